@@ -280,9 +280,8 @@ void BM_SelectAndWriteMtScaleData1(benchmark::State &state)
     for (auto _ : state) {
         const auto built = PluBenchRecordsA(till);
         devices::label_scales::TPosItemPluList written;
-        devices::label_scales::SaveTextUtf8Bom(
-            till.paths.File("MTScaleXML/Data1.xml"),
-            devices::label_scales::MtScaleDataText(built, written));
+        devices::label_scales::SaveMtScaleData(
+            till.paths.File("MTScaleXML/Data1.xml"), built, written);
         records = written.Entries().size();
     }
     state.counters["records"] = static_cast<double>(records);

@@ -10,7 +10,9 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace core {
 
@@ -37,21 +39,16 @@ int WriteAll(int fd, std::string_view bytes)
     return 0;
 }
 
-//! Writes the bytes to a new temporary file beside `file` and flushes it; answers its name.
-std::string StageTemporary(const std::filesystem::path &file,
-                           std::string_view bytes,
-                           std::optional<std::filesystem::perms> permissions)
+//! A new temporary file beside `file`, with the old file's permissions (or `permissions`, or
+//! 0644); its descriptor and name.
+std::pair<int, std::string> OpenTemporary(const std::filesystem::path &file,
+                                          std::optional<std::filesystem::perms> permissions)
 {
     const std::filesystem::path dir = file.has_parent_path() ? file.parent_path() : ".";
     std::string tmpl = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         Fail(file, errno);
-    auto cleanup = [&](int error) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        Fail(file, error);
-    };
     mode_t mode = 0644;
     if (permissions) {
         mode = static_cast<mode_t>(*permissions) & 07777;
@@ -62,18 +59,40 @@ std::string StageTemporary(const std::filesystem::path &file,
         if (::stat(file.c_str(), &old) == 0)
             mode = old.st_mode & 07777;
     }
-    if (::fchmod(fd, mode) != 0)
-        cleanup(errno);
-    if (const int error = WriteAll(fd, bytes))
-        cleanup(error);
-    if (::fsync(fd) != 0)
-        cleanup(errno);
-    if (::close(fd) != 0) {
+    if (::fchmod(fd, mode) != 0) {
         const int error = errno;
+        ::close(fd);
         ::unlink(tmpl.c_str());
         Fail(file, error);
     }
-    return tmpl;
+    return {fd, std::move(tmpl)};
+}
+
+//! Flushes and closes the temporary; on failure it is removed and EInOutError raised.
+void CloseTemporary(int fd, const std::string &temporary, const std::filesystem::path &file)
+{
+    int error = ::fsync(fd) != 0 ? errno : 0;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        Fail(file, error);
+    }
+}
+
+//! Writes the bytes to a new temporary file beside `file` and flushes it; answers its name.
+std::string StageTemporary(const std::filesystem::path &file,
+                           std::string_view bytes,
+                           std::optional<std::filesystem::perms> permissions)
+{
+    auto [fd, temporary] = OpenTemporary(file, permissions);
+    if (const int error = WriteAll(fd, bytes)) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        Fail(file, error);
+    }
+    CloseTemporary(fd, temporary, file);
+    return std::move(temporary);
 }
 
 //! Renames the temporary over the file; the temporary is removed when that fails.
@@ -105,6 +124,47 @@ void WriteFileAtomically(const std::filesystem::path &file,
 {
     PublishTemporary(StageTemporary(file, bytes, permissions), file);
     SyncFolder(file);
+}
+
+TAtomicFileWriter::TAtomicFileWriter(std::filesystem::path file)
+    : m_file(std::move(file))
+{
+    std::tie(m_fd, m_temporary) = OpenTemporary(m_file, std::nullopt);
+}
+
+TAtomicFileWriter::~TAtomicFileWriter()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temporary.c_str());
+    }
+}
+
+void TAtomicFileWriter::Write(std::string_view bytes)
+{
+    if (m_fd < 0)
+        Fail(m_file, EBADF);
+    if (const int error = WriteAll(m_fd, bytes))
+        Fail(m_file, error);
+#ifdef __linux__
+    // The disk starts on these bytes while the next ones are made; Commit then waits only for
+    // what is still on its way. A refusal here only leaves the work to Commit's flush.
+    ::sync_file_range(m_fd,
+                      static_cast<off_t>(m_written),
+                      static_cast<off_t>(bytes.size()),
+                      SYNC_FILE_RANGE_WRITE);
+#endif
+    m_written += static_cast<long long>(bytes.size());
+}
+
+void TAtomicFileWriter::Commit()
+{
+    if (m_fd < 0)
+        Fail(m_file, EBADF);
+    const int fd = std::exchange(m_fd, -1);
+    CloseTemporary(fd, m_temporary, m_file);
+    PublishTemporary(m_temporary, m_file);
+    SyncFolder(m_file);
 }
 
 void WriteFileSetAtomically(const std::vector<TFileContent> &files, const TFileSetProbe &beforeEach)

@@ -18,6 +18,34 @@ void WriteFileAtomically(const std::filesystem::path &file,
                          std::string_view bytes,
                          std::optional<std::filesystem::perms> permissions = std::nullopt);
 
+//! A file replaced as WriteFileAtomically replaces it, for a content of many megabytes made
+//! piece by piece: each piece goes to the temporary file as soon as it is made (and the disk
+//! starts on it at once), so the content is never held whole and most of it has reached the
+//! disk by the time Commit flushes the rest and renames the temporary over the old file.
+//! Destroyed without Commit (the content could not be made or written), the temporary is
+//! removed and the old file stays as it was.
+class TAtomicFileWriter
+{
+public:
+    //! EInOutError with the system's reason when the temporary cannot be made.
+    explicit TAtomicFileWriter(std::filesystem::path file);
+    ~TAtomicFileWriter();
+    TAtomicFileWriter(const TAtomicFileWriter &) = delete;
+    TAtomicFileWriter &operator=(const TAtomicFileWriter &) = delete;
+
+    //! Appends the bytes; EInOutError with the system's reason when they cannot be written.
+    void Write(std::string_view bytes);
+    //! Flushes the file and puts it in place of the old one; EInOutError when that fails, the
+    //! old file then untouched.
+    void Commit();
+
+private:
+    std::filesystem::path m_file;
+    std::string m_temporary;
+    int m_fd = -1;
+    long long m_written = 0;
+};
+
 //! One file of a set and its whole new content.
 struct TFileContent
 {

@@ -100,3 +100,43 @@ TEST(AtomicFileTest, AFileSetIsReplacedWholeOrNotAtAll)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AtomicFileTest, AFileWrittenPieceByPieceReplacesTheOldOneOnlyWhenCommitted)
+{
+    Folder folder("atomicfile");
+    ASSERT_FALSE(folder.path.empty());
+    const std::filesystem::path file = folder.path / "Data1.xml";
+    core::WriteFileAtomically(file, "old items");
+    const auto entries = [&] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder.path))
+            ++n;
+        return n;
+    };
+    {
+        // The content fails half-way: what was written so far never shows.
+        core::TAtomicFileWriter out(file);
+        out.Write("<Data>\r\n");
+        EXPECT_EQ(entries(), 2u) << "the pieces go to a temporary beside the file";
+        EXPECT_EQ(core::ReadWholeFile(file), "old items");
+    }
+    EXPECT_EQ(core::ReadWholeFile(file), "old items");
+    EXPECT_EQ(entries(), 1u) << "the temporary is removed";
+
+    const std::string big(3 << 20, 'x');
+    core::TAtomicFileWriter out(file);
+    out.Write("<Data>\r\n");
+    out.Write(big);
+    out.Write("");
+    out.Write("</Data>\r\n");
+    out.Commit();
+    EXPECT_EQ(core::ReadWholeFile(file), "<Data>\r\n" + big + "</Data>\r\n");
+    EXPECT_EQ(entries(), 1u);
+    EXPECT_THROW(out.Write("more"), core::EInOutError) << "a committed file takes nothing more";
+
+    EXPECT_THROW(core::TAtomicFileWriter(folder.path / "missing" / "Data1.xml"), core::EInOutError);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "calc/promotions/Applicability.h"
 #include "config/TenantLists.h"
+#include "core/AtomicFile.h"
 #include "core/DecimalText.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -171,16 +172,16 @@ public:
                 ? PluBranchPromotions(env, job.Branch)
                 : std::make_unique<model::TPolicyPromotionArray>();
 
-        TPosItemPluList written;
-        std::string data = MtScaleDataText(records, written);
-        m_nothing = written.Entries().empty();
+        // Every record is written: no record, no item file.
+        m_nothing = records.empty();
         if (m_nothing) {
             core::LogInfo(kMtScaleNothingText);
             return {};
         }
         const auto file = [&folder](const char *name) { return folder / name; };
+        TPosItemPluList written;
+        SaveMtScaleData(file("Data1.xml"), records, written);
         std::vector<std::string> names{"MTScaleXML/Data1.xml"};
-        SaveTextUtf8Bom(file("Data1.xml"), std::move(data));
 
         int targets = 0;
         const std::string special =
@@ -261,12 +262,21 @@ const TPosItemPlu *TPosItemPluList::FindPosItemPlu(int itemNum, std::int64_t gra
 
 std::string MtXmlText(std::string_view text, bool attribute)
 {
-    if (text.find_first_of(attribute ? "&<>\"" : "&<>") == std::string_view::npos)
-        return std::string(text);
     std::string out;
-    out.reserve(text.size() + 16);
-    for (const char c : text) {
-        switch (c) {
+    AppendMtXmlText(out, text, attribute);
+    return out;
+}
+
+void AppendMtXmlText(std::string &out, std::string_view text, bool attribute)
+{
+    const char *const escaped = attribute ? "&<>\"" : "&<>";
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t next = text.find_first_of(escaped, at);
+        const std::size_t plain = next == std::string_view::npos ? text.size() : next;
+        out.append(text.data() + at, plain - at);
+        if (plain == text.size())
+            break;
+        switch (text[plain]) {
         case '&':
             out += "&amp;";
             break;
@@ -276,17 +286,11 @@ std::string MtXmlText(std::string_view text, bool attribute)
         case '>':
             out += "&gt;";
             break;
-        case '"':
-            if (attribute) {
-                out += "&quot;";
-                break;
-            }
-            [[fallthrough]];
         default:
-            out += c;
+            out += "&quot;";
         }
+        at = plain + 1;
     }
-    return out;
 }
 
 void WriteMtScaleItem(std::string &out,
@@ -297,11 +301,14 @@ void WriteMtScaleItem(std::string &out,
                       bool weighed,
                       double price)
 {
-    out.append("<Item>\r\n<PLU>").append(MtXmlText(plu)).append("</PLU>\r\n");
-    out.append("<AlternativeItemIDs>\r\n<AlternativeItemID>").append(MtXmlText(code));
+    out.append("<Item>\r\n<PLU>");
+    AppendMtXmlText(out, plu);
+    out.append("</PLU>\r\n<AlternativeItemIDs>\r\n<AlternativeItemID>");
+    AppendMtXmlText(out, code);
     out.append("</AlternativeItemID>\r\n</AlternativeItemIDs>\r\n<Descriptions>\r\n");
     out.append("<Description ID=\"0\" Language=\"zho\" Type=\"ItemName\" Index=\"0\">");
-    out.append(MtXmlText(name)).append("</Description>\r\n");
+    AppendMtXmlText(out, name);
+    out.append("</Description>\r\n");
     out.append("<Description ID=\"1\" Language=\"zho\" Type=\"ExtraText\" />\r\n");
     out.append("</Descriptions>\r\n<ItemPrices>\r\n<ItemPrice Index=\"0\" UnitOfMeasureCode=\"");
     out.append(weighed ? "KGM" : "PCS");
@@ -309,21 +316,35 @@ void WriteMtScaleItem(std::string &out,
                "Currency=\"CNY\">");
     out.append(core::FixedText(price, 2, false)).append("</ItemPrice>\r\n</ItemPrices>\r\n");
     out.append("<LabelFormats>\r\n<LabelFormatID Index=\"0\">");
-    out.append(label.empty() ? std::string("1") : MtXmlText(label));
+    if (label.empty())
+        out += '1';
+    else
+        AppendMtXmlText(out, label);
     out.append("</LabelFormatID>\r\n</LabelFormats>\r\n</Item>\r\n");
 }
 
-std::string MtScaleDataText(const std::vector<PluRecord> &records, TPosItemPluList &written)
+void SaveMtScaleData(const std::filesystem::path &file,
+                     const std::vector<PluRecord> &records,
+                     TPosItemPluList &written)
 {
-    std::string out = kMtXmlHead;
-    out.reserve(records.size() * 640 + 64);
-    MtLine(out, "<Data>");
+    // Handed to the file a block at a time, each ending after an item.
+    constexpr std::size_t kBlockBytes = 1 << 20;
+    core::TAtomicFileWriter out(file);
+    std::string block;
+    block.reserve(kBlockBytes + 4096);
+    block.append("\xEF\xBB\xBF").append(kMtXmlHead);
+    MtLine(block, "<Data>");
     for (const PluRecord &r : records) {
         written.AddPosItemPlu(r.ItemNum, r.GradeNum, r.PluNumber);
-        WriteMtScaleItem(out, r.PluNumber, r.Code, r.Name, r.Label, r.Weighed, r.Price);
+        WriteMtScaleItem(block, r.PluNumber, r.Code, r.Name, r.Label, r.Weighed, r.Price);
+        if (block.size() >= kBlockBytes) {
+            out.Write(block);
+            block.clear();
+        }
     }
-    MtLine(out, "</Data>");
-    return out;
+    MtLine(block, "</Data>");
+    out.Write(block);
+    out.Commit();
 }
 
 bool MtPromotionRunsToday(const model::TPolicyPromotion &p, core::TDateTime now)

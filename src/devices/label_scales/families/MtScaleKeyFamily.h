@@ -7,6 +7,7 @@
 #include "devices/label_scales/PluDownload.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ private:
 
 //! The text as XML character data: &, < and > escaped, and the quotation mark in an attribute.
 std::string MtXmlText(std::string_view text, bool attribute = false);
+//! MtXmlText of the text after `out`.
+void AppendMtXmlText(std::string &out, std::string_view text, bool attribute = false);
 
 //! Appends the lines of one item to Data1.xml's text.
 void WriteMtScaleItem(std::string &out,
@@ -55,8 +58,12 @@ void WriteMtScaleItem(std::string &out,
                       bool weighed,
                       double price);
 
-//! The text of Data1.xml for the records, and the list of what was written.
-std::string MtScaleDataText(const std::vector<PluRecord> &records, TPosItemPluList &written);
+//! Writes Data1.xml for the records (UTF-8 with its byte-order mark) and lists what was
+//! written. Tens of thousands of items make many megabytes: the text goes to the file in
+//! blocks as it is made, and the old file stays in place until the whole new one is on disk.
+void SaveMtScaleData(const std::filesystem::path &file,
+                     const std::vector<PluRecord> &records,
+                     TPosItemPluList &written);
 
 //! One special price: the PLU number of the record and its price.
 struct TMtSpecialTarget
