@@ -5,6 +5,8 @@
 
 namespace services::json {
 
+using namespace rows;
+
 const TJsonConverterDef &TCardUserUpgradeJson::Table()
 {
     static const TJsonConverterDef def = [] {
