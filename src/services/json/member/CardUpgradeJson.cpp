@@ -7,6 +7,18 @@ namespace services::json {
 
 using namespace rows;
 
+namespace {
+
+//! A list or record of another converter, written only when it has elements.
+TJsonKeyRow NestedOf(std::string key, std::string property, const TJsonConverterDef &nested, TJsonForm form)
+{
+    TJsonKeyRow row = Row(std::move(key), std::move(property), form, TJsonWhen::HasElements);
+    row.Nested = &nested;
+    return row;
+}
+
+} // namespace
+
 const TJsonConverterDef &TCardUserUpgradeJson::Table()
 {
     static const TJsonConverterDef def = [] {
@@ -84,7 +96,7 @@ const TJsonConverterDef &TCustCouponActionJson::Table()
             Text("actionVoidor", "ActionVoidor"),
             Number("actionMoney", "ActionMoney"),
             Text("actionCardType", "ActionCardType"),
-            Nested("details", "CustCouponActionDetails", TCustCouponActionDetailJson::Table(), TJsonForm::List),
+            NestedOf("details", "CustCouponActionDetails", TCustCouponActionDetailJson::Table(), TJsonForm::List),
         },
         TRowUse::ReadOnly);
     return def;
