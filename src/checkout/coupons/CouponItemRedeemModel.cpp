@@ -654,7 +654,18 @@ bool TCouponItemRedeemModel::Commit()
     request.Received = received;
     request.AskBeforePrinting = m_env.AskBeforePrinting;
     request.Print = true;
-    const CommitResult result = m_env.Commit->Run(*m_order, request);
+    // The commit completes the order in place: a failed one must leave the order as it was
+    // before, or the next attempt would take it for settled.
+    auto attempt = model::CloneOf(*m_order);
+    CommitResult result;
+    try {
+        result = m_env.Commit->Run(*attempt, request);
+    } catch (const std::exception &e) {
+        // The order stays with its redeemed coupons: the next attempt only commits.
+        core::LogError(std::string("商品券核销支付失败：") + e.what());
+        m_prompt.systemBox("错误", core::Format("支付失败：%s", e.what()), core::SystemIcon::Error);
+        return false;
+    }
     if (result.Status != CommitStatus::Settled && result.Status != CommitStatus::SettledWithWarning)
         return false;
     ClearAll();
@@ -677,9 +688,12 @@ bool TCouponItemRedeemModel::Close()
             if (line.OrderDetailType != kCouponLineType || line.OrderDetailCouponState != 0)
                 continue;
             try {
-                m_env.Remote->CancelConsumeTicket(m_env.Session->BookCode(), m_env.Session->BranchNum(),
-                                                  line.OrderDetailTicketUuid, line.OrderDetailMemo, 0,
-                                                  m_order->OrderNo);
+                // A redeemed line keeps the entered code as its serial number.
+                const std::string &code = line.OrderDetailItemSerialNumber.empty() ? line.OrderDetailTicketUuid
+                                                                                   : line.OrderDetailItemSerialNumber;
+                m_env.Remote->CancelConsumeTicket(m_env.Session->BookCode(), m_env.Session->BranchNum(), code,
+                                                  params::GetPlatformNameFromMemo(line.OrderDetailMemo),
+                                                  line.OrderDetailDiscountFlag, m_order->OrderNo);
             } catch (const std::exception &e) {
                 if (std::string(e.what()).find(kAlreadyCancelled) == std::string::npos) {
                     m_prompt.message(e.what());
@@ -691,7 +705,13 @@ bool TCouponItemRedeemModel::Close()
     }
     if (!m_order->OrderNo.empty()) {
         try {
-            m_env.Orders->DoVoid(m_order.get());
+            // The zero cash tender lives only in memory until the commit stores it.
+            auto unpaid = model::CloneOf(*m_order);
+            unpaid->GetPaymentArray()->Clear();
+            m_env.Orders->DoVoid(unpaid.get());
+            // A commit that stopped after its journal must not settle the voided order later.
+            if (m_env.Commit)
+                m_env.Commit->DiscardFailed(m_order->OrderNo);
         } catch (const std::exception &e) {
             m_prompt.message(e.what());
             return false;
