@@ -3,6 +3,7 @@
 #include "CheckoutFixture.h"
 #include "LoopbackCaller.h"
 #include "checkout/coupons/CouponItemRedeemModel.h"
+#include "checkout/coupons/TouchSelectItemModel.h"
 #include "checkout/settle/SettlementCommit.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "services/rpc/PlatformCouponRpc.h"
@@ -320,6 +321,43 @@ TEST_F(CouponItemRedeemTest, ClosingAfterARedemptionCancelsItAtThePlatformAndVoi
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE BIN_AND(order_state_code, 16) <> 0"), 1)
         << "the order is voided";
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CouponItemRedeemTest, TheItemChoiceAcceptsOnlyTheCouponsQuantity)
+{
+    model::TTicketParam &coupon = ItemCoupon("组合券", 2, 0, {100, 200});
+    struct Case
+    {
+        double first;
+        double second;
+        std::string refusal; //!< empty: accepted
+    };
+    const std::vector<Case> cases{
+        {1, 1, ""},
+        {1.00005, 0.99996, ""},
+        {1.001, 1, "商品数量已超过券最大抵扣商品数量[2.000]！"},
+        {0.999, 1, "商品数量小于券最大抵扣商品数量[2.000]！"},
+        {0, 0, "选择商品请输入对应的数量！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.second));
+        checkout::TTouchSelectItemEnv env;
+        env.Prompt = &prompt;
+        checkout::TTouchSelectItemModel choice(env, coupon, "MT1");
+        ASSERT_EQ(choice.Rows().size(), 2u);
+        EXPECT_EQ(choice.Label(), "组合券:(可选数量2.000)");
+        choice.SetQuantity(0, c.first);
+        choice.SetQuantity(1, c.second);
+        if (!c.refusal.empty())
+            prompt.ExpectMessage(c.refusal);
+        EXPECT_EQ(choice.Ok(), c.refusal.empty());
+        if (c.refusal.empty()) {
+            const auto lines = choice.TakeLines();
+            ASSERT_EQ(lines->Count(), 2);
+            EXPECT_EQ(lines->GetItems(0)->OrderDetailLotNumber, "MT1") << "the line is tied to its code";
+        }
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
 }
 
 } // namespace
