@@ -38,6 +38,8 @@ struct TTouchSelectItemEnv
     //! The touch layout's half price per jin, with the till's weight-unit text.
     bool JinPrice = false;
     std::string JinUnit = "斤";
+    //! With shortcut captions Enter is also OK.
+    bool ShortcutsEnabled = false;
 };
 
 class TTouchSelectItemModel
@@ -47,6 +49,7 @@ public:
 
     TTouchSelectItemModel(TTouchSelectItemEnv env, const model::TTicketParam &coupon, std::string code);
 
+    bool EnterIsOk() const { return m_env.ShortcutsEnabled; }
     const std::vector<TSelectItemRow> &Rows() const { return m_rows; }
     //! The cells after the untitled first column: "商品名称", "商品代码", "商品条码", "零售价", "数量".
     std::vector<std::string> RowCells(std::size_t row) const;
