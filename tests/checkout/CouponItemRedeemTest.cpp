@@ -1,82 +1,13 @@
 // The item-coupon redemption dialog on the real embedded database, the real local order
 // service and settlement core, and the tenant server on loopback for the platform's calls.
-#include "CheckoutFixture.h"
-#include "LoopbackCaller.h"
-#include "checkout/coupons/CouponItemRedeemModel.h"
-#include "checkout/coupons/TouchSelectItemModel.h"
-#include "checkout/settle/SettlementCommit.h"
-#include "fakecenter/tenant/TenantServer.h"
-#include "services/rpc/PlatformCouponRpc.h"
+#include "CouponItemRedeemFixture.h"
 
 #include <gmock/gmock.h>
-#include <nlohmann/json.hpp>
 
 namespace checkouttest {
 namespace {
 
 using nlohmann::json;
-
-class CouponItemRedeemTest : public CheckoutTest
-{
-protected:
-    void SetUp() override
-    {
-        CheckoutTest::SetUp();
-        // The session of the template database's book and branch, which hold the open shift.
-        state.Book = "1001";
-        state.Branch = 7;
-        server = std::make_unique<fakecenter::TenantServer>(center);
-        server->Tenant("1001");
-        center.Start(0);
-        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
-        remote = services::rpc::CoPlatformCoupons::Create(*callers);
-        redemption = std::make_unique<calc::coupons::PlatformRedemptionContext>(
-            calc::coupons::PlatformRedemptionContext{*remote, prompt, *clock, "1001", 7, false, {}});
-        redemption->OperationLog = [](const std::string &, const std::string &, const std::string &,
-                                      const std::string &) {};
-        // The services of the till after a commit, counted (their own tests check what they do).
-        for (const char *name : {checkout::service::WriteOffOrderCoupons, checkout::service::SendConsumeMarketTickets,
-                                 checkout::service::StartPosOrderUpload})
-            services.Register(
-                name,
-                [this, name](checkout::AfterCommitCall &) {
-                    ++ran[name];
-                    return checkout::SlotResult{};
-                },
-                false);
-        commit = std::make_unique<checkout::SettlementCommit>(CommitParts());
-    }
-
-    checkout::TCouponItemRedeemEnv Env(const std::string &platforms = "美团,口碑,抖音,快手,支付宝")
-    {
-        checkout::TCouponItemRedeemEnv env;
-        env.Prompt = &prompt;
-        env.Clock = clock.get();
-        env.Session = &state;
-        env.Remote = remote.get();
-        env.ThirdPartyPlatforms = platforms;
-        env.KuaishouAccountMode = [this] { return kuaishouMode; };
-        env.StorehouseNum = 1;
-        env.Orders = &orders;
-        env.Commit = commit.get();
-        env.Redemption = redemption.get();
-        env.ChooseItems = [this](const model::TTicketParam &, const std::string &)
-            -> std::unique_ptr<model::TPosOrderDetailArray> { ++choices; return nullptr; };
-        return env;
-    }
-    void Coupons(const json &list) { server->Tenant("1001").SetDataSet("platformCoupons", list); }
-    std::size_t Calls(const std::string &method) const { return server->JournalOf(method).size(); }
-
-    fakecenter::FakeCenter center;
-    std::unique_ptr<fakecenter::TenantServer> server;
-    std::unique_ptr<params::testing::LoopbackCaller> callers;
-    std::unique_ptr<services::rpc::IPlatformCoupons> remote;
-    std::unique_ptr<calc::coupons::PlatformRedemptionContext> redemption;
-    std::unique_ptr<checkout::SettlementCommit> commit;
-    std::map<std::string, int> ran;
-    int kuaishouMode = 0;
-    int choices = 0;
-};
 
 TEST_F(CouponItemRedeemTest, ShowingPlacesOnlyTheGroupBuyingPanelsAndPicksTheDefault)
 {

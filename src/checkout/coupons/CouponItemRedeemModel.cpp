@@ -13,7 +13,6 @@
 #include "model/runtime/CloneOf.h"
 #include "params/coupons/TicketParams.h"
 #include "params/items/ItemLookup.h"
-#include "params/layout/TouchLayout.h"
 #include "params/lines/OrderLines.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
@@ -425,9 +424,8 @@ void TCouponItemRedeemModel::ClickCheckBox(std::size_t row, bool ticked)
 std::vector<std::string> TCouponItemRedeemModel::LineCells(int index) const
 {
     const model::TPosOrderDetail &line = *m_lines->GetItems(index);
-    const auto touch = params::GetTouchFormStyle();
     const model::TPosItem *item = line.PeekPosItem();
-    const bool jin = touch && touch->OrderJin && item && item->ItemUnit == "公斤";
+    const bool jin = m_env.OrderJin && item && item->ItemUnit == "公斤";
     const double amount = jin ? line.OrderDetailAmount * 2 : line.OrderDetailAmount;
     const double price = jin ? line.OrderDetailPrice / 2 : line.OrderDetailPrice;
     std::string quantity = line.OrderDetailAssistAmount != 0

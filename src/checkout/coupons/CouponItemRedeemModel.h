@@ -88,6 +88,8 @@ struct TCouponItemRedeemEnv
     calc::coupons::PlatformRedemptionContext *Redemption = nullptr;
     //! The sale parameter ShowPrintTips.
     bool AskBeforePrinting = false;
+    //! The touch layout's OrderJin: quantities of "公斤" items shown in jin.
+    bool OrderJin = false;
 };
 
 class TCouponItemRedeemModel

@@ -285,6 +285,7 @@ bool TTillCheckout::ShowCouponItemInput()
         return service ? service->ReadPosItemGrade(static_cast<std::int32_t>(gradeNum)) : nullptr;
     };
     const auto layout = params::GetTouchFormStyle();
+    env.OrderJin = layout && layout->OrderJin;
     env.ChooseItems = [this, layout](const model::TTicketParam &coupon, const std::string &code) {
         checkout::TTouchSelectItemEnv choiceEnv;
         choiceEnv.Prompt = &m_parts.Prompt;
