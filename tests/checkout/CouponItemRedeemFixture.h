@@ -65,6 +65,15 @@ protected:
             -> std::unique_ptr<model::TPosOrderDetailArray> { ++choices; return nullptr; };
         return env;
     }
+    //! The dialog shown, the Meituan code entered and its one row ticked.
+    static void TickMeituanCode(checkout::TCouponItemRedeemModel &dialog, const std::string &code)
+    {
+        dialog.Show();
+        dialog.FunctionKey(6);
+        dialog.EditText = code;
+        dialog.EnterCode();
+        dialog.ClickCheckBox(0, true);
+    }
     void Coupons(const nlohmann::json &list) { server->Tenant("1001").SetDataSet("platformCoupons", list); }
     std::size_t Calls(const std::string &method) const { return server->JournalOf(method).size(); }
 

@@ -178,11 +178,7 @@ TEST_F(CouponItemRedeemTest, ARefusedCouponIsMarkedAndNothingIsStoredAsSettled)
     Coupons(json::array({{{"code", "MT1"}, {"platform", "美团"}, {"ticketType", "美团券"}, {"ticketValue", 10}}}));
     server->PlanFault("BizJsonRPC.consumeTicket", {fakecenter::TenantFault::Kind::ErrorWithCode, 501, "券已使用"});
     checkout::TCouponItemRedeemModel dialog(Env());
-    dialog.Show();
-    dialog.FunctionKey(6);
-    dialog.EditText = "MT1";
-    dialog.EnterCode();
-    dialog.ClickCheckBox(0, true);
+    TickMeituanCode(dialog, "MT1");
     prompt.Expect(testsupport::PromptKind::Message);
     EXPECT_FALSE(dialog.Settle());
     EXPECT_TRUE(dialog.SettleEnabled());
@@ -200,11 +196,7 @@ TEST_F(CouponItemRedeemTest, AFailedCommitRepeatsOnlyTheCommitAndClosingReverses
     ItemCoupon("美团券", 1, 0, {100});
     Coupons(json::array({{{"code", "MT1"}, {"platform", "美团"}, {"ticketType", "美团券"}, {"ticketValue", 10}}}));
     checkout::TCouponItemRedeemModel dialog(Env());
-    dialog.Show();
-    dialog.FunctionKey(6);
-    dialog.EditText = "MT1";
-    dialog.EnterCode();
-    dialog.ClickCheckBox(0, true);
+    TickMeituanCode(dialog, "MT1");
     bool failOnce = true;
     observer.OnPoint = [&failOnce](checkout::SettlePoint point, const std::string &) {
         if (point == checkout::SettlePoint::JournalWritten && std::exchange(failOnce, false))
@@ -229,11 +221,7 @@ TEST_F(CouponItemRedeemTest, ClosingAfterARedemptionCancelsItAtThePlatformAndVoi
     ItemCoupon("美团券", 1, 0, {100});
     Coupons(json::array({{{"code", "MT1"}, {"platform", "美团"}, {"ticketType", "美团券"}, {"ticketValue", 10}}}));
     checkout::TCouponItemRedeemModel dialog(Env());
-    dialog.Show();
-    dialog.FunctionKey(6);
-    dialog.EditText = "MT1";
-    dialog.EnterCode();
-    dialog.ClickCheckBox(0, true);
+    TickMeituanCode(dialog, "MT1");
     observer.OnPoint = [](checkout::SettlePoint point, const std::string &) {
         if (point == checkout::SettlePoint::JournalWritten)
             throw std::runtime_error("磁盘已满");
