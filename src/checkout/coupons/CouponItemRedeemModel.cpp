@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <set>
 #include <sstream>
 
 namespace checkout {
@@ -549,6 +550,11 @@ bool TCouponItemRedeemModel::Settle()
         auto lines = std::make_unique<model::TPosOrderDetailArray>();
         for (int i = 0; i < m_lines->Count(); ++i)
             lines->Add(model::CloneOf(*m_lines->GetItems(i)));
+        if (const model::TPosOrderDetailArray *before = m_order->PeekPosOrderDetailArray())
+            for (int i = 0; i < before->Count(); ++i)
+                if (before->GetItems(i)->OrderDetailType == kCouponLineType
+                    && before->GetItems(i)->OrderDetailCouponState == 0)
+                    lines->Add(model::CloneOf(*before->GetItems(i)));
         m_order->SetPosOrderDetailArray(std::move(lines));
         if (m_order->GetPosOrderDetailArray()->Count() == 0) {
             Refuse("券无有效商品，请重新录入！");
@@ -561,9 +567,21 @@ bool TCouponItemRedeemModel::Settle()
             m_prompt.systemBox("错误", core::Format("支付失败：%s", e.what()), core::SystemIcon::Error);
             return false;
         }
+        // A repeated attempt keeps the lines a partly failed one redeemed (their entered code is
+        // their serial number): only the others are added again.
+        std::multiset<std::string> redeemed;
+        for (int i = 0; i < m_order->GetPosOrderDetailArray()->Count(); ++i) {
+            const model::TPosOrderDetail &line = *m_order->GetPosOrderDetailArray()->GetItems(i);
+            if (line.OrderDetailType == kCouponLineType && line.OrderDetailCouponState == 0)
+                redeemed.insert(line.OrderDetailItemSerialNumber);
+        }
         const auto coupons = CheckedCoupons();
         for (int i = 0; i < coupons->Count(); ++i) {
             const model::TTicketParam &c = *coupons->GetItems(i);
+            if (const auto found = redeemed.find(c.TicketRefNo); found != redeemed.end()) {
+                redeemed.erase(found);
+                continue;
+            }
             auto line = std::make_unique<model::TPosOrderDetail>();
             line->OrderDetailType = kCouponLineType;
             line->OrderDetailItem = c.TicketName;
@@ -599,21 +617,15 @@ bool TCouponItemRedeemModel::Settle()
                     row.Refused = true;
                     row.Ticked = true;
                 }
-            // The coupon lines go again with the next attempt, built from the rows.
-            auto items = std::make_unique<model::TPosOrderDetailArray>();
+            // The coupon lines not redeemed go again with the next attempt, built from the rows.
+            auto kept = std::make_unique<model::TPosOrderDetailArray>();
             const model::TPosOrderDetailArray &all = *m_order->GetPosOrderDetailArray();
-            bool anyRedeemed = false;
             for (int i = 0; i < all.Count(); ++i) {
                 const model::TPosOrderDetail &line = *all.GetItems(i);
-                if (line.OrderDetailType == kCouponLineType && line.OrderDetailCouponState == 0)
-                    anyRedeemed = true;
+                if (line.OrderDetailType != kCouponLineType || line.OrderDetailCouponState == 0)
+                    kept->Add(model::CloneOf(line));
             }
-            if (!anyRedeemed) {
-                for (int i = 0; i < all.Count(); ++i)
-                    if (all.GetItems(i)->OrderDetailType != kCouponLineType)
-                        items->Add(model::CloneOf(*all.GetItems(i)));
-                m_order->SetPosOrderDetailArray(std::move(items));
-            }
+            m_order->SetPosOrderDetailArray(std::move(kept));
             m_prompt.message("错误原因：" + message);
             return false;
         }
@@ -677,7 +689,13 @@ bool TCouponItemRedeemModel::Close()
 {
     if (!m_order)
         return true;
-    if (m_redeemed) {
+    // Also a partly failed redemption leaves coupons spent at their platform.
+    bool anyRedeemed = false;
+    if (const model::TPosOrderDetailArray *lines = m_order->PeekPosOrderDetailArray())
+        for (int i = 0; i < lines->Count(); ++i)
+            if (lines->GetItems(i)->OrderDetailType == kCouponLineType && lines->GetItems(i)->OrderDetailCouponState == 0)
+                anyRedeemed = true;
+    if (anyRedeemed) {
         if (!m_prompt.confirm("电子券已核销，是否撤销核销后关闭？"))
             return false;
         const model::TPosOrderDetailArray &all = *m_order->GetPosOrderDetailArray();
