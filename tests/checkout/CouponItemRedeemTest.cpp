@@ -175,8 +175,9 @@ TEST_F(CouponItemRedeemTest, SettlementRedeemsOnceAndStoresOneCompletedOrder)
 TEST_F(CouponItemRedeemTest, ARefusedCouponIsMarkedAndNothingIsStoredAsSettled)
 {
     ItemCoupon("美团券", 1, 0, {100});
-    Coupons(json::array({{{"code", "MT1"}, {"platform", "美团"}, {"ticketType", "美团券"}, {"ticketValue", 10}}}));
-    server->PlanFault("BizJsonRPC.consumeTicket", {fakecenter::TenantFault::Kind::ErrorWithCode, 501, "券已使用"});
+    // The look-up still calls it usable; the check before the redemption finds it spent.
+    Coupons(json::array({{{"code", "MT1"}, {"platform", "美团"}, {"ticketType", "美团券"}, {"ticketValue", 10},
+                          {"ticketStatus", true}, {"relateOrderNo", "OTHER-1"}}}));
     checkout::TCouponItemRedeemModel dialog(Env());
     TickMeituanCode(dialog, "MT1");
     prompt.Expect(testsupport::PromptKind::Message);
@@ -185,6 +186,7 @@ TEST_F(CouponItemRedeemTest, ARefusedCouponIsMarkedAndNothingIsStoredAsSettled)
     EXPECT_EQ(Payments(), 0);
     ASSERT_NE(dialog.Order(), nullptr);
     EXPECT_TRUE(dialog.Rows()[0].Ticked);
+    EXPECT_EQ(dialog.RowCells(0)[1], "(异常)美团券");
     // Closing voids the saved order: no coupon was spent.
     EXPECT_TRUE(dialog.Close());
     EXPECT_EQ(Calls("BizJsonRPC.cancelConsumeTicket"), 0u);
