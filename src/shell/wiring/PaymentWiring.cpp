@@ -280,19 +280,17 @@ bool TTillCheckout::ShowCouponItemInput()
     env.Orders = orders.get();
     env.Commit = &commit;
     env.Redemption = &redemption;
-    env.ReadPosItemGrade = [](std::int64_t gradeNum) -> std::unique_ptr<model::TPosItemGrade> {
+    const auto readGrade = [](std::int64_t gradeNum) -> std::unique_ptr<model::TPosItemGrade> {
         const auto service = localdb::GetAppPOSItemService(false);
         return service ? service->ReadPosItemGrade(static_cast<std::int32_t>(gradeNum)) : nullptr;
     };
+    env.ReadPosItemGrade = readGrade;
     const auto layout = params::GetTouchFormStyle();
     env.OrderJin = layout && layout->OrderJin;
-    env.ChooseItems = [this, layout](const model::TTicketParam &coupon, const std::string &code) {
+    env.ChooseItems = [this, layout, readGrade](const model::TTicketParam &coupon, const std::string &code) {
         checkout::TTouchSelectItemEnv choiceEnv;
         choiceEnv.Prompt = &m_parts.Prompt;
-        choiceEnv.ReadPosItemGrade = [](std::int64_t gradeNum) -> std::unique_ptr<model::TPosItemGrade> {
-            const auto service = localdb::GetAppPOSItemService(false);
-            return service ? service->ReadPosItemGrade(static_cast<std::int32_t>(gradeNum)) : nullptr;
-        };
+        choiceEnv.ReadPosItemGrade = readGrade;
         choiceEnv.JinPrice = layout && layout->UserJinPrice;
         choiceEnv.JinUnit = params::TillRuntime().WeightUnitText();
         choiceEnv.ShortcutsEnabled = Shortcuts();
