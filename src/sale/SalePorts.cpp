@@ -48,6 +48,12 @@ int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPo
     return 0;
 }
 
+bool TPartialPaymentScreens::ShowCouponItemInputForm()
+{
+    m_prompt.message(std::string("ShowCouponItemInputForm") + kNotBuiltText);
+    return false;
+}
+
 void TNotBuiltBackOfficeScreens::SayNotBuilt(const char *name)
 {
     m_prompt.message(std::string(name) + kNotBuiltText);

@@ -480,6 +480,8 @@ public:
     //! Forgets the online payment the payment screen still waits to hear about (the order it
     //! belonged to left the sale screen).
     virtual void ClearPendingOnlinePayment() {}
+    //! The item-coupon redemption dialog; false when it closed (always by cancel).
+    virtual bool ShowCouponItemInputForm() { return false; }
 };
 
 //! Starts the background upload of a settled order's evaluation (a copy of the order and the
@@ -544,6 +546,7 @@ public:
                                   const std::string &preOrderNo,
                                   const std::string &paymentCode,
                                   int fromSaleScreen) override;
+    bool ShowCouponItemInputForm() override;
 
 protected:
     core::IPrompt &m_prompt;

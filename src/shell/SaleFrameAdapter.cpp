@@ -56,6 +56,11 @@ public:
         if (m_clearPending)
             m_clearPending();
     }
+    bool ShowCouponItemInputForm() override
+    {
+        checkout::ICheckoutEntry *entry = Entry("ShowCouponItemInputForm");
+        return entry && entry->ShowCouponItemInputForm();
+    }
     bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override
     {
         checkout::ICheckoutEntry *entry = Entry("ShowCashPayment");

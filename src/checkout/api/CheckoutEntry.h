@@ -143,6 +143,10 @@ public:
     virtual bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &message) = 0;
     virtual bool
     RefundQelPayment(const std::string &billNo, model::TPayment &payment, std::string &message) = 0;
+
+    //! The item-coupon redemption dialog ("商品券核销 一码一券自动结算"): every code it takes is
+    //! settled as an order of its own inside it; it closes only by cancel, so false.
+    virtual bool ShowCouponItemInputForm() = 0;
 };
 
 } // namespace checkout

@@ -17,6 +17,11 @@ bool CheckoutEntries::ShowTouchPayment(std::unique_ptr<model::TPosOrder> &order,
     return order && m_roads.TouchPayment && m_roads.TouchPayment(order, startTender);
 }
 
+bool CheckoutEntries::ShowCouponItemInputForm()
+{
+    return m_roads.CouponItemInput && m_roads.CouponItemInput();
+}
+
 bool CheckoutEntries::ShowCashPayment(std::unique_ptr<model::TPosOrder> &order)
 {
     return order && m_roads.CashPayment && m_roads.CashPayment(order);

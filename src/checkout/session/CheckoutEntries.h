@@ -45,6 +45,8 @@ struct CheckoutEntryRoads
                        const model::TPosOrderDetailArray *couponLines, bool returnCoupons, bool interactive,
                        int &cardRefundState)>
         Refund = {};
+    //! The item-coupon redemption dialog.
+    std::function<bool()> CouponItemInput = {};
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -93,6 +95,8 @@ public:
     bool RefundQelPayment(const std::string &billNo,
                           model::TPayment &payment,
                           std::string &message) override;
+
+    bool ShowCouponItemInputForm() override;
 
     CheckoutEntryRoads &Roads() noexcept { return m_roads; }
 

@@ -24,6 +24,14 @@
 #include "checkout/views/AfterPayWindows.h"
 #include "checkout/views/TFrmCashPayment.h"
 #include "checkout/views/TFrmTouchPayment.h"
+#include "checkout/views/CouponItemDialogs.h"
+#include "params/coupons/CouponNumbers.h"
+#include "params/layout/TouchLayout.h"
+#include "params/session/Guards.h"
+#include "params/session/TillRuntime.h"
+#include "sale/views/CouponInputView.h"
+#include "services/context/HostContext.h"
+#include "services/rpc/PlatformCouponRpc.h"
 #include "config/PosConfig.h"
 #include "model/sales.h"
 #include "config/Config.h"
@@ -229,12 +237,68 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
         return PayByCard(order, medium);
     };
     m_entry.Roads().CardStorage = [this] { return checkout::ChooseCardStorage(CardPorts(), m_parts.Prompt); };
+    // the item-coupon redemption: each code settled as an order of its own
+    m_entry.Roads().CouponItemInput = [this] { return ShowCouponItemInput(); };
     // the refund of a paid order along its original route
     m_entry.Roads().Refund = [this](const model::TPosOrder &original, model::TPosOrder &refund,
                                     const model::TPosOrderDetailArray *couponLines, bool returnCoupons,
                                     bool interactive, int &cardRefundState) {
         return Refund(original, refund, couponLines, returnCoupons, interactive, cardRefundState);
     };
+}
+
+bool TTillCheckout::ShowCouponItemInput()
+{
+    RetryTakenPayments();
+    static const core::SystemClock clock;
+    params::ISessionState &session = params::Session();
+    auto orders = localdb::GetPOSOrderService(false);
+    checkout::SettlementCommit commit(CommitPartsOver(*orders));
+    auto provider = services::rpc::HostCallerProvider();
+    auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
+    calc::coupons::PlatformRedemptionContext redemption{*platforms, m_parts.Prompt, clock, session.BookCode(),
+                                                        session.BranchNum(), true, {}};
+    sale::TTouchThirdCouponChooser chooser(m_parts.Parent);
+
+    checkout::TCouponItemRedeemEnv env;
+    env.Prompt = &m_parts.Prompt;
+    env.Clock = &clock;
+    env.Session = &session;
+    env.Remote = platforms.get();
+    env.Chooser = &chooser;
+    if (const auto resource = params::GetThirdPartyCouponResource())
+        env.ThirdPartyPlatforms = resource->BranchResourceParam;
+    if (const auto pos = session.PosConfig())
+        env.DefaultCouponType = pos->PosOption.DefaultCouponType;
+    if (const auto sale = params::GetPosSaleParam())
+        env.AskBeforePrinting = sale->ShowPrintTips;
+    env.ShortcutsEnabled = Shortcuts();
+    if (services::HasHost()) {
+        env.StorehouseNum = services::Host().RoContext().GetStorehouseNum();
+        env.CheckOnline = [this] { return params::CheckOnlineState(services::Host().RoContext(), m_parts.Prompt); };
+    }
+    env.Orders = orders.get();
+    env.Commit = &commit;
+    env.Redemption = &redemption;
+    const auto readGrade = [](std::int64_t gradeNum) -> std::unique_ptr<model::TPosItemGrade> {
+        const auto service = localdb::GetAppPOSItemService(false);
+        return service ? service->ReadPosItemGrade(static_cast<std::int32_t>(gradeNum)) : nullptr;
+    };
+    env.ReadPosItemGrade = readGrade;
+    const auto layout = params::GetTouchFormStyle();
+    env.OrderJin = layout && layout->OrderJin;
+    env.ChooseItems = [this, layout, readGrade](const model::TTicketParam &coupon, const std::string &code) {
+        checkout::TTouchSelectItemEnv choiceEnv;
+        choiceEnv.Prompt = &m_parts.Prompt;
+        choiceEnv.ReadPosItemGrade = readGrade;
+        choiceEnv.JinPrice = layout && layout->UserJinPrice;
+        choiceEnv.JinUnit = params::TillRuntime().WeightUnitText();
+        choiceEnv.ShortcutsEnabled = Shortcuts();
+        checkout::TTouchSelectItemModel choice(choiceEnv, coupon, code);
+        return checkout::RunTouchSelectItemDialog(choice, m_dialogContext, m_parts.Parent);
+    };
+    checkout::TCouponItemRedeemModel model(env);
+    return checkout::RunCouponItemInputDialog(model, m_dialogContext, m_parts.Parent);
 }
 
 const checkout::TCardTenderPorts &TTillCheckout::CardPorts() const

@@ -192,6 +192,7 @@ private:
     params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit);
     //! The sale screen's card settlement on the medium.
     bool PayByCard(std::unique_ptr<model::TPosOrder> &order, const std::string &medium);
+    bool ShowCouponItemInput();
     //! The refund of a paid order, shown or silent.
     bool Refund(const model::TPosOrder &original,
                 model::TPosOrder &refund,
