@@ -273,12 +273,12 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     const params::ICardScreens &screens = params::CardScreens();
     EXPECT_TRUE(screens.IsFilled("InputCardUser"));
     EXPECT_TRUE(screens.IsFilled("ChooseCardStorage"));
-    EXPECT_FALSE(screens.IsFilled("ShowCustomerAnalysis")) << "a screen the till lacks hides its tile";
+    EXPECT_FALSE(screens.IsFilled("ShowCardQueryForm")) << "a screen the till lacks hides its tile";
     try {
-        params::CardScreens().ShowCustomerAnalysis({});
+        params::CardScreens().ShowCardQueryForm({});
         ADD_FAILURE() << "a screen the till lacks was shown";
     } catch (const core::Exception &e) {
-        EXPECT_STREQ(e.what(), "ShowCustomerAnalysis接口尚未实现！");
+        EXPECT_STREQ(e.what(), "ShowCardQueryForm接口尚未实现！");
     }
     const checkout::TCardTenderPorts &ports = context.CardTenderPorts();
     ASSERT_TRUE(ports.InputCardUser);
