@@ -256,6 +256,7 @@ const std::map<std::string, int> kFieldCounts = {
     {"TCustomerLevelDetail", 8},
     {"TVipLevelOffline", 11},
     {"TCustomerDTO", 28},
+    {"TCustomerAnalyseInfo", 9},
     {"TQueryCustomer", 10},
     {"TCustomerRegister", 16},
     {"TCustomerPurchase", 13},
