@@ -45,7 +45,7 @@ protected:
                     return checkout::SlotResult{};
                 },
                 false);
-        commit = std::make_unique<checkout::SettlementCommit>(CommitParts());
+        commitParts = std::make_unique<checkout::SettlementParts>(CommitParts());
     }
 
     checkout::TCouponItemRedeemEnv Env(const std::string &platforms = "美团,口碑,抖音,快手,支付宝")
@@ -59,7 +59,7 @@ protected:
         env.KuaishouAccountMode = [this] { return kuaishouMode; };
         env.StorehouseNum = 1;
         env.Orders = &orders;
-        env.Commit = commit.get();
+        env.CommitParts = commitParts.get();
         env.Redemption = redemption.get();
         env.ChooseItems = [this](const model::TTicketParam &, const std::string &)
             -> std::unique_ptr<model::TPosOrderDetailArray> { ++choices; return nullptr; };
@@ -82,7 +82,7 @@ protected:
     std::unique_ptr<params::testing::LoopbackCaller> callers;
     std::unique_ptr<services::rpc::IPlatformCoupons> remote;
     std::unique_ptr<calc::coupons::PlatformRedemptionContext> redemption;
-    std::unique_ptr<checkout::SettlementCommit> commit;
+    std::unique_ptr<checkout::SettlementParts> commitParts;
     std::map<std::string, int> ran;
     int kuaishouMode = 0;
     int choices = 0;

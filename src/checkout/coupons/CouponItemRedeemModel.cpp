@@ -91,6 +91,46 @@ std::string Money(double value)
     return core::FormatFloat("#,##0.00", value);
 }
 
+//! Moves the redemption's progress window along the commit's services and passes every point
+//! on to the settlement's own observer.
+class CouponRedeemProgress final : public ISettleObserver
+{
+public:
+    CouponRedeemProgress(core::IProgress *progress, ISettleObserver *next)
+        : m_progress(progress)
+        , m_next(next)
+    {}
+    void Reached(SettlePoint point, const std::string &orderNo, const std::string &detail) override
+    {
+        if (point == SettlePoint::ServiceBegun && detail == service::SendConsumeMarketTickets)
+            Step(80, "正在应用营销活动");
+        else if (point == SettlePoint::ServiceBegun && detail == service::StartPosOrderUpload)
+            Step(85, m_text);
+        else if ((point == SettlePoint::ServiceDone && detail == service::StartPosOrderUpload)
+                 || point == SettlePoint::Printed)
+            // The receipt follows the upload; without an upload service, with the receipt.
+            Step(90, "正在打印结账小票");
+        if (m_next)
+            m_next->Reached(point, orderNo, detail);
+    }
+
+private:
+    //! Each position once, never backwards.
+    void Step(int position, std::string text)
+    {
+        if (!m_progress || position <= m_position)
+            return;
+        m_position = position;
+        m_text = std::move(text);
+        m_progress->set(position, m_text);
+    }
+
+    core::IProgress *m_progress;
+    ISettleObserver *m_next;
+    int m_position = 0;
+    std::string m_text;
+};
+
 } // namespace
 
 TCouponItemRedeemModel::TCouponItemRedeemModel(TCouponItemRedeemEnv env)
@@ -667,9 +707,22 @@ bool TCouponItemRedeemModel::Commit()
     // The commit completes the order in place: a failed one must leave the order as it was
     // before, or the next attempt would take it for settled.
     auto attempt = model::CloneOf(*m_order);
+    const std::unique_ptr<core::IProgress> progress = m_prompt.progress("开始券核销", 100);
+    struct CloseProgress
+    {
+        core::IProgress *window;
+        ~CloseProgress()
+        {
+            if (window)
+                window->close();
+        }
+    } closeProgress{progress.get()};
+    SettlementParts parts = *m_env.CommitParts;
+    CouponRedeemProgress observer(progress.get(), parts.Observer);
+    parts.Observer = &observer;
     CommitResult result;
     try {
-        result = m_env.Commit->Run(*attempt, request);
+        result = SettlementCommit(parts).Run(*attempt, request);
     } catch (const std::exception &e) {
         // The order stays with its redeemed coupons: the next attempt only commits.
         core::LogError(std::string("商品券核销支付失败：") + e.what());
@@ -726,8 +779,8 @@ bool TCouponItemRedeemModel::Close()
             unpaid->GetPaymentArray()->Clear();
             m_env.Orders->DoVoid(unpaid.get());
             // A commit that stopped after its journal must not settle the voided order later.
-            if (m_env.Commit)
-                m_env.Commit->DiscardFailed(m_order->OrderNo);
+            if (m_env.CommitParts)
+                SettlementCommit(*m_env.CommitParts).DiscardFailed(m_order->OrderNo);
         } catch (const std::exception &e) {
             m_prompt.message(e.what());
             return false;

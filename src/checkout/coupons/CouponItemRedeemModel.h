@@ -7,6 +7,7 @@
 #pragma once
 
 #include "calc/coupons/PlatformRedemption.h"
+#include "checkout/settle/SettlementCommit.h"
 #include "calc/coupons/ThirdCouponTypePick.h"
 #include "model/itemdata.h"
 #include "model/items.h"
@@ -35,8 +36,6 @@ class IPlatformCoupons;
 }
 
 namespace checkout {
-
-class SettlementCommit;
 
 //! One platform panel of the dialog.
 struct TRedeemPanel
@@ -84,7 +83,8 @@ struct TCouponItemRedeemEnv
                                                                 const std::string &code)>
         ChooseItems;
     services::IPOSOrderService *Orders = nullptr;
-    SettlementCommit *Commit = nullptr;
+    //! What each commit settles with; the dialog adds its progress window to the observer.
+    const SettlementParts *CommitParts = nullptr;
     calc::coupons::PlatformRedemptionContext *Redemption = nullptr;
     //! The sale parameter ShowPrintTips.
     bool AskBeforePrinting = false;

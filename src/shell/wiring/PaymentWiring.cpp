@@ -253,7 +253,7 @@ bool TTillCheckout::ShowCouponItemInput()
     static const core::SystemClock clock;
     params::ISessionState &session = params::Session();
     auto orders = localdb::GetPOSOrderService(false);
-    checkout::SettlementCommit commit(CommitPartsOver(*orders));
+    const checkout::SettlementParts commitParts = CommitPartsOver(*orders);
     auto provider = services::rpc::HostCallerProvider();
     auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
     calc::coupons::PlatformRedemptionContext redemption{*platforms, m_parts.Prompt, clock, session.BookCode(),
@@ -278,7 +278,7 @@ bool TTillCheckout::ShowCouponItemInput()
         env.CheckOnline = [this] { return params::CheckOnlineState(services::Host().RoContext(), m_parts.Prompt); };
     }
     env.Orders = orders.get();
-    env.Commit = &commit;
+    env.CommitParts = &commitParts;
     env.Redemption = &redemption;
     const auto readGrade = [](std::int64_t gradeNum) -> std::unique_ptr<model::TPosItemGrade> {
         const auto service = localdb::GetAppPOSItemService(false);
