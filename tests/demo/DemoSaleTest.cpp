@@ -13,6 +13,9 @@
 #include "checkout/session/CheckoutEntries.h"
 #include "checkout/OnlineKeyCashier.h"
 #include "checkout/views/TFrmCashPayment.h"
+#include "checkout/views/CouponItemDialogs.h"
+#include "model/promotions.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "core/AtomicFile.h"
 #include "core/Format.h"
 #include "core/Gbk.h"
@@ -969,6 +972,75 @@ TEST_F(DemoSaleTest, TheBranchFormatSetInTheSettingsScreenPrintsTheNextCashSales
     });
     EXPECT_EQ(printed.size(), 4u);
     EXPECT_TRUE(prompt.AllAnswered());
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// An item coupon bought on Meituan for 原味薯片, redeemed from the sale screen's item-coupon entry
+// through the program's wiring: the dialog opens, the scanned code is ticked and settled as an
+// order of its own, and the dialog waits empty for the next code.
+TEST_F(DemoSaleTest, AMeituanItemCouponIsSettledAsAnOrderOfItsOwnFromTheSaleScreen)
+{
+    server.Tenant("1001").SetDataSet(
+        "platformCoupons",
+        nlohmann::json::array({{{"code", "MT1"}, {"platform", "美团"}, {"ticketType", "薯片券"}, {"ticketValue", 5.2}}}));
+    std::string orderNo;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        auto coupons = std::make_unique<model::TTicketParamArray>();
+        model::TTicketParam *coupon = coupons->Add();
+        coupon->TicketName = coupon->TicketCode = "薯片券";
+        coupon->TicketCategory = "商品券";
+        coupon->TicketItemOffsetAmount = 1;
+        coupon->GetPosItems()->Add()->ItemNum = 1;
+        demo.Context.CacheContext().RemoveCache(params::cachekey::TicketParams);
+        demo.Context.CacheContext().AddCache(params::cachekey::TicketParams, std::move(coupons), -1, -1);
+        ASSERT_NE(demo.Sale.Env().Payments, nullptr);
+
+        bool shown = false;
+        bool emptyAfter = false;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            auto *dialog = dynamic_cast<checkout::TFrmCouponItemInput *>(QApplication::activeModalWidget());
+            if (!dialog || shown)
+                return;
+            shown = true;
+            dialog->findChild<QPushButton *>("pnlMT")->click();
+            dialog->Edit()->setText("MT1");
+            dialog->EnterCode();
+            if (dialog->Coupons()->rowCount() == 1) {
+                dialog->Coupons()->item(0, 0)->setCheckState(Qt::Checked);
+                EXPECT_EQ(dialog->Lines()->rowCount(), 1);
+                dialog->Settle();
+                emptyAfter = dialog->Coupons()->rowCount() == 0 && dialog->Lines()->rowCount() == 0
+                             && dialog->isVisible();
+            } else {
+                ADD_FAILURE() << "the code gave no row";
+            }
+            dialog->CloseDialog();
+        });
+        cashier.start();
+        EXPECT_FALSE(demo.Sale.Env().Payments->ShowCouponItemInputForm()) << "the dialog closes only by cancel";
+        cashier.stop();
+        EXPECT_TRUE(shown) << "the item-coupon dialog never came up";
+        EXPECT_TRUE(emptyAfter) << "the dialog is not empty and open after the settlement";
+
+        const auto consumed = server.JournalOf("BizJsonRPC.consumeTicket");
+        EXPECT_EQ(consumed.size(), 1u);
+        const nlohmann::json stored = server.Tenant("1001").DataSet("platformCoupons");
+        orderNo = stored.empty() ? "" : stored[0].value("relateOrderNo", "");
+        std::unique_ptr<model::TPosOrder> order =
+            orderNo.empty() ? nullptr : localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(order, nullptr) << "the redeemed coupon names no stored order";
+        EXPECT_TRUE(model::StateContains(*order->GetOrderState(), model::PosOrderStateCompleted()));
+        ASSERT_EQ(order->GetPaymentArray()->Count(), 1);
+        EXPECT_EQ(order->GetPaymentArray()->GetItems(0)->PaymentPayBy, "现金");
+        EXPECT_NEAR(order->GetPaymentArray()->GetItems(0)->PaymentMoney, 0, 0.001);
+        EXPECT_TRUE(WaitFor([&] {
+            return Contains(core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient), orderNo);
+        }));
+    });
+    EXPECT_FALSE(orderNo.empty());
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }
