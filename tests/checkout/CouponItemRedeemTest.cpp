@@ -129,18 +129,35 @@ TEST_F(CouponItemRedeemTest, MeituanCountRowsShareTheirLinesAndASingleItemTypeNe
 
 TEST_F(CouponItemRedeemTest, ARefusalLeavesTheRowUnticked)
 {
+    // Item 400 sells at no price.
+    auto list = std::make_unique<model::TPosItemArray>();
+    for (int num : {100, 200, 300, 400}) {
+        auto item = itemstest::MakeItem(num, 1, "商品" + std::to_string(num));
+        if (num == 400)
+            item->ItemRegularPrice = 0;
+        list->Add(std::move(item));
+    }
+    host.RemoveCache2("FILTER", "POS_ITEM");
+    host.AddCache2("FILTER", "POS_ITEM", std::move(list), -1, -1);
     ItemCoupon("空券", 1, 0, {999});
-    Coupons(json::array({{{"code", "MT9"}, {"platform", "美团"}, {"ticketType", "空券"}}}));
-    checkout::TCouponItemRedeemModel dialog(Env());
-    dialog.Show();
-    dialog.FunctionKey(6);
-    dialog.EditText = "MT9";
-    dialog.EnterCode();
-    ASSERT_EQ(dialog.Rows().size(), 1u);
-    prompt.ExpectMessage("未找到对应商品");
-    dialog.ClickCheckBox(0, true);
-    EXPECT_FALSE(dialog.Rows()[0].Ticked);
-    EXPECT_TRUE(prompt.AllAnswered());
+    ItemCoupon("零价券", 1, 0, {400});
+    Coupons(json::array({{{"code", "MT9"}, {"platform", "美团"}, {"ticketType", "空券"}},
+                         {{"code", "MT0"}, {"platform", "美团"}, {"ticketType", "零价券"}}}));
+    for (const auto &[code, refusal] : {std::pair<std::string, std::string>{"MT9", "未找到对应商品"},
+                                        std::pair<std::string, std::string>{"MT0", "不能销售金额等于零的商品！"}}) {
+        SCOPED_TRACE(code);
+        checkout::TCouponItemRedeemModel dialog(Env());
+        dialog.Show();
+        dialog.FunctionKey(6);
+        dialog.EditText = code;
+        dialog.EnterCode();
+        ASSERT_EQ(dialog.Rows().size(), 1u);
+        prompt.ExpectMessage(refusal);
+        dialog.ClickCheckBox(0, true);
+        EXPECT_FALSE(dialog.Rows()[0].Ticked);
+        EXPECT_EQ(dialog.Lines().Count(), 0);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
 }
 
 TEST_F(CouponItemRedeemTest, DatesBranchesAndMinimumSpendDecideWhetherACodeGivesRows)
@@ -203,32 +220,6 @@ TEST_F(CouponItemRedeemTest, DatesBranchesAndMinimumSpendDecideWhetherACodeGives
         EXPECT_EQ(dialog.Rows().size(), c.refusal.empty() ? 1u : 0u);
         EXPECT_TRUE(prompt.AllAnswered());
     }
-}
-
-TEST_F(CouponItemRedeemTest, AZeroPriceItemIsRefusedAndItsRowUnticked)
-{
-    auto list = std::make_unique<model::TPosItemArray>();
-    for (int num : {100, 200, 300, 400}) {
-        auto item = itemstest::MakeItem(num, 1, "商品" + std::to_string(num));
-        if (num == 400)
-            item->ItemRegularPrice = 0;
-        list->Add(std::move(item));
-    }
-    host.RemoveCache2("FILTER", "POS_ITEM");
-    host.AddCache2("FILTER", "POS_ITEM", std::move(list), -1, -1);
-    ItemCoupon("零价券", 1, 0, {400});
-    Coupons(json::array({{{"code", "MT0"}, {"platform", "美团"}, {"ticketType", "零价券"}}}));
-    checkout::TCouponItemRedeemModel dialog(Env());
-    dialog.Show();
-    dialog.FunctionKey(6);
-    dialog.EditText = "MT0";
-    dialog.EnterCode();
-    ASSERT_EQ(dialog.Rows().size(), 1u);
-    prompt.ExpectMessage("不能销售金额等于零的商品！");
-    dialog.ClickCheckBox(0, true);
-    EXPECT_FALSE(dialog.Rows()[0].Ticked);
-    EXPECT_EQ(dialog.Lines().Count(), 0);
-    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(CouponItemRedeemTest, TheLinesShowJinAssistQuantitiesAndTheClientPrice)
