@@ -262,6 +262,23 @@ TEST_F(CashDrawerTest, TheOposDrawerIsOpenedOnceAndTheTScaleDrawerGetsOpen)
                                        {"OpenDrawer", {}},
                                        {"OpenDrawer", {}}}));
 
+    // Released (as the settings screen's drawer test does first), the control is opened anew
+    // with the device name under test; a second release finds nothing to close.
+    dispatch.ReleaseOposControl();
+    EXPECT_FALSE(libs.OposCashDrawer().Exists());
+    dispatch.ReleaseOposControl();
+    dispatch.OpenCashDrawerByBrand(Drawer("OPOS2000", "CashDrawer2"));
+    const std::vector<VendorCall> calls = sim->Calls();
+    ASSERT_EQ(calls.size(), 12u);
+    EXPECT_EQ(std::vector<VendorCall>(calls.begin() + 5, calls.end()),
+              (std::vector<VendorCall>{{"DeviceEnabled", {std::int64_t{0}}},
+                                       {"ReleaseDevice", {}},
+                                       {"Close", {}},
+                                       {"Open", {std::string("CashDrawer2")}},
+                                       {"ClaimDevice", {std::int64_t{0}}},
+                                       {"DeviceEnabled", {std::int64_t{1}}},
+                                       {"OpenDrawer", {}}}));
+
     ASSERT_TRUE(drawerPty.Ok());
     TSerialControl &msComm = connector.GetMsComm();
     msComm.SetCommPort(2);

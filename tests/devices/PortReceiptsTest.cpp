@@ -276,6 +276,7 @@ TEST_F(PortReceiptsTest, ParallelReceiptOnTheDeviceFileAndOnARawQueue)
     printer.WinName = "LPT1";
     trace = true;
     LinesReport report({"SHOP", gbk, "BARCODE", std::string(15, '7')});
+    ResetLptTextExport();
     PrintLptReport(devices, printer, report);
     queue.WaitIdle();
     const std::string fs0("\x1c\x21\x00", 3);
@@ -289,10 +290,24 @@ TEST_F(PortReceiptsTest, ParallelReceiptOnTheDeviceFileAndOnARawQueue)
                              "生成LPT口打印文件", "开始LPT打印单据;", "完成LPT打印单据;"})
         EXPECT_TRUE(log.Contains(line)) << line;
 
+    // The export is made once; after a reset the next LPT receipt makes it anew.
+    const auto made = [this] {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = log.Text().find("开始创建DOSFrxexpTXT", at)) != std::string::npos; ++at)
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(made(), 1u);
     printer.WinName = "LPT2";
     PrintLptReport(devices, printer, report);
     queue.WaitIdle();
+    EXPECT_EQ(made(), 1u);
     ASSERT_EQ(spooler.Jobs().size(), 1u);
+    ResetLptTextExport();
+    PrintLptReport(devices, printer, report);
+    queue.WaitIdle();
+    EXPECT_EQ(made(), 2u);
+    ASSERT_EQ(spooler.Jobs().size(), 2u);
     EXPECT_EQ(spooler.Jobs()[0].queue, "Receipt");
     EXPECT_EQ(spooler.Jobs()[0].bytes, expected);
 

@@ -258,6 +258,21 @@ void TCashDrawerDispatch::OpenOpos(const config::TCashDrawer &drawer)
     m_devices.Jobs.Start("TOpenDrawerTask", [&control] { control.OpenDrawer(); });
 }
 
+void TCashDrawerDispatch::ReleaseOposControl()
+{
+    TOposControl &control = m_devices.Libraries.OposCashDrawer();
+    if (!control.Exists())
+        return;
+    try {
+        control.SetDeviceEnabled(false);
+        control.ReleaseDevice();
+        control.Close();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("关闭OPOS钱箱控件失败: ") + e.what());
+    }
+    control.Destroy();
+}
+
 void TCashDrawerDispatch::RunHelper(const std::string &program)
 {
     const std::filesystem::path path = m_devices.ProgramDir / program;

@@ -88,6 +88,9 @@ public:
     TCashDrawerDispatch(TCashDrawerDevices devices, SettingsSource settings = nullptr);
 
     void OpenCashDrawerByBrand(const config::TCashDrawer &drawer);
+    //! Closes and releases an OPOS drawer control an earlier opening left open (its errors are
+    //! ignored), so that the next OPOS opening opens the control anew with its device name.
+    void ReleaseOposControl();
 
     TPrinterChoice &Printers() { return m_printers; }
 

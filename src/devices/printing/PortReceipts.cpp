@@ -311,13 +311,25 @@ void RunDOSPrintThread(PortPrintDevices &devices,
     }
 }
 
+namespace {
+
+//! The LPT receipts' text export has been made (it is made on the first LPT receipt).
+std::atomic<bool> lptExportMade{false};
+
+} // namespace
+
+void ResetLptTextExport()
+{
+    lptExportMade = false;
+}
+
 void PrintLptReport(PortPrintDevices &devices,
                     const config::TPrinter &printer,
                     platform::printing::IPrintableReport &report)
 {
     const bool trace = PrintTrace(devices);
-    static std::atomic<bool> exportMade{false};
-    if (trace && !exportMade.exchange(true))
+    const bool firstExport = !lptExportMade.exchange(true);
+    if (trace && firstExport)
         core::LogDebug("开始创建DOSFrxexpTXT");
     std::vector<std::string> lines = ExportLines(report, devices.ProgramDir, [trace] {
         if (trace) {

@@ -127,5 +127,8 @@ void RunDOSPrintThread(PortPrintDevices &devices,
 void PrintLptReport(PortPrintDevices &devices,
                     const config::TPrinter &printer,
                     platform::printing::IPrintableReport &report);
+//! Forgets the LPT receipts' text export: the next LPT receipt makes it anew, with the export's
+//! default settings.
+void ResetLptTextExport();
 
 } // namespace devices
