@@ -19,6 +19,7 @@
 #include "shell/DeviceModule.h"
 #include "devices/cards/readers/CardReaders.h"
 #include "devices/drawer_display/CashDrawer.h"
+#include "devices/printing/PortReceipts.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ports/PortMap.h"
 
@@ -76,43 +77,60 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
             };
         }
         // the device and sound tests: the till's readers, drawer dispatch and voice devices
-        {
-            settings::TSetupDeviceTests &tests = environment.DeviceTests;
-            tests.TestDcRfReader = [](int port) { devices::cards::TestDcRfReader(port); };
-            tests.TestMWRfReader = [] { devices::cards::TestMWRfReader(); };
-            tests.ReadDcRfSerialNo = [](int port) { return devices::cards::ReadDcRfSerialNo(port); };
-            tests.ReadMWRfSerialNo = [] { return devices::cards::ReadMWRfSerialNo(); };
-            const std::filesystem::path programDir = context.Paths().ProgramDir();
-            tests.OpenCashDrawer = [&steps, programDir](const config::TCashDrawer &drawer) {
-                TDeviceModule *module = steps.Devices();
-                platform::ISpooler *spooler = steps.Spooler();
-                if (module == nullptr || spooler == nullptr)
-                    throw std::runtime_error("钱箱设备尚未就绪");
-                if (drawer.Port == "BIZERBA")
-                    module->Libraries().LoadBizOposDll();
-                else if (drawer.Port == "WINTEC_SCALC_V2")
-                    module->Libraries().LoadWintecS66Dll();
-                platform::PosixProcessLauncher launcher(programDir);
-                devices::TCashDrawerDispatch dispatch(devices::TCashDrawerDevices{
-                    module->Connector(), module->Libraries(), *spooler, launcher, module->Jobs(),
-                    platform::PortMap(platform::SettingsFile::InProgramDir(programDir)), programDir});
-                dispatch.OpenCashDrawerByBrand(drawer);
-            };
-            TVoiceDevices &voice = steps.Voice();
-            tests.LoadTtsSpeaker = [&voice] { return voice.Speech().LoadTtsSpeakerLibrary(); };
-            tests.Speech = &voice.Speech();
-            tests.PlayVoicePrompt = [&voice](const std::string &file) { voice.Player().PlayVoicePrompt(file); };
-        }
-        settings::TTouchSetupSaveEnvironment save;
-        save.SwapRunningConfig = [&context](std::shared_ptr<const config::TConfig> running) {
-            context.ReplaceConfig(std::move(running));
-        };
-        save.Applied = [&values] { values.WeightUnit = params::TillRuntime().WeightUnitText(); };
-        save.SendBranchResource = [](const model::TBranchResource &resource) {
-            services::CoRetailPosRpcService::Create()->SaveBranchResource(resource);
-        };
-        settings::ShowTouchSetupForm(environment, save, dialog);
+        environment.DeviceTests = SetupDeviceTests([&steps] { return steps.Devices(); },
+                                                   [&steps] { return steps.Spooler(); }, &steps.Voice(),
+                                                   context.Paths().ProgramDir());
+        settings::ShowTouchSetupForm(environment, SetupSaveEnvironment(context, values), dialog);
     };
+}
+
+settings::TTouchSetupSaveEnvironment SetupSaveEnvironment(TAppContext &context, TConstValues &values)
+{
+    settings::TTouchSetupSaveEnvironment save;
+    save.SwapRunningConfig = [&context](std::shared_ptr<const config::TConfig> running) {
+        context.ReplaceConfig(std::move(running));
+    };
+    save.Applied = [&values] { values.WeightUnit = params::TillRuntime().WeightUnitText(); };
+    save.SendBranchResource = [](const model::TBranchResource &resource) {
+        services::CoRetailPosRpcService::Create()->SaveBranchResource(resource);
+    };
+    return save;
+}
+
+settings::TSetupDeviceTests SetupDeviceTests(std::function<TDeviceModule *()> module,
+                                             std::function<platform::ISpooler *()> spooler,
+                                             TVoiceDevices *voice,
+                                             std::filesystem::path programDir)
+{
+    settings::TSetupDeviceTests tests;
+    tests.TestDcRfReader = [](int port) { devices::cards::TestDcRfReader(port); };
+    tests.TestMWRfReader = [] { devices::cards::TestMWRfReader(); };
+    tests.ReadDcRfSerialNo = [](int port) { return devices::cards::ReadDcRfSerialNo(port); };
+    tests.ReadMWRfSerialNo = [] { return devices::cards::ReadMWRfSerialNo(); };
+    tests.OpenCashDrawer = [module, spooler, programDir](const config::TCashDrawer &drawer) {
+        TDeviceModule *devices = module ? module() : nullptr;
+        platform::ISpooler *queues = spooler ? spooler() : nullptr;
+        if (devices == nullptr || queues == nullptr)
+            throw std::runtime_error("钱箱设备尚未就绪");
+        platform::PosixProcessLauncher launcher(programDir);
+        devices::TCashDrawerDispatch dispatch(devices::TCashDrawerDevices{
+            devices->Connector(), devices->Libraries(), *queues, launcher, devices->Jobs(),
+            platform::PortMap(platform::SettingsFile::InProgramDir(programDir)), programDir});
+        // the test opens the control anew with the device name on the screen
+        dispatch.ReleaseOposControl();
+        if (drawer.Port == "BIZERBA")
+            devices->Libraries().LoadBizOposDll();
+        else if (drawer.Port == "WINTEC_SCALC_V2")
+            devices->Libraries().LoadWintecS66Dll();
+        dispatch.OpenCashDrawerByBrand(drawer);
+    };
+    if (voice) {
+        tests.LoadTtsSpeaker = [voice] { return voice->Speech().LoadTtsSpeakerLibrary(); };
+        tests.Speech = &voice->Speech();
+        tests.PlayVoicePrompt = [voice](const std::string &file) { voice->Player().PlayVoicePrompt(file); };
+    }
+    tests.ResetLptTextExport = [] { devices::ResetLptTextExport(); };
+    return tests;
 }
 
 } // namespace shell

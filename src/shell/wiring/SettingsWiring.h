@@ -2,17 +2,42 @@
 // configuration of the application context, the device settings and the print system's queues.
 #pragma once
 
+#include "settings/TouchSetupSave.h"
+#include "settings/tests/DeviceTests.h"
+
+#include <filesystem>
 #include <functional>
+
+namespace platform {
+class ISpooler;
+}
 
 namespace shell {
 
 class TAppContext;
+class TDeviceModule;
 class TShellStartupSteps;
+class TVoiceDevices;
 struct TConstValues;
 
 //! Opens the settings screen (after the right check); a save swaps the context's running
 //! configuration and brings the process-wide weight unit in step.
 std::function<void()>
 MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues &values);
+
+//! What a save of the settings screen does beyond its files: the context's running
+//! configuration swapped, the weight unit brought in step, the layout stored through the local
+//! retail-parameter service and shared from the head office through the retail POS server.
+settings::TTouchSetupSaveEnvironment SetupSaveEnvironment(TAppContext &context, TConstValues &values);
+
+//! The settings screen's device and sound tests over the till's own devices: the card readers,
+//! the drawer dispatch of the device module (an OPOS drawer control left open is released
+//! first, the Bizerba and Wintec libraries loaded for their ports), the voice devices (null: no
+//! sound test) and the LPT receipts' text export. The module and the spooler are asked for at
+//! each test: a till without them refuses the drawer test.
+settings::TSetupDeviceTests SetupDeviceTests(std::function<TDeviceModule *()> module,
+                                             std::function<platform::ISpooler *()> spooler,
+                                             TVoiceDevices *voice,
+                                             std::filesystem::path programDir);
 
 } // namespace shell
