@@ -88,6 +88,7 @@ TEST_F(CouponItemRedeemTest, AMultiUseDouyinCouponGivesOneRowPerUseCountingDown)
     ItemCoupon("抖音次卡", 1, 0, {100});
     Coupons(json::array({{{"code", "DY3"},
                           {"platform", "抖音V2"},
+                          {"uses", 3},
                           {"details", json::array({{{"ticketStatus", true}, {"grouponType", 3}, {"timeCount", 3},
                                                     {"ticketMsg", "抖音次卡"}, {"orderId", "O3"}}})}}}));
     checkout::TCouponItemRedeemModel dialog(Env());
@@ -104,6 +105,17 @@ TEST_F(CouponItemRedeemTest, AMultiUseDouyinCouponGivesOneRowPerUseCountingDown)
     EXPECT_EQ(coupons->GetItems(1)->TicketDefaultValidDay, 2);
     EXPECT_EQ(coupons->GetItems(2)->TicketDefaultValidDay, 1);
     EXPECT_EQ(dialog.RowCells(0)[3], "") << "Douyin rows show no code";
+
+    // settled together, the coupon lines carry the uses counting down to the platform
+    EXPECT_TRUE(dialog.Settle());
+    EXPECT_EQ(Orders(), 1);
+    const auto consumed = server->JournalOf("BizJsonRPC.consumeTicket");
+    ASSERT_EQ(consumed.size(), 1u);
+    std::vector<std::string> memos;
+    const json request = json::parse(consumed[0].ParamsText);
+    for (const json &entry : request[0]["coupons"]["list"])
+        memos.push_back(entry["memo"].get<std::string>());
+    EXPECT_EQ(memos, (std::vector<std::string>{"电子券核销|次卡3", "电子券核销|次卡2", "电子券核销|次卡1"}));
 }
 
 TEST_F(CouponItemRedeemTest, MeituanCountRowsShareTheirLinesAndASingleItemTypeNeedsNoChoice)

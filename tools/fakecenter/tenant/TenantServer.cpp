@@ -700,9 +700,10 @@ void MergeMachine(TenantState &tenant, const json &machine)
 
 // ---- coupons of the outside platforms ----
 // "platformCoupons": objects with "code" (the entered code), "platform", "confirmedCode" (the
-// platform's code; default "P" + code), "usable" (default true) and, once redeemed,
-// "relateOrderNo". "platformConsumeAnswer" "codes" answers a redemption without details (the
-// confirmed codes in "couponCodes" only), "none" with a null result.
+// platform's code; default "P" + code), "usable" (default true), "uses" (how often a multi-use
+// coupon may be redeemed; default once) and, once redeemed, "relateOrderNo" and "usedCount".
+// "platformConsumeAnswer" "codes" answers a redemption without details (the confirmed codes in
+// "couponCodes" only), "none" with a null result.
 json *FindPlatformCoupon(json &coupons, const std::string &code)
 {
     for (json &coupon : coupons)
@@ -719,8 +720,11 @@ std::string ConfirmedCode(const json &coupon)
 
 bool IsUsable(const json &coupon)
 {
-    return (!At(coupon, "usable").is_boolean() || coupon["usable"].get<bool>())
-           && Text(At(coupon, "relateOrderNo")).empty();
+    if (At(coupon, "usable").is_boolean() && !coupon["usable"].get<bool>())
+        return false;
+    if (At(coupon, "uses").is_number())
+        return Integer(At(coupon, "usedCount")) < Integer(coupon["uses"]);
+    return Text(At(coupon, "relateOrderNo")).empty();
 }
 
 // The look-up's answer for a coupon: its "ticket*", "orderId", "userId", "grouponType",
@@ -799,8 +803,10 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
                 detail["ticketCode"] = ConfirmedCode(*coupon);
                 detail["relateOrderNo"] = ok ? Text(At(entry, "relateOrderNo"))
                                              : Text(At(*coupon, "relateOrderNo"));
-                if (ok)
+                if (ok) {
                     (*coupon)["relateOrderNo"] = Text(At(entry, "relateOrderNo"));
+                    (*coupon)["usedCount"] = Integer(At(*coupon, "usedCount")) + 1;
+                }
                 codes.push_back(ConfirmedCode(*coupon));
             }
             if (!ok)
@@ -829,7 +835,13 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
         json *coupon = FindPlatformCoupon(coupons, Trim(Text(At(request, "ticketPrintNum"))));
         if (!coupon || Text(At(*coupon, "relateOrderNo")).empty())
             throw RouteError{500, "券未核销，不能撤销"};
-        coupon->erase("relateOrderNo");
+        const long long used = Integer(At(*coupon, "usedCount")) - 1;
+        if (used > 0) {
+            (*coupon)["usedCount"] = used;
+        } else {
+            coupon->erase("relateOrderNo");
+            coupon->erase("usedCount");
+        }
         c.Tenant.SetDataSet("platformCoupons", coupons);
         return Envelope(nullptr);
     };
