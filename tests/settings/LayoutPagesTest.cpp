@@ -41,15 +41,6 @@ protected:
         own->SetDetailActionSequenceList(nullptr);
         PutLayout(params::cachekey::TouchFormStyle, *own);
     }
-    //! Removes chosen order buttons from the end until `keep` are left.
-    static void KeepOrderButtons(TTouchSetupModel &m, std::size_t keep)
-    {
-        while (static_cast<std::size_t>(m.Layout().GridToActionList(TGridId::DetailAction)->Count()) > keep) {
-            m.Layout().SetCurrent(TGridId::DetailAction,
-                                  static_cast<int>(G(m, TGridId::DetailAction).Rows.size()) - 1);
-            m.UserClick("btnDetailUp");
-        }
-    }
     static config::TActionSequenceList Entries(
         std::initializer_list<std::tuple<const char *, int, const char *>> rows)
     {

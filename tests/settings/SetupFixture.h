@@ -18,6 +18,7 @@
 #include "platform/printing/RecordingSpooler.h"
 #include "settings/TouchSetupModel.h"
 #include "settings/TouchSetupSave.h"
+#include "settings/layout/LayoutPages.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,16 @@ protected:
         buttons->Delete(buttons->Count() - 1);
         layout->SetDetailActionSequenceList(std::move(buttons));
         return layout;
+    }
+    //! Removes chosen order buttons from the end until `keep` are left.
+    static void KeepOrderButtons(TTouchSetupModel &m, std::size_t keep)
+    {
+        using layout::TGridId;
+        while (static_cast<std::size_t>(m.Layout().GridToActionList(TGridId::DetailAction)->Count()) > keep) {
+            m.Layout().SetCurrent(TGridId::DetailAction,
+                                  static_cast<int>(m.Layout().Grid(TGridId::DetailAction).Rows.size()) - 1);
+            m.UserClick("btnDetailUp");
+        }
     }
     //! A layout in the cache under the key (replacing one there).
     void PutLayout(const char *key, const model::TTouchFormStyle &layout)

@@ -16,7 +16,6 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/sources/ParamSources.h"
-#include "settings/layout/LayoutPages.h"
 #include "shell/ConstValue.h"
 #include "shell/DeviceModule.h"
 #include "shell/wiring/SettingsWiring.h"
@@ -113,14 +112,6 @@ protected:
         env.SwapRunningConfig = [this](std::shared_ptr<const config::TConfig> config) { running = std::move(config); };
         return SaveTouchSetup(model, env);
     }
-    static void KeepNineOrderButtons(TTouchSetupModel &m)
-    {
-        while (m.Layout().GridToActionList(layout::TGridId::DetailAction)->Count() > 9) {
-            m.Layout().SetCurrent(layout::TGridId::DetailAction,
-                                  static_cast<int>(m.Layout().Grid(layout::TGridId::DetailAction).Rows.size()) - 1);
-            m.UserClick("btnDetailUp");
-        }
-    }
     //! A device module in the program folder whose devices are simulated.
     void StartDevices()
     {
@@ -150,7 +141,7 @@ protected:
 TEST_F(SettingsWiringTest, TheLayoutIsStoredInTheTillsDatabaseAndReadBackByTheNextOpening)
 {
     auto m = OpenTill();
-    KeepNineOrderButtons(*m);
+    KeepOrderButtons(*m, 9);
     m->Controls().SetNumber("edtCategoryWidth", 90);
     prompt.ExpectMessage("配置文件保存成功。");
     EXPECT_EQ(SaveAsTheProgram(*m), TSaveOutcome::Saved);
@@ -183,7 +174,7 @@ TEST_F(SettingsWiringTest, TheHeadOfficeSendsItsLayoutToTheServerAndAFailedCopyK
         AtBranch(c.book, c.branch, 3);
         const std::size_t before = server.JournalOf("BranchResourceRPC.saveBranchResource").size();
         auto m = OpenTill();
-        KeepNineOrderButtons(*m);
+        KeepOrderButtons(*m, 9);
         prompt.ExpectMessage("配置文件保存成功。");
         EXPECT_EQ(SaveAsTheProgram(*m), TSaveOutcome::Saved);
         const auto calls = server.JournalOf("BranchResourceRPC.saveBranchResource");
@@ -201,7 +192,7 @@ TEST_F(SettingsWiringTest, TheHeadOfficeSendsItsLayoutToTheServerAndAFailedCopyK
     server.PlanFault("BranchResourceRPC.saveBranchResource",
                      {fakecenter::TenantFault::Kind::ErrorWithCode, 501, "拒绝"});
     auto m = OpenTill();
-    KeepNineOrderButtons(*m);
+    KeepOrderButtons(*m, 9);
     m->Controls().SetNumber("edtCategoryWidth", 77);
     prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
     prompt.ExpectMessage("配置文件保存成功。");
