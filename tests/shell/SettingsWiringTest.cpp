@@ -13,12 +13,15 @@
 #include "devices/cards/readers/CardLibraries.h"
 #include "devices/cards/readers/SimulatedRfField.h"
 #include "fakecenter/tenant/TenantServer.h"
+#include "localdb/AutoCommit.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/sources/ParamSources.h"
 #include "shell/ConstValue.h"
 #include "shell/DeviceModule.h"
 #include "shell/wiring/SettingsWiring.h"
+
+#include <soci/soci.h>
 
 #include <filesystem>
 
@@ -252,6 +255,15 @@ TEST_F(SettingsWiringTest, TheDrawerTestOpensTheOposControlAnewWithTheNameOnTheS
         if (call.entry == "Open" || call.entry == "Close")
             opened.push_back(call.entry + (call.args.empty() ? "" : " " + std::get<std::string>(call.args[0])));
     EXPECT_EQ(opened, (std::vector<std::string>{"Open CashDrawer1", "Close", "Open CashDrawer2"}));
+
+    // each opening is in the till's operation log
+    long long logged = 0;
+    soci::session &db = pool->GetConnection();
+    db << "SELECT COUNT(*) FROM retail_pos_log WHERE retail_pos_log_type = '打开钱箱' "
+          "AND retail_pos_log_memo = '手工打开钱箱'",
+        soci::into(logged);
+    localdb::FinishAutoStatement(db, true);
+    EXPECT_EQ(logged, 2);
 }
 
 } // namespace
