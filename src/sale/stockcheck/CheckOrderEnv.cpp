@@ -1,6 +1,9 @@
 #include "sale/stockcheck/CheckOrderEnv.h"
 
+#include "core/Codec.h"
+#include "core/Logging.h"
 #include "core/TDateTime.h"
+#include "model/runtime/CloneOf.h"
 #include "model/ERemoteException.h"
 #include "params/documents/DocumentIdentity.h"
 #include "params/documents/SaveDocumentOnce.h"
@@ -51,6 +54,29 @@ std::unique_ptr<model::TCheckOrder> SaveCheckOrderOnce(const TCheckOrderEnv &env
         services::json::TCheckOrderJson::ToJson(order, true),
         [&] { return biz.SaveOrUpdateCheckOrderV2(order); },
         [&] { return params::FindSavedCheckOrder(biz, order); });
+}
+
+std::unique_ptr<model::TAppUser> UserCentreUser(const TCheckOrderEnv &env, bool &loggedIn)
+{
+    loggedIn = true;
+    const std::shared_ptr<const model::TAppUser> active = env.User ? env.User() : nullptr;
+    if (!active)
+        return nullptr;
+    std::unique_ptr<model::TAppUser> user = model::CloneOf(*active);
+    if (!(env.NewUserCenter && env.NewUserCenter() && env.Online && env.Online()) || !env.UserCenterLogin)
+        return user;
+    try {
+        // The stored password is kept encrypted with the user's key; the user centre wants it
+        // in the clear. It goes to the call only, never to a log line.
+        const std::string password =
+            core::DecryptWithHexKey(core::TrimControl(active->AppUserPassword), active->AppUserPwKey, false);
+        if (std::unique_ptr<model::TAppUser> centre = env.UserCenterLogin(active->AppUserCode, password))
+            return centre;
+    } catch (const std::exception &e) {
+        core::LogError(std::string("查询用户错误：") + e.what());
+        loggedIn = false;
+    }
+    return user;
 }
 
 std::string CheckOrderErrorText(const std::exception &error)

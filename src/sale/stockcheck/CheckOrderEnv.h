@@ -8,6 +8,7 @@
 #include "model/items.h"
 #include "model/logistics.h"
 #include "model/organisation.h"
+#include "sale/SyncProcess.h"
 #include "sale/stockcheck/BatchPickerModel.h"
 #include "sale/stockcheck/CheckLines.h"
 
@@ -42,7 +43,34 @@ struct TCheckOrderEnv
     params::PendingDocumentStore *Pending = nullptr;
     //! The batch picker's dialog.
     TBatchPickerView BatchPickerView;
+
+    // --- rights ---------------------------------------------------------------------------
+    //! Whether the tenant uses the new user centre.
+    std::function<bool()> NewUserCenter;
+    std::function<bool()> Online;
+    //! The user as the user centre has it (code, clear password); null when it has none.
+    std::function<std::unique_ptr<model::TAppUser>(const std::string &code, const std::string &password)>
+        UserCenterLogin;
+    std::function<bool(model::TAppUser &user, const std::string &resource, const std::string &action)>
+        AppUserHasPrivilege;
+    //! The logged-in user's right, with the refusal tip, and without.
+    std::function<bool(const std::string &resource, const std::string &action)> CheckPrivilegeWithTip;
+    std::function<bool(const std::string &resource, const std::string &action)> HasPrivilege;
+
+    // --- the entry form's services ---------------------------------------------------------
+    //! Whether the till works on its local database (items can be downloaded again then).
+    std::function<bool()> LocalDataMode;
+    //! The data synchronisation that downloads the items again; null when there is none.
+    ISyncProcess *Sync = nullptr;
+    //! 打印 and Ctrl+D: the stock-check report form.
+    std::function<void(const model::TCheckOrder &order)> PrintOrder;
+    std::function<void()> DesignReport;
 };
+
+//! The user to test rights on: a copy of the logged-in user, or with the new user centre online
+//! the user centre's record of the user (the copy when it has none). A failed login is logged
+//! ("查询用户错误："), leaves the copy and answers false in `loggedIn`.
+std::unique_ptr<model::TAppUser> UserCentreUser(const TCheckOrderEnv &env, bool &loggedIn);
 
 //! The storehouse's rows and an item's batches from the business server, for the builders.
 TScopeSources ServerScopeSources(const TCheckOrderEnv &env, int storehouseNum);
