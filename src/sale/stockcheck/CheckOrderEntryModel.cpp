@@ -345,8 +345,7 @@ bool TCheckOrderEntryModel::AddByCode(const std::string &code)
     }
     auto line = std::make_unique<model::TCheckOrderDetail>();
     if (IsManualBatch(*item)) {
-        const std::unique_ptr<model::TInventoryLnDetail> batch =
-            PickInventoryBatch(m_env, m_order.StorehouseNum, item->ItemNum);
+        const std::unique_ptr<model::TInventoryLnDetail> batch = PickBatch(item->ItemNum);
         if (!batch)
             return false;
         line->CheckOrderDetailLotNumber = batch->InventoryLnDetailLotNumber;
@@ -392,6 +391,17 @@ void TCheckOrderEntryModel::AddLine(std::unique_ptr<model::TCheckOrderDetail> li
     m_rows.push_back(EmptyRow());
 }
 
+std::unique_ptr<model::TInventoryLnDetail> TCheckOrderEntryModel::PickBatch(int itemNum)
+{
+    try {
+        return PickInventoryBatch(m_env, m_order.StorehouseNum, itemNum);
+    } catch (const std::exception &e) {
+        // The batches could not be read: the form stays as it was.
+        m_env.Prompt->message(CheckOrderErrorText(e));
+        return nullptr;
+    }
+}
+
 void TCheckOrderEntryModel::TakeQuantities(TRow &row) const
 {
     model::TCheckOrderDetail &l = *row.Line;
@@ -414,8 +424,7 @@ void TCheckOrderEntryModel::ChangeBatch(int row)
     if (!IsManualBatch(*r.Item))
         return;
     if (m_env.Prompt->confirm("选[是]将修改当前商品批次，选[否]将增加当前商品新的批次，请选择！")) {
-        const std::unique_ptr<model::TInventoryLnDetail> batch =
-            PickInventoryBatch(m_env, m_order.StorehouseNum, r.Item->ItemNum);
+        const std::unique_ptr<model::TInventoryLnDetail> batch = PickBatch(r.Item->ItemNum);
         if (!batch)
             return;
         TakeQuantities(r);

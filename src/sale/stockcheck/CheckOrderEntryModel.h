@@ -105,6 +105,7 @@ private:
     params::TPosItemPtr KeptItem(int itemNum) const;
     void InitLine(const model::TPosItem &item, model::TCheckOrderDetail &line) const;
     void TakeQuantities(TRow &row) const;
+    std::unique_ptr<model::TInventoryLnDetail> PickBatch(int itemNum);
     void AddLine(std::unique_ptr<model::TCheckOrderDetail> line, params::TPosItemPtr item, bool variantGiven);
     bool OfferDownload(const std::string &itemName);
     bool DownloadItems();
