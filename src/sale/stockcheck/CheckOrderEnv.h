@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace core {
@@ -43,6 +44,9 @@ struct TCheckOrderEnv
     params::PendingDocumentStore *Pending = nullptr;
     //! The batch picker's dialog.
     TBatchPickerView BatchPickerView;
+    //! The number of the branch owning the storehouse, nothing when none does; null: the
+    //! cached storehouse links (FindStorehouseBranch).
+    std::function<std::optional<int>(int storehouseNum)> StorehouseBranch;
 
     // --- rights ---------------------------------------------------------------------------
     //! Whether the tenant uses the new user centre.

@@ -59,12 +59,17 @@ void TCheckOrderListModel::Fill()
         model::TCheckOrder *order = m_orders.GetItems(i);
         if (!order)
             continue;
-        const model::TBranch *owner = params::FindStorehouseBranch(order->StorehouseNum);
+        std::optional<int> owner;
+        if (m_env.StorehouseBranch) {
+            owner = m_env.StorehouseBranch(order->StorehouseNum);
+        } else if (const model::TBranch *branch = params::FindStorehouseBranch(order->StorehouseNum)) {
+            owner = branch->BranchNum;
+        }
         if (!owner) {
             core::LogError("未找到仓库：" + std::to_string(order->StorehouseNum));
             continue;
         }
-        if (owner->BranchNum != m_env.BranchNum)
+        if (*owner != m_env.BranchNum)
             continue;
         if (m_onlyMine && (!user || order->CheckOrderCreator != user->AppUserName))
             continue;
