@@ -13,8 +13,8 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
-#include <tuple>
-#include <unordered_set>
+#include <unordered_map>
+#include <utility>
 
 namespace sale {
 
@@ -28,23 +28,6 @@ long long RowKey(int storehouseNum, int itemNum)
 {
     return (static_cast<long long>(storehouseNum) << 32) ^ static_cast<unsigned int>(itemNum);
 }
-
-//! Item, variant and lot of a line: a second line with all three the same is not added.
-struct TLineKey
-{
-    int Item;
-    int Variant;
-    std::string Lot;
-    bool operator==(const TLineKey &o) const { return Item == o.Item && Variant == o.Variant && Lot == o.Lot; }
-};
-
-struct TLineKeyHash
-{
-    std::size_t operator()(const TLineKey &k) const
-    {
-        return std::hash<long long>()(RowKey(k.Item, k.Variant)) ^ (std::hash<std::string>()(k.Lot) << 1);
-    }
-};
 
 bool InDepartments(const std::string &departments, const std::string &department)
 {
@@ -100,6 +83,8 @@ public:
         if (m_profile.DepartmentFilter && m_sources.User)
             m_departments = m_sources.User->AppUserDepartment;
 
+        if (m_profile.DuplicateTest && result.Rows)
+            m_itemLines.reserve(static_cast<std::size_t>(result.Rows->Count()));
         if (m_profile.Items == TScopeProfile::TItems::Terminal) {
             const auto terminal = m_sources.Items ? m_sources.Items : params::GetCachePosMachineItems();
             for (int i = 0; terminal && i < terminal->Count(); ++i)
@@ -176,13 +161,33 @@ private:
         return line;
     }
 
+    //! Whether a line of the same item, variant and lot is in the list already; the line is
+    //! counted as the item's when not. An item's lines are mostly added together: they are
+    //! kept as a range of the list, and the few added after other items' apart.
     bool Known(const model::TCheckOrderDetail &line)
     {
         if (!m_profile.DuplicateTest)
             return false;
-        return !m_seen
-                    .insert(TLineKey{line.ItemNum, line.CheckOrderDetailItemMatrixNum, line.CheckOrderDetailLotNumber})
-                    .second;
+        const int next = m_lines->Count();
+        auto &range = m_itemLines.try_emplace(line.ItemNum, next, next).first->second;
+        for (int i = range.first; i < range.second; ++i)
+            if (SameLine(*m_lines->GetItems(i), line))
+                return true;
+        const auto strays = m_strayLines.equal_range(line.ItemNum);
+        for (auto it = strays.first; it != strays.second; ++it)
+            if (SameLine(*m_lines->GetItems(it->second), line))
+                return true;
+        if (range.second == next)
+            range.second = next + 1;
+        else
+            m_strayLines.emplace(line.ItemNum, next);
+        return false;
+    }
+
+    static bool SameLine(const model::TCheckOrderDetail &a, const model::TCheckOrderDetail &b)
+    {
+        return a.ItemNum == b.ItemNum && a.CheckOrderDetailItemMatrixNum == b.CheckOrderDetailItemMatrixNum
+               && a.CheckOrderDetailLotNumber == b.CheckOrderDetailLotNumber;
     }
 
     void AddBatchLine(const model::TPosItem &item, const model::TInventoryLnDetail &batch)
@@ -222,7 +227,9 @@ private:
     TScopeSources &m_sources;
     std::unique_ptr<model::TCheckOrderDetailArray> m_lines;
     TInventoryIndex m_index;
-    std::unordered_set<TLineKey, TLineKeyHash> m_seen;
+    //! Per item the range [first, end) of its lines in the list.
+    std::unordered_map<int, std::pair<int, int>> m_itemLines;
+    std::unordered_multimap<int, int> m_strayLines;
     std::optional<int> m_scopeBranch;
     std::string m_departments;
     std::string m_orderCategory;
