@@ -230,12 +230,12 @@ TEST_F(CheckOrdersTest, TheNewOrderDialogsScopeLinesFollowItsRules)
     model::TPosItem *variants = Item(13, "衬衫");
     for (int v : {1, 2})
         variants->GetItemMatrixArray()->Add()->ItemMatrixNum = v;
-    items.Add(model::CloneOf(*variants)); // listed twice
     Item(14, "已删")->ItemDelTag = true;
     Item(15, "非库存")->ItemType = 5;
     Item(16, "无库存");
     Item(17, "他部门")->ItemDepartment = "D2";
     Item(18, "淘汰")->ItemEliminativeFlag = true;
+    items.Add(model::CloneOf(*variants)); // listed again after the others
     Stock(json::array({Row(11, 5, 50), Row(12, 3, 30, json::array({Lot(12, "L1", 1, 4), Lot(12, "L2", 2, 6)})),
                        Row(13, 4, 40), Row(14, 1, 1), Row(15, 1, 1), Row(17, 2, 2), Row(18, 0, 0)}));
     SetUser("D1,D3");
