@@ -1,6 +1,7 @@
 // The whole-store lines of a stock-check order over 50,000 cached items and 50,000 inventory
 // rows of the storehouse, against one pass over the same items with a hash look-up of each
 // item's row (each side takes its own copy of the rows, as the server's reply would be).
+#include "BenchSaleSources.h"
 #include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/TkCache.h"
@@ -11,7 +12,6 @@
 #include "params/sources/ParamSources.h"
 #include "sale/stockcheck/CheckLines.h"
 #include "services/context/NamedCacheContext.h"
-#include "services/positem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,17 +22,6 @@
 namespace {
 
 constexpr int kItems = 50000;
-
-class CheckLinesBenchSources final : public params::IParamSources
-{
-public:
-    std::shared_ptr<services::IRetailParamService> RetailParamService() override { return nullptr; }
-    std::shared_ptr<services::IStoreMatrixService> StoreMatrixService() override { return nullptr; }
-    std::shared_ptr<services::IPosMachineService> PosMachineService() override { return nullptr; }
-    std::shared_ptr<services::IStorehouseService> StorehouseService() override { return nullptr; }
-    std::shared_ptr<services::IPOSItemService> PosItemService() override { return {std::shared_ptr<void>(), &Items}; }
-    services::TLocalPOSItemServiceBase Items;
-};
 
 struct TCheckLinesTill
 {
@@ -68,7 +57,7 @@ struct TCheckLinesTill
     core::TTkCacheT<model::TROArray> cache;
     services::TNamedCacheContext context{cache};
     benchsupport::TQuietLog log;
-    CheckLinesBenchSources sources;
+    benchsupport::TNoParamSources sources;
     config::TTenantLists tenants;
     params::TSessionState state{context, log, sources, tenants};
     model::TInventoryArray Rows;

@@ -593,7 +593,12 @@ void TCheckOrderEntryModel::Design()
 void ViewCheckOrder(const TCheckOrderEnv &env, const TCheckOrderEntryView &view, model::TCheckOrder &order)
 {
     TCheckOrderEntryModel model(env, order, false);
-    model.Open();
+    try {
+        model.Open();
+    } catch (const std::exception &e) {
+        env.Prompt->message(CheckOrderErrorText(e));
+        return;
+    }
     if (view)
         view(model);
 }
