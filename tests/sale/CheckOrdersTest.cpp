@@ -3,6 +3,7 @@
 // collecting checks, and the order list with its creation, view and audit.
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
+#include "UiTestApp.h"
 #include "config/AppPaths.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "model/runtime/CloneOf.h"
@@ -12,8 +13,14 @@
 #include "sale/stockcheck/CheckOrderApplyModel.h"
 #include "sale/stockcheck/CheckOrderEntryModel.h"
 #include "sale/stockcheck/CheckOrderListModel.h"
+#include "sale/views/CheckOrderViews.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "support/TempDir.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -657,6 +664,36 @@ TEST_F(CheckOrdersTest, AnAuditWhoseReplyIsLostIsReadBackAndNotSentAgain)
     list.Audit();
     EXPECT_EQ(Calls("BizJsonRPC.auditCheckOrderV2"), 1u);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CheckOrdersTest, TheEntryViewHandsTypedCountsToTheModelAndClosesOnOk)
+{
+    uitest::EnsureApp();
+    Item(11, "苹果");
+    model::TCheckOrder order;
+    order.StorehouseNum = 1;
+    order.CheckOrderScope = sale::kScopeWhole;
+    model::TCheckOrderDetail *line = order.GetCheckOrderDetailList()->Add();
+    line->ItemNum = 11;
+    line->CheckOrderDetailItemName = "苹果";
+    line->CheckOrderDetailUseUnit = "个";
+    line->CheckOrderDetailUseRate = 1;
+    TCheckOrderEntryModel form(Env(), order, true);
+    form.Open();
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto *grid = dialog->findChild<QTableWidget *>();
+        ASSERT_NE(grid, nullptr);
+        grid->item(0, TCheckOrderEntryModel::kColUseQty)->setText("3");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->item(1, TCheckOrderEntryModel::kColQty)->text().toStdString(), "3.00") << "the footer";
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("确定(F2)"))
+                button->click();
+    });
+    ASSERT_TRUE(sale::ShowCheckOrderEntryView(form));
+    EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[0]->CheckOrderDetailQty, 3);
 }
 
 } // namespace

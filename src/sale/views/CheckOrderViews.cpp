@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -241,25 +242,31 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent)
         grid->setCurrentCell(model.CurrentRow, model.CurrentColumn);
         drawing = false;
     };
-    const auto guarded = [&](const std::function<void()> &action) {
+    const auto andDraw = [&](const std::function<void()> &action) {
         action();
         draw();
     };
     QObject::connect(grid, &QTableWidget::cellChanged, &dialog, [&](int r, int c) {
         if (drawing)
             return;
-        model.CurrentRow = r;
-        model.CurrentColumn = c;
         const std::string text = grid->item(r, c)->text().toStdString();
-        guarded([&] {
-            if (c == M::kColCode)
-                model.Enter(text);
-            else
-                model.SetCell(r, c, text);
-        });
+        // The grid is redrawn after the model took the value, not inside the cell's own signal.
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&, r, c, text] {
+                model.CurrentRow = r;
+                model.CurrentColumn = c;
+                andDraw([&] {
+                    if (c == M::kColCode)
+                        model.Enter(text);
+                    else
+                        model.SetCell(r, c, text);
+                });
+            },
+            Qt::QueuedConnection);
     });
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, &dialog, [&](int r, int) {
-        guarded([&] { model.ChangeBatch(r); });
+        andDraw([&] { model.ChangeBatch(r); });
     });
     auto *search = new QLineEdit(&dialog);
     search->setPlaceholderText(QStringLiteral("代码、名称、条码、速记码"));
@@ -278,6 +285,9 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent)
     buttons->addWidget(search);
     AddButton(&dialog, buttons, "上一个", [find] { find(false); });
     AddButton(&dialog, buttons, "下一个", [find] { find(true); });
+    AddButton(&dialog, buttons, "数字键盘", [&] {
+        andDraw([&] { model.TapCell(grid->currentRow(), grid->currentColumn()); });
+    });
     AddButton(&dialog, buttons, "打印", [&] { model.Print(); });
     const auto ok = [&] {
         model.Memo = memo->text().toStdString();
