@@ -5,6 +5,7 @@
 #include "TillFixture.h"
 #include "UiTestApp.h"
 #include "config/AppPaths.h"
+#include "core/Codec.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "model/runtime/CloneOf.h"
 #include "model/sync.h"
@@ -133,6 +134,9 @@ protected:
         user->AppUserNum = 6;
         user->AppUserName = name;
         user->AppUserDepartment = departments;
+        user->AppUserCode = "c6";
+        user->AppUserPwKey = "00112233445566778899aabbccddeeff";
+        user->AppUserPassword = core::EncryptWithHexKey("pw123", user->AppUserPwKey);
         state.User = std::shared_ptr<const model::TAppUser>(std::move(user));
     }
 
@@ -664,6 +668,64 @@ TEST_F(CheckOrdersTest, AnAuditWhoseReplyIsLostIsReadBackAndNotSentAgain)
     list.Audit();
     EXPECT_EQ(Calls("BizJsonRPC.auditCheckOrderV2"), 1u);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CheckOrdersTest, WithTheUserCentreTheRightsAreTestedOnItsRecordOfTheUser)
+{
+    Orders(json::array({Order("PD3", 1, "张三")}));
+    auto orders = biz->FindCheckOrders(kBook, 5, now - 5, now);
+    struct Case
+    {
+        bool fails;
+        bool granted;
+        bool costShown;
+    };
+    for (const Case &c : {Case{false, true, true}, Case{false, false, false}, Case{true, true, false}}) {
+        sale::TCheckOrderEnv env = Env();
+        env.NewUserCenter = [] { return true; };
+        env.Online = [] { return true; };
+        std::vector<std::string> asked;
+        env.UserCenterLogin = [&](const std::string &code, const std::string &password) -> std::unique_ptr<model::TAppUser> {
+            EXPECT_EQ(code + "/" + password, "c6/pw123") << "the clear password goes to the call";
+            if (c.fails)
+                throw std::runtime_error("用户中心不可用");
+            auto centre = std::make_unique<model::TAppUser>();
+            centre->AppUserName = "中心张三";
+            return centre;
+        };
+        env.AppUserHasPrivilege = [&](model::TAppUser &user, const std::string &resource, const std::string &action) {
+            asked.push_back(user.AppUserName + ":" + resource + "/" + action);
+            return c.granted;
+        };
+        model::TCheckOrder order;
+        TCheckOrderEntryModel form(env, order, true);
+        form.Open();
+        EXPECT_EQ(form.CostVisible(), c.costShown) << c.fails << c.granted;
+
+        sale::TCheckOrderListModel list(env, *orders, {});
+        if (c.fails)
+            prompt.ExpectMessage("用户中心用户查询用户权限失败");
+        list.Open();
+        if (!c.granted)
+            prompt.ExpectMessage("当前用户没有[差异处理][审核]权限");
+        else
+            prompt.ExpectConfirm("审核盘点单[PD3]将会对单据的所有商品进行差异处理，是否继续？").Answer(false);
+        list.Audit();
+        EXPECT_EQ(asked.back(), (c.fails ? "张三" : "中心张三") + std::string(":差异处理/审核"));
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+TEST_F(CheckOrdersTest, AFailedStockReadKeepsTheNewOrderDialogOpenWithItsText)
+{
+    Item(11, "苹果");
+    server.PlanFault("BizJsonRPC.findInventoryByBranchAndItem", {TenantFault::Kind::ErrorWithCode, 500, "库存查询失败"});
+    sale::TCheckOrderApplyModel apply(Env());
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(apply.Ok());
+    EXPECT_THAT(prompt.Shown().back().text, HasSubstr("库存查询失败"));
+    EXPECT_FALSE(apply.Busy());
+    EXPECT_EQ(Calls("BizJsonRPC.saveOrUpdateCheckOrderV2"), 0u);
 }
 
 TEST_F(CheckOrdersTest, TheEntryViewHandsTypedCountsToTheModelAndClosesOnOk)
