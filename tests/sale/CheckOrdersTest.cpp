@@ -460,6 +460,16 @@ TEST_F(CheckOrdersTest, AnAuditedOrderIsShownWithItsDifferencesAndNothingEditabl
     EXPECT_FALSE(form.Ok());
     EXPECT_EQ(form.Text(0, TCheckOrderEntryModel::kColUsePrice), "****") << "without the cost-price right";
     EXPECT_EQ(form.Footer()[TCheckOrderEntryModel::kColDiff], "-1.00");
+
+    // Viewing, a header click sorts the lines; entering, it does nothing.
+    TCheckOrderEntryModel view(Env(), *order, false);
+    view.Open();
+    view.SortBy(TCheckOrderEntryModel::kColQty);
+    EXPECT_EQ(view.Text(0, TCheckOrderEntryModel::kColQty), "2.00");
+    view.SortBy(TCheckOrderEntryModel::kColQty);
+    EXPECT_EQ(view.Text(0, TCheckOrderEntryModel::kColQty), "7.00");
+    form.SortBy(TCheckOrderEntryModel::kColQty);
+    EXPECT_EQ(form.Text(0, TCheckOrderEntryModel::kColQty), "7.00");
 }
 
 TEST_F(CheckOrdersTest, TheEntryFormTakesCountsAddsItemsAndChecksEveryRowOnOk)

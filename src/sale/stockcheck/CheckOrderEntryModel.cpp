@@ -13,6 +13,7 @@
 #include "services/retail/BizJsonRpcService.h"
 #include "sale/stockcheck/CheckOrderListModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -576,6 +577,27 @@ bool TCheckOrderEntryModel::Ok()
     m_order.CheckOrderMemo = std::string(core::TrimControl(Memo));
     m_order.SetCheckOrderDetailList(std::move(collected));
     return true;
+}
+
+void TCheckOrderEntryModel::SortBy(int column)
+{
+    if (m_edit || column <= kColLine || column >= kColumns)
+        return;
+    m_descending = column == m_sortColumn && !m_descending;
+    m_sortColumn = column;
+    const std::size_t cell = static_cast<std::size_t>(column);
+    const bool numeric = column == kColUseQty || column == kColUsePrice || column == kColQty || column == kColAssistQty
+                         || column == kColDiff || column == kColAssistDiff;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const TRow &a, const TRow &b) {
+        if (!a.Line || !b.Line)
+            return a.Line && !b.Line; // a row without a line stays below
+        if (numeric) {
+            const double x = CellNumber(a.Cells[cell]).value_or(0);
+            const double y = CellNumber(b.Cells[cell]).value_or(0);
+            return m_descending ? x > y : x < y;
+        }
+        return m_descending ? a.Cells[cell] > b.Cells[cell] : a.Cells[cell] < b.Cells[cell];
+    });
 }
 
 void TCheckOrderEntryModel::Print()

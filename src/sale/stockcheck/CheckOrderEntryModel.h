@@ -87,6 +87,10 @@ public:
     bool SearchNext(const std::string &text);
     bool SearchPrevious(const std::string &text);
 
+    //! A click on a column header while viewing: the lines sorted by that column's text (again:
+    //! reversed). Nothing while entering.
+    void SortBy(int column);
+
     //! 确定: true when every row passed and the order holds the entered lines and memo.
     bool Ok();
     void Print();
@@ -122,6 +126,8 @@ private:
     std::unordered_map<int, params::TPosItemPtr> m_itemsByNum;
     std::unique_ptr<model::TInventoryArray> m_inventories;
     TInventoryIndex m_index;
+    int m_sortColumn = -1;
+    bool m_descending = false;
 };
 
 using TCheckOrderEntryView = std::function<bool(TCheckOrderEntryModel &)>;

@@ -268,6 +268,9 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent)
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, &dialog, [&](int r, int) {
         andDraw([&] { model.ChangeBatch(r); });
     });
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, &dialog, [&](int column) {
+        andDraw([&] { model.SortBy(column); });
+    });
     auto *search = new QLineEdit(&dialog);
     search->setPlaceholderText(QStringLiteral("代码、名称、条码、速记码"));
     const auto find = [&](bool next) {
