@@ -726,6 +726,24 @@ TEST_F(CheckOrdersTest, WithTheUserCentreTheRightsAreTestedOnItsRecordOfTheUser)
     }
 }
 
+TEST_F(CheckOrdersTest, ANewOrderWhoseFateIsUnknownIsLookedUpAgainByItsStampOnTheNextOk)
+{
+    Item(11, "苹果");
+    Stock(json::array({Row(11, 5, 50)}));
+    sale::TCheckOrderApplyModel apply(Env());
+    server.PlanFault("BizJsonRPC.saveOrUpdateCheckOrderV2", TenantFault{TenantFault::Kind::DropBeforeReply});
+    server.PlanFault("BizJsonRPC.findCheckOrders", {TenantFault::Kind::ErrorWithCode, 500, "查询超时"});
+    prompt.Expect(PromptKind::SystemBox, "盘点单保存出错[网络超时，请稍后查看是否生成]");
+    EXPECT_FALSE(apply.Ok());
+    now = now + 1.0 / 24; // an hour later the cashier tries again
+    ASSERT_TRUE(apply.Ok());
+    EXPECT_EQ(apply.TakeResult()->CheckOrderFid, "PD1");
+    EXPECT_EQ(Stored().size(), 1u);
+    EXPECT_EQ(Calls("BizJsonRPC.saveOrUpdateCheckOrderV2"), 1u);
+    EXPECT_TRUE(store.All().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CheckOrdersTest, AFailedStockReadKeepsTheNewOrderDialogOpenWithItsText)
 {
     Item(11, "苹果");

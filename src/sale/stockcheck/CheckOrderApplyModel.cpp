@@ -71,7 +71,9 @@ bool TCheckOrderApplyModel::Save()
         prompt.message("当前终端未设置盘点仓库，请先设置终端！");
         return false;
     }
-    const core::TDateTime now = m_env.Now();
+    // An order whose save failed keeps its stamp: should the server have stored it after all,
+    // the next OK finds it by that stamp instead of creating a second one.
+    const core::TDateTime now = m_stamp ? *m_stamp : m_env.Now();
     const std::shared_ptr<const model::TAppUser> user = m_env.User ? m_env.User() : nullptr;
     model::TCheckOrder order;
     order.StorehouseNum = m_env.StorehouseNum;
@@ -107,7 +109,9 @@ bool TCheckOrderApplyModel::Save()
         return false;
     }
     try {
+        m_stamp = now;
         m_result = SaveCheckOrderOnce(m_env, order);
+        m_stamp.reset();
     } catch (const std::exception &e) {
         prompt.systemBox("提示", core::Format("盘点单保存出错[%s]", CheckOrderErrorText(e)), core::SystemIcon::Error);
         return false;

@@ -5,6 +5,7 @@
 #include "sale/stockcheck/CheckOrderEnv.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sale {
@@ -47,6 +48,7 @@ private:
     std::string m_scope = kScopeWhole;
     std::unique_ptr<model::TPosItemCategoryArray> m_categories;
     std::unique_ptr<model::TCheckOrder> m_result;
+    std::optional<core::TDateTime> m_stamp;
     bool m_busy = false;
 };
 

@@ -183,7 +183,9 @@ void TCheckOrderListModel::CreateFromTerminalItems()
     model::TCheckOrder order;
     order.SystemBookCode = m_env.BookCode;
     order.BranchNum = m_env.BranchNum;
-    order.CheckOrderDate = m_env.Now();
+    // A failed save keeps its stamp for the next try (see the new-order dialog).
+    order.CheckOrderDate = m_terminalStamp ? *m_terminalStamp : m_env.Now();
+    m_terminalStamp = order.CheckOrderDate;
     order.CheckOrderScope = kScopeItem;
     order.SetCheckOrderState(paramdocs::NewCheckOrderStateMade());
     order.CheckOrderCreator = user ? user->AppUserName : std::string();
@@ -193,7 +195,9 @@ void TCheckOrderListModel::CreateFromTerminalItems()
     order.SetCheckOrderDetailList(BuildScopeCheckLines(TScopeProfile::TerminalItems(), order, sources).Lines);
     if (user)
         order.SetAppUser(model::CloneOf(*user));
-    Adopt(SaveCheckOrderOnce(m_env, order));
+    std::unique_ptr<model::TCheckOrder> saved = SaveCheckOrderOnce(m_env, order);
+    m_terminalStamp.reset();
+    Adopt(std::move(saved));
 }
 
 void TCheckOrderListModel::View()

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ private:
     std::vector<model::TCheckOrder *> m_rows;
     std::unique_ptr<model::TAppUser> m_tested;
     const model::TCheckOrder *m_chosen = nullptr;
+    std::optional<core::TDateTime> m_terminalStamp;
     bool m_onlyMine = false;
 };
 
