@@ -21,3 +21,9 @@ add_executable(bench_sale_pickers ${CMAKE_CURRENT_LIST_DIR}/SalePickersBench.cpp
 target_link_libraries(bench_sale_pickers PRIVATE till_sale till_test_host benchmark::benchmark_main
   till_warnings)
 target_include_directories(bench_sale_pickers PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# The whole-store lines of a stock-check order over 50,000 cached items and 50,000 inventory rows
+# against one pass over the same items with a hash look-up of each item's row.
+add_executable(bench_sale_checklines ${CMAKE_CURRENT_LIST_DIR}/CheckLinesBench.cpp)
+target_link_libraries(bench_sale_checklines PRIVATE till_sale till_test_host benchmark::benchmark_main
+  till_warnings)
+target_include_directories(bench_sale_checklines PRIVATE ${PROJECT_SOURCE_DIR}/tests)

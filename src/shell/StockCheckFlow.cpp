@@ -22,46 +22,34 @@
 
 namespace shell {
 
-namespace {
-
-//! The storehouse's name for the pick; its number when the list cannot say.
-std::string StorehouseName(int num)
+int TStockCheckDialogs::ChooseCheckOrder(model::TCheckOrderArray &orders)
 {
-    try {
-        if (const auto houses = params::GetStorehouses())
-            for (int i = 0; i < houses->Count(); ++i)
-                if (houses->GetItems(i)->StorehouseNum == num)
-                    return houses->GetItems(i)->StorehouseName;
-    } catch (const std::exception &e) {
-        core::LogWarn(std::string("storehouses: ") + e.what());
-    }
-    return std::to_string(num);
+    sale::TCheckOrderListViews views;
+    views.Apply = m_views.Apply;
+    const sale::TCheckOrderEnv env = m_env();
+    const sale::TCheckOrderEntryView entry = m_views.Entry;
+    views.ViewOrder = [env, entry](model::TCheckOrder &order) { sale::ViewCheckOrder(env, entry, order); };
+    sale::TCheckOrderListModel list(env, orders, std::move(views));
+    list.Open();
+    if (!m_views.List || !m_views.List(list))
+        return -1;
+    return list.ChosenIndex();
 }
 
-} // namespace
-
-int TPromptStockCheckDialogs::ChooseCheckOrder(const model::TCheckOrderArray &orders)
+void TStockCheckDialogs::ShowItemStockCheck(model::TCheckOrder &order)
 {
-    std::vector<std::string> texts;
-    for (int i = 0; i < orders.Count(); ++i) {
-        const model::TCheckOrder &order = *orders.GetItems(i);
-        texts.push_back(order.CheckOrderFid + "  " + StorehouseName(order.StorehouseNum) + "  "
-                        + core::FormatDateTime("yyyy-mm-dd", order.CheckOrderDate));
-    }
-    const std::optional<std::size_t> chosen = m_prompt.selectCombo(texts);
-    return chosen && *chosen < texts.size() ? static_cast<int>(*chosen) : -1;
+    if (m_views.ItemCheck)
+        m_views.ItemCheck(order);
 }
 
-void TPromptStockCheckDialogs::ShowItemStockCheck(model::TCheckOrder &order)
+bool TStockCheckDialogs::ShowBatchStockCheck(model::TCheckOrder &order)
 {
-    if (m_itemCheck)
-        m_itemCheck(order);
+    return sale::EditCheckOrder(m_env(), m_views.Entry, order);
 }
 
-bool TPromptStockCheckDialogs::ShowBatchStockCheck(model::TCheckOrder &)
+bool TStockCheckDialogs::PrepareCheckOrderLines(std::unique_ptr<model::TCheckOrder> &order)
 {
-    m_prompt.message(NotImplementedText("ShowBatchStockCheck"));
-    return false;
+    return sale::PrepareCheckOrderLines(m_env(), order);
 }
 
 TStockCheckFlow::TStockCheckFlow(TStockCheckEnv env) : m_env(std::move(env))
@@ -232,7 +220,8 @@ void TStockCheckFlow::Run()
         } else if (m_env.CheckOrderType == kCheckOnSaleScreen) {
             // The sale screen keeps the lock while it counts; leaving it releases the order.
             TMainWindowModel *window = m_env.Window;
-            if (window) {
+            // An order that came without lines gets its scope's lines before it is counted.
+            if (window && (!m_env.Dialogs || m_env.Dialogs->PrepareCheckOrderLines(order))) {
                 window->PendingCheckOrderFid = fid;
                 keep = window->OpenSaleScreenForOrder(std::move(order), m_env.CheckOrderType);
                 // A screen that did not open counts nothing: the order is not kept locked.

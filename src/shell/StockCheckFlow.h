@@ -9,6 +9,8 @@
 #include "model/items.h"
 #include "model/logistics.h"
 #include "model/organisation.h"
+#include "sale/stockcheck/CheckOrderEntryModel.h"
+#include "sale/stockcheck/CheckOrderListModel.h"
 
 #include <functional>
 #include <memory>
@@ -41,31 +43,45 @@ class IStockCheckDialogs
 {
 public:
     virtual ~IStockCheckDialogs() = default;
-    //! The cashier's pick among the offered orders: its index, or -1 when cancelled.
-    virtual int ChooseCheckOrder(const model::TCheckOrderArray &orders) = 0;
+    //! The cashier's pick among the offered orders (orders created there are added to them):
+    //! its index, or -1 when cancelled.
+    virtual int ChooseCheckOrder(model::TCheckOrderArray &orders) = 0;
     //! The item-by-item check of the order.
     virtual void ShowItemStockCheck(model::TCheckOrder &order) = 0;
     //! The batch check of the order; true when the cashier confirmed it.
     virtual bool ShowBatchStockCheck(model::TCheckOrder &order) = 0;
+    //! An order without lines gets its scope's lines, saved, before it is counted; false when
+    //! that failed (its text shown).
+    virtual bool PrepareCheckOrderLines(std::unique_ptr<model::TCheckOrder> &order) = 0;
 };
 
-//! The pick as a list of the orders (number, storehouse, date) and the item-by-item check
-//! given by the shell; the batch check dialog is not in this till yet and answers its name
-//! followed by "接口尚未实现！".
-class TPromptStockCheckDialogs final : public IStockCheckDialogs
+//! The dialogs the cashier sees at the tile.
+struct TStockCheckViews
+{
+    std::function<bool(sale::TCheckOrderListModel &)> List;
+    sale::TCheckOrderApplyView Apply;
+    sale::TCheckOrderEntryView Entry;
+    //! The item-by-item check, given by the shell.
+    std::function<void(model::TCheckOrder &)> ItemCheck;
+};
+
+//! The order list for the pick, the entry form for the batch check, the item-by-item check.
+class TStockCheckDialogs final : public IStockCheckDialogs
 {
 public:
-    TPromptStockCheckDialogs(core::IPrompt &prompt, std::function<void(model::TCheckOrder &)> itemCheck)
-        : m_prompt(prompt)
-        , m_itemCheck(std::move(itemCheck))
+    //! `env` is asked anew for each dialog (the till's storehouse may change meanwhile).
+    TStockCheckDialogs(std::function<sale::TCheckOrderEnv()> env, TStockCheckViews views)
+        : m_env(std::move(env))
+        , m_views(std::move(views))
     {}
-    int ChooseCheckOrder(const model::TCheckOrderArray &orders) override;
+    int ChooseCheckOrder(model::TCheckOrderArray &orders) override;
     void ShowItemStockCheck(model::TCheckOrder &order) override;
     bool ShowBatchStockCheck(model::TCheckOrder &order) override;
+    bool PrepareCheckOrderLines(std::unique_ptr<model::TCheckOrder> &order) override;
 
 private:
-    core::IPrompt &m_prompt;
-    std::function<void(model::TCheckOrder &)> m_itemCheck;
+    std::function<sale::TCheckOrderEnv()> m_env;
+    TStockCheckViews m_views;
 };
 
 struct TStockCheckEnv

@@ -6,6 +6,7 @@
 
 #include "core/Codec.h"
 #include "localdb/stock/LocalStoreHouseService.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "shell/StockCheckFlow.h"
 
@@ -24,7 +25,7 @@ constexpr const char *kKey = "00112233445566778899aabbccddeeff";
 class RecordingDialogs final : public IStockCheckDialogs
 {
 public:
-    int ChooseCheckOrder(const model::TCheckOrderArray &orders) override
+    int ChooseCheckOrder(model::TCheckOrderArray &orders) override
     {
         offered.clear();
         int index = -1;
@@ -44,6 +45,11 @@ public:
         calls.push_back("batch " + order.CheckOrderFid);
         order.CheckOrderMemo = "已盘";
         return confirm;
+    }
+    bool PrepareCheckOrderLines(std::unique_ptr<model::TCheckOrder> &order) override
+    {
+        calls.push_back("prepare " + order->CheckOrderFid);
+        return true;
     }
     std::string pick = "PD-1";
     bool confirm = true;
@@ -89,13 +95,13 @@ protected:
         Model();
     }
 
-    TStockCheckFlow &Flow(const std::string &kind)
+    TStockCheckFlow &Flow(const std::string &kind, IStockCheckDialogs *shown = nullptr)
     {
         TStockCheckEnv env;
         env.Session = &context->Session();
         env.Prompt = &prompt;
         env.Window = model.get();
-        env.Dialogs = &dialogs;
+        env.Dialogs = shown ? shown : &dialogs;
         env.Biz = [this] { return services::CoBizJsonRpcService::Create(*host); };
         env.CheckOrderType = kind;
         env.NewUserCenter = [this] { return userCentre; };
@@ -324,26 +330,148 @@ TEST_F(StockCheckFlowTest, TheUserCentreGivesTheRolesTheRightIsCheckedOn)
     EXPECT_EQ(server.JournalOf("BizJsonRPC.findCheckOrders").size(), 2u);
 }
 
-TEST_F(StockCheckFlowTest, ThePromptPickListsTheOrdersTheItemCheckIsGivenAndTheBatchDialogSaysItIsMissing)
+json CountableLine(const std::string &fid)
 {
-    std::vector<std::string> counted;
-    TPromptStockCheckDialogs real(prompt, [&counted](model::TCheckOrder &order) { counted.push_back(order.CheckOrderFid); });
-    model::TCheckOrderArray orders;
-    model::TCheckOrder *first = orders.Add();
-    first->CheckOrderFid = "PD-1";
-    first->StorehouseNum = 3;
-    first->CheckOrderDate = core::StrToDateTime("2024-03-04 10:00:00");
-    orders.Add()->CheckOrderFid = "PD-5";
-    prompt.Expect(PromptKind::SelectCombo).AnswerIndex(1);
-    EXPECT_EQ(real.ChooseCheckOrder(orders), 1);
-    EXPECT_THAT(prompt.Shown().back().text, HasSubstr("PD-1"));
-    prompt.Expect(PromptKind::SelectCombo).Cancel();
-    EXPECT_EQ(real.ChooseCheckOrder(orders), -1);
-    prompt.ExpectMessage("ShowBatchStockCheck接口尚未实现！");
-    EXPECT_FALSE(real.ShowBatchStockCheck(*first));
-    real.ShowItemStockCheck(*first);
-    EXPECT_EQ(counted, std::vector<std::string>{"PD-1"}) << "the item-by-item count is the shell's dialog";
+    return {{"checkOrderFid", fid},
+            {"checkOrderDetailNum", 1},
+            {"itemNum", 11},
+            {"checkOrderDetailItemName", "苹果"},
+            {"checkOrderDetailItemUnit", "个"},
+            {"checkOrderDetailUseUnit", "个"},
+            {"checkOrderDetailUseRate", 1}};
+}
+
+//! The tile with the real dialogs' models, the cashier's part played by the views below.
+class StockCheckDialogsTest : public StockCheckFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        StockCheckFlowTest::SetUp();
+        json counted = Order("PD-1", 3, 1);
+        counted["checkOrderUnit"] = "基本单位";
+        counted["checkOrderDetails"]["list"] = json::array({CountableLine("PD-1")});
+        json empty = Order("PD-9", 3, 1);
+        empty["checkOrderUnit"] = "基本单位";
+        empty["checkOrderScope"] = "全场盘点";
+        empty["checkOrderDetails"]["list"] = json::array();
+        server.Tenant("1001").SetDataSet("checkOrders", json::array({counted, empty}));
+        server.Tenant("1001").SetDataSet(
+            "inventories",
+            json::array({{{"storehouseNum", 3}, {"branchNum", 7}, {"itemNum", 11}, {"inventoryAmount", 4},
+                          {"inventoryMoney", 20}}}));
+        auto items = std::make_unique<model::TPosItemArray>();
+        model::TPosItem *apple = items->Add();
+        apple->ItemNum = 11;
+        apple->SystemBookCode = "1001";
+        apple->ItemCode = "A11";
+        apple->ItemName = "苹果";
+        apple->ItemUnit = "个";
+        apple->ItemType = 1;
+        apple->ItemCostMode = "加权平均法";
+        context->Session().Cache().RemoveCache2("FILTER", "POS_ITEM");
+        context->Session().Cache().AddCache2("FILTER", "POS_ITEM", std::move(items), -1, -1);
+        context->Session().Cache().RemoveCache(params::cachekey::PosItemCategories);
+        context->Session().Cache().AddCache(
+            params::cachekey::PosItemCategories, std::make_unique<model::TPosItemCategoryArray>(), -1, -1);
+        biz = services::CoBizJsonRpcService::Create(*host);
+
+        env.BookCode = "1001";
+        env.BranchNum = 7;
+        env.StorehouseNum = 3;
+        env.Prompt = &prompt;
+        env.Biz = biz.get();
+        env.User = [this] { return context->Session().ActiveUser(); };
+        env.Now = [this] { return clock->Now(); };
+        env.CheckPrivilegeWithTip = [](const std::string &, const std::string &) { return true; };
+        env.HasPrivilege = env.CheckPrivilegeWithTip;
+        env.StorehouseBranch = [](int storehouse) -> std::optional<int> {
+            const auto links = localdb::TLocalStoreHouseService().FindAllBranchStorehouse("1001");
+            for (int i = 0; links && i < links->Count(); ++i)
+                if (links->GetItems(i)->StorehouseNum == storehouse)
+                    return links->GetItems(i)->BranchNum;
+            return std::nullopt;
+        };
+        views.List = [this](sale::TCheckOrderListModel &list) {
+            listed.clear();
+            if (create)
+                list.New();
+            for (std::size_t i = 0; i < list.Rows().size(); ++i) {
+                const std::string fid = list.Cells(static_cast<int>(i))[0];
+                listed.push_back(fid);
+                if (fid == pick || (create && fid.rfind("PD", 0) == 0 && fid.find('-') == std::string::npos))
+                    list.Selected = static_cast<int>(i);
+            }
+            return chooses && list.Ok();
+        };
+        views.Apply = [](sale::TCheckOrderApplyModel &apply) { return apply.Ok(); };
+        views.Entry = [](sale::TCheckOrderEntryModel &entry) {
+            entry.SetCell(0, sale::TCheckOrderEntryModel::kColUseQty, "3");
+            entry.Memo = "已盘";
+            return entry.Ok();
+        };
+        real = std::make_unique<TStockCheckDialogs>([this] { return env; }, views);
+        scope = std::make_unique<params::TScopedSession>(context->Session());
+    }
+    void TearDown() override
+    {
+        scope.reset();
+        StockCheckFlowTest::TearDown();
+    }
+
+    std::unique_ptr<services::IBizJsonRpcService> biz;
+    sale::TCheckOrderEnv env;
+    TStockCheckViews views;
+    std::unique_ptr<TStockCheckDialogs> real;
+    std::unique_ptr<params::TScopedSession> scope;
+    std::vector<std::string> listed;
+    std::string pick = "PD-1";
+    bool chooses = true;
+    bool create = false;
+};
+
+TEST_F(StockCheckDialogsTest, TheListPicksAndTheBatchCountConfirmedInTheEntryFormIsSaved)
+{
+    Flow(kCheckBatch, real.get()).Run();
+    EXPECT_EQ(listed, (std::vector<std::string>{"PD-1", "PD-9"}));
+    const json saved = json::parse(server.JournalOf("BizJsonRPC.saveOrUpdateCheckOrderV2").back().ParamsText);
+    EXPECT_EQ(saved[1]["checkOrderFid"], "PD-1");
+    EXPECT_EQ(saved[1]["checkOrderMemo"], "已盘");
+    EXPECT_EQ(saved[1]["checkOrderDetails"]["list"][0]["checkOrderDetailQty"], 3.0);
+    EXPECT_EQ(LockHolder("PD-1"), 0);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.releaseOrderLockV2").size(), 1u);
+
+    // A cancelled list releases nothing that was not taken.
+    chooses = false;
+    Flow(kCheckBatch, real.get()).Run();
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.checkOrderLockV2").size(), 1u);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.releaseOrderLockV2").size(), 1u);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(StockCheckDialogsTest, AnOrderCreatedInTheListIsChosenAndRead)
+{
+    create = true;
+    pick.clear();
+    Flow("其他", real.get()).Run();
+    const json created = server.Tenant("1001").DataSet("checkOrders").back();
+    const std::string fid = created["checkOrderFid"];
+    EXPECT_THAT(listed, ::testing::Contains(fid));
+    EXPECT_EQ(created["checkOrderDetails"]["list"].size(), 1u);
+    const json read = json::parse(server.JournalOf("BizJsonRPC.readCheckOrder").back().ParamsText);
+    EXPECT_EQ(read[1], fid);
+    EXPECT_EQ(LockHolder(fid), 0);
+}
+
+TEST_F(StockCheckDialogsTest, AnOrderWithoutLinesGetsItsLinesSavedBeforeTheSaleScreenCountsIt)
+{
+    pick = "PD-9";
+    Flow(kCheckOnSaleScreen, real.get()).Run();
+    const json stored = server.Tenant("1001").DataSet("checkOrders")[1];
+    ASSERT_EQ(stored["checkOrderDetails"]["list"].size(), 1u);
+    EXPECT_EQ(stored["checkOrderDetails"]["list"][0]["itemNum"], 11);
+    EXPECT_THAT(frame.calls, ::testing::Contains("load PD-9 批量逐个盘点"));
+    EXPECT_EQ(LockHolder("PD-9"), 6);
 }
 
 } // namespace

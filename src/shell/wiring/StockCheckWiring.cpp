@@ -22,6 +22,15 @@
 #include "shell/MainWindowModel.h"
 #include "shell/SaleFrameAdapter.h"
 #include "shell/StockCheckFlow.h"
+#include "shell/SyncEngines.h"
+#include "core/TDateTime.h"
+#include "model/sync.h"
+#include "params/categories/TopCategories.h"
+#include "params/documents/PendingDocumentStore.h"
+#include "params/session/CachedLists.h"
+#include "params/session/Privileges.h"
+#include "reports/documents/DocumentReports.h"
+#include "sale/views/CheckOrderViews.h"
 
 #include <memory>
 
@@ -170,6 +179,68 @@ private:
     params::TSessionState &m_session;
 };
 
+//! The sale side's download of a command's sets over the registered engines.
+class TSyncProcessOverEngines final : public sale::ISyncProcess
+{
+public:
+    bool RemoteLogin() override { return Engines().RemoteLogin(); }
+    void DownloadCardExceptions() override {}
+    std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &command) override
+    {
+        return Engines().DownloadByCommand(command);
+    }
+    void EndSync() override {}
+
+private:
+    static ISyncEngines &Engines()
+    {
+        const std::shared_ptr<ISyncEngines> engines = SyncEngines();
+        if (!engines)
+            throw core::Exception("同步引擎无法启动");
+        return *engines;
+    }
+};
+
+//! The stock-check screens at this till.
+sale::TCheckOrderEnv CheckOrderEnv(THostServices &host,
+                                   params::TSessionState &session,
+                                   core::IPrompt &prompt,
+                                   services::IBizJsonRpcService &biz,
+                                   params::PendingDocumentStore &pending,
+                                   sale::ISyncProcess &sync)
+{
+    sale::TCheckOrderEnv env;
+    env.BookCode = session.Book;
+    env.BranchNum = session.Branch;
+    env.StorehouseNum = host.GetStorehouseNum();
+    env.Prompt = &prompt;
+    env.Biz = &biz;
+    env.User = [&session] { return session.ActiveUser(); };
+    env.Now = [&session] { return session.Now(); };
+    env.Pending = &pending;
+    env.BatchPickerView = [](sale::TBatchPickerModel &picker) { return sale::ShowBatchPickerView(picker); };
+    env.NewUserCenter = [&session] { return session.Lists && session.Lists->GetEnableNewUserCenter(); };
+    env.Online = [&session] { return session.IsOnline(); };
+    env.UserCenterLogin = [&host, &session](const std::string &code, const std::string &password) {
+        return services::rpc::CoCardRemoteRpcService::Create(host)->UserCenterLogin(
+            session.Book, session.Branch, code, password);
+    };
+    env.AppUserHasPrivilege = [&session](model::TAppUser &user, const std::string &resource, const std::string &action) {
+        return session.Rights && session.Rights->AppUserHasPrivilege(user, resource, action);
+    };
+    env.CheckPrivilegeWithTip = [&session](const std::string &resource, const std::string &action) {
+        return session.CheckPrivilegeWithTip(resource, action);
+    };
+    env.HasPrivilege = [&session](const std::string &resource, const std::string &action) {
+        return session.HasPrivilege(resource, action);
+    };
+    env.LocalDataMode = [&session] { return session.IsLocalDataMode(); };
+    env.Sync = &sync;
+    env.PrintOrder = [](const model::TCheckOrder &order) { reports::PrintCheckOrder(&order); };
+    env.DesignReport = [] { reports::DesignCheckOrderReport(nullptr); };
+    return env;
+}
+
 } // namespace
 
 void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &context, core::IPrompt *prompt)
@@ -179,13 +250,34 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
     params::TSessionState &session = context.Session();
     struct TParts
     {
-        std::unique_ptr<TPromptStockCheckDialogs> Dialogs;
+        std::unique_ptr<services::IBizJsonRpcService> Biz;
+        std::unique_ptr<params::PendingDocumentStore> Pending;
+        std::unique_ptr<TSyncProcessOverEngines> Sync;
+        std::unique_ptr<TStockCheckDialogs> Dialogs;
         std::unique_ptr<TStockCheckFlow> Flow;
         std::unique_ptr<TBackOfficeScreens> BackOffice;
     };
     auto parts = std::make_shared<TParts>();
-    parts->Dialogs = std::make_unique<TPromptStockCheckDialogs>(
-        *prompt, [host, &context, prompt](model::TCheckOrder &order) { CountItemByItem(*host, context, *prompt, order); });
+    static const core::SystemClock clock;
+    parts->Biz = services::CoBizJsonRpcService::Create(*host);
+    parts->Pending = std::make_unique<params::PendingDocumentStore>(context.Paths(), clock);
+    parts->Sync = std::make_unique<TSyncProcessOverEngines>();
+    TStockCheckViews views;
+    views.List = [](sale::TCheckOrderListModel &list) { return sale::ShowCheckOrderListView(list); };
+    views.Apply = [](sale::TCheckOrderApplyModel &apply) { return sale::ShowCheckOrderApplyView(apply); };
+    views.Entry = [](sale::TCheckOrderEntryModel &entry) { return sale::ShowCheckOrderEntryView(entry); };
+    views.ItemCheck = [host, &context, prompt](model::TCheckOrder &order) {
+        CountItemByItem(*host, context, *prompt, order);
+    };
+    TParts *own = parts.get();
+    parts->Dialogs = std::make_unique<TStockCheckDialogs>(
+        [host, &session, prompt, own] {
+            return CheckOrderEnv(*host, session, *prompt, *own->Biz, *own->Pending, *own->Sync);
+        },
+        std::move(views));
+    params::RegisterTopCategoryChooser([](model::TPosItemCategoryArray &chosen, int limit) {
+        return sale::ShowTopCategoryChooser(chosen, limit);
+    });
 
     TStockCheckEnv env;
     env.Session = &session;

@@ -1,0 +1,27 @@
+// The Qt dialogs of the stock-check orders: the order list, the new-order dialog, the entry
+// form, the batch picker and the top-category chooser. Each only shows its model and hands
+// the cashier's actions to it.
+#pragma once
+
+#include "model/itemdata.h"
+#include "sale/stockcheck/BatchPickerModel.h"
+#include "sale/stockcheck/CheckOrderApplyModel.h"
+#include "sale/stockcheck/CheckOrderEntryModel.h"
+#include "sale/stockcheck/CheckOrderListModel.h"
+
+class QWidget;
+
+namespace sale {
+
+//! "选择盘点单据" (model opened by the caller): true when closed with 确定.
+bool ShowCheckOrderListView(TCheckOrderListModel &model, QWidget *parent = nullptr);
+//! "申请盘点单": true when the order was saved.
+bool ShowCheckOrderApplyView(TCheckOrderApplyModel &model, QWidget *parent = nullptr);
+//! "库存盘点" (model opened by the caller): true when closed with 确定.
+bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent = nullptr);
+//! "请选择批次": fills the list when shown; true when a batch was confirmed.
+bool ShowBatchPickerView(TBatchPickerModel &model, QWidget *parent = nullptr);
+//! The tick list of the active top-level categories, `chosen` ticked; OK in list order.
+bool ShowTopCategoryChooser(model::TPosItemCategoryArray &chosen, int limit, QWidget *parent = nullptr);
+
+} // namespace sale
