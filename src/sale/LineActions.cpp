@@ -17,6 +17,7 @@
 #include "sale/LineEditSupport.h"
 
 #include <cmath>
+#include <vector>
 
 namespace sale {
 
@@ -215,15 +216,17 @@ void TSaleScreenModel::ActCalc()
     LineLog(OperationLogPort, session, order, "更改数量", *line, line->OrderDetailPaymentMoney,
             core::Format("原数量%.3f修改为现数量%.3f", before, weight), "", 0);
     line->OrderDetailAmount = weight;
-    bool refill = false;
+    std::vector<int> released;
+    bool applied = false;
     bool tried = false;
     double remainder = 0;
+    const int linesBefore = order->GetPosOrderDetailArray()->Count();
     try {
-        refill = ReleaseQuantityPromotion(*order, *line);
+        released = ReleaseQuantityPromotion(*order, *line);
         // The special price is tried afresh on the new weight, so that its bill limit counts
         // the whole weight and not only what was on the line before.
         line->OrderDetailPolicyPromotionFlag = false;
-        const bool applied = ApplyDetailPromotions(*line, tried, false, remainder);
+        applied = ApplyDetailPromotions(*line, tried, false, remainder);
         if (!applied && !line->OrderDetailManualChanged && params::CanApplyPolicyToDetail(*line) && item) {
             line->OrderDetailPrice = GetMemberPrice(*item, line->ItemGradeNum);
             line->OrderDetailPolicyPromotionFlag = false;
@@ -245,8 +248,18 @@ void TSaleScreenModel::ActCalc()
     ShowOrderSummary(order);
     if (model::TPosOrderDetail *shown = CurrentLine())
         ShowOnPole(m_env.Pole, *shown, *order);
-    if (refill || tried)
+    // A quantity or present promotion that applied may have changed or added other lines: the
+    // whole grid is drawn again. Otherwise only the released lines changed, and only their rows
+    // are drawn again (a long order would pay for every row at each weighing).
+    model::TPosOrderDetailArray &lines = *order->GetPosOrderDetailArray();
+    if ((applied && tried) || lines.Count() != linesBefore) {
         FillOrderDetailGrid(*order);
+    } else if (!released.empty()) {
+        for (const int i : released)
+            FillOrderDetailRow(*lines.GetItems(i), i);
+        m_view.SelectedRow = lines.Count() - 1;
+        Notify();
+    }
     ShowTip(core::Format("修改商品[%s]销售数量为[%.2f]", name, amount));
     TouchBeep(session, m_env.Beeper, 2800);
 }

@@ -572,7 +572,7 @@ void TSaleScreenModel::ActChangeAmount()
     }
     double excess = 0;
     try {
-        if (ReleaseQuantityPromotion(*order, *line))
+        if (!ReleaseQuantityPromotion(*order, *line).empty())
             FillOrderDetailGrid(*order);
         line->OrderDetailPolicyPromotionFlag = false;
         bool tried = false;
@@ -597,10 +597,11 @@ void TSaleScreenModel::ActChangeAmount()
     FocusInput();
 }
 
-bool TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line)
+std::vector<int> TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line)
 {
+    std::vector<int> released;
     if (line.OrderDetailPolicyFid.empty() || !line.OrderDetailPolicyPromotionQuantityFlag)
-        return false;
+        return released;
     // Copies: the line itself is among those released.
     const int itemNum = line.ItemNum;
     const std::string policy = line.OrderDetailPolicyFid;
@@ -617,8 +618,9 @@ bool TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &order, const m
         other->OrderDetailPolicyDetailNum = 0;
         other->OrderDetailPolicyPromotionQuantityFlag = false;
         calc::RecalcPosOrderDetail(*other, true);
+        released.push_back(i);
     }
-    return true;
+    return released;
 }
 
 void TSaleScreenModel::AddRemainderLine(const model::TPosOrderDetail &line, const model::TPosItem &item, double remainder)

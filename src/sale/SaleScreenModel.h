@@ -586,8 +586,9 @@ private:
     void Notify();
     // Line edits.
     //! Every line of the line's item and quantity promotion (the line included) back at the
-    //! member price without the promotion; false when the line has no quantity promotion.
-    bool ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line);
+    //! member price without the promotion; the indexes of those lines, none when the line has no
+    //! quantity promotion.
+    std::vector<int> ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line);
     //! The quantity a limited promotion left over enters as a line of its own at the entry price.
     void AddRemainderLine(const model::TPosOrderDetail &line, const model::TPosItem &item, double remainder);
     double MemberSavingHint(model::TPosOrder &order);

@@ -25,19 +25,6 @@ using checkout::PaymentKey;
 using checkout::PaymentScreenResult;
 using testsupport::PromptKind;
 
-class RecordingAuthorizer final : public params::IAuthorizer
-{
-public:
-    std::shared_ptr<const model::TAppUser> RequestTempAuthorization(const std::string &resource,
-                                                                    const std::string &action) override
-    {
-        Asked.push_back(resource + "/" + action);
-        return Answer;
-    }
-    std::shared_ptr<const model::TAppUser> Answer;
-    std::vector<std::string> Asked;
-};
-
 //! The local order service that also takes quotations, keeping a copy of each.
 class QuotingOrders final : public localdb::TLocalPosOrderService
 {
@@ -128,7 +115,7 @@ protected:
 
     params::TPrivileges rights{*lists, nullptr, false};
     std::unique_ptr<ScopedOperationLogs> operationLogs;
-    RecordingAuthorizer authorizer;
+    ScriptedAuthorizer authorizer;
     ScriptedDialogs dialogs;
     checkout::PartnerRefunds refunds{{}};
     std::deque<TDiscountEntry> entries;
