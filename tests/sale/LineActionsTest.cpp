@@ -276,6 +276,8 @@ TEST_F(LineActionsTest, AQuantityPromotionLineGivesItsPromotionBackOnEverySiblin
         line.OrderDetailPrice = 12;
         calc::RecalcPosOrderDetail(line, true);
     }
+    Model().FillOrderDetailGrid(Model().CurrentOrder());
+    ASSERT_EQ(Model().View().Rows[1].Cells[3], "12.00");
     Select(0);
     dialogs.Weights.push_back(1.25);
     Model().ActCalc();
@@ -285,6 +287,8 @@ TEST_F(LineActionsTest, AQuantityPromotionLineGivesItsPromotionBackOnEverySiblin
         EXPECT_TRUE(LineAt(i).OrderDetailPolicyFid.empty());
         EXPECT_FALSE(LineAt(i).OrderDetailPolicyPromotionQuantityFlag);
         ASSERT_GT(Model().View().Rows.size(), static_cast<std::size_t>(i));
+        EXPECT_EQ(Model().View().Rows[static_cast<std::size_t>(i)].Cells[3], "20.00") << "the grid shows the new price";
+        EXPECT_EQ(Model().View().Rows[static_cast<std::size_t>(i)].Cells[1].find("【特价】"), std::string::npos);
     }
     EXPECT_NEAR(Model().CurrentOrder().OrderPaymentMoney, 20 * 3.25, 1e-9);
     EXPECT_NEAR(LinesPayment(), Model().CurrentOrder().OrderPaymentMoney, 1e-9);
