@@ -7,6 +7,13 @@ target_link_libraries(bench_sale PRIVATE till_sale till_test_host benchmark::ben
   till_warnings)
 target_include_directories(bench_sale PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/calc
   ${PROJECT_SOURCE_DIR}/tests/params)
+# One line of a 300-line order re-weighed with 20 quantity-promotion siblings against the
+# order's recalculation with its lines.
+add_executable(bench_sale_reweigh ${CMAKE_CURRENT_LIST_DIR}/SaleReweighBench.cpp)
+target_link_libraries(bench_sale_reweigh PRIVATE till_sale till_test_host benchmark::benchmark_main
+  till_warnings)
+target_include_directories(bench_sale_reweigh PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/calc
+  ${PROJECT_SOURCE_DIR}/tests/params)
 # The sale screen's checkout of a 300-line order up to the cash screen against RecalcPosOrder.
 if(TARGET till_sale AND TARGET till_test_host)
   find_package(GTest REQUIRED)

@@ -13,6 +13,7 @@
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemRules.h"
 #include "params/lines/OrderLines.h"
+#include "params/payment/PaymentTypes.h"
 #include "params/retail/ListGetters.h"
 #include "params/retail/ParamGetters.h"
 
@@ -127,6 +128,14 @@ std::string DefaultTenderOfOrder(const model::TPosOrder &order)
                 return types.front();
         }
     return std::string(kCash);
+}
+
+double CalcRateDiscountMoney(const model::TPosOrder &order, double rate)
+{
+    const auto sale = params::GetPosSaleParam();
+    const bool cashRound = sale && sale->EnableCashRound;
+    const double due = order.OrderPaymentMoney;
+    return params::RoundMoneyToFen(due - params::RoundPaymentMoney(cashRound, due * rate));
 }
 
 std::string GetOrderItemsText(const model::TPosOrder &order)

@@ -30,6 +30,10 @@ std::string DefaultTenderOfOrder(const model::TPosOrder &order);
 //! "name(数量a小计m)" for every line that is not cancelled, joined by ","; a present line shows
 //! a subtotal of 0. Longer than 250 GBK bytes: cut to 250 without splitting a character.
 std::string GetOrderItemsText(const model::TPosOrder &order);
+//! The discount money of a manager discount at `rate` (0.85 charges 85%): the payment money less
+//! the payment money at that rate rounded as payments are (EnableCashRound), half-up to the fen.
+//! The order is only read.
+double CalcRateDiscountMoney(const model::TPosOrder &order, double rate);
 
 //! The item of a line: its own item record, else the cached item of its number; null for a
 //! line without item number or an unknown item.

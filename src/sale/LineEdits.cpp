@@ -2,6 +2,7 @@
 // change its quantity or price, add a further weighed quantity; the line colours and the grid
 // click. Every change ends in the line's and the order's recalculation and a redraw.
 #include "sale/SaleScreenModel.h"
+#include "sale/LineEditSupport.h"
 
 #include "calc/LineMoney.h"
 #include "calc/MemberPredicates.h"
@@ -142,13 +143,29 @@ double LevelTwoPrice(const model::TPosOrderDetail &line)
 
 } // namespace
 
-namespace {
+void LineLog(const TOperationLog &port,
+             params::ISessionState &session,
+             const model::TPosOrder *order,
+             const std::string &type,
+             const model::TPosOrderDetail &line,
+             double money,
+             const std::string &memo,
+             const std::string &authoriser,
+             double quantity)
+{
+    const double price2 = LevelTwoPrice(line);
+    const std::string orderNo = order ? LogOrderNo(*order) : std::string();
+    try {
+        if (port)
+            port(type, line.ItemNum, line.OrderDetailItem, money, memo, authoriser, orderNo, price2, quantity);
+        else
+            params::WriteRetailPosLog(type, line.ItemNum, line.OrderDetailItem, money, memo, authoriser, orderNo,
+                                      price2, 0, quantity);
+    } catch (const std::exception &e) {
+        session.Log().LogError(std::string("operation log: ") + e.what());
+    }
+}
 
-using TOperationLog = std::function<void(const std::string &, int, const std::string &, double, const std::string &,
-                                         const std::string &, const std::string &, double, double)>;
-
-//! One operation log of a line edit with the item's level-2 price; a log that cannot be written
-//! never stops the edit.
 void LineLog(const TOperationLog &port,
              params::ISessionState &session,
              const model::TPosOrder *order,
@@ -158,25 +175,9 @@ void LineLog(const TOperationLog &port,
              const std::string &memo,
              const std::string &authoriser)
 {
-    const double price2 = LevelTwoPrice(line);
-    const std::string orderNo = order ? LogOrderNo(*order) : std::string();
-    try {
-        if (port)
-            port(type, line.ItemNum, line.OrderDetailItem, money, memo, authoriser, orderNo, price2,
-                 line.OrderDetailAmount);
-        else
-            params::WriteRetailPosLog(type, line.ItemNum, line.OrderDetailItem, money, memo, authoriser, orderNo,
-                                      price2, 0, line.OrderDetailAmount);
-    } catch (const std::exception &e) {
-        session.Log().LogError(std::string("operation log: ") + e.what());
-    }
+    LineLog(port, session, order, type, line, money, memo, authoriser, line.OrderDetailAmount);
 }
 
-} // namespace
-
-namespace {
-
-//! The pole display after a change of the line.
 void ShowOnPole(IPoleDisplay *pole, const model::TPosOrderDetail &line, const model::TPosOrder &order)
 {
     if (!pole)
@@ -200,8 +201,6 @@ int IndexOfLine(const model::TPosOrder &order, const model::TPosOrderDetail *lin
             return i;
     return -1;
 }
-
-} // namespace
 
 void TSaleScreenModel::ActPresentOrderDetail()
 {
@@ -573,25 +572,8 @@ void TSaleScreenModel::ActChangeAmount()
     }
     double excess = 0;
     try {
-        // A quantity-promotion line gives its promotion back on every line of it.
-        if (!line->OrderDetailPolicyFid.empty() && line->OrderDetailPolicyPromotionQuantityFlag) {
-            const std::string policy = line->OrderDetailPolicyFid;
-            const int detail = line->OrderDetailPolicyDetailNum;
-            model::TPosOrderDetailArray &lines = *order->GetPosOrderDetailArray();
-            for (int i = 0; i < lines.Count(); ++i) {
-                model::TPosOrderDetail *other = lines.GetItems(i);
-                if (!other || other->ItemNum != line->ItemNum || other->OrderDetailPolicyFid != policy ||
-                    other->OrderDetailPolicyDetailNum != detail)
-                    continue;
-                if (const auto otherItem = params::FindPosItemByNum(other->ItemNum))
-                    other->OrderDetailPrice = GetMemberPrice(*otherItem, other->ItemGradeNum);
-                other->OrderDetailPolicyFid.clear();
-                other->OrderDetailPolicyDetailNum = 0;
-                other->OrderDetailPolicyPromotionQuantityFlag = false;
-                calc::RecalcPosOrderDetail(*other, true);
-            }
+        if (!ReleaseQuantityPromotion(*order, *line).empty())
             FillOrderDetailGrid(*order);
-        }
         line->OrderDetailPolicyPromotionFlag = false;
         bool tried = false;
         const bool applied = ApplyDetailPromotions(*line, tried, false, excess);
@@ -605,24 +587,56 @@ void TSaleScreenModel::ActChangeAmount()
     FillOrderDetailRow(*line, IndexOfLine(*order, line));
     const std::string name = line->OrderDetailItem;
     const double amount = line->OrderDetailAmount;
-    if (excess > 0.001 && item) {
-        // The quantity above the limit enters as a line of its own at the entry price.
-        AddItemRequest request;
-        request.Item = item.get();
-        request.Grade = params::FindItemGrade(*item, line->ItemGradeNum);
-        if (const model::TItemMatrixArray *matrices = item->PeekItemMatrixArray())
-            for (int i = 0; i < matrices->Count(); ++i)
-                if (matrices->GetItems(i) && matrices->GetItems(i)->ItemMatrixNum == line->OrderDetailItemMatrixNum)
-                    request.Matrix = matrices->GetItems(i);
-        request.Amount = excess;
-        AddPosItem(request);
-    }
+    if (item)
+        AddRemainderLine(*line, *item, excess);
     calc::RecalcPosOrder(*order, true, 0);
     ShowOrderSummary(order);
     if (model::TPosOrderDetail *shown = CurrentLine())
         ShowOnPole(m_env.Pole, *shown, *order);
     ShowTip(core::Format("修改商品[%s]销售数量为[%8.3f]", name, amount));
     FocusInput();
+}
+
+std::vector<int> TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line)
+{
+    std::vector<int> released;
+    if (line.OrderDetailPolicyFid.empty() || !line.OrderDetailPolicyPromotionQuantityFlag)
+        return released;
+    // Copies: the line itself is among those released.
+    const int itemNum = line.ItemNum;
+    const std::string policy = line.OrderDetailPolicyFid;
+    const int detail = line.OrderDetailPolicyDetailNum;
+    model::TPosOrderDetailArray &lines = *order.GetPosOrderDetailArray();
+    for (int i = 0; i < lines.Count(); ++i) {
+        model::TPosOrderDetail *other = lines.GetItems(i);
+        if (!other || other->ItemNum != itemNum || other->OrderDetailPolicyFid != policy ||
+            other->OrderDetailPolicyDetailNum != detail)
+            continue;
+        if (const auto otherItem = params::FindPosItemByNum(other->ItemNum))
+            other->OrderDetailPrice = GetMemberPrice(*otherItem, other->ItemGradeNum);
+        other->OrderDetailPolicyFid.clear();
+        other->OrderDetailPolicyDetailNum = 0;
+        other->OrderDetailPolicyPromotionQuantityFlag = false;
+        calc::RecalcPosOrderDetail(*other, true);
+        released.push_back(i);
+    }
+    return released;
+}
+
+void TSaleScreenModel::AddRemainderLine(const model::TPosOrderDetail &line, const model::TPosItem &item, double remainder)
+{
+    if (remainder <= 0.001)
+        return;
+    // The quantity above the limit enters as a line of its own at the entry price.
+    AddItemRequest request;
+    request.Item = &item;
+    request.Grade = params::FindItemGrade(item, line.ItemGradeNum);
+    if (const model::TItemMatrixArray *matrices = item.PeekItemMatrixArray())
+        for (int i = 0; i < matrices->Count(); ++i)
+            if (matrices->GetItems(i) && matrices->GetItems(i)->ItemMatrixNum == line.OrderDetailItemMatrixNum)
+                request.Matrix = matrices->GetItems(i);
+    request.Amount = remainder;
+    AddPosItem(request);
 }
 
 void TSaleScreenModel::ActModifyPrice()

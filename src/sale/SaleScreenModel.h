@@ -433,6 +433,23 @@ public:
     void ActAmountAdd();
     //! A click on the line grid (row 0 the header).
     void OrderGridClick(int row, int col);
+
+    // --- line and order actions (LineActions.cpp) ---------------------------------------------
+    //! "上一个" and "下一个": the current row one up or down, staying at the ends.
+    void ActOrderDetailPreview();
+    void ActOrderDetailNext();
+    //! "整单备注": the order's memo (at most 200 GBK bytes).
+    void ActOrderMemo();
+    //! "备注": the current line's memo.
+    void ActOrderDetailMemo();
+    //! "辅助数量": the line's quantity in the item's assist unit; the money stays.
+    void ActEditAssistAmount();
+    //! "历史价格": the client's earlier prices of the line's item.
+    void ActClientItemHistory();
+    //! A double-click on a line: nothing, the till always works on its local data.
+    void OrderGridDoubleClick();
+    //! "重称": the current weighed line weighed again.
+    void ActCalc();
     //! The font colour of a line (RGB): present fuchsia, cancelled purple, return red, black.
     static unsigned GetLineColor(const model::TPosOrderDetail &line);
     //! The line of the grid's current row; null when none.
@@ -567,6 +584,13 @@ private:
     model::TPosOrderDetail *CurrentCheckLine();
     bool IsOrderShowable() const;
     void Notify();
+    // Line edits.
+    //! Every line of the line's item and quantity promotion (the line included) back at the
+    //! member price without the promotion; the indexes of those lines, none when the line has no
+    //! quantity promotion.
+    std::vector<int> ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line);
+    //! The quantity a limited promotion left over enters as a line of its own at the entry price.
+    void AddRemainderLine(const model::TPosOrderDetail &line, const model::TPosItem &item, double remainder);
     double MemberSavingHint(model::TPosOrder &order);
     void AddToExistingLine(model::TPosOrderDetail &line, bool presentRule, int lineIndex);
     void AddNewLine(const AddItemRequest &request, const model::TPosItem &item, int &step);

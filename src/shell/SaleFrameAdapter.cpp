@@ -306,6 +306,13 @@ void TSaleFrameAdapter::BindActions()
     for (int column = 0; column < 4; ++column)
         m_actions->Bind("actFindPosItem" + std::to_string(column + 1),
                         [this, column] { m_model->Recognition().actFindPosItemExecute(column); });
+    m_actions->Bind("actOrderDetailPreview", [this] { m_model->ActOrderDetailPreview(); });
+    m_actions->Bind("actOrderDetailNext", [this] { m_model->ActOrderDetailNext(); });
+    m_actions->Bind("actOrderMemo", [this] { m_model->ActOrderMemo(); });
+    m_actions->Bind("actOrderDetailMemo", [this] { m_model->ActOrderDetailMemo(); });
+    m_actions->Bind("actEditAssistAmount", [this] { m_model->ActEditAssistAmount(); });
+    m_actions->Bind("actClientItemHistory", [this] { m_model->ActClientItemHistory(); });
+    m_actions->Bind("actCalc", [this] { m_model->ActCalc(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 

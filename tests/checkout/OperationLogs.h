@@ -4,6 +4,7 @@
 
 #include "TillFixture.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "params/rights/RightsChecks.h"
 #include "services/payment.h"
 #include "support/UserRights.h"
 
@@ -26,6 +27,20 @@ inline std::unique_ptr<model::TAppUser> CashierWithRights(const std::vector<std:
     testsupport::GrantRights(*user, resources);
     return user;
 }
+
+//! The temporary authorisation: the resources asked for, answered with the one user given.
+class ScriptedAuthorizer final : public params::IAuthorizer
+{
+public:
+    std::shared_ptr<const model::TAppUser> RequestTempAuthorization(const std::string &resource,
+                                                                    const std::string &action) override
+    {
+        Asked.push_back(resource + "/" + action);
+        return Answer;
+    }
+    std::shared_ptr<const model::TAppUser> Answer;
+    std::vector<std::string> Asked;
+};
 
 class RecordingPaymentService final : public services::TLocalPaymentServiceBase
 {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +136,33 @@ TEST_F(PaymentViewsTest, TheAmountDialogsTakeDigitsFromThePadAfterItsDelayAndThe
     QTest::keyClick(&escaped, Qt::Key_Escape);
     EXPECT_EQ(escaped.result(), QDialog::Rejected);
     EXPECT_TRUE(cancelled.PaymentPayBy.empty());
+}
+
+TEST_F(PaymentViewsTest, ThePointsBoxOpensTheValueForEditingOnlyWhileTicked)
+{
+    checkout::PaymentScreenModel locked(ScreenParts(), MakeOrder({{100, 20}}));
+    locked.Show();
+    checkout::TFrmTouchPayment lockedScreen(locked, context);
+    EXPECT_FALSE(lockedScreen.PointCheck()->isEnabled()) << "without ModifyPointActive it cannot be ticked";
+
+    Sale().ModifyPointActive = true;
+    checkout::PaymentScreenModel model(ScreenParts(), MakeOrder({{100, 20}}));
+    model.Show();
+    checkout::TFrmTouchPayment screen(model, context);
+    screen.show();
+    EXPECT_EQ(screen.PointCheck()->text(), QString::fromUtf8("积分值"));
+    EXPECT_TRUE(screen.Point()->isReadOnly());
+    prompt.Expect(testsupport::PromptKind::InputNumber).Answer(12);
+    screen.PointCheck()->click();
+    EXPECT_FALSE(screen.Point()->isReadOnly());
+    EXPECT_EQ(screen.Point()->text(), "12.00");
+    prompt.Expect(testsupport::PromptKind::InputNumber).Answer(15);
+    QTest::mouseClick(screen.Point(), Qt::LeftButton);
+    EXPECT_EQ(screen.Point()->text(), "15.00");
+    screen.PointCheck()->click();
+    EXPECT_TRUE(screen.Point()->isReadOnly());
+    QTest::mouseClick(screen.Point(), Qt::LeftButton);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

@@ -29,19 +29,6 @@ public:
     std::vector<std::string> Spoken;
 };
 
-class ScriptedAuthorizer final : public params::IAuthorizer
-{
-public:
-    std::shared_ptr<const model::TAppUser> RequestTempAuthorization(const std::string &resource,
-                                                                    const std::string &action) override
-    {
-        Asked.push_back(resource + "/" + action);
-        return Answer;
-    }
-    std::shared_ptr<const model::TAppUser> Answer;
-    std::vector<std::string> Asked;
-};
-
 class QuickCashTest : public TenderTest
 {
 protected:

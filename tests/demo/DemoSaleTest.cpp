@@ -16,6 +16,9 @@
 #include "checkout/views/CouponItemDialogs.h"
 #include "model/promotions.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "services/payment.h"
+#include "checkout/views/DiscountNumberDialog.h"
+#include "checkout/views/TFrmTouchPayment.h"
 #include "core/AtomicFile.h"
 #include "core/Format.h"
 #include "core/Gbk.h"
@@ -66,11 +69,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -1041,6 +1047,134 @@ TEST_F(DemoSaleTest, AMeituanItemCouponIsSettledAsAnOrderOfItsOwnFromTheSaleScre
         }));
     });
     EXPECT_FALSE(orderNo.empty());
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The demo cashier notes the order, and the demo manager grants a manager discount on the payment
+// window: two items, "整单备注" with a memo, "结算", F3 with 2.00 authorised by 店长 (8001), cash.
+// The stored order carries the memo and the discount, one "经理折扣" operation log names the
+// manager, and the centre holds the upload once.
+TEST_F(DemoSaleTest, TheOrderMemoAndAManagerDiscountByTheDemoManagerReachTheStoredOrder)
+{
+    // The manager alone holds the discount right, and another user may authorise it.
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    nlohmann::json resources = tenant.DataSet("privilegeResourceNews");
+    nlohmann::json resource = resources.at(0);
+    resource["privilegeResourceKey"] = 90;
+    resource["privilegeResourceName"] = "经理折扣";
+    resources.push_back(resource);
+    tenant.SetDataSet("privilegeResourceNews", resources);
+    nlohmann::json roles = tenant.DataSet("systemRoles");
+    for (nlohmann::json &role : roles)
+        if (role["systemRoleNum"] == 2) {
+            nlohmann::json grant = role["rolePrivilegeNews"]["list"].at(0);
+            grant["privilegeResourceKey"] = 90;
+            role["rolePrivilegeNews"]["list"].push_back(grant);
+        }
+    tenant.SetDataSet("systemRoles", roles);
+    nlohmann::json params = tenant.DataSet("bookResources");
+    for (nlohmann::json &param : params)
+        if (param["bookResourceName"] == "零售前台销售参数") {
+            std::string text = param["bookResourceParam"].get<std::string>();
+            text.replace(text.find("</零售前台销售参数>"), std::string::npos,
+                         "  <EnableUserAuthorization>-1</EnableUserAuthorization>\n</零售前台销售参数>");
+            param["bookResourceParam"] = text;
+        }
+    tenant.SetDataSet("bookResources", params);
+
+    std::string orderNo;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        auto &road = demo.Entries.Roads().TouchPayment;
+        if (!road) {
+            ADD_FAILURE() << "the program wires no payment window";
+            return;
+        }
+        const auto wired = road;
+        road = [&, wired](std::unique_ptr<model::TPosOrder> &order, const std::string &start) {
+            const bool paid = wired(order, start);
+            if (paid && order)
+                orderNo = order->OrderNo;
+            return paid;
+        };
+        Type(demo.Sale, kBarcode);
+        Type(demo.Sale, "6900000000021");
+        demo.Prompt.Expect(testsupport::PromptKind::InputMemo, "请输入整单备注：").Answer("请开发票");
+        EXPECT_TRUE(demo.Frame.Actions().Run("actOrderMemo"));
+
+        // The cashier and the manager at the modal windows, on the message loop's timer.
+        bool discounted = false, authorised = false, cash = false, settled = false;
+        std::set<std::string> declined;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            const auto post = [](QWidget *to, Qt::Key key) {
+                QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            };
+            if (auto *screen = dynamic_cast<checkout::TFrmTouchPayment *>(modal)) {
+                const auto *label = screen->findChild<QLabel *>(QStringLiteral("lblMgrDiscount"));
+                if (!discounted) {
+                    discounted = true;
+                    post(screen, Qt::Key_F3);
+                } else if (!cash && label && label->text() == "2.00") {
+                    cash = true;
+                    post(screen, Qt::Key_Home);
+                } else if (cash && !settled && screen->Grid()->item(0, 1)
+                           && screen->Grid()->item(0, 1)->text() == QString::fromUtf8("现金")) {
+                    settled = true;
+                    post(screen, Qt::Key_F8);
+                }
+            } else if (auto *number = dynamic_cast<checkout::TFrmDiscountNumberInput *>(modal)) {
+                number->Edit()->setText("2");
+                post(number->Edit(), Qt::Key_Return);
+            } else if (modal->objectName() == QStringLiteral("FrmTempAuthorize")) {
+                if (authorised)
+                    return;
+                for (QPushButton *button : modal->findChildren<QPushButton *>())
+                    if (button->text() == QString::fromUtf8("店长")) {
+                        authorised = true;
+                        button->click();
+                        auto *password = modal->findChild<QLineEdit *>(QStringLiteral("edtPassword"));
+                        QTest::keyClicks(password, "8888");
+                        post(password, Qt::Key_Return);
+                    }
+            } else if (modal->objectName() == QStringLiteral("CashInputDlg")) {
+                post(modal, Qt::Key_Return);
+            } else {
+                declined.insert(modal->objectName().toStdString() + "/" + typeid(*modal).name());
+                post(modal, Qt::Key_Escape);
+            }
+        });
+        cashier.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actPayment"));
+        cashier.stop();
+        EXPECT_TRUE(authorised) << "the manager was never asked";
+        EXPECT_TRUE(settled) << "the payment window was not settled";
+        EXPECT_TRUE(declined.empty()) << *declined.begin();
+        ASSERT_FALSE(orderNo.empty()) << demo.Sale.View().TipHtml;
+
+        const auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(stored, nullptr) << orderNo;
+        EXPECT_EQ(stored->OrderMemo, "请开发票");
+        EXPECT_NEAR(stored->OrderMgrDiscountMoney, 2, 1e-9);
+        // The operation logs wait on the till for their upload.
+        const auto logs = localdb::GetPaymentService(false)->FindUpLoadPosLogs("1001", 1);
+        ASSERT_NE(logs, nullptr);
+        std::vector<const model::TRetailPosLog *> discounts;
+        for (int i = 0; i < logs->Count(); ++i)
+            if (logs->GetItems(i)->RetailPosLogType == "经理折扣")
+                discounts.push_back(logs->GetItems(i));
+        ASSERT_EQ(discounts.size(), 1u);
+        EXPECT_EQ(discounts[0]->RetailPosLogAuthorize, "店长");
+        EXPECT_NEAR(discounts[0]->RetailPosLogMoney, 2, 1e-9);
+        EXPECT_TRUE(WaitFor([&] { return server.JournalOf("PosOrderRPC.uploadPosOrder").size() >= 1; }));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(server.JournalOf("PosOrderRPC.uploadPosOrder").size(), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }

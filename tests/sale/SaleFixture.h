@@ -92,6 +92,13 @@ public:
         return std::move(Matrix);
     }
     std::optional<double> ReadScaleWeight(double) override { return Pop("ReadScaleWeight", Weights); }
+    //! The client and item numbers of the price histories shown.
+    std::vector<std::pair<std::string, int>> Histories;
+    void ShowClientItemHistory(const std::string &clientFid, int itemNum) override
+    {
+        Calls.push_back("ShowClientItemHistory");
+        Histories.emplace_back(clientFid, itemNum);
+    }
     std::optional<std::string> ChooseSerialNumber(const model::TPosItem &, int) override
     {
         return Pop("ChooseSerialNumber", Serials);

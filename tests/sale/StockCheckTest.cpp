@@ -289,5 +289,20 @@ TEST_F(StockCheckTest, TheCheckoutPrintsTheCountedLinesAndLeavesTheSaleOrderEmpt
     EXPECT_EQ(Model().CheckOrderLines, nullptr);
 }
 
+TEST_F(StockCheckTest, ReweighingACountedLineSendsTheNewWeight)
+{
+    scale.IsEnabled = true;
+    scale.IsDirectShow = true;
+    scale.Weight = 0.75;
+    Enter(15);
+    const std::size_t sent = Sent();
+    Model().MutableView().SelectedRow = 0;
+    scale.Weight = 1.25;
+    Model().ActCalc();
+    EXPECT_DOUBLE_EQ(CountedAt(0), 1.25);
+    EXPECT_DOUBLE_EQ(ServerQty(5), 1.25) << "the stored count moves by the difference";
+    EXPECT_EQ(Sent(), sent + 1);
+}
+
 } // namespace
 } // namespace sale::testing

@@ -7,6 +7,7 @@
 #include "checkout/cards/WalletInputModels.h"
 #include "checkout/online/OnlinePaymentFlow.h"
 #include "checkout/partners/ConfiguredPaymentKeys.h"
+#include "checkout/payment/PriceQuote.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/settle/RefreshOrderForPayment.h"
@@ -65,7 +66,7 @@ constexpr KeyRow kKeys[] = {
     {PaymentKey::ICCard, "储值卡(End)", false},
     {PaymentKey::OtherPaymentType, "其它\r\n(F11)", true},
     {PaymentKey::QueryIcCard, "储值卡查询(F2)", false},
-    {PaymentKey::MgrDiscount, "经理折扣\r\n(F3)", false},
+    {PaymentKey::MgrDiscount, "经理折扣\r\n(F3)", true},
     {PaymentKey::OnlinePay, "线上结算(F4)", true},
     {PaymentKey::OtherPayment1, "", false},
     {PaymentKey::OtherPayment2, "", false},
@@ -128,6 +129,8 @@ PaymentScreenModel::PaymentScreenModel(PaymentScreenParts parts,
     }
     if (!m_parts.Clients || !m_parts.Scheduler)
         m_state.Key(PaymentKey::Sign).Built = false;
+    if (!m_parts.InputDiscountNumber)
+        m_state.Key(PaymentKey::MgrDiscount).Built = false;
     m_state.Key(PaymentKey::OnlinePay).Built = static_cast<bool>(m_parts.Online.InputPayCode)
                                                && static_cast<bool>(m_parts.Online.PayOnline);
     // the member-card keys stay hidden until the card rows they need are filled
@@ -328,8 +331,50 @@ void PaymentScreenModel::Press(PaymentKey key)
     case PaymentKey::OtherPayment2:
         ConfiguredKey(key == PaymentKey::OtherPayment1);
         break;
+    case PaymentKey::MgrDiscount:
+        MgrDiscountKey();
+        break;
     default:
         break;
+    }
+}
+
+void PaymentScreenModel::MgrDiscountKey()
+{
+    if (RunManagerDiscount(m_session.Order(), m_parts.Settle.Prompt, m_parts.Authorizer, m_parts.InputDiscountNumber))
+        Refresh();
+}
+
+void PaymentScreenModel::PriceQuote()
+{
+    if (m_result != PaymentScreenResult::Open || m_session.FBusy)
+        return;
+    if (!RunPriceQuote(m_session, m_parts.Settle))
+        return;
+    m_result = PaymentScreenResult::Ok;
+    ShowTotals();
+}
+
+void PaymentScreenModel::CheckPoint(bool checked)
+{
+    if (!m_state.PointEditable)
+        return;
+    m_state.PointChecked = checked;
+    if (checked)
+        AskPointValue();
+}
+
+void PaymentScreenModel::ClickPointValue()
+{
+    if (m_state.PointEditable && m_state.PointChecked)
+        AskPointValue();
+}
+
+void PaymentScreenModel::AskPointValue()
+{
+    if (const std::optional<double> value = m_parts.Settle.Prompt.inputNumber(m_session.PointValue, "")) {
+        m_session.PointValue = *value;
+        m_state.Point = Money(*value);
     }
 }
 

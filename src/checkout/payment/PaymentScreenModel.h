@@ -8,6 +8,7 @@
 #include "checkout/session/CheckoutSession.h"
 #include "checkout/settle/PaymentSettle.h"
 #include "checkout/tender/AmountInputModels.h"
+#include "checkout/tender/ManagerDiscount.h"
 #include "core/prompt/IScheduler.h"
 
 #include <array>
@@ -19,6 +20,9 @@
 namespace model {
 class TCardUser;
 class TCardUserCheckResult;
+}
+namespace params {
+class IAuthorizer;
 }
 
 namespace checkout {
@@ -94,7 +98,10 @@ struct PaymentScreenState
     std::string MgrDiscount;   //!< lblMgrDiscount "经理折扣"
     std::string ClientName;    //!< edtClientName "客   户"
     std::string Point;         //!< edtPoint "积分值"
+    //! chkPoint may be ticked (ModifyPointActive).
     bool PointEditable = false;
+    //! chkPoint ticked: edtPoint is editable.
+    bool PointChecked = false;
     std::vector<PaymentRow> Rows;
     std::array<PaymentKeyState, static_cast<std::size_t>(PaymentKey::Count)> Keys;
 
@@ -152,6 +159,11 @@ struct PaymentScreenParts
     PaymentScreenCards Cards = {};
     //! The configured keys F5 and F6; null: both hidden.
     ConfiguredPaymentKeys *ConfiguredKeys = nullptr;
+    //! The discount number dialog of the manager discount key (F3); null: the key is not part
+    //! of the screen.
+    InputDiscountNumberFn InputDiscountNumber = {};
+    //! Who authorises a deeper manager discount; null: the process's registered authoriser.
+    params::IAuthorizer *Authorizer = nullptr;
 };
 
 enum class PaymentScreenResult { Open, Ok, Cancel };
@@ -172,6 +184,13 @@ public:
     void Refresh();
     //! A key or its button.
     void Press(PaymentKey key);
+    //! The price quotation (an action without a key): the order stored as a quotation; the
+    //! screen closes with OK once it is stored.
+    void PriceQuote();
+    //! The points value box: ticking "积分值" makes the value editable and asks for it, unticking
+    //! makes it read-only again; a click on the value while ticked asks again.
+    void CheckPoint(bool checked);
+    void ClickPointValue();
 
     const PaymentScreenState &State() const noexcept { return m_state; }
     PaymentScreenResult Result() const noexcept { return m_result; }
@@ -203,6 +222,9 @@ private:
     //! The card's payment goes on the order unless coupons paid it all and it pays nothing.
     void AppendCardPayment(std::unique_ptr<model::TPayment> payment);
     void ShowOrderPoint();
+    void MgrDiscountKey();
+    //! The number pad on the points value; OK stores the number shown.
+    void AskPointValue();
     //! F5 (`f5`) or F6.
     void ConfiguredKey(bool f5);
     void AppendPayment(std::unique_ptr<model::TPayment> payment);

@@ -68,6 +68,21 @@ double UserDiscountLimitMoney(const model::TAppUser *user, double due, bool afte
     return kNoDiscountLimit;
 }
 
+double UserMaxDiscountRate(const model::TAppUser *user)
+{
+    double maxMoney = 0;
+    double maxRate = 0;
+    if (!user || !UserLimits(*user, maxMoney, maxRate))
+        return 0;
+    return maxRate;
+}
+
+bool IsWithinUserDiscountRate(const model::TAppUser *user, double rate)
+{
+    const double own = UserMaxDiscountRate(user);
+    return own > 0.0001 && own <= 1 && own <= rate;
+}
+
 ManagerDiscountLimit::ManagerDiscountLimit(core::IPrompt &prompt, params::IAuthorizer *authorizer)
     : m_prompt(prompt)
     , m_authorizer(authorizer)
@@ -85,11 +100,40 @@ bool ManagerDiscountLimit::CheckRight()
 
 bool ManagerDiscountLimit::AcceptMoney(double discount, double due)
 {
+    return AcceptWith(
+        due, [&](double limit) { return std::fabs(discount) <= 0.001 || std::fabs(discount) - limit <= 0.0001; },
+        nullptr);
+}
+
+bool ManagerDiscountLimit::AcceptRate(double discount, double due, double rate)
+{
+    const auto tooDeep = [&] {
+        const double own = UserMaxDiscountRate(m_limitUser.get());
+        return own > 0.0001 && own > rate;
+    };
+    return AcceptWith(
+        due,
+        [&](double limit) {
+            return !tooDeep()
+                   && (std::fabs(discount) <= 0.001 || std::fabs(discount) - limit <= 0.0001
+                       || IsWithinUserDiscountRate(m_limitUser.get(), rate));
+        },
+        tooDeep);
+}
+
+bool ManagerDiscountLimit::AcceptWith(double due,
+                                      const std::function<bool(double limit)> &accepted,
+                                      const std::function<bool()> &rateTexts)
+{
     if (!m_limitUser)
         m_limitUser = ActiveUser();
     double limit = UserDiscountLimitMoney(m_limitUser.get(), due, false);
-    while (std::fabs(discount) > 0.001 && std::fabs(discount) - limit > 0.0001) {
-        const std::string retype = core::Format("用户授权允许最大折扣金额为[%.2f]，请重新输入。", limit);
+    while (!accepted(limit)) {
+        const bool byRate = rateTexts && rateTexts();
+        const double shown = byRate ? UserMaxDiscountRate(m_limitUser.get()) : limit;
+        const std::string retype =
+            core::Format(byRate ? "用户授权允许最大折扣率为[%.2f]，请重新输入。" : "用户授权允许最大折扣金额为[%.2f]，请重新输入。",
+                         shown);
         auto sale = params::GetPosSaleParam();
         if (!sale || !sale->EnableUserAuthorization) {
             m_prompt.message(retype);
@@ -97,8 +141,9 @@ bool ManagerDiscountLimit::AcceptMoney(double discount, double due)
         }
         const auto active = ActiveUser();
         if (active && m_limitUser && m_limitUser->AppUserNum != active->AppUserNum
-            && !m_prompt.confirm(
-                core::Format("授权用户允许最大折扣金额为[%.2f]，是否继续其他用户授权？", limit)))
+            && !m_prompt.confirm(core::Format(byRate ? "授权用户允许最大折扣率为[%.2f]，是否继续其他用户授权？"
+                                                     : "授权用户允许最大折扣金额为[%.2f]，是否继续其他用户授权？",
+                                              shown)))
             return false;
         std::shared_ptr<params::IAuthorizer> registered = m_authorizer ? nullptr : params::GetAuthorizer();
         params::IAuthorizer *authorizer = m_authorizer ? m_authorizer : registered.get();

@@ -3,6 +3,7 @@
 // zero-out keys.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,10 @@ inline constexpr double kNoDiscountLimit = 2147483647;
 //! due below UserMaxDiscountRate (only a rate up to 1 after a new authorisation); 0 for a
 //! negative limit; else no limit. A user without properties has no limit.
 double UserDiscountLimitMoney(const model::TAppUser *user, double due, bool afterNewAuthorisation);
+//! The lowest rate of the price the user may charge (0 to 1; 0 for a user without limits).
+double UserMaxDiscountRate(const model::TAppUser *user);
+//! The user's own rate permits `rate`: it is set, at most 1 and at most `rate`.
+bool IsWithinUserDiscountRate(const model::TAppUser *user, double rate);
 
 class ManagerDiscountLimit
 {
@@ -41,11 +46,21 @@ public:
     //! user, or of the users that authorise it one after the other; false after the refusal was
     //! shown.
     bool AcceptMoney(double discount, double due);
+    //! The rate branch: `discount` is the money that `rate` takes off `due`. Refused while the
+    //! limit user's own rate is deeper than `rate` (RateTooDeep, with the rate texts), else
+    //! accepted when the money is within the limit or the user's rate permits it.
+    bool AcceptRate(double discount, double due, double rate);
 
     //! The name of the last authorising user (empty when the cashier's own right sufficed).
     const std::string &AuthorName() const noexcept { return m_authorName; }
 
 private:
+    //! Asks further users while `accepted` (given the limit money) fails; `rateTexts` chooses the
+    //! rate texts over the money texts for the current user (null: money texts).
+    bool AcceptWith(double due,
+                    const std::function<bool(double limit)> &accepted,
+                    const std::function<bool()> &rateTexts);
+
     core::IPrompt &m_prompt;
     params::IAuthorizer *m_authorizer;
     std::shared_ptr<const model::TAppUser> m_limitUser;

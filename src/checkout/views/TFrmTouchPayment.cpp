@@ -3,6 +3,7 @@
 #include "checkout/views/ViewTexts.h"
 #include "core/prompt/PromptKeys.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -72,6 +73,7 @@ TFrmTouchPayment::TFrmTouchPayment(PaymentScreenModel &model, const ui::DialogCo
     , m_mgrDiscount(new QLabel(this))
     , m_clientName(ReadOnlyEdit("edtClientName", this))
     , m_point(ReadOnlyEdit("edtPoint", this))
+    , m_pointCheck(new QCheckBox(ui::Q("积分值"), this))
     , m_grid(new QTableWidget(this))
 {
     setObjectName("FrmTouchPayment");
@@ -95,9 +97,21 @@ TFrmTouchPayment::TFrmTouchPayment(PaymentScreenModel &model, const ui::DialogCo
         {"找    零", m_change},      {"经理折扣", m_mgrDiscount},   {"客   户", m_clientName},
         {"积分值", m_point},
     };
+    m_pointCheck->setObjectName("chkPoint");
+    m_pointCheck->setFocusPolicy(Qt::NoFocus);
+    connect(m_pointCheck, &QCheckBox::clicked, this, [this](bool checked) {
+        m_model.CheckPoint(checked);
+        ShowState();
+        if (checked) {
+            m_point->setFocus();
+            m_point->selectAll();
+        }
+    });
+    m_point->installEventFilter(this);
     int row = 0;
     for (const auto &[caption, widget] : fields) {
-        top->addWidget(new QLabel(ui::Q(caption), this), row % 4, 2 + 2 * (row / 4));
+        QWidget *label = widget == m_point ? static_cast<QWidget *>(m_pointCheck) : new QLabel(ui::Q(caption), this);
+        top->addWidget(label, row % 4, 2 + 2 * (row / 4));
         top->addWidget(widget, row % 4, 3 + 2 * (row / 4));
         ++row;
     }
@@ -164,7 +178,9 @@ void TFrmTouchPayment::ShowState()
     m_mgrDiscount->setText(ui::Q(state.MgrDiscount));
     m_clientName->setText(ui::Q(state.ClientName));
     m_point->setText(ui::Q(state.Point));
-    m_point->setReadOnly(!state.PointEditable);
+    m_pointCheck->setEnabled(state.PointEditable);
+    m_pointCheck->setChecked(state.PointChecked);
+    m_point->setReadOnly(!state.PointChecked);
 
     const int rows = std::max<int>(2, static_cast<int>(state.Rows.size()));
     m_grid->clearContents();
@@ -251,6 +267,16 @@ void TFrmTouchPayment::Press(PaymentKey key)
     case PaymentScreenResult::Open:
         break;
     }
+}
+
+bool TFrmTouchPayment::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_point && event->type() == QEvent::MouseButtonPress && m_model.State().PointChecked) {
+        m_model.ClickPointValue();
+        ShowState();
+        m_point->setFocus();
+    }
+    return TouchDialog::eventFilter(watched, event);
 }
 
 void RunTouchPayment(PaymentScreenModel &model, const ui::DialogContext &context, QWidget *parent)

@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +30,8 @@ public:
     QLabel *PayMoney() const noexcept { return m_payMoney; }
     QLabel *PayMoneyRound() const noexcept { return m_payMoneyRound; }
     QLineEdit *Change() const noexcept { return m_change; }
+    QCheckBox *PointCheck() const noexcept { return m_pointCheck; }
+    QLineEdit *Point() const noexcept { return m_point; }
     //! The key of a keyboard key; Count when none.
     static PaymentKey KeyFor(int qtKey);
 
@@ -36,6 +39,8 @@ protected:
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
     //! The tender keys (Home, PgUp, F8 …) that are no dialog keys.
     void keyPressEvent(QKeyEvent *event) override;
+    //! A click on the points value asks for it again while the box is ticked.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Press(PaymentKey key);
@@ -53,6 +58,7 @@ private:
     QLabel *m_mgrDiscount;
     QLineEdit *m_clientName;
     QLineEdit *m_point;
+    QCheckBox *m_pointCheck;
     QTableWidget *m_grid;
     std::map<PaymentKey, QPushButton *> m_buttons;
 };

@@ -25,6 +25,7 @@
 #include "checkout/views/TFrmCashPayment.h"
 #include "checkout/views/TFrmTouchPayment.h"
 #include "checkout/views/CouponItemDialogs.h"
+#include "checkout/views/DiscountNumberDialog.h"
 #include "params/coupons/CouponNumbers.h"
 #include "params/layout/TouchLayout.h"
 #include "params/session/Guards.h"
@@ -638,6 +639,14 @@ checkout::PaymentScreenParts TTillCheckout::ScreenParts()
     screen.Clients = &m_clients;
     screen.Scheduler = &m_scheduler;
     screen.ConfiguredKeys = &ConfiguredKeys();
+    screen.InputDiscountNumber = [this](double &value, bool &isRate) {
+        std::string defaultType;
+        if (params::HasSession())
+            if (const auto pos = params::Session().PosConfig())
+                defaultType = pos->PosOption.DefaultDiscountType;
+        return checkout::InputDiscountNumber(value, isRate, defaultType, Shortcuts(), m_parts.Prompt, m_dialogContext,
+                                             m_parts.Parent);
+    };
     screen.Online.InputPayCode = [this](const model::TPosOrder &order, std::string &code, std::string &payType) {
         return InputPayCodeForOrder(order, code, payType);
     };
