@@ -169,15 +169,15 @@ TEST_F(ChangePasswordTest, AServerRefusalChangesNothingAndTheOldPasswordStillWor
     auto user = Stored(1);
     ASSERT_TRUE(user);
     prompt.Expect(PromptKind::Message, "修改密码失败，请与[系统管理员]联系！\r\n500 : 原密码错误");
-    EXPECT_FALSE(Change(*user, "Abc", "123", Ports()));
+    EXPECT_FALSE(Change(*user, "Abc", "Nw123q", Ports()));
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(user->AppUserPassword, "Abc");
     EXPECT_EQ(Stored(1)->AppUserPassword, "Abc");
     EXPECT_TRUE(LogsIn("c1", "Abc"));
-    EXPECT_FALSE(LogsIn("c1", "123"));
+    EXPECT_FALSE(LogsIn("c1", "Nw123q"));
     EXPECT_EQ(RemotePassword(1), "X");
     const std::string log = LogText();
-    EXPECT_EQ(log.find("123"), std::string::npos);
+    EXPECT_EQ(log.find("Nw123q"), std::string::npos);
 }
 
 TEST_F(ChangePasswordTest, AnAcceptedChangeIsStoredOnTheServerThenLocallyAndTheNewOneLogsIn)
@@ -188,22 +188,22 @@ TEST_F(ChangePasswordTest, AnAcceptedChangeIsStoredOnTheServerThenLocallyAndTheN
         ASSERT_TRUE(user);
         const std::string before = user->AppUserPassword;
         prompt.Expect(PromptKind::Message, "修改密码成功！");
-        EXPECT_TRUE(Change(*user, "Pw9", "4567", Ports()));
+        EXPECT_TRUE(Change(*user, "Pw9", "Nk4567", Ports()));
         EXPECT_TRUE(prompt.AllAnswered());
         // the server got the stored old form and the new one in plain
-        EXPECT_EQ(RemotePassword(5), "4567");
+        EXPECT_EQ(RemotePassword(5), "Nk4567");
         const auto calls = server.JournalOf("AppUserRPC.changePassword");
         ASSERT_EQ(calls.size(), 1u);
         const auto &sent = calls.back().Params.at(0);
         EXPECT_EQ(sent.at("appUserNum"), 5);
         EXPECT_EQ(sent.at("oldPassword"), "***");
         EXPECT_EQ(sent.at("newPassword"), "***");
-        EXPECT_EQ(calls.back().ParamsText.find("4567"), std::string::npos);
+        EXPECT_EQ(calls.back().ParamsText.find("Nk4567"), std::string::npos);
         EXPECT_EQ(calls.back().ParamsText.find(before), std::string::npos);
         // the record in memory and the row hold the stored form
-        EXPECT_EQ(user->AppUserPassword, core::EncryptWithHexKey("4567", kKey));
+        EXPECT_EQ(user->AppUserPassword, core::EncryptWithHexKey("Nk4567", kKey));
         EXPECT_EQ(Stored(5)->AppUserPassword, user->AppUserPassword);
-        EXPECT_TRUE(LogsIn("hq", "4567"));
+        EXPECT_TRUE(LogsIn("hq", "Nk4567"));
         EXPECT_FALSE(LogsIn("hq", "Pw9"));
     }
     {
@@ -215,7 +215,7 @@ TEST_F(ChangePasswordTest, AnAcceptedChangeIsStoredOnTheServerThenLocallyAndTheN
         EXPECT_TRUE(LogsIn("c1", "88"));
     }
     const std::string log = LogText();
-    EXPECT_EQ(log.find("4567"), std::string::npos);
+    EXPECT_EQ(log.find("Nk4567"), std::string::npos);
 }
 
 TEST_F(ChangePasswordTest, ALocalFailureAfterTheServerShowsItsTextAndKeepsTheRecord)
