@@ -6,7 +6,11 @@
 // the stored order and are booked in the tenant's ledger "oms" (kinds "verify", "modifyNum",
 // "switchStore", "settlement", "pickup", "print", "deliveryNotice", "clearCount"). A settlement
 // leaves the order "in_progress" with a "share_code"; a test completes it with
-// CompleteOmsSettlement. Scripted codes (666, 888) come from the fault plan's "resultcode".
+// CompleteOmsSettlement. The set "omsScript" scripts the next answers: each entry {"method",
+// "code", "msg", "data"} (or "empty": true for a reply without a result) answers the next call
+// of its method in place of the platform, and is used up (the codes 666 and 888 of a
+// settlement query, a refusal, a reply of the wrong form). Answers name the platform "platform"
+// of "omsParam" ("在线商城" unless set).
 #include "fakecenter/tenant/RouteTable.h"
 
 #include "core/Codec.h"
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,9 +44,15 @@ json Reply(json result)
     return {{"result", std::move(result)}, {"id", 1}};
 }
 
-json Answer(int code, const std::string &message, json data = nullptr)
+std::string PlatformName(const TenantState &tenant)
 {
-    json result = {{"code", code}, {"msg", message}, {"platform", "在线商城"}};
+    const std::string name = Text(At(tenant.DataSet("omsParam"), "platform"));
+    return name.empty() ? std::string("在线商城") : name;
+}
+
+json Answer(const TenantState &tenant, int code, const std::string &message, json data = nullptr)
+{
+    json result = {{"code", code}, {"msg", message}, {"platform", PlatformName(tenant)}};
     if (!data.is_null())
         result["data"] = std::move(data);
     return Reply(std::move(result));
@@ -162,7 +173,7 @@ bool ListContains(const std::string &list, const std::string &value)
 json GetOrder(Context &c)
 {
     if (!SignedRight(c, {0, 1}, 3))
-        return Answer(401, "签名错误");
+        return Answer(c.Tenant, 401, "签名错误");
     const json &query = Param(c.Request, 2);
     const long long state = Integer(At(query, "state"));
     const std::string printId = Text(At(query, "print_id"));
@@ -202,7 +213,7 @@ json GetOrder(Context &c)
     const std::size_t from = perPage > 0 ? static_cast<std::size_t>((page - 1) * perPage) : 0;
     for (std::size_t i = from; i < found.size() && (perPage <= 0 || i < from + static_cast<std::size_t>(perPage)); ++i)
         data.push_back(found[i]);
-    return Answer(0, "", std::move(data));
+    return Answer(c.Tenant, 0, "", std::move(data));
 }
 
 //! A changing operation on one stored order: sign first, then the order, then the change.
@@ -216,12 +227,12 @@ json Change(Context &c,
             F &&change)
 {
     if (!SignedRight(c, signedParams, timestampAt))
-        return Answer(401, "签名错误");
+        return Answer(c.Tenant, 401, "签名错误");
     if (!ChangeOrder(c.Tenant, orderId, change))
-        return Answer(404, "订单不存在");
+        return Answer(c.Tenant, 404, "订单不存在");
     Book(c.Tenant, kind, orderId, c);
     json order = FindOrder(c.Tenant, orderId);
-    return Answer(0, "", asList ? json::array({order}) : order);
+    return Answer(c.Tenant, 0, "", asList ? json::array({order}) : order);
 }
 
 json *FindItem(json &order, long long itemId)
@@ -237,6 +248,8 @@ json *FindItem(json &order, long long itemId)
 
 } // namespace oms_peer
 
+void AddOmsPlatformRoutes(std::map<std::string, Route> &routes);
+
 void CompleteOmsSettlement(TenantState &tenant, const std::string &orderId)
 {
     oms_peer::ChangeOrder(tenant, orderId, [](nlohmann::json &order) {
@@ -244,7 +257,52 @@ void CompleteOmsSettlement(TenantState &tenant, const std::string &orderId)
     });
 }
 
+namespace oms_peer {
+
+//! The next scripted answer of the method, used up; none when nothing is scripted.
+std::optional<json> Scripted(Context &c)
+{
+    std::lock_guard lock(OrdersMutex());
+    json script = c.Tenant.DataSet("omsScript");
+    if (!script.is_array())
+        return std::nullopt;
+    for (auto it = script.begin(); it != script.end(); ++it) {
+        if (Text(At(*it, "method")) != c.Request.RpcMethod)
+            continue;
+        const json entry = *it;
+        script.erase(it);
+        c.Tenant.SetDataSet("omsScript", std::move(script));
+        if (At(entry, "empty").is_boolean() && entry["empty"].get<bool>())
+            return Reply(nullptr);
+        return Answer(c.Tenant,
+                      static_cast<int>(Integer(At(entry, "code"))),
+                      Text(At(entry, "msg")),
+                      At(entry, "data"));
+    }
+    return std::nullopt;
+}
+
+Route WithScript(Route route)
+{
+    return [route = std::move(route)](Context &c) {
+        if (auto scripted = Scripted(c))
+            return *scripted;
+        return route(c);
+    };
+}
+
+} // namespace oms_peer
+
 void AddOmsRoutes(std::map<std::string, Route> &routes)
+{
+    using namespace oms_peer;
+    std::map<std::string, Route> oms;
+    AddOmsPlatformRoutes(oms);
+    for (auto &[method, route] : oms)
+        routes[method] = WithScript(std::move(route));
+}
+
+void AddOmsPlatformRoutes(std::map<std::string, Route> &routes)
 {
     using namespace oms_peer;
     routes["getOrder"] = GetOrder;
@@ -287,15 +345,15 @@ void AddOmsRoutes(std::map<std::string, Route> &routes)
     };
     routes["queryMoreRefundLessPay"] = [](Context &c) {
         if (!SignedRight(c, {0, 1, 2, 3, 4, 5}, 6))
-            return Answer(401, "签名错误");
+            return Answer(c.Tenant, 401, "签名错误");
         json order = FindOrder(c.Tenant, ParamText(c, 3));
         if (order.is_null())
-            return Answer(404, "订单不存在");
-        return Answer(0, "", json::array({order}));
+            return Answer(c.Tenant, 404, "订单不存在");
+        return Answer(c.Tenant, 0, "", json::array({order}));
     };
     routes["orderItemReceive"] = [](Context &c) {
         json order = FindOrder(c.Tenant, ParamText(c, 0));
-        return Answer(0, "", order);
+        return Answer(c.Tenant, 0, "", order);
     };
     routes["markPickup"] = [](Context &c) {
         const long long itemId = std::stoll("0" + ParamText(c, 3));
@@ -306,7 +364,7 @@ void AddOmsRoutes(std::map<std::string, Route> &routes)
     };
     routes["incrPrintCount"] = [](Context &c) {
         if (!SignedRight(c, {0}, 2))
-            return Answer(401, "签名错误");
+            return Answer(c.Tenant, 401, "签名错误");
         const std::string printId = ParamText(c, 1);
         const std::string number = printId.substr(printId.find('_') + 1);
         std::string id;
@@ -316,9 +374,9 @@ void AddOmsRoutes(std::map<std::string, Route> &routes)
         if (!ChangeOrder(c.Tenant, id, [](json &order) {
                 order["print_count"] = Integer(At(order, "print_count")) + 1;
             }))
-            return Answer(404, "订单不存在");
+            return Answer(c.Tenant, 404, "订单不存在");
         Book(c.Tenant, "print", printId, c);
-        return Answer(0, "", FindOrder(c.Tenant, id));
+        return Answer(c.Tenant, 0, "", FindOrder(c.Tenant, id));
     };
     routes["sendDeliveryNotice"] = [](Context &c) {
         const std::string number = Text(At(Param(c.Request, 0), "order_id"));
@@ -327,9 +385,9 @@ void AddOmsRoutes(std::map<std::string, Route> &routes)
             if (Text(At(order, "display_order_id")) == number)
                 id = Text(At(order, "id"));
         if (!ChangeOrder(c.Tenant, id, [](json &order) { order["send_delivery_notice_record"] = true; }))
-            return Answer(404, "订单不存在");
+            return Answer(c.Tenant, 404, "订单不存在");
         Book(c.Tenant, "deliveryNotice", number, c);
-        return Answer(0, "");
+        return Answer(c.Tenant, 0, "");
     };
     routes["clearNewOrderCount"] = [](Context &c) {
         json counts = c.Tenant.OrderCountResult();
@@ -337,7 +395,7 @@ void AddOmsRoutes(std::map<std::string, Route> &routes)
             counts["newOrderCount"] = 0;
         c.Tenant.SetOrderCountResult(counts);
         Book(c.Tenant, "clearCount", Text(At(Param(c.Request, 0), "company_id")), c);
-        return Answer(0, "");
+        return Answer(c.Tenant, 0, "");
     };
 }
 
