@@ -1,5 +1,6 @@
 #include "sale/online/OnlineOrderScreenModel.h"
 
+#include "config/TenantLists.h"
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
@@ -654,6 +655,20 @@ bool TOnlineOrderScreenModel::Leave()
     if (QrShown && m_env.CustomerScreen)
         m_env.CustomerScreen->CustomerScreenShowOrder(nullptr, false, 0);
     return true;
+}
+
+int TOnlineOrderScreenModel::RunOrderAction(const std::string &action)
+{
+    if (m_env.OrderAction)
+        return m_env.OrderAction(*this, action);
+    if (m_env.Prompt)
+        m_env.Prompt->message(action + "接口尚未实现！");
+    return 0;
+}
+
+bool OnlineLayoutGoesToCentre(int branchNum, bool online, const config::TTenantLists &lists, const std::string &bookCode)
+{
+    return branchNum == 99 && online && !lists.Contains(config::tenantlist::TenantsNoCentralLayoutSave, bookCode);
 }
 
 bool OpenOnlineOrders(TOnlineOrderScreenEnv env, bool loadPending, const TOnlineOrderScreenRunner &run)

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace config {
+class TTenantLists;
+}
+
 namespace platform::display {
 class ICustomerScreenOperations;
 }
@@ -37,6 +41,8 @@ std::string OnlineMarkupToHtml(const std::string &markup);
 std::string OnlineMarkupToPlain(const std::string &markup);
 
 enum class EOnlineColour { Black, Red, Blue };
+
+class TOnlineOrderScreenModel;
 
 struct TOnlineListRow
 {
@@ -122,6 +128,10 @@ struct TOnlineOrderScreenEnv
     std::function<bool()> SaveLayoutCentrally;
     //! Sends the layout as the branch resource "触摸屏界面布局"; raises on failure.
     std::function<void(const model::TTouchFormStyle &style)> SendLayoutToCentre;
+    //! The actions that hand goods out and settle the shown order ("actPayment", "actPrint",
+    //! "actCalc", "actCalc1", "actPack", "actMoreRefound"); null: the action's name and the
+    //! not-built text. Returns the screen's close result (0: stays open).
+    std::function<int(TOnlineOrderScreenModel &model, const std::string &action)> OrderAction;
 };
 
 class TOnlineOrderScreenModel
@@ -172,6 +182,8 @@ public:
     void CustomiseColumns();
     //! Esc/F12: true when the screen may close.
     bool Leave();
+    //! One of the order actions of the buttons; the close result (0: the screen stays open).
+    int RunOrderAction(const std::string &action);
 
     void FillOrderList();
     void FillItemGrid();
@@ -187,6 +199,10 @@ private:
 
     TOnlineOrderScreenEnv m_env;
 };
+
+//! The list grid's layout also goes to the central server: at branch 99, online, for a tenant
+//! outside TenantsNoCentralLayoutSave.
+bool OnlineLayoutGoesToCentre(int branchNum, bool online, const config::TTenantLists &lists, const std::string &bookCode);
 
 //! Runs the screen modally; 1 OK, 2 Cancel, 3 Yes (a single order taken over).
 using TOnlineOrderScreenRunner = std::function<int(TOnlineOrderScreenModel &model)>;
