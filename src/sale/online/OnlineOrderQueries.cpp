@@ -21,15 +21,6 @@ using services::json::TOmsNewQueryJson;
 
 constexpr const char *kAllPlatforms = "1,2,3,4";
 
-std::string Lower(const std::string &text)
-{
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) {
-        return static_cast<char>(ch < 0x80 ? std::tolower(ch) : ch);
-    });
-    return lower;
-}
-
 std::string Trimmed(const std::string &text)
 {
     return services::json::TrimText(text);
@@ -57,8 +48,18 @@ std::string TimeText(core::TDateTime value)
     return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", value);
 }
 
-//! The number of characters of a UTF-8 text.
-std::size_t Characters(const std::string &text)
+} // namespace
+
+std::string LowerAscii(const std::string &text)
+{
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) {
+        return static_cast<char>(ch < 0x80 ? std::tolower(ch) : ch);
+    });
+    return lower;
+}
+
+std::size_t Utf8Length(const std::string &text)
 {
     std::size_t count = 0;
     for (const char ch : text)
@@ -67,17 +68,15 @@ std::size_t Characters(const std::string &text)
     return count;
 }
 
-} // namespace
-
 bool IsOnlineOrderCode(const std::string &code)
 {
-    const std::string lower = Lower(code);
+    const std::string lower = LowerAscii(code);
     for (const char *mark : {"cobalt", "me", "oms", "we"})
         if (lower.find(mark) != std::string::npos)
             return true;
-    if (code.rfind("93", 0) == 0 && Characters(code) == 16)
+    if (code.rfind("93", 0) == 0 && Utf8Length(code) == 16)
         return true;
-    return code.rfind('N', 0) == 0 && Characters(code) <= 20;
+    return code.rfind('N', 0) == 0 && Utf8Length(code) <= 20;
 }
 
 int OnlineTabState(int tab)
@@ -150,7 +149,7 @@ TOnlineOrderList TOnlineOrderQueries::FindOnlineOrdersByCode(const std::string &
         query.SameCustomer = true;
         query.Page = 1;
         query.PerPage = 50;
-        if (Characters(trimmed) <= 5) {
+        if (Utf8Length(trimmed) <= 5) {
             query.PrintId = trimmed;
             query.Hour = 24;
             query.State = OnlineTabState(tab);
@@ -203,7 +202,7 @@ std::unique_ptr<TOMSOrderJson> TOnlineOrderQueries::ReadOnlineOrder(const std::s
 {
     try {
         TOmsNewQueryJson query = NewQuery();
-        if (Lower(orderId).find("we") != std::string::npos) {
+        if (LowerAscii(orderId).find("we") != std::string::npos) {
             query.DisplayOrderId = orderId;
         } else {
             query.OrderId = orderId;

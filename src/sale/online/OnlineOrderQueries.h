@@ -22,6 +22,11 @@ namespace sale::online {
 using services::json::TOMSOrderJson;
 using TOnlineOrderList = std::vector<TOMSOrderJson>;
 
+//! The text with its ASCII letters lower-cased.
+std::string LowerAscii(const std::string &text);
+//! The number of characters of a UTF-8 text.
+std::size_t Utf8Length(const std::string &text);
+
 //! True when the lower-cased code holds "cobalt", "me", "oms" or "we"; or it starts with "93"
 //! and is 16 characters long; or it starts with an upper-case "N" and has at most 20 characters.
 bool IsOnlineOrderCode(const std::string &code);

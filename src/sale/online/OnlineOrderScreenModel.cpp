@@ -54,14 +54,6 @@ std::string Money(double value)
     return core::FormatFloat("#,##0.00", value);
 }
 
-std::string LowerAscii(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) {
-        return static_cast<char>(ch < 0x80 ? std::tolower(ch) : ch);
-    });
-    return text;
-}
-
 bool Contains(const std::string &text, const char *part)
 {
     return text.find(part) != std::string::npos;
@@ -341,7 +333,7 @@ std::string TOnlineOrderScreenModel::Find(const std::string &input)
         return input;
     }
     OpenedByScan = true;
-    if (Tab != 2 && text.size() < 8) {
+    if (Tab != 2 && Utf8Length(text) < 8) {
         Info("请输入完整的取货订单号！");
         return input;
     }

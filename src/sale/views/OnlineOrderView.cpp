@@ -209,12 +209,17 @@ TFrmOMSOnlineOrder::TFrmOMSOnlineOrder(online::TOnlineOrderScreenModel &model, Q
     connect(AddButton(this, "RzBitBtn2", "取消\r\n(F12)", bar), &QPushButton::clicked, this, [this] { Leave(); });
     layout->addLayout(bar);
 
-    m_ime = new ui::ImeWatcher(this);
+    // Owned by the screen, not a child: it lets go of the widgets before they are destroyed.
+    m_ime = std::make_unique<ui::ImeWatcher>();
     m_ime->Attach(this);
     Refresh();
 }
 
-TFrmOMSOnlineOrder::~TFrmOMSOnlineOrder() = default;
+TFrmOMSOnlineOrder::~TFrmOMSOnlineOrder()
+{
+    m_ime.reset();
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+}
 
 QLineEdit *TFrmOMSOnlineOrder::AddField(QWidget *parent, const char *name, const char *label, QFormLayout *form)
 {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
@@ -70,7 +71,7 @@ private:
     QLineEdit *m_input = nullptr;
     std::map<std::string, QLineEdit *> m_fields;
     std::map<std::string, QPushButton *> m_buttons;
-    ui::ImeWatcher *m_ime = nullptr;
+    std::unique_ptr<ui::ImeWatcher> m_ime;
     bool m_shown = false;
 };
 

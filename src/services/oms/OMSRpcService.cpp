@@ -171,6 +171,21 @@ void TOMSRpcService::Sign(TRpcParams &params, std::string signedText) const
     params.Text(timestamp).Text(core::StrToMd5(signedText));
 }
 
+TRpcParams TOMSRpcService::SettlementParams(const std::string &companyId,
+                                            int branchNum,
+                                            int platform,
+                                            const std::string &orderId,
+                                            const std::string &operatorName,
+                                            const std::string &items) const
+{
+    RequireKey();
+    TRpcParams params;
+    params.Text(companyId).Int(branchNum).Int(platform).Text(orderId).Text(operatorName).Text(items);
+    Sign(params,
+         core::Format("%s,%d,%d,%s,%s,%s", companyId, branchNum, platform, orderId, operatorName, items));
+    return params;
+}
+
 void TOMSRpcService::Run(int number, const TRpcParams &params, const TRpcReader &read)
 {
     RunRpcOperation(m_callers, OmsOperationRow(number), params, read);
@@ -288,22 +303,7 @@ bool TOMSRpcService::MoreRefundLessPay(const std::string &companyId,
                                        bool &needPrint)
 {
     needPrint = false;
-    RequireKey();
-    TRpcParams params;
-    params.Text(companyId)
-        .Int(branchNum)
-        .Int(platform)
-        .Text(orderId)
-        .Text(operatorName)
-        .Text(items);
-    Sign(params,
-         core::Format("%s,%d,%d,%s,%s,%s",
-                      companyId,
-                      branchNum,
-                      platform,
-                      orderId,
-                      operatorName,
-                      items));
+    const TRpcParams params = SettlementParams(companyId, branchNum, platform, orderId, operatorName, items);
     Run(kMoreRefundLessPay, params, [&](const IJsonRpcResult &result) {
         core::LogDebug("more_refund_less_pay" + ResultText(result));
         const auto envelope = OrderEnvelope(result);
@@ -327,22 +327,7 @@ bool TOMSRpcService::QueryMoreRefundLessPay(const std::string &companyId,
                                             std::string &message)
 {
     code = -1;
-    RequireKey();
-    TRpcParams params;
-    params.Text(companyId)
-        .Int(branchNum)
-        .Int(platform)
-        .Text(orderId)
-        .Text(operatorName)
-        .Text(items);
-    Sign(params,
-         core::Format("%s,%d,%d,%s,%s,%s",
-                      companyId,
-                      branchNum,
-                      platform,
-                      orderId,
-                      operatorName,
-                      items));
+    const TRpcParams params = SettlementParams(companyId, branchNum, platform, orderId, operatorName, items);
     return AsQuery([&] {
         try {
             Run(kQueryMoreRefundLessPay, params, [&](const IJsonRpcResult &result) {

@@ -171,6 +171,13 @@ private:
     //! Appends the timestamp and the sign over the signed values, the timestamp and the key.
     void Sign(TRpcParams &params, std::string signedText) const;
     void RequireKey() const;
+    //! The signed params of the two weight-difference operations.
+    TRpcParams SettlementParams(const std::string &companyId,
+                                int branchNum,
+                                int platform,
+                                const std::string &orderId,
+                                const std::string &operatorName,
+                                const std::string &items) const;
     void RequireGateway(int number) const;
     void Run(int number, const TRpcParams &params, const TRpcReader &read);
 
