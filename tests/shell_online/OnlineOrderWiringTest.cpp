@@ -3,6 +3,8 @@
 // on the host's order caller with the key of the till's settings file, and the tenant server's
 // platform on loopback. A scanned code in the sale screen's input box opens the screen on that
 // order; the main window's reminder opens it on the pending orders.
+#include "config/AppPaths.h"
+#include "config/LocalSecret.h"
 #include "core/AtomicFile.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/session/CachedLists.h"
@@ -56,7 +58,11 @@ protected:
     {
         uitest::EnsureApp();
         AimAtServer(THostServices::Caller::Order);
-        core::WriteFileAtomically(dir / "TillSettings.ini", std::string("OmsSigningKey=") + kKey + "\n");
+        // The key stands protected with the installation's key, as tillconfig --oms-key stores it.
+        const config::LocalSecret secret(config::AppPaths(dir.Path(), dir / "FrontTill").LocalKeyFile());
+        const std::string stored = secret.Protect(kKey);
+        core::WriteFileAtomically(dir / "TillSettings.ini", "OmsSigningKey=" + stored + "\n");
+        EXPECT_EQ(stored.find(kKey), std::string::npos);
         server.Tenant(services::rpc::testing::kBook).SetDataSet("omsParam", {{"key", kKey}});
         server.Tenant(services::rpc::testing::kBook)
             .SetDataSet("omsOrders", json::array({Order("A1", "N1001", 2, 18), Order("D1", "N2002", 3, 13)}));

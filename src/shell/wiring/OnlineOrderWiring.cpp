@@ -1,5 +1,6 @@
 #include "shell/wiring/OnlineOrderWiring.h"
 
+#include "config/LocalSecret.h"
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "core/Exception.h"
@@ -27,17 +28,26 @@
 #include "shell/SaleFrameAdapter.h"
 
 #include <memory>
+#include <optional>
 
 namespace shell {
 
 namespace {
 
-//! The signing key shared with the platform: a secret of the settings file beside the program.
+//! The signing key shared with the platform: a secret of the settings file beside the program,
+//! stored protected with the installation's local key (tillconfig --oms-key writes it).
 std::string OmsSigningKey(TAppContext &context)
 {
-    return platform::SettingsFile::InProgramDir(context.Paths().ProgramDir())
-        .Read(services::oms::kOmsSigningKeySetting)
-        .value_or(std::string());
+    const std::optional<std::string> stored =
+        platform::SettingsFile::InProgramDir(context.Paths().ProgramDir()).Read(services::oms::kOmsSigningKeySetting);
+    if (!stored || stored->empty())
+        return {};
+    try {
+        return config::LocalSecret(context.Paths().LocalKeyFile()).Unprotect(*stored);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("在线订单平台签名密钥读取失败：") + e.what());
+        return {};
+    }
 }
 
 //! The screen's parts over the program; `oms` and `queries` live as long as the screen.
