@@ -11,6 +11,8 @@
 #include "services/oms/OMSRpcService.h"
 
 #include <gmock/gmock.h>
+#include <chrono>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace services::oms {
@@ -253,6 +255,37 @@ TEST_F(OmsRpcServiceTest, ChangeWhoseReplyIsLostIsReportedAsUnknown)
         FAIL() << "a query is not a change of unknown outcome";
     } catch (const core::Exception &) {
     }
+}
+
+TEST_F(OmsRpcServiceTest, PlatformQueriesCountHoursOnTheTenantsClockAndPage)
+{
+    std::tm local{};
+    local.tm_year = 2024 - 1900;
+    local.tm_mon = 4;
+    local.tm_mday = 6;
+    local.tm_hour = 18;
+    local.tm_min = 30;
+    local.tm_isdst = -1;
+    Tenant().SetClockOffset(std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::from_time_t(std::mktime(&local)) - std::chrono::system_clock::now()));
+    json orders = StoredOrders();
+    orders[0]["created_at"] = "2024-05-06 10:00:00";
+    orders[1]["created_at"] = "2024-05-03 10:00:00";
+    Tenant().SetDataSet("omsOrders", orders);
+    auto query = [&](int hours, int page, int perPage) {
+        services::json::TOmsNewQueryJson q;
+        SignOmsQuery(q, "1001", 3, {kKey, &clock, true});
+        q.Hour = hours;
+        q.Page = page;
+        q.PerPage = perPage;
+        std::vector<std::string> ids;
+        for (const auto &order : service->GetOrder(q))
+            ids.push_back(order.Id);
+        return ids;
+    };
+    EXPECT_EQ(query(24, 1, 50), std::vector<std::string>{"A1"});
+    EXPECT_EQ(query(336, 1, 50), (std::vector<std::string>{"A1", "B2"}));
+    EXPECT_EQ(query(336, 2, 1), std::vector<std::string>{"B2"});
 }
 
 TEST_F(OmsRpcServiceTest, SettlementAndStoreSwitchChangeTheOrder)
