@@ -199,6 +199,9 @@ TTenantLists::TTenantLists()
         {PsNoPollTenants, {"65575", "2005"}},
         // The alternative set of enterprise-chat voice prompts (none shipped: no code is known).
         {AltVoicePrompt, {}},
+        // Online orders take the weight-difference settlement for any item, weighed or not
+        // (none shipped: no code is known).
+        {TenantsMoreRefundAnyItem, {}},
     };
 }
 

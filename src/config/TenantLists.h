@@ -206,6 +206,8 @@ inline constexpr const char *AbcpConfigIgnored = "AbcpConfigIgnoredTenants";
 inline constexpr const char *PayCodeOwnerCheckExempt = "PayCodeOwnerCheckExemptTenants";
 //! Tenants whose enterprise-chat invitations use the alternative voice prompt files.
 inline constexpr const char *AltVoicePrompt = "AltVoicePromptTenants";
+//! Tenants whose online orders take the weight-difference settlement for any item.
+inline constexpr const char *TenantsMoreRefundAnyItem = "TenantsMoreRefundAnyItem";
 } // namespace tenantlist
 
 class TTenantLists

@@ -260,8 +260,8 @@ void TSaleScreenModel::ActOk()
                 m_view.InputText.clear();
                 if (PickUpOnlineOrderPort)
                     PickUpOnlineOrderPort(text);
-                else
-                    m_env.Prompt->message(std::string("PickUpOnlineOrder") + kNotBuiltText);
+                else if (m_env.BackOffice)
+                    m_env.BackOffice->OpenOnlineOrderByCode(text);
                 break;
             default:
                 if (!RunAction || !RunAction(route.Action))

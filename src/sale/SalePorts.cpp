@@ -76,6 +76,18 @@ bool TNotBuiltBackOfficeScreens::SelectTerminalItems(model::TPosItemArray &)
     return false;
 }
 
+bool TNotBuiltBackOfficeScreens::OpenOnlineOrders(bool)
+{
+    SayNotBuilt("OpenOnlineOrders");
+    return false;
+}
+
+bool TNotBuiltBackOfficeScreens::OpenOnlineOrderByCode(const std::string &)
+{
+    SayNotBuilt("OpenOnlineOrderByCode");
+    return false;
+}
+
 bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
 {
     // A look-up: "not allowed" lets the entry give its own refusal.

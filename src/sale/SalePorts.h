@@ -566,6 +566,11 @@ public:
     virtual void ShowInventoryQueryForm(int storehouseNum) = 0;
     //! "设置终端商品": the till's own item list edited in place; true when saved.
     virtual bool SelectTerminalItems(model::TPosItemArray &items) = 0;
+    //! "订单聚合" from the online-order button (false) or the new-order reminder (true: the
+    //! pending orders loaded); true when it closed with OK.
+    virtual bool OpenOnlineOrders(bool loadPending) = 0;
+    //! "订单聚合" on the orders of a scanned online-order code; true when it closed with OK.
+    virtual bool OpenOnlineOrderByCode(const std::string &code) = 0;
 };
 
 class TNotBuiltBackOfficeScreens : public IBackOfficeScreens
@@ -575,6 +580,8 @@ public:
     bool ShowChangeStorehouseForm(int &storehouseNum) override;
     void ShowInventoryQueryForm(int storehouseNum) override;
     bool SelectTerminalItems(model::TPosItemArray &items) override;
+    bool OpenOnlineOrders(bool loadPending) override;
+    bool OpenOnlineOrderByCode(const std::string &code) override;
 
 protected:
     void SayNotBuilt(const char *name);

@@ -356,7 +356,7 @@ public:
     //! Replaces the checkout of a customer payment code in the box (kind 5, the code passed);
     //! null: the screen's own Checkout(5).
     std::function<void(int kind, const std::string &code)> CheckoutPort;
-    //! The online-order pick-up of a code; null: "PickUpOnlineOrder" followed by kNotBuiltText.
+    //! The online-order pick-up of a code; null: the back-office screens' OpenOnlineOrderByCode.
     std::function<void(const std::string &code)> PickUpOnlineOrderPort;
     //! Whether a code is an online order's pick-up code; null: never.
     std::function<bool(const std::string &)> IsOnlineOrderCode;

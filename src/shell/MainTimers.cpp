@@ -697,4 +697,19 @@ void TMainTimers::PlayVoicePrompt(const std::string &fileName)
     }
 }
 
+void TMainTimers::ResetOrderCounts()
+{
+    LastTotal = 0;
+    LastSelf = 0;
+    LastDelivery = 0;
+    LastRefund = 0;
+    LastException = 0;
+}
+
+void TMainTimers::StopVoiceReminder()
+{
+    if (m_env.Voice)
+        m_env.Voice->KeepRepeating() = false;
+}
+
 } // namespace shell

@@ -169,6 +169,11 @@ public:
     void OnOrderCount(const TOrderCountReport &report);
     //! The voice rules: stream index, repeat counts and the repeating player.
     void PlayVoicePrompt(const std::string &fileName);
+    //! The remembered online-order counts (total, pick-up, delivery, refund, abnormal) set to 0:
+    //! the online orders were seen.
+    void ResetOrderCounts();
+    //! The repeating new-order reminder stops (the online orders were opened).
+    void StopVoiceReminder();
 
 private:
     bool Online() const;

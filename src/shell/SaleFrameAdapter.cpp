@@ -1,5 +1,7 @@
 #include "shell/SaleFrameAdapter.h"
 
+#include "sale/online/OnlineOrderQueries.h"
+
 #include "calc/promotions/OrderPromotions.h"
 #include "checkout/api/CheckoutEntry.h"
 #include "config/Config.h"
@@ -242,6 +244,11 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.SuspendCount = m_suspendCount.get();
     }
     m_model = std::make_unique<sale::TSaleScreenModel>(m_env);
+    m_model->IsOnlineOrderCode = sale::online::IsOnlineOrderCode;
+    m_model->PickUpOnlineOrderPort = [this](const std::string &code) {
+        if (sale::IBackOfficeScreens *screens = m_model->Env().BackOffice)
+            screens->OpenOnlineOrderByCode(code);
+    };
     ApplyRecognitionPorts();
     m_actions = std::make_unique<sale::TSaleActionRunner>(*m_env.Prompt);
     BindActions();
@@ -501,7 +508,9 @@ void TSaleFrameAdapter::ShowUnreadCount(int count)
 
 void TSaleFrameAdapter::OpenOnlineOrders()
 {
-    m_env.Prompt->message(std::string("actOnlineOrder") + sale::kNotBuiltText);
+    // The reminder icons open the screen on the pending orders.
+    if (sale::IBackOfficeScreens *screens = Model().Env().BackOffice)
+        screens->OpenOnlineOrders(true);
 }
 
 void TSaleFrameAdapter::ReportPayBoxFailure(const std::string &text)

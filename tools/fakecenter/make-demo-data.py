@@ -378,6 +378,29 @@ def touch_layout():
             + "</TouchFormStyle>")
 
 
+def oms_orders():
+    """The online-order platform's demo orders: a pick-up order waiting in the shop (its pick-up
+    code "N1001", print code "12345") and a delivery order to send. No creation time: the
+    platform's hour windows keep them whatever the day."""
+    def item(item_id, num, title, count, price):
+        return {"id": item_id, "kiv_item_id": str(num), "num": count, "title": title,
+                "spec_name": "null", "extra_service": "null", "total_kiv_num": count,
+                "price": price, "total_fee": round(price * count, 2),
+                "payment": round(price * count, 2), "real_payment": round(price * count, 2)}
+    common = {"platform": 58, "platform_str": "美团", "refund_status": 4, "kiv_store_id": BRANCH,
+              "allowed_branch_nums": "", "share_code": "null", "title": "null",
+              "verify_user_info": "null", "all_notifies": [], "discount_infos": []}
+    return [
+        dict(common, id="OMS-1001", display_order_id="N1001", print_id="12345", seq="1",
+             shipping_type=2, status=18, receiver_name="王先生", receiver_phone="13800000001",
+             payment=10.4, total_fee=10.4, order_items=[item(1, 1, "原味薯片", 2, 5.2)]),
+        dict(common, id="OMS-2002", display_order_id="N2002", seq="2", shipping_type=3, status=13,
+             receiver_name="李女士", receiver_phone="13800000002", receiver_address="演示路1号",
+             payment=8.9, total_fee=8.9, expected_delivery_time="null",
+             order_items=[item(2, 2, "番茄味薯片", 1, 8.9)]),
+    ]
+
+
 def write(name, value):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
         json.dump(value, out, ensure_ascii=False, indent=1)
@@ -429,6 +452,9 @@ def main():
          "bookResourceParam": sale_params()},
         {"systemBookCode": BOOK, "bookResourceName": "零售支付方式参数",
          "bookResourceParam": payment_types()}])
+    write("omsOrders", oms_orders())
+    # the demo's online-order signing key (the till's OmsSigningKey setting must match it)
+    write("omsParam", {"key": "00112233445566778899aabbccddeeff"})
     # the terminal id stays empty: fakecenter --demo fills in the computer it runs on
     write("posMachines", [{"systemBookCode": BOOK, "branchNum": BRANCH, "posMachineNum": 1,
                            "posMachineName": "收银机1", "storehouseNum": 1,

@@ -7,7 +7,8 @@
 // With --card-keys it writes the tenant's member-card key material into TillSettings.ini,
 // protected with the folder's local key. The values are read from standard input, one a line
 // (key A, key B, access conditions, key value, and optionally the derivation name), so that they
-// never stand on a command line or in a shell history.
+// never stand on a command line or in a shell history. With --oms-key it writes the online-order
+// platform's signing key (one line on standard input) into TillSettings.ini the same way.
 #include "config/AppPaths.h"
 #include "config/Config.h"
 #include "config/LocalSecret.h"
@@ -38,19 +39,38 @@ int WriteCardKeys(const config::AppPaths &paths)
     return 0;
 }
 
+int WriteOmsKey(const config::AppPaths &paths)
+{
+    std::string key;
+    std::getline(std::cin, key);
+    while (!key.empty() && (key.back() == '\r' || key.back() == ' '))
+        key.pop_back();
+    if (key.size() != 32 || key.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        std::cerr << "tillconfig: the signing key is 32 hexadecimal digits" << std::endl;
+        return 1;
+    }
+    const config::LocalSecret secret(paths.LocalKeyFile());
+    platform::SettingsFile::InProgramDir(paths.ProgramDir()).Write("OmsSigningKey", secret.Protect(key));
+    std::cout << "TillSettings.ini: the online-order signing key is stored" << std::endl;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc != 3) {
         std::cerr << "usage: tillconfig <program folder> <port>\n"
-                     "       tillconfig <program folder> --card-keys  (values on standard input)"
+                     "       tillconfig <program folder> --card-keys  (values on standard input)\n"
+                     "       tillconfig <program folder> --oms-key  (the key on standard input)"
                   << std::endl;
         return 2;
     }
     try {
         if (std::string(argv[2]) == "--card-keys")
             return WriteCardKeys(config::AppPaths(argv[1]));
+        if (std::string(argv[2]) == "--oms-key")
+            return WriteOmsKey(config::AppPaths(argv[1]));
         const int port = std::stoi(argv[2]);
         if (port <= 0 || port > 65535)
             throw std::invalid_argument("port out of range");

@@ -73,3 +73,7 @@ list(APPEND SERVICES_SOURCES
   json/proxy/SystemBookProxy.cpp json/proxy/SystemBookProxy.h
 )
 list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)
+# the online-order platform's orders, queries and replies
+list(APPEND SERVICES_SOURCES
+  json/oms/OmsJson.cpp json/oms/OmsJson.h
+)

@@ -3,6 +3,7 @@
 #include "checkout/session/CheckoutRegistry.h"
 #include "config/Config.h"
 #include "devices/second_screen/CustomerScreenOperations.h"
+#include "shell/wiring/OnlineOrderWiring.h"
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "core/Logging.h"
@@ -127,6 +128,8 @@ struct TMainWindowParts
     std::shared_ptr<const core::IClock> clock;
     //! The sale screen's scale over the shared serial port of the device module.
     std::unique_ptr<devices::TLiveWeighing> scale;
+    //! The sale screen's back-office screens with the online-order screen.
+    std::unique_ptr<sale::IBackOfficeScreens> onlineOrders;
 };
 
 //! The close event's stop of the configured scale; every error is ignored.
@@ -429,6 +432,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             ShowUnreadMessagesOfUser(ports);
         });
     }
+    p.onlineOrders = WireOnlineOrders(*p.model, {host, &context, steps.Prompt, &steps.CustomerScreen(), p.timers.get()});
 
     TPostLoginEnv start;
     start.Window = p.model.get();

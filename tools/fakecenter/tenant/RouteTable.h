@@ -74,4 +74,10 @@ void AddDocumentRoutes(std::map<std::string, Route> &routes);
 //! Stock per storehouse and item, storehouses and suppliers (StockRoutes.cpp).
 void AddStockRoutes(std::map<std::string, Route> &routes);
 
+//! The online-order platform: the orders "omsOrders" and their changes in the ledger "oms"
+//! (OmsRoutes.cpp).
+void AddOmsRoutes(std::map<std::string, Route> &routes);
+//! Sets a stored order's weight-difference settlement to "complete" (the customer paid).
+void CompleteOmsSettlement(TenantState &tenant, const std::string &orderId);
+
 } // namespace fakecenter::routes

@@ -1413,6 +1413,8 @@ const std::map<std::string, Route> &Routes()
         routes::AddStockRoutes(r);
         // the tenant proxy
         routes::AddTenantProxyRoutes(r);
+        // the online-order platform
+        routes::AddOmsRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {
@@ -2537,7 +2539,10 @@ std::vector<std::string> TenantServer::DefaultPaths()
             "/allpay/json",
             "/minipay/json/JSON-RPC",
             // the tenant proxy
-            "/harbor-desk/JSON-RPC"};
+            "/harbor-desk/JSON-RPC",
+            // the online-order platform and its gateway path
+            "/cobalt-server/rpc/order",
+            "/meadow-pos-gateway/cobalt-server-v2/onlineorder/rpc"};
 }
 
 TenantServer::TenantServer(FakeCenter &center, const std::vector<std::string> &paths)

@@ -1,0 +1,3 @@
+list(APPEND SERVICES_SOURCES
+  oms/OMSRpcService.cpp oms/OMSRpcService.h
+)

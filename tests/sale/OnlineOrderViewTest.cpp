@@ -1,0 +1,93 @@
+// The online-order screen's view offscreen over its model and the tenant server's platform: the
+// list and item grids with their markup, the header and the buttons, and the keys.
+#include "OnlineOrderFixture.h"
+#include "sale/views/OnlineOrderView.h"
+
+#include "UiTestApp.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+namespace sale::testing {
+namespace {
+
+using nlohmann::json;
+using testsupport::PromptKind;
+
+class OnlineOrderViewTest : public OnlineOrderTest
+{
+protected:
+    OnlineOrderViewTest() { uitest::EnsureApp(); }
+};
+
+TEST_F(OnlineOrderViewTest, GridsHeaderButtonsAndKeys)
+{
+    json order = OmsOrder("A1", "me1000001");
+    order["title"] = "<B>x</B>";
+    order["seq"] = "3";
+    order["order_items"] = json::array({{{"id", 1}, {"kiv_item_id", "11"}, {"num", 1}, {"title", "<i>苹果</i>"},
+                                         {"total_kiv_num", 1}, {"total_fee", 5}, {"received", true}}});
+    PutOrders(json::array({order}));
+    items[11] = std::make_shared<model::TPosItem>();
+    int edits = 0;
+    online::TOnlineOrderScreenEnv screenEnv = ScreenEnv();
+    screenEnv.TouchFormStyle = [] { return std::make_shared<model::TTouchFormStyle>(); };
+    screenEnv.EditGridColumnSettings = [&edits](model::TGridCustomSetting &) {
+        ++edits;
+        return false;
+    };
+    online::TOnlineOrderScreenModel om(std::move(screenEnv), false);
+    TFrmOMSOnlineOrder view(om);
+    EXPECT_TRUE(view.windowFlags() & Qt::WindowStaysOnTopHint);
+    view.show();
+    EXPECT_EQ(reminderStops, 1) << "shown: the reminder stops";
+    EXPECT_TRUE(view.TabButton(1)->isChecked());
+
+    view.ClickTab(2);
+    QTableWidget *list = view.OrderList();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 1)->data(Qt::UserRole).toString().toStdString(), "me1000001<BR><B>#3</B>");
+    EXPECT_EQ(list->item(0, 4)->text().toStdString(), "<B>x</B>") << "the platform's tags are text";
+    EXPECT_TRUE(view.findChild<QWidget *>("pnlBottom")->isVisible());
+
+    view.ClickRow(0);
+    EXPECT_EQ(view.Field("edtOrderNo")->text().toStdString(), "me1000001");
+    EXPECT_EQ(view.Field("edtState")->text().toStdString(), "待核销");
+    QTableWidget *grid = view.ItemGrid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->item(0, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(grid->item(0, 1)->text().toStdString(), "<i>苹果</i>");
+    EXPECT_EQ(grid->item(0, 1)->data(Qt::UserRole).toString().toStdString(), "&lt;i&gt;苹果&lt;/i&gt;");
+    EXPECT_FALSE(view.Button("btnPack")->isHidden());
+    EXPECT_TRUE(view.Button("btnMoreRefound")->isHidden());
+
+    // F9 with an empty input queries the tab again; Ctrl+Alt+D opens the column editor.
+    const std::size_t before = Queries();
+    QTest::keyClick(&view, Qt::Key_F9);
+    EXPECT_EQ(Queries(), before + 1);
+    QTest::keyClick(&view, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(edits, 1);
+
+    // F2 runs the take-over of the next stage, not built here.
+    prompt.ExpectMessage("actPayment接口尚未实现！");
+    view.ClickRow(0);
+    QTest::keyClick(&view, Qt::Key_F2);
+
+    // Esc asks about the order not written off; no keeps the screen open.
+    prompt.ExpectConfirm("当前订单未核销，是否继续退出?").Answer(false);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(view.isVisible());
+    prompt.ExpectConfirm("当前订单未核销，是否继续退出?").Answer(true);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(view.result(), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+} // namespace
+} // namespace sale::testing
