@@ -1,5 +1,6 @@
 #include "cards/iccard/IcCardRoutines.h"
 
+#include "cards/iccard/MemberCardUpgrade.h"
 #include "cards/iccard/OriginalCardTakeover.h"
 #include "cards/input/CardUserInputModel.h"
 #include "config/TenantLists.h"
@@ -297,6 +298,10 @@ IcReadResolution ResolveReadIcCard(const platform::TCardData &card, const IcRead
         result.What = IcReadResolution::Next::ReopenElectronic;
         return result;
     }
+    // an upgrade's card write given up on: the card is written from the centre's data and read
+    // as the card it now is
+    if (RewriteUpgradedCard(card, parts, result.PrintedNum, result.CardUserNum))
+        return result;
     if (parts.Journal) {
         const std::filesystem::path file = parts.Journal->FileOf(kIcSwitchJournalKind, SerialText(card));
         std::error_code ec;
