@@ -19,6 +19,8 @@
 #include "fakecenter/tenant/TenantServer.h"
 #include "model/StateOps.h"
 #include "params/members/CardRemote.h"
+#include "params/members/StoredValueSave.h"
+#include "platform/cards/CardCodecs.h"
 #include "params/members/ChainPayCodes.h"
 #include "params/members/CardChecks.h"
 #include "services/rpc/GiftRpcService.h"
@@ -993,6 +995,38 @@ TEST_F(UpgradeTest, ALostReplyIsReadBackAndACardTakenOffMidWriteIsWrittenOnceItI
     EXPECT_EQ(log.Count("INFO", "远程校验会员卡升级单据成功"), 1);
 }
 
+TEST_F(UpgradeTest, ADocumentWhoseOutcomeStayedUnknownIsNeverRecordedTwice)
+{
+    params::TCardOpJournal journal(dir.Path());
+    upgrade.Card.Journal = &journal;
+    int numbers = 0;
+    upgrade.NextReplaceKey = [&numbers] { return "R20260302-" + std::to_string(++numbers); };
+    LayOldCard();
+    CentralCard(50);
+    fakecenter::TenantFault lost;
+    lost.What = fakecenter::TenantFault::Kind::DropBeforeReply;
+    server.PlanFault("CardRPC.replace", lost);
+    fakecenter::TenantFault unreadable;
+    unreadable.What = fakecenter::TenantFault::Kind::DropConnection;
+    for (int i = 1; i < params::kStoredValueAttempts; ++i)
+        server.PlanFault("CardRPC.findReplaceCardByCardUserNum", unreadable);
+    prompt.ExpectConfirm("确定要升级会员卡[P17]当前余额[50.00]").Answer(true);
+    prompt.Expect(PromptKind::Message);
+    UpgradeMemberCard("P17", "4711", upgrade);
+    EXPECT_EQ(prompt.Shown().back().text.rfind("远程会员卡升级失败[", 0), 0u) << prompt.Shown().back().text;
+    EXPECT_EQ(smart.Field().Count("write"), 0u) << "the card waits for the centre";
+    ASSERT_EQ(journal.Files().size(), 1u) << "the document the centre may hold";
+
+    // the next attempt finds it under its number and goes on to the card
+    prompt.ExpectConfirm("确定要升级会员卡[P17]当前余额[50.00]").Answer(true);
+    prompt.ExpectMessage(upgradetexts::kDone);
+    UpgradeMemberCard("P17", "4711", upgrade);
+    EXPECT_EQ(numbers, 1) << "one number for both attempts";
+    EXPECT_EQ(Replaces(), 1u) << "posted once";
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(smart.CreateCardService()->ReadCenterData().CardUserNum, 17);
+}
+
 TEST_F(UpgradeTest, AWriteGivenUpIsJournalledAndWrittenAtTheCardsNextRead)
 {
     params::TCardOpJournal journal(dir.Path());
@@ -1017,6 +1051,33 @@ TEST_F(UpgradeTest, AWriteGivenUpIsJournalledAndWrittenAtTheCardsNextRead)
     EXPECT_EQ(smart.CreateCardService()->ReadCenterData().CardUserNum, 17);
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_EQ(Replaces(), 1u) << "nothing is recorded again";
+}
+
+TEST_F(UpgradeTest, TheIcButtonOffersTheUpgradeOfACardTheReaderCannotAuthenticate)
+{
+    smart.LayTransportCard(4711); // the old format: the tenant's keys do not open it
+    smart.Field().SetBlock(0, 8, platform::TextToBlock("P17", 1));
+    CentralCard(50);
+    env.IcMode = true;
+    CardInputDeviceParts devicesParts;
+    devicesParts.Prompt = &prompt;
+    devicesParts.IcCardByNumber = true;
+    devicesParts.CardService = [this] { return smart.CreateCardService(); };
+    devicesParts.OldCardService = [this] { return smart.CreateKphCardService(); };
+    devicesParts.UpgradeIcCard = [this](const std::string &printed, const std::string &physical) {
+        UpgradeMemberCard(printed, physical, upgrade);
+    };
+    CardUserInputModel dialog(cardops::kQuery, env);
+    CardInputDevices devices(dialog, devicesParts);
+    dialog.Show();
+    prompt.ExpectConfirm(devicetexts::kUpgradeOffer).Answer(true);
+    prompt.ExpectConfirm("确定要升级会员卡[P17]当前余额[50.00]").Answer(true);
+    prompt.ExpectMessage(upgradetexts::kDone);
+    dialog.SelectMedium(M::IcCard);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(dialog.State(), CardUserInputModel::Outcome::Open) << "the upgraded card is read again";
+    EXPECT_EQ(smart.CreateCardService()->ReadCenterData().PrintedNum, "P17");
+    EXPECT_EQ(Replaces(), 1u);
 }
 
 } // namespace

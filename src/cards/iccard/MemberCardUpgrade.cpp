@@ -50,16 +50,7 @@ void WriteUpgradedCard(platform::ISmartCardService &service, const model::TCardU
     UpgradeLog().LogInfo(core::Format("正在加密会员卡[%s]", shown));
     service.EncryptCard();
     UpgradeLog().LogInfo(core::Format("正在写入会员卡[%s]", shown));
-    platform::TCenterData centre;
-    try {
-        centre.BookCode = std::stoi(user.SystemBookCode);
-    } catch (const std::exception &) {
-        centre.BookCode = 0;
-    }
-    centre.CardUserNum = user.CardUserNum;
-    centre.InitTime = user.CardUserInitTime;
-    centre.PrintedNum = user.CardUserPrintedNum;
-    centre.CardType = user.CardUserCardType;
+    const platform::TCenterData centre = CentreDataOf(user, user.CardUserCardType);
     platform::TIssueData issue;
     issue.Deadline = user.CardUserDeadline;
     issue.BranchNum = params::Session().BranchNum();
@@ -118,44 +109,61 @@ bool WriteUpgradeBounded(const model::TCardUser &user, const std::string &physic
     }
 }
 
-params::TCardOpEntry UpgradeWriteEntry(const model::TCardUser &user, const std::string &physicalNum,
-                                       const IcCardParts &parts)
-{
-    params::TCardOpEntry entry;
-    entry.Kind = kIcUpgradeJournalKind;
-    entry.DocumentNum = physicalNum;
-    entry.CardSerial = physicalNum;
-    entry.CardUserNum = user.CardUserNum;
-    entry.Stage = params::TCardOpStage::Central;
-    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", UpgradeNow(parts));
-    entry.Records.push_back(params::WithoutSecrets(user));
-    return entry;
-}
-
-//! The card user of a write given up on for that serial; null when none waits.
-std::unique_ptr<model::TCardUser> PendingUpgradeWrite(const IcCardParts &parts, const std::string &physicalNum,
-                                                      params::TCardOpEntry &entry)
+//! The number of an earlier upgrade document of the card user whose outcome stayed unknown:
+//! posting it again under that number lets the read-back find it. Empty when none waits.
+std::string PendingDocumentNumber(const IcCardParts &parts, int cardUserNum)
 {
     if (!parts.Journal)
-        return nullptr;
-    const std::filesystem::path file = parts.Journal->FileOf(kIcUpgradeJournalKind, physicalNum);
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return nullptr;
-    entry = params::TCardOpJournal::Read(file);
-    const auto *user = entry.RecordAs<model::TCardUser>();
-    if (!user)
-        return nullptr;
-    return std::unique_ptr<model::TCardUser>(static_cast<model::TCardUser *>(user->Clone().release()));
+        return {};
+    for (const std::filesystem::path &file : parts.Journal->Files()) {
+        try {
+            const params::TCardOpEntry entry = params::TCardOpJournal::Read(file);
+            if (entry.Kind == kUpgradeDocumentJournalKind && entry.CardUserNum == cardUserNum)
+                return entry.DocumentNum;
+        } catch (const std::exception &) { // another screen's unreadable entry is not ours
+        }
+    }
+    return {};
+}
+
+//! The centre's copy of the document (by its number), or null when it holds none.
+std::unique_ptr<model::TReplaceCard> HeldReplaceDocument(const model::TReplaceCard &replace)
+{
+    const auto held = params::RemoteFindReplaceCards(replace.ReplaceCardCustNum);
+    if (held)
+        for (int i = 0; i < held->Count(); ++i)
+            if (const model::TReplaceCard *one = held->GetItems(i); one && one->ReplaceCardFid == replace.ReplaceCardFid)
+                return std::unique_ptr<model::TReplaceCard>(static_cast<model::TReplaceCard *>(one->Clone().release()));
+    return nullptr;
 }
 
 //! Records the document at the centre under its one number; false when it is surely not
 //! recorded or its outcome is unknown (both shown).
-bool RecordReplaceDocument(const model::TReplaceCard &replace, const std::string &physicalNum,
+bool RecordReplaceDocument(const model::TReplaceCard &replace, const std::string &physicalNum, bool earlier,
                            const UpgradeParts &parts)
 {
     core::IPrompt &prompt = *parts.Card.Prompt;
     const std::string shown = core::MaskPaymentCode(replace.ReplaceCardOldPrintedNum);
+    if (earlier) {
+        // the number of an earlier attempt whose answer was lost: the centre may hold it
+        try {
+            if (HeldReplaceDocument(replace)) {
+                UpgradeLog().LogInfo("远程校验会员卡升级单据成功");
+                if (parts.Card.Journal) {
+                    params::TCardOpEntry done;
+                    done.Kind = kUpgradeDocumentJournalKind;
+                    done.DocumentNum = replace.ReplaceCardFid;
+                    parts.Card.Journal->Remove(done);
+                }
+                return true;
+            }
+        } catch (const std::exception &e) {
+            const std::string text = core::Format(upgradetexts::kRemoteFailed, e.what());
+            UpgradeLog().LogError(text);
+            prompt.message(text);
+            return false;
+        }
+    }
     params::TCardOpEntry entry;
     entry.Kind = kUpgradeDocumentJournalKind;
     entry.DocumentNum = replace.ReplaceCardFid;
@@ -178,16 +186,7 @@ bool RecordReplaceDocument(const model::TReplaceCard &replace, const std::string
     try {
         saved = params::SaveWithReadBack<model::TReplaceCard>(
             [&] { return params::RemoteReplaceCard(replace); },
-            [&]() -> std::unique_ptr<model::TReplaceCard> {
-                const auto held = params::RemoteFindReplaceCards(replace.ReplaceCardCustNum);
-                if (held)
-                    for (int i = 0; i < held->Count(); ++i)
-                        if (const model::TReplaceCard *one = held->GetItems(i);
-                            one && one->ReplaceCardFid == replace.ReplaceCardFid)
-                            return std::unique_ptr<model::TReplaceCard>(
-                                static_cast<model::TReplaceCard *>(one->Clone().release()));
-                return nullptr;
-            },
+            [&] { return HeldReplaceDocument(replace); },
             [](const model::TReplaceCard &) { return true; },
             parts.Sleeper ? *parts.Sleeper : static_cast<platform::ISleeper &>(realSleeper), texts);
     } catch (const std::exception &e) {
@@ -256,7 +255,7 @@ int UpgradeMemberCard(const std::string &printedNum, const std::string &physical
     try {
         // a write given up on earlier: the centre holds the document already
         params::TCardOpEntry pending;
-        if (auto user = PendingUpgradeWrite(parts.Card, physicalNum, pending)) {
+        if (auto user = WaitingCardWrite(parts.Card.Journal, kIcUpgradeJournalKind, physicalNum, pending)) {
             if (WriteUpgradeBounded(*user, physicalNum, parts)) {
                 parts.Card.Journal->Remove(pending);
                 prompt.message(upgradetexts::kDone);
@@ -282,8 +281,11 @@ int UpgradeMemberCard(const std::string &printedNum, const std::string &physical
         UpgradeLog().LogInfo(core::Format("确认升级会员卡[%s]余额[%.2f]", shown, money));
 
         std::unique_ptr<model::TReplaceCard> replace = BuildUpgradeReplaceCard(*user);
+        replace->ReplaceCardFid = PendingDocumentNumber(parts.Card, user->CardUserNum);
+        const bool earlier = !replace->ReplaceCardFid.empty();
         try {
-            replace->ReplaceCardFid = parts.NextReplaceKey
+            if (replace->ReplaceCardFid.empty())
+                replace->ReplaceCardFid = parts.NextReplaceKey
                                           ? parts.NextReplaceKey()
                                           : localdb::GetPOSOrderService(false)->GenerateBizdayKey(
                                                 "REPLACE_CARD", "REPLACE_CARD_FID", session.BookCode(),
@@ -293,11 +295,12 @@ int UpgradeMemberCard(const std::string &printedNum, const std::string &physical
             prompt.systemBox("错误", core::Format(upgradetexts::kNumberFailed, e.what()), core::SystemIcon::Error);
             return 2;
         }
-        if (!RecordReplaceDocument(*replace, physicalNum, parts))
+        if (!RecordReplaceDocument(*replace, physicalNum, earlier, parts))
             return 2;
         if (!WriteUpgradeBounded(*user, physicalNum, parts)) {
             if (parts.Card.Journal)
-                parts.Card.Journal->Write(UpgradeWriteEntry(*user, physicalNum, parts.Card));
+                parts.Card.Journal->Write(
+                    CardWriteEntry(kIcUpgradeJournalKind, physicalNum, *user, UpgradeNow(parts.Card)));
             return 2;
         }
         prompt.message(upgradetexts::kDone);
@@ -312,7 +315,8 @@ bool RewriteUpgradedCard(const platform::TCardData &card, const IcCardParts &par
                          int &cardUserNum)
 {
     params::TCardOpEntry entry;
-    const std::unique_ptr<model::TCardUser> user = PendingUpgradeWrite(parts, std::to_string(card.SerialNo), entry);
+    const std::unique_ptr<model::TCardUser> user =
+        WaitingCardWrite(parts.Journal, kIcUpgradeJournalKind, std::to_string(card.SerialNo), entry);
     if (!user)
         return false;
     try {

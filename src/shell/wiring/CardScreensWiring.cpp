@@ -464,6 +464,19 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
             session.TenantLists().Contains(config::tenantlist::ElectronicSwitchRepair, session.BookCode());
         return cards::CompleteElectronicCardSwitch(card, printedNum, tenant, g_screens->IcParts());
     };
+    ports.WritePendingCardData = [](const platform::TCardData &card, std::string &printedNum, int &cardUserNum) {
+        const std::optional<cards::IcReadResolution> pending = cards::WritePendingCardWrites(card, g_screens->IcParts());
+        if (!pending)
+            return 0;
+        printedNum = pending->PrintedNum;
+        cardUserNum = pending->CardUserNum;
+        switch (pending->What) {
+        case cards::IcReadResolution::Next::ReopenElectronic: return 1;
+        case cards::IcReadResolution::Next::Proceed: return 2;
+        case cards::IcReadResolution::Next::Stop: break;
+        }
+        return -1;
+    };
     ports.IsOriginalSystemCard = [](const std::string &bookNum) {
         char *end = nullptr;
         const long book = std::strtol(bookNum.c_str(), &end, 10);
