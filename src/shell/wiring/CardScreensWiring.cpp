@@ -488,11 +488,13 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
         takeover.Card = g_screens->IcParts();
         return cards::SwitchOriginalMemberCard(card, printedNum, cardUserNum, medium, takeover);
     };
-    // the sale screen's card management opens the card screens' own entry
-    RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
-        params::CardScreens().ShowPosCardQueryForm({});
-        return 1;
-    });
+    // the sale screen's card management and the card query tile open the card screens' own
+    // entry; while the till lacks that screen there is no entry, and the tile hides
+    if (g_screens->IsFilled("ShowPosCardQueryForm"))
+        RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
+            params::CardScreens().ShowPosCardQueryForm({});
+            return 1;
+        });
 }
 
 } // namespace shell
