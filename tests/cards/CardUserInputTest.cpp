@@ -350,6 +350,11 @@ TEST_F(CardUserInputTest, ChainCodesAreReadThroughTheChainsCardProgramme)
     ASSERT_NE(member->PeekCardUser(), nullptr);
     EXPECT_EQ(member->PeekCardUser()->CardUserNum, -2);
     EXPECT_EQ(params::ReadMemberByChainPayCode("HM5555555555"), nullptr);
+    int pumps = 0;
+    params::RegisterCardRemoteMessagePump([&pumps] { ++pumps; });
+    EXPECT_EQ(params::ReadCardUserByChainPayCode("HM5555555555"), nullptr);
+    params::RegisterCardRemoteMessagePump(nullptr);
+    EXPECT_EQ(pumps, 1) << "the screen repaints once after the card user's read";
     EXPECT_FALSE(params::IsChainPayCode("HM123456789")) << "eleven characters are no chain code";
     params::SetChainPayCodePrefixes({"QM", ""});
     EXPECT_TRUE(params::IsChainPayCode("QM1234567890"));

@@ -4,6 +4,7 @@
 #include "core/SecretMask.h"
 #include "paramdocs/states/DocStates.h"
 #include "params/members/CardLookups.h"
+#include "params/members/CardRemote.h"
 #include "params/members/MemberReads.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
@@ -107,6 +108,11 @@ std::unique_ptr<model::TCardUser> BuildChainPayCodeCardUser(const services::json
 std::unique_ptr<model::TCardUser> ReadCardUserByChainPayCode(const std::string &code)
 {
     const TChainPayCodePrefixes prefixes = ChainPayCodePrefixes();
+    // the screen repaints once the chain has answered, however the read ends
+    struct PumpAfter
+    {
+        ~PumpAfter() { RunCardRemoteMessagePump(); }
+    } pump;
     const auto member = ReadChainMember(code);
     if (!member)
         return nullptr;
