@@ -286,6 +286,12 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     EXPECT_TRUE(ports.SwitchOriginalMemberCard);
     EXPECT_FALSE(ports.IsOriginalSystemCard("77")) << "the tenant has no former card system";
     EXPECT_FALSE(ports.IsOriginalSystemCard("7x"));
+    ASSERT_TRUE(ports.WritePendingCardData);
+    platform::TCardData read;
+    read.SerialNo = 4711;
+    std::string printed;
+    int cardUserNum = 0;
+    EXPECT_EQ(ports.WritePendingCardData(read, printed, cardUserNum), 0) << "no card write waits for this card";
 
     // The cashier types the member's phone into the real dialog; the centre has its one card.
     QTimer::singleShot(0, [] {

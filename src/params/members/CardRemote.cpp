@@ -134,6 +134,11 @@ void RegisterCardRemoteMessagePump(std::function<void()> pump)
     g_pump = std::move(pump);
 }
 
+void RunCardRemoteMessagePump()
+{
+    RunMessagePump();
+}
+
 void RegisterCardRemoteService(TCardRemoteCreator creator)
 {
     std::lock_guard lock(g_mutex);

@@ -41,6 +41,8 @@ void RegisterCardMemberService(TCardMemberCreator creator);
 //! (also after its error), so that the screen repaints while cards are read one after another.
 //! Null: none (a till without a message loop).
 void RegisterCardRemoteMessagePump(std::function<void()> pump);
+//! One pass of the registered message pump, for the look-ups outside this module.
+void RunCardRemoteMessagePump();
 
 //! The member's analysis at the member centre; an empty record when it has none. The error
 //! passes through.

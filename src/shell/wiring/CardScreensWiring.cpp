@@ -1,6 +1,7 @@
 #include "shell/wiring/CardScreensWiring.h"
 
 #include "cards/iccard/IcCardRoutines.h"
+#include "cards/iccard/MemberCardUpgrade.h"
 #include "cards/iccard/OriginalCardTakeover.h"
 #include "cards/input/CardInputDevices.h"
 #include "cards/repair/TFrmCardRepair.h"
@@ -32,6 +33,8 @@
 #include "params/layout/TouchLayout.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/members/CardScreens.h"
+#include "params/members/ChainPayCodes.h"
+#include "platform/SettingsFile.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "services/context/HostContext.h"
@@ -390,6 +393,12 @@ cards::CardUserInputEnv TillCardUserInputEnv(TShellStartupSteps &steps, TAppCont
             parts.OldCardService = [cards] { return cards->CardServices().CreateKphCardService(); };
             parts.ReadPlainCardNumber = [cards] { return devices::cards::ReadIcCardText(cards->ContactReader()); };
         }
+        if (g_screens)
+            parts.UpgradeIcCard = [](const std::string &printedNum, const std::string &physicalNum) {
+                cards::UpgradeParts upgrade;
+                upgrade.Card = g_screens->IcParts();
+                cards::UpgradeMemberCard(printedNum, physicalNum, upgrade);
+            };
         if (steps.PaymentDevices)
             if (const std::shared_ptr<TPaymentDevices> devices = steps.PaymentDevices()) {
                 if (devices->Box && devices->BoxLink && devices->BoxLink->Ready() && devices->BoxMode > 0) {
@@ -414,6 +423,12 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
 {
     g_screens = std::make_unique<TTillCardScreens>(steps, context);
     params::RegisterCardScreens(g_screens.get());
+    // the partner chain's code prefixes are settings of the till
+    const platform::SettingsFile settings = platform::SettingsFile::InProgramDir(context.Paths().ProgramDir());
+    params::TChainPayCodePrefixes prefixes;
+    prefixes.Phone = settings.Read("ChainCardPhonePrefix").value_or("");
+    prefixes.Printed = settings.Read("ChainCardPrintedPrefix").value_or("");
+    params::SetChainPayCodePrefixes(prefixes);
     checkout::TCardTenderPorts &ports = context.CardTenderPorts();
     ports.InputCardUser = [](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
         const bool checkFlag = operation == cards::cardops::kConsume || operation == cards::cardops::kPointExchange;
@@ -449,6 +464,19 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
             session.TenantLists().Contains(config::tenantlist::ElectronicSwitchRepair, session.BookCode());
         return cards::CompleteElectronicCardSwitch(card, printedNum, tenant, g_screens->IcParts());
     };
+    ports.WritePendingCardData = [](const platform::TCardData &card, std::string &printedNum, int &cardUserNum) {
+        const std::optional<cards::IcReadResolution> pending = cards::WritePendingCardWrites(card, g_screens->IcParts());
+        if (!pending)
+            return 0;
+        printedNum = pending->PrintedNum;
+        cardUserNum = pending->CardUserNum;
+        switch (pending->What) {
+        case cards::IcReadResolution::Next::ReopenElectronic: return 1;
+        case cards::IcReadResolution::Next::Proceed: return 2;
+        case cards::IcReadResolution::Next::Stop: break;
+        }
+        return -1;
+    };
     ports.IsOriginalSystemCard = [](const std::string &bookNum) {
         char *end = nullptr;
         const long book = std::strtol(bookNum.c_str(), &end, 10);
@@ -460,11 +488,13 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
         takeover.Card = g_screens->IcParts();
         return cards::SwitchOriginalMemberCard(card, printedNum, cardUserNum, medium, takeover);
     };
-    // the sale screen's card management opens the card screens' own entry
-    RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
-        params::CardScreens().ShowPosCardQueryForm({});
-        return 1;
-    });
+    // the sale screen's card management and the card query tile open the card screens' own
+    // entry; while the till lacks that screen there is no entry, and the tile hides
+    if (g_screens->IsFilled("ShowPosCardQueryForm"))
+        RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
+            params::CardScreens().ShowPosCardQueryForm({});
+            return 1;
+        });
 }
 
 } // namespace shell

@@ -274,6 +274,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         if (p.view)
             p.view->Refresh();
     };
+    env.FeatureAvailable = [](const std::string &name) { return HasFeatureEntry(name); };
     p.model = std::make_unique<TMainWindowModel>(std::move(env));
     p.payment = MakeTillPaymentDevices(p, steps, context);
     // The head office's deposit list lies on the client-resource server (a setting beside the
