@@ -199,6 +199,12 @@ TTenantLists::TTenantLists()
         {PsNoPollTenants, {"65575", "2005"}},
         // The alternative set of enterprise-chat voice prompts (none shipped: no code is known).
         {AltVoicePrompt, {}},
+        // The electronic-card dialogs: QR texts taken as decrypted; the phone panel hidden on IC tills.
+        {RawQrText, {"4020", "4444"}},
+        {RawCrmQrText, {"4020"}},
+        {PhoneOnlyHidden, {"4953", "60655", "4303"}},
+        // The member dialog's payment-box page without the card-programme settings.
+        {BoxCardConfigExempt, {"66066"}},
     };
 }
 

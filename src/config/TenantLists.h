@@ -206,6 +206,14 @@ inline constexpr const char *AbcpConfigIgnored = "AbcpConfigIgnoredTenants";
 inline constexpr const char *PayCodeOwnerCheckExempt = "PayCodeOwnerCheckExemptTenants";
 //! Tenants whose enterprise-chat invitations use the alternative voice prompt files.
 inline constexpr const char *AltVoicePrompt = "AltVoicePromptTenants";
+//! Tenants whose electronic-card activation QR texts are taken as decrypted, without the UTF-8
+//! reading: in the plain electronic-card dialog and in the member-centre one.
+inline constexpr const char *RawQrText = "RawQrTextTenants";
+inline constexpr const char *RawCrmQrText = "RawCrmQrTextTenants";
+//! Tenants whose member-centre electronic-card dialog offers an IC till only the QR code.
+inline constexpr const char *PhoneOnlyHidden = "PhoneOnlyHiddenTenants";
+//! Tenants whose member dialog takes the payment box's card-programme settings as they are.
+inline constexpr const char *BoxCardConfigExempt = "BoxCardConfigExemptTenants";
 } // namespace tenantlist
 
 class TTenantLists

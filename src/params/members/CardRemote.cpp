@@ -692,4 +692,16 @@ bool SameCardUserProfile(const model::TCardUser *a, const model::TCardUser *b)
            && a->CardUserCardTypeName == b->CardUserCardTypeName && a->CardUserPassword == b->CardUserPassword;
 }
 
+std::unique_ptr<model::TCardUserUpgrade> RemoteGetCardUserUpgrade(int cardUserNum, int cardType)
+{
+    return CardService()->GetCardUserUpgradeV2(Session().BookCode(), cardUserNum, cardType);
+}
+
+void RemoteUpdateCardUserUpgrade(const model::TCardUserUpgrade &upgrade)
+{
+    ISessionState &session = Session();
+    const auto user = session.ActiveUser();
+    CardService()->UpdateCardUserUpgradeV3(session.BookCode(), upgrade, user ? user->AppUserName : std::string());
+}
+
 } // namespace params

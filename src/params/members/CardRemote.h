@@ -264,4 +264,9 @@ const services::json::receipt::TDllMasfPosTemplateContext *
 FindMasfTemplate(const std::vector<services::json::receipt::TDllMasfPosTemplateContext> &list,
                  const std::string &id);
 
+//! The card user's pending card-type upgrade at the card service; null when none.
+std::unique_ptr<model::TCardUserUpgrade> RemoteGetCardUserUpgrade(int cardUserNum, int cardType);
+//! Reports the upgrade applied, in the logged-in user's name.
+void RemoteUpdateCardUserUpgrade(const model::TCardUserUpgrade &upgrade);
+
 } // namespace params
