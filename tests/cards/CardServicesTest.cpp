@@ -17,6 +17,7 @@
 #include "services/json/card/CardUserJson.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/MemberRpcService.h"
+#include "services/rpc/VipCustomerRpcService.h"
 #include "support/SimulatedSmartCard.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +188,25 @@ TEST_F(CardServicesTest, APendingUpgradeIsAppliedOnceWithTheTillsBranch)
     EXPECT_TRUE(CheckCardTypeUpgrade("18", parts));
     EXPECT_EQ(Tenant().StoredCount("appliedCardUpgrades"), 2u);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardServicesTest, TheWecomCheckLogsItsLinesAndRepaintsAlsoWithoutAnAnswer)
+{
+    int pumped = 0;
+    params::RegisterCardRemoteMessagePump([&] { ++pumped; });
+    Tenant().SetDataSet("wecomCustomers", {{"6000000091", {{"display", true}, {"errorMessage", "您还未加入企业微信群"}}}});
+    const auto service = services::rpc::CoVipCustomerRpcService::Create(*callers);
+    const auto wecom = params::RemoteCheckWecomCustomer(*service, "6000000091");
+    ASSERT_NE(wecom, nullptr);
+    server.PlanFault("BizJsonRPC.checkWecomCustomer", {fakecenter::TenantFault::Kind::Http500});
+    EXPECT_EQ(params::RemoteCheckWecomCustomer(*service, "6000000092"), nullptr);
+    params::RegisterCardRemoteMessagePump(nullptr);
+    EXPECT_EQ(pumped, 2);
+    for (const char *member : {"6000000091", "6000000092"}) {
+        EXPECT_EQ(log.Count("INFO", std::string("开始获取企业微信会员") + member), 1) << member;
+        EXPECT_EQ(log.Count("INFO", std::string("完成获取企业微信会员") + member), 1) << member;
+    }
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.checkWecomCustomer").front().Params[0], "4020");
 }
 
 //! The waits of the read-back; at the wait the centre's card reads catch up with its ledger.

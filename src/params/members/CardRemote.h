@@ -17,6 +17,7 @@
 namespace services::rpc {
 class ICardRemoteRpcService;
 class IMemberRpcService;
+class IVipCustomerRpcService;
 } // namespace services::rpc
 
 namespace model {
@@ -268,5 +269,10 @@ FindMasfTemplate(const std::vector<services::json::receipt::TDllMasfPosTemplateC
 std::unique_ptr<model::TCardUserUpgrade> RemoteGetCardUserUpgrade(int cardUserNum, int cardType);
 //! Reports the upgrade applied, in the logged-in user's name.
 void RemoteUpdateCardUserUpgrade(const model::TCardUserUpgrade &upgrade);
+
+//! The member's enterprise-WeChat state for the till's tenant, between its start and finish
+//! lines; ends with the message pump. Null when the service has no answer.
+std::unique_ptr<model::TWecomCustomerDTO> RemoteCheckWecomCustomer(services::rpc::IVipCustomerRpcService &service,
+                                                                   const std::string &customerId);
 
 } // namespace params
