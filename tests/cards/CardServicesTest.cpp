@@ -2,21 +2,13 @@
 // tenant server's card service on loopback, with the simulated IC reader: the IC card's password
 // with its SMS step, the card-type upgrade with its task read and reported, and the physical
 // card reissued for an electronic card user on both kinds of till, also when its reply is lost.
-#include "CardParamFakes.h"
-#include "LoopbackCaller.h"
-#include "TillFixture.h"
+#include "MemberCentreFixture.h"
 #include "cards/input/SmsCodeCheck.h"
 #include "cards/services/CardPasswordServices.h"
 #include "cards/services/PhysicalCardReissue.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "platform/cards/CardCodecs.h"
-#include "fakecenter/tenant/TenantServer.h"
-#include "model/StateOps.h"
 #include "params/members/CardRemote.h"
-#include "params/members/RpcMemberCentre.h"
-#include "services/json/card/CardUserJson.h"
-#include "services/rpc/CardRemoteRpcService.h"
-#include "services/rpc/MemberRpcService.h"
 #include "services/rpc/VipCustomerRpcService.h"
 #include "support/SimulatedSmartCard.h"
 
@@ -27,52 +19,12 @@ namespace {
 
 using nlohmann::json;
 
-class CardServicesTest : public params::testing::TillTest
+class CardServicesTest : public membertest::MemberCentreTest
 {
 protected:
-    CardServicesTest()
-        : server(center)
-    {
-        center.Start(0);
-        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
-        params::RegisterMemberCentre([this] { return params::CreateRpcMemberCentre(*callers); });
-        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
-        params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(*callers); });
-        params::testing::Lend<services::ICardParameterService>(parameters);
-        parameters.Crm = "{}";
-        const std::pair<int, const char *> types[] = {{1, "金卡"}, {2, "钻石卡"}};
-        for (const auto &[code, name] : types) {
-            model::TCardType *type = parameters.Types.Add();
-            type->CardTypeCode = code;
-            type->CardTypeName = name;
-            type->CardTypeEnabled = true;
-        }
-        state.Online = true;
-    }
-    ~CardServicesTest() override
-    {
-        localdb::UnregisterLocalService<services::ICardParameterService>();
-        params::RegisterCardRemoteService(nullptr);
-        params::RegisterCardMemberService(nullptr);
-        params::RegisterMemberCentre(nullptr);
-    }
-
-    fakecenter::TenantState &Tenant() { return server.Tenant("4020"); }
-    model::TCardParameter &Parameter()
-    {
-        host.RemoveCache(params::cachekey::CardParameter);
-        return parameters.Parameter;
-    }
     json Card(int num, const std::string &storage, int stateCode = 3, const std::string &stateName = "初始化|启用")
     {
-        model::TCardUser card;
-        card.SystemBookCode = "4020";
-        card.CardUserNum = num;
-        card.CardUserPrintedNum = "P" + std::to_string(num);
-        card.CardUserCardType = 1;
-        card.CardUserStorage = storage;
-        card.SetCardUserState(model::MakeState(stateCode, stateName));
-        return json::parse(services::json::TCardUserJson::ToJson(card, true).dump());
+        return CardJson(num, storage, "", "", stateCode, stateName);
     }
     void LayIcCard(int cardUserNum, const std::string &phone, std::int32_t password)
     {
@@ -88,11 +40,6 @@ protected:
         smart.LayCard(data);
     }
 
-    testsupport::TScopedHost scopedHost{host};
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server;
-    std::unique_ptr<params::testing::LoopbackCaller> callers;
-    params::testing::FakeCardParameters parameters;
     testsupport::SimulatedSmartCard smart{&state};
     core::TDateTime clock = now;
 };

@@ -3,21 +3,13 @@
 // (the serial of an issued card, a switched card without it), a swipe on the shared reader, the
 // payment box's Alipay user id handed over from the box's own thread, the IoT device's payment
 // code, and answers after the dialog closed; the phone binding's member from the IC card.
-#include "CardParamFakes.h"
-#include "LoopbackCaller.h"
-#include "TillFixture.h"
+#include "MemberCentreFixture.h"
 #include "cards/binding/PhoneBindingModel.h"
 #include "cards/input/CardInputDevices.h"
 #include "cards/member/MemberInputDevices.h"
 #include "cards/member/MemberInputModel.h"
-#include "fakecenter/tenant/TenantServer.h"
-#include "model/StateOps.h"
 #include "params/members/CardRemote.h"
-#include "params/members/RpcMemberCentre.h"
 #include "platform/cards/CardCodecs.h"
-#include "services/json/card/CardUserJson.h"
-#include "services/rpc/CardRemoteRpcService.h"
-#include "services/rpc/MemberRpcService.h"
 #include "support/DeviceFakes.h"
 #include "support/SimulatedSmartCard.h"
 
@@ -29,59 +21,22 @@ namespace {
 using nlohmann::json;
 using MM = MemberMedium;
 
-class MemberDevicesTest : public params::testing::TillTest
+class MemberDevicesTest : public membertest::MemberCentreTest
 {
 protected:
     MemberDevicesTest()
-        : server(center)
     {
-        center.Start(0);
-        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
-        params::RegisterMemberCentre([this] { return params::CreateRpcMemberCentre(*callers); });
-        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
-        params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(*callers); });
-        params::testing::Lend<services::ICardParameterService>(parameters);
-        parameters.Crm = "{}";
-        model::TCardType *type = parameters.Types.Add();
-        type->CardTypeCode = 1;
-        type->CardTypeName = "金卡";
-        type->CardTypeEnabled = true;
-        type->DefaultPermanent = true;
-        state.Online = true;
-        PutList(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>());
         env.Prompt = &prompt;
         env.Clock = [this] { return now; };
         parts.Prompt = &prompt;
         parts.Dispatcher = &ui;
         parts.CardService = [this] { return smart.CreateCardService(); };
     }
-    ~MemberDevicesTest() override
-    {
-        localdb::UnregisterLocalService<services::ICardParameterService>();
-        params::RegisterCardRemoteService(nullptr);
-        params::RegisterCardMemberService(nullptr);
-        params::RegisterMemberCentre(nullptr);
-    }
 
-    fakecenter::TenantState &Tenant() { return server.Tenant("4020"); }
-    json Card(int num, const std::string &physical)
-    {
-        model::TCardUser card;
-        card.SystemBookCode = "4020";
-        card.CardUserNum = num;
-        card.CardUserPrintedNum = "P" + std::to_string(num);
-        card.CardUserPhysicalNum = physical;
-        card.CardUserCardType = 1;
-        card.CardUserStorage = "IC卡";
-        card.SetCardUserState(model::MakeState(3, "初始化|启用"));
-        return json::parse(services::json::TCardUserJson::ToJson(card, true).dump());
-    }
+    json Card(int num, const std::string &physical) { return CardJson(num, "IC卡", "", physical); }
     void AddMember(const std::string &phone, long long id, const json &card, json extra = json::object())
     {
-        json member = {{"phone", phone}, {"customerId", id}, {"name", "会员" + std::to_string(id)}, {"level", 1},
-                       {"cardUser", card}, {"cardUsers", {{"list", json::array({card})}}}};
-        member.update(extra);
-        Tenant().AddMember(member);
+        AddMemberWith(phone, id, {card}, std::move(extra));
     }
     void LayCard(int cardUserNum, std::uint32_t serial, int cardState)
     {
@@ -94,11 +49,6 @@ protected:
         smart.LayCard(data);
     }
 
-    testsupport::TScopedHost scopedHost{host};
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server;
-    std::unique_ptr<params::testing::LoopbackCaller> callers;
-    params::testing::FakeCardParameters parameters;
     testsupport::SimulatedSmartCard smart{&state};
     testsupport::QueueDispatcher ui;
     MemberInputEnv env;

@@ -3,22 +3,13 @@
 // encodings, the phone checks of both dialogs, the member-centre dialog's panels by till and
 // tenant, the layout order, the swipe buffer on the shared reader and the IC read by printed
 // number; and both views offscreen.
-#include "CardParamFakes.h"
-#include "LoopbackCaller.h"
-#include "TillFixture.h"
+#include "MemberCentreFixture.h"
 #include "UiTestApp.h"
 #include "cards/input/CardInputDevices.h"
 #include "cards/online/OnlineCardModel.h"
 #include "cards/online/OnlineCardViews.h"
 #include "config/TenantLists.h"
 #include "core/Codec.h"
-#include "fakecenter/tenant/TenantServer.h"
-#include "model/StateOps.h"
-#include "params/members/CardRemote.h"
-#include "params/members/RpcMemberCentre.h"
-#include "services/json/card/CardUserJson.h"
-#include "services/rpc/CardRemoteRpcService.h"
-#include "services/rpc/MemberRpcService.h"
 #include "support/SimulatedSmartCard.h"
 
 #include <gtest/gtest.h>
@@ -42,60 +33,18 @@ constexpr const char *kUtf8Qr =
     "2BBE0DBB0F46E52779C52A3612DDC31584060A26AD48566A16885C9D2AA12A68C282EF6BD3992313BA7E42C9D5CE0D42";
 constexpr const char *kQrMember = "13800005555,王小明,19900101,1,QR";
 
-class OnlineCardTest : public params::testing::TillTest
+class OnlineCardTest : public membertest::MemberCentreTest
 {
 protected:
     OnlineCardTest()
-        : server(center)
     {
-        center.Start(0);
-        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
-        params::RegisterMemberCentre([this] { return params::CreateRpcMemberCentre(*callers); });
-        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
-        params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(*callers); });
-        params::testing::Lend<services::ICardParameterService>(parameters);
-        parameters.Crm = "{}";
-        state.Online = true;
-        PutList(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>());
         env.Prompt = &prompt;
         env.ScopeId = kScope;
         env.Clock = [this] { return clock; };
     }
-    ~OnlineCardTest() override
-    {
-        localdb::UnregisterLocalService<services::ICardParameterService>();
-        params::RegisterCardRemoteService(nullptr);
-        params::RegisterCardMemberService(nullptr);
-        params::RegisterMemberCentre(nullptr);
-    }
 
-    fakecenter::TenantState &Tenant() { return server.Tenant("4020"); }
-    model::TCardParameter &Parameter()
-    {
-        host.RemoveCache(params::cachekey::CardParameter);
-        return parameters.Parameter;
-    }
-    json Card(int num, const std::string &storage, const std::string &phone)
-    {
-        model::TCardUser card;
-        card.SystemBookCode = "4020";
-        card.CardUserNum = num;
-        card.CardUserPrintedNum = "P" + std::to_string(num);
-        card.CardUserCardType = 1;
-        card.CardUserStorage = storage;
-        card.CardUserPhone = phone;
-        card.SetCardUserState(model::MakeState(3, "初始化|启用"));
-        return json::parse(services::json::TCardUserJson::ToJson(card, true).dump());
-    }
-    void AddMember(const std::string &phone, long long id, const std::vector<json> &cards)
-    {
-        json member = {{"phone", phone}, {"customerId", id}, {"name", "会员" + std::to_string(id)}, {"level", 1}};
-        if (!cards.empty()) {
-            member["cardUser"] = cards.front();
-            member["cardUsers"] = {{"list", json(cards)}};
-        }
-        Tenant().AddMember(member);
-    }
+    json Card(int num, const std::string &storage, const std::string &phone) { return CardJson(num, storage, phone); }
+    void AddMember(const std::string &phone, long long id, const std::vector<json> &cards) { AddMemberWith(phone, id, cards); }
     void Type(OnlineCardInputBase &dialog, const std::string &text, double gapSeconds = 0.01)
     {
         for (const char c : text) {
@@ -104,11 +53,6 @@ protected:
         }
     }
 
-    testsupport::TScopedHost scopedHost{host};
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server;
-    std::unique_ptr<params::testing::LoopbackCaller> callers;
-    params::testing::FakeCardParameters parameters;
     OnlineCardEnv env;
     core::TDateTime clock = now;
 };

@@ -147,6 +147,17 @@ std::string OnlineCardInputBase::MemberText() const
     return text;
 }
 
+void OnlineCardInputBase::PlainKey(int charCode, bool letters)
+{
+    if (charCode == kEnter)
+        Ok();
+    else if (charCode == kBackspace) {
+        if (!m_edit.empty())
+            m_edit.pop_back();
+    } else if (IsOnlineDigit(charCode) || (letters && IsOnlineLetter(charCode)))
+        Append(static_cast<char>(charCode));
+}
+
 void OnlineCardInputBase::Refuse(const std::string &text)
 {
     m_ui.message(text);
@@ -183,13 +194,7 @@ std::string OnlineCardModel::Caption(OnlineCardKind kind) const
 
 void OnlineCardModel::KeyPress(int charCode)
 {
-    if (charCode == kEnter)
-        Ok();
-    else if (charCode == kBackspace) {
-        if (!m_edit.empty())
-            m_edit.pop_back();
-    } else if (IsOnlineDigit(charCode) || IsOnlineLetter(charCode))
-        Append(static_cast<char>(charCode));
+    PlainKey(charCode, true);
 }
 
 bool OnlineCardModel::Confirm(const std::string &text)
@@ -393,13 +398,7 @@ bool CrmOnlineCardModel::SwipeDetection() const
 void CrmOnlineCardModel::KeyPress(int charCode)
 {
     if (m_kind == OnlineCardKind::QrCode || m_kind == OnlineCardKind::Phone) {
-        if (charCode == kEnter)
-            Ok();
-        else if (charCode == kBackspace) {
-            if (!m_edit.empty())
-                m_edit.pop_back();
-        } else if (IsOnlineDigit(charCode) || (m_kind == OnlineCardKind::QrCode && IsOnlineLetter(charCode)))
-            Append(static_cast<char>(charCode));
+        PlainKey(charCode, m_kind == OnlineCardKind::QrCode);
         return;
     }
     if (charCode == kEnterAlias) {
@@ -407,13 +406,7 @@ void CrmOnlineCardModel::KeyPress(int charCode)
         return;
     }
     if (!SwipeDetection()) {
-        if (charCode == kEnter)
-            Ok();
-        else if (charCode == kBackspace) {
-            if (!m_edit.empty())
-                m_edit.pop_back();
-        } else if (IsOnlineDigit(charCode) || IsOnlineLetter(charCode))
-            Append(static_cast<char>(charCode));
+        PlainKey(charCode, true);
         return;
     }
     // a reader types a card number as a burst of keys: slower keys are a hand, and lost

@@ -123,6 +123,9 @@ protected:
     //! The phone's form, unless the card parameters waive it; false has refused.
     bool CheckPhoneForm(const std::string &text);
     void Append(char c) { m_edit.push_back(c); }
+    //! The plain key filter: Enter confirms, Backspace and digits (and letters when taken) pass,
+    //! the rest is dropped.
+    void PlainKey(int charCode, bool letters);
 
     OnlineCardEnv m_env;
     core::IPrompt &m_ui;
