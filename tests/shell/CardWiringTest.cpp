@@ -8,7 +8,6 @@
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
 #include "cards/input/TFrmCardUserInput.h"
 #include "cards/binding/TFrmCustomerChangePhone.h"
-#include "cards/member/TFrmVipCustomerInput.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "params/members/CardScreens.h"
 #include "shell/AppContext.h"
@@ -347,18 +346,23 @@ TEST_F(CardWiringTest, APhoneIsBoundThroughTheTillsOwnScreens)
     const TModuleRegistration modules;
     TShellStartupSteps steps(context, values);
     Start(steps);
+    // the card programme asks for an SMS code before a phone is bound
     auto parameters = std::make_unique<model::TCardParameterArray>();
     parameters->Add()->EnableCardSmsCheck = true;
+    context.CacheContext().RemoveCache(params::cachekey::CardParameter);
     context.CacheContext().AddCache(params::cachekey::CardParameter, std::move(parameters), -1, -1);
     WireCardScreens(steps, context);
     ASSERT_TRUE(params::CardScreens().IsFilled("ShowCustomerChangePhoneForm"));
 
-    // the member by its card number in the member dialog, then the new phone twice
-    WhenShown<cards::TFrmVipCustomerInput>([](cards::TFrmVipCustomerInput &dialog) {
-        QTest::mouseClick(dialog.PanelOf(cards::MemberMedium::CardNo), Qt::LeftButton);
-        QTest::keyClicks(dialog.Edit(), "P91");
-        QTest::keyClick(dialog.Edit(), Qt::Key_Return);
-    });
+    // the member of the IC card on the reader, then the new phone twice on the till's own screen
+    testsupport::SimulatedSmartCard reader;
+    platform::RegisterCardServiceFactory(&reader);
+    platform::TCardData onReader;
+    onReader.SerialNo = 91;
+    onReader.CenterData.CardUserNum = 91;
+    onReader.CenterData.PrintedNum = "P91";
+    onReader.IssueData.State = platform::cardstate::Issued;
+    reader.LayCard(onReader);
     WhenShown<cards::TFrmCustomerChangePhone>([](cards::TFrmCustomerChangePhone &screen) {
         EXPECT_EQ(screen.windowTitle(), QString::fromUtf8("储值卡换绑"));
         QTest::keyClicks(screen.PhoneEdit(), "13800000091");
@@ -374,7 +378,9 @@ TEST_F(CardWiringTest, APhoneIsBoundThroughTheTillsOwnScreens)
         return testsupport::PromptAnswer(sent.empty() ? std::string() : sent.back()["code"].get<std::string>());
     });
     prompt.ExpectMessage("会员卡[P91]绑定成功！");
-    EXPECT_TRUE(params::CardScreens().ShowCustomerChangePhoneForm({}));
+    params::TCardScreenArgs args;
+    args.Medium = "IC卡";
+    EXPECT_TRUE(params::CardScreens().ShowCustomerChangePhoneForm(args));
     EXPECT_TRUE(prompt.AllAnswered()) << "no re-binding question for a member without phone";
     const json sent = tenant.DataSet("smsCodes");
     ASSERT_EQ(sent.size(), 1u);
@@ -383,6 +389,7 @@ TEST_F(CardWiringTest, APhoneIsBoundThroughTheTillsOwnScreens)
     ASSERT_EQ(bound.size(), 1u);
     EXPECT_EQ(bound[0].Params[0]["phone"], "13800000091");
     EXPECT_EQ(bound[0].Params[0]["cardUserNum"], 91);
+    platform::RegisterCardServiceFactory(nullptr);
     steps.ShutDown();
 }
 
