@@ -21,23 +21,23 @@ QString QOnline(const std::string &text)
 
 } // namespace
 
-TOnlineCardView::TOnlineCardView(OnlineCardInputBase &model, const std::vector<PanelSpec> &panels,
+TOnlineCardView::TOnlineCardView(OnlineCardInputBase &model, const std::vector<PanelDef> &panels,
                                  const ui::DialogContext &context, QWidget *parent)
     : TouchDialog(context, parent, true)
     , m_model(model)
-    , m_specs(panels)
+    , m_defs(panels)
     , m_tips(new QLabel(this))
     , m_edit(new QLineEdit(this))
 {
     setWindowTitle(QOnline(onlinetexts::kCaption));
     setFixedSize(400, 430);
-    for (const PanelSpec &spec : m_specs) {
+    for (const PanelDef &def : m_defs) {
         auto *panel = new QPushButton(this);
-        panel->setObjectName(spec.Name);
+        panel->setObjectName(def.Name);
         panel->setFocusPolicy(Qt::NoFocus);
         panel->setAutoDefault(false);
         panel->setFixedSize(82, 44);
-        const OnlineCardKind kind = spec.Kind;
+        const OnlineCardKind kind = def.Kind;
         connect(panel, &QPushButton::clicked, this, [this, kind] {
             m_model.SelectKind(kind);
             m_edit->setFocus();
@@ -82,8 +82,8 @@ TOnlineCardView::TOnlineCardView(OnlineCardInputBase &model, const std::vector<P
 
 QPushButton *TOnlineCardView::PanelOf(OnlineCardKind kind) const
 {
-    for (std::size_t i = 0; i < m_specs.size(); ++i)
-        if (m_specs[i].Kind == kind)
+    for (std::size_t i = 0; i < m_defs.size(); ++i)
+        if (m_defs[i].Kind == kind)
             return m_panels[i];
     return nullptr;
 }
@@ -98,10 +98,10 @@ QPushButton *TOnlineCardView::Key(const QString &caption) const
 
 void TOnlineCardView::Refresh()
 {
-    for (std::size_t i = 0; i < m_specs.size(); ++i) {
+    for (std::size_t i = 0; i < m_defs.size(); ++i) {
         QPushButton *panel = m_panels[i];
-        PlacePanel(m_specs[i].Kind, *panel);
-        panel->setStyleSheet(m_model.Kind() == m_specs[i].Kind ? "background: yellow; border: 2px inset gray;" : "");
+        PlacePanel(m_defs[i].Kind, *panel);
+        panel->setStyleSheet(m_model.Kind() == m_defs[i].Kind ? "background: yellow; border: 2px inset gray;" : "");
     }
     m_tips->setText(QOnline(m_model.Prompt()));
     m_edit->setText(QOnline(m_model.Edit()));
@@ -116,9 +116,9 @@ void TOnlineCardView::Refresh()
 void TOnlineCardView::Forward(const QKeyEvent &event)
 {
     bool handled = false;
-    for (const PanelSpec &spec : m_specs)
-        if (event.key() == spec.FunctionKey) {
-            m_model.SelectKind(spec.Kind);
+    for (const PanelDef &def : m_defs)
+        if (event.key() == def.FunctionKey) {
+            m_model.SelectKind(def.Kind);
             handled = true;
         }
     if (!handled) {

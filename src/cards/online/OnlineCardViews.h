@@ -27,13 +27,13 @@ public:
     void Refresh();
 
 protected:
-    struct PanelSpec
+    struct PanelDef
     {
         OnlineCardKind Kind;
         const char *Name;
         int FunctionKey;
     };
-    TOnlineCardView(OnlineCardInputBase &model, const std::vector<PanelSpec> &panels, const ui::DialogContext &context,
+    TOnlineCardView(OnlineCardInputBase &model, const std::vector<PanelDef> &panels, const ui::DialogContext &context,
                     QWidget *parent);
     //! Where and whether a panel shows, and its caption.
     virtual void PlacePanel(OnlineCardKind kind, QPushButton &panel) = 0;
@@ -46,7 +46,7 @@ private:
     void Forward(const QKeyEvent &event);
 
     OnlineCardInputBase &m_model;
-    std::vector<PanelSpec> m_specs;
+    std::vector<PanelDef> m_defs;
     std::vector<QPushButton *> m_panels;
     QLabel *m_tips;
     QLineEdit *m_edit;
