@@ -199,6 +199,7 @@ TTenantLists::TTenantLists()
         {PsNoPollTenants, {"65575", "2005"}},
         // The alternative set of enterprise-chat voice prompts (none shipped: no code is known).
         {AltVoicePrompt, {}},
+        {PriceTagScanByBarcode, {}},
     };
 }
 

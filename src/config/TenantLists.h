@@ -206,6 +206,9 @@ inline constexpr const char *AbcpConfigIgnored = "AbcpConfigIgnoredTenants";
 inline constexpr const char *PayCodeOwnerCheckExempt = "PayCodeOwnerCheckExemptTenants";
 //! Tenants whose enterprise-chat invitations use the alternative voice prompt files.
 inline constexpr const char *AltVoicePrompt = "AltVoicePromptTenants";
+//! Tenants whose price-tag list looks a scanned code up as a barcode only, even with the
+//! shortcut keys shown (ships empty: no tenant is known).
+inline constexpr const char *PriceTagScanByBarcode = "TenantsPriceTagScanByBarcode";
 } // namespace tenantlist
 
 class TTenantLists
