@@ -76,6 +76,12 @@ bool TNotBuiltBackOfficeScreens::SelectTerminalItems(model::TPosItemArray &)
     return false;
 }
 
+bool TNotBuiltBackOfficeScreens::ShowElementPriceAdjustment(model::TElementPriceAdjustment &)
+{
+    SayNotBuilt("ShowElementPriceAdjustment");
+    return false;
+}
+
 bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
 {
     // A look-up: "not allowed" lets the entry give its own refusal.

@@ -566,6 +566,9 @@ public:
     virtual void ShowInventoryQueryForm(int storehouseNum) = 0;
     //! "设置终端商品": the till's own item list edited in place; true when saved.
     virtual bool SelectTerminalItems(model::TPosItemArray &items) = 0;
+    //! "成分商品调价单": true when the editor closed with OK (the order then holds the new
+    //! header fields and lines; a cancel leaves it as it was). Saving stays with the caller.
+    virtual bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) = 0;
 };
 
 class TNotBuiltBackOfficeScreens : public IBackOfficeScreens
@@ -575,6 +578,7 @@ public:
     bool ShowChangeStorehouseForm(int &storehouseNum) override;
     void ShowInventoryQueryForm(int storehouseNum) override;
     bool SelectTerminalItems(model::TPosItemArray &items) override;
+    bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) override;
 
 protected:
     void SayNotBuilt(const char *name);

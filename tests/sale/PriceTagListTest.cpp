@@ -1,7 +1,14 @@
 // The price-tag print list: rows by scan, picker and source documents, copies, the filters
 // and the print with its request counts on the tenant server.
 #include "PriceTagsFixture.h"
+#include "UiTestApp.h"
 #include "sale/pricetags/PriceTagListModel.h"
+#include "sale/views/PriceTagViews.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +31,7 @@ protected:
             env.Picker = &picker;
             env.Clock = &clock;
             env.ShortcutEnabled = shortcuts;
+            env.ScanByBarcode = scanByBarcode;
             env.NewUserCentre = [] { return true; };
             env.SelectItems = [this](model::TPosItemArray &chosen) {
                 for (int i = 0; i < pick.Count(); ++i)
@@ -66,6 +74,7 @@ protected:
     }
 
     bool shortcuts = false;
+    bool scanByBarcode = false;
     model::TPosItemArray pick;
     model::TPosOrderDetailArray orderLines;
     std::unique_ptr<sale::TPriceTagListModel> list;
@@ -129,6 +138,13 @@ TEST_F(PriceTagListTest, ShortcutsFindCodesUnlessTheTenantScansByBarcode)
     ASSERT_EQ(List().Rows().size(), 1u);
     EXPECT_EQ(List().Rows()[0].Item->ItemNum, 2);
     EXPECT_EQ(log.Count("DEBUG", "find_plu_code:1"), 1);
+
+    list.reset();
+    scanByBarcode = true;
+    prompt.Expect(PromptKind::CloseOnly, "商品[02]不存在， 请确认输入的代码/条码是否正确！");
+    Scan("02");
+    EXPECT_EQ(log.Count("DEBUG", "find_plu_barb:0"), 1);
+    EXPECT_TRUE(List().Rows().empty());
 }
 
 TEST_F(PriceTagListTest, ThePickerAddsOneRowPerNewGrade)
@@ -216,6 +232,23 @@ TEST_F(PriceTagListTest, RequestNumbersAreReportedOnceAndOnlyWhenTagsWerePrinted
                      fakecenter::TenantFault{fakecenter::TenantFault::Kind::ErrorWithCode});
     EXPECT_NO_THROW(List().Print());
     EXPECT_EQ(List().Rows().size(), 2u);
+}
+
+TEST_F(PriceTagListTest, TheFormScansIntoTheGridAndShowsTheFooter)
+{
+    uitest::EnsureApp();
+    sale::TPriceTagListDialog form(List());
+    QTest::keyClicks(form.InputBox(), "6900001");
+    QTest::keyClick(form.InputBox(), Qt::Key_Return);
+    QTableWidget *grid = form.Grid();
+    ASSERT_EQ(grid->rowCount(), 2) << "one data row and the footer";
+    EXPECT_EQ(grid->item(0, 3)->text().toStdString(), "苹果");
+    EXPECT_EQ(grid->item(1, 1)->text().toStdString(), "合计");
+    EXPECT_EQ(grid->item(1, 11)->text().toStdString(), "3");
+    EXPECT_TRUE(grid->isColumnHidden(12));
+    EXPECT_TRUE(form.InputBox()->text().isEmpty());
+    form.PolicyPanel()->click();
+    EXPECT_EQ(form.PolicyPanel()->text().toStdString(), "无促销特价商品");
 }
 
 } // namespace

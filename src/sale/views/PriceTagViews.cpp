@@ -1,7 +1,9 @@
 #include "sale/views/PriceTagViews.h"
 
 #include "core/FormatFloat.h"
+#include "sale/pickers/ItemPickerModel.h"
 #include "sale/pricetags/PriceTagTexts.h"
+#include "ui/QtScheduler.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -65,7 +67,7 @@ QPushButton *Button(QWidget *parent, QLayout *layout, const char *caption)
 
 // --- print list --------------------------------------------------------------------------------
 
-TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model, QWidget *parent)
+TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model, QWidget *parent, core::IScheduler *scheduler)
     : QDialog(parent)
     , m_model(model)
 {
@@ -140,7 +142,20 @@ TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model, QWidget *par
         m_input->setFocus();
     });
     Refresh();
+    if (!scheduler) {
+        m_ownScheduler = std::make_unique<ui::QtScheduler>(this);
+        scheduler = m_ownScheduler.get();
+    }
+    m_focusKeeper = std::make_unique<TPickerFocusKeeper>(
+        *scheduler, [this] { return m_input->hasFocus(); },
+        [this] {
+            m_input->setFocus();
+            m_input->selectAll();
+        });
+    m_focusKeeper->Start();
 }
+
+TPriceTagListDialog::~TPriceTagListDialog() = default;
 
 void TPriceTagListDialog::Refresh()
 {

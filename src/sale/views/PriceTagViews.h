@@ -9,19 +9,30 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QWidget;
 
+namespace core {
+class IScheduler;
+}
+
 namespace sale {
+
+class TPickerFocusKeeper;
 
 //! The print list: the input box (Enter scans), the buttons, the filter panels and the grid
 //! with its footer; a click on a row's copies edits them.
 class TPriceTagListDialog final : public QDialog
 {
 public:
-    TPriceTagListDialog(TPriceTagListModel &model, QWidget *parent = nullptr);
+    //! `scheduler` runs the focus keeper that brings the focus back to the input box; null: a
+    //! timer of the form's own.
+    TPriceTagListDialog(TPriceTagListModel &model, QWidget *parent = nullptr, core::IScheduler *scheduler = nullptr);
+    ~TPriceTagListDialog() override;
 
     QLineEdit *InputBox() const { return m_input; }
     QTableWidget *Grid() const { return m_grid; }
@@ -33,6 +44,8 @@ private:
     QLineEdit *m_input = nullptr;
     QTableWidget *m_grid = nullptr;
     QPushButton *m_policy = nullptr;
+    std::unique_ptr<core::IScheduler> m_ownScheduler;
+    std::unique_ptr<TPickerFocusKeeper> m_focusKeeper;
 };
 
 //! Runs the print list modally.
