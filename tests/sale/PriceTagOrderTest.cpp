@@ -177,6 +177,30 @@ TEST_F(PriceTagOrderTest, DirectPrintTakesExactlyOneTickedDocument)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(PriceTagOrderTest, AFailedServerCallShowsItsTextAndKeepsTheDialogAsItWas)
+{
+    Tenant().SetDataSet("priceAdjustments", json::array({Adjustment("TJ1", 5, {1})}));
+    Orders().ChooseKind(TPriceTagOrderKind::Adjustment);
+    Orders().Query();
+    Orders().TickAll(true);
+    using fakecenter::TenantFault;
+    server.PlanFault("BizJsonRPC.findPriceAdjustments", TenantFault{TenantFault::Kind::ErrorWithCode, 5, "忙"});
+    prompt.Expect(PromptKind::Message);
+    Orders().Query();
+    EXPECT_EQ(Fids(), (std::vector<std::string>{"TJ1"}));
+    EXPECT_TRUE(Orders().Rows()[0].Ticked);
+    server.PlanFault("BizJsonRPC.readPriceAdjustment", TenantFault{TenantFault::Kind::ErrorWithCode, 5, "忙"});
+    prompt.Expect(PromptKind::Message);
+    EXPECT_EQ(Orders().Confirm(), nullptr);
+    for (const auto &shownPrompt : prompt.Shown())
+        EXPECT_NE(shownPrompt.text.find("忙"), std::string::npos) << shownPrompt.text;
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    // A kind chosen after the query does not change what the listed rows are.
+    Orders().ChooseKind(TPriceTagOrderKind::TransferOut);
+    EXPECT_EQ(ItemsOf(*Orders().Confirm()), (std::vector<int>{1}));
+}
+
 TEST_F(PriceTagOrderTest, PromotionsFilterByKeyword)
 {
     model::TPolicyPromotionArray specials;

@@ -13,6 +13,7 @@
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
 #include "sale/BarcodeSearch.h"
+#include "sale/InputDispatch.h"
 #include "sale/pricetags/PriceTagTexts.h"
 
 #include <cmath>
@@ -23,15 +24,6 @@ namespace sale {
 namespace {
 
 using namespace pricetagtext;
-
-std::string PriceTagListTrim(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 int PriceTagDefaultCopies()
 {
@@ -82,7 +74,7 @@ TPriceTagListRow TPriceTagListModel::MakeRow(std::shared_ptr<const model::TPosIt
     if (grade) {
         row.Barcode = grade->ItemGradeBarcode;
         row.Name = mark.empty() ? grade->ItemGradeName : core::Format(kMatrixName, mark, grade->ItemGradeName);
-        const std::string unit = PriceTagListTrim(grade->ItemGradeUnit);
+        const std::string unit = TrimText(grade->ItemGradeUnit);
         if (!unit.empty() && m_env.NewUserCentre && m_env.NewUserCentre())
             row.Unit = unit;
     } else {
@@ -123,7 +115,7 @@ void TPriceTagListModel::Beep(int frequency)
 
 void TPriceTagListModel::Scan()
 {
-    const std::string code = PriceTagListTrim(Input);
+    const std::string code = TrimText(Input);
     if (code.empty()) {
         Beep(2800);
         m_env.Prompt->closeOnly(kEmptyBarcode);
@@ -324,8 +316,13 @@ void TPriceTagListModel::Print()
     // A request counts as printed only when its tags reached the printer.
     if (printed <= 0 || !m_env.ReportPrintCount)
         return;
-    for (const std::string &number : requests)
-        m_env.ReportPrintCount(number);
+    for (const std::string &number : requests) {
+        try {
+            m_env.ReportPrintCount(number);
+        } catch (const std::exception &e) {
+            params::Session().Log().LogError(e.what());
+        }
+    }
 }
 
 void TPriceTagListModel::ComputeFlags()

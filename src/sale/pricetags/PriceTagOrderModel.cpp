@@ -16,6 +16,7 @@
 #include "params/retail/ParamGetters.h"
 #include "platform/Beeper.h"
 #include "sale/BarcodeSearch.h"
+#include "sale/InputDispatch.h"
 #include "sale/pricetags/PriceTagTexts.h"
 #include "services/retail/BizJsonRpcService.h"
 
@@ -27,15 +28,6 @@ namespace sale {
 namespace {
 
 using namespace pricetagtext;
-
-std::string PriceTagOrderTrim(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 std::string LowerAsciiText(std::string text)
 {
@@ -80,6 +72,20 @@ int IndexOfLine(const model::TPosOrderDetailArray &lines, const model::TPosOrder
         if (lines.GetItems(i) == line)
             return i;
     return -1;
+}
+
+template <class TRow>
+void TickRows(std::vector<TRow> &rows, bool ticked)
+{
+    for (TRow &row : rows)
+        row.Ticked = ticked;
+}
+
+template <class TRow>
+void ToggleRow(std::vector<TRow> &rows, int row)
+{
+    if (row >= 0 && row < static_cast<int>(rows.size()))
+        rows[static_cast<std::size_t>(row)].Ticked = !rows[static_cast<std::size_t>(row)].Ticked;
 }
 
 params::TPosItemPtr TagItem(int itemNum)
@@ -138,7 +144,38 @@ void TPriceTagOrderModel::ChooseKind(TPriceTagOrderKind kind)
     m_kind = kind;
 }
 
+template <class TAction>
+bool TPriceTagOrderModel::Guarded(TAction action)
+{
+    try {
+        action();
+        return true;
+    } catch (const std::exception &e) {
+        m_env.Prompt->message(e.what());
+        return false;
+    }
+}
+
 void TPriceTagOrderModel::Query()
+{
+    std::vector<TPriceTagOrderRow> before = m_rows;
+    if (!Guarded([this] { QueryDocuments(); }))
+        m_rows = std::move(before);
+}
+
+std::unique_ptr<model::TPosOrderDetailArray> TPriceTagOrderModel::Confirm()
+{
+    std::unique_ptr<model::TPosOrderDetailArray> lines;
+    Guarded([&] { lines = BuildLines(); });
+    return lines;
+}
+
+void TPriceTagOrderModel::PrintDirect()
+{
+    Guarded([this] { PrintDocument(); });
+}
+
+void TPriceTagOrderModel::QueryDocuments()
 {
     m_rows.clear();
     if (m_kind == TPriceTagOrderKind::Promotion) {
@@ -152,7 +189,7 @@ void TPriceTagOrderModel::Query()
         for (int i = 0; m_outOrders && i < m_outOrders->Count(); ++i)
             if (const model::TTransferOutOrder *o = m_outOrders->GetItems(i))
                 m_rows.push_back({false, o->OutOrderFid, kKindTransferOut, o->OutOrderAuditor,
-                                  OrderTime(o->OutOrderAuditTime), o->OutOrderMemo, "", "", "", i});
+                                  OrderTime(o->OutOrderAuditTime), o->OutOrderMemo, "", "", "", i, m_kind});
         break;
     case TPriceTagOrderKind::Request:
         m_requests = m_env.Biz->FindAuditPricetagRequests(m_env.BookCode, m_env.BranchNum, from, to);
@@ -161,7 +198,7 @@ void TPriceTagOrderModel::Query()
                 m_rows.push_back({false, r->PricetagRequestFid, kKindRequest, r->PricetagRequestAuditor,
                                   OrderTime(r->PricetagRequestCreateTime), r->PricetagRequestMemo,
                                   std::to_string(r->PricetagRequestSku), core::FloatToStr(r->PricetagRequestAmount),
-                                  std::to_string(r->PricetagRequestPrintCount), i});
+                                  std::to_string(r->PricetagRequestPrintCount), i, m_kind});
         break;
     case TPriceTagOrderKind::Adjustment:
     case TPriceTagOrderKind::HeadOfficeAdjustment: {
@@ -171,7 +208,7 @@ void TPriceTagOrderModel::Query()
             if (const model::TPriceAdjustment *a = m_adjustments->GetItems(i);
                 a && !StateIs(a->PeekPriceAdjustmentState(), kAdjustmentLeftOutState))
                 m_rows.push_back({false, a->PriceAdjustmentFid, kKindAdjustment, a->PriceAdjustmentAuditor,
-                                  OrderTime(a->PriceAdjustmentAuditTime), a->PriceAdjustmentMemo, "", "", "", i});
+                                  OrderTime(a->PriceAdjustmentAuditTime), a->PriceAdjustmentMemo, "", "", "", i, m_kind});
         break;
     }
     case TPriceTagOrderKind::Promotion: break;
@@ -237,14 +274,14 @@ void TPriceTagOrderModel::ListPromotions()
             continue;
         m_rows.push_back({false, p->PolicyPromotionNo, kKindPromotion, p->PolicyPromotionAuditor,
                           OrderTime(p->PolicyPromotionAuditTime), p->PolicyPromotionMemo, "", "", "",
-                          static_cast<int>(m_promotions.size())});
+                          static_cast<int>(m_promotions.size()), TPriceTagOrderKind::Promotion});
         m_promotions.emplace_back(m_promotionList, p);
     }
 }
 
 void TPriceTagOrderModel::KeywordChanged(const std::string &text)
 {
-    std::string key = PriceTagOrderTrim(text);
+    std::string key = TrimText(text);
     const std::size_t bytes = core::GbkWidth(key);
     if (m_env.InputMode == 1) {
         if (bytes < 4)
@@ -265,7 +302,7 @@ void TPriceTagOrderModel::KeywordChanged(const std::string &text)
 
 void TPriceTagOrderModel::KeywordEntered()
 {
-    Keyword = PriceTagOrderTrim(Keyword);
+    Keyword = TrimText(Keyword);
     m_scanned = true;
     ListPromotions();
 }
@@ -276,8 +313,8 @@ void TPriceTagOrderModel::TapKeyword()
     if (!text)
         return;
     Keyword = *text;
-    if (PriceTagOrderTrim(*text).size() > 1) {
-        Keyword = PriceTagOrderTrim(*text);
+    if (CharCount(TrimText(*text)) > 1) {
+        Keyword = TrimText(*text);
         m_scanned = false;
         ListPromotions();
     }
@@ -285,14 +322,12 @@ void TPriceTagOrderModel::TapKeyword()
 
 void TPriceTagOrderModel::TickAll(bool ticked)
 {
-    for (TPriceTagOrderRow &row : m_rows)
-        row.Ticked = ticked;
+    TickRows(m_rows, ticked);
 }
 
 void TPriceTagOrderModel::Toggle(int row)
 {
-    if (row >= 0 && row < static_cast<int>(m_rows.size()))
-        m_rows[static_cast<std::size_t>(row)].Ticked = !m_rows[static_cast<std::size_t>(row)].Ticked;
+    ToggleRow(m_rows, row);
 }
 
 void TPriceTagOrderModel::AddLine(model::TPosOrderDetailArray &lines,
@@ -304,13 +339,13 @@ void TPriceTagOrderModel::AddLine(model::TPosOrderDetailArray &lines,
     lines.Add(MakePriceTagLine(item, gradeNum, amount, requestFid));
 }
 
-std::unique_ptr<model::TPosOrderDetailArray> TPriceTagOrderModel::Confirm()
+std::unique_ptr<model::TPosOrderDetailArray> TPriceTagOrderModel::BuildLines()
 {
     auto lines = std::make_unique<model::TPosOrderDetailArray>();
     for (const TPriceTagOrderRow &row : m_rows) {
         if (!row.Ticked)
             continue;
-        switch (m_kind) {
+        switch (row.Kind) {
         case TPriceTagOrderKind::TransferOut: {
             model::TTransferOutOrder *order = m_outOrders->GetItems(row.Index);
             order->SetOutOrderDetailArray(m_env.Biz->FindOutOrderDetails(m_env.BookCode, order->OutOrderFid));
@@ -363,7 +398,7 @@ std::unique_ptr<model::TPosOrderDetailArray> TPriceTagOrderModel::Confirm()
             const auto adjustment = m_env.Biz->ReadPriceAdjustment(m_env.BookCode, brief->PriceAdjustmentFid);
             const model::TPriceAdjustmentDetailArray *details =
                 adjustment ? adjustment->PeekPriceAdjustmentDetailArray() : nullptr;
-            const bool headOffice = m_kind == TPriceTagOrderKind::HeadOfficeAdjustment;
+            const bool headOffice = row.Kind == TPriceTagOrderKind::HeadOfficeAdjustment;
             for (int i = 0; details && i < details->Count(); ++i) {
                 const model::TPriceAdjustmentDetail *d = details->GetItems(i);
                 const params::TPosItemPtr item = d ? TagItem(d->ItemNum) : nullptr;
@@ -380,7 +415,7 @@ std::unique_ptr<model::TPosOrderDetailArray> TPriceTagOrderModel::Confirm()
     return lines;
 }
 
-void TPriceTagOrderModel::PrintDirect()
+void TPriceTagOrderModel::PrintDocument()
 {
     std::vector<const TPriceTagOrderRow *> ticked;
     for (const TPriceTagOrderRow &row : m_rows)
@@ -396,17 +431,17 @@ void TPriceTagOrderModel::PrintDirect()
     }
     const TPriceTagOrderRow &row = *ticked.front();
     params::TPosItemExList entries;
-    if (m_kind == TPriceTagOrderKind::Promotion) {
+    if (row.Kind == TPriceTagOrderKind::Promotion) {
         if (!m_env.Prompt->confirm(core::Format(kConfirmPromotionPrint, row.Fid)))
             return;
         entries = params::BuildPromotionTagItems(*m_promotions[static_cast<std::size_t>(row.Index)]);
-    } else if (m_kind == TPriceTagOrderKind::Adjustment || m_kind == TPriceTagOrderKind::HeadOfficeAdjustment) {
+    } else if (row.Kind == TPriceTagOrderKind::Adjustment || row.Kind == TPriceTagOrderKind::HeadOfficeAdjustment) {
         if (!m_env.Prompt->confirm(core::Format(kConfirmAdjustmentPrint, row.Fid)))
             return;
         const auto adjustment = m_env.Biz->ReadPriceAdjustment(m_env.BookCode, row.Fid);
         if (adjustment)
             entries = params::BuildAdjustmentTagItems(*adjustment,
-                                                      m_kind == TPriceTagOrderKind::HeadOfficeAdjustment);
+                                                      row.Kind == TPriceTagOrderKind::HeadOfficeAdjustment);
     } else {
         return;
     }
@@ -460,14 +495,12 @@ int TOrderPriceTagsModel::FooterCopies() const
 
 void TOrderPriceTagsModel::TickAll(bool ticked)
 {
-    for (TOrderPriceTagRow &row : m_rows)
-        row.Ticked = ticked;
+    TickRows(m_rows, ticked);
 }
 
 void TOrderPriceTagsModel::Toggle(int row)
 {
-    if (row >= 0 && row < static_cast<int>(m_rows.size()))
-        m_rows[static_cast<std::size_t>(row)].Ticked = !m_rows[static_cast<std::size_t>(row)].Ticked;
+    ToggleRow(m_rows, row);
 }
 
 void TOrderPriceTagsModel::TapAmount()
@@ -484,7 +517,7 @@ void TOrderPriceTagsModel::SetAll()
 
 void TOrderPriceTagsModel::Scan()
 {
-    const std::string code = PriceTagOrderTrim(Input);
+    const std::string code = TrimText(Input);
     const auto beep = [this](int frequency) {
         if (m_env.Beeper)
             m_env.Beeper->Beep(frequency, std::chrono::milliseconds(800));

@@ -65,6 +65,8 @@ struct TPriceTagOrderRow
     std::string PrintCount;
     //! Position in the list of the kind queried.
     int Index = 0;
+    //! The kind queried (the choice may have changed since).
+    TPriceTagOrderKind Kind = TPriceTagOrderKind::TransferOut;
 };
 
 class TPriceTagOrderModel
@@ -85,7 +87,8 @@ public:
     //! "品项", "数量", "打印次数" are shown for price-tag requests only.
     bool RequestColumnsVisible() const { return m_kind == TPriceTagOrderKind::Request; }
 
-    //! "查询": the documents of the kind (and period, or keyword), none ticked.
+    //! "查询": the documents of the kind (and period, or keyword), none ticked. A failing
+    //! server call shows its text and leaves the list as it was.
     void Query();
     const std::vector<TPriceTagOrderRow> &Rows() const { return m_rows; }
     //! Title and the documents, at least 2.
@@ -103,12 +106,18 @@ public:
     void Toggle(int row);
 
     //! "确定(F2)": one line per item (and grade) of the ticked documents; empty when nothing
-    //! is ticked.
+    //! is ticked; null when a server call failed (its text shown, the dialog stays).
     std::unique_ptr<model::TPosOrderDetailArray> Confirm();
     //! "按单据打印价签".
     void PrintDirect();
 
 private:
+    void QueryDocuments();
+    std::unique_ptr<model::TPosOrderDetailArray> BuildLines();
+    void PrintDocument();
+    //! Runs the action; a failure's text is shown and false answered.
+    template <class TAction>
+    bool Guarded(TAction action);
     bool PromotionMatches(const model::TPolicyPromotion &promotion) const;
     void ListPromotions();
     void AddLine(model::TPosOrderDetailArray &lines,

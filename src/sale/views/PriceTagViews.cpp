@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -265,11 +266,20 @@ TPriceTagOrderDialog::TPriceTagOrderDialog(TPriceTagOrderModel &model, QWidget *
         m_model.Toggle(row);
         Refresh();
     });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { Confirm(); });
     connect(m_print, &QPushButton::clicked, this, [this] { m_model.PrintDirect(); });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    new QShortcut(QKeySequence(Qt::Key_F2), this, [this] { Confirm(); });
+    new QShortcut(QKeySequence(Qt::Key_F12), this, [this] { reject(); });
     Refresh();
+}
+
+void TPriceTagOrderDialog::Confirm()
+{
+    m_lines = m_model.Confirm();
+    if (m_lines)
+        accept();
 }
 
 void TPriceTagOrderDialog::Refresh()
@@ -303,7 +313,7 @@ std::unique_ptr<model::TPosOrderDetailArray> SelectPriceTagOrderLines(TPriceTagO
     TPriceTagOrderDialog dialog(model, parent);
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
-    return model.Confirm();
+    return dialog.TakeLines();
 }
 
 // --- direct print ------------------------------------------------------------------------------
@@ -465,6 +475,7 @@ void RunRuleDialog(TPriceAdjustmentRuleModel &rules, QWidget *parent, const std:
     auto *exit = new QHBoxLayout;
     QPushButton *close = Button(&dialog, exit, "退出(F12)");
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    new QShortcut(QKeySequence(Qt::Key_F12), &dialog, [&dialog] { dialog.reject(); });
     layout->addLayout(exit);
     dialog.exec();
 }
@@ -524,6 +535,10 @@ bool ShowElementPriceAdjustment(TElementPriceAdjustmentEnv env, model::TElementP
     QPushButton *cancel = Button(&dialog, buttons, "取消");
     layout->addLayout(buttons);
     ok->setEnabled(model.OkEnabled());
+    if (model.Audited())
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    else
+        grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     for (QPushButton *b : {add, del, rule})
         b->setEnabled(!model.Audited());
 
@@ -568,13 +583,18 @@ bool ShowElementPriceAdjustment(TElementPriceAdjustmentEnv env, model::TElementP
             return;
         const int r = item->row();
         const int c = item->column();
-        if (c == 0)
+        std::pair<int, int> next{r, c};
+        if (c == 0) {
             model.SetTicked(r, item->checkState() == Qt::Checked);
-        else if (c == 1)
+        } else if (c == 1) {
             model.EnterCode(r, item->text().trimmed().toStdString());
-        else
-            model.SetPrice(r, c, item->text().toDouble());
+            if (model.Rows()[static_cast<std::size_t>(r)].Line)
+                next = {r, TElementPriceAdjustmentModel::kColRegular};
+        } else if (model.SetPrice(r, c, item->text().toDouble())) {
+            next = model.NextCell(r, c);
+        }
         refresh();
+        grid->setCurrentCell(next.first, next.second);
     });
     QObject::connect(grid, &QTableWidget::cellClicked, &dialog, [&](int r, int c) {
         if (c == 16) {
@@ -623,7 +643,14 @@ bool ShowElementPriceAdjustment(TElementPriceAdjustmentEnv env, model::TElementP
             dialog.accept();
     });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    new QShortcut(QKeySequence(Qt::Key_F2), &dialog, [ok] {
+        if (ok->isEnabled())
+            ok->click();
+    });
+    new QShortcut(QKeySequence(Qt::Key_F12), &dialog, [&dialog] { dialog.reject(); });
     refresh();
+    if (model.Audited())
+        cancel->setFocus();
     return dialog.exec() == QDialog::Accepted;
 }
 

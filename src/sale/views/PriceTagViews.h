@@ -58,6 +58,9 @@ class TPriceTagOrderDialog final : public QDialog
 public:
     TPriceTagOrderDialog(TPriceTagOrderModel &model, QWidget *parent = nullptr);
     void Refresh();
+    //! "确定(F2)": closes with the lines, or stays open when a server call failed.
+    void Confirm();
+    std::unique_ptr<model::TPosOrderDetailArray> TakeLines() { return std::move(m_lines); }
 
 private:
     TPriceTagOrderModel &m_model;
@@ -66,6 +69,7 @@ private:
     QWidget *m_keywordRow = nullptr;
     QPushButton *m_print = nullptr;
     QLineEdit *m_keyword = nullptr;
+    std::unique_ptr<model::TPosOrderDetailArray> m_lines;
 };
 
 //! The lines of the ticked documents on OK; null on cancel. The caller owns them.
