@@ -5,6 +5,8 @@
 #include "sale/pricetags/PriceTagTexts.h"
 #include "ui/QtScheduler.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -265,6 +267,18 @@ TPriceTagOrderDialog::TPriceTagOrderDialog(TPriceTagOrderModel &model, QWidget *
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) {
         m_model.Toggle(row);
         Refresh();
+        if (row < static_cast<int>(m_model.Rows().size()) && m_model.Rows()[static_cast<std::size_t>(row)].Ticked) {
+            m_grid->selectRow(row);
+            m_grid->scrollToItem(m_grid->item(row, 0));
+        }
+    });
+    // The title's box ticks or clears every row.
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section != 0)
+            return;
+        const auto &rows = m_model.Rows();
+        m_model.TickAll(!std::all_of(rows.begin(), rows.end(), [](const auto &row) { return row.Ticked; }));
+        Refresh();
     });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { Confirm(); });
     connect(m_print, &QPushButton::clicked, this, [this] { m_model.PrintDirect(); });
@@ -376,6 +390,20 @@ bool ShowOrderPriceTags(TOrderPriceTagsEnv env, params::TPosItemExList entries, 
                 row.Ticked = item->checkState() == Qt::Checked;
             else if (item->column() == 9)
                 row.Copies = item->text().toInt();
+            refresh();
+        });
+        // A click on the copies also toggles the row; the title's box ticks or clears all.
+        QObject::connect(grid, &QTableWidget::cellClicked, &dialog, [&](int r, int c) {
+            if (c == 9 && r < static_cast<int>(model.Rows().size())) {
+                model.Toggle(r);
+                refresh();
+            }
+        });
+        QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, &dialog, [&](int section) {
+            if (section != 0)
+                return;
+            const auto &rows = model.Rows();
+            model.TickAll(!std::all_of(rows.begin(), rows.end(), [](const auto &row) { return row.Ticked; }));
             refresh();
         });
         QObject::connect(input, &QLineEdit::returnPressed, &dialog, [&] {
@@ -621,6 +649,15 @@ bool ShowElementPriceAdjustment(TElementPriceAdjustmentEnv env, model::TElementP
     });
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, &dialog, [&](int r, int) {
         model.DoubleClick(r);
+        refresh();
+    });
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, &dialog, [&](int section) {
+        if (section != 0)
+            return;
+        const auto &rows = model.Rows();
+        model.TickAll(!std::all_of(rows.begin(), rows.end(), [](const auto &row) {
+            return !row.Line || row.Line->AdjustmentDetailState;
+        }));
         refresh();
     });
     QObject::connect(add, &QPushButton::clicked, &dialog, [&] {
