@@ -103,7 +103,7 @@ TEST_F(PriceTagListTest, RowsTakeTheDefaultCopiesTheNewMarkAndGradeTexts)
     EXPECT_EQ(List().Entries().size(), 3u) << "a row of 0 copies gives no entry";
 }
 
-TEST_F(PriceTagListTest, ScansRefuseWithThePartsTextsAndToneAndKeepTheListOnce)
+TEST_F(PriceTagListTest, ScansRefuseWithTheirTextsAndTonesAndListAnItemOnce)
 {
     prompt.Expect(PromptKind::CloseOnly, "商品条码为空，请检查您的输入是否正确！");
     Scan("  ");
