@@ -61,7 +61,8 @@ protected:
     }
     model::TElementPriceAdjustmentDetail &OrderLine(int item, double regular, double min)
     {
-        model::TElementPriceAdjustmentDetail *line = order.GetElementPriceAdjustmentDetailArray()->Add();
+        model::TElementPriceAdjustmentDetail *line =
+            order.GetElementPriceAdjustmentDetailArray()->Add();
         line->ItemNum = item;
         line->AdjustmentDetailState = true;
         line->AdjustmentDetailRegularPrice = regular;
@@ -186,10 +187,12 @@ TEST_F(ElementPriceAdjustmentTest, ComponentLinesNeedACombinationItemOnlyWhereTh
 
     ASSERT_EQ(Editor().KitChoices(0).size(), 1u);
     Editor().ChooseKit(0, Editor().KitChoices(0)[0]);
-    EXPECT_FALSE(Editor().Editable(0, TElementPriceAdjustmentModel::kColRegular)) << "prices come from the kit";
+    EXPECT_FALSE(Editor().Editable(0, TElementPriceAdjustmentModel::kColRegular))
+        << "prices come from the kit";
     EXPECT_FALSE(Editor().SetPrice(0, TElementPriceAdjustmentModel::kColRegular, 1));
     ASSERT_TRUE(Editor().Save());
-    const model::TElementPriceAdjustmentDetail &saved = *order.PeekElementPriceAdjustmentDetailArray()->GetItems(0);
+    const model::TElementPriceAdjustmentDetail &saved =
+        *order.PeekElementPriceAdjustmentDetailArray()->GetItems(0);
     EXPECT_EQ(saved.ParentItemNum, 8);
     EXPECT_DOUBLE_EQ(saved.AdjustmentDetailRegularPrice, 12);
     EXPECT_DOUBLE_EQ(saved.AdjustmentDetailLevel3Price, 10.123);
@@ -205,7 +208,9 @@ TEST_F(ElementPriceAdjustmentTest, ACancelledEditorLeavesTheOrdersLines)
     Editor().DeleteRow(0);
     editor.reset();
     ASSERT_EQ(OrderLines(), 1);
-    EXPECT_DOUBLE_EQ(order.PeekElementPriceAdjustmentDetailArray()->GetItems(0)->AdjustmentDetailRegularPrice, 5);
+    EXPECT_DOUBLE_EQ(
+        order.PeekElementPriceAdjustmentDetailArray()->GetItems(0)->AdjustmentDetailRegularPrice,
+        5);
 }
 
 TEST_F(ElementPriceAdjustmentTest, AnAuditedOrderIsReadOnly)
@@ -232,8 +237,10 @@ struct RuleCase
     double Expected;
 };
 
-class PriceRuleTest : public ElementPriceAdjustmentTest, public ::testing::WithParamInterface<RuleCase>
-{};
+class PriceRuleTest : public ElementPriceAdjustmentTest,
+                      public ::testing::WithParamInterface<RuleCase>
+{
+};
 
 TEST_P(PriceRuleTest, RewritesTheTickedLinesRounded)
 {
@@ -252,17 +259,20 @@ TEST_P(PriceRuleTest, RewritesTheTickedLinesRounded)
     };
     Editor().Rules();
     EXPECT_NEAR(Editor().Rows()[0].Line->AdjustmentDetailRegularPrice, c.Expected, 1e-9);
-    EXPECT_DOUBLE_EQ(Editor().Rows()[1].Line->AdjustmentDetailRegularPrice, 8) << "an unticked line keeps its price";
+    EXPECT_DOUBLE_EQ(Editor().Rows()[1].Line->AdjustmentDetailRegularPrice, 8)
+        << "an unticked line keeps its price";
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, PriceRuleTest,
-                         ::testing::Values(RuleCase{"percent_cut_jiao", 1, "原标准售价", "现标准售价", 85, 1, 1, 8.8},
-                                           RuleCase{"fixed_up_jiao", 3, "", "现标准售价", 12.46, 2, 1, 12.5},
-                                           RuleCase{"fixed_up_fen", 3, "", "现标准售价", 7.2003, 2, 2, 7.21},
-                                           RuleCase{"fixed_up_fen_tiny", 3, "", "现标准售价", 7.200001, 2, 2, 7.20},
-                                           RuleCase{"fixed_half_fen", 3, "", "现标准售价", 2.675, 0, 2, 2.68},
-                                           RuleCase{"plus_price2", 2, "原售价2", "现标准售价", 1.05, 0, 1, 10.1}),
-                         [](const ::testing::TestParamInfo<RuleCase> &rule) { return std::string(rule.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rules,
+    PriceRuleTest,
+    ::testing::Values(RuleCase{"percent_cut_jiao", 1, "原标准售价", "现标准售价", 85, 1, 1, 8.8},
+                      RuleCase{"fixed_up_jiao", 3, "", "现标准售价", 12.46, 2, 1, 12.5},
+                      RuleCase{"fixed_up_fen", 3, "", "现标准售价", 7.2003, 2, 2, 7.21},
+                      RuleCase{"fixed_up_fen_tiny", 3, "", "现标准售价", 7.200001, 2, 2, 7.20},
+                      RuleCase{"fixed_half_fen", 3, "", "现标准售价", 2.675, 0, 2, 2.68},
+                      RuleCase{"plus_price2", 2, "原售价2", "现标准售价", 1.05, 0, 1, 10.1}),
+    [](const ::testing::TestParamInfo<RuleCase> &rule) { return std::string(rule.param.Name); });
 
 TEST_F(ElementPriceAdjustmentTest, TheCombinationItemRuleTakesItsPricesUnroundedAndStopsTheOthers)
 {

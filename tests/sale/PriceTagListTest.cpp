@@ -5,12 +5,12 @@
 #include "sale/pricetags/PriceTagListModel.h"
 #include "sale/views/PriceTagViews.h"
 
+#include <gtest/gtest.h>
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 namespace params::testing {
 namespace {
@@ -39,7 +39,9 @@ protected:
                 return pick.Count() > 0;
             };
             env.SelectOrderLines = [this] { return Copy(orderLines); };
-            env.ReportPrintCount = [this](const std::string &fid) { retail->UpdatePricetagRequestPrintCount("4020", fid); };
+            env.ReportPrintCount = [this](const std::string &fid) {
+                retail->UpdatePricetagRequestPrintCount("4020", fid);
+            };
             list = std::make_unique<sale::TPriceTagListModel>(std::move(env));
         }
         return *list;
@@ -49,7 +51,8 @@ protected:
         List().Input = code;
         List().Scan();
     }
-    model::TPosOrderDetail &OrderLine(int item, std::int64_t grade, double amount, const std::string &requests)
+    model::TPosOrderDetail &
+    OrderLine(int item, std::int64_t grade, double amount, const std::string &requests)
     {
         model::TPosOrderDetail *line = orderLines.Add();
         line->ItemNum = item;
@@ -89,7 +92,8 @@ TEST_F(PriceTagListTest, RowsTakeTheDefaultCopiesTheNewMarkAndGradeTexts)
     Scan("690031");
     Scan("6900002");
     EXPECT_EQ(Names(), (std::vector<std::string>{"苹果", "苹果", "可乐大", "【新品】梨"}));
-    EXPECT_EQ(Copies(), (std::vector<int>{3, 6, 3, 3})) << "raised to the default 3, a request of 6 kept";
+    EXPECT_EQ(Copies(), (std::vector<int>{3, 6, 3, 3}))
+        << "raised to the default 3, a request of 6 kept";
     EXPECT_EQ(List().FooterCopies(), 15);
     const sale::TPriceTagListRow &grade = List().Rows()[2];
     EXPECT_EQ(grade.Barcode, "690031");
@@ -194,8 +198,8 @@ TEST_F(PriceTagListTest, ThePromotionPanelAlternates)
     p->PolicyPromotionDateTo = IncDay(now, 1);
     p->PolicyPromotionTimeTo = core::EncodeTime(23, 59, 59, 0);
     p->PolicyPromotionMonActived = p->PolicyPromotionTuesActived = p->PolicyPromotionWedActived =
-        p->PolicyPromotionThursActived = p->PolicyPromotionFridayActived = p->PolicyPromotionSatActived =
-            p->PolicyPromotionSunActived = true;
+        p->PolicyPromotionThursActived = p->PolicyPromotionFridayActived =
+            p->PolicyPromotionSatActived = p->PolicyPromotionSunActived = true;
     model::TPolicyPromotionDetail *d = p->GetPolicyPromotionDetailArray()->Add();
     d->ItemNum = 2;
     d->PolicyPromotionDetailSpecialPrice = 3;

@@ -24,7 +24,9 @@ protected:
             env.Prompt = &prompt;
             env.Biz = biz.get();
             env.Clock = &clock;
-            env.ShowOrderPriceTags = [this](TPosItemExList entries) { shown.push_back(std::move(entries)); };
+            env.ShowOrderPriceTags = [this](TPosItemExList entries) {
+                shown.push_back(std::move(entries));
+            };
             orders = std::make_unique<sale::TPriceTagOrderModel>(std::move(env));
         }
         return *orders;
@@ -33,11 +35,14 @@ protected:
     {
         return {{"pricetagRequestFid", fid},
                 {"branchNum", 5},
-                {"pricetagRequestDetails", {{"list", json::array({{{"itemNum", item},
-                                                                   {"itemGradeNum", grade},
-                                                                   {"pricetagDetailCopies", copies}}})}}}};
+                {"pricetagRequestDetails",
+                 {{"list",
+                   json::array({{{"itemNum", item},
+                                 {"itemGradeNum", grade},
+                                 {"pricetagDetailCopies", copies}}})}}}};
     }
-    static json Adjustment(const std::string &fid, int branch, std::vector<int> itemNums, int state = 3)
+    static json
+    Adjustment(const std::string &fid, int branch, std::vector<int> itemNums, int state = 3)
     {
         json lines = json::array();
         for (int item : itemNums)
@@ -87,8 +92,9 @@ TEST_F(PriceTagOrderTest, TheTimeRangesEndTonightAndSevenDaysReachBackFive)
 
 TEST_F(PriceTagOrderTest, RequestsOfOneItemAndGradeMergeTheirCopiesAndNumbers)
 {
-    Tenant().SetDataSet("pricetagRequests",
-                        json::array({Request("R7", 3, 31, 3), Request("R8", 3, 31, 0), Request("R9", 1, 0, 2)}));
+    Tenant().SetDataSet(
+        "pricetagRequests",
+        json::array({Request("R7", 3, 31, 3), Request("R8", 3, 31, 0), Request("R9", 1, 0, 2)}));
     Orders().ChooseKind(TPriceTagOrderKind::Request);
     Orders().Query();
     ASSERT_EQ(Fids(), (std::vector<std::string>{"R7", "R8", "R9"}));
@@ -126,14 +132,16 @@ TEST_F(PriceTagOrderTest, ATransferOutListingAnItemTwiceGivesOneLine)
     ASSERT_EQ(Orders().Rows().size(), 1u);
     EXPECT_EQ(Orders().Rows()[0].KindName, "总部调出单");
     Orders().TickAll(true);
-    EXPECT_EQ(ItemsOf(*Orders().Confirm()), (std::vector<int>{1, 2})) << "the item without the flag left out";
+    EXPECT_EQ(ItemsOf(*Orders().Confirm()), (std::vector<int>{1, 2}))
+        << "the item without the flag left out";
 }
 
 TEST_F(PriceTagOrderTest, HeadOfficeAdjustmentsLeaveTheBranchsOwnPricesAlone)
 {
     OwnPrice(5);
     Tenant().SetDataSet("priceAdjustments",
-                        json::array({Adjustment("TJ1", 99, {1, 5}), Adjustment("TJ7", 99, {2}, 7),
+                        json::array({Adjustment("TJ1", 99, {1, 5}),
+                                     Adjustment("TJ7", 99, {2}, 7),
                                      Adjustment("TJ2", 5, {1, 5})}));
     Orders().ChooseKind(TPriceTagOrderKind::HeadOfficeAdjustment);
     Orders().Query();
@@ -184,12 +192,14 @@ TEST_F(PriceTagOrderTest, AFailedServerCallShowsItsTextAndKeepsTheDialogAsItWas)
     Orders().Query();
     Orders().TickAll(true);
     using fakecenter::TenantFault;
-    server.PlanFault("BizJsonRPC.findPriceAdjustments", TenantFault{TenantFault::Kind::ErrorWithCode, 5, "忙"});
+    server.PlanFault("BizJsonRPC.findPriceAdjustments",
+                     TenantFault{TenantFault::Kind::ErrorWithCode, 5, "忙"});
     prompt.Expect(PromptKind::Message);
     Orders().Query();
     EXPECT_EQ(Fids(), (std::vector<std::string>{"TJ1"}));
     EXPECT_TRUE(Orders().Rows()[0].Ticked);
-    server.PlanFault("BizJsonRPC.readPriceAdjustment", TenantFault{TenantFault::Kind::ErrorWithCode, 5, "忙"});
+    server.PlanFault("BizJsonRPC.readPriceAdjustment",
+                     TenantFault{TenantFault::Kind::ErrorWithCode, 5, "忙"});
     prompt.Expect(PromptKind::Message);
     EXPECT_EQ(Orders().Confirm(), nullptr);
     for (const auto &shownPrompt : prompt.Shown())
@@ -220,9 +230,11 @@ TEST_F(PriceTagOrderTest, PromotionsFilterByKeyword)
     EXPECT_EQ(Fids(), (std::vector<std::string>{"P1", "P2"}));
     Orders().Keyword = "6900002";
     Orders().KeywordEntered();
-    EXPECT_EQ(Fids(), (std::vector<std::string>{"P1", "P2"})) << "a cancelled line still matches the keyword";
+    EXPECT_EQ(Fids(), (std::vector<std::string>{"P1", "P2"}))
+        << "a cancelled line still matches the keyword";
     Orders().Toggle(0);
-    EXPECT_EQ(ItemsOf(*Orders().Confirm()), (std::vector<int>{1})) << "cancelled lines give no tag line";
+    EXPECT_EQ(ItemsOf(*Orders().Confirm()), (std::vector<int>{1}))
+        << "cancelled lines give no tag line";
     Orders().KeywordChanged("x");
     EXPECT_EQ(Fids().size(), 2u) << "too short to search";
 }
@@ -273,7 +285,8 @@ TEST_F(OrderPriceTagsTest, TheFirstScanUnticksAllSoOnlyScannedRowsPrint)
     model.Scan();
     model.Rows()[0].Copies = 0;
     EXPECT_EQ(model.Print(), 1);
-    EXPECT_EQ(printing->Last(), (std::vector<std::pair<int, int>>{{2, 1}})) << "unticked rows and 0 copies stay out";
+    EXPECT_EQ(printing->Last(), (std::vector<std::pair<int, int>>{{2, 1}}))
+        << "unticked rows and 0 copies stay out";
 
     prompt.Expect(PromptKind::InputNumber, "请输入打印份数：").Answer(4.6);
     model.TapAmount();

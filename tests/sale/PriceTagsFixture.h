@@ -5,8 +5,8 @@
 #pragma once
 
 #include "LoopbackCaller.h"
-#include "calc/CalcSession.h"
 #include "TillFixture.h"
+#include "calc/CalcSession.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/pricetags/PriceTagPrinting.h"
 #include "platform/Beeper.h"
@@ -28,7 +28,9 @@ public:
         return Answer;
     }
     int PrintOrderDetailPriceTags(const model::TPosOrderDetailArray &, bool) override { return 0; }
-    int PrintPriceTags(const model::TPriceTag *, TFRPriceTagPrintProcess &, const TPosItemExList &,
+    int PrintPriceTags(const model::TPriceTag *,
+                       TFRPriceTagPrintProcess &,
+                       const TPosItemExList &,
                        const model::TBarcodePrinterSetting &) override
     {
         return 0;
@@ -59,7 +61,9 @@ public:
 class FixedBarPicker final : public sale::IBarItemPicker
 {
 public:
-    int SelectBarItem(const std::string &, const std::vector<sale::TBarPosItem> &candidates, const std::string &) override
+    int SelectBarItem(const std::string &,
+                      const std::vector<sale::TBarPosItem> &candidates,
+                      const std::string &) override
     {
         Offered = candidates.size();
         return Choice;
@@ -99,7 +103,8 @@ protected:
 
     static core::TDateTime IncDay(core::TDateTime t, int days) { return core::IncDay(t, days); }
 
-    model::TPosItem &Tagged(int num, const std::string &code, const std::string &name, double price, int type = 1)
+    model::TPosItem &
+    Tagged(int num, const std::string &code, const std::string &name, double price, int type = 1)
     {
         model::TPosItem *item = AddItem(items, num, code, type, {"69000" + code});
         item->ItemName = name;
@@ -128,7 +133,10 @@ protected:
         PutList(cachekey::StoreMatrix, std::move(matrices));
     }
     fakecenter::TenantState &Tenant() { return server.Tenant("4020"); }
-    static nlohmann::json Time(core::TDateTime t) { return {{"time", core::DateTimeToUnixMillis(t, true)}}; }
+    static nlohmann::json Time(core::TDateTime t)
+    {
+        return {{"time", core::DateTimeToUnixMillis(t, true)}};
+    }
 
     fakecenter::FakeCenter center;
     fakecenter::TenantServer server;

@@ -38,11 +38,16 @@ bool IsComponent(const std::shared_ptr<const model::TPosItem> &item)
 double *PriceCell(model::TElementPriceAdjustmentDetail &line, int column)
 {
     switch (column) {
-    case TElementPriceAdjustmentModel::kColRegular: return &line.AdjustmentDetailRegularPrice;
-    case TElementPriceAdjustmentModel::kColLevel2: return &line.AdjustmentDetailLevel2Price;
-    case TElementPriceAdjustmentModel::kColLevel3: return &line.AdjustmentDetailLevel3Price;
-    case TElementPriceAdjustmentModel::kColLevel4: return &line.AdjustmentDetailLevel4Price;
-    default: return nullptr;
+    case TElementPriceAdjustmentModel::kColRegular:
+        return &line.AdjustmentDetailRegularPrice;
+    case TElementPriceAdjustmentModel::kColLevel2:
+        return &line.AdjustmentDetailLevel2Price;
+    case TElementPriceAdjustmentModel::kColLevel3:
+        return &line.AdjustmentDetailLevel3Price;
+    case TElementPriceAdjustmentModel::kColLevel4:
+        return &line.AdjustmentDetailLevel4Price;
+    default:
+        return nullptr;
     }
 }
 
@@ -57,18 +62,19 @@ void TakeKitPrices(model::TElementPriceAdjustmentDetail &line, const model::TPos
 //! The field of a rule's source or target name; null for a name outside the list.
 double *RuleField(model::TElementPriceAdjustmentDetail &line, const std::string &name)
 {
-    static const std::pair<const char *, double model::TElementPriceAdjustmentDetail::*> kFields[] = {
-        {"原标准售价", &model::TElementPriceAdjustmentDetail::AdjustmentDetailOriRegularPrice},
-        {"原售价2", &model::TElementPriceAdjustmentDetail::AdjustmentDetailOriLevel2Price},
-        {"原售价3", &model::TElementPriceAdjustmentDetail::AdjustmentDetailOriLevel3Price},
-        {"原售价4", &model::TElementPriceAdjustmentDetail::AdjustmentDetailOriLevel4Price},
-        {"原最低售价", &model::TElementPriceAdjustmentDetail::AdjustmentDetailOriMinPrice},
-        {"现标准售价", &model::TElementPriceAdjustmentDetail::AdjustmentDetailRegularPrice},
-        {"现售价2", &model::TElementPriceAdjustmentDetail::AdjustmentDetailLevel2Price},
-        {"现售价3", &model::TElementPriceAdjustmentDetail::AdjustmentDetailLevel3Price},
-        {"现售价4", &model::TElementPriceAdjustmentDetail::AdjustmentDetailLevel4Price},
-        {"现最低售价", &model::TElementPriceAdjustmentDetail::AdjustmentDetailMinPrice},
-    };
+    static const std::pair<const char *, double model::TElementPriceAdjustmentDetail::*> kFields[] =
+        {
+            {"原标准售价", &model::TElementPriceAdjustmentDetail::AdjustmentDetailOriRegularPrice},
+            {"原售价2", &model::TElementPriceAdjustmentDetail::AdjustmentDetailOriLevel2Price},
+            {"原售价3", &model::TElementPriceAdjustmentDetail::AdjustmentDetailOriLevel3Price},
+            {"原售价4", &model::TElementPriceAdjustmentDetail::AdjustmentDetailOriLevel4Price},
+            {"原最低售价", &model::TElementPriceAdjustmentDetail::AdjustmentDetailOriMinPrice},
+            {"现标准售价", &model::TElementPriceAdjustmentDetail::AdjustmentDetailRegularPrice},
+            {"现售价2", &model::TElementPriceAdjustmentDetail::AdjustmentDetailLevel2Price},
+            {"现售价3", &model::TElementPriceAdjustmentDetail::AdjustmentDetailLevel3Price},
+            {"现售价4", &model::TElementPriceAdjustmentDetail::AdjustmentDetailLevel4Price},
+            {"现最低售价", &model::TElementPriceAdjustmentDetail::AdjustmentDetailMinPrice},
+        };
     for (const auto &[text, field] : kFields)
         if (name == text)
             return &(line.*field);
@@ -93,7 +99,8 @@ TElementPriceAdjustmentModel::TElementPriceAdjustmentModel(TElementPriceAdjustme
     , m_order(order)
 {
     params::TCachedLists *lists = params::Session().CachedLists();
-    const model::TBranch *branch = lists ? lists->FindCacheBranch(m_env.BookCode, m_env.BranchNum) : nullptr;
+    const model::TBranch *branch =
+        lists ? lists->FindCacheBranch(m_env.BookCode, m_env.BranchNum) : nullptr;
     m_needsKits = !branch || branch->BranchKitEnabled;
     Fid = order.ElementPriceAdjustmentFid;
     const model::TState *state = order.PeekElementPriceAdjustmentState();
@@ -108,7 +115,8 @@ TElementPriceAdjustmentModel::TElementPriceAdjustmentModel(TElementPriceAdjustme
         for (int i = 0; i < 4; ++i)
             PriceKinds[i] = level[static_cast<std::size_t>(i)] == '1';
     PriceKinds[0] = true;
-    if (const model::TElementPriceAdjustmentDetailArray *lines = order.PeekElementPriceAdjustmentDetailArray())
+    if (const model::TElementPriceAdjustmentDetailArray *lines =
+            order.PeekElementPriceAdjustmentDetailArray())
         for (int i = 0; i < lines->Count(); ++i)
             if (const model::TElementPriceAdjustmentDetail *line = lines->GetItems(i)) {
                 TElementAdjustmentRow row;
@@ -141,17 +149,21 @@ bool TElementPriceAdjustmentModel::Editable(int row, int column) const
     case kColRegular:
     case kColLevel2:
     case kColLevel3:
-    case kColLevel4: return !r.Kit;
+    case kColLevel4:
+        return !r.Kit;
     case kColKit:
     case kColStock:
-    case kColStockButton: return true;
-    default: return false;
+    case kColStockButton:
+        return true;
+    default:
+        return false;
     }
 }
 
 void TElementPriceAdjustmentModel::SetTicked(int row, bool ticked)
 {
-    if (row >= 0 && row < static_cast<int>(m_rows.size()) && m_rows[static_cast<std::size_t>(row)].Line)
+    if (row >= 0 && row < static_cast<int>(m_rows.size())
+        && m_rows[static_cast<std::size_t>(row)].Line)
         m_rows[static_cast<std::size_t>(row)].Line->AdjustmentDetailState = ticked;
 }
 
@@ -182,7 +194,8 @@ TElementPriceAdjustmentModel::NewLine(const model::TPosItem &item) const
     line->AdjustmentDetailState = true;
     line->AdjustmentDetailCenterPrice = item.ItemRegularPrice;
     const auto price = [&](bool takeZero, int level) {
-        return params::GetItemLevelPriceAtBranch(m_env.BookCode, m_env.BranchNum, item, 0, takeZero, level);
+        return params::GetItemLevelPriceAtBranch(
+            m_env.BookCode, m_env.BranchNum, item, 0, takeZero, level);
     };
     line->AdjustmentDetailOriRegularPrice = line->AdjustmentDetailRegularPrice = price(false, 1);
     line->AdjustmentDetailOriLevel2Price = line->AdjustmentDetailLevel2Price = price(true, 2);
@@ -236,19 +249,24 @@ void TElementPriceAdjustmentModel::EnterCode(int row, const std::string &code)
 std::pair<int, int> TElementPriceAdjustmentModel::NextCell(int row, int column) const
 {
     switch (column) {
-    case kColRegular: return {row, kColLevel2};
-    case kColLevel2: return {row, kColLevel3};
-    case kColLevel3: return {row, kColLevel4};
+    case kColRegular:
+        return {row, kColLevel2};
+    case kColLevel2:
+        return {row, kColLevel3};
+    case kColLevel3:
+        return {row, kColLevel4};
     case kColLevel4: {
         if (row + 1 >= static_cast<int>(m_rows.size()))
             return {row, column};
         return {row + 1, m_rows[static_cast<std::size_t>(row + 1)].Line ? kColRegular : kColCode};
     }
-    default: return {row, column};
+    default:
+        return {row, column};
     }
 }
 
-std::vector<std::shared_ptr<const model::TPosItem>> TElementPriceAdjustmentModel::KitChoices(int row) const
+std::vector<std::shared_ptr<const model::TPosItem>>
+TElementPriceAdjustmentModel::KitChoices(int row) const
 {
     if (!m_needsKits || row < 0 || row >= static_cast<int>(m_rows.size())
         || !IsComponent(m_rows[static_cast<std::size_t>(row)].Item))
@@ -311,7 +329,9 @@ void TElementPriceAdjustmentModel::AddItems()
         if (!item)
             continue;
         if (item->ItemType == kMadeKitType && m_needsKits) {
-            m_env.Prompt->systemBox("提示", core::Format(kMadeKitRefused, item->ItemName), core::SystemIcon::Information);
+            m_env.Prompt->systemBox("提示",
+                                    core::Format(kMadeKitRefused, item->ItemName),
+                                    core::SystemIcon::Information);
             continue;
         }
         if (progress)
@@ -326,7 +346,8 @@ void TElementPriceAdjustmentModel::AddItems()
 
 void TElementPriceAdjustmentModel::DeleteRow(int row)
 {
-    if (m_audited || row < 0 || row >= static_cast<int>(m_rows.size()) || !m_rows[static_cast<std::size_t>(row)].Line)
+    if (m_audited || row < 0 || row >= static_cast<int>(m_rows.size())
+        || !m_rows[static_cast<std::size_t>(row)].Line)
         return;
     m_rows.erase(m_rows.begin() + row);
     if (m_rows.empty())
@@ -352,11 +373,13 @@ bool TElementPriceAdjustmentModel::ReadBack(bool forSave)
             continue;
         const std::string name = row.Item->ItemName;
         if (!row.Kit) {
-            m_env.Prompt->systemBox("提示", core::Format(kNeedsMadeKit, name), core::SystemIcon::Information);
+            m_env.Prompt->systemBox(
+                "提示", core::Format(kNeedsMadeKit, name), core::SystemIcon::Information);
             return false;
         }
         if (row.Kit->ItemType != kMadeKitType) {
-            m_env.Prompt->systemBox("提示", core::Format(kWrongMadeKit, name), core::SystemIcon::Information);
+            m_env.Prompt->systemBox(
+                "提示", core::Format(kWrongMadeKit, name), core::SystemIcon::Information);
             return false;
         }
         line.ParentItemNum = row.Kit->ItemNum;
@@ -369,7 +392,9 @@ void TElementPriceAdjustmentModel::Refill()
 {
     for (TElementAdjustmentRow &row : m_rows)
         if (row.Line)
-            row.Kit = row.Line->ParentItemNum != 0 ? params::FindPosItemByNum(row.Line->ParentItemNum) : nullptr;
+            row.Kit = row.Line->ParentItemNum != 0
+                          ? params::FindPosItemByNum(row.Line->ParentItemNum)
+                          : nullptr;
 }
 
 void TElementPriceAdjustmentModel::Rules()
@@ -381,7 +406,8 @@ void TElementPriceAdjustmentModel::Rules()
     for (TElementAdjustmentRow &row : m_rows)
         if (row.Line)
             lines.push_back(row.Line.get());
-    TPriceAdjustmentRuleModel rules(*m_env.Prompt, std::move(lines), [this] { Refill(); }, m_env.SelectMadeKitItem);
+    TPriceAdjustmentRuleModel rules(
+        *m_env.Prompt, std::move(lines), [this] { Refill(); }, m_env.SelectMadeKitItem);
     m_env.ShowRules(rules);
 }
 
@@ -420,11 +446,14 @@ bool TElementPriceAdjustmentModel::Save()
             fault = kBadLevel4;
         else if (min - l.AdjustmentDetailRegularPrice > kSetPrice)
             fault = kMinAboveRegular;
-        else if (l.AdjustmentDetailLevel2Price > kSetPrice && min - l.AdjustmentDetailLevel2Price > kSetPrice)
+        else if (l.AdjustmentDetailLevel2Price > kSetPrice
+                 && min - l.AdjustmentDetailLevel2Price > kSetPrice)
             fault = kMinAboveLevel2;
-        else if (l.AdjustmentDetailLevel3Price > kSetPrice && min - l.AdjustmentDetailLevel3Price > kSetPrice)
+        else if (l.AdjustmentDetailLevel3Price > kSetPrice
+                 && min - l.AdjustmentDetailLevel3Price > kSetPrice)
             fault = kMinAboveLevel3;
-        else if (l.AdjustmentDetailLevel4Price > kSetPrice && min - l.AdjustmentDetailLevel4Price > kSetPrice)
+        else if (l.AdjustmentDetailLevel4Price > kSetPrice
+                 && min - l.AdjustmentDetailLevel4Price > kSetPrice)
             fault = kMinAboveLevel4;
         if (fault) {
             m_env.Prompt->tip(core::Format(fault, name));
@@ -462,21 +491,31 @@ const std::vector<std::string> &TPriceAdjustmentRuleModel::RoundUnits()
 
 const std::vector<std::string> &TPriceAdjustmentRuleModel::Targets()
 {
-    static const std::vector<std::string> kTargets = {"现标准售价", "现售价2", "现售价3", "现售价4", "现最低售价"};
+    static const std::vector<std::string> kTargets = {
+        "现标准售价", "现售价2", "现售价3", "现售价4", "现最低售价"};
     return kTargets;
 }
 
 const std::vector<std::string> &TPriceAdjustmentRuleModel::Sources()
 {
-    static const std::vector<std::string> kSources = {"原标准售价", "原售价2", "原售价3", "原售价4", "原最低售价",
-                                                      "现标准售价", "现售价2", "现售价3", "现售价4", "现最低售价"};
+    static const std::vector<std::string> kSources = {"原标准售价",
+                                                      "原售价2",
+                                                      "原售价3",
+                                                      "原售价4",
+                                                      "原最低售价",
+                                                      "现标准售价",
+                                                      "现售价2",
+                                                      "现售价3",
+                                                      "现售价4",
+                                                      "现最低售价"};
     return kSources;
 }
 
-TPriceAdjustmentRuleModel::TPriceAdjustmentRuleModel(core::IPrompt &prompt,
-                                                     std::vector<model::TElementPriceAdjustmentDetail *> lines,
-                                                     std::function<void()> refresh,
-                                                     std::function<std::shared_ptr<const model::TPosItem>()> selectMadeKit)
+TPriceAdjustmentRuleModel::TPriceAdjustmentRuleModel(
+    core::IPrompt &prompt,
+    std::vector<model::TElementPriceAdjustmentDetail *> lines,
+    std::function<void()> refresh,
+    std::function<std::shared_ptr<const model::TPosItem>()> selectMadeKit)
     : m_prompt(prompt)
     , m_lines(std::move(lines))
     , m_refresh(std::move(refresh))
@@ -493,8 +532,10 @@ void TPriceAdjustmentRuleModel::Apply(int rule)
         m_prompt.systemBox("提示", kBadRule, core::SystemIcon::Information);
         return;
     }
-    const std::string &mode = RoundTypes().at(static_cast<std::size_t>(std::clamp(RoundType, 0, 2)));
-    const std::string &unit = RoundUnits().at(static_cast<std::size_t>(std::clamp(RoundUnit, 0, 2)));
+    const std::string &mode =
+        RoundTypes().at(static_cast<std::size_t>(std::clamp(RoundType, 0, 2)));
+    const std::string &unit =
+        RoundUnits().at(static_cast<std::size_t>(std::clamp(RoundUnit, 0, 2)));
     for (model::TElementPriceAdjustmentDetail *line : m_lines) {
         if (line->ParentItemNum != 0 || !line->AdjustmentDetailState)
             continue;
@@ -507,9 +548,15 @@ void TPriceAdjustmentRuleModel::Apply(int rule)
                 source = *from;
         double value = 0;
         switch (rule) {
-        case 1: value = source * Value[0] / 100; break;
-        case 2: value = source + Value[1]; break;
-        default: value = Value[2]; break;
+        case 1:
+            value = source * Value[0] / 100;
+            break;
+        case 2:
+            value = source + Value[1];
+            break;
+        default:
+            value = Value[2];
+            break;
         }
         *field = core::RoundMoney(mode, unit, value);
     }

@@ -60,12 +60,20 @@ class TElementPriceAdjustmentModel
 public:
     //! Grid columns the rules speak of.
     enum Column {
-        kColTick = 0, kColCode = 1, kColRegular = 6, kColLevel2 = 8, kColLevel3 = 10, kColLevel4 = 12,
-        kColKit = 14, kColStock = 15, kColStockButton = 16
+        kColTick = 0,
+        kColCode = 1,
+        kColRegular = 6,
+        kColLevel2 = 8,
+        kColLevel3 = 10,
+        kColLevel4 = 12,
+        kColKit = 14,
+        kColStock = 15,
+        kColStockButton = 16
     };
 
     //! The order stays the caller's; it is changed only by a passing Save.
-    TElementPriceAdjustmentModel(TElementPriceAdjustmentEnv env, model::TElementPriceAdjustment &order);
+    TElementPriceAdjustmentModel(TElementPriceAdjustmentEnv env,
+                                 model::TElementPriceAdjustment &order);
     ~TElementPriceAdjustmentModel();
 
     //! The branch works with made-to-order combination items (no branch record, or its
@@ -114,7 +122,8 @@ public:
 private:
     void AddLine(std::shared_ptr<const model::TPosItem> item);
     bool HasItem(int itemNum) const;
-    std::unique_ptr<model::TElementPriceAdjustmentDetail> NewLine(const model::TPosItem &item) const;
+    std::unique_ptr<model::TElementPriceAdjustmentDetail>
+    NewLine(const model::TPosItem &item) const;
     //! The lines with the grid's values; for save the component check runs (false: refused).
     bool ReadBack(bool forSave);
     void Refill();
@@ -137,10 +146,11 @@ public:
     static const std::vector<std::string> &Targets();    //!< the five new prices
     static const std::vector<std::string> &Sources();    //!< the five old, then the five new
 
-    TPriceAdjustmentRuleModel(core::IPrompt &prompt,
-                              std::vector<model::TElementPriceAdjustmentDetail *> lines,
-                              std::function<void()> refresh,
-                              std::function<std::shared_ptr<const model::TPosItem>()> selectMadeKit);
+    TPriceAdjustmentRuleModel(
+        core::IPrompt &prompt,
+        std::vector<model::TElementPriceAdjustmentDetail *> lines,
+        std::function<void()> refresh,
+        std::function<std::shared_ptr<const model::TPosItem>()> selectMadeKit);
 
     int RoundType = 0;
     int RoundUnit = 2;

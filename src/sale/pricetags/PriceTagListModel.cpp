@@ -73,7 +73,8 @@ TPriceTagListRow TPriceTagListModel::MakeRow(std::shared_ptr<const model::TPosIt
     row.Unit = item->ItemUnit;
     if (grade) {
         row.Barcode = grade->ItemGradeBarcode;
-        row.Name = mark.empty() ? grade->ItemGradeName : core::Format(kMatrixName, mark, grade->ItemGradeName);
+        row.Name = mark.empty() ? grade->ItemGradeName
+                                : core::Format(kMatrixName, mark, grade->ItemGradeName);
         const std::string unit = TrimText(grade->ItemGradeUnit);
         if (!unit.empty() && m_env.NewUserCentre && m_env.NewUserCentre())
             row.Unit = unit;
@@ -82,7 +83,8 @@ TPriceTagListRow TPriceTagListModel::MakeRow(std::shared_ptr<const model::TPosIt
         row.Name = mark + item->ItemName;
     }
     for (int level = 1; level <= 4; ++level)
-        row.Prices[static_cast<std::size_t>(level - 1)] = params::GetItemLevelPrice(*item, level, GradeNumOf(grade));
+        row.Prices[static_cast<std::size_t>(level - 1)] =
+            params::GetItemLevelPrice(*item, level, GradeNumOf(grade));
     const int fallback = PriceTagDefaultCopies();
     row.Copies = copies > fallback ? copies : fallback;
     row.RequestNumbers = requests;
@@ -210,7 +212,8 @@ void TPriceTagListModel::SelectOrders()
             params::Session().Log().LogError(core::Format(kNoPriceTag, item->ItemName));
             continue;
         }
-        const params::TPosItemGradePtr grade = params::FindPosItemGrade(line->ItemNum, line->ItemGradeNum);
+        const params::TPosItemGradePtr grade =
+            params::FindPosItemGrade(line->ItemNum, line->ItemGradeNum);
         Append(SharedCopy(*item),
                grade ? SharedCopy(*grade) : nullptr,
                line->OrderDetailLotNumber,
@@ -334,13 +337,16 @@ void TPriceTagListModel::ComputeFlags()
         entry.Price2 = item.ItemLevel2Price > 0.001 ? 1 : 0;
         entry.Price3 = item.ItemLevel3Price > 0.001 ? 1 : 0;
         entry.Price4 = item.ItemLevel4Price > 0.001 ? 1 : 0;
-        entry.Standard = (!entry.Price2 && !entry.Price3 && !entry.Price4 && item.ItemRegularPrice > 0.001) ? 1 : 0;
+        entry.Standard =
+            (!entry.Price2 && !entry.Price3 && !entry.Price4 && item.ItemRegularPrice > 0.001) ? 1
+                                                                                               : 0;
         entry.Min = item.ItemMinPrice > 0.001 ? 1 : 0;
         entry.Discount = item.ItemDiscounted ? 1 : 0;
         entry.Policy = calc::HasRunningSpecialPrice(item.ItemNum) ? 1 : 2;
         if (!ownPrices)
             continue;
-        const params::TStoreMatrixPtr matrix = params::FindStoreMatrix(m_env.BookCode, m_env.BranchNum, item.ItemNum);
+        const params::TStoreMatrixPtr matrix =
+            params::FindStoreMatrix(m_env.BookCode, m_env.BranchNum, item.ItemNum);
         if (!matrix || !matrix->StoreMatrixPriceEnabled)
             continue;
         const bool regular = matrix->StoreMatrixRegularPrice > 0.001;
@@ -381,17 +387,33 @@ void TPriceTagListModel::Filter(TPriceTagFilter filter)
     for (const TPriceTagListEntry &entry : m_entries) {
         bool pass = true;
         switch (filter) {
-        case TPriceTagFilter::All: break;
-        case TPriceTagFilter::StandardOnly: pass = entry.Standard == 1; break;
-        case TPriceTagFilter::Price2: pass = entry.Price2 == 1; break;
-        case TPriceTagFilter::Price3: pass = entry.Price3 == 1; break;
-        case TPriceTagFilter::Price4: pass = entry.Price4 == 1; break;
-        case TPriceTagFilter::Min: pass = entry.Min == 1; break;
-        case TPriceTagFilter::Discount: pass = entry.Discount == 1; break;
-        case TPriceTagFilter::Policy: pass = entry.Policy == policyWanted; break;
+        case TPriceTagFilter::All:
+            break;
+        case TPriceTagFilter::StandardOnly:
+            pass = entry.Standard == 1;
+            break;
+        case TPriceTagFilter::Price2:
+            pass = entry.Price2 == 1;
+            break;
+        case TPriceTagFilter::Price3:
+            pass = entry.Price3 == 1;
+            break;
+        case TPriceTagFilter::Price4:
+            pass = entry.Price4 == 1;
+            break;
+        case TPriceTagFilter::Min:
+            pass = entry.Min == 1;
+            break;
+        case TPriceTagFilter::Discount:
+            pass = entry.Discount == 1;
+            break;
+        case TPriceTagFilter::Policy:
+            pass = entry.Policy == policyWanted;
+            break;
         }
         if (pass)
-            rows.push_back(MakeRow(entry.Tag->PosItem, entry.Tag->ItemGrade, entry.RequestNumbers, entry.Tag->Copies));
+            rows.push_back(MakeRow(
+                entry.Tag->PosItem, entry.Tag->ItemGrade, entry.RequestNumbers, entry.Tag->Copies));
     }
     m_rows = std::move(rows);
 }

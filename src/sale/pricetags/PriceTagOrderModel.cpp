@@ -56,7 +56,8 @@ bool StateIs(const model::TState *state, int code)
 }
 
 //! A line of that item exists: by item, and by grade too unless the new grade is 0.
-model::TPosOrderDetail *FindTagLine(model::TPosOrderDetailArray &lines, int itemNum, std::int64_t gradeNum)
+model::TPosOrderDetail *
+FindTagLine(model::TPosOrderDetailArray &lines, int itemNum, std::int64_t gradeNum)
 {
     for (int i = 0; i < lines.Count(); ++i) {
         model::TPosOrderDetail *line = lines.GetItems(i);
@@ -130,7 +131,8 @@ TPriceTagOrderModel::TPriceTagOrderModel(TPriceTagOrderEnv env)
 
 TPriceTagOrderModel::~TPriceTagOrderModel() = default;
 
-std::pair<core::TDateTime, core::TDateTime> TPriceTagOrderModel::TimeRange(int timeIndex, core::TDateTime now)
+std::pair<core::TDateTime, core::TDateTime> TPriceTagOrderModel::TimeRange(int timeIndex,
+                                                                           core::TDateTime now)
 {
     const core::TDateTime today = core::DateOf(now);
     // "前七天" reaches back five days, as the till always has.
@@ -188,30 +190,58 @@ void TPriceTagOrderModel::QueryDocuments()
         m_outOrders = m_env.Biz->FindAuditOutOrders(m_env.BookCode, m_env.BranchNum, from, to);
         for (int i = 0; m_outOrders && i < m_outOrders->Count(); ++i)
             if (const model::TTransferOutOrder *o = m_outOrders->GetItems(i))
-                m_rows.push_back({false, o->OutOrderFid, kKindTransferOut, o->OutOrderAuditor,
-                                  OrderTime(o->OutOrderAuditTime), o->OutOrderMemo, "", "", "", i, m_kind});
+                m_rows.push_back({false,
+                                  o->OutOrderFid,
+                                  kKindTransferOut,
+                                  o->OutOrderAuditor,
+                                  OrderTime(o->OutOrderAuditTime),
+                                  o->OutOrderMemo,
+                                  "",
+                                  "",
+                                  "",
+                                  i,
+                                  m_kind});
         break;
     case TPriceTagOrderKind::Request:
-        m_requests = m_env.Biz->FindAuditPricetagRequests(m_env.BookCode, m_env.BranchNum, from, to);
+        m_requests =
+            m_env.Biz->FindAuditPricetagRequests(m_env.BookCode, m_env.BranchNum, from, to);
         for (int i = 0; m_requests && i < m_requests->Count(); ++i)
             if (const model::TPricetagRequest *r = m_requests->GetItems(i))
-                m_rows.push_back({false, r->PricetagRequestFid, kKindRequest, r->PricetagRequestAuditor,
-                                  OrderTime(r->PricetagRequestCreateTime), r->PricetagRequestMemo,
-                                  std::to_string(r->PricetagRequestSku), core::FloatToStr(r->PricetagRequestAmount),
-                                  std::to_string(r->PricetagRequestPrintCount), i, m_kind});
+                m_rows.push_back({false,
+                                  r->PricetagRequestFid,
+                                  kKindRequest,
+                                  r->PricetagRequestAuditor,
+                                  OrderTime(r->PricetagRequestCreateTime),
+                                  r->PricetagRequestMemo,
+                                  std::to_string(r->PricetagRequestSku),
+                                  core::FloatToStr(r->PricetagRequestAmount),
+                                  std::to_string(r->PricetagRequestPrintCount),
+                                  i,
+                                  m_kind});
         break;
     case TPriceTagOrderKind::Adjustment:
     case TPriceTagOrderKind::HeadOfficeAdjustment: {
-        const int branch = m_kind == TPriceTagOrderKind::HeadOfficeAdjustment ? kHeadOffice : m_env.BranchNum;
+        const int branch =
+            m_kind == TPriceTagOrderKind::HeadOfficeAdjustment ? kHeadOffice : m_env.BranchNum;
         m_adjustments = m_env.Biz->FindPriceAdjustments(m_env.BookCode, branch, from, to);
         for (int i = 0; m_adjustments && i < m_adjustments->Count(); ++i)
             if (const model::TPriceAdjustment *a = m_adjustments->GetItems(i);
                 a && !StateIs(a->PeekPriceAdjustmentState(), kAdjustmentLeftOutState))
-                m_rows.push_back({false, a->PriceAdjustmentFid, kKindAdjustment, a->PriceAdjustmentAuditor,
-                                  OrderTime(a->PriceAdjustmentAuditTime), a->PriceAdjustmentMemo, "", "", "", i, m_kind});
+                m_rows.push_back({false,
+                                  a->PriceAdjustmentFid,
+                                  kKindAdjustment,
+                                  a->PriceAdjustmentAuditor,
+                                  OrderTime(a->PriceAdjustmentAuditTime),
+                                  a->PriceAdjustmentMemo,
+                                  "",
+                                  "",
+                                  "",
+                                  i,
+                                  m_kind});
         break;
     }
-    case TPriceTagOrderKind::Promotion: break;
+    case TPriceTagOrderKind::Promotion:
+        break;
     }
 }
 
@@ -232,29 +262,38 @@ bool TPriceTagOrderModel::PromotionMatches(const model::TPolicyPromotion &promot
         if (!item)
             continue;
         const params::TPosItemGradePtr grade =
-            line->ItemGradeNum != 0 ? params::FindPosItemGrade(line->ItemNum, line->ItemGradeNum) : nullptr;
+            line->ItemGradeNum != 0 ? params::FindPosItemGrade(line->ItemNum, line->ItemGradeNum)
+                                    : nullptr;
         bool hit = false;
         if (m_scanned) {
             if (line->ItemGradeNum != 0) {
                 hit = grade && params::UpperAscii(grade->ItemGradeBarcode) == upperKey;
-            } else if (const model::TItemBarArray *bars = item->PeekItemBarList(); bars && bars->Count() > 0) {
+            } else if (const model::TItemBarArray *bars = item->PeekItemBarList();
+                       bars && bars->Count() > 0) {
                 for (int b = 0; b < bars->Count() && !hit; ++b)
                     hit = bars->GetItems(b) && bars->GetItems(b)->ItemBarCode == upperKey;
             } else {
                 hit = item->ItemBarcode == upperKey;
             }
         } else {
-            const std::string name = line->ItemGradeNum != 0 ? (grade ? grade->ItemGradeName : "") : item->ItemName;
-            const std::string code = line->ItemGradeNum != 0 ? (grade ? grade->ItemGradeCode : "") : item->ItemCode;
-            const std::string pinyin =
-                line->ItemGradeNum != 0 ? (grade ? grade->ItemGradePinyin : "") : item->StoreItemPinyin;
+            const std::string name =
+                line->ItemGradeNum != 0 ? (grade ? grade->ItemGradeName : "") : item->ItemName;
+            const std::string code =
+                line->ItemGradeNum != 0 ? (grade ? grade->ItemGradeCode : "") : item->ItemCode;
+            const std::string pinyin = line->ItemGradeNum != 0
+                                           ? (grade ? grade->ItemGradePinyin : "")
+                                           : item->StoreItemPinyin;
             switch (m_env.InputMode) {
             case 1:
                 hit = TextContains(name, Keyword)
                       || TextContains(params::UpperAscii(pinyin), core::GetPinyinInitials(Keyword));
                 break;
-            case 2: hit = TextContains(LowerAsciiText(code), lowerKey); break;
-            default: hit = TextContains(LowerAsciiText(pinyin), lowerKey); break;
+            case 2:
+                hit = TextContains(LowerAsciiText(code), lowerKey);
+                break;
+            default:
+                hit = TextContains(LowerAsciiText(pinyin), lowerKey);
+                break;
             }
         }
         if (hit)
@@ -272,9 +311,17 @@ void TPriceTagOrderModel::ListPromotions()
         const model::TPolicyPromotion *p = m_promotionList->GetItems(i);
         if (!p || !PromotionMatches(*p))
             continue;
-        m_rows.push_back({false, p->PolicyPromotionNo, kKindPromotion, p->PolicyPromotionAuditor,
-                          OrderTime(p->PolicyPromotionAuditTime), p->PolicyPromotionMemo, "", "", "",
-                          static_cast<int>(m_promotions.size()), TPriceTagOrderKind::Promotion});
+        m_rows.push_back({false,
+                          p->PolicyPromotionNo,
+                          kKindPromotion,
+                          p->PolicyPromotionAuditor,
+                          OrderTime(p->PolicyPromotionAuditTime),
+                          p->PolicyPromotionMemo,
+                          "",
+                          "",
+                          "",
+                          static_cast<int>(m_promotions.size()),
+                          TPriceTagOrderKind::Promotion});
         m_promotions.emplace_back(m_promotionList, p);
     }
 }
@@ -348,7 +395,8 @@ std::unique_ptr<model::TPosOrderDetailArray> TPriceTagOrderModel::BuildLines()
         switch (row.Kind) {
         case TPriceTagOrderKind::TransferOut: {
             model::TTransferOutOrder *order = m_outOrders->GetItems(row.Index);
-            order->SetOutOrderDetailArray(m_env.Biz->FindOutOrderDetails(m_env.BookCode, order->OutOrderFid));
+            order->SetOutOrderDetailArray(
+                m_env.Biz->FindOutOrderDetails(m_env.BookCode, order->OutOrderFid));
             const model::TOutOrderDetailArray *details = order->PeekOutOrderDetailArray();
             for (int i = 0; details && i < details->Count(); ++i) {
                 const model::TOutOrderDetail *d = details->GetItems(i);
@@ -360,19 +408,24 @@ std::unique_ptr<model::TPosOrderDetailArray> TPriceTagOrderModel::BuildLines()
         }
         case TPriceTagOrderKind::Request: {
             const model::TPricetagRequest *request = m_requests->GetItems(row.Index);
-            const model::TPricetagRequestDetailArray *details = request->PeekPricetagRequestDetailArray();
+            const model::TPricetagRequestDetailArray *details =
+                request->PeekPricetagRequestDetailArray();
             for (int i = 0; details && i < details->Count(); ++i) {
                 const model::TPricetagRequestDetail *d = details->GetItems(i);
                 const params::TPosItemPtr item = d ? TagItem(d->ItemNum) : nullptr;
                 if (!item)
                     continue;
                 const int copies = d->PricetagDetailCopies == 0 ? 1 : d->PricetagDetailCopies;
-                if (model::TPosOrderDetail *line = FindTagLine(*lines, item->ItemNum, d->ItemGradeNum)) {
+                if (model::TPosOrderDetail *line =
+                        FindTagLine(*lines, item->ItemNum, d->ItemGradeNum)) {
                     // The money follows the grown amount, so that a line taken into an order
                     // is priced for all its copies.
-                    const std::string numbers = line->OrderDetailLotNumber + "," + request->PricetagRequestFid;
-                    lines->SetItems(IndexOfLine(*lines, line),
-                                    MakePriceTagLine(*item, line->ItemGradeNum, line->OrderDetailAmount + copies, numbers));
+                    const std::string numbers =
+                        line->OrderDetailLotNumber + "," + request->PricetagRequestFid;
+                    lines->SetItems(
+                        IndexOfLine(*lines, line),
+                        MakePriceTagLine(
+                            *item, line->ItemGradeNum, line->OrderDetailAmount + copies, numbers));
                 } else {
                     AddLine(*lines, *item, d->ItemGradeNum, copies, request->PricetagRequestFid);
                 }
@@ -380,8 +433,10 @@ std::unique_ptr<model::TPosOrderDetailArray> TPriceTagOrderModel::BuildLines()
             break;
         }
         case TPriceTagOrderKind::Promotion: {
-            const model::TPolicyPromotion &promotion = *m_promotions[static_cast<std::size_t>(row.Index)];
-            const model::TPolicyPromotionDetailArray *details = promotion.PeekPolicyPromotionDetailArray();
+            const model::TPolicyPromotion &promotion =
+                *m_promotions[static_cast<std::size_t>(row.Index)];
+            const model::TPolicyPromotionDetailArray *details =
+                promotion.PeekPolicyPromotionDetailArray();
             for (int i = 0; details && i < details->Count(); ++i) {
                 const model::TPolicyPromotionDetail *d = details->GetItems(i);
                 if (!d || d->PolicyPromotionDetailCancel)
@@ -395,7 +450,8 @@ std::unique_ptr<model::TPosOrderDetailArray> TPriceTagOrderModel::BuildLines()
         case TPriceTagOrderKind::Adjustment:
         case TPriceTagOrderKind::HeadOfficeAdjustment: {
             const model::TPriceAdjustment *brief = m_adjustments->GetItems(row.Index);
-            const auto adjustment = m_env.Biz->ReadPriceAdjustment(m_env.BookCode, brief->PriceAdjustmentFid);
+            const auto adjustment =
+                m_env.Biz->ReadPriceAdjustment(m_env.BookCode, brief->PriceAdjustmentFid);
             const model::TPriceAdjustmentDetailArray *details =
                 adjustment ? adjustment->PeekPriceAdjustmentDetailArray() : nullptr;
             const bool headOffice = row.Kind == TPriceTagOrderKind::HeadOfficeAdjustment;
@@ -404,7 +460,8 @@ std::unique_ptr<model::TPosOrderDetailArray> TPriceTagOrderModel::BuildLines()
                 const params::TPosItemPtr item = d ? TagItem(d->ItemNum) : nullptr;
                 if (!item || FindTagLine(*lines, item->ItemNum, d->ItemGradeNum))
                     continue;
-                if (headOffice && params::LeftOutOfHeadOfficeDocument(adjustment->BranchNum, item->ItemNum))
+                if (headOffice
+                    && params::LeftOutOfHeadOfficeDocument(adjustment->BranchNum, item->ItemNum))
                     continue;
                 AddLine(*lines, *item, d->ItemGradeNum, 1, "");
             }
@@ -434,14 +491,16 @@ void TPriceTagOrderModel::PrintDocument()
     if (row.Kind == TPriceTagOrderKind::Promotion) {
         if (!m_env.Prompt->confirm(core::Format(kConfirmPromotionPrint, row.Fid)))
             return;
-        entries = params::BuildPromotionTagItems(*m_promotions[static_cast<std::size_t>(row.Index)]);
-    } else if (row.Kind == TPriceTagOrderKind::Adjustment || row.Kind == TPriceTagOrderKind::HeadOfficeAdjustment) {
+        entries =
+            params::BuildPromotionTagItems(*m_promotions[static_cast<std::size_t>(row.Index)]);
+    } else if (row.Kind == TPriceTagOrderKind::Adjustment
+               || row.Kind == TPriceTagOrderKind::HeadOfficeAdjustment) {
         if (!m_env.Prompt->confirm(core::Format(kConfirmAdjustmentPrint, row.Fid)))
             return;
         const auto adjustment = m_env.Biz->ReadPriceAdjustment(m_env.BookCode, row.Fid);
         if (adjustment)
-            entries = params::BuildAdjustmentTagItems(*adjustment,
-                                                      row.Kind == TPriceTagOrderKind::HeadOfficeAdjustment);
+            entries = params::BuildAdjustmentTagItems(
+                *adjustment, row.Kind == TPriceTagOrderKind::HeadOfficeAdjustment);
     } else {
         return;
     }
@@ -467,7 +526,8 @@ TOrderPriceTagsModel::TOrderPriceTagsModel(TOrderPriceTagsEnv env, params::TPosI
         if (const model::TItemMatrix *matrix = entry->ItemMatrix.get()) {
             row.Code = matrix->ItemMatrixCode;
             row.Barcode = matrix->ItemMatrixBarCode;
-            row.Name = core::Format(kMatrixName, item.ItemName, params::FormatItemMatrixName(matrix));
+            row.Name =
+                core::Format(kMatrixName, item.ItemName, params::FormatItemMatrixName(matrix));
         } else {
             row.Code = item.ItemCode;
             row.Barcode = params::GetItemFirstBarcode(item);
@@ -475,7 +535,8 @@ TOrderPriceTagsModel::TOrderPriceTagsModel(TOrderPriceTagsEnv env, params::TPosI
         }
         row.Unit = item.ItemUnit;
         for (int level = 1; level <= 4; ++level)
-            row.Prices[static_cast<std::size_t>(level - 1)] = params::GetItemLevelPrice(item, level, 0);
+            row.Prices[static_cast<std::size_t>(level - 1)] =
+                params::GetItemLevelPrice(item, level, 0);
         row.Copies = entry->Copies;
         row.Spec = item.ItemSpec;
         row.Memo = entry->Memo;
@@ -531,12 +592,14 @@ void TOrderPriceTagsModel::Scan()
         m_scannedOnce = true;
         TickAll(false);
     }
-    const TItemSearchResult found = m_env.ShortcutEnabled ? FindPosItemByCodeOrPinyin(code, true, m_env.Picker)
-                                                          : FindPosItemByBarcode(code, m_env.EnableBarQuery, m_env.Picker);
+    const TItemSearchResult found =
+        m_env.ShortcutEnabled ? FindPosItemByCodeOrPinyin(code, true, m_env.Picker)
+                              : FindPosItemByBarcode(code, m_env.EnableBarQuery, m_env.Picker);
     Input.clear();
     if (found.Result == 0) {
         beep(2800);
-        m_env.Prompt->closeOnly(core::Format(m_env.ShortcutEnabled ? kNotFoundByCode : kNotFoundByBarcode, code));
+        m_env.Prompt->closeOnly(
+            core::Format(m_env.ShortcutEnabled ? kNotFoundByCode : kNotFoundByBarcode, code));
         return;
     }
     if (found.Result == 2)
@@ -555,8 +618,9 @@ void TOrderPriceTagsModel::Scan()
         if (entry.PosItem->ItemNum != found.Item->ItemNum)
             continue;
         const model::TItemMatrix *matrix = entry.ItemMatrix.get();
-        const bool sameMatrix = matrix == found.Matrix
-                                || (matrix && found.Matrix && matrix->ItemMatrixNum == found.Matrix->ItemMatrixNum);
+        const bool sameMatrix =
+            matrix == found.Matrix
+            || (matrix && found.Matrix && matrix->ItemMatrixNum == found.Matrix->ItemMatrixNum);
         if (sameMatrix) {
             row.Ticked = true;
             return;
@@ -581,7 +645,9 @@ int TOrderPriceTagsModel::Print()
     return printing ? printing->PrintPriceTagList(tags, m_env.IncludeHeadquarters) : 0;
 }
 
-bool ShowOrderPriceTags(TOrderPriceTagsEnv env, params::TPosItemExList entries, const TOrderPriceTagsView &view)
+bool ShowOrderPriceTags(TOrderPriceTagsEnv env,
+                        params::TPosItemExList entries,
+                        const TOrderPriceTagsView &view)
 {
     if (entries.empty())
         return false;

@@ -34,7 +34,13 @@ namespace sale {
 
 class IBarItemPicker;
 
-enum class TPriceTagOrderKind { TransferOut = 0, Request = 1, Promotion = 2, Adjustment = 3, HeadOfficeAdjustment = 4 };
+enum class TPriceTagOrderKind {
+    TransferOut = 0,
+    Request = 1,
+    Promotion = 2,
+    Adjustment = 3,
+    HeadOfficeAdjustment = 4
+};
 
 struct TPriceTagOrderEnv
 {
@@ -76,7 +82,8 @@ public:
     ~TPriceTagOrderModel();
 
     //! The period of the time choice (0 "当天" to 3 "前十五天") ending at 23:59:59.999 today.
-    static std::pair<core::TDateTime, core::TDateTime> TimeRange(int timeIndex, core::TDateTime now);
+    static std::pair<core::TDateTime, core::TDateTime> TimeRange(int timeIndex,
+                                                                 core::TDateTime now);
 
     void ChooseKind(TPriceTagOrderKind kind);
     TPriceTagOrderKind Kind() const { return m_kind; }
@@ -206,6 +213,8 @@ private:
 //! Shows the direct print for the entries; false at once for an empty list, and false after
 //! it closes (it never closes with OK).
 using TOrderPriceTagsView = std::function<void(TOrderPriceTagsModel &model)>;
-bool ShowOrderPriceTags(TOrderPriceTagsEnv env, params::TPosItemExList entries, const TOrderPriceTagsView &view);
+bool ShowOrderPriceTags(TOrderPriceTagsEnv env,
+                        params::TPosItemExList entries,
+                        const TOrderPriceTagsView &view);
 
 } // namespace sale

@@ -5,8 +5,6 @@
 #include "sale/pricetags/PriceTagTexts.h"
 #include "ui/QtScheduler.h"
 
-#include <algorithm>
-
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +19,8 @@
 #include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace sale {
 
@@ -41,7 +41,8 @@ QString Money(double value)
 QTableWidgetItem *Cell(const QString &text, bool checkable = false, bool checked = false)
 {
     auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | (checkable ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable
+                   | (checkable ? Qt::ItemIsUserCheckable : Qt::NoItemFlags));
     if (checkable)
         item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     return item;
@@ -70,7 +71,9 @@ QPushButton *Button(QWidget *parent, QLayout *layout, const char *caption)
 
 // --- print list --------------------------------------------------------------------------------
 
-TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model, QWidget *parent, core::IScheduler *scheduler)
+TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model,
+                                         QWidget *parent,
+                                         core::IScheduler *scheduler)
     : QDialog(parent)
     , m_model(model)
 {
@@ -96,10 +99,14 @@ TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model, QWidget *par
     auto *filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("过滤："), this));
     const std::pair<const char *, TPriceTagFilter> panels[] = {
-        {"全部商品", TPriceTagFilter::All},          {"仅有标准售价商品", TPriceTagFilter::StandardOnly},
-        {"有售价2商品", TPriceTagFilter::Price2},     {"有售价3商品", TPriceTagFilter::Price3},
-        {"有售价4商品", TPriceTagFilter::Price4},     {"有折扣商品", TPriceTagFilter::Discount},
-        {"有最低售价商品", TPriceTagFilter::Min},     {kWithPolicy, TPriceTagFilter::Policy},
+        {"全部商品", TPriceTagFilter::All},
+        {"仅有标准售价商品", TPriceTagFilter::StandardOnly},
+        {"有售价2商品", TPriceTagFilter::Price2},
+        {"有售价3商品", TPriceTagFilter::Price3},
+        {"有售价4商品", TPriceTagFilter::Price4},
+        {"有折扣商品", TPriceTagFilter::Discount},
+        {"有最低售价商品", TPriceTagFilter::Min},
+        {kWithPolicy, TPriceTagFilter::Policy},
     };
     for (const auto &[caption, filter] : panels) {
         QPushButton *panel = Button(this, filters, caption);
@@ -114,7 +121,19 @@ TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model, QWidget *par
     layout->addLayout(filters);
 
     m_grid = MakeGrid(this,
-                      {"", "代码", "条码", "名称", "类别", "品牌", "单位", "标准售价", "售价2", "售价3", "售价4", "打印数", ""},
+                      {"",
+                       "代码",
+                       "条码",
+                       "名称",
+                       "类别",
+                       "品牌",
+                       "单位",
+                       "标准售价",
+                       "售价2",
+                       "售价3",
+                       "售价4",
+                       "打印数",
+                       ""},
                       "asgPosItem");
     m_grid->setColumnHidden(12, true);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -133,7 +152,9 @@ TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model, QWidget *par
     connect(m_input, &QLineEdit::returnPressed, this, run([this] { m_model.Scan(); }));
     connect(phone, &QPushButton::clicked, this, run([this] { m_model.TapKeyboard(); }));
     connect(add, &QPushButton::clicked, this, run([this] { m_model.AddItems(); }));
-    connect(del, &QPushButton::clicked, this, run([this] { m_model.DeleteRow(m_grid->currentRow() - 1); }));
+    connect(del, &QPushButton::clicked, this, run([this] {
+                m_model.DeleteRow(m_grid->currentRow() - 1);
+            }));
     connect(clear, &QPushButton::clicked, this, run([this] { m_model.Clear(); }));
     connect(select, &QPushButton::clicked, this, run([this] { m_model.SelectOrders(); }));
     connect(copies, &QPushButton::clicked, this, run([this] { m_model.SetAllCopies(); }));
@@ -150,7 +171,8 @@ TPriceTagListDialog::TPriceTagListDialog(TPriceTagListModel &model, QWidget *par
         scheduler = m_ownScheduler.get();
     }
     m_focusKeeper = std::make_unique<TPickerFocusKeeper>(
-        *scheduler, [this] { return m_input->hasFocus(); },
+        *scheduler,
+        [this] { return m_input->hasFocus(); },
         [this] {
             m_input->setFocus();
             m_input->selectAll();
@@ -167,10 +189,19 @@ void TPriceTagListDialog::Refresh()
     m_grid->clearContents();
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const TPriceTagListRow &row = rows[static_cast<std::size_t>(r)];
-        const QString texts[] = {QString::number(r + 1), Qs(row.Code), Qs(row.Barcode), Qs(row.Name),
-                                 Qs(row.Category), Qs(row.Brand), Qs(row.Unit), Money(row.Prices[0]),
-                                 Money(row.Prices[1]), Money(row.Prices[2]), Money(row.Prices[3]),
-                                 QString::number(row.Copies), Qs(row.RequestNumbers)};
+        const QString texts[] = {QString::number(r + 1),
+                                 Qs(row.Code),
+                                 Qs(row.Barcode),
+                                 Qs(row.Name),
+                                 Qs(row.Category),
+                                 Qs(row.Brand),
+                                 Qs(row.Unit),
+                                 Money(row.Prices[0]),
+                                 Money(row.Prices[1]),
+                                 Money(row.Prices[2]),
+                                 Money(row.Prices[3]),
+                                 QString::number(row.Copies),
+                                 Qs(row.RequestNumbers)};
         for (int c = 0; c < 13; ++c)
             m_grid->setItem(r, c, Cell(texts[c]));
     }
@@ -201,7 +232,8 @@ TPriceTagOrderDialog::TPriceTagOrderDialog(TPriceTagOrderModel &model, QWidget *
     auto *kinds = new QHBoxLayout;
     kinds->addWidget(new QLabel(QStringLiteral("单据类型："), this));
     auto *kindGroup = new QButtonGroup(this);
-    const char *kindNames[] = {kKindTransferOut, kKindRequest, kKindPromotion, kKindAdjustment, kKindHeadOfficeAdjustment};
+    const char *kindNames[] = {
+        kKindTransferOut, kKindRequest, kKindPromotion, kKindAdjustment, kKindHeadOfficeAdjustment};
     for (int i = 0; i < 5; ++i) {
         auto *radio = new QRadioButton(QString::fromUtf8(kindNames[i]), this);
         radio->setChecked(i == 0);
@@ -230,8 +262,10 @@ TPriceTagOrderDialog::TPriceTagOrderDialog(TPriceTagOrderModel &model, QWidget *
     QPushButton *dots = Button(m_keywordRow, keyword, "..");
     layout->addWidget(m_keywordRow);
 
-    m_grid = MakeGrid(this, {"", "单据号", "单据类型", "审核人", "审核时间", "备注", "品项", "数量", "打印次数"},
-                      "asgOrder");
+    m_grid = MakeGrid(
+        this,
+        {"", "单据号", "单据类型", "审核人", "审核时间", "备注", "品项", "数量", "打印次数"},
+        "asgOrder");
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_grid);
     auto *buttons = new QHBoxLayout;
@@ -267,7 +301,8 @@ TPriceTagOrderDialog::TPriceTagOrderDialog(TPriceTagOrderModel &model, QWidget *
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) {
         m_model.Toggle(row);
         Refresh();
-        if (row < static_cast<int>(m_model.Rows().size()) && m_model.Rows()[static_cast<std::size_t>(row)].Ticked) {
+        if (row < static_cast<int>(m_model.Rows().size())
+            && m_model.Rows()[static_cast<std::size_t>(row)].Ticked) {
             m_grid->selectRow(row);
             m_grid->scrollToItem(m_grid->item(row, 0));
         }
@@ -277,7 +312,8 @@ TPriceTagOrderDialog::TPriceTagOrderDialog(TPriceTagOrderModel &model, QWidget *
         if (section != 0)
             return;
         const auto &rows = m_model.Rows();
-        m_model.TickAll(!std::all_of(rows.begin(), rows.end(), [](const auto &row) { return row.Ticked; }));
+        m_model.TickAll(
+            !std::all_of(rows.begin(), rows.end(), [](const auto &row) { return row.Ticked; }));
         Refresh();
     });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { Confirm(); });
@@ -309,16 +345,21 @@ void TPriceTagOrderDialog::Refresh()
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const TPriceTagOrderRow &row = rows[static_cast<std::size_t>(r)];
         m_grid->setItem(r, 0, Cell({}, true, row.Ticked));
-        const std::string texts[] = {row.Fid, row.KindName, row.Auditor, row.AuditTime,
-                                     row.Memo, row.Sku, row.Amount, row.PrintCount};
+        const std::string texts[] = {row.Fid,
+                                     row.KindName,
+                                     row.Auditor,
+                                     row.AuditTime,
+                                     row.Memo,
+                                     row.Sku,
+                                     row.Amount,
+                                     row.PrintCount};
         for (int c = 0; c < 8; ++c)
             m_grid->setItem(r, c + 1, Cell(Qs(texts[c])));
     }
 }
 
-std::unique_ptr<model::TPosOrderDetailArray> SelectPriceTagOrderLines(TPriceTagOrderEnv env,
-                                                                      TOrderPriceTagsEnv printEnv,
-                                                                      QWidget *parent)
+std::unique_ptr<model::TPosOrderDetailArray>
+SelectPriceTagOrderLines(TPriceTagOrderEnv env, TOrderPriceTagsEnv printEnv, QWidget *parent)
 {
     env.ShowOrderPriceTags = [printEnv, parent](params::TPosItemExList entries) {
         ShowOrderPriceTags(printEnv, std::move(entries), parent);
@@ -334,105 +375,128 @@ std::unique_ptr<model::TPosOrderDetailArray> SelectPriceTagOrderLines(TPriceTagO
 
 bool ShowOrderPriceTags(TOrderPriceTagsEnv env, params::TPosItemExList entries, QWidget *parent)
 {
-    return ShowOrderPriceTags(std::move(env), std::move(entries), [parent](TOrderPriceTagsModel &model) {
-        QDialog dialog(parent);
-        dialog.setObjectName(QStringLiteral("TFrmPrintPriceTag"));
-        dialog.setWindowTitle(QString::fromUtf8(kPrintCaption));
-        dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
-        auto *layout = new QVBoxLayout(&dialog);
-        auto *top = new QHBoxLayout;
-        top->addWidget(new QLabel(QStringLiteral("条码扫描："), &dialog));
-        auto *input = new QLineEdit(&dialog);
-        top->addWidget(input);
-        top->addWidget(new QLabel(QStringLiteral("打印数"), &dialog));
-        auto *amount = new QPushButton(&dialog);
-        amount->setAutoDefault(false);
-        top->addWidget(amount);
-        QPushButton *set = Button(&dialog, top, "设置");
-        QPushButton *print = Button(&dialog, top, "打印");
-        QPushButton *cancel = Button(&dialog, top, "取消");
-        layout->addLayout(top);
-        QTableWidget *grid = MakeGrid(&dialog,
-                                      {"", "商品代码", "商品条码", "商品名称", "基本单位", "标准售价", "售价2",
-                                       "售价3", "售价4", "打印数", "规格", "备注"},
-                                      "asgPosItemEx");
-        layout->addWidget(grid);
-        bool filling = false;
-        const auto refresh = [&] {
-            filling = true;
-            const auto &rows = model.Rows();
-            grid->setRowCount(static_cast<int>(rows.size()) + 1);
-            for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-                const TOrderPriceTagRow &row = rows[static_cast<std::size_t>(r)];
-                grid->setItem(r, 0, Cell(QString::number(r + 1), true, row.Ticked));
-                const QString texts[] = {Qs(row.Code), Qs(row.Barcode), Qs(row.Name), Qs(row.Unit),
-                                         Money(row.Prices[0]), Money(row.Prices[1]), Money(row.Prices[2]),
-                                         Money(row.Prices[3]), QString::number(row.Copies), Qs(row.Spec),
-                                         Qs(row.Memo)};
-                for (int c = 0; c < 11; ++c) {
-                    QTableWidgetItem *cell = Cell(texts[c]);
-                    if (c == 8)
-                        cell->setFlags(cell->flags() | Qt::ItemIsEditable);
-                    grid->setItem(r, c + 1, cell);
+    return ShowOrderPriceTags(
+        std::move(env), std::move(entries), [parent](TOrderPriceTagsModel &model) {
+            QDialog dialog(parent);
+            dialog.setObjectName(QStringLiteral("TFrmPrintPriceTag"));
+            dialog.setWindowTitle(QString::fromUtf8(kPrintCaption));
+            dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+            auto *layout = new QVBoxLayout(&dialog);
+            auto *top = new QHBoxLayout;
+            top->addWidget(new QLabel(QStringLiteral("条码扫描："), &dialog));
+            auto *input = new QLineEdit(&dialog);
+            top->addWidget(input);
+            top->addWidget(new QLabel(QStringLiteral("打印数"), &dialog));
+            auto *amount = new QPushButton(&dialog);
+            amount->setAutoDefault(false);
+            top->addWidget(amount);
+            QPushButton *set = Button(&dialog, top, "设置");
+            QPushButton *print = Button(&dialog, top, "打印");
+            QPushButton *cancel = Button(&dialog, top, "取消");
+            layout->addLayout(top);
+            QTableWidget *grid = MakeGrid(&dialog,
+                                          {"",
+                                           "商品代码",
+                                           "商品条码",
+                                           "商品名称",
+                                           "基本单位",
+                                           "标准售价",
+                                           "售价2",
+                                           "售价3",
+                                           "售价4",
+                                           "打印数",
+                                           "规格",
+                                           "备注"},
+                                          "asgPosItemEx");
+            layout->addWidget(grid);
+            bool filling = false;
+            const auto refresh = [&] {
+                filling = true;
+                const auto &rows = model.Rows();
+                grid->setRowCount(static_cast<int>(rows.size()) + 1);
+                for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+                    const TOrderPriceTagRow &row = rows[static_cast<std::size_t>(r)];
+                    grid->setItem(r, 0, Cell(QString::number(r + 1), true, row.Ticked));
+                    const QString texts[] = {Qs(row.Code),
+                                             Qs(row.Barcode),
+                                             Qs(row.Name),
+                                             Qs(row.Unit),
+                                             Money(row.Prices[0]),
+                                             Money(row.Prices[1]),
+                                             Money(row.Prices[2]),
+                                             Money(row.Prices[3]),
+                                             QString::number(row.Copies),
+                                             Qs(row.Spec),
+                                             Qs(row.Memo)};
+                    for (int c = 0; c < 11; ++c) {
+                        QTableWidgetItem *cell = Cell(texts[c]);
+                        if (c == 8)
+                            cell->setFlags(cell->flags() | Qt::ItemIsEditable);
+                        grid->setItem(r, c + 1, cell);
+                    }
                 }
-            }
-            const int footer = static_cast<int>(rows.size());
-            grid->setItem(footer, 1, Cell(QString::fromUtf8(kFooter)));
-            grid->setItem(footer, 9, Cell(QString::number(model.FooterCopies())));
-            amount->setText(QString::number(model.Amount));
-            filling = false;
-        };
-        QObject::connect(grid, &QTableWidget::itemChanged, &dialog, [&](QTableWidgetItem *item) {
-            if (filling || item->row() >= static_cast<int>(model.Rows().size()))
-                return;
-            TOrderPriceTagRow &row = model.Rows()[static_cast<std::size_t>(item->row())];
-            if (item->column() == 0)
-                row.Ticked = item->checkState() == Qt::Checked;
-            else if (item->column() == 9)
-                row.Copies = item->text().toInt();
-            refresh();
-        });
-        // A click on the copies also toggles the row; the title's box ticks or clears all.
-        QObject::connect(grid, &QTableWidget::cellClicked, &dialog, [&](int r, int c) {
-            if (c == 9 && r < static_cast<int>(model.Rows().size())) {
-                model.Toggle(r);
+                const int footer = static_cast<int>(rows.size());
+                grid->setItem(footer, 1, Cell(QString::fromUtf8(kFooter)));
+                grid->setItem(footer, 9, Cell(QString::number(model.FooterCopies())));
+                amount->setText(QString::number(model.Amount));
+                filling = false;
+            };
+            QObject::connect(
+                grid, &QTableWidget::itemChanged, &dialog, [&](QTableWidgetItem *item) {
+                    if (filling || item->row() >= static_cast<int>(model.Rows().size()))
+                        return;
+                    TOrderPriceTagRow &row = model.Rows()[static_cast<std::size_t>(item->row())];
+                    if (item->column() == 0)
+                        row.Ticked = item->checkState() == Qt::Checked;
+                    else if (item->column() == 9)
+                        row.Copies = item->text().toInt();
+                    refresh();
+                });
+            // A click on the copies also toggles the row; the title's box ticks or clears all.
+            QObject::connect(grid, &QTableWidget::cellClicked, &dialog, [&](int r, int c) {
+                if (c == 9 && r < static_cast<int>(model.Rows().size())) {
+                    model.Toggle(r);
+                    refresh();
+                }
+            });
+            QObject::connect(
+                grid->horizontalHeader(), &QHeaderView::sectionClicked, &dialog, [&](int section) {
+                    if (section != 0)
+                        return;
+                    const auto &rows = model.Rows();
+                    model.TickAll(!std::all_of(
+                        rows.begin(), rows.end(), [](const auto &row) { return row.Ticked; }));
+                    refresh();
+                });
+            QObject::connect(input, &QLineEdit::returnPressed, &dialog, [&] {
+                model.Input = input->text().toStdString();
+                model.Scan();
+                input->setText(Qs(model.Input));
+                input->selectAll();
                 refresh();
-            }
-        });
-        QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, &dialog, [&](int section) {
-            if (section != 0)
-                return;
-            const auto &rows = model.Rows();
-            model.TickAll(!std::all_of(rows.begin(), rows.end(), [](const auto &row) { return row.Ticked; }));
+            });
+            QObject::connect(amount, &QPushButton::clicked, &dialog, [&] {
+                model.TapAmount();
+                refresh();
+            });
+            QObject::connect(set, &QPushButton::clicked, &dialog, [&] {
+                model.SetAll();
+                refresh();
+            });
+            QObject::connect(print, &QPushButton::clicked, &dialog, [&] { model.Print(); });
+            QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
             refresh();
+            dialog.exec();
         });
-        QObject::connect(input, &QLineEdit::returnPressed, &dialog, [&] {
-            model.Input = input->text().toStdString();
-            model.Scan();
-            input->setText(Qs(model.Input));
-            input->selectAll();
-            refresh();
-        });
-        QObject::connect(amount, &QPushButton::clicked, &dialog, [&] {
-            model.TapAmount();
-            refresh();
-        });
-        QObject::connect(set, &QPushButton::clicked, &dialog, [&] {
-            model.SetAll();
-            refresh();
-        });
-        QObject::connect(print, &QPushButton::clicked, &dialog, [&] { model.Print(); });
-        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-        refresh();
-        dialog.exec();
-    });
 }
 
 // --- component-item price adjustment -----------------------------------------------------------
 
 namespace {
 
-void RunRuleDialog(TPriceAdjustmentRuleModel &rules, QWidget *parent, const std::function<void()> &refreshEditor)
+void RunRuleDialog(TPriceAdjustmentRuleModel &rules,
+                   QWidget *parent,
+                   const std::function<void()> &refreshEditor)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("TFrmPriceAdjustmentRule"));
@@ -510,7 +574,9 @@ void RunRuleDialog(TPriceAdjustmentRuleModel &rules, QWidget *parent, const std:
 
 } // namespace
 
-bool ShowElementPriceAdjustment(TElementPriceAdjustmentEnv env, model::TElementPriceAdjustment &order, QWidget *parent)
+bool ShowElementPriceAdjustment(TElementPriceAdjustmentEnv env,
+                                model::TElementPriceAdjustment &order,
+                                QWidget *parent)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("TFrmTouchElementPriceAdjustment"));
@@ -550,9 +616,23 @@ bool ShowElementPriceAdjustment(TElementPriceAdjustmentEnv env, model::TElementP
     }
     layout->addLayout(actions);
     grid = MakeGrid(&dialog,
-                    {"", "货物代码", "货物名称", "单位", "中心指导价", "原标准售价", "现标准售价", "原售价2",
-                     "现售价2", "原售价3", "现售价3", "原售价4", "现售价4", "库存成本价", "新制单组合商品",
-                     "库存量", "修改库存"},
+                    {"",
+                     "货物代码",
+                     "货物名称",
+                     "单位",
+                     "中心指导价",
+                     "原标准售价",
+                     "现标准售价",
+                     "原售价2",
+                     "现售价2",
+                     "原售价3",
+                     "现售价3",
+                     "原售价4",
+                     "现售价4",
+                     "库存成本价",
+                     "新制单组合商品",
+                     "库存量",
+                     "修改库存"},
                     "asgItem");
     grid->setColumnHidden(13, true);
     for (int c = 14; c <= 16; ++c)
@@ -594,7 +674,8 @@ bool ShowElementPriceAdjustment(TElementPriceAdjustmentEnv env, model::TElementP
                 l ? Money(l->AdjustmentDetailLevel4Price) : QString(),
                 l ? Money(l->AdjustmentDetailStockPrice) : QString(),
                 row.Kit ? Qs(row.Kit->ItemName) : QString(),
-                l ? QString::fromStdString(core::FormatFloat("0.###", l->AdjustmentDetailStock)) : QString(),
+                l ? QString::fromStdString(core::FormatFloat("0.###", l->AdjustmentDetailStock))
+                  : QString(),
                 l ? QStringLiteral("修改") : QString(),
             };
             for (int c = 1; c <= 16; ++c) {
@@ -639,27 +720,30 @@ bool ShowElementPriceAdjustment(TElementPriceAdjustmentEnv env, model::TElementP
             box->addItem(QString());
             box->addItems(names);
             grid->setCellWidget(r, c, box);
-            QObject::connect(box, &QComboBox::activated, &dialog, [&, r, c, choices, box](int index) {
-                model.ChooseKit(r, index > 0 ? choices[static_cast<std::size_t>(index - 1)] : nullptr);
-                grid->removeCellWidget(r, c);
-                box->deleteLater();
-                refresh();
-            });
+            QObject::connect(
+                box, &QComboBox::activated, &dialog, [&, r, c, choices, box](int index) {
+                    model.ChooseKit(
+                        r, index > 0 ? choices[static_cast<std::size_t>(index - 1)] : nullptr);
+                    grid->removeCellWidget(r, c);
+                    box->deleteLater();
+                    refresh();
+                });
         }
     });
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, &dialog, [&](int r, int) {
         model.DoubleClick(r);
         refresh();
     });
-    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, &dialog, [&](int section) {
-        if (section != 0)
-            return;
-        const auto &rows = model.Rows();
-        model.TickAll(!std::all_of(rows.begin(), rows.end(), [](const auto &row) {
-            return !row.Line || row.Line->AdjustmentDetailState;
-        }));
-        refresh();
-    });
+    QObject::connect(
+        grid->horizontalHeader(), &QHeaderView::sectionClicked, &dialog, [&](int section) {
+            if (section != 0)
+                return;
+            const auto &rows = model.Rows();
+            model.TickAll(!std::all_of(rows.begin(), rows.end(), [](const auto &row) {
+                return !row.Line || row.Line->AdjustmentDetailState;
+            }));
+            refresh();
+        });
     QObject::connect(add, &QPushButton::clicked, &dialog, [&] {
         model.AddItems();
         refresh();

@@ -31,7 +31,9 @@ class TPriceTagListDialog final : public QDialog
 public:
     //! `scheduler` runs the focus keeper that brings the focus back to the input box; null: a
     //! timer of the form's own.
-    TPriceTagListDialog(TPriceTagListModel &model, QWidget *parent = nullptr, core::IScheduler *scheduler = nullptr);
+    TPriceTagListDialog(TPriceTagListModel &model,
+                        QWidget *parent = nullptr,
+                        core::IScheduler *scheduler = nullptr);
     ~TPriceTagListDialog() override;
 
     QLineEdit *InputBox() const { return m_input; }
@@ -78,7 +80,9 @@ std::unique_ptr<model::TPosOrderDetailArray> SelectPriceTagOrderLines(TPriceTagO
                                                                       QWidget *parent = nullptr);
 
 //! The direct print of one document's entries; false (it never closes with OK).
-bool ShowOrderPriceTags(TOrderPriceTagsEnv env, params::TPosItemExList entries, QWidget *parent = nullptr);
+bool ShowOrderPriceTags(TOrderPriceTagsEnv env,
+                        params::TPosItemExList entries,
+                        QWidget *parent = nullptr);
 
 //! The editor; true when closed by a passing save (the order then holds the new lines).
 bool ShowElementPriceAdjustment(TElementPriceAdjustmentEnv env,

@@ -50,12 +50,14 @@ void ShowPriceTagList(THostServices &host, TAppContext &context, core::IPrompt &
     env.Beeper = &beeper;
     env.Picker = &picker;
     env.ShortcutEnabled = host.IsShortcutEnabled();
-    env.ScanByBarcode = session.TenantLists().Contains(config::tenantlist::PriceTagScanByBarcode, session.Book);
+    env.ScanByBarcode =
+        session.TenantLists().Contains(config::tenantlist::PriceTagScanByBarcode, session.Book);
     env.EnableBarQuery = enableBarQuery;
     env.IncludeHeadquarters = headquarters;
     env.NewUserCentre = [&context] { return context.CalcSession().UsesNewUserCentre(); };
     env.SelectItems = [&host, &context, &prompt](model::TPosItemArray &items) {
-        return sale::SelectPriceTagItems(PickerEnv(host, context, prompt), PickerLook(context), items);
+        return sale::SelectPriceTagItems(
+            PickerEnv(host, context, prompt), PickerLook(context), items);
     };
     env.SelectOrderLines = [&session, &prompt, biz, config, enableBarQuery, headquarters, &host] {
         sale::TPriceTagOrderEnv orders;
@@ -95,7 +97,8 @@ bool ShowElementPriceAdjustmentForm(THostServices &host,
     env.Prompt = &prompt;
     env.Picker = &picker;
     env.SelectItems = [&host, &context, &prompt](model::TPosItemArray &items) {
-        return sale::SelectAdjustmentItems(PickerEnv(host, context, prompt), PickerLook(context), items);
+        return sale::SelectAdjustmentItems(
+            PickerEnv(host, context, prompt), PickerLook(context), items);
     };
     env.SelectMadeKitItem = [&prompt]() -> std::shared_ptr<const model::TPosItem> {
         const model::TPosItem *kit = sale::SelectMadeKitPosItem(prompt);
@@ -108,12 +111,17 @@ bool ShowElementPriceAdjustmentForm(THostServices &host,
     return sale::ShowElementPriceAdjustment(std::move(env), order);
 }
 
-void WirePriceTagScreens(TMainWindowModel &window, THostServices *host, TAppContext &context, core::IPrompt *prompt)
+void WirePriceTagScreens(TMainWindowModel &window,
+                         THostServices *host,
+                         TAppContext &context,
+                         core::IPrompt *prompt)
 {
     if (!host || !prompt)
         return;
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(window.SaleFrame()))
-        sale->Model().Env().ShowPriceTagForm = [host, &context, prompt] { ShowPriceTagList(*host, context, *prompt); };
+        sale->Model().Env().ShowPriceTagForm = [host, &context, prompt] {
+            ShowPriceTagList(*host, context, *prompt);
+        };
 }
 
 } // namespace shell

@@ -17,7 +17,10 @@ class THostServices;
 class TMainWindowModel;
 
 //! Fills the sale screen's price-tag list; without a host or a prompt nothing is wired.
-void WirePriceTagScreens(TMainWindowModel &window, THostServices *host, TAppContext &context, core::IPrompt *prompt);
+void WirePriceTagScreens(TMainWindowModel &window,
+                         THostServices *host,
+                         TAppContext &context,
+                         core::IPrompt *prompt);
 
 //! The component-item price adjustment editor over the order; true when closed with OK.
 bool ShowElementPriceAdjustmentForm(THostServices &host,
