@@ -67,6 +67,24 @@ QPushButton *Button(QWidget *parent, QLayout *layout, const char *caption)
     return button;
 }
 
+//! A label and a radio button per entry, the first chosen; the buttons' ids are their positions.
+QButtonGroup *RadioGroup(QWidget *owner,
+                         QHBoxLayout *row,
+                         const char *label,
+                         std::initializer_list<const char *> entries)
+{
+    row->addWidget(new QLabel(QString::fromUtf8(label), owner));
+    auto *group = new QButtonGroup(owner);
+    int id = 0;
+    for (const char *entry : entries) {
+        auto *radio = new QRadioButton(QString::fromUtf8(entry), owner);
+        radio->setChecked(id == 0);
+        group->addButton(radio, id++);
+        row->addWidget(radio);
+    }
+    return group;
+}
+
 } // namespace
 
 // --- print list --------------------------------------------------------------------------------
@@ -230,28 +248,21 @@ TPriceTagOrderDialog::TPriceTagOrderDialog(TPriceTagOrderModel &model, QWidget *
     setWindowFlag(Qt::WindowStaysOnTopHint);
     auto *layout = new QVBoxLayout(this);
     auto *kinds = new QHBoxLayout;
-    kinds->addWidget(new QLabel(QStringLiteral("单据类型："), this));
-    auto *kindGroup = new QButtonGroup(this);
-    const char *kindNames[] = {
-        kKindTransferOut, kKindRequest, kKindPromotion, kKindAdjustment, kKindHeadOfficeAdjustment};
-    for (int i = 0; i < 5; ++i) {
-        auto *radio = new QRadioButton(QString::fromUtf8(kindNames[i]), this);
-        radio->setChecked(i == 0);
-        kindGroup->addButton(radio, i);
-        kinds->addWidget(radio);
-    }
+    QButtonGroup *kindGroup = RadioGroup(this,
+                                         kinds,
+                                         "单据类型：",
+                                         {kKindTransferOut,
+                                          kKindRequest,
+                                          kKindPromotion,
+                                          kKindAdjustment,
+                                          kKindHeadOfficeAdjustment});
     layout->addLayout(kinds);
     m_timeRow = new QWidget(this);
-    auto *times = new QHBoxLayout(m_timeRow);
-    times->addWidget(new QLabel(QStringLiteral("时间范围："), m_timeRow));
-    auto *timeGroup = new QButtonGroup(this);
-    const char *timeNames[] = {kTimeToday, kTimeThreeDays, kTimeSevenDays, kTimeFifteenDays};
-    for (int i = 0; i < 4; ++i) {
-        auto *radio = new QRadioButton(QString::fromUtf8(timeNames[i]), m_timeRow);
-        radio->setChecked(i == 0);
-        timeGroup->addButton(radio, i);
-        times->addWidget(radio);
-    }
+    QButtonGroup *timeGroup =
+        RadioGroup(m_timeRow,
+                   new QHBoxLayout(m_timeRow),
+                   "时间范围：",
+                   {kTimeToday, kTimeThreeDays, kTimeSevenDays, kTimeFifteenDays});
     layout->addWidget(m_timeRow);
     m_keywordRow = new QWidget(this);
     auto *keyword = new QHBoxLayout(m_keywordRow);
