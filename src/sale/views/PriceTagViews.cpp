@@ -85,6 +85,26 @@ QButtonGroup *RadioGroup(QWidget *owner,
     return group;
 }
 
+//! The title's box of column 0 ticks every row, or clears them all when all are ticked.
+template <class TModel, class TTicked>
+void ConnectTitleBox(QTableWidget *grid,
+                     QObject *context,
+                     TModel &model,
+                     TTicked ticked,
+                     std::function<void()> refresh)
+{
+    QObject::connect(grid->horizontalHeader(),
+                     &QHeaderView::sectionClicked,
+                     context,
+                     [&model, ticked, refresh](int section) {
+                         if (section != 0)
+                             return;
+                         const auto &rows = model.Rows();
+                         model.TickAll(!std::all_of(rows.begin(), rows.end(), ticked));
+                         refresh();
+                     });
+}
+
 } // namespace
 
 // --- print list --------------------------------------------------------------------------------
@@ -318,15 +338,12 @@ TPriceTagOrderDialog::TPriceTagOrderDialog(TPriceTagOrderModel &model, QWidget *
             m_grid->scrollToItem(m_grid->item(row, 0));
         }
     });
-    // The title's box ticks or clears every row.
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section != 0)
-            return;
-        const auto &rows = m_model.Rows();
-        m_model.TickAll(
-            !std::all_of(rows.begin(), rows.end(), [](const auto &row) { return row.Ticked; }));
-        Refresh();
-    });
+    ConnectTitleBox(
+        m_grid,
+        this,
+        m_model,
+        [](const TPriceTagOrderRow &row) { return row.Ticked; },
+        [this] { Refresh(); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { Confirm(); });
     connect(m_print, &QPushButton::clicked, this, [this] { m_model.PrintDirect(); });
     connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
@@ -470,22 +487,12 @@ bool ShowOrderPriceTags(TOrderPriceTagsEnv env, params::TPosItemExList entries, 
                     refresh();
                 }
             });
-            QObject::connect(
-                grid->horizontalHeader(), &QHeaderView::sectionClicked, &dialog, [&](int section) {
-                    if (section != 0)
-                        return;
-                    const auto &rows = model.Rows();
-                    model.TickAll(!std::all_of(
-                        rows.begin(), rows.end(), [](const auto &row) { return row.Ticked; }));
-                    refresh();
-                });
-            QObject::connect(input, &QLineEdit::returnPressed, &dialog, [&] {
-                model.Input = input->text().toStdString();
-                model.Scan();
-                input->setText(Qs(model.Input));
-                input->selectAll();
-                refresh();
-            });
+            ConnectTitleBox(
+                grid,
+                &dialog,
+                model,
+                [](const TOrderPriceTagRow &row) { return row.Ticked; },
+                refresh);
             QObject::connect(amount, &QPushButton::clicked, &dialog, [&] {
                 model.TapAmount();
                 refresh();
@@ -745,20 +752,14 @@ bool ShowElementPriceAdjustment(TElementPriceAdjustmentEnv env,
         model.DoubleClick(r);
         refresh();
     });
-    QObject::connect(
-        grid->horizontalHeader(), &QHeaderView::sectionClicked, &dialog, [&](int section) {
-            if (section != 0)
-                return;
-            const auto &rows = model.Rows();
-            model.TickAll(!std::all_of(rows.begin(), rows.end(), [](const auto &row) {
-                return !row.Line || row.Line->AdjustmentDetailState;
-            }));
-            refresh();
-        });
-    QObject::connect(add, &QPushButton::clicked, &dialog, [&] {
-        model.AddItems();
-        refresh();
-    });
+    ConnectTitleBox(
+        grid,
+        &dialog,
+        model,
+        [](const TElementAdjustmentRow &row) {
+            return !row.Line || row.Line->AdjustmentDetailState;
+        },
+        [&refresh] { refresh(); });
     QObject::connect(del, &QPushButton::clicked, &dialog, [&] {
         model.DeleteRow(grid->currentRow());
         refresh();
