@@ -97,6 +97,8 @@ TEST_F(PriceTagListTest, RowsTakeTheDefaultCopiesTheNewMarkAndGradeTexts)
     EXPECT_EQ(List().FooterCopies(), 15);
     const sale::TPriceTagListRow &grade = List().Rows()[2];
     EXPECT_EQ(grade.Barcode, "690031");
+    EXPECT_EQ(grade.Unit, "瓶") << "the grade's own unit on the new user centre";
+    EXPECT_EQ(List().Rows()[0].Unit, "个");
     EXPECT_EQ(List().Rows()[1].RequestNumbers, "R1");
 
     prompt.Expect(PromptKind::InputNumber, "请输入打印份数").Answer(4.8);

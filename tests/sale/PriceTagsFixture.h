@@ -90,7 +90,9 @@ protected:
         model::TPosItem &pear = Tagged(2, "02", "梨", 4.0);
         pear.ItemCreateTime = IncDay(now, -2);
         model::TPosItem &graded = Tagged(3, "03", "可乐", 3.0, 10);
-        AddGrade(graded, 31, "690031")->ItemGradeName = "可乐大";
+        model::TPosItemGrade *big = AddGrade(graded, 31, "690031");
+        big->ItemGradeName = "可乐大";
+        big->ItemGradeUnit = " 瓶 ";
         AddGrade(graded, 32, "690032")->ItemGradeName = "可乐小";
         Tagged(4, "04", "无价签", 2.0).ItemPriceTagFlag = false;
         model::TPosItem &own = Tagged(5, "05", "本店价", 6.0);
