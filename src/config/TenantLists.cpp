@@ -208,6 +208,7 @@ TTenantLists::TTenantLists()
         {PhoneOnlyHidden, {"4953", "60655", "4303"}},
         // The member dialog's payment-box page without the card-programme settings.
         {BoxCardConfigExempt, {"66066"}},
+        {PriceTagScanByBarcode, {}},
     };
 }
 

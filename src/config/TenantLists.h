@@ -216,6 +216,9 @@ inline constexpr const char *RawCrmQrText = "RawCrmQrTextTenants";
 inline constexpr const char *PhoneOnlyHidden = "PhoneOnlyHiddenTenants";
 //! Tenants whose member dialog takes the payment box's card-programme settings as they are.
 inline constexpr const char *BoxCardConfigExempt = "BoxCardConfigExemptTenants";
+//! Tenants whose price-tag list looks a scanned code up as a barcode only, even with the
+//! shortcut keys shown (ships empty: no tenant is known).
+inline constexpr const char *PriceTagScanByBarcode = "TenantsPriceTagScanByBarcode";
 } // namespace tenantlist
 
 class TTenantLists

@@ -32,6 +32,7 @@
 #include "shell/wiring/PayBoxWiring.h"
 #include "shell/wiring/RecognitionWiring.h"
 #include "shell/wiring/StockCheckWiring.h"
+#include "shell/wiring/PriceTagScreensWiring.h"
 #include "shell/wiring/VoiceWiring.h"
 #include "devices/PrintDeviceStarts.h"
 #include "checkout/box/WeixinPaySettings.h"
@@ -293,6 +294,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     };
     steps.PaymentDevices = [devices = std::weak_ptr<TPaymentDevices>(p.payment)] { return devices.lock(); };
     WireStockCheck(*p.model, host, context, steps.Prompt);
+    WirePriceTagScreens(*p.model, host, context, steps.Prompt);
     WireMessageCentre(*p.model, host, context, steps.Prompt, steps.Clock);
     RegisterFeatureEntry(feature::kPromotePanel, [&p, &steps, &context](const FeatureCall &) {
         return promote::ShowPromotePanel(MakePromotePanelEnv(context, p.host, steps.TenantProxySettings(),

@@ -1327,6 +1327,17 @@ void AddPointExchangeRoutes(std::map<std::string, Route> &r)
                            coupon);
         return Envelope(nullptr);
     };
+    // [{"systemBookCode", "priceTagRequestFid"}]: one more print of the request, counted in the
+    // object data set "pricetagPrintCounts" ({"<request number>": prints}).
+    r["PriceTagRequestRPC.updatePricetagRequestPrintCount"] = [](Context &c) {
+        const std::string fid = Text(At(Param(c.Request, 0), "priceTagRequestFid"));
+        json counts = c.Tenant.DataSet("pricetagPrintCounts");
+        if (!counts.is_object())
+            counts = json::object();
+        counts[fid] = counts.value(fid, 0) + 1;
+        c.Tenant.SetDataSet("pricetagPrintCounts", counts);
+        return Envelope(nullptr);
+    };
 }
 
 // The market actions' counters: "actionAmounts" ({"<action id>": {"branches": {"<branch>": n},
