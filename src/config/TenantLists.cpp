@@ -202,6 +202,13 @@ TTenantLists::TTenantLists()
         // Online orders take the weight-difference settlement for any item, weighed or not
         // (none shipped: no code is known).
         {TenantsMoreRefundAnyItem, {}},
+        // The electronic-card dialogs: QR texts taken as decrypted; the phone panel hidden on IC tills.
+        {RawQrText, {"4020", "4444"}},
+        {RawCrmQrText, {"4020"}},
+        {PhoneOnlyHidden, {"4953", "60655", "4303"}},
+        // The member dialog's payment-box page without the card-programme settings.
+        {BoxCardConfigExempt, {"66066"}},
+        {PriceTagScanByBarcode, {}},
     };
 }
 

@@ -208,6 +208,17 @@ inline constexpr const char *PayCodeOwnerCheckExempt = "PayCodeOwnerCheckExemptT
 inline constexpr const char *AltVoicePrompt = "AltVoicePromptTenants";
 //! Tenants whose online orders take the weight-difference settlement for any item.
 inline constexpr const char *TenantsMoreRefundAnyItem = "TenantsMoreRefundAnyItem";
+//! Tenants whose electronic-card activation QR texts are taken as decrypted, without the UTF-8
+//! reading: in the plain electronic-card dialog and in the member-centre one.
+inline constexpr const char *RawQrText = "RawQrTextTenants";
+inline constexpr const char *RawCrmQrText = "RawCrmQrTextTenants";
+//! Tenants whose member-centre electronic-card dialog offers an IC till only the QR code.
+inline constexpr const char *PhoneOnlyHidden = "PhoneOnlyHiddenTenants";
+//! Tenants whose member dialog takes the payment box's card-programme settings as they are.
+inline constexpr const char *BoxCardConfigExempt = "BoxCardConfigExemptTenants";
+//! Tenants whose price-tag list looks a scanned code up as a barcode only, even with the
+//! shortcut keys shown (ships empty: no tenant is known).
+inline constexpr const char *PriceTagScanByBarcode = "TenantsPriceTagScanByBarcode";
 } // namespace tenantlist
 
 class TTenantLists

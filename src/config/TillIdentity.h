@@ -32,6 +32,8 @@ inline constexpr const char *kTillGiftCardSignKey = "TillGiftCardSignKey";
 //! message without them is not sent).
 inline constexpr const char *kTillMCouponQueueKey = "TillMCouponQueueKey";
 inline constexpr const char *kTillMCouponSecondKey = "TillMCouponSecondKey";
+//! The tenant's scope identifier, the key of its electronic cards' activation QR codes.
+inline constexpr const char *kTillScopeId = "TillScopeId";
 
 //! The identity as the settings file holds it; missing keys are empty.
 TTillIdentity ReadTillIdentity(const platform::SettingsFile &settings);

@@ -291,6 +291,24 @@ std::string DecryptWithHexKey(std::string_view cipher, std::string_view hexKey, 
     return plain;
 }
 
+std::optional<std::string> TryDecryptBytesWithHexKey(std::string_view cipher, std::string_view hexKey)
+{
+    const std::string_view text = TrimControl(cipher);
+    if (text.empty() || text.size() % 32 != 0
+        || !std::all_of(text.begin(), text.end(), [](char c) { return HexDigitValue(c) >= 0; }))
+        return std::nullopt;
+    const std::string key = HexKeyBytes(TrimControl(hexKey));
+    if (key.size() != 16 && key.size() != 24 && key.size() != 32)
+        return std::nullopt;
+    std::string bytes = AesEcb(key, HexKeyBytes(text), false);
+    const auto n = static_cast<unsigned char>(bytes.back());
+    if (n < 1 || n > 16
+        || !std::all_of(bytes.end() - n, bytes.end(), [n](char c) { return static_cast<unsigned char>(c) == n; }))
+        return std::nullopt;
+    bytes.resize(bytes.size() - n);
+    return bytes;
+}
+
 bool MatchesEncrypted(std::string_view stored, std::string_view hexKey, std::string_view plain)
 {
     if (hexKey.empty())

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,10 @@ std::string EncryptWithKeyText(std::string_view plain, std::string_view keyText)
 //! every blank is removed, and the result is lower-cased when asked. EConvertError for a bad key
 //! size or a cipher that is not a whole number of blocks.
 std::string DecryptWithHexKey(std::string_view cipher, std::string_view hexKey, bool lower);
+//! The plain bytes of a cipher as EncryptWithHexKey writes it, left in whatever encoding the
+//! writer used; nullopt (never an exception) when the trimmed cipher is not whole blocks of
+//! hexadecimal digits, the key has a bad size, or the PKCS#7 padding is not well formed.
+std::optional<std::string> TryDecryptBytesWithHexKey(std::string_view cipher, std::string_view hexKey);
 //! With an empty key: stored == plain; otherwise stored == EncryptWithHexKey(plain, key).
 bool MatchesEncrypted(std::string_view stored, std::string_view hexKey, std::string_view plain);
 

@@ -357,7 +357,7 @@ TItemSearchResult FindPosItemByCodeOrPinyin(const std::string &code, bool saleSt
     return result;
 }
 
-TItemSearchResult FindPosItemByCodeOrBarcode(const std::string &code, IBarItemPicker *picker)
+TItemSearchResult FindPosItemByCodeExact(const std::string &code, IBarItemPicker *picker)
 {
     TItemSearchResult result;
     const std::string upper = UpperAscii(code);

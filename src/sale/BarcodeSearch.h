@@ -70,9 +70,11 @@ TItemSearchResult FindPosItemByBarcode(const std::string &code, bool enableBarQu
 //! The item of a typed code or pinyin initials; `saleStopFilter` off also finds items and
 //! grades whose sale is stopped (the stock-check entry).
 TItemSearchResult FindPosItemByCodeOrPinyin(const std::string &code, bool saleStopFilter, IBarItemPicker *picker);
-//! The item of a code or barcode for price adjustment: no expansion, no sale stop, no service,
-//! no quantity.
-TItemSearchResult FindPosItemByCodeOrBarcode(const std::string &code, IBarItemPicker *picker);
+//! The item of a code or barcode for price adjustment, matched exactly (letters compared
+//! upper-cased): item code or barcode, matrix code or barcode, grade code or barcode; no
+//! expansion, no sale stop, no service, no quantity. Several hits go to the picker
+//! ("请选择商品").
+TItemSearchResult FindPosItemByCodeExact(const std::string &code, IBarItemPicker *picker);
 
 //! The barcode search as the promotion choice dialogs' scan: a grade is kept only when the code
 //! was that grade's own barcode (the dialogs tick the item's rows otherwise).

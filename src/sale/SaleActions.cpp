@@ -343,4 +343,51 @@ TScreenButtons ApplyScreenLayout(const std::vector<std::string> &mainNames,
     return buttons;
 }
 
+namespace {
+
+struct TCardScreenAction
+{
+    const char *Action;
+    const char *Entry;
+};
+
+// The card actions of the screen and the card screen each opens.
+const TCardScreenAction kCardScreenActions[] = {
+    {"actCardMgt", "ShowPosCardQueryForm"},
+    {"actCardQuery", "ShowCardQueryForm"},
+    {"actCardDeposit", "ShowCardDepositForm"},
+    {"actDeliverCard", "ShowCardDeliverForm"},
+    {"actCardRelat", "ShowRelatCardForm"},
+    {"actCardReplace", "ShowReplaceCardForm"},
+    {"actInitCard", "ShowTouchCardInitForm"},
+    {"actCardRevoke", "ShowCardRevokeForm"},
+    {"actModifyCardInfo", "ShowModifyCustInfoForm"},
+    {"actConsumePoint", "ShowConsumePointForm"},
+    {"actPointToDeposit", "ShowPointToDepositForm"},
+    {"actPreConsumePoint", "ShowPreConsumePointForm"},
+    {"actPosExchange", "ShowPosExchangeActivityForm"},
+    {"actBuyExchangeCard", "ShowVipExchangeCardForm"},
+    {"actExchangeCardConsume", "ShowExchangeConsumeForm"},
+    {"actVipCardUserRelate", "ShowPaidMembershipForm"},
+    {"actCardUnPay", "ShowCardUnpayForm"},
+};
+
+} // namespace
+
+const char *CardScreenOfAction(std::string_view action)
+{
+    for (const TCardScreenAction &row : kCardScreenActions)
+        if (action == row.Action)
+            return row.Entry;
+    return nullptr;
+}
+
+void HideUnfilledCardScreens(TScreenButtons &buttons, const std::function<bool(const std::string &)> &filled)
+{
+    for (std::vector<TButtonBinding> *row : {&buttons.Main, &buttons.Detail})
+        for (TButtonBinding &button : *row)
+            if (const char *entry = CardScreenOfAction(button.Action); entry && !(filled && filled(entry)))
+                button.Visible = false;
+}
+
 } // namespace sale

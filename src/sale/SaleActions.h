@@ -87,4 +87,11 @@ TScreenButtons ApplyScreenLayout(const std::vector<std::string> &mainNames,
                                  bool memberCentreMode,
                                  bool lossReportMode);
 
+//! The card screen an action opens (its entry name in params::ICardScreens); null for an
+//! action that opens none.
+const char *CardScreenOfAction(std::string_view action);
+//! Hides the buttons whose card screen the till has not filled (`filled` answers by entry
+//! name), so that no button a cashier can reach answers "接口尚未实现！".
+void HideUnfilledCardScreens(TScreenButtons &buttons, const std::function<bool(const std::string &)> &filled);
+
 } // namespace sale

@@ -88,6 +88,12 @@ bool TNotBuiltBackOfficeScreens::OpenOnlineOrderByCode(const std::string &)
     return false;
 }
 
+bool TNotBuiltBackOfficeScreens::ShowElementPriceAdjustment(model::TElementPriceAdjustment &)
+{
+    SayNotBuilt("ShowElementPriceAdjustment");
+    return false;
+}
+
 bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
 {
     // A look-up: "not allowed" lets the entry give its own refusal.

@@ -571,6 +571,9 @@ public:
     virtual bool OpenOnlineOrders(bool loadPending) = 0;
     //! "订单聚合" on the orders of a scanned online-order code; true when it closed with OK.
     virtual bool OpenOnlineOrderByCode(const std::string &code) = 0;
+    //! "成分商品调价单": true when the editor closed with OK (the order then holds the new
+    //! header fields and lines; a cancel leaves it as it was). Saving stays with the caller.
+    virtual bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) = 0;
 };
 
 class TNotBuiltBackOfficeScreens : public IBackOfficeScreens
@@ -582,6 +585,7 @@ public:
     bool SelectTerminalItems(model::TPosItemArray &items) override;
     bool OpenOnlineOrders(bool loadPending) override;
     bool OpenOnlineOrderByCode(const std::string &code) override;
+    bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) override;
 
 protected:
     void SayNotBuilt(const char *name);

@@ -11,6 +11,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/StateOps.h"
 #include "params/layout/TouchLayout.h"
+#include "params/members/CardScreens.h"
 #include "params/lines/OrderLines.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/switches/SaleHelpers.h"
@@ -303,6 +304,8 @@ void TSaleScreenModel::ApplyButtonLayout()
         }
     }
     m_view.Buttons = ApplyScreenLayout(mainNames, detailNames, false, m_env.Session->LossReportEnabled());
+    HideUnfilledCardScreens(m_view.Buttons,
+                            [](const std::string &entry) { return params::CardScreens().IsFilled(entry); });
     // 6. to 8. The tile grids and the recognition row.
     TTileGridInput tiles;
     if (m_style) {

@@ -110,11 +110,8 @@ void TSaleScreenModel::ActPriceTag()
     std::string authoriser;
     if (!params::CheckPrivilege("前台价签打印", authoriser, "查询"))
         return;
-    if (!m_env.ShowPriceTagForm) {
-        m_env.Prompt->message(std::string("ShowPriceTagForm") + kNotBuiltText);
-        return;
-    }
-    m_env.ShowPriceTagForm();
+    if (m_env.ShowPriceTagForm)
+        m_env.ShowPriceTagForm();
 }
 
 void TSaleScreenModel::ActCardMgt()

@@ -22,6 +22,7 @@
 #include "shell/Startup.h"
 #include "shell/TenantSwitches.h"
 
+#include <iterator>
 #include <cmath>
 #include <exception>
 
@@ -55,6 +56,9 @@ constexpr TileRow kCardRows[] = {
     {"4", "GSHK", "挂失换卡"},
     {"6", "KHS", "卡回收"},
 };
+// The feature entry each card tile opens, in the order of kCardRows.
+constexpr const char *kCardRowFeatures[] = {feature::kCardQuery, feature::kCardInit, feature::kCardReplace,
+                                            feature::kCardRecycle};
 
 constexpr const char *kOfflineText = "系统当前状态为[脱机]无法操作此功能，请稍候再试！";
 constexpr const char *kPluModeText = "条码使用模式下，无法使用此功能！";
@@ -173,17 +177,20 @@ void TMainWindowModel::WindowShow()
         tile.KeyLabelVisible = o.EnableShortcut;
         tile.Picture = prefix + tile.Hint;
         tile.PictureSize = size;
+        tile.Visible = true;
     }
     m_cardMode = o.CardMode;
     if (m_cardMode) {
-        for (const TileRow &row : kCardRows) {
+        for (std::size_t row = 0; row < std::size(kCardRows); ++row) {
             for (TMainTile &tile : m_tiles) {
-                if (tile.Key != row.Key)
+                if (tile.Key != kCardRows[row].Key)
                     continue;
-                tile.Caption = row.Caption;
-                tile.Hint = row.Hint;
-                tile.Picture = prefix + row.Hint;
+                tile.Caption = kCardRows[row].Caption;
+                tile.Hint = kCardRows[row].Hint;
+                tile.Picture = prefix + kCardRows[row].Hint;
                 tile.PictureSize = size;
+                // a card screen the till lacks is no tile at all
+                tile.Visible = !m_env.FeatureAvailable || m_env.FeatureAvailable(kCardRowFeatures[row]);
             }
         }
     }
@@ -194,6 +201,9 @@ void TMainWindowModel::PressKey(const std::string &key)
 {
     if (m_activePage != kTilePage || key.size() != 1)
         return;
+    for (const TMainTile &tile : m_tiles)
+        if (tile.Key == key && !tile.Visible)
+            return;
     switch (key[0]) {
     case '1': m_cardMode ? CardQueryTile() : SaleTile(); break;
     case '2': m_cardMode ? CardInitTile() : StockCheckTile(); break;

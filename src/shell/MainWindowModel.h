@@ -50,6 +50,7 @@ struct TMainTile
     std::string Picture; //!< the picture resource (prefix by screen class)
     int PictureSize = 0; //!< 0: as designed
     bool KeyLabelVisible = false;
+    bool Visible = true; //!< false: the tile's screen is not on this till
 };
 
 //! What the window reads of the settings files (filled from PosConfig.xml and Config.xml).
@@ -134,6 +135,9 @@ struct TMainWindowEnv
     //! The two-colour receipt printer SDK's start with its templates (the action "下载报表");
     //! null: none.
     std::function<void(bool withTemplates)> StartCouponSdk;
+    //! Whether the screen a feature entry opens is on this till; the card tiles hide while it
+    //! is not. Null: every one is.
+    std::function<bool(const std::string &feature)> FeatureAvailable;
 };
 
 class TMainWindowModel

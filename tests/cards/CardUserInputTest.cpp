@@ -6,6 +6,7 @@
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
 #include "cards/iccard/IcCardRoutines.h"
+#include "cards/iccard/MemberCardUpgrade.h"
 #include "cards/iccard/OriginalCardTakeover.h"
 #include "cards/input/CardInputDevices.h"
 #include "cards/repair/CardRepairModel.h"
@@ -18,6 +19,11 @@
 #include "fakecenter/tenant/TenantServer.h"
 #include "model/StateOps.h"
 #include "params/members/CardRemote.h"
+#include "params/members/StoredValueSave.h"
+#include "platform/cards/CardCodecs.h"
+#include "params/members/ChainPayCodes.h"
+#include "params/members/CardChecks.h"
+#include "services/rpc/GiftRpcService.h"
 #include "params/members/CardUserChoice.h"
 #include "params/members/RpcMemberCentre.h"
 #include "support/DeviceFakes.h"
@@ -261,6 +267,101 @@ TEST_F(CardUserInputTest, PaymentCodesTakeTheirRoutes)
         }
     }
     EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr("88000011112222")));
+}
+
+TEST_F(CardUserInputTest, ACardOpeningCodeFindsTheCardByItsOpenId)
+{
+    json card = Card(31);
+    card["cardUserOpenId"] = "oOPEN31";
+    fakecenter::cards::AddCard(Tenant(), card, 0);
+    const auto open = [&](const std::string &code) {
+        auto dialog = Dialog(cardops::kQuery);
+        dialog->SelectMedium(M::PayCode);
+        dialog->SetEdit(code);
+        dialog->Ok();
+        return dialog;
+    };
+    const auto found = open("1,2,3,oOPEN31");
+    ASSERT_NE(found->Result(), nullptr);
+    EXPECT_EQ(found->Result()->CardUserNum, 31);
+    EXPECT_EQ(log.Count("INFO", "开卡时读取会员卡"), 2) << "the line before the read and the line after";
+    EXPECT_EQ(log.Count("INFO", "开卡时读取会员卡完成"), 1);
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.findCardByOpenId").at(0).Params[1], "oOPEN31") << "the fourth part";
+
+    prompt.ExpectMessage("不存在付款码为1,2,3,oNOBODY的会员卡，请核对您的输入是否正确！");
+    EXPECT_EQ(open("1,2,3,oNOBODY")->State(), CardUserInputModel::Outcome::Open);
+
+    fakecenter::TenantFault refused;
+    refused.Message = "开卡记录不存在";
+    server.PlanFault("CardJsonRPC.findCardByOpenId", refused);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_EQ(open("1,2,3,oOPEN31")->State(), CardUserInputModel::Outcome::Open);
+    const std::string shown = prompt.Shown().back().text;
+    EXPECT_EQ(shown.rfind("开卡时读取会员卡异常", 0), 0u) << shown;
+    EXPECT_NE(shown.find("开卡记录不存在"), std::string::npos) << shown;
+    EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr("oOPEN31")));
+}
+
+TEST_F(CardUserInputTest, ChainCodesAreReadThroughTheChainsCardProgramme)
+{
+    params::RegisterChainCardService([this] { return services::rpc::CoGiftRpcService::Create(*callers); });
+    Serve(Card(17));
+    Tenant().SetDataSet("qzqzCards", json::array({{{"code", "HM1234567890"}, {"phone", "13900001111"},
+                                                   {"id", "QZ0001"}, {"balance", 88.5}},
+                                                  {{"code", "LM1234567890"}, {"id", "P17"}, {"balance", 0}},
+                                                  {{"code", "HM5555555555"}, {"id", "QZ0002"}, {"balance", 1}}}));
+    const auto read = [&](const std::string &code, const std::string &refusal) -> std::unique_ptr<model::TCardUser> {
+        auto dialog = Dialog(cardops::kConsume);
+        dialog->SelectMedium(M::PayCode);
+        dialog->SetEdit(code);
+        if (!refusal.empty())
+            prompt.ExpectMessage(refusal);
+        dialog->Ok();
+        return dialog->Result() ? std::unique_ptr<model::TCardUser>(
+                                      static_cast<model::TCardUser *>(dialog->Result()->Clone().release()))
+                                : nullptr;
+    };
+    // a phone member pays with a card user made for the sale, holding the chain's balance
+    const auto phone = read("HM1234567890", "");
+    ASSERT_NE(phone, nullptr);
+    EXPECT_EQ(phone->CardUserNum, -2);
+    EXPECT_EQ(phone->CardUserCardType, 99);
+    EXPECT_EQ(phone->CardUserPrintedNum, "QZ0001");
+    EXPECT_EQ(phone->CardUserStorage, "电子卡");
+    EXPECT_EQ(phone->CardUserUuid.size(), 32u);
+    ASSERT_NE(phone->PeekCardBalance(), nullptr);
+    EXPECT_DOUBLE_EQ(phone->PeekCardBalance()->CardBalanceMoney, 88.5);
+    EXPECT_EQ(params::CardUserStateCode(*phone), 3);
+    // a card member pays with the stored card
+    const auto stored = read("LM1234567890", "");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->CardUserNum, 17);
+    // no phone in the answer, or no member at all: nobody
+    read("HM5555555555", "不存在付款码为HM5555555555的会员卡，请核对您的输入是否正确！");
+    read("HM0000000000", "不存在付款码为HM0000000000的会员卡，请核对您的输入是否正确！");
+    EXPECT_EQ(server.JournalOf("readMember").size(), 4u);
+    EXPECT_NE(server.JournalOf("readMember")[0].Path.find("glacierQzqzCard"), std::string::npos);
+    EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr("HM1234567890")));
+
+    // the member reads: the phone's member with the made card user, a phone nobody has gives nobody
+    Tenant().AddMember({{"phone", "13900001111"}, {"customerId", 6000000071LL}});
+    const auto member = params::ReadMemberByChainPayCode("HM1234567890");
+    ASSERT_NE(member, nullptr);
+    ASSERT_NE(member->PeekCardUser(), nullptr);
+    EXPECT_EQ(member->PeekCardUser()->CardUserNum, -2);
+    EXPECT_EQ(params::ReadMemberByChainPayCode("HM5555555555"), nullptr);
+    int pumps = 0;
+    params::RegisterCardRemoteMessagePump([&pumps] { ++pumps; });
+    EXPECT_EQ(params::ReadCardUserByChainPayCode("HM5555555555"), nullptr);
+    params::RegisterCardRemoteMessagePump(nullptr);
+    EXPECT_EQ(pumps, 1) << "the screen repaints once after the card user's read";
+    EXPECT_FALSE(params::IsChainPayCode("HM123456789")) << "eleven characters are no chain code";
+    params::SetChainPayCodePrefixes({"QM", ""});
+    EXPECT_TRUE(params::IsChainPayCode("QM1234567890"));
+    EXPECT_FALSE(params::IsChainPayCode("HM1234567890"));
+    EXPECT_TRUE(params::IsChainPayCode("LM1234567890")) << "an empty prefix keeps its default";
+    params::SetChainPayCodePrefixes({});
+    params::RegisterChainCardService(nullptr);
 }
 
 TEST_F(CardUserInputTest, AWechatCodeIsTakenOnceEvenAcrossDialogsAndNetworkFailuresNameTheirText)
@@ -824,6 +925,164 @@ TEST_F(TakeoverTest, ACardWriteGivenUpIsJournalledAndWrittenAtTheNextRead)
     EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_EQ(server.JournalOf("CardRPC.deliver").size(), 1u) << "nothing is issued again";
+}
+
+class UpgradeTest : public IcCardTest
+{
+protected:
+    UpgradeTest()
+    {
+        upgrade.Card = parts;
+        upgrade.Sleeper = &sleeper;
+        upgrade.NextReplaceKey = [] { return std::string("R20260302-1"); };
+    }
+    //! An old-format card of serial 4711 as the reader sees it before the upgrade.
+    void LayOldCard() { smart.LayEncryptedCard(4711); }
+    std::size_t Replaces() const { return server.JournalOf("CardRPC.replace").size(); }
+
+    UpgradeParts upgrade;
+    testsupport::RecordingSleeper sleeper;
+};
+
+TEST_F(UpgradeTest, OnlyAnInitialisedAndEnabledCardUserIsUpgradedAndDecliningChangesNothing)
+{
+    LayOldCard();
+    json card = Card(17, 2, "启用");
+    card["cardUserPhysicalNum"] = "4711";
+    Tenant().SetDataSet("cardUsers", json::array({card}));
+    prompt.ExpectMessage("系统会员卡状态为[启用]，不允许升级！");
+    EXPECT_EQ(UpgradeMemberCard("P17", "4711", upgrade), 2);
+
+    CentralCard(50);
+    prompt.ExpectConfirm("确定要升级会员卡[P17]当前余额[50.00]").Answer(false);
+    UpgradeMemberCard("P17", "4711", upgrade);
+    prompt.ExpectMessage("不存在会员卡[P99]，请核实原会员资料是否已导入！");
+    UpgradeMemberCard(" P99 ", "4711", upgrade);
+    EXPECT_EQ(Replaces(), 0u);
+    EXPECT_EQ(smart.Field().Count("write"), 0u) << "the card is untouched";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(UpgradeTest, ALostReplyIsReadBackAndACardTakenOffMidWriteIsWrittenOnceItIsBack)
+{
+    LayOldCard();
+    CentralCard(50);
+    fakecenter::TenantFault lost;
+    lost.What = fakecenter::TenantFault::Kind::DropBeforeReply;
+    server.PlanFault("CardRPC.replace", lost);
+    smart.Field().FailNth("write", 1);
+    // the first round's write fails as the card leaves the reader; it is back for the third
+    int rounds = 0;
+    upgrade.Card.CardService = [this, &rounds] {
+        ++rounds;
+        if (rounds == 2)
+            smart.Field().RemoveCards();
+        if (rounds == 3)
+            LayOldCard();
+        return smart.CreateCardService();
+    };
+    prompt.ExpectConfirm("确定要升级会员卡[P17]当前余额[50.00]").Answer(true);
+    prompt.ExpectMessage(upgradetexts::kWriteFailed);
+    prompt.ExpectMessage(upgradetexts::kCardChanged);
+    prompt.ExpectMessage(upgradetexts::kDone);
+    UpgradeMemberCard("P17", "4711", upgrade);
+    EXPECT_TRUE(prompt.AllAnswered());
+    ASSERT_EQ(Replaces(), 1u) << "the document is recorded once";
+    const json sent = server.JournalOf("CardRPC.replace")[0].Params[0];
+    EXPECT_EQ(sent["replaceCardFid"], "R20260302-1");
+    EXPECT_EQ(sent["replaceCardOldPrintedNum"], "P17");
+    EXPECT_EQ(sent["replaceCardNewPrintedNum"], "P17");
+    EXPECT_EQ(sent["replaceCardMemo"], "会员卡升级");
+    const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_EQ(written.CenterData.CardUserNum, 17);
+    EXPECT_EQ(written.CenterData.PrintedNum, "P17");
+    EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
+    EXPECT_EQ(log.Count("INFO", "远程校验会员卡升级单据成功"), 1);
+}
+
+TEST_F(UpgradeTest, ADocumentWhoseOutcomeStayedUnknownIsNeverRecordedTwice)
+{
+    params::TCardOpJournal journal(dir.Path());
+    upgrade.Card.Journal = &journal;
+    int numbers = 0;
+    upgrade.NextReplaceKey = [&numbers] { return "R20260302-" + std::to_string(++numbers); };
+    LayOldCard();
+    CentralCard(50);
+    fakecenter::TenantFault lost;
+    lost.What = fakecenter::TenantFault::Kind::DropBeforeReply;
+    server.PlanFault("CardRPC.replace", lost);
+    fakecenter::TenantFault unreadable;
+    unreadable.What = fakecenter::TenantFault::Kind::DropConnection;
+    for (int i = 1; i < params::kStoredValueAttempts; ++i)
+        server.PlanFault("CardRPC.findReplaceCardByCardUserNum", unreadable);
+    prompt.ExpectConfirm("确定要升级会员卡[P17]当前余额[50.00]").Answer(true);
+    prompt.Expect(PromptKind::Message);
+    UpgradeMemberCard("P17", "4711", upgrade);
+    EXPECT_EQ(prompt.Shown().back().text.rfind("远程会员卡升级失败[", 0), 0u) << prompt.Shown().back().text;
+    EXPECT_EQ(smart.Field().Count("write"), 0u) << "the card waits for the centre";
+    ASSERT_EQ(journal.Files().size(), 1u) << "the document the centre may hold";
+
+    // the next attempt finds it under its number and goes on to the card
+    prompt.ExpectConfirm("确定要升级会员卡[P17]当前余额[50.00]").Answer(true);
+    prompt.ExpectMessage(upgradetexts::kDone);
+    UpgradeMemberCard("P17", "4711", upgrade);
+    EXPECT_EQ(numbers, 1) << "one number for both attempts";
+    EXPECT_EQ(Replaces(), 1u) << "posted once";
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(smart.CreateCardService()->ReadCenterData().CardUserNum, 17);
+}
+
+TEST_F(UpgradeTest, AWriteGivenUpIsJournalledAndWrittenAtTheCardsNextRead)
+{
+    params::TCardOpJournal journal(dir.Path());
+    upgrade.Card.Journal = &journal;
+    LayOldCard();
+    CentralCard(50);
+    for (int nth = 1; nth <= kCardWriteAttempts; ++nth)
+        smart.Field().FailNth("write", nth);
+    prompt.ExpectConfirm("确定要升级会员卡[P17]当前余额[50.00]").Answer(true);
+    for (int i = 0; i < kCardWriteAttempts; ++i)
+        prompt.ExpectMessage(upgradetexts::kWriteFailed);
+    prompt.ExpectConfirm(iccardtexts::kGiveUp).Answer(true);
+    UpgradeMemberCard("P17", "4711", upgrade);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files()[0]).Kind, kIcUpgradeJournalKind);
+
+    const IcReadResolution read =
+        ResolveReadIcCard(smart.CreateCardService()->ReadCardData(false), {}, upgrade.Card);
+    EXPECT_EQ(read.What, IcReadResolution::Next::Proceed);
+    EXPECT_EQ(read.PrintedNum, "P17");
+    EXPECT_EQ(read.CardUserNum, 17);
+    EXPECT_EQ(smart.CreateCardService()->ReadCenterData().CardUserNum, 17);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(Replaces(), 1u) << "nothing is recorded again";
+}
+
+TEST_F(UpgradeTest, TheIcButtonOffersTheUpgradeOfACardTheReaderCannotAuthenticate)
+{
+    smart.LayTransportCard(4711); // the old format: the tenant's keys do not open it
+    smart.Field().SetBlock(0, 8, platform::TextToBlock("P17", 1));
+    CentralCard(50);
+    env.IcMode = true;
+    CardInputDeviceParts devicesParts;
+    devicesParts.Prompt = &prompt;
+    devicesParts.IcCardByNumber = true;
+    devicesParts.CardService = [this] { return smart.CreateCardService(); };
+    devicesParts.OldCardService = [this] { return smart.CreateKphCardService(); };
+    devicesParts.UpgradeIcCard = [this](const std::string &printed, const std::string &physical) {
+        UpgradeMemberCard(printed, physical, upgrade);
+    };
+    CardUserInputModel dialog(cardops::kQuery, env);
+    CardInputDevices devices(dialog, devicesParts);
+    dialog.Show();
+    prompt.ExpectConfirm(devicetexts::kUpgradeOffer).Answer(true);
+    prompt.ExpectConfirm("确定要升级会员卡[P17]当前余额[50.00]").Answer(true);
+    prompt.ExpectMessage(upgradetexts::kDone);
+    dialog.SelectMedium(M::IcCard);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(dialog.State(), CardUserInputModel::Outcome::Open) << "the upgraded card is read again";
+    EXPECT_EQ(smart.CreateCardService()->ReadCenterData().PrintedNum, "P17");
+    EXPECT_EQ(Replaces(), 1u);
 }
 
 } // namespace

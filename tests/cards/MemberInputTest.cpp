@@ -519,6 +519,7 @@ TEST_F(MemberInputTest, AnUnboundCardIsBoundToAPhoneTypedTwice)
     EXPECT_EQ(runs, 1);
     EXPECT_TRUE(smsPhones.empty()) << "no SMS without EnableCardSmsCheck";
     EXPECT_EQ(member->Phone, "13800000071");
+    EXPECT_TRUE(member->JustBound) << "marked for the screens after the input";
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->CardUserNum, 71);
     const auto sent = server.JournalOf("CustomerRPC.bindPhone");

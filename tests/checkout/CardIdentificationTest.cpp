@@ -105,6 +105,49 @@ TEST_F(CardIdentificationTest,
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(CardIdentificationTest, ACardWriteLeftForTheCardsNextReadIsMadeBeforeTheCardIsUsed)
+{
+    auto order = Order({{100, 10}});
+    const platform::TCardData data = ChipCard(5, platform::cardstate::Issued, 50);
+    ServerCard(5, 50).CardUserPhysicalNum = std::to_string(data.SerialNo);
+    int answer = 0;
+    ports.WritePendingCardData = [&](const platform::TCardData &card, std::string &printed, int &cardUserNum) {
+        EXPECT_EQ(card.SerialNo, data.SerialNo) << "asked with the card just read";
+        printed = "620000005";
+        cardUserNum = 5;
+        if (answer == 2) { // the write lands: the card as it is now differs from the one read
+            platform::TCardData rewritten = data;
+            rewritten.TotalData.BalanceCount = 9;
+            smart.Field().RemoveCards();
+            smart.LayCard(rewritten);
+        }
+        return answer;
+    };
+    struct Case
+    {
+        int answer;
+        IdentifyOutcome outcome;
+        const char *restart; // null: none
+    };
+    for (const Case &c : {Case{0, IdentifyOutcome::Identified, nullptr},
+                          Case{1, IdentifyOutcome::HandedOver, "电子卡|620000005|5"},
+                          Case{-1, IdentifyOutcome::Stopped, nullptr},
+                          Case{2, IdentifyOutcome::Identified, nullptr}}) {
+        smart.Field().RemoveCards();
+        smart.LayCard(data);
+        restarts.clear();
+        answer = c.answer;
+        const auto card = Identify(CardIdentifyCaller::Settlement, *order, "IC卡");
+        EXPECT_EQ(card.Outcome, c.outcome) << c.answer;
+        EXPECT_EQ(restarts, c.restart ? std::vector<std::string>{c.restart} : std::vector<std::string>{}) << c.answer;
+        if (c.outcome == IdentifyOutcome::Identified) {
+            ASSERT_TRUE(card.CardData.has_value());
+            EXPECT_EQ(card.CardData->TotalData.BalanceCount, c.answer == 2 ? 9 : 0) << "the card is read again";
+        }
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CardIdentificationTest, RefusalsAndTheirTexts)
 {
     ServerCard(5, 100);

@@ -104,6 +104,20 @@ TEST(CodecCipher, DecryptRemovesBlanksLowerCasesAndKeepsBadPadding)
     EXPECT_EQ(DecryptWithHexKey(cipher, kKey128, false), block);
 }
 
+TEST(CodecCipher, TheStrictDecryptionGivesTheRawBytesOrNothing)
+{
+    const std::string key = HexTextToStr(kKey128);
+    const std::string utf8 = "会员,1";
+    EXPECT_EQ(TryDecryptBytesWithHexKey(ReferenceAes(key, Pkcs7(utf8)), kKey128), utf8)
+        << "the bytes stay in the writer's encoding";
+    EXPECT_EQ(TryDecryptBytesWithHexKey(" " + EncryptWithHexKey("abc", kKey128) + " ", kKey128), "abc");
+    const std::string noPadding = ReferenceAes(key, "abcdefghijklmnop");
+    for (const std::string &bad : {std::string(), std::string("0011"), noPadding, noPadding.substr(0, 31) + "G",
+                                   std::string("not hexadecimal text at all!!!!!")})
+        EXPECT_EQ(TryDecryptBytesWithHexKey(bad, kKey128), std::nullopt) << bad;
+    EXPECT_EQ(TryDecryptBytesWithHexKey(EncryptWithHexKey("abc", kKey128), "0011"), std::nullopt) << "a bad key";
+}
+
 TEST(CodecCipher, MatchesEncryptedComparesExactly)
 {
     EXPECT_TRUE(MatchesEncrypted("Plain", "", "Plain"));

@@ -255,7 +255,7 @@ const std::map<std::string, int> kFieldCounts = {
     {"TCustomerLevel", 6},
     {"TCustomerLevelDetail", 8},
     {"TVipLevelOffline", 11},
-    {"TCustomerDTO", 28},
+    {"TCustomerDTO", 29},
     {"TCustomerAnalyseInfo", 9},
     {"TQueryCustomer", 10},
     {"TCustomerRegister", 16},

@@ -140,6 +140,9 @@ TEST_F(BackOfficeScreensTest, RowsNotFilledSayTheirNameAndCancel)
     model::TPosItemArray items;
     prompt.ExpectMessage("SelectTerminalItems接口尚未实现！");
     EXPECT_FALSE(screens.SelectTerminalItems(items));
+    model::TElementPriceAdjustment order;
+    prompt.ExpectMessage("ShowElementPriceAdjustment接口尚未实现！");
+    EXPECT_FALSE(screens.ShowElementPriceAdjustment(order));
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

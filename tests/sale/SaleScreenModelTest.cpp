@@ -5,6 +5,7 @@
 
 #include "model/StateOps.h"
 #include "params/layout/TouchLayout.h"
+#include "params/members/CardScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,49 @@ TEST_F(SaleScreenModelTest, EnterStepResetsTheVisitAndBindsTheButtons)
     Model().EnterFrame();
     EXPECT_EQ(UnionPayCodeFlag(), 2);
     ResetUnionPayCodeFlag();
+}
+
+namespace {
+
+//! Card screens of which only the card query is filled.
+class TQueryOnlyCardScreens final : public params::ICardScreens
+{
+public:
+    bool IsFilled(const std::string &entry) const override { return entry == "ShowPosCardQueryForm"; }
+};
+
+} // namespace
+
+TEST_F(SaleScreenModelTest, CardButtonsShowOnlyWhenTheirCardScreenIsFilled)
+{
+    auto style = std::make_unique<model::TTouchFormStyle>();
+    model::TActionSequenceArray *main = style->GetActionSequenceList();
+    for (const char *name : {"结算", "会员卡管理", "卡查询", "卡存款", "会员卡", "未扣款查询"})
+        main->Add()->ActionName = name;
+    PutStyle(std::move(style));
+    const auto shown = [this](const std::string &action) {
+        for (const TButtonBinding &button : Model().View().Buttons.Main)
+            if (button.Action == action)
+                return button.Visible;
+        ADD_FAILURE() << action << " has no button";
+        return false;
+    };
+    // no card screens at all: every card button is hidden, the others stay
+    Model().EnterFrame();
+    EXPECT_TRUE(shown("actPayment"));
+    EXPECT_TRUE(shown("actSelectIcUser")) << "the member entry opens no card screen";
+    for (const char *action : {"actCardMgt", "actCardQuery", "actCardDeposit", "actCardUnPay"})
+        EXPECT_FALSE(shown(action)) << action;
+
+    TQueryOnlyCardScreens screens;
+    params::RegisterCardScreens(&screens);
+    Model().EnterFrame();
+    params::RegisterCardScreens(nullptr);
+    EXPECT_TRUE(shown("actCardMgt")) << "its screen is filled";
+    for (const char *action : {"actCardQuery", "actCardDeposit", "actCardUnPay"})
+        EXPECT_FALSE(shown(action)) << action;
+    EXPECT_STREQ(CardScreenOfAction("actCardMgt"), "ShowPosCardQueryForm");
+    EXPECT_EQ(CardScreenOfAction("actPayment"), nullptr);
 }
 
 // A stock-check document puts the screen into stock-check mode for its visit: the sale order

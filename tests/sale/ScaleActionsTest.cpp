@@ -196,12 +196,10 @@ TEST_F(ScaleActionsTest, PriceTagsNeedTheRight)
     EXPECT_EQ(opened, 0);
 
     LogIn({"前台价签打印"});
-    prompt.ExpectMessage("ShowPriceTagForm接口尚未实现！");
-    Model().ActPriceTag();
     Model().Env().ShowPriceTagForm = [&opened] { ++opened; };
     Model().ActPriceTag();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(focuses, 3);
+    EXPECT_EQ(focuses, 2);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -7,6 +7,7 @@
 #include "cards/dialogs/TFrmCardNoInput.h"
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
 #include "cards/input/TFrmCardUserInput.h"
+#include "cards/binding/TFrmCustomerChangePhone.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "params/members/CardScreens.h"
 #include "shell/AppContext.h"
@@ -55,6 +56,23 @@ void WhenTheNumberDialogShows(std::function<void(cards::TFrmCardNoInput &)> act)
         ASSERT_NE(dialog, nullptr) << "the number dialog is not shown";
         act(*dialog);
     });
+}
+
+//! Does `act` to the first modal dialog of type T once it is the active one (other dialogs and
+//! message passes may come first); the check runs on every pass of the event loop.
+template <typename T>
+void WhenShown(std::function<void(T &)> act)
+{
+    auto *poll = new QTimer(QApplication::instance());
+    poll->setInterval(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
+        if (auto *dialog = dynamic_cast<T *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(*dialog);
+        }
+    });
+    poll->start();
 }
 
 json Card(int num, const std::string &printed, const std::string &phone)
@@ -273,6 +291,8 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     const params::ICardScreens &screens = params::CardScreens();
     EXPECT_TRUE(screens.IsFilled("InputCardUser"));
     EXPECT_TRUE(screens.IsFilled("ChooseCardStorage"));
+    EXPECT_TRUE(screens.IsFilled("InputOnlineCard"));
+    EXPECT_TRUE(screens.IsFilled("InputCrmOnlineCard"));
     EXPECT_FALSE(screens.IsFilled("ShowCardQueryForm")) << "a screen the till lacks hides its tile";
     try {
         params::CardScreens().ShowCardQueryForm({});
@@ -286,6 +306,12 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     EXPECT_TRUE(ports.SwitchOriginalMemberCard);
     EXPECT_FALSE(ports.IsOriginalSystemCard("77")) << "the tenant has no former card system";
     EXPECT_FALSE(ports.IsOriginalSystemCard("7x"));
+    ASSERT_TRUE(ports.WritePendingCardData);
+    platform::TCardData read;
+    read.SerialNo = 4711;
+    std::string printed;
+    int cardUserNum = 0;
+    EXPECT_EQ(ports.WritePendingCardData(read, printed, cardUserNum), 0) << "no card write waits for this card";
 
     // The cashier types the member's phone into the real dialog; the centre has its one card.
     QTimer::singleShot(0, [] {
@@ -309,6 +335,67 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     EXPECT_EQ(card->CardUserPrintedNum, "P31");
     EXPECT_EQ(server.JournalOf("CustomerRPC.readByPhoneV2").size(), 1u);
     params::RegisterCardScreens(nullptr);
+    steps.ShutDown();
+}
+
+TEST_F(CardWiringTest, APhoneIsBoundThroughTheTillsOwnScreens)
+{
+    json card = Card(91, "P91", "");
+    card["cardUserCardType"] = 1;
+    card["cardUserStorage"] = "磁条卡";
+    server.Tenant("4020").AddMember({{"phone", ""},
+                                     {"customerId", 6000000091LL},
+                                     {"name", "会员91"},
+                                     {"level", 1},
+                                     {"cardUser", card},
+                                     {"cardUsers", {{"list", json::array({card})}}}});
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+    // the card programme asks for an SMS code before a phone is bound
+    auto parameters = std::make_unique<model::TCardParameterArray>();
+    parameters->Add()->EnableCardSmsCheck = true;
+    context.CacheContext().RemoveCache(params::cachekey::CardParameter);
+    context.CacheContext().AddCache(params::cachekey::CardParameter, std::move(parameters), -1, -1);
+    WireCardScreens(steps, context);
+    ASSERT_TRUE(params::CardScreens().IsFilled("ShowCustomerChangePhoneForm"));
+
+    // the member of the IC card on the reader, then the new phone twice on the till's own screen
+    testsupport::SimulatedSmartCard reader;
+    platform::RegisterCardServiceFactory(&reader);
+    platform::TCardData onReader;
+    onReader.SerialNo = 91;
+    onReader.CenterData.CardUserNum = 91;
+    onReader.CenterData.PrintedNum = "P91";
+    onReader.IssueData.State = platform::cardstate::Issued;
+    reader.LayCard(onReader);
+    WhenShown<cards::TFrmCustomerChangePhone>([](cards::TFrmCustomerChangePhone &screen) {
+        EXPECT_EQ(screen.windowTitle(), QString::fromUtf8("储值卡换绑"));
+        QTest::keyClicks(screen.PhoneEdit(), "13800000091");
+        QFocusEvent toRepeat(QEvent::FocusIn);
+        QApplication::sendEvent(screen.RepeatEdit(), &toRepeat);
+        QTest::keyClicks(screen.RepeatEdit(), "13800000091");
+        QTest::keyClick(screen.RepeatEdit(), Qt::Key_Return);
+    });
+    fakecenter::TenantState &tenant = server.Tenant("4020");
+    prompt.ExpectConfirm("会员卡绑定将发送验证码到录入手机号，是否继续？").Answer(true);
+    prompt.Expect(testsupport::PromptKind::InputNumberString, "请输入短信验证码：").AnswerBy([&tenant] {
+        const json sent = tenant.DataSet("smsCodes");
+        return testsupport::PromptAnswer(sent.empty() ? std::string() : sent.back()["code"].get<std::string>());
+    });
+    prompt.ExpectMessage("会员卡[P91]绑定成功！");
+    params::TCardScreenArgs args;
+    args.Medium = "IC卡";
+    EXPECT_TRUE(params::CardScreens().ShowCustomerChangePhoneForm(args));
+    EXPECT_TRUE(prompt.AllAnswered()) << "no re-binding question for a member without phone";
+    const json sent = tenant.DataSet("smsCodes");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["phone"], "13800000091") << "the code goes to the new phone";
+    const auto bound = server.JournalOf("CustomerRPC.changeBind");
+    ASSERT_EQ(bound.size(), 1u);
+    EXPECT_EQ(bound[0].Params[0]["phone"], "13800000091");
+    EXPECT_EQ(bound[0].Params[0]["cardUserNum"], 91);
+    platform::RegisterCardServiceFactory(nullptr);
     steps.ShutDown();
 }
 

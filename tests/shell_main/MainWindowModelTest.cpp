@@ -103,6 +103,30 @@ TEST_F(MainWindowModelTest, KeysRunTheirTilesAndAnEntryNotBuiltIsRefusedByName)
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(MainWindowModelTest, ACardTileWhoseScreenTheTillLacksIsHiddenAndItsKeyDoesNothing)
+{
+    TMainWindowEnv env = Env();
+    env.Options.CardMode = true;
+    env.FeatureAvailable = [](const std::string &name) {
+        return name == feature::kCardQuery || name == feature::kCardReplace;
+    };
+    TMainWindowModel &m = Model(std::move(env));
+    m.WindowShow();
+    for (const char *name : {feature::kCardQuery, feature::kCardReplace})
+        Entry(name);
+    SetUser("张三");
+    EXPECT_TRUE(m.Tile("1").Visible);
+    EXPECT_FALSE(m.Tile("2").Visible) << "card initialisation is not on this till";
+    EXPECT_TRUE(m.Tile("4").Visible);
+    EXPECT_FALSE(m.Tile("6").Visible);
+    EXPECT_TRUE(m.Tile("5").Visible) << "the other tiles stay";
+    m.PressKey("2");
+    m.PressKey("6");
+    m.PressKey("4");
+    EXPECT_EQ(calls, std::vector<std::string>{"card replacement"});
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(MainWindowModelTest, TheSaleScreenOpensWithItsProgressAndShowsTheFrame)
 {
     TMainWindowEnv env = Env();

@@ -128,6 +128,11 @@ ScriptedPrompt::Expectation &ScriptedPrompt::Expectation::Answer(const std::stri
     m_answer = value;
     return *this;
 }
+ScriptedPrompt::Expectation &ScriptedPrompt::Expectation::AnswerBy(std::function<PromptAnswer()> make)
+{
+    m_answerBy = std::move(make);
+    return *this;
+}
 ScriptedPrompt::Expectation &ScriptedPrompt::Expectation::Answer(const char *value)
 {
     m_answer = std::string(value);
@@ -205,7 +210,7 @@ PromptAnswer ScriptedPrompt::Ask(PromptRecord record)
                       << next.m_text.value_or("<any>") << "\"\n  shown    " << description;
         return std::monostate{};
     }
-    return next.m_answer;
+    return next.m_answerBy ? next.m_answerBy() : next.m_answer;
 }
 
 template <typename T>

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +99,8 @@ public:
         Expectation &Cancel();
         //! Also requires the caption.
         Expectation &WithCaption(std::string caption);
+        //! The answer made when the prompt is shown (what a server was sent by then).
+        Expectation &AnswerBy(std::function<PromptAnswer()> make);
 
     private:
         friend class ScriptedPrompt;
@@ -105,6 +108,7 @@ public:
         std::optional<std::string> m_text;
         std::optional<std::string> m_caption;
         PromptAnswer m_answer;
+        std::function<PromptAnswer()> m_answerBy;
     };
 
     ScriptedPrompt() = default;

@@ -1,6 +1,10 @@
 #include "cards/binding/PhoneBindingModel.h"
 
 #include "cards/member/BindCustomerCardModel.h"
+#include "cards/member/CardUserOfCustomer.h"
+#include "cards/member/MemberInputModel.h"
+#include "params/members/MemberReads.h"
+#include "platform/cards/CardCodecs.h"
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "core/TextUtils.h"
@@ -116,20 +120,53 @@ void PhoneBindingModel::Cancel()
         m_outcome = Outcome::Cancelled;
 }
 
+IcMemberRead ReadIcCardMember(const PhoneBindingParts &parts, std::unique_ptr<model::TCardUser> &card,
+                              std::unique_ptr<model::TCustomerDTO> &member)
+{
+    core::IPrompt &prompt = *parts.Prompt;
+    try {
+        auto service = parts.CardService();
+        const int state = service->ReadIssueData().State;
+        if (state == platform::cardstate::Issued) {
+            card = params::RemoteReadCardUser(service->ReadCardData(false).CenterData.CardUserNum, memberops::kRebind);
+        } else if (state == platform::cardstate::ECard) {
+            const int cardUserNum = service->ReadCenterData().CardUserNum;
+            try {
+                card = params::RemoteReadCardUser(cardUserNum, memberops::kRebind);
+            } catch (const std::exception &) {
+                card.reset(); // a switched card the centre cannot read has no card user here
+            }
+        } else {
+            prompt.message(core::Format("消费卡处于[%s]状态，不能继续操作", platform::CardStateName(state)));
+            return IcMemberRead::Ended;
+        }
+        if (!card) {
+            prompt.message(phonebindtexts::kNoCardUser);
+            return IcMemberRead::Ended;
+        }
+        member = params::ReadMemberByCardUserNum(card->CardUserNum, memberops::kRebind);
+        if (!member)
+            return IcMemberRead::Ended;
+        CardChoiceParts choice;
+        choice.Prompt = parts.Prompt;
+        return SelectCardUserOfCustomer(card, *member, memberops::kRebind, choice) ? IcMemberRead::Taken
+                                                                                    : IcMemberRead::Ended;
+    } catch (const std::exception &) {
+        card.reset();
+        member.reset();
+        return IcMemberRead::NotRead;
+    }
+}
+
 bool ShowCustomerChangePhoneForm(const PhoneBindingParts &parts, const std::function<void(PhoneBindingModel &)> &run)
 {
     core::IPrompt &prompt = *parts.Prompt;
     std::unique_ptr<model::TCardUser> card;
     std::unique_ptr<model::TCustomerDTO> member;
-    bool found = false;
-    if (parts.ReadIcMember) {
-        try {
-            found = parts.ReadIcMember(card, member) && member;
-        } catch (const std::exception &) {
-            found = false; // the member input dialog follows
-        }
-    }
-    if (!found) {
+    const IcMemberRead read = parts.CardService ? ReadIcCardMember(parts, card, member) : IcMemberRead::NotRead;
+    if (read == IcMemberRead::Ended)
+        return false;
+    if (read == IcMemberRead::NotRead) {
         card.reset();
         member.reset();
         if (!parts.InputMember || !parts.InputMember(card, member) || !member)

@@ -10,6 +10,7 @@
 #include "model/cards.h"
 #include "model/memberdto.h"
 #include "platform/KeyboardSignal.h"
+#include "platform/cards/ISmartCardService.h"
 
 #include <functional>
 #include <memory>
@@ -30,16 +31,16 @@ inline constexpr const char *kSamePhone = "手机号码不能跟原号码[%s]一
 inline constexpr const char *kBindSms = "会员卡绑定将发送验证码到录入手机号，是否继续？";
 inline constexpr const char *kRebindSms = "会员卡换绑将发送验证码到顾客原登记手机，是否继续？";
 inline constexpr const char *kBound = "会员卡[%s]绑定成功！";
+inline constexpr const char *kNoCardUser = "当前消费卡用户不存在，请确认是否为合法消费卡用户！";
 } // namespace phonebindtexts
 
 struct PhoneBindingParts
 {
     core::IPrompt *Prompt = nullptr;
     platform::IKeyboardSignal *Keyboard = nullptr;
-    //! The member of the IC card on the reader; false when there is none to take (the member
-    //! input dialog follows). Null: no reader.
-    std::function<bool(std::unique_ptr<model::TCardUser> &card, std::unique_ptr<model::TCustomerDTO> &member)>
-        ReadIcMember;
+    //! The card service over the reader when the screen's medium is the IC card: the member is
+    //! first looked for on the card there. Null: the member input dialog alone.
+    std::function<std::unique_ptr<platform::ISmartCardService>()> CardService;
     //! The member input dialog with the operation "换邦"; false on cancel.
     std::function<bool(std::unique_ptr<model::TCardUser> &card, std::unique_ptr<model::TCustomerDTO> &member)>
         InputMember;
@@ -84,6 +85,16 @@ private:
     std::string m_repeat;
     Outcome m_outcome = Outcome::Open;
 };
+
+//! What reading the IC card on the reader gave the screen.
+enum class IcMemberRead {
+    Taken,   //!< the member and its card user of the card
+    Ended,   //!< the card was read and refused (the cashier was told): the screen ends
+    NotRead, //!< no card could be read: the member input dialog follows
+};
+//! The member of the IC card on the reader with its card user for "换邦".
+IcMemberRead ReadIcCardMember(const PhoneBindingParts &parts, std::unique_ptr<model::TCardUser> &card,
+                              std::unique_ptr<model::TCustomerDTO> &member);
 
 //! Finds the member and its card, asks before a re-binding and runs the screen over `run`;
 //! true when a phone was bound.

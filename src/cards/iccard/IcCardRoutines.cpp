@@ -1,5 +1,6 @@
 #include "cards/iccard/IcCardRoutines.h"
 
+#include "cards/iccard/MemberCardUpgrade.h"
 #include "cards/iccard/OriginalCardTakeover.h"
 #include "cards/input/CardUserInputModel.h"
 #include "config/TenantLists.h"
@@ -54,19 +55,6 @@ std::string SerialText(const platform::TCardData &card)
     return std::to_string(card.SerialNo);
 }
 
-//! The journal entry of a marking that waits for the card.
-params::TCardOpEntry SwitchEntry(const platform::TCardData &card, const model::TCardUser &user, const IcCardParts &parts)
-{
-    params::TCardOpEntry entry;
-    entry.Kind = kIcSwitchJournalKind;
-    entry.DocumentNum = SerialText(card);
-    entry.CardSerial = SerialText(card);
-    entry.CardUserNum = user.CardUserNum;
-    entry.Stage = params::TCardOpStage::Central;
-    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", IcNow(parts));
-    entry.Records.push_back(params::WithoutSecrets(user));
-    return entry;
-}
 
 //! Marks the card switched and puts a lost printed number back; raises what the card raised.
 void MarkCard(platform::ISmartCardService &service, const platform::TCardData &card, const model::TCardUser &user)
@@ -87,7 +75,7 @@ void MarkCard(platform::ISmartCardService &service, const platform::TCardData &c
 bool MarkCardBounded(const platform::TCardData &card, const model::TCardUser &user, const IcCardParts &parts)
 {
     core::IPrompt &prompt = *parts.Prompt;
-    params::TCardOpEntry entry = SwitchEntry(card, user, parts);
+    params::TCardOpEntry entry = CardWriteEntry(kIcSwitchJournalKind, SerialText(card), user, IcNow(parts));
     if (parts.Journal)
         parts.Journal->Write(entry);
     for (;;) {
@@ -136,6 +124,51 @@ bool Exempt(const platform::TCardData &card, const model::TCardUser &user, const
 }
 
 } // namespace
+
+params::TCardOpEntry CardWriteEntry(const char *kind, const std::string &serial, const model::TCardUser &user,
+                                    core::TDateTime time)
+{
+    params::TCardOpEntry entry;
+    entry.Kind = kind;
+    entry.DocumentNum = serial;
+    entry.CardSerial = serial;
+    entry.CardUserNum = user.CardUserNum;
+    entry.Stage = params::TCardOpStage::Central;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", time);
+    entry.Records.push_back(params::WithoutSecrets(user));
+    return entry;
+}
+
+std::unique_ptr<model::TCardUser> WaitingCardWrite(const params::TCardOpJournal *journal, const char *kind,
+                                                   const std::string &serial, params::TCardOpEntry &entry)
+{
+    if (!journal)
+        return nullptr;
+    const std::filesystem::path file = journal->FileOf(kind, serial);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        return nullptr;
+    entry = params::TCardOpJournal::Read(file);
+    const auto *user = entry.RecordAs<model::TCardUser>();
+    if (!user)
+        return nullptr;
+    return std::unique_ptr<model::TCardUser>(static_cast<model::TCardUser *>(user->Clone().release()));
+}
+
+platform::TCenterData CentreDataOf(const model::TCardUser &user, int cardType)
+{
+    platform::TCenterData centre;
+    try {
+        centre.BookCode = std::stoi(user.SystemBookCode);
+    } catch (const std::exception &) {
+        centre.BookCode = 0;
+    }
+    centre.CardUserNum = user.CardUserNum;
+    centre.InitTime = user.CardUserInitTime;
+    centre.PrintedNum = user.CardUserPrintedNum;
+    centre.CardType = cardType;
+    return centre;
+}
 
 bool GetCardPrintedNum(const platform::TCenterData &centre, std::string &printedNum, const IcCardParts &parts)
 {
@@ -289,37 +322,43 @@ bool CompleteElectronicCardSwitch(const platform::TCardData &card, std::string &
     }
 }
 
-IcReadResolution ResolveReadIcCard(const platform::TCardData &card, const IcReadSteps &steps, const IcCardParts &parts)
+std::optional<IcReadResolution> WritePendingCardWrites(const platform::TCardData &card, const IcCardParts &parts)
 {
     IcReadResolution result;
-    // a card write the cashier gave up on is made before anything else
     if (RewriteTakenOverCard(card, parts, result.PrintedNum, result.CardUserNum)) {
         result.What = IcReadResolution::Next::ReopenElectronic;
         return result;
     }
-    if (parts.Journal) {
-        const std::filesystem::path file = parts.Journal->FileOf(kIcSwitchJournalKind, SerialText(card));
-        std::error_code ec;
-        if (std::filesystem::exists(file, ec)) {
-            params::TCardOpEntry entry = params::TCardOpJournal::Read(file);
-            const auto *user = entry.RecordAs<model::TCardUser>();
-            if (user) {
-                try {
-                    auto service = parts.CardService();
-                    MarkCard(*service, card, *user);
-                    parts.Journal->Remove(entry);
-                    result.What = IcReadResolution::Next::ReopenElectronic;
-                    result.PrintedNum = user->CardUserPrintedNum;
-                    result.CardUserNum = user->CardUserNum;
-                } catch (const std::exception &e) {
-                    parts.Journal->Note(entry, e.what());
-                    parts.Prompt->message(iccardtexts::kWriteFailed);
-                    result.What = IcReadResolution::Next::Stop;
-                }
-                return result;
-            }
-        }
+    // an upgrade's card write: the card is written from the centre's data and read as the card
+    // it now is
+    if (RewriteUpgradedCard(card, parts, result.PrintedNum, result.CardUserNum))
+        return result;
+    params::TCardOpEntry entry;
+    const std::unique_ptr<model::TCardUser> user =
+        WaitingCardWrite(parts.Journal, kIcSwitchJournalKind, SerialText(card), entry);
+    if (!user)
+        return std::nullopt;
+    try {
+        auto service = parts.CardService();
+        MarkCard(*service, card, *user);
+        parts.Journal->Remove(entry);
+        result.What = IcReadResolution::Next::ReopenElectronic;
+        result.PrintedNum = user->CardUserPrintedNum;
+        result.CardUserNum = user->CardUserNum;
+    } catch (const std::exception &e) {
+        parts.Journal->Note(entry, e.what());
+        parts.Prompt->message(iccardtexts::kWriteFailed);
+        result.What = IcReadResolution::Next::Stop;
     }
+    return result;
+}
+
+IcReadResolution ResolveReadIcCard(const platform::TCardData &card, const IcReadSteps &steps, const IcCardParts &parts)
+{
+    // a card write the cashier gave up on is made before anything else
+    if (std::optional<IcReadResolution> pending = WritePendingCardWrites(card, parts))
+        return *pending;
+    IcReadResolution result;
     const bool original = steps.IsOriginalSystemCard && steps.IsOriginalSystemCard(card);
     if (card.IssueData.State == platform::cardstate::ECard) {
         bool done;

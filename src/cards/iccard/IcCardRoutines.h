@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace cards {
@@ -63,6 +64,16 @@ struct IcCardParts
     core::TDateTime ExemptionCutOff;
 };
 
+//! The journal entry of a card write that waits for the card of that serial.
+params::TCardOpEntry CardWriteEntry(const char *kind, const std::string &serial, const model::TCardUser &user,
+                                    core::TDateTime time);
+//! The card user of a card write of that kind that waits for the card of that serial, with its
+//! entry; null when none waits.
+std::unique_ptr<model::TCardUser> WaitingCardWrite(const params::TCardOpJournal *journal, const char *kind,
+                                                   const std::string &serial, params::TCardOpEntry &entry);
+//! The centre data a card of the card user carries.
+platform::TCenterData CentreDataOf(const model::TCardUser &user, int cardType);
+
 //! The card's printed number, or the central one written back by the repair dialog.
 bool GetCardPrintedNum(const platform::TCenterData &centre, std::string &printedNum, const IcCardParts &parts);
 
@@ -100,5 +111,11 @@ struct IcReadSteps
 };
 
 IcReadResolution ResolveReadIcCard(const platform::TCardData &card, const IcReadSteps &steps, const IcCardParts &parts);
+
+//! The card writes the cashier gave up on earlier for this card (a takeover, an upgrade, an
+//! electronic marking), made first by every screen that reads an IC card: nothing when none
+//! waited; ReopenElectronic with the numbers for a card now electronic; Proceed with the
+//! numbers for a card rewritten as an IC card (read it again); Stop when the write failed again.
+std::optional<IcReadResolution> WritePendingCardWrites(const platform::TCardData &card, const IcCardParts &parts);
 
 } // namespace cards

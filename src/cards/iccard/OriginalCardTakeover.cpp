@@ -19,7 +19,6 @@
 
 #include <cmath>
 #include <exception>
-#include <filesystem>
 
 namespace cards {
 
@@ -71,16 +70,7 @@ void WriteTakenOverCard(platform::ISmartCardService &service, const model::TCard
     service.RecycleCard();
     TakeoverLog().LogInfo("完成原卡加密");
     TakeoverLog().LogInfo("开始写入IC卡");
-    platform::TCenterData centre;
-    try {
-        centre.BookCode = std::stoi(user.SystemBookCode);
-    } catch (const std::exception &) {
-        centre.BookCode = 0;
-    }
-    centre.CardUserNum = user.CardUserNum;
-    centre.InitTime = user.CardUserInitTime;
-    centre.PrintedNum = user.CardUserPrintedNum;
-    centre.CardType = cardType;
+    const platform::TCenterData centre = CentreDataOf(user, cardType);
     platform::TIssueData issue;
     issue.Deadline = user.CardUserDeadline;
     issue.BranchNum = params::Session().BranchNum();
@@ -432,17 +422,9 @@ bool SwitchOriginalMemberCard(const platform::TCardData &card, std::string &prin
         cardUserNum = user->CardUserNum;
         TakeoverLog().LogInfo("开始切换卡结构");
         const bool written = WriteBounded(card, *user, cardType, parts);
-        if (!written && parts.Card.Journal) {
-            params::TCardOpEntry entry;
-            entry.Kind = kIcTakeoverJournalKind;
-            entry.DocumentNum = std::to_string(card.SerialNo);
-            entry.CardSerial = entry.DocumentNum;
-            entry.CardUserNum = user->CardUserNum;
-            entry.Stage = params::TCardOpStage::Central;
-            entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", TakeoverNow(parts));
-            entry.Records.push_back(params::WithoutSecrets(*user));
-            parts.Card.Journal->Write(entry);
-        }
+        if (!written && parts.Card.Journal)
+            parts.Card.Journal->Write(
+                CardWriteEntry(kIcTakeoverJournalKind, std::to_string(card.SerialNo), *user, TakeoverNow(parts)));
         if (user->CardUserStorage == "IC卡") {
             try {
                 params::RemoteChangeCardStorage(user->CardUserNum, "电子卡", UserName());
@@ -470,14 +452,9 @@ bool SwitchOriginalMemberCard(const platform::TCardData &card, std::string &prin
 bool RewriteTakenOverCard(const platform::TCardData &card, const IcCardParts &parts, std::string &printedNum,
                           int &cardUserNum)
 {
-    if (!parts.Journal)
-        return false;
-    const std::filesystem::path file = parts.Journal->FileOf(kIcTakeoverJournalKind, std::to_string(card.SerialNo));
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec))
-        return false;
-    params::TCardOpEntry entry = params::TCardOpJournal::Read(file);
-    const auto *user = entry.RecordAs<model::TCardUser>();
+    params::TCardOpEntry entry;
+    const std::unique_ptr<model::TCardUser> user =
+        WaitingCardWrite(parts.Journal, kIcTakeoverJournalKind, std::to_string(card.SerialNo), entry);
     if (!user)
         return false;
     try {

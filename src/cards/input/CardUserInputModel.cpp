@@ -10,6 +10,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "model/StateOps.h"
 #include "params/members/CardChecks.h"
+#include "params/members/ChainPayCodes.h"
 #include "params/members/CardLookups.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
@@ -730,6 +731,14 @@ bool CardUserInputModel::ResolvePayCode()
                                                    core::MaskPaymentCode(openId),
                                                    std::to_string(member->CustomerId), m_result->CardUserNum));
             }
+        } catch (const std::exception &e) {
+            Refuse(PayCodeReadRefusal(session, e));
+            return false;
+        }
+    } else if (params::IsChainPayCode(code)) {
+        // a code of the partner chain's card programme: the chain names the member
+        try {
+            m_result = params::ReadCardUserByChainPayCode(code);
         } catch (const std::exception &e) {
             Refuse(PayCodeReadRefusal(session, e));
             return false;

@@ -254,6 +254,8 @@ void MemberInputModel::Show()
     if (m_env.IcMode || session.TenantLists().Contains(config::tenantlist::IcCardByNumber, session.BookCode()))
         m_panels[Index(MemberMedium::IcCard)].Visible = true;
     ApplySequence();
+    if (m_env.BoxShowMemberPage)
+        m_env.BoxShowMemberPage();
 }
 
 void MemberInputModel::SelectMedium(MemberMedium medium)
@@ -643,6 +645,7 @@ bool BindUnboundCard(model::TCustomerDTO &member, const std::string &operation, 
         member.LevelDeadline = bound->LevelDeadline;
         member.Phone = bound->Phone;
     }
+    member.JustBound = true;
     return true;
 }
 
@@ -665,6 +668,7 @@ bool InputVipCustomer(std::unique_ptr<model::TCardUser> &card,
     std::unique_ptr<model::TCardUser> icCard;
     {
         MemberInputModel dialog(operation, env);
+        const std::shared_ptr<void> devices = env.AttachDevices ? env.AttachDevices(dialog) : nullptr;
         dialog.Show();
         run(dialog);
         memos.MemberDialogOpen = false;

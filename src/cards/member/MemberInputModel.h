@@ -101,9 +101,14 @@ struct MemberInputEnv
     //! Issues an electronic card for a phone nobody has (the member text): 1 when issued. Null:
     //! the till has no card issue, and the offer is not made.
     std::function<int(const std::string &memberText)> IssueElectronicCard;
-    //! The payment box: input ended, close the member page.
+    //! The payment box: the member page opens when the dialog shows; input ended, close the
+    //! member page.
+    std::function<void()> BoxShowMemberPage;
     std::function<void()> BoxInputEnded;
     std::function<void()> BoxCloseMemberPage;
+    //! Joins the dialog's devices (the reader, the IC button, the payment box, the IoT device) for
+    //! as long as the dialog lives; null: none.
+    std::function<std::shared_ptr<void>(class MemberInputModel &dialog)> AttachDevices;
 };
 
 class MemberInputModel
@@ -170,6 +175,8 @@ public:
     std::unique_ptr<model::TCardUser> TakeIcCardUser() { return std::move(m_picked); }
 
     static int Index(MemberMedium medium) { return static_cast<int>(medium) + 1; }
+    //! The environment, where the devices hook themselves in.
+    MemberInputEnv &Env() { return m_env; }
 
 private:
     bool IsInputOperation() const;

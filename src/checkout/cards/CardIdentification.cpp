@@ -353,6 +353,20 @@ bool Identification::ReaderPath()
         platform::TCardData card = service->ReadCardData(m_policy.ReaderBeeps);
         if (m_policy.ReaderLogs)
             core::LogInfo("完成读卡" + Masked(card.CenterData.PrintedNum));
+        // a card write the cashier gave up on earlier is made before the card is used
+        if (m_parts.Ports.WritePendingCardData) {
+            std::string printed;
+            int cardUserNum = 0;
+            const int pending = m_parts.Ports.WritePendingCardData(card, printed, cardUserNum);
+            if (pending < 0)
+                return Stop();
+            if (pending == 1) {
+                m_result.CardData = card;
+                return Restart(printed, cardUserNum, "开始切换电子卡消费1：", "完成切换电子卡消费1：");
+            }
+            if (pending == 2)
+                card = service->ReadCardData(m_policy.ReaderBeeps);
+        }
         m_result.CardData = card;
         if (!Switches(card, *service))
             return false;

@@ -114,6 +114,13 @@ struct TCardTenderPorts
     std::function<void(const platform::TCardData &cardData)> RepairIcCardTotals;
     //! The member query screen for a card of the medium.
     std::function<void(const std::string &medium)> ShowCustomerQueryForm;
+
+    // --- chip cards just read ----------------------------------------------------------------
+    //! Makes first a card write given up on earlier for the card just read: 0 none waited;
+    //! 1 the card is now an electronic card of the printed and card user numbers; 2 the card
+    //! was rewritten and must be read again; -1 the write failed again (the cashier was told).
+    std::function<int(const platform::TCardData &cardData, std::string &printedNum, int &cardUserNum)>
+        WritePendingCardData;
 };
 
 } // namespace checkout

@@ -11,6 +11,7 @@
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/MemberRpcService.h"
 #include "services/rpc/PointJobs.h"
+#include "services/rpc/VipCustomerRpcService.h"
 
 #include <cmath>
 #include <exception>
@@ -132,6 +133,11 @@ void RegisterCardRemoteMessagePump(std::function<void()> pump)
 {
     std::lock_guard lock(g_mutex);
     g_pump = std::move(pump);
+}
+
+void RunCardRemoteMessagePump()
+{
+    RunMessagePump();
 }
 
 void RegisterCardRemoteService(TCardRemoteCreator creator)
@@ -690,6 +696,27 @@ bool SameCardUserProfile(const model::TCardUser *a, const model::TCardUser *b)
            && a->CardUserStorage == b->CardUserStorage && a->CardUserCardType == b->CardUserCardType
            && a->CardUserEnrollShop == b->CardUserEnrollShop
            && a->CardUserCardTypeName == b->CardUserCardTypeName && a->CardUserPassword == b->CardUserPassword;
+}
+
+std::unique_ptr<model::TCardUserUpgrade> RemoteGetCardUserUpgrade(int cardUserNum, int cardType)
+{
+    return CardService()->GetCardUserUpgradeV2(Session().BookCode(), cardUserNum, cardType);
+}
+
+void RemoteUpdateCardUserUpgrade(const model::TCardUserUpgrade &upgrade)
+{
+    ISessionState &session = Session();
+    const auto user = session.ActiveUser();
+    CardService()->UpdateCardUserUpgradeV3(session.BookCode(), upgrade, user ? user->AppUserName : std::string());
+}
+
+std::unique_ptr<model::TWecomCustomerDTO> RemoteCheckWecomCustomer(services::rpc::IVipCustomerRpcService &service,
+                                                                   const std::string &customerId)
+{
+    ISessionState &session = Session();
+    session.Log().LogInfo(core::Format("开始获取企业微信会员%s", customerId));
+    const TLookupEnd end(core::Format("完成获取企业微信会员%s", customerId));
+    return service.CheckWecomCustomer(session.BookCode(), customerId);
 }
 
 } // namespace params

@@ -17,6 +17,7 @@
 namespace services::rpc {
 class ICardRemoteRpcService;
 class IMemberRpcService;
+class IVipCustomerRpcService;
 } // namespace services::rpc
 
 namespace model {
@@ -41,6 +42,8 @@ void RegisterCardMemberService(TCardMemberCreator creator);
 //! (also after its error), so that the screen repaints while cards are read one after another.
 //! Null: none (a till without a message loop).
 void RegisterCardRemoteMessagePump(std::function<void()> pump);
+//! One pass of the registered message pump, for the look-ups outside this module.
+void RunCardRemoteMessagePump();
 
 //! The member's analysis at the member centre; an empty record when it has none. The error
 //! passes through.
@@ -263,5 +266,15 @@ void SaveDefaultMasfTemplate(std::string_view templateListText);
 const services::json::receipt::TDllMasfPosTemplateContext *
 FindMasfTemplate(const std::vector<services::json::receipt::TDllMasfPosTemplateContext> &list,
                  const std::string &id);
+
+//! The card user's pending card-type upgrade at the card service; null when none.
+std::unique_ptr<model::TCardUserUpgrade> RemoteGetCardUserUpgrade(int cardUserNum, int cardType);
+//! Reports the upgrade applied, in the logged-in user's name.
+void RemoteUpdateCardUserUpgrade(const model::TCardUserUpgrade &upgrade);
+
+//! The member's enterprise-WeChat state for the till's tenant, between its start and finish
+//! lines; ends with the message pump. Null when the service has no answer.
+std::unique_ptr<model::TWecomCustomerDTO> RemoteCheckWecomCustomer(services::rpc::IVipCustomerRpcService &service,
+                                                                   const std::string &customerId);
 
 } // namespace params

@@ -179,6 +179,16 @@ bool ICardScreens::ShowExchangeConsumeForm(const TCardScreenArgs &)
     NotFilled("ShowExchangeConsumeForm");
 }
 
+bool ICardScreens::InputOnlineCard(std::string &, int &)
+{
+    NotFilled("InputOnlineCard");
+}
+
+bool ICardScreens::InputCrmOnlineCard(std::string &, int &)
+{
+    NotFilled("InputCrmOnlineCard");
+}
+
 void RegisterCardScreens(ICardScreens *screens)
 {
     g_screens = screens;

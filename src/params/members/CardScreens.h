@@ -81,6 +81,10 @@ public:
     virtual bool ShowPaidMembershipForm(const TCardScreenArgs &args);
     virtual bool ShowVipExchangeCardForm(const TCardScreenArgs &args);
     virtual bool ShowExchangeConsumeForm(const TCardScreenArgs &args);
+    //! The card issue's electronic-card dialogs: true with the member text and its kind (0 QR
+    //! code, 1 phone, 2 card number).
+    virtual bool InputOnlineCard(std::string &memberText, int &kind);
+    virtual bool InputCrmOnlineCard(std::string &memberText, int &kind);
 
 protected:
     //! Raises the entry's name followed by "接口尚未实现！".

@@ -84,7 +84,8 @@ void AddPromotionTagItem(TPosItemExList &list,
     list.push_back(std::move(tag));
 }
 
-//! The branch sells the item at its own store-matrix price.
+} // namespace
+
 bool SoldAtOwnMatrixPrice(int itemNum)
 {
     ISessionState &session = Session();
@@ -96,7 +97,11 @@ bool SoldAtOwnMatrixPrice(int itemNum)
     return matrix && matrix->StoreMatrixPriceEnabled && matrix->StoreMatrixRegularPrice > 0.001;
 }
 
-} // namespace
+bool LeftOutOfHeadOfficeDocument(int documentBranchNum, int itemNum)
+{
+    return documentBranchNum == kDocumentTagsHeadOffice && Session().BranchNum() != kDocumentTagsHeadOffice
+           && SoldAtOwnMatrixPrice(itemNum);
+}
 
 TPosItemExList BuildPromotionTagItems(const model::TPolicyPromotion &promotion,
                                       const TPriceTagServers &servers)

@@ -22,4 +22,11 @@ TPosItemExList BuildAdjustmentTagItems(const model::TPriceAdjustment &adjustment
                                        bool headquartersDocument,
                                        const TPriceTagServers &servers = {});
 
+//! The branch sells the item at its own store-matrix price (its own prices switched on and the
+//! item's branch record with an enabled regular price above 0.001).
+bool SoldAtOwnMatrixPrice(int itemNum);
+//! A head-office document (of branch 99) leaves the item out at another branch that sells it
+//! at its own price: the head office does not set that branch's prices.
+bool LeftOutOfHeadOfficeDocument(int documentBranchNum, int itemNum);
+
 } // namespace params

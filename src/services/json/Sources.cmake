@@ -67,6 +67,7 @@ list(APPEND SERVICES_SOURCES
   json/face/FaceTerminalJson.cpp json/face/FaceTerminalJson.h
   json/face/FaceTerminalRequests.cpp json/face/FaceTerminalRequests.h
   json/item/PosImageUploadJson.cpp json/item/PosImageUploadJson.h
+  json/card/QzqMmemberJson.cpp json/card/QzqMmemberJson.h
 )
 # the tenant proxy's server set and sale information
 list(APPEND SERVICES_SOURCES

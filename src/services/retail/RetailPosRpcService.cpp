@@ -593,9 +593,18 @@ public:
                                                   TRpcFailure::Raise);
         RunRpcOperation(m_provider, op, ObjectParam(json::TPosExchangeRecordPosDTOJson::ToJson(record)), IgnoreResult);
     }
-    void UpdatePricetagRequestPrintCount(const std::string &, const std::string &) override
+    void UpdatePricetagRequestPrintCount(const std::string &bookCode, const std::string &requestFid) override
     {
-        RaiseNotImplemented(kClassName);
+        // A count the server missed only understates the prints; the print itself stands.
+        static const TRpcOperation op = RetailRow("PriceTagRequestRPC.updatePricetagRequestPrintCount",
+                                                  "PriceTagRequestRPC.updatePricetagRequestPrintCount RPC ERROR：",
+                                                  30000,
+                                                  10000,
+                                                  TRpcFailure::Quiet);
+        RunRpcOperation(m_provider,
+                        op,
+                        ObjectParam({{"systemBookCode", bookCode}, {"priceTagRequestFid", requestFid}}),
+                        IgnoreResult);
     }
     std::unique_ptr<model::TPosItemPackageArray> FindPosItemPackages(const std::string &) override
     {

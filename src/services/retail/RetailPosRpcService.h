@@ -183,6 +183,7 @@ public:
                                            int pageSize) = 0;
     virtual void UploadExchangeRecord(const std::string &bookCode,
                                       const model::TPosExchangeRecordPosDTO &record) = 0;
+    //! One more print of the price-tag request. Never raises: a failure is logged.
     virtual void UpdatePricetagRequestPrintCount(const std::string &bookCode,
                                                  const std::string &requestFid) = 0;
     virtual std::unique_ptr<model::TPosItemPackageArray>

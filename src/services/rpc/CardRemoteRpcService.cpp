@@ -8,6 +8,7 @@
 #include "services/json/card/CardUserJson.h"
 #include "services/json/cards/CardRecordsJson.h"
 #include "services/json/cards/ConsumePointJson.h"
+#include "services/json/member/CardUpgradeJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/rpc/RpcRows.h"
 
@@ -317,6 +318,25 @@ public:
         static const TRpcOperation op =
             CardRow("CardJsonRPC.findConsumePointsV2", "findConsumePointsV2 RPC ERROR：", 10000, 10000);
         return CardListRpc<json::TConsumePointJson>(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum));
+    }
+
+    void UpdateCardUserUpgradeV3(const std::string &bookCode, const model::TCardUserUpgrade &upgrade,
+                                 const std::string &userName) override
+    {
+        static const TRpcOperation op = CardRow("CardJsonRPC.updateCardUserUpgradeV3",
+                                                "updateCardUserUpgradeV3 RPC ERROR：", 10000, std::nullopt);
+        RunRpcOperation(m_provider, op,
+                        TRpcParams().Text(bookCode).Value(json::TCardUserUpgradeJson::ToJson(upgrade, true)).Text(userName),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    std::unique_ptr<model::TCardUserUpgrade> GetCardUserUpgradeV2(const std::string &bookCode, int cardUserNum,
+                                                                  int cardType) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.getCardUserUpgradeV2", "getCardUserUpgradeV2 RPC ERROR：", 10000, std::nullopt);
+        return CardRecordRpc<json::TCardUserUpgradeJson>(m_provider, op,
+                                                         TRpcParams().Text(bookCode).Int(cardUserNum).Int(cardType));
     }
 
 private:

@@ -84,7 +84,12 @@ public:
     virtual std::unique_ptr<model::TConsumePointArray> FindNoCardConsumePoints(const std::string &bookCode,
                                                                                const std::string &customerId) = 0;
     virtual std::unique_ptr<model::TConsumePointArray> FindConsumePointsV2(const std::string &bookCode,
-                                                                           int cardUserNum) = 0;
+                                                                           int cardUserNum) = 0;    //! Reports a card user's upgrade task applied (the task carries the branch that applied it).
+    virtual void UpdateCardUserUpgradeV3(const std::string &bookCode, const model::TCardUserUpgrade &upgrade,
+                                         const std::string &userName) = 0;
+    //! The card user's pending card-type upgrade; null when it has none.
+    virtual std::unique_ptr<model::TCardUserUpgrade> GetCardUserUpgradeV2(const std::string &bookCode,
+                                                                          int cardUserNum, int cardType) = 0;
 };
 
 namespace CoCardRemoteRpcService {

@@ -317,6 +317,20 @@ public:
         return found;
     }
 
+    std::unique_ptr<json::TQzqMmember> QzqzReadMember(const std::string &, int branchNum,
+                                                      const std::string &payCode) override
+    {
+        static const TRpcOperation op = QzqzRow("readMember", "readMember RPC ERROR：", 10000);
+        const TJsonValue object{{"branch_num", branchNum}, {"id", json::TrimText(payCode)}};
+        core::LogDebug("发起Zinnow卡查询:");
+        std::unique_ptr<json::TQzqMmember> answer;
+        RunRpcOperation(m_provider, op, TRpcParams().Value(object), [&](const IJsonRpcResult &r) {
+            core::LogDebug("完成Zinnow卡查询：" + QzqzReplyText(r));
+            answer = json::TQzqMmember::FromJson(r.GetResult());
+        });
+        return answer;
+    }
+
     std::unique_ptr<TQzqzConsume> QzqzCommonPay(const std::string &, const TQzqzConsume &payment) override
     {
         static const TRpcOperation op = QzqzRow("commonPay", "commonPay RPC ERROR：", 40000);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "model/memberdto.h"
+#include "services/json/card/QzqMmemberJson.h"
 #include "services/json/paybox/IotOrderJson.h"
 #include "services/jsonrpc/RpcOperation.h"
 #include "services/rpc/PartnerCardJson.h"
@@ -133,6 +134,9 @@ public:
     virtual std::unique_ptr<TBpCardJson> FindCardParam(const std::string &bookCode) = 0;
 
     // ---- the partner chain's stored card; `bookCode` is not sent by the first two ----
+    //! The chain member behind a payment code (10 s); null when the chain names none.
+    virtual std::unique_ptr<json::TQzqMmember> QzqzReadMember(const std::string &bookCode, int branchNum,
+                                                              const std::string &payCode) = 0;
     //! Takes the money (40 s); null when the chain's answer has no payment.
     virtual std::unique_ptr<TQzqzConsume> QzqzCommonPay(const std::string &bookCode, const TQzqzConsume &payment) = 0;
     //! Gives it back (40 s); null as for QzqzCommonPay.

@@ -148,7 +148,8 @@ void TMainWindowView::Refresh()
         button->setProperty("picture", QString::fromStdString(tile.Picture));
         if (tile.PictureSize > 0)
             button->setIconSize(QSize(tile.PictureSize, tile.PictureSize));
-        m_keyLabels[tile.Key]->setVisible(tile.KeyLabelVisible);
+        button->setVisible(tile.Visible);
+        m_keyLabels[tile.Key]->setVisible(tile.KeyLabelVisible && tile.Visible);
     }
     m_bottom->setText(QString::fromStdString(m_model.BottomText()));
     m_imgOn->setVisible(m_model.OnlineIndicator);

@@ -1,6 +1,7 @@
 #include "shell/wiring/CardScreensWiring.h"
 
 #include "cards/iccard/IcCardRoutines.h"
+#include "cards/iccard/MemberCardUpgrade.h"
 #include "cards/iccard/OriginalCardTakeover.h"
 #include "cards/input/CardInputDevices.h"
 #include "cards/repair/TFrmCardRepair.h"
@@ -20,18 +21,26 @@
 #include "cards/input/SmsCodeCheck.h"
 #include "cards/input/TFrmCardUserInput.h"
 #include "cards/binding/PhoneBindingModel.h"
+#include "cards/binding/TFrmCustomerChangePhone.h"
 #include "cards/hints/TFrmCustomerAnalysis.h"
+#include "params/members/CardRemote.h"
 #include "params/members/PayCodeMembers.h"
 #include "services/rpc/VipCustomerRpcService.h"
+#include "cards/member/MemberInputDevices.h"
 #include "cards/member/MemberInputModel.h"
 #include "cards/member/TFrmCustomerrBind.h"
 #include "cards/member/TFrmVipCustomerInput.h"
+#include "cards/online/OnlineCardViews.h"
+#include "config/TillIdentity.h"
+#include "platform/SettingsFile.h"
 #include "cards/pinpad/PasswordPadViews.h"
 #include "ui/QtScheduler.h"
 #include <QCoreApplication>
 #include "params/layout/TouchLayout.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/members/CardScreens.h"
+#include "params/members/ChainPayCodes.h"
+#include "platform/SettingsFile.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "services/context/HostContext.h"
@@ -58,6 +67,8 @@ constexpr const char *kVerifyCardPassword = "VerifyCardPassword";
 constexpr const char *kInputNewCardPassword = "InputNewCardPassword";
 constexpr const char *kShowCustomerChangePhoneForm = "ShowCustomerChangePhoneForm";
 constexpr const char *kShowCustomerAnalysis = "ShowCustomerAnalysis";
+constexpr const char *kInputOnlineCard = "InputOnlineCard";
+constexpr const char *kInputCrmOnlineCard = "InputCrmOnlineCard";
 
 //! The tenant's exemption from the balance rule of the electronic switch: entries
 //! "<tenant>:<kind a-d>[:<yyyy-mm-dd cut-off of kind a>]".
@@ -110,7 +121,8 @@ public:
         return entry == kInputCardUser || entry == kChooseCardStorage || entry == kShowCardRepairForm ||
                entry == kShowCardConsumeForm || entry == kShowCardUnpayForm || entry == kShowPosOrderViewByNo ||
                entry == kInputVipCustomer || entry == kVerifyCardPassword || entry == kInputNewCardPassword ||
-               entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis;
+               entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis || entry == kInputOnlineCard ||
+               entry == kInputCrmOnlineCard;
     }
 
     bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member) override
@@ -123,7 +135,7 @@ public:
         parts.AltVoiceTenant = session.TenantLists().Contains(config::tenantlist::AltVoicePrompt, session.BookCode());
         parts.CheckWecom = [](const std::string &customerId) {
             const auto service = services::rpc::CoVipCustomerRpcService::Create();
-            return params::QueryWecomMember(*service, params::Session().BookCode(), customerId);
+            return params::RemoteCheckWecomCustomer(*service, customerId);
         };
         return cards::ShowCustomerAnalysis(voiceFile, levelRank, member, parts,
                                            [](const cards::CustomerAnalysisView &view) {
@@ -132,43 +144,32 @@ public:
                                            });
     }
 
-    //! The member comes from the member input dialog ("换邦"); the screen runs on the till's
-    //! touch dialogs.
-    bool ShowCustomerChangePhoneForm(const params::TCardScreenArgs &) override
+    //! The member comes from the IC card on the reader when the medium is the IC card, else from
+    //! the member input dialog ("换邦"); the screen is the till's own touch view.
+    bool ShowCustomerChangePhoneForm(const params::TCardScreenArgs &args) override
     {
         if (!m_steps.Prompt)
             NotFilled(kShowCustomerChangePhoneForm);
         cards::PhoneBindingParts parts;
         parts.Prompt = m_steps.Prompt;
         parts.Keyboard = &m_keyboard;
+        // an electronic card has no card on the reader: it is entered as a magnetic card is
+        std::string medium = args.Medium;
+        if (medium.empty())
+            medium = TillReadsIcCards(m_context.Paths().ProgramDir()) ? "IC卡" : "磁条卡";
+        if (medium == "IC卡") {
+            if (TCardWiring *wiring = m_steps.Cards())
+                parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
+            else
+                parts.CardService = [] { return platform::CardServiceFactory().CreateCardService(); };
+        }
         parts.InputMember = [this](std::unique_ptr<model::TCardUser> &card, std::unique_ptr<model::TCustomerDTO> &member) {
             return InputVipCustomer(card, member, cards::memberops::kRebind);
         };
         parts.VerifyPassword = [this](const std::string &password) { return VerifyCardPassword(password); };
+        ui::DialogContext dialog;
         return cards::ShowCustomerChangePhoneForm(
-            parts, [this](cards::PhoneBindingModel &screen) { RunPhoneBindingScreen(screen); });
-    }
-
-    //! The re-binding screen on the touch dialogs: the two phones asked in the numeric dialog
-    //! until the screen has decided.
-    void RunPhoneBindingScreen(cards::PhoneBindingModel &screen)
-    {
-        core::IPrompt &prompt = *m_steps.Prompt;
-        while (screen.State() == cards::PhoneBindingModel::Outcome::Open) {
-            const auto phone = prompt.inputNumberString(cards::phonebindtexts::kNewPhone, "", true);
-            if (!phone) {
-                screen.Cancel();
-                break;
-            }
-            const auto repeat = prompt.inputNumberString(cards::phonebindtexts::kRepeat, "", true);
-            if (!repeat) {
-                screen.Cancel();
-                break;
-            }
-            screen.SetText(cards::PhoneBindingModel::Field::Phone, *phone);
-            screen.SetText(cards::PhoneBindingModel::Field::Repeat, *repeat);
-            screen.Ok();
-        }
+            parts, [&dialog](cards::PhoneBindingModel &screen) { cards::RunCustomerChangePhoneDialog(screen, dialog); });
     }
 
     //! The member input dialog; the point exchange applies its password and SMS checks.
@@ -255,8 +256,45 @@ public:
                 cards::RunCustomerBindDialog(model, dialog);
             });
         };
+        env.IdCardEnabled = TillReadsIdCards(m_context.Paths().ProgramDir());
+        env.AttachDevices = [this](cards::MemberInputModel &dialog) -> std::shared_ptr<void> {
+            return std::make_shared<cards::MemberInputDevices>(dialog, MemberDeviceParts());
+        };
         // the card issue is not on this till yet: a phone nobody has is not offered one
         return env;
+    }
+
+    //! The member dialog's devices in the running till.
+    cards::MemberInputDeviceParts MemberDeviceParts()
+    {
+        cards::MemberInputDeviceParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.Dispatcher = m_steps.Dispatcher;
+        parts.NewGuid = [] { return platform::NewGuidText(); };
+        parts.ProcessMessages = [] {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+        };
+        const params::ISessionState &session = params::Session();
+        parts.IcCardByNumber = session.TenantLists().Contains(config::tenantlist::IcCardByNumber, session.BookCode());
+        if (TCardWiring *wiring = m_steps.Cards()) {
+            parts.Reader = &wiring->MagneticReader();
+            parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
+        }
+        if (m_steps.PaymentDevices)
+            if (const std::shared_ptr<TPaymentDevices> devices = m_steps.PaymentDevices()) {
+                if (devices->Box && devices->BoxLink && devices->BoxLink->Ready() && devices->BoxMode > 0) {
+                    parts.Box = devices->Box.get();
+                    parts.BoxMode = devices->BoxMode;
+                    parts.BoxContext = devices->BoxLink->Context();
+                    const auto &s = parts.BoxContext.Settings;
+                    parts.BoxAppId = parts.BoxMode == 2 ? s.AppIdB : parts.BoxMode == 3 ? s.AppIdC : s.AppIdA;
+                    if (!session.TenantLists().Contains(config::tenantlist::BoxCardConfigExempt, session.BookCode()))
+                        parts.CardProgramme = [] { return params::GetAbcpCardConfig(); };
+                }
+                parts.Palm = devices->Palm.get();
+            }
+        return parts;
     }
 
     //! The card debit of the order the caller works on, with the later-debit tip.
@@ -333,6 +371,53 @@ public:
                                     });
     }
 
+    bool InputOnlineCard(std::string &memberText, int &kind) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kInputOnlineCard);
+        ui::DialogContext dialog;
+        return cards::InputOnlineCard(memberText, kind, OnlineCardEnv(), [&dialog](cards::OnlineCardModel &model) {
+            cards::RunOnlineCardDialog(model, dialog);
+        });
+    }
+
+    bool InputCrmOnlineCard(std::string &memberText, int &kind) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kInputCrmOnlineCard);
+        ui::DialogContext dialog;
+        return cards::InputCrmOnlineCard(memberText, kind, OnlineCardEnv(),
+                                         [&dialog](cards::CrmOnlineCardModel &model) {
+                                             cards::RunCrmOnlineCardDialog(model, dialog);
+                                         });
+    }
+
+    //! The electronic-card dialogs over the till's settings, reader and touch layout.
+    cards::OnlineCardEnv OnlineCardEnv()
+    {
+        cards::OnlineCardEnv env;
+        env.Prompt = m_steps.Prompt;
+        env.Shortcuts = services::HasHost() && services::Host().RoContext().IsShortcutEnabled();
+        const std::filesystem::path dir = m_context.Paths().ProgramDir();
+        env.ScopeId = platform::SettingsFile::InProgramDir(dir).Read(config::kTillScopeId).value_or(std::string());
+        env.IcMode = TillReadsIcCards(dir);
+        env.IdCardEnabled = TillReadsIdCards(dir);
+        try {
+            env.LayoutSequence = CardInputSequence();
+        } catch (const std::exception &) {
+            // an unreadable layout keeps the designed order
+        }
+        if (TCardWiring *wiring = m_steps.Cards()) {
+            env.Reader = &wiring->MagneticReader();
+            env.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
+        }
+        env.ProcessMessages = [] {
+            if (QCoreApplication::instance())
+                QCoreApplication::processEvents();
+        };
+        return env;
+    }
+
     bool ChooseCardStorage(std::string &medium) override
     {
         cards::CardStorageParts parts;
@@ -390,6 +475,12 @@ cards::CardUserInputEnv TillCardUserInputEnv(TShellStartupSteps &steps, TAppCont
             parts.OldCardService = [cards] { return cards->CardServices().CreateKphCardService(); };
             parts.ReadPlainCardNumber = [cards] { return devices::cards::ReadIcCardText(cards->ContactReader()); };
         }
+        if (g_screens)
+            parts.UpgradeIcCard = [](const std::string &printedNum, const std::string &physicalNum) {
+                cards::UpgradeParts upgrade;
+                upgrade.Card = g_screens->IcParts();
+                cards::UpgradeMemberCard(printedNum, physicalNum, upgrade);
+            };
         if (steps.PaymentDevices)
             if (const std::shared_ptr<TPaymentDevices> devices = steps.PaymentDevices()) {
                 if (devices->Box && devices->BoxLink && devices->BoxLink->Ready() && devices->BoxMode > 0) {
@@ -414,6 +505,12 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
 {
     g_screens = std::make_unique<TTillCardScreens>(steps, context);
     params::RegisterCardScreens(g_screens.get());
+    // the partner chain's code prefixes are settings of the till
+    const platform::SettingsFile settings = platform::SettingsFile::InProgramDir(context.Paths().ProgramDir());
+    params::TChainPayCodePrefixes prefixes;
+    prefixes.Phone = settings.Read("ChainCardPhonePrefix").value_or("");
+    prefixes.Printed = settings.Read("ChainCardPrintedPrefix").value_or("");
+    params::SetChainPayCodePrefixes(prefixes);
     checkout::TCardTenderPorts &ports = context.CardTenderPorts();
     ports.InputCardUser = [](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
         const bool checkFlag = operation == cards::cardops::kConsume || operation == cards::cardops::kPointExchange;
@@ -449,6 +546,19 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
             session.TenantLists().Contains(config::tenantlist::ElectronicSwitchRepair, session.BookCode());
         return cards::CompleteElectronicCardSwitch(card, printedNum, tenant, g_screens->IcParts());
     };
+    ports.WritePendingCardData = [](const platform::TCardData &card, std::string &printedNum, int &cardUserNum) {
+        const std::optional<cards::IcReadResolution> pending = cards::WritePendingCardWrites(card, g_screens->IcParts());
+        if (!pending)
+            return 0;
+        printedNum = pending->PrintedNum;
+        cardUserNum = pending->CardUserNum;
+        switch (pending->What) {
+        case cards::IcReadResolution::Next::ReopenElectronic: return 1;
+        case cards::IcReadResolution::Next::Proceed: return 2;
+        case cards::IcReadResolution::Next::Stop: break;
+        }
+        return -1;
+    };
     ports.IsOriginalSystemCard = [](const std::string &bookNum) {
         char *end = nullptr;
         const long book = std::strtol(bookNum.c_str(), &end, 10);
@@ -460,11 +570,13 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
         takeover.Card = g_screens->IcParts();
         return cards::SwitchOriginalMemberCard(card, printedNum, cardUserNum, medium, takeover);
     };
-    // the sale screen's card management opens the card screens' own entry
-    RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
-        params::CardScreens().ShowPosCardQueryForm({});
-        return 1;
-    });
+    // the sale screen's card management and the card query tile open the card screens' own
+    // entry; while the till lacks that screen there is no entry, and the tile hides
+    if (g_screens->IsFilled("ShowPosCardQueryForm"))
+        RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
+            params::CardScreens().ShowPosCardQueryForm({});
+            return 1;
+        });
 }
 
 } // namespace shell

@@ -32,6 +32,7 @@
 #include "shell/wiring/PayBoxWiring.h"
 #include "shell/wiring/RecognitionWiring.h"
 #include "shell/wiring/StockCheckWiring.h"
+#include "shell/wiring/PriceTagScreensWiring.h"
 #include "shell/wiring/VoiceWiring.h"
 #include "devices/PrintDeviceStarts.h"
 #include "checkout/box/WeixinPaySettings.h"
@@ -274,6 +275,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         if (p.view)
             p.view->Refresh();
     };
+    env.FeatureAvailable = [](const std::string &name) { return HasFeatureEntry(name); };
     p.model = std::make_unique<TMainWindowModel>(std::move(env));
     p.payment = MakeTillPaymentDevices(p, steps, context);
     // The head office's deposit list lies on the client-resource server (a setting beside the
@@ -292,6 +294,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     };
     steps.PaymentDevices = [devices = std::weak_ptr<TPaymentDevices>(p.payment)] { return devices.lock(); };
     WireStockCheck(*p.model, host, context, steps.Prompt);
+    WirePriceTagScreens(*p.model, host, context, steps.Prompt);
     WireMessageCentre(*p.model, host, context, steps.Prompt, steps.Clock);
     RegisterFeatureEntry(feature::kPromotePanel, [&p, &steps, &context](const FeatureCall &) {
         return promote::ShowPromotePanel(MakePromotePanelEnv(context, p.host, steps.TenantProxySettings(),

@@ -31,6 +31,7 @@
 #include "params/session/Privileges.h"
 #include "reports/documents/DocumentReports.h"
 #include "sale/views/CheckOrderViews.h"
+#include "shell/wiring/PriceTagScreensWiring.h"
 
 #include <memory>
 
@@ -47,8 +48,8 @@ sale::TChangeStorehouseEnv ChangeStorehouseEnv(params::TSessionState &session, c
     return env;
 }
 
-//! The item picker's setting at this till: the tenant's lists, the layout's tile sizes and
-//! jin price, the configured input mode, the till's storehouse for the price-tag stock.
+} // namespace
+
 sale::TItemPickerEnv PickerEnv(THostServices &host, TAppContext &context, core::IPrompt &prompt)
 {
     static platform::ConsoleBeeper beeper;
@@ -109,6 +110,8 @@ sale::TItemPickerLook PickerLook(TAppContext &context)
     }
     return look;
 }
+
+namespace {
 
 //! The item-by-item count of an order, on a business-server client of its own for the run.
 void CountItemByItem(THostServices &host, TAppContext &context, core::IPrompt &prompt, model::TCheckOrder &order)
@@ -171,6 +174,11 @@ public:
             return params::RemoteStock(*biz).ReadRemoteItemInventory(storehouse, item);
         };
         sale::ShowInventoryQueryForm(std::move(env), storehouseNum);
+    }
+
+    bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) override
+    {
+        return ShowElementPriceAdjustmentForm(m_host, m_context, m_prompt, order);
     }
 
 private:

@@ -6,6 +6,10 @@
 namespace core {
 class IPrompt;
 }
+namespace sale {
+struct TItemPickerEnv;
+struct TItemPickerLook;
+} // namespace sale
 
 namespace shell {
 
@@ -16,5 +20,10 @@ class TMainWindowModel;
 //! Registers the "stock check" entry and sets the window's unlock and the sale frame's ports.
 //! Without a host nothing is wired (the tile keeps its not-implemented text).
 void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &context, core::IPrompt *prompt);
+
+//! The item picker's setting at this till: the tenant's lists, the layout's tile sizes and
+//! jin price, the configured input mode, the till's storehouse for the price-tag stock.
+sale::TItemPickerEnv PickerEnv(THostServices &host, TAppContext &context, core::IPrompt &prompt);
+sale::TItemPickerLook PickerLook(TAppContext &context);
 
 } // namespace shell

@@ -494,4 +494,9 @@ bool TillReadsIcCards(const std::filesystem::path &programDir)
     return SwitchSetting(programDir, kIcCardEnabledKey);
 }
 
+bool TillReadsIdCards(const std::filesystem::path &programDir)
+{
+    return SwitchSetting(programDir, kIdCardEnabledKey);
+}
+
 } // namespace shell

@@ -122,6 +122,8 @@ inline constexpr const char *kIdCardEnabledKey = "IdCardEnabled";
 inline constexpr const char *kIcCardEnabledKey = "IcCardEnabled";
 //! What that setting says for the program folder.
 bool TillReadsIcCards(const std::filesystem::path &programDir);
+//! What the ID-card setting says for the program folder.
+bool TillReadsIdCards(const std::filesystem::path &programDir);
 
 //! The process-wide negative-stock mode the last branch extension set: 0 before the first,
 //! 1 when the branch refuses logins on negative stock, else 2.

@@ -52,6 +52,8 @@ TEST_F(CardServiceRowsTest, EveryRowCallsItsMethodAndLogsItsLabel)
     model::TCardConsumeArray consumes;
     model::TCardUserLog log;
     log.CardUserNum = 17;
+    model::TCardUserUpgrade upgrade;
+    upgrade.CardUserNum = 17;
 
     struct Row
     {
@@ -85,6 +87,10 @@ TEST_F(CardServiceRowsTest, EveryRowCallsItsMethodAndLogsItsLabel)
          [&] { s.FindNoCardConsumePoints("4020", "C-9"); }},
         {"CardJsonRPC.findConsumePointsV2", "findConsumePointsV2 RPC ERROR：", 10000,
          [&] { s.FindConsumePointsV2("4020", 17); }},
+        {"CardJsonRPC.updateCardUserUpgradeV3", "updateCardUserUpgradeV3 RPC ERROR：", 10000,
+         [&] { s.UpdateCardUserUpgradeV3("4020", upgrade, "店长"); }},
+        {"CardJsonRPC.getCardUserUpgradeV2", "getCardUserUpgradeV2 RPC ERROR：", 10000,
+         [&] { s.GetCardUserUpgradeV2("4020", 17, 1); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.Method);

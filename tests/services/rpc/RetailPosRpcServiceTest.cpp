@@ -674,5 +674,24 @@ TEST_F(RetailPosRpcServiceTest, TheOtherDownloadsAndSavesCallTheirMethodAndLogTh
               "com.tarvik.module.basic.dto.PackageItemPosDTO");
 }
 
+TEST_F(RetailPosRpcServiceTest, APriceTagRequestPrintIsCountedAndAFailedCountOnlyLogged)
+{
+    auto &retail = Caller(THostServices::Caller::Retail);
+    service->UpdatePricetagRequestPrintCount("4020", "JQ7");
+    service->UpdatePricetagRequestPrintCount("4020", "JQ7");
+    service->UpdatePricetagRequestPrintCount("4020", "");
+    EXPECT_EQ(server.Tenant(rpc::testing::kBook).DataSet("pricetagPrintCounts"),
+              nlohmann::json({{"JQ7", 2}, {"", 1}}));
+    // Both members always go, an empty number included.
+    EXPECT_EQ(nlohmann::json::parse(LastParams("PriceTagRequestRPC.updatePricetagRequestPrintCount")),
+              nlohmann::json::parse(R"([{"systemBookCode":"4020","priceTagRequestFid":""}])"));
+    EXPECT_EQ(retail.ReadTimeout(), 10000);
+
+    server.PlanFault("PriceTagRequestRPC.updatePricetagRequestPrintCount", {TenantFault::Kind::ErrorWithCode});
+    EXPECT_NO_THROW(service->UpdatePricetagRequestPrintCount("4020", "JQ8"));
+    EXPECT_THAT(LogText(), HasSubstr("PriceTagRequestRPC.updatePricetagRequestPrintCount RPC ERROR："));
+    EXPECT_EQ(retail.ReadTimeout(), 10000);
+}
+
 } // namespace
 } // namespace services

@@ -3,7 +3,8 @@
 //    the data set "qzqzCards" ({"id", "balance"}), payments and refunds booked in the ledger
 //    "qzqz" (a "payment" keyed by the sale's "pos_order_no", a "refund" keyed by the refunded
 //    payment's "payment_log_id" with the sale as its parent; each entry's Request holds the
-//    request as "sent" and the chain's "answer"), "readPayLog" answered from that ledger;
+//    request as "sent" and the chain's "answer"), "readPayLog" answered from that ledger,
+//    "readMember" from the cards' payment codes ("code", with "phone" for a phone member);
 //  - the gift-card server's card read ("getCardInfo"), its sign checked with the data set
 //    "giftCardSignKey" (a text), from "giftServerCards" ({"code", "id", "book_code", "number",
 //    "balance" (a text), "title", ...});
@@ -163,6 +164,18 @@ void AddQzqzRoutes(std::map<std::string, Route> &r)
             if ((refund ? it->Parent : it->Key) == order)
                 return QzqzAnswer(At(it->Request, "answer"));
         return QzqzRefusal("无支付记录");
+    };
+    // a payment code of the chain's members ("qzqzCards" entries with a "code"; a phone member
+    // also has a "phone")
+    r["readMember"] = [](Context &c) {
+        RequireQzqzPath(c);
+        const std::string code = Text(At(Param(c.Request, 0), "id"));
+        for (const json &card : Records(c.Tenant, "qzqzCards"))
+            if (!code.empty() && Text(At(card, "code")) == code)
+                return QzqzAnswer({{"phone", Text(At(card, "phone"))},
+                                   {"balance", Number(At(card, "balance"))},
+                                   {"id", Text(At(card, "id"))}});
+        return QzqzRefusal("会员不存在");
     };
 }
 

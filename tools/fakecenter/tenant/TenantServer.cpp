@@ -1125,6 +1125,27 @@ void AddCardRoutes(std::map<std::string, Route> &r)
     };
 }
 
+// The card-type upgrades: the tasks of "cardUserUpgrades" ({"cardUserNum", ...} each) are
+// pending until the till reports them applied; a reported task is kept as "appliedCardUpgrades"
+// ({"upgrade", "user"}) under its card user number.
+void AddCardUpgradeRoutes(std::map<std::string, Route> &r)
+{
+    r["CardJsonRPC.getCardUserUpgradeV2"] = [](Context &c) {
+        const long long cardUserNum = Integer(Param(c.Request, 1));
+        for (const json &task : AsArray(c.Tenant.DataSet("cardUserUpgrades")))
+            if (Integer(At(task, "cardUserNum")) == cardUserNum
+                && c.Tenant.StoredOne("appliedCardUpgrades", std::to_string(cardUserNum)).is_null())
+                return Envelope(task);
+        return Envelope(nullptr);
+    };
+    r["CardJsonRPC.updateCardUserUpgradeV3"] = [](Context &c) {
+        const json &upgrade = Param(c.Request, 1);
+        c.Tenant.Store("appliedCardUpgrades", std::to_string(Integer(At(upgrade, "cardUserNum"))),
+                       {{"upgrade", upgrade}, {"user", Param(c.Request, 2)}});
+        return Envelope(nullptr);
+    };
+}
+
 // The uploads of the coupons the till hands out, each kept as it came: "ticketSendRequests"
 // and "ticketSendDetailRequests" (the member centre's request objects), "importedTicketSends"
 // (the send of an import, its coupons inside), "importedAllTickets" ({"sends", "coupons"}),
@@ -1306,6 +1327,17 @@ void AddPointExchangeRoutes(std::map<std::string, Route> &r)
                            coupon);
         return Envelope(nullptr);
     };
+    // [{"systemBookCode", "priceTagRequestFid"}]: one more print of the request, counted in the
+    // object data set "pricetagPrintCounts" ({"<request number>": prints}).
+    r["PriceTagRequestRPC.updatePricetagRequestPrintCount"] = [](Context &c) {
+        const std::string fid = Text(At(Param(c.Request, 0), "priceTagRequestFid"));
+        json counts = c.Tenant.DataSet("pricetagPrintCounts");
+        if (!counts.is_object())
+            counts = json::object();
+        counts[fid] = counts.value(fid, 0) + 1;
+        c.Tenant.SetDataSet("pricetagPrintCounts", counts);
+        return Envelope(nullptr);
+    };
 }
 
 // The market actions' counters: "actionAmounts" ({"<action id>": {"branches": {"<branch>": n},
@@ -1415,6 +1447,7 @@ const std::map<std::string, Route> &Routes()
         routes::AddTenantProxyRoutes(r);
         // the online-order platform
         routes::AddOmsRoutes(r);
+        AddCardUpgradeRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {
