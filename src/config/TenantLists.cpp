@@ -199,6 +199,10 @@ TTenantLists::TTenantLists()
         {PsNoPollTenants, {"65575", "2005"}},
         // The alternative set of enterprise-chat voice prompts (none shipped: no code is known).
         {AltVoicePrompt, {}},
+        {DepositBranch, {"4301", "2095", "2072", "4020", "99676"}},
+        {OriCardTransfer, {"4020", "4410", "66066"}},
+        {DepositBranchCheck, {"4301", "2095", "2072", "4020"}},
+        {DepositMultipleMinimum, {"4250"}},
     };
 }
 

@@ -206,6 +206,15 @@ inline constexpr const char *AbcpConfigIgnored = "AbcpConfigIgnoredTenants";
 inline constexpr const char *PayCodeOwnerCheckExempt = "PayCodeOwnerCheckExemptTenants";
 //! Tenants whose enterprise-chat invitations use the alternative voice prompt files.
 inline constexpr const char *AltVoicePrompt = "AltVoicePromptTenants";
+//! Tenants whose card deposit screen shows the deposit branch (chosen at the head office).
+inline constexpr const char *DepositBranch = "DepositBranchTenants";
+//! Tenants whose card deposit screen offers the transfer of a former-system card.
+inline constexpr const char *OriCardTransfer = "OriCardTransferTenants";
+//! Tenants whose deposits check the card against the chosen deposit branch.
+inline constexpr const char *DepositBranchCheck = "DepositBranchCheckTenants";
+//! Tenants whose deposit payments must reach at least one deposit multiple (besides those of
+//! IsTenantDepositCashRule).
+inline constexpr const char *DepositMultipleMinimum = "DepositMultipleMinimumTenants";
 } // namespace tenantlist
 
 class TTenantLists

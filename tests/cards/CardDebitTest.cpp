@@ -499,7 +499,7 @@ TEST_F(IcCardDebitTest, AFailedCardWriteWithTheBalanceUnchangedIsOffsetAndAborts
     EXPECT_TRUE(uploads.empty());
 }
 
-TEST_F(IcCardDebitTest, CardTotalsThatDisagreeAreRefusedAndTheRepairRunsOnlyWhereItIsBuilt)
+TEST_F(IcCardDebitTest, CardTotalsThatDisagreeAreRefusedWhateverTheRepairDoes)
 {
     auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
     platform::TCardData skewed = IcCard(100);
@@ -509,7 +509,8 @@ TEST_F(IcCardDebitTest, CardTotalsThatDisagreeAreRefusedAndTheRepairRunsOnlyWher
     const char *question = "会员卡内存款金额和消费金额的差额和卡内余额不一致，是否修复？";
 
     prompt.Expect(PromptKind::Confirm, question).Answer(true);
-    prompt.ExpectMessage("RepairIcCardTotals接口尚未实现！");
+    // the till's own repair tells its outcome in the "提示" box
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     cards::DebitPaymentAutomatically(IcParts(), Line(*order), order.get(), cards::kMediumIc, false);
 
     int repairs = 0;
