@@ -512,7 +512,11 @@ TEST_F(IcCardDebitTest, CardTotalsThatDisagreeAreRefusedWhateverTheRepairDoes)
     // the till's own repair tells its outcome in the "提示" box
     prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     cards::DebitPaymentAutomatically(IcParts(), Line(*order), order.get(), cards::kMediumIc, false);
+    EXPECT_EQ(LocalConsumes(), 0) << "refused though the repair ran";
 
+    // the repair may have put the totals right: the next read finds them skewed again
+    smart.Field().RemoveCards();
+    smart.LayCard(skewed);
     int repairs = 0;
     cards::CardDebitParts parts = IcParts();
     parts.RepairIcCardTotals = [&repairs](const platform::TCardData &) { ++repairs; };

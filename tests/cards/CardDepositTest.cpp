@@ -4,11 +4,15 @@
 #include "CardParamFakes.h"
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
+#include "cards/common/DepositPaymentTypes.h"
 #include "cards/deposit/DepositChecks.h"
+#include "cards/deposit/DepositGiftChoice.h"
+#include "cards/ports/ICardDrawer.h"
 #include "cards/deposit/IcTotalsRepair.h"
 #include "fakecenter/FakeCenter.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "model/StateOps.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "params/members/CardRemote.h"
 #include "services/json/card/CardUserJson.h"
 #include "services/rpc/CardRemoteRpcService.h"
@@ -16,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <stdexcept>
 
 namespace cards {
@@ -82,6 +88,25 @@ protected:
                                  {"cardBalanceTotalDeposit", deposit},
                                  {"cardBalanceTotalConsume", consume}};
         Tenant().SetDataSet("cardUsers", json::array({served}));
+    }
+    //! "现金" and "银联卡"; the names given open the drawer, and with any given the tenders
+    //! control it.
+    void PutPaymentTypes(const std::vector<std::string> &opening)
+    {
+        auto list = std::make_unique<model::TPosPaymentTypeParamArray>();
+        for (const char *name : {"现金", "银联卡"}) {
+            model::TPosPaymentTypeParam *t = list->Add();
+            t->PaymentTypeName = name;
+            t->EnableOpenCashDraw = !opening.empty();
+            t->EnableEjectCashBox = std::find(opening.begin(), opening.end(), name) != opening.end();
+        }
+        host.RemoveCache(params::cachekey::PosPaymentTypeParams);
+        PutList(params::cachekey::PosPaymentTypeParams, std::move(list));
+    }
+    void PutTicketParams(const model::TTicketParamArray &params)
+    {
+        host.RemoveCache(params::cachekey::TicketParams);
+        PutList(params::cachekey::TicketParams, params::testing::Copy(params));
     }
     IcTotalsRepairParts RepairParts()
     {
@@ -412,6 +437,193 @@ TEST_F(DepositChecksTest, UnsettledDepositsThatCannotBeReadRefuseTheDeposit)
     state.Online = true;
     EXPECT_TRUE(Check());
     EXPECT_EQ(reads, 1);
+}
+
+// --- deposit gifts -----------------------------------------------------------------------------
+
+class DepositGiftTest : public CardDepositTest
+{
+protected:
+    DepositGiftTest()
+    {
+        offer.CustomerActionId = "act-1";
+        offer.DepositGiftOptional = true;
+        parts.Prompt = &prompt;
+        parts.LevelName = [](const std::string &) { return std::optional<std::string>(); };
+        parts.CouponShownHere = [this](const model::TCouponDetail &coupon) {
+            return hiddenCoupons.count(coupon.CouponName) == 0;
+        };
+    }
+    void AddCoupon(const std::string &name, int amount = 1)
+    {
+        model::TCouponDetail *coupon = offer.GetCouponDetails()->Add();
+        coupon->CouponName = name;
+        coupon->CouponAmount = amount;
+        offer.HasCoupons = true;
+    }
+
+    model::TOptionalDepositDTO offer;
+    DepositGiftParts parts;
+    std::set<std::string> hiddenCoupons;
+};
+
+TEST_F(DepositGiftTest, TheBonusOfAProportionIsShownToTheFen)
+{
+    offer.EnableGiftMoney = true;
+    offer.Proportion = 5;
+    DepositGiftModel choice(offer, 500, parts);
+    ASSERT_EQ(choice.Gifts().size(), 1u);
+    EXPECT_EQ(choice.Gifts()[0].Text, "赠金￥ 25.00");
+}
+
+TEST_F(DepositGiftTest, MoreKindsThanAllowedAreRefusedAndNothingTickedAsks)
+{
+    offer.EnableGiftMoney = true;
+    offer.GiftMoney = 10;
+    offer.EnableGiftPoint = true;
+    offer.GiftPoint = 100;
+    offer.EnableGiftGrowthValue = true;
+    offer.GiftGrowthValue = 5;
+    offer.DepositGiftNum = 2;
+    DepositGiftModel choice(offer, 300, parts);
+    EXPECT_EQ(choice.ChoiceCaption(), "任选2项");
+    for (std::size_t i = 0; i < 3; ++i)
+        choice.TickGift(i, true);
+    prompt.ExpectMessage("已选择[3]项目，最多可选择2项目！");
+    EXPECT_FALSE(choice.Confirm());
+    choice.TickGift(2, false);
+    EXPECT_TRUE(choice.Confirm());
+    auto gift = choice.TakeResult();
+    EXPECT_DOUBLE_EQ(gift->PresentMoney, 10);
+    EXPECT_EQ(gift->PointValue, 100);
+    EXPECT_EQ(gift->GrowthValue, 0);
+
+    DepositGiftModel none(offer, 300, parts);
+    prompt.ExpectConfirm("还有赠送内容可选，确定完成储值吗?").Answer(false);
+    EXPECT_FALSE(none.Confirm());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(DepositGiftTest, CouponsAllGivenTickTogetherAndNoneAlone)
+{
+    AddCoupon("满100减10");
+    AddCoupon("满200减30");
+    offer.DepositCouponNum = 2;
+    offer.DepositGiftNum = 1;
+    DepositGiftModel choice(offer, 300, parts);
+    ASSERT_EQ(choice.Gifts().size(), 1u);
+    EXPECT_EQ(choice.Gifts()[0].Text, "消费券任选2种");
+    choice.TickCoupon(0, true);
+    EXPECT_FALSE(choice.Coupons()[0].Ticked) << "not before the coupon row is ticked";
+    choice.TickGift(0, true);
+    EXPECT_TRUE(choice.Coupons()[0].Ticked);
+    EXPECT_TRUE(choice.Coupons()[1].Ticked);
+    choice.TickCoupon(1, false);
+    EXPECT_TRUE(choice.Coupons()[1].Ticked) << "all are given: none can be left out";
+    ASSERT_TRUE(choice.Confirm());
+    EXPECT_EQ(choice.TakeResult()->PeekCouponList()->Count(), 2);
+    choice.TickGift(0, false);
+    EXPECT_FALSE(choice.Coupons()[0].Ticked);
+}
+
+TEST_F(DepositGiftTest, ACouponOfOtherBranchesOnlyIsNotListedOneWithoutAParameterIs)
+{
+    parts.CouponShownHere = nullptr; // the till's own rule over the coupon parameters
+    model::TTicketParamArray params;
+    model::TTicketParam *elsewhere = params.Add();
+    elsewhere->TicketName = "别店券";
+    elsewhere->GetAppliedBranchArray()->Add()->AppliedBranchNum = 8;
+    model::TTicketParam *everywhere = params.Add();
+    everywhere->TicketName = "通用券";
+    everywhere->GetAppliedBranchArray()->Add()->AppliedBranchNum = 0;
+    PutTicketParams(params);
+    AddCoupon("别店券");
+    AddCoupon("通用券");
+    AddCoupon("无参数券");
+    offer.DepositCouponNum = 1;
+    DepositGiftModel choice(offer, 300, parts.Filled());
+    std::vector<std::string> names;
+    for (const auto &row : choice.Coupons())
+        names.push_back(row.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"通用券", "无参数券"}));
+}
+
+// --- payment types and the drawer --------------------------------------------------------------
+
+class RecordingCardDrawer final : public ICardDrawer
+{
+public:
+    void OpenCashDrawerByBrand() override
+    {
+        ++Opens;
+        if (Fails)
+            throw std::runtime_error("钱箱端口打开失败");
+    }
+    int Opens = 0;
+    bool Fails = false;
+};
+
+TEST_F(CardDepositTest, DepositPaymentTypesFollowTheirSequenceThenTheCouponAndPartnerEntries)
+{
+    model::TPosPaymentTypeParamArray tenders;
+    const auto add = [&](const char *name, int sequence) {
+        model::TPosPaymentTypeParam *t = tenders.Add();
+        t->PaymentTypeName = name;
+        t->PaymentTypeSequence = sequence;
+        t->POSPaymentType = true;
+        t->POSCardPaymentType = true;
+        return t;
+    };
+    add("签单", 1);
+    add("现金", 3);
+    add("银联卡", 2);
+    add("微信记账", 4);
+    host.RemoveCache(params::cachekey::PosPaymentTypeParams);
+    PutList(params::cachekey::PosPaymentTypeParams, params::testing::Copy(tenders));
+    DepositPaymentTypeOptions options;
+    options.MisAllinPayEnabled = true;
+    options.MisAllinPayType = "触联天下";
+    options.DefaultDepositPay = "银联卡";
+    DepositPaymentTypeList list = BuildDepositPaymentTypes(tenders, options);
+    EXPECT_EQ(list.Names, (std::vector<std::string>{"签单", "银联卡", "现金", "微信记账", "会员卡储值券", "会员第三方券",
+                                                    "触联线上结算", "触联预付卡支付", "触联一卡通支付"}));
+    EXPECT_EQ(list.Names[list.Selected], "银联卡");
+
+    options.NoCash = true;
+    options.SignBill = false;
+    options.PlatformCoupons = false;
+    options.MisAllinPayEnabled = false;
+    options.DefaultDepositPay = "支票";
+    list = BuildDepositPaymentTypes(tenders, options);
+    EXPECT_EQ(list.Names, (std::vector<std::string>{"银联卡", "微信记账", "会员卡储值券"}));
+    EXPECT_EQ(list.Selected, 0u);
+}
+
+TEST_F(CardDepositTest, TheDrawerRulesOverTheTendersThatControlIt)
+{
+    RecordingCardDrawer drawer;
+    PutPaymentTypes({});
+    EXPECT_TRUE(OpenCashDrawerFor(DrawerRule::Standard, "银联卡", drawer)) << "no tender controls it: always";
+    EXPECT_FALSE(OpenCashDrawerFor(DrawerRule::OnlyControlled, "现金", drawer));
+    EXPECT_FALSE(OpenCashDrawerFor(DrawerRule::Never, "现金", drawer));
+    PutPaymentTypes({"现金"});
+    EXPECT_TRUE(OpenCashDrawerFor(DrawerRule::Standard, "现金", drawer));
+    EXPECT_FALSE(OpenCashDrawerFor(DrawerRule::Standard, "银联卡", drawer));
+    EXPECT_TRUE(OpenCashDrawerFor(DrawerRule::OnlyControlled, "现金", drawer));
+    EXPECT_EQ(drawer.Opens, 3);
+    drawer.Fails = true;
+    EXPECT_FALSE(OpenCashDrawerFor(DrawerRule::Standard, "现金", drawer)) << "a failing drawer is logged only";
+
+    DepositRunDrawer run(true);
+    drawer.Fails = false;
+    drawer.Opens = 0;
+    run.Deposited("现金", drawer);
+    run.Deposited("现金", drawer);
+    EXPECT_EQ(drawer.Opens, 1) << "once a run";
+    run.Start();
+    run.Deposited("银联卡", drawer);
+    run.Deposited("现金", drawer);
+    EXPECT_EQ(drawer.Opens, 1) << "a run begun otherwise keeps it shut";
 }
 
 } // namespace

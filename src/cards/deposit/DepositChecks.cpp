@@ -29,11 +29,6 @@ constexpr double kBalanceTolerance = 0.01;
 constexpr double kAmountLimit = 99999;
 constexpr const char *kOffline = "当前网络不通畅，请在联机情况下存款！";
 
-bool IsCouponPayment(const std::string &type)
-{
-    return type == deposittype::StoredValueCoupon || type == deposittype::PlatformCoupon;
-}
-
 //! The card values the checks compare, from the card read or the card user.
 struct CheckedCard
 {
@@ -209,7 +204,7 @@ DepositCheckResult DepositChecker::Run()
     }
     const double principal = card.Balance - card.PresentBalance;
 
-    // 1-3. amounts and payment type
+    // amounts and payment type
     if (std::fabs(in.Payment) > kAmountLimit)
         return Refuse("付款金额输入不合法，请重新输入！", depositfield::Payment);
     if (std::fabs(in.Credited) > kAmountLimit)
@@ -220,7 +215,7 @@ DepositCheckResult DepositChecker::Run()
         return Refuse("请选择[收款方式]！", depositfield::PaymentType, true);
     type = *in.PaymentType;
 
-    // 4. deadline
+    // deadline
     if (params::IsCardTypeWithDeadline(card.CardType) && card.Deadline.Value() > 0) {
         const core::TDateTime now = p.Clock->Now();
         const core::TDateTime dayEnd = core::IncDay(core::DateOf(card.Deadline), 1);
@@ -234,7 +229,7 @@ DepositCheckResult DepositChecker::Run()
         }
     }
 
-    // 5. the card user
+    // the card user
     std::unique_ptr<model::TCardUser> loaded;
     const model::TCardUser *user = in.CardUser;
     if (ic) {
@@ -251,7 +246,7 @@ DepositCheckResult DepositChecker::Run()
         user = loaded.get();
     }
 
-    // 6. state, lock, replaced card
+    // state, lock, replaced card
     if (params::CardUserStateCode(*user) != 3)
         return Refuse(core::Format("当前消费卡状态为[%s]，不能存款！", params::CardUserStateName(*user)));
     if (user->CardUserLocked)
@@ -259,11 +254,11 @@ DepositCheckResult DepositChecker::Run()
     if (card.PrintedNum != user->CardUserPrintedNum || card.PhysicalNum != user->CardUserPhysicalNum)
         return Refuse("该用户已换新卡，旧卡不允许使用！");
 
-    // 7. sign-bill client
+    // sign-bill client
     if (type == deposittype::SignBill && !in.Client)
         return Refuse("签单请先选择客户！", "", true);
 
-    // 8. the IC card's own totals must add up: a card written on a wrong total is never topped up
+    // the IC card's own totals must add up: a card written on a wrong total is never topped up
     if (ic) {
         const platform::TPurseData &purse = in.CardData->PurseData;
         if (std::fabs(purse.TotalDeposit - purse.TotalConsume - purse.Balance) > kBalanceTolerance) {
@@ -274,12 +269,12 @@ DepositCheckResult DepositChecker::Run()
         }
     }
 
-    // 9. branch
+    // branch
     if (!params::IsCardUsableInBranch(card.IssuingBranch, card.CardType))
         return Refuse("当前消费卡不允许在本店使用！");
 
-    // 10-11. reverse deposit within the balance, or the balance limit
-    if (in.Credited < 0 && !IsCouponPayment(type)) {
+    // reverse deposit within the balance, or the balance limit
+    if (in.Credited < 0 && !IsDepositCouponType(type)) {
         if (std::fabs(in.Credited) > card.Balance + kBalanceTolerance)
             return Refuse(core::Format("反存款金额不能大于卡内余额：反存款金额[%f] > 卡内余额[%f]",
                                        std::fabs(in.Credited), card.Balance),
@@ -292,7 +287,7 @@ DepositCheckResult DepositChecker::Run()
             return Refuse(core::Format("存款后卡内余额不能超过最高限额[%f]", limit), depositfield::Payment);
     }
 
-    // 12-13
+    // invoice and money given back
     if (in.Credited < 0 && in.Invoice > 0) {
         params::ShowMessageTip(prompt, "[存款金额]小于0时[发票金额]不能大于0！");
         return Stop(depositfield::Invoice);
@@ -302,8 +297,8 @@ DepositCheckResult DepositChecker::Run()
         && !prompt.confirm("存款金额小于付款金额，可能导致储值退款异常，确定继续储值吗？"))
         return Stop(depositfield::Credited);
 
-    // 14. money given back, reverse deposits, zero amounts and the deposit multiple
-    if (!IsCouponPayment(type)) {
+    // money given back, reverse deposits, zero amounts and the deposit multiple
+    if (!IsDepositCouponType(type)) {
         const std::string overPrincipal = core::Format("付款金额退款不允许大于本金[%.2f]！", principal);
         if (in.Payment < -kAmountTolerance && std::fabs(in.Payment) > principal + kBalanceTolerance)
             return Refuse(overPrincipal);
@@ -345,27 +340,27 @@ DepositCheckResult DepositChecker::Run()
         }
     }
 
-    // 15. single deposit
+    // single deposit
     const double single = params::GetCardTypeDepositLimit(card.CardType);
     if (single > kAmountTolerance && (in.Payment > single || in.Credited > single))
         return Refuse(core::Format("本次存款超过单笔存款限额[%f]！", single));
 
-    // 16. reference of bank card and cheque payments
+    // reference of bank card and cheque payments
     const auto parameter = p.CardParameter();
     if (parameter && parameter->DepositNeedRefCode
         && (type == deposittype::BankCard || type == deposittype::Cheque) && in.BillRef.empty())
         return Refuse("银联卡(支票)收款方式需要输入参考银联卡单据号", depositfield::BillRef);
 
-    // 17-18. unsettled deposits of the branch
+    // unsettled deposits of the branch
     DepositCheckResult refusal;
     if (!CheckUnsettled(refusal))
         return refusal;
 
-    // 19. sign-bill credit
+    // sign-bill credit
     if (in.Client && type == deposittype::SignBill && !CheckSignBill(refusal))
         return refusal;
 
-    // 20. deposit branch
+    // deposit branch
     const params::ISessionState &session = params::Session();
     if (in.DepositBranch && session.TenantLists().Contains(config::tenantlist::DepositBranchCheck, session.BookCode())
         && !params::IsCardUsableAtBranch(user->CardUserEnrollShop, in.DepositBranch->BranchNum, card.CardType))

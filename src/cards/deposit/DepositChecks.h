@@ -44,6 +44,12 @@ inline constexpr const char *PlatformCoupon = "会员第三方券";
 inline constexpr const char *OriCardTransfer = "老会员转卡";
 } // namespace deposittype
 
+//! The coupon payment types, which credit what the coupon is worth.
+inline bool IsDepositCouponType(const std::string &type)
+{
+    return type == deposittype::StoredValueCoupon || type == deposittype::PlatformCoupon;
+}
+
 //! What the screen holds when the deposit is asked for.
 struct DepositCheckInput
 {
