@@ -75,8 +75,9 @@ protected:
         cardUsers = std::make_unique<localdb::TLocalCardUserService>(pool.get());
     }
 
-    //! Card type 1, enabled, with the minimum it must keep; permanent unless told.
-    void PutCardType(double consumeLimit, bool permanent)
+    //! Card type 1, enabled, with the minimum it must keep; permanent unless told; taking
+    //! deposits when told.
+    void PutCardType(double consumeLimit, bool permanent, bool supportDeposit = false)
     {
         auto types = std::make_unique<model::TCardTypeArray>();
         model::TCardType *type = types->Add();
@@ -85,6 +86,7 @@ protected:
         type->CardTypeEnabled = true;
         type->DefaultPermanent = permanent;
         type->ConsumeLimit = consumeLimit;
+        type->SupportDeposit = supportDeposit;
         PutList(params::cachekey::CardTypes, std::move(types));
     }
 

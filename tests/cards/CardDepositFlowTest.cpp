@@ -1,15 +1,25 @@
 // The card deposit screen end to end on the settling till's template database (book 1001,
 // branch 7, the open shift of 2024-03-01) against the tenant server's card ledger on loopback:
 // a cash deposit on a magnetic card with the member centre's reply lost after or before the
-// booking, or never given, and the journal that settles it at the next opening.
+// booking, or never given, and the journal that settles it at the next opening; deposits taken
+// at the bank-card and rural-credit terminals; the screen's view offscreen.
 #include "CardDebitFixture.h"
+#include "UiTestApp.h"
 #include "cards/deposit/CardDepositModel.h"
+#include "cards/deposit/TFrmTouchCardDeposit.h"
 #include "cards/ports/ICardDrawer.h"
+#include "cards/ports/ICardPaymentChannels.h"
+#include "core/Format.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "localdb/cards/LocalCardDepositService.h"
 #include "services/cards.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 
@@ -29,19 +39,14 @@ protected:
     void SetUp() override
     {
         CardDebitTest::SetUp();
-        auto types = std::make_unique<model::TCardTypeArray>();
-        model::TCardType *type = types->Add();
-        type->CardTypeCode = 1;
-        type->CardTypeName = "金卡";
-        type->CardTypeEnabled = true;
-        type->DefaultPermanent = true;
-        type->SupportDeposit = true;
-        PutList(params::cachekey::CardTypes, std::move(types));
+        PutCardType(0, true, true);
         auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-        model::TPosPaymentTypeParam *cash = tenders->Add();
-        cash->PaymentTypeName = "现金";
-        cash->POSPaymentType = true;
-        cash->POSCardPaymentType = true;
+        for (const char *name : {"现金", "银联卡", "农信支付宝"}) {
+            model::TPosPaymentTypeParam *tender = tenders->Add();
+            tender->PaymentTypeName = name;
+            tender->POSPaymentType = true;
+            tender->POSCardPaymentType = true;
+        }
         PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
         auto crm = std::make_unique<model::TPosPersistenceParamArray>();
         crm->Add();
@@ -96,14 +101,27 @@ protected:
             ++screens;
             if (!deposit)
                 return 2;
-            screen.SelectPaymentType("现金");
-            EXPECT_EQ(screen.PaymentType(), "现金");
+            screen.SelectPaymentType(paymentType);
+            EXPECT_EQ(screen.PaymentType(), paymentType);
             screen.SetPaymentText("50");
             screen.Deposit();
             depositEnabled = screen.DepositEnabled();
             return screen.Result() == 1 ? 1 : 2;
         };
         return parts;
+    }
+    //! A deposit of 50 by `type` at `terminal`, the bank-card setting naming `terminalType`; a
+    //! failure of the terminal is retried when `retry`.
+    int OpenAtTerminal(cards::ICardPaymentChannels &terminal, const std::string &type, const std::string &terminalType,
+                       bool retry)
+    {
+        paymentType = type;
+        cards::CardDepositParts parts = DepositParts();
+        parts.Channels = &terminal;
+        parts.MisAllinPayEnabled = true;
+        parts.MisAllinPayType = terminalType;
+        prompt.Expect(PromptKind::Confirm, "银行卡支付失败[读卡超时]\r\n点击“是”将进行重试，点击“否”将自动退出。").Answer(retry);
+        return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
     }
     int Open() { return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, DepositParts()); }
     long long LocalDeposits() { return Scalar("SELECT COUNT(*) FROM card_deposit"); }
@@ -112,6 +130,7 @@ protected:
     params::TCardOpJournal journal{dir.Path()};
     RecordingDrawer drawer;
     std::vector<std::string> receipts;
+    std::string paymentType = "现金";
     bool deposit = true;
     bool depositEnabled = false;
     int screens = 0;
@@ -183,6 +202,92 @@ TEST_F(CardDepositFlowTest, ASecondOpeningWhileTheScreenIsOpenAnswersTwo)
     EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumElectronic, parts), 2);
     EXPECT_EQ(inner, 2);
     EXPECT_EQ(screens, 0) << "the inner call shows no screen";
+}
+
+//! A terminal that fails as often as told, then takes the money under trace number "T-" + the
+//! count of calls.
+class CountingTerminal final : public cards::ICardPaymentChannels
+{
+public:
+    bool PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &, const std::string &payType,
+                                 const std::string &documentNo, double amount, std::string &traceNo,
+                                 std::string &error) override
+    {
+        calls.push_back(transaction + "|" + std::to_string(kind) + "|" + payType + "|" + documentNo.substr(0, 1) + "|"
+                        + core::Format("%.2f", amount));
+        return Answer(traceNo, error);
+    }
+    bool PayAmountByRuralBankTerminal(const std::string &transaction, int kind, const std::string &payTypeName,
+                                      double amount, std::string &traceNo, std::string &error) override
+    {
+        calls.push_back(transaction + "|" + std::to_string(kind) + "|" + payTypeName + "|"
+                        + core::Format("%.2f", amount));
+        return Answer(traceNo, error);
+    }
+    bool Answer(std::string &traceNo, std::string &error)
+    {
+        if (failures > 0) {
+            --failures;
+            error = "读卡超时";
+            return false;
+        }
+        traceNo = "T-" + std::to_string(calls.size());
+        return true;
+    }
+    int failures = 0;
+    std::vector<std::string> calls;
+};
+
+TEST_F(CardDepositFlowTest, ABankCardDepositIsTakenAtTheTerminalAfterARetryAndKeepsItsTraceNumber)
+{
+    CountingTerminal terminal;
+    terminal.failures = 1;
+    EXPECT_EQ(OpenAtTerminal(terminal, "银联卡", "中国银联", true), 1);
+    EXPECT_EQ(terminal.calls, (std::vector<std::string>{"01|2|中国银联|A|50.00", "01|2|中国银联|A|50.00"}));
+    EXPECT_EQ(drawer.Opens, 1);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_billref = 'T-2'"), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDepositFlowTest, ARuralTerminalDepositGivenUpTakesNoMoneyAndBooksNothing)
+{
+    CountingTerminal terminal;
+    terminal.failures = 1;
+    EXPECT_EQ(OpenAtTerminal(terminal, "农信支付宝", "浙江农信", false), 2);
+    EXPECT_EQ(terminal.calls, (std::vector<std::string>{"01|2|农信支付宝|50.00"}));
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_DOUBLE_EQ(Centre(), 100);
+    EXPECT_EQ(LocalDeposits(), 0);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+    EXPECT_TRUE(journal.Files().empty()) << "nothing is left for the next opening to settle";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDepositFlowTest, TheViewsMoneyKeysCarryTheTillsAmountsAndF2DepositsTheOneTapped)
+{
+    uitest::EnsureApp();
+    cards::CardDepositParts parts = DepositParts();
+    parts.DepositValues = {30, 80, 300, 1000};
+    QString shownPayment;
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        cards::TFrmTouchCardDeposit view(screen, ui::DialogContext{});
+        view.show();
+        EXPECT_EQ(view.Key(cards::depositkey::Money1)->text(), QString::fromStdString("￥30"));
+        EXPECT_EQ(view.Key(cards::depositkey::Money4)->text(), QString::fromStdString("￥1000"));
+        EXPECT_EQ(view.Key(cards::depositkey::ToCoupon)->text(), QString::fromStdString("兑换充值券"));
+        EXPECT_EQ(view.PaymentTypes()->currentText(), QString::fromStdString("现金"));
+        QTest::mouseClick(view.Key(cards::depositkey::Money2), Qt::LeftButton);
+        shownPayment = view.Payment()->text();
+        QTest::keyClick(&view, Qt::Key_F2);
+        EXPECT_FALSE(view.isVisible()) << "a deposit made closes the screen";
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 1);
+    EXPECT_EQ(shownPayment, QString("80"));
+    EXPECT_DOUBLE_EQ(Centre(), 180);
+    EXPECT_EQ(drawer.Opens, 1);
+    ASSERT_EQ(receipts.size(), 1u);
 }
 
 } // namespace

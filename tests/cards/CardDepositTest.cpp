@@ -72,16 +72,21 @@ protected:
         data.PurseData.TotalConsume = consume;
         return data;
     }
+    //! An enabled card user of type 1, printed "P" + its number.
+    static void FillCardUser(model::TCardUser &card, int num, const std::string &physical, const std::string &storage)
+    {
+        card.SystemBookCode = "4020";
+        card.CardUserNum = num;
+        card.CardUserPrintedNum = "P" + std::to_string(num);
+        card.CardUserPhysicalNum = physical;
+        card.CardUserCardType = 1;
+        card.CardUserStorage = storage;
+        card.SetCardUserState(model::MakeState(3, "初始化|启用"));
+    }
     void CentralCard(double balance, double deposit, double consume)
     {
         model::TCardUser card;
-        card.SystemBookCode = "4020";
-        card.CardUserNum = 17;
-        card.CardUserPrintedNum = "P17";
-        card.CardUserPhysicalNum = "4711";
-        card.CardUserCardType = 1;
-        card.CardUserStorage = "IC卡";
-        card.SetCardUserState(model::MakeState(3, "初始化|启用"));
+        FillCardUser(card, 17, "4711", "IC卡");
         json served = json::parse(services::json::TCardUserJson::ToJson(card, true).dump());
         served["cardBalance"] = {{"cardUserNum", 17},
                                  {"cardBalanceMoney", balance},
@@ -205,13 +210,7 @@ class DepositChecksTest : public CardDepositTest
 protected:
     DepositChecksTest()
     {
-        card.SystemBookCode = "4020";
-        card.CardUserNum = 21;
-        card.CardUserPrintedNum = "P21";
-        card.CardUserPhysicalNum = "PH21";
-        card.CardUserCardType = 1;
-        card.CardUserStorage = "磁条卡";
-        card.SetCardUserState(model::MakeState(3, "初始化|启用"));
+        FillCardUser(card, 21, "PH21", "磁条卡");
         card.GetCardBalance()->CardBalanceMoney = 100;
         input.Medium = "磁条卡";
         input.CardUser = &card;

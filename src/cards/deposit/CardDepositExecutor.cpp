@@ -58,6 +58,8 @@ public:
 private:
     bool Channel();
     bool BankCard();
+    bool RuralTerminal();
+    bool PayAtTerminal(const std::function<bool(std::string &trace, std::string &error)> &pay);
     bool Number();
     void OpenJournal();
     void Mark(params::TCardOpStage stage);
@@ -128,6 +130,23 @@ bool DepositRun::Number()
     return true;
 }
 
+//! Runs `pay` until it takes the money or the operator gives up; the terminal's trace number
+//! becomes the deposit's reference.
+bool DepositRun::PayAtTerminal(const std::function<bool(std::string &trace, std::string &error)> &pay)
+{
+    for (;;) {
+        std::string trace;
+        std::string error;
+        if (pay(trace, error)) {
+            if (!trace.empty())
+                deposit->DepositBillref = trace;
+            return true;
+        }
+        if (!prompt.confirm(core::Format("银行卡支付失败[%s]\r\n点击“是”将进行重试，点击“否”将自动退出。", error)))
+            return false;
+    }
+}
+
 bool DepositRun::BankCard()
 {
     const std::string payType = p.MisAllinPayType;
@@ -153,16 +172,39 @@ bool DepositRun::BankCard()
         }
         kind = 3;
     }
-    for (;;) {
-        std::string trace;
-        std::string error;
-        if (p.Channels->PayAmountByBankTerminal("01", kind, voucher, payType, deposit->DepositFid, std::fabs(payment),
-                                                trace, error)) {
-            if (!trace.empty())
-                deposit->DepositBillref = trace;
-            break;
+    const bool paid = PayAtTerminal([&](std::string &trace, std::string &error) {
+        return p.Channels->PayAmountByBankTerminal("01", kind, voucher, payType, deposit->DepositFid,
+                                                   std::fabs(payment), trace, error);
+    });
+    if (!paid)
+        return false;
+    OpenCashDrawerFor(DrawerRule::Standard, deposit->DepositPaymentTypeName, *p.Drawer);
+    return true;
+}
+
+//! The rural-credit terminal's pay types: taken at the terminal when the bank-card setting names
+//! "浙江农信", at the till's drawer otherwise.
+bool DepositRun::RuralTerminal()
+{
+    const double payment = deposit->DepositCash;
+    if (payment < -kDepositTolerance) {
+        prompt.message("线上支付交易不允许反存款！");
+        return false;
+    }
+    if (std::fabs(payment) <= kDepositTolerance) {
+        prompt.message("0元账单，无需线上支付！");
+        return false;
+    }
+    if (p.MisAllinPayEnabled && p.MisAllinPayType == "浙江农信") {
+        if (!p.Channels) {
+            prompt.message(deposit->DepositPaymentTypeName + "接口尚未实现！");
+            return false;
         }
-        if (!prompt.confirm(core::Format("银行卡支付失败[%s]\r\n点击“是”将进行重试，点击“否”将自动退出。", error)))
+        const bool paid = PayAtTerminal([&](std::string &trace, std::string &error) {
+            return p.Channels->PayAmountByRuralBankTerminal("01", 2, deposit->DepositPaymentTypeName, payment, trace,
+                                                            error);
+        });
+        if (!paid)
             return false;
     }
     OpenCashDrawerFor(DrawerRule::Standard, deposit->DepositPaymentTypeName, *p.Drawer);
@@ -174,9 +216,10 @@ bool DepositRun::Channel()
     const std::string type = deposit->DepositPaymentTypeName;
     if (type == deposittype::BankCard)
         return BankCard();
+    if (type == "农信支付宝" || type == "农信微信支付" || type == "农信云闪付" || type == "丰收互联")
+        return RuralTerminal();
     if (type == deposittype::Online || core::IsOnlinePaymentType(type) || type == deposittype::StoredValueCoupon
-        || type == deposittype::PlatformCoupon || type.rfind("触联", 0) == 0 || type.rfind("农信", 0) == 0
-        || type == "丰收互联") {
+        || type == deposittype::PlatformCoupon || type.rfind("触联", 0) == 0 || type.rfind("农信", 0) == 0) {
         // these channels are not on this till yet: no money is taken
         prompt.message(type + "接口尚未实现！");
         return false;

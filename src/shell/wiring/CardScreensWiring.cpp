@@ -22,6 +22,7 @@
 #include "platform/MachineIdentity.h"
 #include "platform/X11KeyboardSignal.h"
 #include "params/payment/PayCodeLookups.h"
+#include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/CardDebitWiring.h"
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/PayBoxWiring.h"
@@ -126,6 +127,7 @@ public:
     TTillCardScreens(TShellStartupSteps &steps, TAppContext &context)
         : m_steps(steps)
         , m_context(context)
+        , m_bankTerminal([&steps] { return steps.BankTerminal(); })
     {}
 
     bool IsFilled(const std::string &entry) const override
@@ -345,6 +347,7 @@ public:
         if (!m_drawer)
             m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
         parts.Drawer = m_drawer.get();
+        parts.Channels = &m_bankTerminal;
         const bool ic = TillReadsIcCards(m_context.Paths().ProgramDir());
         const auto icConfig = config::GetICCardConfig();
         parts.DefaultMedium = cards::GetCardMediumType(ic, icConfig ? icConfig->Reader.CardType : "Mifare1");
@@ -444,6 +447,7 @@ private:
     platform::TNoKeyboardSignal m_keyboard;
     std::unique_ptr<params::TCardOpJournal> m_journal;
     std::unique_ptr<TCardScreensDrawer> m_drawer;
+    TCardScreensBankTerminal m_bankTerminal;
     std::unique_ptr<ui::QtScheduler> m_scheduler;
     std::unique_ptr<platform::IKeyboardSignal> m_padKeyboard;
 };
