@@ -41,7 +41,7 @@ protected:
         CardDebitTest::SetUp();
         PutCardType(0, true, true);
         auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-        for (const char *name : {"现金", "银联卡", "农信支付宝"}) {
+        for (const char *name : {"现金", "银联卡", "农信支付宝", "触联预付卡支付"}) {
             model::TPosPaymentTypeParam *tender = tenders->Add();
             tender->PaymentTypeName = name;
             tender->POSPaymentType = true;
@@ -111,16 +111,17 @@ protected:
         return parts;
     }
     //! A deposit of 50 by `type` at `terminal`, the bank-card setting naming `terminalType`; a
-    //! failure of the terminal is retried when `retry`.
+    //! failure of `channel` is retried when `retry`.
     int OpenAtTerminal(cards::ICardPaymentChannels &terminal, const std::string &type, const std::string &terminalType,
-                       bool retry)
+                       const std::string &channel, bool retry)
     {
         paymentType = type;
         cards::CardDepositParts parts = DepositParts();
         parts.Channels = &terminal;
         parts.MisAllinPayEnabled = true;
         parts.MisAllinPayType = terminalType;
-        prompt.Expect(PromptKind::Confirm, "银行卡支付失败[读卡超时]\r\n点击“是”将进行重试，点击“否”将自动退出。").Answer(retry);
+        prompt.Expect(PromptKind::Confirm, channel + "支付失败[读卡超时]\r\n点击“是”将进行重试，点击“否”将自动退出。")
+            .Answer(retry);
         return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
     }
     int Open() { return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, DepositParts()); }
@@ -224,6 +225,12 @@ public:
                         + core::Format("%.2f", amount));
         return Answer(traceNo, error);
     }
+    bool PayAmountByChulianTerminal(const std::string &transaction, int kind, const std::string &payTypeName,
+                                    const std::string &documentNo, double amount, std::string &traceNo,
+                                    std::string &error) override
+    {
+        return PayAmountByBankTerminal(transaction, kind, "", payTypeName, documentNo, amount, traceNo, error);
+    }
     bool Answer(std::string &traceNo, std::string &error)
     {
         if (failures > 0) {
@@ -242,7 +249,7 @@ TEST_F(CardDepositFlowTest, ABankCardDepositIsTakenAtTheTerminalAfterARetryAndKe
 {
     CountingTerminal terminal;
     terminal.failures = 1;
-    EXPECT_EQ(OpenAtTerminal(terminal, "银联卡", "中国银联", true), 1);
+    EXPECT_EQ(OpenAtTerminal(terminal, "银联卡", "中国银联", "银行卡", true), 1);
     EXPECT_EQ(terminal.calls, (std::vector<std::string>{"01|2|中国银联|A|50.00", "01|2|中国银联|A|50.00"}));
     EXPECT_EQ(drawer.Opens, 1);
     EXPECT_DOUBLE_EQ(Centre(), 150);
@@ -254,13 +261,25 @@ TEST_F(CardDepositFlowTest, ARuralTerminalDepositGivenUpTakesNoMoneyAndBooksNoth
 {
     CountingTerminal terminal;
     terminal.failures = 1;
-    EXPECT_EQ(OpenAtTerminal(terminal, "农信支付宝", "浙江农信", false), 2);
+    EXPECT_EQ(OpenAtTerminal(terminal, "农信支付宝", "浙江农信", "银行卡", false), 2);
     EXPECT_EQ(terminal.calls, (std::vector<std::string>{"01|2|农信支付宝|50.00"}));
     EXPECT_EQ(drawer.Opens, 0);
     EXPECT_DOUBLE_EQ(Centre(), 100);
     EXPECT_EQ(LocalDeposits(), 0);
     EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
     EXPECT_TRUE(journal.Files().empty()) << "nothing is left for the next opening to settle";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDepositFlowTest, APrepaidCardOfTheChulianTerminalIsRetriedUnderItsOwnNameAndOpensNoDrawer)
+{
+    CountingTerminal terminal;
+    terminal.failures = 1;
+    EXPECT_EQ(OpenAtTerminal(terminal, "触联预付卡支付", "触联天下", "触联预付卡支付", true), 1);
+    EXPECT_EQ(terminal.calls,
+              (std::vector<std::string>{"01|2|触联预付卡支付|A|50.00", "01|2|触联预付卡支付|A|50.00"}));
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

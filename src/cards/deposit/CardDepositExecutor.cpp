@@ -59,7 +59,9 @@ private:
     bool Channel();
     bool BankCard();
     bool RuralTerminal();
-    bool PayAtTerminal(const std::function<bool(std::string &trace, std::string &error)> &pay);
+    bool ChulianTerminal();
+    bool TakesPayment(const char *reverse, const char *zero);
+    bool PayAtTerminal(const std::string &channel, const std::function<bool(std::string &trace, std::string &error)> &pay);
     bool Number();
     void OpenJournal();
     void Mark(params::TCardOpStage stage);
@@ -130,9 +132,10 @@ bool DepositRun::Number()
     return true;
 }
 
-//! Runs `pay` until it takes the money or the operator gives up; the terminal's trace number
-//! becomes the deposit's reference.
-bool DepositRun::PayAtTerminal(const std::function<bool(std::string &trace, std::string &error)> &pay)
+//! Runs `pay` until it takes the money or the operator gives up on the failure of `channel`;
+//! the terminal's trace number becomes the deposit's reference.
+bool DepositRun::PayAtTerminal(const std::string &channel,
+                               const std::function<bool(std::string &trace, std::string &error)> &pay)
 {
     for (;;) {
         std::string trace;
@@ -142,7 +145,7 @@ bool DepositRun::PayAtTerminal(const std::function<bool(std::string &trace, std:
                 deposit->DepositBillref = trace;
             return true;
         }
-        if (!prompt.confirm(core::Format("银行卡支付失败[%s]\r\n点击“是”将进行重试，点击“否”将自动退出。", error)))
+        if (!prompt.confirm(core::Format("%s支付失败[%s]\r\n点击“是”将进行重试，点击“否”将自动退出。", channel, error)))
             return false;
     }
 }
@@ -172,7 +175,7 @@ bool DepositRun::BankCard()
         }
         kind = 3;
     }
-    const bool paid = PayAtTerminal([&](std::string &trace, std::string &error) {
+    const bool paid = PayAtTerminal("银行卡", [&](std::string &trace, std::string &error) {
         return p.Channels->PayAmountByBankTerminal("01", kind, voucher, payType, deposit->DepositFid,
                                                    std::fabs(payment), trace, error);
     });
@@ -182,25 +185,30 @@ bool DepositRun::BankCard()
     return true;
 }
 
+//! False, after `reverse` or `zero`, for a payment below nothing or of nothing.
+bool DepositRun::TakesPayment(const char *reverse, const char *zero)
+{
+    const double payment = deposit->DepositCash;
+    if (payment < -kDepositTolerance || std::fabs(payment) <= kDepositTolerance) {
+        prompt.message(payment < -kDepositTolerance ? reverse : zero);
+        return false;
+    }
+    return true;
+}
+
 //! The rural-credit terminal's pay types: taken at the terminal when the bank-card setting names
 //! "浙江农信", at the till's drawer otherwise.
 bool DepositRun::RuralTerminal()
 {
     const double payment = deposit->DepositCash;
-    if (payment < -kDepositTolerance) {
-        prompt.message("线上支付交易不允许反存款！");
+    if (!TakesPayment("线上支付交易不允许反存款！", "0元账单，无需线上支付！"))
         return false;
-    }
-    if (std::fabs(payment) <= kDepositTolerance) {
-        prompt.message("0元账单，无需线上支付！");
-        return false;
-    }
     if (p.MisAllinPayEnabled && p.MisAllinPayType == "浙江农信") {
         if (!p.Channels) {
             prompt.message(deposit->DepositPaymentTypeName + "接口尚未实现！");
             return false;
         }
-        const bool paid = PayAtTerminal([&](std::string &trace, std::string &error) {
+        const bool paid = PayAtTerminal("银行卡", [&](std::string &trace, std::string &error) {
             return p.Channels->PayAmountByRuralBankTerminal("01", 2, deposit->DepositPaymentTypeName, payment, trace,
                                                             error);
         });
@@ -211,6 +219,26 @@ bool DepositRun::RuralTerminal()
     return true;
 }
 
+//! The 触联 terminal's prepaid and all-in-one cards: taken at the terminal when the bank-card
+//! setting names "触联天下", at once otherwise.
+bool DepositRun::ChulianTerminal()
+{
+    const std::string type = deposit->DepositPaymentTypeName;
+    const double payment = deposit->DepositCash;
+    if (!TakesPayment("触联支付交易不允许反存款！", "0元账单，无需支付！"))
+        return false;
+    s.SetAmountsEnabled(false);
+    if (!p.MisAllinPayEnabled || p.MisAllinPayType != "触联天下")
+        return true;
+    if (!p.Channels) {
+        prompt.message(type + "接口尚未实现！");
+        return false;
+    }
+    return PayAtTerminal(type, [&](std::string &trace, std::string &error) {
+        return p.Channels->PayAmountByChulianTerminal("01", 2, type, deposit->DepositFid, payment, trace, error);
+    });
+}
+
 bool DepositRun::Channel()
 {
     const std::string type = deposit->DepositPaymentTypeName;
@@ -218,6 +246,8 @@ bool DepositRun::Channel()
         return BankCard();
     if (type == "农信支付宝" || type == "农信微信支付" || type == "农信云闪付" || type == "丰收互联")
         return RuralTerminal();
+    if (type == "触联预付卡支付" || type == "触联一卡通支付")
+        return ChulianTerminal();
     if (type == deposittype::Online || core::IsOnlinePaymentType(type) || type == deposittype::StoredValueCoupon
         || type == deposittype::PlatformCoupon || type.rfind("触联", 0) == 0 || type.rfind("农信", 0) == 0) {
         // these channels are not on this till yet: no money is taken

@@ -1,5 +1,5 @@
-// The payment channels the card screens take fees and deposits through: the bank-card terminal
-// and the rural-credit terminal. Each answers true when the amount was taken; on false
+// The payment channels the card screens take fees and deposits through: the bank-card terminal,
+// the rural-credit terminal and the 触联 terminal. Each answers true when the amount was taken; on false
 // `error` says why.
 #pragma once
 
@@ -27,6 +27,14 @@ public:
                                               double amount,
                                               std::string &traceNo,
                                               std::string &error) = 0;
+    //! The 触联 terminal with a pay-type name of the card screens, `documentNo` as its reference.
+    virtual bool PayAmountByChulianTerminal(const std::string &transaction,
+                                            int kind,
+                                            const std::string &payTypeName,
+                                            const std::string &documentNo,
+                                            double amount,
+                                            std::string &traceNo,
+                                            std::string &error) = 0;
 };
 
 } // namespace cards

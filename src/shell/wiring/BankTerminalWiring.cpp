@@ -96,4 +96,17 @@ bool TCardScreensBankTerminal::PayAmountByRuralBankTerminal(const std::string &t
     return dispatch && dispatch->PayAmountByZjRuralChannel(transaction, kind, payTypeName, traceNo, error, amount);
 }
 
+bool TCardScreensBankTerminal::PayAmountByChulianTerminal(const std::string &transaction,
+                                                          int kind,
+                                                          const std::string &payTypeName,
+                                                          const std::string &documentNo,
+                                                          double amount,
+                                                          std::string &traceNo,
+                                                          std::string &error)
+{
+    auto *dispatch = Ready(traceNo, error);
+    return dispatch
+           && dispatch->ChulianPayAmount(transaction, kind, "", traceNo, error, payTypeName, documentNo, amount);
+}
+
 } // namespace shell

@@ -72,7 +72,7 @@ private:
     std::function<devices::bankterm::TBankTerminalDispatch *()> m_dispatch;
 };
 
-//! The card screens' bank-card and rural-credit terminals; a till without a terminal answers
+//! The card screens' bank-card, rural-credit and 触联 terminals; a till without a terminal answers
 //! false with "银行卡终端尚未就绪".
 class TCardScreensBankTerminal final : public cards::ICardPaymentChannels
 {
@@ -94,6 +94,13 @@ public:
                                       double amount,
                                       std::string &traceNo,
                                       std::string &error) override;
+    bool PayAmountByChulianTerminal(const std::string &transaction,
+                                    int kind,
+                                    const std::string &payTypeName,
+                                    const std::string &documentNo,
+                                    double amount,
+                                    std::string &traceNo,
+                                    std::string &error) override;
 
 private:
     //! The till's dispatch with `traceNo` emptied; null with `error` said when there is none.
