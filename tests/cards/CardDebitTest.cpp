@@ -403,25 +403,6 @@ TEST_F(CardDebitTest, TheLogNeverShowsAPrintedCardNumberWhole)
     EXPECT_EQ(text.find("6200000101"), std::string::npos);
 }
 
-//! The IC card of card user 101 on the simulated reader: balance 100, used 7 times.
-platform::TCardData IcCard(double balance)
-{
-    platform::TCardData data;
-    data.SerialNo = 0x1234101;
-    data.CenterData.BookCode = 1001;
-    data.CenterData.CardUserNum = 101;
-    data.CenterData.PrintedNum = "6200000101";
-    data.CenterData.CardType = 1;
-    data.IssueData.State = platform::cardstate::Issued;
-    data.CustData.CustName = "李四";
-    data.CustData.Phone = "13900001111";
-    data.TotalData.DepositCount = 1;
-    data.TotalData.ConsumeCount = 7;
-    data.PurseData.TotalDeposit = balance;
-    data.PurseData.Balance = balance;
-    return data;
-}
-
 class IcCardDebitTest : public CardDebitTest
 {
 protected:

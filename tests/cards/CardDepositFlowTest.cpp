@@ -2,7 +2,8 @@
 // branch 7, the open shift of 2024-03-01) against the tenant server's card ledger on loopback:
 // a cash deposit on a magnetic card with the member centre's reply lost after or before the
 // booking, or never given, and the journal that settles it at the next opening; deposits taken
-// at the bank-card and rural-credit terminals; the screen's view offscreen.
+// at the bank-card, rural-credit and 触联 terminals; an IC card's deposit; the screen's view
+// offscreen.
 #include "CardDebitFixture.h"
 #include "UiTestApp.h"
 #include "cards/deposit/CardDepositModel.h"
@@ -14,6 +15,7 @@
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "localdb/cards/LocalCardDepositService.h"
+#include "support/SimulatedSmartCard.h"
 #include "services/cards.h"
 
 #include <QComboBox>
@@ -281,6 +283,34 @@ TEST_F(CardDepositFlowTest, APrepaidCardOfTheChulianTerminalIsRetriedUnderItsOwn
     EXPECT_EQ(drawer.Opens, 0);
     EXPECT_DOUBLE_EQ(Centre(), 150);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDepositFlowTest, AnIcDepositIsSavedLocallyWrittenOnTheCardAndLeftToTheUpload)
+{
+    testsupport::SimulatedSmartCard smart;
+    smart.LayCard(IcCard(100));
+    std::vector<std::string> uploads;
+    cards::CardDepositParts parts = DepositParts();
+    parts.CardService = [&smart] { return smart.CreateCardService(); };
+    parts.LoadCardUser = [this](int num, const std::string &, const std::string &) {
+        auto card = MakeCard(num, 100);
+        card->CardUserStorage = cards::kMediumIc;
+        card->CardUserPhysicalNum = std::to_string(IcCard(100).SerialNo);
+        return card;
+    };
+    parts.ReadMemcacheCardUser = [](int) { return std::unique_ptr<model::TCardUser>(); };
+    parts.CloudCheckCardUser = [](std::unique_ptr<model::TCardUser>, const platform::TIcCardData &) { return true; };
+    parts.StartIcUpload = [&uploads](const model::TCardDeposit &d) { uploads.push_back(d.DepositFid); };
+    EXPECT_EQ(cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts), 1);
+    const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_DOUBLE_EQ(written.PurseData.Balance, 150);
+    EXPECT_DOUBLE_EQ(written.PurseData.TotalDeposit, 150);
+    EXPECT_EQ(LocalDeposits(), 1);
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].substr(0, 1), "A");
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u) << "the upload posts it, not the screen";
+    EXPECT_EQ(drawer.Opens, 1);
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 TEST_F(CardDepositFlowTest, TheViewsMoneyKeysCarryTheTillsAmountsAndF2DepositsTheOneTapped)
