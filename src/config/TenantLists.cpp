@@ -209,6 +209,10 @@ TTenantLists::TTenantLists()
         // The member dialog's payment-box page without the card-programme settings.
         {BoxCardConfigExempt, {"66066"}},
         {PriceTagScanByBarcode, {}},
+        {DepositBranch, {"4301", "2095", "2072", "4020", "99676"}},
+        {OriCardTransfer, {"4020", "4410", "66066"}},
+        {DepositBranchCheck, {"4301", "2095", "2072", "4020"}},
+        {DepositMultipleMinimum, {"4250"}},
     };
 }
 

@@ -219,6 +219,15 @@ inline constexpr const char *BoxCardConfigExempt = "BoxCardConfigExemptTenants";
 //! Tenants whose price-tag list looks a scanned code up as a barcode only, even with the
 //! shortcut keys shown (ships empty: no tenant is known).
 inline constexpr const char *PriceTagScanByBarcode = "TenantsPriceTagScanByBarcode";
+//! Tenants whose card deposit screen shows the deposit branch (chosen at the head office).
+inline constexpr const char *DepositBranch = "DepositBranchTenants";
+//! Tenants whose card deposit screen offers the transfer of a former-system card.
+inline constexpr const char *OriCardTransfer = "OriCardTransferTenants";
+//! Tenants whose deposits check the card against the chosen deposit branch.
+inline constexpr const char *DepositBranchCheck = "DepositBranchCheckTenants";
+//! Tenants whose deposit payments must reach at least one deposit multiple (besides those of
+//! IsTenantDepositCashRule).
+inline constexpr const char *DepositMultipleMinimum = "DepositMultipleMinimumTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -31,6 +31,25 @@
 
 namespace cardstest {
 
+//! The IC card of card user 101 on the simulated reader: balance 100, used 7 times.
+inline platform::TCardData IcCard(double balance)
+{
+    platform::TCardData data;
+    data.SerialNo = 0x1234101;
+    data.CenterData.BookCode = 1001;
+    data.CenterData.CardUserNum = 101;
+    data.CenterData.PrintedNum = "6200000101";
+    data.CenterData.CardType = 1;
+    data.IssueData.State = platform::cardstate::Issued;
+    data.CustData.CustName = "李四";
+    data.CustData.Phone = "13900001111";
+    data.TotalData.DepositCount = 1;
+    data.TotalData.ConsumeCount = 7;
+    data.PurseData.TotalDeposit = balance;
+    data.PurseData.Balance = balance;
+    return data;
+}
+
 using testsupport::PromptKind;
 
 class DebitCallers final : public services::IJsonCallerProvider
@@ -75,8 +94,9 @@ protected:
         cardUsers = std::make_unique<localdb::TLocalCardUserService>(pool.get());
     }
 
-    //! Card type 1, enabled, with the minimum it must keep; permanent unless told.
-    void PutCardType(double consumeLimit, bool permanent)
+    //! Card type 1, enabled, with the minimum it must keep; permanent unless told; taking
+    //! deposits when told.
+    void PutCardType(double consumeLimit, bool permanent, bool supportDeposit = false)
     {
         auto types = std::make_unique<model::TCardTypeArray>();
         model::TCardType *type = types->Add();
@@ -85,6 +105,7 @@ protected:
         type->CardTypeEnabled = true;
         type->DefaultPermanent = permanent;
         type->ConsumeLimit = consumeLimit;
+        type->SupportDeposit = supportDeposit;
         PutList(params::cachekey::CardTypes, std::move(types));
     }
 

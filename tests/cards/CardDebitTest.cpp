@@ -403,25 +403,6 @@ TEST_F(CardDebitTest, TheLogNeverShowsAPrintedCardNumberWhole)
     EXPECT_EQ(text.find("6200000101"), std::string::npos);
 }
 
-//! The IC card of card user 101 on the simulated reader: balance 100, used 7 times.
-platform::TCardData IcCard(double balance)
-{
-    platform::TCardData data;
-    data.SerialNo = 0x1234101;
-    data.CenterData.BookCode = 1001;
-    data.CenterData.CardUserNum = 101;
-    data.CenterData.PrintedNum = "6200000101";
-    data.CenterData.CardType = 1;
-    data.IssueData.State = platform::cardstate::Issued;
-    data.CustData.CustName = "李四";
-    data.CustData.Phone = "13900001111";
-    data.TotalData.DepositCount = 1;
-    data.TotalData.ConsumeCount = 7;
-    data.PurseData.TotalDeposit = balance;
-    data.PurseData.Balance = balance;
-    return data;
-}
-
 class IcCardDebitTest : public CardDebitTest
 {
 protected:
@@ -499,7 +480,7 @@ TEST_F(IcCardDebitTest, AFailedCardWriteWithTheBalanceUnchangedIsOffsetAndAborts
     EXPECT_TRUE(uploads.empty());
 }
 
-TEST_F(IcCardDebitTest, CardTotalsThatDisagreeAreRefusedAndTheRepairRunsOnlyWhereItIsBuilt)
+TEST_F(IcCardDebitTest, CardTotalsThatDisagreeAreRefusedWhateverTheRepairDoes)
 {
     auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
     platform::TCardData skewed = IcCard(100);
@@ -509,9 +490,14 @@ TEST_F(IcCardDebitTest, CardTotalsThatDisagreeAreRefusedAndTheRepairRunsOnlyWher
     const char *question = "会员卡内存款金额和消费金额的差额和卡内余额不一致，是否修复？";
 
     prompt.Expect(PromptKind::Confirm, question).Answer(true);
-    prompt.ExpectMessage("RepairIcCardTotals接口尚未实现！");
+    // the till's own repair tells its outcome in the "提示" box
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     cards::DebitPaymentAutomatically(IcParts(), Line(*order), order.get(), cards::kMediumIc, false);
+    EXPECT_EQ(LocalConsumes(), 0) << "refused though the repair ran";
 
+    // the repair may have put the totals right: the next read finds them skewed again
+    smart.Field().RemoveCards();
+    smart.LayCard(skewed);
     int repairs = 0;
     cards::CardDebitParts parts = IcParts();
     parts.RepairIcCardTotals = [&repairs](const platform::TCardData &) { ++repairs; };

@@ -1,4 +1,5 @@
 #include "cards/debit/CardDebitModel.h"
+#include "cards/deposit/IcTotalsRepair.h"
 
 #include "calc/Predicates.h"
 #include "config/PosConfig.h"
@@ -316,6 +317,15 @@ CardDebitParts CardDebitParts::Filled() const
         p.DrawLuckyCustomer = [](model::TCardConsume &consume) { params::DrawLuckyCustomer(consume); };
     if (!p.NewUuid)
         p.NewUuid = RandomUuid;
+    if (!p.RepairIcCardTotals)
+        p.RepairIcCardTotals = [prompt = p.Prompt, read = p.ReadCardUser, reader = p.CardService](
+                                   const platform::TCardData &card) {
+            IcTotalsRepairParts repair;
+            repair.Prompt = prompt;
+            repair.ReadCardUser = read;
+            repair.CardService = reader;
+            (void)cards::RepairIcCardTotals(card, repair);
+        };
     struct Owned
     {
         std::shared_ptr<services::IPOSOrderService> Orders;
@@ -799,10 +809,7 @@ bool CardDebitModel::CheckCardConsume()
         const platform::TPurseData &purse = m_cardData->PurseData;
         if (std::fabs(purse.TotalDeposit - purse.TotalConsume - purse.Balance) > 0.01) {
             if (prompt.confirm("会员卡内存款金额和消费金额的差额和卡内余额不一致，是否修复？")) {
-                if (m_parts.RepairIcCardTotals)
-                    m_parts.RepairIcCardTotals(*m_cardData);
-                else
-                    prompt.message("RepairIcCardTotals接口尚未实现！");
+                m_parts.RepairIcCardTotals(*m_cardData);
             }
             core::LogWarn("会员卡内存款金额和消费金额的差额和卡内余额不一致");
             return false;

@@ -102,8 +102,8 @@ struct CardDebitParts
     std::function<void(const model::TCardConsume &consume)> PrintConsumeReceipt;
     //! The pending-debit offer's debit of an order (re-read, keep-order, tip); empty: no offer.
     std::function<bool(model::TPosOrder &order)> DebitPendingOrder;
-    //! Repairs the deposit and consumption totals written on an IC card; empty: the cashier who
-    //! asks for the repair is told it is not built.
+    //! Repairs the deposit and consumption totals written on an IC card; empty: the till's own
+    //! repair over these parts' card reads and reader.
     std::function<void(const platform::TCardData &card)> RepairIcCardTotals;
     //! The holder-data screen for a card with incomplete data; empty: told as not built.
     std::function<void(const model::TCardUser &card)> ShowModifyCustInfoForm;

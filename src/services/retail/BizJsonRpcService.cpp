@@ -1178,6 +1178,20 @@ public:
         return ResultList<json::TMessageAttachmentJson>(m_provider, op, TRpcParams().Text(bookCode).Text(messageId));
     }
 
+    double ReadCardBranchMoney(const std::string &bookCode, int branchNum) override
+    {
+        static const TRpcOperation op =
+            StandardRow("BizJsonRPC.readCardBranchMoney", "ReadCardBranchMoney RPC ERROR：");
+        return RunRpc<double>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum), ReadResultNumber);
+    }
+
+    double SumUnSettlementCardTotal(const std::string &bookCode, int branchNum) override
+    {
+        static const TRpcOperation op =
+            StandardRow("BizJsonRPC.sumUnSettlementCardTotal", "SumUnSettlementCardTotal RPC ERROR：");
+        return RunRpc<double>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum), ReadResultNumber);
+    }
+
 private:
     //! The server tells the two supplier searches apart by the count of the params.
     std::unique_ptr<model::TSupplierArray> ReadSuppliers(const TRpcParams &params)

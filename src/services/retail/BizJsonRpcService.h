@@ -326,6 +326,12 @@ public:
     //! The message's attachments without their bytes.
     virtual std::unique_ptr<model::TMessageAttachmentArray>
     FindMessageAttachments(const std::string &bookCode, const std::string &messageId) = 0;
+    // --- card deposits of the branch ------------------------------------------------------------
+    //! What the branch's account card may still take in deposits. Raises the translated text.
+    virtual double ReadCardBranchMoney(const std::string &bookCode, int branchNum) = 0;
+    //! The branch's deposits and consumptions not yet settled with the head office. Raises the
+    //! translated text.
+    virtual double SumUnSettlementCardTotal(const std::string &bookCode, int branchNum) = 0;
 };
 
 namespace CoBizJsonRpcService {

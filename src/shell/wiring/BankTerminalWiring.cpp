@@ -62,4 +62,51 @@ bool TShiftCloseBankTerminal::PayAmountByBankTerminal(const std::string &cardTyp
     return dispatch->PayAmountByBankTerminal(cardType, kind, "", trace, bankType, error, "", amount);
 }
 
+devices::bankterm::TBankTerminalDispatch *TCardScreensBankTerminal::Ready(std::string &traceNo, std::string &error)
+{
+    traceNo.clear();
+    devices::bankterm::TBankTerminalDispatch *dispatch = m_dispatch ? m_dispatch() : nullptr;
+    if (!dispatch)
+        error = "银行卡终端尚未就绪";
+    return dispatch;
+}
+
+bool TCardScreensBankTerminal::PayAmountByBankTerminal(const std::string &transaction,
+                                                       int kind,
+                                                       const std::string &voucher,
+                                                       const std::string &payType,
+                                                       const std::string &documentNo,
+                                                       double amount,
+                                                       std::string &traceNo,
+                                                       std::string &error)
+{
+    auto *dispatch = Ready(traceNo, error);
+    return dispatch
+           && dispatch->PayAmountByBankTerminal(transaction, kind, voucher, traceNo, payType, error, documentNo, amount);
+}
+
+bool TCardScreensBankTerminal::PayAmountByRuralBankTerminal(const std::string &transaction,
+                                                            int kind,
+                                                            const std::string &payTypeName,
+                                                            double amount,
+                                                            std::string &traceNo,
+                                                            std::string &error)
+{
+    auto *dispatch = Ready(traceNo, error);
+    return dispatch && dispatch->PayAmountByZjRuralChannel(transaction, kind, payTypeName, traceNo, error, amount);
+}
+
+bool TCardScreensBankTerminal::PayAmountByChulianTerminal(const std::string &transaction,
+                                                          int kind,
+                                                          const std::string &payTypeName,
+                                                          const std::string &documentNo,
+                                                          double amount,
+                                                          std::string &traceNo,
+                                                          std::string &error)
+{
+    auto *dispatch = Ready(traceNo, error);
+    return dispatch
+           && dispatch->ChulianPayAmount(transaction, kind, "", traceNo, error, payTypeName, documentNo, amount);
+}
+
 } // namespace shell

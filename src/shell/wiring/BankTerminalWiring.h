@@ -3,11 +3,13 @@
 // of the running till; the checkout's port and the shift close's settlement over it.
 #pragma once
 
+#include "cards/ports/ICardPaymentChannels.h"
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "devices/bankterm/BankTerminalDispatch.h"
 #include "reports/shift/ShiftClosePorts.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace core {
@@ -67,6 +69,43 @@ public:
                                  std::string &error) override;
 
 private:
+    std::function<devices::bankterm::TBankTerminalDispatch *()> m_dispatch;
+};
+
+//! The card screens' bank-card, rural-credit and 触联 terminals; a till without a terminal answers
+//! false with "银行卡终端尚未就绪".
+class TCardScreensBankTerminal final : public cards::ICardPaymentChannels
+{
+public:
+    explicit TCardScreensBankTerminal(std::function<devices::bankterm::TBankTerminalDispatch *()> dispatch)
+        : m_dispatch(std::move(dispatch))
+    {}
+    bool PayAmountByBankTerminal(const std::string &transaction,
+                                 int kind,
+                                 const std::string &voucher,
+                                 const std::string &payType,
+                                 const std::string &documentNo,
+                                 double amount,
+                                 std::string &traceNo,
+                                 std::string &error) override;
+    bool PayAmountByRuralBankTerminal(const std::string &transaction,
+                                      int kind,
+                                      const std::string &payTypeName,
+                                      double amount,
+                                      std::string &traceNo,
+                                      std::string &error) override;
+    bool PayAmountByChulianTerminal(const std::string &transaction,
+                                    int kind,
+                                    const std::string &payTypeName,
+                                    const std::string &documentNo,
+                                    double amount,
+                                    std::string &traceNo,
+                                    std::string &error) override;
+
+private:
+    //! The till's dispatch with `traceNo` emptied; null with `error` said when there is none.
+    devices::bankterm::TBankTerminalDispatch *Ready(std::string &traceNo, std::string &error);
+
     std::function<devices::bankterm::TBankTerminalDispatch *()> m_dispatch;
 };
 

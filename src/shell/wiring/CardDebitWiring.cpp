@@ -1,6 +1,7 @@
 #include "shell/wiring/CardDebitWiring.h"
 
 #include "cards/debit/CardDebitViews.h"
+#include "cards/deposit/IcTotalsRepair.h"
 #include "cards/orderview/OrderViewDialog.h"
 #include "checkout/settle/AfterCommitServices.h"
 #include "core/Logging.h"
@@ -271,6 +272,15 @@ void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)
             return false;
         TDebitRun run(steps, context);
         return cards::ShowCardConsumeRefundForm(run.orders, order, keep, state);
+    };
+    ports.RepairIcCardTotals = [&steps](const platform::TCardData &card) {
+        if (!steps.Prompt)
+            return;
+        cards::IcTotalsRepairParts repair;
+        repair.Prompt = steps.Prompt;
+        if (TCardWiring *wiring = steps.Cards())
+            repair.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
+        (void)cards::RepairIcCardTotals(card, repair);
     };
     RegisterFeatureEntry(feature::kCardUnpay, [&steps, &context](const FeatureCall &) {
         ShowTillCardUnpayForm(steps, context);

@@ -2,6 +2,14 @@
 
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/iccard/MemberCardUpgrade.h"
+#include "cards/deposit/CardDepositModel.h"
+#include "cards/deposit/TFrmSelectDepositGift.h"
+#include "cards/deposit/TFrmTouchCardDeposit.h"
+#include "cards/ports/ICardDrawer.h"
+#include "config/ICCardConfig.h"
+#include "calc/promotions/RemotePorts.h"
+#include "services/rpc/CardJobs.h"
+#include "services/rpc/MemberRpcService.h"
 #include "cards/iccard/OriginalCardTakeover.h"
 #include "cards/input/CardInputDevices.h"
 #include "cards/repair/TFrmCardRepair.h"
@@ -15,6 +23,7 @@
 #include "platform/MachineIdentity.h"
 #include "platform/X11KeyboardSignal.h"
 #include "params/payment/PayCodeLookups.h"
+#include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/CardDebitWiring.h"
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/PayBoxWiring.h"
@@ -48,6 +57,7 @@
 #include "shell/FeatureEntry.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/SyncWiring.h"
+#include "shell/wiring/TillCashDrawer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -69,6 +79,20 @@ constexpr const char *kShowCustomerChangePhoneForm = "ShowCustomerChangePhoneFor
 constexpr const char *kShowCustomerAnalysis = "ShowCustomerAnalysis";
 constexpr const char *kInputOnlineCard = "InputOnlineCard";
 constexpr const char *kInputCrmOnlineCard = "InputCrmOnlineCard";
+constexpr const char *kShowCardDepositForm = "ShowCardDepositForm";
+
+//! The cash drawer of the front-end settings as the card screens open it.
+class TCardScreensDrawer final : public cards::ICardDrawer
+{
+public:
+    TCardScreensDrawer(TShellStartupSteps &steps, std::filesystem::path programDir)
+        : m_drawer(steps, std::move(programDir))
+    {}
+    void OpenCashDrawerByBrand() override { m_drawer.Open(); }
+
+private:
+    TTillCashDrawer m_drawer;
+};
 
 //! The tenant's exemption from the balance rule of the electronic switch: entries
 //! "<tenant>:<kind a-d>[:<yyyy-mm-dd cut-off of kind a>]".
@@ -114,6 +138,7 @@ public:
     TTillCardScreens(TShellStartupSteps &steps, TAppContext &context)
         : m_steps(steps)
         , m_context(context)
+        , m_bankTerminal([&steps] { return steps.BankTerminal(); })
     {}
 
     bool IsFilled(const std::string &entry) const override
@@ -122,7 +147,7 @@ public:
                entry == kShowCardConsumeForm || entry == kShowCardUnpayForm || entry == kShowPosOrderViewByNo ||
                entry == kInputVipCustomer || entry == kVerifyCardPassword || entry == kInputNewCardPassword ||
                entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis || entry == kInputOnlineCard ||
-               entry == kInputCrmOnlineCard;
+               entry == kInputCrmOnlineCard || entry == kShowCardDepositForm;
     }
 
     bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member) override
@@ -337,6 +362,81 @@ public:
                                          [&dialog](cards::CardRepairModel &model) { cards::RunCardRepairDialog(model, dialog); });
     }
 
+    bool ShowCardDepositForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardDepositForm);
+        return DepositForm(args.PrintedNum, args.PhysicalNum, args.CardUserNum, args.Medium) == 1;
+    }
+
+    //! The card deposit screen over the till's reader, drawer, journal and member centre.
+    int DepositForm(const std::string &printedNum, const std::string &physicalNum, int cardUserNum,
+                    const std::string &medium)
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardDepositForm);
+        params::ISessionState &session = params::Session();
+        cards::CardDepositParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.IcParts = IcParts();
+        parts.CardService = parts.IcParts.CardService;
+        parts.Journal = parts.IcParts.Journal;
+        if (!m_drawer)
+            m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
+        parts.Drawer = m_drawer.get();
+        parts.Channels = &m_bankTerminal;
+        const bool ic = TillReadsIcCards(m_context.Paths().ProgramDir());
+        const auto icConfig = config::GetICCardConfig();
+        parts.DefaultMedium = cards::GetCardMediumType(ic, icConfig ? icConfig->Reader.CardType : "Mifare1");
+        if (const auto pos = session.PosConfig()) {
+            parts.DepositValues = {pos->DepostParam.DepositValue1, pos->DepostParam.DepositValue2,
+                                   pos->DepostParam.DepositValue3, pos->DepostParam.DepositValue4};
+            parts.MisAllinPayEnabled = pos->MisAllinPay.Enabled;
+            parts.MisAllinPayType = pos->MisAllinPay.PayType;
+        }
+        parts.IcSteps.IsOriginalSystemCard = [](const platform::TCardData &card) {
+            return cards::IsOriginalSystemCard(card.CenterData.BookCode);
+        };
+        parts.IcSteps.SwitchOriginalMemberCard = [this](const platform::TCardData &card, std::string &printed,
+                                                        int &num, const std::string &kind) {
+            cards::TakeoverParts takeover;
+            takeover.Card = IcParts();
+            return cards::SwitchOriginalMemberCard(card, printed, num, kind, takeover);
+        };
+        parts.IcSteps.UseCompleteSwitch = true;
+        parts.IcSteps.CompleteSwitchTenant =
+            session.TenantLists().Contains(config::tenantlist::ElectronicSwitchRepair, session.BookCode());
+        if (params::TCachedLists *lists = session.CachedLists())
+            parts.IcSteps.EnableIcOnline = lists->GetEnableIcOnline();
+        parts.InputCardUser = [this](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
+            return InputCardUser(card, false, operation);
+        };
+        parts.ShowCustomerQueryForm = nullptr; // the member query screen is not on this till yet
+        if (const auto cache = m_context.CalcSession().RemotePosCache) {
+            parts.GetPosCache = [cache](const std::string &key) {
+                std::string value;
+                cache->Get(key, value);
+                return value;
+            };
+            parts.SetPosCache = [cache](const std::string &key, const std::string &value, int seconds) {
+                cache->Set(key, value, seconds);
+            };
+        }
+        core::BackgroundJobs *jobs = &m_context.BackgroundJobs();
+        parts.StartIcUpload = [jobs](const model::TCardDeposit &deposit) {
+            (void)services::rpc::TRemoteCardDepositService::Start(*jobs, CardConsumeUploadClients(), deposit);
+        };
+        parts.PrintReceipt = [](const model::TCardDeposit &deposit) {
+            TillCardReceipts().PrintCardDepositReceipt(&deposit, false);
+        };
+        ui::DialogContext dialog;
+        parts.RunScreen = [&dialog](cards::CardDepositModel &model) { return cards::RunCardDepositScreen(model, dialog); };
+        parts.RunGiftChoice = [&dialog](cards::DepositGiftModel &choice) {
+            return cards::RunDepositGiftChoice(choice, dialog);
+        };
+        return cards::ShowCardDepositForm(printedNum, physicalNum, cardUserNum, medium, parts);
+    }
+
     //! The IC card routines over the till's reader, journal and prompt.
     cards::IcCardParts IcParts()
     {
@@ -430,6 +530,8 @@ private:
     TAppContext &m_context;
     platform::TNoKeyboardSignal m_keyboard;
     std::unique_ptr<params::TCardOpJournal> m_journal;
+    std::unique_ptr<TCardScreensDrawer> m_drawer;
+    TCardScreensBankTerminal m_bankTerminal;
     std::unique_ptr<ui::QtScheduler> m_scheduler;
     std::unique_ptr<platform::IKeyboardSignal> m_padKeyboard;
 };
@@ -577,6 +679,10 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
             params::CardScreens().ShowPosCardQueryForm({});
             return 1;
         });
+    ports.ShowCardDepositForm = [](const std::string &printedNum, const std::string &physicalNum, int cardUserNum,
+                                   const std::string &medium) {
+        return g_screens->DepositForm(printedNum, physicalNum, cardUserNum, medium);
+    };
 }
 
 } // namespace shell

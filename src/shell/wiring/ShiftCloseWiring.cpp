@@ -22,6 +22,7 @@
 #include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/ShellWiring.h"
+#include "shell/wiring/TillCashDrawer.h"
 #include "ui/QtDispatcher.h"
 
 #include <QObject>
@@ -105,29 +106,12 @@ class TTillDrawer final : public reports::ICashDrawer
 {
 public:
     TTillDrawer(TShellStartupSteps &steps, fs::path programDir)
-        : m_steps(steps)
-        , m_programDir(std::move(programDir))
-        , m_launcher(m_programDir)
+        : m_drawer(steps, std::move(programDir))
     {}
-    void OpenCashDrawer() override
-    {
-        if (!m_dispatch) {
-            TDeviceModule *devices = m_steps.Devices();
-            platform::ISpooler *spooler = m_steps.Spooler();
-            if (devices == nullptr || spooler == nullptr)
-                throw std::runtime_error("钱箱设备尚未就绪");
-            m_dispatch = std::make_unique<devices::TCashDrawerDispatch>(devices::TCashDrawerDevices{
-                devices->Connector(), devices->Libraries(), *spooler, m_launcher, devices->Jobs(),
-                platform::PortMap(platform::SettingsFile::InProgramDir(m_programDir)), m_programDir});
-        }
-        m_dispatch->OpenCashDrawerByBrand(params::Session().PosConfig()->CashDrawer);
-    }
+    void OpenCashDrawer() override { m_drawer.Open(); }
 
 private:
-    TShellStartupSteps &m_steps;
-    fs::path m_programDir;
-    platform::PosixProcessLauncher m_launcher;
-    std::unique_ptr<devices::TCashDrawerDispatch> m_dispatch;
+    TTillCashDrawer m_drawer;
 };
 
 class TTillSync final : public reports::IDataSync

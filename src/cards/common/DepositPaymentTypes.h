@@ -1,0 +1,79 @@
+// The payment types a card deposit (and every later fee-taking card screen) offers, and when
+// such a screen opens the cash drawer.
+#pragma once
+
+#include "model/settings.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace config {
+struct TMisAllinPay;
+}
+
+namespace cards {
+
+class ICardDrawer;
+
+struct DepositPaymentTypeOptions
+{
+    //! The branch refuses cash for card deposits.
+    bool NoCash = false;
+    //! The client choice is there ("签单" needs it).
+    bool SignBill = true;
+    //! The platform coupon entry is there ("会员第三方券" needs it).
+    bool PlatformCoupons = true;
+    //! PosConfig's bank integration and default deposit payment.
+    bool MisAllinPayEnabled = false;
+    std::string MisAllinPayType;
+    std::string DefaultDepositPay;
+};
+
+struct DepositPaymentTypeList
+{
+    std::vector<std::string> Names;
+    //! The entry selected at opening.
+    std::size_t Selected = 0;
+};
+
+//! The configured tenders the deposit may be paid with, by PaymentTypeSequence, an online
+//! tender as "线上结算", then the coupon entries and the partner terminal's entries.
+DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypeParamArray &tenders,
+                                                const DepositPaymentTypeOptions &options);
+//! The same over the till's tender list, branch and settings.
+DepositPaymentTypeList BuildDepositPaymentTypes(bool signBill, bool platformCoupons);
+
+//! When a card screen opens the drawer for a payment type.
+enum class DrawerRule {
+    //! When some tender controls the drawer only for one that opens it, else always.
+    Standard,
+    //! Only when some tender controls the drawer and this one opens it.
+    OnlyControlled,
+    //! Never.
+    Never,
+};
+
+bool ShouldOpenCashDrawer(DrawerRule rule, const std::string &paymentType);
+//! Opens the drawer when the rule says so; logs "存款开始打开钱箱". A drawer failure is logged,
+//! never raised: the money has been taken by then.
+bool OpenCashDrawerFor(DrawerRule rule, const std::string &paymentType, ICardDrawer &drawer);
+
+//! The drawer of a run of card deposits at a front-end till: opened once, for the run's first
+//! deposit when it is paid in cash; a first deposit paid otherwise keeps it shut for the run.
+class DepositRunDrawer
+{
+public:
+    explicit DepositRunDrawer(bool posClient)
+        : m_posClient(posClient)
+    {}
+    //! Every new run (the OK action).
+    void Start() { m_decided = false; }
+    void Deposited(const std::string &paymentType, ICardDrawer &drawer);
+
+private:
+    bool m_posClient;
+    bool m_decided = false;
+};
+
+} // namespace cards

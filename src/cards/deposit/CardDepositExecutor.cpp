@@ -1,0 +1,700 @@
+#include "cards/deposit/CardDepositExecutor.h"
+
+#include "cards/common/DepositPaymentTypes.h"
+#include "cards/debit/CardDebitModel.h"
+#include "cards/deposit/CardDepositModel.h"
+#include "cards/ports/ICardDrawer.h"
+#include "cards/ports/ICardPaymentChannels.h"
+#include "config/TenantLists.h"
+#include "core/ErrorTexts.h"
+#include "core/Format.h"
+#include "core/FormatFloat.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "model/runtime/CloneOf.h"
+#include "params/members/CardLookups.h"
+#include "params/members/CardOpJournal.h"
+#include "params/members/DepositPresents.h"
+#include "params/members/MemberPoints.h"
+#include "params/members/StoredValueSave.h"
+#include "params/payment/AllpayParam.h"
+#include "params/payment/PaymentTypes.h"
+#include "params/retail/ParamGetters.h"
+#include "params/session/SessionState.h"
+#include "platform/MachineIdentity.h"
+#include "platform/Sleeper.h"
+
+#include <cmath>
+
+namespace cards {
+namespace {
+
+constexpr double kDepositTolerance = 0.001;
+constexpr const char *kDepositFailed = "会员卡存款异常，请核实卡内余额是否正确！";
+constexpr const char *kRemoteDepositFailed = "会员卡远程存款异常，请核实卡内余额是否正确！";
+
+std::string Money(double value)
+{
+    return core::FormatFloat("0.00", value);
+}
+
+std::unique_ptr<model::TCardDeposit> CopyDeposit(const model::TCardDeposit &deposit)
+{
+    return std::unique_ptr<model::TCardDeposit>(static_cast<model::TCardDeposit *>(deposit.Clone().release()));
+}
+
+//! The steps of one run; each answers false when the run ends there.
+class DepositRun
+{
+public:
+    explicit DepositRun(CardDepositModel &screen)
+        : s(screen)
+        , p(screen.Parts())
+        , prompt(*screen.Parts().Prompt)
+    {}
+
+    bool Run();
+
+private:
+    bool Channel();
+    bool BankCard();
+    bool RuralTerminal();
+    bool ChulianTerminal();
+    bool TakesPayment(const char *reverse, const char *zero);
+    bool PayAtTerminal(const std::string &channel, const std::function<bool(std::string &trace, std::string &error)> &pay);
+    bool Number();
+    void OpenJournal();
+    void Mark(params::TCardOpStage stage);
+    void CloseJournal();
+    bool SaveMagnetic();
+    bool SaveLocal();
+    bool WriteIcCard();
+    void ReverseIcDeposit();
+    void MarkOncePresent();
+    double IcBalanceDifference();
+
+    CardDepositModel &s;
+    const CardDepositParts &p;
+    core::IPrompt &prompt;
+    std::unique_ptr<model::TCardDeposit> deposit;
+    std::unique_ptr<model::TOptionalDepositApply> gift;
+    std::string presentCode;
+    double computed = 0;
+    std::optional<params::TCardOpEntry> entry;
+};
+
+void DepositRun::OpenJournal()
+{
+    if (!p.Journal)
+        return;
+    entry.emplace();
+    entry->Kind = params::cardop::kDeposit;
+    entry->DocumentNum = deposit->DepositFid;
+    entry->CardUserNum = deposit->DepositCustNum;
+    if (s.IsIc())
+        entry->CardSerial = std::to_string(s.CardData()->SerialNo);
+    entry->Stage = params::TCardOpStage::Intent;
+    entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", p.Clock->Now());
+    entry->Records.push_back(params::WithoutSecrets(*deposit));
+    p.Journal->Write(*entry);
+}
+
+void DepositRun::Mark(params::TCardOpStage stage)
+{
+    if (!entry)
+        return;
+    entry->Records.clear();
+    entry->Records.push_back(params::WithoutSecrets(*deposit));
+    p.Journal->Mark(*entry, stage);
+}
+
+void DepositRun::CloseJournal()
+{
+    if (entry)
+        p.Journal->Remove(*entry);
+    entry.reset();
+}
+
+bool DepositRun::Number()
+{
+    if (!deposit->DepositFid.empty())
+        return true;
+    core::LogInfo("开始生成存款单号");
+    try {
+        deposit->DepositFid = "A" + p.NextDepositKey(deposit->ShiftTableBizday);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成存款单据号失败") + typeid(e).name() + ":" + e.what());
+        prompt.systemBox("错误", core::Format("生成存款单据号失败！:%s", e.what()), core::SystemIcon::Error);
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    core::LogInfo("完成生成存款单号");
+    return true;
+}
+
+//! Runs `pay` until it takes the money or the operator gives up on the failure of `channel`;
+//! the terminal's trace number becomes the deposit's reference.
+bool DepositRun::PayAtTerminal(const std::string &channel,
+                               const std::function<bool(std::string &trace, std::string &error)> &pay)
+{
+    for (;;) {
+        std::string trace;
+        std::string error;
+        if (pay(trace, error)) {
+            if (!trace.empty())
+                deposit->DepositBillref = trace;
+            return true;
+        }
+        if (!prompt.confirm(core::Format("%s支付失败[%s]\r\n点击“是”将进行重试，点击“否”将自动退出。", channel, error)))
+            return false;
+    }
+}
+
+bool DepositRun::BankCard()
+{
+    const std::string payType = p.MisAllinPayType;
+    if (!p.MisAllinPayEnabled) {
+        OpenCashDrawerFor(DrawerRule::Standard, deposit->DepositPaymentTypeName, *p.Drawer);
+        return true;
+    }
+    if (!p.Channels) {
+        prompt.message("银联卡接口尚未实现！");
+        return false;
+    }
+    const double payment = deposit->DepositCash;
+    std::string voucher;
+    int kind = 2;
+    if (payment < -kDepositTolerance) {
+        if (!prompt.confirm("当前进行银联卡交易撤销，必须与原金额相同，同时需输入原6位凭证号！"))
+            return false;
+        voucher = std::string(core::TrimControl(s.BillRef()));
+        if (voucher.empty()) {
+            prompt.message("银联卡交易撤销，参考单据必须输入原6位凭证号！");
+            s.SetFocus(depositfield::BillRef);
+            return false;
+        }
+        kind = 3;
+    }
+    const bool paid = PayAtTerminal("银行卡", [&](std::string &trace, std::string &error) {
+        return p.Channels->PayAmountByBankTerminal("01", kind, voucher, payType, deposit->DepositFid,
+                                                   std::fabs(payment), trace, error);
+    });
+    if (!paid)
+        return false;
+    OpenCashDrawerFor(DrawerRule::Standard, deposit->DepositPaymentTypeName, *p.Drawer);
+    return true;
+}
+
+//! False, after `reverse` or `zero`, for a payment below nothing or of nothing.
+bool DepositRun::TakesPayment(const char *reverse, const char *zero)
+{
+    const double payment = deposit->DepositCash;
+    if (payment < -kDepositTolerance || std::fabs(payment) <= kDepositTolerance) {
+        prompt.message(payment < -kDepositTolerance ? reverse : zero);
+        return false;
+    }
+    return true;
+}
+
+//! The rural-credit terminal's pay types: taken at the terminal when the bank-card setting names
+//! "浙江农信", at the till's drawer otherwise.
+bool DepositRun::RuralTerminal()
+{
+    const double payment = deposit->DepositCash;
+    if (!TakesPayment("线上支付交易不允许反存款！", "0元账单，无需线上支付！"))
+        return false;
+    if (p.MisAllinPayEnabled && p.MisAllinPayType == "浙江农信") {
+        if (!p.Channels) {
+            prompt.message(deposit->DepositPaymentTypeName + "接口尚未实现！");
+            return false;
+        }
+        const bool paid = PayAtTerminal("银行卡", [&](std::string &trace, std::string &error) {
+            return p.Channels->PayAmountByRuralBankTerminal("01", 2, deposit->DepositPaymentTypeName, payment, trace,
+                                                            error);
+        });
+        if (!paid)
+            return false;
+    }
+    OpenCashDrawerFor(DrawerRule::Standard, deposit->DepositPaymentTypeName, *p.Drawer);
+    return true;
+}
+
+//! The 触联 terminal's prepaid and all-in-one cards: taken at the terminal when the bank-card
+//! setting names "触联天下", at once otherwise.
+bool DepositRun::ChulianTerminal()
+{
+    const std::string type = deposit->DepositPaymentTypeName;
+    const double payment = deposit->DepositCash;
+    if (!TakesPayment("触联支付交易不允许反存款！", "0元账单，无需支付！"))
+        return false;
+    s.SetAmountsEnabled(false);
+    if (!p.MisAllinPayEnabled || p.MisAllinPayType != "触联天下")
+        return true;
+    if (!p.Channels) {
+        prompt.message(type + "接口尚未实现！");
+        return false;
+    }
+    return PayAtTerminal(type, [&](std::string &trace, std::string &error) {
+        return p.Channels->PayAmountByChulianTerminal("01", 2, type, deposit->DepositFid, payment, trace, error);
+    });
+}
+
+bool DepositRun::Channel()
+{
+    const std::string type = deposit->DepositPaymentTypeName;
+    if (type == deposittype::BankCard)
+        return BankCard();
+    if (type == "农信支付宝" || type == "农信微信支付" || type == "农信云闪付" || type == "丰收互联")
+        return RuralTerminal();
+    if (type == "触联预付卡支付" || type == "触联一卡通支付")
+        return ChulianTerminal();
+    if (type == deposittype::Online || core::IsOnlinePaymentType(type) || type == deposittype::StoredValueCoupon
+        || type == deposittype::PlatformCoupon || type.rfind("触联", 0) == 0 || type.rfind("农信", 0) == 0) {
+        // these channels are not on this till yet: no money is taken
+        prompt.message(type + "接口尚未实现！");
+        return false;
+    }
+    OpenCashDrawerFor(DrawerRule::Standard, type, *p.Drawer);
+    return true;
+}
+
+bool DepositRun::SaveLocal()
+{
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        try {
+            std::unique_ptr<model::TCardDeposit> saved = p.SaveLocal(*deposit);
+            if (saved)
+                deposit = std::move(saved);
+            return true;
+        } catch (const std::exception &e) {
+            core::LogError(std::string("卡存款保存数据库失败") + typeid(e).name() + ":" + e.what() + ";单号:"
+                           + deposit->DepositFid);
+            if (entry)
+                p.Journal->Note(*entry, e.what());
+        }
+    }
+    // the money is taken: the journal keeps the deposit for the next opening
+    prompt.systemBox("提示", kDepositFailed, core::SystemIcon::Error);
+    entry.reset();
+    return false;
+}
+
+bool DepositRun::SaveMagnetic()
+{
+    params::TStoredValueTexts texts;
+    texts.FirstFailure = "卡存款远程保存失败";
+    texts.Verified = "远程校验卡存款成功";
+    texts.Retry = "开始第[%d]次卡存款远程保存";
+    texts.RetryFailure = "第[%d]次卡存款远程保存失败：";
+    params::TStoredValueResult<model::TCardDeposit> saved;
+    const model::TCardDeposit &sent = *deposit;
+    try {
+        saved = params::SaveWithReadBack<model::TCardDeposit>(
+            [&] { return p.RemoteDeposit(sent); }, [&] { return p.RemoteReadDeposit(sent.DepositFid); },
+            [&](const model::TCardDeposit &held) { return params::SameCardDeposit(&held, &sent); }, *p.Sleeper,
+            texts);
+    } catch (const std::exception &e) {
+        // refused: the centre holds nothing of it
+        core::LogError(std::string("卡存款远程保存失败") + e.what());
+        CloseJournal();
+        prompt.systemBox("提示", core::Format("%s\r\n%s", kRemoteDepositFailed, e.what()), core::SystemIcon::Error);
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    if (saved.Outcome != params::TStoredValueOutcome::Saved) {
+        prompt.systemBox("提示", kRemoteDepositFailed, core::SystemIcon::Error);
+        s.SetDepositEnabled(true);
+        if (entry)
+            p.Journal->Note(*entry, saved.FirstError);
+        entry.reset(); // stays in the journal: the next opening settles it under this number
+        return false;
+    }
+    if (saved.Record)
+        deposit = std::move(saved.Record);
+    Mark(params::TCardOpStage::Central);
+    deposit->DepositSynchFlag = true;
+    if (!SaveLocal())
+        return false;
+    deposit->DepositPresentNo = presentCode;
+    MarkOncePresent();
+    return true;
+}
+
+double DepositRun::IcBalanceDifference()
+{
+    auto reader = p.CardService();
+    return std::fabs(reader->GetBalance() - s.CardData()->PurseData.Balance);
+}
+
+void DepositRun::ReverseIcDeposit()
+{
+    std::unique_ptr<model::TCardDeposit> reversal = CopyDeposit(*deposit);
+    try {
+        reversal->DepositFid = "A" + p.NextDepositKey(reversal->ShiftTableBizday);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成反存款单据号失败") + e.what());
+        prompt.systemBox("提示", kDepositFailed, core::SystemIcon::Error);
+        entry.reset();
+        return;
+    }
+    reversal->DepositAntiFid = deposit->DepositFid;
+    reversal->DepositBalance -= reversal->DepositMoney;
+    reversal->DepositMoney = -reversal->DepositMoney;
+    reversal->DepositCash = -reversal->DepositCash;
+    reversal->DepositPoint = -reversal->DepositPoint;
+    reversal->DepositCount += 1;
+    reversal->DepositType = reversal->DepositMoney >= 0 ? "存款" : "反存款";
+    try {
+        (void)p.SaveLocal(*reversal);
+        CloseJournal();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("卡存款冲销保存失败") + e.what());
+        prompt.systemBox("提示", kDepositFailed, core::SystemIcon::Error);
+        entry.reset();
+    }
+}
+
+bool DepositRun::WriteIcCard()
+{
+    const platform::TCardData &read = *s.CardData();
+    try {
+        if (std::fabs(IcBalanceDifference() - std::fabs(deposit->DepositMoney)) > 0.01) {
+            auto reader = p.CardService();
+            if (reader->GetSerialNo() != read.SerialNo)
+                throw platform::ECardServiceError("存款过程中，不允许更换卡片！");
+            if (deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0)
+                reader->Deposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
+                                deposit->DepositPoint);
+            else
+                reader->DeDeposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
+                                  deposit->DepositPoint);
+            if (deposit->DepositCount == 1 && read.IssueData.BranchNum != deposit->BranchNum)
+                reader->SetIssueBranch(deposit->BranchNum);
+        }
+    } catch (const std::exception &e) {
+        core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + typeid(e).name() + e.what());
+        prompt.systemBox("错误",
+                         core::Format("写卡失败,可能是由于卡片没有放置到读写器上。\r\n\r\n按确认按钮后系统将重新写卡：%s",
+                                      e.what()),
+                         core::SystemIcon::Error);
+        bool credited = false;
+        try {
+            auto reader = p.CardService();
+            if (reader->GetSerialNo() != read.SerialNo)
+                prompt.message("存款过程中，不允许更换卡片！");
+            else
+                credited = std::fabs(std::fabs(reader->GetBalance() - read.PurseData.Balance)
+                                     - std::fabs(deposit->DepositMoney))
+                           <= 0.01;
+        } catch (const std::exception &again) {
+            core::LogError(std::string("读卡失败：") + again.what());
+        }
+        if (!credited) {
+            ReverseIcDeposit();
+            return false;
+        }
+        core::LogError(std::string("消费卡保存数据库成功，同时存款写卡失败，但重新校验成功：") + e.what());
+    }
+    Mark(params::TCardOpStage::Card);
+    if (p.StartIcUpload)
+        p.StartIcUpload(*deposit);
+    deposit->DepositPresentNo = presentCode;
+    MarkOncePresent();
+    return true;
+}
+
+void DepositRun::MarkOncePresent()
+{
+    const auto present = params::FindDepositPresent(deposit->DepositPresentNo);
+    if (!present || !present->OnceCustomerDeposit || s.CustomerId().empty() || present->PresentEndDate.Value() <= 0)
+        return;
+    const std::string key = params::OnceDepositKey(present->PresentCode, s.CustomerId());
+    params::AddOnceDepositKey(key);
+    const core::TDateTime end = core::IncDay(core::DateOf(present->PresentEndDate), 1);
+    const double seconds = (end.Value() - p.Clock->Now().Value()) * 86400.0 - 0.001;
+    if (seconds <= 0 || !p.SetPosCache)
+        return;
+    try {
+        p.SetPosCache(key, "YES", static_cast<int>(std::ceil(seconds)));
+    } catch (const std::exception &e) {
+        core::LogError(std::string("保存存款赠金记录失败：") + e.what());
+    }
+}
+
+bool DepositRun::Run()
+{
+    const std::string type = s.PaymentType();
+    // the gift of the member centre
+    if (!IsDepositCouponType(type) && s.CardUser() && p.GetOptionalDepositApply)
+        gift = p.GetOptionalDepositApply(s.CardUser()->CardUserCardType, s.CardUser()->CardUserNum, type, s.Payment(),
+                                         s.CustomerId());
+    // the transfer of a former-system card needs that card
+    if (s.TransferOpen() && !s.OriCardUser()) {
+        prompt.message("使用[老会员转卡]必须存在原会员卡信息！", true);
+        return false;
+    }
+    // the credited amount as the presents give it
+    core::LogInfo("开始卡存款");
+    computed = s.ComputeCredited(presentCode);
+    if (!s.CreditedEditable() && std::fabs(s.Credited()) < 0.0001 && type != deposittype::OriCardTransfer)
+        s.SetCreditedFromComputed(computed);
+    core::LogDebug("存款赠金编号Check:" + presentCode + " 付款金额:" + Money(s.Payment()) + " 存款金额:"
+                   + Money(s.Credited()));
+    // amounts of nothing
+    if (!IsDepositCouponType(type) && type != deposittype::OriCardTransfer) {
+        if (std::fabs(s.Credited()) < 0.0001 && std::fabs(s.Payment()) > kDepositTolerance) {
+            prompt.message("付款金额不为0，存款金额不允许为0！");
+            s.SetFocus(depositfield::Credited);
+            return false;
+        }
+        if (s.Payment() == 0 && !prompt.confirm("当前付款金额为0，是否继续？"))
+            return false;
+        if (s.Credited() == 0 && !prompt.confirm("当前存款金额为0，是否继续？"))
+            return false;
+    }
+    // the registration limit
+    if (const auto parameter = params::GetCardParameter(); parameter && parameter->RegisterInfoCardBalance != 0
+                                                           && s.Credited() + s.ShownBalance()
+                                                                  > parameter->RegisterInfoCardBalance) {
+        const platform::TCardData *card = s.CardData();
+        const model::TCardUser *user = s.CardUser();
+        const bool known = card ? !card->CustData.CustName.empty() && !card->CustData.Phone.empty()
+                                      && !card->CustData.IdCardNum.empty()
+                                : user && !user->CardUserCustName.empty() && !user->CardUserPhone.empty()
+                                      && !user->CardUserIdCardNum.empty();
+        if (!known) {
+            prompt.message("存款金额超过设定限额，必须录入会员信息！");
+            return false;
+        }
+    }
+    // the record and its checks
+    deposit = BuildCardDeposit(s);
+    deposit->DepositPresentNo = presentCode;
+    DepositCheckParts checks = p.Checks;
+    checks.Prompt = p.Prompt;
+    const DepositCheckResult checked = CheckDepositInput(s.CheckInput(), checks);
+    if (!checked) {
+        if (!checked.Focus.empty())
+            s.SetFocus(checked.Focus);
+        return false;
+    }
+    // a credited amount that differs from the payment without any present
+    const auto presents = params::GetDepositPresent();
+    if (!s.CreditedEditable() && (!presents || presents->Count() == 0)
+        && std::fabs(deposit->DepositCash - deposit->DepositMoney) > kDepositTolerance && !IsDepositCouponType(type)
+        && type != deposittype::OriCardTransfer) {
+        prompt.message("当前付款金额和存款金额不一致，请重新确认金额！");
+        core::LogWarn(core::Format("Before 卡存款存款金额[%f] 付款金额[%f]不一致", deposit->DepositMoney,
+                                   deposit->DepositCash));
+        return false;
+    }
+    // the card on the reader is still the card read at opening
+    if (s.IsIc()) {
+        core::LogInfo("开始检验IC卡存款卡");
+        try {
+            if (p.CardService()->GetSerialNo() != s.CardData()->SerialNo) {
+                prompt.message("存款过程中，不允许更换卡片！");
+                return false;
+            }
+        } catch (const std::exception &) {
+            prompt.message("读写器设备打开失败，请检查读写器！");
+            return false;
+        }
+    }
+    // numbered and journalled before any money moves
+    s.SetDepositEnabled(false);
+    if (!Number())
+        return false;
+    OpenJournal();
+    // the channel
+    if (!Channel()) {
+        CloseJournal();
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    Mark(params::TCardOpStage::Paid);
+    // the former-system card
+    if (const model::TOriCardUser *ori = s.OriCardUser()) {
+        core::LogInfo("开始应用老会员");
+        deposit->DepositPoint = ori->CardBalancePoint;
+        deposit->DepositBillref = ori->CardUserPrintedNum;
+        auto moved = std::unique_ptr<model::TOriCardUser>(static_cast<model::TOriCardUser *>(ori->Clone().release()));
+        moved->CardUserNewPrintedNum = deposit->DepositPrintedNum;
+        moved->CardUserOperator = deposit->DepositOperator;
+        moved->CardUserNewNum = deposit->DepositCustNum;
+        moved->CardUserOperateTime = p.Clock->Now();
+        moved->CardUserOperateBranch = deposit->BranchNum;
+        moved->CardUserOperateBizday = deposit->ShiftTableBizday;
+        moved->CardUserOperateShift = deposit->ShiftTableNum;
+        try {
+            if (p.TransferOriCardUser)
+                p.TransferOriCardUser(*moved);
+        } catch (const std::exception &e) {
+            CloseJournal();
+            prompt.systemBox("提示", core::Format("老会员转卡远程修改卡状态失败！\r\n%s", e.what()),
+                             core::SystemIcon::Information);
+            s.SetDepositEnabled(true);
+            return false;
+        }
+        core::LogInfo("完成应用老会员");
+    }
+    // gift money and the kind of deposit
+    if (gift && gift->PresentMoney > 0) {
+        const std::string text =
+            gift->CustomerActionId + ";" + core::Format("赠金金额[%.2f]", gift->PresentMoney);
+        core::LogInfo("开始应用储值有礼赠金:" + text);
+        deposit->DepositGifted = true;
+        deposit->DepositMoney += gift->PresentMoney;
+        core::LogInfo("完成应用储值有礼赠金:" + text);
+    }
+    deposit->DepositType = deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0 ? "存款" : "反存款";
+    // the save
+    if (s.IsIc()) {
+        if (!SaveLocal())
+            return false;
+        Mark(params::TCardOpStage::Local);
+        if (!WriteIcCard())
+            return false;
+    } else if (!SaveMagnetic()) {
+        return false;
+    }
+    CloseJournal();
+    // the logs
+    if (std::fabs(computed - deposit->DepositMoney) > 0.0001 && p.WriteDepositChangeLog)
+        p.WriteDepositChangeLog(deposit->DepositPrintedNum, deposit->DepositFid, deposit->DepositMoney, computed);
+    core::LogInfo("卡存款流水号:" + deposit->DepositFid + " 卡号:" + MaskedCardNo(deposit->DepositPrintedNum)
+                  + " 存款类型:" + std::to_string(deposit->DepositCardType) + " 存款前余额:"
+                  + Money(deposit->DepositBalance) + " 付款金额:" + Money(deposit->DepositCash) + " 存款金额:"
+                  + Money(deposit->DepositMoney) + " 发票金额:" + Money(deposit->DepositInvoice) + " 编号:"
+                  + std::to_string(deposit->DepositCustNum) + " 营业日:" + deposit->ShiftTableBizday);
+    // member, gift report, coupons and the issue log
+    if (const model::TCustomerDTO *member = s.Member(); member && member->Level != 0) {
+        deposit->CustomerId = std::to_string(member->CustomerId);
+        deposit->CustomerLevel = std::to_string(member->Level);
+    }
+    if (gift && p.ApplyOptionalDeposit) {
+        core::LogInfo("开始应用储值有礼:" + gift->CustomerActionId);
+        gift->PresentMoney = 0;
+        p.ApplyOptionalDeposit(*gift, *deposit);
+        core::LogInfo("完成应用储值有礼:" + gift->CustomerActionId);
+    }
+    if (p.SendDepositMarketTickets)
+        p.SendDepositMarketTickets(*deposit);
+    if (const auto parameter = params::GetCardParameter();
+        parameter && parameter->DeliverTimeNeedDeposit && deposit->DepositCount == 1 && p.WriteIssueUserLog)
+        p.WriteIssueUserLog(*deposit);
+    // the receipt
+    const auto sale = params::GetPosSaleParam();
+    if (p.PrintReceipt && (!(sale && sale->ShowPrintTips) || prompt.confirm("是否需要打印存款凭证！"))) {
+        try {
+            p.PrintReceipt(*deposit);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("打印存款凭证失败：") + e.what());
+        }
+    }
+    s.Finish();
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<model::TCardDeposit> BuildCardDeposit(const CardDepositModel &screen)
+{
+    params::ISessionState &session = params::Session();
+    auto d = std::make_unique<model::TCardDeposit>();
+    d->SystemBookCode = session.BookCode();
+    d->BranchNum = session.BranchNum();
+    if (const auto user = session.ActiveUser())
+        d->DepositOperator = user->AppUserName;
+    if (const auto shift = session.ActiveShift()) {
+        d->ShiftTableNum = shift->ShiftTableNum;
+        d->ShiftTableBizday = shift->ShiftTableBizday;
+    }
+    d->DepositBranchName = session.BranchName();
+    d->DepositMachine = screen.Parts().MachineId;
+    d->DepositOpenId = params::GetDepositWxMark();
+    d->DepositSynchFlag = false;
+    d->DepositSeller = std::string(core::TrimControl(screen.Seller()));
+    d->DepositMoney = screen.Credited();
+    d->DepositInvoice = screen.Invoice();
+    d->DepositCash = screen.Payment();
+    d->DepositDate = screen.Parts().Clock->Now();
+    const model::TCustomerDTO *member = screen.Member();
+    const bool ic = screen.IsIc();
+    if (ic) {
+        const platform::TCardData &card = *screen.CardData();
+        if (session.BookCode() != "6767")
+            d->DepositCustName = card.CustData.CustName;
+        d->DepositCustNum = card.CenterData.CardUserNum;
+        d->DepositCardType = card.CenterData.CardType;
+        d->DepositPrintedNum = card.CenterData.PrintedNum;
+        d->DepositPhysicalNum = std::to_string(card.SerialNo);
+        d->DepositCount = card.TotalData.DepositCount + 1;
+        d->DepositBalance = card.PurseData.Balance;
+        d->CardUserPhone = card.CustData.Phone;
+        d->DepositCategory = 3;
+    } else if (const model::TCardUser *user = screen.CardUser()) {
+        d->DepositCustName = user->CardUserCustName;
+        d->DepositCustNum = user->CardUserNum;
+        d->DepositCardType = user->CardUserCardType;
+        d->DepositPrintedNum = user->CardUserPrintedNum;
+        d->DepositPhysicalNum = user->CardUserPhysicalNum;
+        d->DepositCount = user->CardUserDepositCount + 1;
+        const model::TCardBalance *b = user->PeekCardBalance();
+        d->DepositBalance = b ? b->CardBalanceMoney : 0;
+        d->DepositPresentBalance = b ? b->CardBalancePresentMoney : 0;
+        d->CardUserPhone = user->CardUserPhone;
+        d->DepositCategory = 1;
+        d->UnCheckShiftTable = true;
+    }
+    if (member && member->Level != 0) {
+        d->DepositOpenId = member->Openid;
+        d->CustomerId = std::to_string(member->CustomerId);
+        d->CustomerLevel = std::to_string(member->Level);
+        const core::TDateTime birth =
+            ic ? screen.CardData()->CustData.Birth : (screen.CardUser() ? screen.CardUser()->CardUserBirth : core::TDateTime());
+        d->DepositPoint = params::GetDepositProp(d->DepositCardType, std::to_string(member->Level),
+                                                 member->PointMultiple, d->DepositCash, birth);
+        if (!ic || !member->Phone.empty())
+            d->CardUserPhone = member->Phone;
+    }
+    if (member && !member->Name.empty())
+        d->DepositCustName = member->Name;
+    const std::string type = screen.PaymentType();
+    d->DepositPaymentTypeName = type;
+    d->DepositBillref = screen.BillRef();
+    d->DepositPaymentType = type == deposittype::Cash ? 1 : type == deposittype::BankCard ? 2 : type == deposittype::Cheque ? 3 : 0;
+    d->AccountBankNum = params::GetPaymentAccountBankNum(type);
+    if (const model::TPosClient *client = screen.Client())
+        d->ClientFid = client->ClientFid;
+    if (const model::TAccountBank *account = screen.Account())
+        d->AccountBankNum = account->AccountBankNum;
+    bool toCentre = false;
+    if (core::IsOnlinePaymentType(type)) {
+        const auto allpay = params::GetAllpayParam();
+        toCentre = allpay && allpay->PosDepositToCenterAccount;
+    }
+    d->AccountBranchNum = toCentre ? 99 : session.BranchNum();
+    if (const model::TBranch *branch = screen.DepositBranch()) {
+        d->BranchNum = branch->BranchNum;
+        d->DepositBranchName = branch->BranchName;
+        d->AccountBranchNum = toCentre ? 99 : branch->BranchNum;
+    }
+    d->DepositOperatePhone = d->CardUserPhone;
+    if (type == deposittype::SignBill || IsDepositCouponType(type))
+        d->AccountBankNum = 0;
+    return d;
+}
+
+CardDepositExecutor::CardDepositExecutor(CardDepositModel &screen, DepositPolicy policy)
+    : m_screen(screen)
+    , m_policy(policy)
+{}
+
+bool CardDepositExecutor::Run()
+{
+    (void)m_policy;
+    return DepositRun(m_screen).Run();
+}
+
+} // namespace cards

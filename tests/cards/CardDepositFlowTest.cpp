@@ -1,0 +1,343 @@
+// The card deposit screen end to end on the settling till's template database (book 1001,
+// branch 7, the open shift of 2024-03-01) against the tenant server's card ledger on loopback:
+// a cash deposit on a magnetic card with the member centre's reply lost after or before the
+// booking, or never given, and the journal that settles it at the next opening; deposits taken
+// at the bank-card, rural-credit and 触联 terminals; an IC card's deposit; the screen's view
+// offscreen.
+#include "CardDebitFixture.h"
+#include "UiTestApp.h"
+#include "cards/deposit/CardDepositModel.h"
+#include "cards/deposit/TFrmTouchCardDeposit.h"
+#include "cards/ports/ICardDrawer.h"
+#include "cards/ports/ICardPaymentChannels.h"
+#include "core/Format.h"
+#include "fakecenter/tenant/CardLedger.h"
+#include "params/members/CardOpJournal.h"
+#include "params/members/CardOpResolvers.h"
+#include "localdb/cards/LocalCardDepositService.h"
+#include "support/SimulatedSmartCard.h"
+#include "services/cards.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+namespace cardstest {
+namespace {
+
+class RecordingDrawer final : public cards::ICardDrawer
+{
+public:
+    void OpenCashDrawerByBrand() override { ++Opens; }
+    int Opens = 0;
+};
+
+class CardDepositFlowTest : public CardDebitTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDebitTest::SetUp();
+        PutCardType(0, true, true);
+        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+        for (const char *name : {"现金", "银联卡", "农信支付宝", "触联预付卡支付"}) {
+            model::TPosPaymentTypeParam *tender = tenders->Add();
+            tender->PaymentTypeName = name;
+            tender->POSPaymentType = true;
+            tender->POSCardPaymentType = true;
+        }
+        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
+        crm->Add();
+        PutList(params::cachekey::CrmMemberParam, std::move(crm));
+        PutList(params::cachekey::DepositPresents, std::make_unique<model::TDepositPresentArray>());
+        auto parameter = std::make_unique<model::TCardParameterArray>();
+        parameter->Add();
+        PutList(params::cachekey::CardParameter, std::move(parameter));
+        auto card = MakeCard(101, 100);
+        card->CardUserDepositCount = 3;
+        nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
+        Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
+        fakecenter::cards::AddCard(Tenant(), served, 100);
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+        };
+        params::RegisterCardOpResolvers(resolving);
+    }
+    void TearDown() override
+    {
+        params::UnregisterCardOpResolver(params::cardop::kDeposit);
+        params::UnregisterCardOpResolver(params::cardop::kReverseDeposit);
+        params::UnregisterCardOpResolver(params::cardop::kConsume);
+        CardDebitTest::TearDown();
+    }
+
+    cards::CardDepositParts DepositParts()
+    {
+        cards::CardDepositParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Sleeper = &sleeper;
+        parts.Journal = &journal;
+        parts.Drawer = &drawer;
+        parts.MachineId = "till-7";
+        parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
+        parts.ReadMember = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
+        parts.RemoteDeposit = [this](const model::TCardDeposit &d) { return member->Deposit(d); };
+        parts.RemoteReadDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
+        parts.NextDepositKey = [this](const std::string &bizday) {
+            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
+        };
+        parts.SaveLocal = [this](const model::TCardDeposit &d) {
+            auto stored = model::CloneOf(d);
+            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
+        };
+        parts.PrintReceipt = [this](const model::TCardDeposit &d) { receipts.push_back(d.DepositFid); };
+        parts.Checks.IsAccountCardEnabled = [] { return false; };
+        parts.RunScreen = [this](cards::CardDepositModel &screen) {
+            ++screens;
+            if (!deposit)
+                return 2;
+            screen.SelectPaymentType(paymentType);
+            EXPECT_EQ(screen.PaymentType(), paymentType);
+            screen.SetPaymentText("50");
+            screen.Deposit();
+            depositEnabled = screen.DepositEnabled();
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        return parts;
+    }
+    //! A deposit of 50 by `type` at `terminal`, the bank-card setting naming `terminalType`; a
+    //! failure of `channel` is retried when `retry`.
+    int OpenAtTerminal(cards::ICardPaymentChannels &terminal, const std::string &type, const std::string &terminalType,
+                       const std::string &channel, bool retry)
+    {
+        paymentType = type;
+        cards::CardDepositParts parts = DepositParts();
+        parts.Channels = &terminal;
+        parts.MisAllinPayEnabled = true;
+        parts.MisAllinPayType = terminalType;
+        prompt.Expect(PromptKind::Confirm, channel + "支付失败[读卡超时]\r\n点击“是”将进行重试，点击“否”将自动退出。")
+            .Answer(retry);
+        return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
+    }
+    int Open() { return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, DepositParts()); }
+    long long LocalDeposits() { return Scalar("SELECT COUNT(*) FROM card_deposit"); }
+    double Centre() { return fakecenter::cards::Balance(Tenant(), 101); }
+
+    params::TCardOpJournal journal{dir.Path()};
+    RecordingDrawer drawer;
+    std::vector<std::string> receipts;
+    std::string paymentType = "现金";
+    bool deposit = true;
+    bool depositEnabled = false;
+    int screens = 0;
+};
+
+TEST_F(CardDepositFlowTest, AReplyLostAfterTheBookingIsReadBackAndNeverPostedTwice)
+{
+    Fail("CardRPC.deposit", "Read Timeout", true);
+    EXPECT_EQ(Open(), 1);
+    EXPECT_EQ(drawer.Opens, 1);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_EQ(Calls("CardRPC.readDeposit"), 1u);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(LocalDeposits(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_synch_flag <> 0"), 1);
+    ASSERT_EQ(receipts.size(), 1u);
+    EXPECT_EQ(receipts[0].substr(0, 1), "A");
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(CardDepositFlowTest, AReplyLostBeforeTheBookingIsPostedOnceMore)
+{
+    Fail("CardRPC.deposit", "Read Timeout", false);
+    EXPECT_EQ(Open(), 1);
+    const auto posts = server.JournalOf("CardRPC.deposit");
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].Params.at(0).at("depositFid"), posts[1].Params.at(0).at("depositFid"));
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(LocalDeposits(), 1);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(CardDepositFlowTest, ACentreThatNeverAnswersLeavesTheDepositForTheNextOpening)
+{
+    Fail("CardRPC.deposit", "Read Timeout", false, 3);
+    prompt.Expect(PromptKind::SystemBox, "会员卡远程存款异常，请核实卡内余额是否正确！").WithCaption("提示");
+    EXPECT_EQ(Open(), 2);
+    EXPECT_TRUE(depositEnabled);
+    EXPECT_DOUBLE_EQ(Centre(), 100);
+    EXPECT_EQ(LocalDeposits(), 0);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TCardOpEntry pending = params::TCardOpJournal::Read(journal.Files().front());
+    EXPECT_EQ(pending.Stage, params::TCardOpStage::Paid);
+    const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
+    EXPECT_EQ(pending.DocumentNum, number);
+
+    // the next opening posts it once, under the same number, before the screen shows
+    deposit = false;
+    EXPECT_EQ(Open(), 2);
+    const auto posts = server.JournalOf("CardRPC.deposit");
+    ASSERT_EQ(posts.size(), 4u);
+    EXPECT_EQ(posts.back().Params.at(0).at("depositFid"), number);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(LocalDeposits(), 1);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(receipts.empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDepositFlowTest, ASecondOpeningWhileTheScreenIsOpenAnswersTwo)
+{
+    deposit = false;
+    cards::CardDepositParts parts = DepositParts();
+    int inner = -1;
+    parts.RunScreen = [&](cards::CardDepositModel &) {
+        inner = cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, DepositParts());
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumElectronic, parts), 2);
+    EXPECT_EQ(inner, 2);
+    EXPECT_EQ(screens, 0) << "the inner call shows no screen";
+}
+
+//! A terminal that fails as often as told, then takes the money under trace number "T-" + the
+//! count of calls.
+class CountingTerminal final : public cards::ICardPaymentChannels
+{
+public:
+    bool PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &, const std::string &payType,
+                                 const std::string &documentNo, double amount, std::string &traceNo,
+                                 std::string &error) override
+    {
+        calls.push_back(transaction + "|" + std::to_string(kind) + "|" + payType + "|" + documentNo.substr(0, 1) + "|"
+                        + core::Format("%.2f", amount));
+        return Answer(traceNo, error);
+    }
+    bool PayAmountByRuralBankTerminal(const std::string &transaction, int kind, const std::string &payTypeName,
+                                      double amount, std::string &traceNo, std::string &error) override
+    {
+        calls.push_back(transaction + "|" + std::to_string(kind) + "|" + payTypeName + "|"
+                        + core::Format("%.2f", amount));
+        return Answer(traceNo, error);
+    }
+    bool PayAmountByChulianTerminal(const std::string &transaction, int kind, const std::string &payTypeName,
+                                    const std::string &documentNo, double amount, std::string &traceNo,
+                                    std::string &error) override
+    {
+        return PayAmountByBankTerminal(transaction, kind, "", payTypeName, documentNo, amount, traceNo, error);
+    }
+    bool Answer(std::string &traceNo, std::string &error)
+    {
+        if (failures > 0) {
+            --failures;
+            error = "读卡超时";
+            return false;
+        }
+        traceNo = "T-" + std::to_string(calls.size());
+        return true;
+    }
+    int failures = 0;
+    std::vector<std::string> calls;
+};
+
+TEST_F(CardDepositFlowTest, ABankCardDepositIsTakenAtTheTerminalAfterARetryAndKeepsItsTraceNumber)
+{
+    CountingTerminal terminal;
+    terminal.failures = 1;
+    EXPECT_EQ(OpenAtTerminal(terminal, "银联卡", "中国银联", "银行卡", true), 1);
+    EXPECT_EQ(terminal.calls, (std::vector<std::string>{"01|2|中国银联|A|50.00", "01|2|中国银联|A|50.00"}));
+    EXPECT_EQ(drawer.Opens, 1);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_billref = 'T-2'"), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDepositFlowTest, ARuralTerminalDepositGivenUpTakesNoMoneyAndBooksNothing)
+{
+    CountingTerminal terminal;
+    terminal.failures = 1;
+    EXPECT_EQ(OpenAtTerminal(terminal, "农信支付宝", "浙江农信", "银行卡", false), 2);
+    EXPECT_EQ(terminal.calls, (std::vector<std::string>{"01|2|农信支付宝|50.00"}));
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_DOUBLE_EQ(Centre(), 100);
+    EXPECT_EQ(LocalDeposits(), 0);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+    EXPECT_TRUE(journal.Files().empty()) << "nothing is left for the next opening to settle";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDepositFlowTest, APrepaidCardOfTheChulianTerminalIsRetriedUnderItsOwnNameAndOpensNoDrawer)
+{
+    CountingTerminal terminal;
+    terminal.failures = 1;
+    EXPECT_EQ(OpenAtTerminal(terminal, "触联预付卡支付", "触联天下", "触联预付卡支付", true), 1);
+    EXPECT_EQ(terminal.calls,
+              (std::vector<std::string>{"01|2|触联预付卡支付|A|50.00", "01|2|触联预付卡支付|A|50.00"}));
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDepositFlowTest, AnIcDepositIsSavedLocallyWrittenOnTheCardAndLeftToTheUpload)
+{
+    testsupport::SimulatedSmartCard smart;
+    smart.LayCard(IcCard(100));
+    std::vector<std::string> uploads;
+    cards::CardDepositParts parts = DepositParts();
+    parts.CardService = [&smart] { return smart.CreateCardService(); };
+    parts.LoadCardUser = [this](int num, const std::string &, const std::string &) {
+        auto card = MakeCard(num, 100);
+        card->CardUserStorage = cards::kMediumIc;
+        card->CardUserPhysicalNum = std::to_string(IcCard(100).SerialNo);
+        return card;
+    };
+    parts.ReadMemcacheCardUser = [](int) { return std::unique_ptr<model::TCardUser>(); };
+    parts.CloudCheckCardUser = [](std::unique_ptr<model::TCardUser>, const platform::TIcCardData &) { return true; };
+    parts.StartIcUpload = [&uploads](const model::TCardDeposit &d) { uploads.push_back(d.DepositFid); };
+    EXPECT_EQ(cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts), 1);
+    const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_DOUBLE_EQ(written.PurseData.Balance, 150);
+    EXPECT_DOUBLE_EQ(written.PurseData.TotalDeposit, 150);
+    EXPECT_EQ(LocalDeposits(), 1);
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].substr(0, 1), "A");
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u) << "the upload posts it, not the screen";
+    EXPECT_EQ(drawer.Opens, 1);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(CardDepositFlowTest, TheViewsMoneyKeysCarryTheTillsAmountsAndF2DepositsTheOneTapped)
+{
+    uitest::EnsureApp();
+    cards::CardDepositParts parts = DepositParts();
+    parts.DepositValues = {30, 80, 300, 1000};
+    QString shownPayment;
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        cards::TFrmTouchCardDeposit view(screen, ui::DialogContext{});
+        view.show();
+        EXPECT_EQ(view.Key(cards::depositkey::Money1)->text(), QString::fromStdString("￥30"));
+        EXPECT_EQ(view.Key(cards::depositkey::Money4)->text(), QString::fromStdString("￥1000"));
+        EXPECT_EQ(view.Key(cards::depositkey::ToCoupon)->text(), QString::fromStdString("兑换充值券"));
+        EXPECT_EQ(view.PaymentTypes()->currentText(), QString::fromStdString("现金"));
+        QTest::mouseClick(view.Key(cards::depositkey::Money2), Qt::LeftButton);
+        shownPayment = view.Payment()->text();
+        QTest::keyClick(&view, Qt::Key_F2);
+        EXPECT_FALSE(view.isVisible()) << "a deposit made closes the screen";
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 1);
+    EXPECT_EQ(shownPayment, QString("80"));
+    EXPECT_DOUBLE_EQ(Centre(), 180);
+    EXPECT_EQ(drawer.Opens, 1);
+    ASSERT_EQ(receipts.size(), 1u);
+}
+
+} // namespace
+} // namespace cardstest
