@@ -103,11 +103,11 @@ TEST_F(CardServicesTest, APendingUpgradeIsAppliedOnceWithTheTillsBranch)
     LayIcCard(17, "", 0);
 
     state.Online = false;
-    prompt.ExpectMessage(upgradetexts::kOffline);
+    prompt.ExpectMessage(typeupgradetexts::kOffline);
     EXPECT_FALSE(CheckCardTypeUpgrade("17", parts));
     state.Online = true;
 
-    prompt.ExpectMessage(upgradetexts::kNoTask);
+    prompt.ExpectMessage(typeupgradetexts::kNoTask);
     EXPECT_FALSE(CheckCardTypeUpgrade("17", parts));
 
     Tenant().AddRecords("cardUserUpgrades", json::array({
@@ -126,7 +126,7 @@ TEST_F(CardServicesTest, APendingUpgradeIsAppliedOnceWithTheTillsBranch)
     EXPECT_EQ(applied["upgrade"]["cardUpgradeOperateShop"], 5);
     EXPECT_EQ(applied["upgrade"]["cardUpgradeNum"], 501);
     EXPECT_TRUE(applied["upgrade"].contains("javaClass"));
-    prompt.ExpectMessage(upgradetexts::kNoTask);
+    prompt.ExpectMessage(typeupgradetexts::kNoTask);
     EXPECT_FALSE(CheckCardTypeUpgrade("17", parts)) << "done once";
 
     // a magnetic card's upgrade never touches the reader

@@ -97,7 +97,7 @@ bool CheckCardTypeUpgrade(const std::string &cardUserNum, const CardUpgradeParts
     core::IPrompt &prompt = *parts.Prompt;
     params::ISessionState &session = params::Session();
     if (!session.IsOnline()) {
-        prompt.message(upgradetexts::kOffline);
+        prompt.message(typeupgradetexts::kOffline);
         return false;
     }
     std::unique_ptr<model::TCardUser> card;
@@ -107,17 +107,17 @@ bool CheckCardTypeUpgrade(const std::string &cardUserNum, const CardUpgradeParts
         if (card)
             task = params::RemoteGetCardUserUpgrade(card->CardUserNum, card->CardUserCardType);
     } catch (const std::exception &e) {
-        session.Log().LogError(core::Format("%s%s", upgradetexts::kReadFailed, e.what()));
-        prompt.systemBox("提示", core::Format("%s\r\n%s", upgradetexts::kReadFailed, e.what()),
+        session.Log().LogError(core::Format("%s%s", typeupgradetexts::kReadFailed, e.what()));
+        prompt.systemBox("提示", core::Format("%s\r\n%s", typeupgradetexts::kReadFailed, e.what()),
                          core::SystemIcon::Error);
         return false;
     }
     if (!task) {
-        prompt.message(upgradetexts::kNoTask);
+        prompt.message(typeupgradetexts::kNoTask);
         return false;
     }
     const int newType = task->CardUpgradeNewCardType;
-    if (!prompt.confirm(core::Format(upgradetexts::kAsk, params::GetCardTypeName(newType))))
+    if (!prompt.confirm(core::Format(typeupgradetexts::kAsk, params::GetCardTypeName(newType))))
         return false;
     if (card->CardUserStorage == "IC卡" || (card->CardUserStorage.empty() && parts.IcMode)) {
         if (!parts.CardService)
@@ -128,8 +128,8 @@ bool CheckCardTypeUpgrade(const std::string &cardUserNum, const CardUpgradeParts
     try {
         params::RemoteUpdateCardUserUpgrade(*task);
     } catch (const std::exception &e) {
-        session.Log().LogError(core::Format("%s%s", upgradetexts::kReportFailed, e.what()));
-        prompt.systemBox("错误", core::Format("%s\r\n%s", upgradetexts::kReportFailed, e.what()),
+        session.Log().LogError(core::Format("%s%s", typeupgradetexts::kReportFailed, e.what()));
+        prompt.systemBox("错误", core::Format("%s\r\n%s", typeupgradetexts::kReportFailed, e.what()),
                          core::SystemIcon::Error);
         return false;
     }

@@ -22,13 +22,13 @@ inline constexpr const char *kCleared = "密码已清空！";
 inline constexpr const char *kIcReadFailed = "设置卡密码时读卡失败，请正确放置卡片！";
 } // namespace passwordtexts
 
-namespace upgradetexts {
+namespace typeupgradetexts {
 inline constexpr const char *kOffline = "当前系统脱机，无法进行升级！";
 inline constexpr const char *kReadFailed = "远程读取卡升级数据失败！";
 inline constexpr const char *kNoTask = "此卡暂无升级任务！";
 inline constexpr const char *kAsk = "检测到升级任务，卡类型升级为[%s]，是否升级？";
 inline constexpr const char *kReportFailed = "远程卡升级数据失败！";
-} // namespace upgradetexts
+} // namespace typeupgradetexts
 
 struct CardPasswordParts
 {
