@@ -21,6 +21,7 @@
 #include "params/members/MemberReads.h"
 #include "params/members/RpcMemberCentre.h"
 #include "services/json/card/CardUserJson.h"
+#include "services/rpc/GiftRpcService.h"
 #include "services/rpc/MemberRpcService.h"
 
 #include <gmock/gmock.h>
@@ -234,8 +235,17 @@ TEST_F(MemberInputTest, TheLayoutSequencePlacesPanelsWithTheGapRule)
 
 TEST_F(MemberInputTest, PaymentCodesAndPhonesTakeTheirRoutes)
 {
-    AddMember("13800000001", 6000000001LL, {Card(11)}, {{"openid", "wx-open-1"}, {"paycodes", {"880000000012", "HM0000000001"}}});
+    AddMember("13800000001", 6000000001LL, {Card(11)}, {{"openid", "wx-open-1"}, {"paycodes", {"880000000012"}}});
     AddMember("13800000002", 6000000002LL, {Card(12)}, {{"openid", "ali-open-2"}});
+    // the partner chain's codes name a member by phone ("HM") or a stored card ("LM")
+    params::RegisterChainCardService([this] { return services::rpc::CoGiftRpcService::Create(*callers); });
+    struct ChainServiceReset
+    {
+        ~ChainServiceReset() { params::RegisterChainCardService(nullptr); }
+    } chainReset;
+    Tenant().SetDataSet("qzqzCards", json::array({{{"code", "HM0000000001"}, {"phone", "13800000001"},
+                                                   {"id", "QZ0001"}, {"balance", 12.5}},
+                                                  {{"code", "LM0000000012"}, {"id", "P12"}, {"balance", 0}}}));
     env.ReadOpenIdByPayCode = [](const std::string &code) {
         return code.rfind("13", 0) == 0 ? std::string("wx-open-1") : std::string("ali-open-2");
     };
@@ -253,6 +263,8 @@ TEST_F(MemberInputTest, PaymentCodesAndPhonesTakeTheirRoutes)
         {MM::PayCode, "994567890123456789", "不存在为994567890123456789的会员，请核对您的输入是否正确！", 0},
         {MM::All, "880000000012", "", 6000000001LL},
         {MM::All, "HM0000000001", "", 6000000001LL},
+        {MM::PayCode, "LM0000000012", "", 6000000002LL},
+        {MM::All, "HM0000000099", "不存在为HM0000000099的会员，请核对您的输入是否正确！", 0},
         {MM::All, "13800000002", "", 6000000002LL},
         {MM::CardNo, "P12", "", 6000000002LL},
         {MM::CardNo, "P99", "不存在卡号为P99的会员，请核对您的输入是否正确！", 0},
@@ -270,6 +282,7 @@ TEST_F(MemberInputTest, PaymentCodesAndPhonesTakeTheirRoutes)
             EXPECT_EQ(dialog->Member()->CustomerId, row.customerId) << row.input;
         }
     }
+    EXPECT_EQ(server.JournalOf("readMember").size(), 3u) << "the chain codes went to the chain";
     EXPECT_EQ(state.Memos().PayCode.LastMemberPayCode(), "284567890123456789") << "only WeChat and Alipay codes";
     EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr(wechat)));
     EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr("wx-open-1")));

@@ -6,6 +6,7 @@
 #include "core/Codec.h"
 #include "core/TextUtils.h"
 #include "params/members/CardUserChoice.h"
+#include "params/members/ChainPayCodes.h"
 #include "params/members/MemberReads.h"
 #include "params/members/CardLookups.h"
 #include "params/retail/ParamGetters.h"
@@ -66,11 +67,6 @@ bool IsAlipayPayCode(const std::string &code)
 }
 
 } // namespace
-
-bool IsMemberCodeText(const std::string &text)
-{
-    return text.size() >= 12 && (text.rfind("HM", 0) == 0 || text.rfind("LM", 0) == 0);
-}
 
 MemberInputModel::MemberInputModel(std::string operation, MemberInputEnv env)
     : m_operation(std::move(operation))
@@ -467,7 +463,7 @@ void MemberInputModel::Ok()
              || (m_selected == MemberMedium::All && m_acceptPhone && core::IsMobileNumber(m_input)))
         done = ResolvePhone();
     else if (m_selected == MemberMedium::PayCode
-             || (m_selected == MemberMedium::All && m_acceptCode && (codeLength || IsMemberCodeText(m_input))))
+             || (m_selected == MemberMedium::All && m_acceptCode && (codeLength || params::IsChainPayCode(m_input))))
         done = ResolvePayCode();
     else if (m_selected == MemberMedium::IcCard) {
         if (m_picked)
@@ -599,10 +595,12 @@ bool MemberInputModel::ResolvePayCode()
                                        : "当前微信付款码已过期，请重新刷新付款码，再次扫描！");
             return false;
         }
-    } else if (IsMemberCodeText(code) || code.size() == 12 || code.size() == 13) {
-        // the member centre's own member codes are read as its payment codes
+    } else if (params::IsChainPayCode(code) || code.size() == 12 || code.size() == 13) {
+        // a code of the partner chain's card programme is resolved by the chain, the rest by the
+        // member centre's payment-code read
         try {
-            m_member = params::ReadMemberByPayCode(code);
+            m_member = params::IsChainPayCode(code) ? params::ReadMemberByChainPayCode(code)
+                                                    : params::ReadMemberByPayCode(code);
         } catch (const std::exception &e) {
             const std::string text = e.what();
             session.Log().LogWarn("远程使用付款码读取会员失败" + text);

@@ -212,9 +212,6 @@ private:
     Outcome m_outcome = Outcome::Open;
 };
 
-//! At least 12 characters beginning "HM" or "LM": a member code of the member centre.
-bool IsMemberCodeText(const std::string &text);
-
 //! Shows the member dialog for the operation over `run` (the modal view, or a test's script),
 //! binds a card without member, applies the operation's checks when `checks` is on and chooses
 //! the card user; true with the member (and its card user, which may be null).
