@@ -184,6 +184,10 @@ public:
     }
     void ShowInventoryQueryForm(int storehouseNum) override { Before().ShowInventoryQueryForm(storehouseNum); }
     bool SelectTerminalItems(model::TPosItemArray &items) override { return Before().SelectTerminalItems(items); }
+    bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) override
+    {
+        return Before().ShowElementPriceAdjustment(order);
+    }
     bool OpenOnlineOrders(bool loadPending) override { return OpenOnlineOrderScreen(m_parts, loadPending); }
     bool OpenOnlineOrderByCode(const std::string &code) override
     {
