@@ -69,9 +69,9 @@ bool IsAlipayPayCode(const std::string &code)
 } // namespace
 
 MemberInputModel::MemberInputModel(std::string operation, MemberInputEnv env)
-    : m_operation(std::move(operation))
+    : InputDialogCore(*env.Prompt, params::Session().Memos().Cards.MemberDialogOpen, true)
+    , m_operation(std::move(operation))
     , m_env(std::move(env))
-    , m_ui(*m_env.Prompt)
 {
     if (m_env.Keyboard)
         m_env.Keyboard->CapsLockOff();
@@ -82,14 +82,11 @@ MemberInputModel::MemberInputModel(std::string operation, MemberInputEnv env)
     m_panels[Index(MemberMedium::IcCard)].Visible = false;
 }
 
-MemberInputModel::~MemberInputModel()
-{
-    params::Session().Memos().Cards.MemberDialogOpen = false;
-}
+MemberInputModel::~MemberInputModel() = default;
 
 core::TDateTime MemberInputModel::Now() const
 {
-    return m_env.Clock ? m_env.Clock() : params::Session().Now();
+    return NowOf(m_env.Clock);
 }
 
 bool MemberInputModel::IsInputOperation() const
@@ -397,7 +394,7 @@ void MemberInputModel::PickIcCardUser(std::unique_ptr<model::TCardUser> card)
         return;
     m_picked = std::move(card);
     m_selected = MemberMedium::IcCard;
-    Succeed();
+    Succeed(m_env.BoxInputEnded);
 }
 
 void MemberInputModel::OutsideInput(int source, const std::string &text)
@@ -411,38 +408,17 @@ void MemberInputModel::OutsideInput(int source, const std::string &text)
     Ok();
 }
 
-void MemberInputModel::Refuse(const std::string &text)
-{
-    m_ui.message(text);
-    m_editSelected = true;
-}
-
-void MemberInputModel::Succeed()
-{
-    if (m_env.BoxInputEnded)
-        m_env.BoxInputEnded();
-    params::Session().Memos().Cards.MemberDialogOpen = false;
-    m_outcome = Outcome::Ok;
-}
-
 void MemberInputModel::Cancel()
 {
-    if (m_outcome != Outcome::Open)
-        return;
-    if (m_env.BoxCloseMemberPage)
-        m_env.BoxCloseMemberPage();
-    params::Session().Memos().Cards.MemberDialogOpen = false;
-    m_outcome = Outcome::Cancelled;
+    CancelInput(m_env.BoxCloseMemberPage);
 }
 
 void MemberInputModel::Ok()
 {
     if (m_outcome != Outcome::Open)
         return;
-    if (!params::Session().IsOnline()) {
-        Refuse(membertexts::kOffline);
+    if (RefusedOffline())
         return;
-    }
     if (MemberTrimmed(m_edit).empty()) {
         if (m_input.empty() || m_source == 0) {
             m_ui.message(m_prompt);
@@ -479,7 +455,7 @@ void MemberInputModel::Ok()
             done = ResolveCardNumber();
     }
     if (done)
-        Succeed();
+        Succeed(m_env.BoxInputEnded);
 }
 
 bool MemberInputModel::ResolveOutside()
