@@ -1,9 +1,7 @@
 // The member input dialog's model and the card-user choice over a till session (book 4020,
 // branch 5) against the tenant server's member centre on loopback: the prompts and panels of
 // each operation, the routes of a confirmation, the swipe detection and the card user kept.
-#include "CardParamFakes.h"
-#include "LoopbackCaller.h"
-#include "TillFixture.h"
+#include "MemberCentreFixture.h"
 #include "cards/binding/PhoneBindingModel.h"
 #include "cards/hints/CustomerAnalysisModel.h"
 #include "params/members/PayCodeMembers.h"
@@ -59,29 +57,12 @@ public:
     int Calls = 0;
 };
 
-class MemberInputTest : public params::testing::TillTest
+class MemberInputTest : public membertest::MemberCentreTest
 {
 protected:
     MemberInputTest()
-        : server(center)
+        : MemberCentreTest({{1, "金卡", true}, {2, "期限卡", false}})
     {
-        center.Start(0);
-        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
-        params::RegisterMemberCentre([this] { return params::CreateRpcMemberCentre(*callers); });
-        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
-        params::testing::Lend<services::ICardParameterService>(parameters);
-        parameters.Crm = "{}";
-        model::TCardType *type = parameters.Types.Add();
-        type->CardTypeCode = 1;
-        type->CardTypeName = "金卡";
-        type->CardTypeEnabled = true;
-        type->DefaultPermanent = true;
-        model::TCardType *expiring = parameters.Types.Add();
-        expiring->CardTypeCode = 2;
-        expiring->CardTypeName = "期限卡";
-        expiring->CardTypeEnabled = true;
-        state.Online = true;
-        PutList(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>());
         params::RegisterCustomerChooser(&customers);
         params::RegisterCardUserChooser(&cardChooser);
         env.Prompt = &prompt;
@@ -91,17 +72,8 @@ protected:
     {
         params::RegisterCardUserChooser(nullptr);
         params::RegisterCustomerChooser(nullptr);
-        localdb::UnregisterLocalService<services::ICardParameterService>();
-        params::RegisterCardMemberService(nullptr);
-        params::RegisterMemberCentre(nullptr);
     }
 
-    fakecenter::TenantState &Tenant() { return server.Tenant("4020"); }
-    model::TCardParameter &Parameter()
-    {
-        host.RemoveCache(params::cachekey::CardParameter);
-        return parameters.Parameter;
-    }
     void FreshParameter()
     {
         const model::TCardParameter fresh;
@@ -111,25 +83,11 @@ protected:
     json Card(int num, int stateCode = 3, const std::string &stateName = "初始化|启用", int type = 1,
               core::TDateTime deadline = core::TDateTime())
     {
-        model::TCardUser card;
-        card.CardUserDeadline = deadline;
-        card.SystemBookCode = "4020";
-        card.CardUserNum = num;
-        card.CardUserPrintedNum = "P" + std::to_string(num);
-        card.CardUserCardType = type;
-        card.CardUserStorage = "磁条卡";
-        card.SetCardUserState(model::MakeState(stateCode, stateName));
-        return json::parse(services::json::TCardUserJson::ToJson(card, true).dump());
+        return CardJson(num, "磁条卡", "", "", stateCode, stateName, type, deadline);
     }
     void AddMember(const std::string &phone, long long id, const std::vector<json> &cards, json extra = json::object())
     {
-        json member = {{"phone", phone}, {"customerId", id}, {"name", "会员" + std::to_string(id)}, {"level", 1}};
-        if (!cards.empty()) {
-            member["cardUser"] = cards.front();
-            member["cardUsers"] = {{"list", json(cards)}};
-        }
-        member.update(extra);
-        Tenant().AddMember(member);
+        AddMemberWith(phone, id, cards, std::move(extra));
     }
     std::unique_ptr<MemberInputModel> Dialog(const std::string &operation)
     {
@@ -152,11 +110,6 @@ protected:
         return all;
     }
 
-    testsupport::TScopedHost scopedHost{host};
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server;
-    std::unique_ptr<params::testing::LoopbackCaller> callers;
-    params::testing::FakeCardParameters parameters;
     PickingCustomerChooser customers;
     PickingCardChooser cardChooser;
     MemberInputEnv env;
