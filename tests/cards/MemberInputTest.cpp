@@ -234,6 +234,12 @@ TEST_F(MemberInputTest, PaymentCodesAndPhonesTakeTheirRoutes)
         if (row.refusal.empty()) {
             EXPECT_EQ(dialog->Member()->CustomerId, row.customerId) << row.input;
         }
+        if (row.input == "HM0000000001") {
+            // a phone member of the chain pays with the card user made for the sale
+            const model::TCardUser *chain = dialog->Member()->PeekCardUser();
+            ASSERT_NE(chain, nullptr);
+            EXPECT_EQ(chain->CardUserNum, -2);
+        }
     }
     EXPECT_EQ(server.JournalOf("readMember").size(), 3u) << "the chain codes went to the chain";
     EXPECT_EQ(state.Memos().PayCode.LastMemberPayCode(), "284567890123456789") << "only WeChat and Alipay codes";
