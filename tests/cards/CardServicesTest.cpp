@@ -11,6 +11,7 @@
 #include "params/members/CardRemote.h"
 #include "services/rpc/VipCustomerRpcService.h"
 #include "support/SimulatedSmartCard.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -211,9 +212,30 @@ protected:
         smart.LayCard(data);
     }
     std::string PrintedAtCentre() { return fakecenter::cards::Card(Tenant(), 30)["cardUserPrintedNum"]; }
+    //! An IC reissue the centre takes but whose marking the reader refuses three times.
+    void ReissueWithRefusedMarking()
+    {
+        parts.IcMode = true;
+        parts.Journal = &journal;
+        LayBlankIcCard(platform::cardstate::Initialised, 0, "N31");
+        for (int nth = 1; nth <= 3; ++nth)
+            smart.Field().FailNth("write", nth);
+        prompt.ExpectConfirm(reissuetexts::kPlaceCard).Answer(true);
+        prompt.ExpectMessage(reissuetexts::kMarkFailed);
+        EXPECT_FALSE(ReissuePhysicalCard(holder, parts));
+        EXPECT_EQ(PrintedAtCentre(), "N31") << "the centre took the card";
+        ASSERT_EQ(journal.Files().size(), 1u);
+        const params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files()[0]);
+        EXPECT_EQ(entry.Kind, kIcReissueJournalKind);
+        EXPECT_EQ(entry.CardSerial, std::to_string(0x6131));
+        EXPECT_EQ(entry.CardUserNum, 30);
+    }
+    platform::TIssueData IssueOnReader() { return smart.CreateCardService()->ReadIssueData(); }
 
     model::TCardUser holder;
     ReissueParts parts;
+    testsupport::TempDir dir;
+    params::TCardOpJournal journal{dir.Path()};
     CatchingUpSleeper sleeper;
     int keys = 0;
 };
@@ -323,6 +345,55 @@ TEST_F(ReissueTest, AReplacementWhoseReplyIsLostIsReadBackNotSentAgain)
     EXPECT_FALSE(ReissuePhysicalCard(holder, parts));
     EXPECT_EQ(PrintedAtCentre(), "P30");
     EXPECT_EQ(sleeper.Waits.size(), 2u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(ReissueTest, ARefusedMarkingIsWrittenAtTheCardsNextReadOntoThatCardOnly)
+{
+    ReissueWithRefusedMarking();
+    const platform::TCardData read = smart.CreateCardService()->ReadCardData(false);
+    IcCardParts ic;
+    ic.Prompt = &prompt;
+    ic.CardService = [this] { return smart.CreateCardService(); };
+    ic.Journal = &journal;
+
+    // the card read, then another card laid in its place: the other card is never written
+    platform::TCardData other;
+    other.SerialNo = 0x7272;
+    other.CenterData.CardUserNum = 32;
+    other.CenterData.PrintedNum = "N32";
+    other.IssueData.State = platform::cardstate::Initialised;
+    smart.Field().RemoveCards();
+    smart.LayCard(other);
+    EXPECT_EQ(ResolveReadIcCard(read, {}, ic).What, IcReadResolution::Next::Proceed);
+    EXPECT_EQ(IssueOnReader().State, platform::cardstate::Initialised);
+    EXPECT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(ResolveReadIcCard(smart.CreateCardService()->ReadCardData(false), {}, ic).What,
+              IcReadResolution::Next::Proceed);
+    EXPECT_EQ(journal.Files().size(), 1u) << "no write waits for that card";
+
+    // the card itself is back: it is marked first and read as the card user's
+    LayBlankIcCard(platform::cardstate::Initialised, 0, "N31");
+    const IcReadResolution back = ResolveReadIcCard(smart.CreateCardService()->ReadCardData(false), {}, ic);
+    EXPECT_EQ(back.What, IcReadResolution::Next::ReopenElectronic);
+    EXPECT_EQ(back.PrintedNum, "N31");
+    EXPECT_EQ(back.CardUserNum, 30);
+    EXPECT_EQ(IssueOnReader().State, platform::cardstate::ECard);
+    EXPECT_EQ(smart.CreateCardService()->ReadCenterData().CardUserNum, 30);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(server.JournalOf("CardRPC.replace").size(), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(ReissueTest, AReissueTriedAgainAfterARefusedMarkingOnlyMarksTheCard)
+{
+    ReissueWithRefusedMarking();
+    prompt.ExpectConfirm(reissuetexts::kPlaceCard).Answer(true);
+    prompt.ExpectMessage("卡片[P30]补发实体卡成功！");
+    EXPECT_TRUE(ReissuePhysicalCard(holder, parts));
+    EXPECT_EQ(server.JournalOf("CardRPC.replace").size(), 1u) << "the centre holds it: never sent twice";
+    EXPECT_EQ(smart.CreateCardService()->ReadCenterData().CardUserNum, 30);
+    EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

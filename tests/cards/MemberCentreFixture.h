@@ -1,6 +1,7 @@
 // A till session (book 4020, branch 5) whose member centre, member service and card service are
 // the tenant server on loopback, with the card programme's parameters and card types lent to
-// the card rules ("金卡", and "钻石卡" for the upgrades). Online, no members-only promotion.
+// the card rules (by default "金卡", and "钻石卡" for the upgrades; a fixture may lend its own
+// types). Online, no members-only promotion.
 #pragma once
 
 #include "CardParamFakes.h"
@@ -16,13 +17,22 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace cards::membertest {
+
+//! A card type lent to the card rules: its code, its name, whether its cards never expire.
+struct TCardTypeRow
+{
+    int Code;
+    const char *Name;
+    bool Permanent;
+};
 
 class MemberCentreTest : public params::testing::TillTest
 {
 protected:
-    MemberCentreTest()
+    explicit MemberCentreTest(std::vector<TCardTypeRow> types = {{1, "金卡", true}, {2, "钻石卡", true}})
         : server(center)
     {
         center.Start(0);
@@ -32,13 +42,12 @@ protected:
         params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(*callers); });
         params::testing::Lend<services::ICardParameterService>(parameters);
         parameters.Crm = "{}";
-        const std::pair<int, const char *> types[] = {{1, "金卡"}, {2, "钻石卡"}};
-        for (const auto &[code, name] : types) {
+        for (const TCardTypeRow &row : types) {
             model::TCardType *type = parameters.Types.Add();
-            type->CardTypeCode = code;
-            type->CardTypeName = name;
+            type->CardTypeCode = row.Code;
+            type->CardTypeName = row.Name;
             type->CardTypeEnabled = true;
-            type->DefaultPermanent = true;
+            type->DefaultPermanent = row.Permanent;
         }
         state.Online = true;
         PutList(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>());
@@ -58,17 +67,19 @@ protected:
         host.RemoveCache(params::cachekey::CardParameter);
         return parameters.Parameter;
     }
-    //! A card user of type 1 as the centre answers it: printed "P<num>", state 3 unless told.
+    //! A card user as the centre answers it: printed "P<num>", type 1 and state 3 unless told.
     nlohmann::json CardJson(int num, const std::string &storage, const std::string &phone = "",
                             const std::string &physical = "", int stateCode = 3,
-                            const std::string &stateName = "初始化|启用")
+                            const std::string &stateName = "初始化|启用", int cardType = 1,
+                            core::TDateTime deadline = core::TDateTime())
     {
         model::TCardUser card;
         card.SystemBookCode = "4020";
         card.CardUserNum = num;
         card.CardUserPrintedNum = "P" + std::to_string(num);
         card.CardUserPhysicalNum = physical;
-        card.CardUserCardType = 1;
+        card.CardUserCardType = cardType;
+        card.CardUserDeadline = deadline;
         card.CardUserStorage = storage;
         card.CardUserPhone = phone;
         card.SetCardUserState(model::MakeState(stateCode, stateName));

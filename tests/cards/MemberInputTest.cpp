@@ -1,9 +1,7 @@
 // The member input dialog's model and the card-user choice over a till session (book 4020,
 // branch 5) against the tenant server's member centre on loopback: the prompts and panels of
 // each operation, the routes of a confirmation, the swipe detection and the card user kept.
-#include "CardParamFakes.h"
-#include "LoopbackCaller.h"
-#include "TillFixture.h"
+#include "MemberCentreFixture.h"
 #include "cards/binding/PhoneBindingModel.h"
 #include "cards/hints/CustomerAnalysisModel.h"
 #include "params/members/PayCodeMembers.h"
@@ -21,6 +19,7 @@
 #include "params/members/MemberReads.h"
 #include "params/members/RpcMemberCentre.h"
 #include "services/json/card/CardUserJson.h"
+#include "services/rpc/GiftRpcService.h"
 #include "services/rpc/MemberRpcService.h"
 
 #include <gmock/gmock.h>
@@ -58,29 +57,12 @@ public:
     int Calls = 0;
 };
 
-class MemberInputTest : public params::testing::TillTest
+class MemberInputTest : public membertest::MemberCentreTest
 {
 protected:
     MemberInputTest()
-        : server(center)
+        : MemberCentreTest({{1, "金卡", true}, {2, "期限卡", false}})
     {
-        center.Start(0);
-        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
-        params::RegisterMemberCentre([this] { return params::CreateRpcMemberCentre(*callers); });
-        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(*callers); });
-        params::testing::Lend<services::ICardParameterService>(parameters);
-        parameters.Crm = "{}";
-        model::TCardType *type = parameters.Types.Add();
-        type->CardTypeCode = 1;
-        type->CardTypeName = "金卡";
-        type->CardTypeEnabled = true;
-        type->DefaultPermanent = true;
-        model::TCardType *expiring = parameters.Types.Add();
-        expiring->CardTypeCode = 2;
-        expiring->CardTypeName = "期限卡";
-        expiring->CardTypeEnabled = true;
-        state.Online = true;
-        PutList(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>());
         params::RegisterCustomerChooser(&customers);
         params::RegisterCardUserChooser(&cardChooser);
         env.Prompt = &prompt;
@@ -90,17 +72,8 @@ protected:
     {
         params::RegisterCardUserChooser(nullptr);
         params::RegisterCustomerChooser(nullptr);
-        localdb::UnregisterLocalService<services::ICardParameterService>();
-        params::RegisterCardMemberService(nullptr);
-        params::RegisterMemberCentre(nullptr);
     }
 
-    fakecenter::TenantState &Tenant() { return server.Tenant("4020"); }
-    model::TCardParameter &Parameter()
-    {
-        host.RemoveCache(params::cachekey::CardParameter);
-        return parameters.Parameter;
-    }
     void FreshParameter()
     {
         const model::TCardParameter fresh;
@@ -110,25 +83,11 @@ protected:
     json Card(int num, int stateCode = 3, const std::string &stateName = "初始化|启用", int type = 1,
               core::TDateTime deadline = core::TDateTime())
     {
-        model::TCardUser card;
-        card.CardUserDeadline = deadline;
-        card.SystemBookCode = "4020";
-        card.CardUserNum = num;
-        card.CardUserPrintedNum = "P" + std::to_string(num);
-        card.CardUserCardType = type;
-        card.CardUserStorage = "磁条卡";
-        card.SetCardUserState(model::MakeState(stateCode, stateName));
-        return json::parse(services::json::TCardUserJson::ToJson(card, true).dump());
+        return CardJson(num, "磁条卡", "", "", stateCode, stateName, type, deadline);
     }
     void AddMember(const std::string &phone, long long id, const std::vector<json> &cards, json extra = json::object())
     {
-        json member = {{"phone", phone}, {"customerId", id}, {"name", "会员" + std::to_string(id)}, {"level", 1}};
-        if (!cards.empty()) {
-            member["cardUser"] = cards.front();
-            member["cardUsers"] = {{"list", json(cards)}};
-        }
-        member.update(extra);
-        Tenant().AddMember(member);
+        AddMemberWith(phone, id, cards, std::move(extra));
     }
     std::unique_ptr<MemberInputModel> Dialog(const std::string &operation)
     {
@@ -151,11 +110,6 @@ protected:
         return all;
     }
 
-    testsupport::TScopedHost scopedHost{host};
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server;
-    std::unique_ptr<params::testing::LoopbackCaller> callers;
-    params::testing::FakeCardParameters parameters;
     PickingCustomerChooser customers;
     PickingCardChooser cardChooser;
     MemberInputEnv env;
@@ -234,8 +188,17 @@ TEST_F(MemberInputTest, TheLayoutSequencePlacesPanelsWithTheGapRule)
 
 TEST_F(MemberInputTest, PaymentCodesAndPhonesTakeTheirRoutes)
 {
-    AddMember("13800000001", 6000000001LL, {Card(11)}, {{"openid", "wx-open-1"}, {"paycodes", {"880000000012", "HM0000000001"}}});
+    AddMember("13800000001", 6000000001LL, {Card(11)}, {{"openid", "wx-open-1"}, {"paycodes", {"880000000012"}}});
     AddMember("13800000002", 6000000002LL, {Card(12)}, {{"openid", "ali-open-2"}});
+    // the partner chain's codes name a member by phone ("HM") or a stored card ("LM")
+    params::RegisterChainCardService([this] { return services::rpc::CoGiftRpcService::Create(*callers); });
+    struct ChainServiceReset
+    {
+        ~ChainServiceReset() { params::RegisterChainCardService(nullptr); }
+    } chainReset;
+    Tenant().SetDataSet("qzqzCards", json::array({{{"code", "HM0000000001"}, {"phone", "13800000001"},
+                                                   {"id", "QZ0001"}, {"balance", 12.5}},
+                                                  {{"code", "LM0000000012"}, {"id", "P12"}, {"balance", 0}}}));
     env.ReadOpenIdByPayCode = [](const std::string &code) {
         return code.rfind("13", 0) == 0 ? std::string("wx-open-1") : std::string("ali-open-2");
     };
@@ -253,6 +216,8 @@ TEST_F(MemberInputTest, PaymentCodesAndPhonesTakeTheirRoutes)
         {MM::PayCode, "994567890123456789", "不存在为994567890123456789的会员，请核对您的输入是否正确！", 0},
         {MM::All, "880000000012", "", 6000000001LL},
         {MM::All, "HM0000000001", "", 6000000001LL},
+        {MM::PayCode, "LM0000000012", "", 6000000002LL},
+        {MM::All, "HM0000000099", "不存在为HM0000000099的会员，请核对您的输入是否正确！", 0},
         {MM::All, "13800000002", "", 6000000002LL},
         {MM::CardNo, "P12", "", 6000000002LL},
         {MM::CardNo, "P99", "不存在卡号为P99的会员，请核对您的输入是否正确！", 0},
@@ -269,7 +234,14 @@ TEST_F(MemberInputTest, PaymentCodesAndPhonesTakeTheirRoutes)
         if (row.refusal.empty()) {
             EXPECT_EQ(dialog->Member()->CustomerId, row.customerId) << row.input;
         }
+        if (row.input == "HM0000000001") {
+            // a phone member of the chain pays with the card user made for the sale
+            const model::TCardUser *chain = dialog->Member()->PeekCardUser();
+            ASSERT_NE(chain, nullptr);
+            EXPECT_EQ(chain->CardUserNum, -2);
+        }
     }
+    EXPECT_EQ(server.JournalOf("readMember").size(), 3u) << "the chain codes went to the chain";
     EXPECT_EQ(state.Memos().PayCode.LastMemberPayCode(), "284567890123456789") << "only WeChat and Alipay codes";
     EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr(wechat)));
     EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr("wx-open-1")));

@@ -3,6 +3,7 @@
 #include "cards/iccard/MemberCardUpgrade.h"
 #include "cards/iccard/OriginalCardTakeover.h"
 #include "cards/input/CardUserInputModel.h"
+#include "cards/services/PhysicalCardReissue.h"
 #include "config/TenantLists.h"
 #include "core/Codec.h"
 #include "core/Format.h"
@@ -333,6 +334,9 @@ std::optional<IcReadResolution> WritePendingCardWrites(const platform::TCardData
     // it now is
     if (RewriteUpgradedCard(card, parts, result.PrintedNum, result.CardUserNum))
         return result;
+    // a reissued card's marking: the card becomes the electronic card user's physical card
+    if (std::optional<IcReadResolution> reissued = RewriteReissuedCard(card, parts))
+        return reissued;
     params::TCardOpEntry entry;
     const std::unique_ptr<model::TCardUser> user =
         WaitingCardWrite(parts.Journal, kIcSwitchJournalKind, SerialText(card), entry);

@@ -7,15 +7,8 @@
 #pragma once
 
 #include "cards/input/CardUserInputModel.h"
-#include "core/prompt/IDispatcher.h"
-#include "platform/cards/IMagneticCardReader.h"
-#include "platform/cards/ISmartCardService.h"
-#include "platform/paybox/PalmDevice.h"
-#include "platform/paybox/PaymentBox.h"
-#include "services/json/paybox/PayBoxJson.h"
-#include "services/rpc/GiftRpcService.h"
+#include "cards/input/DialogDeviceLink.h"
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,35 +28,16 @@ inline constexpr const char *kUpgradeBlank = "当前会员卡号空白，无法�
 inline constexpr const char *kUpgradeReadFailed = "读卡失败，请检查卡片是否放置正确";
 } // namespace devicetexts
 
-struct CardInputDeviceParts
+struct CardInputDeviceParts : DialogDeviceParts
 {
-    core::IPrompt *Prompt = nullptr;
-    //! Where device callbacks run on the user-interface thread. Null: at once.
-    core::IDispatcher *Dispatcher = nullptr;
-    //! The shared magnetic reader control; null: none.
-    platform::IMagneticCardReader *Reader = nullptr;
-    //! The card service over the configured reader; null: no IC read.
-    std::function<std::unique_ptr<platform::ISmartCardService>()> CardService;
     //! The old-format card service, for the upgrade offer.
     std::function<std::unique_ptr<platform::ISmartCardService>()> OldCardService;
     //! The card number read in plain (the tenants whose cards carry it so); null: not here.
     std::function<std::string()> ReadPlainCardNumber;
     //! Upgrades an old-format card (printed number, physical number); null: not offered.
     std::function<void(const std::string &printedNum, const std::string &physicalNum)> UpgradeIcCard;
-    //! The tenant's IC cards are read by their printed number / in plain.
-    bool IcCardByNumber = false;
+    //! The tenant's IC cards are read in plain.
     bool PlainIcCardNumber = false;
-
-    //! The payment box: null or mode 0, none.
-    platform::paybox::IPaymentBox *Box = nullptr;
-    int BoxMode = 0;
-    std::string BoxAppId;
-    services::json::paybox::TBoxContext BoxContext;
-    //! The card programme's ids of the box pages; null or failing: none.
-    std::function<std::unique_ptr<services::rpc::TBpCardJson>()> CardProgramme;
-    //! The palm device: null, none.
-    platform::paybox::IPalmDevice *Palm = nullptr;
-    std::function<std::string()> NewGuid;
 };
 
 class CardInputDevices
@@ -77,34 +51,18 @@ public:
 
     //! The IC button (F8): reads the card and picks its card user, or shows why not.
     void ReadIcCard();
-    //! The dialog shows: the box's member page opens, the palm callback is registered.
-    void Shown();
-    //! The dialog's OK and cancel toward the box.
-    void InputEnded();
-    void CloseMemberPage();
     //! Called after a device input was taken (a swipe may close the dialog).
-    void SetChanged(std::function<void()> changed) { m_changed = std::move(changed); }
-
-    // the callbacks, reachable from any thread
-    void OnBoxEvent(const platform::paybox::TBoxAnswer &answer, const std::string &resultJson);
-    void OnPalm(int msgId, const std::string &data, const std::string &context);
+    void SetChanged(std::function<void()> changed) { m_link.SetChanged(std::move(changed)); }
 
 private:
     void OnSwipe();
-    void OnReadError();
-    //! Runs `call` on the user-interface thread while the dialog is still open there.
-    void OnUiThread(std::function<void()> call);
-    void HandOver(int source, const std::string &id);
-    void StartBox(const std::string &templateName, const services::json::paybox::TBpaasRequest &request);
     std::unique_ptr<model::TCardUser> ReadIcCardByNumber();
     std::unique_ptr<model::TCardUser> ReadPlainIcCard();
     std::unique_ptr<model::TCardUser> ReadIcCardByState();
 
     CardUserInputModel &m_dialog;
     CardInputDeviceParts m_parts;
-    std::function<void()> m_changed;
-    //! Shared with the callbacks: false once the devices are gone.
-    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    DialogDeviceLink m_link;
 };
 
 } // namespace cards

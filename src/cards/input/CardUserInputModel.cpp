@@ -153,9 +153,9 @@ std::string PayCodeReadRefusal(params::ISessionState &session, const std::except
 // --- the dialog --------------------------------------------------------------------------------
 
 CardUserInputModel::CardUserInputModel(std::string operation, CardUserInputEnv env)
-    : m_operation(std::move(operation))
+    : InputDialogCore(*env.Prompt, params::Session().Memos().Cards.CardInputDialogOpen, false)
+    , m_operation(std::move(operation))
     , m_env(std::move(env))
-    , m_ui(*m_env.Prompt)
 {
     if (m_env.Keyboard)
         m_env.Keyboard->CapsLockOff();
@@ -167,14 +167,11 @@ CardUserInputModel::CardUserInputModel(std::string operation, CardUserInputEnv e
     }
 }
 
-CardUserInputModel::~CardUserInputModel()
-{
-    params::Session().Memos().Cards.CardInputDialogOpen = false;
-}
+CardUserInputModel::~CardUserInputModel() = default;
 
 core::TDateTime CardUserInputModel::Now() const
 {
-    return m_env.Clock ? m_env.Clock() : params::Session().Now();
+    return NowOf(m_env.Clock);
 }
 
 bool CardUserInputModel::IsInputOperation() const
@@ -497,7 +494,7 @@ void CardUserInputModel::PickIcCardUser(std::unique_ptr<model::TCardUser> card)
     m_picked = std::move(card);
     m_selected = InputMedium::IcCard;
     m_result = CopyInputCard(*m_picked);
-    Succeed();
+    Succeed(m_env.BoxInputEnded);
 }
 
 void CardUserInputModel::OutsideInput(int source, const std::string &text)
@@ -508,37 +505,17 @@ void CardUserInputModel::OutsideInput(int source, const std::string &text)
     m_outsideText = text;
 }
 
-void CardUserInputModel::Refuse(const std::string &text)
-{
-    m_ui.message(text);
-    m_editSelected = true;
-}
-
-void CardUserInputModel::Succeed()
-{
-    if (m_env.BoxInputEnded)
-        m_env.BoxInputEnded();
-    m_outcome = Outcome::Ok;
-}
-
 void CardUserInputModel::Cancel()
 {
-    if (m_outcome != Outcome::Open)
-        return;
-    if (m_env.BoxCloseMemberPage)
-        m_env.BoxCloseMemberPage();
-    params::Session().Memos().Cards.CardInputDialogOpen = false;
-    m_outcome = Outcome::Cancelled;
+    CancelInput(m_env.BoxCloseMemberPage);
 }
 
 void CardUserInputModel::Ok()
 {
     if (m_outcome != Outcome::Open)
         return;
-    if (!params::Session().IsOnline()) {
-        Refuse(inputtexts::kOffline);
+    if (RefusedOffline())
         return;
-    }
     const bool pending = m_outsideSource == 1 || m_outsideSource == 2;
     if (InputTrimmed(m_edit).empty() && !pending) {
         m_ui.message(m_prompt);
@@ -547,7 +524,7 @@ void CardUserInputModel::Ok()
     m_input = params::ToHalfWidth(InputTrimmed(InputTrimmed(m_edit).empty() ? m_outsideText : m_edit));
     if (m_outsideSource == 1) {
         if (ResolveOutside())
-            Succeed();
+            Succeed(m_env.BoxInputEnded);
         return;
     }
     bool done = false;
@@ -572,7 +549,7 @@ void CardUserInputModel::Ok()
         break;
     }
     if (done)
-        Succeed();
+        Succeed(m_env.BoxInputEnded);
 }
 
 bool CardUserInputModel::ResolveOutside()

@@ -8,6 +8,7 @@
 // swipe buffer, a track, a payment code or a password reaches a log line whole.
 #pragma once
 
+#include "cards/input/InputDialogCore.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
@@ -32,7 +33,7 @@ inline constexpr const char *kPromptCardNo = "【请输入会员卡号：】";
 inline constexpr const char *kPromptPhone = "【请输入手机号码：】";
 inline constexpr const char *kPromptPayCode = "【请扫描会员卡付款码：】";
 inline constexpr const char *kPromptIcCard = "【读卡IC卡：】";
-inline constexpr const char *kOffline = "系统当前状态为[脱机]无法操作此功能，请稍候再试！";
+inline constexpr const char *kOffline = kInputOfflineText;
 } // namespace inputtexts
 
 //! The operation names the callers pass.
@@ -95,10 +96,9 @@ struct CardUserInputEnv
     std::function<std::shared_ptr<void>(class CardUserInputModel &dialog)> AttachDevices;
 };
 
-class CardUserInputModel
+class CardUserInputModel : public InputDialogCore
 {
 public:
-    enum class Outcome { Open, Ok, Cancelled };
     static constexpr int kEnter = 13;
     static constexpr int kBackspace = 8;
     //! The reader's "=" that stands for Enter in a card number.
@@ -106,8 +106,6 @@ public:
 
     CardUserInputModel(std::string operation, CardUserInputEnv env);
     ~CardUserInputModel();
-    CardUserInputModel(const CardUserInputModel &) = delete;
-    CardUserInputModel &operator=(const CardUserInputModel &) = delete;
 
     //! The dialog shows: the offered media, the selection, the device inputs.
     void Show();
@@ -142,9 +140,6 @@ public:
     const std::string &Edit() const { return m_edit; }
     //! The edit keeps its context menu (nothing is pasted into a reader-only card number).
     bool EditMenuAllowed() const;
-    //! The edit text is to be selected (after a prompt or a refusal).
-    bool EditSelected() const { return m_editSelected; }
-    Outcome State() const { return m_outcome; }
     bool IcMode() const { return m_env.IcMode; }
     //! The environment, for the devices attached to the dialog to set their hooks.
     CardUserInputEnv &Env() { return m_env; }
@@ -175,18 +170,14 @@ private:
     bool ResolvePhone();
     bool ResolvePayCode();
     bool ResolveOutside();
-    void Succeed();
-    void Refuse(const std::string &text);
     core::TDateTime Now() const;
 
     std::string m_operation;
     CardUserInputEnv m_env;
-    core::IPrompt &m_ui;
     std::array<MediumButton, 4> m_buttons{};
     InputMedium m_selected = InputMedium::CardNo;
     std::string m_prompt = inputtexts::kPromptCardNo;
     std::string m_edit;
-    bool m_editSelected = false;
     std::string m_input;
     std::string m_track;
     std::string m_buffer;
@@ -195,7 +186,6 @@ private:
     std::string m_outsideText;
     std::unique_ptr<model::TCardUser> m_picked;
     std::unique_ptr<model::TCardUser> m_result;
-    Outcome m_outcome = Outcome::Open;
 };
 
 //! A usable card of a member of the member centre; null with `reason` the text to show (empty

@@ -5,46 +5,31 @@
 #pragma once
 
 #include "cards/input/CardUserInputModel.h"
-#include "core/prompt/InputGuard.h"
-#include "ui/TouchDialog.h"
+#include "cards/input/MediumInputView.h"
 
 #include <array>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 namespace cards {
 
-class TFrmCardUserInput : public ui::TouchDialog
+class TFrmCardUserInput : public MediumInputView
 {
 public:
     TFrmCardUserInput(CardUserInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
     TFrmCardUserInput(const TFrmCardUserInput &) = delete;
     TFrmCardUserInput &operator=(const TFrmCardUserInput &) = delete;
 
-    QLineEdit *Edit() const { return m_edit; }
     QPushButton *MediumButtonOf(InputMedium medium) const { return m_media[static_cast<int>(medium)]; }
-    //! The keypad key of that caption ("0".."9", "00", "←", "确定", "取消").
-    QPushButton *Key(const QString &caption) const;
-    //! Shows the model's state; closes when the model has decided.
-    void Refresh();
+    void Refresh() override;
 
 protected:
-    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
-    void OnTick() override;
-    void OnShown() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void TouchKey(const std::string &key) override { m_model.TouchKey(key); }
+    void KeyPress(int code) override { m_model.KeyPress(code); }
+    void Cancel() override { m_model.Cancel(); }
+    bool SelectByKey(int qtKey) override;
 
 private:
-    void Forward(const QKeyEvent &event);
-
     CardUserInputModel &m_model;
-    core::InputGuard m_keypadGuard;
     std::array<QPushButton *, 4> m_media{};
-    QLabel *m_tips;
-    QLineEdit *m_edit;
-    std::vector<QPushButton *> m_keys;
 };
 
 //! Runs the dialog modally over the model (the `run` of InputCardUser).

@@ -6,6 +6,7 @@
 #include "core/Codec.h"
 #include "core/TextUtils.h"
 #include "params/members/CardUserChoice.h"
+#include "params/members/ChainPayCodes.h"
 #include "params/members/MemberReads.h"
 #include "params/members/CardLookups.h"
 #include "params/retail/ParamGetters.h"
@@ -67,15 +68,10 @@ bool IsAlipayPayCode(const std::string &code)
 
 } // namespace
 
-bool IsMemberCodeText(const std::string &text)
-{
-    return text.size() >= 12 && (text.rfind("HM", 0) == 0 || text.rfind("LM", 0) == 0);
-}
-
 MemberInputModel::MemberInputModel(std::string operation, MemberInputEnv env)
-    : m_operation(std::move(operation))
+    : InputDialogCore(*env.Prompt, params::Session().Memos().Cards.MemberDialogOpen, true)
+    , m_operation(std::move(operation))
     , m_env(std::move(env))
-    , m_ui(*m_env.Prompt)
 {
     if (m_env.Keyboard)
         m_env.Keyboard->CapsLockOff();
@@ -86,14 +82,11 @@ MemberInputModel::MemberInputModel(std::string operation, MemberInputEnv env)
     m_panels[Index(MemberMedium::IcCard)].Visible = false;
 }
 
-MemberInputModel::~MemberInputModel()
-{
-    params::Session().Memos().Cards.MemberDialogOpen = false;
-}
+MemberInputModel::~MemberInputModel() = default;
 
 core::TDateTime MemberInputModel::Now() const
 {
-    return m_env.Clock ? m_env.Clock() : params::Session().Now();
+    return NowOf(m_env.Clock);
 }
 
 bool MemberInputModel::IsInputOperation() const
@@ -401,7 +394,7 @@ void MemberInputModel::PickIcCardUser(std::unique_ptr<model::TCardUser> card)
         return;
     m_picked = std::move(card);
     m_selected = MemberMedium::IcCard;
-    Succeed();
+    Succeed(m_env.BoxInputEnded);
 }
 
 void MemberInputModel::OutsideInput(int source, const std::string &text)
@@ -415,38 +408,17 @@ void MemberInputModel::OutsideInput(int source, const std::string &text)
     Ok();
 }
 
-void MemberInputModel::Refuse(const std::string &text)
-{
-    m_ui.message(text);
-    m_editSelected = true;
-}
-
-void MemberInputModel::Succeed()
-{
-    if (m_env.BoxInputEnded)
-        m_env.BoxInputEnded();
-    params::Session().Memos().Cards.MemberDialogOpen = false;
-    m_outcome = Outcome::Ok;
-}
-
 void MemberInputModel::Cancel()
 {
-    if (m_outcome != Outcome::Open)
-        return;
-    if (m_env.BoxCloseMemberPage)
-        m_env.BoxCloseMemberPage();
-    params::Session().Memos().Cards.MemberDialogOpen = false;
-    m_outcome = Outcome::Cancelled;
+    CancelInput(m_env.BoxCloseMemberPage);
 }
 
 void MemberInputModel::Ok()
 {
     if (m_outcome != Outcome::Open)
         return;
-    if (!params::Session().IsOnline()) {
-        Refuse(membertexts::kOffline);
+    if (RefusedOffline())
         return;
-    }
     if (MemberTrimmed(m_edit).empty()) {
         if (m_input.empty() || m_source == 0) {
             m_ui.message(m_prompt);
@@ -467,7 +439,7 @@ void MemberInputModel::Ok()
              || (m_selected == MemberMedium::All && m_acceptPhone && core::IsMobileNumber(m_input)))
         done = ResolvePhone();
     else if (m_selected == MemberMedium::PayCode
-             || (m_selected == MemberMedium::All && m_acceptCode && (codeLength || IsMemberCodeText(m_input))))
+             || (m_selected == MemberMedium::All && m_acceptCode && (codeLength || params::IsChainPayCode(m_input))))
         done = ResolvePayCode();
     else if (m_selected == MemberMedium::IcCard) {
         if (m_picked)
@@ -483,7 +455,7 @@ void MemberInputModel::Ok()
             done = ResolveCardNumber();
     }
     if (done)
-        Succeed();
+        Succeed(m_env.BoxInputEnded);
 }
 
 bool MemberInputModel::ResolveOutside()
@@ -599,10 +571,12 @@ bool MemberInputModel::ResolvePayCode()
                                        : "当前微信付款码已过期，请重新刷新付款码，再次扫描！");
             return false;
         }
-    } else if (IsMemberCodeText(code) || code.size() == 12 || code.size() == 13) {
-        // the member centre's own member codes are read as its payment codes
+    } else if (params::IsChainPayCode(code) || code.size() == 12 || code.size() == 13) {
+        // a code of the partner chain's card programme is resolved by the chain, the rest by the
+        // member centre's payment-code read
         try {
-            m_member = params::ReadMemberByPayCode(code);
+            m_member = params::IsChainPayCode(code) ? params::ReadMemberByChainPayCode(code)
+                                                    : params::ReadMemberByPayCode(code);
         } catch (const std::exception &e) {
             const std::string text = e.what();
             session.Log().LogWarn("远程使用付款码读取会员失败" + text);

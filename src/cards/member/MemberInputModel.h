@@ -7,6 +7,7 @@
 // user. Nothing of a payment code, an open id or a card number reaches a log line whole.
 #pragma once
 
+#include "cards/input/InputDialogCore.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
@@ -46,7 +47,7 @@ inline constexpr const char *kAskCodeCardPhone = "【请扫描付款码/卡号/�
 inline constexpr const char *kAskCodeCard = "【请扫描付款码/卡号：】";
 inline constexpr const char *kAskCode = "【请扫描付款码：】";
 inline constexpr const char *kAskCodePhone = "【请扫描付款码/手机号码：】";
-inline constexpr const char *kOffline = "系统当前状态为[脱机]无法操作此功能，请稍候再试！";
+inline constexpr const char *kOffline = kInputOfflineText;
 inline constexpr const char *kNoCardRoute = "无法根据表面卡号查询会员！";
 inline constexpr const char *kNoManualEntry = "不允许手工输入卡号！";
 inline constexpr const char *kNoMember = "会员不存在!";
@@ -111,10 +112,9 @@ struct MemberInputEnv
     std::function<std::shared_ptr<void>(class MemberInputModel &dialog)> AttachDevices;
 };
 
-class MemberInputModel
+class MemberInputModel : public InputDialogCore
 {
 public:
-    enum class Outcome { Open, Ok, Cancelled };
     static constexpr int kEnter = 13;
     static constexpr int kBackspace = 8;
     //! The reader's "=" that stands for Enter in a card number.
@@ -122,8 +122,6 @@ public:
 
     MemberInputModel(std::string operation, MemberInputEnv env);
     ~MemberInputModel();
-    MemberInputModel(const MemberInputModel &) = delete;
-    MemberInputModel &operator=(const MemberInputModel &) = delete;
 
     void Show();
     //! A panel click or its function key.
@@ -153,9 +151,7 @@ public:
     std::string Caption(MemberMedium medium) const;
     const std::string &Prompt() const { return m_prompt; }
     const std::string &Edit() const { return m_edit; }
-    bool EditSelected() const { return m_editSelected; }
     bool EditMenuAllowed() const { return !(m_selected == MemberMedium::CardNo && IsManualCardEntryRefused()); }
-    Outcome State() const { return m_outcome; }
     bool LargeLayout() const { return m_env.LargeLayout; }
     bool AcceptsCard() const { return m_acceptCard; }
     bool AcceptsPhone() const { return m_acceptPhone; }
@@ -188,18 +184,14 @@ private:
     bool ResolvePhone();
     bool ResolvePayCode();
     bool OfferIssue();
-    void Succeed();
-    void Refuse(const std::string &text);
     core::TDateTime Now() const;
 
     std::string m_operation;
     MemberInputEnv m_env;
-    core::IPrompt &m_ui;
     std::array<MemberPanel, 5> m_panels{};
     MemberMedium m_selected = MemberMedium::All;
     std::string m_prompt = membertexts::kPromptInitial;
     std::string m_edit;
-    bool m_editSelected = false;
     bool m_acceptCard = false;
     bool m_acceptPhone = false;
     bool m_acceptCode = false;
@@ -209,11 +201,7 @@ private:
     core::TDateTime m_swipeTime;
     std::unique_ptr<model::TCardUser> m_picked;
     std::unique_ptr<model::TCustomerDTO> m_member;
-    Outcome m_outcome = Outcome::Open;
 };
-
-//! At least 12 characters beginning "HM" or "LM": a member code of the member centre.
-bool IsMemberCodeText(const std::string &text);
 
 //! Shows the member dialog for the operation over `run` (the modal view, or a test's script),
 //! binds a card without member, applies the operation's checks when `checks` is on and chooses

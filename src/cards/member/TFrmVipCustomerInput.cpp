@@ -1,7 +1,5 @@
 #include "cards/member/TFrmVipCustomerInput.h"
 
-#include "cards/dialogs/DialogKeys.h"
-
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,8 +8,6 @@
 namespace cards {
 
 namespace {
-
-constexpr std::int64_t kMemberKeypadDelayMs = 100;
 
 QString QMember(const std::string &text)
 {
@@ -23,11 +19,8 @@ QString QMember(const std::string &text)
 
 TFrmVipCustomerInput::TFrmVipCustomerInput(MemberInputModel &model, const ui::DialogContext &context,
                                            QWidget *parent)
-    : TouchDialog(context, parent, false)
+    : MediumInputView(context, parent)
     , m_model(model)
-    , m_keypadGuard(context.Clock(), kMemberKeypadDelayMs)
-    , m_tips(new QLabel(this))
-    , m_edit(new QLineEdit(this))
 {
     const bool large = model.LargeLayout();
     const int grow = large ? 1 : 0;
@@ -51,14 +44,8 @@ TFrmVipCustomerInput::TFrmVipCustomerInput(MemberInputModel &model, const ui::Di
         m_panels[i] = panel;
     }
     const int top = 70 + 30 * grow;
-    m_tips->setObjectName("lblTips");
     m_tips->setGeometry(10, top, width() - 20, 24);
-    m_edit->setObjectName("edtPrintedNum");
     m_edit->setGeometry(10, top + 28, width() - 20, 36 + 10 * grow);
-    m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_edit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_edit->setReadOnly(true);
-    m_edit->installEventFilter(this);
 
     auto *pad = new QWidget(this);
     pad->setObjectName("TouchKey");
@@ -68,18 +55,7 @@ TFrmVipCustomerInput::TFrmVipCustomerInput(MemberInputModel &model, const ui::Di
     pad->setGeometry(10, padTop, keyW * 4, keyH * 4);
     const char *const rows[4][3] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}, {"0", "00", "←"}};
     auto addKey = [&](const char *caption, int x, int y, int w, int h) {
-        auto *key = new QPushButton(QMember(caption), pad);
-        key->setGeometry(x, y, w, h);
-        key->setAutoDefault(false);
-        key->setFocusPolicy(Qt::NoFocus);
-        key->setEnabled(false);
-        connect(key, &QPushButton::clicked, this, [this, key] {
-            const std::string text = key->text().toStdString();
-            m_model.TouchKey(text == "←" ? "Backspace" : text);
-            m_edit->setFocus();
-            Refresh();
-        });
-        m_keys.push_back(key);
+        AddKey(caption, pad)->setGeometry(x, y, w, h);
     };
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
@@ -89,14 +65,6 @@ TFrmVipCustomerInput::TFrmVipCustomerInput(MemberInputModel &model, const ui::Di
     setFixedHeight(std::max(height(), padTop + 4 * keyH + 10));
     InstallKeyRouting();
     Refresh();
-}
-
-QPushButton *TFrmVipCustomerInput::Key(const QString &caption) const
-{
-    for (QPushButton *key : m_keys)
-        if (key->text() == caption)
-            return key;
-    return nullptr;
 }
 
 void TFrmVipCustomerInput::Refresh()
@@ -110,73 +78,31 @@ void TFrmVipCustomerInput::Refresh()
         panel->move(state.Left, 8);
         panel->setStyleSheet(m_model.Selected() == medium ? "background: yellow; border: 2px inset gray;" : "");
     }
-    m_tips->setText(QMember(m_model.Prompt()));
-    m_edit->setText(QMember(m_model.Edit()));
-    if (m_model.EditSelected())
-        m_edit->selectAll();
-    m_edit->setContextMenuPolicy(m_model.EditMenuAllowed() ? Qt::DefaultContextMenu : Qt::NoContextMenu);
+    ShowText(m_model.Prompt(), m_model.Edit(), m_model.EditSelected(), m_model.EditMenuAllowed());
     if (m_model.State() == MemberInputModel::Outcome::Ok)
         accept();
     else if (m_model.State() == MemberInputModel::Outcome::Cancelled)
         reject();
 }
 
-void TFrmVipCustomerInput::Forward(const QKeyEvent &event)
+bool TFrmVipCustomerInput::SelectByKey(int qtKey)
 {
-    switch (event.key()) {
+    switch (qtKey) {
     case Qt::Key_F5:
         m_model.SelectMedium(MemberMedium::All);
-        break;
+        return true;
     case Qt::Key_F6:
         m_model.SelectMedium(MemberMedium::CardNo);
-        break;
+        return true;
     case Qt::Key_F7:
         m_model.SelectMedium(MemberMedium::Phone);
-        break;
+        return true;
     case Qt::Key_F8:
         m_model.SelectMedium(MemberMedium::PayCode);
-        break;
-    case Qt::Key_Escape:
-        m_model.Cancel();
-        break;
+        return true;
     default:
-        if (const int code = DialogCharCode(event))
-            m_model.KeyPress(code);
-        break;
+        return false;
     }
-    Refresh();
-}
-
-bool TFrmVipCustomerInput::OnDialogKey(core::PromptKey key, const QKeyEvent &event)
-{
-    if (key == core::PromptKey::Enter || key == core::PromptKey::Escape) {
-        Forward(event);
-        return true;
-    }
-    return false;
-}
-
-void TFrmVipCustomerInput::OnTick()
-{
-    const bool enabled = m_keypadGuard.Passed();
-    for (QPushButton *key : m_keys)
-        key->setEnabled(enabled);
-}
-
-void TFrmVipCustomerInput::OnShown()
-{
-    m_keypadGuard.Start();
-    m_edit->setFocus();
-    Refresh();
-}
-
-bool TFrmVipCustomerInput::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_edit && event->type() == QEvent::KeyPress) {
-        Forward(*static_cast<QKeyEvent *>(event));
-        return true;
-    }
-    return TouchDialog::eventFilter(watched, event);
 }
 
 void RunVipCustomerInputDialog(MemberInputModel &model, const ui::DialogContext &context)

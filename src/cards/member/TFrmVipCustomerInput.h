@@ -4,47 +4,32 @@
 // large layout), which works 100 ms after the dialog shows. Every key goes to the model.
 #pragma once
 
+#include "cards/input/MediumInputView.h"
 #include "cards/member/MemberInputModel.h"
-#include "core/prompt/InputGuard.h"
-#include "ui/TouchDialog.h"
 
 #include <array>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 namespace cards {
 
-class TFrmVipCustomerInput : public ui::TouchDialog
+class TFrmVipCustomerInput : public MediumInputView
 {
 public:
     TFrmVipCustomerInput(MemberInputModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
     TFrmVipCustomerInput(const TFrmVipCustomerInput &) = delete;
     TFrmVipCustomerInput &operator=(const TFrmVipCustomerInput &) = delete;
 
-    QLineEdit *Edit() const { return m_edit; }
     QPushButton *PanelOf(MemberMedium medium) const { return m_panels[MemberInputModel::Index(medium)]; }
-    QLabel *Tips() const { return m_tips; }
-    //! The keypad key of that caption ("0".."9", "00", "←", "确定", "取消").
-    QPushButton *Key(const QString &caption) const;
-    void Refresh();
+    void Refresh() override;
 
 protected:
-    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
-    void OnTick() override;
-    void OnShown() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void TouchKey(const std::string &key) override { m_model.TouchKey(key); }
+    void KeyPress(int code) override { m_model.KeyPress(code); }
+    void Cancel() override { m_model.Cancel(); }
+    bool SelectByKey(int qtKey) override;
 
 private:
-    void Forward(const QKeyEvent &event);
-
     MemberInputModel &m_model;
-    core::InputGuard m_keypadGuard;
     std::array<QPushButton *, 5> m_panels{};
-    QLabel *m_tips;
-    QLineEdit *m_edit;
-    std::vector<QPushButton *> m_keys;
 };
 
 //! Runs the dialog modally over the model (the `run` of InputVipCustomer).

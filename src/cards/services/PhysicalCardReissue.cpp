@@ -88,6 +88,14 @@ bool SendReplacement(model::TReplaceCard &replace, const model::TCardUser &card,
     return true;
 }
 
+//! Marks the card on the reader as the card user's, when it is still the card of that serial.
+void MarkReissuedCard(platform::ISmartCardService &service, std::uint32_t serial, const model::TCardUser &user)
+{
+    if (service.GetSerialNo() != serial)
+        throw std::runtime_error("读写器上的卡片已更换");
+    service.SwitchToECard(user.CardUserNum, user.CardUserCardType);
+}
+
 bool ReissueMagnetic(const model::TCardUser &card, const ReissueParts &parts)
 {
     core::IPrompt &prompt = *parts.Prompt;
@@ -153,17 +161,30 @@ bool ReissueIc(const model::TCardUser &card, const ReissueParts &parts)
         prompt.message(reissuetexts::kBadCard);
         return false;
     }
-    auto replace = BuildReissueReplaceCard(card, data.CenterData.CardUserNum, printed, printed, parts.MachineId);
-    if (!SendReplacement(*replace, card, parts))
-        return false;
+    // the card user as the centre holds it once the card is its own
+    std::unique_ptr<model::TCardUser> reissued(static_cast<model::TCardUser *>(card.Clone().release()));
+    reissued->CardUserPrintedNum = printed;
+    reissued->CardUserPhysicalNum = printed;
+    const std::string serial = std::to_string(data.SerialNo);
+    params::TCardOpEntry entry;
+    const std::unique_ptr<model::TCardUser> waiting =
+        WaitingCardWrite(parts.Journal, kIcReissueJournalKind, serial, entry);
+    // a reissue of this card whose marking failed earlier: the centre holds it already
+    if (!waiting || waiting->CardUserNum != card.CardUserNum) {
+        auto replace = BuildReissueReplaceCard(card, data.CenterData.CardUserNum, printed, printed, parts.MachineId);
+        if (!SendReplacement(*replace, card, parts))
+            return false;
+        entry = CardWriteEntry(kIcReissueJournalKind, serial, *reissued, params::Session().Now());
+        if (parts.Journal)
+            parts.Journal->Write(entry);
+    }
     // the centre took the card: it is marked only when it is still the card that was read
     std::string failure;
     for (int attempt = 0; attempt < kReissueMarkAttempts; ++attempt) {
         try {
-            auto service = parts.CardService();
-            if (service->GetSerialNo() != data.SerialNo)
-                throw std::runtime_error("读写器上的卡片已更换");
-            service->SwitchToECard(card.CardUserNum, card.CardUserCardType);
+            MarkReissuedCard(*parts.CardService(), data.SerialNo, card);
+            if (parts.Journal)
+                parts.Journal->Remove(entry);
             prompt.message(core::Format(reissuetexts::kDone, card.CardUserPrintedNum));
             return true;
         } catch (const std::exception &e) {
@@ -171,6 +192,8 @@ bool ReissueIc(const model::TCardUser &card, const ReissueParts &parts)
         }
     }
     ReissueLog().LogError(std::string("补发实体卡清除卡内数据失败") + failure);
+    if (parts.Journal)
+        parts.Journal->Note(entry, failure);
     prompt.message(reissuetexts::kMarkFailed);
     return false;
 }
@@ -215,6 +238,33 @@ std::unique_ptr<model::TReplaceCard> BuildReissueReplaceCard(const model::TCardU
 bool ReissuePhysicalCard(const model::TCardUser &card, const ReissueParts &parts)
 {
     return parts.IcMode ? ReissueIc(card, parts) : ReissueMagnetic(card, parts);
+}
+
+std::optional<IcReadResolution> RewriteReissuedCard(const platform::TCardData &card, const IcCardParts &parts)
+{
+    params::TCardOpEntry entry;
+    const std::unique_ptr<model::TCardUser> user =
+        WaitingCardWrite(parts.Journal, kIcReissueJournalKind, std::to_string(card.SerialNo), entry);
+    if (!user)
+        return std::nullopt;
+    IcReadResolution result;
+    try {
+        auto service = parts.CardService();
+        if (service->GetSerialNo() != card.SerialNo)
+            return std::nullopt; // another card now lies on the reader: it is never written
+        MarkReissuedCard(*service, card.SerialNo, *user);
+        parts.Journal->Remove(entry);
+        ReissueLog().LogInfo(core::Format("补发实体卡[%s]补写卡片成功", core::MaskPaymentCode(user->CardUserPrintedNum)));
+        result.What = IcReadResolution::Next::ReopenElectronic;
+        result.PrintedNum = user->CardUserPrintedNum;
+        result.CardUserNum = user->CardUserNum;
+    } catch (const std::exception &e) {
+        ReissueLog().LogError(std::string("补发实体卡清除卡内数据失败") + e.what());
+        parts.Journal->Note(entry, e.what());
+        parts.Prompt->message(reissuetexts::kMarkFailed);
+        result.What = IcReadResolution::Next::Stop;
+    }
+    return result;
 }
 
 } // namespace cards

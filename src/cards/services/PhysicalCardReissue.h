@@ -3,8 +3,11 @@
 // replacement document to the member centre (and, on a till with its own database, keep it
 // there too); the IC card is marked as the card user's only after the centre took it. A reply
 // that is lost is settled by reading the card user back, so a replacement is never sent twice.
+// A marking the reader would not take waits in the card journal and is made at the card's next
+// read (or when the reissue is tried again), never onto another card.
 #pragma once
 
+#include "cards/iccard/IcCardRoutines.h"
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
 #include "platform/Sleeper.h"
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace cards {
@@ -32,6 +36,9 @@ inline constexpr const char *kKeyFailed = "生成换卡单据号失败！:%s";
 inline constexpr const char *kSendFailed = "远程补发实体卡失败";
 inline constexpr const char *kMemo = "补发实体卡";
 } // namespace reissuetexts
+
+//! The journal kind of a reissued IC card's marking that waits for the card's next read.
+inline constexpr const char *kIcReissueJournalKind = "icReissue";
 
 //! The wait before a lost reply is settled by reading the card user back.
 inline constexpr std::chrono::milliseconds kReissueReadBackWait{3000};
@@ -53,6 +60,8 @@ struct ReissueParts
     platform::ISleeper *Sleeper = nullptr;
     //! The machine identifier written on the replacement.
     std::string MachineId;
+    //! Where a marking the reader would not take waits for the card's next read; null: nowhere.
+    const params::TCardOpJournal *Journal = nullptr;
 };
 
 //! The replacement document that gives `card` the new card (its card user number and numbers),
@@ -65,5 +74,10 @@ std::unique_ptr<model::TReplaceCard> BuildReissueReplaceCard(const model::TCardU
 //! Reissues a physical card for the electronic card user; true when the new card is the card
 //! user's (a magnetic card once the centre took it, an IC card once it is also marked).
 bool ReissuePhysicalCard(const model::TCardUser &card, const ReissueParts &parts);
+
+//! The marking of a reissued card that waits in the journal for this card: nothing when none
+//! waits or another card now lies on the reader; ReopenElectronic with the card user's numbers
+//! once written; Stop when the write failed again (the entry keeps waiting).
+std::optional<IcReadResolution> RewriteReissuedCard(const platform::TCardData &card, const IcCardParts &parts);
 
 } // namespace cards

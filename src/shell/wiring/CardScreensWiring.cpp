@@ -132,6 +132,37 @@ std::vector<std::string> CardInputSequence()
     return names;
 }
 
+//! The devices both input dialogs take in the running till: the magnetic reader, the IC card
+//! service, the payment box (with the card programme's page ids, unless the tenant is on
+//! `programmeExemptList`) and the palm.
+void FillDialogDevices(cards::DialogDeviceParts &parts, TShellStartupSteps &steps, const char *programmeExemptList)
+{
+    parts.Prompt = steps.Prompt;
+    parts.Dispatcher = steps.Dispatcher;
+    parts.NewGuid = [] { return platform::NewGuidText(); };
+    const params::ISessionState &session = params::Session();
+    parts.IcCardByNumber = session.TenantLists().Contains(config::tenantlist::IcCardByNumber, session.BookCode());
+    if (TCardWiring *wiring = steps.Cards()) {
+        parts.Reader = &wiring->MagneticReader();
+        parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
+    }
+    if (!steps.PaymentDevices)
+        return;
+    const std::shared_ptr<TPaymentDevices> devices = steps.PaymentDevices();
+    if (!devices)
+        return;
+    if (devices->Box && devices->BoxLink && devices->BoxLink->Ready() && devices->BoxMode > 0) {
+        parts.Box = devices->Box.get();
+        parts.BoxMode = devices->BoxMode;
+        parts.BoxContext = devices->BoxLink->Context();
+        const auto &s = parts.BoxContext.Settings;
+        parts.BoxAppId = parts.BoxMode == 2 ? s.AppIdB : parts.BoxMode == 3 ? s.AppIdC : s.AppIdA;
+        if (!session.TenantLists().Contains(programmeExemptList, session.BookCode()))
+            parts.CardProgramme = [] { return params::GetAbcpCardConfig(); };
+    }
+    parts.Palm = devices->Palm.get();
+}
+
 class TTillCardScreens final : public params::ICardScreens
 {
 public:
@@ -293,32 +324,11 @@ public:
     cards::MemberInputDeviceParts MemberDeviceParts()
     {
         cards::MemberInputDeviceParts parts;
-        parts.Prompt = m_steps.Prompt;
-        parts.Dispatcher = m_steps.Dispatcher;
-        parts.NewGuid = [] { return platform::NewGuidText(); };
+        FillDialogDevices(parts, m_steps, config::tenantlist::BoxCardConfigExempt);
         parts.ProcessMessages = [] {
             if (QCoreApplication::instance())
                 QCoreApplication::processEvents();
         };
-        const params::ISessionState &session = params::Session();
-        parts.IcCardByNumber = session.TenantLists().Contains(config::tenantlist::IcCardByNumber, session.BookCode());
-        if (TCardWiring *wiring = m_steps.Cards()) {
-            parts.Reader = &wiring->MagneticReader();
-            parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
-        }
-        if (m_steps.PaymentDevices)
-            if (const std::shared_ptr<TPaymentDevices> devices = m_steps.PaymentDevices()) {
-                if (devices->Box && devices->BoxLink && devices->BoxLink->Ready() && devices->BoxMode > 0) {
-                    parts.Box = devices->Box.get();
-                    parts.BoxMode = devices->BoxMode;
-                    parts.BoxContext = devices->BoxLink->Context();
-                    const auto &s = parts.BoxContext.Settings;
-                    parts.BoxAppId = parts.BoxMode == 2 ? s.AppIdB : parts.BoxMode == 3 ? s.AppIdC : s.AppIdA;
-                    if (!session.TenantLists().Contains(config::tenantlist::BoxCardConfigExempt, session.BookCode()))
-                        parts.CardProgramme = [] { return params::GetAbcpCardConfig(); };
-                }
-                parts.Palm = devices->Palm.get();
-            }
         return parts;
     }
 
@@ -564,16 +574,11 @@ cards::CardUserInputEnv TillCardUserInputEnv(TShellStartupSteps &steps, TAppCont
     };
     env.AttachDevices = [&steps](cards::CardUserInputModel &dialog) -> std::shared_ptr<void> {
         cards::CardInputDeviceParts parts;
-        parts.Prompt = steps.Prompt;
-        parts.Dispatcher = steps.Dispatcher;
-        parts.NewGuid = [] { return platform::NewGuidText(); };
+        FillDialogDevices(parts, steps, config::tenantlist::AbcpConfigIgnored);
         const params::ISessionState &session = params::Session();
-        parts.IcCardByNumber = session.TenantLists().Contains(config::tenantlist::IcCardByNumber, session.BookCode());
         parts.PlainIcCardNumber =
             session.TenantLists().Contains(config::tenantlist::PlainIcCardNumber, session.BookCode());
         if (TCardWiring *cards = steps.Cards()) {
-            parts.Reader = &cards->MagneticReader();
-            parts.CardService = [cards] { return cards->CardServices().CreateCardService(); };
             parts.OldCardService = [cards] { return cards->CardServices().CreateKphCardService(); };
             parts.ReadPlainCardNumber = [cards] { return devices::cards::ReadIcCardText(cards->ContactReader()); };
         }
@@ -583,21 +588,6 @@ cards::CardUserInputEnv TillCardUserInputEnv(TShellStartupSteps &steps, TAppCont
                 upgrade.Card = g_screens->IcParts();
                 cards::UpgradeMemberCard(printedNum, physicalNum, upgrade);
             };
-        if (steps.PaymentDevices)
-            if (const std::shared_ptr<TPaymentDevices> devices = steps.PaymentDevices()) {
-                if (devices->Box && devices->BoxLink && devices->BoxLink->Ready() && devices->BoxMode > 0) {
-                    parts.Box = devices->Box.get();
-                    parts.BoxMode = devices->BoxMode;
-                    parts.BoxContext = devices->BoxLink->Context();
-                    const auto &s = parts.BoxContext.Settings;
-                    parts.BoxAppId = parts.BoxMode == 2 ? s.AppIdB : parts.BoxMode == 3 ? s.AppIdC : s.AppIdA;
-                    const bool ignored = session.TenantLists().Contains(config::tenantlist::AbcpConfigIgnored,
-                                                                        session.BookCode());
-                    if (!ignored)
-                        parts.CardProgramme = [] { return params::GetAbcpCardConfig(); };
-                }
-                parts.Palm = devices->Palm.get();
-            }
         return std::make_shared<cards::CardInputDevices>(dialog, std::move(parts));
     };
     return env;
