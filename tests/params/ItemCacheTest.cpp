@@ -297,6 +297,13 @@ TEST_F(ItemCacheTest, TheHeadOfficeReadsNoBranchLabelsAndSellsEverything)
     host.AddCache("MANAGEMENTtEMPLETE4020_5", std::move(details), -1, -1);
     EXPECT_TRUE(IsItemInBusinessScope("4020", 5, 8));
     EXPECT_FALSE(IsItemInBusinessScope("4020", 5, 9));
+
+    // the scope read once for a whole list answers as the single test does
+    const TBusinessScope branch("4020", 5);
+    for (int item : {7, 8, 9, 12345})
+        EXPECT_EQ(branch.Contains(item), IsItemInBusinessScope("4020", 5, item)) << "item " << item;
+    At(99);
+    EXPECT_TRUE(TBusinessScope("4020", 5).Contains(9)) << "the head office deals in every item";
 }
 
 TEST_F(ItemCacheTest, TheItemListFollowsTheBranchTemplateAndTheLazySwitch)

@@ -21,7 +21,9 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -784,6 +786,71 @@ TEST_F(CheckOrdersTest, TheEntryViewHandsTypedCountsToTheModelAndClosesOnOk)
     });
     ASSERT_TRUE(sale::ShowCheckOrderEntryView(form));
     EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[0]->CheckOrderDetailQty, 3);
+}
+
+TEST_F(CheckOrdersTest, TheEntryViewMarksTheClickedRowAndFillsAQuantityFromItsPadButton)
+{
+    uitest::EnsureApp();
+    Item(11, "苹果");
+    Item(12, "香蕉");
+    model::TCheckOrder order;
+    order.StorehouseNum = 1;
+    order.CheckOrderScope = sale::kScopeWhole;
+    for (int num : {11, 12}) {
+        model::TCheckOrderDetail *line = order.GetCheckOrderDetailList()->Add();
+        line->ItemNum = num;
+        line->CheckOrderDetailItemName = num == 11 ? "苹果" : "香蕉";
+        line->CheckOrderDetailUseUnit = "个";
+        line->CheckOrderDetailUseRate = 1;
+    }
+    TCheckOrderEntryModel form(Env(), order, true);
+    form.Open();
+    prompt.Expect(PromptKind::InputNumber).Answer(4);
+    ui::DialogContext wide;
+    wide.screenWidth = 1280;
+    QTimer::singleShot(0, [this] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(dialog->font().pointSize(), 14) << "the large font on a screen wider than 1100 pixels";
+        auto *grid = dialog->findChild<QTableWidget *>();
+        ASSERT_NE(grid, nullptr);
+        const auto marked = [grid] {
+            std::vector<int> rows;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (const QTableWidgetItem *cell = grid->item(r, TCheckOrderEntryModel::kColLine);
+                    cell && !cell->data(Qt::DecorationRole).isNull())
+                    rows.push_back(r);
+            return rows;
+        };
+        EXPECT_TRUE(marked().empty()) << "no marker before a click";
+        const auto click = [grid](int row, int column) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualItemRect(grid->item(row, column)).center());
+        };
+        click(1, TCheckOrderEntryModel::kColName);
+        EXPECT_EQ(marked(), std::vector<int>{1});
+        click(0, TCheckOrderEntryModel::kColName);
+        EXPECT_EQ(marked(), std::vector<int>{0}) << "the marker moves with the click";
+
+        grid->setCurrentCell(0, TCheckOrderEntryModel::kColUseQty);
+        grid->editItem(grid->item(0, TCheckOrderEntryModel::kColUseQty));
+        auto *pad = grid->findChild<QToolButton *>(QStringLiteral("cellButton"));
+        ASSERT_NE(pad, nullptr) << "the quantity cell's editor has its button";
+        pad->click();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(grid->item(0, TCheckOrderEntryModel::kColUseQty)->text().toStdString(), "4.000");
+        EXPECT_EQ(grid->item(0, TCheckOrderEntryModel::kColQty)->text().toStdString(), "4.00");
+        EXPECT_EQ(marked(), std::vector<int>{0}) << "the marker survives the redraw";
+        EXPECT_TRUE(prompt.AllAnswered());
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("确定(F2)"))
+                button->click();
+    });
+    ASSERT_TRUE(sale::ShowCheckOrderEntryView(form, nullptr, wide));
+    EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[0]->CheckOrderDetailUseQty, 4);
+    EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[1]->CheckOrderDetailUseQty, 0);
 }
 
 } // namespace

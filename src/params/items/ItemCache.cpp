@@ -398,6 +398,24 @@ bool IsItemInBusinessScope(const std::string &bookCode, int branchNum, int itemN
     return IndexOfTemplateDetail(*details, itemNum) >= 0;
 }
 
+TBusinessScope::TBusinessScope(const std::string &bookCode, int branchNum)
+{
+    ISessionState &session = Session();
+    if (session.BranchNum() == kHeadOffice)
+        return;
+    TCachedLists *lists = session.CachedLists();
+    if (!lists)
+        return;
+    const auto details = lists->GetCacheManagementTemplateDetails(bookCode, branchNum);
+    if (Empty(details.get()))
+        return;
+    m_everyItem = false;
+    m_items.reserve(static_cast<std::size_t>(details->Count()));
+    for (int i = 0; i < details->Count(); ++i)
+        if (const auto *detail = details->GetItems(i))
+            m_items.insert(detail->ItemNum);
+}
+
 // --- look-ups -------------------------------------------------------------------------------
 
 TPosItemPtr FindCacheItemByNum(int itemNum)

@@ -52,6 +52,18 @@ std::unordered_set<int> GetOutOfScopeItemNums();
 //! True at the head office (99), for a branch without management-template items, and for an
 //! item among them.
 bool IsItemInBusinessScope(const std::string &bookCode, int branchNum, int itemNum);
+//! IsItemInBusinessScope for many items of one branch: the branch's template items read once
+//! and hashed, so a whole list is tested without a look-up of the template per item.
+class TBusinessScope
+{
+public:
+    TBusinessScope(const std::string &bookCode, int branchNum);
+    bool Contains(int itemNum) const { return m_everyItem || m_items.count(itemNum) > 0; }
+
+private:
+    bool m_everyItem = true;
+    std::unordered_set<int> m_items;
+};
 
 // --- look-ups over the cached lists --------------------------------------------------------
 

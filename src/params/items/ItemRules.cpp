@@ -301,6 +301,11 @@ void ResetBranchInventoryChecks()
 
 std::string GetCostMethodName(const std::string &method, int branchNum)
 {
+    return std::string(CostMethodNameOf(method, branchNum));
+}
+
+std::string_view CostMethodNameOf(const std::string &method, int branchNum)
+{
     if (method != "中心手工指定")
         return method;
     if (branchNum == 0)
@@ -321,11 +326,17 @@ double GetItemCostPrice(int storehouseNum,
                         const model::TInventory *record)
 {
     TPosItemPtr item = FindPosItemByNum(itemNum);
-    if (!item)
-        return 0;
-    if (item->ItemType == 4) {
+    return item ? GetItemCostPriceOf(*item, storehouseNum, batchNumber, record) : 0;
+}
+
+double GetItemCostPriceOf(const model::TPosItem &item,
+                          int storehouseNum,
+                          const std::string &batchNumber,
+                          const model::TInventory *record)
+{
+    if (item.ItemType == 4) {
         double sum = 0;
-        if (const model::TPosItemKitArray *kits = item->PeekPOSItemKitList())
+        if (const model::TPosItemKitArray *kits = item.PeekPOSItemKitList())
             for (int i = 0; i < kits->Count(); ++i) {
                 const model::TPosItemKit *line = kits->GetItems(i);
                 if (!line)
@@ -337,19 +348,19 @@ double GetItemCostPrice(int storehouseNum,
             }
         return sum;
     }
-    if (item->ItemType == 5 || item->ItemType == 8)
-        return DefaultCostPrice(*item);
+    if (item.ItemType == 5 || item.ItemType == 8)
+        return DefaultCostPrice(item);
     // Without a record from the caller, the server's record when the till is online.
-    const std::unique_ptr<model::TInventory> read = ReadStockRecordWhenMissing(record, storehouseNum, itemNum);
+    const std::unique_ptr<model::TInventory> read = ReadStockRecordWhenMissing(record, storehouseNum, item.ItemNum);
     if (read)
         record = read.get();
     if (!record)
-        return DefaultCostPrice(*item);
+        return DefaultCostPrice(item);
 
-    const std::string method = GetCostMethodName(item->ItemCostMode);
+    const std::string_view method = CostMethodNameOf(item.ItemCostMode);
     if (method == "加权平均法") {
         if (std::fabs(record->InventoryAmount) <= kAmountZero)
-            return DefaultCostPrice(*item);
+            return DefaultCostPrice(item);
         return record->InventoryMoney / record->InventoryAmount;
     }
     if (method == "先进先出法") {

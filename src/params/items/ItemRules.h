@@ -83,6 +83,9 @@ void ResetBranchInventoryChecks();
 //! "中心手工指定" is "手工指定" at branch 99 and "加权平均法" elsewhere (branch 0: this till's);
 //! any other text is returned unchanged.
 std::string GetCostMethodName(const std::string &method, int branchNum = 0);
+//! The same name without a copy: a view of method itself, or of a literal for "中心手工指定"
+//! (valid as long as method is).
+std::string_view CostMethodNameOf(const std::string &method, int branchNum = 0);
 //! ItemCostPrice; ItemTransferPrice at a given franchise branch ("加盟") other than 99.
 double GetItemCostPriceForBranch(const model::TPosItem &item, const model::TBranch *branch);
 //! The item's cost price. Kits (4) sum their components' cost prices times their quantities
@@ -94,5 +97,10 @@ double GetItemCostPrice(int storehouseNum,
                         int itemNum,
                         const std::string &batchNumber,
                         const model::TInventory *record);
+//! The same for an item already found (FindPosItemByNum's answer for its number).
+double GetItemCostPriceOf(const model::TPosItem &item,
+                          int storehouseNum,
+                          const std::string &batchNumber,
+                          const model::TInventory *record);
 
 } // namespace params

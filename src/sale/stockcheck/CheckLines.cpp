@@ -52,6 +52,59 @@ bool InChosenCategories(const model::TPosItemCategoryArray *chosen, const std::s
     return false;
 }
 
+//! The order's CheckOrderUnit, told once for all its lines.
+enum class TUseUnit { Base, Purchase, Transfer, Wholesale, Inventory };
+
+TUseUnit UseUnitOf(const model::TCheckOrder &order)
+{
+    const std::string &unit = order.CheckOrderUnit;
+    if (unit == kCheckUnitBase)
+        return TUseUnit::Base;
+    if (unit == "采购单位")
+        return TUseUnit::Purchase;
+    if (unit == "配送单位")
+        return TUseUnit::Transfer;
+    if (unit == "批发单位")
+        return TUseUnit::Wholesale;
+    return TUseUnit::Inventory;
+}
+
+void FillLine(const model::TPosItem &item, const model::TItemMatrix *variant, TUseUnit unit, model::TCheckOrderDetail &line)
+{
+    line.ItemNum = item.ItemNum;
+    line.CheckOrderDetailItemName = item.ItemName;
+    line.CheckOrderDetailItemUnit = item.ItemUnit;
+    line.CheckOrderDetailItemCode = item.ItemCode;
+    line.CheckOrderDetailItemAssistUnit = item.ItemAssistUnit;
+    switch (unit) {
+    case TUseUnit::Base:
+        line.CheckOrderDetailUseUnit = item.ItemUnit;
+        line.CheckOrderDetailUseRate = 1;
+        break;
+    case TUseUnit::Purchase:
+        line.CheckOrderDetailUseUnit = item.ItemPurchaseUnit;
+        line.CheckOrderDetailUseRate = item.ItemPurchaseRate;
+        break;
+    case TUseUnit::Transfer:
+        line.CheckOrderDetailUseUnit = item.ItemTransferUnit;
+        line.CheckOrderDetailUseRate = item.ItemTransferRate;
+        break;
+    case TUseUnit::Wholesale:
+        line.CheckOrderDetailUseUnit = item.ItemWholesaleUnit;
+        line.CheckOrderDetailUseRate = item.ItemWholesaleRate;
+        break;
+    case TUseUnit::Inventory:
+        line.CheckOrderDetailUseUnit = item.ItemInventoryUnit;
+        line.CheckOrderDetailUseRate = item.ItemInventoryRate;
+        break;
+    }
+    line.CheckOrderDetailSpec = item.ItemSpec;
+    line.CheckOrderDetailPrice = params::GetItemLevelPrice(item, 1, 0);
+    if (variant)
+        line.CheckOrderDetailItemMatrixNum = variant->ItemMatrixNum;
+    line.CheckOrderDetailSynchronized = true;
+}
+
 //! Builds the lines of one order, the rules of the profile at hand.
 class TBuilder
 {
@@ -107,11 +160,7 @@ private:
         const TScopeProfile &p = m_profile;
         if (p.SkipUnlisted && item.ItemDelTag)
             return;
-        if (p.BusinessScope == TScopeProfile::TBusinessScope::OrderBranch
-            && !params::IsItemInBusinessScope(m_order.SystemBookCode, m_order.BranchNum, item.ItemNum))
-            return;
-        if (p.BusinessScope == TScopeProfile::TBusinessScope::StorehouseBranch && m_scopeBranch
-            && !params::IsItemInBusinessScope(m_order.SystemBookCode, *m_scopeBranch, item.ItemNum))
+        if (const params::TBusinessScope *scope = BusinessScope(); scope && !scope->Contains(item.ItemNum))
             return;
         const model::TInventory *row = m_index.Find(m_order.StorehouseNum, item.ItemNum);
         if (p.SkipUnlisted && (item.ItemEliminativeFlag || item.ItemStatus == 1)
@@ -134,7 +183,7 @@ private:
                 && std::string_view(core::TrimControl(item.ItemCategoryCode)) != m_orderCategory)
                 return;
         }
-        if (params::GetCostMethodName(item.ItemCostMode) == kCostManualBatch && m_sources.Batches) {
+        if (m_sources.Batches && params::CostMethodNameOf(item.ItemCostMode) == kCostManualBatch) {
             const auto batches = m_sources.Batches(item.ItemNum);
             if (batches && batches->Count() > 0) {
                 for (int i = 0; i < batches->Count(); ++i)
@@ -153,10 +202,35 @@ private:
         }
     }
 
+    //! GetItemCostPrice with the cached list read once for the whole build.
+    double ItemCost(int itemNum, const std::string &lotNumber, const model::TInventory *row)
+    {
+        if (!m_cachedItems)
+            m_cachedItems.emplace();
+        if (const model::TPosItem *cached = itemNum ? m_cachedItems->Find(itemNum) : nullptr)
+            return params::GetItemCostPriceOf(*cached, m_order.StorehouseNum, lotNumber, row);
+        return params::GetItemCostPrice(m_order.StorehouseNum, itemNum, lotNumber, row);
+    }
+
+    //! The branch whose business scope limits the items, its template read at the first item
+    //! that gets this far; null when the profile tests no scope.
+    const params::TBusinessScope *BusinessScope()
+    {
+        if (!m_scope) {
+            if (m_profile.BusinessScope == TScopeProfile::TBusinessScope::OrderBranch)
+                m_scope.emplace(m_order.SystemBookCode, m_order.BranchNum);
+            else if (m_profile.BusinessScope == TScopeProfile::TBusinessScope::StorehouseBranch && m_scopeBranch)
+                m_scope.emplace(m_order.SystemBookCode, *m_scopeBranch);
+            else
+                return nullptr;
+        }
+        return &*m_scope;
+    }
+
     std::unique_ptr<model::TCheckOrderDetail> NewLine(const model::TPosItem &item, const model::TItemMatrix *variant)
     {
         auto line = std::make_unique<model::TCheckOrderDetail>();
-        FillCheckLineFromItem(item, variant, m_order, *line);
+        FillLine(item, variant, m_useUnit, *line);
         line->CheckOrderDetailSynchronized = m_profile.Synchronized;
         return line;
     }
@@ -215,8 +289,7 @@ private:
         if (m_profile.Cost == TScopeProfile::TCost::EntryForm)
             line->CheckOrderDetailCost = EntryFormLineCost(item, line->CheckOrderDetailLotNumber, row);
         else
-            line->CheckOrderDetailCost =
-                params::GetItemCostPrice(m_order.StorehouseNum, item.ItemNum, line->CheckOrderDetailLotNumber, row);
+            line->CheckOrderDetailCost = ItemCost(item.ItemNum, line->CheckOrderDetailLotNumber, row);
         line->CheckOrderDetailUsePrice = line->CheckOrderDetailCost * line->CheckOrderDetailUseRate;
         if (!Known(*line))
             m_lines->Add(std::move(line));
@@ -231,6 +304,9 @@ private:
     std::unordered_map<int, std::pair<int, int>> m_itemLines;
     std::unordered_multimap<int, int> m_strayLines;
     std::optional<int> m_scopeBranch;
+    std::optional<params::TBusinessScope> m_scope;
+    std::optional<params::TCachedItemNums> m_cachedItems;
+    TUseUnit m_useUnit = UseUnitOf(m_order);
     std::string m_departments;
     std::string m_orderCategory;
     bool m_whole = false;
@@ -260,33 +336,7 @@ void FillCheckLineFromItem(const model::TPosItem &item,
                            const model::TCheckOrder &order,
                            model::TCheckOrderDetail &line)
 {
-    line.ItemNum = item.ItemNum;
-    line.CheckOrderDetailItemName = item.ItemName;
-    line.CheckOrderDetailItemUnit = item.ItemUnit;
-    line.CheckOrderDetailItemCode = item.ItemCode;
-    line.CheckOrderDetailItemAssistUnit = item.ItemAssistUnit;
-    const std::string &unit = order.CheckOrderUnit;
-    if (unit == kCheckUnitBase) {
-        line.CheckOrderDetailUseUnit = item.ItemUnit;
-        line.CheckOrderDetailUseRate = 1;
-    } else if (unit == "采购单位") {
-        line.CheckOrderDetailUseUnit = item.ItemPurchaseUnit;
-        line.CheckOrderDetailUseRate = item.ItemPurchaseRate;
-    } else if (unit == "配送单位") {
-        line.CheckOrderDetailUseUnit = item.ItemTransferUnit;
-        line.CheckOrderDetailUseRate = item.ItemTransferRate;
-    } else if (unit == "批发单位") {
-        line.CheckOrderDetailUseUnit = item.ItemWholesaleUnit;
-        line.CheckOrderDetailUseRate = item.ItemWholesaleRate;
-    } else {
-        line.CheckOrderDetailUseUnit = item.ItemInventoryUnit;
-        line.CheckOrderDetailUseRate = item.ItemInventoryRate;
-    }
-    line.CheckOrderDetailSpec = item.ItemSpec;
-    line.CheckOrderDetailPrice = params::GetItemLevelPrice(item, 1, 0);
-    if (variant)
-        line.CheckOrderDetailItemMatrixNum = variant->ItemMatrixNum;
-    line.CheckOrderDetailSynchronized = true;
+    FillLine(item, variant, UseUnitOf(order), line);
 }
 
 double EntryFormLineCost(const model::TPosItem &item, const std::string &lotNumber, const model::TInventory *row)
@@ -295,7 +345,7 @@ double EntryFormLineCost(const model::TPosItem &item, const std::string &lotNumb
         return item.ItemCostPrice;
     if (!row)
         return 0;
-    const std::string method = params::GetCostMethodName(item.ItemCostMode);
+    const std::string_view method = params::CostMethodNameOf(item.ItemCostMode);
     if (method == "加权平均法")
         return std::fabs(row->InventoryAmount) <= kAmountZero ? 0 : row->InventoryMoney / row->InventoryAmount;
     if (method == "先进先出法") {

@@ -1,7 +1,9 @@
 #include "sale/views/CheckOrderViews.h"
 
 #include "model/runtime/CloneOf.h"
+#include "core/prompt/PromptKeys.h"
 #include "params/categories/TopCategories.h"
+#include "ui/GridCells.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -66,12 +68,22 @@ void SetText(QTableWidget *grid, int row, int column, const std::string &text, b
     grid->setItem(row, column, item);
 }
 
+//! The touch dialogs' look: on top while shown, the large font on a wide screen.
+void TouchLook(QDialog &dialog, const ui::DialogContext &context)
+{
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QFont font = dialog.font();
+    font.setPointSize(core::DialogFontSize(context.ScreenWidth(), font.pointSize()));
+    dialog.setFont(font);
+}
+
 } // namespace
 
-bool ShowCheckOrderListView(TCheckOrderListModel &model, QWidget *parent)
+bool ShowCheckOrderListView(TCheckOrderListModel &model, QWidget *parent, const ui::DialogContext &context)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("TFrmTouchSelectCheckOrder"));
+    TouchLook(dialog, context);
     dialog.setWindowTitle(QString::fromUtf8(TCheckOrderListModel::kCaption));
     auto *layout = new QVBoxLayout(&dialog);
     QTableWidget *grid = NewGrid(&dialog, TCheckOrderListModel::Headers(), false);
@@ -116,10 +128,11 @@ bool ShowCheckOrderListView(TCheckOrderListModel &model, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool ShowCheckOrderApplyView(TCheckOrderApplyModel &model, QWidget *parent)
+bool ShowCheckOrderApplyView(TCheckOrderApplyModel &model, QWidget *parent, const ui::DialogContext &context)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("TFrmTouchCheckOrderApply"));
+    TouchLook(dialog, context);
     dialog.setWindowTitle(QString::fromUtf8(TCheckOrderApplyModel::kCaption));
     auto *layout = new QVBoxLayout(&dialog);
     auto *form = new QFormLayout;
@@ -182,11 +195,12 @@ bool ShowCheckOrderApplyView(TCheckOrderApplyModel &model, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent)
+bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent, const ui::DialogContext &context)
 {
     using M = TCheckOrderEntryModel;
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("TFrmTouchCheckOrder"));
+    TouchLook(dialog, context);
     dialog.setWindowTitle(QString::fromUtf8(M::kCaption));
     auto *layout = new QVBoxLayout(&dialog);
     const M::THeader header = model.Header();
@@ -223,6 +237,7 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent)
         grid->setSortingEnabled(false);
     }
     bool drawing = false;
+    int markedRow = -1; // the marker stays on the row last clicked
     const auto draw = [&] {
         drawing = true;
         grid->setRowCount(model.RowCount() + 1);
@@ -239,6 +254,7 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent)
         const std::vector<std::string> footer = model.Footer();
         for (int c = 0; c < M::kColumns; ++c)
             SetText(grid, model.RowCount(), c, footer[static_cast<std::size_t>(c)]);
+        ui::MarkCurrentRow(*grid, markedRow < grid->rowCount() ? markedRow : -1, M::kColLine);
         grid->setCurrentCell(model.CurrentRow, model.CurrentColumn);
         drawing = false;
     };
@@ -265,6 +281,15 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent)
             },
             Qt::QueuedConnection);
     });
+    QObject::connect(grid, &QTableWidget::cellClicked, &dialog, [&](int r, int) {
+        markedRow = r;
+        ui::MarkCurrentRow(*grid, r, M::kColLine);
+    });
+    // The quantity cells type in place or, through their button, take the number pad's value.
+    auto *padCells = new ui::ButtonCellDelegate(
+        [&](int r, int c) { andDraw([&] { model.TapCell(r, c); }); }, grid);
+    grid->setItemDelegateForColumn(M::kColUseQty, padCells);
+    grid->setItemDelegateForColumn(M::kColAssistQty, padCells);
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, &dialog, [&](int r, int) {
         andDraw([&] { model.ChangeBatch(r); });
     });
@@ -288,9 +313,6 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent)
     buttons->addWidget(search);
     AddButton(&dialog, buttons, "上一个", [find] { find(false); });
     AddButton(&dialog, buttons, "下一个", [find] { find(true); });
-    AddButton(&dialog, buttons, "数字键盘", [&] {
-        andDraw([&] { model.TapCell(grid->currentRow(), grid->currentColumn()); });
-    });
     AddButton(&dialog, buttons, "打印", [&] { model.Print(); });
     const auto ok = [&] {
         model.Memo = memo->text().toStdString();
@@ -312,10 +334,11 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool ShowBatchPickerView(TBatchPickerModel &model, QWidget *parent)
+bool ShowBatchPickerView(TBatchPickerModel &model, QWidget *parent, const ui::DialogContext &context)
 {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("TFrmTouchSelectLnDetail"));
+    TouchLook(dialog, context);
     dialog.setWindowTitle(QString::fromUtf8(TBatchPickerModel::kCaption));
     auto *layout = new QVBoxLayout(&dialog);
     QTableWidget *grid = NewGrid(&dialog, TBatchPickerModel::Headers(), true);
@@ -361,11 +384,12 @@ bool ShowBatchPickerView(TBatchPickerModel &model, QWidget *parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool ShowTopCategoryChooser(model::TPosItemCategoryArray &chosen, int limit, QWidget *parent)
+bool ShowTopCategoryChooser(model::TPosItemCategoryArray &chosen, int limit, QWidget *parent, const ui::DialogContext &context)
 {
     const std::unique_ptr<model::TPosItemCategoryArray> choices = params::TopItemCategoryChoices();
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("选择类别"));
+    TouchLook(dialog, context);
     auto *layout = new QVBoxLayout(&dialog);
     auto *list = new QListWidget(&dialog);
     layout->addWidget(list);
