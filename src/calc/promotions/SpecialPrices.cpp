@@ -649,10 +649,14 @@ double SumItemAmountByPromotion(const model::TPosOrder &order,
                                 const std::string &policyNo)
 {
     double sum = 0;
-    for (int i = 0; i < LineCount(order); ++i) {
-        const model::TPosOrderDetail *line = order.PeekPosOrderDetailArray()->GetItems(i);
-        if (!line || !HasState(*line, linestate::kSale) || line->ItemNum != itemNum ||
-            (gradeNum != 0 && line->ItemGradeNum != gradeNum))
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    const int count = lines ? lines->Count() : 0;
+    for (int i = 0; i < count; ++i) {
+        const model::TPosOrderDetail *line = lines->GetItems(i);
+        // The item first: in a long order most lines are of other items, and the state is
+        // the dearer test.
+        if (!line || line->ItemNum != itemNum || (gradeNum != 0 && line->ItemGradeNum != gradeNum) ||
+            !HasState(*line, linestate::kSale))
             continue;
         const bool special = line->OrderDetailPolicyPromotionFlag;
         const bool quantity = line->OrderDetailPolicyPromotionQuantityFlag;
