@@ -5,6 +5,7 @@
 #include "sale/LineEditSupport.h"
 
 #include "calc/LineMoney.h"
+#include "calc/LineMoneyRules.h"
 #include "calc/MemberPredicates.h"
 #include "calc/OrderTotals.h"
 #include "calc/Predicates.h"
@@ -619,6 +620,7 @@ std::vector<int> TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &or
         gradePrices.emplace_back(grade, GetMemberPrice(*item, grade));
         return gradePrices.back().second;
     };
+    calc::TLineMoneyRules rules;
     for (int i = 0; i < lines.Count(); ++i) {
         model::TPosOrderDetail *other = lines.GetItems(i);
         if (!other || other->ItemNum != itemNum || other->OrderDetailPolicyDetailNum != detail ||
@@ -629,7 +631,7 @@ std::vector<int> TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &or
         other->OrderDetailPolicyFid.clear();
         other->OrderDetailPolicyDetailNum = 0;
         other->OrderDetailPolicyPromotionQuantityFlag = false;
-        calc::RecalcPosOrderDetail(*other, true);
+        calc::RecalcPosOrderDetail(*other, true, rules);
         released.push_back(i);
     }
     return released;
