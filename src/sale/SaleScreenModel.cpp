@@ -560,11 +560,12 @@ void TSaleScreenModel::FillOrderDetailRow(const model::TPosOrderDetail &line, in
     TRowFacts facts;
     facts.Name = params::GetOrderDetailDisplayName(line);
     facts.Weighed = calc::IsWeightOrderDetail(line);
-    if (const model::TPosItem *item = line.PeekPosItem())
+    // The unit only tells kilograms apart for showing them as jin.
+    if (const model::TPosItem *item = line.PeekPosItem(); item && rules.OrderJin)
         facts.Unit = Trim(item->ItemUnit);
     if (static_cast<std::size_t>(row) >= m_view.Rows.size())
         m_view.Rows.resize(static_cast<std::size_t>(row) + 1);
-    m_view.Rows[static_cast<std::size_t>(row)] = BuildDetailRow(line, row + 1, rules, facts, memo);
+    m_view.Rows[static_cast<std::size_t>(row)] = BuildDetailRow(line, row + 1, rules, std::move(facts), memo);
     m_view.GridRowCount = std::max(static_cast<int>(m_view.Rows.size()) + 1, 2);
 }
 

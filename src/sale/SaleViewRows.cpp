@@ -5,6 +5,7 @@
 #include "model/StateOps.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sale {
 
@@ -71,7 +72,7 @@ TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber,
 }
 
 TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules,
-                              const TRowFacts &facts, TRowTextMemo &memo)
+                              TRowFacts facts, TRowTextMemo &memo)
 {
     TDetailRowView row;
     const bool jin = rules.OrderJin && facts.Unit == "公斤";
@@ -79,7 +80,7 @@ TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber,
     const double amount = line.OrderDetailAmount * factor;
     const double assist = line.OrderDetailAssistAmount * factor;
     row.Cells[0] = std::to_string(rowNumber);
-    row.Cells[1] = facts.Name;
+    row.Cells[1] = std::move(facts.Name);
     row.Cells[2] = line.OrderDetailAssistAmount != 0 ? core::Format("%.3f(%.2f)", amount, assist)
                                                      : memo.Quantity(amount);
     if (rules.ShowClientHistoryPrice && line.OrderDetailClientPrice != 0)

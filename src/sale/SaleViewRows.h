@@ -91,6 +91,6 @@ TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber,
                               const TRowFacts &facts);
 //! The same with the number texts taken from the memo of the rows drawn together.
 TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules,
-                              const TRowFacts &facts, TRowTextMemo &memo);
+                              TRowFacts facts, TRowTextMemo &memo);
 
 } // namespace sale
