@@ -1,4 +1,5 @@
 #include "calc/LineMoney.h"
+#include "calc/LineMoneyRules.h"
 
 #include "calc/LineKinds.h"
 #include "calc/OrderUtils.h"
@@ -32,20 +33,29 @@ struct TRounding
 
 } // namespace
 
-void RecalcPosOrderDetail(model::TPosOrderDetail &line, bool recalcMoney)
+namespace {
+
+bool IsLeftWhole(const model::TPosOrderDetail &line)
 {
-    if (line.OrderDetailNotNeedCalc
-        || line.OrderDetailMemo.find(kCountCardMemo) != std::string::npos)
-        return;
+    return line.OrderDetailNotNeedCalc || line.OrderDetailMemo.find(kCountCardMemo) != std::string::npos;
+}
+
+bool IsCutToFen()
+{
+    return IsTenantIn(config::tenantlist::RoundDownToFen) || params::GetPosSaleParam()->ItemRoundToFen;
+}
+
+//! The line's money by the rounding settings; `weighedRound` is asked only for a weighed item.
+template <typename WeighedRound>
+void RecalcLine(model::TPosOrderDetail &line, bool recalcMoney, bool cut, WeighedRound weighedRound)
+{
     // A line whose item record was never set gets an empty one: no joint operation, no tax.
     const model::TPosItem *item = line.ItemNum != 0 ? line.GetPosItem() : nullptr;
 
-    const bool cut = IsTenantIn(config::tenantlist::RoundDownToFen)
-                     || params::GetPosSaleParam()->ItemRoundToFen;
     const TRounding lineRounding{cut ? kCut : kHalfUp, kFen};
     line.OrderDetailTax = 0;
 
-    const bool weighedRule = item && IsWeightItem(*item) && params::IsWeighItemRound();
+    const bool weighedRule = item && IsWeightItem(*item) && weighedRound();
     const TRounding weighed{kHalfUp, kJiao};
     const double price = line.OrderDetailPrice;
     const double amount = line.OrderDetailAmount;
@@ -99,6 +109,28 @@ void RecalcPosOrderDetail(model::TPosOrderDetail &line, bool recalcMoney)
         line.OrderDetailTax =
             core::RoundMoney(kHalfUp, kFen, line.OrderDetailPaymentMoney * item->ItemOutTax);
     ReapportionKitDetails(line);
+}
+
+} // namespace
+
+void RecalcPosOrderDetail(model::TPosOrderDetail &line, bool recalcMoney)
+{
+    if (IsLeftWhole(line))
+        return;
+    RecalcLine(line, recalcMoney, IsCutToFen(), [] { return params::IsWeighItemRound(); });
+}
+
+void RecalcPosOrderDetail(model::TPosOrderDetail &line, bool recalcMoney, TLineMoneyRules &rules)
+{
+    if (IsLeftWhole(line))
+        return;
+    if (!rules.CutToFen)
+        rules.CutToFen = IsCutToFen();
+    RecalcLine(line, recalcMoney, *rules.CutToFen, [&rules] {
+        if (!rules.WeighedRound)
+            rules.WeighedRound = params::IsWeighItemRound();
+        return *rules.WeighedRound;
+    });
 }
 
 double SumOrderStdMoney(const model::TPosOrder &order)

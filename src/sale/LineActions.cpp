@@ -16,6 +16,7 @@
 #include "params/session/SessionState.h"
 #include "sale/LineEditSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -236,7 +237,6 @@ void TSaleScreenModel::ActCalc()
     }
     line->OrderDetailMemberFlag = 0;
     calc::RecalcPosOrderDetail(*line, true);
-    FillOrderDetailRow(*line, IndexOfLine(*order, line));
     if (sale && sale->WeightItemPrintLabel && m_env.LabelPrinter)
         m_env.LabelPrinter->PrintItemLabel(*line, 1);
     const std::string name = line->OrderDetailItem;
@@ -249,16 +249,22 @@ void TSaleScreenModel::ActCalc()
     if (model::TPosOrderDetail *shown = CurrentLine())
         ShowOnPole(m_env.Pole, *shown, *order);
     // A quantity or present promotion that applied may have changed or added other lines: the
-    // whole grid is drawn again. Otherwise only the released lines changed, and only their rows
-    // are drawn again (a long order would pay for every row at each weighing).
+    // whole grid is drawn again. Otherwise only the line and the released lines changed, and
+    // only their rows are drawn again, after the order's recalculation has settled them (a long
+    // order would pay for every row at each weighing).
     model::TPosOrderDetailArray &lines = *order->GetPosOrderDetailArray();
     if ((applied && tried) || lines.Count() != linesBefore) {
         FillOrderDetailGrid(*order);
-    } else if (!released.empty()) {
-        for (const int i : released)
-            FillOrderDetailRow(*lines.GetItems(i), i);
-        m_view.SelectedRow = lines.Count() - 1;
-        Notify();
+    } else {
+        const bool anyReleased = !released.empty();
+        const int row = IndexOfLine(*order, line);
+        if (std::find(released.begin(), released.end(), row) == released.end())
+            released.push_back(row);
+        FillOrderDetailRows(*order, released);
+        if (anyReleased) {
+            m_view.SelectedRow = lines.Count() - 1;
+            Notify();
+        }
     }
     ShowTip(core::Format("修改商品[%s]销售数量为[%.2f]", name, amount));
     TouchBeep(session, m_env.Beeper, 2800);

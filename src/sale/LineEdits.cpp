@@ -5,6 +5,7 @@
 #include "sale/LineEditSupport.h"
 
 #include "calc/LineMoney.h"
+#include "calc/LineMoneyRules.h"
 #include "calc/MemberPredicates.h"
 #include "calc/OrderTotals.h"
 #include "calc/Predicates.h"
@@ -29,6 +30,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 namespace sale {
@@ -607,17 +609,29 @@ std::vector<int> TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &or
     const std::string policy = line.OrderDetailPolicyFid;
     const int detail = line.OrderDetailPolicyDetailNum;
     model::TPosOrderDetailArray &lines = *order.GetPosOrderDetailArray();
+    // Every released line is of the same item: it is looked up once, and its member price once
+    // for each grade among them (nothing the price depends on changes on the way).
+    const auto item = params::FindPosItemByNum(itemNum);
+    std::vector<std::pair<std::int64_t, double>> gradePrices;
+    const auto memberPrice = [&](std::int64_t grade) {
+        for (const auto &[g, price] : gradePrices)
+            if (g == grade)
+                return price;
+        gradePrices.emplace_back(grade, GetMemberPrice(*item, grade));
+        return gradePrices.back().second;
+    };
+    calc::TLineMoneyRules rules;
     for (int i = 0; i < lines.Count(); ++i) {
         model::TPosOrderDetail *other = lines.GetItems(i);
-        if (!other || other->ItemNum != itemNum || other->OrderDetailPolicyFid != policy ||
-            other->OrderDetailPolicyDetailNum != detail)
+        if (!other || other->ItemNum != itemNum || other->OrderDetailPolicyDetailNum != detail ||
+            other->OrderDetailPolicyFid != policy)
             continue;
-        if (const auto otherItem = params::FindPosItemByNum(other->ItemNum))
-            other->OrderDetailPrice = GetMemberPrice(*otherItem, other->ItemGradeNum);
+        if (item)
+            other->OrderDetailPrice = memberPrice(other->ItemGradeNum);
         other->OrderDetailPolicyFid.clear();
         other->OrderDetailPolicyDetailNum = 0;
         other->OrderDetailPolicyPromotionQuantityFlag = false;
-        calc::RecalcPosOrderDetail(*other, true);
+        calc::RecalcPosOrderDetail(*other, true, rules);
         released.push_back(i);
     }
     return released;

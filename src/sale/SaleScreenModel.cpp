@@ -519,30 +519,56 @@ void TSaleScreenModel::FillOrderDetailGrid(model::TPosOrder &order)
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
     const int count = lines ? lines->Count() : 0;
     m_view.Rows.assign(static_cast<std::size_t>(count), TDetailRowView{});
+    const TRowRules rules = OrderRowRules();
+    TRowTextMemo memo;
     for (int i = 0; i < count; ++i)
-        FillOrderDetailRow(*lines->GetItems(i), i);
+        FillOrderDetailRow(*lines->GetItems(i), i, rules, memo);
     m_view.GridRowCount = std::max(count + 1, 2);
     m_view.SelectedRow = count - 1;
     Notify();
 }
 
-void TSaleScreenModel::FillOrderDetailRow(const model::TPosOrderDetail &line, int row)
+void TSaleScreenModel::FillOrderDetailRows(const model::TPosOrder &order, const std::vector<int> &rows)
 {
-    if (row < 0)
-        return;
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    const int count = lines ? lines->Count() : 0;
+    const TRowRules rules = OrderRowRules();
+    TRowTextMemo memo;
+    for (const int row : rows)
+        if (row >= 0 && row < count)
+            FillOrderDetailRow(*lines->GetItems(row), row, rules, memo);
+}
+
+TRowRules TSaleScreenModel::OrderRowRules() const
+{
     const auto sale = params::GetPosSaleParam();
     TRowRules rules;
     rules.ItemRoundToFen = sale && sale->ItemRoundToFen;
     rules.ShowClientHistoryPrice = sale && sale->ShowClientHisoryPrice;
     rules.OrderJin = m_style && m_style->OrderJin;
+    return rules;
+}
+
+void TSaleScreenModel::FillOrderDetailRow(const model::TPosOrderDetail &line, int row)
+{
+    TRowTextMemo memo;
+    FillOrderDetailRow(line, row, OrderRowRules(), memo);
+}
+
+void TSaleScreenModel::FillOrderDetailRow(const model::TPosOrderDetail &line, int row, const TRowRules &rules,
+                                          TRowTextMemo &memo)
+{
+    if (row < 0)
+        return;
     TRowFacts facts;
     facts.Name = params::GetOrderDetailDisplayName(line);
     facts.Weighed = calc::IsWeightOrderDetail(line);
-    if (const model::TPosItem *item = line.PeekPosItem())
+    // The unit only tells kilograms apart for showing them as jin.
+    if (const model::TPosItem *item = line.PeekPosItem(); item && rules.OrderJin)
         facts.Unit = Trim(item->ItemUnit);
     if (static_cast<std::size_t>(row) >= m_view.Rows.size())
         m_view.Rows.resize(static_cast<std::size_t>(row) + 1);
-    m_view.Rows[static_cast<std::size_t>(row)] = BuildDetailRow(line, row + 1, rules, facts);
+    m_view.Rows[static_cast<std::size_t>(row)] = BuildDetailRow(line, row + 1, rules, std::move(facts), memo);
     m_view.GridRowCount = std::max(static_cast<int>(m_view.Rows.size()) + 1, 2);
 }
 

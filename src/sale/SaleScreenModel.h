@@ -591,6 +591,11 @@ private:
     std::vector<int> ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line);
     //! The quantity a limited promotion left over enters as a line of its own at the entry price.
     void AddRemainderLine(const model::TPosOrderDetail &line, const model::TPosItem &item, double remainder);
+    //! Draws again only the rows given (0-based, in any order), as FillOrderDetailRow each.
+    void FillOrderDetailRows(const model::TPosOrder &order, const std::vector<int> &rows);
+    //! The settings the rows' texts depend on, read once for the rows drawn together.
+    TRowRules OrderRowRules() const;
+    void FillOrderDetailRow(const model::TPosOrderDetail &line, int row, const TRowRules &rules, TRowTextMemo &memo);
     double MemberSavingHint(model::TPosOrder &order);
     void AddToExistingLine(model::TPosOrderDetail &line, bool presentRule, int lineIndex);
     void AddNewLine(const AddItemRequest &request, const model::TPosItem &item, int &step);

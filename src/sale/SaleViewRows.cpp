@@ -4,6 +4,9 @@
 #include "core/FormatFloat.h"
 #include "model/StateOps.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace sale {
 
 TOrderSummaryTexts BuildOrderSummary(const model::TPosOrder *order, double memberSaving)
@@ -31,8 +34,45 @@ std::string PriceText(double price, bool itemRoundToFen)
     return core::FormatFloat("#,##0.00", price);
 }
 
+template <typename F> const std::string &TRowTextMemo::TSlots::Get(double value, F format)
+{
+    // Equal values give equal texts (0 and -0 both show as zero); NaN never matches.
+    for (int i = 0; i < Used; ++i)
+        if (Entries[static_cast<std::size_t>(i)].Value == value)
+            return Entries[static_cast<std::size_t>(i)].Text;
+    TEntry &entry = Entries[static_cast<std::size_t>(Next)];
+    Next = (Next + 1) % kSize;
+    Used = std::max(Used, Next == 0 ? kSize : Next);
+    entry.Value = value;
+    entry.Text = format(value);
+    return entry.Text;
+}
+
+const std::string &TRowTextMemo::Quantity(double amount)
+{
+    return m_quantity.Get(amount, [](double v) { return core::FormatFloat("0.000", v); });
+}
+
+const std::string &TRowTextMemo::Price(double price, bool itemRoundToFen)
+{
+    // One memo serves one set of rules, so the rounding rule is the same for every entry.
+    return m_price.Get(price, [itemRoundToFen](double v) { return PriceText(v, itemRoundToFen); });
+}
+
+const std::string &TRowTextMemo::Money(double money)
+{
+    return m_money.Get(money, [](double v) { return core::FormatFloat("#,##0.00", v); });
+}
+
 TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules,
                               const TRowFacts &facts)
+{
+    TRowTextMemo memo;
+    return BuildDetailRow(line, rowNumber, rules, facts, memo);
+}
+
+TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules,
+                              TRowFacts facts, TRowTextMemo &memo)
 {
     TDetailRowView row;
     const bool jin = rules.OrderJin && facts.Unit == "公斤";
@@ -40,15 +80,16 @@ TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber,
     const double amount = line.OrderDetailAmount * factor;
     const double assist = line.OrderDetailAssistAmount * factor;
     row.Cells[0] = std::to_string(rowNumber);
-    row.Cells[1] = facts.Name;
+    row.Cells[1] = std::move(facts.Name);
     row.Cells[2] = line.OrderDetailAssistAmount != 0 ? core::Format("%.3f(%.2f)", amount, assist)
-                                                     : core::FormatFloat("0.000", amount);
-    std::string price = PriceText(line.OrderDetailPrice / factor, rules.ItemRoundToFen);
+                                                     : memo.Quantity(amount);
     if (rules.ShowClientHistoryPrice && line.OrderDetailClientPrice != 0)
-        price += "(" + PriceText(line.OrderDetailClientPrice / factor, rules.ItemRoundToFen) + ")";
-    row.Cells[3] = std::move(price);
-    row.Cells[4] = core::FormatFloat("#,##0.00", line.OrderDetailDiscount);
-    row.Cells[5] = core::FormatFloat("#,##0.00", line.OrderDetailPaymentMoney);
+        row.Cells[3] = memo.Price(line.OrderDetailPrice / factor, rules.ItemRoundToFen) + "(" +
+                       memo.Price(line.OrderDetailClientPrice / factor, rules.ItemRoundToFen) + ")";
+    else
+        row.Cells[3] = memo.Price(line.OrderDetailPrice / factor, rules.ItemRoundToFen);
+    row.Cells[4] = memo.Money(line.OrderDetailDiscount);
+    row.Cells[5] = memo.Money(line.OrderDetailPaymentMoney);
     row.QuantityRed = !facts.Weighed;
     if (const model::TState *state = line.PeekOrderDetailState())
         row.StruckThrough = model::StateContains(*state, model::PosOrderDetailStateCancel());

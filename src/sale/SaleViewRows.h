@@ -56,8 +56,41 @@ struct TRowFacts
     std::string Unit;
 };
 
+//! The number texts of the rows drawn in one go, kept by value: lines of the same item share
+//! their price, and often their quantity and money, so each text is formatted once. The texts
+//! are exactly those formatted afresh; a memo serves one set of rules only.
+class TRowTextMemo
+{
+public:
+    const std::string &Quantity(double amount);
+    const std::string &Price(double price, bool itemRoundToFen);
+    const std::string &Money(double money);
+
+private:
+    struct TEntry
+    {
+        double Value = 0;
+        std::string Text;
+    };
+    //! The last few values of one kind of text, the oldest replaced first.
+    struct TSlots
+    {
+        static constexpr int kSize = 4;
+        std::array<TEntry, kSize> Entries;
+        int Used = 0;
+        int Next = 0;
+        template <typename F> const std::string &Get(double value, F format);
+    };
+    TSlots m_quantity;
+    TSlots m_price;
+    TSlots m_money;
+};
+
 //! The row of a line (rowNumber counts from 1).
 TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules,
                               const TRowFacts &facts);
+//! The same with the number texts taken from the memo of the rows drawn together.
+TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules,
+                              TRowFacts facts, TRowTextMemo &memo);
 
 } // namespace sale

@@ -107,6 +107,32 @@ TEST(SaleTextsTest, LineRows)
         EXPECT_EQ(TDetailRowView::RightAligned(column), column >= 2) << column;
 }
 
+// Rows drawn together share their number texts: each row is still the one drawn alone, also
+// when more values pass than the memo keeps, when they come back after being dropped, and for
+// a negative zero and a price with three decimals.
+TEST(SaleTextsTest, RowsDrawnTogetherMatchRowsDrawnAlone)
+{
+    const double values[] = {1.25, 1.25, 2.5, -0.0, 0, 3.75, 12.345, 7, 8.125, 1.25, 2.5, 1234.567, 1.25, -4.5};
+    for (const bool roundToFen : {false, true}) {
+        const TRowRules rules{roundToFen, true, false};
+        TRowTextMemo memo;
+        int n = 0;
+        for (const double v : values) {
+            model::TPosOrderDetail line;
+            line.OrderDetailAmount = v;
+            line.OrderDetailPrice = v * 2;
+            line.OrderDetailClientPrice = v;
+            line.OrderDetailDiscount = -v;
+            line.OrderDetailPaymentMoney = v * 3;
+            const TRowFacts facts{"苹果", true, "个"};
+            const TDetailRowView alone = BuildDetailRow(line, ++n, rules, facts);
+            const TDetailRowView together = BuildDetailRow(line, n, rules, facts, memo);
+            for (std::size_t c = 0; c < alone.Cells.size(); ++c)
+                EXPECT_EQ(together.Cells[c], alone.Cells[c]) << v << " column " << c << " fen " << roundToFen;
+        }
+    }
+}
+
 // A layout row whose function name the table does not know leaves its button empty and says so;
 // it never takes the function the button had before (the design's coupon or salesman button).
 TEST(ScreenLayout, AnUnknownFunctionNameLeavesItsButtonEmpty)

@@ -151,8 +151,9 @@ bool ApplyRangeQuantityPrice(model::TPosOrder &order, int cardTypeCode, model::T
     const auto policies = params::GetQuantityPromotions();
     if (!policies)
         return false;
-    const double total = SumItemAmountByPromotion(order, line.ItemNum, line.ItemGradeNum, 0);
-    const double promoted = SumItemAmountByPromotion(order, line.ItemNum, line.ItemGradeNum, 2);
+    const TItemSaleAmounts amounts = SumItemSaleAmounts(order, line.ItemNum, line.ItemGradeNum);
+    const double total = amounts.Total;
+    const double promoted = amounts.QuantityPromoted;
     const double others = total - promoted - line.OrderDetailAmount;
     const TPolicyNow now = TPolicyNow::Take();
     TOrderMember member = TOrderMember::Of(order);

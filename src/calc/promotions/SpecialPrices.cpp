@@ -642,6 +642,35 @@ double GetQuantityBillLimit(int itemNum, const std::string &policyNo, std::int64
                        &model::TPolicyPromotionQuantityDetail::PromotionQuantityDetailBillLimit);
 }
 
+namespace {
+
+//! Each sale line of the item (and grade; 0 any grade). In a long order most lines are of other
+//! items: the item is tested before the dearer state.
+template <typename F> void ForItemSaleLines(const model::TPosOrder &order, int itemNum, std::int64_t gradeNum, F f)
+{
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    const int count = lines ? lines->Count() : 0;
+    for (int i = 0; i < count; ++i) {
+        const model::TPosOrderDetail *line = lines->GetItems(i);
+        if (line && line->ItemNum == itemNum && (gradeNum == 0 || line->ItemGradeNum == gradeNum) &&
+            HasState(*line, linestate::kSale))
+            f(*line);
+    }
+}
+
+} // namespace
+
+TItemSaleAmounts SumItemSaleAmounts(const model::TPosOrder &order, int itemNum, std::int64_t gradeNum)
+{
+    TItemSaleAmounts sums;
+    ForItemSaleLines(order, itemNum, gradeNum, [&sums](const model::TPosOrderDetail &line) {
+        sums.Total += line.OrderDetailAmount;
+        if (line.OrderDetailPolicyPromotionQuantityFlag)
+            sums.QuantityPromoted += line.OrderDetailAmount;
+    });
+    return sums;
+}
+
 double SumItemAmountByPromotion(const model::TPosOrder &order,
                                 int itemNum,
                                 std::int64_t gradeNum,
@@ -649,46 +678,43 @@ double SumItemAmountByPromotion(const model::TPosOrder &order,
                                 const std::string &policyNo)
 {
     double sum = 0;
-    for (int i = 0; i < LineCount(order); ++i) {
-        const model::TPosOrderDetail *line = order.PeekPosOrderDetailArray()->GetItems(i);
-        if (!line || !HasState(*line, linestate::kSale) || line->ItemNum != itemNum ||
-            (gradeNum != 0 && line->ItemGradeNum != gradeNum))
-            continue;
-        const bool special = line->OrderDetailPolicyPromotionFlag;
-        const bool quantity = line->OrderDetailPolicyPromotionQuantityFlag;
-        const bool present = line->OrderDetailPolicyPresentFlag;
-        const bool money = line->OrderDetailPolicyPromotionMoneyFlag;
-        const bool plain = !special && !quantity && !present && !money;
-        switch (kind) {
-        case 0: sum += line->OrderDetailAmount; break;
-        case 1:
-            if (special && (policyNo.empty() || line->OrderDetailPolicyFid == policyNo))
-                sum += line->OrderDetailAmount;
-            break;
-        case 2:
-            if (quantity)
-                sum += line->OrderDetailAmount;
-            break;
-        case 4:
-            if (present)
-                sum += line->OrderDetailAmount;
-            break;
-        case 5:
-            if (plain)
-                sum += line->OrderDetailAmount;
-            break;
-        case 6:
-            if (plain && !line->OrderDetailManualChanged && params::CanApplyPolicyToDetail(*line) &&
-                !line->OrderDetailPolicyPresentItemFlag)
-                sum += line->OrderDetailAmount;
-            break;
-        case 7:
-            if (plain)
-                sum += line->OrderDetailAmount - line->OrderDetailPresentCount;
-            break;
-        default: break;
-        }
-    }
+    ForItemSaleLines(order, itemNum, gradeNum, [&](const model::TPosOrderDetail &detail) {
+            const model::TPosOrderDetail *line = &detail;
+            const bool special = line->OrderDetailPolicyPromotionFlag;
+            const bool quantity = line->OrderDetailPolicyPromotionQuantityFlag;
+            const bool present = line->OrderDetailPolicyPresentFlag;
+            const bool money = line->OrderDetailPolicyPromotionMoneyFlag;
+            const bool plain = !special && !quantity && !present && !money;
+            switch (kind) {
+            case 0: sum += line->OrderDetailAmount; break;
+            case 1:
+                if (special && (policyNo.empty() || line->OrderDetailPolicyFid == policyNo))
+                    sum += line->OrderDetailAmount;
+                break;
+            case 2:
+                if (quantity)
+                    sum += line->OrderDetailAmount;
+                break;
+            case 4:
+                if (present)
+                    sum += line->OrderDetailAmount;
+                break;
+            case 5:
+                if (plain)
+                    sum += line->OrderDetailAmount;
+                break;
+            case 6:
+                if (plain && !line->OrderDetailManualChanged && params::CanApplyPolicyToDetail(*line) &&
+                    !line->OrderDetailPolicyPresentItemFlag)
+                    sum += line->OrderDetailAmount;
+                break;
+            case 7:
+                if (plain)
+                    sum += line->OrderDetailAmount - line->OrderDetailPresentCount;
+                break;
+            default: break;
+            }
+    });
     return sum;
 }
 

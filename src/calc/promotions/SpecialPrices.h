@@ -94,6 +94,13 @@ double SumItemAmountByPromotion(const model::TPosOrder &order,
                                 std::int64_t gradeNum,
                                 int kind,
                                 const std::string &policyNo = {});
+//! Kinds 0 (every sale line) and 2 (under a quantity promotion) of the item in one walk.
+struct TItemSaleAmounts
+{
+    double Total = 0;
+    double QuantityPromoted = 0;
+};
+TItemSaleAmounts SumItemSaleAmounts(const model::TPosOrder &order, int itemNum, std::int64_t gradeNum);
 
 //! The first detail of the policy that is not cancelled and has the line's item and exactly its
 //! grade; null when none. A long detail list of a policy of the cached list is looked up in its
