@@ -516,6 +516,8 @@ bool TOnlineOrderScreenModel::ShowOrder(const std::string &id, int platform)
             m_env.CustomerScreen->CustomerScreenShowOrder(nullptr, false, 0);
         QrShown = false;
     }
+    if (m_env.OrderShown)
+        m_env.OrderShown(*this);
     return true;
 }
 

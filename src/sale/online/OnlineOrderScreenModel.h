@@ -132,6 +132,8 @@ struct TOnlineOrderScreenEnv
     //! "actCalc", "actCalc1", "actPack", "actMoreRefound"); null: the action's name and the
     //! not-built text. Returns the screen's close result (0: stays open).
     std::function<int(TOnlineOrderScreenModel &model, const std::string &action)> OrderAction;
+    //! Called after every showing of an order (a take-over whose answer was lost completes).
+    std::function<void(TOnlineOrderScreenModel &model)> OrderShown;
 };
 
 class TOnlineOrderScreenModel
