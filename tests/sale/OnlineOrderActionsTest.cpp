@@ -1,0 +1,452 @@
+// The online-order screen's actions against the tenant server's platform on loopback: the
+// receipt order built from a copy, the take-over with its checks, its receipt and its close, a
+// take-over whose answer is lost (dropped after or before the platform did it, the read
+// failing, a crash leaving the acceptance behind), pick-up marks by tick box, the reprint and
+// packing done.
+#include "OnlineOrderFixture.h"
+#include "config/AppPaths.h"
+#include "params/documents/PendingDocumentStore.h"
+#include "sale/online/OmsOrderActions.h"
+#include "sale/online/OmsReceiptOrder.h"
+
+#include <gmock/gmock.h>
+
+namespace sale::testing {
+namespace {
+
+using fakecenter::TenantFault;
+using nlohmann::json;
+using online::TOmsActionsEnv;
+using online::TOmsOrderActions;
+using online::TOnlineOrderScreenModel;
+using testsupport::PromptKind;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+json Item(int id, const std::string &kiv, const std::string &title, int num = 1)
+{
+    return {{"id", id},         {"kiv_item_id", kiv}, {"num", num},         {"title", title},
+            {"refund_status", 4}, {"total_kiv_num", num}, {"total_fee", 10.0}, {"payment", 10.0},
+            {"raw_money", 10.0},  {"price", 10.0}};
+}
+
+//! A pick-up order on platform 58 ready to be handed out.
+json ReadyOrder(const std::string &id, const std::string &number)
+{
+    json order = OmsOrder(id, number);
+    order["deliverable"] = true;
+    order["raw_money"] = 12.5;
+    order["order_items"] = json::array({Item(1, "11", "苹果")});
+    return order;
+}
+
+class OnlineOrderActionsTest : public OnlineOrderTest
+{
+protected:
+    OnlineOrderActionsTest()
+        : paths(programDir.Path())
+        , pending(paths, clock)
+    {
+        auto apple = std::make_shared<model::TPosItem>();
+        apple->ItemNum = 11;
+        apple->ItemName = "苹果";
+        apple->ItemUnit = "kg";
+        items[11] = apple;
+        // The packing notice goes through the gateway.
+        services::oms::TOmsContext signing;
+        signing.SigningKey = kOmsKey;
+        signing.Clock = &clock;
+        signing.GatewayConfigured = true;
+        oms = services::oms::CoOMSRpcService::Create(*callers, signing);
+        TOnlineOrderEnvFill(signing);
+    }
+
+    TOmsActionsEnv ActionsEnv()
+    {
+        TOmsActionsEnv e;
+        e.Queries = queries.get();
+        e.Prompt = &prompt;
+        e.Pending = &pending;
+        e.Till = [this] {
+            online::TOmsReceiptTill till;
+            till.BookCode = "4020";
+            till.BranchNum = 5;
+            till.StorehouseNum = 2;
+            till.UserName = "张三";
+            till.MachineId = "M1";
+            till.Now = clock.Now();
+            till.Shift = state.Shift;
+            till.FindItem = [this](int num) -> std::shared_ptr<const model::TPosItem> {
+                const auto it = items.find(num);
+                return it == items.end() ? nullptr : it->second;
+            };
+            return till;
+        };
+        e.PrintReceipt = [this](const model::TPosOrder &order, const online::TOmsReceiptDiscounts &) {
+            if (!printFailure.empty())
+                throw core::Exception(printFailure);
+            printed.push_back(order.OrderNo);
+        };
+        e.SelectWaiter = [this]() -> std::optional<online::TOmsPicker> {
+            ++waiterAsks;
+            return online::TOmsPicker{"王五", "139"};
+        };
+        e.UserName = "张三";
+        e.UserPhone = "138";
+        e.Now = [this] { return clock.Now(); };
+        e.PosFetchOrderCheckPickOperator = checkPickOperator;
+        e.FetchOrderOnlyScanConsume = scanOnly;
+        return e;
+    }
+
+    //! The screen with its actions, as the program wires them.
+    TOnlineOrderScreenModel &Screen()
+    {
+        if (!screen) {
+            actions = std::make_unique<TOmsOrderActions>(ActionsEnv());
+            online::TOnlineOrderScreenEnv screenEnv = ScreenEnv();
+            screenEnv.FetchOrderOnlyScanConsume = scanOnly;
+            screenEnv.OrderAction = [this](TOnlineOrderScreenModel &m, const std::string &a) { return actions->Run(m, a); };
+            screenEnv.OrderShown = [this](TOnlineOrderScreenModel &m) { actions->OrderShown(m); };
+            screen = std::make_unique<TOnlineOrderScreenModel>(std::move(screenEnv), false);
+            screen->Show();
+        }
+        return *screen;
+    }
+    //! The orders listed and the first shown, as the find of a scanned code leaves them.
+    TOnlineOrderScreenModel &Opened(json orders)
+    {
+        PutOrders(orders);
+        online::TOnlineOrderList list;
+        for (const json &o : orders)
+            list.push_back(TOMSOrderJsonOf(o));
+        TOnlineOrderScreenModel &om = Screen();
+        om.OpenWithList(std::move(list));
+        return om;
+    }
+    static services::json::TOMSOrderJson TOMSOrderJsonOf(const json &o)
+    {
+        const services::TJsonValue value = services::TJsonValue::parse(o.dump());
+        // FromJson reads the platform's object as it comes.
+        return *services::json::TOMSOrderJson::FromJson(&value);
+    }
+    std::size_t Verifies() { return Ledger().Count("verify"); }
+
+    config::AppPaths paths;
+    params::PendingDocumentStore pending;
+    std::unique_ptr<TOmsOrderActions> actions;
+    std::unique_ptr<TOnlineOrderScreenModel> screen;
+    std::vector<std::string> printed;
+    std::string printFailure;
+    int waiterAsks = 0;
+    bool checkPickOperator = false;
+    bool scanOnly = false;
+};
+
+// --- the receipt order ------------------------------------------------------------------------
+
+class OmsReceiptOrderTest : public OnlineOrderActionsTest
+{
+protected:
+    std::unique_ptr<model::TPosOrder> Build(const json &o, bool reprint = false, int shownPlatform = 0)
+    {
+        source = TOMSOrderJsonOf(o);
+        const services::json::TOMSOrderJson before = source;
+        online::TOmsReceiptTill till = ActionsEnv().Till();
+        till.Prompt = &prompt;
+        std::unique_ptr<model::TPosOrder> built =
+            reprint ? online::BuildPrintOrder(source, true, titles, unmatched, till)
+                    : online::BuildReceiptOrder(source, false, "", unmatched, till,
+                                                shownPlatform ? shownPlatform : source.Platform);
+        EXPECT_EQ(TOMSOrderJson::ItemsToJson(source).dump(), TOMSOrderJson::ItemsToJson(before).dump())
+            << "building leaves the shown order as it is";
+        return built;
+    }
+    using TOMSOrderJson = services::json::TOMSOrderJson;
+    TOMSOrderJson source;
+    std::string titles;
+    bool unmatched = false;
+};
+
+TEST_F(OmsReceiptOrderTest, NumbersLinesAndPayments)
+{
+    json o = ReadyOrder("A1", "123");
+    o["payment"] = 30.0;
+    o["raw_money"] = 32.0;
+    o["point_money"] = 5.0;
+    json partly = Item(2, "11", "梨", 3);
+    partly["refund_status"] = 14;
+    partly["refunded_num"] = 1;
+    partly["total_kiv_num"] = 1.5;
+    json refunded = Item(3, "11", "桃");
+    refunded["refund_status"] = 9;
+    json gift = Item(4, "11", "赠品");
+    gift["is_giveaway"] = true;
+    gift["total_fee"] = 4.0;
+    o["order_items"] = json::array({Item(1, "11", "苹果"), partly, refunded, gift});
+
+    const auto takeOver = Build(o);
+    ASSERT_TRUE(takeOver);
+    EXPECT_EQ(takeOver->OrderNo, "ZXDD_123");
+    EXPECT_EQ(takeOver->OrderExternalNo, "ZXDD_123");
+    EXPECT_EQ(takeOver->OrderRefBillNo, "123");
+    EXPECT_EQ(takeOver->StorehouseNum, 2);
+    EXPECT_EQ(takeOver->ShiftTableNum, 3);
+    model::TPosOrderDetailArray &lines = *takeOver->GetPosOrderDetailArray();
+    ASSERT_EQ(lines.Count(), 3) << "the item in refund 9 gives no line";
+    EXPECT_NEAR(lines.GetItems(1)->OrderDetailAmount, 1.0, 1e-9) << "two thirds of 1.5";
+    EXPECT_EQ(lines.GetItems(1)->OrderDetailOnlineQty, 2);
+    model::TPosOrderDetail &present = *lines.GetItems(2);
+    EXPECT_EQ(present.GetOrderDetailState()->Name, "赠送");
+    EXPECT_DOUBLE_EQ(present.OrderDetailDiscount, 4.0);
+    EXPECT_DOUBLE_EQ(present.OrderDetailOnlinePrice, 0);
+    model::TPaymentArray &payments = *takeOver->GetPaymentArray();
+    ASSERT_EQ(payments.Count(), 2);
+    EXPECT_EQ(payments.GetItems(0)->PaymentPayBy, "线上积分支付");
+    EXPECT_DOUBLE_EQ(payments.GetItems(0)->PaymentMoney, 5.0);
+    EXPECT_EQ(payments.GetItems(1)->PaymentPayBy, "美团支付");
+    EXPECT_DOUBLE_EQ(payments.GetItems(1)->PaymentMoney, 25.0);
+    EXPECT_EQ(takeOver->GetPosClient()->ClientName, "李四");
+
+    const auto reprint = Build(o, true);
+    ASSERT_TRUE(reprint);
+    EXPECT_EQ(reprint->OrderNo, "ZXDD_TRAN123");
+}
+
+TEST_F(OmsReceiptOrderTest, UnmatchedItemsByPlatform)
+{
+    json o = ReadyOrder("A1", "123");
+    o["order_items"] = json::array({Item(1, "", "苹果")});
+    prompt.ExpectMessage("商品[苹果]无对应kiv商品编号，无法取货！");
+    EXPECT_FALSE(Build(o));
+
+    o["platform"] = 80;
+    const auto blank = Build(o, false, 58);
+    ASSERT_TRUE(blank);
+    EXPECT_TRUE(unmatched);
+    model::TPosOrderDetail &line = *blank->GetPosOrderDetailArray()->GetItems(0);
+    EXPECT_EQ(line.ItemNum, 0);
+    EXPECT_DOUBLE_EQ(line.GetPosItem()->ItemRegularPrice, 10.0) << "the blank line takes the online price";
+
+    o["order_items"] = json::array({Item(1, "x", "苹果")});
+    o["platform"] = 75;
+    prompt.ExpectMessage("当前订单未匹配KIV商品，不允许操作！");
+    EXPECT_FALSE(Build(o, true));
+    o["order_items"] = json::array({Item(1, "99", "苹果")});
+    o["platform"] = 20;
+    const auto listed = Build(o, true);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(titles, "苹果") << "the reprint lists the unmatched items of other platforms";
+}
+
+// --- take-over --------------------------------------------------------------------------------
+
+TEST_F(OnlineOrderActionsTest, TakeOverOfTheOnlyOrderClosesTheScreenAndOfOneOfTwoStays)
+{
+    TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123")}));
+    prompt.ExpectMessage("订单核销成功！");
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 3);
+    EXPECT_THAT(printed, ElementsAre("ZXDD_123"));
+    EXPECT_EQ(Verifies(), 1u);
+    EXPECT_EQ(Ledger().Count("print"), 1u);
+    EXPECT_TRUE(pending.All().empty());
+}
+
+TEST_F(OnlineOrderActionsTest, DeliveryOrderOfTwoIsShippedAndTheScreenStays)
+{
+    json delivery = ReadyOrder("A1", "123");
+    delivery["shipping_type"] = 3;
+    TOnlineOrderScreenModel &om = Opened(json::array({delivery, ReadyOrder("A2", "124")}));
+    prompt.ExpectMessage("订单发货成功！");
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
+    ASSERT_TRUE(om.Order);
+    EXPECT_EQ(om.Order->Id, "A1");
+    EXPECT_EQ(om.Order->Status, 23);
+    EXPECT_TRUE(om.ListRows[0].HandedOut);
+}
+
+TEST_F(OnlineOrderActionsTest, TakeOverRefusals)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(json &)> Change;
+        const char *Text;
+    };
+    const TCase cases[] = {
+        {"refund 14 elsewhere", [](json &o) { o["refund_status"] = 14; o["platform"] = 2; o["platform_str"] = "饿了么"; },
+         "当前选择的单据状态为[已退款]，不允许操作！"},
+        {"refund 14 on platform 1 passes the refund check",
+         [](json &o) { o["refund_status"] = 14; o["platform"] = 1; o["platform_str"] = "有赞"; },
+         "当前单据所在平台[有赞]不允许操作！"},
+        {"not deliverable", [](json &o) { o["deliverable"] = false; }, "当前选择的单据不允许结算操作！"},
+        {"store 0", [](json &o) { o["kiv_store_id"] = 0; }, "该活动本店未参与"},
+        {"unmatched item", [](json &o) { o["order_items"] = json::array({Item(1, "", "苹果")}); },
+         "商品[苹果]无对应kiv商品编号，无法取货！"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        screen.reset();
+        json o = ReadyOrder("A1", "123");
+        c.Change(o);
+        TOnlineOrderScreenModel &om = Opened(json::array({o}));
+        prompt.ExpectMessage(c.Text);
+        EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
+    }
+    EXPECT_EQ(Verifies(), 0u);
+    EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(OnlineOrderActionsTest, ScanOnlyPickupNotOpenedByScanIsRefused)
+{
+    scanOnly = true;
+    PutOrders(json::array({ReadyOrder("A1", "123")}));
+    TOnlineOrderScreenModel &om = Screen();
+    om.Shown.push_back(TOMSOrderJsonOf(ReadyOrder("A1", "123")));
+    ASSERT_TRUE(om.ShowOrder("A1", 58));
+    om.OpenedByScan = false;
+    prompt.ExpectMessage("自提订单只允许扫码核销！");
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
+    EXPECT_EQ(Verifies(), 0u);
+}
+
+TEST_F(OnlineOrderActionsTest, PrintErrorAfterSettlingWarnsAndTheTakeOverStaysDone)
+{
+    printFailure = "打印机缺纸";
+    TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123")}));
+    prompt.Expect(PromptKind::SystemBox, "支付操作完成，打印单据时发生错误：打印机缺纸").WithCaption("警告");
+    prompt.ExpectMessage("订单核销成功！");
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 3);
+    EXPECT_EQ(Verifies(), 1u);
+    EXPECT_EQ(StoredOrder(0)["status"], 28);
+}
+
+// --- a take-over whose answer is lost ---------------------------------------------------------
+
+TEST_F(OnlineOrderActionsTest, VerifyDroppedAfterThePlatformDidItCompletesOnce)
+{
+    TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123")}));
+    TenantFault fault{TenantFault::Kind::DropBeforeReply};
+    fault.AfterEffect = true;
+    server.PlanFault("verifyOrder", fault);
+    prompt.ExpectMessage("订单核销成功！");
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 3);
+    EXPECT_THAT(printed, ElementsAre("ZXDD_123"));
+    EXPECT_EQ(Verifies(), 1u);
+    EXPECT_TRUE(pending.All().empty());
+}
+
+TEST_F(OnlineOrderActionsTest, VerifyDroppedBeforeThePlatformDidItLetsF2VerifyOnce)
+{
+    TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123"), ReadyOrder("A2", "124")}));
+    server.PlanFault("verifyOrder", TenantFault{TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::Message).AnswerBy([] { return testsupport::PromptAnswer{}; });
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
+    EXPECT_THAT(prompt.Shown().back().text, HasSubstr("单据结算失败！\r\n"));
+    EXPECT_TRUE(pending.All().empty()) << "a read that shows the order waiting frees it for F2";
+    EXPECT_EQ(Verifies(), 0u);
+    prompt.ExpectMessage("订单核销成功！");
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
+    EXPECT_EQ(Verifies(), 1u);
+    EXPECT_THAT(printed, ElementsAre("ZXDD_123"));
+}
+
+TEST_F(OnlineOrderActionsTest, VerifyDroppedAndTheReadFailingKeepsTheAcceptanceUntilTheNextF2)
+{
+    TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123")}));
+    TenantFault drop{TenantFault::Kind::DropBeforeReply};
+    drop.AfterEffect = true;
+    server.PlanFault("verifyOrder", drop);
+    TenantFault readFails{TenantFault::Kind::ErrorWithCode, 500, "平台维护中"};
+    readFails.AfterCalls = 1;
+    server.PlanFault("getOrder", readFails);
+    prompt.ExpectMessage("订单核销结果未知，请刷新订单确认后再操作！");
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
+    EXPECT_EQ(pending.All().size(), 1u);
+    EXPECT_TRUE(printed.empty());
+
+    prompt.ExpectMessage("订单核销成功！");
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 3);
+    EXPECT_EQ(Verifies(), 1u) << "the kept acceptance completes from the read, sending nothing again";
+    EXPECT_THAT(printed, ElementsAre("ZXDD_123"));
+    EXPECT_TRUE(pending.All().empty());
+}
+
+TEST_F(OnlineOrderActionsTest, AcceptanceLeftByACrashCompletesWhenTheOrderIsShownVerified)
+{
+    json verified = ReadyOrder("A1", "123");
+    verified["status"] = 28;
+    PutOrders(json::array({verified}));
+    pending.Put(online::kOmsPendingVerify, "A1", {{"orderId", "A1"}, {"platform", 58}, {"picker", "王五;139"}},
+                params::PendingDocumentStore::kUnknown);
+    TOnlineOrderScreenModel &om = Screen();
+    prompt.ExpectMessage("订单核销成功！");
+    ASSERT_TRUE(om.ShowOrder("A1", 58));
+    ASSERT_TRUE(om.ShowOrder("A1", 58));
+    EXPECT_THAT(printed, ElementsAre("ZXDD_123")) << "printed once";
+    EXPECT_EQ(Verifies(), 0u);
+    EXPECT_TRUE(pending.All().empty());
+}
+
+// --- pick-up marks, reprint, packing ----------------------------------------------------------
+
+TEST_F(OnlineOrderActionsTest, PickupMarksSendTheChosenPickerOnlyForTheLastItem)
+{
+    checkPickOperator = true;
+    json o = ReadyOrder("A1", "me1000001");
+    o["order_items"] = json::array({Item(1, "11", "苹果"), Item(2, "11", "梨"), Item(3, "11", "桃")});
+    TOnlineOrderScreenModel &om = Opened(json::array({o}));
+    prompt.ExpectConfirm("商品[苹果]确定标记提货?").Answer(true);
+    om.RunOrderAction("tick:0");
+    EXPECT_EQ(Ledger().Count("pickup"), 1u);
+    EXPECT_EQ(server.JournalOf("markPickup").back().Params[4], ";");
+    EXPECT_TRUE(om.ItemRows[0].Ticked);
+    EXPECT_EQ(waiterAsks, 0);
+
+    prompt.ExpectMessage("商品[苹果]已标记提货,不允许操作！");
+    om.RunOrderAction("tick:0");
+    EXPECT_TRUE(om.ItemRows[0].Ticked) << "a tick is never cleared";
+
+    prompt.ExpectConfirm("商品[梨]确定标记提货?").Answer(true);
+    om.RunOrderAction("tick:1");
+    prompt.ExpectConfirm("商品[桃]确定标记提货?").Answer(true);
+    om.RunOrderAction("tick:2");
+    EXPECT_EQ(waiterAsks, 1);
+    EXPECT_EQ(server.JournalOf("markPickup").back().Params[4], "王五;139");
+}
+
+TEST_F(OnlineOrderActionsTest, PickupMarkDroppedAfterThePlatformMarkedItTicksAndPrints)
+{
+    json o = ReadyOrder("A1", "me1000001");
+    o["is_shipped"] = true;
+    TOnlineOrderScreenModel &om = Opened(json::array({o}));
+    TenantFault drop{TenantFault::Kind::DropBeforeReply};
+    drop.AfterEffect = true;
+    server.PlanFault("markPickup", drop);
+    prompt.ExpectConfirm("商品[苹果]确定标记提货?").Answer(true);
+    prompt.ExpectMessage("提货成功！");
+    om.RunOrderAction("tick:0");
+    EXPECT_TRUE(om.ItemRows[0].Ticked);
+    EXPECT_EQ(Ledger().Count("pickup"), 1u);
+    EXPECT_THAT(printed, ElementsAre("ZXDD_me1000001"));
+}
+
+TEST_F(OnlineOrderActionsTest, ReprintAndPackingDone)
+{
+    TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123")}));
+    om.RunOrderAction("actPrint");
+    EXPECT_THAT(printed, ElementsAre("ZXDD_TRAN123"));
+    EXPECT_EQ(Ledger().Count("print"), 1u);
+
+    prompt.ExpectConfirm("当前单据[123]，请确认是否打包完成？").Answer(true);
+    prompt.ExpectMessage("打包完成！");
+    om.RunOrderAction("actPack");
+    EXPECT_EQ(Ledger().Count("deliveryNotice"), 1u);
+
+    om.RunOrderAction("btnEmployee");
+    EXPECT_EQ(om.Header.Waiter, "王五;139");
+    EXPECT_EQ(om.PickerName, "王五");
+}
+
+} // namespace
+} // namespace sale::testing
