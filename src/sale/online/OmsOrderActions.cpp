@@ -371,6 +371,8 @@ void TOmsOrderActions::TickItem(TOnlineOrderScreenModel &model, int row)
     } refill{model};
     if (row < 0 || row >= static_cast<int>(model.ItemRows.size()) || !model.Order)
         return;
+    if (!model.ItemRows[static_cast<std::size_t>(row)].HasTickBox)
+        return;
     const int index = model.ItemRows[static_cast<std::size_t>(row)].Item;
     if (index < 0 || index >= static_cast<int>(model.Order->OrderItems.size()))
         return;
