@@ -6,8 +6,10 @@
 #include "OnlineOrderFixture.h"
 #include "config/AppPaths.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "sale/online/OmsCompletionWait.h"
 #include "sale/online/OmsOrderActions.h"
 #include "sale/online/OmsReceiptOrder.h"
+#include "support/DeviceFakes.h"
 
 #include <gmock/gmock.h>
 
@@ -446,6 +448,78 @@ TEST_F(OnlineOrderActionsTest, ReprintAndPackingDone)
     om.RunOrderAction("btnEmployee");
     EXPECT_EQ(om.Header.Waiter, "王五;139");
     EXPECT_EQ(om.PickerName, "王五");
+}
+
+} // namespace
+} // namespace sale::testing
+
+// --- the completion wait ----------------------------------------------------------------------
+
+namespace sale::testing {
+namespace {
+
+class OmsCompletionWaitTest : public OnlineOrderActionsTest
+{
+protected:
+    online::TOmsCompletionWaitModel &Wait()
+    {
+        wait = std::make_unique<online::TOmsCompletionWaitModel>(*queries, &prompt, scheduler, "等待补差", "123");
+        wait->Close = [this](online::TOmsCompletionWaitModel::EResult r) { closed.push_back(r); };
+        wait->Shown();
+        return *wait;
+    }
+    testsupport::ManualScheduler scheduler;
+    std::unique_ptr<online::TOmsCompletionWaitModel> wait;
+    std::vector<int> closed;
+};
+
+TEST_F(OmsCompletionWaitTest, ACompleteOrderClosesOnTheFirstTickThreeSecondsAfterOpening)
+{
+    json o = ReadyOrder("A1", "123");
+    o["more_refund_less_pay_state"] = "complete";
+    PutOrders(json::array({o}));
+    online::TOmsCompletionWaitModel &w = Wait();
+    scheduler.Advance(std::chrono::milliseconds(2999));
+    EXPECT_EQ(Queries(), 0u);
+    scheduler.Advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(w.Result(), online::TOmsCompletionWaitModel::Ok);
+    EXPECT_EQ(LastQuery()["display_order_id"], "123");
+    EXPECT_EQ(scheduler.Pending(), 0u);
+}
+
+TEST_F(OmsCompletionWaitTest, NoOrderKeepsWaitingAndF12GivesUp)
+{
+    PutOrders(json::array());
+    online::TOmsCompletionWaitModel &w = Wait();
+    scheduler.Advance(std::chrono::milliseconds(6000));
+    EXPECT_EQ(Queries(), 2u);
+    EXPECT_EQ(w.Result(), online::TOmsCompletionWaitModel::Open);
+    w.Cancel();
+    EXPECT_EQ(w.Result(), online::TOmsCompletionWaitModel::Cancelled);
+    EXPECT_EQ(scheduler.Pending(), 0u);
+    EXPECT_EQ(closed, std::vector<int>{online::TOmsCompletionWaitModel::Cancelled});
+}
+
+TEST_F(OmsCompletionWaitTest, AFailingPollShowsOneBoxAtATimeAndResumesThreeSecondsAfterItCloses)
+{
+    PutOrders(json::array({ReadyOrder("A1", "123")}));
+    server.PlanFault("getOrder", TenantFault{TenantFault::Kind::ErrorWithCode, 500, "平台维护中"});
+    server.PlanFault("getOrder", TenantFault{TenantFault::Kind::ErrorWithCode, 500, "平台维护中"});
+    online::TOmsCompletionWaitModel &w = Wait();
+    std::size_t pendingWhileBoxOpen = 99;
+    for (int i = 0; i < 2; ++i)
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示").AnswerBy([&] {
+            pendingWhileBoxOpen = scheduler.Pending();
+            return testsupport::PromptAnswer{};
+        });
+    scheduler.Advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(pendingWhileBoxOpen, 0u) << "no poll is due while the box is open";
+    EXPECT_EQ(scheduler.Pending(), 1u);
+    scheduler.Advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(pendingWhileBoxOpen, 0u);
+    scheduler.Advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(Queries(), 3u);
+    EXPECT_EQ(w.Result(), online::TOmsCompletionWaitModel::Open);
 }
 
 } // namespace
