@@ -96,6 +96,21 @@ protected:
         e.UserName = "张三";
         e.UserPhone = "138";
         e.Now = [this] { return clock.Now(); };
+        e.ReadScaleWeight = [this](double price) -> std::optional<double> {
+            scalePrices.push_back(price);
+            if (weights.empty())
+                return std::nullopt;
+            const std::optional<double> w = weights.front();
+            weights.erase(weights.begin());
+            return w;
+        };
+        e.LevelPrice = [](const model::TPosItem &item) { return item.ItemRegularPrice; };
+        e.UnitName = [](const model::TPosItem &item) { return item.ItemUnit; };
+        e.WaitComplete = [this](const std::string &text, const std::string &number) {
+            waits.push_back(text + "|" + number);
+            return waitAnswer;
+        };
+        e.OnlineOrderTesvarAddItemWeightFlag = mustWeigh;
         e.PosFetchOrderCheckPickOperator = checkPickOperator;
         e.FetchOrderOnlyScanConsume = scanOnly;
         return e;
@@ -141,6 +156,11 @@ protected:
     std::vector<std::string> printed;
     std::string printFailure;
     int waiterAsks = 0;
+    std::vector<std::optional<double>> weights;
+    std::vector<double> scalePrices;
+    std::vector<std::string> waits;
+    bool waitAnswer = false;
+    bool mustWeigh = false;
     bool checkPickOperator = false;
     bool scanOnly = false;
 };
@@ -520,6 +540,161 @@ TEST_F(OmsCompletionWaitTest, AFailingPollShowsOneBoxAtATimeAndResumesThreeSecon
     scheduler.Advance(std::chrono::milliseconds(3000));
     EXPECT_EQ(Queries(), 3u);
     EXPECT_EQ(w.Result(), online::TOmsCompletionWaitModel::Open);
+}
+
+} // namespace
+} // namespace sale::testing
+
+// --- weighing and the difference settlement ---------------------------------------------------
+
+namespace sale::testing {
+namespace {
+
+//! A pick-up order settled by weight difference with one weighed item of 1.2 kg.
+json SettlementOrder()
+{
+    json o = ReadyOrder("A1", "123");
+    o["more_refund_less_pay"] = true;
+    json apple = Item(1, "11", "苹果");
+    apple["more_refund_less_pay"] = true;
+    apple["total_kiv_num"] = 1.2;
+    apple["total_weight"] = 1.2;
+    o["order_items"] = json::array({apple});
+    return o;
+}
+
+class OmsWeighingTest : public OnlineOrderActionsTest
+{
+protected:
+    OmsWeighingTest()
+    {
+        items[11]->ItemWeightFlag = true;
+        items[11]->ItemUnit = "公斤";
+        items[11]->ItemRegularPrice = 8;
+    }
+};
+
+TEST_F(OmsWeighingTest, QuantityWaysAsOneTable)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(json &)> Change;
+        const char *Action;
+        std::optional<double> Weight;
+        const char *Refusal;
+        const char *Quantity;
+        std::size_t ModifyNums;
+    };
+    const TCase cases[] = {
+        {"a weight within 0.001 does nothing", [](json &) {}, "actCalc", 0.0005, nullptr, "1.20/公斤", 0},
+        {"added weight stays on the till", [](json &) {}, "actCalc1", 0.3, nullptr, "1.50/公斤", 0},
+        {"parcel order", [](json &o) { o["shipping_type"] = 1; }, "actCalc", std::nullopt, "快递单据不支持修改数量！",
+         "1.20/公斤", 0},
+        {"points paid", [](json &o) { o["point_money"] = 1.0; }, "quantity:0", std::nullopt,
+         "积分支付订单商品不支持修改数量！", "1.20/公斤", 0},
+        {"unweighed item", [](json &o) { o["order_items"][0]["kiv_item_id"] = "12"; }, "actCalc1", std::nullopt,
+         "非称重商品不允许累加！", "", 0},
+        {"giveaway", [](json &o) { o["order_items"][0]["is_giveaway"] = true; }, "actCalc", std::nullopt,
+         "当前商品是赠品，不允许称重操作！", "1.20/公斤", 0},
+        {"ordinary order goes to the platform", [](json &o) { o["more_refund_less_pay"] = false; }, "actCalc", 1.5,
+         nullptr, "1.50/公斤", 1},
+    };
+    auto pear = std::make_shared<model::TPosItem>();
+    pear->ItemNum = 12;
+    items[12] = pear;
+    std::size_t modifyNums = 0;
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        screen.reset();
+        json o = SettlementOrder();
+        c.Change(o);
+        TOnlineOrderScreenModel &om = Opened(json::array({o}));
+        weights = {c.Weight};
+        if (c.Refusal)
+            prompt.ExpectMessage(c.Refusal);
+        om.RunOrderAction(c.Action);
+        if (*c.Quantity) {
+            EXPECT_EQ(om.ItemRows[0].Quantity, c.Quantity);
+        }
+        modifyNums += c.ModifyNums;
+        EXPECT_EQ(Ledger().Count("modifyNum"), modifyNums);
+    }
+    EXPECT_EQ(server.JournalOf("modifyNum").back().ParamsText.find("\"1.500\"") != std::string::npos, true)
+        << server.JournalOf("modifyNum").back().ParamsText;
+    EXPECT_DOUBLE_EQ(StoredOrder(0)["order_items"][0]["total_kiv_num"].get<double>(), 1.5);
+    EXPECT_EQ(scalePrices.front(), 8) << "the scale weighs at the level-1 price";
+}
+
+TEST_F(OmsWeighingTest, SettlementRefusals)
+{
+    json started = SettlementOrder();
+    started["more_refund_less_pay_state"] = "in_progress";
+    TOnlineOrderScreenModel &om = Opened(json::array({started}));
+    prompt.ExpectMessage("已生成多退少补单，如需取消请在APP或者Web端操作！");
+    om.RunOrderAction("actMoreRefound");
+
+    screen.reset();
+    mustWeigh = true;
+    TOnlineOrderScreenModel &weighed = Opened(json::array({SettlementOrder()}));
+    prompt.ExpectMessage("当前系统商品[苹果]多退少补商品必须称重！");
+    weighed.RunOrderAction("actMoreRefound");
+    EXPECT_EQ(Ledger().Count("settlement"), 0u);
+    weights = {0.1};
+    weighed.RunOrderAction("actCalc1");
+    // Weighed on this till: the query is asked (an empty answer ends the action).
+    weighed.RunOrderAction("actMoreRefound");
+    EXPECT_EQ(server.JournalOf("queryMoreRefundLessPay").size(), 1u);
+}
+
+TEST_F(OmsWeighingTest, Code888SkipsTheWaitAndAPaymentGivenUpPrintsNothing)
+{
+    files["https://127.0.0.1/oms/qr/A1.png"] = std::string("\xFF\xD8\xFF\xE0picture", 11);
+    server.Tenant("4020").SetDataSet(
+        "omsScript", json::array({{{"method", "queryMoreRefundLessPay"}, {"code", 888}, {"msg", "退补1.00元？"}}}));
+    TOnlineOrderScreenModel &om = Opened(json::array({SettlementOrder()}));
+    prompt.ExpectConfirm("退补1.00元？").Answer(true);
+    prompt.ExpectMessage("核销成功！");
+    om.RunOrderAction("actMoreRefound");
+    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(Ledger().Count("settlement"), 1u);
+    EXPECT_THAT(customer.Calls, ::testing::Contains(::testing::StartsWith("qr ")));
+
+    screen.reset();
+    json second = SettlementOrder();
+    second["id"] = "A2";
+    second["display_order_id"] = "124";
+    PutOrders(json::array({second}));
+    server.Tenant("4020").SetDataSet(
+        "omsScript", json::array({{{"method", "queryMoreRefundLessPay"}, {"code", 0}, {"msg", "需补差，是否继续？"}}}));
+    online::TOnlineOrderList list{TOMSOrderJsonOf(second)};
+    TOnlineOrderScreenModel &again = Screen();
+    again.OpenWithList(list);
+    prompt.ExpectConfirm("需补差，是否继续？").Answer(true);
+    prompt.ExpectConfirm("多退少补提交成功，等待补差！").Answer(true);
+    again.RunOrderAction("actMoreRefound");
+    ASSERT_EQ(waits.size(), 1u);
+    EXPECT_EQ(waits[0], "订单号：124, 顾客支付中... 等待补差金额 0.00;|124");
+    EXPECT_TRUE(printed.empty());
+}
+
+TEST_F(OmsWeighingTest, SettlementDroppedAfterThePlatformStartedItShowsTheCodeAndWaits)
+{
+    files["https://127.0.0.1/oms/qr/A1.png"] = std::string("\xFF\xD8\xFF\xE0picture", 11);
+    server.Tenant("4020").SetDataSet(
+        "omsScript", json::array({{{"method", "queryMoreRefundLessPay"}, {"code", 0}, {"msg", "需补差，是否继续？"}}}));
+    TenantFault drop{TenantFault::Kind::DropBeforeReply};
+    drop.AfterEffect = true;
+    server.PlanFault("moreRefundLessPay", drop);
+    waitAnswer = true;
+    TOnlineOrderScreenModel &om = Opened(json::array({SettlementOrder()}));
+    prompt.ExpectConfirm("需补差，是否继续？").Answer(true);
+    prompt.ExpectConfirm("多退少补提交成功，等待补差！").Answer(true);
+    prompt.ExpectMessage("订单号：123, 补款 0.00已完成;");
+    om.RunOrderAction("actMoreRefound");
+    EXPECT_EQ(waits.size(), 1u);
+    EXPECT_EQ(Ledger().Count("settlement"), 1u);
+    EXPECT_THAT(customer.Calls, ::testing::Contains(::testing::StartsWith("qr ")));
 }
 
 } // namespace

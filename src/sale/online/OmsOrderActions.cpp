@@ -130,6 +130,16 @@ int TOmsOrderActions::Run(TOnlineOrderScreenModel &model, const std::string &act
         } else if (action == "actPack") {
             TRunningMark mark(m_running, action);
             PackingDone(model);
+        } else if (action == "actCalc" || action == "actCalc1") {
+            TRunningMark mark(m_running, action);
+            ChangeQuantity(model, action == "actCalc" ? EOmsQuantityWay::Weigh : EOmsQuantityWay::Add,
+                           model.SelectedItemRow);
+        } else if (action.rfind("quantity:", 0) == 0) {
+            TRunningMark mark(m_running, "quantity");
+            ChangeQuantity(model, EOmsQuantityWay::Type, std::stoi(action.substr(9)));
+        } else if (action == "actMoreRefound") {
+            TRunningMark mark(m_running, action);
+            SettleDifference(model);
         } else if (action == "btnEmployee") {
             ChooseSalesperson(model);
         } else if (action.rfind("tick:", 0) == 0) {

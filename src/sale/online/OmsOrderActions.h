@@ -56,7 +56,19 @@ struct TOmsActionsEnv
     bool OnlineOrderTesvarAddItemWeightFlag = false;
     //! The till's today (the take-over's fetch time check).
     std::function<core::TDateTime()> Now;
+    //! The scale's weight at the unit price; nothing on a cancel.
+    std::function<std::optional<double>(double unitPrice)> ReadScaleWeight;
+    //! The item's level-1 price.
+    std::function<double(const model::TPosItem &item)> LevelPrice;
+    //! The item's unit name.
+    std::function<std::string(const model::TPosItem &item)> UnitName;
+    //! The wait for the customer's difference payment; true when it became complete.
+    std::function<bool(const std::string &text, const std::string &orderNumber)> WaitComplete;
 };
+
+//! The three ways of changing an item's quantity: the scale ("称重(F3)"), a further weighing
+//! added ("累加(F4)") and the number typed (a click in "数量").
+enum class EOmsQuantityWay { Weigh, Add, Type };
 
 //! No other item of the order is still to be handed out.
 bool IsLastOpenItem(const TOMSOrderJson &order, const services::json::TOMSOrderItemJson &item);
@@ -79,6 +91,10 @@ public:
     void Reprint(TOnlineOrderScreenModel &model);
     void PackingDone(TOnlineOrderScreenModel &model);
     void ChooseSalesperson(TOnlineOrderScreenModel &model);
+    //! The quantity of the item row by one of the three ways.
+    void ChangeQuantity(TOnlineOrderScreenModel &model, EOmsQuantityWay way, int row);
+    //! "多退少补": the weight differences settled on the platform, paid and printed.
+    void SettleDifference(TOnlineOrderScreenModel &model);
 
     //! The action is running (its button disabled).
     bool Running(const std::string &action) const { return m_running.count(action) > 0; }
@@ -101,6 +117,8 @@ private:
     TOMSOrderJson *SelectedOrder(TOnlineOrderScreenModel &model);
     void AfterTakeOver(TOnlineOrderScreenModel &model, int &result);
     TOmsReceiptTill Till() const;
+    bool QuantityOrderRefused(const TOMSOrderJson &order, EOmsQuantityWay way);
+    void SettleDifferenceAfterChecks(TOnlineOrderScreenModel &model, const TOMSOrderJson &fresh);
 
     TOmsActionsEnv m_env;
     std::set<std::string> m_running;

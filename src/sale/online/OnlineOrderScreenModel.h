@@ -153,6 +153,8 @@ public:
     bool NotPresaleOnly = false;
     std::string PickerName;
     std::string PickerPhone;
+    //! The item grid's selected row (the weighing's item).
+    int SelectedItemRow = 0;
     //! The shown list and the lists of the tabs.
     TOnlineOrderList Shown;
     std::array<TOnlineOrderList, 5> TabLists;
@@ -190,12 +192,13 @@ public:
     void FillOrderList();
     void FillItemGrid();
     void ClearOrderView();
+    //! The pay code of the shown order's difference on the customer screen; true when shown.
+    bool ShowPayQr(double difference);
 
 private:
     void LoadPendingOrders();
     void RunTab(int tab);
     std::string DocumentText(const TOMSOrderJson &order) const;
-    void ShowPayQr(double difference);
     void Info(const std::string &text);
     void ApplySavedColumns();
 

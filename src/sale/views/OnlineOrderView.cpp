@@ -188,6 +188,15 @@ TFrmOMSOnlineOrder::TFrmOMSOnlineOrder(online::TOnlineOrderScreenModel &model, Q
         const int row = cell->row();
         QTimer::singleShot(0, this, [this, row] { RunAction("tick:" + std::to_string(row)); });
     });
+    // The weighing takes the selected item row; a click in "数量" types its quantity.
+    connect(m_items, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (!m_fillingItems && row >= 0)
+            m_model.SelectedItemRow = row;
+    });
+    connect(m_items, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == 3)
+            RunAction("quantity:" + std::to_string(row));
+    });
     body->addLayout(right, 1);
 
     // Bottom: the input box and the buttons.
