@@ -11,6 +11,7 @@
 #include "params/cache/ParamCacheKeys.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "params/items/ItemLookup.h"
+#include "params/items/ItemPrices.h"
 #include "params/items/ItemRules.h"
 #include "params/layout/TouchLayout.h"
 #include "params/retail/ParamGetters.h"
@@ -21,7 +22,9 @@
 #include "platform/SettingsFile.h"
 #include "platform/fetch/UrlDownloads.h"
 #include "reports/receipt/ReceiptPrinting.h"
+#include "sale/online/OmsCompletionWait.h"
 #include "sale/online/OmsOrderActions.h"
+#include "sale/views/OmsCompletionWaitView.h"
 #include "sale/views/OnlineOrderView.h"
 #include "services/oms/OMSRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
@@ -31,6 +34,9 @@
 #include "shell/MainTimers.h"
 #include "shell/MainWindowModel.h"
 #include "shell/SaleFrameAdapter.h"
+#include "ui/QtScheduler.h"
+
+#include <QObject>
 
 #include <memory>
 #include <optional>
@@ -129,6 +135,21 @@ std::unique_ptr<sale::online::TOmsOrderActions> OrderActions(const TOnlineOrderP
     }
     env.AnyCardTypeTenant = session.TenantLists().Contains(config::tenantlist::AnyCardType, session.Book);
     env.Now = [] { return clock.Now(); };
+    env.ReadScaleWeight = [dialogs](double price) -> std::optional<double> {
+        return dialogs ? dialogs->ReadScaleWeight(price) : std::nullopt;
+    };
+    env.LevelPrice = [](const model::TPosItem &item) { return params::GetItemLevelPrice(item, 1, 0); };
+    env.UnitName = [](const model::TPosItem &item) { return params::GetItemUnitName(item); };
+    sale::online::TOnlineOrderQueries *queries = screen.Queries.get();
+    env.WaitComplete = [queries, prompt = parts.Prompt](const std::string &text, const std::string &number) {
+        // The wait's timers live as long as the wait.
+        QObject owner;
+        ui::QtScheduler scheduler(&owner);
+        return sale::online::WaitOnlineOrderComplete(*queries, prompt, scheduler, text, number,
+                                                     [](sale::online::TOmsCompletionWaitModel &model) {
+                                                         return sale::RunOmsCompletionWait(model);
+                                                     });
+    };
     return std::make_unique<sale::online::TOmsOrderActions>(std::move(env));
 }
 
