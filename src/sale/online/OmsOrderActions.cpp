@@ -553,25 +553,9 @@ void TOmsOrderActions::PackingDone(TOnlineOrderScreenModel &model)
         return;
     const TOMSOrderJson &order = *selected;
     const TOnlineOrderEnv &env = m_env.Queries->Env();
-    const bool called = order.Status == 23
-                        && (order.DeliveryState == "CALLING" || order.DeliveryState == "CALLED"
-                            || order.DeliveryState == "RECEIVED");
-    if (order.Status > 19 && !called) {
-        Refuse(core::Format(kStatusRefusal, OmsOrderStatusName(order.Status)));
+    using C = EOmsOrderCheck;
+    if (OrderRefused(order, {C::Status, C::Store, C::Refund, C::Parcel}, "快递单据不支持打包完成操作！"))
         return;
-    }
-    if (order.KivStoreId != env.BranchNum) {
-        Refuse("当前选择的单据门店不一致，不允许操作！");
-        return;
-    }
-    if (RefundBlocks(order.RefundStatus)) {
-        Refuse(core::Format(kStatusRefusal, OmsRefundStatusName(order.RefundStatus)));
-        return;
-    }
-    if (order.ShippingType == 1) {
-        Refuse("快递单据不支持打包完成操作！");
-        return;
-    }
     if (order.Status != 18) {
         Refuse("当前选择的单据不允许打包完成操作！");
         return;

@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace params {
 class PendingDocumentStore;
@@ -70,6 +71,10 @@ struct TOmsActionsEnv
 //! added ("累加(F4)") and the number typed (a click in "数量").
 enum class EOmsQuantityWay { Weigh, Add, Type };
 
+//! The order checks the changing actions share: handed out (unless a courier is called),
+//! another shop's, paid with points, a refund under way, a parcel.
+enum class EOmsOrderCheck { Status, Store, Points, Refund, Parcel };
+
 //! No other item of the order is still to be handed out.
 bool IsLastOpenItem(const TOMSOrderJson &order, const services::json::TOMSOrderItemJson &item);
 
@@ -117,7 +122,8 @@ private:
     TOMSOrderJson *SelectedOrder(TOnlineOrderScreenModel &model);
     void AfterTakeOver(TOnlineOrderScreenModel &model, int &result);
     TOmsReceiptTill Till() const;
-    bool QuantityOrderRefused(const TOMSOrderJson &order, EOmsQuantityWay way);
+    //! The first of the checks that refuses the order (shown); false when none does.
+    bool OrderRefused(const TOMSOrderJson &order, const std::vector<EOmsOrderCheck> &checks, const char *parcelText);
     void SettleDifferenceAfterChecks(TOnlineOrderScreenModel &model, const TOMSOrderJson &fresh);
 
     TOmsActionsEnv m_env;

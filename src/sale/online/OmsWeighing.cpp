@@ -19,12 +19,10 @@ using services::json::OmsOrderStatusName;
 using services::json::OmsRefundStatusName;
 using services::json::TOMSOrderItemJson;
 
-enum class EOrderCheck { Status, Store, Points, Refund, Parcel };
-
 //! What differs between the three ways, as one table.
 struct TQuantityWay
 {
-    EOrderCheck Checks[5];
+    std::vector<EOmsOrderCheck> Checks;
     const char *NotWeighed;
     const char *Giveaway;
     //! The log of a settlement order, and of the other orders.
@@ -35,7 +33,7 @@ struct TQuantityWay
 
 const TQuantityWay &WayOf(EOmsQuantityWay way)
 {
-    using C = EOrderCheck;
+    using C = EOmsOrderCheck;
     static const TQuantityWay rows[] = {
         {{C::Status, C::Store, C::Points, C::Refund, C::Parcel},
          "非称重商品不允许称重！",
@@ -77,30 +75,32 @@ bool Blocking(int refundStatus)
 
 } // namespace
 
-bool TOmsOrderActions::QuantityOrderRefused(const TOMSOrderJson &order, EOmsQuantityWay way)
+bool TOmsOrderActions::OrderRefused(const TOMSOrderJson &order,
+                                    const std::vector<EOmsOrderCheck> &checks,
+                                    const char *parcelText)
 {
     const int branch = m_env.Queries->Env().BranchNum;
-    for (const EOrderCheck check : WayOf(way).Checks) {
+    for (const EOmsOrderCheck check : checks) {
         switch (check) {
-        case EOrderCheck::Status:
+        case EOmsOrderCheck::Status:
             if (order.Status > 19 && !Called(order))
                 return !Refuse(core::Format("当前选择的单据状态为[%s]，不允许操作！", OmsOrderStatusName(order.Status)));
             break;
-        case EOrderCheck::Store:
+        case EOmsOrderCheck::Store:
             if (order.KivStoreId != branch)
                 return !Refuse("当前选择的单据门店不一致，不允许操作！");
             break;
-        case EOrderCheck::Points:
+        case EOmsOrderCheck::Points:
             if (order.PointMoney > 0.001)
                 return !Refuse("积分支付订单商品不支持修改数量！");
             break;
-        case EOrderCheck::Refund:
+        case EOmsOrderCheck::Refund:
             if (Blocking(order.RefundStatus))
                 return !Refuse(core::Format("当前选择的单据状态为[%s]，不允许操作！", OmsRefundStatusName(order.RefundStatus)));
             break;
-        case EOrderCheck::Parcel:
+        case EOmsOrderCheck::Parcel:
             if (order.ShippingType == 1)
-                return !Refuse("快递单据不支持修改数量！");
+                return !Refuse(parcelText);
             break;
         }
     }
@@ -112,7 +112,7 @@ void TOmsOrderActions::ChangeQuantity(TOnlineOrderScreenModel &model, EOmsQuanti
     if (!model.Order || !SelectedOrder(model) || row < 0 || row >= static_cast<int>(model.ItemRows.size()))
         return;
     TOMSOrderJson &order = *model.Order;
-    if (QuantityOrderRefused(*SelectedOrder(model), way))
+    if (OrderRefused(*SelectedOrder(model), WayOf(way).Checks, "快递单据不支持修改数量！"))
         return;
     const int index = model.ItemRows[static_cast<std::size_t>(row)].Item;
     if (index < 0 || index >= static_cast<int>(order.OrderItems.size()))
