@@ -103,6 +103,8 @@ public:
 
 private:
     void Info(const std::string &text) const;
+    //! Shows the refusal; false.
+    bool Refuse(const std::string &text) const;
     bool AllowedHere(const TOMSOrderJson &order) const;
 
     TOnlineOrderEnv m_env;
