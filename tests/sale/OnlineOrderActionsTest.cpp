@@ -4,12 +4,19 @@
 // failing, a crash leaving the acceptance behind), pick-up marks by tick box, the reprint and
 // packing done.
 #include "OnlineOrderFixture.h"
+#include "UiTestApp.h"
 #include "config/AppPaths.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "sale/online/OmsCompletionWait.h"
 #include "sale/online/OmsOrderActions.h"
 #include "sale/online/OmsReceiptOrder.h"
+#include "sale/views/OmsCompletionWaitView.h"
 #include "support/DeviceFakes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 
@@ -695,6 +702,34 @@ TEST_F(OmsWeighingTest, SettlementDroppedAfterThePlatformStartedItShowsTheCodeAn
     EXPECT_EQ(waits.size(), 1u);
     EXPECT_EQ(Ledger().Count("settlement"), 1u);
     EXPECT_THAT(customer.Calls, ::testing::Contains(::testing::StartsWith("qr ")));
+}
+
+} // namespace
+} // namespace sale::testing
+
+// --- the wait's box ---------------------------------------------------------------------------
+
+namespace sale::testing {
+namespace {
+
+TEST_F(OmsCompletionWaitTest, TheBoxIsSmallOnTopAndF12GivesUp)
+{
+    uitest::EnsureApp();
+    PutOrders(json::array());
+    online::TOmsCompletionWaitModel waiting(*queries, &prompt, scheduler, "订单号：123, 顾客支付中...", "123");
+    QTimer::singleShot(0, [] {
+        auto *box = dynamic_cast<TFrmConfirmOmsDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->size(), QSize(579, 88));
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("提示框"));
+        EXPECT_FALSE(box->OkButton()->isVisible());
+        EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
+        QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+        QApplication::sendEvent(box, &f12);
+    });
+    EXPECT_EQ(RunOmsCompletionWait(waiting), online::TOmsCompletionWaitModel::Cancelled);
+    EXPECT_EQ(scheduler.Pending(), 0u) << "no poll is left behind";
+    EXPECT_EQ(online::TOmsCompletionWaitModel::FontSize(1280), 14);
 }
 
 } // namespace
