@@ -118,6 +118,8 @@ protected:
             return waitAnswer;
         };
         e.OnlineOrderTesvarAddItemWeightFlag = mustWeigh;
+        e.ShowPrintTips = printTips;
+        e.AnyCardTypeTenant = anyCardType;
         e.PosFetchOrderCheckPickOperator = checkPickOperator;
         e.FetchOrderOnlyScanConsume = scanOnly;
         return e;
@@ -168,6 +170,8 @@ protected:
     std::vector<std::string> waits;
     bool waitAnswer = false;
     bool mustWeigh = false;
+    bool printTips = false;
+    bool anyCardType = false;
     bool checkPickOperator = false;
     bool scanOnly = false;
 };
@@ -415,6 +419,28 @@ TEST_F(OnlineOrderActionsTest, AcceptanceLeftByACrashCompletesWhenTheOrderIsShow
     EXPECT_THAT(printed, ElementsAre("ZXDD_123")) << "printed once";
     EXPECT_EQ(Verifies(), 0u);
     EXPECT_TRUE(pending.All().empty());
+}
+
+TEST_F(OnlineOrderActionsTest, PrintQuestionsOfTheTakeOverAndTheReprint)
+{
+    printTips = true;
+    anyCardType = true;
+    json o = ReadyOrder("A1", "123");
+    o["platform"] = 20;
+    o["platform_str"] = "自营";
+    o["order_items"] = json::array({Item(1, "99", "无名果")});
+    TOnlineOrderScreenModel &om = Opened(json::array({o, ReadyOrder("A2", "124")}));
+    prompt.ExpectConfirm("确实要打印单据么？").Answer(false);
+    prompt.ExpectMessage("订单核销成功！");
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
+    EXPECT_TRUE(printed.empty()) << "no at the question prints nothing and the take-over stays done";
+    EXPECT_EQ(Verifies(), 1u);
+
+    prompt.ExpectConfirm("无法匹配到以下商品：无名果 \r\n【取消】不打印，【确定】打印").Answer(true);
+    prompt.ExpectConfirm("单据[123]状态[已核销]，是否要打印？\r\n【取消】不打印，【确定】打印").Answer(false);
+    om.RunOrderAction("actPrint");
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(Ledger().Count("print"), 0u);
 }
 
 // --- pick-up marks, reprint, packing ----------------------------------------------------------
