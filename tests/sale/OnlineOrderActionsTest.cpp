@@ -384,6 +384,27 @@ TEST_F(OnlineOrderActionsTest, VerifyDroppedBeforeThePlatformDidItLetsF2VerifyOn
     EXPECT_THAT(printed, ElementsAre("ZXDD_123"));
 }
 
+TEST_F(OnlineOrderActionsTest, VerifySlowerThanTheTimeOutThenF2CompletesWithoutASecondVerify)
+{
+    TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123")}));
+    callers->caller.Update([](services::TJsonCallerSettings &s) { s.ReadTimeout = 150; });
+    TenantFault late{TenantFault::Kind::Delay};
+    late.DelayMs = 600;
+    late.AfterEffect = true;
+    server.PlanFault("verifyOrder", late);
+    // The read right after the time-out still fails, so the acceptance is kept.
+    TenantFault readFails{TenantFault::Kind::ErrorWithCode, 500, "平台维护中"};
+    readFails.AfterCalls = 1;
+    server.PlanFault("getOrder", readFails);
+    prompt.ExpectMessage("订单核销结果未知，请刷新订单确认后再操作！");
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
+    callers->caller.Update([](services::TJsonCallerSettings &s) { s.ReadTimeout = 0; });
+    prompt.ExpectMessage("订单核销成功！");
+    EXPECT_EQ(om.RunOrderAction("actPayment"), 3);
+    EXPECT_EQ(Verifies(), 1u);
+    EXPECT_THAT(printed, ElementsAre("ZXDD_123"));
+}
+
 TEST_F(OnlineOrderActionsTest, VerifyDroppedAndTheReadFailingKeepsTheAcceptanceUntilTheNextF2)
 {
     TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123")}));
