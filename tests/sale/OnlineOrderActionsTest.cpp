@@ -384,46 +384,38 @@ TEST_F(OnlineOrderActionsTest, VerifyDroppedBeforeThePlatformDidItLetsF2VerifyOn
     EXPECT_THAT(printed, ElementsAre("ZXDD_123"));
 }
 
-TEST_F(OnlineOrderActionsTest, VerifySlowerThanTheTimeOutThenF2CompletesWithoutASecondVerify)
+TEST_F(OnlineOrderActionsTest, VerifyLostAndTheReadFailingKeepsTheAcceptanceUntilTheNextF2)
 {
-    TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123")}));
-    callers->caller.Update([](services::TJsonCallerSettings &s) { s.ReadTimeout = 150; });
+    // Done on the platform, then the connection closed; or done, then slower than the time-out.
+    TenantFault dropped{TenantFault::Kind::DropBeforeReply};
     TenantFault late{TenantFault::Kind::Delay};
     late.DelayMs = 600;
-    late.AfterEffect = true;
-    server.PlanFault("verifyOrder", late);
-    // The read right after the time-out still fails, so the acceptance is kept.
-    TenantFault readFails{TenantFault::Kind::ErrorWithCode, 500, "平台维护中"};
-    readFails.AfterCalls = 1;
-    server.PlanFault("getOrder", readFails);
-    prompt.ExpectMessage("订单核销结果未知，请刷新订单确认后再操作！");
-    EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
-    callers->caller.Update([](services::TJsonCallerSettings &s) { s.ReadTimeout = 0; });
-    prompt.ExpectMessage("订单核销成功！");
-    EXPECT_EQ(om.RunOrderAction("actPayment"), 3);
-    EXPECT_EQ(Verifies(), 1u);
-    EXPECT_THAT(printed, ElementsAre("ZXDD_123"));
-}
+    for (TenantFault lost : {dropped, late}) {
+        SCOPED_TRACE(lost.What == TenantFault::Kind::Delay ? "late" : "dropped");
+        screen.reset();
+        printed.clear();
+        TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123")}));
+        callers->caller.Update([](services::TJsonCallerSettings &s) { s.ReadTimeout = 150; });
+        lost.AfterEffect = true;
+        server.PlanFault("verifyOrder", lost);
+        TenantFault readFails{TenantFault::Kind::ErrorWithCode, 500, "平台维护中"};
+        readFails.AfterCalls = 1;
+        server.PlanFault("getOrder", readFails);
+        prompt.ExpectMessage("订单核销结果未知，请刷新订单确认后再操作！");
+        EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
+        EXPECT_EQ(pending.All().size(), 1u);
+        EXPECT_TRUE(printed.empty());
+        callers->caller.Update([](services::TJsonCallerSettings &s) { s.ReadTimeout = 0; });
 
-TEST_F(OnlineOrderActionsTest, VerifyDroppedAndTheReadFailingKeepsTheAcceptanceUntilTheNextF2)
-{
-    TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123")}));
-    TenantFault drop{TenantFault::Kind::DropBeforeReply};
-    drop.AfterEffect = true;
-    server.PlanFault("verifyOrder", drop);
-    TenantFault readFails{TenantFault::Kind::ErrorWithCode, 500, "平台维护中"};
-    readFails.AfterCalls = 1;
-    server.PlanFault("getOrder", readFails);
-    prompt.ExpectMessage("订单核销结果未知，请刷新订单确认后再操作！");
-    EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
-    EXPECT_EQ(pending.All().size(), 1u);
-    EXPECT_TRUE(printed.empty());
-
-    prompt.ExpectMessage("订单核销成功！");
-    EXPECT_EQ(om.RunOrderAction("actPayment"), 3);
-    EXPECT_EQ(Verifies(), 1u) << "the kept acceptance completes from the read, sending nothing again";
-    EXPECT_THAT(printed, ElementsAre("ZXDD_123"));
-    EXPECT_TRUE(pending.All().empty());
+        prompt.ExpectMessage("订单核销成功！");
+        EXPECT_EQ(om.RunOrderAction("actPayment"), 3);
+        EXPECT_EQ(Verifies(), 1u) << "the kept acceptance completes from the read, sending nothing again";
+        EXPECT_THAT(printed, ElementsAre("ZXDD_123"));
+        EXPECT_TRUE(pending.All().empty());
+        // The next case starts from a waiting order and an empty ledger of its own.
+        PutOrders(json::array({ReadyOrder("A1", "123")}));
+        Ledger().Clear();
+    }
 }
 
 TEST_F(OnlineOrderActionsTest, AcceptanceLeftByACrashCompletesWhenTheOrderIsShownVerified)
