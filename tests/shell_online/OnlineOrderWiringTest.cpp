@@ -3,6 +3,7 @@
 // on the host's order caller with the key of the till's settings file, and the tenant server's
 // platform on loopback. A scanned code in the sale screen's input box opens the screen on that
 // order; the main window's reminder opens it on the pending orders.
+#include "calc/CalcSession.h"
 #include "config/AppPaths.h"
 #include "config/LocalSecret.h"
 #include "core/AtomicFile.h"
@@ -24,6 +25,7 @@
 #include "UiTestApp.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
@@ -104,7 +106,15 @@ protected:
         window.Session = &session;
         window.Prompt = &prompt;
         main = std::make_unique<TMainWindowModel>(std::move(window));
-        screens = WireOnlineOrders(*main, {host, &app, &prompt, &customer, nullptr});
+        TOnlineOrderParts parts;
+        parts.Host = host;
+        parts.Context = &app;
+        parts.Prompt = &prompt;
+        parts.CustomerScreen = &customer;
+        parts.PrintReceipt = [this](const model::TPosOrder &order, const sale::online::TOmsReceiptDiscounts &) {
+            printed.push_back(order.OrderNo);
+        };
+        screens = WireOnlineOrders(*main, parts);
     }
 
     ~OnlineOrderWiringTest() override
@@ -140,6 +150,7 @@ protected:
     std::unique_ptr<TSaleFrameAdapter> sale;
     std::unique_ptr<TMainWindowModel> main;
     std::unique_ptr<sale::IBackOfficeScreens> screens;
+    std::vector<std::string> printed;
 };
 
 TEST_F(OnlineOrderWiringTest, AScannedCodeOpensTheScreenOnItsOrder)
@@ -167,6 +178,45 @@ TEST_F(OnlineOrderWiringTest, TheReminderOpensThePendingOrders)
     EXPECT_EQ(number, "N2002");
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(server.JournalOf("getOrder").front().Params[2]["state"], "2");
+}
+
+} // namespace
+} // namespace shell
+
+namespace shell {
+namespace {
+
+TEST_F(OnlineOrderWiringTest, F2TakesAScannedPickupOrderOverAndPrintsItsReceiptOnce)
+{
+    json order = Order("A1", "N1001", 2, 18);
+    order["platform"] = 80;
+    order["deliverable"] = true;
+    order["order_items"] = json::array({{{"id", 1}, {"kiv_item_id", ""}, {"num", 1}, {"title", "苹果"},
+                                         {"refund_status", 4}, {"total_kiv_num", 1}, {"price", 12.5},
+                                         {"total_fee", 12.5}}});
+    server.Tenant(services::rpc::testing::kBook).SetDataSet("omsOrders", json::array({order}));
+    // The receipt order's totals come from the till's calculation, set up as at start-up.
+    calc::SetCalcSession(&app.CalcSession());
+    prompt.ExpectMessage("订单核销成功！");
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+        auto *screen = dynamic_cast<sale::TFrmOMSOnlineOrder *>(QApplication::activeModalWidget());
+        if (!screen)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QApplication::sendEvent(screen, &press);
+        if (screen->isVisible())
+            screen->done(2);
+    });
+    poll->start();
+    sale->Model().MutableView().InputText = "N1001";
+    sale->Model().InputKeyPress(13);
+    EXPECT_EQ(server.Tenant(services::rpc::testing::kBook).Ledger("oms").Count("verify"), 1u);
+    EXPECT_EQ(printed, std::vector<std::string>{"ZXDD_N1001"});
+    calc::SetCalcSession(nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/Logging.h"
 #include "core/TextUtils.h"
 #include "core/prompt/IPrompt.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/json/JsonValueForms.h"
 
 #include <algorithm>
@@ -198,26 +199,38 @@ std::optional<TOnlineOrderList> TOnlineOrderQueries::FindOnlineOrderForPickup(co
     }
 }
 
+std::unique_ptr<TOMSOrderJson> TOnlineOrderQueries::ReadOnlineOrderOrThrow(const std::string &orderId, int platform)
+{
+    TOmsNewQueryJson query = NewQuery();
+    if (LowerAscii(orderId).find("we") != std::string::npos) {
+        query.DisplayOrderId = orderId;
+    } else {
+        query.OrderId = orderId;
+        query.Platform = platform == 58 ? "2" : platform == 75 ? "1" : kAllPlatforms;
+    }
+    query.Page = 1;
+    query.PerPage = 50;
+    TOnlineOrderList found = m_env.Oms->GetOrder(query);
+    if (found.empty())
+        return nullptr;
+    return std::make_unique<TOMSOrderJson>(std::move(found.front()));
+}
+
 std::unique_ptr<TOMSOrderJson> TOnlineOrderQueries::ReadOnlineOrder(const std::string &orderId, int platform)
 {
     try {
-        TOmsNewQueryJson query = NewQuery();
-        if (LowerAscii(orderId).find("we") != std::string::npos) {
-            query.DisplayOrderId = orderId;
-        } else {
-            query.OrderId = orderId;
-            query.Platform = platform == 58 ? "2" : platform == 75 ? "1" : kAllPlatforms;
-        }
-        query.Page = 1;
-        query.PerPage = 50;
-        TOnlineOrderList found = m_env.Oms->GetOrder(query);
-        if (found.empty())
-            return nullptr;
-        return std::make_unique<TOMSOrderJson>(std::move(found.front()));
+        return ReadOnlineOrderOrThrow(orderId, platform);
     } catch (const std::exception &e) {
         Info(e.what());
         return nullptr;
     }
+}
+
+bool TOnlineOrderQueries::Refuse(const std::string &text) const
+{
+    if (m_env.Prompt)
+        m_env.Prompt->message(text);
+    return false;
 }
 
 bool TOnlineOrderQueries::AllowedHere(const TOMSOrderJson &order) const
@@ -246,6 +259,17 @@ bool TOnlineOrderQueries::SwitchToThisBranch(TOMSOrderJson &order)
                                order.Platform,
                                m_env.BranchNum,
                                m_env.UserName ? m_env.UserName() : std::string());
+    } catch (const services::ERpcOutcomeUnknown &e) {
+        // The reply was lost: the order's own store tells whether the switch was made.
+        std::unique_ptr<TOMSOrderJson> read;
+        try {
+            read = ReadOnlineOrderOrThrow(order.Id, order.Platform);
+        } catch (const std::exception &) {
+        }
+        if (!read || read->KivStoreId != m_env.BranchNum) {
+            Info(e.what());
+            return false;
+        }
     } catch (const std::exception &e) {
         Info(e.what());
         return false;
@@ -256,59 +280,57 @@ bool TOnlineOrderQueries::SwitchToThisBranch(TOMSOrderJson &order)
 
 bool TOnlineOrderQueries::AdmitForPickup(TOMSOrderJson &order, bool byNumber)
 {
-    auto refuse = [this](const std::string &text) {
-        if (m_env.Prompt)
-            m_env.Prompt->message(text);
-        return false;
-    };
     if (!AllowedHere(order))
-        return refuse("该活动本店没有参与，不能在本店操作。");
+        return Refuse("该活动本店没有参与，不能在本店操作。");
     if (order.KivStoreId == m_env.BranchNum)
         return true;
     if (order.Status > 18)
-        return refuse(core::Format("当前选择的单据状态为[%s]，不允许操作！", OmsOrderStatusName(order.Status)));
+        return Refuse(core::Format("当前选择的单据状态为[%s]，不允许操作！", OmsOrderStatusName(order.Status)));
     if (order.RefundStatus == 7 || order.RefundStatus == 9 || order.RefundStatus == 14)
-        return refuse(core::Format("当前选择的单据状态为[%s]，不允许操作！", OmsRefundStatusName(order.RefundStatus)));
+        return Refuse(core::Format("当前选择的单据状态为[%s]，不允许操作！", OmsRefundStatusName(order.RefundStatus)));
     if (order.IsOvertimed)
-        return refuse("订单已超期，不允许操作！");
+        return Refuse("订单已超期，不允许操作！");
+    if (!PickupWindowOpen(order, byNumber))
+        return false;
+    return SwitchStoreIfAllowed(order);
+}
+
+bool TOnlineOrderQueries::PickupWindowOpen(const TOMSOrderJson &order, bool byNumber)
+{
     const core::TDateTime today = Today();
     if (AfterDateOf(today, order.VerifyDeadlineTime)) {
         core::LogWarn(core::Format(byNumber ? "订单已过提货期限[%s]" : "单据已过提货期限[%s]",
                                    TimeText(order.VerifyDeadlineTime)));
-        return refuse("当前单据已过提货期限，不允许取货！");
+        return Refuse("当前单据已过提货期限，不允许取货！");
     }
     if (BeforeDateOf(today, order.FetchBeginTime)) {
         core::LogWarn(core::Format("订单未到提货时间[%s]", TimeText(order.FetchBeginTime)));
-        return refuse("订单未到提货时间！");
+        return Refuse("订单未到提货时间！");
     }
     if (AfterDateOf(today, order.FetchEndTime)) {
         core::LogWarn(core::Format(byNumber ? "订单已过提货时间[%s]" : "单据已过提货时间[%s]",
                                    TimeText(order.FetchEndTime)));
-        return refuse("群订单已过提货时间！");
+        return Refuse("群订单已过提货时间！");
     }
+    return true;
+}
+
+bool TOnlineOrderQueries::SwitchStoreIfAllowed(TOMSOrderJson &order)
+{
     if (!m_env.IsTenantBranch || !m_env.IsTenantBranch(order.KivStoreId))
-        return refuse(core::Format("当前单据提货门店编号为[%d]，不允许在本店进行提货。", order.KivStoreId));
+        return Refuse(core::Format("当前单据提货门店编号为[%d]，不允许在本店进行提货。", order.KivStoreId));
     if (SwitchablePlatform(order.Platform))
         return SwitchToThisBranch(order);
-    return refuse("单据不属于当前门店，不允许操作！");
+    return Refuse("单据不属于当前门店，不允许操作！");
 }
 
 bool TOnlineOrderQueries::AdmitRowClick(TOMSOrderJson &order)
 {
-    auto refuse = [this](const std::string &text) {
-        if (m_env.Prompt)
-            m_env.Prompt->message(text);
-        return false;
-    };
     if (order.KivStoreId == m_env.BranchNum)
         return true;
     if (!AllowedHere(order))
-        return refuse("该活动本店没有参与，不能在本店核销。");
-    if (!m_env.IsTenantBranch || !m_env.IsTenantBranch(order.KivStoreId))
-        return refuse(core::Format("当前单据提货门店编号为[%d]，不允许在本店进行提货。", order.KivStoreId));
-    if (SwitchablePlatform(order.Platform))
-        return SwitchToThisBranch(order);
-    return refuse("单据不属于当前门店，不允许操作！");
+        return Refuse("该活动本店没有参与，不能在本店核销。");
+    return SwitchStoreIfAllowed(order);
 }
 
 } // namespace sale::online

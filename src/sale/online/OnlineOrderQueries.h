@@ -78,6 +78,15 @@ public:
     std::optional<TOnlineOrderList> FindOnlineOrderForPickup(const std::string &code);
     //! One order by its id; null when none is found or on a failure (shown in a box "提示").
     std::unique_ptr<TOMSOrderJson> ReadOnlineOrder(const std::string &orderId, int platform);
+    //! The same read without a box: null when none is found, raises on a failure.
+    std::unique_ptr<TOMSOrderJson> ReadOnlineOrderOrThrow(const std::string &orderId, int platform);
+    //! The allowed-branch test of a take-over.
+    bool AllowedAtThisBranch(const TOMSOrderJson &order) const { return AllowedHere(order); }
+    //! The deadline and pick-up window checks (logged, refusals shown).
+    bool PickupWindowOpen(const TOMSOrderJson &order, bool byNumber);
+    //! An order of another shop: the known-branch and platform checks and the store switch;
+    //! true when the order is (now) this branch's.
+    bool SwitchStoreIfAllowed(TOMSOrderJson &order);
 
     //! The pick-up admission checks on one order, the store switch included (the order's store
     //! becomes this branch). byNumber: the look-up by number, which logs "订单..." texts.
@@ -94,6 +103,8 @@ public:
 
 private:
     void Info(const std::string &text) const;
+    //! Shows the refusal; false.
+    bool Refuse(const std::string &text) const;
     bool AllowedHere(const TOMSOrderJson &order) const;
 
     TOnlineOrderEnv m_env;

@@ -516,10 +516,12 @@ bool TOnlineOrderScreenModel::ShowOrder(const std::string &id, int platform)
             m_env.CustomerScreen->CustomerScreenShowOrder(nullptr, false, 0);
         QrShown = false;
     }
+    if (m_env.OrderShown)
+        m_env.OrderShown(*this);
     return true;
 }
 
-void TOnlineOrderScreenModel::ShowPayQr(double difference)
+bool TOnlineOrderScreenModel::ShowPayQr(double difference)
 {
     const std::filesystem::path file = m_env.ProgramDir / kOnlineOrderQrFile;
     std::error_code ignored;
@@ -537,11 +539,12 @@ void TOnlineOrderScreenModel::ShowPayQr(double difference)
         if (m_env.CustomerScreen)
             m_env.CustomerScreen->CustomerScreenShowOrder(nullptr, false, 0);
         QrShown = false;
-        return;
+        return false;
     }
     if (m_env.CustomerScreen)
         m_env.CustomerScreen->CustomerScreenShowSupplementCode(file.string(), difference);
     QrShown = true;
+    return true;
 }
 
 void TOnlineOrderScreenModel::FillItemGrid()

@@ -132,6 +132,8 @@ struct TOnlineOrderScreenEnv
     //! "actCalc", "actCalc1", "actPack", "actMoreRefound"); null: the action's name and the
     //! not-built text. Returns the screen's close result (0: stays open).
     std::function<int(TOnlineOrderScreenModel &model, const std::string &action)> OrderAction;
+    //! Called after every showing of an order (a take-over whose answer was lost completes).
+    std::function<void(TOnlineOrderScreenModel &model)> OrderShown;
 };
 
 class TOnlineOrderScreenModel
@@ -151,6 +153,8 @@ public:
     bool NotPresaleOnly = false;
     std::string PickerName;
     std::string PickerPhone;
+    //! The item grid's selected row (the weighing's item).
+    int SelectedItemRow = 0;
     //! The shown list and the lists of the tabs.
     TOnlineOrderList Shown;
     std::array<TOnlineOrderList, 5> TabLists;
@@ -188,12 +192,13 @@ public:
     void FillOrderList();
     void FillItemGrid();
     void ClearOrderView();
+    //! The pay code of the shown order's difference on the customer screen; true when shown.
+    bool ShowPayQr(double difference);
 
 private:
     void LoadPendingOrders();
     void RunTab(int tab);
     std::string DocumentText(const TOMSOrderJson &order) const;
-    void ShowPayQr(double difference);
     void Info(const std::string &text);
     void ApplySavedColumns();
 

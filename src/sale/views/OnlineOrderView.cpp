@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -180,6 +181,22 @@ TFrmOMSOnlineOrder::TFrmOMSOnlineOrder(online::TOnlineOrderScreenModel &model, Q
     m_items->verticalHeader()->hide();
     m_items->setItemDelegate(new TOnlineMarkupDelegate(m_items));
     right->addWidget(m_items, 1);
+    // A tick of the cashier marks the item as picked up; the model draws the tick again.
+    connect(m_items, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
+        if (m_fillingItems || !cell || cell->column() != 0 || !(cell->flags() & Qt::ItemIsUserCheckable))
+            return;
+        const int row = cell->row();
+        QTimer::singleShot(0, this, [this, row] { RunAction("tick:" + std::to_string(row)); });
+    });
+    // The weighing takes the selected item row; a click in "数量" types its quantity.
+    connect(m_items, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
+        if (!m_fillingItems && row >= 0)
+            m_model.SelectedItemRow = row;
+    });
+    connect(m_items, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == 3)
+            RunAction("quantity:" + std::to_string(row));
+    });
     body->addLayout(right, 1);
 
     // Bottom: the input box and the buttons.
@@ -334,6 +351,7 @@ void TFrmOMSOnlineOrder::FillHeader()
 void TFrmOMSOnlineOrder::FillItems()
 {
     const auto &rows = m_model.ItemRows;
+    m_fillingItems = true;
     m_items->clearContents();
     m_items->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
@@ -352,6 +370,7 @@ void TFrmOMSOnlineOrder::FillItems()
             m_items->setItem(r, c, cell);
         }
     }
+    m_fillingItems = false;
 }
 
 void TFrmOMSOnlineOrder::ClickTab(int tab)

@@ -72,6 +72,8 @@ private:
     std::map<std::string, QLineEdit *> m_fields;
     std::map<std::string, QPushButton *> m_buttons;
     std::unique_ptr<ui::ImeWatcher> m_ime;
+    //! The item grid is being filled: its tick changes are not the cashier's.
+    bool m_fillingItems = false;
     bool m_shown = false;
 };
 

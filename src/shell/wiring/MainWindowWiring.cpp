@@ -435,7 +435,13 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             ShowUnreadMessagesOfUser(ports);
         });
     }
-    p.onlineOrders = WireOnlineOrders(*p.model, {host, &context, steps.Prompt, &steps.CustomerScreen(), p.timers.get()});
+    TOnlineOrderParts onlineParts;
+    onlineParts.Host = host;
+    onlineParts.Context = &context;
+    onlineParts.Prompt = steps.Prompt;
+    onlineParts.CustomerScreen = &steps.CustomerScreen();
+    onlineParts.Timers = p.timers.get();
+    p.onlineOrders = WireOnlineOrders(*p.model, onlineParts);
 
     TPostLoginEnv start;
     start.Window = p.model.get();

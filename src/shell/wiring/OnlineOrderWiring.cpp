@@ -5,18 +5,26 @@
 #include "config/TenantLists.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
+#include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "paramdocs/retail/TouchFormStyleXMLSerializable.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/documents/PendingDocumentStore.h"
 #include "params/items/ItemLookup.h"
+#include "params/items/ItemPrices.h"
 #include "params/items/ItemRules.h"
 #include "params/layout/TouchLayout.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
 #include "params/session/Guards.h"
 #include "params/session/SessionState.h"
+#include "platform/MachineIdentity.h"
 #include "platform/SettingsFile.h"
 #include "platform/fetch/UrlDownloads.h"
+#include "reports/receipt/ReceiptPrinting.h"
+#include "sale/online/OmsCompletionWait.h"
+#include "sale/online/OmsOrderActions.h"
+#include "sale/views/OmsCompletionWaitView.h"
 #include "sale/views/OnlineOrderView.h"
 #include "services/oms/OMSRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
@@ -26,6 +34,9 @@
 #include "shell/MainTimers.h"
 #include "shell/MainWindowModel.h"
 #include "shell/SaleFrameAdapter.h"
+#include "ui/QtScheduler.h"
+
+#include <QObject>
 
 #include <memory>
 #include <optional>
@@ -50,11 +61,103 @@ std::string OmsSigningKey(TAppContext &context)
     }
 }
 
-//! The screen's parts over the program; `oms` and `queries` live as long as the screen.
-sale::online::TOnlineOrderScreenEnv ScreenEnv(const TOnlineOrderParts &parts,
-                                              std::unique_ptr<services::oms::IOMSRpcService> &oms,
-                                              std::unique_ptr<sale::online::TOnlineOrderQueries> &queries)
+//! What lives as long as one showing of the screen.
+struct TScreenParts
 {
+    std::unique_ptr<services::oms::IOMSRpcService> Oms;
+    std::unique_ptr<sale::online::TOnlineOrderQueries> Queries;
+    std::unique_ptr<params::PendingDocumentStore> Pending;
+    std::unique_ptr<sale::online::TOmsOrderActions> Actions;
+};
+
+//! The order actions over the program: the receipt through the receipt printing, the
+//! salesperson list of the sale screen's dialogs, the pending acceptances beside the program.
+std::unique_ptr<sale::online::TOmsOrderActions> OrderActions(const TOnlineOrderParts &parts, TScreenParts &screen)
+{
+    TAppContext &context = *parts.Context;
+    params::TSessionState &session = context.Session();
+    static const core::SystemClock clock;
+    screen.Pending = std::make_unique<params::PendingDocumentStore>(context.Paths(), clock);
+    sale::online::TOmsActionsEnv env;
+    env.Queries = screen.Queries.get();
+    env.Prompt = parts.Prompt;
+    env.Pending = screen.Pending.get();
+    THostServices *host = parts.Host;
+    env.Till = [&session, host] {
+        sale::online::TOmsReceiptTill till;
+        till.BookCode = session.Book;
+        till.BranchNum = session.Branch;
+        till.StorehouseNum = host->GetStorehouseNum();
+        const auto user = session.ActiveUser();
+        till.UserName = user ? user->AppUserName : std::string();
+        try {
+            if (const auto sale = params::GetPosSaleParam())
+                till.OperatorAsDefaultSaleman = sale->OperatorAsDefaultSaleman;
+        } catch (const std::exception &e) {
+            core::LogWarn(std::string("销售参数读取失败：") + e.what());
+        }
+        till.Shift = session.ActiveShift();
+        till.MachineId = platform::MachineId();
+        till.Now = clock.Now();
+        till.FindItem = [](int itemNum) -> std::shared_ptr<const model::TPosItem> {
+            return params::FindPosItemByNum(itemNum);
+        };
+        return till;
+    };
+    env.PrintReceipt = parts.PrintReceipt;
+    if (!env.PrintReceipt)
+        env.PrintReceipt = [](const model::TPosOrder &order, const sale::online::TOmsReceiptDiscounts &discounts) {
+            reports::PrintOmsOrderReceipt(&order, discounts);
+        };
+    sale::ISaleDialogs *dialogs = parts.Dialogs;
+    env.SelectWaiter = [&session, dialogs]() -> std::optional<sale::online::TOmsPicker> {
+        params::TCachedLists *lists = session.CachedLists();
+        const auto salesmen = lists ? lists->GetBranchSalesmen() : params::TRecordView<model::TEmployee>{};
+        const model::TEmployee *chosen = dialogs ? dialogs->SelectWaiter(salesmen.Items) : nullptr;
+        if (!chosen)
+            return std::nullopt;
+        return sale::online::TOmsPicker{chosen->EmployeeName, chosen->EmployeeLinkTel};
+    };
+    env.CheckOnline = [host, prompt = parts.Prompt] { return params::CheckOnlineState(*host, *prompt); };
+    if (const auto user = session.ActiveUser()) {
+        env.UserName = user->AppUserName;
+        env.UserPhone = user->AppUserPhone;
+    }
+    try {
+        if (const auto sale = params::GetPosSaleParam()) {
+            env.FetchOrderOnlyScanConsume = sale->FetchOrderOnlyScanConsume;
+            env.PosFetchOrderCheckPickOperator = sale->PosFetchOrderCheckPickOperator;
+            env.ShowPrintTips = sale->ShowPrintTips;
+            env.OnlineOrderTesvarAddItemWeightFlag = sale->OnlineOrderTesvarAddItemWeightFlag;
+        }
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("销售参数读取失败：") + e.what());
+    }
+    env.AnyCardTypeTenant = session.TenantLists().Contains(config::tenantlist::AnyCardType, session.Book);
+    env.Now = [] { return clock.Now(); };
+    env.ReadScaleWeight = [dialogs](double price) -> std::optional<double> {
+        return dialogs ? dialogs->ReadScaleWeight(price) : std::nullopt;
+    };
+    env.LevelPrice = [](const model::TPosItem &item) { return params::GetItemLevelPrice(item, 1, 0); };
+    env.UnitName = [](const model::TPosItem &item) { return params::GetItemUnitName(item); };
+    sale::online::TOnlineOrderQueries *queries = screen.Queries.get();
+    env.WaitComplete = [queries, prompt = parts.Prompt](const std::string &text, const std::string &number) {
+        // The wait's timers live as long as the wait.
+        QObject owner;
+        ui::QtScheduler scheduler(&owner);
+        return sale::online::WaitOnlineOrderComplete(*queries, prompt, scheduler, text, number,
+                                                     [](sale::online::TOmsCompletionWaitModel &model) {
+                                                         return sale::RunOmsCompletionWait(model);
+                                                     });
+    };
+    return std::make_unique<sale::online::TOmsOrderActions>(std::move(env));
+}
+
+//! The screen's parts over the program; they live in `screen` as long as the screen.
+sale::online::TOnlineOrderScreenEnv ScreenEnv(const TOnlineOrderParts &parts, TScreenParts &screen)
+{
+    std::unique_ptr<services::oms::IOMSRpcService> &oms = screen.Oms;
+    std::unique_ptr<sale::online::TOnlineOrderQueries> &queries = screen.Queries;
     TAppContext &context = *parts.Context;
     params::TSessionState &session = context.Session();
     const std::shared_ptr<const config::TConfig> config = context.Config();
@@ -159,6 +262,12 @@ sale::online::TOnlineOrderScreenEnv ScreenEnv(const TOnlineOrderParts &parts,
         resource.BranchResourceParam = paramdocs::TTouchFormStyleXMLSerializable::Serialize(style);
         services::CoRetailPosRpcService::Create()->SaveBranchResource(resource);
     };
+    screen.Actions = OrderActions(parts, screen);
+    sale::online::TOmsOrderActions *actions = screen.Actions.get();
+    env.OrderAction = [actions](sale::online::TOnlineOrderScreenModel &model, const std::string &action) {
+        return actions->Run(model, action);
+    };
+    env.OrderShown = [actions](sale::online::TOnlineOrderScreenModel &model) { actions->OrderShown(model); };
     return env;
 }
 
@@ -193,6 +302,10 @@ public:
     {
         return OpenOnlineOrderScreenByCode(m_parts, code);
     }
+    bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) override
+    {
+        return Before().ShowElementPriceAdjustment(order);
+    }
 
 private:
     sale::IBackOfficeScreens &Before() { return m_before ? *m_before : m_notBuilt; }
@@ -206,19 +319,17 @@ private:
 
 bool OpenOnlineOrderScreen(const TOnlineOrderParts &parts, bool loadPending)
 {
-    std::unique_ptr<services::oms::IOMSRpcService> oms;
-    std::unique_ptr<sale::online::TOnlineOrderQueries> queries;
-    return sale::online::OpenOnlineOrders(ScreenEnv(parts, oms, queries), loadPending, RunScreen);
+    TScreenParts screen;
+    return sale::online::OpenOnlineOrders(ScreenEnv(parts, screen), loadPending, RunScreen);
 }
 
 bool OpenOnlineOrderScreenByCode(const TOnlineOrderParts &parts, const std::string &code)
 {
-    std::unique_ptr<services::oms::IOMSRpcService> oms;
-    std::unique_ptr<sale::online::TOnlineOrderQueries> queries;
+    TScreenParts screen;
     THostServices *host = parts.Host;
     core::IPrompt *prompt = parts.Prompt;
     return sale::online::OpenOnlineOrderByCode(
-        ScreenEnv(parts, oms, queries),
+        ScreenEnv(parts, screen),
         code,
         [host, prompt] { return params::CheckOnlineState(*host, *prompt); },
         RunScreen);
@@ -232,7 +343,10 @@ std::unique_ptr<sale::IBackOfficeScreens> WireOnlineOrders(TMainWindowModel &win
     if (!sale)
         return nullptr;
     sale::TSaleEnv &env = sale->Model().Env();
-    auto screens = std::make_unique<TOnlineOrderBackOffice>(env.BackOffice, parts);
+    TOnlineOrderParts withDialogs = parts;
+    if (!withDialogs.Dialogs)
+        withDialogs.Dialogs = env.Dialogs;
+    auto screens = std::make_unique<TOnlineOrderBackOffice>(env.BackOffice, withDialogs);
     env.BackOffice = screens.get();
     return screens;
 }

@@ -7,7 +7,10 @@
 #pragma once
 
 #include "sale/SalePorts.h"
+#include "sale/online/OmsReceiptOrder.h"
 #include "sale/online/OnlineOrderScreenModel.h"
+
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -34,6 +37,10 @@ struct TOnlineOrderParts
     core::IPrompt *Prompt = nullptr;
     platform::display::ICustomerScreenOperations *CustomerScreen = nullptr;
     TMainTimers *Timers = nullptr;
+    //! The sale screen's dialogs (the salesperson list); null: none to choose from.
+    sale::ISaleDialogs *Dialogs = nullptr;
+    //! Prints an online order's receipt; null: the receipt printing of the till.
+    std::function<void(const model::TPosOrder &order, const sale::online::TOmsReceiptDiscounts &discounts)> PrintReceipt;
 };
 
 //! "订单聚合" from the button (false) or the reminder (true).
