@@ -302,10 +302,6 @@ public:
     {
         return OpenOnlineOrderScreenByCode(m_parts, code);
     }
-    bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) override
-    {
-        return Before().ShowElementPriceAdjustment(order);
-    }
 
 private:
     sale::IBackOfficeScreens &Before() { return m_before ? *m_before : m_notBuilt; }
