@@ -1,6 +1,7 @@
 #include "cards/deposit/CardDepositExecutor.h"
 
 #include "cards/common/DepositPaymentTypes.h"
+#include "cards/common/OnlineFeePayment.h"
 #include "cards/debit/CardDebitModel.h"
 #include "cards/deposit/CardDepositModel.h"
 #include "cards/ports/ICardDrawer.h"
@@ -19,10 +20,12 @@
 #include "params/members/StoredValueSave.h"
 #include "params/payment/AllpayParam.h"
 #include "params/payment/PaymentTypes.h"
+#include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
 #include "platform/Sleeper.h"
+#include "services/json/member/OptionalDepositJson.h"
 
 #include <cmath>
 
@@ -60,6 +63,8 @@ private:
     bool BankCard();
     bool RuralTerminal();
     bool ChulianTerminal();
+    bool OnlinePayment();
+    void KeepTemporaryDeposit();
     bool TakesPayment(const char *reverse, const char *zero);
     bool PayAtTerminal(const std::string &channel, const std::function<bool(std::string &trace, std::string &error)> &pay);
     bool Number();
@@ -239,6 +244,114 @@ bool DepositRun::ChulianTerminal()
     });
 }
 
+//! A failed online payment: the deposit is kept as a temporary deposit with its gift, so that
+//! a payment the customer made after all can be found again; the screen may pay anew.
+void DepositRun::KeepTemporaryDeposit()
+{
+    deposit->DepositPresentNo = presentCode;
+    deposit->CustomerId = s.CustomerId();
+    if (gift)
+        deposit->DepositGiftedJson = services::json::TOptionalDepositApplyJson::ToJson(*gift, true).dump();
+    if (p.SaveTmpDeposit) {
+        try {
+            p.SaveTmpDeposit(*deposit);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("保存临时存款失败：") + e.what() + ";单号:" + deposit->DepositFid);
+        }
+    }
+    s.SelectPaymentType(deposittype::Online);
+    deposit->DepositFid.clear();
+}
+
+//! The customer's pay code, the payment worker and its wait; an unknown outcome is confirmed
+//! only through the channel's appeal.
+bool DepositRun::OnlinePayment()
+{
+    if (!TakesPayment("线上支付交易不允许反存款！", "0元账单，无需线上支付！"))
+        return false;
+    s.SetAmountsEnabled(false);
+    TOnlineFeeParts parts;
+    parts.Payments = p.OnlinePayments;
+    parts.Prompt = p.Prompt;
+    parts.Scheduler = p.Scheduler;
+    parts.Dispatcher = p.Dispatcher;
+    parts.RunUntil = p.RunUntil;
+    if (!p.OnlinePayments || !p.Scheduler) {
+        prompt.message(deposit->DepositPaymentTypeName + "接口尚未实现！");
+        return false;
+    }
+    OnlineFeePayment fee(parts);
+    if (!fee.AskPayCode(deposit->DepositCash))
+        return false;
+    deposit->DepositPaymentTypeName = fee.PayTypeName();
+    std::unique_ptr<model::TPosOrder> order;
+    try {
+        order = params::BuildCardDepositPayOrder(params::TillPseudoOrderContext(), *deposit, fee.Code(),
+                                                 fee.BankReference(), "");
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成存款支付单失败：") + e.what());
+        prompt.message(core::Format("在线卡存款支付失败[%s]", e.what()));
+        return false;
+    }
+    deposit->DepositPayNo = order->OrderNo;
+    Mark(params::TCardOpStage::Intent);
+    // an answer after the wait: the customer paid after all, the journal posts it at the next opening
+    std::shared_ptr<model::TCardDeposit> held = CopyDeposit(*deposit);
+    held->DepositPresentNo = presentCode;
+    held->CustomerId = s.CustomerId();
+    const params::TCardOpJournal *journal = p.Journal;
+    auto late = [held, journal](const TCardOnlinePayAnswer &answer) {
+        if (!answer.Paid)
+            return;
+        core::LogError("在线卡存款支付结果迟到，已支付:" + held->DepositFid + ";支付单号:" + held->DepositPayNo);
+        if (!journal)
+            return;
+        held->ChannelTransactionNo = answer.TransactionNo;
+        if (answer.HasReceived)
+            held->DepositCash = answer.Received;
+        params::TCardOpEntry paidLate;
+        paidLate.Kind = params::cardop::kDeposit;
+        paidLate.DocumentNum = held->DepositFid;
+        paidLate.CardUserNum = held->DepositCustNum;
+        paidLate.Stage = params::TCardOpStage::Paid;
+        paidLate.Records.push_back(params::WithoutSecrets(*held));
+        try {
+            journal->Write(paidLate);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("卡操作日志写入失败：") + e.what());
+        }
+    };
+    const TOnlineFeeResult paid = fee.Pay(std::move(order), deposit->DepositOperator, late);
+    if (!paid.Paid) {
+        KeepTemporaryDeposit();
+        return false;
+    }
+    if (paid.Confirmed) {
+        core::LogInfo(core::Format("存款单据号[%s]收银确认为支付成功。", deposit->DepositFid));
+        deposit->DepositMemo = "由收银员确认为支付成功";
+        if (p.WritePayAdjustLog)
+            p.WritePayAdjustLog("收银员确认调整为支付成功", deposit->DepositPayNo, deposit->DepositCash);
+    }
+    if (paid.HasReceived) {
+        if (std::fabs(deposit->DepositCash - paid.Received) > kDepositTolerance)
+            core::LogWarn(core::Format("在线卡存款付款金额[%f][%f] 在线付款金额[%f]", deposit->DepositCash, s.Payment(),
+                                       paid.Received));
+        if (std::fabs(deposit->DepositMoney - paid.Received) > kDepositTolerance)
+            core::LogWarn(core::Format("在线卡存款存款金额[%f][%f] 在线付款金额[%f]", deposit->DepositMoney,
+                                       s.Credited(), paid.Received));
+        if (const auto parameter = params::GetCardParameter(); parameter && parameter->IsDepositModify
+                                                               && std::fabs(deposit->DepositCash - deposit->DepositMoney)
+                                                                      > kDepositTolerance)
+            core::LogWarn(core::Format("After 卡存款存款金额[%f] 付款金额[%f]不一致", deposit->DepositMoney,
+                                       deposit->DepositCash));
+        deposit->DepositCash = paid.Received;
+    }
+    deposit->DepositPaymentTypeName = paid.PayTypeName;
+    if (!paid.TransactionNo.empty())
+        deposit->ChannelTransactionNo = paid.TransactionNo;
+    return true;
+}
+
 bool DepositRun::Channel()
 {
     const std::string type = deposit->DepositPaymentTypeName;
@@ -248,7 +361,9 @@ bool DepositRun::Channel()
         return RuralTerminal();
     if (type == "触联预付卡支付" || type == "触联一卡通支付")
         return ChulianTerminal();
-    if (type == deposittype::Online || core::IsOnlinePaymentType(type) || type == deposittype::StoredValueCoupon
+    if (type == deposittype::Online || core::IsOnlinePaymentType(type))
+        return OnlinePayment();
+    if (type == deposittype::StoredValueCoupon
         || type == deposittype::PlatformCoupon || type.rfind("触联", 0) == 0 || type.rfind("农信", 0) == 0) {
         // these channels are not on this till yet: no money is taken
         prompt.message(type + "接口尚未实现！");

@@ -25,6 +25,8 @@
 
 namespace core {
 class IClock;
+class IDispatcher;
+class IScheduler;
 class IPrompt;
 } // namespace core
 namespace platform {
@@ -37,6 +39,7 @@ class TCardOpJournal;
 namespace cards {
 
 class ICardDrawer;
+class ICardOnlinePayments;
 class ICardPaymentChannels;
 class IPosClientPicker;
 class CardDepositModel;
@@ -56,6 +59,14 @@ struct CardDepositParts
     ICardDrawer *Drawer = nullptr;
     //! Null: the terminals are not there (bank-card deposits are refused).
     ICardPaymentChannels *Channels = nullptr;
+    //! Null: online payments are not there ("线上结算" is refused).
+    ICardOnlinePayments *OnlinePayments = nullptr;
+    //! The online payment's one-second ticks.
+    core::IScheduler *Scheduler = nullptr;
+    //! Hands the payment worker's answer to the screen's thread.
+    core::IDispatcher *Dispatcher = nullptr;
+    //! Lets the screen's events run until `done` holds, while an online payment is awaited.
+    std::function<void(const std::function<bool()> &done)> RunUntil;
     //! Null: no "签单".
     IPosClientPicker *ClientPicker = nullptr;
     //! PosConfig's bank integration ("MisAllinPay").
@@ -116,6 +127,8 @@ struct CardDepositParts
     std::function<void(const model::TCardDeposit &deposit)> WriteIssueUserLog;
     std::function<void(const std::string &printedNum, const std::string &fid, double credited, double computed)>
         WriteDepositChangeLog;
+    //! The operation log of a payment the cashier confirmed after the appeal ("支付结果调整").
+    std::function<void(const std::string &memo, const std::string &orderNo, double money)> WritePayAdjustLog;
     DepositCheckParts Checks;
 
     //! Shows the prepared screen and answers its modal result (1 OK, 2 cancel).
