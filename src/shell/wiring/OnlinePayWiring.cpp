@@ -157,4 +157,100 @@ bool TTillShiftIncomePayment::Start(const model::TPosOrder &order,
     }
 }
 
+TTillCardOnlinePayments::TTillCardOnlinePayments(std::function<checkout::ICheckoutEntry *()> entry,
+                                                 OnlinePayServicesMaker services,
+                                                 core::IDispatcher &dispatcher,
+                                                 std::atomic<bool> *aggregatedPayInitialised,
+                                                 Box box)
+    : m_entry(std::move(entry))
+    , m_services(std::move(services))
+    , m_dispatcher(dispatcher)
+    , m_initialised(aggregatedPayInitialised)
+    , m_box(std::move(box))
+{}
+
+TTillCardOnlinePayments::~TTillCardOnlinePayments() = default;
+
+std::optional<cards::TCardOnlinePayCode> TTillCardOnlinePayments::InputOnlinePayCode(double amount)
+{
+    checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+    if (entry == nullptr)
+        return std::nullopt;
+    cards::TCardOnlinePayCode code;
+    if (!entry->InputOnlinePayCode(code.Code, code.PayTypeName, true, PaymentBoxConfigured(), amount))
+        return std::nullopt;
+    return code;
+}
+
+bool TTillCardOnlinePayments::PaymentBoxConfigured()
+{
+    return m_box.Configured && m_box.Configured();
+}
+
+void TTillCardOnlinePayments::ClosePaymentBoxPages()
+{
+    if (m_box.CloseAllPages)
+        m_box.CloseAllPages();
+}
+
+std::string TTillCardOnlinePayments::PaymentMode()
+{
+    const params::TOnlinePayServices services = m_services();
+    return services.AlipayType ? services.AlipayType() : std::string();
+}
+
+bool TTillCardOnlinePayments::CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName)
+{
+    checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+    return entry != nullptr && entry->CreateCustomerScanCode(order, payTypeName);
+}
+
+bool TTillCardOnlinePayments::PayPseudoOrderOnline(const model::TPosOrder &order,
+                                                   const std::string &payTypeName,
+                                                   std::function<void(cards::TCardOnlinePayAnswer)> done,
+                                                   std::string &error)
+{
+    try {
+        const params::TOnlinePayServices services = m_services();
+        if (!m_worker)
+            m_worker = std::make_unique<checkout::OnlinePaymentWorker>(services, m_dispatcher, m_initialised);
+        checkout::TOnlinePayRequest request;
+        request.Order.reset(static_cast<model::TPosOrder *>(order.Clone().release()));
+        request.PayTypeName = payTypeName;
+        request.Mode = services.AlipayType ? services.AlipayType() : std::string();
+        m_worker->StartUnposted(std::move(request), [done = std::move(done)](checkout::TOnlinePayResult result) {
+            cards::TCardOnlinePayAnswer answer;
+            answer.Paid = result.Success();
+            answer.Code = result.Code;
+            answer.Message = result.Message;
+            answer.TransactionNo = result.TransactionNo;
+            if (result.Order && result.Order->GetPaymentArray()->Count() > 0) {
+                const model::TPayment *first = result.Order->GetPaymentArray()->GetItems(0);
+                answer.HasReceived = true;
+                answer.Received = first->PaymentReceiptMoney;
+                answer.PayBy = first->PaymentPayBy;
+                if (!first->PaymentUuid.empty())
+                    answer.TransactionNo = first->PaymentUuid;
+            }
+            done(std::move(answer));
+        });
+        return true;
+    } catch (const std::exception &e) {
+        error = e.what();
+        return false;
+    }
+}
+
+cards::TCardOnlinePayAppeal TTillCardOnlinePayments::QueryOnlinePayAppeal(const std::string &payNo,
+                                                                         const std::string &operatorName)
+{
+    const checkout::OnlinePayAppealAnswer found = TTillOnlinePayAppeal(m_services).QueryOnlinePayAppeal(payNo, operatorName);
+    cards::TCardOnlinePayAppeal appeal;
+    appeal.Error = found.Error;
+    appeal.Channel = found.Channel;
+    appeal.TransactionNo = found.TransactionNo;
+    appeal.Received = found.ReceivedMoney;
+    return appeal;
+}
+
 } // namespace shell
