@@ -17,6 +17,7 @@
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "localdb/cards/LocalCardDepositService.h"
+#include "localdb/coupons/LocalTicketSendService.h"
 #include "support/DeviceFakes.h"
 #include "support/SimulatedSmartCard.h"
 #include "services/cards.h"
@@ -566,6 +567,124 @@ TEST_F(OnlineDepositTest, ACancelledPayCodeClosesTheBoxPagesAndTakesNothing)
     EXPECT_EQ(payments.boxClosed, 1);
     EXPECT_TRUE(payments.starts.empty());
     EXPECT_EQ(TmpDeposits(), 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+//! The exchange of part of a card's balance for a stored-value coupon, on a magnetic card of
+//! balance 100 with 20 of presents.
+class BalanceToCouponTest : public CardDepositFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDepositFlowTest::SetUp();
+        auto card = MakeCard(102, 100, 20);
+        card->CardUserDepositCount = 3;
+        ServeCard(model::CloneOf(*card));
+        nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
+        fakecenter::cards::AddCard(Tenant(), served, 100);
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+        };
+        resolving.TicketSends = [this]() -> std::shared_ptr<services::ITicketSendService> {
+            return std::make_shared<localdb::TLocalTicketSendService>(pool.get());
+        };
+        params::RegisterCardOpResolvers(resolving);
+    }
+    void PutExchangeCouponType()
+    {
+        auto types = std::make_unique<model::TTicketParamArray>();
+        model::TTicketParam *type = types->Add();
+        type->TicketName = "POS卡余额兑换券";
+        type->TicketCategory = "会员卡储值券";
+        PutList(params::cachekey::TicketParams, std::move(types));
+    }
+    int Exchange(double amount)
+    {
+        cards::CardDepositParts parts = DepositParts();
+        parts.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
+        parts.InputAmount = [&](const std::string &caption, double maximum) -> std::optional<double> {
+            asked.push_back(caption + "|" + core::Format("%.2f", maximum));
+            return amount;
+        };
+        parts.BuildBalanceCouponSend = [](const model::TCardDeposit &exchange, const model::TTicketParam &type,
+                                          const std::string &, const std::string &, double salePrice,
+                                          std::string &number) {
+            auto send = std::make_unique<model::TTicketSend>();
+            model::TTicketSendDetail *coupon = send->GetTicketSendDetailList()->Add();
+            number = "Q0001";
+            coupon->TicketSendDetailPrintNum = number;
+            coupon->TicketSendDetailType = type.TicketName;
+            coupon->TicketSendDetailValue = -exchange.DepositMoney;
+            coupon->TicketSendDetailSalePrice = salePrice;
+            return send;
+        };
+        parts.SaveCouponSend = [this](const model::TTicketSend &send) {
+            if (couponSaveFailures-- > 0)
+                throw std::runtime_error("lock conflict");
+            saved.push_back(core::Format("%.2f", send.PeekTicketSendDetailList()->GetItems(0)->TicketSendDetailSalePrice));
+        };
+        parts.RunScreen = [&](cards::CardDepositModel &screen) {
+            EXPECT_DOUBLE_EQ(screen.PresentBalance(), 20);
+            screen.KeyClick(cards::depositkey::ToCoupon);
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        return cards::ShowCardDepositForm("6200000102", "", 102, cards::kMediumMagnetic, parts);
+    }
+
+    std::vector<std::string> asked;
+    std::vector<std::string> saved;
+    int couponSaveFailures = 0;
+};
+
+TEST_F(BalanceToCouponTest, TheExchangeDebitsTheCardOnceAndIssuesTheCouponOfThePrincipal)
+{
+    PutExchangeCouponType();
+    couponSaveFailures = 1;
+    prompt.ExpectConfirm("兑换充值券将会把兑换余额[50.00]为会员卡充值券，确定要兑换？").Answer(true);
+    EXPECT_EQ(Exchange(50), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(asked, (std::vector<std::string>{"请输入兑换金额|100.00"}));
+    EXPECT_EQ(saved, (std::vector<std::string>{"40.00"})) << "a failed save of the coupon is tried once more";
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 102), 50);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_money = -50 AND deposit_cash = -40"
+                     " AND deposit_type = '反存款' AND deposit_payment_type_name = '会员卡储值券'"
+                     " AND deposit_memo = '储值券[Q0001]'"),
+              1);
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(BalanceToCouponTest, WithoutTheExchangeCouponTypeNothingIsAsked)
+{
+    prompt.ExpectMessage("当前门店未找到有效的【POS卡余额兑换券】消费券类型！");
+    EXPECT_EQ(Exchange(50), 2);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(BalanceToCouponTest, ACouponThatCannotBeStoredKeepsTheExchangeInTheJournal)
+{
+    PutExchangeCouponType();
+    couponSaveFailures = 2;
+    prompt.ExpectConfirm("兑换充值券将会把兑换余额[30.00]为会员卡充值券，确定要兑换？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox, "充值券保存错误：lock conflict").WithCaption("提示");
+    EXPECT_EQ(Exchange(30), 2);
+    EXPECT_TRUE(saved.empty());
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u) << "the card is debited once";
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TCardOpEntry pending = params::TCardOpJournal::Read(journal.Files().front());
+    EXPECT_NE(pending.RecordAs<model::TTicketSend>(1), nullptr) << "the coupon waits in the journal";
+
+    // the next settling stores the coupon; the deposit is neither posted nor stored again
+    EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ticket_send_detail WHERE ticket_send_detail_print_num = 'Q0001'"), 1);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_EQ(LocalDeposits(), 1);
     EXPECT_TRUE(journal.Files().empty());
 }
 

@@ -18,6 +18,8 @@
 #include "params/members/DepositPresents.h"
 #include "params/members/MemberPoints.h"
 #include "params/members/StoredValueSave.h"
+#include "params/coupons/TicketParams.h"
+#include "core/MoneyRound.h"
 #include "params/payment/AllpayParam.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/payment/PseudoOrders.h"
@@ -57,8 +59,11 @@ public:
     {}
 
     bool Run();
+    bool RunBalanceToCoupon();
 
 private:
+    bool IssueCoupon(const model::TTicketSend &send);
+    bool WriteIcCardRepeated();
     bool Channel();
     bool BankCard();
     bool RuralTerminal();
@@ -86,6 +91,8 @@ private:
     std::string presentCode;
     double computed = 0;
     std::optional<params::TCardOpEntry> entry;
+    //! The coupon of an exchange, kept in the journal until the till has stored it.
+    std::unique_ptr<model::TTicketSend> couponSend;
 };
 
 void DepositRun::OpenJournal()
@@ -110,6 +117,8 @@ void DepositRun::Mark(params::TCardOpStage stage)
         return;
     entry->Records.clear();
     entry->Records.push_back(params::WithoutSecrets(*deposit));
+    if (couponSend)
+        entry->Records.push_back(params::WithoutSecrets(*couponSend));
     p.Journal->Mark(*entry, stage);
 }
 
@@ -711,6 +720,198 @@ bool DepositRun::Run()
     return true;
 }
 
+//! The IC card written for an exchange: tried at most three times, then the cashier may give
+//! up and the card step stays in the journal for that card's next read.
+bool DepositRun::WriteIcCardRepeated()
+{
+    const platform::TCardData &read = *s.CardData();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (std::fabs(IcBalanceDifference() - std::fabs(deposit->DepositMoney)) > 0.01) {
+                auto reader = p.CardService();
+                if (reader->GetSerialNo() != read.SerialNo)
+                    throw platform::ECardServiceError("存款过程中，不允许更换卡片！");
+                if (deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0)
+                    reader->Deposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
+                                    deposit->DepositPoint);
+                else
+                    reader->DeDeposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
+                                      deposit->DepositPoint);
+                if (deposit->DepositCount == 1 && read.IssueData.BranchNum != deposit->BranchNum)
+                    reader->SetIssueBranch(deposit->BranchNum);
+            }
+            Mark(params::TCardOpStage::Card);
+            if (p.StartIcUpload)
+                p.StartIcUpload(*deposit);
+            return true;
+        } catch (const std::exception &e) {
+            core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + typeid(e).name() + e.what());
+            prompt.systemBox("错误",
+                             core::Format("写卡失败,可能是由于卡片没有放置到读写器上。\r\n\r\n按确认按钮后系统将重新写卡：%s",
+                                          e.what()),
+                             core::SystemIcon::Error);
+            if (attempt >= 3 && !prompt.confirm("写卡已失败3次，是否继续重试？")) {
+                // the card step stays in the journal for this card's next read
+                entry.reset();
+                return false;
+            }
+        }
+    }
+}
+
+//! The coupon of an exchange stored at the till (one more try after a failure), then uploaded;
+//! false when it could not be stored, the journal keeping the exchange.
+bool DepositRun::IssueCoupon(const model::TTicketSend &send)
+{
+    std::string error;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        try {
+            p.SaveCouponSend(send);
+            error.clear();
+            break;
+        } catch (const std::exception &e) {
+            error = e.what();
+            core::LogError(std::string("充值券保存错误") + e.what());
+        }
+    }
+    if (!error.empty()) {
+        if (entry)
+            p.Journal->Note(*entry, error);
+        entry.reset();
+        prompt.systemBox("提示", core::Format("充值券保存错误：%s", error), core::SystemIcon::Error);
+        return false;
+    }
+    if (p.UploadCouponSend) {
+        try {
+            p.UploadCouponSend(send);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("充值券远程保存错误") + e.what());
+        }
+    }
+    return true;
+}
+
+bool DepositRun::RunBalanceToCoupon()
+{
+    s.SetDepositEnabled(false);
+    if (p.Checks.CheckPrivilege && !p.Checks.CheckPrivilege("兑换充值券", "查询"))
+        return false;
+    if (!p.InputAmount || !p.BuildBalanceCouponSend || !p.SaveCouponSend) {
+        prompt.message("兑换充值券接口尚未配置！");
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    const params::TicketParamPtr type = params::FindCardDepositTicketParam("POS卡余额兑换券");
+    if (!type) {
+        prompt.message("当前门店未找到有效的【POS卡余额兑换券】消费券类型！");
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    const double balance = s.ShownBalance();
+    const std::optional<double> asked = p.InputAmount("请输入兑换金额", balance);
+    if (!asked) {
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    const double amount = *asked;
+    if (amount <= kDepositTolerance || amount > balance + kDepositTolerance) {
+        prompt.message(core::Format("兑换金额必须大于0且不能大于卡内余额[%.2f]！", balance));
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    if (!prompt.confirm(core::Format("兑换充值券将会把兑换余额[%.2f]为会员卡充值券，确定要兑换？", amount))) {
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    core::LogInfo("开始卡存款");
+    s.SelectPaymentType(deposittype::StoredValueCoupon);
+    // the share of the present balance in the amount stays with the card's presents
+    const double present =
+        balance > kDepositTolerance ? core::RoundMoney("四舍五入", "分", amount * s.PresentBalance() / balance) : 0.0;
+    s.SetPaymentText(core::FormatFloat("0.##", -(amount - present)));
+    s.SetCreditedText(core::FormatFloat("0.##", -amount));
+    deposit = BuildCardDeposit(s);
+    deposit->DepositMoney = -amount;
+    deposit->DepositCash = -(amount - present);
+    deposit->DepositPoint = 0;
+    deposit->DepositPaymentTypeName = deposittype::StoredValueCoupon;
+    deposit->AccountBankNum = 0;
+    DepositCheckParts checks = p.Checks;
+    checks.Prompt = p.Prompt;
+    const DepositCheckResult checked = CheckDepositInput(s.CheckInput(), checks);
+    if (!checked) {
+        if (!checked.Focus.empty())
+            s.SetFocus(checked.Focus);
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    if (s.IsIc()) {
+        try {
+            if (p.CardService()->GetSerialNo() != s.CardData()->SerialNo) {
+                prompt.message("存款过程中，不允许更换卡片！");
+                s.SetDepositEnabled(true);
+                return false;
+            }
+        } catch (const std::exception &) {
+            prompt.message("读写器设备打开失败，请检查读写器！");
+            s.SetDepositEnabled(true);
+            return false;
+        }
+    }
+    if (!Number())
+        return false;
+    const model::TCustomerDTO *member = s.Member();
+    std::string couponNumber;
+    try {
+        couponSend = p.BuildBalanceCouponSend(*deposit, *type, member ? std::to_string(member->CustomerId) : std::string(),
+                                        member ? member->Phone : std::string(), std::fabs(deposit->DepositCash),
+                                        couponNumber);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成充值券失败：") + e.what());
+        prompt.systemBox("提示", core::Format("充值券保存错误：%s", e.what()), core::SystemIcon::Error);
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    deposit->DepositMemo = core::Format("储值券[%s]", couponNumber);
+    deposit->DepositBillref.clear();
+    if (member)
+        deposit->DepositOpenId = member->Openid;
+    deposit->SetPresendTicketSendDetails(model::CloneOf(*couponSend->GetTicketSendDetailList()));
+    deposit->DepositType = deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0 ? "存款" : "反存款";
+    OpenJournal();
+    Mark(params::TCardOpStage::Paid); // nothing is paid out: the card is debited once, then the coupon issued
+    if (s.IsIc()) {
+        if (!SaveLocal())
+            return false;
+        Mark(params::TCardOpStage::Local);
+        if (!WriteIcCardRepeated())
+            return false;
+    } else {
+        if (!SaveMagnetic())
+            return false;
+        Mark(params::TCardOpStage::Local); // stored at the centre and here: never stored again
+    }
+    core::LogInfo("卡存款流水号:" + deposit->DepositFid + " 卡号:" + MaskedCardNo(deposit->DepositPrintedNum)
+                  + " 存款类型:" + std::to_string(deposit->DepositCardType) + " 存款前余额:"
+                  + Money(deposit->DepositBalance) + " 付款金额:" + Money(deposit->DepositCash) + " 存款金额:"
+                  + Money(deposit->DepositMoney) + " 发票金额:" + Money(deposit->DepositInvoice) + " 编号:"
+                  + std::to_string(deposit->DepositCustNum) + " 营业日:" + deposit->ShiftTableBizday
+                  + " 券编号：" + couponNumber + " 兑换储值券功能;");
+    if (!IssueCoupon(*couponSend))
+        return false;
+    CloseJournal();
+    const auto sale = params::GetPosSaleParam();
+    if (p.PrintReceipt && (!(sale && sale->ShowPrintTips) || prompt.confirm("是否需要打印存款凭证！"))) {
+        try {
+            p.PrintReceipt(*deposit);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("打印存款凭证失败：") + e.what());
+        }
+    }
+    s.Finish();
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<model::TCardDeposit> BuildCardDeposit(const CardDepositModel &screen)
@@ -808,8 +1009,8 @@ CardDepositExecutor::CardDepositExecutor(CardDepositModel &screen, DepositPolicy
 
 bool CardDepositExecutor::Run()
 {
-    (void)m_policy;
-    return DepositRun(m_screen).Run();
+    DepositRun run(m_screen);
+    return m_policy == DepositPolicy::BalanceToCoupon ? run.RunBalanceToCoupon() : run.Run();
 }
 
 } // namespace cards

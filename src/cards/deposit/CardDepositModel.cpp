@@ -404,8 +404,7 @@ void CardDepositModel::KeyClick(int index)
             Recompute();
         return;
     case depositkey::ToCoupon:
-        // the exchange of the balance for a coupon is not on this till yet
-        m_parts.Prompt->message("兑换充值券接口尚未实现！");
+        (void)ExchangeToCoupon();
         return;
     default:
         break;
@@ -556,6 +555,20 @@ bool CardDepositModel::Deposit()
         ~Running() { flag = false; }
     } running{m_running};
     return CardDepositExecutor(*this, DepositPolicy::Screen).Run();
+}
+
+bool CardDepositModel::ExchangeToCoupon()
+{
+    if (m_running)
+        return false;
+    m_result = 0;
+    m_running = true;
+    struct Running
+    {
+        bool &flag;
+        ~Running() { flag = false; }
+    } running{m_running};
+    return CardDepositExecutor(*this, DepositPolicy::BalanceToCoupon).Run();
 }
 
 DepositCheckInput CardDepositModel::CheckInput() const

@@ -12,6 +12,7 @@
 #include "model/cards.h"
 #include "model/memberdto.h"
 #include "model/organisation.h"
+#include "model/promotions.h"
 #include "model/sales.h"
 #include "model/settings.h"
 #include "platform/cards/ISmartCardService.h"
@@ -129,6 +130,20 @@ struct CardDepositParts
         WriteDepositChangeLog;
     //! The operation log of a payment the cashier confirmed after the appeal ("支付结果调整").
     std::function<void(const std::string &memo, const std::string &orderNo, double money)> WritePayAdjustLog;
+
+    // --- the exchange of balance for a coupon -------------------------------------------------------
+    //! The amount to exchange, up to `maximum`; nullopt when cancelled.
+    std::function<std::optional<double>(const std::string &caption, double maximum)> InputAmount;
+    //! The coupon send of an exchange deposit worth `salePrice`, and its print number (may raise).
+    std::function<std::unique_ptr<model::TTicketSend>(const model::TCardDeposit &deposit,
+                                                      const model::TTicketParam &type, const std::string &customerId,
+                                                      const std::string &phone, double salePrice,
+                                                      std::string &couponNumber)>
+        BuildBalanceCouponSend;
+    //! The coupon send stored at the till, in one transaction (may raise).
+    std::function<void(const model::TTicketSend &send)> SaveCouponSend;
+    //! Its upload to the centre (may raise; the till's copy is uploaded later).
+    std::function<void(const model::TTicketSend &send)> UploadCouponSend;
     DepositCheckParts Checks;
 
     //! Shows the prepared screen and answers its modal result (1 OK, 2 cancel).
@@ -241,6 +256,9 @@ public:
     void Query();
     //! F2: one deposit; true when the screen closes with OK.
     bool Deposit();
+    //! "兑换充值券": part of the balance exchanged for a stored-value coupon; true when the
+    //! screen closes with OK.
+    bool ExchangeToCoupon();
     void Cancel() { m_result = 2; }
     //! 0 while the screen stays open, 1 OK, 2 cancel.
     int Result() const { return m_result; }

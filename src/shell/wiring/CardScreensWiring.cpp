@@ -61,6 +61,7 @@
 #include "shell/ConstValue.h"
 #include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/OnlinePayWiring.h"
+#include "shell/wiring/MarketActionWiring.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "services/json/paybox/PayBoxJson.h"
 
@@ -451,6 +452,14 @@ public:
         parts.PrintReceipt = [](const model::TCardDeposit &deposit) {
             TillCardReceipts().PrintCardDepositReceipt(&deposit, false);
         };
+        core::IPrompt *prompt = m_steps.Prompt;
+        parts.BuildBalanceCouponSend = [prompt](const model::TCardDeposit &deposit, const model::TTicketParam &type,
+                                                const std::string &customerId, const std::string &phone,
+                                                double salePrice, std::string &couponNumber) {
+            return BuildDepositExchangeCoupon(*prompt, deposit, type, customerId, phone, salePrice, couponNumber);
+        };
+        parts.SaveCouponSend = [](const model::TTicketSend &send) { SaveDepositExchangeCoupon(send); };
+        parts.UploadCouponSend = [prompt](const model::TTicketSend &send) { UploadDepositExchangeCoupon(*prompt, send); };
         ui::DialogContext dialog;
         parts.RunScreen = [&dialog](cards::CardDepositModel &model) { return cards::RunCardDepositScreen(model, dialog); };
         parts.RunGiftChoice = [&dialog](cards::DepositGiftModel &choice) {
