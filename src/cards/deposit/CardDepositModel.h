@@ -124,7 +124,8 @@ struct CardDepositParts
     //! The choice among a promotion's gifts; empty: no gift where the member must choose.
     std::function<bool(DepositGiftModel &choice)> RunGiftChoice;
     std::function<void(model::TOptionalDepositApply &gift, const model::TCardDeposit &deposit)> ApplyOptionalDeposit;
-    std::function<void(const model::TCardDeposit &deposit)> SendDepositMarketTickets;
+    //! The market actions' coupons of a stored deposit (its PresendTicketSendDetails get them).
+    std::function<void(model::TCardDeposit &deposit)> SendDepositMarketTickets;
     std::function<void(const model::TCardDeposit &deposit)> WriteIssueUserLog;
     std::function<void(const std::string &printedNum, const std::string &fid, double credited, double computed)>
         WriteDepositChangeLog;

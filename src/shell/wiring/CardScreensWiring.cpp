@@ -459,6 +459,9 @@ public:
             return BuildDepositExchangeCoupon(*prompt, deposit, type, customerId, phone, salePrice, couponNumber);
         };
         parts.SaveCouponSend = [](const model::TTicketSend &send) { SaveDepositExchangeCoupon(send); };
+        parts.SendDepositMarketTickets = [prompt, jobs, this](model::TCardDeposit &deposit) {
+            SendTillDepositMarketTickets(deposit, *prompt, *jobs, m_context.TerminalMachineId);
+        };
         parts.UploadCouponSend = [prompt](const model::TTicketSend &send) { UploadDepositExchangeCoupon(*prompt, send); };
         ui::DialogContext dialog;
         parts.RunScreen = [&dialog](cards::CardDepositModel &model) { return cards::RunCardDepositScreen(model, dialog); };

@@ -89,11 +89,12 @@ struct TTillCoupons
     calc::coupons::ExchangeCouponContext coupons;
 };
 
-//! The rewards of one paid order, on the till's own services.
-void SendOrderRewards(model::TPosOrder &order,
-                      core::IPrompt &prompt,
-                      core::BackgroundJobs &pool,
-                      const std::string &machineId)
+//! Runs `send` over the market actions' context of the till's own services; the coupons go up
+//! on the job pool.
+void SendMarketRewards(core::IPrompt &prompt,
+                       core::BackgroundJobs &pool,
+                       const std::string &machineId,
+                       const std::function<void(calc::coupons::MarketActionContext &)> &send)
 {
     static const std::shared_ptr<localdb::IRandomSource> random = localdb::NewSystemRandom();
     if (!calc::HasCalcSession())
@@ -106,10 +107,21 @@ void SendOrderRewards(model::TPosOrder &order,
     calc::coupons::MarketActionContext context{coupons, *remote, *random, calculation.RemotePosCache.get(),
                                                calculation.ExhaustedMarketActions, {}, {}, {}, {}};
     const std::string userCode = ActiveUserField(&model::TAppUser::AppUserCode);
-    context.UploadSend = [&pool, clients, machineId, userCode](const model::TTicketSend &send) {
-        services::rpc::TRemoteTicketSendService::Start(pool, clients, send, machineId, userCode);
+    context.UploadSend = [&pool, clients, machineId, userCode](const model::TTicketSend &sent) {
+        services::rpc::TRemoteTicketSendService::Start(pool, clients, sent, machineId, userCode);
     };
-    calc::coupons::SendConsumeMarketTickets(order, context);
+    send(context);
+}
+
+//! The rewards of one paid order, on the till's own services.
+void SendOrderRewards(model::TPosOrder &order,
+                      core::IPrompt &prompt,
+                      core::BackgroundJobs &pool,
+                      const std::string &machineId)
+{
+    SendMarketRewards(prompt, pool, machineId, [&order](calc::coupons::MarketActionContext &context) {
+        calc::coupons::SendConsumeMarketTickets(order, context);
+    });
 }
 
 } // namespace
@@ -136,6 +148,16 @@ void UploadDepositExchangeCoupon(core::IPrompt &prompt, const model::TTicketSend
 {
     TTillCoupons till(prompt);
     till.store.UploadTicketSend(send);
+}
+
+void SendTillDepositMarketTickets(model::TCardDeposit &deposit,
+                                  core::IPrompt &prompt,
+                                  core::BackgroundJobs &pool,
+                                  const std::string &machineId)
+{
+    SendMarketRewards(prompt, pool, machineId, [&deposit](calc::coupons::MarketActionContext &context) {
+        calc::coupons::SendDepositMarketTickets(deposit, context);
+    });
 }
 
 void RegisterMarketActionServices(checkout::AfterCommitServices &services,

@@ -36,6 +36,12 @@ std::unique_ptr<model::TTicketSend> BuildDepositExchangeCoupon(core::IPrompt &pr
                                                                const std::string &phone,
                                                                double salePrice,
                                                                std::string &couponNumber);
+//! The coupons of the market actions for a stored card deposit ("卡存款赠券"); the deposit's
+//! PresendTicketSendDetails get them. Failures are shown and logged; the deposit stands.
+void SendTillDepositMarketTickets(model::TCardDeposit &deposit,
+                                  core::IPrompt &prompt,
+                                  core::BackgroundJobs &pool,
+                                  const std::string &machineId);
 //! The coupon stored at the till (may raise).
 void SaveDepositExchangeCoupon(const model::TTicketSend &send);
 //! Its upload to the centre; a failure is logged and left to the shift's upload.
