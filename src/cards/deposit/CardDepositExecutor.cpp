@@ -64,6 +64,11 @@ public:
 private:
     bool IssueCoupon(const model::TTicketSend &send);
     bool WriteIcCardRepeated();
+    void WriteOnCard();
+    bool SameCardOnReader();
+    bool InputChecked();
+    void LogSummary(const std::string &tail);
+    void PrintReceipt();
     bool Channel();
     bool BankCard();
     bool RuralTerminal();
@@ -478,23 +483,30 @@ void DepositRun::ReverseIcDeposit()
     }
 }
 
+//! The deposit written on the card on the reader, unless the card holds it already.
+void DepositRun::WriteOnCard()
+{
+    const platform::TCardData &read = *s.CardData();
+    if (std::fabs(IcBalanceDifference() - std::fabs(deposit->DepositMoney)) > 0.01) {
+        auto reader = p.CardService();
+        if (reader->GetSerialNo() != read.SerialNo)
+            throw platform::ECardServiceError("存款过程中，不允许更换卡片！");
+        if (deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0)
+            reader->Deposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
+                            deposit->DepositPoint);
+        else
+            reader->DeDeposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
+                              deposit->DepositPoint);
+        if (deposit->DepositCount == 1 && read.IssueData.BranchNum != deposit->BranchNum)
+            reader->SetIssueBranch(deposit->BranchNum);
+    }
+}
+
 bool DepositRun::WriteIcCard()
 {
     const platform::TCardData &read = *s.CardData();
     try {
-        if (std::fabs(IcBalanceDifference() - std::fabs(deposit->DepositMoney)) > 0.01) {
-            auto reader = p.CardService();
-            if (reader->GetSerialNo() != read.SerialNo)
-                throw platform::ECardServiceError("存款过程中，不允许更换卡片！");
-            if (deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0)
-                reader->Deposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
-                                deposit->DepositPoint);
-            else
-                reader->DeDeposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
-                                  deposit->DepositPoint);
-            if (deposit->DepositCount == 1 && read.IssueData.BranchNum != deposit->BranchNum)
-                reader->SetIssueBranch(deposit->BranchNum);
-        }
+        WriteOnCard();
     } catch (const std::exception &e) {
         core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + typeid(e).name() + e.what());
         prompt.systemBox("错误",
@@ -525,6 +537,54 @@ bool DepositRun::WriteIcCard()
     deposit->DepositPresentNo = presentCode;
     MarkOncePresent();
     return true;
+}
+
+//! The screen's input passes the deposit checks; else the refused field has the focus.
+bool DepositRun::InputChecked()
+{
+    DepositCheckParts checks = p.Checks;
+    checks.Prompt = p.Prompt;
+    const DepositCheckResult checked = CheckDepositInput(s.CheckInput(), checks);
+    if (!checked && !checked.Focus.empty())
+        s.SetFocus(checked.Focus);
+    return static_cast<bool>(checked);
+}
+
+//! The card on the reader is still the card read at opening.
+bool DepositRun::SameCardOnReader()
+{
+    try {
+        if (p.CardService()->GetSerialNo() != s.CardData()->SerialNo) {
+            prompt.message("存款过程中，不允许更换卡片！");
+            return false;
+        }
+    } catch (const std::exception &) {
+        prompt.message("读写器设备打开失败，请检查读写器！");
+        return false;
+    }
+    return true;
+}
+
+//! The deposit's summary line, the card number masked.
+void DepositRun::LogSummary(const std::string &tail)
+{
+    core::LogInfo("卡存款流水号:" + deposit->DepositFid + " 卡号:" + MaskedCardNo(deposit->DepositPrintedNum)
+                  + " 存款类型:" + std::to_string(deposit->DepositCardType) + " 存款前余额:"
+                  + Money(deposit->DepositBalance) + " 付款金额:" + Money(deposit->DepositCash) + " 存款金额:"
+                  + Money(deposit->DepositMoney) + " 发票金额:" + Money(deposit->DepositInvoice) + " 编号:"
+                  + std::to_string(deposit->DepositCustNum) + " 营业日:" + deposit->ShiftTableBizday + tail);
+}
+
+void DepositRun::PrintReceipt()
+{
+    const auto sale = params::GetPosSaleParam();
+    if (p.PrintReceipt && (!(sale && sale->ShowPrintTips) || prompt.confirm("是否需要打印存款凭证！"))) {
+        try {
+            p.PrintReceipt(*deposit);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("打印存款凭证失败：") + e.what());
+        }
+    }
 }
 
 void DepositRun::MarkOncePresent()
@@ -594,14 +654,8 @@ bool DepositRun::Run()
     // the record and its checks
     deposit = BuildCardDeposit(s);
     deposit->DepositPresentNo = presentCode;
-    DepositCheckParts checks = p.Checks;
-    checks.Prompt = p.Prompt;
-    const DepositCheckResult checked = CheckDepositInput(s.CheckInput(), checks);
-    if (!checked) {
-        if (!checked.Focus.empty())
-            s.SetFocus(checked.Focus);
+    if (!InputChecked())
         return false;
-    }
     // a credited amount that differs from the payment without any present
     const auto presents = params::GetDepositPresent();
     if (!s.CreditedEditable() && (!presents || presents->Count() == 0)
@@ -615,15 +669,8 @@ bool DepositRun::Run()
     // the card on the reader is still the card read at opening
     if (s.IsIc()) {
         core::LogInfo("开始检验IC卡存款卡");
-        try {
-            if (p.CardService()->GetSerialNo() != s.CardData()->SerialNo) {
-                prompt.message("存款过程中，不允许更换卡片！");
-                return false;
-            }
-        } catch (const std::exception &) {
-            prompt.message("读写器设备打开失败，请检查读写器！");
+        if (!SameCardOnReader())
             return false;
-        }
     }
     // numbered and journalled before any money moves
     s.SetDepositEnabled(false);
@@ -686,11 +733,7 @@ bool DepositRun::Run()
     // the logs
     if (std::fabs(computed - deposit->DepositMoney) > 0.0001 && p.WriteDepositChangeLog)
         p.WriteDepositChangeLog(deposit->DepositPrintedNum, deposit->DepositFid, deposit->DepositMoney, computed);
-    core::LogInfo("卡存款流水号:" + deposit->DepositFid + " 卡号:" + MaskedCardNo(deposit->DepositPrintedNum)
-                  + " 存款类型:" + std::to_string(deposit->DepositCardType) + " 存款前余额:"
-                  + Money(deposit->DepositBalance) + " 付款金额:" + Money(deposit->DepositCash) + " 存款金额:"
-                  + Money(deposit->DepositMoney) + " 发票金额:" + Money(deposit->DepositInvoice) + " 编号:"
-                  + std::to_string(deposit->DepositCustNum) + " 营业日:" + deposit->ShiftTableBizday);
+    LogSummary("");
     // member, gift report, coupons and the issue log
     if (const model::TCustomerDTO *member = s.Member(); member && member->Level != 0) {
         deposit->CustomerId = std::to_string(member->CustomerId);
@@ -708,14 +751,7 @@ bool DepositRun::Run()
         parameter && parameter->DeliverTimeNeedDeposit && deposit->DepositCount == 1 && p.WriteIssueUserLog)
         p.WriteIssueUserLog(*deposit);
     // the receipt
-    const auto sale = params::GetPosSaleParam();
-    if (p.PrintReceipt && (!(sale && sale->ShowPrintTips) || prompt.confirm("是否需要打印存款凭证！"))) {
-        try {
-            p.PrintReceipt(*deposit);
-        } catch (const std::exception &e) {
-            core::LogError(std::string("打印存款凭证失败：") + e.what());
-        }
-    }
+    PrintReceipt();
     s.Finish();
     return true;
 }
@@ -724,22 +760,9 @@ bool DepositRun::Run()
 //! up and the card step stays in the journal for that card's next read.
 bool DepositRun::WriteIcCardRepeated()
 {
-    const platform::TCardData &read = *s.CardData();
     for (int attempt = 1;; ++attempt) {
         try {
-            if (std::fabs(IcBalanceDifference() - std::fabs(deposit->DepositMoney)) > 0.01) {
-                auto reader = p.CardService();
-                if (reader->GetSerialNo() != read.SerialNo)
-                    throw platform::ECardServiceError("存款过程中，不允许更换卡片！");
-                if (deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0)
-                    reader->Deposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
-                                    deposit->DepositPoint);
-                else
-                    reader->DeDeposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
-                                      deposit->DepositPoint);
-                if (deposit->DepositCount == 1 && read.IssueData.BranchNum != deposit->BranchNum)
-                    reader->SetIssueBranch(deposit->BranchNum);
-            }
+            WriteOnCard();
             Mark(params::TCardOpStage::Card);
             if (p.StartIcUpload)
                 p.StartIcUpload(*deposit);
@@ -836,27 +859,13 @@ bool DepositRun::RunBalanceToCoupon()
     deposit->DepositPoint = 0;
     deposit->DepositPaymentTypeName = deposittype::StoredValueCoupon;
     deposit->AccountBankNum = 0;
-    DepositCheckParts checks = p.Checks;
-    checks.Prompt = p.Prompt;
-    const DepositCheckResult checked = CheckDepositInput(s.CheckInput(), checks);
-    if (!checked) {
-        if (!checked.Focus.empty())
-            s.SetFocus(checked.Focus);
+    if (!InputChecked()) {
         s.SetDepositEnabled(true);
         return false;
     }
-    if (s.IsIc()) {
-        try {
-            if (p.CardService()->GetSerialNo() != s.CardData()->SerialNo) {
-                prompt.message("存款过程中，不允许更换卡片！");
-                s.SetDepositEnabled(true);
-                return false;
-            }
-        } catch (const std::exception &) {
-            prompt.message("读写器设备打开失败，请检查读写器！");
-            s.SetDepositEnabled(true);
-            return false;
-        }
+    if (s.IsIc() && !SameCardOnReader()) {
+        s.SetDepositEnabled(true);
+        return false;
     }
     if (!Number())
         return false;
@@ -891,23 +900,11 @@ bool DepositRun::RunBalanceToCoupon()
             return false;
         Mark(params::TCardOpStage::Local); // stored at the centre and here: never stored again
     }
-    core::LogInfo("卡存款流水号:" + deposit->DepositFid + " 卡号:" + MaskedCardNo(deposit->DepositPrintedNum)
-                  + " 存款类型:" + std::to_string(deposit->DepositCardType) + " 存款前余额:"
-                  + Money(deposit->DepositBalance) + " 付款金额:" + Money(deposit->DepositCash) + " 存款金额:"
-                  + Money(deposit->DepositMoney) + " 发票金额:" + Money(deposit->DepositInvoice) + " 编号:"
-                  + std::to_string(deposit->DepositCustNum) + " 营业日:" + deposit->ShiftTableBizday
-                  + " 券编号：" + couponNumber + " 兑换储值券功能;");
+    LogSummary(" 券编号：" + couponNumber + " 兑换储值券功能;");
     if (!IssueCoupon(*couponSend))
         return false;
     CloseJournal();
-    const auto sale = params::GetPosSaleParam();
-    if (p.PrintReceipt && (!(sale && sale->ShowPrintTips) || prompt.confirm("是否需要打印存款凭证！"))) {
-        try {
-            p.PrintReceipt(*deposit);
-        } catch (const std::exception &e) {
-            core::LogError(std::string("打印存款凭证失败：") + e.what());
-        }
-    }
+    PrintReceipt();
     s.Finish();
     return true;
 }

@@ -547,20 +547,18 @@ bool CardDepositModel::Deposit()
         m_parts.Prompt->message("请稍等，系统计算赠金金额！", true);
         return false;
     }
-    m_result = 0;
-    m_running = true;
-    struct Running
-    {
-        bool &flag;
-        ~Running() { flag = false; }
-    } running{m_running};
-    return CardDepositExecutor(*this, DepositPolicy::Screen).Run();
+    return RunExecutor(DepositPolicy::Screen);
 }
 
 bool CardDepositModel::ExchangeToCoupon()
 {
     if (m_running)
         return false;
+    return RunExecutor(DepositPolicy::BalanceToCoupon);
+}
+
+bool CardDepositModel::RunExecutor(DepositPolicy policy)
+{
     m_result = 0;
     m_running = true;
     struct Running
@@ -568,7 +566,7 @@ bool CardDepositModel::ExchangeToCoupon()
         bool &flag;
         ~Running() { flag = false; }
     } running{m_running};
-    return CardDepositExecutor(*this, DepositPolicy::BalanceToCoupon).Run();
+    return CardDepositExecutor(*this, policy).Run();
 }
 
 DepositCheckInput CardDepositModel::CheckInput() const

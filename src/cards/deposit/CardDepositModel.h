@@ -7,6 +7,7 @@
 // that turns out to be electronic reopens it for that card, as a loop, never by recursion.
 #pragma once
 
+#include "cards/deposit/CardDepositExecutor.h"
 #include "cards/deposit/DepositChecks.h"
 #include "cards/iccard/IcCardRoutines.h"
 #include "model/cards.h"
@@ -291,6 +292,7 @@ public:
     DepositCheckInput CheckInput() const;
 
 private:
+    bool RunExecutor(DepositPolicy policy);
     void FillPaymentTypes();
     void FillAccounts();
     void FillBranches();
