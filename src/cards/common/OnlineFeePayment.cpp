@@ -171,8 +171,6 @@ TOnlineFeeResult OnlineFeePayment::Pay(std::unique_ptr<model::TPosOrder> order,
             shared->Waiting = false;
         }
         close();
-        TCardOnlinePayAnswer none;
-        none.Message = error;
         core::LogError(core::Format(m_texts.FailedLog, error));
         prompt.systemBox("提示", core::Format(m_texts.Failed, error), core::SystemIcon::Error);
         failed.Error = error;
