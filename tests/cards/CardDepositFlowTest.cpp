@@ -6,15 +6,19 @@
 // offscreen.
 #include "CardDebitFixture.h"
 #include "UiTestApp.h"
+#include "cards/common/OnlineFeePayment.h"
 #include "cards/deposit/CardDepositModel.h"
 #include "cards/deposit/TFrmTouchCardDeposit.h"
 #include "cards/ports/ICardDrawer.h"
+#include "cards/ports/ICardOnlinePayments.h"
 #include "cards/ports/ICardPaymentChannels.h"
 #include "core/Format.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "localdb/cards/LocalCardDepositService.h"
+#include "localdb/coupons/LocalTicketSendService.h"
+#include "support/DeviceFakes.h"
 #include "support/SimulatedSmartCard.h"
 #include "services/cards.h"
 
@@ -43,7 +47,7 @@ protected:
         CardDebitTest::SetUp();
         PutCardType(0, true, true);
         auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-        for (const char *name : {"现金", "银联卡", "农信支付宝", "触联预付卡支付"}) {
+        for (const char *name : {"现金", "银联卡", "农信支付宝", "触联预付卡支付", "支付宝"}) {
             model::TPosPaymentTypeParam *tender = tenders->Add();
             tender->PaymentTypeName = name;
             tender->POSPaymentType = true;
@@ -337,6 +341,382 @@ TEST_F(CardDepositFlowTest, TheViewsMoneyKeysCarryTheTillsAmountsAndF2DepositsTh
     EXPECT_DOUBLE_EQ(Centre(), 180);
     EXPECT_EQ(drawer.Opens, 1);
     ASSERT_EQ(receipts.size(), 1u);
+}
+
+//! The customer's pay code and the payment worker as a script: the worker's answer is given
+//! when the wait reaches `answerAt` seconds (never when negative), through the queued
+//! dispatcher as from the worker's thread.
+class ScriptedOnlinePayments final : public cards::ICardOnlinePayments
+{
+public:
+    std::optional<cards::TCardOnlinePayCode> InputOnlinePayCode(double amount) override
+    {
+        codeAmounts.push_back(amount);
+        if (!giveCode)
+            return std::nullopt;
+        return cards::TCardOnlinePayCode{"281234567890", payType};
+    }
+    bool PaymentBoxConfigured() override { return box; }
+    void ClosePaymentBoxPages() override { ++boxClosed; }
+    std::string PaymentMode() override { return mode; }
+    bool CreateCustomerScanCode(model::TPosOrder &, const std::string &) override { return true; }
+    bool PayPseudoOrderOnline(const model::TPosOrder &order, const std::string &type,
+                              std::function<void(cards::TCardOnlinePayAnswer)> done, std::string &) override
+    {
+        starts.push_back(order.OrderNo + "|" + type);
+        pending = std::move(done);
+        return true;
+    }
+    cards::TCardOnlinePayAppeal QueryOnlinePayAppeal(const std::string &payNo, const std::string &) override
+    {
+        appeals.push_back(payNo);
+        return appeal;
+    }
+    //! The worker answers now.
+    void Answer()
+    {
+        if (auto done = std::move(pending))
+            done(answer);
+    }
+
+    bool giveCode = true;
+    std::string payType = "支付宝";
+    bool box = false;
+    int boxClosed = 0;
+    std::string mode;
+    int answerAt = -1;
+    cards::TCardOnlinePayAnswer answer;
+    cards::TCardOnlinePayAppeal appeal;
+    std::function<void(cards::TCardOnlinePayAnswer)> pending;
+    std::vector<double> codeAmounts;
+    std::vector<std::string> starts;
+    std::vector<std::string> appeals;
+};
+
+class OnlineDepositTest : public CardDepositFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDepositFlowTest::SetUp();
+        auto allpay = std::make_unique<model::TAllpayParamArray>();
+        allpay->Add();
+        PutList(params::cachekey::AllpayParam, std::move(allpay));
+    }
+    //! A deposit of 50 paid online; `during` runs once while the payment is awaited.
+    int OpenOnline(std::function<void(cards::CardDepositModel &)> during = {})
+    {
+        paymentType = "线上结算";
+        cards::CardDepositParts parts = DepositParts();
+        parts.OnlinePayments = &payments;
+        parts.Scheduler = &scheduler;
+        parts.Dispatcher = &dispatcher;
+        parts.SaveTmpDeposit = [this](const model::TCardDeposit &d) {
+            auto stored = model::CloneOf(d);
+            (void)localdb::TLocalCardDepositService(pool.get()).SaveTmpDeposit(stored.get());
+        };
+        parts.WritePayAdjustLog = [this](const std::string &memo, const std::string &orderNo, double money) {
+            adjustLogs.push_back(memo + "|" + orderNo.substr(0, 1) + "|" + core::Format("%.2f", money));
+        };
+        cards::CardDepositModel *screen = nullptr;
+        const auto run = parts.RunScreen;
+        parts.RunScreen = [&](cards::CardDepositModel &model) {
+            screen = &model;
+            return run(model);
+        };
+        parts.RunUntil = [&](const std::function<bool()> &done) {
+            for (int second = 0; !done() && second < 300; ++second) {
+                if (second == payments.answerAt)
+                    payments.Answer();
+                if (second == 1 && during)
+                    during(*screen);
+                dispatcher.RunPending();
+                if (!done())
+                    scheduler.Advance(std::chrono::seconds(1));
+                waited = second + 1;
+            }
+        };
+        return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
+    }
+    long long TmpDeposits() { return Scalar("SELECT COUNT(*) FROM tmp_card_deposit"); }
+
+    ScriptedOnlinePayments payments;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+    int waited = 0;
+    std::vector<std::string> adjustLogs;
+};
+
+TEST_F(OnlineDepositTest, APaymentAnsweredAt90SecondsIsCreditedUnderTheChannelsNumbers)
+{
+    payments.answerAt = 90;
+    payments.answer.Paid = true;
+    payments.answer.HasReceived = true;
+    payments.answer.Received = 50;
+    payments.answer.PayBy = "建行龙支付";
+    payments.answer.TransactionNo = "TX-90";
+    EXPECT_EQ(OpenOnline(), 1);
+    EXPECT_EQ(payments.codeAmounts, (std::vector<double>{50}));
+    ASSERT_EQ(payments.starts.size(), 1u);
+    EXPECT_EQ(payments.starts[0].substr(0, 1), "A");
+    EXPECT_EQ(waited, 91);
+    EXPECT_TRUE(payments.appeals.empty());
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_payment_type_name = '建行龙支付'"
+                     " AND channel_transaction_no = 'TX-90' AND deposit_pay_no LIKE 'A%'"),
+              1);
+    const auto steps = prompt.Texts(PromptKind::ProgressStep);
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "等待用户支付(剩余1秒)"), steps.end());
+    EXPECT_EQ(TmpDeposits(), 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+struct AppealCase
+{
+    const char *name;
+    int answerAt;
+    const char *message;
+    std::optional<bool> cashierOk; //!< nullopt: no question
+    const char *appealError;
+    bool credited;
+    const char *shown;
+};
+
+class OnlineAppealTest : public OnlineDepositTest, public testing::WithParamInterface<AppealCase>
+{};
+
+//! A wait that ends without an answer, or an answer the texts call unknown, is appealed on
+//! the cashier's OK; only a confirmed payment is credited, every other one is kept as a
+//! temporary deposit.
+TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
+{
+    const AppealCase &c = GetParam();
+    payments.answerAt = c.answerAt;
+    payments.answer.Message = c.message;
+    payments.appeal.Error = c.appealError;
+    payments.appeal.Channel = "数字人民币（工行）";
+    payments.appeal.TransactionNo = "TX-A";
+    if (c.cashierOk)
+        prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(*c.cashierOk);
+    if (c.shown && std::string(c.shown).rfind("[调整", 0) == 0)
+        prompt.ExpectMessage(c.shown);
+    else if (c.shown)
+        prompt.Expect(PromptKind::SystemBox, c.shown).WithCaption("提示");
+    EXPECT_EQ(OpenOnline(), c.credited ? 1 : 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    if (c.answerAt < 0) {
+        EXPECT_EQ(waited, cards::kOnlineFeeCountdownSeconds + cards::kOnlineFeeExtraSeconds);
+    }
+    EXPECT_EQ(payments.appeals.size(), c.cashierOk.value_or(false) ? 1u : 0u);
+    EXPECT_DOUBLE_EQ(Centre(), c.credited ? 150 : 100);
+    EXPECT_EQ(TmpDeposits(), c.credited ? 0 : 1);
+    EXPECT_EQ(LocalDeposits(), c.credited ? 1 : 0);
+    EXPECT_EQ(adjustLogs, c.credited ? std::vector<std::string>{"收银员确认调整为支付成功|A|50.00"}
+                                     : std::vector<std::string>{});
+    if (c.credited) {
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_memo = '由收银员确认为支付成功'"
+                         " AND deposit_payment_type_name = '数字人民币'"),
+                  1);
+    }
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, OnlineAppealTest,
+    testing::Values(
+        AppealCase{"NeverAnsweredAppealRefuses", -1, "", true, "订单未支付", false, "[调整已收款失败]原因：订单未支付"},
+        AppealCase{"NeverAnsweredAppealConfirms", -1, "", true, "", true, nullptr},
+        AppealCase{"UnknownAnswerCashierCannotTell", 5, "Read Timeout", false, "", false, nullptr},
+        AppealCase{"KnownRefusal", 5, "余额不足", std::nullopt, "", false, "在线卡存款支付失败[余额不足]"}),
+    [](const testing::TestParamInfo<AppealCase> &param) { return std::string(param.param.name); });
+
+TEST_F(OnlineDepositTest, AnAnswerAfterTheWaitLeavesTheDepositToTheJournalOnly)
+{
+    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(false);
+    EXPECT_EQ(OpenOnline(), 2);
+    EXPECT_EQ(TmpDeposits(), 1);
+    EXPECT_TRUE(journal.Files().empty());
+    payments.answer.Paid = true;
+    payments.answer.TransactionNo = "TX-LATE";
+    payments.Answer();
+    dispatcher.RunPending();
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TCardOpEntry late = params::TCardOpJournal::Read(journal.Files().front());
+    EXPECT_EQ(late.Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(late.DocumentNum.substr(0, 1), "A");
+    EXPECT_DOUBLE_EQ(Centre(), 100) << "the screen books nothing of a late answer";
+}
+
+TEST_F(OnlineDepositTest, F2DuringTheWaitStartsNoSecondPayment)
+{
+    payments.answerAt = 3;
+    payments.answer.Paid = true;
+    bool again = true;
+    EXPECT_EQ(OpenOnline([&](cards::CardDepositModel &screen) { again = screen.Deposit(); }), 1);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(payments.starts.size(), 1u);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+}
+
+TEST_F(OnlineDepositTest, ACancelledPayCodeClosesTheBoxPagesAndTakesNothing)
+{
+    payments.giveCode = false;
+    payments.box = true;
+    EXPECT_EQ(OpenOnline(), 2);
+    EXPECT_EQ(payments.boxClosed, 1);
+    EXPECT_TRUE(payments.starts.empty());
+    EXPECT_EQ(TmpDeposits(), 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+//! The exchange of part of a card's balance for a stored-value coupon, on a magnetic card of
+//! balance 100 with 20 of presents.
+class BalanceToCouponTest : public CardDepositFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDepositFlowTest::SetUp();
+        auto card = MakeCard(102, 100, 20);
+        card->CardUserDepositCount = 3;
+        ServeCard(model::CloneOf(*card));
+        nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
+        fakecenter::cards::AddCard(Tenant(), served, 100);
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+        };
+        resolving.TicketSends = [this]() -> std::shared_ptr<services::ITicketSendService> {
+            return std::make_shared<localdb::TLocalTicketSendService>(pool.get());
+        };
+        params::RegisterCardOpResolvers(resolving);
+    }
+    void PutExchangeCouponType()
+    {
+        auto types = std::make_unique<model::TTicketParamArray>();
+        model::TTicketParam *type = types->Add();
+        type->TicketName = "POS卡余额兑换券";
+        type->TicketCategory = "会员卡储值券";
+        PutList(params::cachekey::TicketParams, std::move(types));
+    }
+    int Exchange(double amount)
+    {
+        cards::CardDepositParts parts = DepositParts();
+        parts.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
+        parts.InputAmount = [&](const std::string &caption, double maximum) -> std::optional<double> {
+            asked.push_back(caption + "|" + core::Format("%.2f", maximum));
+            return amount;
+        };
+        parts.BuildBalanceCouponSend = [](const model::TCardDeposit &exchange, const model::TTicketParam &type,
+                                          const std::string &, const std::string &, double salePrice,
+                                          std::string &number) {
+            auto send = std::make_unique<model::TTicketSend>();
+            model::TTicketSendDetail *coupon = send->GetTicketSendDetailList()->Add();
+            number = "Q0001";
+            coupon->TicketSendDetailPrintNum = number;
+            coupon->TicketSendDetailType = type.TicketName;
+            coupon->TicketSendDetailValue = -exchange.DepositMoney;
+            coupon->TicketSendDetailSalePrice = salePrice;
+            return send;
+        };
+        parts.SaveCouponSend = [this](const model::TTicketSend &send) {
+            if (couponSaveFailures-- > 0)
+                throw std::runtime_error("lock conflict");
+            saved.push_back(core::Format("%.2f", send.PeekTicketSendDetailList()->GetItems(0)->TicketSendDetailSalePrice));
+        };
+        parts.RunScreen = [&](cards::CardDepositModel &screen) {
+            EXPECT_DOUBLE_EQ(screen.PresentBalance(), 20);
+            screen.KeyClick(cards::depositkey::ToCoupon);
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        return cards::ShowCardDepositForm("6200000102", "", 102, cards::kMediumMagnetic, parts);
+    }
+
+    std::vector<std::string> asked;
+    std::vector<std::string> saved;
+    int couponSaveFailures = 0;
+};
+
+TEST_F(BalanceToCouponTest, TheExchangeDebitsTheCardOnceAndIssuesTheCouponOfThePrincipal)
+{
+    PutExchangeCouponType();
+    couponSaveFailures = 1;
+    prompt.ExpectConfirm("兑换充值券将会把兑换余额[50.00]为会员卡充值券，确定要兑换？").Answer(true);
+    EXPECT_EQ(Exchange(50), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(asked, (std::vector<std::string>{"请输入兑换金额|100.00"}));
+    EXPECT_EQ(saved, (std::vector<std::string>{"40.00"})) << "a failed save of the coupon is tried once more";
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 102), 50);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_money = -50 AND deposit_cash = -40"
+                     " AND deposit_type = '反存款' AND deposit_payment_type_name = '会员卡储值券'"
+                     " AND deposit_memo = '储值券[Q0001]'"),
+              1);
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(BalanceToCouponTest, WithoutTheExchangeCouponTypeNothingIsAsked)
+{
+    prompt.ExpectMessage("当前门店未找到有效的【POS卡余额兑换券】消费券类型！");
+    EXPECT_EQ(Exchange(50), 2);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(BalanceToCouponTest, ACouponThatCannotBeStoredKeepsTheExchangeInTheJournal)
+{
+    PutExchangeCouponType();
+    couponSaveFailures = 2;
+    prompt.ExpectConfirm("兑换充值券将会把兑换余额[30.00]为会员卡充值券，确定要兑换？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox, "充值券保存错误：lock conflict").WithCaption("提示");
+    EXPECT_EQ(Exchange(30), 2);
+    EXPECT_TRUE(saved.empty());
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u) << "the card is debited once";
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TCardOpEntry pending = params::TCardOpJournal::Read(journal.Files().front());
+    EXPECT_NE(pending.RecordAs<model::TTicketSend>(1), nullptr) << "the coupon waits in the journal";
+
+    // the next settling stores the coupon; the deposit is neither posted nor stored again
+    EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ticket_send_detail WHERE ticket_send_detail_print_num = 'Q0001'"), 1);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_EQ(LocalDeposits(), 1);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST(OnlineFeePaymentCode, AOneCodePaymentKeepsTheBankReferenceBehindItsName)
+{
+    testsupport::ScriptedPrompt codePrompt;
+    ScriptedOnlinePayments payments;
+    cards::TOnlineFeeParts parts;
+    parts.Payments = &payments;
+    parts.Prompt = &codePrompt;
+    payments.payType = "银联一码付,6225REF01";
+    cards::OnlineFeePayment fee(parts);
+    ASSERT_TRUE(fee.AskPayCode(12.5));
+    EXPECT_EQ(fee.PayTypeName(), "银联一码付");
+    EXPECT_EQ(fee.BankReference(), "6225REF01");
+    EXPECT_EQ(fee.Code(), "281234567890");
+    // a refund and a zero bill never reach the customer's code
+    codePrompt.ExpectMessage("线上支付交易不允许反存款！");
+    codePrompt.ExpectMessage("0元账单，无需线上支付！");
+    EXPECT_FALSE(fee.AskPayCode(-1));
+    EXPECT_FALSE(fee.AskPayCode(0.0005));
+    EXPECT_EQ(payments.codeAmounts.size(), 1u);
+    EXPECT_TRUE(codePrompt.AllAnswered());
+}
+
+TEST(OnlineFeePaymentNames, TheChannelNamesTheRecordedPayType)
+{
+    EXPECT_EQ(cards::OnlinePaidTypeName("如意支付", "支付宝", "微信支付"), "微信支付");
+    EXPECT_EQ(cards::OnlinePaidTypeName("", "支付宝", "建行龙支付"), "建行龙支付");
+    EXPECT_EQ(cards::OnlinePaidTypeName("", "支付宝", "数字人民币（工行）"), "数字人民币");
+    EXPECT_EQ(cards::OnlinePaidTypeName("", "支付宝", "微信支付"), "支付宝");
+    EXPECT_EQ(cards::OnlinePaidTypeName("", "支付宝", ""), "支付宝");
 }
 
 } // namespace

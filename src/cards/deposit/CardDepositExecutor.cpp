@@ -1,6 +1,7 @@
 #include "cards/deposit/CardDepositExecutor.h"
 
 #include "cards/common/DepositPaymentTypes.h"
+#include "cards/common/OnlineFeePayment.h"
 #include "cards/debit/CardDebitModel.h"
 #include "cards/deposit/CardDepositModel.h"
 #include "cards/ports/ICardDrawer.h"
@@ -17,12 +18,16 @@
 #include "params/members/DepositPresents.h"
 #include "params/members/MemberPoints.h"
 #include "params/members/StoredValueSave.h"
+#include "params/coupons/TicketParams.h"
+#include "core/MoneyRound.h"
 #include "params/payment/AllpayParam.h"
 #include "params/payment/PaymentTypes.h"
+#include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
 #include "platform/Sleeper.h"
+#include "services/json/member/OptionalDepositJson.h"
 
 #include <cmath>
 
@@ -54,12 +59,22 @@ public:
     {}
 
     bool Run();
+    bool RunBalanceToCoupon();
 
 private:
+    bool IssueCoupon(const model::TTicketSend &send);
+    bool WriteIcCardRepeated();
+    void WriteOnCard();
+    bool SameCardOnReader();
+    bool InputChecked();
+    void LogSummary(const std::string &tail);
+    void PrintReceipt();
     bool Channel();
     bool BankCard();
     bool RuralTerminal();
     bool ChulianTerminal();
+    bool OnlinePayment();
+    void KeepTemporaryDeposit();
     bool TakesPayment(const char *reverse, const char *zero);
     bool PayAtTerminal(const std::string &channel, const std::function<bool(std::string &trace, std::string &error)> &pay);
     bool Number();
@@ -81,6 +96,8 @@ private:
     std::string presentCode;
     double computed = 0;
     std::optional<params::TCardOpEntry> entry;
+    //! The coupon of an exchange, kept in the journal until the till has stored it.
+    std::unique_ptr<model::TTicketSend> couponSend;
 };
 
 void DepositRun::OpenJournal()
@@ -105,6 +122,8 @@ void DepositRun::Mark(params::TCardOpStage stage)
         return;
     entry->Records.clear();
     entry->Records.push_back(params::WithoutSecrets(*deposit));
+    if (couponSend)
+        entry->Records.push_back(params::WithoutSecrets(*couponSend));
     p.Journal->Mark(*entry, stage);
 }
 
@@ -239,6 +258,114 @@ bool DepositRun::ChulianTerminal()
     });
 }
 
+//! A failed online payment: the deposit is kept as a temporary deposit with its gift, so that
+//! a payment the customer made after all can be found again; the screen may pay anew.
+void DepositRun::KeepTemporaryDeposit()
+{
+    deposit->DepositPresentNo = presentCode;
+    deposit->CustomerId = s.CustomerId();
+    if (gift)
+        deposit->DepositGiftedJson = services::json::TOptionalDepositApplyJson::ToJson(*gift, true).dump();
+    if (p.SaveTmpDeposit) {
+        try {
+            p.SaveTmpDeposit(*deposit);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("保存临时存款失败：") + e.what() + ";单号:" + deposit->DepositFid);
+        }
+    }
+    s.SelectPaymentType(deposittype::Online);
+    deposit->DepositFid.clear();
+}
+
+//! The customer's pay code, the payment worker and its wait; an unknown outcome is confirmed
+//! only through the channel's appeal.
+bool DepositRun::OnlinePayment()
+{
+    if (!TakesPayment("线上支付交易不允许反存款！", "0元账单，无需线上支付！"))
+        return false;
+    s.SetAmountsEnabled(false);
+    TOnlineFeeParts parts;
+    parts.Payments = p.OnlinePayments;
+    parts.Prompt = p.Prompt;
+    parts.Scheduler = p.Scheduler;
+    parts.Dispatcher = p.Dispatcher;
+    parts.RunUntil = p.RunUntil;
+    if (!p.OnlinePayments || !p.Scheduler) {
+        prompt.message(deposit->DepositPaymentTypeName + "接口尚未实现！");
+        return false;
+    }
+    OnlineFeePayment fee(parts);
+    if (!fee.AskPayCode(deposit->DepositCash))
+        return false;
+    deposit->DepositPaymentTypeName = fee.PayTypeName();
+    std::unique_ptr<model::TPosOrder> order;
+    try {
+        order = params::BuildCardDepositPayOrder(params::TillPseudoOrderContext(), *deposit, fee.Code(),
+                                                 fee.BankReference(), "");
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成存款支付单失败：") + e.what());
+        prompt.message(core::Format("在线卡存款支付失败[%s]", e.what()));
+        return false;
+    }
+    deposit->DepositPayNo = order->OrderNo;
+    Mark(params::TCardOpStage::Intent);
+    // an answer after the wait: the customer paid after all, the journal posts it at the next opening
+    std::shared_ptr<model::TCardDeposit> held = CopyDeposit(*deposit);
+    held->DepositPresentNo = presentCode;
+    held->CustomerId = s.CustomerId();
+    const params::TCardOpJournal *journal = p.Journal;
+    auto late = [held, journal](const TCardOnlinePayAnswer &answer) {
+        if (!answer.Paid)
+            return;
+        core::LogError("在线卡存款支付结果迟到，已支付:" + held->DepositFid + ";支付单号:" + held->DepositPayNo);
+        if (!journal)
+            return;
+        held->ChannelTransactionNo = answer.TransactionNo;
+        if (answer.HasReceived)
+            held->DepositCash = answer.Received;
+        params::TCardOpEntry paidLate;
+        paidLate.Kind = params::cardop::kDeposit;
+        paidLate.DocumentNum = held->DepositFid;
+        paidLate.CardUserNum = held->DepositCustNum;
+        paidLate.Stage = params::TCardOpStage::Paid;
+        paidLate.Records.push_back(params::WithoutSecrets(*held));
+        try {
+            journal->Write(paidLate);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("卡操作日志写入失败：") + e.what());
+        }
+    };
+    const TOnlineFeeResult paid = fee.Pay(std::move(order), deposit->DepositOperator, late);
+    if (!paid.Paid) {
+        KeepTemporaryDeposit();
+        return false;
+    }
+    if (paid.Confirmed) {
+        core::LogInfo(core::Format("存款单据号[%s]收银确认为支付成功。", deposit->DepositFid));
+        deposit->DepositMemo = "由收银员确认为支付成功";
+        if (p.WritePayAdjustLog)
+            p.WritePayAdjustLog("收银员确认调整为支付成功", deposit->DepositPayNo, deposit->DepositCash);
+    }
+    if (paid.HasReceived) {
+        if (std::fabs(deposit->DepositCash - paid.Received) > kDepositTolerance)
+            core::LogWarn(core::Format("在线卡存款付款金额[%f][%f] 在线付款金额[%f]", deposit->DepositCash, s.Payment(),
+                                       paid.Received));
+        if (std::fabs(deposit->DepositMoney - paid.Received) > kDepositTolerance)
+            core::LogWarn(core::Format("在线卡存款存款金额[%f][%f] 在线付款金额[%f]", deposit->DepositMoney,
+                                       s.Credited(), paid.Received));
+        if (const auto parameter = params::GetCardParameter(); parameter && parameter->IsDepositModify
+                                                               && std::fabs(deposit->DepositCash - deposit->DepositMoney)
+                                                                      > kDepositTolerance)
+            core::LogWarn(core::Format("After 卡存款存款金额[%f] 付款金额[%f]不一致", deposit->DepositMoney,
+                                       deposit->DepositCash));
+        deposit->DepositCash = paid.Received;
+    }
+    deposit->DepositPaymentTypeName = paid.PayTypeName;
+    if (!paid.TransactionNo.empty())
+        deposit->ChannelTransactionNo = paid.TransactionNo;
+    return true;
+}
+
 bool DepositRun::Channel()
 {
     const std::string type = deposit->DepositPaymentTypeName;
@@ -248,7 +375,9 @@ bool DepositRun::Channel()
         return RuralTerminal();
     if (type == "触联预付卡支付" || type == "触联一卡通支付")
         return ChulianTerminal();
-    if (type == deposittype::Online || core::IsOnlinePaymentType(type) || type == deposittype::StoredValueCoupon
+    if (type == deposittype::Online || core::IsOnlinePaymentType(type))
+        return OnlinePayment();
+    if (type == deposittype::StoredValueCoupon
         || type == deposittype::PlatformCoupon || type.rfind("触联", 0) == 0 || type.rfind("农信", 0) == 0) {
         // these channels are not on this till yet: no money is taken
         prompt.message(type + "接口尚未实现！");
@@ -354,23 +483,30 @@ void DepositRun::ReverseIcDeposit()
     }
 }
 
+//! The deposit written on the card on the reader, unless the card holds it already.
+void DepositRun::WriteOnCard()
+{
+    const platform::TCardData &read = *s.CardData();
+    if (std::fabs(IcBalanceDifference() - std::fabs(deposit->DepositMoney)) > 0.01) {
+        auto reader = p.CardService();
+        if (reader->GetSerialNo() != read.SerialNo)
+            throw platform::ECardServiceError("存款过程中，不允许更换卡片！");
+        if (deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0)
+            reader->Deposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
+                            deposit->DepositPoint);
+        else
+            reader->DeDeposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
+                              deposit->DepositPoint);
+        if (deposit->DepositCount == 1 && read.IssueData.BranchNum != deposit->BranchNum)
+            reader->SetIssueBranch(deposit->BranchNum);
+    }
+}
+
 bool DepositRun::WriteIcCard()
 {
     const platform::TCardData &read = *s.CardData();
     try {
-        if (std::fabs(IcBalanceDifference() - std::fabs(deposit->DepositMoney)) > 0.01) {
-            auto reader = p.CardService();
-            if (reader->GetSerialNo() != read.SerialNo)
-                throw platform::ECardServiceError("存款过程中，不允许更换卡片！");
-            if (deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0)
-                reader->Deposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
-                                deposit->DepositPoint);
-            else
-                reader->DeDeposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
-                                  deposit->DepositPoint);
-            if (deposit->DepositCount == 1 && read.IssueData.BranchNum != deposit->BranchNum)
-                reader->SetIssueBranch(deposit->BranchNum);
-        }
+        WriteOnCard();
     } catch (const std::exception &e) {
         core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + typeid(e).name() + e.what());
         prompt.systemBox("错误",
@@ -401,6 +537,54 @@ bool DepositRun::WriteIcCard()
     deposit->DepositPresentNo = presentCode;
     MarkOncePresent();
     return true;
+}
+
+//! The screen's input passes the deposit checks; else the refused field has the focus.
+bool DepositRun::InputChecked()
+{
+    DepositCheckParts checks = p.Checks;
+    checks.Prompt = p.Prompt;
+    const DepositCheckResult checked = CheckDepositInput(s.CheckInput(), checks);
+    if (!checked && !checked.Focus.empty())
+        s.SetFocus(checked.Focus);
+    return static_cast<bool>(checked);
+}
+
+//! The card on the reader is still the card read at opening.
+bool DepositRun::SameCardOnReader()
+{
+    try {
+        if (p.CardService()->GetSerialNo() != s.CardData()->SerialNo) {
+            prompt.message("存款过程中，不允许更换卡片！");
+            return false;
+        }
+    } catch (const std::exception &) {
+        prompt.message("读写器设备打开失败，请检查读写器！");
+        return false;
+    }
+    return true;
+}
+
+//! The deposit's summary line, the card number masked.
+void DepositRun::LogSummary(const std::string &tail)
+{
+    core::LogInfo("卡存款流水号:" + deposit->DepositFid + " 卡号:" + MaskedCardNo(deposit->DepositPrintedNum)
+                  + " 存款类型:" + std::to_string(deposit->DepositCardType) + " 存款前余额:"
+                  + Money(deposit->DepositBalance) + " 付款金额:" + Money(deposit->DepositCash) + " 存款金额:"
+                  + Money(deposit->DepositMoney) + " 发票金额:" + Money(deposit->DepositInvoice) + " 编号:"
+                  + std::to_string(deposit->DepositCustNum) + " 营业日:" + deposit->ShiftTableBizday + tail);
+}
+
+void DepositRun::PrintReceipt()
+{
+    const auto sale = params::GetPosSaleParam();
+    if (p.PrintReceipt && (!(sale && sale->ShowPrintTips) || prompt.confirm("是否需要打印存款凭证！"))) {
+        try {
+            p.PrintReceipt(*deposit);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("打印存款凭证失败：") + e.what());
+        }
+    }
 }
 
 void DepositRun::MarkOncePresent()
@@ -470,14 +654,8 @@ bool DepositRun::Run()
     // the record and its checks
     deposit = BuildCardDeposit(s);
     deposit->DepositPresentNo = presentCode;
-    DepositCheckParts checks = p.Checks;
-    checks.Prompt = p.Prompt;
-    const DepositCheckResult checked = CheckDepositInput(s.CheckInput(), checks);
-    if (!checked) {
-        if (!checked.Focus.empty())
-            s.SetFocus(checked.Focus);
+    if (!InputChecked())
         return false;
-    }
     // a credited amount that differs from the payment without any present
     const auto presents = params::GetDepositPresent();
     if (!s.CreditedEditable() && (!presents || presents->Count() == 0)
@@ -491,15 +669,8 @@ bool DepositRun::Run()
     // the card on the reader is still the card read at opening
     if (s.IsIc()) {
         core::LogInfo("开始检验IC卡存款卡");
-        try {
-            if (p.CardService()->GetSerialNo() != s.CardData()->SerialNo) {
-                prompt.message("存款过程中，不允许更换卡片！");
-                return false;
-            }
-        } catch (const std::exception &) {
-            prompt.message("读写器设备打开失败，请检查读写器！");
+        if (!SameCardOnReader())
             return false;
-        }
     }
     // numbered and journalled before any money moves
     s.SetDepositEnabled(false);
@@ -562,11 +733,7 @@ bool DepositRun::Run()
     // the logs
     if (std::fabs(computed - deposit->DepositMoney) > 0.0001 && p.WriteDepositChangeLog)
         p.WriteDepositChangeLog(deposit->DepositPrintedNum, deposit->DepositFid, deposit->DepositMoney, computed);
-    core::LogInfo("卡存款流水号:" + deposit->DepositFid + " 卡号:" + MaskedCardNo(deposit->DepositPrintedNum)
-                  + " 存款类型:" + std::to_string(deposit->DepositCardType) + " 存款前余额:"
-                  + Money(deposit->DepositBalance) + " 付款金额:" + Money(deposit->DepositCash) + " 存款金额:"
-                  + Money(deposit->DepositMoney) + " 发票金额:" + Money(deposit->DepositInvoice) + " 编号:"
-                  + std::to_string(deposit->DepositCustNum) + " 营业日:" + deposit->ShiftTableBizday);
+    LogSummary("");
     // member, gift report, coupons and the issue log
     if (const model::TCustomerDTO *member = s.Member(); member && member->Level != 0) {
         deposit->CustomerId = std::to_string(member->CustomerId);
@@ -584,14 +751,160 @@ bool DepositRun::Run()
         parameter && parameter->DeliverTimeNeedDeposit && deposit->DepositCount == 1 && p.WriteIssueUserLog)
         p.WriteIssueUserLog(*deposit);
     // the receipt
-    const auto sale = params::GetPosSaleParam();
-    if (p.PrintReceipt && (!(sale && sale->ShowPrintTips) || prompt.confirm("是否需要打印存款凭证！"))) {
+    PrintReceipt();
+    s.Finish();
+    return true;
+}
+
+//! The IC card written for an exchange: tried at most three times, then the cashier may give
+//! up and the card step stays in the journal for that card's next read.
+bool DepositRun::WriteIcCardRepeated()
+{
+    for (int attempt = 1;; ++attempt) {
         try {
-            p.PrintReceipt(*deposit);
+            WriteOnCard();
+            Mark(params::TCardOpStage::Card);
+            if (p.StartIcUpload)
+                p.StartIcUpload(*deposit);
+            return true;
         } catch (const std::exception &e) {
-            core::LogError(std::string("打印存款凭证失败：") + e.what());
+            core::LogError(std::string("消费卡保存数据库成功，但存款写卡失败：") + typeid(e).name() + e.what());
+            prompt.systemBox("错误",
+                             core::Format("写卡失败,可能是由于卡片没有放置到读写器上。\r\n\r\n按确认按钮后系统将重新写卡：%s",
+                                          e.what()),
+                             core::SystemIcon::Error);
+            if (attempt >= 3 && !prompt.confirm("写卡已失败3次，是否继续重试？")) {
+                // the card step stays in the journal for this card's next read
+                entry.reset();
+                return false;
+            }
         }
     }
+}
+
+//! The coupon of an exchange stored at the till (one more try after a failure), then uploaded;
+//! false when it could not be stored, the journal keeping the exchange.
+bool DepositRun::IssueCoupon(const model::TTicketSend &send)
+{
+    std::string error;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        try {
+            p.SaveCouponSend(send);
+            error.clear();
+            break;
+        } catch (const std::exception &e) {
+            error = e.what();
+            core::LogError(std::string("充值券保存错误") + e.what());
+        }
+    }
+    if (!error.empty()) {
+        if (entry)
+            p.Journal->Note(*entry, error);
+        entry.reset();
+        prompt.systemBox("提示", core::Format("充值券保存错误：%s", error), core::SystemIcon::Error);
+        return false;
+    }
+    if (p.UploadCouponSend) {
+        try {
+            p.UploadCouponSend(send);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("充值券远程保存错误") + e.what());
+        }
+    }
+    return true;
+}
+
+bool DepositRun::RunBalanceToCoupon()
+{
+    s.SetDepositEnabled(false);
+    if (p.Checks.CheckPrivilege && !p.Checks.CheckPrivilege("兑换充值券", "查询"))
+        return false;
+    if (!p.InputAmount || !p.BuildBalanceCouponSend || !p.SaveCouponSend) {
+        prompt.message("兑换充值券接口尚未配置！");
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    const params::TicketParamPtr type = params::FindCardDepositTicketParam("POS卡余额兑换券");
+    if (!type) {
+        prompt.message("当前门店未找到有效的【POS卡余额兑换券】消费券类型！");
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    const double balance = s.ShownBalance();
+    const std::optional<double> asked = p.InputAmount("请输入兑换金额", balance);
+    if (!asked) {
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    const double amount = *asked;
+    if (amount <= kDepositTolerance || amount > balance + kDepositTolerance) {
+        prompt.message(core::Format("兑换金额必须大于0且不能大于卡内余额[%.2f]！", balance));
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    if (!prompt.confirm(core::Format("兑换充值券将会把兑换余额[%.2f]为会员卡充值券，确定要兑换？", amount))) {
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    core::LogInfo("开始卡存款");
+    s.SelectPaymentType(deposittype::StoredValueCoupon);
+    // the share of the present balance in the amount stays with the card's presents
+    const double present =
+        balance > kDepositTolerance ? core::RoundMoney("四舍五入", "分", amount * s.PresentBalance() / balance) : 0.0;
+    s.SetPaymentText(core::FormatFloat("0.##", -(amount - present)));
+    s.SetCreditedText(core::FormatFloat("0.##", -amount));
+    deposit = BuildCardDeposit(s);
+    deposit->DepositMoney = -amount;
+    deposit->DepositCash = -(amount - present);
+    deposit->DepositPoint = 0;
+    deposit->DepositPaymentTypeName = deposittype::StoredValueCoupon;
+    deposit->AccountBankNum = 0;
+    if (!InputChecked()) {
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    if (s.IsIc() && !SameCardOnReader()) {
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    if (!Number())
+        return false;
+    const model::TCustomerDTO *member = s.Member();
+    std::string couponNumber;
+    try {
+        couponSend = p.BuildBalanceCouponSend(*deposit, *type, member ? std::to_string(member->CustomerId) : std::string(),
+                                        member ? member->Phone : std::string(), std::fabs(deposit->DepositCash),
+                                        couponNumber);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成充值券失败：") + e.what());
+        prompt.systemBox("提示", core::Format("充值券保存错误：%s", e.what()), core::SystemIcon::Error);
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    deposit->DepositMemo = core::Format("储值券[%s]", couponNumber);
+    deposit->DepositBillref.clear();
+    if (member)
+        deposit->DepositOpenId = member->Openid;
+    deposit->SetPresendTicketSendDetails(model::CloneOf(*couponSend->GetTicketSendDetailList()));
+    deposit->DepositType = deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0 ? "存款" : "反存款";
+    OpenJournal();
+    Mark(params::TCardOpStage::Paid); // nothing is paid out: the card is debited once, then the coupon issued
+    if (s.IsIc()) {
+        if (!SaveLocal())
+            return false;
+        Mark(params::TCardOpStage::Local);
+        if (!WriteIcCardRepeated())
+            return false;
+    } else {
+        if (!SaveMagnetic())
+            return false;
+        Mark(params::TCardOpStage::Local); // stored at the centre and here: never stored again
+    }
+    LogSummary(" 券编号：" + couponNumber + " 兑换储值券功能;");
+    if (!IssueCoupon(*couponSend))
+        return false;
+    CloseJournal();
+    PrintReceipt();
     s.Finish();
     return true;
 }
@@ -693,8 +1006,8 @@ CardDepositExecutor::CardDepositExecutor(CardDepositModel &screen, DepositPolicy
 
 bool CardDepositExecutor::Run()
 {
-    (void)m_policy;
-    return DepositRun(m_screen).Run();
+    DepositRun run(m_screen);
+    return m_policy == DepositPolicy::BalanceToCoupon ? run.RunBalanceToCoupon() : run.Run();
 }
 
 } // namespace cards

@@ -21,6 +21,8 @@ class CardDepositModel;
 enum class DepositPolicy {
     //! A deposit of the deposit screen.
     Screen,
+    //! Part of the balance exchanged for a stored-value coupon: a reverse deposit and the coupon.
+    BalanceToCoupon,
 };
 
 //! The record of the screen's input (without its number).

@@ -404,8 +404,7 @@ void CardDepositModel::KeyClick(int index)
             Recompute();
         return;
     case depositkey::ToCoupon:
-        // the exchange of the balance for a coupon is not on this till yet
-        m_parts.Prompt->message("兑换充值券接口尚未实现！");
+        (void)ExchangeToCoupon();
         return;
     default:
         break;
@@ -548,6 +547,18 @@ bool CardDepositModel::Deposit()
         m_parts.Prompt->message("请稍等，系统计算赠金金额！", true);
         return false;
     }
+    return RunExecutor(DepositPolicy::Screen);
+}
+
+bool CardDepositModel::ExchangeToCoupon()
+{
+    if (m_running)
+        return false;
+    return RunExecutor(DepositPolicy::BalanceToCoupon);
+}
+
+bool CardDepositModel::RunExecutor(DepositPolicy policy)
+{
     m_result = 0;
     m_running = true;
     struct Running
@@ -555,7 +566,7 @@ bool CardDepositModel::Deposit()
         bool &flag;
         ~Running() { flag = false; }
     } running{m_running};
-    return CardDepositExecutor(*this, DepositPolicy::Screen).Run();
+    return CardDepositExecutor(*this, policy).Run();
 }
 
 DepositCheckInput CardDepositModel::CheckInput() const

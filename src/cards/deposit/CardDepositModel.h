@@ -7,11 +7,13 @@
 // that turns out to be electronic reopens it for that card, as a loop, never by recursion.
 #pragma once
 
+#include "cards/deposit/CardDepositExecutor.h"
 #include "cards/deposit/DepositChecks.h"
 #include "cards/iccard/IcCardRoutines.h"
 #include "model/cards.h"
 #include "model/memberdto.h"
 #include "model/organisation.h"
+#include "model/promotions.h"
 #include "model/sales.h"
 #include "model/settings.h"
 #include "platform/cards/ISmartCardService.h"
@@ -25,6 +27,8 @@
 
 namespace core {
 class IClock;
+class IDispatcher;
+class IScheduler;
 class IPrompt;
 } // namespace core
 namespace platform {
@@ -37,6 +41,7 @@ class TCardOpJournal;
 namespace cards {
 
 class ICardDrawer;
+class ICardOnlinePayments;
 class ICardPaymentChannels;
 class IPosClientPicker;
 class CardDepositModel;
@@ -56,6 +61,14 @@ struct CardDepositParts
     ICardDrawer *Drawer = nullptr;
     //! Null: the terminals are not there (bank-card deposits are refused).
     ICardPaymentChannels *Channels = nullptr;
+    //! Null: online payments are not there ("线上结算" is refused).
+    ICardOnlinePayments *OnlinePayments = nullptr;
+    //! The online payment's one-second ticks.
+    core::IScheduler *Scheduler = nullptr;
+    //! Hands the payment worker's answer to the screen's thread.
+    core::IDispatcher *Dispatcher = nullptr;
+    //! Lets the screen's events run until `done` holds, while an online payment is awaited.
+    std::function<void(const std::function<bool()> &done)> RunUntil;
     //! Null: no "签单".
     IPosClientPicker *ClientPicker = nullptr;
     //! PosConfig's bank integration ("MisAllinPay").
@@ -112,10 +125,27 @@ struct CardDepositParts
     //! The choice among a promotion's gifts; empty: no gift where the member must choose.
     std::function<bool(DepositGiftModel &choice)> RunGiftChoice;
     std::function<void(model::TOptionalDepositApply &gift, const model::TCardDeposit &deposit)> ApplyOptionalDeposit;
-    std::function<void(const model::TCardDeposit &deposit)> SendDepositMarketTickets;
+    //! The market actions' coupons of a stored deposit (its PresendTicketSendDetails get them).
+    std::function<void(model::TCardDeposit &deposit)> SendDepositMarketTickets;
     std::function<void(const model::TCardDeposit &deposit)> WriteIssueUserLog;
     std::function<void(const std::string &printedNum, const std::string &fid, double credited, double computed)>
         WriteDepositChangeLog;
+    //! The operation log of a payment the cashier confirmed after the appeal ("支付结果调整").
+    std::function<void(const std::string &memo, const std::string &orderNo, double money)> WritePayAdjustLog;
+
+    // --- the exchange of balance for a coupon -------------------------------------------------------
+    //! The amount to exchange, up to `maximum`; nullopt when cancelled.
+    std::function<std::optional<double>(const std::string &caption, double maximum)> InputAmount;
+    //! The coupon send of an exchange deposit worth `salePrice`, and its print number (may raise).
+    std::function<std::unique_ptr<model::TTicketSend>(const model::TCardDeposit &deposit,
+                                                      const model::TTicketParam &type, const std::string &customerId,
+                                                      const std::string &phone, double salePrice,
+                                                      std::string &couponNumber)>
+        BuildBalanceCouponSend;
+    //! The coupon send stored at the till, in one transaction (may raise).
+    std::function<void(const model::TTicketSend &send)> SaveCouponSend;
+    //! Its upload to the centre (may raise; the till's copy is uploaded later).
+    std::function<void(const model::TTicketSend &send)> UploadCouponSend;
     DepositCheckParts Checks;
 
     //! Shows the prepared screen and answers its modal result (1 OK, 2 cancel).
@@ -228,6 +258,9 @@ public:
     void Query();
     //! F2: one deposit; true when the screen closes with OK.
     bool Deposit();
+    //! "兑换充值券": part of the balance exchanged for a stored-value coupon; true when the
+    //! screen closes with OK.
+    bool ExchangeToCoupon();
     void Cancel() { m_result = 2; }
     //! 0 while the screen stays open, 1 OK, 2 cancel.
     int Result() const { return m_result; }
@@ -259,6 +292,7 @@ public:
     DepositCheckInput CheckInput() const;
 
 private:
+    bool RunExecutor(DepositPolicy policy);
     void FillPaymentTypes();
     void FillAccounts();
     void FillBranches();

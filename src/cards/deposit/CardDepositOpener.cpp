@@ -291,6 +291,14 @@ CardDepositParts CardDepositParts::Filled() const
             auto stored = Copy(deposit);
             (void)localdb::CreateCardDepositService(false)->SaveTmpDeposit(stored.get());
         };
+    if (!p.InputAmount)
+        p.InputAmount = [prompt = p.Prompt](const std::string &caption, double) {
+            return prompt->inputDecimalNumber(0, caption);
+        };
+    if (!p.WritePayAdjustLog)
+        p.WritePayAdjustLog = [](const std::string &memo, const std::string &orderNo, double money) {
+            params::WriteRetailPosLog("支付结果调整", 0, "", money, memo, "", orderNo, 0, 0, 0);
+        };
     if (!p.LoadCardUser)
         p.LoadCardUser = [](int num, const std::string &printed, const std::string &physical) {
             return localdb::CreateCardUserService(false)->LoadCardUser(num, printed, physical);

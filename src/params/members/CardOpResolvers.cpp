@@ -6,6 +6,7 @@
 #include "params/members/CardRemote.h"
 #include "params/session/SessionState.h"
 #include "services/cards.h"
+#include "services/ticketsend.h"
 #include "services/rpc/MemberRpcService.h"
 
 namespace params {
@@ -100,7 +101,19 @@ TCardOpResolver CardDepositResolver(TCardOpServices services)
             d.DepositSynchFlag = true;
             services.Deposits()->DepositCenter(&d);
         };
-        return ResolveSteps(entry, journal, steps);
+        const TCardOpResolution resolved = ResolveSteps(entry, journal, steps);
+        // the coupon of a balance exchange follows the deposit that paid for it
+        const model::TTicketSend *coupon = entry.RecordAs<model::TTicketSend>(1);
+        if (resolved != TCardOpResolution::Done || !coupon || !services.TicketSends)
+            return resolved;
+        try {
+            (void)services.TicketSends()->MarketPresentTicket(coupon);
+        } catch (const std::exception &e) {
+            journal.Note(entry, e.what());
+            Session().Log().LogError(std::string("充值券保存错误") + e.what());
+            return TCardOpResolution::Pending;
+        }
+        return resolved;
     };
 }
 
@@ -137,6 +150,7 @@ TCardOpServices TillCardOpServices()
     services.Members = [] { return services::rpc::CoMemberRpcService::Create(); };
     services.Deposits = [] { return localdb::CreateCardDepositService(false); };
     services.Consumes = [] { return localdb::CreateCardConsumeService(false); };
+    services.TicketSends = [] { return localdb::GetTicketSendService(false); };
     return services;
 }
 

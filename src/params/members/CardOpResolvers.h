@@ -13,6 +13,7 @@
 namespace services {
 class ICardDepositService;
 class ICardConsumeService;
+class ITicketSendService;
 } // namespace services
 namespace services::rpc {
 class IMemberRpcService;
@@ -25,6 +26,8 @@ struct TCardOpServices
     std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> Members;
     std::function<std::shared_ptr<services::ICardDepositService>()> Deposits;
     std::function<std::shared_ptr<services::ICardConsumeService>()> Consumes;
+    //! Stores the coupon an exchange deposit issued (its second record); null: none is kept.
+    std::function<std::shared_ptr<services::ITicketSendService>()> TicketSends;
 };
 
 //! A deposit (its record a TCardDeposit); a reversed deposit is resolved the same way, the

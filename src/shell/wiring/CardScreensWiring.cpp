@@ -58,6 +58,12 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/SyncWiring.h"
 #include "shell/wiring/TillCashDrawer.h"
+#include "shell/ConstValue.h"
+#include "shell/wiring/MessageLoopWait.h"
+#include "shell/wiring/OnlinePayWiring.h"
+#include "shell/wiring/MarketActionWiring.h"
+#include "shell/wiring/PaymentWiring.h"
+#include "services/json/paybox/PayBoxJson.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -395,6 +401,13 @@ public:
             m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
         parts.Drawer = m_drawer.get();
         parts.Channels = &m_bankTerminal;
+        // without the hand-over to this thread no online payment can be awaited
+        parts.OnlinePayments = m_steps.Dispatcher ? &OnlinePayments() : nullptr;
+        if (!m_scheduler)
+            m_scheduler = std::make_unique<ui::QtScheduler>(QCoreApplication::instance());
+        parts.Scheduler = m_scheduler.get();
+        parts.Dispatcher = m_steps.Dispatcher;
+        parts.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
         const bool ic = TillReadsIcCards(m_context.Paths().ProgramDir());
         const auto icConfig = config::GetICCardConfig();
         parts.DefaultMedium = cards::GetCardMediumType(ic, icConfig ? icConfig->Reader.CardType : "Mifare1");
@@ -439,12 +452,64 @@ public:
         parts.PrintReceipt = [](const model::TCardDeposit &deposit) {
             TillCardReceipts().PrintCardDepositReceipt(&deposit, false);
         };
+        core::IPrompt *prompt = m_steps.Prompt;
+        parts.BuildBalanceCouponSend = [prompt](const model::TCardDeposit &deposit, const model::TTicketParam &type,
+                                                const std::string &customerId, const std::string &phone,
+                                                double salePrice, std::string &couponNumber) {
+            return BuildDepositExchangeCoupon(*prompt, deposit, type, customerId, phone, salePrice, couponNumber);
+        };
+        parts.SaveCouponSend = [](const model::TTicketSend &send) { SaveDepositExchangeCoupon(send); };
+        parts.SendDepositMarketTickets = [prompt, jobs, this](model::TCardDeposit &deposit) {
+            SendTillDepositMarketTickets(deposit, *prompt, *jobs, m_context.TerminalMachineId);
+        };
+        parts.UploadCouponSend = [prompt](const model::TTicketSend &send) { UploadDepositExchangeCoupon(*prompt, send); };
         ui::DialogContext dialog;
         parts.RunScreen = [&dialog](cards::CardDepositModel &model) { return cards::RunCardDepositScreen(model, dialog); };
         parts.RunGiftChoice = [&dialog](cards::DepositGiftModel &choice) {
             return cards::RunDepositGiftChoice(choice, dialog);
         };
         return cards::ShowCardDepositForm(printedNum, physicalNum, cardUserNum, medium, parts);
+    }
+
+    //! The online payments of the card screens: the checkout's pay-code dialog and worker, and
+    //! the payment box of the moment.
+    TTillCardOnlinePayments &OnlinePayments()
+    {
+        if (m_onlinePayments)
+            return *m_onlinePayments;
+        TShellStartupSteps &steps = m_steps;
+        TTillCardOnlinePayments::Box box;
+        box.Configured = [&steps] {
+            const std::shared_ptr<TPaymentDevices> devices = steps.PaymentDevices ? steps.PaymentDevices() : nullptr;
+            return devices && devices->Box && devices->BoxLink && devices->BoxLink->Ready() && devices->BoxMode > 0;
+        };
+        box.CloseAllPages = [&steps] {
+            const std::shared_ptr<TPaymentDevices> devices = steps.PaymentDevices ? steps.PaymentDevices() : nullptr;
+            if (!devices || !devices->Box || !devices->BoxLink || !devices->BoxLink->Ready() || devices->BoxMode <= 0)
+                return;
+            namespace pj = services::json::paybox;
+            const pj::TBoxContext context = devices->BoxLink->Context();
+            const auto &s = context.Settings;
+            const int mode = devices->BoxMode;
+            const std::string appId = mode == 2 ? s.AppIdB : mode == 3 ? s.AppIdC : s.AppIdA;
+            devices->Box->abcp_start_service(
+                platform::NewGuidText(), appId, "BPaaSTemplatePosV1",
+                pj::RequestText(pj::TBpaasShowJson::PopAllPagesJson(mode, context)),
+                [](const platform::paybox::TBoxAnswer &answer) {
+                    if (!platform::paybox::BoxAnswerSucceeded(answer.Code))
+                        core::LogError("pay_result:fail:" + std::to_string(answer.Code) + " sub_code:"
+                                       + answer.SubCode + " msg:" + answer.SubMessage);
+                },
+                [](const platform::paybox::TBoxAnswer &, const std::string &) {});
+        };
+        m_onlinePayments = std::make_unique<TTillCardOnlinePayments>(
+            [&steps]() -> checkout::ICheckoutEntry * {
+                TTillCheckout *till = steps.Checkout();
+                return till ? &till->Entry() : nullptr;
+            },
+            TillOnlinePayServicesMaker(m_context.RefundNumbers()), *m_steps.Dispatcher,
+            &ConstValues().AggregatedPayInitialised, std::move(box));
+        return *m_onlinePayments;
     }
 
     //! The IC card routines over the till's reader, journal and prompt.
@@ -543,6 +608,7 @@ private:
     std::unique_ptr<TCardScreensDrawer> m_drawer;
     TCardScreensBankTerminal m_bankTerminal;
     std::unique_ptr<ui::QtScheduler> m_scheduler;
+    std::unique_ptr<TTillCardOnlinePayments> m_onlinePayments;
     std::unique_ptr<platform::IKeyboardSignal> m_padKeyboard;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace checkout {
@@ -10,7 +11,13 @@ class AfterCommitServices;
 }
 namespace core {
 class BackgroundJobs;
-}
+class IPrompt;
+} // namespace core
+namespace model {
+class TCardDeposit;
+class TTicketParam;
+class TTicketSend;
+} // namespace model
 
 namespace shell {
 
@@ -19,5 +26,25 @@ namespace shell {
 void RegisterMarketActionServices(checkout::AfterCommitServices &services,
                                   core::BackgroundJobs &pool,
                                   std::function<std::string()> machineId);
+
+//! The stored-value coupon of a card's balance exchange, numbered from the till's coupon store
+//! or its own counter (may raise).
+std::unique_ptr<model::TTicketSend> BuildDepositExchangeCoupon(core::IPrompt &prompt,
+                                                               const model::TCardDeposit &deposit,
+                                                               const model::TTicketParam &type,
+                                                               const std::string &customerId,
+                                                               const std::string &phone,
+                                                               double salePrice,
+                                                               std::string &couponNumber);
+//! The coupons of the market actions for a stored card deposit ("卡存款赠券"); the deposit's
+//! PresendTicketSendDetails get them. Failures are shown and logged; the deposit stands.
+void SendTillDepositMarketTickets(model::TCardDeposit &deposit,
+                                  core::IPrompt &prompt,
+                                  core::BackgroundJobs &pool,
+                                  const std::string &machineId);
+//! The coupon stored at the till (may raise).
+void SaveDepositExchangeCoupon(const model::TTicketSend &send);
+//! Its upload to the centre; a failure is logged and left to the shift's upload.
+void UploadDepositExchangeCoupon(core::IPrompt &prompt, const model::TTicketSend &send);
 
 } // namespace shell

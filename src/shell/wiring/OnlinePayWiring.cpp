@@ -98,6 +98,37 @@ void TWechatReceiptPost::WechatReceiptPrinted(const model::TPosOrder &order)
     }
 }
 
+namespace {
+
+//! Starts the pseudo order's payment on the worker (made on first use); its result is handed
+//! over on the worker's thread. False with `error` when it did not start.
+bool StartPseudoOrderPayment(std::unique_ptr<checkout::OnlinePaymentWorker> &worker,
+                             const OnlinePayServicesMaker &makeServices,
+                             core::IDispatcher &dispatcher,
+                             std::atomic<bool> *initialised,
+                             const model::TPosOrder &order,
+                             const std::string &payType,
+                             checkout::OnlinePaymentWorker::TReceiver receiver,
+                             std::string &error)
+{
+    try {
+        const params::TOnlinePayServices services = makeServices();
+        if (!worker)
+            worker = std::make_unique<checkout::OnlinePaymentWorker>(services, dispatcher, initialised);
+        checkout::TOnlinePayRequest request;
+        request.Order.reset(static_cast<model::TPosOrder *>(order.Clone().release()));
+        request.PayTypeName = payType;
+        request.Mode = services.AlipayType ? services.AlipayType() : std::string();
+        worker->StartUnposted(std::move(request), std::move(receiver));
+        return true;
+    } catch (const std::exception &e) {
+        error = e.what();
+        return false;
+    }
+}
+
+} // namespace
+
 TTillShiftIncomePayment::TTillShiftIncomePayment(std::function<checkout::ICheckoutEntry *()> entry,
                                                  OnlinePayServicesMaker services,
                                                  core::IDispatcher &dispatcher,
@@ -133,15 +164,8 @@ bool TTillShiftIncomePayment::Start(const model::TPosOrder &order,
                                     std::function<void(reports::TOnlinePayResult)> done,
                                     std::string &error)
 {
-    try {
-        const params::TOnlinePayServices services = m_services();
-        if (!m_worker)
-            m_worker = std::make_unique<checkout::OnlinePaymentWorker>(services, m_dispatcher, m_initialised);
-        checkout::TOnlinePayRequest request;
-        request.Order.reset(static_cast<model::TPosOrder *>(order.Clone().release()));
-        request.PayTypeName = payType;
-        request.Mode = services.AlipayType ? services.AlipayType() : std::string();
-        m_worker->StartUnposted(std::move(request), [done = std::move(done)](checkout::TOnlinePayResult result) {
+    return StartPseudoOrderPayment(m_worker, m_services, m_dispatcher, m_initialised, order, payType,
+                                   [done = std::move(done)](checkout::TOnlinePayResult result) {
             reports::TOnlinePayResult answer;
             answer.Success = result.Success();
             answer.Message = result.Message;
@@ -149,12 +173,93 @@ bool TTillShiftIncomePayment::Start(const model::TPosOrder &order,
             if (result.Order && result.Order->GetPaymentArray()->Count() > 0)
                 answer.Channel = result.Order->GetPaymentArray()->GetItems(0)->PaymentPayBy;
             done(std::move(answer));
-        });
-        return true;
-    } catch (const std::exception &e) {
-        error = e.what();
-        return false;
-    }
+        },
+        error);
+}
+
+TTillCardOnlinePayments::TTillCardOnlinePayments(std::function<checkout::ICheckoutEntry *()> entry,
+                                                 OnlinePayServicesMaker services,
+                                                 core::IDispatcher &dispatcher,
+                                                 std::atomic<bool> *aggregatedPayInitialised,
+                                                 Box box)
+    : m_entry(std::move(entry))
+    , m_services(std::move(services))
+    , m_dispatcher(dispatcher)
+    , m_initialised(aggregatedPayInitialised)
+    , m_box(std::move(box))
+{}
+
+TTillCardOnlinePayments::~TTillCardOnlinePayments() = default;
+
+std::optional<cards::TCardOnlinePayCode> TTillCardOnlinePayments::InputOnlinePayCode(double amount)
+{
+    checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+    if (entry == nullptr)
+        return std::nullopt;
+    cards::TCardOnlinePayCode code;
+    if (!entry->InputOnlinePayCode(code.Code, code.PayTypeName, true, PaymentBoxConfigured(), amount))
+        return std::nullopt;
+    return code;
+}
+
+bool TTillCardOnlinePayments::PaymentBoxConfigured()
+{
+    return m_box.Configured && m_box.Configured();
+}
+
+void TTillCardOnlinePayments::ClosePaymentBoxPages()
+{
+    if (m_box.CloseAllPages)
+        m_box.CloseAllPages();
+}
+
+std::string TTillCardOnlinePayments::PaymentMode()
+{
+    const params::TOnlinePayServices services = m_services();
+    return services.AlipayType ? services.AlipayType() : std::string();
+}
+
+bool TTillCardOnlinePayments::CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName)
+{
+    checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+    return entry != nullptr && entry->CreateCustomerScanCode(order, payTypeName);
+}
+
+bool TTillCardOnlinePayments::PayPseudoOrderOnline(const model::TPosOrder &order,
+                                                   const std::string &payTypeName,
+                                                   std::function<void(cards::TCardOnlinePayAnswer)> done,
+                                                   std::string &error)
+{
+    return StartPseudoOrderPayment(m_worker, m_services, m_dispatcher, m_initialised, order, payTypeName,
+                                   [done = std::move(done)](checkout::TOnlinePayResult result) {
+            cards::TCardOnlinePayAnswer answer;
+            answer.Paid = result.Success();
+            answer.Code = result.Code;
+            answer.Message = result.Message;
+            answer.TransactionNo = result.TransactionNo;
+            if (result.Order && result.Order->GetPaymentArray()->Count() > 0) {
+                const model::TPayment *first = result.Order->GetPaymentArray()->GetItems(0);
+                answer.HasReceived = true;
+                answer.Received = first->PaymentReceiptMoney;
+                answer.PayBy = first->PaymentPayBy;
+                if (!first->PaymentUuid.empty())
+                    answer.TransactionNo = first->PaymentUuid;
+            }
+            done(std::move(answer));
+        },
+        error);
+}
+
+cards::TCardOnlinePayAppeal TTillCardOnlinePayments::QueryOnlinePayAppeal(const std::string &payNo,
+                                                                         const std::string &operatorName)
+{
+    const checkout::OnlinePayAppealAnswer found = TTillOnlinePayAppeal(m_services).QueryOnlinePayAppeal(payNo, operatorName);
+    cards::TCardOnlinePayAppeal appeal;
+    appeal.Error = found.Error;
+    appeal.Channel = found.Channel;
+    appeal.TransactionNo = found.TransactionNo;
+    appeal.Received = found.ReceivedMoney;
+    return appeal;
 }
 
 } // namespace shell

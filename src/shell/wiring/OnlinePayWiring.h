@@ -3,6 +3,7 @@
 // and the WeChat shopping receipt that follows a printed receipt.
 #pragma once
 
+#include "cards/ports/ICardOnlinePayments.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "platform/printing/IReceiptPrintedHook.h"
@@ -94,6 +95,45 @@ private:
     OnlinePayServicesMaker m_services;
     core::IDispatcher &m_dispatcher;
     std::atomic<bool> *m_initialised;
+    std::unique_ptr<checkout::OnlinePaymentWorker> m_worker;
+};
+
+//! The card screens' online payments: the code through the checkout's pay-code dialog, the QR
+//! code of customer-scan mode, the payment worker (answering on its own thread) and the appeal.
+class TTillCardOnlinePayments final : public cards::ICardOnlinePayments
+{
+public:
+    struct Box
+    {
+        //! A payment box is configured and connected.
+        std::function<bool()> Configured;
+        //! Asks it to close all its pages.
+        std::function<void()> CloseAllPages;
+    };
+    TTillCardOnlinePayments(std::function<checkout::ICheckoutEntry *()> entry,
+                            OnlinePayServicesMaker services,
+                            core::IDispatcher &dispatcher,
+                            std::atomic<bool> *aggregatedPayInitialised,
+                            Box box);
+    ~TTillCardOnlinePayments() override;
+
+    std::optional<cards::TCardOnlinePayCode> InputOnlinePayCode(double amount) override;
+    bool PaymentBoxConfigured() override;
+    void ClosePaymentBoxPages() override;
+    std::string PaymentMode() override;
+    bool CreateCustomerScanCode(model::TPosOrder &order, const std::string &payTypeName) override;
+    bool PayPseudoOrderOnline(const model::TPosOrder &order,
+                              const std::string &payTypeName,
+                              std::function<void(cards::TCardOnlinePayAnswer)> done,
+                              std::string &error) override;
+    cards::TCardOnlinePayAppeal QueryOnlinePayAppeal(const std::string &payNo, const std::string &operatorName) override;
+
+private:
+    std::function<checkout::ICheckoutEntry *()> m_entry;
+    OnlinePayServicesMaker m_services;
+    core::IDispatcher &m_dispatcher;
+    std::atomic<bool> *m_initialised;
+    Box m_box;
     std::unique_ptr<checkout::OnlinePaymentWorker> m_worker;
 };
 

@@ -1,0 +1,266 @@
+#include "cards/common/OnlineFeePayment.h"
+
+#include "core/ErrorTexts.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IDispatcher.h"
+#include "core/prompt/IPrompt.h"
+#include "core/prompt/IScheduler.h"
+#include "model/sales.h"
+
+#include <cmath>
+#include <mutex>
+#include <optional>
+
+namespace cards {
+namespace {
+
+constexpr double kFeeTolerance = 0.001;
+constexpr const char *kOneCodePay = "银联一码付";
+constexpr const char *kUnknownQuestion = "支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！";
+
+//! The length of the UTF-8 character that starts with `lead`.
+std::size_t Utf8Length(unsigned char lead)
+{
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+//! The worker's answer and whether the screen still waits for it: written by the worker's
+//! completion on the screen's thread, read by the wait.
+struct OnlineFeePayment::Shared
+{
+    std::mutex Lock;
+    std::optional<TCardOnlinePayAnswer> Answer;
+    bool Waiting = true;
+    std::function<void(const TCardOnlinePayAnswer &)> Late;
+
+    void Receive(TCardOnlinePayAnswer answer)
+    {
+        std::function<void(const TCardOnlinePayAnswer &)> late;
+        {
+            std::lock_guard lock(Lock);
+            if (Waiting) {
+                if (!Answer)
+                    Answer = std::move(answer);
+                return;
+            }
+            late = Late;
+        }
+        if (late)
+            late(answer);
+    }
+};
+
+std::string OnlinePaidTypeName(const std::string &mode, const std::string &payTypeName, const std::string &channel)
+{
+    if (channel.empty())
+        return payTypeName;
+    if (mode == "如意支付")
+        return channel;
+    if (channel == "建行龙支付")
+        return channel;
+    if (channel.find("数字人民币") != std::string::npos)
+        return "数字人民币";
+    return payTypeName;
+}
+
+OnlineFeePayment::OnlineFeePayment(TOnlineFeeParts parts, TOnlineFeeTexts texts)
+    : m_parts(std::move(parts))
+    , m_texts(std::move(texts))
+{}
+
+OnlineFeePayment::~OnlineFeePayment()
+{
+    if (m_shared) {
+        std::lock_guard lock(m_shared->Lock);
+        m_shared->Waiting = false;
+    }
+}
+
+bool OnlineFeePayment::AskPayCode(double amount)
+{
+    core::IPrompt &prompt = *m_parts.Prompt;
+    if (amount < -kFeeTolerance) {
+        prompt.message(m_texts.Reverse);
+        return false;
+    }
+    if (std::fabs(amount) <= kFeeTolerance) {
+        prompt.message(m_texts.Zero);
+        return false;
+    }
+    if (!m_parts.Payments) {
+        prompt.message("线上结算接口尚未配置！");
+        return false;
+    }
+    const std::optional<TCardOnlinePayCode> code = m_parts.Payments->InputOnlinePayCode(amount);
+    if (!code) {
+        if (m_parts.Payments->PaymentBoxConfigured())
+            m_parts.Payments->ClosePaymentBoxPages();
+        return false;
+    }
+    m_code = code->Code;
+    m_payType = code->PayTypeName;
+    m_bankReference.clear();
+    if (m_parts.Payments->PaymentMode() == "如意支付")
+        m_payType = "支付宝";
+    if (const std::size_t at = m_payType.find(kOneCodePay); at != std::string::npos) {
+        // behind the name comes one separator, then the bank's reference
+        std::size_t from = at + std::string(kOneCodePay).size();
+        if (from < m_payType.size())
+            from += Utf8Length(static_cast<unsigned char>(m_payType[from]));
+        m_bankReference = from < m_payType.size() ? m_payType.substr(from) : std::string();
+        m_payType = kOneCodePay;
+    }
+    return true;
+}
+
+TOnlineFeeResult OnlineFeePayment::Pay(std::unique_ptr<model::TPosOrder> order,
+                                       const std::string &operatorName,
+                                       std::function<void(const TCardOnlinePayAnswer &)> late)
+{
+    TOnlineFeeResult failed;
+    failed.PayTypeName = m_payType;
+    if (m_running) {
+        failed.Error = "当前支付正在进行中";
+        return failed;
+    }
+    core::IPrompt &prompt = *m_parts.Prompt;
+    ICardOnlinePayments &payments = *m_parts.Payments;
+    const std::string mode = payments.PaymentMode();
+    std::unique_ptr<core::IProgress> window = prompt.progress("等待用户支付", 100);
+    auto close = [&window] {
+        if (window)
+            window->close();
+    };
+    if (mode == "顾客扫码" && !payments.CreateCustomerScanCode(*order, m_payType)) {
+        close();
+        failed.Error = "生成顾客付款码失败";
+        return failed;
+    }
+    if (m_shared) {
+        std::lock_guard lock(m_shared->Lock);
+        m_shared->Waiting = false;
+    }
+    auto shared = std::make_shared<Shared>();
+    shared->Late = std::move(late);
+    m_shared = shared;
+    core::IDispatcher *dispatcher = m_parts.Dispatcher;
+    std::string error;
+    m_running = true;
+    const bool started = payments.PayPseudoOrderOnline(
+        *order, m_payType,
+        [shared, dispatcher](TCardOnlinePayAnswer answer) {
+            if (dispatcher)
+                dispatcher->Post([shared, answer] { shared->Receive(answer); });
+            else
+                shared->Receive(std::move(answer));
+        },
+        error);
+    if (!started) {
+        m_running = false;
+        {
+            std::lock_guard lock(shared->Lock);
+            shared->Waiting = false;
+        }
+        close();
+        core::LogError(core::Format(m_texts.FailedLog, error));
+        prompt.systemBox("提示", core::Format(m_texts.Failed, error), core::SystemIcon::Error);
+        failed.Error = error;
+        return failed;
+    }
+    // the countdown, then the further wait, one tick a second
+    int seconds = 0;
+    bool timedOut = false;
+    auto answered = [shared] {
+        std::lock_guard lock(shared->Lock);
+        return shared->Answer.has_value();
+    };
+    const core::IScheduler::TimerId timer = m_parts.Scheduler->Every(std::chrono::seconds(1), [&] {
+        if (timedOut || answered())
+            return;
+        ++seconds;
+        if (seconds <= kOnlineFeeCountdownSeconds) {
+            const int left = kOnlineFeeCountdownSeconds - seconds;
+            if (window)
+                window->set(100 - left, core::Format("等待用户支付(剩余%d秒)", left));
+        } else if (seconds >= kOnlineFeeCountdownSeconds + kOnlineFeeExtraSeconds) {
+            timedOut = true;
+        }
+    });
+    if (window)
+        window->set(100 - kOnlineFeeCountdownSeconds,
+                    core::Format("等待用户支付(剩余%d秒)", kOnlineFeeCountdownSeconds));
+    if (m_parts.RunUntil)
+        m_parts.RunUntil([&] { return timedOut || answered(); });
+    m_parts.Scheduler->Cancel(timer);
+    close();
+    TCardOnlinePayAnswer answer;
+    bool known = false;
+    {
+        std::lock_guard lock(shared->Lock);
+        shared->Waiting = false;
+        if (shared->Answer) {
+            answer = *shared->Answer;
+            known = true;
+        }
+    }
+    m_running = false;
+    return Outcome(answer, known, *order, operatorName);
+}
+
+TOnlineFeeResult OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &answer,
+                                           bool answered,
+                                           const model::TPosOrder &order,
+                                           const std::string &operatorName)
+{
+    core::IPrompt &prompt = *m_parts.Prompt;
+    ICardOnlinePayments &payments = *m_parts.Payments;
+    const std::string mode = payments.PaymentMode();
+    TOnlineFeeResult result;
+    result.PayTypeName = m_payType;
+    if (answered && answer.Paid) {
+        result.Paid = true;
+        result.HasReceived = answer.HasReceived;
+        result.Received = answer.Received;
+        result.TransactionNo = answer.TransactionNo;
+        result.PayTypeName = OnlinePaidTypeName(mode, m_payType, answer.PayBy);
+        return result;
+    }
+    const std::string message = answered ? answer.Message : std::string("等待支付结果超时");
+    core::LogError(core::Format(m_texts.FailedLog, message));
+    result.Error = message;
+    const bool unknown = !answered || core::IsPayResultUnknown(answer.Code) || core::IsPayResultUnknown(answer.Message);
+    if (!unknown) {
+        prompt.systemBox("提示", core::Format(m_texts.Failed, message), core::SystemIcon::Error);
+        return result;
+    }
+    if (!prompt.confirm(kUnknownQuestion))
+        return result;
+    TCardOnlinePayAppeal appeal;
+    try {
+        appeal = payments.QueryOnlinePayAppeal(order.OrderNo, operatorName);
+    } catch (const std::exception &e) {
+        appeal.Error = e.what();
+    }
+    if (!appeal.Error.empty()) {
+        prompt.message(core::Format("[调整已收款失败]原因：%s", appeal.Error));
+        result.Error = appeal.Error;
+        return result;
+    }
+    result.Paid = true;
+    result.Confirmed = true;
+    result.Error.clear();
+    result.TransactionNo = appeal.TransactionNo;
+    result.PayTypeName = OnlinePaidTypeName(mode, m_payType, appeal.Channel);
+    return result;
+}
+
+} // namespace cards

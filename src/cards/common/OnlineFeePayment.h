@@ -1,0 +1,114 @@
+// The online payment of a card screen's fee or deposit: the amount checked, the customer's pay
+// code, the customer's QR code in customer-scan mode, the payment worker and the wait for its
+// answer (a countdown of 60 seconds, then up to 71 more), and the cashier's confirmation of a
+// payment whose outcome is unknown through the channel's appeal query.
+//
+// The worker answers on its own thread: the answer is handed to the screen's thread through the
+// dispatcher and kept in one guarded state. A wait that ends without an answer is unknown, never
+// a known failure: the appeal decides. An answer that arrives after the wait ended is handed to
+// the caller's late handler only.
+#pragma once
+
+#include "cards/ports/ICardOnlinePayments.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace core {
+class IDispatcher;
+class IPrompt;
+class IScheduler;
+} // namespace core
+namespace model {
+class TPosOrder;
+}
+
+namespace cards {
+
+struct TOnlineFeeParts
+{
+    ICardOnlinePayments *Payments = nullptr;
+    core::IPrompt *Prompt = nullptr;
+    //! The wait's one-second ticks.
+    core::IScheduler *Scheduler = nullptr;
+    //! Hands the worker's answer to the screen's thread; null: handled on the worker's thread.
+    core::IDispatcher *Dispatcher = nullptr;
+    //! Lets the screen's events run until `done` holds (the screen's nested loop).
+    std::function<void(const std::function<bool()> &done)> RunUntil;
+};
+
+//! The caller's words.
+struct TOnlineFeeTexts
+{
+    std::string Reverse = "线上支付交易不允许反存款！";
+    std::string Zero = "0元账单，无需线上支付！";
+    //! Logged on every failure, with the worker's message.
+    std::string FailedLog = "在线卡存款支付支付失败[%s]";
+    //! Shown for a known failure, with the worker's message.
+    std::string Failed = "在线卡存款支付失败[%s]";
+};
+
+struct TOnlineFeeResult
+{
+    bool Paid = false;
+    //! Confirmed by the cashier after the appeal query.
+    bool Confirmed = false;
+    //! The pay type to record (the channel's name where the rules take it).
+    std::string PayTypeName;
+    bool HasReceived = false;
+    double Received = 0;
+    std::string TransactionNo;
+    //! Why it failed.
+    std::string Error;
+};
+
+inline constexpr int kOnlineFeeCountdownSeconds = 60;
+inline constexpr int kOnlineFeeExtraSeconds = 71;
+
+//! The pay type a paid online payment is recorded under: in "如意支付" mode the channel's name,
+//! otherwise "建行龙支付" as it is and a name with "数字人民币" as "数字人民币".
+std::string OnlinePaidTypeName(const std::string &mode, const std::string &payTypeName, const std::string &channel);
+
+class OnlineFeePayment
+{
+public:
+    OnlineFeePayment(TOnlineFeeParts parts, TOnlineFeeTexts texts = {});
+    ~OnlineFeePayment();
+    OnlineFeePayment(const OnlineFeePayment &) = delete;
+    OnlineFeePayment &operator=(const OnlineFeePayment &) = delete;
+
+    //! Refuses a negative or zero amount with the caller's words, then asks for the customer's
+    //! code. False when refused or cancelled (a cancel closes the payment box's pages).
+    bool AskPayCode(double amount);
+    const std::string &Code() const { return m_code; }
+    //! The code's pay type ("银联一码付" without its reference).
+    const std::string &PayTypeName() const { return m_payType; }
+    //! The bank reference of a "银联一码付" code.
+    const std::string &BankReference() const { return m_bankReference; }
+
+    //! Pays the pseudo order. `late` (may be empty) gets an answer that arrives after the wait
+    //! ended, on the screen's thread; `adjusted` (may be empty) is told of a payment the
+    //! cashier confirmed after the appeal.
+    TOnlineFeeResult Pay(std::unique_ptr<model::TPosOrder> order,
+                         const std::string &operatorName,
+                         std::function<void(const TCardOnlinePayAnswer &)> late = {});
+    //! A payment is being waited for.
+    bool Running() const { return m_running; }
+
+private:
+    struct Shared;
+    TOnlineFeeResult Outcome(const TCardOnlinePayAnswer &answer, bool answered, const model::TPosOrder &order,
+                             const std::string &operatorName);
+
+    TOnlineFeeParts m_parts;
+    TOnlineFeeTexts m_texts;
+    std::string m_code;
+    std::string m_payType;
+    std::string m_bankReference;
+    bool m_running = false;
+    std::shared_ptr<Shared> m_shared;
+};
+
+} // namespace cards
