@@ -219,18 +219,35 @@ std::string InvalidInteger(std::string_view text)
     return message;
 }
 
-//! The decimals of a plain fixed pattern ("0", "0.0" ... "0.0000"), the money and amount
-//! texts of every receipt line; -1 for any other pattern.
-int PlainFixedDecimals(std::string_view pattern)
+//! A fixed pattern the money and amount texts of every line use: "0", "0.0" ... "0.0000",
+//! and the same with thousands, "#,##0" ... "#,##0.0000". Such a pattern prints exactly
+//! what FixedText prints: at least one integer digit, every decimal, a minus sign only on
+//! a value that does not round to zero.
+struct FixedPattern
 {
-    if (pattern == "0")
-        return 0;
+    int decimals = -1; //!< -1: any other pattern
+    bool thousands = false;
+};
+
+FixedPattern PlainFixedPattern(std::string_view pattern)
+{
+    FixedPattern fixed;
+    constexpr std::string_view kGrouped = "#,##0";
+    if (pattern.substr(0, kGrouped.size()) == kGrouped) {
+        fixed.thousands = true;
+        pattern.remove_prefix(kGrouped.size() - 1);
+    }
+    if (pattern == "0") {
+        fixed.decimals = 0;
+        return fixed;
+    }
     if (pattern.size() < 3 || pattern.size() > 6 || pattern[0] != '0' || pattern[1] != '.')
-        return -1;
+        return fixed;
     for (std::size_t i = 2; i < pattern.size(); ++i)
         if (pattern[i] != '0')
-            return -1;
-    return static_cast<int>(pattern.size()) - 2;
+            return fixed;
+    fixed.decimals = static_cast<int>(pattern.size()) - 2;
+    return fixed;
 }
 
 } // namespace
@@ -240,8 +257,9 @@ std::string FormatFloat(std::string_view pattern, double value)
     // A plain fixed pattern prints what FixedText prints while the value is far below the
     // digits where a pattern gives way to FloatToStr; FixedText has a path without the
     // decimal digit string for such values.
-    if (const int decimals = PlainFixedDecimals(pattern); decimals >= 0 && std::fabs(value) < 1e7)
-        return FixedText(value, decimals, false);
+    if (const FixedPattern fixed = PlainFixedPattern(pattern);
+        fixed.decimals >= 0 && std::fabs(value) < 1e7)
+        return FixedText(value, fixed.decimals, fixed.thousands);
     const DecimalText exact = DecimalText::FromDouble(value);
     if (!exact.IsFinite())
         return exact.NonFiniteText();

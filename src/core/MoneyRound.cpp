@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/FormatFloat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -89,6 +90,50 @@ bool FastWholeUnits(double y, double halfStep, std::int32_t &whole)
     return true;
 }
 
+// WholeUnits(FormatFloat(<"0.000" or "0.0000">, y)) without the texts, for the
+// values the fixed text itself takes by scaling (below 1e7, the scaled value
+// not within 1e-3 of a half): the scaled value rounded half away from zero,
+// less its decimals. That text's digits before the point are exactly these
+// units, so the answer is the same; other values go through the text (false).
+// Rounding ties of the amounts (0.75 x 2.5 = 1.875 to the cent) land here.
+bool ScaledWholeUnits(double y, double scale, std::int32_t &whole)
+{
+    const double magnitude = std::fabs(y);
+    if (!(magnitude < 1e7))
+        return false;
+    const double scaled = magnitude * scale;
+    const double fraction = scaled - std::floor(scaled);
+    if (std::fabs(fraction - 0.5) <= 1e-3)
+        return false;
+    const auto units = static_cast<std::int64_t>(std::floor(scaled + 0.5));
+    const auto integer = static_cast<std::int32_t>(units / static_cast<std::int64_t>(scale));
+    whole = y < 0 ? -integer : integer;
+    return true;
+}
+
+std::int32_t TextWholeUnits(const char *pattern, double scale, double y)
+{
+    std::int32_t whole = 0;
+    if (ScaledWholeUnits(y, scale, whole))
+        return whole;
+    return WholeUnits(FormatFloat(pattern, y));
+}
+
+// StrToFloat(FloatToStr(x)) for a finite x: the double nearest to its 15
+// significant digits. FloatToStr writes the same correctly rounded 15 digits
+// (only the layout differs), so reading them back gives the same double.
+double Normalised(double x)
+{
+    char buffer[40];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, x,
+                                       std::chars_format::scientific, 14);
+    double value = 0;
+    const auto read = std::from_chars(buffer, written.ptr, value, std::chars_format::scientific);
+    if (written.ec != std::errc() || read.ec != std::errc() || read.ptr != written.ptr)
+        return StrToFloat(FloatToStr(x));
+    return value;
+}
+
 // Rounding half-steps of the two number texts the modes read ("0.000", "0.0000").
 constexpr double kHalfStep3 = 0.0005;
 constexpr double kHalfStep4 = 0.00005;
@@ -99,7 +144,7 @@ double Truncate(double factor, double x)
     std::int32_t whole = 0;
     if (FastWholeUnits(y, kHalfStep3, whole))
         return whole / factor;
-    return WholeUnits(FormatFloat("0.000", y)) / factor;
+    return TextWholeUnits("0.000", 1000, y) / factor;
 }
 
 double Ceiling(double factor, double x)
@@ -117,7 +162,7 @@ double HalfYuan(double x)
 {
     std::int32_t whole = 0;
     if (!FastWholeUnits(x, kHalfStep3, whole))
-        whole = WholeUnits(FormatFloat("0.000", x));
+        whole = TextWholeUnits("0.000", 1000, x);
     const double rest = x - whole;
     if (rest < 0.25)
         return whole;
@@ -135,11 +180,11 @@ double HalfUp(double factor, double x)
         return whole / factor;
     // Through the 15-digit text first, so that an amount computed as
     // 0.1 + 0.2 rounds as the 0.3 it is shown as, not by its last binary digits.
-    const double normalised = StrToFloat(FloatToStr(x));
+    const double normalised = Normalised(x);
     const double z = normalised * factor + 0.5;
     // Four decimals absorb the binary error of the multiplication:
     // 1.005 * 100 + 0.5 is 100.99999999999999, shown as "101.0000".
-    return WholeUnits(FormatFloat("0.0000", z)) / factor;
+    return TextWholeUnits("0.0000", 10000, z) / factor;
 }
 
 // -RoundMoney(...) of zero would be -0.0, which prints and compares as a

@@ -333,12 +333,13 @@ TEST(FixedTextTest, EveryThousandthRoundsToItsCents)
 
 } // namespace
 
-// The plain fixed patterns take a shorter way; "p;" (an empty negative section) means the same
+// The plain fixed patterns, with or without thousands, take a shorter way; "p;" (an empty negative section) means the same
 // pattern but goes the general way, so both must agree on every value: the money and amount
 // grids, halves and their binary neighbours, and the edges where the shorter way stops.
 TEST(FormatFloatPlainFixedTest, AgreesWithTheGeneralPatternWay)
 {
-    const char *patterns[] = {"0", "0.0", "0.00", "0.000", "0.0000"};
+    const char *patterns[] = {"0",        "0.0",     "0.00",      "0.000",      "0.0000",
+                              "#,##0",    "#,##0.0", "#,##0.00",  "#,##0.000",  "#,##0.0000"};
     std::vector<double> values = {0.0,     -0.0,        2.675,         1.005,        0.125,
                                   -0.125,  0.005,       -0.005,        0.0049999,    1e-300,
                                   -1e-300, 9999999.995, -9999999.995,  9999999.9999, 1e7,

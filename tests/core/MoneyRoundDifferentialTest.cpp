@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <random>
 #include <string>
@@ -125,6 +126,40 @@ TEST(MoneyRoundDifferentialTest, FastWholeYuanAgreesWithTheTextRoundingEverywher
             else
                 ASSERT_TRUE(SameBits(fast.value, text.value)) << mode << " " << x;
         }
+}
+
+// Price times weight lands on a rounding tie far more often than a random amount does
+// (0.75 x 2.5 = 1.875 to the cent, 0.3 x 0.5 = 0.15 to the jiao): every such product of a
+// cent price and a weight in halves, quarters, eighths or grams, negated too, in every mode
+// and unit, and the binary neighbours of each, rounds as the text rounding does.
+TEST(MoneyRoundDifferentialTest, PriceTimesWeightTiesRoundAsTheTextRoundingDoes)
+{
+    std::vector<double> amounts;
+    const double weights[] = {0.5, 0.25, 0.125, 2.5, 1.5, 0.75, 3.125, 0.005, 1.005, 0.015, 12.345};
+    for (int cents = 1; cents <= 20000; cents += 3)
+        for (double weight : weights) {
+            const double product = cents / 100.0 * weight;
+            for (double x : {product, std::nextafter(product, 0.0), std::nextafter(product, 1e9)}) {
+                amounts.push_back(x);
+                amounts.push_back(-x);
+            }
+        }
+    amounts.push_back(0.75 * 2.5);
+    amounts.push_back(-0.0);
+    amounts.push_back(9999999.995);
+    amounts.push_back(-9999999.995);
+    amounts.push_back(10000000.005);
+    for (const char *mode : kModes)
+        for (const char *unit : kUnits)
+            for (double x : amounts) {
+                const Outcome fast = Of([&] { return core::RoundMoney(mode, unit, x); });
+                const Outcome text = Of([&] { return testref::TextRoundMoney(mode, unit, x); });
+                ASSERT_EQ(fast.raised, text.raised) << mode << " " << unit << " " << x;
+                ASSERT_EQ(fast.error, text.error) << mode << " " << unit << " " << x;
+                ASSERT_TRUE(SameBits(fast.value, text.value))
+                    << mode << " " << unit << " " << std::setprecision(17) << x << ": "
+                    << fast.value << " against " << text.value;
+            }
 }
 
 } // namespace

@@ -145,6 +145,15 @@ TEST(OrderLineTextTest, DisplayNamesWithTagsSuffixesAndStates)
              l.OrderDetailCouponState = 1;
          },
          "可乐(消费券)"},
+        {"returned failed 抖音V2 coupon under a promotion",
+         [](auto &l) {
+             l.OrderDetailType = "消费券";
+             l.OrderDetailMemo = "抖音V2团购券";
+             l.OrderDetailCouponState = -1;
+             l.OrderDetailPolicyPromotionFlag = true;
+             SetState(l, model::PosOrderDetailStateReturn());
+         },
+         "【退货】(异常)【促销】可乐(消费券)"},
         {"count-card exchange", [](auto &l) { l.OrderDetailType = "次卡兑换"; }, "可乐(次卡兑换)"},
         {"cash back", [](auto &l) { l.OrderDetailType = "返现金"; }, "可乐(返现金)"},
         {"voucher goods", [](auto &l) { l.OrderDetailType = "抵价货物"; }, "可乐(抵价购物)"},

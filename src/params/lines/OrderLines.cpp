@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string_view>
 
 namespace params {
 
@@ -98,14 +99,16 @@ std::string NoteOf(const std::shared_ptr<const TArray> &list,
 
 std::string GetOrderDetailDisplayName(const model::TPosOrderDetail &line)
 {
+    // Drawn for every grid row: the pieces are picked first and joined once.
     const model::TState *state = line.PeekOrderDetailState();
     const bool present = Has(state, model::PosOrderDetailStatePresent());
     const bool returned = Has(state, model::PosOrderDetailStateReturn());
     const bool cancelled = Has(state, model::PosOrderDetailStateCancel());
-    const std::string &type = line.OrderDetailType;
+    const std::string_view type = line.OrderDetailType;
+    const bool couponLine = type == std::string_view(kCouponLine);
 
-    std::string tag;
-    if (!line.CustomizePackageNo.empty() && type != kCouponLine)
+    std::string_view tag;
+    if (!line.CustomizePackageNo.empty() && !couponLine)
         tag = "【套餐】";
     else if (line.OrderDetailPolicyPromotionQuantityFlag)
         tag = "【特价】";
@@ -118,25 +121,34 @@ std::string GetOrderDetailDisplayName(const model::TPosOrderDetail &line)
         tag = "【促销】";
     else if (line.OrderDetailCouponFlag == 1 && !present && !returned && !cancelled)
         tag = "【券】";
-    std::string text = tag + line.OrderDetailItem;
 
-    if (type == kCouponLine) {
-        if (line.OrderDetailLotNumber == "消费折扣券")
-            text += "(折扣券)";
-        else if (Contains(line.OrderDetailMemo, "抖音V2") && line.OrderDetailCouponState == -1)
-            text = "(异常)" + text + "(消费券)";
-        else
-            text += "(消费券)";
+    std::string_view before;
+    std::string_view after;
+    if (couponLine) {
+        if (line.OrderDetailLotNumber == "消费折扣券") {
+            after = "(折扣券)";
+        } else if (Contains(line.OrderDetailMemo, "抖音V2") && line.OrderDetailCouponState == -1) {
+            before = "(异常)";
+            after = "(消费券)";
+        } else {
+            after = "(消费券)";
+        }
     } else if (type == "次卡兑换") {
-        text += "(次卡兑换)";
+        after = "(次卡兑换)";
     } else if (type == "返现金") {
-        text += "(返现金)";
+        after = "(返现金)";
     } else if (type == "抵价货物") {
-        text += "(抵价购物)";
+        after = "(抵价购物)";
     }
+    const bool marked = present || returned || cancelled;
+    const std::string_view stateName = marked ? std::string_view(state->Name) : std::string_view();
 
-    if (present || returned || cancelled)
-        text = "【" + state->Name + "】" + text;
+    std::string text;
+    text.reserve(stateName.size() + 6 + before.size() + tag.size() + line.OrderDetailItem.size()
+                 + after.size());
+    if (marked)
+        text.append("【").append(stateName).append("】");
+    text.append(before).append(tag).append(line.OrderDetailItem).append(after);
     return text;
 }
 
