@@ -2,8 +2,9 @@
 // branch 7, the open shift of 2024-03-01) against the tenant server's card ledger on loopback:
 // a cash deposit on a magnetic card with the member centre's reply lost after or before the
 // booking, or never given, and the journal that settles it at the next opening; deposits taken
-// at the bank-card, rural-credit and 触联 terminals; an IC card's deposit; the screen's view
-// offscreen.
+// at the bank-card, rural-credit and 触联 terminals; an IC card's deposit; deposits paid by
+// platform coupons redeemed at the centre; the member's stored-value coupons offered for the
+// reference; the screen's view offscreen.
 #include "CardDebitFixture.h"
 #include "UiTestApp.h"
 #include "cards/common/OnlineFeePayment.h"
