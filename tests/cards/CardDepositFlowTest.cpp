@@ -2,12 +2,19 @@
 // branch 7, the open shift of 2024-03-01) against the tenant server's card ledger on loopback:
 // a cash deposit on a magnetic card with the member centre's reply lost after or before the
 // booking, or never given, and the journal that settles it at the next opening; deposits taken
-// at the bank-card, rural-credit and 触联 terminals; an IC card's deposit; the screen's view
-// offscreen.
+// at the bank-card, rural-credit and 触联 terminals; an IC card's deposit; deposits paid by
+// platform coupons redeemed at the centre; the member's stored-value coupons offered for the
+// reference; the screen's view offscreen.
 #include "CardDebitFixture.h"
 #include "UiTestApp.h"
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/deposit/CardDepositModel.h"
+#include "cards/deposit/PlatformCouponEntry.h"
+#include "calc/coupons/PlatformRedemption.h"
+#include "services/rpc/PlatformCouponRpc.h"
+#include "services/rpc/CouponIssuerRpc.h"
+#include "services/json/coupon/TicketSendDetailJson.h"
+#include "params/coupons/UsableTickets.h"
 #include "cards/deposit/TFrmTouchCardDeposit.h"
 #include "cards/ports/ICardDrawer.h"
 #include "cards/ports/ICardOnlinePayments.h"
@@ -137,6 +144,7 @@ protected:
     params::TCardOpJournal journal{dir.Path()};
     RecordingDrawer drawer;
     std::vector<std::string> receipts;
+    std::unique_ptr<services::rpc::ICouponIssuers> issuers;
     std::string paymentType = "现金";
     bool deposit = true;
     bool depositEnabled = false;
@@ -686,6 +694,233 @@ TEST_F(BalanceToCouponTest, ACouponThatCannotBeStoredKeepsTheExchangeInTheJourna
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
     EXPECT_EQ(LocalDeposits(), 1);
     EXPECT_TRUE(journal.Files().empty());
+}
+
+//! The coupon entry's answer: the cashier's platform coupons, or a cancel.
+class ScriptedCouponEntry final : public cards::IPlatformCouponEntry
+{
+public:
+    bool InputPlatformCoupons(std::unique_ptr<model::TTicketParamArray> &coupons, std::string &platform) override
+    {
+        ++Opened;
+        if (Entered.empty())
+            return false;
+        coupons = std::make_unique<model::TTicketParamArray>();
+        for (const auto &[code, value, price] : Entered) {
+            model::TTicketParam *coupon = coupons->Add();
+            coupon->TicketKind = "美团";
+            coupon->TicketOrderId = "B1";
+            coupon->TicketRefNo = code;
+            coupon->TicketAmount = 1;
+            coupon->TicketName = "储值券";
+            coupon->TicketValue = value;
+            coupon->TicketItemPrice = price;
+        }
+        platform = "美团";
+        return true;
+    }
+    std::vector<std::tuple<std::string, double, double>> Entered;
+    int Opened = 0;
+};
+
+class PlatformCouponDepositTest : public CardDepositFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDepositFlowTest::SetUp();
+        platforms = services::rpc::CoPlatformCoupons::Create(callers);
+        Tenant().SetDataSet("platformCoupons", nlohmann::json::array({{{"code", "MT1"}, {"platform", "美团"}},
+                                                                      {{"code", "MT2"}, {"platform", "美团"}}}));
+        paymentType = "会员第三方券";
+    }
+    cards::CardDepositParts CouponParts()
+    {
+        cards::CardDepositParts parts = DepositParts();
+        parts.CouponEntry = &entry;
+        parts.RedeemPlatformCoupons = [this](model::TTicketParamArray &coupons, model::TCardDeposit &d,
+                                             std::string &message) {
+            calc::coupons::PlatformRedemptionContext context{*platforms, prompt, *clock, "1001", 7, false, {}};
+            context.OperationLog = [](const std::string &, const std::string &, const std::string &,
+                                      const std::string &) {};
+            return calc::coupons::RedeemDepositCoupons(coupons, d, message, context);
+        };
+        return parts;
+    }
+    int OpenWithCoupons()
+    {
+        return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, CouponParts());
+    }
+
+    ScriptedCouponEntry entry;
+    std::unique_ptr<services::rpc::IPlatformCoupons> platforms;
+};
+
+TEST_F(PlatformCouponDepositTest, TheTypeIsOfferedOnlyWithTheEntryAndTheRedemption)
+{
+    const auto offered = [this](const cards::CardDepositParts &parts) {
+        bool listed = false;
+        cards::CardDepositParts shown = parts;
+        shown.RunScreen = [&](cards::CardDepositModel &screen) {
+            const auto &names = screen.PaymentTypes();
+            listed = std::find(names.begin(), names.end(), "会员第三方券") != names.end();
+            return 2;
+        };
+        cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, shown);
+        return listed;
+    };
+    EXPECT_TRUE(offered(CouponParts()));
+    cards::CardDepositParts noRedemption = CouponParts();
+    noRedemption.RedeemPlatformCoupons = nullptr;
+    EXPECT_FALSE(offered(noRedemption));
+    EXPECT_FALSE(offered(DepositParts()));
+}
+
+TEST_F(PlatformCouponDepositTest, TheCouponsFaceValueIsCreditedWhatWasPaidBookedAndTheCouponsRedeemedOnce)
+{
+    // two coupons worth 50 each, bought for 45 and 50
+    entry.Entered = {{"MT1", 50, 45}, {"MT2", 50, 50}};
+    prompt.Expect(PromptKind::Confirm, "第三方券充值金额为100.00，确定要充值？").Answer(true);
+    prompt.Expect(PromptKind::Confirm, "存款成功，是否继续充值按【确定】，取消请按【取消】！").Answer(false);
+    EXPECT_EQ(OpenWithCoupons(), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 1u);
+    EXPECT_DOUBLE_EQ(Centre(), 200);
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_EQ(LocalDeposits(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_money = 100 AND deposit_cash = 95"
+                     " AND deposit_payment_type_name = '会员卡储值券' AND deposit_billref = 'PMT2'"),
+              1);
+    const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
+    EXPECT_EQ(Tenant().DataSet("platformCoupons")[0]["relateOrderNo"], number);
+    EXPECT_EQ(Tenant().DataSet("platformCoupons")[1]["relateOrderNo"], number);
+    EXPECT_TRUE(journal.Files().empty());
+    ASSERT_EQ(receipts.size(), 1u);
+}
+
+TEST_F(PlatformCouponDepositTest, ARefusedCouponTakesNothingAndBooksNothing)
+{
+    entry.Entered = {{"MT9", 50, 50}};
+    prompt.Expect(PromptKind::Confirm, "第三方券充值金额为50.00，确定要充值？").Answer(true);
+    prompt.Expect(PromptKind::Message, "会员卡第三方券核销失败，请稍候再试！");
+    EXPECT_EQ(OpenWithCoupons(), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 1u);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+    EXPECT_DOUBLE_EQ(Centre(), 100);
+    EXPECT_EQ(LocalDeposits(), 0);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(depositEnabled);
+}
+
+TEST_F(PlatformCouponDepositTest, AContinuedDepositKeepsTheScreenOpenForTheNextCoupon)
+{
+    // bought above its value: the value is booked
+    entry.Entered = {{"MT1", 50, 60}};
+    prompt.Expect(PromptKind::Confirm, "第三方券充值金额为50.00，确定要充值？").Answer(true);
+    prompt.Expect(PromptKind::Confirm, "存款成功，是否继续充值按【确定】，取消请按【取消】！").Answer(true);
+    EXPECT_EQ(OpenWithCoupons(), 2);
+    EXPECT_TRUE(depositEnabled);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_money = 50 AND deposit_cash = 50"), 1);
+}
+
+TEST_F(PlatformCouponDepositTest, ACancelledEntryOrAReverseDepositTakesNothing)
+{
+    EXPECT_EQ(OpenWithCoupons(), 2);
+    EXPECT_EQ(entry.Opened, 1);
+    EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 0u);
+    EXPECT_TRUE(journal.Files().empty());
+
+    cards::CardDepositParts parts = CouponParts();
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        screen.SelectPaymentType("会员第三方券");
+        screen.SetPaymentText("-20");
+        screen.Deposit();
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    prompt.Expect(PromptKind::Message, "第三方电子券不允许反存款！");
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+    EXPECT_EQ(entry.Opened, 1);
+    EXPECT_EQ(LocalDeposits(), 0);
+}
+
+//! The member's coupons at the centre offered for a "会员卡储值券" deposit: only enabled stored-value
+//! coupons valid today reach the choice, and the picked one fills the reference.
+TEST_F(CardDepositFlowTest, ChoosingTheStoredValueCouponTypeOffersTheMembersUsableStoredValueCoupons)
+{
+    auto types = std::make_unique<model::TTicketParamArray>();
+    types->Add()->TicketName = "储值100";
+    types->GetItems(0)->TicketCategory = "会员卡储值券";
+    types->Add()->TicketName = "十元券";
+    types->GetItems(1)->TicketCategory = "消费券";
+    PutList(params::cachekey::TicketParams, std::move(types));
+    const double today = clock->Now().Value();
+    struct Coupon
+    {
+        const char *print;
+        const char *type;
+        int state;
+        double validStart;
+        double validDate;
+    };
+    nlohmann::json served = nlohmann::json::array();
+    for (const Coupon &c : {Coupon{"S-OK", "储值100", 1, 0, 0}, Coupon{"S-TODAY", "储值100", 1, -1, 0},
+                            Coupon{"S-OTHER", "十元券", 1, 0, 0}, Coupon{"S-NOTYPE", "无此券", 1, 0, 0},
+                            Coupon{"S-LATER", "储值100", 1, 2, 0}, Coupon{"S-OLD", "储值100", 1, 0, -2},
+                            Coupon{"S-USED", "储值100", 3, 0, 0}}) {
+        model::TTicketSendDetail coupon;
+        coupon.TicketSendDetailPrintNum = c.print;
+        coupon.TicketSendDetailType = c.type;
+        coupon.TicketSendDetailValue = 100;
+        coupon.GetTicketSendDetailState()->Code = c.state;
+        if (c.validStart != 0)
+            coupon.TicketSendDetailValidStart = core::TDateTime(today + c.validStart);
+        if (c.validDate != 0)
+            coupon.TicketSendDetailValidDate = core::TDateTime(today + c.validDate);
+        nlohmann::json row = nlohmann::json::parse(services::json::TTicketSendDetailJson::ToJson(coupon, true).dump());
+        row["customerId"] = "77";
+        served.push_back(row);
+    }
+    Tenant().SetDataSet("memberCoupons", served);
+    issuers = services::rpc::CoCouponIssuers::Create(callers);
+
+    cards::CardDepositParts parts = DepositParts();
+    parts.ReadMember = [](int) {
+        auto found = std::make_unique<model::TCustomerDTO>();
+        found->CustomerId = 77;
+        return found;
+    };
+    parts.FindUsableTickets = [this](int cardUserNum, const std::string &customerId) {
+        return params::RemoteFindUsableTickets(*issuers, "1001", 7, cardUserNum, customerId, 0, 0, clock->Now());
+    };
+    std::vector<std::string> offered;
+    parts.SelectSendTickets = [&](model::TTicketSendDetailArray &coupons) {
+        for (int i = 0; i < coupons.Count(); ++i)
+            offered.push_back(coupons.GetItems(i)->TicketSendDetailPrintNum);
+        while (coupons.Count() > 1)
+            coupons.Delete(0);
+        return true;
+    };
+    std::string reference;
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        screen.SelectPaymentType("会员卡储值券");
+        reference = screen.BillRef();
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(offered, (std::vector<std::string>{"S-OK", "S-TODAY"}));
+    EXPECT_FALSE(reference.empty());
+
+    // a centre that cannot be read leaves the reference to the cashier
+    Fail("CustomerRPC.findCustomerCouponsWithoutApplyBranch", "Connection reset by peer", false, 3);
+    offered.clear();
+    testsupport::LogCapture capture;
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+    EXPECT_TRUE(offered.empty());
+    EXPECT_TRUE(reference.empty());
+    EXPECT_TRUE(capture.Contains("远程自动读取消费券异常："));
 }
 
 TEST(OnlineFeePaymentCode, AOneCodePaymentKeepsTheBankReferenceBehindItsName)

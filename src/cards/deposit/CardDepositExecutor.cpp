@@ -4,6 +4,7 @@
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/debit/CardDebitModel.h"
 #include "cards/deposit/CardDepositModel.h"
+#include "cards/deposit/PlatformCouponEntry.h"
 #include "cards/ports/ICardDrawer.h"
 #include "cards/ports/ICardPaymentChannels.h"
 #include "config/TenantLists.h"
@@ -74,6 +75,7 @@ private:
     bool RuralTerminal();
     bool ChulianTerminal();
     bool OnlinePayment();
+    bool PlatformCoupons();
     void KeepTemporaryDeposit();
     bool TakesPayment(const char *reverse, const char *zero);
     bool PayAtTerminal(const std::string &channel, const std::function<bool(std::string &trace, std::string &error)> &pay);
@@ -98,6 +100,8 @@ private:
     std::optional<params::TCardOpEntry> entry;
     //! The coupon of an exchange, kept in the journal until the till has stored it.
     std::unique_ptr<model::TTicketSend> couponSend;
+    //! Paid by platform coupons: the screen may stay open for the next coupon.
+    bool platformCoupon = false;
 };
 
 void DepositRun::OpenJournal()
@@ -366,6 +370,60 @@ bool DepositRun::OnlinePayment()
     return true;
 }
 
+//! Coupons bought on an outside platform pay the deposit: their face value is credited, what
+//! the customer paid for them is booked, and they are redeemed for the deposit's number.
+bool DepositRun::PlatformCoupons()
+{
+    if (deposit->DepositCash < -kDepositTolerance) {
+        prompt.message("第三方电子券不允许反存款！");
+        return false;
+    }
+    std::unique_ptr<model::TTicketParamArray> coupons;
+    std::string platform;
+    if (!p.CouponEntry->InputPlatformCoupons(coupons, platform) || !coupons || coupons->Count() == 0)
+        return false;
+    double value = 0;
+    double paid = 0;
+    for (int i = 0; i < coupons->Count(); ++i) {
+        value += coupons->GetItems(i)->TicketValue;
+        paid += coupons->GetItems(i)->TicketItemPrice;
+    }
+    if (paid > value + kDepositTolerance)
+        paid = value;
+    s.SetPaymentText(core::FormatFloat("0.##", paid));
+    s.SetCreditedText(core::FormatFloat("0.##", value));
+    std::unique_ptr<model::TCardDeposit> rebuilt = BuildCardDeposit(s);
+    rebuilt->DepositFid = deposit->DepositFid;
+    rebuilt->DepositPresentNo = presentCode;
+    rebuilt->DepositMoney = value;
+    rebuilt->DepositCash = paid;
+    deposit = std::move(rebuilt);
+    // the coupons fix the amount: no change of the credited amount to report
+    computed = value;
+    if (!prompt.confirm(core::Format("第三方券充值金额为%f，确定要充值？", deposit->DepositMoney)))
+        return false;
+    Mark(params::TCardOpStage::Intent);
+    if (s.CardUser() && p.GetOptionalDepositApply)
+        gift = p.GetOptionalDepositApply(s.CardUser()->CardUserCardType, s.CardUser()->CardUserNum,
+                                         deposittype::StoredValueCoupon, paid, s.CustomerId());
+    std::string message;
+    try {
+        if (!p.RedeemPlatformCoupons(*coupons, *deposit, message)) {
+            // a refusal without a reason of its own still tells the cashier nothing was redeemed
+            prompt.message(message.empty() ? "会员卡第三方券核销失败，请稍候再试！" : message);
+            return false;
+        }
+    } catch (const std::exception &e) {
+        core::LogError(std::string("卡存款会员第三方券核销失败") + e.what());
+        prompt.systemBox("提示", core::Format("会员卡第三方券核销失败，请稍候再试！\r\n%s", e.what()),
+                         core::SystemIcon::Information);
+        return false;
+    }
+    deposit->DepositPaymentTypeName = deposittype::StoredValueCoupon;
+    platformCoupon = true;
+    return true;
+}
+
 bool DepositRun::Channel()
 {
     const std::string type = deposit->DepositPaymentTypeName;
@@ -377,6 +435,8 @@ bool DepositRun::Channel()
         return ChulianTerminal();
     if (type == deposittype::Online || core::IsOnlinePaymentType(type))
         return OnlinePayment();
+    if (type == deposittype::PlatformCoupon && p.CouponEntry && p.RedeemPlatformCoupons)
+        return PlatformCoupons();
     if (type == deposittype::StoredValueCoupon
         || type == deposittype::PlatformCoupon || type.rfind("触联", 0) == 0 || type.rfind("农信", 0) == 0) {
         // these channels are not on this till yet: no money is taken
@@ -752,6 +812,11 @@ bool DepositRun::Run()
         p.WriteIssueUserLog(*deposit);
     // the receipt
     PrintReceipt();
+    if (platformCoupon && prompt.confirm("存款成功，是否继续充值按【确定】，取消请按【取消】！")) {
+        // the screen stays open for the next coupon
+        s.SetDepositEnabled(true);
+        return true;
+    }
     s.Finish();
     return true;
 }

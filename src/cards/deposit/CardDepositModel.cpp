@@ -11,6 +11,8 @@
 #include "core/Codec.h"
 #include "core/FormatFloat.h"
 #include "core/prompt/IPrompt.h"
+#include "model/runtime/CloneOf.h"
+#include "params/coupons/TicketParams.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
 #include "params/members/CrmMemberParam.h"
@@ -183,7 +185,8 @@ void CardDepositModel::Show()
 
 void CardDepositModel::FillPaymentTypes()
 {
-    const DepositPaymentTypeList list = BuildDepositPaymentTypes(m_parts.ClientPicker != nullptr, false);
+    const DepositPaymentTypeList list = BuildDepositPaymentTypes(m_parts.ClientPicker != nullptr,
+                                                                m_parts.CouponEntry && m_parts.RedeemPlatformCoupons);
     m_paymentTypes = list.Names;
     m_paymentType = m_paymentTypes.empty() ? -1 : static_cast<int>(list.Selected);
 }
@@ -365,8 +368,37 @@ void CardDepositModel::PaymentTypeChanged()
 
 void CardDepositModel::PickDepositCoupon()
 {
-    // The member's stored-value coupons are offered by the coupon choice, which the till does
-    // not have yet: the cashier types the coupon number into the reference.
+    // Without the member's coupons or their choice the cashier types the number into the reference.
+    if (!m_parts.FindUsableTickets || !m_parts.SelectSendTickets)
+        return;
+    try {
+        std::unique_ptr<model::TTicketSendDetailArray> found = m_parts.FindUsableTickets(CardUserNum(), CustomerId());
+        if (!found)
+            return;
+        const core::TDateTime now = m_parts.Clock->Now();
+        model::TTicketSendDetailArray usable;
+        for (int i = 0; i < found->Count(); ++i) {
+            const model::TTicketSendDetail *coupon = found->GetItems(i);
+            const params::TicketParamPtr type = params::FindTicketParamByName(coupon->TicketSendDetailType);
+            const model::TState *state = coupon->PeekTicketSendDetailState();
+            if (!type || type->TicketCategory != deposittype::StoredValueCoupon)
+                continue;
+            if (coupon->TicketSendDetailValidStart.Value() > 0 && coupon->TicketSendDetailValidStart.Value() > now.Value())
+                continue;
+            if (coupon->TicketSendDetailValidDate.Value() > 0
+                && std::floor(coupon->TicketSendDetailValidDate.Value()) < std::floor(now.Value()))
+                continue;
+            if (!state || state->Code != 1)
+                continue;
+            usable.Add(model::CloneOf(*coupon));
+        }
+        if (usable.Count() == 0 || !m_parts.SelectSendTickets(usable))
+            return;
+        for (int i = 0; i < usable.Count(); ++i)
+            m_billRef = usable.GetItems(i)->TicketSendDetailPrintNum;
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("远程自动读取消费券异常：%s", e.what()));
+    }
 }
 
 std::string &CardDepositModel::FocusedText()

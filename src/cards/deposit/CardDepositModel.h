@@ -44,6 +44,7 @@ class ICardDrawer;
 class ICardOnlinePayments;
 class ICardPaymentChannels;
 class IPosClientPicker;
+class IPlatformCouponEntry;
 class CardDepositModel;
 class DepositGiftModel;
 
@@ -71,6 +72,13 @@ struct CardDepositParts
     std::function<void(const std::function<bool()> &done)> RunUntil;
     //! Null: no "签单".
     IPosClientPicker *ClientPicker = nullptr;
+    //! The entry of coupons bought on outside platforms; null, or no redemption below: no
+    //! "会员第三方券".
+    IPlatformCouponEntry *CouponEntry = nullptr;
+    //! Redeems the entered platform coupons for the numbered deposit (writes its memo and
+    //! reference); false with `message` when a coupon was refused; may raise.
+    std::function<bool(model::TTicketParamArray &coupons, model::TCardDeposit &deposit, std::string &message)>
+        RedeemPlatformCoupons;
     //! PosConfig's bank integration ("MisAllinPay").
     bool MisAllinPayEnabled = false;
     std::string MisAllinPayType;
@@ -105,6 +113,13 @@ struct CardDepositParts
     std::function<void(const std::string &key, const std::string &value, int seconds)> SetPosCache;
     //! The former system's card user of a number (null: none; may raise).
     std::function<std::unique_ptr<model::TOriCardUser>(const std::string &number)> ReadOriCardUser;
+
+    //! The member's unused coupons at the centre (may raise); with the choice below it fills
+    //! the reference of a "会员卡储值券" deposit.
+    std::function<std::unique_ptr<model::TTicketSendDetailArray>(int cardUserNum, const std::string &customerId)>
+        FindUsableTickets;
+    //! The cashier's pick among `coupons` (narrowed to the picked ones); false when cancelled.
+    std::function<bool(model::TTicketSendDetailArray &coupons)> SelectSendTickets;
 
     // --- the deposit -----------------------------------------------------------------------------
     //! The per-business-day key of the deposits.

@@ -3,6 +3,13 @@
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/iccard/MemberCardUpgrade.h"
 #include "cards/deposit/CardDepositModel.h"
+#include "cards/deposit/PlatformCouponEntry.h"
+#include "calc/coupons/PlatformRedemption.h"
+#include "services/rpc/PlatformCouponRpc.h"
+#include "services/rpc/RpcRows.h"
+#include "services/rpc/CouponIssuerRpc.h"
+#include "params/coupons/UsableTickets.h"
+#include "sale/views/ItemPickerViews.h"
 #include "cards/deposit/TFrmSelectDepositGift.h"
 #include "cards/deposit/TFrmTouchCardDeposit.h"
 #include "cards/ports/ICardDrawer.h"
@@ -408,6 +415,26 @@ public:
         parts.Scheduler = m_scheduler.get();
         parts.Dispatcher = m_steps.Dispatcher;
         parts.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
+        parts.CouponEntry = cards::PlatformCouponEntry();
+        parts.RedeemPlatformCoupons = [prompt = m_steps.Prompt](model::TTicketParamArray &coupons,
+                                                                model::TCardDeposit &deposit, std::string &message) {
+            static const core::SystemClock clock;
+            auto provider = services::rpc::HostCallerProvider();
+            auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
+            calc::coupons::PlatformRedemptionContext context{*platforms, *prompt, clock, params::Session().BookCode(),
+                                                             params::Session().BranchNum(), true, {}};
+            return calc::coupons::RedeemDepositCoupons(coupons, deposit, message, context);
+        };
+        parts.FindUsableTickets = [](int ownerNum, const std::string &customerId) {
+            static const core::SystemClock clock;
+            auto provider = services::rpc::HostCallerProvider();
+            auto centre = services::rpc::CoCouponIssuers::Create(*provider);
+            return params::RemoteFindUsableTickets(*centre, params::Session().BookCode(), params::Session().BranchNum(),
+                                                   ownerNum, customerId, 0, 0, clock.Now());
+        };
+        parts.SelectSendTickets = [prompt = m_steps.Prompt](model::TTicketSendDetailArray &coupons) {
+            return sale::TTouchSaleDialogs(*prompt).SelectMemberTickets(coupons, 0, std::string(), false);
+        };
         const bool ic = TillReadsIcCards(m_context.Paths().ProgramDir());
         const auto icConfig = config::GetICCardConfig();
         parts.DefaultMedium = cards::GetCardMediumType(ic, icConfig ? icConfig->Reader.CardType : "Mifare1");
