@@ -142,7 +142,9 @@ TEST_F(RecoveryTest, EveryStopIsFinishedOnceByTheTwoPhases)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         receipts.Printed.clear();
-        const std::string orderNo = SettleUntil(c.point, c.detail);
+        // a memo of its own: the sales of one second may draw the same external number, and the
+        // recovery must not take one of them for another
+        const std::string orderNo = SettleUntil(c.point, c.detail, c.name);
         const int uploadsBefore = uploads;
         EXPECT_EQ(CompletedOrders(orderNo), c.storedBeforeRecovery ? 1 : 0);
         const bool journaled = c.point != SettlePoint::NumbersReserved;
