@@ -98,12 +98,11 @@ TEST_F(PostLoginStartTest, StartAfterLoginArmsTheTimersCleansUpAndRunsTheHooksIn
     testsupport::ManualScheduler scheduler;
     TMainTimersEnv timersEnv;
     timersEnv.Scheduler = &scheduler;
-    timersEnv.Dispatcher = std::make_shared<testsupport::QueueDispatcher>();
+    auto dispatcher = std::make_shared<testsupport::QueueDispatcher>();
+    timersEnv.Dispatcher = dispatcher;
     timersEnv.Clock = clock;
     timersEnv.VoiceEnable = 1;
-    int beats = 0;
-    timersEnv.CommonService = [&]() -> std::unique_ptr<ICommonRpcService> {
-        ++beats;
+    timersEnv.CommonService = []() -> std::unique_ptr<ICommonRpcService> {
         throw std::runtime_error("no centre in this test");
     };
     TMainTimers t(m, std::move(timersEnv));
@@ -122,6 +121,9 @@ TEST_F(PostLoginStartTest, StartAfterLoginArmsTheTimersCleansUpAndRunsTheHooksIn
     EXPECT_EQ(ran, (std::vector<std::string>{"recovery", "broken", "snapshots"}));
     EXPECT_FALSE(fs::exists(Program() / "PosOrders"));
     EXPECT_NE(LogText().find("broken执行失败：坏了"), std::string::npos);
+    // the heartbeat asks the centre on a thread of its own: its answer is awaited, so that the
+    // thread is done before the test's log and folders go
+    EXPECT_TRUE(dispatcher->RunUntil([&] { return t.HeartbeatFailures > 0; }));
 
     // the close event: every timer off
     t.StopAll();
