@@ -127,10 +127,21 @@ VirtualPcscReader::VirtualPcscReader()
         m_skip = "pcscd cannot make its socket in " + RigSocketPath().parent_path().string() + " as this user";
     else if (RigDaemonAnswers())
         m_skip = "another pcscd already holds the PC/SC socket " + RigSocketPath().string();
-    else if (StartDaemon(pcscd, driver) && !WaitForReader()) {
-        if (m_error.empty())
-            m_error = "pcscd did not list the virtual reader within 5 s: " + DaemonLog();
-        Stop();
+    else {
+        // The port is probed free and then bound by the daemon's driver: another process of a
+        // parallel run may take it in between ("Address already in use"); the daemon is then
+        // started again on a port of its own.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_error.clear();
+            if (!StartDaemon(pcscd, driver) || WaitForReader())
+                break;
+            const std::string log = DaemonLog();
+            if (m_error.empty())
+                m_error = "pcscd did not list the virtual reader within 5 s: " + log;
+            Stop();
+            if (log.find("Address already in use") == std::string::npos)
+                break;
+        }
     }
 }
 
