@@ -14,11 +14,6 @@ namespace cards {
 
 namespace {
 
-std::string DeviceTrimmed(const std::string &text)
-{
-    return std::string(core::TrimControl(text));
-}
-
 services::ILogContext &DeviceLog()
 {
     return params::Session().Log();
@@ -55,8 +50,8 @@ void CardInputDevices::OnSwipe()
 {
     platform::IMagneticCardReader &reader = *m_parts.Reader;
     // the second track carries the card number, the first the track the card is checked by
-    const std::string number = DeviceTrimmed(reader.Track2Data());
-    const std::string track = DeviceTrimmed(reader.Track1Data());
+    const std::string number = TrimmedInput(reader.Track2Data());
+    const std::string track = TrimmedInput(reader.Track1Data());
     reader.ClearInput();
     reader.SetDataEventEnabled(true);
     m_dialog.Swiped(number, track);
@@ -96,7 +91,7 @@ std::unique_ptr<model::TCardUser> CardInputDevices::ReadIcCardByNumber()
             return nullptr;
         try {
             auto old = m_parts.OldCardService();
-            const std::string printed = DeviceTrimmed(old->ReadOldCardNo());
+            const std::string printed = TrimmedInput(old->ReadOldCardNo());
             if (printed.empty()) {
                 prompt.message(devicetexts::kUpgradeBlank);
                 return nullptr;
@@ -124,7 +119,7 @@ std::unique_ptr<model::TCardUser> CardInputDevices::ReadPlainIcCard()
     core::IPrompt &prompt = *m_parts.Prompt;
     std::string number;
     try {
-        number = m_parts.ReadPlainCardNumber ? DeviceTrimmed(m_parts.ReadPlainCardNumber()) : std::string();
+        number = m_parts.ReadPlainCardNumber ? TrimmedInput(m_parts.ReadPlainCardNumber()) : std::string();
     } catch (const std::exception &) {
         prompt.message(devicetexts::kCardUnreadable);
         return nullptr;
@@ -181,7 +176,7 @@ std::unique_ptr<model::TCardUser> CardInputDevices::ReadIcCardByState()
         prompt.message(devicetexts::kSwapped);
         return nullptr;
     }
-    if (state == platform::cardstate::ECard && !DeviceTrimmed(centre.PrintedNum).empty()
+    if (state == platform::cardstate::ECard && !TrimmedInput(centre.PrintedNum).empty()
         && centre.PrintedNum != card->CardUserPrintedNum) {
         DeviceLog().LogWarn("卡号：" + core::MaskPaymentCode(card->CardUserPrintedNum) + " 卡内卡号:"
                             + core::MaskPaymentCode(centre.PrintedNum));

@@ -42,21 +42,6 @@ constexpr const char *kNoCardOfNumber = "不存在卡号为%s的会员卡，请�
 constexpr const char *kNoCardOfPayCode = "不存在付款码为%s的会员卡，请核对您的输入是否正确！";
 constexpr const char *kNoValidCard = "无法识别到有效会员卡!";
 
-std::string InputTrimmed(const std::string &text)
-{
-    return std::string(core::TrimControl(text));
-}
-
-bool IsInputDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsInputLetter(int c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool InputStartsWith(const std::string &text, const char *prefix)
 {
     return text.rfind(prefix, 0) == 0;
@@ -356,7 +341,7 @@ void CardUserInputModel::ApplySequence()
             break;
         for (MediumButton &b : m_buttons) {
             // hidden buttons and names of no button are skipped
-            if (!b.Visible || InputTrimmed(name) != plain[static_cast<int>(b.Medium)]
+            if (!b.Visible || TrimmedInput(name) != plain[static_cast<int>(b.Medium)]
                 || std::find(placed.begin(), placed.end(), &b) != placed.end())
                 continue;
             b.Left = lefts[placed.size()];
@@ -447,7 +432,7 @@ void CardUserInputModel::SwipeKey(int charCode)
         if (m_buffer.size() > kShortestSwipe) {
             const params::TSemicolonParts parts = params::SplitAtSemicolon(m_buffer);
             m_buffer.clear();
-            m_edit = InputTrimmed(parts.Tail);
+            m_edit = TrimmedInput(parts.Tail);
             if (!parts.Head.empty())
                 m_track = parts.Head;
             Ok();
@@ -466,7 +451,7 @@ void CardUserInputModel::TouchKey(const std::string &key)
     if (key == "取消")
         Cancel();
     else if (key == "确定") {
-        if (!InputTrimmed(m_edit).empty())
+        if (!TrimmedInput(m_edit).empty())
             Ok();
     } else if (key == "Backspace")
         KeyPress(kBackspace);
@@ -481,8 +466,8 @@ void CardUserInputModel::Swiped(const std::string &number, const std::string &tr
 {
     if (m_outcome != Outcome::Open)
         return;
-    m_edit = InputTrimmed(number);
-    m_track = InputTrimmed(track);
+    m_edit = TrimmedInput(number);
+    m_track = TrimmedInput(track);
     m_editSelected = false;
     Ok();
 }
@@ -517,11 +502,11 @@ void CardUserInputModel::Ok()
     if (RefusedOffline())
         return;
     const bool pending = m_outsideSource == 1 || m_outsideSource == 2;
-    if (InputTrimmed(m_edit).empty() && !pending) {
+    if (TrimmedInput(m_edit).empty() && !pending) {
         m_ui.message(m_prompt);
         return;
     }
-    m_input = params::ToHalfWidth(InputTrimmed(InputTrimmed(m_edit).empty() ? m_outsideText : m_edit));
+    m_input = params::ToHalfWidth(TrimmedInput(TrimmedInput(m_edit).empty() ? m_outsideText : m_edit));
     if (m_outsideSource == 1) {
         if (ResolveOutside())
             Succeed(m_env.BoxInputEnded);
@@ -858,7 +843,7 @@ bool InputCardUser(std::unique_ptr<model::TCardUser> &card,
                 prompt.message("实体IC卡，必须带卡消费！");
                 return false;
             }
-            if (InputTrimmed(found->CardUserPassword).empty() && prompt.confirm("储值卡未设置密码，是否需要设置？")
+            if (TrimmedInput(found->CardUserPassword).empty() && prompt.confirm("储值卡未设置密码，是否需要设置？")
                 && env.SetCardUserPassword)
                 env.SetCardUserPassword(*found);
         }
@@ -881,12 +866,12 @@ bool InputCardUser(std::unique_ptr<model::TCardUser> &card,
                 prompt.message("实体IC卡，必须带卡消费！");
                 return false;
             }
-            if (InputTrimmed(found->CardUserPassword).empty()) {
+            if (TrimmedInput(found->CardUserPassword).empty()) {
                 prompt.message("请先设置会员卡密码！");
                 return false;
             }
         } else if (env.IcMode && checkFlag && operation == cardops::kPointExchange && PointUseNeedsPassword()) {
-            if (InputTrimmed(found->CardUserPassword).empty()) {
+            if (TrimmedInput(found->CardUserPassword).empty()) {
                 prompt.message("请先设置会员卡密码！");
                 return false;
             }
@@ -897,7 +882,7 @@ bool InputCardUser(std::unique_ptr<model::TCardUser> &card,
             }
         } else if ((parameter->InputPhoneUseCouponNeedSmsCheck && operation == cardops::kReadCoupons)
                    || (checkFlag && parameter->InputPhoneNeedSmsCheck
-                       && (!parameter->ConsumeNeedPassword || InputTrimmed(found->CardUserPassword).empty()))) {
+                       && (!parameter->ConsumeNeedPassword || TrimmedInput(found->CardUserPassword).empty()))) {
             if (!env.SmsCheck || !env.SmsCheck(input, *found))
                 return false;
         }

@@ -4,6 +4,7 @@
 // checked against and which is cleared when the dialog goes.
 #pragma once
 
+#include "core/Codec.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 
@@ -12,6 +13,20 @@
 #include <string>
 
 namespace cards {
+
+//! An input field's or a device's text without its control characters and edge blanks.
+inline std::string TrimmedInput(const std::string &text)
+{
+    return std::string(core::TrimControl(text));
+}
+inline bool IsInputDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+inline bool IsInputLetter(int c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 inline constexpr const char *kInputOfflineText = "系统当前状态为[脱机]无法操作此功能，请稍候再试！";
 

@@ -15,11 +15,6 @@ namespace cards {
 
 namespace {
 
-std::string MemberDeviceTrimmed(const std::string &text)
-{
-    return std::string(core::TrimControl(text));
-}
-
 services::ILogContext &MemberDeviceLog()
 {
     return params::Session().Log();
@@ -51,7 +46,7 @@ MemberInputDevices::~MemberInputDevices()
 void MemberInputDevices::OnSwipe()
 {
     platform::IMagneticCardReader &reader = *m_parts.Reader;
-    const std::string number = MemberDeviceTrimmed(reader.Track2Data());
+    const std::string number = TrimmedInput(reader.Track2Data());
     reader.ClearInput();
     reader.SetDataEventEnabled(true);
     m_dialog.Swiped(number);

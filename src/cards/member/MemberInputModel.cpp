@@ -27,21 +27,6 @@ constexpr std::size_t kShortestMemberSwipe = 3;
 constexpr int kPanelLefts[5] = {10, 100, 190, 281, 369};
 constexpr int kLargeGap = 25;
 
-std::string MemberTrimmed(const std::string &text)
-{
-    return std::string(core::TrimControl(text));
-}
-
-bool IsMemberDigit(int c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsMemberLetter(int c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 std::shared_ptr<const model::TCardParameter> MemberParameter()
 {
     std::shared_ptr<const model::TCardParameter> parameter = params::GetCardParameter();
@@ -217,7 +202,7 @@ void MemberInputModel::ApplySequence()
             break;
         MemberPanel *panel = nullptr;
         for (int i = 0; i < 5; ++i)
-            if (m_panels[i].Visible && MemberTrimmed(name) == plain[i])
+            if (m_panels[i].Visible && TrimmedInput(name) == plain[i])
                 panel = &m_panels[i];
         if (!panel)
             continue;
@@ -302,7 +287,7 @@ void MemberInputModel::KeyPress(int charCode)
     else if (charCode == kBackspace) {
         if (!m_edit.empty())
             m_edit.pop_back();
-    } else if (IsMemberDigit(charCode))
+    } else if (IsInputDigit(charCode))
         m_edit.push_back(static_cast<char>(charCode));
 }
 
@@ -312,8 +297,8 @@ void MemberInputModel::CombinedKey(int charCode)
         Ok();
         return;
     }
-    if (charCode != kBackspace && charCode != kEnter && charCode != ';' && !IsMemberDigit(charCode)
-        && !IsMemberLetter(charCode))
+    if (charCode != kBackspace && charCode != kEnter && charCode != ';' && !IsInputDigit(charCode)
+        && !IsInputLetter(charCode))
         return;
     auto edit = [this](int c) {
         if (c == kBackspace) {
@@ -336,7 +321,7 @@ void MemberInputModel::CombinedKey(int charCode)
                 Ok();
                 return;
             }
-            const std::string swiped = MemberTrimmed(m_buffer);
+            const std::string swiped = TrimmedInput(m_buffer);
             m_buffer.clear();
             if (swiped.size() > kShortestMemberSwipe) {
                 m_edit = swiped;
@@ -367,14 +352,14 @@ void MemberInputModel::TouchKey(const std::string &key)
     if (key == "取消")
         Cancel();
     else if (key == "确定") {
-        if (!MemberTrimmed(m_edit).empty())
+        if (!TrimmedInput(m_edit).empty())
             Ok();
     } else if (key == "Backspace") {
         if (!m_edit.empty())
             m_edit.pop_back();
     } else if (key == "00")
         m_edit += "00";
-    else if (key.size() == 1 && IsMemberDigit(static_cast<unsigned char>(key[0])))
+    else if (key.size() == 1 && IsInputDigit(static_cast<unsigned char>(key[0])))
         m_edit += key;
 }
 
@@ -382,7 +367,7 @@ void MemberInputModel::Swiped(const std::string &track)
 {
     if (m_outcome != Outcome::Open)
         return;
-    m_edit = MemberTrimmed(track);
+    m_edit = TrimmedInput(track);
     m_buffer = m_edit;
     m_swipeTime = Now();
     Ok();
@@ -399,7 +384,7 @@ void MemberInputModel::PickIcCardUser(std::unique_ptr<model::TCardUser> card)
 
 void MemberInputModel::OutsideInput(int source, const std::string &text)
 {
-    const std::string code = MemberTrimmed(text);
+    const std::string code = TrimmedInput(text);
     if (m_outcome != Outcome::Open || code.empty())
         return;
     m_edit = code;
@@ -419,7 +404,7 @@ void MemberInputModel::Ok()
         return;
     if (RefusedOffline())
         return;
-    if (MemberTrimmed(m_edit).empty()) {
+    if (TrimmedInput(m_edit).empty()) {
         if (m_input.empty() || m_source == 0) {
             m_ui.message(m_prompt);
             return;
@@ -427,7 +412,7 @@ void MemberInputModel::Ok()
         // the last code the payment box delivered
         m_edit = m_input;
     }
-    m_input = params::ToHalfWidth(MemberTrimmed(m_edit));
+    m_input = params::ToHalfWidth(TrimmedInput(m_edit));
     bool done = false;
     const std::size_t length = m_input.size();
     const bool codeLength = length == 12 || length == 13 || length == 18;
@@ -676,7 +661,7 @@ bool InputVipCustomer(std::unique_ptr<model::TCardUser> &card,
     if (medium == MemberMedium::Phone && checks) {
         const auto parameter = MemberParameter();
         const model::TCardUser *own = member->PeekCardUser();
-        const bool emptyPassword = own && MemberTrimmed(own->CardUserPassword).empty();
+        const bool emptyPassword = own && TrimmedInput(own->CardUserPassword).empty();
         if (operation == memberops::kPointExchange && env.IcMode && PointUseNeedsPassword()) {
             if (emptyPassword) {
                 prompt.message("请先设置会员卡密码！");
