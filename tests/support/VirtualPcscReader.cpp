@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -64,20 +65,35 @@ bool RigSocketFolderWritable()
     return ::access(std::filesystem::exists(folder) ? folder.c_str() : folder.parent_path().c_str(), W_OK) == 0;
 }
 
-unsigned short RigFreePort()
+//! True when nothing holds the port on any address now.
+bool RigPortFree(unsigned short port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    unsigned short port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
-        && ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &size) == 0)
-        port = ntohs(addr.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    addr.sin_port = htons(port);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return free;
+}
+
+//! A port for the driver to listen on, with the one after it for its second slot. It is drawn
+//! below the kernel's ephemeral range: ports there are never handed to the outgoing connections
+//! and port-0 listeners of the tests running alongside, which took probed ephemeral ports
+//! between the probe and the daemon's bind.
+unsigned short RigFreePort()
+{
+    static std::mt19937 draw{std::random_device{}()};
+    std::uniform_int_distribution<int> ports(20000, 32000);
+    for (int tries = 0; tries < 64; ++tries) {
+        const auto port = static_cast<unsigned short>(ports(draw));
+        if (RigPortFree(port) && RigPortFree(static_cast<unsigned short>(port + 1)))
+            return port;
+    }
+    return 0;
 }
 
 int RigRemainingMs(RigClock::time_point deadline)
@@ -128,10 +144,10 @@ VirtualPcscReader::VirtualPcscReader()
     else if (RigDaemonAnswers())
         m_skip = "another pcscd already holds the PC/SC socket " + RigSocketPath().string();
     else {
-        // The port is probed free and then bound by the daemon's driver: another process of a
-        // parallel run may take it in between ("Address already in use"); the daemon is then
-        // started again on a port of its own.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // The port is probed free and then bound by the daemon's driver: another process may
+        // still take it in between ("Address already in use"); the daemon is then started again
+        // on another port.
+        for (int attempt = 0; attempt < 5; ++attempt) {
             m_error.clear();
             if (!StartDaemon(pcscd, driver) || WaitForReader())
                 break;
