@@ -10,6 +10,7 @@
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/deposit/CardDepositModel.h"
 #include "cards/deposit/PlatformCouponEntry.h"
+#include "cards/iccard/PendingDepositWrites.h"
 #include "calc/coupons/PlatformRedemption.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/CouponIssuerRpc.h"
@@ -20,6 +21,7 @@
 #include "cards/ports/ICardOnlinePayments.h"
 #include "cards/ports/ICardPaymentChannels.h"
 #include "core/Format.h"
+#include "platform/display/CustomerScreen.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardOpResolvers.h"
@@ -401,6 +403,17 @@ public:
     std::vector<std::string> appeals;
 };
 
+//! The second screen's order refreshes: the order shown, or "-" for the emptied screen.
+class RecordingCustomerScreen final : public platform::display::TNoCustomerScreen
+{
+public:
+    void CustomerScreenShowOrder(model::TPosOrder *order, bool, double) override
+    {
+        shown.push_back(order ? order->OrderNo : "-");
+    }
+    std::vector<std::string> shown;
+};
+
 class OnlineDepositTest : public CardDepositFlowTest
 {
 protected:
@@ -414,11 +427,16 @@ protected:
     //! A deposit of 50 paid online; `during` runs once while the payment is awaited.
     int OpenOnline(std::function<void(cards::CardDepositModel &)> during = {})
     {
+        return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, OnlineParts(std::move(during)));
+    }
+    cards::CardDepositParts OnlineParts(std::function<void(cards::CardDepositModel &)> during = {})
+    {
         paymentType = "线上结算";
         cards::CardDepositParts parts = DepositParts();
         parts.OnlinePayments = &payments;
         parts.Scheduler = &scheduler;
         parts.Dispatcher = &dispatcher;
+        parts.CustomerScreen = &customerScreen;
         parts.SaveTmpDeposit = [this](const model::TCardDeposit &d) {
             auto stored = model::CloneOf(d);
             (void)localdb::TLocalCardDepositService(pool.get()).SaveTmpDeposit(stored.get());
@@ -426,29 +444,30 @@ protected:
         parts.WritePayAdjustLog = [this](const std::string &memo, const std::string &orderNo, double money) {
             adjustLogs.push_back(memo + "|" + orderNo.substr(0, 1) + "|" + core::Format("%.2f", money));
         };
-        cards::CardDepositModel *screen = nullptr;
         const auto run = parts.RunScreen;
-        parts.RunScreen = [&](cards::CardDepositModel &model) {
-            screen = &model;
+        parts.RunScreen = [this, run](cards::CardDepositModel &model) {
+            shownScreen = &model;
             return run(model);
         };
-        parts.RunUntil = [&](const std::function<bool()> &done) {
+        parts.RunUntil = [this, during](const std::function<bool()> &done) {
             for (int second = 0; !done() && second < 300; ++second) {
                 if (second == payments.answerAt)
                     payments.Answer();
                 if (second == 1 && during)
-                    during(*screen);
+                    during(*shownScreen);
                 dispatcher.RunPending();
                 if (!done())
                     scheduler.Advance(std::chrono::seconds(1));
                 waited = second + 1;
             }
         };
-        return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
+        return parts;
     }
     long long TmpDeposits() { return Scalar("SELECT COUNT(*) FROM tmp_card_deposit"); }
 
     ScriptedOnlinePayments payments;
+    RecordingCustomerScreen customerScreen;
+    cards::CardDepositModel *shownScreen = nullptr;
     testsupport::ManualScheduler scheduler;
     testsupport::QueueDispatcher dispatcher;
     int waited = 0;
@@ -477,6 +496,7 @@ TEST_F(OnlineDepositTest, APaymentAnsweredAt90SecondsIsCreditedUnderTheChannelsN
     const auto steps = prompt.Texts(PromptKind::ProgressStep);
     EXPECT_NE(std::find(steps.begin(), steps.end(), "等待用户支付(剩余1秒)"), steps.end());
     EXPECT_EQ(TmpDeposits(), 0);
+    EXPECT_EQ(customerScreen.shown, (std::vector<std::string>{"-"})) << "the paid order leaves the second screen";
     EXPECT_TRUE(journal.Files().empty());
 }
 
@@ -522,6 +542,7 @@ TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
     EXPECT_EQ(LocalDeposits(), c.credited ? 1 : 0);
     EXPECT_EQ(adjustLogs, c.credited ? std::vector<std::string>{"收银员确认调整为支付成功|A|50.00"}
                                      : std::vector<std::string>{});
+    EXPECT_EQ(customerScreen.shown.size(), c.credited ? 1u : 0u);
     if (c.credited) {
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_memo = '由收银员确认为支付成功'"
                          " AND deposit_payment_type_name = '数字人民币'"),
@@ -576,6 +597,100 @@ TEST_F(OnlineDepositTest, ACancelledPayCodeClosesTheBoxPagesAndTakesNothing)
     EXPECT_TRUE(payments.starts.empty());
     EXPECT_EQ(TmpDeposits(), 0);
     EXPECT_TRUE(journal.Files().empty());
+}
+
+//! An online deposit of 50 on an IC card of balance 100 whose write fails: the payment stands,
+//! nothing is reversed, and the card is brought up to date at its next read.
+class IcOnlineDepositTest : public OnlineDepositTest
+{
+protected:
+    void SetUp() override
+    {
+        OnlineDepositTest::SetUp();
+        smart.LayCard(IcCard(100));
+        payments.answerAt = 2;
+        payments.answer.Paid = true;
+    }
+    int OpenIc()
+    {
+        cards::CardDepositParts parts = OnlineParts();
+        parts.CardService = [this] { return smart.CreateCardService(); };
+        parts.LoadCardUser = [this](int num, const std::string &, const std::string &) {
+            auto card = MakeCard(num, 100);
+            card->CardUserStorage = cards::kMediumIc;
+            card->CardUserPhysicalNum = std::to_string(IcCard(100).SerialNo);
+            return card;
+        };
+        parts.ReadMemcacheCardUser = [](int) { return std::unique_ptr<model::TCardUser>(); };
+        parts.CloudCheckCardUser = [](std::unique_ptr<model::TCardUser>, const platform::TIcCardData &) {
+            return true;
+        };
+        parts.StartIcUpload = [this](const model::TCardDeposit &d) { uploads.push_back(d.DepositFid); };
+        return cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts);
+    }
+    platform::TCardData OnCard() { return smart.CreateCardService()->ReadCardData(false); }
+    //! The deposit screen that fails to write the card, leaving the card step in the journal.
+    void DepositLeavingTheCardStep(int failingWrite)
+    {
+        smart.Field().FailNth("write", failingWrite);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("错误"); // the write failed, with the card's reason
+        prompt.Expect(PromptKind::SystemBox, "存款已保存，但写卡未完成，下次读取此卡时将自动补写！").WithCaption("提示");
+        EXPECT_EQ(OpenIc(), 1) << "the paid deposit stands";
+        ASSERT_EQ(journal.Files().size(), 1u);
+        const params::TCardOpEntry pending = params::TCardOpJournal::Read(journal.Files().front());
+        EXPECT_EQ(pending.Stage, params::TCardOpStage::Local);
+        EXPECT_EQ(pending.CardSerial, std::to_string(IcCard(100).SerialNo));
+        EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 100);
+        EXPECT_EQ(LocalDeposits(), 1) << "no reversal of an online payment";
+        EXPECT_TRUE(uploads.empty());
+        deposit = false; // the next opening only reads the card
+    }
+
+    testsupport::SimulatedSmartCard smart;
+    std::vector<std::string> uploads;
+};
+
+//! The n-th block write fails: the first (nothing written), or the second (the write cut
+//! between the counters and the purse).
+class IcCardWriteFailureTest : public IcOnlineDepositTest, public testing::WithParamInterface<int>
+{};
+
+TEST_P(IcCardWriteFailureTest, AFailedCardWriteIsMadeAtTheCardsNextRead)
+{
+    DepositLeavingTheCardStep(GetParam());
+    EXPECT_EQ(OpenIc(), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 150);
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.TotalDeposit, 150);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(LocalDeposits(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, IcCardWriteFailureTest, testing::Values(1, 2));
+
+TEST_F(IcOnlineDepositTest, ACardThatShowsTheDepositAlreadyIsNotCreditedTwice)
+{
+    DepositLeavingTheCardStep(1);
+    // the card was written after all (another attempt landed)
+    const auto stored = params::TCardOpJournal::Read(journal.Files().front());
+    cards::WriteDepositOnCard(*smart.CreateCardService(), *stored.RecordAs<model::TCardDeposit>(), 0);
+    EXPECT_EQ(OpenIc(), 2);
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 150);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(IcOnlineDepositTest, ACardStillRefusingTheWriteIsNotOpenedAndKeepsItsStep)
+{
+    DepositLeavingTheCardStep(1);
+    smart.Field().FailNth("write", 1);
+    prompt.ExpectMessage(core::Format("存款[%s]补写卡失败，请把卡片重新放到读卡器上！",
+                                      params::TCardOpJournal::Read(journal.Files().front()).DocumentNum));
+    const int before = screens;
+    EXPECT_EQ(OpenIc(), 2);
+    EXPECT_EQ(screens, before) << "a card short of its deposit is not used";
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(journal.Files().size(), 1u);
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 100);
 }
 
 //! The exchange of part of a card's balance for a stored-value coupon, on a magnetic card of

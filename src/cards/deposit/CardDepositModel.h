@@ -37,6 +37,9 @@ class ISleeper;
 namespace params {
 class TCardOpJournal;
 }
+namespace platform::display {
+class ICustomerScreenOperations;
+}
 
 namespace cards {
 
@@ -70,6 +73,8 @@ struct CardDepositParts
     core::IDispatcher *Dispatcher = nullptr;
     //! Lets the screen's events run until `done` holds, while an online payment is awaited.
     std::function<void(const std::function<bool()> &done)> RunUntil;
+    //! The customer second screen, emptied once an online payment went through; null: none.
+    platform::display::ICustomerScreenOperations *CustomerScreen = nullptr;
     //! Null: no "签单".
     IPosClientPicker *ClientPicker = nullptr;
     //! The entry of coupons bought on outside platforms; null, or no redemption below: no

@@ -4,6 +4,7 @@
 #include "cards/debit/CardDebitModel.h"
 #include "cards/deposit/DepositGiftChoice.h"
 #include "cards/deposit/IcTotalsRepair.h"
+#include "cards/iccard/PendingDepositWrites.h"
 #include "cards/ports/ICardDrawer.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
@@ -24,6 +25,7 @@
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
 #include "platform/Sleeper.h"
+#include "platform/display/CustomerScreen.h"
 #include "platform/cards/CardCodecs.h"
 #include "services/cards.h"
 #include "services/cardusers.h"
@@ -148,6 +150,12 @@ std::optional<int> Opener::OpenIc(Opening &next)
             return std::nullopt;
         }
         card = reader->ReadCardData(false);
+        // a deposit this card still lacks is written first, and the card read as it now is
+        if (const std::optional<IcReadResolution> pending = WritePendingDeposits(card, p.IcParts)) {
+            if (pending->What == IcReadResolution::Next::Stop)
+                return 2;
+            card = reader->ReadCardData(false);
+        }
         const int type = card.CenterData.CardType;
         if (!params::IsCardTypeSupportDeposit(type))
             return Refuse("当前会员卡不支持储值！");
@@ -227,6 +235,7 @@ CardDepositParts CardDepositParts::Filled() const
     static core::SystemClock clock;
     static platform::RealSleeper sleeper;
     static LoggingDrawer noDrawer;
+    static platform::display::TNoCustomerScreen noCustomerScreen;
     params::ISessionState &session = params::Session();
     if (!p.Clock)
         p.Clock = &clock;
@@ -234,6 +243,8 @@ CardDepositParts CardDepositParts::Filled() const
         p.Sleeper = &sleeper;
     if (!p.Drawer)
         p.Drawer = &noDrawer;
+    if (!p.CustomerScreen)
+        p.CustomerScreen = &noCustomerScreen;
     if (p.DefaultMedium.empty())
         p.DefaultMedium = kMediumMagnetic;
     if (p.MachineId.empty())
