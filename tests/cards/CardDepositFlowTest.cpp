@@ -36,7 +36,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cardstest {
 namespace {
@@ -99,6 +103,7 @@ protected:
         parts.Journal = &journal;
         parts.Drawer = &drawer;
         parts.MachineId = "till-7";
+        parts.LockDir = Locks();
         parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
         parts.ReadMember = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
         parts.RemoteDeposit = [this](const model::TCardDeposit &d) { return member->Deposit(d); };
@@ -141,6 +146,7 @@ protected:
     }
     int Open() { return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, DepositParts()); }
     long long LocalDeposits() { return Scalar("SELECT COUNT(*) FROM card_deposit"); }
+    std::filesystem::path Locks() const { return dir.Path() / "locks"; }
     double Centre() { return fakecenter::cards::Balance(Tenant(), 101); }
 
     params::TCardOpJournal journal{dir.Path()};
@@ -219,6 +225,44 @@ TEST_F(CardDepositFlowTest, ASecondOpeningWhileTheScreenIsOpenAnswersTwo)
     EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumElectronic, parts), 2);
     EXPECT_EQ(inner, 2);
     EXPECT_EQ(screens, 0) << "the inner call shows no screen";
+}
+
+//! Another process of the till has the card's deposit screen open: a child process holds the
+//! card's lock until the test lets it go.
+TEST_F(CardDepositFlowTest, ACardWhoseDepositScreenIsOpenInAnotherProcessWaitsUntilItCloses)
+{
+    const std::filesystem::path file = Locks() / (cards::DepositScreenLockName("1001", 101) + ".lock");
+    std::filesystem::create_directories(Locks());
+    int held[2];
+    int release[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0600);
+        char answer = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        if (::write(held[1], &answer, 1) == 1)
+            (void)!::read(release[0], &answer, 1);
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(held[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    prompt.ExpectMessage("当前会员卡正在其他窗口存款，请稍候再试！");
+    EXPECT_EQ(Open(), 2);
+    EXPECT_EQ(screens, 0);
+    EXPECT_DOUBLE_EQ(Centre(), 100);
+
+    // the other process closes its screen
+    EXPECT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    EXPECT_EQ(::waitpid(other, &status, 0), other);
+    for (const int fd : {held[0], held[1], release[0], release[1]})
+        ::close(fd);
+    EXPECT_EQ(Open(), 1);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 //! A terminal that fails as often as told, then takes the money under trace number "T-" + the
