@@ -793,14 +793,28 @@ protected:
                 throw std::runtime_error("lock conflict");
             saved.push_back(core::Format("%.2f", send.PeekTicketSendDetailList()->GetItems(0)->TicketSendDetailSalePrice));
         };
+        if (deadline) {
+            parts.ReadCardUser = [this](int num) {
+                auto card = remote->ReadCardV2("1001", num);
+                card->CardUserDeadline = *deadline;
+                return card;
+            };
+        }
         parts.RunScreen = [&](cards::CardDepositModel &screen) {
             EXPECT_DOUBLE_EQ(screen.PresentBalance(), 20);
+            screen.SetBillRef(billRef);
             screen.KeyClick(cards::depositkey::ToCoupon);
+            exchangeEnabledAfter = screen.DepositEnabled();
+            focusAfter = screen.Focus();
             return screen.Result() == 1 ? 1 : 2;
         };
         return cards::ShowCardDepositForm("6200000102", "", 102, cards::kMediumMagnetic, parts);
     }
 
+    std::optional<core::TDateTime> deadline;
+    std::string billRef;
+    bool exchangeEnabledAfter = false;
+    std::string focusAfter;
     std::vector<std::string> asked;
     std::vector<std::string> saved;
     int couponSaveFailures = 0;
@@ -833,6 +847,50 @@ TEST_F(BalanceToCouponTest, WithoutTheExchangeCouponTypeNothingIsAsked)
     EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
     EXPECT_TRUE(prompt.AllAnswered());
 }
+
+struct ExchangeGate
+{
+    const char *name;
+    std::optional<int> deadlineDays; //!< from the till's today; nullopt: the card has none
+    std::string billRef;
+    const char *refusal; //!< nullptr: the amount is asked
+    const char *focus;
+};
+
+class ExchangeGateTest : public BalanceToCouponTest, public testing::WithParamInterface<ExchangeGate>
+{};
+
+//! The card's deadline and the reference are settled before the amount is asked; a reference
+//! is counted in characters.
+TEST_P(ExchangeGateTest, TheDeadlineAndTheReferenceComeBeforeTheAmount)
+{
+    const ExchangeGate &c = GetParam();
+    PutCardType(0, false, true);
+    PutExchangeCouponType();
+    if (c.deadlineDays)
+        deadline = core::IncDay(core::DateOf(clock->Now()), *c.deadlineDays);
+    billRef = c.billRef;
+    if (c.refusal)
+        prompt.ExpectMessage(c.refusal);
+    else
+        prompt.ExpectConfirm("兑换充值券将会把兑换余额[50.00]为会员卡充值券，确定要兑换？").Answer(false);
+    EXPECT_EQ(Exchange(50), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(asked.empty(), c.refusal != nullptr);
+    EXPECT_TRUE(exchangeEnabledAfter);
+    EXPECT_EQ(focusAfter, c.focus);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gates, ExchangeGateTest,
+    testing::Values(
+        ExchangeGate{"DeadlineDayEnded", -1, "", "当前消费卡用户已过有效期，不能继续使用！", cards::depositfield::Payment},
+        ExchangeGate{"ReferenceOf26", std::nullopt, std::string(26, '7'), "参考单据号长度限制25位，请重新输入！",
+                     cards::depositfield::BillRef},
+        ExchangeGate{"ReferenceOf25Characters", std::nullopt,
+                     "参考单据参考单据参考单据参考单据参考单据参考单据参", nullptr, cards::depositfield::Payment}),
+    [](const testing::TestParamInfo<ExchangeGate> &param) { return std::string(param.param.name); });
 
 TEST_F(BalanceToCouponTest, ACouponThatCannotBeStoredKeepsTheExchangeInTheJournal)
 {

@@ -30,6 +30,7 @@
 #include "platform/MachineIdentity.h"
 #include "platform/Sleeper.h"
 #include "platform/display/CustomerScreen.h"
+#include "services/json/TextLimits.h"
 #include "services/json/member/OptionalDepositJson.h"
 
 #include <cmath>
@@ -896,6 +897,21 @@ bool DepositRun::RunBalanceToCoupon()
     s.SetDepositEnabled(false);
     if (p.Checks.CheckPrivilege && !p.Checks.CheckPrivilege("兑换充值券", "查询"))
         return false;
+    // the card and the reference are settled before the coupon type and the amount are asked
+    const platform::TCardData *card = s.CardData();
+    const model::TCardUser *user = s.CardUser();
+    const core::TDateTime deadline =
+        s.IsIc() && card ? card->IssueData.Deadline : user ? user->CardUserDeadline : core::TDateTime();
+    if (!CheckCardDeadline(s.CardType(), deadline, *p.Clock, prompt)) {
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    if (!s.BillRef().empty() && services::json::CharCount(s.BillRef()) > 25) {
+        prompt.message("参考单据号长度限制25位，请重新输入！");
+        s.SetFocus(depositfield::BillRef);
+        s.SetDepositEnabled(true);
+        return false;
+    }
     if (!p.InputAmount || !p.BuildBalanceCouponSend || !p.SaveCouponSend) {
         prompt.message("兑换充值券接口尚未配置！");
         s.SetDepositEnabled(true);
