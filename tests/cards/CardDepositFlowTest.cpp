@@ -145,6 +145,24 @@ protected:
         return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
     }
     int Open() { return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, DepositParts()); }
+    //! The IC card of card user 101 (balance 100) on `smart`'s reader, checked at the till
+    //! only; the uploads started go to `uploads`.
+    void ReadIcCards(cards::CardDepositParts &parts, testsupport::SimulatedSmartCard &smart,
+                     std::vector<std::string> &uploads)
+    {
+        parts.CardService = [&smart] { return smart.CreateCardService(); };
+        parts.LoadCardUser = [this](int num, const std::string &, const std::string &) {
+            auto card = MakeCard(num, 100);
+            card->CardUserStorage = cards::kMediumIc;
+            card->CardUserPhysicalNum = std::to_string(IcCard(100).SerialNo);
+            return card;
+        };
+        parts.ReadMemcacheCardUser = [](int) { return std::unique_ptr<model::TCardUser>(); };
+        parts.CloudCheckCardUser = [](std::unique_ptr<model::TCardUser>, const platform::TIcCardData &) {
+            return true;
+        };
+        parts.StartIcUpload = [&uploads](const model::TCardDeposit &d) { uploads.push_back(d.DepositFid); };
+    }
     long long LocalDeposits() { return Scalar("SELECT COUNT(*) FROM card_deposit"); }
     std::filesystem::path Locks() const { return dir.Path() / "locks"; }
     double Centre() { return fakecenter::cards::Balance(Tenant(), 101); }
@@ -349,16 +367,7 @@ TEST_F(CardDepositFlowTest, AnIcDepositIsSavedLocallyWrittenOnTheCardAndLeftToTh
     smart.LayCard(IcCard(100));
     std::vector<std::string> uploads;
     cards::CardDepositParts parts = DepositParts();
-    parts.CardService = [&smart] { return smart.CreateCardService(); };
-    parts.LoadCardUser = [this](int num, const std::string &, const std::string &) {
-        auto card = MakeCard(num, 100);
-        card->CardUserStorage = cards::kMediumIc;
-        card->CardUserPhysicalNum = std::to_string(IcCard(100).SerialNo);
-        return card;
-    };
-    parts.ReadMemcacheCardUser = [](int) { return std::unique_ptr<model::TCardUser>(); };
-    parts.CloudCheckCardUser = [](std::unique_ptr<model::TCardUser>, const platform::TIcCardData &) { return true; };
-    parts.StartIcUpload = [&uploads](const model::TCardDeposit &d) { uploads.push_back(d.DepositFid); };
+    ReadIcCards(parts, smart, uploads);
     EXPECT_EQ(cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts), 1);
     const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
     EXPECT_DOUBLE_EQ(written.PurseData.Balance, 150);
@@ -658,18 +667,7 @@ protected:
     int OpenIc()
     {
         cards::CardDepositParts parts = OnlineParts();
-        parts.CardService = [this] { return smart.CreateCardService(); };
-        parts.LoadCardUser = [this](int num, const std::string &, const std::string &) {
-            auto card = MakeCard(num, 100);
-            card->CardUserStorage = cards::kMediumIc;
-            card->CardUserPhysicalNum = std::to_string(IcCard(100).SerialNo);
-            return card;
-        };
-        parts.ReadMemcacheCardUser = [](int) { return std::unique_ptr<model::TCardUser>(); };
-        parts.CloudCheckCardUser = [](std::unique_ptr<model::TCardUser>, const platform::TIcCardData &) {
-            return true;
-        };
-        parts.StartIcUpload = [this](const model::TCardDeposit &d) { uploads.push_back(d.DepositFid); };
+        ReadIcCards(parts, smart, uploads);
         return cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts);
     }
     platform::TCardData OnCard() { return smart.CreateCardService()->ReadCardData(false); }
@@ -711,6 +709,22 @@ TEST_P(IcCardWriteFailureTest, AFailedCardWriteIsMadeAtTheCardsNextRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, IcCardWriteFailureTest, testing::Values(1, 2));
+
+TEST_F(IcOnlineDepositTest, AnyScreenReadingTheCardWritesItsDepositFirst)
+{
+    DepositLeavingTheCardStep(1);
+    cards::IcCardParts reading;
+    reading.Prompt = &prompt;
+    reading.CardService = [this] { return smart.CreateCardService(); };
+    reading.Journal = &journal;
+    const std::optional<cards::IcReadResolution> pending = cards::WritePendingCardWrites(OnCard(), reading);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->What, cards::IcReadResolution::Next::Proceed) << "the screen reads the card again";
+    EXPECT_EQ(pending->CardUserNum, 101);
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 150);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_FALSE(cards::WritePendingCardWrites(OnCard(), reading)) << "nothing waits any more";
+}
 
 TEST_F(IcOnlineDepositTest, ACardThatShowsTheDepositAlreadyIsNotCreditedTwice)
 {

@@ -36,6 +36,16 @@ bool WaitsForCard(const params::TCardOpEntry &entry, const std::string &serial)
            && entry.CardSerial == serial && entry.RecordAs<model::TCardDeposit>() != nullptr;
 }
 
+//! Keeps why the entry waits; a journal that cannot be written leaves the entry as it was.
+void NoteQuietly(params::TCardOpEntry &entry, const params::TCardOpJournal &journal, const std::string &why)
+{
+    try {
+        journal.Note(entry, why);
+    } catch (const std::exception &) {
+        // the next read notes it again
+    }
+}
+
 //! The entry's card step done: a coupon the exchange still owes is issued by the journal's
 //! resolver, anything else is finished.
 void CardStepDone(params::TCardOpEntry &entry, const params::TCardOpJournal &journal)
@@ -93,7 +103,7 @@ std::optional<IcReadResolution> WritePendingDeposits(const platform::TCardData &
                 // neither before nor after the deposit: written blindly it could credit twice
                 log.LogError(core::Format("存款[%s]待补写卡，卡内余额[%.2f]与存款前余额[%.2f]不符，未补写",
                                           deposit.DepositFid, now.PurseData.Balance, deposit.DepositBalance));
-                parts.Journal->Note(entry, "卡内余额与存款记录不符");
+                NoteQuietly(entry, *parts.Journal, "卡内余额与存款记录不符");
                 continue;
             case CardShows::TheDeposit:
                 log.LogInfo(core::Format("存款[%s]已在卡内，无需补写卡", deposit.DepositFid));
@@ -106,12 +116,9 @@ std::optional<IcReadResolution> WritePendingDeposits(const platform::TCardData &
             }
         } catch (const std::exception &e) {
             log.LogError(core::Format("存款[%s]补写卡失败：%s", deposit.DepositFid, e.what()));
-            try {
-                parts.Journal->Note(entry, e.what());
-            } catch (const std::exception &) {
-                // the entry stays as it was
-            }
-            parts.Prompt->message(core::Format("存款[%s]补写卡失败，请把卡片重新放到读卡器上！", deposit.DepositFid));
+            NoteQuietly(entry, *parts.Journal, e.what());
+            if (parts.Prompt)
+                parts.Prompt->message(core::Format("存款[%s]补写卡失败，请把卡片重新放到读卡器上！", deposit.DepositFid));
             IcReadResolution stop;
             stop.What = IcReadResolution::Next::Stop;
             return stop;
