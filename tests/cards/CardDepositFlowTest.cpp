@@ -708,7 +708,10 @@ TEST_P(IcCardWriteFailureTest, AFailedCardWriteIsMadeAtTheCardsNextRead)
     EXPECT_EQ(LocalDeposits(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, IcCardWriteFailureTest, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Writes, IcCardWriteFailureTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int> &param) {
+                             return std::string(param.param == 1 ? "NothingWritten" : "CutBetweenBlocks");
+                         });
 
 TEST_F(IcOnlineDepositTest, AnyScreenReadingTheCardWritesItsDepositFirst)
 {
