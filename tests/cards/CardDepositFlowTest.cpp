@@ -10,6 +10,7 @@
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/deposit/CardDepositModel.h"
 #include "cards/deposit/PlatformCouponEntry.h"
+#include "cards/iccard/PendingDepositWrites.h"
 #include "calc/coupons/PlatformRedemption.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/CouponIssuerRpc.h"
@@ -20,6 +21,7 @@
 #include "cards/ports/ICardOnlinePayments.h"
 #include "cards/ports/ICardPaymentChannels.h"
 #include "core/Format.h"
+#include "platform/display/CustomerScreen.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardOpResolvers.h"
@@ -34,7 +36,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cardstest {
 namespace {
@@ -97,6 +103,7 @@ protected:
         parts.Journal = &journal;
         parts.Drawer = &drawer;
         parts.MachineId = "till-7";
+        parts.LockDir = Locks();
         parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
         parts.ReadMember = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
         parts.RemoteDeposit = [this](const model::TCardDeposit &d) { return member->Deposit(d); };
@@ -138,7 +145,26 @@ protected:
         return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
     }
     int Open() { return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, DepositParts()); }
+    //! The IC card of card user 101 (balance 100) on `smart`'s reader, checked at the till
+    //! only; the uploads started go to `uploads`.
+    void ReadIcCards(cards::CardDepositParts &parts, testsupport::SimulatedSmartCard &smart,
+                     std::vector<std::string> &uploads)
+    {
+        parts.CardService = [&smart] { return smart.CreateCardService(); };
+        parts.LoadCardUser = [this](int num, const std::string &, const std::string &) {
+            auto card = MakeCard(num, 100);
+            card->CardUserStorage = cards::kMediumIc;
+            card->CardUserPhysicalNum = std::to_string(IcCard(100).SerialNo);
+            return card;
+        };
+        parts.ReadMemcacheCardUser = [](int) { return std::unique_ptr<model::TCardUser>(); };
+        parts.CloudCheckCardUser = [](std::unique_ptr<model::TCardUser>, const platform::TIcCardData &) {
+            return true;
+        };
+        parts.StartIcUpload = [&uploads](const model::TCardDeposit &d) { uploads.push_back(d.DepositFid); };
+    }
     long long LocalDeposits() { return Scalar("SELECT COUNT(*) FROM card_deposit"); }
+    std::filesystem::path Locks() const { return dir.Path() / "locks"; }
     double Centre() { return fakecenter::cards::Balance(Tenant(), 101); }
 
     params::TCardOpJournal journal{dir.Path()};
@@ -217,6 +243,44 @@ TEST_F(CardDepositFlowTest, ASecondOpeningWhileTheScreenIsOpenAnswersTwo)
     EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumElectronic, parts), 2);
     EXPECT_EQ(inner, 2);
     EXPECT_EQ(screens, 0) << "the inner call shows no screen";
+}
+
+//! Another process of the till has the card's deposit screen open: a child process holds the
+//! card's lock until the test lets it go.
+TEST_F(CardDepositFlowTest, ACardWhoseDepositScreenIsOpenInAnotherProcessWaitsUntilItCloses)
+{
+    const std::filesystem::path file = Locks() / (cards::DepositScreenLockName("1001", 101) + ".lock");
+    std::filesystem::create_directories(Locks());
+    int held[2];
+    int release[2];
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0600);
+        char answer = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        if (::write(held[1], &answer, 1) == 1)
+            (void)!::read(release[0], &answer, 1);
+        ::_exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(held[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+    prompt.ExpectMessage("当前会员卡正在其他窗口存款，请稍候再试！");
+    EXPECT_EQ(Open(), 2);
+    EXPECT_EQ(screens, 0);
+    EXPECT_DOUBLE_EQ(Centre(), 100);
+
+    // the other process closes its screen
+    EXPECT_EQ(::write(release[1], "x", 1), 1);
+    int status = 0;
+    EXPECT_EQ(::waitpid(other, &status, 0), other);
+    for (const int fd : {held[0], held[1], release[0], release[1]})
+        ::close(fd);
+    EXPECT_EQ(Open(), 1);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 //! A terminal that fails as often as told, then takes the money under trace number "T-" + the
@@ -303,16 +367,7 @@ TEST_F(CardDepositFlowTest, AnIcDepositIsSavedLocallyWrittenOnTheCardAndLeftToTh
     smart.LayCard(IcCard(100));
     std::vector<std::string> uploads;
     cards::CardDepositParts parts = DepositParts();
-    parts.CardService = [&smart] { return smart.CreateCardService(); };
-    parts.LoadCardUser = [this](int num, const std::string &, const std::string &) {
-        auto card = MakeCard(num, 100);
-        card->CardUserStorage = cards::kMediumIc;
-        card->CardUserPhysicalNum = std::to_string(IcCard(100).SerialNo);
-        return card;
-    };
-    parts.ReadMemcacheCardUser = [](int) { return std::unique_ptr<model::TCardUser>(); };
-    parts.CloudCheckCardUser = [](std::unique_ptr<model::TCardUser>, const platform::TIcCardData &) { return true; };
-    parts.StartIcUpload = [&uploads](const model::TCardDeposit &d) { uploads.push_back(d.DepositFid); };
+    ReadIcCards(parts, smart, uploads);
     EXPECT_EQ(cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts), 1);
     const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
     EXPECT_DOUBLE_EQ(written.PurseData.Balance, 150);
@@ -401,6 +456,17 @@ public:
     std::vector<std::string> appeals;
 };
 
+//! The second screen's order refreshes: the order shown, or "-" for the emptied screen.
+class RecordingCustomerScreen final : public platform::display::TNoCustomerScreen
+{
+public:
+    void CustomerScreenShowOrder(model::TPosOrder *order, bool, double) override
+    {
+        shown.push_back(order ? order->OrderNo : "-");
+    }
+    std::vector<std::string> shown;
+};
+
 class OnlineDepositTest : public CardDepositFlowTest
 {
 protected:
@@ -414,11 +480,16 @@ protected:
     //! A deposit of 50 paid online; `during` runs once while the payment is awaited.
     int OpenOnline(std::function<void(cards::CardDepositModel &)> during = {})
     {
+        return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, OnlineParts(std::move(during)));
+    }
+    cards::CardDepositParts OnlineParts(std::function<void(cards::CardDepositModel &)> during = {})
+    {
         paymentType = "线上结算";
         cards::CardDepositParts parts = DepositParts();
         parts.OnlinePayments = &payments;
         parts.Scheduler = &scheduler;
         parts.Dispatcher = &dispatcher;
+        parts.CustomerScreen = &customerScreen;
         parts.SaveTmpDeposit = [this](const model::TCardDeposit &d) {
             auto stored = model::CloneOf(d);
             (void)localdb::TLocalCardDepositService(pool.get()).SaveTmpDeposit(stored.get());
@@ -426,29 +497,30 @@ protected:
         parts.WritePayAdjustLog = [this](const std::string &memo, const std::string &orderNo, double money) {
             adjustLogs.push_back(memo + "|" + orderNo.substr(0, 1) + "|" + core::Format("%.2f", money));
         };
-        cards::CardDepositModel *screen = nullptr;
         const auto run = parts.RunScreen;
-        parts.RunScreen = [&](cards::CardDepositModel &model) {
-            screen = &model;
+        parts.RunScreen = [this, run](cards::CardDepositModel &model) {
+            shownScreen = &model;
             return run(model);
         };
-        parts.RunUntil = [&](const std::function<bool()> &done) {
+        parts.RunUntil = [this, during](const std::function<bool()> &done) {
             for (int second = 0; !done() && second < 300; ++second) {
                 if (second == payments.answerAt)
                     payments.Answer();
                 if (second == 1 && during)
-                    during(*screen);
+                    during(*shownScreen);
                 dispatcher.RunPending();
                 if (!done())
                     scheduler.Advance(std::chrono::seconds(1));
                 waited = second + 1;
             }
         };
-        return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
+        return parts;
     }
     long long TmpDeposits() { return Scalar("SELECT COUNT(*) FROM tmp_card_deposit"); }
 
     ScriptedOnlinePayments payments;
+    RecordingCustomerScreen customerScreen;
+    cards::CardDepositModel *shownScreen = nullptr;
     testsupport::ManualScheduler scheduler;
     testsupport::QueueDispatcher dispatcher;
     int waited = 0;
@@ -477,6 +549,7 @@ TEST_F(OnlineDepositTest, APaymentAnsweredAt90SecondsIsCreditedUnderTheChannelsN
     const auto steps = prompt.Texts(PromptKind::ProgressStep);
     EXPECT_NE(std::find(steps.begin(), steps.end(), "等待用户支付(剩余1秒)"), steps.end());
     EXPECT_EQ(TmpDeposits(), 0);
+    EXPECT_EQ(customerScreen.shown, (std::vector<std::string>{"-"})) << "the paid order leaves the second screen";
     EXPECT_TRUE(journal.Files().empty());
 }
 
@@ -522,6 +595,7 @@ TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
     EXPECT_EQ(LocalDeposits(), c.credited ? 1 : 0);
     EXPECT_EQ(adjustLogs, c.credited ? std::vector<std::string>{"收银员确认调整为支付成功|A|50.00"}
                                      : std::vector<std::string>{});
+    EXPECT_EQ(customerScreen.shown.size(), c.credited ? 1u : 0u);
     if (c.credited) {
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_memo = '由收银员确认为支付成功'"
                          " AND deposit_payment_type_name = '数字人民币'"),
@@ -576,6 +650,108 @@ TEST_F(OnlineDepositTest, ACancelledPayCodeClosesTheBoxPagesAndTakesNothing)
     EXPECT_TRUE(payments.starts.empty());
     EXPECT_EQ(TmpDeposits(), 0);
     EXPECT_TRUE(journal.Files().empty());
+}
+
+//! An online deposit of 50 on an IC card of balance 100 whose write fails: the payment stands,
+//! nothing is reversed, and the card is brought up to date at its next read.
+class IcOnlineDepositTest : public OnlineDepositTest
+{
+protected:
+    void SetUp() override
+    {
+        OnlineDepositTest::SetUp();
+        smart.LayCard(IcCard(100));
+        payments.answerAt = 2;
+        payments.answer.Paid = true;
+    }
+    int OpenIc()
+    {
+        cards::CardDepositParts parts = OnlineParts();
+        ReadIcCards(parts, smart, uploads);
+        return cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts);
+    }
+    platform::TCardData OnCard() { return smart.CreateCardService()->ReadCardData(false); }
+    //! The deposit screen that fails to write the card, leaving the card step in the journal.
+    void DepositLeavingTheCardStep(int failingWrite)
+    {
+        smart.Field().FailNth("write", failingWrite);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("错误"); // the write failed, with the card's reason
+        prompt.Expect(PromptKind::SystemBox, "存款已保存，但写卡未完成，下次读取此卡时将自动补写！").WithCaption("提示");
+        EXPECT_EQ(OpenIc(), 1) << "the paid deposit stands";
+        ASSERT_EQ(journal.Files().size(), 1u);
+        const params::TCardOpEntry pending = params::TCardOpJournal::Read(journal.Files().front());
+        EXPECT_EQ(pending.Stage, params::TCardOpStage::Local);
+        EXPECT_EQ(pending.CardSerial, std::to_string(IcCard(100).SerialNo));
+        EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 100);
+        EXPECT_EQ(LocalDeposits(), 1) << "no reversal of an online payment";
+        EXPECT_TRUE(uploads.empty());
+        deposit = false; // the next opening only reads the card
+    }
+
+    testsupport::SimulatedSmartCard smart;
+    std::vector<std::string> uploads;
+};
+
+//! The n-th block write fails: the first (nothing written), or the second (the write cut
+//! between the counters and the purse).
+class IcCardWriteFailureTest : public IcOnlineDepositTest, public testing::WithParamInterface<int>
+{};
+
+TEST_P(IcCardWriteFailureTest, AFailedCardWriteIsMadeAtTheCardsNextRead)
+{
+    DepositLeavingTheCardStep(GetParam());
+    EXPECT_EQ(OpenIc(), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 150);
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.TotalDeposit, 150);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(LocalDeposits(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, IcCardWriteFailureTest, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int> &param) {
+                             return std::string(param.param == 1 ? "NothingWritten" : "CutBetweenBlocks");
+                         });
+
+TEST_F(IcOnlineDepositTest, AnyScreenReadingTheCardWritesItsDepositFirst)
+{
+    DepositLeavingTheCardStep(1);
+    cards::IcCardParts reading;
+    reading.Prompt = &prompt;
+    reading.CardService = [this] { return smart.CreateCardService(); };
+    reading.Journal = &journal;
+    const std::optional<cards::IcReadResolution> pending = cards::WritePendingCardWrites(OnCard(), reading);
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->What, cards::IcReadResolution::Next::Proceed) << "the screen reads the card again";
+    EXPECT_EQ(pending->CardUserNum, 101);
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 150);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_FALSE(cards::WritePendingCardWrites(OnCard(), reading)) << "nothing waits any more";
+}
+
+TEST_F(IcOnlineDepositTest, ACardThatShowsTheDepositAlreadyIsNotCreditedTwice)
+{
+    DepositLeavingTheCardStep(1);
+    // the card was written after all (another attempt landed)
+    const auto stored = params::TCardOpJournal::Read(journal.Files().front());
+    cards::WriteDepositOnCard(*smart.CreateCardService(), *stored.RecordAs<model::TCardDeposit>(), 0);
+    EXPECT_EQ(OpenIc(), 2);
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 150);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(IcOnlineDepositTest, ACardStillRefusingTheWriteIsNotOpenedAndKeepsItsStep)
+{
+    DepositLeavingTheCardStep(1);
+    smart.Field().FailNth("write", 1);
+    prompt.ExpectMessage(core::Format("存款[%s]补写卡失败，请把卡片重新放到读卡器上！",
+                                      params::TCardOpJournal::Read(journal.Files().front()).DocumentNum));
+    const int before = screens;
+    EXPECT_EQ(OpenIc(), 2);
+    EXPECT_EQ(screens, before) << "a card short of its deposit is not used";
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(journal.Files().size(), 1u);
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 100);
 }
 
 //! The exchange of part of a card's balance for a stored-value coupon, on a magnetic card of
@@ -634,14 +810,28 @@ protected:
                 throw std::runtime_error("lock conflict");
             saved.push_back(core::Format("%.2f", send.PeekTicketSendDetailList()->GetItems(0)->TicketSendDetailSalePrice));
         };
+        if (deadline) {
+            parts.ReadCardUser = [this](int num) {
+                auto card = remote->ReadCardV2("1001", num);
+                card->CardUserDeadline = *deadline;
+                return card;
+            };
+        }
         parts.RunScreen = [&](cards::CardDepositModel &screen) {
             EXPECT_DOUBLE_EQ(screen.PresentBalance(), 20);
+            screen.SetBillRef(billRef);
             screen.KeyClick(cards::depositkey::ToCoupon);
+            exchangeEnabledAfter = screen.DepositEnabled();
+            focusAfter = screen.Focus();
             return screen.Result() == 1 ? 1 : 2;
         };
         return cards::ShowCardDepositForm("6200000102", "", 102, cards::kMediumMagnetic, parts);
     }
 
+    std::optional<core::TDateTime> deadline;
+    std::string billRef;
+    bool exchangeEnabledAfter = false;
+    std::string focusAfter;
     std::vector<std::string> asked;
     std::vector<std::string> saved;
     int couponSaveFailures = 0;
@@ -674,6 +864,50 @@ TEST_F(BalanceToCouponTest, WithoutTheExchangeCouponTypeNothingIsAsked)
     EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
     EXPECT_TRUE(prompt.AllAnswered());
 }
+
+struct ExchangeGate
+{
+    const char *name;
+    std::optional<int> deadlineDays; //!< from the till's today; nullopt: the card has none
+    std::string billRef;
+    const char *refusal; //!< nullptr: the amount is asked
+    const char *focus;
+};
+
+class ExchangeGateTest : public BalanceToCouponTest, public testing::WithParamInterface<ExchangeGate>
+{};
+
+//! The card's deadline and the reference are settled before the amount is asked; a reference
+//! is counted in characters.
+TEST_P(ExchangeGateTest, TheDeadlineAndTheReferenceComeBeforeTheAmount)
+{
+    const ExchangeGate &c = GetParam();
+    PutCardType(0, false, true);
+    PutExchangeCouponType();
+    if (c.deadlineDays)
+        deadline = core::IncDay(core::DateOf(clock->Now()), *c.deadlineDays);
+    billRef = c.billRef;
+    if (c.refusal)
+        prompt.ExpectMessage(c.refusal);
+    else
+        prompt.ExpectConfirm("兑换充值券将会把兑换余额[50.00]为会员卡充值券，确定要兑换？").Answer(false);
+    EXPECT_EQ(Exchange(50), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(asked.empty(), c.refusal != nullptr);
+    EXPECT_TRUE(exchangeEnabledAfter);
+    EXPECT_EQ(focusAfter, c.focus);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gates, ExchangeGateTest,
+    testing::Values(
+        ExchangeGate{"DeadlineDayEnded", -1, "", "当前消费卡用户已过有效期，不能继续使用！", cards::depositfield::Payment},
+        ExchangeGate{"ReferenceOf26", std::nullopt, std::string(26, '7'), "参考单据号长度限制25位，请重新输入！",
+                     cards::depositfield::BillRef},
+        ExchangeGate{"ReferenceOf25Characters", std::nullopt,
+                     "参考单据参考单据参考单据参考单据参考单据参考单据参", nullptr, cards::depositfield::Payment}),
+    [](const testing::TestParamInfo<ExchangeGate> &param) { return std::string(param.param.name); });
 
 TEST_F(BalanceToCouponTest, ACouponThatCannotBeStoredKeepsTheExchangeInTheJournal)
 {

@@ -5,6 +5,7 @@
 #include "cards/debit/CardDebitModel.h"
 #include "cards/deposit/CardDepositModel.h"
 #include "cards/deposit/PlatformCouponEntry.h"
+#include "cards/iccard/PendingDepositWrites.h"
 #include "cards/ports/ICardDrawer.h"
 #include "cards/ports/ICardPaymentChannels.h"
 #include "config/TenantLists.h"
@@ -28,6 +29,8 @@
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
 #include "platform/Sleeper.h"
+#include "platform/display/CustomerScreen.h"
+#include "services/json/TextLimits.h"
 #include "services/json/member/OptionalDepositJson.h"
 
 #include <cmath>
@@ -38,6 +41,7 @@ namespace {
 constexpr double kDepositTolerance = 0.001;
 constexpr const char *kDepositFailed = "会员卡存款异常，请核实卡内余额是否正确！";
 constexpr const char *kRemoteDepositFailed = "会员卡远程存款异常，请核实卡内余额是否正确！";
+constexpr const char *kCardWritePending = "存款已保存，但写卡未完成，下次读取此卡时将自动补写！";
 
 std::string Money(double value)
 {
@@ -102,6 +106,8 @@ private:
     std::unique_ptr<model::TTicketSend> couponSend;
     //! Paid by platform coupons: the screen may stay open for the next coupon.
     bool platformCoupon = false;
+    //! Paid online: a payment that cannot be reversed at the till.
+    bool onlinePaid = false;
 };
 
 void DepositRun::OpenJournal()
@@ -367,6 +373,10 @@ bool DepositRun::OnlinePayment()
     deposit->DepositPaymentTypeName = paid.PayTypeName;
     if (!paid.TransactionNo.empty())
         deposit->ChannelTransactionNo = paid.TransactionNo;
+    onlinePaid = true;
+    // the customer's payment is done: the second screen no longer shows it
+    if (p.CustomerScreen)
+        p.CustomerScreen->CustomerScreenShowOrder(nullptr, false, 0);
     return true;
 }
 
@@ -551,14 +561,7 @@ void DepositRun::WriteOnCard()
         auto reader = p.CardService();
         if (reader->GetSerialNo() != read.SerialNo)
             throw platform::ECardServiceError("存款过程中，不允许更换卡片！");
-        if (deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0)
-            reader->Deposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
-                            deposit->DepositPoint);
-        else
-            reader->DeDeposit(deposit->DepositCash, deposit->DepositMoney, deposit->DepositInvoice,
-                              deposit->DepositPoint);
-        if (deposit->DepositCount == 1 && read.IssueData.BranchNum != deposit->BranchNum)
-            reader->SetIssueBranch(deposit->BranchNum);
+        WriteDepositOnCard(*reader, *deposit, read.IssueData.BranchNum);
     }
 }
 
@@ -584,6 +587,16 @@ bool DepositRun::WriteIcCard()
                            <= 0.01;
         } catch (const std::exception &again) {
             core::LogError(std::string("读卡失败：") + again.what());
+        }
+        if (!credited && onlinePaid) {
+            // the customer's payment cannot be taken back here: the deposit stands, and the
+            // journal keeps the card step for this card's next read
+            core::LogError("消费卡保存数据库成功，同时存款写卡失败，线上存款，不做反存款处理");
+            entry.reset();
+            prompt.systemBox("提示", kCardWritePending, core::SystemIcon::Warning);
+            deposit->DepositPresentNo = presentCode;
+            MarkOncePresent();
+            return true;
         }
         if (!credited) {
             ReverseIcDeposit();
@@ -884,6 +897,21 @@ bool DepositRun::RunBalanceToCoupon()
     s.SetDepositEnabled(false);
     if (p.Checks.CheckPrivilege && !p.Checks.CheckPrivilege("兑换充值券", "查询"))
         return false;
+    // the card and the reference are settled before the coupon type and the amount are asked
+    const platform::TCardData *card = s.CardData();
+    const model::TCardUser *user = s.CardUser();
+    const core::TDateTime deadline =
+        s.IsIc() && card ? card->IssueData.Deadline : user ? user->CardUserDeadline : core::TDateTime();
+    if (!CheckCardDeadline(s.CardType(), deadline, *p.Clock, prompt)) {
+        s.SetDepositEnabled(true);
+        return false;
+    }
+    if (!s.BillRef().empty() && services::json::CharCount(s.BillRef()) > 25) {
+        prompt.message("参考单据号长度限制25位，请重新输入！");
+        s.SetFocus(depositfield::BillRef);
+        s.SetDepositEnabled(true);
+        return false;
+    }
     if (!p.InputAmount || !p.BuildBalanceCouponSend || !p.SaveCouponSend) {
         prompt.message("兑换充值券接口尚未配置！");
         s.SetDepositEnabled(true);

@@ -19,6 +19,7 @@
 #include "platform/cards/ISmartCardService.h"
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,9 @@ class ISleeper;
 }
 namespace params {
 class TCardOpJournal;
+}
+namespace platform::display {
+class ICustomerScreenOperations;
 }
 
 namespace cards {
@@ -70,6 +74,8 @@ struct CardDepositParts
     core::IDispatcher *Dispatcher = nullptr;
     //! Lets the screen's events run until `done` holds, while an online payment is awaited.
     std::function<void(const std::function<bool()> &done)> RunUntil;
+    //! The customer second screen, emptied once an online payment went through; null: none.
+    platform::display::ICustomerScreenOperations *CustomerScreen = nullptr;
     //! Null: no "签单".
     IPosClientPicker *ClientPicker = nullptr;
     //! The entry of coupons bought on outside platforms; null, or no redemption below: no
@@ -84,6 +90,8 @@ struct CardDepositParts
     std::string MisAllinPayType;
     //! The till's machine id on the deposits.
     std::string MachineId;
+    //! Where the screen's per-card lock files lie (shared by the till's processes).
+    std::filesystem::path LockDir;
 
     // --- finding the card ----------------------------------------------------------------------
     //! The medium of a call without one ("IC卡" or "磁条卡").
@@ -169,6 +177,9 @@ struct CardDepositParts
     CardDepositParts Filled() const;
     std::shared_ptr<void> OwnedServices;
 };
+
+//! The name of the lock a deposit screen holds for the card user while it is open.
+std::string DepositScreenLockName(const std::string &bookCode, int cardUserNum);
 
 //! "IC卡" with the IC cards on, except "磁条卡" when the reader's card type is "0000";
 //! "磁条卡" without.

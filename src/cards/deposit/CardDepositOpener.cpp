@@ -4,6 +4,7 @@
 #include "cards/debit/CardDebitModel.h"
 #include "cards/deposit/DepositGiftChoice.h"
 #include "cards/deposit/IcTotalsRepair.h"
+#include "cards/iccard/PendingDepositWrites.h"
 #include "cards/ports/ICardDrawer.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
@@ -23,11 +24,15 @@
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
+#include "platform/SingleInstance.h"
 #include "platform/Sleeper.h"
+#include "platform/display/CustomerScreen.h"
 #include "platform/cards/CardCodecs.h"
 #include "services/cards.h"
 #include "services/cardusers.h"
 #include "services/posorder.h"
+
+#include <cctype>
 
 namespace cards {
 namespace {
@@ -83,6 +88,11 @@ private:
 int Opener::Screen(std::string medium, std::optional<platform::TCardData> card, std::unique_ptr<model::TCardUser> user,
                    int cardUserNum)
 {
+    // one deposit screen per card across the till's processes and windows: two deposits on
+    // one card at once would both start from the same balance
+    const platform::SingleInstance lock(p.LockDir, DepositScreenLockName(params::Session().BookCode(), cardUserNum));
+    if (!lock.IsFirst())
+        return Refuse("当前会员卡正在其他窗口存款，请稍候再试！");
     std::unique_ptr<model::TCustomerDTO> member;
     try {
         member = p.ReadMember(cardUserNum);
@@ -148,6 +158,12 @@ std::optional<int> Opener::OpenIc(Opening &next)
             return std::nullopt;
         }
         card = reader->ReadCardData(false);
+        // a deposit this card still lacks is written first, and the card read as it now is
+        if (const std::optional<IcReadResolution> pending = WritePendingDeposits(card, p.IcParts)) {
+            if (pending->What == IcReadResolution::Next::Stop)
+                return 2;
+            card = reader->ReadCardData(false);
+        }
         const int type = card.CenterData.CardType;
         if (!params::IsCardTypeSupportDeposit(type))
             return Refuse("当前会员卡不支持储值！");
@@ -214,6 +230,16 @@ std::optional<int> Opener::Open(const Opening &call, Opening &next)
 
 } // namespace
 
+std::string DepositScreenLockName(const std::string &bookCode, int cardUserNum)
+{
+    // the book code comes from the till's settings: only its letters and digits name a file
+    std::string book;
+    for (const char c : bookCode)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            book += c;
+    return "CardDeposit-" + book + "-" + std::to_string(cardUserNum);
+}
+
 std::string GetCardMediumType(bool icCardEnabled, const std::string &readerCardType)
 {
     if (!icCardEnabled)
@@ -227,6 +253,7 @@ CardDepositParts CardDepositParts::Filled() const
     static core::SystemClock clock;
     static platform::RealSleeper sleeper;
     static LoggingDrawer noDrawer;
+    static platform::display::TNoCustomerScreen noCustomerScreen;
     params::ISessionState &session = params::Session();
     if (!p.Clock)
         p.Clock = &clock;
@@ -234,10 +261,14 @@ CardDepositParts CardDepositParts::Filled() const
         p.Sleeper = &sleeper;
     if (!p.Drawer)
         p.Drawer = &noDrawer;
+    if (!p.CustomerScreen)
+        p.CustomerScreen = &noCustomerScreen;
     if (p.DefaultMedium.empty())
         p.DefaultMedium = kMediumMagnetic;
     if (p.MachineId.empty())
         p.MachineId = platform::MachineId();
+    if (p.LockDir.empty())
+        p.LockDir = platform::DefaultLockDir() / "till-card-deposit";
     if (!p.InputCardUser)
         p.InputCardUser = [](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
             return params::CardScreens().InputCardUser(card, false, operation);

@@ -216,18 +216,8 @@ DepositCheckResult DepositChecker::Run()
     type = *in.PaymentType;
 
     // deadline
-    if (params::IsCardTypeWithDeadline(card.CardType) && card.Deadline.Value() > 0) {
-        const core::TDateTime now = p.Clock->Now();
-        const core::TDateTime dayEnd = core::IncDay(core::DateOf(card.Deadline), 1);
-        if (!(now < dayEnd))
-            return Refuse("当前消费卡用户已过有效期，不能继续使用！");
-        const int left = static_cast<int>(std::trunc(card.Deadline.Value() - now.Value()));
-        if (left <= 30) {
-            const std::string text = core::Format("当前消费卡用户剩余有效时间[%d]天，请注意及时续卡！", left);
-            core::LogWarn(text);
-            prompt.message(text);
-        }
-    }
+    if (!CheckCardDeadline(card.CardType, card.Deadline, *p.Clock, prompt))
+        return Stop();
 
     // the card user
     std::unique_ptr<model::TCardUser> loaded;
@@ -413,6 +403,25 @@ DepositCheckParts DepositCheckParts::Filled() const
     if (!p.PosClientParam)
         p.PosClientParam = [] { return params::GetPosClientParam(); };
     return p;
+}
+
+bool CheckCardDeadline(int cardType, core::TDateTime deadline, const core::IClock &clock, core::IPrompt &prompt)
+{
+    if (!params::IsCardTypeWithDeadline(cardType) || deadline.Value() <= 0)
+        return true;
+    const core::TDateTime now = clock.Now();
+    if (!(now < core::IncDay(core::DateOf(deadline), 1))) {
+        core::LogWarn("当前消费卡用户已过有效期，不能继续使用！");
+        prompt.message("当前消费卡用户已过有效期，不能继续使用！");
+        return false;
+    }
+    const int left = static_cast<int>(std::trunc(deadline.Value() - now.Value()));
+    if (left <= 30) {
+        const std::string text = core::Format("当前消费卡用户剩余有效时间[%d]天，请注意及时续卡！", left);
+        core::LogWarn(text);
+        prompt.message(text);
+    }
+    return true;
 }
 
 DepositCheckResult CheckDepositInput(const DepositCheckInput &input, const DepositCheckParts &given)

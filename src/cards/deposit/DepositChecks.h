@@ -6,6 +6,7 @@
 // the field to correct, before it is answered.
 #pragma once
 
+#include "core/TDateTime.h"
 #include "model/cards.h"
 #include "model/organisation.h"
 #include "model/sales.h"
@@ -106,5 +107,9 @@ struct DepositCheckParts
 };
 
 DepositCheckResult CheckDepositInput(const DepositCheckInput &input, const DepositCheckParts &parts);
+
+//! The card's deadline, for card types with one: false, the cashier told, once the deadline's
+//! day has ended; a warning when at most 30 whole days are left.
+bool CheckCardDeadline(int cardType, core::TDateTime deadline, const core::IClock &clock, core::IPrompt &prompt);
 
 } // namespace cards

@@ -2,6 +2,7 @@
 
 #include "cards/iccard/MemberCardUpgrade.h"
 #include "cards/iccard/OriginalCardTakeover.h"
+#include "cards/iccard/PendingDepositWrites.h"
 #include "cards/input/CardUserInputModel.h"
 #include "cards/services/PhysicalCardReissue.h"
 #include "config/TenantLists.h"
@@ -323,7 +324,10 @@ bool CompleteElectronicCardSwitch(const platform::TCardData &card, std::string &
     }
 }
 
-std::optional<IcReadResolution> WritePendingCardWrites(const platform::TCardData &card, const IcCardParts &parts)
+namespace {
+
+//! The card writes of a takeover, an upgrade, a reissue or an electronic switch.
+std::optional<IcReadResolution> WritePendingMarks(const platform::TCardData &card, const IcCardParts &parts)
 {
     IcReadResolution result;
     if (RewriteTakenOverCard(card, parts, result.PrintedNum, result.CardUserNum)) {
@@ -355,6 +359,18 @@ std::optional<IcReadResolution> WritePendingCardWrites(const platform::TCardData
         result.What = IcReadResolution::Next::Stop;
     }
     return result;
+}
+
+} // namespace
+
+std::optional<IcReadResolution> WritePendingCardWrites(const platform::TCardData &card, const IcCardParts &parts)
+{
+    // the money first: a deposit the card still lacks
+    const std::optional<IcReadResolution> deposits = WritePendingDeposits(card, parts);
+    if (deposits && deposits->What == IcReadResolution::Next::Stop)
+        return deposits;
+    std::optional<IcReadResolution> marked = WritePendingMarks(card, parts);
+    return marked ? marked : deposits;
 }
 
 IcReadResolution ResolveReadIcCard(const platform::TCardData &card, const IcReadSteps &steps, const IcCardParts &parts)

@@ -112,9 +112,9 @@ struct IcReadSteps
 
 IcReadResolution ResolveReadIcCard(const platform::TCardData &card, const IcReadSteps &steps, const IcCardParts &parts);
 
-//! The card writes the cashier gave up on earlier for this card (a takeover, an upgrade, a
-//! reissue's or an electronic switch's marking), made first by every screen that reads an IC card: nothing when none
-//! waited; ReopenElectronic with the numbers for a card now electronic; Proceed with the
+//! The card writes left earlier for this card (a deposit the card lacks, then a takeover, an
+//! upgrade, a reissue's or an electronic switch's marking), made first by every screen that
+//! reads an IC card: nothing when none waited; ReopenElectronic with the numbers for a card now electronic; Proceed with the
 //! numbers for a card rewritten as an IC card (read it again); Stop when the write failed again.
 std::optional<IcReadResolution> WritePendingCardWrites(const platform::TCardData &card, const IcCardParts &parts);
 

@@ -316,28 +316,34 @@ TCardOpSummary ResolvePendingCardOps(const TCardOpJournal &journal)
             ++summary.Bad;
             continue;
         }
-        const TCardOpResolver resolver = ResolverOf(entry.Kind);
-        if (!resolver) {
+        if (ResolveCardOp(entry, journal) == TCardOpResolution::Done)
+            ++summary.Done;
+        else
             ++summary.Pending;
-            continue;
-        }
-        try {
-            if (resolver(entry, journal) == TCardOpResolution::Done) {
-                journal.Remove(entry);
-                ++summary.Done;
-                continue;
-            }
-        } catch (const std::exception &e) {
-            log.LogError(core::Format("卡操作[%s][%s]补处理失败：%s", entry.Kind, entry.DocumentNum, e.what()));
-            try {
-                journal.Note(entry, e.what());
-            } catch (const std::exception &) {
-                // The entry's file stays as it was; the next resolve tries again.
-            }
-        }
-        ++summary.Pending;
     }
     return summary;
+}
+
+TCardOpResolution ResolveCardOp(TCardOpEntry &entry, const TCardOpJournal &journal)
+{
+    const TCardOpResolver resolver = ResolverOf(entry.Kind);
+    if (!resolver)
+        return TCardOpResolution::Pending;
+    try {
+        if (resolver(entry, journal) == TCardOpResolution::Done) {
+            journal.Remove(entry);
+            return TCardOpResolution::Done;
+        }
+    } catch (const std::exception &e) {
+        Session().Log().LogError(
+            core::Format("卡操作[%s][%s]补处理失败：%s", entry.Kind, entry.DocumentNum, e.what()));
+        try {
+            journal.Note(entry, e.what());
+        } catch (const std::exception &) {
+            // The entry's file stays as it was; the next resolve tries again.
+        }
+    }
+    return TCardOpResolution::Pending;
 }
 
 TCardOpSummary ResolvePendingCardOps()

@@ -121,6 +121,9 @@ struct TCardOpSummary
     int Bad = 0;
 };
 
+//! Runs the resolver of the entry's kind and deletes the entry when it is done; Pending when
+//! the kind has none or the resolver left it (a raised error is noted on the entry).
+TCardOpResolution ResolveCardOp(TCardOpEntry &entry, const TCardOpJournal &journal);
 //! Resolves every entry of the journal: an unreadable file moves to "bad/" with one ERROR
 //! line, an entry of a kind without a resolver stays, a resolver that raises leaves its entry
 //! pending with the error noted. Never raises for one entry's sake.

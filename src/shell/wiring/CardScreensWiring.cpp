@@ -415,6 +415,7 @@ public:
         parts.Scheduler = m_scheduler.get();
         parts.Dispatcher = m_steps.Dispatcher;
         parts.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
+        parts.CustomerScreen = &m_steps.CustomerScreen();
         parts.CouponEntry = cards::PlatformCouponEntry();
         parts.RedeemPlatformCoupons = [prompt = m_steps.Prompt](model::TTicketParamArray &coupons,
                                                                 model::TCardDeposit &deposit, std::string &message) {

@@ -1,0 +1,24 @@
+// The deposits saved at the till whose IC card write did not happen (an online payment's card
+// that left the reader, an exchange the cashier gave up writing): the journal keeps each at its
+// local stage with the card's serial, and the card is brought up to date at its next read. A
+// card that already carries the deposit (a write that landed after all) is not written again.
+#pragma once
+
+#include "cards/iccard/IcCardRoutines.h"
+#include "model/cards.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace cards {
+
+//! The deposit (a positive one) or reverse deposit written on the card on the reader; for a
+//! card's first deposit at another branch the card takes this branch. Raises what the card raised.
+void WriteDepositOnCard(platform::ISmartCardService &reader, const model::TCardDeposit &deposit,
+                        std::int32_t issuingBranch);
+
+//! Writes the deposits waiting for this card: nothing when none waits; Proceed with the card's
+//! numbers when written (read the card again); Stop, the cashier told, when a write failed again.
+std::optional<IcReadResolution> WritePendingDeposits(const platform::TCardData &card, const IcCardParts &parts);
+
+} // namespace cards
