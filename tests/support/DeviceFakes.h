@@ -29,9 +29,11 @@ public:
     void Post(std::function<void()> call) override;
     //! Runs what is queued now; answers how many ran.
     std::size_t RunPending();
-    //! Runs posted calls until `done` holds or `timeout` passes; answers `done()`.
+    //! Runs posted calls until `done` holds or `timeout` passes; answers `done()`. The bound is
+    //! only reached when a test fails: it is generous, since a thread of a loaded machine may
+    //! wait seconds for a core.
     bool RunUntil(const std::function<bool()> &done,
-                  std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+                  std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
 
 private:
     std::mutex m_lock;
