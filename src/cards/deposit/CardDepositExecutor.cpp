@@ -25,11 +25,13 @@
 #include "params/payment/PaymentTypes.h"
 #include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
+#include "params/switches/SaleSwitches.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
 #include "platform/Sleeper.h"
 #include "services/json/member/OptionalDepositJson.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cards {
@@ -76,6 +78,7 @@ private:
     bool ChulianTerminal();
     bool OnlinePayment();
     bool PlatformCoupons();
+    bool StoredValueCoupon();
     void KeepTemporaryDeposit();
     bool TakesPayment(const char *reverse, const char *zero);
     bool PayAtTerminal(const std::string &channel, const std::function<bool(std::string &trace, std::string &error)> &pay);
@@ -424,6 +427,58 @@ bool DepositRun::PlatformCoupons()
     return true;
 }
 
+//! A stored-value coupon of the member programme pays the deposit: its face value is credited,
+//! its sale price booked, and it is written off for the deposit's number.
+bool DepositRun::StoredValueCoupon()
+{
+    StoredValueCouponParts coupons = p.StoredValueCoupons;
+    coupons.Prompt = p.Prompt;
+    coupons.Clock = p.Clock;
+    coupons.Sleeper = p.Sleeper;
+    if (!coupons.Filled()) {
+        prompt.message("会员卡储值券接口尚未配置！");
+        return false;
+    }
+    std::string code = params::ToHalfWidth(std::string(core::TrimControl(s.BillRef())));
+    if (code.empty()) {
+        prompt.message("请在参考单据号中输入消费券编号");
+        s.SetFocus(depositfield::BillRef);
+        return false;
+    }
+    // the scanned barcodes of this tenant carry a leading zero before the till's prefix
+    if (params::Session().BookCode() == "66066") {
+        const auto sale = params::GetPosSaleParam();
+        if (sale && code.size() >= 3 && code[0] == '0' && code.substr(1, 2) == sale->PrefixOfBarCode) {
+            code.erase(0, 1);
+            s.SetBillRef(code);
+        }
+    }
+    std::unique_ptr<model::TTicketSendDetail> coupon = ReadDepositCoupon(code, coupons);
+    if (!coupon)
+        return false;
+    const double value = coupon->TicketSendDetailValue;
+    const double paid = std::min(coupon->TicketSendDetailSalePrice, value);
+    s.SetPaymentText(core::FormatFloat("0.##", paid));
+    s.SetCreditedText(core::FormatFloat("0.##", value));
+    std::unique_ptr<model::TCardDeposit> rebuilt = BuildCardDeposit(s);
+    rebuilt->DepositFid = deposit->DepositFid;
+    rebuilt->DepositPresentNo = presentCode;
+    rebuilt->DepositMoney = value;
+    rebuilt->DepositCash = paid;
+    deposit = std::move(rebuilt);
+    // the coupon fixes the amount: no change of the credited amount to report
+    computed = value;
+    if (!prompt.confirm(core::Format("本券充值金额为%f，确定要充值？", deposit->DepositMoney)))
+        return false;
+    core::LogInfo(core::Format("会员储值券[%s] 付款金额[%.2f]存款金额[%.2f]", coupon->TicketSendDetailBarCode,
+                               deposit->DepositCash, deposit->DepositMoney));
+    Mark(params::TCardOpStage::Intent);
+    if (s.CardUser() && p.GetOptionalDepositApply)
+        gift = p.GetOptionalDepositApply(s.CardUser()->CardUserCardType, s.CardUser()->CardUserNum,
+                                         deposittype::StoredValueCoupon, paid, s.CustomerId());
+    return WriteOffDepositCoupon(*coupon, code, *deposit, coupons);
+}
+
 bool DepositRun::Channel()
 {
     const std::string type = deposit->DepositPaymentTypeName;
@@ -437,8 +492,9 @@ bool DepositRun::Channel()
         return OnlinePayment();
     if (type == deposittype::PlatformCoupon && p.CouponEntry && p.RedeemPlatformCoupons)
         return PlatformCoupons();
-    if (type == deposittype::StoredValueCoupon
-        || type == deposittype::PlatformCoupon || type.rfind("触联", 0) == 0 || type.rfind("农信", 0) == 0) {
+    if (type == deposittype::StoredValueCoupon)
+        return StoredValueCoupon();
+    if (type == deposittype::PlatformCoupon || type.rfind("触联", 0) == 0 || type.rfind("农信", 0) == 0) {
         // these channels are not on this till yet: no money is taken
         prompt.message(type + "接口尚未实现！");
         return false;

@@ -70,6 +70,7 @@
 #include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/MarketActionWiring.h"
 #include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/DepositChannelWiring.h"
 #include "services/json/paybox/PayBoxJson.h"
 
 #include <algorithm>
@@ -490,6 +491,10 @@ public:
             SendTillDepositMarketTickets(deposit, *prompt, *jobs, m_context.TerminalMachineId);
         };
         parts.UploadCouponSend = [prompt](const model::TTicketSend &send) { UploadDepositExchangeCoupon(*prompt, send); };
+        parts.StoredValueCoupons = TillStoredValueCoupons();
+        parts.StoredValueCoupons.VerifyPassword = [this](const std::string &password) {
+            return VerifyCardPassword(password);
+        };
         ui::DialogContext dialog;
         parts.RunScreen = [&dialog](cards::CardDepositModel &model) { return cards::RunCardDepositScreen(model, dialog); };
         parts.RunGiftChoice = [&dialog](cards::DepositGiftModel &choice) {
