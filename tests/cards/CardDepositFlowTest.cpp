@@ -248,6 +248,15 @@ public:
     {
         return PayAmountByBankTerminal(transaction, kind, "", payTypeName, documentNo, amount, traceNo, error);
     }
+    //! The cashier's pay code taken as `codeOutcome` says; paid names the partner's channel.
+    params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
+    {
+        calls.push_back("code|" + deposit.DepositPaymentTypeName + "|" + deposit.DepositFid.substr(0, 1) + "|"
+                        + core::Format("%.2f", deposit.DepositCash));
+        if (codeOutcome == params::TerminalOutcome::Paid)
+            deposit.DepositPaymentTypeName = "触联支付宝";
+        return codeOutcome;
+    }
     bool Answer(std::string &traceNo, std::string &error)
     {
         if (failures > 0) {
@@ -259,6 +268,7 @@ public:
         return true;
     }
     int failures = 0;
+    params::TerminalOutcome codeOutcome = params::TerminalOutcome::Paid;
     std::vector<std::string> calls;
 };
 
@@ -299,6 +309,68 @@ TEST_F(CardDepositFlowTest, APrepaidCardOfTheChulianTerminalIsRetriedUnderItsOwn
     EXPECT_DOUBLE_EQ(Centre(), 150);
     EXPECT_TRUE(prompt.AllAnswered());
 }
+
+struct PartnerCodeCase
+{
+    const char *name;
+    const char *payment;
+    params::TerminalOutcome outcome;
+    const char *shown; //!< nullptr: nothing shown
+    bool asked;        //!< the pay-code dialog was opened
+    bool credited;
+};
+
+class PartnerCodeTest : public CardDepositFlowTest, public testing::WithParamInterface<PartnerCodeCase>
+{};
+
+//! A 触联 online type: the numbered deposit is paid in the partner's pay-code dialog; only a paid
+//! answer credits the card, an unknown one sends the cashier to check the partner first.
+TEST_P(PartnerCodeTest, TheNumberedDepositIsCreditedOnlyWhenThePartnersCodeDialogPaid)
+{
+    const PartnerCodeCase &c = GetParam();
+    auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+    model::TPosPaymentTypeParam *tender = tenders->Add();
+    tender->PaymentTypeName = "触联微信支付";
+    tender->POSPaymentType = true;
+    tender->POSCardPaymentType = true;
+    PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+    CountingTerminal terminal;
+    terminal.codeOutcome = c.outcome;
+    cards::CardDepositParts parts = DepositParts();
+    parts.Channels = &terminal;
+    parts.MisAllinPayEnabled = true;
+    parts.MisAllinPayType = "触联天下";
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        screen.SelectPaymentType("触联微信支付");
+        EXPECT_EQ(screen.PaymentType(), "触联微信支付");
+        screen.SetPaymentText(c.payment);
+        screen.Deposit();
+        EXPECT_FALSE(screen.AmountsEnabled() && c.asked) << "the amounts stay as paid";
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    if (c.shown && std::string(c.shown).find("未知") != std::string::npos)
+        prompt.Expect(PromptKind::SystemBox, c.shown).WithCaption("提示");
+    else if (c.shown)
+        prompt.ExpectMessage(c.shown);
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), c.credited ? 1 : 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(terminal.calls, c.asked ? std::vector<std::string>{std::string("code|触联微信支付|A|") + c.payment + ".00"}
+                                      : std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(Centre(), c.credited ? 150 : 100);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_payment_type_name = '触联支付宝'"),
+              c.credited ? 1 : 0);
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, PartnerCodeTest,
+    testing::Values(
+        PartnerCodeCase{"Paid", "50", params::TerminalOutcome::Paid, nullptr, true, true},
+        PartnerCodeCase{"Cancelled", "50", params::TerminalOutcome::Failed, nullptr, true, false},
+        PartnerCodeCase{"Unknown", "50", params::TerminalOutcome::Unknown,
+                        "触联微信支付支付结果未知，请先核实该笔交易，确认未支付后再存款！", true, false}),
+    [](const testing::TestParamInfo<PartnerCodeCase> &param) { return std::string(param.param.name); });
 
 TEST_F(CardDepositFlowTest, AnIcDepositIsSavedLocallyWrittenOnTheCardAndLeftToTheUpload)
 {

@@ -22,6 +22,7 @@
 #include "params/coupons/TicketParams.h"
 #include "core/MoneyRound.h"
 #include "params/payment/AllpayParam.h"
+#include "params/payment/PaymentRules.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
@@ -76,6 +77,7 @@ private:
     bool BankCard();
     bool RuralTerminal();
     bool ChulianTerminal();
+    bool ChulianCode();
     bool OnlinePayment();
     bool PlatformCoupons();
     bool StoredValueCoupon();
@@ -263,6 +265,32 @@ bool DepositRun::ChulianTerminal()
     return PayAtTerminal(type, [&](std::string &trace, std::string &error) {
         return p.Channels->PayAmountByChulianTerminal("01", 2, type, deposit->DepositFid, payment, trace, error);
     });
+}
+
+//! The 触联 online channels: the numbered deposit paid in the partner's pay-code dialog.
+bool DepositRun::ChulianCode()
+{
+    const std::string type = deposit->DepositPaymentTypeName;
+    if (!TakesPayment("触联支付交易不允许反存款！", "0元账单，无需支付！"))
+        return false;
+    s.SetAmountsEnabled(false);
+    if (!p.Channels) {
+        prompt.message(type + "支付通道未配置！");
+        return false;
+    }
+    switch (p.Channels->PayDepositByChulianCode(*deposit)) {
+    case params::TerminalOutcome::Paid:
+        return true;
+    case params::TerminalOutcome::Unknown:
+        // the partner may have charged the customer: the cashier checks before charging again
+        core::LogError("触联存款支付结果未知，单号:" + deposit->DepositFid);
+        prompt.systemBox("提示", core::Format("%s支付结果未知，请先核实该笔交易，确认未支付后再存款！", type),
+                         core::SystemIcon::Error);
+        return false;
+    case params::TerminalOutcome::Failed:
+        break;
+    }
+    return false;
 }
 
 //! A failed online payment: the deposit is kept as a temporary deposit with its gift, so that
@@ -488,13 +516,15 @@ bool DepositRun::Channel()
         return RuralTerminal();
     if (type == "触联预付卡支付" || type == "触联一卡通支付")
         return ChulianTerminal();
+    if (params::IsPartnerPaymentTypeName(type))
+        return ChulianCode();
     if (type == deposittype::Online || core::IsOnlinePaymentType(type))
         return OnlinePayment();
     if (type == deposittype::PlatformCoupon && p.CouponEntry && p.RedeemPlatformCoupons)
         return PlatformCoupons();
     if (type == deposittype::StoredValueCoupon)
         return StoredValueCoupon();
-    if (type == deposittype::PlatformCoupon || type.rfind("触联", 0) == 0 || type.rfind("农信", 0) == 0) {
+    if (type == deposittype::PlatformCoupon || type.rfind("农信", 0) == 0) {
         // these channels are not on this till yet: no money is taken
         prompt.message(type + "接口尚未实现！");
         return false;

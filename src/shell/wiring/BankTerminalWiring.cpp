@@ -1,5 +1,7 @@
 #include "shell/wiring/BankTerminalWiring.h"
 
+#include "checkout/api/CheckoutEntry.h"
+#include "core/Logging.h"
 #include "devices/bankterm/SimulatedTerminals.h"
 #include "params/payment/OnlineChannel.h"
 #include "shell/DeviceModule.h"
@@ -107,6 +109,16 @@ bool TCardScreensBankTerminal::PayAmountByChulianTerminal(const std::string &tra
     auto *dispatch = Ready(traceNo, error);
     return dispatch
            && dispatch->ChulianPayAmount(transaction, kind, "", traceNo, error, payTypeName, documentNo, amount);
+}
+
+params::TerminalOutcome TCardScreensBankTerminal::PayDepositByChulianCode(model::TCardDeposit &deposit)
+{
+    checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+    if (!entry) {
+        core::LogError("触联支付：收银台尚未就绪");
+        return params::TerminalOutcome::Failed;
+    }
+    return entry->ShowChulianDepositPay(deposit);
 }
 
 } // namespace shell

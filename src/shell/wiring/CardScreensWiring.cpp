@@ -183,7 +183,11 @@ public:
     TTillCardScreens(TShellStartupSteps &steps, TAppContext &context)
         : m_steps(steps)
         , m_context(context)
-        , m_bankTerminal([&steps] { return steps.BankTerminal(); })
+        , m_bankTerminal([&steps] { return steps.BankTerminal(); },
+                         [&steps]() -> checkout::ICheckoutEntry * {
+                             TTillCheckout *till = steps.Checkout();
+                             return till ? &till->Entry() : nullptr;
+                         })
     {}
 
     bool IsFilled(const std::string &entry) const override
