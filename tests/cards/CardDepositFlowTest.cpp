@@ -257,6 +257,18 @@ public:
             deposit.DepositPaymentTypeName = "触联支付宝";
         return codeOutcome;
     }
+    //! The customer's code paid through the rural-credit channel, unless told to fail.
+    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override
+    {
+        calls.push_back("rural|" + deposit.DepositPaymentTypeName + "|" + deposit.DepositFid.substr(0, 1) + "|"
+                        + core::Format("%.2f", deposit.DepositCash));
+        std::string trace;
+        if (!Answer(trace, error))
+            return false;
+        deposit.DepositPaymentTypeName = "浙江农信支付宝";
+        deposit.DepositBillref = trace;
+        return true;
+    }
     bool Answer(std::string &traceNo, std::string &error)
     {
         if (failures > 0) {
@@ -371,6 +383,60 @@ INSTANTIATE_TEST_SUITE_P(
         PartnerCodeCase{"Unknown", "50", params::TerminalOutcome::Unknown,
                         "触联微信支付支付结果未知，请先核实该笔交易，确认未支付后再存款！", true, false}),
     [](const testing::TestParamInfo<PartnerCodeCase> &param) { return std::string(param.param.name); });
+
+struct RuralOnlineCase
+{
+    const char *name;
+    bool enabled;
+    const char *terminalType;
+    int failures;
+    const char *shown; //!< nullptr: nothing shown
+    bool credited;
+};
+
+class RuralOnlineTest : public CardDepositFlowTest, public testing::WithParamInterface<RuralOnlineCase>
+{};
+
+//! "农信线上结算": only with the bank-card setting naming "浙江农信" is the numbered deposit
+//! paid with the customer's code; a payment not taken says why and credits nothing.
+TEST_P(RuralOnlineTest, TheCustomersCodeIsPaidThroughTheRuralCreditChannelOnly)
+{
+    const RuralOnlineCase &c = GetParam();
+    auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+    model::TPosPaymentTypeParam *tender = tenders->Add();
+    tender->PaymentTypeName = "农信线上结算";
+    tender->POSPaymentType = true;
+    tender->POSCardPaymentType = true;
+    PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+    CountingTerminal terminal;
+    terminal.failures = c.failures;
+    paymentType = "农信线上结算";
+    cards::CardDepositParts parts = DepositParts();
+    parts.Channels = &terminal;
+    parts.MisAllinPayEnabled = c.enabled;
+    parts.MisAllinPayType = c.terminalType;
+    if (c.shown)
+        prompt.ExpectMessage(c.shown);
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), c.credited ? 1 : 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    const bool asked = c.enabled && std::string(c.terminalType) == "浙江农信";
+    EXPECT_EQ(terminal.calls, asked ? std::vector<std::string>{"rural|农信线上结算|A|50.00"} : std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(Centre(), c.credited ? 150 : 100);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_payment_type_name = '浙江农信支付宝'"
+                     " AND deposit_billref = 'T-1'"),
+              c.credited ? 1 : 0);
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RuralOnlineTest,
+    testing::Values(RuralOnlineCase{"Paid", true, "浙江农信", 0, nullptr, true},
+                    RuralOnlineCase{"NotTaken", true, "浙江农信", 1, "支付失败原因：读卡超时", false},
+                    RuralOnlineCase{"BankCardsOff", false, "浙江农信", 0, "启用银联卡配置！", false},
+                    RuralOnlineCase{"AnotherBank", true, "中国银联", 0,
+                                    "【农信线上结算】启用需要银联配置为【浙江农信】！", false}),
+    [](const testing::TestParamInfo<RuralOnlineCase> &param) { return std::string(param.param.name); });
 
 TEST_F(CardDepositFlowTest, AnIcDepositIsSavedLocallyWrittenOnTheCardAndLeftToTheUpload)
 {

@@ -78,6 +78,7 @@ private:
     bool RuralTerminal();
     bool ChulianTerminal();
     bool ChulianCode();
+    bool RuralOnline();
     bool OnlinePayment();
     bool PlatformCoupons();
     bool StoredValueCoupon();
@@ -291,6 +292,33 @@ bool DepositRun::ChulianCode()
         break;
     }
     return false;
+}
+
+//! "农信线上结算": the numbered deposit paid with the customer's code through the rural-credit
+//! channel, which the bank-card setting must name.
+bool DepositRun::RuralOnline()
+{
+    if (!TakesPayment("农信线上支付交易不允许反存款！", "0元账单，无需线上支付！"))
+        return false;
+    s.SetAmountsEnabled(false);
+    if (!p.MisAllinPayEnabled) {
+        prompt.message("启用银联卡配置！");
+        return false;
+    }
+    if (p.MisAllinPayType != "浙江农信") {
+        prompt.message("【农信线上结算】启用需要银联配置为【浙江农信】！");
+        return false;
+    }
+    if (!p.Channels) {
+        prompt.message(deposit->DepositPaymentTypeName + "支付通道未配置！");
+        return false;
+    }
+    std::string error;
+    if (!p.Channels->PayDepositByRuralBankCode(*deposit, error)) {
+        prompt.message(core::Format("支付失败原因：%s", error));
+        return false;
+    }
+    return true;
 }
 
 //! A failed online payment: the deposit is kept as a temporary deposit with its gift, so that
@@ -514,6 +542,8 @@ bool DepositRun::Channel()
         return BankCard();
     if (type == "农信支付宝" || type == "农信微信支付" || type == "农信云闪付" || type == "丰收互联")
         return RuralTerminal();
+    if (type == "农信线上结算")
+        return RuralOnline();
     if (type == "触联预付卡支付" || type == "触联一卡通支付")
         return ChulianTerminal();
     if (params::IsPartnerPaymentTypeName(type))
@@ -524,7 +554,7 @@ bool DepositRun::Channel()
         return PlatformCoupons();
     if (type == deposittype::StoredValueCoupon)
         return StoredValueCoupon();
-    if (type == deposittype::PlatformCoupon || type.rfind("农信", 0) == 0) {
+    if (type == deposittype::PlatformCoupon) {
         // these channels are not on this till yet: no money is taken
         prompt.message(type + "接口尚未实现！");
         return false;

@@ -43,6 +43,10 @@ public:
     //! channel in DepositPaymentTypeName), failed (nothing charged, or cancelled) or unknown
     //! (the terminal must be checked before the deposit is charged again).
     virtual params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) = 0;
+    //! The rural-credit pay dialog of the numbered deposit ("农信线上结算"): true when its
+    //! DepositCash was taken (the deposit then carries the channel in DepositPaymentTypeName
+    //! and the trace number in DepositBillref); on false `error` says why.
+    virtual bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) = 0;
 };
 
 } // namespace cards

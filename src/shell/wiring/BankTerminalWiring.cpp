@@ -121,4 +121,24 @@ params::TerminalOutcome TCardScreensBankTerminal::PayDepositByChulianCode(model:
     return entry->ShowChulianDepositPay(deposit);
 }
 
+bool TCardScreensBankTerminal::PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error)
+{
+    checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+    if (!entry) {
+        error = "收银台尚未就绪";
+        return false;
+    }
+    if (!entry->ShowBankInputForDeposit(deposit)) {
+        error = "已取消支付";
+        return false;
+    }
+    // the dialog only tells the channel of the customer's code: the money is taken there
+    std::string trace;
+    if (!PayAmountByRuralBankTerminal("01", 2, deposit.DepositPaymentTypeName, deposit.DepositCash, trace, error))
+        return false;
+    if (!trace.empty())
+        deposit.DepositBillref = trace;
+    return true;
+}
+
 } // namespace shell

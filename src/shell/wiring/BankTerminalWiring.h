@@ -109,6 +109,9 @@ public:
                                     std::string &error) override;
     //! Without a checkout nothing is charged: failed.
     params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override;
+    //! The checkout's rural-credit pay-code dialog names the channel of the customer's code;
+    //! the amount is then taken through the rural-credit channel under that name.
+    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override;
 
 private:
     //! The till's dispatch with `traceNo` emptied; null with `error` said when there is none.
