@@ -19,6 +19,7 @@
 #include "cards/ports/ICardDrawer.h"
 #include "cards/ports/ICardOnlinePayments.h"
 #include "cards/ports/ICardPaymentChannels.h"
+#include "cards/ports/IPosClientPicker.h"
 #include "core/Format.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/members/CardOpJournal.h"
@@ -1438,6 +1439,74 @@ TEST_F(StoredValueCouponDepositTest, AMobileOperatorsCouponIsWrittenOffAtThePart
     const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
     EXPECT_EQ(Tenant().DataSet("cmccCoupons")[0]["orderNo"], "A" + number);
     EXPECT_EQ(HeldState("CM1"), 3);
+}
+
+//! The client list as a script: the client chosen, or none.
+class ScriptedClientPicker final : public cards::IPosClientPicker
+{
+public:
+    std::unique_ptr<model::TPosClient> SelectPosClient() override
+    {
+        ++opened;
+        if (!give)
+            return nullptr;
+        auto client = std::make_unique<model::TPosClient>();
+        client->ClientFid = "C-9";
+        client->ClientName = "华联超市";
+        return client;
+    }
+    bool give = true;
+    int opened = 0;
+};
+
+//! "签单" is offered only with the client list; a sign-bill deposit needs its client, who is
+//! then booked with it.
+TEST_F(CardDepositFlowTest, ASignBillDepositIsOfferedWithTheClientListAndBooksTheChosenClient)
+{
+    auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+    for (const char *name : {"现金", "签单"}) {
+        model::TPosPaymentTypeParam *tender = tenders->Add();
+        tender->PaymentTypeName = name;
+        tender->POSPaymentType = true;
+        tender->POSCardPaymentType = true;
+    }
+    PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+    ScriptedClientPicker picker;
+    bool listed = false;
+    cards::CardDepositParts parts = DepositParts();
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        const auto &names = screen.PaymentTypes();
+        listed = std::find(names.begin(), names.end(), "签单") != names.end();
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+    EXPECT_FALSE(listed) << "no client list, no sign bill";
+
+    parts.ClientPicker = &picker;
+    parts.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
+    std::string shownClient;
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        screen.SelectPaymentType("签单");
+        EXPECT_TRUE(screen.ClientShown());
+        screen.SetPaymentText("50");
+        screen.Deposit();
+        screen.ChooseClient();
+        EXPECT_FALSE(screen.KeypadEnabled()) << "the click that closed the list never reaches the keypad";
+        screen.EnableTimerTick();
+        EXPECT_TRUE(screen.KeypadEnabled());
+        shownClient = screen.ClientName();
+        screen.Deposit();
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    prompt.ExpectMessage("签单请先选择客户！");
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(picker.opened, 1);
+    EXPECT_EQ(shownClient, "华联超市");
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE client_fid = 'C-9' AND deposit_payment_type_name = '签单'"
+                     " AND account_bank_num = 0"),
+              1);
 }
 
 } // namespace

@@ -495,6 +495,7 @@ public:
             SendTillDepositMarketTickets(deposit, *prompt, *jobs, m_context.TerminalMachineId);
         };
         parts.UploadCouponSend = [prompt](const model::TTicketSend &send) { UploadDepositExchangeCoupon(*prompt, send); };
+        parts.ClientPicker = cards::PosClientPicker();
         parts.StoredValueCoupons = TillStoredValueCoupons();
         parts.StoredValueCoupons.VerifyPassword = [this](const std::string &password) {
             return VerifyCardPassword(password);
@@ -699,6 +700,7 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
 {
     g_screens = std::make_unique<TTillCardScreens>(steps, context);
     params::RegisterCardScreens(g_screens.get());
+    WirePosClientPicker([&steps] { return steps.Prompt; });
     // the partner chain's code prefixes are settings of the till
     const platform::SettingsFile settings = platform::SettingsFile::InProgramDir(context.Paths().ProgramDir());
     params::TChainPayCodePrefixes prefixes;

@@ -39,7 +39,18 @@ cards::StoredValueCouponParts TillStoredValueCoupons()
 
 std::unique_ptr<model::TPosClient> TTillPosClientPicker::SelectPosClient()
 {
-    return sale::TTouchSaleDialogs(m_prompt).SelectPosClient();
+    core::IPrompt *prompt = m_prompt ? m_prompt() : nullptr;
+    if (!prompt)
+        return nullptr;
+    return sale::TTouchSaleDialogs(*prompt).SelectPosClient();
+}
+
+void WirePosClientPicker(std::function<core::IPrompt *()> prompt)
+{
+    static std::unique_ptr<TTillPosClientPicker> picker;
+    cards::RegisterPosClientPicker(nullptr);
+    picker = std::make_unique<TTillPosClientPicker>(std::move(prompt));
+    cards::RegisterPosClientPicker(picker.get());
 }
 
 } // namespace shell

@@ -5,6 +5,8 @@
 #include "cards/common/StoredValueCoupon.h"
 #include "cards/ports/IPosClientPicker.h"
 
+#include <functional>
+
 namespace core {
 class IPrompt;
 }
@@ -20,13 +22,17 @@ cards::StoredValueCouponParts TillStoredValueCoupons();
 class TTillPosClientPicker final : public cards::IPosClientPicker
 {
 public:
-    explicit TTillPosClientPicker(core::IPrompt &prompt)
-        : m_prompt(prompt)
+    //! `prompt` gives the till's prompt of the moment (null: no choice is offered).
+    explicit TTillPosClientPicker(std::function<core::IPrompt *()> prompt)
+        : m_prompt(std::move(prompt))
     {}
     std::unique_ptr<model::TPosClient> SelectPosClient() override;
 
 private:
-    core::IPrompt &m_prompt;
+    std::function<core::IPrompt *()> m_prompt;
 };
+
+//! Registers the till's client choice for the card screens' "签单".
+void WirePosClientPicker(std::function<core::IPrompt *()> prompt);
 
 } // namespace shell
