@@ -57,14 +57,7 @@ protected:
     {
         CardDebitTest::SetUp();
         PutCardType(0, true, true);
-        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-        for (const char *name : {"现金", "银联卡", "农信支付宝", "触联预付卡支付", "支付宝"}) {
-            model::TPosPaymentTypeParam *tender = tenders->Add();
-            tender->PaymentTypeName = name;
-            tender->POSPaymentType = true;
-            tender->POSCardPaymentType = true;
-        }
-        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+        PutTenders({"现金", "银联卡", "农信支付宝", "触联预付卡支付", "支付宝"});
         auto crm = std::make_unique<model::TPosPersistenceParamArray>();
         crm->Add();
         PutList(params::cachekey::CrmMemberParam, std::move(crm));
@@ -92,6 +85,18 @@ protected:
         CardDebitTest::TearDown();
     }
 
+    //! The till's tenders, each taking card deposits.
+    void PutTenders(std::initializer_list<const char *> names)
+    {
+        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+        for (const char *name : names) {
+            model::TPosPaymentTypeParam *tender = tenders->Add();
+            tender->PaymentTypeName = name;
+            tender->POSPaymentType = true;
+            tender->POSCardPaymentType = true;
+        }
+        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+    }
     cards::CardDepositParts DepositParts()
     {
         cards::CardDepositParts parts;
@@ -341,12 +346,7 @@ class PartnerCodeTest : public CardDepositFlowTest, public testing::WithParamInt
 TEST_P(PartnerCodeTest, TheNumberedDepositIsCreditedOnlyWhenThePartnersCodeDialogPaid)
 {
     const PartnerCodeCase &c = GetParam();
-    auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-    model::TPosPaymentTypeParam *tender = tenders->Add();
-    tender->PaymentTypeName = "触联微信支付";
-    tender->POSPaymentType = true;
-    tender->POSCardPaymentType = true;
-    PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+    PutTenders({"触联微信支付"});
     CountingTerminal terminal;
     terminal.codeOutcome = c.outcome;
     cards::CardDepositParts parts = DepositParts();
@@ -403,12 +403,7 @@ class RuralOnlineTest : public CardDepositFlowTest, public testing::WithParamInt
 TEST_P(RuralOnlineTest, TheCustomersCodeIsPaidThroughTheRuralCreditChannelOnly)
 {
     const RuralOnlineCase &c = GetParam();
-    auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-    model::TPosPaymentTypeParam *tender = tenders->Add();
-    tender->PaymentTypeName = "农信线上结算";
-    tender->POSPaymentType = true;
-    tender->POSCardPaymentType = true;
-    PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+    PutTenders({"农信线上结算"});
     CountingTerminal terminal;
     terminal.failures = c.failures;
     paymentType = "农信线上结算";
@@ -1463,14 +1458,7 @@ public:
 //! then booked with it.
 TEST_F(CardDepositFlowTest, ASignBillDepositIsOfferedWithTheClientListAndBooksTheChosenClient)
 {
-    auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-    for (const char *name : {"现金", "签单"}) {
-        model::TPosPaymentTypeParam *tender = tenders->Add();
-        tender->PaymentTypeName = name;
-        tender->POSPaymentType = true;
-        tender->POSCardPaymentType = true;
-    }
-    PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+    PutTenders({"现金", "签单"});
     ScriptedClientPicker picker;
     bool listed = false;
     cards::CardDepositParts parts = DepositParts();

@@ -82,6 +82,8 @@ private:
     bool OnlinePayment();
     bool PlatformCoupons();
     bool StoredValueCoupon();
+    void TakeCouponAmounts(double value, double paid);
+    void CouponGift(double paid);
     void KeepTemporaryDeposit();
     bool TakesPayment(const char *reverse, const char *zero);
     bool PayAtTerminal(const std::string &channel, const std::function<bool(std::string &trace, std::string &error)> &pay);
@@ -429,6 +431,31 @@ bool DepositRun::OnlinePayment()
     return true;
 }
 
+//! Coupons fix the amounts: their face `value` is credited, `paid` (never above it) booked; the
+//! record is built anew from the screen under its number.
+void DepositRun::TakeCouponAmounts(double value, double paid)
+{
+    s.SetPaymentText(core::FormatFloat("0.##", paid));
+    s.SetCreditedText(core::FormatFloat("0.##", value));
+    std::unique_ptr<model::TCardDeposit> rebuilt = BuildCardDeposit(s);
+    rebuilt->DepositFid = deposit->DepositFid;
+    rebuilt->DepositPresentNo = presentCode;
+    rebuilt->DepositMoney = value;
+    rebuilt->DepositCash = paid;
+    deposit = std::move(rebuilt);
+    // no change of the credited amount to report
+    computed = value;
+}
+
+//! The journal takes the coupon's amounts; the member centre's gift of what was paid.
+void DepositRun::CouponGift(double paid)
+{
+    Mark(params::TCardOpStage::Intent);
+    if (s.CardUser() && p.GetOptionalDepositApply)
+        gift = p.GetOptionalDepositApply(s.CardUser()->CardUserCardType, s.CardUser()->CardUserNum,
+                                         deposittype::StoredValueCoupon, paid, s.CustomerId());
+}
+
 //! Coupons bought on an outside platform pay the deposit: their face value is credited, what
 //! the customer paid for them is booked, and they are redeemed for the deposit's number.
 bool DepositRun::PlatformCoupons()
@@ -449,22 +476,10 @@ bool DepositRun::PlatformCoupons()
     }
     if (paid > value + kDepositTolerance)
         paid = value;
-    s.SetPaymentText(core::FormatFloat("0.##", paid));
-    s.SetCreditedText(core::FormatFloat("0.##", value));
-    std::unique_ptr<model::TCardDeposit> rebuilt = BuildCardDeposit(s);
-    rebuilt->DepositFid = deposit->DepositFid;
-    rebuilt->DepositPresentNo = presentCode;
-    rebuilt->DepositMoney = value;
-    rebuilt->DepositCash = paid;
-    deposit = std::move(rebuilt);
-    // the coupons fix the amount: no change of the credited amount to report
-    computed = value;
+    TakeCouponAmounts(value, paid);
     if (!prompt.confirm(core::Format("第三方券充值金额为%f，确定要充值？", deposit->DepositMoney)))
         return false;
-    Mark(params::TCardOpStage::Intent);
-    if (s.CardUser() && p.GetOptionalDepositApply)
-        gift = p.GetOptionalDepositApply(s.CardUser()->CardUserCardType, s.CardUser()->CardUserNum,
-                                         deposittype::StoredValueCoupon, paid, s.CustomerId());
+    CouponGift(paid);
     std::string message;
     try {
         if (!p.RedeemPlatformCoupons(*coupons, *deposit, message)) {
@@ -514,24 +529,12 @@ bool DepositRun::StoredValueCoupon()
         return false;
     const double value = coupon->TicketSendDetailValue;
     const double paid = std::min(coupon->TicketSendDetailSalePrice, value);
-    s.SetPaymentText(core::FormatFloat("0.##", paid));
-    s.SetCreditedText(core::FormatFloat("0.##", value));
-    std::unique_ptr<model::TCardDeposit> rebuilt = BuildCardDeposit(s);
-    rebuilt->DepositFid = deposit->DepositFid;
-    rebuilt->DepositPresentNo = presentCode;
-    rebuilt->DepositMoney = value;
-    rebuilt->DepositCash = paid;
-    deposit = std::move(rebuilt);
-    // the coupon fixes the amount: no change of the credited amount to report
-    computed = value;
+    TakeCouponAmounts(value, paid);
     if (!prompt.confirm(core::Format("本券充值金额为%f，确定要充值？", deposit->DepositMoney)))
         return false;
     core::LogInfo(core::Format("会员储值券[%s] 付款金额[%.2f]存款金额[%.2f]", coupon->TicketSendDetailBarCode,
                                deposit->DepositCash, deposit->DepositMoney));
-    Mark(params::TCardOpStage::Intent);
-    if (s.CardUser() && p.GetOptionalDepositApply)
-        gift = p.GetOptionalDepositApply(s.CardUser()->CardUserCardType, s.CardUser()->CardUserNum,
-                                         deposittype::StoredValueCoupon, paid, s.CustomerId());
+    CouponGift(paid);
     return WriteOffDepositCoupon(*coupon, code, *deposit, coupons);
 }
 
