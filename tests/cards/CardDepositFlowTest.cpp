@@ -382,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
         PartnerCodeCase{"Paid", "50", params::TerminalOutcome::Paid, nullptr, true, true},
         PartnerCodeCase{"Cancelled", "50", params::TerminalOutcome::Failed, nullptr, true, false},
         PartnerCodeCase{"Unknown", "50", params::TerminalOutcome::Unknown,
-                        "触联微信支付支付结果未知，请先核实该笔交易，确认未支付后再存款！", true, false}),
+                        "触联微信支付交易结果未知，请先核实该笔交易，确认未支付后再存款！", true, false}),
     [](const testing::TestParamInfo<PartnerCodeCase> &param) { return std::string(param.param.name); });
 
 struct RuralOnlineCase

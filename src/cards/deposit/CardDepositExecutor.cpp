@@ -287,7 +287,7 @@ bool DepositRun::ChulianCode()
     case params::TerminalOutcome::Unknown:
         // the partner may have charged the customer: the cashier checks before charging again
         core::LogError("触联存款支付结果未知，单号:" + deposit->DepositFid);
-        prompt.systemBox("提示", core::Format("%s支付结果未知，请先核实该笔交易，确认未支付后再存款！", type),
+        prompt.systemBox("提示", core::Format("%s交易结果未知，请先核实该笔交易，确认未支付后再存款！", type),
                          core::SystemIcon::Error);
         return false;
     case params::TerminalOutcome::Failed:
