@@ -21,6 +21,7 @@
 #include "cards/ports/ICardPaymentChannels.h"
 #include "cards/ports/IPosClientPicker.h"
 #include "core/Format.h"
+#include "core/FormatFloat.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardOpResolvers.h"
@@ -1166,6 +1167,7 @@ protected:
             screen.SetBillRef(code);
             screen.Deposit();
             depositEnabled = screen.DepositEnabled();
+            shownAmounts = screen.PaymentText() + "|" + screen.CreditedText();
             return screen.Result() == 1 ? 1 : 2;
         };
         return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
@@ -1186,6 +1188,7 @@ protected:
 
     std::vector<std::string> passwords;
     bool passwordOk = true;
+    std::string shownAmounts;
 };
 
 struct CouponCreditCase
@@ -1211,6 +1214,7 @@ TEST_P(CouponCreditTest, TheFaceValueIsCreditedTheSalePriceBookedAndTheCouponWri
     prompt.ExpectConfirm(core::Format("本券充值金额为%f，确定要充值？", c.value)).Answer(true);
     EXPECT_EQ(DepositWith("ＳＶ100 "), 1) << "a full-width code is read as half-width";
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(shownAmounts, core::FormatFloat("0.##", c.booked) + "|" + core::FormatFloat("0.##", c.value));
     EXPECT_EQ(passwords, *c.password ? std::vector<std::string>{c.password} : std::vector<std::string>{});
     EXPECT_DOUBLE_EQ(Centre(), 100 + c.value);
     EXPECT_EQ(drawer.Opens, 0);
@@ -1495,6 +1499,28 @@ TEST_F(CardDepositFlowTest, ASignBillDepositIsOfferedWithTheClientListAndBooksTh
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE client_fid = 'C-9' AND deposit_payment_type_name = '签单'"
                      " AND account_bank_num = 0"),
               1);
+}
+
+TEST_F(CardDepositFlowTest, TheViewsClientButtonShowsForSignBillsAndFillsTheChosenClient)
+{
+    uitest::EnsureApp();
+    PutTenders({"现金", "签单"});
+    ScriptedClientPicker picker;
+    cards::CardDepositParts parts = DepositParts();
+    parts.ClientPicker = &picker;
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        cards::TFrmTouchCardDeposit view(screen, ui::DialogContext{});
+        view.show();
+        EXPECT_FALSE(view.ClientButton()->isVisible());
+        view.PaymentTypes()->setCurrentText(QString::fromStdString("签单"));
+        EXPECT_TRUE(view.ClientButton()->isVisible());
+        QTest::mouseClick(view.ClientButton(), Qt::LeftButton);
+        EXPECT_EQ(view.Client()->text(), QString::fromStdString("华联超市"));
+        EXPECT_FALSE(view.Key(cards::depositkey::Money1)->isEnabled()) << "until the timer's first tick";
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+    EXPECT_EQ(picker.opened, 1);
 }
 
 } // namespace

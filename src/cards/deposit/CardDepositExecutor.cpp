@@ -436,7 +436,7 @@ bool DepositRun::OnlinePayment()
 void DepositRun::TakeCouponAmounts(double value, double paid)
 {
     s.SetPaymentText(core::FormatFloat("0.##", paid));
-    s.SetCreditedText(core::FormatFloat("0.##", value));
+    s.SetCreditedFromComputed(value); // shown even where the cashier may not edit it
     std::unique_ptr<model::TCardDeposit> rebuilt = BuildCardDeposit(s);
     rebuilt->DepositFid = deposit->DepositFid;
     rebuilt->DepositPresentNo = presentCode;
