@@ -1501,6 +1501,22 @@ TEST_F(CardDepositFlowTest, ASignBillDepositIsOfferedWithTheClientListAndBooksTh
               1);
 }
 
+TEST_F(StoredValueCouponDepositTest, AMobileWriteOffWhoseReplyWasLostIsTriedAgainASecondLater)
+{
+    auto coupon = Coupon("CM2", 50, 50);
+    coupon->TicketSendDetailSource = "中国移动券";
+    Serve({AsJson(*coupon)});
+    Tenant().SetDataSet("cmccCoupons", nlohmann::json::array({{{"code", "BCM2"}}}));
+    Fail("useCmccCoupon", "Connection reset by peer", false);
+    prompt.ExpectConfirm("本券充值金额为50.00，确定要充值？").Answer(true);
+    EXPECT_EQ(DepositWith("CM2"), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("useCmccCoupon"), 2u);
+    EXPECT_EQ(sleeper.Pauses(), std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)});
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(HeldState("CM2"), 3);
+}
+
 TEST_F(CardDepositFlowTest, TheViewsClientButtonShowsForSignBillsAndFillsTheChosenClient)
 {
     uitest::EnsureApp();
