@@ -20,13 +20,18 @@
 #include "cards/ports/ICardDrawer.h"
 #include "cards/ports/ICardOnlinePayments.h"
 #include "cards/ports/ICardPaymentChannels.h"
+#include "cards/ports/IPosClientPicker.h"
 #include "core/Format.h"
 #include "platform/display/CustomerScreen.h"
+#include "core/FormatFloat.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "localdb/cards/LocalCardDepositService.h"
 #include "localdb/coupons/LocalTicketSendService.h"
+#include "localdb/sync/LocalPosSynchService.h"
+#include "services/rpc/CouponUploadRpc.h"
+#include "cards/common/StoredValueCoupon.h"
 #include "support/DeviceFakes.h"
 #include "support/SimulatedSmartCard.h"
 #include "services/cards.h"
@@ -59,14 +64,7 @@ protected:
     {
         CardDebitTest::SetUp();
         PutCardType(0, true, true);
-        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-        for (const char *name : {"现金", "银联卡", "农信支付宝", "触联预付卡支付", "支付宝"}) {
-            model::TPosPaymentTypeParam *tender = tenders->Add();
-            tender->PaymentTypeName = name;
-            tender->POSPaymentType = true;
-            tender->POSCardPaymentType = true;
-        }
-        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+        PutTenders({"现金", "银联卡", "农信支付宝", "触联预付卡支付", "支付宝"});
         auto crm = std::make_unique<model::TPosPersistenceParamArray>();
         crm->Add();
         PutList(params::cachekey::CrmMemberParam, std::move(crm));
@@ -94,6 +92,18 @@ protected:
         CardDebitTest::TearDown();
     }
 
+    //! The till's tenders, each taking card deposits.
+    void PutTenders(std::initializer_list<const char *> names)
+    {
+        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+        for (const char *name : names) {
+            model::TPosPaymentTypeParam *tender = tenders->Add();
+            tender->PaymentTypeName = name;
+            tender->POSPaymentType = true;
+            tender->POSCardPaymentType = true;
+        }
+        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+    }
     cards::CardDepositParts DepositParts()
     {
         cards::CardDepositParts parts;
@@ -309,6 +319,27 @@ public:
     {
         return PayAmountByBankTerminal(transaction, kind, "", payTypeName, documentNo, amount, traceNo, error);
     }
+    //! The cashier's pay code taken as `codeOutcome` says; paid names the partner's channel.
+    params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
+    {
+        calls.push_back("code|" + deposit.DepositPaymentTypeName + "|" + deposit.DepositFid.substr(0, 1) + "|"
+                        + core::Format("%.2f", deposit.DepositCash));
+        if (codeOutcome == params::TerminalOutcome::Paid)
+            deposit.DepositPaymentTypeName = "触联支付宝";
+        return codeOutcome;
+    }
+    //! The customer's code paid through the rural-credit channel, unless told to fail.
+    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override
+    {
+        calls.push_back("rural|" + deposit.DepositPaymentTypeName + "|" + deposit.DepositFid.substr(0, 1) + "|"
+                        + core::Format("%.2f", deposit.DepositCash));
+        std::string trace;
+        if (!Answer(trace, error))
+            return false;
+        deposit.DepositPaymentTypeName = "浙江农信支付宝";
+        deposit.DepositBillref = trace;
+        return true;
+    }
     bool Answer(std::string &traceNo, std::string &error)
     {
         if (failures > 0) {
@@ -320,6 +351,7 @@ public:
         return true;
     }
     int failures = 0;
+    params::TerminalOutcome codeOutcome = params::TerminalOutcome::Paid;
     std::vector<std::string> calls;
 };
 
@@ -360,6 +392,112 @@ TEST_F(CardDepositFlowTest, APrepaidCardOfTheChulianTerminalIsRetriedUnderItsOwn
     EXPECT_DOUBLE_EQ(Centre(), 150);
     EXPECT_TRUE(prompt.AllAnswered());
 }
+
+struct PartnerCodeCase
+{
+    const char *name;
+    const char *payment;
+    params::TerminalOutcome outcome;
+    const char *shown; //!< nullptr: nothing shown
+    bool asked;        //!< the pay-code dialog was opened
+    bool credited;
+};
+
+class PartnerCodeTest : public CardDepositFlowTest, public testing::WithParamInterface<PartnerCodeCase>
+{};
+
+//! A 触联 online type: the numbered deposit is paid in the partner's pay-code dialog; only a paid
+//! answer credits the card, an unknown one sends the cashier to check the partner first.
+TEST_P(PartnerCodeTest, TheNumberedDepositIsCreditedOnlyWhenThePartnersCodeDialogPaid)
+{
+    const PartnerCodeCase &c = GetParam();
+    PutTenders({"触联微信支付"});
+    CountingTerminal terminal;
+    terminal.codeOutcome = c.outcome;
+    cards::CardDepositParts parts = DepositParts();
+    parts.Channels = &terminal;
+    parts.MisAllinPayEnabled = true;
+    parts.MisAllinPayType = "触联天下";
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        screen.SelectPaymentType("触联微信支付");
+        EXPECT_EQ(screen.PaymentType(), "触联微信支付");
+        screen.SetPaymentText(c.payment);
+        screen.Deposit();
+        EXPECT_FALSE(screen.AmountsEnabled() && c.asked) << "the amounts stay as paid";
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    if (c.shown && std::string(c.shown).find("未知") != std::string::npos)
+        prompt.Expect(PromptKind::SystemBox, c.shown).WithCaption("提示");
+    else if (c.shown)
+        prompt.ExpectMessage(c.shown);
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), c.credited ? 1 : 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(terminal.calls, c.asked ? std::vector<std::string>{std::string("code|触联微信支付|A|") + c.payment + ".00"}
+                                      : std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(Centre(), c.credited ? 150 : 100);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_payment_type_name = '触联支付宝'"),
+              c.credited ? 1 : 0);
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, PartnerCodeTest,
+    testing::Values(
+        PartnerCodeCase{"Paid", "50", params::TerminalOutcome::Paid, nullptr, true, true},
+        PartnerCodeCase{"Cancelled", "50", params::TerminalOutcome::Failed, nullptr, true, false},
+        PartnerCodeCase{"Unknown", "50", params::TerminalOutcome::Unknown,
+                        "触联微信支付交易结果未知，请先核实该笔交易，确认未支付后再存款！", true, false}),
+    [](const testing::TestParamInfo<PartnerCodeCase> &param) { return std::string(param.param.name); });
+
+struct RuralOnlineCase
+{
+    const char *name;
+    bool enabled;
+    const char *terminalType;
+    int failures;
+    const char *shown; //!< nullptr: nothing shown
+    bool credited;
+};
+
+class RuralOnlineTest : public CardDepositFlowTest, public testing::WithParamInterface<RuralOnlineCase>
+{};
+
+//! "农信线上结算": only with the bank-card setting naming "浙江农信" is the numbered deposit
+//! paid with the customer's code; a payment not taken says why and credits nothing.
+TEST_P(RuralOnlineTest, TheCustomersCodeIsPaidThroughTheRuralCreditChannelOnly)
+{
+    const RuralOnlineCase &c = GetParam();
+    PutTenders({"农信线上结算"});
+    CountingTerminal terminal;
+    terminal.failures = c.failures;
+    paymentType = "农信线上结算";
+    cards::CardDepositParts parts = DepositParts();
+    parts.Channels = &terminal;
+    parts.MisAllinPayEnabled = c.enabled;
+    parts.MisAllinPayType = c.terminalType;
+    if (c.shown)
+        prompt.ExpectMessage(c.shown);
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), c.credited ? 1 : 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    const bool asked = c.enabled && std::string(c.terminalType) == "浙江农信";
+    EXPECT_EQ(terminal.calls, asked ? std::vector<std::string>{"rural|农信线上结算|A|50.00"} : std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(Centre(), c.credited ? 150 : 100);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_payment_type_name = '浙江农信支付宝'"
+                     " AND deposit_billref = 'T-1'"),
+              c.credited ? 1 : 0);
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RuralOnlineTest,
+    testing::Values(RuralOnlineCase{"Paid", true, "浙江农信", 0, nullptr, true},
+                    RuralOnlineCase{"NotTaken", true, "浙江农信", 1, "支付失败原因：读卡超时", false},
+                    RuralOnlineCase{"BankCardsOff", false, "浙江农信", 0, "启用银联卡配置！", false},
+                    RuralOnlineCase{"AnotherBank", true, "中国银联", 0,
+                                    "【农信线上结算】启用需要银联配置为【浙江农信】！", false}),
+    [](const testing::TestParamInfo<RuralOnlineCase> &param) { return std::string(param.param.name); });
 
 TEST_F(CardDepositFlowTest, AnIcDepositIsSavedLocallyWrittenOnTheCardAndLeftToTheUpload)
 {
@@ -1186,6 +1324,453 @@ TEST(OnlineFeePaymentNames, TheChannelNamesTheRecordedPayType)
     EXPECT_EQ(cards::OnlinePaidTypeName("", "支付宝", "数字人民币（工行）"), "数字人民币");
     EXPECT_EQ(cards::OnlinePaidTypeName("", "支付宝", "微信支付"), "支付宝");
     EXPECT_EQ(cards::OnlinePaidTypeName("", "支付宝", ""), "支付宝");
+}
+
+//! Stored-value coupons of the member programme paying a deposit on the magnetic card of
+//! balance 100: the coupons the centre ("effectTickets") or only the till holds, the partner's
+//! mobile-operator coupons ("cmccCoupons"), read and written off over the real clients.
+class StoredValueCouponDepositTest : public CardDepositFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDepositFlowTest::SetUp();
+        auto types = std::make_unique<model::TTicketParamArray>();
+        for (const auto &[name, category] : {std::pair<const char *, const char *>{"储值100", "会员卡储值券"},
+                                             {"十元券", "消费券"}}) {
+            model::TTicketParam *type = types->Add();
+            type->TicketName = name;
+            type->TicketCategory = category;
+        }
+        PutList(params::cachekey::TicketParams, std::move(types));
+    }
+    //! An enabled stored-value coupon of every branch, printed `print`.
+    static std::unique_ptr<model::TTicketSendDetail> Coupon(const std::string &print, double value, double price)
+    {
+        auto coupon = std::make_unique<model::TTicketSendDetail>();
+        coupon->SystemBookCode = "1001";
+        coupon->TicketSendDetailPrintNum = print;
+        coupon->TicketSendDetailBarCode = "B" + print;
+        coupon->TicketSendDetailUuid = "U-" + print;
+        coupon->TicketSendDetailType = "储值100";
+        coupon->TicketSendDetailValue = value;
+        coupon->TicketSendDetailSalePrice = price;
+        coupon->SetTicketSendDetailState(model::MakeState(1, "启用"));
+        return coupon;
+    }
+    static nlohmann::json AsJson(const model::TTicketSendDetail &coupon)
+    {
+        return nlohmann::json::parse(services::json::TTicketSendDetailJson::ToJson(coupon, true).dump());
+    }
+    void Serve(const std::vector<nlohmann::json> &coupons)
+    {
+        Tenant().SetDataSet("effectTickets", nlohmann::json(coupons));
+    }
+    nlohmann::json Held(const std::string &print)
+    {
+        for (const nlohmann::json &coupon : Tenant().DataSet("effectTickets"))
+            if (coupon.value("ticketSendDetailPrintNum", "") == print)
+                return coupon;
+        return nullptr;
+    }
+    int HeldState(const std::string &print) { return Held(print).at("state").at("stateCode").get<int>(); }
+    cards::StoredValueCouponParts CouponParts()
+    {
+        cards::StoredValueCouponClients clients;
+        clients.Issuers = services::rpc::CoCouponIssuers::Create(callers);
+        clients.Biz = services::CoBizJsonRpcService::Create(callers);
+        clients.Uploads = services::rpc::CoCouponUploads::Create(callers);
+        clients.Marks = std::make_shared<localdb::TLocalPosSynchService>(pool.get());
+        clients.Local = std::make_shared<localdb::TLocalTicketSendService>(pool.get(), clock);
+        clients.BookCode = "1001";
+        clients.BranchNum = 7;
+        cards::StoredValueCouponParts parts = cards::StoredValueCouponsOver(clients);
+        parts.VerifyPassword = [this](const std::string &password) {
+            passwords.push_back(password);
+            return passwordOk;
+        };
+        return parts;
+    }
+    //! A "会员卡储值券" deposit with `code` typed into the reference.
+    int DepositWith(const std::string &code, const cards::StoredValueCouponParts &coupons)
+    {
+        cards::CardDepositParts parts = DepositParts();
+        parts.StoredValueCoupons = coupons;
+        parts.RunScreen = [this, code](cards::CardDepositModel &screen) {
+            screen.SelectPaymentType("会员卡储值券");
+            screen.SetBillRef(code);
+            screen.Deposit();
+            depositEnabled = screen.DepositEnabled();
+            shownAmounts = screen.PaymentText() + "|" + screen.CreditedText();
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
+    }
+    int DepositWith(const std::string &code) { return DepositWith(code, CouponParts()); }
+    //! Nothing was credited, booked or written off: the coupon kept its state.
+    void ExpectNothingTaken(const std::string &print, int stateCode = 1)
+    {
+        EXPECT_DOUBLE_EQ(Centre(), 100);
+        EXPECT_EQ(LocalDeposits(), 0);
+        EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+        if (!Held(print).is_null()) {
+            EXPECT_EQ(HeldState(print), stateCode) << "the coupon is as it was";
+        }
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_TRUE(depositEnabled);
+    }
+
+    std::vector<std::string> passwords;
+    bool passwordOk = true;
+    std::string shownAmounts;
+};
+
+struct CouponCreditCase
+{
+    const char *name;
+    double value;
+    double price;
+    const char *password;
+    double booked;
+};
+
+class CouponCreditTest : public StoredValueCouponDepositTest, public testing::WithParamInterface<CouponCreditCase>
+{};
+
+//! The coupon's face value is credited and its sale price booked, never above the value; the
+//! coupon is written off for the deposit's number and named by the deposit.
+TEST_P(CouponCreditTest, TheFaceValueIsCreditedTheSalePriceBookedAndTheCouponWrittenOff)
+{
+    const CouponCreditCase &c = GetParam();
+    auto coupon = Coupon("SV100", c.value, c.price);
+    coupon->TicketSendDetailPassword = c.password;
+    Serve({AsJson(*coupon)});
+    prompt.ExpectConfirm(core::Format("本券充值金额为%f，确定要充值？", c.value)).Answer(true);
+    EXPECT_EQ(DepositWith("ＳＶ100 "), 1) << "a full-width code is read as half-width";
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(shownAmounts, core::FormatFloat("0.##", c.booked) + "|" + core::FormatFloat("0.##", c.value));
+    EXPECT_EQ(passwords, *c.password ? std::vector<std::string>{c.password} : std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(Centre(), 100 + c.value);
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_EQ(Scalar(core::Format("SELECT COUNT(*) FROM card_deposit WHERE deposit_money = %.2f AND deposit_cash = %.2f"
+                                  " AND deposit_payment_type_name = '会员卡储值券' AND deposit_memo = '储值券[SV100]'"
+                                  " AND deposit_billref = 'U-SV100'",
+                                  c.value, c.booked)),
+              1);
+    const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicketSendDetail"), 1u);
+    EXPECT_EQ(HeldState("SV100"), 3);
+    EXPECT_EQ(Held("SV100").at("ticketSendDetailOrderNo"), number);
+    EXPECT_EQ(Held("SV100").at("ticketSendDetailMemo"), "充值到会员卡[6200000101]");
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Prices, CouponCreditTest,
+                         testing::Values(CouponCreditCase{"BoughtBelowItsValue", 100, 90, "", 90},
+                                         CouponCreditCase{"BoughtAboveItsValue", 100, 120, "", 100},
+                                         CouponCreditCase{"WithAPassword", 50, 50, "8642", 50}),
+                         [](const testing::TestParamInfo<CouponCreditCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+struct CouponRefusalCase
+{
+    const char *name;
+    const char *code;
+    std::function<void(model::TTicketSendDetail &coupon, const core::TDateTime &today)> edit;
+    const char *shown; //!< nullptr: the text of `expected`
+    std::function<std::string(const core::TDateTime &today)> expected;
+};
+
+class CouponRefusalTest : public StoredValueCouponDepositTest, public testing::WithParamInterface<CouponRefusalCase>
+{};
+
+//! A coupon that may not pay a deposit here and now is refused before anything is written off.
+TEST_P(CouponRefusalTest, ACouponThatMayNotPayIsRefusedBeforeAnyWriteOff)
+{
+    const CouponRefusalCase &c = GetParam();
+    const core::TDateTime today = clock->Now();
+    auto coupon = Coupon("SV1", 100, 100);
+    if (c.edit)
+        c.edit(*coupon, today);
+    nlohmann::json served = AsJson(*coupon);
+    if (std::string(c.name) == "OfAnotherBranch")
+        served["applyBranchNums"] = "3";
+    Serve({served});
+    prompt.ExpectMessage(c.shown ? std::string(c.shown) : c.expected(today));
+    EXPECT_EQ(DepositWith(c.code), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicketSendDetail"), 0u);
+    ExpectNothingTaken("SV1", served["state"]["stateCode"].get<int>());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CouponRefusalTest,
+    testing::Values(
+        CouponRefusalCase{"NoCode", "  ", nullptr, "请在参考单据号中输入消费券编号", nullptr},
+        CouponRefusalCase{"UnknownEverywhere", "NOPE", nullptr, "编码为[NOPE]消费券不存在！", nullptr},
+        CouponRefusalCase{"NotYetValid", "SV1",
+                          [](model::TTicketSendDetail &c, const core::TDateTime &today) {
+                              c.TicketSendDetailValidStart = core::IncDay(today, 2);
+                          },
+                          nullptr,
+                          [](const core::TDateTime &today) {
+                              return core::Format("当前消费券未到生效日期%s，不能使用！",
+                                                  core::FormatDateTime("yyyy-mm-dd", core::IncDay(today, 2)));
+                          }},
+        CouponRefusalCase{"Expired", "SV1",
+                          [](model::TTicketSendDetail &c, const core::TDateTime &today) {
+                              c.TicketSendDetailValidDate = core::IncDay(today, -1);
+                          },
+                          "当前消费券已过有效期，不能使用！", nullptr},
+        CouponRefusalCase{"AlreadyUsed", "SV1",
+                          [](model::TTicketSendDetail &c, const core::TDateTime &) {
+                              c.SetTicketSendDetailState(model::MakeState(3, "启用|已消费"));
+                          },
+                          "当前消费券状态为[启用|已消费]，不能使用！", nullptr},
+        CouponRefusalCase{"OfAnotherBranch", "SV1", nullptr, "消费券[SV1]面值[100.00]不允许在本店使用！", nullptr},
+        CouponRefusalCase{"OfAnUnknownType", "SV1",
+                          [](model::TTicketSendDetail &c, const core::TDateTime &) {
+                              c.TicketSendDetailType = "无此券";
+                          },
+                          "系统不存在消费券类型为[无此券]的消费券，请检查中心消费券类型设法设置正确！", nullptr},
+        CouponRefusalCase{"NoStoredValueCoupon", "SV1",
+                          [](model::TTicketSendDetail &c, const core::TDateTime &) {
+                              c.TicketSendDetailType = "十元券";
+                          },
+                          "非会员卡储值券，不允许用于充值！", nullptr}),
+    [](const testing::TestParamInfo<CouponRefusalCase> &param) { return std::string(param.param.name); });
+
+TEST_F(StoredValueCouponDepositTest, AWrongPasswordOrACancelledConfirmationWritesNothingOff)
+{
+    auto coupon = Coupon("SV1", 100, 100);
+    coupon->TicketSendDetailPassword = "8642";
+    Serve({AsJson(*coupon)});
+    passwordOk = false;
+    EXPECT_EQ(DepositWith("SV1"), 2);
+    EXPECT_EQ(passwords, std::vector<std::string>{"8642"});
+    ExpectNothingTaken("SV1");
+
+    passwordOk = true;
+    prompt.ExpectConfirm("本券充值金额为100.00，确定要充值？").Answer(false);
+    EXPECT_EQ(DepositWith("SV1"), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicketSendDetail"), 0u);
+    ExpectNothingTaken("SV1");
+}
+
+//! A coupon only the till holds: uploaded and marked sent before it is written off; once sent
+//! the till's copy no longer counts.
+TEST_F(StoredValueCouponDepositTest, ACouponOnlyTheTillHoldsIsUploadedFirstAndOnceSentNoLongerCounts)
+{
+    Serve({});
+    model::TTicketSend send;
+    send.SystemBookCode = "1001";
+    send.BranchNum = 7;
+    send.GetTicketSendDetailList()->Add(Coupon("LOC1", 30, 30));
+    (void)localdb::TLocalTicketSendService(pool.get(), clock).MarketPresentTicket(&send);
+    prompt.ExpectConfirm("本券充值金额为30.00，确定要充值？").Answer(true);
+    EXPECT_EQ(DepositWith("LOC1"), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    ASSERT_EQ(Tenant().DataSet("uploadedCoupons").size(), 1u);
+    EXPECT_EQ(Tenant().DataSet("uploadedCoupons")[0]["ticketSendDetailPrintNum"], "LOC1");
+    EXPECT_EQ(HeldState("LOC1"), 3);
+    EXPECT_DOUBLE_EQ(Centre(), 130);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ticket_send_detail WHERE ticket_send_detail_print_num = 'LOC1'"
+                     " AND ticket_send_detail_sync_flag <> 0"),
+              1);
+
+    // the centre forgot it: the till's copy was sent, so it is no coupon any more
+    Serve({});
+    prompt.ExpectMessage("编码为[LOC1]消费券不存在！");
+    EXPECT_EQ(DepositWith("LOC1"), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Tenant().DataSet("uploadedCoupons").size(), 1u);
+    EXPECT_EQ(LocalDeposits(), 1);
+}
+
+struct LostWriteOffCase
+{
+    const char *name;
+    const char *error;
+    bool booked;       //!< the centre recorded the write-off before the reply was lost
+    bool otherOrder;   //!< meanwhile another document used the coupon
+    bool credited;
+    std::size_t reports;
+};
+
+class LostWriteOffTest : public StoredValueCouponDepositTest, public testing::WithParamInterface<LostWriteOffCase>
+{};
+
+//! A write-off whose reply was lost is settled by reading the coupon back: consumed for this
+//! deposit counts, still enabled is reported again, consumed for another document fails; any
+//! other failure stops at once.
+TEST_P(LostWriteOffTest, ALostWriteOffIsSettledByReadingTheCouponBack)
+{
+    const LostWriteOffCase &c = GetParam();
+    Serve({AsJson(*Coupon("SV1", 100, 90))});
+    Fail("BizJsonRPC.usedTicketSendDetail", c.error, c.booked);
+    cards::StoredValueCouponParts coupons = CouponParts();
+    if (c.otherOrder) {
+        int reads = 0;
+        coupons.ReadCentral = [this, reads, read = coupons.ReadCentral](const std::string &code) mutable {
+            if (++reads == 2) {
+                nlohmann::json held = Held("SV1");
+                held["state"] = {{"stateCode", 3}, {"stateName", "启用|已消费"}};
+                held["ticketSendDetailOrderNo"] = "A-OTHER";
+                Serve({held});
+            }
+            return read(code);
+        };
+    }
+    prompt.ExpectConfirm("本券充值金额为100.00，确定要充值？").Answer(true);
+    if (!c.credited)
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_EQ(DepositWith("SV1", coupons), c.credited ? 1 : 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicketSendDetail"), c.reports);
+    EXPECT_DOUBLE_EQ(Centre(), c.credited ? 200 : 100);
+    EXPECT_EQ(LocalDeposits(), c.credited ? 1 : 0);
+    if (!c.credited) {
+        const auto boxes = prompt.Texts(PromptKind::SystemBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind("会员卡储值券核销失败，请稍候再试！\r\n", 0), 0u) << boxes[0];
+        EXPECT_NE(boxes[0].find(c.error), std::string::npos);
+    }
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, LostWriteOffTest,
+    testing::Values(LostWriteOffCase{"BookedThenLost", "Read Timeout", true, false, true, 1},
+                    LostWriteOffCase{"LostBeforeBooking", "Connection reset by peer", false, false, true, 2},
+                    LostWriteOffCase{"UsedByAnotherDocument", "Read Timeout", false, true, false, 1},
+                    LostWriteOffCase{"Refused", "券已冻结", false, false, false, 1}),
+    [](const testing::TestParamInfo<LostWriteOffCase> &param) { return std::string(param.param.name); });
+
+//! A mobile operator's coupon is written off at the partner first, under the deposit's
+//! number; a refusal there leaves card and coupon untouched.
+TEST_F(StoredValueCouponDepositTest, AMobileOperatorsCouponIsWrittenOffAtThePartnerFirst)
+{
+    auto coupon = Coupon("CM1", 50, 50);
+    coupon->TicketSendDetailSource = "中国移动券";
+    Serve({AsJson(*coupon)});
+    Tenant().SetDataSet("cmccCoupons", nlohmann::json::array({{{"code", "BCM9"}}}));
+    prompt.ExpectConfirm("本券充值金额为50.00，确定要充值？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_EQ(DepositWith("CM1"), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("useCmccCoupon"), 1u) << "a refusal is not tried again";
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicketSendDetail"), 0u);
+    ExpectNothingTaken("CM1");
+
+    Tenant().SetDataSet("cmccCoupons", nlohmann::json::array({{{"code", "BCM1"}}}));
+    prompt.ExpectConfirm("本券充值金额为50.00，确定要充值？").Answer(true);
+    EXPECT_EQ(DepositWith("CM1"), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
+    EXPECT_EQ(Tenant().DataSet("cmccCoupons")[0]["orderNo"], "A" + number);
+    EXPECT_EQ(HeldState("CM1"), 3);
+}
+
+//! The client list as a script: the client chosen, or none.
+class ScriptedClientPicker final : public cards::IPosClientPicker
+{
+public:
+    std::unique_ptr<model::TPosClient> SelectPosClient() override
+    {
+        ++opened;
+        if (!give)
+            return nullptr;
+        auto client = std::make_unique<model::TPosClient>();
+        client->ClientFid = "C-9";
+        client->ClientName = "华联超市";
+        return client;
+    }
+    bool give = true;
+    int opened = 0;
+};
+
+//! "签单" is offered only with the client list; a sign-bill deposit needs its client, who is
+//! then booked with it.
+TEST_F(CardDepositFlowTest, ASignBillDepositIsOfferedWithTheClientListAndBooksTheChosenClient)
+{
+    PutTenders({"现金", "签单"});
+    ScriptedClientPicker picker;
+    bool listed = false;
+    cards::CardDepositParts parts = DepositParts();
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        const auto &names = screen.PaymentTypes();
+        listed = std::find(names.begin(), names.end(), "签单") != names.end();
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+    EXPECT_FALSE(listed) << "no client list, no sign bill";
+
+    parts.ClientPicker = &picker;
+    parts.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
+    std::string shownClient;
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        screen.SelectPaymentType("签单");
+        EXPECT_TRUE(screen.ClientShown());
+        screen.SetPaymentText("50");
+        screen.Deposit();
+        screen.ChooseClient();
+        EXPECT_FALSE(screen.KeypadEnabled()) << "the click that closed the list never reaches the keypad";
+        screen.EnableTimerTick();
+        EXPECT_TRUE(screen.KeypadEnabled());
+        shownClient = screen.ClientName();
+        screen.Deposit();
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    prompt.ExpectMessage("签单请先选择客户！");
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(picker.opened, 1);
+    EXPECT_EQ(shownClient, "华联超市");
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE client_fid = 'C-9' AND deposit_payment_type_name = '签单'"
+                     " AND account_bank_num = 0"),
+              1);
+}
+
+TEST_F(StoredValueCouponDepositTest, AMobileWriteOffWhoseReplyWasLostIsTriedAgainASecondLater)
+{
+    auto coupon = Coupon("CM2", 50, 50);
+    coupon->TicketSendDetailSource = "中国移动券";
+    Serve({AsJson(*coupon)});
+    Tenant().SetDataSet("cmccCoupons", nlohmann::json::array({{{"code", "BCM2"}}}));
+    Fail("useCmccCoupon", "Connection reset by peer", false);
+    prompt.ExpectConfirm("本券充值金额为50.00，确定要充值？").Answer(true);
+    EXPECT_EQ(DepositWith("CM2"), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("useCmccCoupon"), 2u);
+    EXPECT_EQ(sleeper.Pauses(), std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)});
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(HeldState("CM2"), 3);
+}
+
+TEST_F(CardDepositFlowTest, TheViewsClientButtonShowsForSignBillsAndFillsTheChosenClient)
+{
+    uitest::EnsureApp();
+    PutTenders({"现金", "签单"});
+    ScriptedClientPicker picker;
+    cards::CardDepositParts parts = DepositParts();
+    parts.ClientPicker = &picker;
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        cards::TFrmTouchCardDeposit view(screen, ui::DialogContext{});
+        view.show();
+        EXPECT_FALSE(view.ClientButton()->isVisible());
+        view.PaymentTypes()->setCurrentText(QString::fromStdString("签单"));
+        EXPECT_TRUE(view.ClientButton()->isVisible());
+        QTest::mouseClick(view.ClientButton(), Qt::LeftButton);
+        EXPECT_EQ(view.Client()->text(), QString::fromStdString("华联超市"));
+        EXPECT_FALSE(view.Key(cards::depositkey::Money1)->isEnabled()) << "until the timer's first tick";
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+    EXPECT_EQ(picker.opened, 1);
 }
 
 } // namespace

@@ -23,9 +23,11 @@
 #include "params/coupons/TicketParams.h"
 #include "core/MoneyRound.h"
 #include "params/payment/AllpayParam.h"
+#include "params/payment/PaymentRules.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
+#include "params/switches/SaleSwitches.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
 #include "platform/Sleeper.h"
@@ -33,6 +35,7 @@
 #include "services/json/TextLimits.h"
 #include "services/json/member/OptionalDepositJson.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace cards {
@@ -78,8 +81,13 @@ private:
     bool BankCard();
     bool RuralTerminal();
     bool ChulianTerminal();
+    bool ChulianCode();
+    bool RuralOnline();
     bool OnlinePayment();
     bool PlatformCoupons();
+    bool StoredValueCoupon();
+    void TakeCouponAmounts(double value, double paid);
+    void CouponGift(double paid);
     void KeepTemporaryDeposit();
     bool TakesPayment(const char *reverse, const char *zero);
     bool PayAtTerminal(const std::string &channel, const std::function<bool(std::string &trace, std::string &error)> &pay);
@@ -268,6 +276,59 @@ bool DepositRun::ChulianTerminal()
     });
 }
 
+//! The 触联 online channels: the numbered deposit paid in the partner's pay-code dialog.
+bool DepositRun::ChulianCode()
+{
+    const std::string type = deposit->DepositPaymentTypeName;
+    if (!TakesPayment("触联支付交易不允许反存款！", "0元账单，无需支付！"))
+        return false;
+    s.SetAmountsEnabled(false);
+    if (!p.Channels) {
+        prompt.message(type + "支付通道未配置！");
+        return false;
+    }
+    switch (p.Channels->PayDepositByChulianCode(*deposit)) {
+    case params::TerminalOutcome::Paid:
+        return true;
+    case params::TerminalOutcome::Unknown:
+        // the partner may have charged the customer: the cashier checks before charging again
+        core::LogError("触联存款支付结果未知，单号:" + deposit->DepositFid);
+        prompt.systemBox("提示", core::Format("%s交易结果未知，请先核实该笔交易，确认未支付后再存款！", type),
+                         core::SystemIcon::Error);
+        return false;
+    case params::TerminalOutcome::Failed:
+        break;
+    }
+    return false;
+}
+
+//! "农信线上结算": the numbered deposit paid with the customer's code through the rural-credit
+//! channel, which the bank-card setting must name.
+bool DepositRun::RuralOnline()
+{
+    if (!TakesPayment("农信线上支付交易不允许反存款！", "0元账单，无需线上支付！"))
+        return false;
+    s.SetAmountsEnabled(false);
+    if (!p.MisAllinPayEnabled) {
+        prompt.message("启用银联卡配置！");
+        return false;
+    }
+    if (p.MisAllinPayType != "浙江农信") {
+        prompt.message("【农信线上结算】启用需要银联配置为【浙江农信】！");
+        return false;
+    }
+    if (!p.Channels) {
+        prompt.message(deposit->DepositPaymentTypeName + "支付通道未配置！");
+        return false;
+    }
+    std::string error;
+    if (!p.Channels->PayDepositByRuralBankCode(*deposit, error)) {
+        prompt.message(core::Format("支付失败原因：%s", error));
+        return false;
+    }
+    return true;
+}
+
 //! A failed online payment: the deposit is kept as a temporary deposit with its gift, so that
 //! a payment the customer made after all can be found again; the screen may pay anew.
 void DepositRun::KeepTemporaryDeposit()
@@ -380,6 +441,31 @@ bool DepositRun::OnlinePayment()
     return true;
 }
 
+//! Coupons fix the amounts: their face `value` is credited, `paid` (never above it) booked; the
+//! record is built anew from the screen under its number.
+void DepositRun::TakeCouponAmounts(double value, double paid)
+{
+    s.SetPaymentText(core::FormatFloat("0.##", paid));
+    s.SetCreditedFromComputed(value); // shown even where the cashier may not edit it
+    std::unique_ptr<model::TCardDeposit> rebuilt = BuildCardDeposit(s);
+    rebuilt->DepositFid = deposit->DepositFid;
+    rebuilt->DepositPresentNo = presentCode;
+    rebuilt->DepositMoney = value;
+    rebuilt->DepositCash = paid;
+    deposit = std::move(rebuilt);
+    // no change of the credited amount to report
+    computed = value;
+}
+
+//! The journal takes the coupon's amounts; the member centre's gift of what was paid.
+void DepositRun::CouponGift(double paid)
+{
+    Mark(params::TCardOpStage::Intent);
+    if (s.CardUser() && p.GetOptionalDepositApply)
+        gift = p.GetOptionalDepositApply(s.CardUser()->CardUserCardType, s.CardUser()->CardUserNum,
+                                         deposittype::StoredValueCoupon, paid, s.CustomerId());
+}
+
 //! Coupons bought on an outside platform pay the deposit: their face value is credited, what
 //! the customer paid for them is booked, and they are redeemed for the deposit's number.
 bool DepositRun::PlatformCoupons()
@@ -400,22 +486,10 @@ bool DepositRun::PlatformCoupons()
     }
     if (paid > value + kDepositTolerance)
         paid = value;
-    s.SetPaymentText(core::FormatFloat("0.##", paid));
-    s.SetCreditedText(core::FormatFloat("0.##", value));
-    std::unique_ptr<model::TCardDeposit> rebuilt = BuildCardDeposit(s);
-    rebuilt->DepositFid = deposit->DepositFid;
-    rebuilt->DepositPresentNo = presentCode;
-    rebuilt->DepositMoney = value;
-    rebuilt->DepositCash = paid;
-    deposit = std::move(rebuilt);
-    // the coupons fix the amount: no change of the credited amount to report
-    computed = value;
+    TakeCouponAmounts(value, paid);
     if (!prompt.confirm(core::Format("第三方券充值金额为%f，确定要充值？", deposit->DepositMoney)))
         return false;
-    Mark(params::TCardOpStage::Intent);
-    if (s.CardUser() && p.GetOptionalDepositApply)
-        gift = p.GetOptionalDepositApply(s.CardUser()->CardUserCardType, s.CardUser()->CardUserNum,
-                                         deposittype::StoredValueCoupon, paid, s.CustomerId());
+    CouponGift(paid);
     std::string message;
     try {
         if (!p.RedeemPlatformCoupons(*coupons, *deposit, message)) {
@@ -434,6 +508,46 @@ bool DepositRun::PlatformCoupons()
     return true;
 }
 
+//! A stored-value coupon of the member programme pays the deposit: its face value is credited,
+//! its sale price booked, and it is written off for the deposit's number.
+bool DepositRun::StoredValueCoupon()
+{
+    StoredValueCouponParts coupons = p.StoredValueCoupons;
+    coupons.Prompt = p.Prompt;
+    coupons.Clock = p.Clock;
+    coupons.Sleeper = p.Sleeper;
+    if (!coupons.Filled()) {
+        prompt.message("会员卡储值券接口尚未配置！");
+        return false;
+    }
+    std::string code = params::ToHalfWidth(std::string(core::TrimControl(s.BillRef())));
+    if (code.empty()) {
+        prompt.message("请在参考单据号中输入消费券编号");
+        s.SetFocus(depositfield::BillRef);
+        return false;
+    }
+    // the scanned barcodes of this tenant carry a leading zero before the till's prefix
+    if (params::Session().BookCode() == "66066") {
+        const auto sale = params::GetPosSaleParam();
+        if (sale && code.size() >= 3 && code[0] == '0' && code.substr(1, 2) == sale->PrefixOfBarCode) {
+            code.erase(0, 1);
+            s.SetBillRef(code);
+        }
+    }
+    std::unique_ptr<model::TTicketSendDetail> coupon = ReadDepositCoupon(code, coupons);
+    if (!coupon)
+        return false;
+    const double value = coupon->TicketSendDetailValue;
+    const double paid = std::min(coupon->TicketSendDetailSalePrice, value);
+    TakeCouponAmounts(value, paid);
+    if (!prompt.confirm(core::Format("本券充值金额为%f，确定要充值？", deposit->DepositMoney)))
+        return false;
+    core::LogInfo(core::Format("会员储值券[%s] 付款金额[%.2f]存款金额[%.2f]", coupon->TicketSendDetailBarCode,
+                               deposit->DepositCash, deposit->DepositMoney));
+    CouponGift(paid);
+    return WriteOffDepositCoupon(*coupon, code, *deposit, coupons);
+}
+
 bool DepositRun::Channel()
 {
     const std::string type = deposit->DepositPaymentTypeName;
@@ -441,14 +555,19 @@ bool DepositRun::Channel()
         return BankCard();
     if (type == "农信支付宝" || type == "农信微信支付" || type == "农信云闪付" || type == "丰收互联")
         return RuralTerminal();
+    if (type == "农信线上结算")
+        return RuralOnline();
     if (type == "触联预付卡支付" || type == "触联一卡通支付")
         return ChulianTerminal();
+    if (params::IsPartnerPaymentTypeName(type))
+        return ChulianCode();
     if (type == deposittype::Online || core::IsOnlinePaymentType(type))
         return OnlinePayment();
     if (type == deposittype::PlatformCoupon && p.CouponEntry && p.RedeemPlatformCoupons)
         return PlatformCoupons();
-    if (type == deposittype::StoredValueCoupon
-        || type == deposittype::PlatformCoupon || type.rfind("触联", 0) == 0 || type.rfind("农信", 0) == 0) {
+    if (type == deposittype::StoredValueCoupon)
+        return StoredValueCoupon();
+    if (type == deposittype::PlatformCoupon) {
         // these channels are not on this till yet: no money is taken
         prompt.message(type + "接口尚未实现！");
         return false;

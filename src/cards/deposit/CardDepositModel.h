@@ -7,6 +7,7 @@
 // that turns out to be electronic reopens it for that card, as a loop, never by recursion.
 #pragma once
 
+#include "cards/common/StoredValueCoupon.h"
 #include "cards/deposit/CardDepositExecutor.h"
 #include "cards/deposit/DepositChecks.h"
 #include "cards/iccard/IcCardRoutines.h"
@@ -128,6 +129,9 @@ struct CardDepositParts
         FindUsableTickets;
     //! The cashier's pick among `coupons` (narrowed to the picked ones); false when cancelled.
     std::function<bool(model::TTicketSendDetailArray &coupons)> SelectSendTickets;
+    //! The stored-value coupon paying a "会员卡储值券" deposit: its reads and its write-off (the
+    //! prompt, clock and sleeper are the screen's).
+    StoredValueCouponParts StoredValueCoupons;
 
     // --- the deposit -----------------------------------------------------------------------------
     //! The per-business-day key of the deposits.

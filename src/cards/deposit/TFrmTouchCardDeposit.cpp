@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace cards {
 
 namespace {
@@ -62,6 +64,8 @@ TFrmTouchCardDeposit::TFrmTouchCardDeposit(CardDepositModel &model, const ui::Di
     , m_branches(new QComboBox(this))
     , m_seller(DepositField("", this, "bedtSeller"))
     , m_client(DepositField("", this, "bedtClient"))
+    , m_clientPick(new QPushButton(Q("..."), this))
+    , m_sellerPick(new QPushButton(Q("..."), this))
     , m_clientLabel(new QLabel(Q("签单客户"), this))
     , m_transfer(new QGroupBox(Q("老会员转卡"), this))
     , m_ori(new QLineEdit(this))
@@ -103,8 +107,21 @@ TFrmTouchCardDeposit::TFrmTouchCardDeposit(CardDepositModel &model, const ui::Di
     card->addRow(Q("参考单据："), refRow);
     card->addRow(Q("现金银行："), m_accounts);
     card->addRow(Q("存款门店："), m_branches);
-    card->addRow(Q("推卡人"), m_seller);
-    card->addRow(m_clientLabel, m_client);
+    // a list opened from its "..." disables the keypad until the timer's first tick
+    const auto pickRow = [this](QLineEdit *field, QPushButton *pick, std::function<void()> choose) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(field, 1);
+        row->addWidget(pick);
+        pick->setAutoDefault(false);
+        pick->setFocusPolicy(Qt::NoFocus);
+        connect(pick, &QPushButton::clicked, this, [this, choose = std::move(choose)] {
+            choose();
+            Refresh();
+        });
+        return row;
+    };
+    card->addRow(Q("推卡人"), pickRow(m_seller, m_sellerPick, [this] { m_model.ChooseSeller(); }));
+    card->addRow(m_clientLabel, pickRow(m_client, m_clientPick, [this] { m_model.ChooseClient(); }));
 
     auto *keys = new QGridLayout;
     // the keypad's layout by key index
@@ -220,8 +237,10 @@ void TFrmTouchCardDeposit::Refresh()
     m_state->setVisible(!m_model.PrincipalShown());
     m_seller->setText(Q(m_model.Seller()));
     m_seller->setVisible(m_model.SellerShown());
+    m_sellerPick->setVisible(m_model.SellerShown());
     m_client->setText(Q(m_model.ClientName()));
     m_client->setVisible(m_model.ClientShown());
+    m_clientPick->setVisible(m_model.ClientShown());
     m_clientLabel->setVisible(m_model.ClientShown());
     m_transfer->setVisible(m_model.TransferOpen());
     m_oriToggle->setVisible(m_model.TransferShown());

@@ -28,6 +28,10 @@ public:
     QComboBox *PaymentTypes() const { return m_types; }
     QComboBox *Branches() const { return m_branches; }
     QPushButton *DepositButton() const { return m_deposit; }
+    QLineEdit *Client() const { return m_client; }
+    //! The "..." of the sign-bill client and of the referring employee: their lists.
+    QPushButton *ClientButton() const { return m_clientPick; }
+    QPushButton *SellerButton() const { return m_sellerPick; }
     void Refresh();
     void DesignReceipt();
 
@@ -52,6 +56,8 @@ private:
     QComboBox *m_branches;
     QLineEdit *m_seller;
     QLineEdit *m_client;
+    QPushButton *m_clientPick;
+    QPushButton *m_sellerPick;
     QLabel *m_clientLabel;
     QGroupBox *m_transfer;
     QLineEdit *m_ori;

@@ -1,7 +1,11 @@
 // The payment channels the card screens take fees and deposits through: the bank-card terminal,
-// the rural-credit terminal and the 触联 terminal. Each answers true when the amount was taken; on false
-// `error` says why.
+// the rural-credit terminal and the 触联 terminal, and the pay-code dialogs of the 触联 and
+// rural-credit online channels. Each answers true when the amount was taken; on false `error`
+// says why.
 #pragma once
+
+#include "model/cards.h"
+#include "params/payment/TerminalAnswer.h"
 
 #include <string>
 
@@ -35,6 +39,14 @@ public:
                                             double amount,
                                             std::string &traceNo,
                                             std::string &error) = 0;
+    //! The 触联 pay-code dialog of the numbered deposit: paid (the deposit then carries the
+    //! channel in DepositPaymentTypeName), failed (nothing charged, or cancelled) or unknown
+    //! (the terminal must be checked before the deposit is charged again).
+    virtual params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) = 0;
+    //! The rural-credit pay dialog of the numbered deposit ("农信线上结算"): true when its
+    //! DepositCash was taken (the deposit then carries the channel in DepositPaymentTypeName
+    //! and the trace number in DepositBillref); on false `error` says why.
+    virtual bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) = 0;
 };
 
 } // namespace cards

@@ -1,5 +1,5 @@
-// The sign-bill client choice the card screens open. Until the till has the client list the
-// card screens offer no "签单".
+// The sign-bill client choice the card screens open: the business server's client list. Without
+// one the card screens offer no "签单".
 #pragma once
 
 #include "model/sales.h"

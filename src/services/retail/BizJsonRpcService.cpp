@@ -25,6 +25,7 @@
 #include "services/json/org/BranchMachineJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/json/shift/ShiftRecordsJson.h"
+#include "services/json/coupon/TicketSendDetailJson.h"
 #include "services/rpc/RpcRows.h"
 
 namespace services {
@@ -1190,6 +1191,15 @@ public:
         static const TRpcOperation op =
             StandardRow("BizJsonRPC.sumUnSettlementCardTotal", "SumUnSettlementCardTotal RPC ERROR：");
         return RunRpc<double>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum), ReadResultNumber);
+    }
+
+    void UsedTicketSendDetail(const std::string &bookCode, const model::TTicketSendDetail &coupon) override
+    {
+        static const TRpcOperation op = StandardRow("BizJsonRPC.usedTicketSendDetail",
+                                                    "UsedTicketSendDetail RPC ERROR：", TJsonCallerKind::Main);
+        RunRpcOperation(m_provider, op,
+                        TRpcParams().Text(bookCode).Value(json::TTicketSendDetailJson::ToJson(coupon, true)),
+                        [](const IJsonRpcResult &) {});
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "model/items.h"
 #include "model/logistics.h"
 #include "model/organisation.h"
+#include "model/promotions.h"
 #include "model/reports.h"
 #include "model/sales.h"
 #include "model/settings.h"
@@ -332,6 +333,9 @@ public:
     //! The branch's deposits and consumptions not yet settled with the head office. Raises the
     //! translated text.
     virtual double SumUnSettlementCardTotal(const std::string &bookCode, int branchNum) = 0;
+    //! Records the coupon as used at the centre, as the till marked it (main caller, 30 s, 30 s
+    //! put back). Raises the translated text.
+    virtual void UsedTicketSendDetail(const std::string &bookCode, const model::TTicketSendDetail &coupon) = 0;
 };
 
 namespace CoBizJsonRpcService {

@@ -1,5 +1,7 @@
 #include "shell/wiring/BankTerminalWiring.h"
 
+#include "checkout/api/CheckoutEntry.h"
+#include "core/Logging.h"
 #include "devices/bankterm/SimulatedTerminals.h"
 #include "params/payment/OnlineChannel.h"
 #include "shell/DeviceModule.h"
@@ -107,6 +109,36 @@ bool TCardScreensBankTerminal::PayAmountByChulianTerminal(const std::string &tra
     auto *dispatch = Ready(traceNo, error);
     return dispatch
            && dispatch->ChulianPayAmount(transaction, kind, "", traceNo, error, payTypeName, documentNo, amount);
+}
+
+params::TerminalOutcome TCardScreensBankTerminal::PayDepositByChulianCode(model::TCardDeposit &deposit)
+{
+    checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+    if (!entry) {
+        core::LogError("触联支付：收银台尚未就绪");
+        return params::TerminalOutcome::Failed;
+    }
+    return entry->ShowChulianDepositPay(deposit);
+}
+
+bool TCardScreensBankTerminal::PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error)
+{
+    checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
+    if (!entry) {
+        error = "收银台尚未就绪";
+        return false;
+    }
+    if (!entry->ShowBankInputForDeposit(deposit)) {
+        error = "已取消支付";
+        return false;
+    }
+    // the dialog only tells the channel of the customer's code: the money is taken there
+    std::string trace;
+    if (!PayAmountByRuralBankTerminal("01", 2, deposit.DepositPaymentTypeName, deposit.DepositCash, trace, error))
+        return false;
+    if (!trace.empty())
+        deposit.DepositBillref = trace;
+    return true;
 }
 
 } // namespace shell

@@ -15,6 +15,9 @@
 namespace core {
 class IPrompt;
 }
+namespace checkout {
+class ICheckoutEntry;
+}
 namespace localdb {
 class TShopDBPool;
 }
@@ -77,8 +80,11 @@ private:
 class TCardScreensBankTerminal final : public cards::ICardPaymentChannels
 {
 public:
-    explicit TCardScreensBankTerminal(std::function<devices::bankterm::TBankTerminalDispatch *()> dispatch)
+    //! `entry` gives the checkout's pay-code dialogs (null while there is no checkout).
+    TCardScreensBankTerminal(std::function<devices::bankterm::TBankTerminalDispatch *()> dispatch,
+                             std::function<checkout::ICheckoutEntry *()> entry)
         : m_dispatch(std::move(dispatch))
+        , m_entry(std::move(entry))
     {}
     bool PayAmountByBankTerminal(const std::string &transaction,
                                  int kind,
@@ -101,12 +107,18 @@ public:
                                     double amount,
                                     std::string &traceNo,
                                     std::string &error) override;
+    //! Without a checkout nothing is charged: failed.
+    params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override;
+    //! The checkout's rural-credit pay-code dialog names the channel of the customer's code;
+    //! the amount is then taken through the rural-credit channel under that name.
+    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override;
 
 private:
     //! The till's dispatch with `traceNo` emptied; null with `error` said when there is none.
     devices::bankterm::TBankTerminalDispatch *Ready(std::string &traceNo, std::string &error);
 
     std::function<devices::bankterm::TBankTerminalDispatch *()> m_dispatch;
+    std::function<checkout::ICheckoutEntry *()> m_entry;
 };
 
 } // namespace shell

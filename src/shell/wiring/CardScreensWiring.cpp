@@ -70,6 +70,7 @@
 #include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/MarketActionWiring.h"
 #include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/DepositChannelWiring.h"
 #include "services/json/paybox/PayBoxJson.h"
 
 #include <algorithm>
@@ -182,7 +183,11 @@ public:
     TTillCardScreens(TShellStartupSteps &steps, TAppContext &context)
         : m_steps(steps)
         , m_context(context)
-        , m_bankTerminal([&steps] { return steps.BankTerminal(); })
+        , m_bankTerminal([&steps] { return steps.BankTerminal(); },
+                         [&steps]() -> checkout::ICheckoutEntry * {
+                             TTillCheckout *till = steps.Checkout();
+                             return till ? &till->Entry() : nullptr;
+                         })
     {}
 
     bool IsFilled(const std::string &entry) const override
@@ -491,6 +496,11 @@ public:
             SendTillDepositMarketTickets(deposit, *prompt, *jobs, m_context.TerminalMachineId);
         };
         parts.UploadCouponSend = [prompt](const model::TTicketSend &send) { UploadDepositExchangeCoupon(*prompt, send); };
+        parts.ClientPicker = cards::PosClientPicker();
+        parts.StoredValueCoupons = TillStoredValueCoupons();
+        parts.StoredValueCoupons.VerifyPassword = [this](const std::string &password) {
+            return VerifyCardPassword(password);
+        };
         ui::DialogContext dialog;
         parts.RunScreen = [&dialog](cards::CardDepositModel &model) { return cards::RunCardDepositScreen(model, dialog); };
         parts.RunGiftChoice = [&dialog](cards::DepositGiftModel &choice) {
@@ -691,6 +701,7 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
 {
     g_screens = std::make_unique<TTillCardScreens>(steps, context);
     params::RegisterCardScreens(g_screens.get());
+    WirePosClientPicker([&steps] { return steps.Prompt; });
     // the partner chain's code prefixes are settings of the till
     const platform::SettingsFile settings = platform::SettingsFile::InProgramDir(context.Paths().ProgramDir());
     params::TChainPayCodePrefixes prefixes;

@@ -1123,6 +1123,34 @@ void AddCardRoutes(std::map<std::string, Route> &r)
             }
         return Envelope({{"code", 4}, {"message", "券不存在"}, {"success", false}});
     };
+    // A coupon of "effectTickets" recorded as used: its state and order number as the till sent
+    // them; a coupon no longer enabled is refused. A coupon the till uploaded ("uploadedCoupons")
+    // joins "effectTickets" first.
+    r["BizJsonRPC.usedTicketSendDetail"] = [](Context &c) {
+        const json &used = Param(c.Request, 1);
+        const std::string number = Text(At(used, "ticketSendDetailPrintNum"));
+        json coupons = AsArray(c.Tenant.DataSet("effectTickets"));
+        const auto known = [&](const json &list) {
+            return std::any_of(list.begin(), list.end(), [&](const json &coupon) {
+                return Text(At(coupon, "ticketSendDetailPrintNum")) == number;
+            });
+        };
+        if (!known(coupons))
+            for (const json &uploaded : AsArray(c.Tenant.DataSet("uploadedCoupons")))
+                if (!number.empty() && Text(At(uploaded, "ticketSendDetailPrintNum")) == number)
+                    coupons.push_back(uploaded);
+        for (json &coupon : coupons)
+            if (!number.empty() && Text(At(coupon, "ticketSendDetailPrintNum")) == number) {
+                if (Integer(At(At(coupon, "state"), "stateCode")) != 1)
+                    throw RouteError{500, "消费券已使用"};
+                coupon["state"] = At(used, "state");
+                coupon["ticketSendDetailOrderNo"] = Text(At(used, "ticketSendDetailOrderNo"));
+                coupon["ticketSendDetailMemo"] = Text(At(used, "ticketSendDetailMemo"));
+                c.Tenant.SetDataSet("effectTickets", coupons);
+                return Envelope(nullptr);
+            }
+        throw RouteError{500, "消费券不存在"};
+    };
 }
 
 // The card-type upgrades: the tasks of "cardUserUpgrades" ({"cardUserNum", ...} each) are

@@ -1,0 +1,229 @@
+#include "cards/common/StoredValueCoupon.h"
+
+#include "calc/coupons/CouponRules.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/TDateTime.h"
+#include "core/prompt/IPrompt.h"
+#include "model/runtime/CloneOf.h"
+#include "params/coupons/TicketParams.h"
+#include "paramdocs/states/DocStates.h"
+#include "platform/Sleeper.h"
+#include "services/possynch.h"
+#include "services/retail/BizJsonRpcService.h"
+#include "services/rpc/CouponIssuerRpc.h"
+#include "services/rpc/CouponUploadRpc.h"
+#include "services/ticketsend.h"
+
+#include <cmath>
+
+namespace cards {
+namespace {
+
+constexpr const char *kWriteOffFailed = "会员卡储值券核销失败，请稍候再试！\r\n%s";
+constexpr int kWriteOffAttempts = 3;
+
+bool ReplyLost(const std::string &error)
+{
+    return error.find("Read Timeout") != std::string::npos
+           || error.find("Connection reset by peer") != std::string::npos;
+}
+
+int StateCode(const model::TTicketSendDetail &coupon)
+{
+    const model::TState *state = coupon.PeekTicketSendDetailState();
+    return state ? state->Code : 0;
+}
+
+std::string StateName(const model::TTicketSendDetail &coupon)
+{
+    const model::TState *state = coupon.PeekTicketSendDetailState();
+    return state ? state->Name : std::string();
+}
+
+//! The refusal of a coupon that may not pay a deposit now; empty when it may.
+std::string Refusal(const model::TTicketSendDetail &coupon, const StoredValueCouponParts &parts)
+{
+    const core::TDateTime now = parts.Clock->Now();
+    const core::TDateTime start = coupon.TicketSendDetailValidStart;
+    if (start.Value() > 0 && now.Value() < core::DateOf(start).Value())
+        return core::Format("当前消费券未到生效日期%s，不能使用！", core::FormatDateTime("yyyy-mm-dd", start));
+    const core::TDateTime valid = coupon.TicketSendDetailValidDate;
+    if (valid.Value() > 0 && core::DateOf(now).Value() > core::DateOf(valid).Value())
+        return "当前消费券已过有效期，不能使用！";
+    if (StateCode(coupon) != 1)
+        return core::Format("当前消费券状态为[%s]，不能使用！", StateName(coupon));
+    if (!calc::IsTicketForThisBranch(coupon, parts.BranchNum))
+        return core::Format("消费券[%s]面值[%f]不允许在本店使用！", coupon.TicketSendDetailPrintNum,
+                            coupon.TicketSendDetailValue);
+    const params::TicketParamPtr type = params::FindTicketParamByName(coupon.TicketSendDetailType);
+    if (!type)
+        return core::Format("系统不存在消费券类型为[%s]的消费券，请检查中心消费券类型设法设置正确！",
+                            coupon.TicketSendDetailType);
+    const bool mobile = coupon.TicketSendDetailSource == kMobileCouponSource && parts.MobileCouponTenant;
+    if (!mobile && type->TicketCategory != "会员卡储值券")
+        return "非会员卡储值券，不允许用于充值！";
+    return {};
+}
+
+//! The partner's write-off of a mobile operator's coupon; a lost reply is tried again, as the
+//! partner answers a coupon written off for this order once more.
+bool WriteOffMobileCoupon(const model::TTicketSendDetail &coupon,
+                          const model::TCardDeposit &deposit,
+                          const StoredValueCouponParts &parts)
+{
+    const std::string &code = coupon.TicketSendDetailBarCode;
+    core::LogInfo(core::Format("移动消费券[%s]远程核销", code));
+    std::string first;
+    for (int attempt = 1; attempt <= kWriteOffAttempts; ++attempt) {
+        if (attempt > 1)
+            parts.Sleeper->Sleep(std::chrono::milliseconds(1000));
+        try {
+            parts.UseCmccCoupon(code, "A" + deposit.DepositFid);
+            core::LogInfo(core::Format("移动消费券[%s]完成核销", code));
+            return true;
+        } catch (const std::exception &e) {
+            if (first.empty())
+                first = e.what();
+            core::LogError(core::Format("【%s】券号【%s】验证失败，请确认下！", kMobileCouponSource, code) + e.what());
+            if (!ReplyLost(e.what()))
+                break;
+        }
+    }
+    parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, first), core::SystemIcon::Information);
+    return false;
+}
+
+//! After a lost reply of the write-off: the coupon read back until it shows whether this deposit
+//! used it.
+bool SettleLostWriteOff(const model::TTicketSendDetail &used,
+                        const std::string &code,
+                        const StoredValueCouponParts &parts)
+{
+    for (int attempt = 2; attempt <= kWriteOffAttempts; ++attempt) {
+        parts.Sleeper->Sleep(std::chrono::milliseconds(1000));
+        try {
+            const std::unique_ptr<model::TTicketSendDetail> held = parts.ReadCentral(code);
+            if (!held) {
+                core::LogError("未查询到有效消费券记录");
+                continue;
+            }
+            const int state = StateCode(*held);
+            if (state == 3) {
+                core::LogInfo(core::Format("当前消费券[%s]状态为[%s][%s]！", code, held->TicketSendDetailOrderNo,
+                                           StateName(*held)));
+                if (held->TicketSendDetailOrderNo != used.TicketSendDetailOrderNo)
+                    return false; // used by another document
+                core::LogInfo(core::Format("当前消费券[%s]状态为[%s]，核销成功！", code, StateName(*held)));
+                return true;
+            }
+            if (state == 1) {
+                core::LogInfo(core::Format("当前消费券[%s]状态为[%s]重新发起核销！", code, StateName(*held)));
+                parts.ReportUsed(used);
+                return true;
+            }
+            return false;
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("第[%d]次会员卡储值券核销失败：", attempt) + e.what());
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+StoredValueCouponParts StoredValueCouponsOver(const StoredValueCouponClients &clients)
+{
+    StoredValueCouponParts parts;
+    parts.BookCode = clients.BookCode;
+    parts.BranchNum = clients.BranchNum;
+    parts.MobileCouponTenant = clients.MobileCouponTenant;
+    const std::string book = clients.BookCode;
+    parts.ReadCentral = [issuers = clients.Issuers, book](const std::string &code) {
+        return issuers->ReadTicketSendByCode(book, code);
+    };
+    parts.ReadLocal = [local = clients.Local, book](const std::string &code) { return local->ReadByCode(book, code); };
+    parts.UploadLocal = [uploads = clients.Uploads, marks = clients.Marks, book](const model::TTicketSendDetail &coupon) {
+        model::TTicketSendDetailArray sent;
+        sent.Add(model::CloneOf(coupon));
+        uploads->UploadTicketSendDetails(book, sent);
+        marks->UpdateTicketSendDetailSynchFlag(&sent);
+    };
+    parts.ReportUsed = [biz = clients.Biz, book](const model::TTicketSendDetail &coupon) {
+        biz->UsedTicketSendDetail(book, coupon);
+    };
+    parts.UseCmccCoupon = [issuers = clients.Issuers, book, branch = clients.BranchNum](const std::string &couponCode,
+                                                                                       const std::string &orderNo) {
+        issuers->UseCmccCoupon(book, branch, couponCode, orderNo);
+    };
+    return parts;
+}
+
+std::unique_ptr<model::TTicketSendDetail> ReadDepositCoupon(const std::string &code,
+                                                            const StoredValueCouponParts &parts)
+{
+    core::IPrompt &prompt = *parts.Prompt;
+    std::unique_ptr<model::TTicketSendDetail> coupon;
+    try {
+        coupon = parts.ReadCentral(code);
+        if (!coupon) {
+            // a coupon the till handed out and has not sent yet: the centre must know it first
+            coupon = parts.ReadLocal(code);
+            if (!coupon || coupon->TicketSendDetailSyncFlag) {
+                prompt.message(core::Format("编码为[%s]消费券不存在！", code));
+                return nullptr;
+            }
+            coupon->SystemBookCode = parts.BookCode;
+            parts.UploadLocal(*coupon);
+        }
+    } catch (const std::exception &e) {
+        core::LogError(std::string("卡存款电子券读取失败") + e.what());
+        prompt.systemBox("提示", core::Format("电子券读取失败，请稍候再试！\r\n%s", e.what()),
+                         core::SystemIcon::Information);
+        return nullptr;
+    }
+    if (const std::string refused = Refusal(*coupon, parts); !refused.empty()) {
+        prompt.message(refused);
+        return nullptr;
+    }
+    if (!coupon->TicketSendDetailPassword.empty()
+        && !(parts.VerifyPassword && parts.VerifyPassword(coupon->TicketSendDetailPassword)))
+        return nullptr;
+    return coupon;
+}
+
+bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
+                           const std::string &code,
+                           model::TCardDeposit &deposit,
+                           const StoredValueCouponParts &parts)
+{
+    if (coupon.TicketSendDetailSource == kMobileCouponSource && !WriteOffMobileCoupon(coupon, deposit, parts))
+        return false;
+    coupon.TicketSendDetailTime = parts.Clock->Now();
+    coupon.TicketSendDetailBranchNum = parts.BranchNum;
+    coupon.TicketSendDetailUser = deposit.DepositOperator;
+    coupon.TicketSendDetailMemo = core::Format("充值到会员卡[%s]", deposit.DepositPrintedNum);
+    coupon.SetTicketSendDetailState(paramdocs::NewTicketSendDetailStateConsumed());
+    coupon.TicketSendDetailSyncFlag = false;
+    coupon.TicketSendDetailOrderNo = deposit.DepositFid;
+    coupon.SystemBookCode = parts.BookCode;
+    coupon.ActualValue = coupon.TicketSendDetailValue;
+    coupon.DepositTicket = true;
+    coupon.TicketSendDetailCardNum = deposit.DepositCustNum;
+    coupon.TicketSendDetailPhone = deposit.CardUserPhone;
+    coupon.TicketSendDetailCustomerId = deposit.CustomerId;
+    deposit.DepositMemo = core::Format("储值券[%s]", coupon.TicketSendDetailPrintNum);
+    deposit.DepositBillref = coupon.TicketSendDetailUuid;
+    try {
+        parts.ReportUsed(coupon);
+        return true;
+    } catch (const std::exception &e) {
+        core::LogError(std::string("卡存款会员卡储值券核销失败") + e.what());
+        if (ReplyLost(e.what()) && SettleLostWriteOff(coupon, code, parts))
+            return true;
+        parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, e.what()), core::SystemIcon::Information);
+        return false;
+    }
+}
+
+} // namespace cards

@@ -1,0 +1,99 @@
+// A stored-value coupon of the member programme ("会员卡储值券") paying a card deposit: the
+// coupon read at the centre (a coupon only the till holds is uploaded first), checked for use
+// here and now, its password confirmed, then written off for the numbered deposit.
+//
+// The write-off is the money of the deposit: a reply lost on the way ("Read Timeout",
+// "Connection reset by peer") is settled by reading the coupon back before the deposit goes on,
+// and a mobile operator's coupon the partner did not write off stops the deposit.
+#pragma once
+
+#include "model/cards.h"
+#include "model/promotions.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace core {
+class IClock;
+class IPrompt;
+} // namespace core
+namespace platform {
+class ISleeper;
+}
+namespace services {
+class IBizJsonRpcService;
+class IPosSynchService;
+class ITicketSendService;
+} // namespace services
+namespace services::rpc {
+class ICouponIssuers;
+class ICouponUploads;
+} // namespace services::rpc
+
+namespace cards {
+
+//! The source of a mobile operator's coupon.
+inline constexpr const char *kMobileCouponSource = "中国移动券";
+
+struct StoredValueCouponParts
+{
+    core::IPrompt *Prompt = nullptr;
+    const core::IClock *Clock = nullptr;
+    //! The second between the read-backs of a write-off whose reply was lost.
+    platform::ISleeper *Sleeper = nullptr;
+    std::string BookCode;
+    int BranchNum = 0;
+    //! The tenant's mobile-operator coupons may pay deposits whatever their category.
+    bool MobileCouponTenant = false;
+    //! The centre's coupon of the number; null when the centre has none (may raise).
+    std::function<std::unique_ptr<model::TTicketSendDetail>(const std::string &code)> ReadCentral;
+    //! The till's own coupon of the number; null when none.
+    std::function<std::unique_ptr<model::TTicketSendDetail>(const std::string &code)> ReadLocal;
+    //! Sends a coupon only the till holds to the centre and marks it sent (may raise).
+    std::function<void(const model::TTicketSendDetail &coupon)> UploadLocal;
+    //! Records the coupon as used at the centre (may raise).
+    std::function<void(const model::TTicketSendDetail &coupon)> ReportUsed;
+    //! Writes a mobile operator's coupon off at the partner for the order number (may raise).
+    std::function<void(const std::string &couponCode, const std::string &orderNo)> UseCmccCoupon;
+    //! The coupon's password confirmed on the PIN pad; false when not (the pad told why).
+    std::function<bool(const std::string &password)> VerifyPassword;
+
+    //! All the reads and the write-off are there.
+    bool Filled() const { return ReadCentral && ReadLocal && UploadLocal && ReportUsed && UseCmccCoupon; }
+};
+
+//! The centre's and the till's services the coupon reads and the write-off run on.
+struct StoredValueCouponClients
+{
+    //! The read by number and the mobile operator's write-off.
+    std::shared_ptr<services::rpc::ICouponIssuers> Issuers;
+    //! The report of the used coupon.
+    std::shared_ptr<services::IBizJsonRpcService> Biz;
+    //! The upload of a coupon only the till holds, and its mark as sent.
+    std::shared_ptr<services::rpc::ICouponUploads> Uploads;
+    std::shared_ptr<services::IPosSynchService> Marks;
+    //! The till's own coupons.
+    std::shared_ptr<services::ITicketSendService> Local;
+    std::string BookCode;
+    int BranchNum = 0;
+    bool MobileCouponTenant = false;
+};
+
+//! The reads and the write-off over those services.
+StoredValueCouponParts StoredValueCouponsOver(const StoredValueCouponClients &clients);
+
+//! The coupon of `code` when it may pay a deposit now, its password confirmed; null after the
+//! refusal was shown.
+std::unique_ptr<model::TTicketSendDetail> ReadDepositCoupon(const std::string &code,
+                                                            const StoredValueCouponParts &parts);
+
+//! Writes the coupon read by `code` off for the numbered deposit: the coupon is marked used by
+//! it, the deposit's memo and reference name the coupon. False after the failure was shown; the
+//! card must not be credited then.
+bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
+                           const std::string &code,
+                           model::TCardDeposit &deposit,
+                           const StoredValueCouponParts &parts);
+
+} // namespace cards
