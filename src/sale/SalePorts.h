@@ -417,18 +417,22 @@ public:
 //! The stock synchronisation runs the given function (the shell's: the server's stock rows of the
 //! item stored in the local stock table); what it raises is shown and answers false, and without
 //! one nothing is synchronised. The kit list is read through the calculation session's kit port (the
-//! remote kit routine) when one is set. The loss-report check and
-//! the package read are look-ups: until the server's rows are in this till they find nothing
-//! (no item allowed, no package), so the entry answers with its own refusal.
+//! remote kit routine) when one is set. The loss-report check asks the business server whether the
+//! item may be returned (a failure is shown and refuses the item). The package read is a look-up:
+//! until the server's rows are in this till it finds nothing, so the entry answers with its own
+//! refusal.
 class TPartialSaleRemote : public ISaleRemote
 {
 public:
     //! Stores the item's server stock of the storehouse locally; raises on failure.
     using TStockSync = std::function<void(const model::TPosItem &item, int storehouseNum)>;
+    //! The business server's return flag of the item at the till's branch; raises on failure.
+    using TReturnFlag = std::function<bool(const model::TPosItem &item)>;
 
-    explicit TPartialSaleRemote(core::IPrompt &prompt, TStockSync stockSync = {})
+    explicit TPartialSaleRemote(core::IPrompt &prompt, TStockSync stockSync = {}, TReturnFlag returnFlag = {})
         : m_prompt(prompt)
         , m_stockSync(std::move(stockSync))
+        , m_returnFlag(std::move(returnFlag))
     {}
     bool IsLossReportItemAllowed(const model::TPosItem &item) override;
     bool SyncItemStockRemote(const model::TPosItem &item, int storehouseNum) override;
@@ -438,6 +442,7 @@ public:
 private:
     core::IPrompt &m_prompt;
     TStockSync m_stockSync;
+    TReturnFlag m_returnFlag;
 };
 
 // --- checkout --------------------------------------------------------------------------------
@@ -603,6 +608,8 @@ public:
     virtual void ClearPracticeMode() = 0;
     //! The main window shows its tile page again.
     virtual void ReturnToTilePage() = 0;
+    //! The main window's return tile: the sale screen opens again as an internal requisition.
+    virtual void RunReturnTile() = 0;
 };
 
 } // namespace sale
