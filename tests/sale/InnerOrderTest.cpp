@@ -12,6 +12,7 @@
 #include "core/TDateTime.h"
 #include "fakecenter/FakeCenter.h"
 #include "fakecenter/tenant/TenantServer.h"
+#include "localdb/AutoCommit.h"
 #include "localdb/retail/LocalBookResourceService.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "params/documents/SaveDocumentOnce.h"
@@ -21,6 +22,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <soci/soci.h>
 
 #include <filesystem>
 #include <fstream>
@@ -59,6 +62,9 @@ protected:
         fs::copy_file(localdbtest::TemplateDatabase(), dir / "SHOPDATA_1001.FDB");
         pool = std::make_unique<localdb::TShopDBPool>(localdbtest::SettingsIn(dir.Path()),
                                                       std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+        soci::session &db = pool->GetConnection();
+        db << "INSERT INTO system_book (system_book_code, book_name) VALUES ('4020', '测试账套')";
+        localdb::FinishAutoStatement(db, true);
         center.Start(0);
         callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
         biz = std::shared_ptr<services::IBizJsonRpcService>(services::CoBizJsonRpcService::Create(*callers));
@@ -193,7 +199,7 @@ TEST_F(InnerOrderTest, AnAuditingCashierSubmitsOneAuditedOrderPrintedWithTheBran
     EXPECT_EQ(Mode().Info.BranchNum, 0);
     EXPECT_FALSE(DraftKept());
     const auto steps = prompt.Texts(testsupport::PromptKind::ProgressStep);
-    EXPECT_THAT(steps, ::testing::IsSupersetOf({"开始生成内部申请单", "正在读取商品[I1]", "开始保存内部申请单",
+    EXPECT_THAT(steps, ::testing::IsSupersetOf({"开始生成内部申请单", "正在读取商品[商品I1]", "开始保存内部申请单",
                                                 "开始审核内部申请单"}));
 }
 
@@ -325,7 +331,7 @@ TEST_F(InnerOrderTest, AnAuditThatFailedAfterTheSaveIsRedoneForTheSameOrder)
     server.PlanFault("InnerOrderRpc.audit", TenantFault{TenantFault::Kind::ErrorWithCode});
     Enter(1, 1);
     FillInfo();
-    prompt.ExpectMessage("msg");
+    prompt.ExpectMessage("3 : msg");
     Submit();
     EXPECT_TRUE(DraftKept());
     EXPECT_EQ(Documents().EntriesOf("inner").front().State, "saved");
@@ -341,17 +347,22 @@ TEST_F(InnerOrderTest, AnAuditThatFailedAfterTheSaveIsRedoneForTheSameOrder)
 
 TEST_F(InnerOrderTest, AnItemTheServerDoesNotLetBeReturnedIsRefused)
 {
-    server.Tenant("4020").SetDataSet("findPosTransferReturnFlag", false);
+    const auto flag = [this](bool allowed) {
+        server.Tenant("4020").SetDataSet("findPosTransferReturnFlag",
+                                         {{"javaClass", "java.util.ArrayList"},
+                                          {"list", json::array({{{"itemBranchReturn", allowed}}})}});
+    };
+    flag(false);
     TPartialSaleRemote partial(prompt, {}, [this](const model::TPosItem &item) {
         return biz->FindPosTransferReturnFlag("4020", 5, item.ItemNum);
     });
     env.Remote = &partial;
     model.reset();
-    prompt.ExpectMessage("商品[I1]不允许退货！");
+    prompt.ExpectMessage("商品[商品I1]不允许退货！");
     Enter(1, 1);
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(Lines().Count(), 0);
-    server.Tenant("4020").SetDataSet("findPosTransferReturnFlag", true);
+    flag(true);
     Enter(1, 1);
     EXPECT_EQ(Lines().Count(), 1);
     model.reset();
