@@ -94,6 +94,12 @@ bool TNotBuiltBackOfficeScreens::ShowElementPriceAdjustment(model::TElementPrice
     return false;
 }
 
+bool TNotBuiltBackOfficeScreens::ShowAssembleSplitForm(model::TAssembleSplit &)
+{
+    SayNotBuilt("ShowAssembleSplitForm");
+    return false;
+}
+
 bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
 {
     // Without the server's answer the item is refused: the entry gives its own refusal.

@@ -7,6 +7,7 @@
 
 #include "calc/promotions/OrderPromotions.h"
 #include "model/itemdata.h"
+#include "model/logistics.h"
 #include "model/items.h"
 #include "model/organisation.h"
 #include "model/promotions.h"
@@ -579,6 +580,9 @@ public:
     //! "成分商品调价单": true when the editor closed with OK (the order then holds the new
     //! header fields and lines; a cancel leaves it as it was). Saving stays with the caller.
     virtual bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) = 0;
+    //! "组合拆分" over the caller's record: true when it closed with OK (the record then holds
+    //! the order). Saving and auditing stay with the caller.
+    virtual bool ShowAssembleSplitForm(model::TAssembleSplit &record) = 0;
 };
 
 class TNotBuiltBackOfficeScreens : public IBackOfficeScreens
@@ -591,6 +595,7 @@ public:
     bool OpenOnlineOrders(bool loadPending) override;
     bool OpenOnlineOrderByCode(const std::string &code) override;
     bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) override;
+    bool ShowAssembleSplitForm(model::TAssembleSplit &record) override;
 
 protected:
     void SayNotBuilt(const char *name);
