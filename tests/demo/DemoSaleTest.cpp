@@ -304,6 +304,25 @@ protected:
         ASSERT_TRUE(loggedIn) << Read(home / "Logs" / "FrontTill.log");
     }
 
+    //! A new resource of the tenant that the role holds with every action.
+    static void GrantResource(fakecenter::TenantState &tenant, int roleNum, int key, const std::string &name)
+    {
+        nlohmann::json resources = tenant.DataSet("privilegeResourceNews");
+        nlohmann::json resource = resources.at(0);
+        resource["privilegeResourceKey"] = key;
+        resource["privilegeResourceName"] = name;
+        resources.push_back(resource);
+        tenant.SetDataSet("privilegeResourceNews", resources);
+        nlohmann::json roles = tenant.DataSet("systemRoles");
+        for (nlohmann::json &role : roles)
+            if (role["systemRoleNum"] == roleNum) {
+                nlohmann::json grant = role["rolePrivilegeNews"]["list"].at(0);
+                grant["privilegeResourceKey"] = key;
+                role["rolePrivilegeNews"]["list"].push_back(grant);
+            }
+        tenant.SetDataSet("systemRoles", roles);
+    }
+
     //! The cashier at the modal windows of a checkout, on the message loop's timer: the quick
     //! cash window gets `key` once (`seen` says it came); any other window is declined with Esc
     //! and its class kept in `declined`.
@@ -1061,20 +1080,7 @@ TEST_F(DemoSaleTest, TheOrderMemoAndAManagerDiscountByTheDemoManagerReachTheStor
 {
     // The manager alone holds the discount right, and another user may authorise it.
     fakecenter::TenantState &tenant = server.Tenant("1001");
-    nlohmann::json resources = tenant.DataSet("privilegeResourceNews");
-    nlohmann::json resource = resources.at(0);
-    resource["privilegeResourceKey"] = 90;
-    resource["privilegeResourceName"] = "经理折扣";
-    resources.push_back(resource);
-    tenant.SetDataSet("privilegeResourceNews", resources);
-    nlohmann::json roles = tenant.DataSet("systemRoles");
-    for (nlohmann::json &role : roles)
-        if (role["systemRoleNum"] == 2) {
-            nlohmann::json grant = role["rolePrivilegeNews"]["list"].at(0);
-            grant["privilegeResourceKey"] = 90;
-            role["rolePrivilegeNews"]["list"].push_back(grant);
-        }
-    tenant.SetDataSet("systemRoles", roles);
+    GrantResource(tenant, 2, 90, "经理折扣");
     nlohmann::json params = tenant.DataSet("bookResources");
     for (nlohmann::json &param : params)
         if (param["bookResourceName"] == "零售前台销售参数") {
@@ -1186,20 +1192,7 @@ TEST_F(DemoSaleTest, AnInnerRequisitionFromTheReturnTileIsSubmittedOnceToTheTena
 {
     // The demo cashier may make and audit requisitions; the tenant's items may go back.
     fakecenter::TenantState &tenant = server.Tenant("1001");
-    nlohmann::json resources = tenant.DataSet("privilegeResourceNews");
-    nlohmann::json resource = resources.at(0);
-    resource["privilegeResourceKey"] = 91;
-    resource["privilegeResourceName"] = "内部申请单";
-    resources.push_back(resource);
-    tenant.SetDataSet("privilegeResourceNews", resources);
-    nlohmann::json roles = tenant.DataSet("systemRoles");
-    for (nlohmann::json &role : roles)
-        if (role["systemRoleNum"] == 1) {
-            nlohmann::json grant = role["rolePrivilegeNews"]["list"].at(0);
-            grant["privilegeResourceKey"] = 91;
-            role["rolePrivilegeNews"]["list"].push_back(grant);
-        }
-    tenant.SetDataSet("systemRoles", roles);
+    GrantResource(tenant, 1, 91, "内部申请单");
     tenant.SetDataSet("findPosTransferReturnFlag",
                       {{"javaClass", "java.util.ArrayList"}, {"list", nlohmann::json::array({{{"itemBranchReturn", true}}})}});
 

@@ -182,21 +182,28 @@ std::string TAssembleSplitModel::CellText(int row, int column) const
 
 // --- the item --------------------------------------------------------------------------------
 
-void TAssembleSplitModel::SelectItem()
+const model::TStorehouse *TAssembleSplitModel::ModeAndStorehouse()
 {
-    if (!m_itemSelectable || !Fid.empty())
-        return;
     if (Mode.empty()) {
         Tip("请先选择[方式]！");
         FocusTo = Focus::Mode;
-        return;
+        return nullptr;
     }
     const model::TStorehouse *storehouse = Storehouse();
     if (!storehouse) {
         Tip("请先选择[仓库]！");
         FocusTo = Focus::Storehouse;
-        return;
     }
+    return storehouse;
+}
+
+void TAssembleSplitModel::SelectItem()
+{
+    if (!m_itemSelectable || !Fid.empty())
+        return;
+    const model::TStorehouse *storehouse = ModeAndStorehouse();
+    if (!storehouse)
+        return;
     const std::optional<std::string> typed = m_env.Prompt->inputText(kSearchTitle, "", false);
     if (!typed)
         return;
@@ -463,17 +470,9 @@ void TAssembleSplitModel::LotClick()
 {
     if (!m_item || !ManualLot(*m_item) || m_readOnly)
         return;
-    if (Mode.empty()) {
-        Tip("请先选择[方式]！");
-        FocusTo = Focus::Mode;
+    const model::TStorehouse *storehouse = ModeAndStorehouse();
+    if (!storehouse)
         return;
-    }
-    const model::TStorehouse *storehouse = Storehouse();
-    if (!storehouse) {
-        Tip("请先选择[仓库]！");
-        FocusTo = Focus::Storehouse;
-        return;
-    }
     const std::unique_ptr<model::TInventoryLnDetail> lot =
         m_env.SelectLot ? m_env.SelectLot(storehouse->StorehouseNum, m_item->ItemNum) : nullptr;
     if (!lot)

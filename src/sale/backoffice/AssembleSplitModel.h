@@ -144,6 +144,8 @@ public:
 
 private:
     const model::TStorehouse *Storehouse() const;
+    //! The chosen storehouse once a mode and a storehouse are chosen; null after the tip.
+    const model::TStorehouse *ModeAndStorehouse();
     std::string CostMethod(const model::TPosItem &item) const;
     bool ManualLot(const model::TPosItem &item) const;
     void LoadItem(bool withLot);
