@@ -259,6 +259,31 @@ TEST_F(InnerOrderTest, ADraftIsRestoredWithItsBranchReasonsAndMemoAndKeepsThePho
     EXPECT_EQ(LineAt(0).PeekPosItem()->ItemNum, 1);
 }
 
+TEST_F(InnerOrderTest, WithTheVisionEngineEveryItemEnteredLeavesItsPhoto)
+{
+    env.EnableAI = true;
+    env.AIType = "PellowAI";
+    model.reset();
+    Mode().Env().Camera = [this] {
+        TCameraShot shot;
+        shot.Picture = dir / "camera.jpg";
+        WriteFile(shot.Picture, "shot");
+        return shot;
+    };
+    Enter(2, 1);
+    EXPECT_TRUE(fs::exists(Photos() / "2.jpg"));
+    // A failing camera leaves no photo and keeps the line.
+    Mode().Env().Camera = [] { return TCameraShot{3, "相机故障", {}}; };
+    Enter(1, 1);
+    EXPECT_FALSE(fs::exists(Photos() / "1.jpg"));
+    EXPECT_EQ(Lines().Count(), 2);
+    // The photo dialog wants a line first.
+    Model().ReplaceCurrentOrder(nullptr);
+    prompt.ExpectMessage("添加商品后再修改照片");
+    Mode().actOrderImageExecute();
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(InnerOrderTest, LeavingWithoutADraftDeletesThePhotos)
 {
     WriteFile(Photos() / "1.jpg");
