@@ -321,6 +321,8 @@ TEST_F(InnerOrderTest, PhotosTheServerRefusedStayAndGoUpOnceForTheSameOrderOnThe
     const std::string fid = Documents().EntriesOf("inner").front().Key;
     EXPECT_TRUE(fs::exists(Photos() / "1.jpg"));
     EXPECT_EQ(Mode().PendingPhotoFid(), fid);
+    Mode().actOrderExitExecute();
+    EXPECT_TRUE(fs::exists(Photos() / "1.jpg")) << "leaving keeps the photos that wait for their upload";
 
     server.Tenant("4020").SetDataSet("batchSaveByPos", json());
     Mode().EnterInnerOrderMode();

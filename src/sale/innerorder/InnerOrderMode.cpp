@@ -256,7 +256,8 @@ void TInnerOrderMode::actOrderExitExecute()
     if (HasSaleLines(m_screen.PeekCurrentOrder())
         && !m_screen.Env().Prompt->confirm("当前单据未保存，确定要退出？"))
         return;
-    if (!DraftExists())
+    // The photos of a saved order that still wait for their upload are kept as well.
+    if (!DraftExists() && PendingPhotoFid().empty())
         DeletePhotoFiles(PhotoFolder());
     m_screen.ExitScreen();
 }
