@@ -44,6 +44,10 @@ protected:
                 return nullptr;
             auto figures = std::make_unique<model::TInventory>();
             figures->InventoryAmount = it->second;
+            // the whole stock in the lot "L7"
+            model::TInventoryLnDetail *lotLine = figures->GetInventoryLnDetailList()->Add();
+            lotLine->InventoryLnDetailLotNumber = "L7";
+            lotLine->InventoryLnDetailAmount = it->second;
             return figures;
         });
         granted = {{"组合拆分", "编辑"}, {"商品成本价格查看", "查询"}};
@@ -279,6 +283,34 @@ TEST_F(AssembleSplitTest, AnItemStockedByLotNeedsItsLotAndItsStockWhenSplit)
     model.QuantityEnter();
     EXPECT_TRUE(model.Ok());
     EXPECT_EQ(record.AssembleSplitLotNumber, "L1");
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(AssembleSplitTest, AComponentStockedByLotTakesItsLotByADoubleClickAndItsLotStockBoundsTheAssembly)
+{
+    for (int i = 0; i < items.Count(); ++i)
+        if (items[i]->ItemNum == 201)
+            items[i]->ItemCostMode = "手工指定";
+    PutItems(items);
+    sale::TAssembleSplitModel model(Env(), record);
+    Choose(model, 400);
+    model.SetLineQuantity(0, 3);
+    prompt.ExpectConfirm("商品项目[商品C201]为手工指定批次项目，但没有指定批号和生产日期，是否继续？").Answer(false);
+    EXPECT_FALSE(model.Ok());
+    EXPECT_EQ(model.FocusRow, 0);
+
+    lot = "L7";
+    model.LineDoubleClick(0);
+    EXPECT_EQ(model.CellText(0, 11), "L7");
+    EXPECT_EQ(model.CellText(0, 8), "6.00");
+    EXPECT_EQ(model.CellText(0, 9), "18.00");
+    // The lot holds 2 in the storehouse: 3 cannot be assembled from it.
+    stock[{1, 201}] = 2;
+    prompt.ExpectMessage("手工指定批次商品项目[商品C201]组合数量[3.00]不能大于当前批次库存数量[2.00]！");
+    EXPECT_FALSE(model.Ok());
+    model.SetLineQuantity(0, 2);
+    EXPECT_TRUE(model.Ok());
+    EXPECT_EQ(record.GetAssembleSplitDetailList()->GetItems(0)->AssembleSplitDetailLotNumber, "L7");
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
