@@ -10,15 +10,20 @@
 #include "config/AppPaths.h"
 #include "core/Logging.h"
 #include "core/TDateTime.h"
+#include "devices/recognition/engines/RecognitionLibraries.h"
+#include "devices/recognition/engines/SimulatedWmAceKG.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
 #include "fakecenter/FakeCenter.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/retail/LocalBookResourceService.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "params/documents/SaveDocumentOnce.h"
+#include "params/session/RecognitionState.h"
 #include "sale/innerorder/InnerOrderMode.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -572,6 +577,37 @@ TEST_F(InnerDialogsTest, TwentyPhotosAreTheMostAndTheAbsentCameraSaysWhy)
     prompt.ExpectMessage("拍照失败:WmAceKG-x86.dll未加载;错误代码：-1");
     EXPECT_FALSE(model.TakePhoto());
     EXPECT_EQ(model.Shown().size(), 19u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(InnerDialogsTest, ThePhotoIsThePictureTheLoadedVisionEngineTookAndItsErrorHasTheEnginesText)
+{
+    devices::DeviceBackendRegistry backends;
+    auto wmAce = std::make_shared<devices::SimulatedBackend>();
+    backends.Use(platform::recognition::kWmAceKGLibrary, wmAce);
+    std::ofstream(dir / platform::recognition::kWmAceKGLibrary) << "MZ";
+    devices::VendorLibraryRegistry registry(dir.Path(), backends, &prompt);
+    devices::recognition::TRecognitionLibraries libraries(dir.Path(), registry, backends);
+    ASSERT_TRUE(libraries.LoadWmAceKG());
+    struct ResetRecognition
+    {
+        ~ResetRecognition() { params::Recognition().Reset(); }
+    } reset;
+
+    TInnerImageEnv env = ImageEnv();
+    env.Camera = [&] { return CaptureWithWmAce(&libraries.WmAce()); };
+    TInnerImageModel model(env);
+    const fs::path fixture = testsupport::InSource("tests/data/devices_recognition/candidate.jpg");
+    devices::recognition::ScriptWmAceDetectWithPic(*wmAce, "1001", "S-1", dir / "shot.jpg", fixture);
+    ASSERT_TRUE(model.TakePhoto());
+    ASSERT_EQ(model.Shown().size(), 1u);
+    EXPECT_EQ(model.Shown()[0].parent_path(), dir / "InnerOrder");
+    EXPECT_EQ(fs::file_size(model.Shown()[0]), fs::file_size(fixture));
+
+    devices::recognition::ScriptWmAceDetectWithPic(*wmAce, "", "", dir / "shot.jpg", fixture, -4);
+    prompt.ExpectMessage("拍照失败:AI初始化成功，设置摄像头失败，请重试!;错误代码：-4");
+    EXPECT_FALSE(model.TakePhoto());
+    EXPECT_EQ(model.Shown().size(), 1u);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
