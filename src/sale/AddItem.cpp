@@ -24,6 +24,7 @@
 #include "params/retail/ParamGetters.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/RecognitionState.h"
+#include "sale/innerorder/InnerOrderMode.h"
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
 #include "services/posorder.h"
@@ -700,6 +701,9 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             if (m_env.Recognition)
                 m_env.Recognition->ItemTaken(taken, weighedLine, request.ScannedCode);
         }
+        // A requisition keeps a photo of every item entered while the vision engine runs.
+        if (session.LossReportEnabled() && m_env.EnableAI && m_env.AIType == "PellowAI")
+            InnerOrder().CaptureInnerOrderPhoto(std::to_string(item.ItemNum));
         log.LogInfo("end-FillNew录入商品[" + item.ItemName + "]");
     } catch (const std::exception &e) {
         log.LogError("FillOrder ERROR  OrderDetailStep = " + std::to_string(step) + " ERROR: " + e.what());

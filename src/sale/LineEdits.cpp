@@ -3,6 +3,7 @@
 // click. Every change ends in the line's and the order's recalculation and a redraw.
 #include "sale/SaleScreenModel.h"
 #include "sale/LineEditSupport.h"
+#include "sale/innerorder/InnerOrderMode.h"
 
 #include "calc/LineMoney.h"
 #include "calc/LineMoneyRules.h"
@@ -427,7 +428,9 @@ void TSaleScreenModel::ActRemoveOrderDetail()
     }
     if (refill)
         FillOrderDetailGrid(*order);
-    if (session.LossReportEnabled() && lines.Count() == 0 && !m_env.ProgramFolder.empty()) {
+    // Photos of a saved requisition that the server has not taken yet stay for their upload.
+    if (session.LossReportEnabled() && lines.Count() == 0 && !m_env.ProgramFolder.empty()
+        && InnerOrder().PendingPhotoFid().empty()) {
         std::error_code error;
         const std::filesystem::path folder = std::filesystem::path(m_env.ProgramFolder) / "InnerOrder";
         for (const auto &entry : std::filesystem::directory_iterator(folder, error))

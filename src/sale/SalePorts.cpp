@@ -94,11 +94,24 @@ bool TNotBuiltBackOfficeScreens::ShowElementPriceAdjustment(model::TElementPrice
     return false;
 }
 
+bool TNotBuiltBackOfficeScreens::ShowAssembleSplitForm(model::TAssembleSplit &)
+{
+    SayNotBuilt("ShowAssembleSplitForm");
+    return false;
+}
+
 bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
 {
-    // A look-up: "not allowed" lets the entry give its own refusal.
-    core::LogInfo(std::string("IsLossReportItemAllowed") + kNotBuiltText + std::to_string(item.ItemNum));
-    return false;
+    // Without the server's answer the item is refused: the entry gives its own refusal.
+    if (!m_returnFlag)
+        return false;
+    try {
+        return m_returnFlag(item);
+    } catch (const std::exception &error) {
+        core::LogError(std::string("查询商品退货标记失败：") + error.what());
+        m_prompt.message(error.what());
+        return false;
+    }
 }
 
 bool TPartialSaleRemote::SyncItemStockRemote(const model::TPosItem &item, int storehouseNum)

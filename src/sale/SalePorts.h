@@ -7,6 +7,7 @@
 
 #include "calc/promotions/OrderPromotions.h"
 #include "model/itemdata.h"
+#include "model/logistics.h"
 #include "model/items.h"
 #include "model/organisation.h"
 #include "model/promotions.h"
@@ -417,18 +418,22 @@ public:
 //! The stock synchronisation runs the given function (the shell's: the server's stock rows of the
 //! item stored in the local stock table); what it raises is shown and answers false, and without
 //! one nothing is synchronised. The kit list is read through the calculation session's kit port (the
-//! remote kit routine) when one is set. The loss-report check and
-//! the package read are look-ups: until the server's rows are in this till they find nothing
-//! (no item allowed, no package), so the entry answers with its own refusal.
+//! remote kit routine) when one is set. The loss-report check asks the business server whether the
+//! item may be returned (a failure is shown and refuses the item). The package read is a look-up:
+//! until the server's rows are in this till it finds nothing, so the entry answers with its own
+//! refusal.
 class TPartialSaleRemote : public ISaleRemote
 {
 public:
     //! Stores the item's server stock of the storehouse locally; raises on failure.
     using TStockSync = std::function<void(const model::TPosItem &item, int storehouseNum)>;
+    //! The business server's return flag of the item at the till's branch; raises on failure.
+    using TReturnFlag = std::function<bool(const model::TPosItem &item)>;
 
-    explicit TPartialSaleRemote(core::IPrompt &prompt, TStockSync stockSync = {})
+    explicit TPartialSaleRemote(core::IPrompt &prompt, TStockSync stockSync = {}, TReturnFlag returnFlag = {})
         : m_prompt(prompt)
         , m_stockSync(std::move(stockSync))
+        , m_returnFlag(std::move(returnFlag))
     {}
     bool IsLossReportItemAllowed(const model::TPosItem &item) override;
     bool SyncItemStockRemote(const model::TPosItem &item, int storehouseNum) override;
@@ -438,6 +443,7 @@ public:
 private:
     core::IPrompt &m_prompt;
     TStockSync m_stockSync;
+    TReturnFlag m_returnFlag;
 };
 
 // --- checkout --------------------------------------------------------------------------------
@@ -574,6 +580,9 @@ public:
     //! "成分商品调价单": true when the editor closed with OK (the order then holds the new
     //! header fields and lines; a cancel leaves it as it was). Saving stays with the caller.
     virtual bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) = 0;
+    //! "组合拆分" over the caller's record: true when it closed with OK (the record then holds
+    //! the order). Saving and auditing stay with the caller.
+    virtual bool ShowAssembleSplitForm(model::TAssembleSplit &record) = 0;
 };
 
 class TNotBuiltBackOfficeScreens : public IBackOfficeScreens
@@ -586,6 +595,7 @@ public:
     bool OpenOnlineOrders(bool loadPending) override;
     bool OpenOnlineOrderByCode(const std::string &code) override;
     bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) override;
+    bool ShowAssembleSplitForm(model::TAssembleSplit &record) override;
 
 protected:
     void SayNotBuilt(const char *name);
@@ -603,6 +613,8 @@ public:
     virtual void ClearPracticeMode() = 0;
     //! The main window shows its tile page again.
     virtual void ReturnToTilePage() = 0;
+    //! The main window's return tile: the sale screen opens again as an internal requisition.
+    virtual void RunReturnTile() = 0;
 };
 
 } // namespace sale

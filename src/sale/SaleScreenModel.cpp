@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include "sale/innerorder/InnerOrderMode.h"
+
 #include <filesystem>
 #include <sstream>
 #include <thread>

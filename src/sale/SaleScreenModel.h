@@ -60,6 +60,7 @@ class IDispatcher;
 namespace sale {
 
 class TSaleRecognition;
+class TInnerOrderMode;
 
 //! The modes RefuseInMode tests, as callers pass them.
 inline constexpr int kModeStockCheck = 1;
@@ -306,6 +307,8 @@ public:
     void FeedRecognitionWeight(const platform::scale::TRecognitionWeight &weight) override;
     //! The camera recognition of the screen (SaleRecognition.h).
     TSaleRecognition &Recognition() { return *m_recognition; }
+    //! The internal requisition of the loss-report mode (InnerOrderMode.h).
+    TInnerOrderMode &InnerOrder();
 
     // --- item entry and pricing ---------------------------------------------------------------
     //! The single entry of an item into the order; never raises.
@@ -618,6 +621,7 @@ private:
     TSaleViewState m_view;
     std::unique_ptr<TSaleRecognition> m_recognition;
     std::unique_ptr<model::TPosOrder> m_current;
+    std::unique_ptr<TInnerOrderMode> m_innerOrder;
     std::unique_ptr<model::TPosMachine> m_machine;
     std::shared_ptr<const model::TTouchFormStyle> m_style;
     // The special prices by item, for the entry's walk.

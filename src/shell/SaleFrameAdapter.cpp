@@ -28,6 +28,10 @@
 #include "shell/wiring/LabelScaleWiring.h"
 #include "shell/wiring/PromotionWiring.h"
 #include "shell/wiring/StockWiring.h"
+#include "params/documents/PendingDocumentStore.h"
+#include "reports/documents/OrderReports.h"
+#include "sale/innerorder/InnerOrderMode.h"
+#include "sale/views/InnerOrderViews.h"
 #include "ui/DialogContext.h"
 #include "ui/QtPrompt.h"
 
@@ -160,8 +164,12 @@ void TSaleFrameAdapter::EnsureModel()
         m_dialogs = std::move(dialogs);
         m_env.Dialogs = m_dialogs.get();
         m_remote = std::make_unique<sale::TPartialSaleRemote>(
-            *m_env.Prompt, [](const model::TPosItem &item, int storehouseNum) {
-                SyncItemStockFromServer(item, storehouseNum);
+            *m_env.Prompt,
+            [](const model::TPosItem &item, int storehouseNum) { SyncItemStockFromServer(item, storehouseNum); },
+            [this](const model::TPosItem &item) {
+                params::ISessionState &session = *m_env.Session;
+                return services::CoBizJsonRpcService::Create()->FindPosTransferReturnFlag(
+                    session.BookCode(), session.BranchNum(), item.ItemNum);
             });
         m_env.Remote = m_remote.get();
         m_beeper = std::make_unique<platform::ConsoleBeeper>();
@@ -250,6 +258,8 @@ void TSaleFrameAdapter::EnsureModel()
             screens->OpenOnlineOrderByCode(code);
     };
     ApplyRecognitionPorts();
+    if (m_context)
+        ConnectInnerOrders();
     m_actions = std::make_unique<sale::TSaleActionRunner>(*m_env.Prompt);
     BindActions();
     if (m_context) {
@@ -320,6 +330,11 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actEditAssistAmount", [this] { m_model->ActEditAssistAmount(); });
     m_actions->Bind("actClientItemHistory", [this] { m_model->ActClientItemHistory(); });
     m_actions->Bind("actCalc", [this] { m_model->ActCalc(); });
+    m_actions->Bind("actInnerOrder", [this] { m_model->InnerOrder().actInnerOrderExecute(); });
+    m_actions->Bind("actOrderExit", [this] { m_model->InnerOrder().actOrderExitExecute(); });
+    m_actions->Bind("actOrderInfo", [this] { m_model->InnerOrder().actOrderInfoExecute(); });
+    m_actions->Bind("actOrderImage", [this] { m_model->InnerOrder().actOrderImageExecute(); });
+    m_actions->Bind("actOrderSave", [this] { m_model->InnerOrder().actOrderSaveExecute(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 
@@ -499,6 +514,50 @@ bool TSaleFrameAdapter::CheckoutRunning() const
 void TSaleFrameAdapter::EnterLossReportMode()
 {
     Model().ApplyButtonLayout();
+    Model().InnerOrder().EnterInnerOrderMode();
+}
+
+void TSaleFrameAdapter::RunReturnTile()
+{
+    if (m_runReturnTile)
+        m_runReturnTile();
+    else
+        core::LogWarn("RunReturnTile: 没有主窗口");
+}
+
+void TSaleFrameAdapter::ConnectInnerOrders()
+{
+    static const core::SystemClock clock;
+    m_pendingDocuments = std::make_unique<params::PendingDocumentStore>(m_context->Paths(), clock);
+    sale::TInnerOrderEnv &env = m_model->InnerOrder().Env();
+    env.Biz = [] { return std::shared_ptr<services::IBizJsonRpcService>(services::CoBizJsonRpcService::Create()); };
+    env.Pending = m_pendingDocuments.get();
+    env.PrintTransferOut = [](const model::TTransferOutOrder &order) {
+        // The receipt printer's setting; the template found first is kept for the next print.
+        static std::unique_ptr<model::TReport> kept;
+        std::string printer;
+        if (const auto pos = config::GetRetailPosConfig())
+            printer = pos->Printer.WinName;
+        reports::PrintTransferOutOrder(order, kept, printer, 1);
+    };
+    env.ShowInfo = [this](sale::TInnerOrderInfo &info) {
+        params::ISessionState &session = *m_env.Session;
+        sale::TInnerBranchEnv branch;
+        branch.BookCode = session.BookCode();
+        branch.BranchNum = session.BranchNum();
+        branch.StorehouseNum = m_model->PosMachine() ? m_model->PosMachine()->StorehouseNum : 0;
+        branch.Prompt = m_env.Prompt;
+        return sale::ShowInnerBranchForm(std::move(branch), info,
+                                         [](sale::TInnerBranchModel &model) { return sale::ShowInnerBranchView(model); });
+    };
+    env.ShowImages = [this](const std::filesystem::path &folder) {
+        sale::TInnerImageEnv images;
+        images.Folder = folder;
+        images.Prompt = m_env.Prompt;
+        images.Camera = [this] { return sale::CaptureWithWmAce(m_model->Env().WmAce); };
+        return sale::ShowInnerImageForm(std::move(images),
+                                        [](sale::TInnerImageModel &model) { return sale::ShowInnerImageView(model); });
+    };
 }
 
 void TSaleFrameAdapter::ShowUnreadCount(int count)

@@ -31,6 +31,9 @@ class IBeeper;
 namespace services {
 class IBizJsonRpcService;
 }
+namespace params {
+class PendingDocumentStore;
+}
 
 namespace shell {
 
@@ -71,6 +74,9 @@ public:
     // --- the host ---------------------------------------------------------------------------
     void ClearPracticeMode() override;
     void ReturnToTilePage() override;
+    void RunReturnTile() override;
+    //! The main window's return tile (the sale screen as an internal requisition).
+    void SetRunReturnTile(std::function<void()> run) { m_runReturnTile = std::move(run); }
     //! The main window's way back to its tile page.
     void SetReturnToTiles(std::function<void()> back) { m_returnToTiles = std::move(back); }
     //! Runs as the frame is entered, before the sale screen (the counter devices' entry steps).
@@ -122,6 +128,9 @@ private:
     void EnsureModel();
     void BindActions();
     void ApplyRecognitionPorts();
+    //! The internal requisition's ports over the program: the business server, the pending
+    //! saves, the transfer-out print and the two dialogs.
+    void ConnectInnerOrders();
 
     TAppContext *m_context = nullptr;
     sale::TSaleEnv m_env;
@@ -148,6 +157,8 @@ private:
     std::unique_ptr<sale::ISuspendCount> m_suspendCount;
     std::function<void()> m_runBroadcasts;
     std::function<void()> m_returnToTiles;
+    std::function<void()> m_runReturnTile;
+    std::unique_ptr<params::PendingDocumentStore> m_pendingDocuments;
     std::function<void()> m_onEnter;
     core::IPrompt *m_programPrompt = nullptr;
     std::function<void()> m_clearPractice;

@@ -41,6 +41,8 @@
 #include "reports/shift/PaymentTotal.h"
 #include "reports/shift/ShiftRecords.h"
 #include "sale/SaleActions.h"
+#include "sale/innerorder/InnerOrderMode.h"
+#include "sale/views/InnerOrderViews.h"
 #include "sale/SaleScreenModel.h"
 #include "sale/views/RewardChoiceViews.h"
 #include "services/posorder.h"
@@ -300,6 +302,25 @@ protected:
         EXPECT_EQ(exitCode, 0);
         EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
         ASSERT_TRUE(loggedIn) << Read(home / "Logs" / "FrontTill.log");
+    }
+
+    //! A new resource of the tenant that the role holds with every action.
+    static void GrantResource(fakecenter::TenantState &tenant, int roleNum, int key, const std::string &name)
+    {
+        nlohmann::json resources = tenant.DataSet("privilegeResourceNews");
+        nlohmann::json resource = resources.at(0);
+        resource["privilegeResourceKey"] = key;
+        resource["privilegeResourceName"] = name;
+        resources.push_back(resource);
+        tenant.SetDataSet("privilegeResourceNews", resources);
+        nlohmann::json roles = tenant.DataSet("systemRoles");
+        for (nlohmann::json &role : roles)
+            if (role["systemRoleNum"] == roleNum) {
+                nlohmann::json grant = role["rolePrivilegeNews"]["list"].at(0);
+                grant["privilegeResourceKey"] = key;
+                role["rolePrivilegeNews"]["list"].push_back(grant);
+            }
+        tenant.SetDataSet("systemRoles", roles);
     }
 
     //! The cashier at the modal windows of a checkout, on the message loop's timer: the quick
@@ -1059,20 +1080,7 @@ TEST_F(DemoSaleTest, TheOrderMemoAndAManagerDiscountByTheDemoManagerReachTheStor
 {
     // The manager alone holds the discount right, and another user may authorise it.
     fakecenter::TenantState &tenant = server.Tenant("1001");
-    nlohmann::json resources = tenant.DataSet("privilegeResourceNews");
-    nlohmann::json resource = resources.at(0);
-    resource["privilegeResourceKey"] = 90;
-    resource["privilegeResourceName"] = "经理折扣";
-    resources.push_back(resource);
-    tenant.SetDataSet("privilegeResourceNews", resources);
-    nlohmann::json roles = tenant.DataSet("systemRoles");
-    for (nlohmann::json &role : roles)
-        if (role["systemRoleNum"] == 2) {
-            nlohmann::json grant = role["rolePrivilegeNews"]["list"].at(0);
-            grant["privilegeResourceKey"] = 90;
-            role["rolePrivilegeNews"]["list"].push_back(grant);
-        }
-    tenant.SetDataSet("systemRoles", roles);
+    GrantResource(tenant, 2, 90, "经理折扣");
     nlohmann::json params = tenant.DataSet("bookResources");
     for (nlohmann::json &param : params)
         if (param["bookResourceName"] == "零售前台销售参数") {
@@ -1177,6 +1185,57 @@ TEST_F(DemoSaleTest, TheOrderMemoAndAManagerDiscountByTheDemoManagerReachTheStor
     EXPECT_TRUE(prompt.AllAnswered());
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+
+TEST_F(DemoSaleTest, AnInnerRequisitionFromTheReturnTileIsSubmittedOnceToTheTenantServer)
+{
+    // The demo cashier may make and audit requisitions; the tenant's items may go back.
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    GrantResource(tenant, 1, 91, "内部申请单");
+    tenant.SetDataSet("findPosTransferReturnFlag",
+                      {{"javaClass", "java.util.ArrayList"}, {"list", nlohmann::json::array({{{"itemBranchReturn", true}}})}});
+
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        // The cashier closes the info dialog the entry into the mode opens, and any other window.
+        int infoDialogs = 0;
+        std::set<std::string> others;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (dynamic_cast<sale::TInnerBranchDialog *>(modal))
+                ++infoDialogs;
+            else
+                others.insert(typeid(*modal).name());
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(modal, &escape);
+        });
+        cashier.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actInnerOrder"));
+        EXPECT_TRUE(demo.Context.Session().LossReport) << "the return tile opened the sale screen as a requisition";
+        EXPECT_EQ(infoDialogs, 1);
+
+        demo.Sale.InnerOrder().Info = {99, "破损", "R1", "演示"};
+        Type(demo.Sale, kBarcode);
+        ASSERT_EQ(demo.Sale.View().Rows.size(), 1u);
+        prompt.ExpectMessage("订单提交成功！");
+        EXPECT_TRUE(demo.Frame.Actions().Run("actInnerOrder"));
+        cashier.stop();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_TRUE(others.empty()) << *others.begin();
+
+        fakecenter::PeerLedger &documents = tenant.Ledger("documents");
+        ASSERT_EQ(documents.Count("inner"), 1u);
+        const auto order = documents.EntriesOf("inner").front();
+        EXPECT_EQ(order.State, "audited");
+        EXPECT_EQ(order.Request["outBranchNum"], 99);
+        EXPECT_EQ(server.JournalOf("InnerOrderRpc.saveOrUpdateAll").size(), 1u);
+        EXPECT_TRUE(demo.Sale.View().Rows.empty()) << "the view is cleared after the submit";
+        demo.Context.Session().LossReport = false;
+    });
 }
 
 } // namespace

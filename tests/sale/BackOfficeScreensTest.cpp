@@ -143,6 +143,9 @@ TEST_F(BackOfficeScreensTest, RowsNotFilledSayTheirNameAndCancel)
     model::TElementPriceAdjustment order;
     prompt.ExpectMessage("ShowElementPriceAdjustment接口尚未实现！");
     EXPECT_FALSE(screens.ShowElementPriceAdjustment(order));
+    model::TAssembleSplit assembleSplit;
+    prompt.ExpectMessage("ShowAssembleSplitForm接口尚未实现！");
+    EXPECT_FALSE(screens.ShowAssembleSplitForm(assembleSplit));
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -173,6 +173,8 @@ public:
     int TilePages = 0;
     void ClearPracticeMode() override { Session->Practice = false; }
     void ReturnToTilePage() override { ++TilePages; }
+    int ReturnTiles = 0;
+    void RunReturnTile() override { ++ReturnTiles; }
 };
 
 class RecordingPole final : public IPoleDisplay

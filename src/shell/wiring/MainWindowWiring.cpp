@@ -305,6 +305,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     // Leaving the sale screen brings the tile page back.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
         sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });
+        sale->SetRunReturnTile([&p] { p.model->ReturnTile(); });
         sale->SetShowPosCardQueryForm([] { RunFeatureEntry(feature::kCardQuery); });
         sale->SetShowCardUnpayForm([] { RunFeatureEntry(feature::kCardUnpay); });
         if (TDeviceModule *devices = steps.Devices())

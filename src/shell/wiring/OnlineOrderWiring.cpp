@@ -297,6 +297,10 @@ public:
     {
         return Before().ShowElementPriceAdjustment(order);
     }
+    bool ShowAssembleSplitForm(model::TAssembleSplit &record) override
+    {
+        return Before().ShowAssembleSplitForm(record);
+    }
     bool OpenOnlineOrders(bool loadPending) override { return OpenOnlineOrderScreen(m_parts, loadPending); }
     bool OpenOnlineOrderByCode(const std::string &code) override
     {

@@ -32,6 +32,9 @@
 #include "reports/documents/DocumentReports.h"
 #include "sale/views/CheckOrderViews.h"
 #include "shell/wiring/PriceTagScreensWiring.h"
+#include "sale/backoffice/AssembleSplitModel.h"
+#include "sale/views/AssembleSplitView.h"
+#include "sale/views/SelectionChooserViews.h"
 
 #include <memory>
 
@@ -179,6 +182,38 @@ public:
     bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) override
     {
         return ShowElementPriceAdjustmentForm(m_host, m_context, m_prompt, order);
+    }
+
+    bool ShowAssembleSplitForm(model::TAssembleSplit &record) override
+    {
+        sale::TAssembleSplitEnv env;
+        env.BookCode = m_session.Book;
+        env.BranchNum = m_session.Branch;
+        env.Prompt = &m_prompt;
+        const std::shared_ptr<const model::TAppUser> user = m_session.ActiveUser();
+        env.UserName = user ? user->AppUserName : std::string();
+        env.HasPrivilege = [this](const std::string &module, const std::string &action) {
+            return m_session.HasPrivilege(module, action);
+        };
+        env.SelectItem = [this](const std::vector<const model::TPosItem *> &items) {
+            return sale::SelectPosItem(m_prompt, items);
+        };
+        auto biz = std::shared_ptr<services::IBizJsonRpcService>(services::CoBizJsonRpcService::Create(m_host));
+        const std::string book = m_session.Book;
+        env.SelectLot = [biz, book](int storehouse, int item) {
+            return sale::SelectInventoryBatch(
+                [biz, book](int s, int i) { return params::RemoteStock(*biz).FindStoreItemBatches(book, s, i); },
+                [](sale::TBatchPickerModel &picker) { return sale::ShowBatchPickerView(picker); }, storehouse, item);
+        };
+        env.ReadScaleWeight = [](double price) -> std::optional<double> {
+            double weight = 0;
+            if (!devices::ReadScaleWeight(weight, false, price))
+                return std::nullopt;
+            return weight;
+        };
+        return sale::ShowAssembleSplitForm(std::move(env), record, [](sale::TAssembleSplitModel &model) {
+            return sale::ShowAssembleSplitView(model);
+        });
     }
 
 private:

@@ -204,8 +204,12 @@ void AddDocumentRoutes(std::map<std::string, Route> &r)
                 return Reply(adjustment);
         return Reply(nullptr);
     };
-    // [book, list object of photos]: kept in the data set "ossObjects"; the result true.
+    // [book, list object of photos]: kept in the data set "ossObjects"; the result true. A
+    // test that sets the data set "batchSaveByPos" to false has the server keep nothing and
+    // answer false.
     r["BizJsonRPC.batchSaveByPos"] = [](Context &c) {
+        if (const json refused = c.Tenant.DataSet("batchSaveByPos"); refused.is_boolean() && !refused.get<bool>())
+            return Reply(false);
         const json &photos = At(Param(c.Request, 1), "list");
         c.Tenant.AddRecords("ossObjects", photos.is_array() ? photos : json::array());
         return Reply(true);
