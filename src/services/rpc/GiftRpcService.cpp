@@ -586,7 +586,12 @@ public:
             const TJsonValue *result = r.GetResult();
             if (json::IsNil(result) || !result->is_object())
                 throw core::Exception("金豆读取会员失败：平台未返回结果");
-            core::LogDebug(GiftDump(*result));
+            // the member's card in the log keeps its last four characters
+            TJsonValue shown = *result;
+            if (shown.contains("data") && shown["data"].is_object() && shown["data"].contains("rid")
+                && shown["data"]["rid"].is_string())
+                shown["data"]["rid"] = core::MaskPaymentCode(shown["data"]["rid"].get<std::string>());
+            core::LogDebug(GiftDump(shown));
             answer = TJdCardDTOResponse::FromJson(result);
             if (answer->Code != 0)
                 throw core::Exception(core::Format("金豆读取会员失败%d: %s", answer->Code, answer->Message));
