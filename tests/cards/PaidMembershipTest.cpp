@@ -11,6 +11,8 @@
 #include "cards/membership/PurchaseRefundModel.h"
 #include "cards/ports/ICardDrawer.h"
 #include "params/members/CardOpJournal.h"
+#include "platform/cards/CardCodecs.h"
+#include "support/SimulatedSmartCard.h"
 
 #include <gmock/gmock.h>
 
@@ -318,6 +320,7 @@ TEST_F(PaidMembershipTest, APaidOnlinePurchaseWhoseBookingFailsStaysPendingAndIs
               1);
     EXPECT_TRUE(cardJournal.Files().empty());
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_THAT(LogText(), ::testing::Not(::testing::HasSubstr("281234567890"))) << "no payment code in full";
 }
 
 TEST_F(PaidMembershipTest, TheJournalBooksAPurchaseAClosedScreenLeftOnce)
@@ -365,6 +368,68 @@ TEST_F(PaidMembershipTest, TheViewShowsTheChoiceAndBuysWithF2)
     EXPECT_FALSE(view.isVisible()) << "a booked purchase closes the screen";
     EXPECT_EQ(view.result(), QDialog::Accepted);
     EXPECT_EQ(Purchases(), 1u);
+}
+
+struct IcOpeningCase
+{
+    const char *Name;
+    int CardState; //!< -1: no card on the reader
+    bool CachedUser;
+    const char *CentrePrinted; //!< the centre's printed number of a switched card
+    bool MemberHasLevel;
+    bool Read;
+    bool Stop;
+    std::string Shown;
+};
+
+// The member of the card on the reader: an issued card through the centre's cached card user, a
+// switched card through the centre's card user, any other state refused; no card: not read.
+TEST_F(PaidMembershipTest, TheOpeningReadsTheMemberOfTheIcCardByItsState)
+{
+    const IcOpeningCase cases[] = {
+        {"issued", platform::cardstate::Issued, true, "", true, true, false, ""},
+        {"issued, unknown to the centre", platform::cardstate::Issued, false, "", true, false, true,
+         "当前消费卡用户不存在，请确认是否为合法消费卡用户！"},
+        {"switched, same card", platform::cardstate::ECard, false, "6200000101", true, true, false, ""},
+        {"switched, replaced since", platform::cardstate::ECard, false, "6200000999", true, false, true,
+         "该用户已换新卡，旧卡不允许使用！"},
+        {"recycled", platform::cardstate::Recycled, true, "", true, false, true,
+         "消费卡处于[" + platform::CardStateName(platform::cardstate::Recycled) + "]状态，不能继续操作"},
+        {"member without a level", platform::cardstate::Issued, true, "", false, false, true,
+         "当前会员卡未绑定手机号码或未设置等级，无法录入！"},
+        {"no card on the reader", -1, true, "", true, false, false, ""},
+    };
+    for (const IcOpeningCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        testsupport::SimulatedSmartCard smart;
+        if (c.CardState >= 0) {
+            platform::TCardData data = IcCard(100);
+            data.IssueData.State = c.CardState;
+            smart.LayCard(data);
+        }
+        cards::PaidMemberIcParts ic;
+        ic.Prompt = &prompt;
+        ic.CardService = [&smart] { return smart.CreateCardService(); };
+        ic.ReadMemcacheCardUser = [&](int num) { return c.CachedUser ? MakeCard(num, 100) : nullptr; };
+        ic.ReadCardUser = [&](int num) {
+            auto card = MakeCard(num, 100);
+            card->CardUserPrintedNum = c.CentrePrinted;
+            return card;
+        };
+        ic.CloudCheckCardUserState = [](std::unique_ptr<model::TCardUser> card) { return card != nullptr; };
+        ic.ReadMember = [&](int) { return Member(c.MemberHasLevel ? 500 : 0, nullptr); };
+        if (!c.Shown.empty())
+            prompt.ExpectMessage(c.Shown);
+        std::unique_ptr<model::TCustomerDTO> found;
+        std::string printedNum;
+        bool stop = false;
+        EXPECT_EQ(cards::ReadPaidMemberFromIcCard(ic, found, printedNum, stop), c.Read);
+        EXPECT_EQ(stop, c.Stop);
+        if (c.Read) {
+            EXPECT_EQ(printedNum, "6200000101");
+        }
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
 }
 
 // ---- the refund list -------------------------------------------------------------------------
