@@ -288,14 +288,33 @@ public:
         return cards::InputNewCardPassword(password, medium, PasswordParts());
     }
 
+    //! The dialogs' timers, made once.
+    ui::QtScheduler *Scheduler()
+    {
+        if (!m_scheduler)
+            m_scheduler = std::make_unique<ui::QtScheduler>(QCoreApplication::instance());
+        return m_scheduler.get();
+    }
+
+    //! The cash drawer and the wait for an online payment on this thread, as every screen that takes money has them.
+    template <typename Parts> void FillDrawerAndOnlineWait(Parts &parts)
+    {
+        if (!m_drawer)
+            m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
+        parts.Drawer = m_drawer.get();
+        // without the hand-over to this thread no online payment can be awaited
+        parts.OnlinePayments = m_steps.Dispatcher ? &OnlinePayments() : nullptr;
+        parts.Scheduler = Scheduler();
+        parts.Dispatcher = m_steps.Dispatcher;
+        parts.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
+    }
+
     //! The till's password pads: the one PosConfig.xml names, on the dialogs' own timers.
     cards::PasswordPadParts PasswordParts()
     {
         cards::PasswordPadParts parts;
         parts.Prompt = m_steps.Prompt;
-        if (!m_scheduler)
-            m_scheduler = std::make_unique<ui::QtScheduler>(QCoreApplication::instance());
-        parts.Scheduler = m_scheduler.get();
+        parts.Scheduler = Scheduler();
         if (!m_padKeyboard)
             m_padKeyboard = platform::MakeKeyboardSignal();
         parts.Keyboard = m_padKeyboard.get();
@@ -441,15 +460,7 @@ public:
         parts.Sleeper = &sleeper;
         const cards::IcCardParts ic = IcParts();
         parts.Journal = ic.Journal;
-        if (!m_drawer)
-            m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
-        parts.Drawer = m_drawer.get();
-        parts.OnlinePayments = m_steps.Dispatcher ? &OnlinePayments() : nullptr;
-        if (!m_scheduler)
-            m_scheduler = std::make_unique<ui::QtScheduler>(QCoreApplication::instance());
-        parts.Scheduler = m_scheduler.get();
-        parts.Dispatcher = m_steps.Dispatcher;
-        parts.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
+        FillDrawerAndOnlineWait(parts);
         parts.MemberCentre = [] { return services::rpc::CoMemberRpcService::Create(); };
         cards::PaidMemberTill &till = parts.Till;
         till.BookCode = session.BookCode();
@@ -590,17 +601,8 @@ public:
         parts.IcParts = IcParts();
         parts.CardService = parts.IcParts.CardService;
         parts.Journal = parts.IcParts.Journal;
-        if (!m_drawer)
-            m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
-        parts.Drawer = m_drawer.get();
+        FillDrawerAndOnlineWait(parts);
         parts.Channels = &m_bankTerminal;
-        // without the hand-over to this thread no online payment can be awaited
-        parts.OnlinePayments = m_steps.Dispatcher ? &OnlinePayments() : nullptr;
-        if (!m_scheduler)
-            m_scheduler = std::make_unique<ui::QtScheduler>(QCoreApplication::instance());
-        parts.Scheduler = m_scheduler.get();
-        parts.Dispatcher = m_steps.Dispatcher;
-        parts.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
         parts.CouponEntry = cards::PlatformCouponEntry();
         parts.RedeemPlatformCoupons = [prompt = m_steps.Prompt](model::TTicketParamArray &coupons,
                                                                 model::TCardDeposit &deposit, std::string &message) {
