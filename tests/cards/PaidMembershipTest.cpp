@@ -12,6 +12,7 @@
 #include "cards/ports/ICardDrawer.h"
 #include "params/members/CardOpJournal.h"
 #include "platform/cards/CardCodecs.h"
+#include "platform/display/CustomerScreen.h"
 #include "support/SimulatedSmartCard.h"
 
 #include <gmock/gmock.h>
@@ -35,6 +36,17 @@ class CountingDrawer final : public cards::ICardDrawer
 public:
     void OpenCashDrawerByBrand() override { ++Opens; }
     int Opens = 0;
+};
+
+class RecordingCustomerScreen final : public platform::display::TNoCustomerScreen
+{
+public:
+    void CustomerScreenShowOrder(model::TPosOrder *order, bool, double) override
+    {
+        Calls.push_back(order ? "order" : "empty order");
+    }
+    void CustomerScreenHidePayPrompt() override { Calls.push_back("pay prompt hidden"); }
+    std::vector<std::string> Calls;
 };
 
 struct PriceCase
@@ -119,6 +131,7 @@ protected:
         parts.Sleeper = &sleeper;
         parts.Journal = &cardJournal;
         parts.Drawer = &drawer;
+        parts.CustomerScreen = &customerScreen;
         parts.OnlinePayments = &payments;
         parts.Scheduler = &scheduler;
         parts.Dispatcher = &dispatcher;
@@ -203,6 +216,7 @@ protected:
 
     params::TCardOpJournal cardJournal{dir.Path()};
     CountingDrawer drawer;
+    RecordingCustomerScreen customerScreen;
     ScriptedOnlinePayments payments;
     testsupport::ManualScheduler scheduler;
     testsupport::QueueDispatcher dispatcher;
@@ -309,6 +323,7 @@ TEST_F(PaidMembershipTest, APaidOnlinePurchaseWhoseBookingFailsStaysPendingAndIs
     ASSERT_EQ(payments.starts.size(), 1u);
     ASSERT_EQ(cardJournal.Files().size(), 1u) << "the paid purchase is in the journal";
     EXPECT_EQ(params::TCardOpJournal::Read(cardJournal.Files()[0]).Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(customerScreen.Calls, std::vector<std::string>{"empty order"}) << "the wait ends with the empty order";
 
     prompt.ExpectMessage("手机号码[13900001111]升级成功！");
     EXPECT_EQ(screen->Deliver(), cards::PaidMembershipModel::Outcome::Ok);
@@ -321,6 +336,8 @@ TEST_F(PaidMembershipTest, APaidOnlinePurchaseWhoseBookingFailsStaysPendingAndIs
     EXPECT_TRUE(cardJournal.Files().empty());
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_THAT(LogText(), ::testing::Not(::testing::HasSubstr("281234567890"))) << "no payment code in full";
+    screen->Close();
+    EXPECT_EQ(customerScreen.Calls, (std::vector<std::string>{"empty order", "pay prompt hidden"}));
 }
 
 TEST_F(PaidMembershipTest, TheJournalBooksAPurchaseAClosedScreenLeftOnce)

@@ -11,6 +11,7 @@
 #include "platform/Sleeper.h"
 #include "platform/cards/CardCodecs.h"
 #include "platform/cards/ISmartCardService.h"
+#include "platform/display/CustomerScreen.h"
 #include "services/rpc/MemberRpcService.h"
 
 #include <algorithm>
@@ -414,6 +415,8 @@ bool PaidMembershipModel::PayOnline(Pending &pending)
     log.VipCardUserPayNo = orderNo;
     pending.Request->TransactionNo = orderNo;
     const TOnlineFeeResult paid = fee.Pay(std::move(order), m_parts.Till.UserName);
+    if (m_parts.CustomerScreen)
+        m_parts.CustomerScreen->CustomerScreenShowOrder(nullptr, false, 0);
     if (!paid.Paid) {
         log.VipCardUserLogFid.clear();
         return false;
@@ -545,6 +548,8 @@ PaidMembershipModel::Outcome PaidMembershipModel::ShowRefunds()
 
 void PaidMembershipModel::Close()
 {
+    if (m_parts.CustomerScreen)
+        m_parts.CustomerScreen->CustomerScreenHidePayPrompt();
     if (m_pending)
         core::LogWarn(core::Format("付费会员单据[%s]已收款未完成登记，留待补登", m_pending->Log->VipCardUserLogFid));
 }

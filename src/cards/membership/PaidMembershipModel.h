@@ -30,6 +30,9 @@ namespace platform {
 class ISleeper;
 class ISmartCardService;
 } // namespace platform
+namespace platform::display {
+class ICustomerScreenOperations;
+} // namespace platform::display
 namespace params {
 class TCardOpJournal;
 struct TCardOpEntry;
@@ -111,6 +114,9 @@ struct PaidMembershipParts
     core::IScheduler *Scheduler = nullptr;
     core::IDispatcher *Dispatcher = nullptr;
     std::function<void(const std::function<bool()> &done)> RunUntil;
+    //! Null: no second screen. Its order display is emptied after an online payment's wait, its
+    //! payment prompt hidden when the screen closes.
+    platform::display::ICustomerScreenOperations *CustomerScreen = nullptr;
     std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> MemberCentre;
     PaidMemberTill Till;
 

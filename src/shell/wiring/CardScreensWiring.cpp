@@ -461,6 +461,7 @@ public:
         const cards::IcCardParts ic = IcParts();
         parts.Journal = ic.Journal;
         FillDrawerAndOnlineWait(parts);
+        parts.CustomerScreen = &m_steps.CustomerScreen();
         parts.MemberCentre = [] { return services::rpc::CoMemberRpcService::Create(); };
         cards::PaidMemberTill &till = parts.Till;
         till.BookCode = session.BookCode();
