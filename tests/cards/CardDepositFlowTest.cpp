@@ -384,16 +384,10 @@ protected:
             return run(model);
         };
         parts.RunUntil = [&](const std::function<bool()> &done) {
-            for (int second = 0; !done() && second < 300; ++second) {
-                if (second == payments.answerAt)
-                    payments.Answer();
+            waited = cardstest::WaitInSeconds(payments, done, scheduler, dispatcher, [&](int second) {
                 if (second == 1 && during)
                     during(*screen);
-                dispatcher.RunPending();
-                if (!done())
-                    scheduler.Advance(std::chrono::seconds(1));
-                waited = second + 1;
-            }
+            });
         };
         return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
     }

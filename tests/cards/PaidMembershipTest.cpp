@@ -136,13 +136,7 @@ protected:
         parts.Scheduler = &scheduler;
         parts.Dispatcher = &dispatcher;
         parts.RunUntil = [this](const std::function<bool()> &done) {
-            for (int second = 0; !done() && second < 300; ++second) {
-                if (second == payments.answerAt)
-                    payments.Answer();
-                dispatcher.RunPending();
-                if (!done())
-                    scheduler.Advance(std::chrono::seconds(1));
-            }
+            cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
         };
         parts.MemberCentre = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
         parts.Till = Till();

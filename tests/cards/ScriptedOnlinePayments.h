@@ -4,6 +4,9 @@
 
 #include "cards/ports/ICardOnlinePayments.h"
 #include "model/sales.h"
+#include "support/DeviceFakes.h"
+
+#include <chrono>
 
 #include <functional>
 #include <optional>
@@ -61,5 +64,26 @@ public:
     std::vector<std::string> starts;
     std::vector<std::string> appeals;
 };
+
+//! The screen's wait for the worker in one-second steps of the manual clock, at most 300: the
+//! worker answers at its second, `each` runs every second before the queued work. Gives the
+//! seconds waited.
+inline int WaitInSeconds(ScriptedOnlinePayments &payments, const std::function<bool()> &done,
+                         testsupport::ManualScheduler &scheduler, testsupport::QueueDispatcher &dispatcher,
+                         const std::function<void(int second)> &each = {})
+{
+    int waited = 0;
+    for (int second = 0; !done() && second < 300; ++second) {
+        if (second == payments.answerAt)
+            payments.Answer();
+        if (each)
+            each(second);
+        dispatcher.RunPending();
+        if (!done())
+            scheduler.Advance(std::chrono::seconds(1));
+        waited = second + 1;
+    }
+    return waited;
+}
 
 } // namespace cardstest
