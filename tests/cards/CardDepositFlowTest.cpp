@@ -6,6 +6,7 @@
 // platform coupons redeemed at the centre; the member's stored-value coupons offered for the
 // reference; the screen's view offscreen.
 #include "CardDebitFixture.h"
+#include "ScriptedOnlinePayments.h"
 #include "UiTestApp.h"
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/deposit/CardDepositModel.h"
@@ -544,56 +545,6 @@ TEST_F(CardDepositFlowTest, TheViewsMoneyKeysCarryTheTillsAmountsAndF2DepositsTh
     ASSERT_EQ(receipts.size(), 1u);
 }
 
-//! The customer's pay code and the payment worker as a script: the worker's answer is given
-//! when the wait reaches `answerAt` seconds (never when negative), through the queued
-//! dispatcher as from the worker's thread.
-class ScriptedOnlinePayments final : public cards::ICardOnlinePayments
-{
-public:
-    std::optional<cards::TCardOnlinePayCode> InputOnlinePayCode(double amount) override
-    {
-        codeAmounts.push_back(amount);
-        if (!giveCode)
-            return std::nullopt;
-        return cards::TCardOnlinePayCode{"281234567890", payType};
-    }
-    bool PaymentBoxConfigured() override { return box; }
-    void ClosePaymentBoxPages() override { ++boxClosed; }
-    std::string PaymentMode() override { return mode; }
-    bool CreateCustomerScanCode(model::TPosOrder &, const std::string &) override { return true; }
-    bool PayPseudoOrderOnline(const model::TPosOrder &order, const std::string &type,
-                              std::function<void(cards::TCardOnlinePayAnswer)> done, std::string &) override
-    {
-        starts.push_back(order.OrderNo + "|" + type);
-        pending = std::move(done);
-        return true;
-    }
-    cards::TCardOnlinePayAppeal QueryOnlinePayAppeal(const std::string &payNo, const std::string &) override
-    {
-        appeals.push_back(payNo);
-        return appeal;
-    }
-    //! The worker answers now.
-    void Answer()
-    {
-        if (auto done = std::move(pending))
-            done(answer);
-    }
-
-    bool giveCode = true;
-    std::string payType = "支付宝";
-    bool box = false;
-    int boxClosed = 0;
-    std::string mode;
-    int answerAt = -1;
-    cards::TCardOnlinePayAnswer answer;
-    cards::TCardOnlinePayAppeal appeal;
-    std::function<void(cards::TCardOnlinePayAnswer)> pending;
-    std::vector<double> codeAmounts;
-    std::vector<std::string> starts;
-    std::vector<std::string> appeals;
-};
-
 //! The second screen's order refreshes: the order shown, or "-" for the emptied screen.
 class RecordingCustomerScreen final : public platform::display::TNoCustomerScreen
 {
@@ -641,16 +592,10 @@ protected:
             return run(model);
         };
         parts.RunUntil = [this, during](const std::function<bool()> &done) {
-            for (int second = 0; !done() && second < 300; ++second) {
-                if (second == payments.answerAt)
-                    payments.Answer();
+            waited = cardstest::WaitInSeconds(payments, done, scheduler, dispatcher, [&](int second) {
                 if (second == 1 && during)
                     during(*shownScreen);
-                dispatcher.RunPending();
-                if (!done())
-                    scheduler.Advance(std::chrono::seconds(1));
-                waited = second + 1;
-            }
+            });
         };
         return parts;
     }

@@ -293,6 +293,7 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     EXPECT_TRUE(screens.IsFilled("ChooseCardStorage"));
     EXPECT_TRUE(screens.IsFilled("InputOnlineCard"));
     EXPECT_TRUE(screens.IsFilled("InputCrmOnlineCard"));
+    EXPECT_TRUE(screens.IsFilled("ShowPaidMembershipForm"));
     EXPECT_FALSE(screens.IsFilled("ShowCardQueryForm")) << "a screen the till lacks hides its tile";
     try {
         params::CardScreens().ShowCardQueryForm({});

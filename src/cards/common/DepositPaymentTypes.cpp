@@ -16,7 +16,6 @@
 namespace cards {
 namespace {
 
-constexpr const char *kDepositScene = "DEPOSIT";
 constexpr int kCardPurpose = 2;
 
 const model::TPosPaymentTypeParam *Find(const model::TPosPaymentTypeParamArray &tenders, const std::string &name)
@@ -38,7 +37,7 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
             chosen.push_back(cash);
     if (const auto *bank = usable(deposittype::BankCard))
         chosen.push_back(bank);
-    if (params::IsOnlinePaymentEnabledFor(kDepositScene))
+    if (params::IsOnlinePaymentEnabledFor(options.OnlineScene))
         if (const auto *online = params::FindOnlinePaymentTypeParam())
             chosen.push_back(online);
     if (options.SignBill)
@@ -60,7 +59,8 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
         if (std::find(list.Names.begin(), list.Names.end(), name) == list.Names.end())
             list.Names.push_back(name);
     }
-    list.Names.push_back(deposittype::StoredValueCoupon);
+    if (options.StoredValueCoupon)
+        list.Names.push_back(deposittype::StoredValueCoupon);
     if (options.PlatformCoupons)
         list.Names.push_back(deposittype::PlatformCoupon);
     if (options.MisAllinPayEnabled && options.MisAllinPayType == "触联天下")
@@ -72,17 +72,17 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
     return list;
 }
 
-DepositPaymentTypeList BuildDepositPaymentTypes(bool signBill, bool platformCoupons)
+namespace {
+
+//! `deposit`: the branch's refusal of cash and the partner terminal's entries apply.
+DepositPaymentTypeList TillPaymentTypes(DepositPaymentTypeOptions options, bool deposit)
 {
-    DepositPaymentTypeOptions options;
-    options.SignBill = signBill;
-    options.PlatformCoupons = platformCoupons;
     params::ISessionState &session = params::Session();
-    if (params::TCachedLists *lists = session.CachedLists())
+    if (params::TCachedLists *lists = session.CachedLists(); lists && deposit)
         if (const auto branch = lists->GetCurrentBranch())
             options.NoCash = branch->CardDepositNoCash;
     if (const auto config = session.PosConfig()) {
-        options.MisAllinPayEnabled = config->MisAllinPay.Enabled;
+        options.MisAllinPayEnabled = deposit && config->MisAllinPay.Enabled;
         options.MisAllinPayType = config->MisAllinPay.PayType;
         options.DefaultDepositPay = config->PosOption.DefaultDepositPay;
     }
@@ -91,6 +91,26 @@ DepositPaymentTypeList BuildDepositPaymentTypes(bool signBill, bool platformCoup
         return BuildDepositPaymentTypes(*tenders, options);
     const model::TPosPaymentTypeParamArray none;
     return BuildDepositPaymentTypes(none, options);
+}
+
+} // namespace
+
+DepositPaymentTypeList BuildDepositPaymentTypes(bool signBill, bool platformCoupons)
+{
+    DepositPaymentTypeOptions options;
+    options.SignBill = signBill;
+    options.PlatformCoupons = platformCoupons;
+    return TillPaymentTypes(options, true);
+}
+
+DepositPaymentTypeList BuildPaidMemberPaymentTypes()
+{
+    DepositPaymentTypeOptions options;
+    options.SignBill = false;
+    options.PlatformCoupons = false;
+    options.StoredValueCoupon = false;
+    options.OnlineScene = "CARD";
+    return TillPaymentTypes(options, false);
 }
 
 bool ShouldOpenCashDrawer(DrawerRule rule, const std::string &paymentType)

@@ -28,6 +28,10 @@ struct DepositPaymentTypeOptions
     bool MisAllinPayEnabled = false;
     std::string MisAllinPayType;
     std::string DefaultDepositPay;
+    //! The scene the online payments must be enabled for ("DEPOSIT", "CARD").
+    std::string OnlineScene = "DEPOSIT";
+    //! The member's stored-value coupon entry ("会员卡储值券").
+    bool StoredValueCoupon = true;
 };
 
 struct DepositPaymentTypeList
@@ -43,6 +47,9 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
                                                 const DepositPaymentTypeOptions &options);
 //! The same over the till's tender list, branch and settings.
 DepositPaymentTypeList BuildDepositPaymentTypes(bool signBill, bool platformCoupons);
+//! The tenders of the paid membership: cash and bank card when usable for cards, the online
+//! tender when enabled for card business, the till's other card tenders; no coupon entries.
+DepositPaymentTypeList BuildPaidMemberPaymentTypes();
 
 //! When a card screen opens the drawer for a payment type.
 enum class DrawerRule {

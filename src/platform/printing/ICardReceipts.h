@@ -22,6 +22,9 @@ public:
     virtual void PrintCardConsumeReceipt(const model::TCardConsume *consume) = 0;
     virtual void PrintConsumePointReceipt(const model::TConsumePoint *point) = 0;
     virtual void PrintReplaceCardReceipt(const model::TReplaceCard *replace) = 0;
+    //! The paid membership's renewal or upgrade and its refund, from their log records.
+    virtual void PrintPaidMemberRenewalReceipt(const model::TVipCardUserLog *log) = 0;
+    virtual void PrintPaidMemberRefundReceipt(const model::TVipCardUserLog *log) = 0;
 };
 
 } // namespace platform::printing

@@ -7,6 +7,7 @@
 #include "core/SecretMask.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/cards/CardRecordsJson.h"
+#include "services/json/member/MemberDtoJson.h"
 #include "services/rpc/RpcRows.h"
 
 namespace services::rpc {
@@ -183,7 +184,43 @@ public:
                         [](const IJsonRpcResult &r) { VrnAnswer(r); });
     }
 
+    std::unique_ptr<TVrnResponse> ReadVrnCard(const std::array<std::string, 7> &texts) override
+    {
+        static const TRpcOperation op = Card("CustomRPC.readVrnCard", "ReadVrnCard RPC ERROR：");
+        TRpcParams params;
+        for (const std::string &text : texts)
+            params.Text(text);
+        return RunRpc<std::unique_ptr<TVrnResponse>>(m_provider, op, params, [](const IJsonRpcResult &r) {
+            return TVrnResponse::FromJson(r.GetResult());
+        });
+    }
+
+    std::unique_ptr<model::TCustomerDTO> ReadByCrmCardPaycode(const std::string &first,
+                                                              const std::string &second,
+                                                              const std::string &third) override
+    {
+        static const TRpcOperation op = Card("CustomerRPC.readByCrmCardPaycode", "readByCrmCardPaycode RPC ERROR：");
+        return CrmMember(op, TRpcParams().Text(first).Text(second).Text(third));
+    }
+
+    std::unique_ptr<model::TCustomerDTO> ReadCrmCardByCardUserNum(const std::string &first,
+                                                                  const std::string &second,
+                                                                  int cardUserNum) override
+    {
+        static const TRpcOperation op =
+            Card("CustomerRPC.readCrmCardByCardUserNum", "readByCrmCardByCardUserNum RPC ERROR：");
+        return CrmMember(op, TRpcParams().Text(first).Text(second).Int(cardUserNum));
+    }
+
 private:
+    //! The member the result itself is; null for a null result.
+    std::unique_ptr<model::TCustomerDTO> CrmMember(const TRpcOperation &op, const TRpcParams &params)
+    {
+        return RunRpc<std::unique_ptr<model::TCustomerDTO>>(m_provider, op, params, [](const IJsonRpcResult &r) {
+            return json::TCustomerDTOJson::FromJson(r.GetResult());
+        });
+    }
+
     //! The partner's answer; anything but "code" "0" raises with its code and message.
     static const TJsonValue *VrnAnswer(const IJsonRpcResult &r)
     {
@@ -269,6 +306,74 @@ std::unique_ptr<TGiftResponseJson> TGiftResponseJson::FromJson(const TJsonValue 
     reply->Status = json::ReadText(json::Member(value, "status"));
     reply->Message = json::ReadText(json::Member(value, "message"));
     reply->Data = TGiftCardJson::FromJson(json::Member(value, "data"));
+    return reply;
+}
+
+std::unique_ptr<TGiftCardConsumeDTO> TGiftCardConsumeDTO::FromJson(const TJsonValue *value)
+{
+    if (json::IsNil(value) || !value->is_object())
+        return nullptr;
+    auto record = std::make_unique<TGiftCardConsumeDTO>();
+    const auto text = [&](const char *key) { return json::ReadText(json::Member(value, key)); };
+    const auto number = [&](const char *key) { return json::ReadDouble(json::Member(value, key)); };
+    record->ConsumeFid = text("consumeFid");
+    record->ShiftTableBizday = text("shiftTableBizday");
+    record->TerminalId = text("terminalId");
+    record->ConsumeTime = json::ReadDate(json::Member(value, "consumeTime"));
+    record->CardId = text("cardId");
+    record->CustomerId = text("customerId");
+    record->PaymentType = text("paymentType");
+    record->Operator = text("operator");
+    record->Memo = text("memo");
+    record->ShiftTableNum = text("shiftTableNum");
+    record->PreviousBalance = number("previousBalance");
+    record->PreviousPresentBalance = number("previousPresentBalance");
+    record->ActualConsumeMoney = number("actualConsumeMoney");
+    record->TotalConsumeMoney = number("totalConsumeMoney");
+    record->ConsumeSettlementFlag = json::ReadInt(json::Member(value, "consumeSettlementFlag"));
+    return record;
+}
+
+std::vector<TGiftCardConsumeDTO> TGiftCardConsumeDTO::FromJsonList(const TJsonValue *object)
+{
+    std::vector<TGiftCardConsumeDTO> records;
+    const TJsonValue *items = json::ListItems(object);
+    if (items && items->is_array())
+        for (const TJsonValue &item : *items)
+            if (auto record = FromJson(&item))
+                records.push_back(std::move(*record));
+    return records;
+}
+
+std::unique_ptr<TGiftCardConsumeDTO> TGiftCardConsumeDTO::FromResult(const TJsonValue *reply)
+{
+    return FromJson(json::Member(reply, "result"));
+}
+
+std::optional<std::vector<TGiftCardConsumeDTO>> TGiftCardConsumeDTO::FromResultList(const TJsonValue *reply)
+{
+    const TJsonValue *result = json::Member(reply, "result");
+    if (json::IsNil(result))
+        return std::nullopt;
+    return FromJsonList(result);
+}
+
+std::unique_ptr<TVrnResponse> TVrnResponse::FromJson(const TJsonValue *value)
+{
+    if (json::IsNil(value) || !value->is_object())
+        return nullptr;
+    auto reply = std::make_unique<TVrnResponse>();
+    const auto text = [&](const char *key) { return json::ReadText(json::Member(value, key)); };
+    reply->Code = text("code");
+    reply->Message = text("message");
+    reply->CardNo = text("cardNo");
+    reply->Balance = json::ReadDouble(json::Member(value, "balance"));
+    reply->Satus = json::ReadInt(json::Member(value, "satus"));
+    reply->Describe = text("describe");
+    reply->Level = json::ReadInt(json::Member(value, "level"));
+    reply->TransNo = text("transNo");
+    reply->DebitLeft = json::ReadDouble(json::Member(value, "debitLeft"));
+    reply->DebitAmt = json::ReadDouble(json::Member(value, "debitAmt"));
     return reply;
 }
 

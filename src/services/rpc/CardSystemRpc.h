@@ -8,11 +8,14 @@
 
 #include "core/TDateTime.h"
 #include "model/cards.h"
+#include "model/memberdto.h"
 #include "services/jsonrpc/RpcOperation.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace services::rpc {
 
@@ -71,6 +74,58 @@ struct TGiftResponseJson
     static std::unique_ptr<TGiftResponseJson> FromJson(const TJsonValue *value);
 };
 
+//! A gift-card payment as the member centre keeps it ("consumeFid", "shiftTableBizday",
+//! "terminalId", "consumeTime", "cardId", "customerId", "paymentType", "operator", "memo",
+//! "shiftTableNum", "previousBalance", "previousPresentBalance", "actualConsumeMoney",
+//! "totalConsumeMoney", "consumeSettlementFlag").
+struct TGiftCardConsumeDTO
+{
+    std::string ConsumeFid;
+    std::string ShiftTableBizday;
+    std::string TerminalId;
+    core::TDateTime ConsumeTime;
+    std::string CardId;
+    std::string CustomerId;
+    std::string PaymentType;
+    std::string Operator;
+    std::string Memo;
+    std::string ShiftTableNum;
+    double PreviousBalance = 0;
+    double PreviousPresentBalance = 0;
+    double ActualConsumeMoney = 0;
+    double TotalConsumeMoney = 0;
+    int ConsumeSettlementFlag = 0;
+
+    //! Null for a value that is not an object.
+    static std::unique_ptr<TGiftCardConsumeDTO> FromJson(const TJsonValue *value);
+    //! The object's array "list" (empty when missing).
+    static std::vector<TGiftCardConsumeDTO> FromJsonList(const TJsonValue *object);
+    //! The record of a reply's "result"; null when missing.
+    static std::unique_ptr<TGiftCardConsumeDTO> FromResult(const TJsonValue *reply);
+    //! The list of a reply's "result"; nothing when the reply or its "result" is missing.
+    static std::optional<std::vector<TGiftCardConsumeDTO>> FromResultList(const TJsonValue *reply);
+};
+
+//! The answer of a tenant's own stored-value card service ("code", "message", "cardNo",
+//! "balance", "satus" the card's state, "describe", "level", "transNo", "debitLeft",
+//! "debitAmt").
+struct TVrnResponse
+{
+    std::string Code;
+    std::string Message;
+    std::string CardNo;
+    double Balance = 0;
+    int Satus = 0;
+    std::string Describe;
+    int Level = 0;
+    std::string TransNo;
+    double DebitLeft = 0;
+    double DebitAmt = 0;
+
+    //! Null for a value that is not an object.
+    static std::unique_ptr<TVrnResponse> FromJson(const TJsonValue *value);
+};
+
 class ICardSystems
 {
 public:
@@ -105,6 +160,19 @@ public:
     virtual void VrnCancelCardConsume(const TVrnCardCall &call) = 0;
     //! The mall's points refund ("Ostrand商城积分") of an order (30 s); raises its failure.
     virtual void MvkdRefund(const std::string &bookCode, const std::string &orderNo) = 0;
+
+    // ---- the tenant's own cards the member centre serves (main caller, 58 s); the texts
+    // are sent as they are ----
+    //! The card behind the seven texts; null for a null result.
+    virtual std::unique_ptr<TVrnResponse> ReadVrnCard(const std::array<std::string, 7> &texts) = 0;
+    //! The member of a CRM card's payment code; null for a null result.
+    virtual std::unique_ptr<model::TCustomerDTO> ReadByCrmCardPaycode(const std::string &first,
+                                                                      const std::string &second,
+                                                                      const std::string &third) = 0;
+    //! The member of a CRM card by its card user number; null for a null result.
+    virtual std::unique_ptr<model::TCustomerDTO> ReadCrmCardByCardUserNum(const std::string &first,
+                                                                          const std::string &second,
+                                                                          int cardUserNum) = 0;
 };
 
 //! The channel of the gift-card server.

@@ -321,7 +321,7 @@ public:
                                                       const std::string &payCode) override
     {
         static const TRpcOperation op = QzqzRow("readMember", "readMember RPC ERROR：", 10000);
-        const TJsonValue object{{"branch_num", branchNum}, {"id", json::TrimText(payCode)}};
+        const TJsonValue object = TQzqPayLog::ToMemberJson(branchNum, payCode);
         core::LogDebug("发起Zinnow卡查询:");
         std::unique_ptr<json::TQzqMmember> answer;
         RunRpcOperation(m_provider, op, TRpcParams().Value(object), [&](const IJsonRpcResult &r) {
@@ -361,9 +361,7 @@ public:
                                                 bool refund) override
     {
         static const TRpcOperation op = QzqzRow("readPayLog", "readPayLog RPC ERROR：", 10000);
-        const TJsonValue object{{"order_no", json::TrimText(orderNo)},
-                                {"system_book_code", json::TrimText(bookCode)},
-                                {"refund", refund}};
+        const TJsonValue object = TQzqPayLog::ToPayLogJson(bookCode, orderNo, refund);
         core::LogDebug("发起Zinnow卡支付查询：" + GiftDump(object));
         std::unique_ptr<TQzqzConsume> answer;
         RunRpcOperation(m_provider, op, TRpcParams().Value(object), [&](const IJsonRpcResult &r) {
@@ -573,6 +571,58 @@ public:
         return PartnerConsume(m_provider, row, payment.ToJson());
     }
 
+    std::unique_ptr<TJdCardDTOResponse> ReadNongShangMember(const std::string &first,
+                                                            const std::string &second) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row = Partner("readNongShangMember", "readNongShangMember RPC ERROR：");
+            // The caller's own time-out, whatever it is.
+            row.Timeout.reset();
+            row.PutBack.reset();
+            return row;
+        }();
+        std::unique_ptr<TJdCardDTOResponse> answer;
+        RunRpcOperation(m_provider, op, TRpcParams().Text(first).Text(second), [&](const IJsonRpcResult &r) {
+            const TJsonValue *result = r.GetResult();
+            if (json::IsNil(result) || !result->is_object())
+                throw core::Exception("金豆读取会员失败：平台未返回结果");
+            // the member's card in the log keeps its last four characters
+            TJsonValue shown = *result;
+            if (shown.contains("data") && shown["data"].is_object() && shown["data"].contains("rid")
+                && shown["data"]["rid"].is_string())
+                shown["data"]["rid"] = core::MaskPaymentCode(shown["data"]["rid"].get<std::string>());
+            core::LogDebug(GiftDump(shown));
+            answer = TJdCardDTOResponse::FromJson(result);
+            if (answer->Code != 0)
+                throw core::Exception(core::Format("金豆读取会员失败%d: %s", answer->Code, answer->Message));
+        });
+        return answer;
+    }
+
+    std::unique_ptr<json::receipt::TMasfPosTemplate>
+    ReadPosTemplate(const std::string &first, int branchNum, const std::string &templateType) override
+    {
+        static const TRpcOperation op = [] {
+            TRpcOperation row = Partner("readPosTemplate", "readPosTemplate RPC ERROR：");
+            row.Timeout = 10000;
+            row.Failure = TRpcFailure::Quiet;
+            return row;
+        }();
+        const TJsonValue request = json::receipt::TMasfPosRequest::Create(branchNum, templateType).ToJson();
+        std::unique_ptr<json::receipt::TMasfPosTemplate> found;
+        RunRpcOperation(m_provider, op, TRpcParams().Text(first).Value(request), [&](const IJsonRpcResult &r) {
+            const auto reply = r.GetJson();
+            core::LogDebug("readPosTemplate：" + (reply ? GiftDump(*reply) : std::string()));
+            auto answer = json::receipt::TMasfPosTemplateResponse::FromJson(r.GetResult());
+            if (!answer)
+                return;
+            if (answer->Code != 0)
+                core::LogError(core::Format("readPosTemplate%d: %s", answer->Code, answer->Message));
+            found = std::move(answer->Data);
+        });
+        return found;
+    }
+
 private:
     static TJsonValue
     MemberObject(const std::string &bookCode, int branchNum, const std::string &payCode)
@@ -645,6 +695,49 @@ TJsonValue TBpCardJson::ToJson() const
                       {"provider_id", ProviderId},
                       {"template_id", TemplateId},
                       {"extemplate_id", ExtemplateId}};
+}
+
+TJsonValue TQzqPayLog::ToPayLogJson(const std::string &bookCode, const std::string &orderNo, bool refund)
+{
+    return TJsonValue{{"order_no", json::TrimText(orderNo)},
+                      {"system_book_code", json::TrimText(bookCode)},
+                      {"refund", refund}};
+}
+
+TJsonValue TQzqPayLog::ToMemberJson(int branchNum, const std::string &id)
+{
+    return TJsonValue{{"branch_num", branchNum}, {"id", json::TrimText(id)}};
+}
+
+std::unique_ptr<TJdCardResponse> TJdCardResponse::FromJson(const TJsonValue *value)
+{
+    if (json::IsNil(value) || !value->is_object())
+        return nullptr;
+    auto member = std::make_unique<TJdCardResponse>();
+    const auto text = [&](const char *key) { return json::ReadText(json::Member(value, key)); };
+    member->Mname = text("mname");
+    member->Rid = text("rid");
+    member->Lv = text("lv");
+    member->JfNum = json::ReadDouble(json::Member(value, "jf_num"));
+    member->LvName = text("lv_name");
+    member->Phone = text("phone");
+    member->Sex = text("sex");
+    member->IsDiscount = json::ReadInt(json::Member(value, "is_discount"));
+    member->IsMember = json::ReadInt(json::Member(value, "is_member"));
+    member->Birthday = json::ReadDate(json::Member(value, "birthday"));
+    member->Percent = json::ReadDouble(json::Member(value, "percent"));
+    return member;
+}
+
+std::unique_ptr<TJdCardDTOResponse> TJdCardDTOResponse::FromJson(const TJsonValue *value)
+{
+    if (json::IsNil(value) || !value->is_object())
+        return nullptr;
+    auto reply = std::make_unique<TJdCardDTOResponse>();
+    reply->Code = json::ReadInt(json::Member(value, "code"));
+    reply->Message = json::ReadText(json::Member(value, "message"));
+    reply->Data = TJdCardResponse::FromJson(json::Member(value, "data"));
+    return reply;
 }
 
 TJsonValue TQzqzConsume::ToJson() const

@@ -6,9 +6,11 @@
 // raised. No log line shows more of a card number than its last four characters.
 #pragma once
 
+#include "core/TDateTime.h"
 #include "model/memberdto.h"
 #include "services/json/card/QzqMmemberJson.h"
 #include "services/json/paybox/IotOrderJson.h"
+#include "services/json/receipt/MasfTemplateJson.h"
 #include "services/jsonrpc/RpcOperation.h"
 #include "services/rpc/PartnerCardJson.h"
 
@@ -102,6 +104,45 @@ struct TQzqzConsume
     static std::unique_ptr<TQzqzConsume> FromJson(const TJsonValue *value);
 };
 
+//! The queries of the chain card's pay log and member reads.
+struct TQzqPayLog
+{
+    //! {"order_no", "system_book_code" (both trimmed), "refund"}.
+    static TJsonValue ToPayLogJson(const std::string &bookCode, const std::string &orderNo, bool refund);
+    //! {"branch_num", "id" (trimmed)}.
+    static TJsonValue ToMemberJson(int branchNum, const std::string &id);
+};
+
+//! A member of the bank's gold-bean programme ("mname", "rid", "lv", "jf_num", "lv_name",
+//! "phone", "sex", "is_discount", "is_member", "birthday", "percent").
+struct TJdCardResponse
+{
+    std::string Mname;
+    std::string Rid;
+    std::string Lv;
+    double JfNum = 0;
+    std::string LvName;
+    std::string Phone;
+    std::string Sex;
+    int IsDiscount = 0;
+    int IsMember = 0;
+    core::TDateTime Birthday;
+    double Percent = 0;
+
+    //! Null for a value that is not an object.
+    static std::unique_ptr<TJdCardResponse> FromJson(const TJsonValue *value);
+};
+
+//! The programme's member reply: "code" (0: found), "message" and the member in "data".
+struct TJdCardDTOResponse
+{
+    int Code = 0;
+    std::string Message;
+    std::unique_ptr<TJdCardResponse> Data;
+
+    static std::unique_ptr<TJdCardDTOResponse> FromJson(const TJsonValue *value);
+};
+
 //! The channel of the partner chain's stored card and its path.
 inline constexpr int kQzqzCardChannel = 16;
 inline constexpr const char *kQzqzCardPath = "/glacierQzqzCard/JSON-RPC";
@@ -187,6 +228,16 @@ public:
     DyReadMember(const std::string &bookCode, int branchNum, const std::string &payCode) = 0;
     virtual std::unique_ptr<TQelConsume> DyCommonPay(const std::string &bookCode,
                                                      const TQelConsumeRequst &payment) = 0;
+
+    // ---- the partner platform's member read and receipt templates (channel 102) ----
+    //! The gold-bean member of the two texts (sent as they are), with the caller's own time-out;
+    //! raises "金豆读取会员失败<code>: <message>" when the platform names none.
+    virtual std::unique_ptr<TJdCardDTOResponse> ReadNongShangMember(const std::string &first,
+                                                                    const std::string &second) = 0;
+    //! The receipt template of a type for the branch (10 s); null when the platform has none or
+    //! cannot be reached (only logged).
+    virtual std::unique_ptr<json::receipt::TMasfPosTemplate>
+    ReadPosTemplate(const std::string &first, int branchNum, const std::string &templateType) = 0;
 };
 
 namespace CoGiftRpcService {

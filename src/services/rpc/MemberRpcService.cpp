@@ -553,6 +553,69 @@ public:
                         [](const IJsonRpcResult &) {});
     }
 
+    // ---- paid membership ----
+
+    void CheckPurchase(const std::string &, const model::TCustomerRegister &purchase) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.checkPurchase", 30000, 10000, "checkPurchase RPC ERROR：");
+        RunRpcOperation(m_provider, op, ObjectParam(json::TCustomerRegisterJson::ToJson(purchase, true)),
+                        [](const IJsonRpcResult &) {});
+    }
+
+    TMember Purchase(const std::string &, const model::TCustomerRegister &purchase) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.purchase", 30000, 10000, "CustomerRPC.purchase RPC ERROR：");
+        return RunRpc<TMember>(m_provider, op, ObjectParam(json::TCustomerRegisterJson::ToJson(purchase, true)),
+                               [](const IJsonRpcResult &r) -> TMember {
+                                   if (json::IsNil(r.GetResult()))
+                                       return nullptr;
+                                   return TCustomerDTOJson::FromJsonResult(r.GetResult());
+                               });
+    }
+
+    void RefundPurchase(const std::string &uid, const std::string &operatorName) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.refundPurchase", 30000, 10000, "CustomerRPC.refundPurchase RPC ERROR：");
+        TJsonValue request = TJsonValue::object();
+        request["id"] = uid;
+        request["operator"] = operatorName;
+        RunRpcOperation(m_provider, op, ObjectParam(std::move(request)), [](const IJsonRpcResult &) {});
+    }
+
+    std::unique_ptr<model::TCustomerPurchase> ReadPurchaseRecord(const std::string &,
+                                                                 const std::string &billNo) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.readPurchaseRecord", 10000, 10000,
+                                            "CustomerRPC.readPurchaseRecord RPC ERROR：");
+        return PurchaseOf(op, billNo);
+    }
+
+    std::unique_ptr<model::TCustomerPurchase> CheckRefundPurchase(const std::string &,
+                                                                  const std::string &uid) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.checkRefundPurchase", 10000, 10000,
+                                            "CustomerRPC.checkRefundPurchase RPC ERROR：");
+        return PurchaseOf(op, uid);
+    }
+
+    std::unique_ptr<model::TCustomerPurchaseArray> FindPurchaseRecords(const std::string &,
+                                                                       const std::string &customerId) override
+    {
+        static const TRpcOperation op = Kept(
+            Crm("CustomerRPC.findPurchaseRecords", 10000, 10000, "CustomerRPC.findPurchaseRecords RPC ERROR："));
+        TJsonValue request = TJsonValue::object();
+        request["customerId"] = customerId;
+        request["queryAll"] = true;
+        return RunRpc<std::unique_ptr<model::TCustomerPurchaseArray>>(
+            m_provider, op, ObjectParam(std::move(request)), [](const IJsonRpcResult &r) {
+                auto list = json::TCustomerPurchaseJson::FromJsonListResult(r.GetResult());
+                return list ? std::move(list) : std::make_unique<model::TCustomerPurchaseArray>();
+            });
+    }
+
     // ---- stored-value cards ----
 
     std::string GeneratePrintedNum(const std::string &) override
@@ -801,6 +864,16 @@ private:
         return TRpcParams()
             .Value(json::TCardUserJson::ToJson(card, false))
             .Value(json::TCardUserRegisterJson::ToJson(issue, true));
+    }
+
+    //! A purchase record sent by its key; a null result reads as an empty purchase (uid 0).
+    std::unique_ptr<model::TCustomerPurchase> PurchaseOf(const TRpcOperation &op, const std::string &key)
+    {
+        return RunRpc<std::unique_ptr<model::TCustomerPurchase>>(
+            m_provider, op, TRpcParams().Text(key), [](const IJsonRpcResult &r) {
+                auto purchase = json::TCustomerPurchaseJson::FromJsonResult(r.GetResult());
+                return purchase ? std::move(purchase) : std::make_unique<model::TCustomerPurchase>();
+            });
     }
 
     std::unique_ptr<IJsonCallerProvider> m_owned;

@@ -313,6 +313,27 @@ public:
                                   const std::string &terminalId,
                                   const std::string &userCode,
                                   const model::TTicketSendDetailArray &details) = 0;
+
+    // ---- paid membership: the purchase of a paid level, its refund and its records ----
+    // The tenant code of these rows is not sent.
+
+    //! Whether the member centre takes the purchase (30 s); raises its refusal.
+    virtual void CheckPurchase(const std::string &bookCode, const model::TCustomerRegister &purchase) = 0;
+    //! Books the purchase (30 s): the member with the new level; null for a null result.
+    virtual std::unique_ptr<model::TCustomerDTO> Purchase(const std::string &bookCode,
+                                                          const model::TCustomerRegister &purchase) = 0;
+    //! Cancels a purchase by its uid ({"id": uid, "operator"}; no tenant code at all).
+    virtual void RefundPurchase(const std::string &uid, const std::string &operatorName) = 0;
+    //! The purchase booked under a bill number; an empty one (uid 0) when the centre has none.
+    virtual std::unique_ptr<model::TCustomerPurchase> ReadPurchaseRecord(const std::string &bookCode,
+                                                                         const std::string &billNo) = 0;
+    //! The purchase with its refundable money; an empty one (uid 0) when the centre has none.
+    virtual std::unique_ptr<model::TCustomerPurchase> CheckRefundPurchase(const std::string &bookCode,
+                                                                          const std::string &uid) = 0;
+    //! Every purchase of the member ({"customerId", "queryAll": true}); empty when none. Leaves
+    //! its 10 s on the caller.
+    virtual std::unique_ptr<model::TCustomerPurchaseArray> FindPurchaseRecords(const std::string &bookCode,
+                                                                               const std::string &customerId) = 0;
 };
 
 namespace CoMemberRpcService {

@@ -1,5 +1,7 @@
 #include "shell/wiring/CardDebitWiring.h"
 
+#include "reports/documents/DocumentReports.h"
+
 #include "cards/debit/CardDebitViews.h"
 #include "cards/deposit/IcTotalsRepair.h"
 #include "cards/orderview/OrderViewDialog.h"
@@ -10,6 +12,7 @@
 #include "params/members/MemberReads.h"
 #include "platform/Sleeper.h"
 #include "reports/cards/CardReceipts.h"
+#include "reports/documents/DocumentReports.h"
 #include "reports/receipt/ReceiptPrinting.h"
 #include "shell/AppContext.h"
 #include "shell/FeatureEntry.h"
@@ -77,6 +80,16 @@ void TTillCardReceipts::PrintConsumePointReceipt(const model::TConsumePoint *poi
 void TTillCardReceipts::PrintReplaceCardReceipt(const model::TReplaceCard *replace)
 {
     reports::PrintReplaceCardReceipt(replace);
+}
+
+void TTillCardReceipts::PrintPaidMemberRenewalReceipt(const model::TVipCardUserLog *log)
+{
+    reports::PrintVipCardRenew(log);
+}
+
+void TTillCardReceipts::PrintPaidMemberRefundReceipt(const model::TVipCardUserLog *log)
+{
+    reports::PrintVipCardRefund(log);
 }
 
 platform::printing::ICardReceipts &TillCardReceipts()

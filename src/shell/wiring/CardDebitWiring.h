@@ -30,6 +30,8 @@ public:
     void PrintCardConsumeReceipt(const model::TCardConsume *consume) override;
     void PrintConsumePointReceipt(const model::TConsumePoint *point) override;
     void PrintReplaceCardReceipt(const model::TReplaceCard *replace) override;
+    void PrintPaidMemberRenewalReceipt(const model::TVipCardUserLog *log) override;
+    void PrintPaidMemberRefundReceipt(const model::TVipCardUserLog *log) override;
 };
 //! The card screens' receipts of this process.
 platform::printing::ICardReceipts &TillCardReceipts();

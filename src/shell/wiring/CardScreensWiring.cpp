@@ -12,6 +12,23 @@
 #include "sale/views/ItemPickerViews.h"
 #include "cards/deposit/TFrmSelectDepositGift.h"
 #include "cards/deposit/TFrmTouchCardDeposit.h"
+#include "cards/membership/PaidMembershipViews.h"
+#include "cards/common/DepositPaymentTypes.h"
+#include "params/members/CardChecks.h"
+#include "params/members/CardLookups.h"
+#include "params/members/MemberReads.h"
+#include "params/payment/AllpayParam.h"
+#include "params/payment/PaymentTypes.h"
+#include "params/payment/PseudoOrders.h"
+#include "params/rights/RightsChecks.h"
+#include "core/ErrorTexts.h"
+#include "devices/bankterm/BankTerminalDispatch.h"
+#include "params/members/CardRemote.h"
+#include "params/session/Guards.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "platform/Sleeper.h"
+#include "services/cardusers.h"
+#include "services/posorder.h"
 #include "cards/ports/ICardDrawer.h"
 #include "config/ICCardConfig.h"
 #include "calc/promotions/RemotePorts.h"
@@ -94,6 +111,7 @@ constexpr const char *kShowCustomerAnalysis = "ShowCustomerAnalysis";
 constexpr const char *kInputOnlineCard = "InputOnlineCard";
 constexpr const char *kInputCrmOnlineCard = "InputCrmOnlineCard";
 constexpr const char *kShowCardDepositForm = "ShowCardDepositForm";
+constexpr const char *kShowPaidMembershipForm = "ShowPaidMembershipForm";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -196,7 +214,7 @@ public:
                entry == kShowCardConsumeForm || entry == kShowCardUnpayForm || entry == kShowPosOrderViewByNo ||
                entry == kInputVipCustomer || entry == kVerifyCardPassword || entry == kInputNewCardPassword ||
                entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis || entry == kInputOnlineCard ||
-               entry == kInputCrmOnlineCard || entry == kShowCardDepositForm;
+               entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPaidMembershipForm;
     }
 
     bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member) override
@@ -275,14 +293,33 @@ public:
         return cards::InputNewCardPassword(password, medium, PasswordParts());
     }
 
+    //! The dialogs' timers, made once.
+    ui::QtScheduler *Scheduler()
+    {
+        if (!m_scheduler)
+            m_scheduler = std::make_unique<ui::QtScheduler>(QCoreApplication::instance());
+        return m_scheduler.get();
+    }
+
+    //! The cash drawer and the wait for an online payment on this thread, as every screen that takes money has them.
+    template <typename Parts> void FillDrawerAndOnlineWait(Parts &parts)
+    {
+        if (!m_drawer)
+            m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
+        parts.Drawer = m_drawer.get();
+        // without the hand-over to this thread no online payment can be awaited
+        parts.OnlinePayments = m_steps.Dispatcher ? &OnlinePayments() : nullptr;
+        parts.Scheduler = Scheduler();
+        parts.Dispatcher = m_steps.Dispatcher;
+        parts.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
+    }
+
     //! The till's password pads: the one PosConfig.xml names, on the dialogs' own timers.
     cards::PasswordPadParts PasswordParts()
     {
         cards::PasswordPadParts parts;
         parts.Prompt = m_steps.Prompt;
-        if (!m_scheduler)
-            m_scheduler = std::make_unique<ui::QtScheduler>(QCoreApplication::instance());
-        parts.Scheduler = m_scheduler.get();
+        parts.Scheduler = Scheduler();
         if (!m_padKeyboard)
             m_padKeyboard = platform::MakeKeyboardSignal();
         parts.Keyboard = m_padKeyboard.get();
@@ -397,6 +434,167 @@ public:
         return DepositForm(args.PrintedNum, args.PhysicalNum, args.CardUserNum, args.Medium) == 1;
     }
 
+    bool ShowPaidMembershipForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowPaidMembershipForm);
+        ui::DialogContext dialog;
+        cards::PaidMembershipParts parts = PaidMembershipParts();
+        parts.RunScreen = [&dialog](cards::PaidMembershipModel &model) {
+            return cards::RunPaidMembershipScreen(model, dialog);
+        };
+        cards::PurchaseRefundParts refunds = PurchaseRefundParts(parts);
+        refunds.RunList = [&dialog](cards::PurchaseRefundModel &model) {
+            return cards::RunPurchaseRecordsList(model, dialog);
+        };
+        parts.ShowRefunds = [refunds](const model::TCustomerDTO &member) {
+            return cards::ShowPurchaseRecordsForm(member, refunds);
+        };
+        return cards::ShowPaidMembershipForm(args.Medium, parts) == 1;
+    }
+
+    //! The paid membership over the till's reader, drawer, journal, tenders and member centre.
+    cards::PaidMembershipParts PaidMembershipParts()
+    {
+        static const core::SystemClock clock;
+        static platform::RealSleeper sleeper;
+        params::ISessionState &session = params::Session();
+        cards::PaidMembershipParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.Clock = &clock;
+        parts.Sleeper = &sleeper;
+        const cards::IcCardParts ic = IcParts();
+        parts.Journal = ic.Journal;
+        FillDrawerAndOnlineWait(parts);
+        parts.CustomerScreen = &m_steps.CustomerScreen();
+        parts.MemberCentre = [] { return services::rpc::CoMemberRpcService::Create(); };
+        cards::PaidMemberTill &till = parts.Till;
+        till.BookCode = session.BookCode();
+        till.BranchNum = session.BranchNum();
+        till.BranchName = session.BranchName();
+        if (const auto shift = session.ActiveShift()) {
+            till.Bizday = shift->ShiftTableBizday;
+            till.ShiftNum = shift->ShiftTableNum;
+        }
+        if (const auto user = session.ActiveUser())
+            till.UserName = user->AppUserName;
+        till.MachineId = platform::MachineId();
+        if (const auto allpay = params::GetAllpayParam())
+            till.CentreAccountForOnline = allpay->PosVipCardUserCenterAccount;
+        till.Rank11Rule = session.TenantLists().Contains(config::tenantlist::PaidMemberLevel, session.BookCode());
+        parts.Levels = [] {
+            std::vector<cards::PaidLevel> levels;
+            if (const auto all = params::GetCustomerLevels())
+                for (int i = 0; i < all->Count(); ++i)
+                    levels.push_back(cards::PaidLevelOf(*all->GetItems(i)));
+            return levels;
+        };
+        parts.CurrentLevel = [](std::int64_t levelId) -> std::optional<cards::PaidLevel> {
+            const auto offline = params::FindVipLevelOffline(std::to_string(levelId));
+            const auto level = params::FindCustomerLevel(std::to_string(offline ? offline->VipLevelOfflineId : levelId));
+            if (!level)
+                return std::nullopt;
+            return cards::PaidLevelOf(*level);
+        };
+        const cards::DepositPaymentTypeList tenders = cards::BuildPaidMemberPaymentTypes();
+        parts.Tenders = tenders.Names;
+        if (tenders.Selected < tenders.Names.size())
+            parts.DefaultTender = tenders.Names[tenders.Selected];
+        parts.IsOnlineTender = [](const std::string &tender) {
+            return tender == cards::deposittype::Online || core::IsOnlinePaymentType(tender);
+        };
+        parts.AccountBankNum = [](const std::string &tender) { return params::GetPaymentAccountBankNum(tender); };
+        parts.NextLogKey = [book = till.BookCode, branch = till.BranchNum](const std::string &bizday) {
+            return localdb::GetPOSOrderService(false)->GenerateBizdayKey("VIP_CARD_USER_LOG", "VIP_CARD_USER_LOG_FID",
+                                                                         book, branch, bizday);
+        };
+        parts.SaveLog = [](const model::TVipCardUserLog &log) {
+            (void)localdb::CreateCardUserService(false)->SaveVipCardUserLog(&log);
+        };
+        parts.PrintReceipt = [](const model::TVipCardUserLog &log) {
+            TillCardReceipts().PrintPaidMemberRenewalReceipt(&log);
+        };
+        parts.BuildPayOrder = [](const model::TVipCardUserLog &log, const std::string &payCode,
+                                 const std::string &bankReference) {
+            return params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), log, payCode, "", bankReference, 1);
+        };
+        parts.WritePayAdjustLog = [](const std::string &memo, const std::string &orderNo, double money) {
+            params::WriteRetailPosLog("支付结果调整", 0, "", money, memo, "", orderNo, 0, 0, 0);
+        };
+        core::IPrompt *prompt = m_steps.Prompt;
+        parts.SelectSeller = [prompt]() -> std::optional<std::string> {
+            params::TCachedLists *lists = params::Session().CachedLists();
+            const auto salesmen = lists ? lists->GetBranchSalesmen() : params::TRecordView<model::TEmployee>{};
+            const model::TEmployee *chosen = sale::TTouchSaleDialogs(*prompt).SelectWaiter(salesmen.Items);
+            if (!chosen)
+                return std::nullopt;
+            return chosen->EmployeeName;
+        };
+        parts.CheckOnline = [prompt] { return params::CheckOnlineState(services::Host().RoContext(), *prompt); };
+        cards::PaidMemberIcParts icMember;
+        icMember.Prompt = prompt;
+        icMember.CardService = ic.CardService;
+        icMember.ReadMemcacheCardUser = [](int num) { return params::RemoteReadMemcacheCardUser(num); };
+        icMember.ReadCardUser = [](int num) { return params::RemoteReadCardUser(num, cards::kPaidMemberOperation); };
+        icMember.CloudCheckCardUserState = [prompt](std::unique_ptr<model::TCardUser> card) {
+            return params::CloudCheckCardUserState(std::move(card), *prompt);
+        };
+        icMember.ReadMember = [](int num) { return params::ReadMemberByCardUserNum(num, cards::kPaidMemberOperation); };
+        if (TillReadsIcCards(m_context.Paths().ProgramDir()))
+            parts.ReadIcMember = [icMember](std::unique_ptr<model::TCustomerDTO> &member, std::string &printedNum,
+                                            bool &stop) {
+                return cards::ReadPaidMemberFromIcCard(icMember, member, printedNum, stop);
+            };
+        parts.InputMember = [this](std::unique_ptr<model::TCustomerDTO> &member, std::string &printedNum) {
+            std::unique_ptr<model::TCardUser> card;
+            if (!InputVipCustomer(card, member, cards::kPaidMemberOperation))
+                return false;
+            if (card)
+                printedNum = card->CardUserPrintedNum;
+            return member != nullptr;
+        };
+        return parts;
+    }
+
+    //! The refund list of the paid membership over the same till.
+    cards::PurchaseRefundParts PurchaseRefundParts(const cards::PaidMembershipParts &screen)
+    {
+        cards::PurchaseRefundParts parts;
+        parts.Prompt = screen.Prompt;
+        parts.Clock = screen.Clock;
+        parts.Sleeper = screen.Sleeper;
+        parts.Journal = screen.Journal;
+        parts.MemberCentre = screen.MemberCentre;
+        parts.Till = screen.Till;
+        parts.FindLevel = [](std::int64_t levelId) -> std::optional<cards::PaidLevel> {
+            const auto level = params::FindCustomerLevel(std::to_string(levelId));
+            if (!level)
+                return std::nullopt;
+            return cards::PaidLevelOf(*level);
+        };
+        parts.IsOnlineTender = [](const std::string &tender) { return core::IsOnlinePaymentType(tender); };
+        parts.AccountBankNum = screen.AccountBankNum;
+        parts.NextLogKey = screen.NextLogKey;
+        parts.SaveLog = screen.SaveLog;
+        parts.PrintReceipt = [](const model::TVipCardUserLog &log) {
+            TillCardReceipts().PrintPaidMemberRefundReceipt(&log);
+        };
+        parts.BuildRefundOrder = [](const model::TVipCardUserLog &log, const std::string &orderNo) {
+            return params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), log, "", orderNo, "", 1);
+        };
+        // the payment channel's refund (operation 50) of the online payment
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType, std::string &message) {
+            devices::bankterm::TBankTerminalDispatch *terminal = m_steps.BankTerminal();
+            if (!terminal) {
+                message = "支付通道未配置";
+                return false;
+            }
+            return terminal->PayOrderByBankTerminal(order, 50, message, payType);
+        };
+        return parts;
+    }
+
+
     //! The card deposit screen over the till's reader, drawer, journal and member centre.
     int DepositForm(const std::string &printedNum, const std::string &physicalNum, int cardUserNum,
                     const std::string &medium)
@@ -409,17 +607,8 @@ public:
         parts.IcParts = IcParts();
         parts.CardService = parts.IcParts.CardService;
         parts.Journal = parts.IcParts.Journal;
-        if (!m_drawer)
-            m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
-        parts.Drawer = m_drawer.get();
+        FillDrawerAndOnlineWait(parts);
         parts.Channels = &m_bankTerminal;
-        // without the hand-over to this thread no online payment can be awaited
-        parts.OnlinePayments = m_steps.Dispatcher ? &OnlinePayments() : nullptr;
-        if (!m_scheduler)
-            m_scheduler = std::make_unique<ui::QtScheduler>(QCoreApplication::instance());
-        parts.Scheduler = m_scheduler.get();
-        parts.Dispatcher = m_steps.Dispatcher;
-        parts.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
         parts.CustomerScreen = &m_steps.CustomerScreen();
         parts.CouponEntry = cards::PlatformCouponEntry();
         parts.RedeemPlatformCoupons = [prompt = m_steps.Prompt](model::TTicketParamArray &coupons,

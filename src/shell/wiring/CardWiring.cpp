@@ -1,15 +1,19 @@
 #include "shell/wiring/CardWiring.h"
 
 #include "cards/dialogs/TFrmCardNoInput.h"
+#include "cards/membership/PurchaseRefundModel.h"
 #include "config/PosConfig.h"
 #include "devices/cards/readers/CardKeys.h"
 #include "devices/cards/readers/CardLibraries.h"
 #include "devices/cards/service/CardKeyMaterial.h"
+#include "localdb/factory/ServiceFactories.h"
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
 #include "sale/views/ItemPickerViews.h"
+#include "services/cardusers.h"
+#include "services/rpc/MemberRpcService.h"
 
 #include "shell/PostLoginHooks.h"
 
@@ -52,6 +56,20 @@ std::unique_ptr<devices::cards::IContactIcReader> ContactReaderOfInstallation()
 void RegisterCardOperationsRecovery()
 {
     params::RegisterCardOpResolvers(params::TillCardOpServices());
+    // the paid memberships a closed screen left paid and unbooked, and their refunds
+    const auto saveLog = [](const model::TVipCardUserLog &log) {
+        (void)localdb::CreateCardUserService(false)->SaveVipCardUserLog(&log);
+    };
+    params::RegisterCardOpResolver(cards::kPaidMemberJournalKind,
+                                   [saveLog](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+                                       auto centre = services::rpc::CoMemberRpcService::Create();
+                                       return cards::ResolvePaidMemberEntry(entry, journal, *centre, saveLog);
+                                   });
+    params::RegisterCardOpResolver(cards::kPaidMemberRefundJournalKind,
+                                   [saveLog](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+                                       auto centre = services::rpc::CoMemberRpcService::Create();
+                                       return cards::ResolvePaidMemberRefundEntry(entry, journal, *centre, saveLog);
+                                   });
     RegisterPostLoginHook(kCardOperationsHook, [] { params::ResolvePendingCardOps(); });
 }
 

@@ -80,4 +80,12 @@ void AddOmsRoutes(std::map<std::string, Route> &routes);
 //! Sets a stored order's weight-difference settlement to "complete" (the customer paid).
 void CompleteOmsSettlement(TenantState &tenant, const std::string &orderId);
 
+//! The member centre's paid membership: purchases by bill number and their refunds in the
+//! ledger "paidMembers" (PaidMemberRoutes.cpp).
+void AddPaidMemberRoutes(std::map<std::string, Route> &routes);
+
+//! The tenant's own cards the member centre serves, the partner platform's gold-bean member and
+//! its receipt templates (CustomCardRoutes.cpp).
+void AddCustomCardRoutes(std::map<std::string, Route> &routes);
+
 } // namespace fakecenter::routes

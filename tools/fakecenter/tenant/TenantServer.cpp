@@ -1476,6 +1476,10 @@ const std::map<std::string, Route> &Routes()
         // the online-order platform
         routes::AddOmsRoutes(r);
         AddCardUpgradeRoutes(r);
+        // the member centre's paid membership
+        routes::AddPaidMemberRoutes(r);
+        // the tenant's own cards and the partner platform's reads
+        routes::AddCustomCardRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {

@@ -1,0 +1,309 @@
+#include "cards/membership/PurchaseRefundModel.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "model/runtime/CloneOf.h"
+#include "params/members/CardOpJournal.h"
+#include "platform/Sleeper.h"
+#include "services/rpc/MemberRpcService.h"
+
+#include <chrono>
+#include <typeinfo>
+
+namespace cards {
+
+namespace {
+
+constexpr int kCancelTries = 3;
+
+void NoteQuietly(const params::TCardOpJournal *journal, params::TCardOpEntry &entry, const std::string &error)
+{
+    if (!journal)
+        return;
+    try {
+        journal->Note(entry, error);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("付费会员退款记录失败：") + e.what());
+    }
+}
+
+void MarkQuietly(const params::TCardOpJournal *journal, params::TCardOpEntry &entry, params::TCardOpStage stage)
+{
+    if (!journal)
+        return;
+    try {
+        journal->Mark(entry, stage);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("付费会员退款记录失败：") + e.what());
+    }
+}
+
+//! The centre's cancel of a purchase; after a failed try the refund check tells whether it went
+//! through (the purchase then no longer refundable).
+bool CancelPurchase(services::rpc::IMemberRpcService &centre, platform::ISleeper *sleeper, const std::string &bookCode,
+                    const std::string &uid, const std::string &operatorName, std::string &error)
+{
+    for (int attempt = 1; attempt <= kCancelTries; ++attempt) {
+        try {
+            if (attempt > 1) {
+                if (sleeper)
+                    sleeper->Sleep(std::chrono::seconds(3));
+                if (centre.CheckRefundPurchase(bookCode, uid)->Uid == 0) {
+                    core::LogInfo(core::Format("付费会员记录[%s]远程校验退款成功", uid));
+                    return true;
+                }
+            }
+            centre.RefundPurchase(uid, operatorName);
+            return true;
+        } catch (const std::exception &e) {
+            if (error.empty())
+                error = e.what();
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+PurchaseRefundModel::PurchaseRefundModel(const PurchaseRefundParts &parts, const model::TCustomerDTO &member)
+    : m_parts(parts)
+    , m_member(member)
+{}
+
+PurchaseRefundModel::~PurchaseRefundModel() = default;
+
+void PurchaseRefundModel::Show()
+{
+    m_rows.clear();
+    std::unique_ptr<model::TCustomerPurchaseArray> list;
+    try {
+        list = m_parts.MemberCentre()->FindPurchaseRecords(m_parts.Till.BookCode, std::to_string(m_member.CustomerId));
+    } catch (const std::exception &e) {
+        core::LogError(std::string("读取付费会员记录失败：") + e.what());
+    }
+    for (int i = 0; list && i < list->Count(); ++i) {
+        Row row;
+        row.Purchase = model::CloneOf(*list->GetItems(i));
+        if (m_parts.FindLevel)
+            if (const std::optional<PaidLevel> level = m_parts.FindLevel(row.Purchase->LevelId)) {
+                row.LevelName = level->Name;
+                for (const PaidPeriod &period : level->Periods)
+                    if (period.CategoryId == row.Purchase->CategoryId)
+                        row.PeriodKind = period.Kind;
+            }
+        m_rows.push_back(std::move(row));
+    }
+    if (m_rows.empty())
+        m_rows.emplace_back();
+    m_selected = 0;
+}
+
+void PurchaseRefundModel::Select(int row)
+{
+    if (row >= 0 && row < static_cast<int>(m_rows.size()))
+        m_selected = row;
+}
+
+void PurchaseRefundModel::Down()
+{
+    Select(m_selected + 1);
+}
+
+void PurchaseRefundModel::Up()
+{
+    Select(m_selected - 1);
+}
+
+std::vector<std::string> PurchaseRefundModel::RowTexts(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || !m_rows[row].Purchase)
+        return std::vector<std::string>(7);
+    const Row &r = m_rows[row];
+    const model::TCustomerPurchase &p = *r.Purchase;
+    return {r.LevelName,
+            r.PeriodKind,
+            core::FormatDateTime("yyyy-mm-dd hh:nn:ss", p.BillTime),
+            core::Format("%.2f", p.ReceivedMoney),
+            p.PaymentType,
+            core::FormatDateTime("yyyy-mm-dd", p.StartTime),
+            core::FormatDateTime("yyyy-mm-dd", p.ExpireTime)};
+}
+
+bool PurchaseRefundModel::PendingRefundOf(std::int64_t uid) const
+{
+    if (!m_parts.Journal)
+        return false;
+    for (const auto &file : m_parts.Journal->Files()) {
+        try {
+            const params::TCardOpEntry entry = params::TCardOpJournal::Read(file);
+            if (entry.Kind != kPaidMemberRefundJournalKind)
+                continue;
+            if (const auto *purchase = entry.RecordAs<model::TCustomerPurchase>(1); purchase && purchase->Uid == uid)
+                return true;
+        } catch (const std::exception &) {
+            // an unreadable file is the resolver's to set aside
+        }
+    }
+    return false;
+}
+
+bool PurchaseRefundModel::Refund()
+{
+    if (m_busy || m_selected < 0 || m_selected >= static_cast<int>(m_rows.size()) || !m_rows[m_selected].Purchase)
+        return false;
+    m_busy = true;
+    struct Idle
+    {
+        bool &busy;
+        ~Idle() { busy = false; }
+    } idle{m_busy};
+    core::IPrompt &prompt = *m_parts.Prompt;
+    const Row &row = m_rows[m_selected];
+    const std::string uid = std::to_string(row.Purchase->Uid);
+
+    if (PendingRefundOf(row.Purchase->Uid)) {
+        prompt.message("该付费会员记录的退款尚未完成登记，不能再次退款！");
+        return false;
+    }
+    std::unique_ptr<model::TCustomerPurchase> refundable;
+    try {
+        refundable = m_parts.MemberCentre()->CheckRefundPurchase(m_parts.Till.BookCode, uid);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("付费会员记录失败") + typeid(e).name() + ":" + e.what());
+        prompt.systemBox("错误", core::Format("付费会员记录查询异常！:%s", e.what()), core::SystemIcon::Error);
+        return false;
+    }
+    if (!refundable || refundable->Uid == 0) {
+        prompt.message("未找到云端的付费会员记录");
+        return false;
+    }
+    const model::TCustomerPurchase &purchase = *row.Purchase;
+    const double amount = refundable->RefundMoney;
+    if (!prompt.confirm(core::Format("本次退款金额为%.2f元，付款方式为%s, 确认要退款吗？", amount, purchase.PaymentType)))
+        return false;
+
+    const PaidMemberTill &till = m_parts.Till;
+    auto log = std::make_unique<model::TVipCardUserLog>();
+    log->SystemBookCode = till.BookCode;
+    log->BranchNum = till.BranchNum;
+    log->ShiftTableBizday = till.Bizday;
+    log->ShiftTableNum = till.ShiftNum;
+    log->VipCardUserOperator = till.UserName;
+    log->VipCardUserState = 1;
+    log->VipCardUserType = "退款";
+    log->VipCardUserPayment = purchase.PaymentType;
+    log->AccountBankNum = m_parts.AccountBankNum ? m_parts.AccountBankNum(purchase.PaymentType) : 0;
+    log->VipCardUserPhone = m_member.Phone;
+    log->VipCardUserName = m_member.Name;
+    log->VipCardUserMoney = -amount;
+    log->VipCardUserLevel = purchase.LevelId;
+    log->VipCardUserCategory = purchase.CategoryId;
+    log->VipCardUserLevelName = row.LevelName;
+    log->VipCardUserOldDate = purchase.StartTime;
+    log->VipCardUserValidDate = purchase.ExpireTime;
+    log->VipCardUserBirthday = m_member.Birth;
+    log->VipCardUserSyncFlag = false;
+    log->VipCardUserDate = m_parts.Clock->Now();
+
+    // numbered and journalled before any money goes back
+    try {
+        log->VipCardUserLogFid = m_parts.NextLogKey(till.Bizday);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成会员单据号失败") + typeid(e).name() + ":" + e.what());
+        prompt.systemBox("错误", core::Format("生成会员号失败！:%s", e.what()), core::SystemIcon::Error);
+        return false;
+    }
+    params::TCardOpEntry entry;
+    entry.Kind = kPaidMemberRefundJournalKind;
+    entry.DocumentNum = log->VipCardUserLogFid;
+    entry.PaymentRef = purchase.TransactionNo;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
+    entry.Records.push_back(model::CloneOf(*log));
+    entry.Records.push_back(model::CloneOf(purchase));
+    MarkQuietly(m_parts.Journal, entry, params::TCardOpStage::Intent);
+
+    const bool online = !purchase.TransactionNo.empty() && m_parts.IsOnlineTender &&
+                        m_parts.IsOnlineTender(purchase.PaymentType);
+    if (online) {
+        std::string message;
+        bool refunded = false;
+        try {
+            auto order = m_parts.BuildRefundOrder(*log, purchase.TransactionNo);
+            refunded = m_parts.RefundOnline && m_parts.RefundOnline(*order, purchase.PaymentType, message);
+        } catch (const std::exception &e) {
+            message = e.what();
+        }
+        if (!refunded) {
+            core::LogError(purchase.PaymentType + core::Format("退款失败[%s]！", message));
+            prompt.systemBox("提示", purchase.PaymentType + core::Format("退款失败[%s]", message), core::SystemIcon::Error);
+            if (m_parts.Journal)
+                m_parts.Journal->Remove(entry);
+            return false;
+        }
+        MarkQuietly(m_parts.Journal, entry, params::TCardOpStage::Paid);
+    }
+
+    std::string error;
+    bool cancelled = false;
+    try {
+        cancelled = CancelPurchase(*m_parts.MemberCentre(), m_parts.Sleeper, till.BookCode, uid, till.UserName, error);
+    } catch (const std::exception &e) {
+        error = e.what();
+    }
+    if (!cancelled) {
+        core::LogError("会员退款失败！\n" + error);
+        prompt.systemBox("错误", core::Format("会员退款失败：%s", error), core::SystemIcon::Error);
+        if (online)
+            NoteQuietly(m_parts.Journal, entry, error); // paid out: left for the resolver, never paid again
+        else if (m_parts.Journal)
+            m_parts.Journal->Remove(entry);
+        return false;
+    }
+    MarkQuietly(m_parts.Journal, entry, params::TCardOpStage::Central);
+    try {
+        m_parts.SaveLog(*log);
+        if (m_parts.Journal)
+            m_parts.Journal->Remove(entry);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("付费会员退款本地保存失败：") + e.what());
+    }
+    if (m_parts.PrintReceipt)
+        try {
+            m_parts.PrintReceipt(*log);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("打印付费会员退款凭证失败：") + e.what());
+        }
+    return true;
+}
+
+bool ShowPurchaseRecordsForm(const model::TCustomerDTO &member, const PurchaseRefundParts &parts)
+{
+    PurchaseRefundModel model(parts, member);
+    model.Show();
+    return parts.RunList && parts.RunList(model) == 1;
+}
+
+params::TCardOpResolution ResolvePaidMemberRefundEntry(params::TCardOpEntry &entry,
+                                                        const params::TCardOpJournal &journal,
+                                                        services::rpc::IMemberRpcService &centre,
+                                                        const std::function<void(const model::TVipCardUserLog &log)> &saveLog)
+{
+    auto *log = entry.RecordAs<model::TVipCardUserLog>(0);
+    auto *purchase = entry.RecordAs<model::TCustomerPurchase>(1);
+    if (!log || !purchase || entry.Stage == params::TCardOpStage::Intent) {
+        // whether the channel paid out is not known here: the cashier settles it
+        journal.Note(entry, "付费会员退款结果未确认");
+        return params::TCardOpResolution::Pending;
+    }
+    if (entry.Stage == params::TCardOpStage::Paid) {
+        const std::string uid = std::to_string(purchase->Uid);
+        if (centre.CheckRefundPurchase(log->SystemBookCode, uid)->Uid != 0)
+            centre.RefundPurchase(uid, log->VipCardUserOperator);
+        journal.Mark(entry, params::TCardOpStage::Central);
+    }
+    saveLog(*log);
+    return params::TCardOpResolution::Done;
+}
+
+} // namespace cards

@@ -1,0 +1,96 @@
+// The refund of a paid membership ("付费会员退款明细") without its widgets: the member's purchases
+// as the member centre keeps them, the refundable amount the centre states, the cashier's
+// confirmation, the money given back (through the online channel for a purchase paid online),
+// the purchase cancelled at the centre and the refund's log kept and printed.
+//
+// A refund is numbered and put in the card journal before any money goes back; once the channel
+// has paid out, the centre's cancel is retried with its refund check as the read-back, and a
+// refund left pending blocks a second refund of the same purchase.
+#pragma once
+
+#include "cards/membership/PaidMembershipModel.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cards {
+
+inline constexpr const char *kPaidMemberRefundJournalKind = "paidMemberRefund";
+
+struct PurchaseRefundParts
+{
+    core::IPrompt *Prompt = nullptr;
+    const core::IClock *Clock = nullptr;
+    platform::ISleeper *Sleeper = nullptr;
+    const params::TCardOpJournal *Journal = nullptr;
+    std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> MemberCentre;
+    PaidMemberTill Till;
+    //! A level by its id, with its periods; none when unknown.
+    std::function<std::optional<PaidLevel>(std::int64_t levelId)> FindLevel;
+    std::function<bool(const std::string &tender)> IsOnlineTender;
+    std::function<int(const std::string &tender)> AccountBankNum;
+    std::function<std::string(const std::string &bizday)> NextLogKey;
+    std::function<void(const model::TVipCardUserLog &log)> SaveLog;
+    std::function<void(const model::TVipCardUserLog &log)> PrintReceipt;
+    //! The pseudo order of the channel refund, numbered with the purchase's transaction number.
+    std::function<std::unique_ptr<model::TPosOrder>(const model::TVipCardUserLog &log, const std::string &orderNo)>
+        BuildRefundOrder;
+    //! The channel's refund (operation 50) of the order for the payment type; false with `message`.
+    std::function<bool(model::TPosOrder &order, const std::string &paymentType, std::string &message)> RefundOnline;
+    //! Shows the prepared list and answers its modal result (1 OK, 2 cancel).
+    std::function<int(class PurchaseRefundModel &model)> RunList;
+};
+
+//! The list's entry: true when a purchase was refunded.
+bool ShowPurchaseRecordsForm(const model::TCustomerDTO &member, const PurchaseRefundParts &parts);
+
+class PurchaseRefundModel
+{
+public:
+    struct Row
+    {
+        std::unique_ptr<model::TCustomerPurchase> Purchase;
+        std::string LevelName;
+        std::string PeriodKind;
+    };
+
+    PurchaseRefundModel(const PurchaseRefundParts &parts, const model::TCustomerDTO &member);
+    ~PurchaseRefundModel();
+
+    //! Reads the member's purchases (an error gives none).
+    void Show();
+    //! Never empty: a member without purchases sees one empty row.
+    const std::vector<Row> &Rows() const { return m_rows; }
+    int Selected() const { return m_selected; }
+    void Select(int row);
+    void Down();
+    void Up();
+    //! The texts of a row's columns as the grid shows them (empty for the empty row).
+    std::vector<std::string> RowTexts(int row) const;
+
+    //! F2: true when the selected purchase was refunded (the list closes with OK).
+    bool Refund();
+    bool Busy() const { return m_busy; }
+
+private:
+    bool PendingRefundOf(std::int64_t uid) const;
+    bool CancelAtCentre(const std::string &uid, std::string &error);
+
+    PurchaseRefundParts m_parts;
+    const model::TCustomerDTO &m_member;
+    std::vector<Row> m_rows;
+    int m_selected = 0;
+    bool m_busy = false;
+};
+
+//! Completes a refund a closed list left: once the channel paid out, the centre's cancel (unless
+//! its refund check shows it done) and the local log; a refund whose payout is not known stays.
+params::TCardOpResolution ResolvePaidMemberRefundEntry(params::TCardOpEntry &entry,
+                                                        const params::TCardOpJournal &journal,
+                                                        services::rpc::IMemberRpcService &centre,
+                                                        const std::function<void(const model::TVipCardUserLog &log)> &saveLog);
+
+} // namespace cards
