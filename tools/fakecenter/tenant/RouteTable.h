@@ -80,4 +80,8 @@ void AddOmsRoutes(std::map<std::string, Route> &routes);
 //! Sets a stored order's weight-difference settlement to "complete" (the customer paid).
 void CompleteOmsSettlement(TenantState &tenant, const std::string &orderId);
 
+
+//! The member centre's times cards: types, sales, cards and their uses (ExchangeCardRoutes.cpp).
+void AddExchangeCardRoutes(std::map<std::string, Route> &routes);
+
 } // namespace fakecenter::routes

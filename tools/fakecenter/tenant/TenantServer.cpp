@@ -1448,6 +1448,7 @@ const std::map<std::string, Route> &Routes()
         // the online-order platform
         routes::AddOmsRoutes(r);
         AddCardUpgradeRoutes(r);
+        routes::AddExchangeCardRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {
