@@ -1,0 +1,470 @@
+// The times cards at the till over the settling till's template database (book 1001, branch 7,
+// the open shift of 2024-03-01) and the tenant server's times-card routes on loopback: the
+// card read and its checks, the goods chosen and the settled exchange with its voucher.
+#include "CheckoutFixture.h"
+#include "LoopbackCaller.h"
+#include "calc/coupons/CouponItemLines.h"
+#include "cards/timescard/TimesCardConsumptionModel.h"
+#include "cards/timescard/TimesCardInput.h"
+#include "checkout/settle/SettlementCommit.h"
+#include "fakecenter/FakeCenter.h"
+#include "fakecenter/tenant/ExchangeCardLedger.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "model/runtime/CloneOf.h"
+#include "reports/cards/ExchangeCardVoucher.h"
+#include "reports/engine/TextExport.h"
+#include "reports/templates/ReportPrinting.h"
+#include "services/rpc/MemberRpcService.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace cardstest {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testsupport::PromptKind;
+namespace xc = fakecenter::exchange_cards;
+using services::json::TExchangeCardDTO;
+
+constexpr const char *kBarcode = "550000000000001";
+
+nlohmann::json CardJson(const std::string &id, int left, int dailyLimit = -1, int today = 0)
+{
+    return {{"cardId", id},
+            {"customerId", "C1"},
+            {"cardTypeId", "T1"},
+            {"cardTypeName", "洗车卡"},
+            {"cardPrintedNum", id == "K1" ? kBarcode : "55000000000000" + id.substr(1)},
+            {"phone", "13800000001"},
+            {"stateCode", 1},
+            {"stateName", "可用"},
+            {"initTime", 10},
+            {"balanceTime", left},
+            {"dayExchangeTimeLimit", dailyLimit},
+            {"exchangeDayTime", today},
+            {"sellPrice", 100},
+            {"itemNums", {{"javaClass", "java.util.ArrayList"}, {"list", {100, 200}}}},
+            {"itemExchangeable", {{"list", {{{"itemNum", 100}}, {{"itemNum", 200}}}}}}};
+}
+
+TExchangeCardDTO Dto(const nlohmann::json &card)
+{
+    const services::TJsonValue value = services::TJsonValue::parse(card.dump());
+    return *TExchangeCardDTO::FromJson(&value);
+}
+
+class TimesCardTest : public checkouttest::CheckoutTest
+{
+protected:
+    void SetUp() override
+    {
+        CheckoutTest::SetUp();
+        state.Book = "1001";
+        state.Branch = 7;
+        server = std::make_unique<fakecenter::TenantServer>(center);
+        server->Tenant("1001");
+        center.Start(0);
+        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
+        member = services::rpc::CoMemberRpcService::Create(*callers);
+        xc::AddCard(Tenant(), CardJson("K1", 10));
+        commitParts = std::make_unique<checkout::SettlementParts>(CommitParts());
+    }
+
+    fakecenter::TenantState &Tenant() { return server->Tenant("1001"); }
+    std::size_t Calls(const std::string &method) const { return server->JournalOf(method).size(); }
+
+    cards::TimesCardInputParts InputParts()
+    {
+        cards::TimesCardInputParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Member = member.get();
+        parts.BookCode = "1001";
+        parts.SelectExchangeCard = [this](cards::TimesCardChoiceModel &choice) {
+            ++choices;
+            return choice.Ok();
+        };
+        return parts;
+    }
+
+    cards::TimesCardConsumptionParts Parts()
+    {
+        cards::TimesCardConsumptionParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Session = &state;
+        parts.Member = member.get();
+        parts.Orders = &orders;
+        parts.StorehouseNum = 1;
+        parts.MachineId = "MAC-1";
+        parts.Settle = [this](model::TPosOrder &order) -> std::unique_ptr<model::TPosOrder> {
+            if (failSettlements > 0) {
+                --failSettlements;
+                prompt.message("支付失败：磁盘已满");
+                return nullptr;
+            }
+            checkout::SettleRequest request;
+            request.Print = false;
+            auto result = checkout::SettlementCommit(*commitParts).Run(order, request);
+            return std::move(result.Saved);
+        };
+        parts.StartUpload = [this](model::TPosOrder &order) { uploads.push_back(order.OrderNo); };
+        parts.PrintVoucher = [this](const model::TPosOrder &order, const services::json::TExchangeCardConsumeSaveDTO &use) {
+            vouchers.push_back(use);
+            voucherOrders.push_back(order.OrderNo);
+        };
+        parts.WriteOperationLog = [this](const std::string &kind, const std::string &memo, const std::string &orderNo,
+                                         double) { operationLogs.push_back(kind + "|" + memo + "|" + orderNo); };
+        return parts;
+    }
+
+    //! The screen of the card as the centre holds it too.
+    cards::TimesCardConsumptionModel Screen(const nlohmann::json &card)
+    {
+        xc::AddCard(Tenant(), card);
+        return {Parts(), Dto(card)};
+    }
+
+    std::size_t RowOf(const cards::TimesCardConsumptionModel &screen, int itemNum)
+    {
+        for (std::size_t i = 0; i < screen.Rows().size(); ++i)
+            if (screen.Rows()[i].Item->ItemNum == itemNum)
+                return i;
+        throw std::runtime_error("no row");
+    }
+
+    long long SettledExchangeOrders()
+    {
+        return Scalar("SELECT COUNT(*) FROM pos_order WHERE order_sale_type = 10");
+    }
+
+    fakecenter::FakeCenter center;
+    std::unique_ptr<fakecenter::TenantServer> server;
+    std::unique_ptr<params::testing::LoopbackCaller> callers;
+    std::unique_ptr<services::rpc::IMemberRpcService> member;
+    std::unique_ptr<checkout::SettlementParts> commitParts;
+    int choices = 0;
+    int failSettlements = 0;
+    std::vector<std::string> uploads;
+    std::vector<services::json::TExchangeCardConsumeSaveDTO> vouchers;
+    std::vector<std::string> voucherOrders;
+    std::vector<std::string> operationLogs;
+};
+
+// --- the card's checks and its reading ------------------------------------------------------------
+
+TEST(TimesCardChecksTest, TheFirstFailingCheckGivesItsMessage)
+{
+    const core::TDateTime now = core::StrToDateTime("2024-03-01 09:30:15");
+    const struct
+    {
+        const char *Name;
+        std::function<void(nlohmann::json &)> Change;
+        const char *Message; //!< empty: usable
+    } cases[] = {
+        {"no daily limit", [](nlohmann::json &c) { c["exchangeDayTime"] = 40; }, ""},
+        {"state", [](nlohmann::json &c) { c["stateCode"] = 2; c["stateName"] = "已冻结"; }, "当前次卡状态 已冻结，不可使用!"},
+        {"expired", [](nlohmann::json &c) { c["expireTime"] = {{"time", 1709000000000LL}}; }, "当前次卡已过期，不可使用!"},
+        {"no exchanges left", [](nlohmann::json &c) { c["balanceTime"] = 0; }, "当前次卡次卡剩余次数等于0!"},
+        {"none today", [](nlohmann::json &c) { c["dayExchangeTimeLimit"] = 0; }, "当前次卡每日使用次数限制[0]，不可使用!"},
+        {"today's used up", [](nlohmann::json &c) { c["dayExchangeTimeLimit"] = 2; c["exchangeDayTime"] = 2; },
+         "当前次卡今日剩余兑换次数0次，不可使用!"},
+        {"one left today", [](nlohmann::json &c) { c["dayExchangeTimeLimit"] = 2; c["exchangeDayTime"] = 1; }, ""},
+        {"no lists", [](nlohmann::json &c) { c.erase("itemExchangeable"); }, "当前次卡没有可兑换的商品!"},
+        {"empty lists", [](nlohmann::json &c) { c["itemExchangeable"] = {{"list", nlohmann::json::array()}}; },
+         "当前次卡没有可兑换的商品明细!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        nlohmann::json card = CardJson("K1", 10);
+        c.Change(card);
+        std::string message;
+        EXPECT_EQ(cards::CheckExchangeCardUsable(Dto(card), now, message), std::string(c.Message).empty());
+        EXPECT_EQ(message, c.Message);
+    }
+}
+
+TEST_F(TimesCardTest, ABarcodeOfAUsableCardSkipsTheDialogAndAnExpiredOneShowsWhy)
+{
+    int dialogs = 0;
+    const auto card = cards::InputExchangeCard(InputParts(), std::string(" ") + kBarcode + " ",
+                                               [&](cards::TimesCardInputModel &) { return ++dialogs, false; });
+    ASSERT_TRUE(card.has_value());
+    EXPECT_EQ(card->CardId, "K1");
+    EXPECT_EQ(dialogs, 0);
+
+    nlohmann::json expired = CardJson("K1", 10);
+    expired["expireTime"] = {{"javaClass", "java.util.Date"}, {"time", 1709000000000LL}};
+    xc::AddCard(Tenant(), expired);
+    prompt.ExpectMessage("当前次卡已过期，不可使用!");
+    std::string shownInput;
+    const auto none = cards::InputExchangeCard(InputParts(), kBarcode, [&](cards::TimesCardInputModel &dialog) {
+        ++dialogs;
+        shownInput = dialog.Input();
+        return false;
+    });
+    EXPECT_FALSE(none.has_value());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(shownInput, kBarcode) << "the barcode stays in the box";
+}
+
+TEST_F(TimesCardTest, APhoneWithOneUsableCardAmongThreeGoesToItWithoutTheChoice)
+{
+    nlohmann::json expired = CardJson("K2", 5);
+    expired["expireTime"] = {{"javaClass", "java.util.Date"}, {"time", 1709000000000LL}};
+    xc::AddCard(Tenant(), expired);
+    xc::AddCard(Tenant(), CardJson("K3", 0));
+    cards::TimesCardInputModel dialog(InputParts());
+    dialog.ChooseMedium(cards::TimesCardInputModel::Phone);
+    EXPECT_EQ(dialog.Tips(), "请输入手机号码");
+    dialog.SetInput("138-0000-0001");
+    EXPECT_EQ(dialog.Input(), "13800000001") << "letters and digits only";
+    ASSERT_TRUE(dialog.Ok());
+    EXPECT_EQ(dialog.Card()->CardId, "K1");
+    EXPECT_EQ(choices, 0);
+    EXPECT_EQ(server->JournalOf("CustomerRPC.readExchangeCard").back().ParamsText, R"(["","K1","C1"])");
+
+    xc::AddCard(Tenant(), CardJson("K3", 4));
+    dialog.ChooseMedium(cards::TimesCardInputModel::Paycode);
+    dialog.SetInput("13800000001");
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(dialog.Ok()) << "no card of that payment code";
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("未找到手机号码为13800000001的次卡"));
+    dialog.ChooseMedium(cards::TimesCardInputModel::Phone);
+    dialog.SetInput("13800000001");
+    ASSERT_TRUE(dialog.Ok());
+    EXPECT_EQ(choices, 1) << "two usable cards: the choice";
+}
+
+// --- the goods and the checks of OK -------------------------------------------------------------------
+
+TEST_F(TimesCardTest, TheSelectableCountFollowsTheDailyLimit)
+{
+    EXPECT_EQ(Screen(CardJson("K1", 10, 3, 1)).Selectable(), 2);
+    EXPECT_EQ(Screen(CardJson("K1", 10, 3, 0)).Selectable(), 3);
+    EXPECT_EQ(Screen(CardJson("K1", 2, 3, 0)).Selectable(), 2);
+    auto screen = Screen(CardJson("K1", 10, -1, 0));
+    EXPECT_EQ(screen.Selectable(), 10);
+    EXPECT_EQ(screen.Label(), "[洗车卡][10/10]:(可选数量 10,已选 0)");
+    ASSERT_EQ(screen.Rows().size(), 2u);
+    EXPECT_EQ(screen.RowCells(0), (std::vector<std::string>{"商品100", "C100", "", "10.00/个", "0"}));
+    screen.SetQuantity(0, 2);
+    EXPECT_EQ(screen.Label(), "[洗车卡][10/10]:(可选数量 10,已选2)");
+}
+
+TEST_F(TimesCardTest, TheMinimumPerExchangeIsAskedBeforeTheQuestion)
+{
+    nlohmann::json card = CardJson("K1", 10);
+    card["singleExchangeMinimumTime"] = 5;
+    auto screen = Screen(card);
+    screen.SetQuantity(RowOf(screen, 100), 3);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(screen.Ok());
+    EXPECT_EQ(prompt.Texts(PromptKind::Message).back(), "兑换数量需要大于最低兑换次数: 5！");
+
+    card["balanceTime"] = 3;
+    auto few = Screen(card);
+    few.SetQuantity(RowOf(few, 100), 2);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(few.Ok());
+    EXPECT_EQ(prompt.Texts(PromptKind::Message).back(), "剩余兑换次数小于最低消费次数，需要一次兑完");
+    few.SetQuantity(RowOf(few, 100), 3);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换3次吗").Answer(false);
+    EXPECT_FALSE(few.Ok());
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 0u);
+
+    auto limited = Screen(CardJson("K1", 10));
+    nlohmann::json capped = CardJson("K1", 10);
+    capped["itemExchangeable"] = {{"list", {{{"itemNum", 100}, {"exchangeableTimes", 1}}, {{"itemNum", 200}}}}};
+    auto perItem = Screen(capped);
+    perItem.SetQuantity(RowOf(perItem, 100), 2);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(perItem.Ok());
+    EXPECT_EQ(prompt.Texts(PromptKind::Message).back(), "商品[商品100]已到达商品剩余可兑次数上限！");
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(limited.Ok());
+    EXPECT_EQ(prompt.Texts(PromptKind::Message).back(), "选择商品请输入对应的数量！");
+}
+
+TEST_F(TimesCardTest, AKitLineSharesItsMoneyByTheComponentsPrices)
+{
+    auto list = std::make_unique<model::TPosItemArray>();
+    auto kit = itemstest::MakeItem(400, 4, "套餐");
+    kit->ItemRegularPrice = 5;
+    for (const auto &[num, price] : {std::pair{401, 6.0}, std::pair{402, 4.0}}) {
+        auto part = itemstest::MakeItem(num, 1, "部件" + std::to_string(num));
+        part->ItemRegularPrice = price;
+        model::TPosItemKit *entry = kit->GetPOSItemKitList()->Add();
+        entry->ItemNum = 400;
+        entry->KitItemNum = num;
+        entry->PosItemKitAmount = 1;
+        list->Add(std::move(part));
+    }
+    list->Add(model::CloneOf(*kit));
+    host.RemoveCache2("FILTER", "POS_ITEM");
+    host.AddCache2("FILTER", "POS_ITEM", std::move(list), -1, -1);
+
+    const auto line = calc::coupons::BuildExchangeCardItemLine(*kit, 1);
+    EXPECT_DOUBLE_EQ(line->OrderDetailPaymentMoney, 5);
+    EXPECT_DOUBLE_EQ(line->OrderDetailShareDiscount, 5);
+    EXPECT_EQ(line->OrderDetailMemo, "次卡兑换商品");
+    EXPECT_EQ(line->CouponPlatformType, "") << "no coupon's marks";
+    const model::TPosOrderKitDetailArray &kits = *line->GetPosOrderKitDetailList();
+    ASSERT_EQ(kits.Count(), 2);
+    EXPECT_DOUBLE_EQ(kits[0]->OrderKitDetailPaymentMoney, 3);
+    EXPECT_DOUBLE_EQ(kits[1]->OrderKitDetailPaymentMoney, 2);
+}
+
+// --- the exchange ----------------------------------------------------------------------------
+
+TEST_F(TimesCardTest, AnExchangeIsDeductedAtTheCentreAndSettledAsASaleOfItsOwnKind)
+{
+    auto screen = Screen(CardJson("K1", 5));
+    screen.SetQuantity(RowOf(screen, 100), 2.6);
+    screen.SetQuantity(RowOf(screen, 200), 1);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换4次吗").Answer(true);
+    prompt.ExpectMessage("兑换成功");
+    ASSERT_TRUE(screen.Ok());
+    EXPECT_EQ(prompt.Texts(PromptKind::Message).back(), "兑换成功");
+
+    ASSERT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+    const nlohmann::json sent = server->JournalOf("CustomerRPC.saveExchangeCardConsume").back().Params[0];
+    EXPECT_EQ(sent["times"], 3) << "2.6 pieces count 2";
+    EXPECT_EQ(sent["itemNumExchange"]["list"][0]["detailTimes"], 2);
+    EXPECT_DOUBLE_EQ(sent["itemNumExchange"]["list"][0]["itemAmount"].get<double>(), 2.6);
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 2);
+
+    ASSERT_EQ(uploads.size(), 1u);
+    const auto stored = orders.Read(uploads[0]);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->OrderSaleType, 10);
+    EXPECT_EQ(stored->OrderSaleChannel, 1);
+    EXPECT_EQ(stored->OrderTransactionType, 1);
+    EXPECT_EQ(stored->OrderMemo, "次卡兑换");
+    EXPECT_EQ(stored->CustomerId, "C1");
+    const model::TPosOrderDetailArray &lines = *stored->GetPosOrderDetailArray();
+    const model::TPosOrderDetail *exchange = nullptr;
+    for (int i = 0; i < lines.Count(); ++i)
+        if (lines[i]->OrderDetailType == "次卡兑换")
+            exchange = lines[i];
+    ASSERT_NE(exchange, nullptr);
+    EXPECT_EQ(exchange->CouponPlatformType, "内部卡");
+    EXPECT_EQ(exchange->CouponDetailVerificationCount, 3);
+    EXPECT_DOUBLE_EQ(exchange->OrderDetailPaymentMoney, 36) << "the goods' value: 2.6 x 10 + 10";
+    EXPECT_DOUBLE_EQ(exchange->OrderDetailOnlinePrice, 30) << "the card's price share: 100 x 3 / 10";
+    const model::TPaymentArray &payments = *stored->GetPaymentArray();
+    ASSERT_EQ(payments.Count(), 1);
+    EXPECT_EQ(payments[0]->PaymentPayBy, "次卡兑换");
+    EXPECT_DOUBLE_EQ(payments[0]->PaymentPoint, 3);
+    EXPECT_EQ(payments[0]->PaymentBillNo, "K1");
+
+    ASSERT_EQ(vouchers.size(), 1u);
+    EXPECT_EQ(vouchers[0].PreviousBalanceTime, 5);
+    EXPECT_EQ(vouchers[0].Times, 3);
+    EXPECT_EQ(vouchers[0].CardTypeName, "洗车卡");
+    EXPECT_EQ(vouchers[0].ItemNumExchange[0].ItemName, "商品100");
+}
+
+TEST_F(TimesCardTest, AFailedSettlementAfterTheDeductionSettlesAgainWithoutDeductingAgain)
+{
+    failSettlements = 1;
+    auto screen = Screen(CardJson("K1", 5));
+    screen.SetQuantity(RowOf(screen, 100), 1);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换1次吗").Answer(true);
+    prompt.ExpectMessage("支付失败：磁盘已满");
+    EXPECT_FALSE(screen.Ok());
+    EXPECT_EQ(SettledExchangeOrders(), 0);
+    ASSERT_NE(screen.KeptOrder(), nullptr);
+    prompt.ExpectMessage("兑换成功");
+    EXPECT_TRUE(screen.Ok()) << "the second OK settles only";
+    EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+    EXPECT_EQ(SettledExchangeOrders(), 1);
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 4);
+}
+
+TEST_F(TimesCardTest, ALostAnswerIsLookedUpByTheOrderAndARefusalVoidsTheOrder)
+{
+    // The centre deducted, the answer was lost: the record found lets the exchange go on.
+    server->PlanFault("CustomerRPC.saveExchangeCardConsume", {fakecenter::TenantFault::Kind::DropBeforeReply});
+    auto screen = Screen(CardJson("K1", 5));
+    screen.SetQuantity(RowOf(screen, 100), 2);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换2次吗").Answer(true);
+    prompt.ExpectMessage("兑换成功");
+    ASSERT_TRUE(screen.Ok());
+    EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 1u);
+    EXPECT_THAT(LogText(), HasSubstr("次卡兑换申述成功，查询对应的单据数量:1"));
+    EXPECT_EQ(SettledExchangeOrders(), 1);
+    ASSERT_EQ(vouchers.size(), 1u);
+    EXPECT_EQ(vouchers[0].PreviousBalanceTime - vouchers[0].Times, 3) << "read again after the lost answer";
+
+    // A reset connection and no record found at the centre: the order is voided.
+    server->PlanFault("CustomerRPC.saveExchangeCardConsume", {fakecenter::TenantFault::Kind::DropConnection});
+    server->PlanFault("CustomerRPC.findExchangeCardConsumes", {fakecenter::TenantFault::Kind::ResultCode, 0, ""});
+    auto lost = Screen(CardJson("K1", 3));
+    lost.SetQuantity(RowOf(lost, 100), 1);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换1次吗").Answer(true);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(lost.Ok());
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("次卡兑换超时失败："));
+    EXPECT_EQ(lost.KeptOrder(), nullptr);
+    ASSERT_EQ(operationLogs.size(), 1u);
+    EXPECT_THAT(operationLogs[0], HasSubstr("整单取消|次卡兑换失败，系统自动取消|"));
+
+    // The centre refused: voided at once, without the look-up.
+    server->PlanFault("CustomerRPC.saveExchangeCardConsume", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "次卡剩余次数不足"});
+    auto refused = Screen(CardJson("K1", 3));
+    refused.SetQuantity(RowOf(refused, 100), 1);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换1次吗").Answer(true);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("次卡兑换失败：500 : 次卡剩余次数不足"));
+    EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 2u);
+    EXPECT_EQ(operationLogs.size(), 2u);
+    EXPECT_EQ(SettledExchangeOrders(), 1);
+}
+
+TEST_F(TimesCardTest, TheVoucherPrintsTheExchangesMadeAndLeft)
+{
+    model::TPosOrder order;
+    order.OrderNo = "O1";
+    order.OrderOperator = "张三";
+    order.OrderMachine = "MAC-1";
+    services::json::TExchangeCardConsumeSaveDTO use;
+    use.CardTypeName = "洗车卡";
+    use.Times = 2;
+    use.PreviousBalanceTime = 5;
+    use.ItemNumExchange.push_back({2, 10, 100, 0, 2, "商品100"});
+    reports::TFrmRptExchangeCard form(order, use);
+    form.Master().First();
+    EXPECT_EQ(form.Master().Value("兑换次数"), reports::ReportValue(std::int64_t{2}));
+    EXPECT_EQ(form.Master().Value("剩余次数"), reports::ReportValue(std::int64_t{3}));
+
+    std::vector<std::string> printed;
+    reports::ReportEnvironment env;
+    env.prompt = &prompt;
+    env.programDir = dir.Path();
+    env.systemPrint = [&](reports::Report &report, const std::string &, int) {
+        const auto file = dir / "voucher.txt";
+        printed = reports::ReceiptTextExport::Lines(report.Prepare());
+        std::ofstream(file) << printed.size();
+        return true;
+    };
+    reports::SetReportEnvironment(&env);
+    EXPECT_TRUE(reports::PrintExchangeCardConsume(order, &use));
+    reports::SetReportEnvironment(nullptr);
+    std::string all;
+    for (const std::string &line : printed)
+        all += line + "\n";
+    EXPECT_THAT(all, HasSubstr("次卡兑换单"));
+    EXPECT_THAT(all, HasSubstr("剩余次数： 3"));
+    EXPECT_THAT(all, HasSubstr("商品100"));
+    EXPECT_FALSE(reports::PrintExchangeCardConsume(order, nullptr));
+}
+
+} // namespace
+} // namespace cardstest
