@@ -6,6 +6,8 @@
 #include "calc/coupons/CouponItemLines.h"
 #include "cards/timescard/TimesCardConsumptionModel.h"
 #include "cards/timescard/TimesCardInput.h"
+#include "cards/timescard/TimesCardPurchaseModel.h"
+#include "services/json/JsonValueForms.h"
 #include "checkout/settle/SettlementCommit.h"
 #include "fakecenter/FakeCenter.h"
 #include "fakecenter/tenant/ExchangeCardLedger.h"
@@ -464,6 +466,181 @@ TEST_F(TimesCardTest, TheVoucherPrintsTheExchangesMadeAndLeft)
     EXPECT_THAT(all, HasSubstr("剩余次数： 3"));
     EXPECT_THAT(all, HasSubstr("商品100"));
     EXPECT_FALSE(reports::PrintExchangeCardConsume(order, nullptr));
+}
+
+} // namespace
+} // namespace cardstest
+
+namespace cardstest {
+namespace {
+
+nlohmann::json DateJson(const char *text)
+{
+    return nlohmann::json::parse(services::json::DateObject(core::StrToDateTime(text)).dump());
+}
+
+class TimesCardPurchaseTest : public TimesCardTest
+{
+protected:
+    void SetUp() override
+    {
+        TimesCardTest::SetUp();
+        xc::AddCardType(Tenant(), Type(), 5);
+    }
+    static nlohmann::json Type()
+    {
+        return {{"id", "T1"}, {"name", "洗车卡"}, {"enable", true}, {"allowOfflinePurchase", true},
+                {"sellPrice", 100}, {"exchangeTime", 10}, {"dayExchangeTimeLimit", -1}, {"validDay", 365},
+                {"channel", {{"list", {"OFFLINE"}}}}};
+    }
+    cards::TimesCardPurchaseParts Parts()
+    {
+        cards::TimesCardPurchaseParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Session = &state;
+        parts.Member = member.get();
+        parts.NextLogNumber = [this] { return "VL" + std::to_string(++numbers); };
+        parts.PayOnline = [this](const std::string &billNo, double money) {
+            ++payments;
+            paidBills.push_back(billNo);
+            cards::TimesCardPayResult result;
+            result.Paid = payOnline;
+            result.PayNo = "PAY00001234";
+            result.Received = money;
+            result.Error = payOnline ? "" : "余额不足";
+            return result;
+        };
+        parts.SaveLog = [this](const model::TVipCardUserLog &saved) { logs.push_back(model::CloneOf(saved)); };
+        return parts;
+    }
+    cards::TimesCardPurchaseModel Screen()
+    {
+        auto customer = std::make_unique<model::TCustomerDTO>();
+        customer->CustomerId = 1;
+        customer->Phone = " 13800000001 ";
+        customer->Name = "李四";
+        cards::TimesCardPurchaseModel screen(Parts(), std::move(customer));
+        screen.Show();
+        return screen;
+    }
+    static void Choose(cards::TimesCardPurchaseModel &screen, const std::string &tender)
+    {
+        screen.ChooseType(0);
+        for (std::size_t i = 0; i < screen.Tenders().size(); ++i)
+            if (screen.Tenders()[i] == tender)
+                screen.ChooseTender(i);
+    }
+
+    int numbers = 0;
+    int payments = 0;
+    bool payOnline = true;
+    std::vector<std::string> paidBills;
+    std::vector<std::unique_ptr<model::TVipCardUserLog>> logs;
+};
+
+TEST_F(TimesCardPurchaseTest, ACashSaleReservesBooksAndKeepsTheLog)
+{
+    nlohmann::json held = CardJson("K9", 3);
+    held["customerId"] = "1";
+    xc::AddCard(Tenant(), held);
+    auto screen = Screen();
+    ASSERT_EQ(screen.Types().size(), 1u);
+    EXPECT_EQ(screen.Tenders(), (std::vector<std::string>{"现金", "银联卡", "线上结算"}));
+    EXPECT_EQ(screen.EnabledCards(), 1) << "K9 of the member";
+    screen.ChooseType(0);
+    EXPECT_EQ(screen.TypeCells(), (std::vector<std::string>{"线下", "10", "永久有效", "100"}));
+    bool cancel = false;
+    prompt.ExpectMessage("请选择[收款方式]！");
+    EXPECT_FALSE(screen.Deliver(cancel));
+    Choose(screen, "现金");
+    prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+    ASSERT_TRUE(screen.Deliver(cancel));
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1);
+    const nlohmann::json sale = server->JournalOf("CustomerRPC.purchaseExchangeCard").back().Params[0];
+    EXPECT_EQ(sale["billNo"], "VL1");
+    EXPECT_EQ(sale["customerId"], "1");
+    EXPECT_EQ(sale["accountBranchNum"], 7);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]->VipCardUserType, "次卡购买");
+    EXPECT_EQ(logs[0]->VipCardUserPhone, "13800000001");
+    EXPECT_DOUBLE_EQ(logs[0]->VipCardUserMoney, 100);
+    EXPECT_EQ(logs[0]->VipCardUserMemo, "");
+    EXPECT_EQ(logs[0]->VipCardUserValidDate, core::StrToDateTime("2100-01-01 00:00:01"));
+    EXPECT_EQ(payments, 0);
+}
+
+TEST_F(TimesCardPurchaseTest, ChangedTermsAndTheSalePeriodAreCheckedAgainAtTheSale)
+{
+    auto screen = Screen();
+    Choose(screen, "现金");
+    bool cancel = false;
+    xc::ChangeCardType(Tenant(), "T1", {{"sellPrice", 120}});
+    prompt.ExpectMessage("次卡售卖信息有变更，请重新选择后下单！");
+    EXPECT_FALSE(screen.Deliver(cancel));
+
+    const struct
+    {
+        const char *To;
+        bool Sells;
+    } periods[] = {{"2024-03-01 00:00:00", true}, {"2024-02-29 23:59:59", false}};
+    for (const auto &p : periods) {
+        SCOPED_TRACE(p.To);
+        nlohmann::json type = Type();
+        type["purchaseFrom"] = DateJson("2024-02-20 00:00:00");
+        type["purchaseTo"] = DateJson(p.To);
+        xc::AddCardType(Tenant(), type, 5);
+        auto dated = Screen();
+        Choose(dated, "现金");
+        if (p.Sells)
+            prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+        else
+            prompt.ExpectMessage("次卡未在可购买时间范围内，请重新选择后下单！");
+        EXPECT_EQ(dated.Deliver(cancel), p.Sells);
+    }
+    EXPECT_EQ(Calls("ExchangeCardTypeRPC.inventoryUpdate"), 1u) << "only the sale in its period reserved";
+}
+
+TEST_F(TimesCardPurchaseTest, AFailedBookingAfterCashGivesTheStockBack)
+{
+    auto screen = Screen();
+    Choose(screen, "现金");
+    server->PlanFault("CustomerRPC.purchaseExchangeCard", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "维护中"});
+    bool cancel = false;
+    prompt.Expect(PromptKind::SystemBox, "次卡类型购买失败：500 : 维护中");
+    EXPECT_FALSE(screen.Deliver(cancel));
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 0);
+    EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(TimesCardPurchaseTest, APaidSaleWhoseBookingFailsKeepsItsReservationAndIsNeverPaidAgain)
+{
+    auto screen = Screen();
+    Choose(screen, "线上结算");
+    server->PlanFault("CustomerRPC.purchaseExchangeCard", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "维护中"});
+    bool cancel = false;
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(screen.Deliver(cancel));
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(payments, 1);
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "kept for the paid sale";
+    EXPECT_THAT(LogText(), Not(HasSubstr("PAY00001234"))) << "the pay number masked";
+
+    prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+    ASSERT_TRUE(screen.Deliver(cancel));
+    EXPECT_EQ(payments, 1) << "booked again without a second payment";
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]->VipCardUserPayNo, "PAY00001234");
+    EXPECT_EQ(logs[0]->VipCardUserLogFid, "VL1");
+
+    payOnline = false;
+    auto unpaid = Screen();
+    Choose(unpaid, "线上结算");
+    prompt.Expect(PromptKind::SystemBox, "次卡购买支付失败[余额不足]");
+    EXPECT_FALSE(unpaid.Deliver(cancel));
+    EXPECT_TRUE(cancel) << "an unpaid sale closes the screen";
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "the unpaid reservation given back";
 }
 
 } // namespace

@@ -45,15 +45,14 @@ std::vector<std::int64_t> CardNums(const std::string &text)
     return nums;
 }
 
-bool InTrafficItems(int itemNum)
+//! The till's traffic items (kept for the sale screen) hold the item, or that grade of it.
+bool InTrafficItems(int itemNum, std::int64_t gradeNum)
 {
     const auto traffic = params::GetCachePosTrafficItems();
-    if (!traffic)
+    if (!traffic || traffic->Count() == 0)
         return false;
-    for (int i = 0; i < traffic->Count(); ++i)
-        if (traffic->GetItems(i) && traffic->GetItems(i)->ItemNum == itemNum)
-            return true;
-    return false;
+    return gradeNum != 0 ? params::PosItemListContainsGrade(traffic.get(), itemNum, gradeNum)
+                         : params::PosItemListContains(traffic.get(), itemNum);
 }
 
 bool Unsellable(const model::TPosItem &item)
@@ -89,7 +88,7 @@ TimesCardConsumptionModel::TimesCardConsumptionModel(TimesCardConsumptionParts p
     for (const std::int64_t gradeNum : CardNums(m_card.ItemGradeNums)) {
         std::shared_ptr<const model::TPosItemGrade> grade =
             m_parts.ReadPosItemGrade ? m_parts.ReadPosItemGrade(gradeNum) : nullptr;
-        if (!grade || (skipTraffic && InTrafficItems(grade->ItemNum)))
+        if (!grade || (skipTraffic && InTrafficItems(grade->ItemNum, gradeNum)))
             continue;
         const auto item = params::FindCachedPosItemByNum(grade->ItemNum);
         if (!item || item->ItemDelTag || item->ItemEliminativeFlag || ZeroPriceRefused(*item, gradeNum)
@@ -102,7 +101,7 @@ TimesCardConsumptionModel::TimesCardConsumptionModel(TimesCardConsumptionParts p
     }
     for (const std::int64_t itemNum : CardNums(m_card.ItemNums)) {
         const auto item = params::FindCachedPosItemByNum(static_cast<int>(itemNum));
-        if (!item || Unsellable(*item) || (skipTraffic && InTrafficItems(item->ItemNum)))
+        if (!item || Unsellable(*item) || (skipTraffic && InTrafficItems(item->ItemNum, 0)))
             continue;
         if (params::IsItemSaleCeased(*item) || ZeroPriceRefused(*item, 0) || OutOfStock(*item))
             continue;

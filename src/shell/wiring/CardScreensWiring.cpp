@@ -65,6 +65,7 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/SyncWiring.h"
 #include "shell/wiring/TillCashDrawer.h"
+#include "shell/wiring/TimesCardWiring.h"
 #include "shell/ConstValue.h"
 #include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/OnlinePayWiring.h"
@@ -93,6 +94,7 @@ constexpr const char *kShowCustomerAnalysis = "ShowCustomerAnalysis";
 constexpr const char *kInputOnlineCard = "InputOnlineCard";
 constexpr const char *kInputCrmOnlineCard = "InputCrmOnlineCard";
 constexpr const char *kShowCardDepositForm = "ShowCardDepositForm";
+constexpr const char *kShowExchangeConsumeForm = "ShowExchangeConsumeForm";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -191,7 +193,8 @@ public:
                entry == kShowCardConsumeForm || entry == kShowCardUnpayForm || entry == kShowPosOrderViewByNo ||
                entry == kInputVipCustomer || entry == kVerifyCardPassword || entry == kInputNewCardPassword ||
                entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis || entry == kInputOnlineCard ||
-               entry == kInputCrmOnlineCard || entry == kShowCardDepositForm;
+               entry == kInputCrmOnlineCard || entry == kShowCardDepositForm
+               || entry == kShowExchangeConsumeForm;
     }
 
     bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member) override
@@ -352,6 +355,15 @@ public:
             NotFilled(kShowCardConsumeForm);
         TTillCardRededuct rededuct(m_steps, m_context);
         return rededuct.ShowCardConsumeForm(*args.Order);
+    }
+
+    //! The times card's exchange for goods; the caller's code (a barcode of 15 characters
+    //! beginning with "55" in its input box) comes as the printed number.
+    bool ShowExchangeConsumeForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowExchangeConsumeForm);
+        return ShowTillExchangeConsumeForm(m_steps, m_context, args.PrintedNum);
     }
 
     bool ShowCardUnpayForm(const params::TCardScreenArgs &) override
