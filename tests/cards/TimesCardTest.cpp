@@ -501,9 +501,10 @@ protected:
         parts.Session = &state;
         parts.Member = member.get();
         parts.NextLogNumber = [this] { return "VL" + std::to_string(++numbers); };
-        parts.PayOnline = [this](const std::string &billNo, double money) {
+        parts.PayOnline = [this](const model::TVipCardUserLog &bill) {
             ++payments;
-            paidBills.push_back(billNo);
+            paidBills.push_back(bill.VipCardUserLogFid);
+            const double money = bill.VipCardUserMoney;
             cards::TimesCardPayResult result;
             result.Paid = payOnline;
             result.PayNo = "PAY00001234";

@@ -7,6 +7,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "core/ErrorTexts.h"
+#include "params/members/CardRemote.h"
 #include "params/session/SessionState.h"
 #include "services/json/JsonValueForms.h"
 #include "services/rpc/MemberRpcService.h"
@@ -41,15 +42,12 @@ TimesCardPurchaseModel::TimesCardPurchaseModel(TimesCardPurchaseParts parts, std
 
 void TimesCardPurchaseModel::Show()
 {
-    const std::string &book = m_parts.Session->BookCode();
-    core::LogInfo("开始Corvid获取次卡类型");
     m_types.clear();
-    for (auto &type : m_parts.Member->FindAllowOfflinePurchaseExchangeCardType(book))
+    for (auto &type : params::RemoteFindExchangeCardTypes(*m_parts.Member))
         if (type.Enable && type.AllowOfflinePurchase)
             m_types.push_back(std::move(type));
-    core::LogInfo("完成Corvid获取次卡类型");
     m_type.reset();
-    m_enabledCards = m_parts.Member->CountEnableCard(book, std::to_string(m_member->CustomerId));
+    m_enabledCards = params::RemoteCountEnableCard(*m_parts.Member, std::to_string(m_member->CustomerId));
 }
 
 void TimesCardPurchaseModel::ChooseType(std::size_t index)
@@ -62,6 +60,26 @@ void TimesCardPurchaseModel::ChooseTender(std::size_t index)
 {
     if (index < m_tenders.size())
         m_tender = index;
+}
+
+void TimesCardPurchaseModel::PickType()
+{
+    Show();
+    std::vector<std::string> names;
+    for (const auto &type : m_types)
+        names.push_back(type.Name);
+    if (!m_parts.SelectComboItem)
+        return;
+    if (const auto chosen = m_parts.SelectComboItem(names))
+        ChooseType(*chosen);
+}
+
+void TimesCardPurchaseModel::PickTender()
+{
+    if (!m_parts.SelectComboItem)
+        return;
+    if (const auto chosen = m_parts.SelectComboItem(m_tenders))
+        ChooseTender(*chosen);
 }
 
 std::vector<std::string> TimesCardPurchaseModel::TypeCells() const
@@ -114,7 +132,7 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
     const services::json::TExchangeCardType shown = m_types[*m_type];
     std::optional<services::json::TExchangeCardType> fresh;
     try {
-        for (auto &type : m_parts.Member->FindAllowOfflinePurchaseExchangeCardType(book))
+        for (auto &type : params::RemoteFindExchangeCardTypes(*m_parts.Member))
             if (type.Id == shown.Id)
                 fresh = std::move(type);
     } catch (const std::exception &e) {
@@ -188,14 +206,14 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
         }
         TimesCardPayResult paid;
         try {
-            paid = m_parts.PayOnline ? m_parts.PayOnline(log->VipCardUserLogFid, fresh->SellPrice) : TimesCardPayResult{};
+            paid = m_parts.PayOnline ? m_parts.PayOnline(*log) : TimesCardPayResult{};
         } catch (const std::exception &e) {
             paid.Error = e.what();
         }
         if (!paid.Paid) {
             // Nothing was taken: the reserved card goes back to the stock.
             Release(fresh->Id);
-            if (!paid.Cancelled) {
+            if (!paid.Cancelled && !paid.Shown) {
                 core::LogError(core::Format("在线续卡支付支付失败[%s]", paid.Error));
                 prompt.systemBox("提示", core::Format("次卡购买支付失败[%s]", paid.Error), core::SystemIcon::Information);
             }
@@ -230,10 +248,8 @@ bool TimesCardPurchaseModel::Book(std::string typeName, bool paid)
     sale.ShiftTableNum = std::to_string(log.ShiftTableNum);
     sale.ShiftTableBizday = log.ShiftTableBizday;
     try {
-        core::LogInfo("开始Corvid获取次卡购买");
         std::string answer;
-        m_parts.Member->PurchaseExchangeCard(session.BookCode(), sale, answer);
-        core::LogInfo("完成Corvid获取次卡购买");
+        params::RemotePurchaseExchangeCard(*m_parts.Member, sale, answer);
     } catch (const std::exception &e) {
         core::LogError(std::string("次卡类型购买失败！\n") + e.what());
         if (paid) {

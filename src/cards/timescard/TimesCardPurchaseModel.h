@@ -43,6 +43,8 @@ struct TimesCardPayResult
     //! The receipt money reported, 0 when none.
     double Received = 0;
     std::string Error;
+    //! The payment has shown and logged its failure itself.
+    bool Shown = false;
 };
 
 struct TimesCardPurchaseParts
@@ -63,13 +65,15 @@ struct TimesCardPurchaseParts
     std::function<bool()> CheckOnline;
     //! The next number of the member card logs.
     std::function<std::string()> NextLogNumber;
-    //! The online payment of `money` for the log's number (may raise).
-    std::function<TimesCardPayResult(const std::string &billNo, double money)> PayOnline;
+    //! The online payment of the numbered log's money (may raise).
+    std::function<TimesCardPayResult(const model::TVipCardUserLog &log)> PayOnline;
     //! The local store of the log (may raise).
     std::function<void(const model::TVipCardUserLog &log)> SaveLog;
     //! The member's level rank and name for the log; none: not known.
     int LevelRank = 0;
     std::string LevelName;
+    //! The list choice of the "..." buttons; empty: none.
+    std::function<std::optional<std::size_t>(const std::vector<std::string> &items)> SelectComboItem;
 };
 
 class TimesCardPurchaseModel
@@ -86,9 +90,15 @@ public:
     int EnabledCards() const { return m_enabledCards; }
     void ChooseType(std::size_t index);
     void ChooseTender(std::size_t index);
+    std::optional<std::size_t> ChosenType() const { return m_type; }
+    std::optional<std::size_t> ChosenTender() const { return m_tender; }
+    //! The "..." of the types: the list read again, then chosen from; of the tenders: chosen.
+    void PickType();
+    void PickTender();
     //! The shown values of the chosen type: channels, exchanges, expiry, price.
     std::vector<std::string> TypeCells() const;
     const model::TCustomerDTO &Member() const { return *m_member; }
+    const std::string &LevelName() const { return m_parts.LevelName; }
 
     //! F2: true when the card was sold (the screen closes with OK). `closeCancel` is set when
     //! the screen closes with cancel (an unpaid online payment).

@@ -1,5 +1,7 @@
 #include "cards/timescard/TimesCardViews.h"
 
+#include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -266,6 +268,136 @@ bool TFrmTouchExchangeConsume::OnDialogKey(core::PromptKey key, const QKeyEvent 
     if (key == core::PromptKey::Enter && !m_model.EnterIsOk())
         return false;
     return RouteOkCancel(key, [this] { Ok(); });
+}
+
+// --- the sale ----------------------------------------------------------------------------------
+
+TFrmVipExchangeCard::TFrmVipExchangeCard(TimesCardPurchaseModel &model, const ui::DialogContext &context,
+                                         QWidget *parent)
+    : ui::TouchDialog(context, parent, true)
+    , m_model(model)
+    , m_types(new QComboBox(this))
+    , m_tenders(new QComboBox(this))
+    , m_deliver(new QPushButton(ui::Q("确定(F2)"), this))
+{
+    setObjectName("TFrmVipExchangeCard");
+    setWindowTitle(ui::Q(TimesCardPurchaseModel::kCaption));
+    m_types->setObjectName("cbbExchange");
+    m_tenders->setObjectName("cbbPaymentType");
+    auto *form = new QFormLayout;
+    const auto field = [this, form](const char *name, const char *caption) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        edit->setEnabled(false);
+        form->addRow(ui::Q(caption), edit);
+    };
+    field("edtPhone", "手机号码");
+    field("edtName", "会员名称");
+    field("edtLevel", "会员等级");
+    field("edtAmount", "次卡数量");
+    auto *typeRow = new QHBoxLayout;
+    auto *pickType = new QPushButton("...", this);
+    typeRow->addWidget(m_types, 1);
+    typeRow->addWidget(pickType);
+    form->addRow(ui::Q("次卡名称"), typeRow);
+    field("edtChannel", "可用渠道");
+    field("edtValid", "可用次数");
+    field("edtDate", "有 效 期");
+    field("edtMoney", "售价金额");
+    auto *tenderRow = new QHBoxLayout;
+    auto *pickTender = new QPushButton("...", this);
+    tenderRow->addWidget(m_tenders, 1);
+    tenderRow->addWidget(pickTender);
+    form->addRow(ui::Q("收款方式"), tenderRow);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    auto *keys = new QHBoxLayout;
+    auto *cancel = new QPushButton(ui::Q("取消(F12)"), this);
+    keys->addStretch();
+    keys->addWidget(m_deliver);
+    keys->addWidget(cancel);
+    layout->addLayout(keys);
+    connect(m_types, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_drawing || index < 0)
+            return;
+        m_model.ChooseType(static_cast<std::size_t>(index));
+        Redraw();
+    });
+    connect(m_tenders, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_drawing && index >= 0)
+            m_model.ChooseTender(static_cast<std::size_t>(index));
+    });
+    connect(pickType, &QPushButton::clicked, this, [this] {
+        m_model.PickType();
+        Redraw();
+    });
+    connect(pickTender, &QPushButton::clicked, this, [this] {
+        m_model.PickTender();
+        Redraw();
+    });
+    connect(m_deliver, &QPushButton::clicked, this, [this] { Deliver(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    InstallKeyRouting();
+    Redraw();
+}
+
+TFrmVipExchangeCard::~TFrmVipExchangeCard() = default;
+
+QLineEdit *TFrmVipExchangeCard::Field(const char *name) const
+{
+    return findChild<QLineEdit *>(name);
+}
+
+void TFrmVipExchangeCard::Redraw()
+{
+    m_drawing = true;
+    const model::TCustomerDTO &member = m_model.Member();
+    Field("edtPhone")->setText(ui::Q(member.Phone));
+    Field("edtName")->setText(ui::Q(member.Name));
+    Field("edtLevel")->setText(ui::Q(m_model.LevelName()));
+    Field("edtAmount")->setText(QString::number(m_model.EnabledCards()));
+    m_types->clear();
+    for (const auto &type : m_model.Types())
+        m_types->addItem(ui::Q(type.Name));
+    m_types->setCurrentIndex(m_model.ChosenType() ? static_cast<int>(*m_model.ChosenType()) : -1);
+    m_tenders->clear();
+    for (const std::string &tender : m_model.Tenders())
+        m_tenders->addItem(ui::Q(tender));
+    m_tenders->setCurrentIndex(m_model.ChosenTender() ? static_cast<int>(*m_model.ChosenTender()) : -1);
+    const std::vector<std::string> cells = m_model.TypeCells();
+    Field("edtChannel")->setText(ui::Q(cells[0]));
+    Field("edtValid")->setText(ui::Q(cells[1]));
+    Field("edtDate")->setText(ui::Q(cells[2]));
+    Field("edtMoney")->setText(ui::Q(cells[3]));
+    m_deliver->setEnabled(m_model.DeliverEnabled());
+    m_drawing = false;
+}
+
+void TFrmVipExchangeCard::Deliver()
+{
+    bool closeCancel = false;
+    if (m_model.Deliver(closeCancel)) {
+        accept();
+        return;
+    }
+    if (closeCancel) {
+        reject();
+        return;
+    }
+    Redraw();
+}
+
+bool TFrmVipExchangeCard::OnDialogKey(core::PromptKey key, const QKeyEvent &)
+{
+    if (key == core::PromptKey::Enter)
+        return false;
+    return RouteOkCancel(key, [this] { Deliver(); });
+}
+
+bool RunVipExchangeCardDialog(TimesCardPurchaseModel &model, const ui::DialogContext &context, QWidget *parent)
+{
+    TFrmVipExchangeCard dialog(model, context, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool RunExchangeCardDialog(TimesCardInputModel &model, const ui::DialogContext &context, QWidget *parent)

@@ -5,10 +5,12 @@
 
 #include "cards/timescard/TimesCardConsumptionModel.h"
 #include "cards/timescard/TimesCardInput.h"
+#include "cards/timescard/TimesCardPurchaseModel.h"
 #include "ui/TouchDialog.h"
 
 #include <array>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -82,11 +84,36 @@ private:
     QTableWidget *m_grid;
 };
 
+class TFrmVipExchangeCard final : public ui::TouchDialog
+{
+public:
+    TFrmVipExchangeCard(TimesCardPurchaseModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    ~TFrmVipExchangeCard() override;
+
+    QComboBox *Types() const noexcept { return m_types; }
+    QComboBox *Tenders() const noexcept { return m_tenders; }
+    QLineEdit *Field(const char *name) const;
+    void Deliver();
+    void Redraw();
+
+protected:
+    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+
+private:
+    TimesCardPurchaseModel &m_model;
+    QComboBox *m_types;
+    QComboBox *m_tenders;
+    QPushButton *m_deliver;
+    bool m_drawing = false;
+};
+
 //! Runs the input dialog modally: true when it closed with a card.
 bool RunExchangeCardDialog(TimesCardInputModel &model, const ui::DialogContext &context, QWidget *parent);
 //! Runs the choice modally: the chosen card, nothing on cancel.
 std::optional<TExchangeCardDTO> RunSelectExchangeDialog(TimesCardChoiceModel &model, const ui::DialogContext &context,
                                                         QWidget *parent);
+//! Runs the sale screen modally: true when a card was sold.
+bool RunVipExchangeCardDialog(TimesCardPurchaseModel &model, const ui::DialogContext &context, QWidget *parent);
 //! Runs the goods screen modally: true when the exchange was settled.
 bool RunExchangeConsumeDialog(TimesCardConsumptionModel &model, const ui::DialogContext &context, QWidget *parent);
 

@@ -95,6 +95,7 @@ constexpr const char *kInputOnlineCard = "InputOnlineCard";
 constexpr const char *kInputCrmOnlineCard = "InputCrmOnlineCard";
 constexpr const char *kShowCardDepositForm = "ShowCardDepositForm";
 constexpr const char *kShowExchangeConsumeForm = "ShowExchangeConsumeForm";
+constexpr const char *kShowVipExchangeCardForm = "ShowVipExchangeCardForm";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -194,7 +195,7 @@ public:
                entry == kInputVipCustomer || entry == kVerifyCardPassword || entry == kInputNewCardPassword ||
                entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis || entry == kInputOnlineCard ||
                entry == kInputCrmOnlineCard || entry == kShowCardDepositForm
-               || entry == kShowExchangeConsumeForm;
+               || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm;
     }
 
     bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member) override
@@ -364,6 +365,22 @@ public:
         if (!m_steps.Prompt)
             NotFilled(kShowExchangeConsumeForm);
         return ShowTillExchangeConsumeForm(m_steps, m_context, args.PrintedNum);
+    }
+
+    //! The sale of a times card; errors of the opening are the caller's to ignore.
+    bool ShowVipExchangeCardForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowVipExchangeCardForm);
+        cards::TOnlineFeeParts fee;
+        fee.Payments = m_steps.Dispatcher ? &OnlinePayments() : nullptr;
+        fee.Prompt = m_steps.Prompt;
+        if (!m_scheduler)
+            m_scheduler = std::make_unique<ui::QtScheduler>(QCoreApplication::instance());
+        fee.Scheduler = m_scheduler.get();
+        fee.Dispatcher = m_steps.Dispatcher;
+        fee.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
+        return ShowTillVipExchangeCardForm(m_steps, args, fee);
     }
 
     bool ShowCardUnpayForm(const params::TCardScreenArgs &) override

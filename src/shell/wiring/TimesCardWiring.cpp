@@ -6,7 +6,15 @@
 #include "config/Config.h"
 #include "core/Exception.h"
 #include "core/TDateTime.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "params/payment/AllpayParam.h"
+#include "params/session/Guards.h"
+#include "params/payment/PaymentTypes.h"
+#include "params/payment/PseudoOrders.h"
+#include "params/retail/ParamGetters.h"
 #include "params/layout/TouchLayout.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
@@ -83,6 +91,100 @@ bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context
                                  double money) { params::WriteRetailPosLog(kind, 0, "", money, memo, "", orderNo, 0, 0, 0); };
     cards::TimesCardConsumptionModel screen(std::move(parts), *card);
     return cards::RunExchangeConsumeDialog(screen, dialog, nullptr);
+}
+
+bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardScreenArgs &args,
+                                 const cards::TOnlineFeeParts &fee)
+{
+    if (!steps.Prompt)
+        throw core::Exception("ShowVipExchangeCardForm接口尚未实现！");
+    core::IPrompt &prompt = *steps.Prompt;
+    static const core::SystemClock clock;
+    params::ISessionState &session = params::Session();
+    const auto member = services::rpc::CoMemberRpcService::Create();
+
+    std::unique_ptr<model::TCustomerDTO> customer;
+    if (args.Order && !args.Order->CustomerId.empty()) {
+        customer = member->ReadV2(session.BookCode(), args.Order->CustomerId, false);
+    } else {
+        std::unique_ptr<model::TCardUser> card;
+        if (!params::CardScreens().InputVipCustomer(card, customer, "付费会员"))
+            return false;
+    }
+    if (!customer) {
+        prompt.message("未找到会员信息，不能使用！");
+        return false;
+    }
+
+    cards::TimesCardPurchaseParts parts;
+    parts.Prompt = &prompt;
+    parts.Clock = &clock;
+    parts.Session = &session;
+    parts.Member = member.get();
+    const auto tenders = params::GetPosPaymentTypeParams();
+    const model::TPosPaymentTypeParamArray none;
+    const model::TPosPaymentTypeParamArray &list = tenders ? *tenders : none;
+    parts.CashUsable = params::IsPaymentTypeUsable(list, "现金", 2);
+    parts.BankCardUsable = params::IsPaymentTypeUsable(list, "银联卡", 2);
+    for (int i = 0; i < list.Count(); ++i) {
+        const model::TPosPaymentTypeParam &tender = *list.GetItems(i);
+        if (!params::IsBuiltinPaymentTypeName(tender.PaymentTypeName) && tender.POSPaymentType
+            && tender.POSCardPaymentType && params::PaymentTypeSupportsPos(tender)
+            && params::PaymentTypeAppliesToBranch(tender))
+            parts.OtherTenders.push_back(tender.PaymentTypeName);
+    }
+    if (const auto allpay = params::GetAllpayParam())
+        parts.SaleToCenterAccount = allpay->ExchangeCardSaleToCenterAccount;
+    if (services::HasHost())
+        parts.CheckOnline = [&prompt] { return params::CheckOnlineState(services::Host().RoContext(), prompt); };
+    parts.NextLogNumber = [&session] {
+        const auto orders = localdb::GetPOSOrderService(false);
+        const auto shift = session.ActiveShift();
+        return orders->GenerateBizdayKey("VIP_CARD_USER_LOG", "VIP_CARD_USER_LOG_FID", session.BookCode(),
+                                         session.BranchNum(), shift ? shift->ShiftTableBizday : std::string());
+    };
+    parts.SaveLog = [](const model::TVipCardUserLog &log) {
+        const auto service = localdb::CreateCardUserService(false);
+        service->SaveVipCardUserLog(&log);
+    };
+    parts.LevelRank = static_cast<int>(customer->Level);
+    parts.SelectComboItem = [&prompt](const std::vector<std::string> &items) { return prompt.selectCombo(items); };
+    parts.PayOnline = [&fee, &prompt](const model::TVipCardUserLog &log) {
+        cards::TimesCardPayResult result;
+        cards::TOnlineFeeTexts texts;
+        texts.Reverse = "线上支付交易不允许小于0！";
+        texts.FailedLog = "在线续卡支付支付失败[%s]";
+        texts.Failed = "次卡购买支付失败[%s]";
+        if (!fee.Payments || !fee.Scheduler) {
+            prompt.message("线上结算接口尚未实现！");
+            result.Shown = true;
+            return result;
+        }
+        cards::OnlineFeePayment payment(fee, texts);
+        if (!payment.AskPayCode(log.VipCardUserMoney)) {
+            result.Cancelled = true;
+            return result;
+        }
+        auto order = params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), log, payment.Code(), "",
+                                                    payment.BankReference(), 2);
+        result.PayNo = order->OrderNo;
+        const cards::TOnlineFeeResult paid = payment.Pay(std::move(order), log.VipCardUserOperator);
+        result.Paid = paid.Paid;
+        result.Shown = !paid.Paid;
+        result.Error = paid.Error;
+        if (paid.HasReceived)
+            result.Received = paid.Received;
+        if (paid.Confirmed) {
+            core::LogInfo(core::Format("次卡购买单据号[%s]收银确认为支付成功。", log.VipCardUserLogFid));
+            params::WriteRetailPosLog("支付结果调整", 0, "", log.VipCardUserMoney, "次卡购买收银员确认调整为支付成功", "",
+                                      result.PayNo, 0, 0, 0);
+        }
+        return result;
+    };
+    cards::TimesCardPurchaseModel screen(std::move(parts), std::move(customer));
+    screen.Show();
+    ui::DialogContext dialog;
+    return cards::RunVipExchangeCardDialog(screen, dialog, nullptr);
 }
 
 } // namespace shell

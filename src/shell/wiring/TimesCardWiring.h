@@ -3,6 +3,9 @@
 // order upload and the voucher on the card printer.
 #pragma once
 
+#include "cards/common/OnlineFeePayment.h"
+#include "params/members/CardScreens.h"
+
 #include <string>
 
 namespace shell {
@@ -13,5 +16,10 @@ class TShellStartupSteps;
 //! The card input (skipped for a barcode naming a usable card), then the goods screen; true
 //! when the exchange was settled.
 bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context, const std::string &barcode);
+
+//! The sale of a times card to the member of the caller's order, else to the member entered
+//! ("付费会员"); `fee` the online payments of the card screens. True when a card was sold.
+bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardScreenArgs &args,
+                                 const cards::TOnlineFeeParts &fee);
 
 } // namespace shell
