@@ -3,10 +3,12 @@
 // card read and its checks, the goods chosen and the settled exchange with its voucher.
 #include "CheckoutFixture.h"
 #include "LoopbackCaller.h"
+#include "UiTestApp.h"
 #include "calc/coupons/CouponItemLines.h"
 #include "cards/timescard/TimesCardConsumptionModel.h"
 #include "cards/timescard/TimesCardInput.h"
 #include "cards/timescard/TimesCardPurchaseModel.h"
+#include "cards/timescard/TimesCardViews.h"
 #include "services/json/JsonValueForms.h"
 #include "checkout/settle/SettlementCommit.h"
 #include "fakecenter/FakeCenter.h"
@@ -22,6 +24,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 namespace cardstest {
 namespace {
@@ -642,6 +651,80 @@ TEST_F(TimesCardPurchaseTest, APaidSaleWhoseBookingFailsKeepsItsReservationAndIs
     EXPECT_FALSE(unpaid.Deliver(cancel));
     EXPECT_TRUE(cancel) << "an unpaid sale closes the screen";
     EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "the unpaid reservation given back";
+}
+
+} // namespace
+} // namespace cardstest
+
+namespace cardstest {
+namespace {
+
+//! The times-card windows offscreen over the same centre and database.
+class TimesCardViewsTest : public TimesCardPurchaseTest
+{
+protected:
+    void SetUp() override
+    {
+        uitest::EnsureApp();
+        TimesCardPurchaseTest::SetUp();
+    }
+    ui::DialogContext context;
+};
+
+TEST_F(TimesCardViewsTest, ThePhonePanelAndTheKeypadFindTheCard)
+{
+    cards::TimesCardInputModel model(InputParts());
+    cards::TFrmExchangeCard view(model, context);
+    view.show();
+    EXPECT_NE(view.Panel(0)->styleSheet().indexOf("yellow"), -1) << "the barcode first";
+    QTest::mouseClick(view.Panel(1), Qt::LeftButton);
+    EXPECT_EQ(model.CurrentMedium(), cards::TimesCardInputModel::Phone);
+    EXPECT_EQ(view.Tips()->text(), QString::fromStdString("请输入手机号码"));
+    QTest::keyClicks(view.Edit(), "1380000");
+    for (const int key : {0, 0, 0, 1})
+        QTest::mouseClick(view.findChild<QPushButton *>(QString("tchKey1_%1").arg(key)), Qt::LeftButton);
+    EXPECT_EQ(view.Edit()->text(), QString("13800000001"));
+    QTest::mouseClick(view.findChild<QPushButton *>("tchKey1_12"), Qt::LeftButton);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    ASSERT_TRUE(model.Card().has_value());
+    EXPECT_EQ(model.Card()->CardId, "K1");
+}
+
+TEST_F(TimesCardViewsTest, TheGoodsGridTakesTheQuantityAndOkSettlesTheExchange)
+{
+    auto screen = TimesCardTest::Screen(CardJson("K1", 5));
+    cards::TFrmTouchExchangeConsume view(screen, context);
+    view.show();
+    ASSERT_EQ(view.Grid()->rowCount(), 2);
+    EXPECT_EQ(view.Name()->text(), QString::fromStdString("[洗车卡][5/10]:(可选数量 5,已选 0)"));
+    const int row = static_cast<int>(RowOf(screen, 100));
+    prompt.Expect(PromptKind::InputNumber).Answer(2);
+    emit view.Grid()->cellClicked(row, 5);
+    EXPECT_EQ(view.Grid()->item(row, 5)->text(), QString("2"));
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换2次吗").Answer(true);
+    prompt.ExpectMessage("兑换成功");
+    view.Ok();
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    EXPECT_EQ(SettledExchangeOrders(), 1);
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 3);
+}
+
+TEST_F(TimesCardViewsTest, TheSaleScreenShowsTheChosenTypeAndF2SellsIt)
+{
+    auto screen = Screen();
+    cards::TFrmVipExchangeCard view(screen, context);
+    view.show();
+    EXPECT_EQ(view.Field("edtName")->text(), QString::fromStdString("李四"));
+    ASSERT_EQ(view.Types()->count(), 1);
+    EXPECT_EQ(view.Types()->currentIndex(), -1);
+    view.Types()->setCurrentIndex(0);
+    EXPECT_EQ(view.Field("edtMoney")->text(), QString("100"));
+    EXPECT_EQ(view.Field("edtDate")->text(), QString::fromStdString("永久有效"));
+    view.Tenders()->setCurrentIndex(view.Tenders()->findText(QString::fromStdString("现金")));
+    prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+    QTest::keyClick(&view, Qt::Key_F2);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    EXPECT_EQ(logs.size(), 1u);
 }
 
 } // namespace
