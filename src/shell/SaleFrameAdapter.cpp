@@ -320,6 +320,8 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actEditAssistAmount", [this] { m_model->ActEditAssistAmount(); });
     m_actions->Bind("actClientItemHistory", [this] { m_model->ActClientItemHistory(); });
     m_actions->Bind("actCalc", [this] { m_model->ActCalc(); });
+    m_actions->Bind("actExchangeCardConsume", [this] { m_model->ActExchangeCardConsume(); });
+    m_actions->Bind("actBuyExchangeCard", [this] { m_model->ActBuyExchangeCard(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 
