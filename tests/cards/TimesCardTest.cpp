@@ -690,23 +690,59 @@ TEST_F(TimesCardViewsTest, ThePhonePanelAndTheKeypadFindTheCard)
     EXPECT_EQ(model.Card()->CardId, "K1");
 }
 
-TEST_F(TimesCardViewsTest, TheGoodsGridTakesTheQuantityAndOkSettlesTheExchange)
+TEST_F(TimesCardViewsTest, ACardReadByBarcodeExchangesTwoGoodsOnTheGridAndPrintsItsVoucher)
 {
-    auto screen = TimesCardTest::Screen(CardJson("K1", 5));
+    xc::AddCard(Tenant(), CardJson("K1", 5));
+    const auto card = cards::InputExchangeCard(InputParts(), kBarcode, [](cards::TimesCardInputModel &) { return false; });
+    ASSERT_TRUE(card.has_value());
+    cards::TimesCardConsumptionParts parts = TimesCardTest::Parts();
+    std::vector<std::string> printed;
+    reports::ReportEnvironment env;
+    env.prompt = &prompt;
+    env.programDir = dir.Path();
+    env.systemPrint = [&](reports::Report &report, const std::string &, int) {
+        printed = reports::ReceiptTextExport::Lines(report.Prepare());
+        std::ofstream file(dir / "exchange.txt");
+        for (const std::string &line : printed)
+            file << line << "\n";
+        return true;
+    };
+    reports::SetReportEnvironment(&env);
+    parts.PrintVoucher = [](const model::TPosOrder &order, const services::json::TExchangeCardConsumeSaveDTO &use) {
+        reports::PrintExchangeCardConsume(order, &use);
+    };
+    cards::TimesCardConsumptionModel screen(std::move(parts), *card);
     cards::TFrmTouchExchangeConsume view(screen, context);
     view.show();
     ASSERT_EQ(view.Grid()->rowCount(), 2);
     EXPECT_EQ(view.Name()->text(), QString::fromStdString("[洗车卡][5/10]:(可选数量 5,已选 0)"));
-    const int row = static_cast<int>(RowOf(screen, 100));
-    prompt.Expect(PromptKind::InputNumber).Answer(2);
-    emit view.Grid()->cellClicked(row, 5);
-    EXPECT_EQ(view.Grid()->item(row, 5)->text(), QString("2"));
-    prompt.ExpectConfirm("次卡[洗车卡]确定兑换2次吗").Answer(true);
+    for (const auto &[item, quantity] : {std::pair{100, 2}, std::pair{200, 1}}) {
+        const int row = static_cast<int>(RowOf(screen, item));
+        prompt.Expect(PromptKind::InputNumber).Answer(quantity);
+        emit view.Grid()->cellClicked(row, 5);
+        EXPECT_EQ(view.Grid()->item(row, 5)->text(), QString::number(quantity));
+    }
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换3次吗").Answer(true);
     prompt.ExpectMessage("兑换成功");
     view.Ok();
+    reports::SetReportEnvironment(nullptr);
     EXPECT_EQ(view.result(), QDialog::Accepted);
+    EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 2);
     EXPECT_EQ(SettledExchangeOrders(), 1);
-    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 3);
+    ASSERT_EQ(uploads.size(), 1u) << "the upload started";
+    const auto stored = orders.Read(uploads[0]);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->OrderSaleType, 10);
+    ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+    EXPECT_EQ((*stored->GetPaymentArray())[0]->PaymentPayBy, "次卡兑换");
+    ASSERT_TRUE(std::filesystem::exists(dir / "exchange.txt"));
+    std::string all;
+    for (const std::string &line : printed)
+        all += line + "\n";
+    EXPECT_THAT(all, HasSubstr("次卡兑换单"));
+    EXPECT_THAT(all, HasSubstr("剩余次数： 2"));
+    EXPECT_THAT(all, HasSubstr("商品200"));
 }
 
 TEST_F(TimesCardViewsTest, TheSaleScreenShowsTheChosenTypeAndF2SellsIt)
