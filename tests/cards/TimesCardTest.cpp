@@ -743,6 +743,7 @@ TEST_F(TimesCardViewsTest, ACardReadByBarcodeExchangesTwoGoodsOnTheGridAndPrints
     EXPECT_THAT(all, HasSubstr("次卡兑换单"));
     EXPECT_THAT(all, HasSubstr("剩余次数： 2"));
     EXPECT_THAT(all, HasSubstr("商品200"));
+    EXPECT_THAT(LogText(), Not(HasSubstr(kBarcode))) << "the printed card number masked";
 }
 
 TEST_F(TimesCardViewsTest, TheSaleScreenShowsTheChosenTypeAndF2SellsIt)

@@ -16,6 +16,7 @@
 #include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
 #include "params/layout/TouchLayout.h"
+#include "params/members/CardLookups.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "params/session/TillRuntime.h"
@@ -147,7 +148,16 @@ bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardS
         const auto service = localdb::CreateCardUserService(false);
         service->SaveVipCardUserLog(&log);
     };
-    parts.LevelRank = static_cast<int>(customer->Level);
+    // The member's level as its offline level and customer level know it; unknown: none.
+    try {
+        if (const auto offline = params::FindVipLevelOffline(std::to_string(customer->Level)))
+            if (const auto level = params::FindCustomerLevel(std::to_string(offline->VipLevelOfflineId))) {
+                parts.LevelRank = level->CustomerLevelRank;
+                parts.LevelName = level->CustomerLevelName;
+            }
+    } catch (const std::exception &e) {
+        core::LogError(std::string("次卡购买读取会员等级失败：") + e.what());
+    }
     parts.SelectComboItem = [&prompt](const std::vector<std::string> &items) { return prompt.selectCombo(items); };
     parts.PayOnline = [&fee, &prompt](const model::TVipCardUserLog &log) {
         cards::TimesCardPayResult result;
