@@ -105,7 +105,8 @@ bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardS
     const auto member = services::rpc::CoMemberRpcService::Create();
 
     std::unique_ptr<model::TCustomerDTO> customer;
-    if (args.Order && !args.Order->CustomerId.empty()) {
+    // An order without a member holds "" or "0".
+    if (args.Order && !args.Order->CustomerId.empty() && args.Order->CustomerId != "0") {
         customer = member->ReadV2(session.BookCode(), args.Order->CustomerId, false);
     } else {
         std::unique_ptr<model::TCardUser> card;
