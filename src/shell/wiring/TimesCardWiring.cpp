@@ -16,7 +16,10 @@
 #include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
 #include "params/layout/TouchLayout.h"
+#include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
+#include "params/members/CardRemote.h"
+#include "params/members/MemberReads.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "params/session/TillRuntime.h"
@@ -107,7 +110,24 @@ bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardS
     std::unique_ptr<model::TCustomerDTO> customer;
     // An order without a member holds "" or "0".
     if (args.Order && !args.Order->CustomerId.empty() && args.Order->CustomerId != "0") {
-        customer = member->ReadV2(session.BookCode(), args.Order->CustomerId, false);
+        customer = params::ReadMemberById(args.Order->CustomerId);
+    } else if (args.CardUserNum != 0 && args.Medium != "IC卡") {
+        // A card given by its number: read, checked by that number and by its state.
+        std::unique_ptr<model::TCardUser> card;
+        try {
+            card = params::RemoteReadCardUser(args.CardUserNum, "付费会员");
+        } catch (const std::exception &e) {
+            prompt.systemBox("错误", e.what(), core::SystemIcon::Error);
+            return false;
+        }
+        std::string message;
+        if (card && (!params::CheckCardPrintedNum(card.get(), args.PrintedNum, message, prompt)
+                     || !params::CheckCardUserState(card.get(), "付费会员", message))) {
+            prompt.message(message);
+            return false;
+        }
+        if (card)
+            customer = params::ReadMemberByCardUserNum(args.CardUserNum, "付费会员");
     } else {
         std::unique_ptr<model::TCardUser> card;
         if (!params::CardScreens().InputVipCustomer(card, customer, "付费会员"))
