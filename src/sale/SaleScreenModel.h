@@ -295,6 +295,10 @@ public:
     void ActCardMgt();
     //! "未扣款查询": the list of failed card debits (not in practice mode).
     void ActCardUnPay();
+    //! "次卡兑换": the times-card exchange screen, with the times-card code of the input box.
+    void ActExchangeCardConsume();
+    //! "次卡购买": the times-card sale screen for the member of the current order.
+    void ActBuyExchangeCard();
 
     // --- what the scale asks of the screen ---------------------------------------------------
     std::string SelectedLineItemText() override;

@@ -335,6 +335,8 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actOrderInfo", [this] { m_model->InnerOrder().actOrderInfoExecute(); });
     m_actions->Bind("actOrderImage", [this] { m_model->InnerOrder().actOrderImageExecute(); });
     m_actions->Bind("actOrderSave", [this] { m_model->InnerOrder().actOrderSaveExecute(); });
+    m_actions->Bind("actExchangeCardConsume", [this] { m_model->ActExchangeCardConsume(); });
+    m_actions->Bind("actBuyExchangeCard", [this] { m_model->ActBuyExchangeCard(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 

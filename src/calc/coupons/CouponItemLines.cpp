@@ -17,6 +17,7 @@
 #include "params/retail/ParamGetters.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace calc::coupons {
@@ -110,12 +111,12 @@ void AddKitLines(model::TPosOrderDetail &line, const model::TPosItem &item)
     }
 }
 
-} // namespace
-
-std::unique_ptr<model::TPosOrderDetail> BuildCouponItemLine(const model::TTicketParam &coupon,
-                                                            const model::TPosItem &item,
-                                                            double amount,
-                                                            const model::TPosItemGrade *grade)
+//! The sale line of `amount` of the item (or grade) at its level-1 price, without the marks of
+//! what exchanges it; `mark` adds them before the kit lines and the recalculation.
+std::unique_ptr<model::TPosOrderDetail> BuildLevelOneItemLine(const model::TPosItem &item,
+                                                              double amount,
+                                                              const model::TPosItemGrade *grade,
+                                                              const std::function<void(model::TPosOrderDetail &)> &mark)
 {
     auto line = std::make_unique<model::TPosOrderDetail>();
     line->OrderDetailType = "商品项目";
@@ -125,7 +126,7 @@ std::unique_ptr<model::TPosOrderDetail> BuildCouponItemLine(const model::TTicket
     line->ItemCategory = item.ItemCategory;
     line->ItemCategoryCode = item.ItemCategoryCode;
     line->OrderDetailItemDepartment = item.ItemDepartment;
-    line->OrderDetailAmount = amount > kCouponAmountTolerance ? amount : coupon.TicketItemOffsetAmount;
+    line->OrderDetailAmount = amount;
 
     const std::int64_t gradeNum = grade ? grade->ItemGradeNum : 0;
     if (grade) {
@@ -150,19 +151,42 @@ std::unique_ptr<model::TPosOrderDetail> BuildCouponItemLine(const model::TTicket
     const double discount = RoundLineMoney(mode, line->OrderDetailStdPrice * lineAmount) - line->OrderDetailPaymentMoney;
     line->OrderDetailDiscount = discount < kCouponAmountTolerance ? 0 : discount;
 
-    line->CouponPlatformType = "抖音";
     line->SetOrderDetailState(model::CloneOf(model::PosOrderDetailStateSale()));
     line->OrderDetailCost = params::GetItemCostPriceForBranch(item, params::CurrentBranch().get());
-    line->OrderDetailLotNumber = coupon.TicketRefNo;
     line->OrderDetailGrossProfit = line->OrderDetailPaymentMoney - line->OrderDetailCost * lineAmount;
     if (item.ItemMethod == "联营") {
         line->OrderDetailGrossProfit = line->OrderDetailPaymentMoney * item.ItemGrossRate / 100;
         line->OrderDetailCost = 0;
     }
+    mark(*line);
     AddKitLines(*line, item);
     line->OrderDetailCommission = 0;
     RecalcPosOrderDetail(*line, true);
     return line;
+}
+
+} // namespace
+
+std::unique_ptr<model::TPosOrderDetail> BuildCouponItemLine(const model::TTicketParam &coupon,
+                                                            const model::TPosItem &item,
+                                                            double amount,
+                                                            const model::TPosItemGrade *grade)
+{
+    return BuildLevelOneItemLine(item, amount > kCouponAmountTolerance ? amount : coupon.TicketItemOffsetAmount, grade,
+                                 [&coupon](model::TPosOrderDetail &line) {
+                                     line.CouponPlatformType = "抖音";
+                                     line.OrderDetailLotNumber = coupon.TicketRefNo;
+                                 });
+}
+
+std::unique_ptr<model::TPosOrderDetail> BuildExchangeCardItemLine(const model::TPosItem &item,
+                                                                  double amount,
+                                                                  const model::TPosItemGrade *grade)
+{
+    return BuildLevelOneItemLine(item, amount, grade, [](model::TPosOrderDetail &line) {
+        line.OrderDetailShareDiscount = line.OrderDetailPaymentMoney;
+        line.OrderDetailMemo = "次卡兑换商品";
+    });
 }
 
 std::optional<std::string> CheckCouponItemSale(const model::TPosItem &item,

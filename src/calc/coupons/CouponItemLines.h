@@ -23,6 +23,13 @@ std::unique_ptr<model::TPosOrderDetail> BuildCouponItemLine(const model::TTicket
                                                             double amount,
                                                             const model::TPosItemGrade *grade = nullptr);
 
+//! The sale line of a times-card exchange: `amount` of the item (or grade) at its level-1 price
+//! as BuildCouponItemLine makes it, without the coupon's marks; its share discount is its
+//! payment money and its memo "次卡兑换商品".
+std::unique_ptr<model::TPosOrderDetail> BuildExchangeCardItemLine(const model::TPosItem &item,
+                                                                  double amount,
+                                                                  const model::TPosItemGrade *grade = nullptr);
+
 //! Why the item (or its grade) cannot be taken, in the cashier's words: no stock where the
 //! item needs it, sale stopped, or (when `zeroPrice` asks it) a level-1 price of zero while the
 //! sale parameters forbid it. Nothing when it can.

@@ -719,4 +719,28 @@ std::unique_ptr<model::TWecomCustomerDTO> RemoteCheckWecomCustomer(services::rpc
     return service.CheckWecomCustomer(session.BookCode(), customerId);
 }
 
+std::vector<services::json::TExchangeCardType> RemoteFindExchangeCardTypes(services::rpc::IMemberRpcService &service)
+{
+    ISessionState &session = Session();
+    session.Log().LogInfo("开始Corvid获取次卡类型");
+    const TLookupEnd end("完成Corvid获取次卡类型");
+    return service.FindAllowOfflinePurchaseExchangeCardType(session.BookCode());
+}
+
+int RemoteCountEnableCard(services::rpc::IMemberRpcService &service, const std::string &customerId)
+{
+    const TLookupEnd end(std::string{});
+    return service.CountEnableCard(Session().BookCode(), customerId);
+}
+
+void RemotePurchaseExchangeCard(services::rpc::IMemberRpcService &service,
+                                const services::json::TExchangeCardTypeRequest &sale,
+                                std::string &result)
+{
+    ISessionState &session = Session();
+    session.Log().LogInfo("开始Corvid获取次卡购买");
+    const TLookupEnd end("完成Corvid获取次卡购买");
+    service.PurchaseExchangeCard(session.BookCode(), sale, result);
+}
+
 } // namespace params

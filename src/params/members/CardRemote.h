@@ -7,6 +7,7 @@
 
 #include "model/cards.h"
 #include "model/memberdto.h"
+#include "services/json/member/ExchangeCardJson.h"
 
 #include <functional>
 #include <memory>
@@ -276,5 +277,17 @@ void RemoteUpdateCardUserUpgrade(const model::TCardUserUpgrade &upgrade);
 //! lines; ends with the message pump. Null when the service has no answer.
 std::unique_ptr<model::TWecomCustomerDTO> RemoteCheckWecomCustomer(services::rpc::IVipCustomerRpcService &service,
                                                                    const std::string &customerId);
+
+
+//! The times-card types the till may sell, between "开始Corvid获取次卡类型" and
+//! "完成Corvid获取次卡类型"; ends with the message pump.
+std::vector<services::json::TExchangeCardType> RemoteFindExchangeCardTypes(services::rpc::IMemberRpcService &service);
+//! The member's enabled times cards (0 when the centre cannot say); ends with the message pump.
+int RemoteCountEnableCard(services::rpc::IMemberRpcService &service, const std::string &customerId);
+//! Books the sale of a times card, between "开始Corvid获取次卡购买" and "完成Corvid获取次卡购买";
+//! ends with the message pump.
+void RemotePurchaseExchangeCard(services::rpc::IMemberRpcService &service,
+                                const services::json::TExchangeCardTypeRequest &sale,
+                                std::string &result);
 
 } // namespace params

@@ -58,6 +58,7 @@ list(APPEND SERVICES_SOURCES
   json/member/CardUpgradeJson.cpp json/member/CardUpgradeJson.h
   json/member/MemberPostingJson.cpp json/member/MemberPostingJson.h
   json/member/OptionalDepositJson.cpp json/member/OptionalDepositJson.h
+  json/member/ExchangeCardJson.cpp json/member/ExchangeCardJson.h
   json/cards/ConsumePointJson.cpp json/cards/ConsumePointJson.h
   json/online/MaskedKeys.h
   json/online/OnlinePayJson.cpp json/online/OnlinePayJson.h

@@ -849,6 +849,89 @@ public:
         return HistoryRpc<json::TRelatCardJson>(m_provider, op, cardUserNum);
     }
 
+    // ---- times cards (exchange cards) ----
+
+    std::vector<json::TExchangeCardType> FindAllowOfflinePurchaseExchangeCardType(const std::string &) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.findAllowOfflinePurchaseExchangeCardType", 30000, 10000,
+                                            "findAllowOfflinePurchaseExchangeCardType RPC ERROR：");
+        return RunRpc<std::vector<json::TExchangeCardType>>(m_provider, op, TRpcParams(), [](const IJsonRpcResult &r) {
+            return json::TExchangeCardType::FromResultList(r.GetResult());
+        });
+    }
+
+    void PurchaseExchangeCard(const std::string &, const json::TExchangeCardTypeRequest &sale,
+                              std::string &result) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.purchaseExchangeCard", 30000, 10000,
+                                            "CustomerRPC.purchaseExchangeCard RPC ERROR：");
+        result.clear();
+        RunRpcOperation(m_provider, op, ObjectParam(sale.ToJson()), [](const IJsonRpcResult &) {});
+    }
+
+    int CountEnableCard(const std::string &, const std::string &customerId) override
+    {
+        static const TRpcOperation op =
+            Quiet(Crm("CustomerRPC.countEnableCard", 30000, 10000, "countEnableCard RPC ERROR："));
+        return RunRpc<int>(m_provider, op, ObjectParam(json::TMemerJsonRequest::ToJson(customerId)),
+                           [](const IJsonRpcResult &r) {
+                               return static_cast<int>(TMemerJsonResponse::ResultInteger(r.GetJson().get()));
+                           });
+    }
+
+    std::vector<json::TExchangeCardDTO> FindEnableCard(const std::string &, const std::string &phone,
+                                                       const std::string &paycode) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.findEnableCard", 30000, 10000, "findEnableCard RPC ERROR：");
+        return RunRpc<std::vector<json::TExchangeCardDTO>>(
+            m_provider, op, ObjectParam(json::TMemerJsonRequest::ToPhoneOrPaycodeJson(phone, paycode)),
+            [](const IJsonRpcResult &r) { return json::TExchangeCardDTO::FromResultList(r.GetResult()); });
+    }
+
+    std::unique_ptr<json::TExchangeCardDTO> ReadExchangeCard(const std::string &, const std::string &typedCode,
+                                                             const std::string &customerId,
+                                                             const std::string &cardId) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.readExchangeCard", 30000, 10000, "readExchangeCard RPC ERROR：");
+        return RunRpc<std::unique_ptr<json::TExchangeCardDTO>>(
+            m_provider, op, TRpcParams().Text(typedCode).Text(cardId).Text(customerId),
+            [](const IJsonRpcResult &r) { return json::TExchangeCardDTO::FromResult(r.GetResult()); });
+    }
+
+    std::unique_ptr<json::TExchangeCardConsumeReponse>
+    SaveExchangeCardConsume(const std::string &, const json::TExchangeCardConsumeSaveDTO &use) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.saveExchangeCardConsume", 40000, 10000, "saveExchangeCardConsume RPC ERROR：");
+        return RunRpc<std::unique_ptr<json::TExchangeCardConsumeReponse>>(
+            m_provider, op, ObjectParam(use.ToJson()),
+            [](const IJsonRpcResult &r) { return json::TExchangeCardConsumeReponse::FromResult(r.GetResult()); });
+    }
+
+    std::optional<std::vector<json::TExchangeCardConsumeReponse>>
+    FindExchangeCardConsumes(const std::string &, const std::string &key) override
+    {
+        static const TRpcOperation op =
+            Crm("CustomerRPC.findExchangeCardConsumes", 30000, 10000, "findExchangeCardConsumes RPC ERROR：");
+        return RunRpc<std::optional<std::vector<json::TExchangeCardConsumeReponse>>>(
+            m_provider, op, TRpcParams().Text(key),
+            [](const IJsonRpcResult &r) -> std::optional<std::vector<json::TExchangeCardConsumeReponse>> {
+                if (!r.GetResult())
+                    return std::nullopt;
+                return json::TExchangeCardConsumeReponse::FromResultList(r.GetResult());
+            });
+    }
+
+    bool InventoryUpdate(const std::string &, const std::string &cardTypeId, double addCount) override
+    {
+        static const TRpcOperation op =
+            Crm("ExchangeCardTypeRPC.inventoryUpdate", 30000, 10000, "inventoryUpdate RPC ERROR：");
+        return RunRpc<bool>(m_provider, op, ObjectParam(json::InventoryUpdateJson(cardTypeId, addCount)),
+                            [](const IJsonRpcResult &r) { return r.GetResult() != nullptr; });
+    }
+
 private:
     std::unique_ptr<model::TCardLoss> LossCall(const TRpcOperation &op, const model::TCardLoss &loss)
     {

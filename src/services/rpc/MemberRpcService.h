@@ -11,11 +11,13 @@
 #include "model/memberdto.h"
 #include "model/promotions.h"
 #include "model/sales.h"
+#include "services/json/member/ExchangeCardJson.h"
 #include "services/json/member/MemberDtoJson.h"
 #include "services/jsonrpc/RpcOperation.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,8 @@ struct TExchangeReturn
 
     TJsonValue ToJson() const;
 };
+//! The member centre's name of the taking back of a use.
+using TExchangeReturnSaveDTO = TExchangeReturn;
 
 //! The items of a scanned text split as a delimited list: at commas, also at blanks and
 //! control characters, an item in double quotes keeping them ("" inside is one quote).
@@ -334,6 +338,36 @@ public:
     //! its 10 s on the caller.
     virtual std::unique_ptr<model::TCustomerPurchaseArray> FindPurchaseRecords(const std::string &bookCode,
                                                                                const std::string &customerId) = 0;
+    // ---- times cards (exchange cards) ----
+    // Thirty seconds each (the use forty), ten put back. A failure raises, but for the count.
+
+    //! The card types a till may sell; an empty list for a reply without a result.
+    virtual std::vector<json::TExchangeCardType>
+    FindAllowOfflinePurchaseExchangeCardType(const std::string &bookCode) = 0;
+    //! Books the sale of a card; `result` is set to empty text at the start.
+    virtual void PurchaseExchangeCard(const std::string &bookCode,
+                                      const json::TExchangeCardTypeRequest &sale,
+                                      std::string &result) = 0;
+    //! The member's enabled cards; never raises: a failure is logged and gives 0.
+    virtual int CountEnableCard(const std::string &bookCode, const std::string &customerId) = 0;
+    //! The member's usable cards of a phone or of a payment code (the one given is sent).
+    virtual std::vector<json::TExchangeCardDTO> FindEnableCard(const std::string &bookCode,
+                                                               const std::string &phone,
+                                                               const std::string &paycode) = 0;
+    //! One card by its typed code, or by the member and card id of a card from a list; null
+    //! without a result. Sends the typed code, the card id and the member id.
+    virtual std::unique_ptr<json::TExchangeCardDTO> ReadExchangeCard(const std::string &bookCode,
+                                                                     const std::string &typedCode,
+                                                                     const std::string &customerId,
+                                                                     const std::string &cardId) = 0;
+    //! Records a use of a card; the centre's record, null without one.
+    virtual std::unique_ptr<json::TExchangeCardConsumeReponse>
+    SaveExchangeCardConsume(const std::string &bookCode, const json::TExchangeCardConsumeSaveDTO &use) = 0;
+    //! The uses recorded under that key (the sale order's number); nullopt without a result.
+    virtual std::optional<std::vector<json::TExchangeCardConsumeReponse>>
+    FindExchangeCardConsumes(const std::string &bookCode, const std::string &key) = 0;
+    //! Changes the sold stock of a card type by a whole count; true when the reply has a result.
+    virtual bool InventoryUpdate(const std::string &bookCode, const std::string &cardTypeId, double addCount) = 0;
 };
 
 namespace CoMemberRpcService {

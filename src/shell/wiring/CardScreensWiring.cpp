@@ -82,6 +82,7 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/SyncWiring.h"
 #include "shell/wiring/TillCashDrawer.h"
+#include "shell/wiring/TimesCardWiring.h"
 #include "shell/ConstValue.h"
 #include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/OnlinePayWiring.h"
@@ -112,6 +113,8 @@ constexpr const char *kInputOnlineCard = "InputOnlineCard";
 constexpr const char *kInputCrmOnlineCard = "InputCrmOnlineCard";
 constexpr const char *kShowCardDepositForm = "ShowCardDepositForm";
 constexpr const char *kShowPaidMembershipForm = "ShowPaidMembershipForm";
+constexpr const char *kShowExchangeConsumeForm = "ShowExchangeConsumeForm";
+constexpr const char *kShowVipExchangeCardForm = "ShowVipExchangeCardForm";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -214,7 +217,8 @@ public:
                entry == kShowCardConsumeForm || entry == kShowCardUnpayForm || entry == kShowPosOrderViewByNo ||
                entry == kInputVipCustomer || entry == kVerifyCardPassword || entry == kInputNewCardPassword ||
                entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis || entry == kInputOnlineCard ||
-               entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPaidMembershipForm;
+               entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPaidMembershipForm
+               || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm;
     }
 
     bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member) override
@@ -394,6 +398,29 @@ public:
             NotFilled(kShowCardConsumeForm);
         TTillCardRededuct rededuct(m_steps, m_context);
         return rededuct.ShowCardConsumeForm(*args.Order);
+    }
+
+    //! The times card's exchange for goods; the caller's code (a barcode of 15 characters
+    //! beginning with "55" in its input box) comes as the printed number.
+    bool ShowExchangeConsumeForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowExchangeConsumeForm);
+        return ShowTillExchangeConsumeForm(m_steps, m_context, args.PrintedNum);
+    }
+
+    //! The sale of a times card; errors of the opening are the caller's to ignore.
+    bool ShowVipExchangeCardForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowVipExchangeCardForm);
+        cards::TOnlineFeeParts fee;
+        fee.Payments = m_steps.Dispatcher ? &OnlinePayments() : nullptr;
+        fee.Prompt = m_steps.Prompt;
+        fee.Scheduler = Scheduler();
+        fee.Dispatcher = m_steps.Dispatcher;
+        fee.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
+        return ShowTillVipExchangeCardForm(m_steps, args, fee);
     }
 
     bool ShowCardUnpayForm(const params::TCardScreenArgs &) override

@@ -1,5 +1,6 @@
 #include "shell/wiring/PaymentWiring.h"
 
+#include "checkout/settle/SettlementCommit.h"
 #include "checkout/box/PaymentBoxLink.h"
 #include "checkout/cards/CardSettlementFlow.h"
 #include "checkout/coupons/ApplyCouponsForPayType.h"
@@ -246,6 +247,22 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                                     bool interactive, int &cardRefundState) {
         return Refund(original, refund, couponLines, returnCoupons, interactive, cardRefundState);
     };
+}
+
+std::unique_ptr<model::TPosOrder> TTillCheckout::SettlePreparedOrder(model::TPosOrder &order)
+{
+    RetryTakenPayments();
+    auto orders = localdb::GetPOSOrderService(false);
+    const checkout::SettlementParts parts = CommitPartsOver(*orders);
+    checkout::SettleRequest request;
+    request.OpenDrawer = false;
+    request.Print = false;
+    checkout::CommitResult result = checkout::SettlementCommit(parts).Run(order, request);
+    if (result.Status == checkout::CommitStatus::Settled || result.Status == checkout::CommitStatus::SettledWithWarning)
+        return std::move(result.Saved);
+    if (result.Status != checkout::CommitStatus::Refused && !result.KeptForRetry)
+        checkout::SettlementCommit(parts).DiscardFailed(order.OrderNo);
+    return nullptr;
 }
 
 bool TTillCheckout::ShowCouponItemInput()

@@ -161,6 +161,10 @@ public:
     //! After the login: the steps after the save of a refund the refund journal holds "saved";
     //! true when they ran to the end.
     bool FinishSavedRefund(const checkout::RefundJournalEntry &entry);
+    //! Settles an order a card screen completed (its payments in place, nothing taken in cash)
+    //! through the settlement core, without drawer or receipt: the order as stored, or null
+    //! after the core showed why (the failed journal is dropped, so the screen may try again).
+    std::unique_ptr<model::TPosOrder> SettlePreparedOrder(model::TPosOrder &order);
 
 private:
     checkout::PaymentScreenParts ScreenParts();

@@ -88,4 +88,7 @@ void AddPaidMemberRoutes(std::map<std::string, Route> &routes);
 //! its receipt templates (CustomCardRoutes.cpp).
 void AddCustomCardRoutes(std::map<std::string, Route> &routes);
 
+//! The member centre's times cards: types, sales, cards and their uses (ExchangeCardRoutes.cpp).
+void AddExchangeCardRoutes(std::map<std::string, Route> &routes);
+
 } // namespace fakecenter::routes

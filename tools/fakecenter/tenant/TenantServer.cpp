@@ -1480,6 +1480,7 @@ const std::map<std::string, Route> &Routes()
         routes::AddPaidMemberRoutes(r);
         // the tenant's own cards and the partner platform's reads
         routes::AddCustomCardRoutes(r);
+        routes::AddExchangeCardRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {

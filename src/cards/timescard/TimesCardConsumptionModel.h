@@ -1,0 +1,126 @@
+// The use of a times card ("请选择商品") without its widgets: the goods the card allows with a
+// quantity each, and OK, which turns the choice into a settled sale of the till. The member
+// centre deducts the exchanges first; the order then carries the goods lines, one line
+// "次卡兑换" holding the order's value and one payment "次卡兑换" holding the exchanges, and is
+// settled through the settlement core, uploaded, and its voucher printed.
+//
+// The order and the centre's reply are kept while the screen is open: once the centre has
+// deducted, a further OK after a failed settlement settles only and never deducts again. A
+// deduction whose answer was lost is looked up by the order's number; when none is found the
+// order is voided ("整单取消").
+#pragma once
+
+#include "model/itemdata.h"
+#include "model/items.h"
+#include "model/sales.h"
+#include "services/json/member/ExchangeCardJson.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace core {
+class IClock;
+class IPrompt;
+} // namespace core
+namespace params {
+class ISessionState;
+}
+namespace services {
+class IPOSOrderService;
+}
+namespace services::rpc {
+class IMemberRpcService;
+}
+
+namespace cards {
+
+struct TimesCardGoodsRow
+{
+    std::shared_ptr<const model::TPosItem> Item;
+    std::shared_ptr<const model::TPosItemGrade> Grade; //!< null for an item row
+    double Quantity = 0;
+    //! False when the cashier's input could not be read.
+    bool QuantityValid = true;
+};
+
+struct TimesCardConsumptionParts
+{
+    core::IPrompt *Prompt = nullptr;
+    const core::IClock *Clock = nullptr;
+    params::ISessionState *Session = nullptr;
+    services::rpc::IMemberRpcService *Member = nullptr;
+    services::IPOSOrderService *Orders = nullptr;
+    //! The item service's grade of a number; null when unknown.
+    std::function<std::unique_ptr<model::TPosItemGrade>(std::int64_t gradeNum)> ReadPosItemGrade;
+    //! The tenant's card-pay discount or the 8099 server: the traffic items are left out.
+    bool ExcludeTrafficItems = false;
+    //! The touch layout's half price per jin, with the till's weight-unit text.
+    bool JinPrice = false;
+    std::string JinUnit = "斤";
+    bool ShortcutsEnabled = false;
+    int StorehouseNum = 0;
+    std::string MachineId;
+    //! Settles the completed order through the settlement core (which shows its own failures);
+    //! the order as stored, null when the settlement failed.
+    std::function<std::unique_ptr<model::TPosOrder>(model::TPosOrder &order)> Settle;
+    //! The upload of the settled order.
+    std::function<void(model::TPosOrder &order)> StartUpload;
+    //! The voucher; may raise (only logged).
+    std::function<void(const model::TPosOrder &order, const services::json::TExchangeCardConsumeSaveDTO &use)>
+        PrintVoucher;
+    //! The operation log (kind, memo, order number, money).
+    std::function<void(const std::string &kind, const std::string &memo, const std::string &orderNo, double money)>
+        WriteOperationLog;
+};
+
+class TimesCardConsumptionModel
+{
+public:
+    static constexpr const char *kCaption = "请选择商品";
+
+    TimesCardConsumptionModel(TimesCardConsumptionParts parts, services::json::TExchangeCardDTO card);
+
+    bool EnterIsOk() const { return m_parts.ShortcutsEnabled; }
+    const std::vector<TimesCardGoodsRow> &Rows() const { return m_rows; }
+    //! "商品名称", "商品代码", "商品条码", "零售价", "数量" of a row.
+    std::vector<std::string> RowCells(std::size_t row) const;
+    //! "[type][left/granted]:(可选数量 S,已选 N)".
+    std::string Label() const;
+    //! The exchanges this card allows now.
+    int Selectable() const;
+    //! A tap on a quantity cell: the whole number asked.
+    void ClickQuantity(std::size_t row);
+    void SetQuantity(std::size_t row, double quantity);
+
+    //! OK: true when the sale was settled (the screen closes with OK).
+    bool Ok();
+
+    const model::TPosOrder *KeptOrder() const { return m_order.get(); }
+    const services::json::TExchangeCardConsumeSaveDTO *Request() const { return m_request.get(); }
+    const services::json::TExchangeCardDTO &Card() const { return m_card; }
+
+private:
+    std::unique_ptr<model::TPosOrderDetailArray> BuildLines(int &times);
+    bool Deduct();
+    void VoidOrder(const std::string &memo);
+    void Complete();
+    bool SettleAndFinish();
+
+    TimesCardConsumptionParts m_parts;
+    services::json::TExchangeCardDTO m_card;
+    std::vector<TimesCardGoodsRow> m_rows;
+    bool m_clicked = false;
+    std::unique_ptr<model::TPosOrder> m_order;
+    std::unique_ptr<services::json::TExchangeCardConsumeSaveDTO> m_request;
+    //! The centre deducted the exchanges for the kept order.
+    bool m_deducted = false;
+    std::optional<services::json::TExchangeCardConsumeReponse> m_reply;
+    double m_split = 0;
+    bool m_settled = false;
+};
+
+} // namespace cards

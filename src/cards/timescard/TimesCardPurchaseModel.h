@@ -1,0 +1,128 @@
+// The sale of a times card to a member ("次卡购买") without its widgets: the card types the
+// member centre lets the till sell, the tenders, the member with the number of cards they hold,
+// and F2, which checks the sale terms again, reserves one card in the type's stock, takes the
+// money, books the sale at the centre and keeps the local log ("次卡购买"). No receipt, no drawer.
+//
+// A sale that was paid keeps its stock reservation and its pay number while the screen is
+// open: a booking that fails afterwards is tried again by the next F2, which never takes the
+// money again; the reservation is given back only when nothing was paid.
+#pragma once
+
+#include "model/cards.h"
+#include "model/memberdto.h"
+#include "services/json/member/ExchangeCardJson.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace core {
+class IClock;
+class IPrompt;
+} // namespace core
+namespace params {
+class ISessionState;
+}
+namespace services::rpc {
+class IMemberRpcService;
+}
+
+namespace cards {
+
+inline constexpr const char *kOnlineTender = "线上结算";
+
+//! What an online payment of the sale answered.
+struct TimesCardPayResult
+{
+    bool Paid = false;
+    //! The customer cancelled the code entry: nothing was paid.
+    bool Cancelled = false;
+    std::string PayNo;
+    //! The receipt money reported, 0 when none.
+    double Received = 0;
+    std::string Error;
+    //! The payment has shown and logged its failure itself.
+    bool Shown = false;
+};
+
+struct TimesCardPurchaseParts
+{
+    core::IPrompt *Prompt = nullptr;
+    const core::IClock *Clock = nullptr;
+    params::ISessionState *Session = nullptr;
+    services::rpc::IMemberRpcService *Member = nullptr;
+    //! The tenders after "线上结算": the configured ones for cards; "现金" and "银联卡" first when
+    //! they may be used for cards.
+    bool CashUsable = true;
+    bool BankCardUsable = true;
+    std::vector<std::string> OtherTenders;
+    //! The aggregated payment's "ExchangeCardSaleToCenterAccount": online sales are booked to
+    //! account branch 99.
+    bool SaleToCenterAccount = false;
+    //! The online-state check before a sale; empty: online.
+    std::function<bool()> CheckOnline;
+    //! The next number of the member card logs.
+    std::function<std::string()> NextLogNumber;
+    //! The online payment of the numbered log's money (may raise).
+    std::function<TimesCardPayResult(const model::TVipCardUserLog &log)> PayOnline;
+    //! The local store of the log (may raise).
+    std::function<void(const model::TVipCardUserLog &log)> SaveLog;
+    //! The member's level rank and name for the log; none: not known.
+    int LevelRank = 0;
+    std::string LevelName;
+    //! The list choice of the "..." buttons; empty: none.
+    std::function<std::optional<std::size_t>(const std::vector<std::string> &items)> SelectComboItem;
+};
+
+class TimesCardPurchaseModel
+{
+public:
+    static constexpr const char *kCaption = "次卡购买";
+
+    TimesCardPurchaseModel(TimesCardPurchaseParts parts, std::unique_ptr<model::TCustomerDTO> member);
+
+    //! The types and the member's card count.
+    void Show();
+    const std::vector<services::json::TExchangeCardType> &Types() const { return m_types; }
+    const std::vector<std::string> &Tenders() const { return m_tenders; }
+    int EnabledCards() const { return m_enabledCards; }
+    void ChooseType(std::size_t index);
+    void ChooseTender(std::size_t index);
+    std::optional<std::size_t> ChosenType() const { return m_type; }
+    std::optional<std::size_t> ChosenTender() const { return m_tender; }
+    //! The "..." of the types: the list read again, then chosen from; of the tenders: chosen.
+    void PickType();
+    void PickTender();
+    //! The shown values of the chosen type: channels, exchanges, expiry, price.
+    std::vector<std::string> TypeCells() const;
+    const model::TCustomerDTO &Member() const { return *m_member; }
+    const std::string &LevelName() const { return m_parts.LevelName; }
+
+    //! F2: true when the card was sold (the screen closes with OK). `closeCancel` is set when
+    //! the screen closes with cancel (an unpaid online payment).
+    bool Deliver(bool &closeCancel);
+    bool Busy() const { return m_busy; }
+    bool DeliverEnabled() const { return m_deliverEnabled; }
+
+private:
+    bool CheckTerms(const services::json::TExchangeCardType &fresh) const;
+    void Release(const std::string &typeId);
+    bool Book(std::string typeName, bool paid);
+
+    TimesCardPurchaseParts m_parts;
+    std::unique_ptr<model::TCustomerDTO> m_member;
+    std::vector<services::json::TExchangeCardType> m_types;
+    std::vector<std::string> m_tenders;
+    std::optional<std::size_t> m_type;
+    std::optional<std::size_t> m_tender;
+    int m_enabledCards = 0;
+    bool m_busy = false;
+    bool m_deliverEnabled = true;
+    //! A paid sale whose booking is still to be made: its log, with the pay number.
+    std::unique_ptr<model::TVipCardUserLog> m_paidLog;
+    std::string m_paidTypeId;
+};
+
+} // namespace cards

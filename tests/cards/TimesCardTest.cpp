@@ -1,0 +1,768 @@
+// The times cards at the till over the settling till's template database (book 1001, branch 7,
+// the open shift of 2024-03-01) and the tenant server's times-card routes on loopback: the
+// card read and its checks, the goods chosen and the settled exchange with its voucher.
+#include "CheckoutFixture.h"
+#include "LoopbackCaller.h"
+#include "UiTestApp.h"
+#include "calc/coupons/CouponItemLines.h"
+#include "cards/timescard/TimesCardConsumptionModel.h"
+#include "cards/timescard/TimesCardInput.h"
+#include "cards/timescard/TimesCardPurchaseModel.h"
+#include "cards/timescard/TimesCardViews.h"
+#include "services/json/JsonValueForms.h"
+#include "checkout/settle/SettlementCommit.h"
+#include "fakecenter/FakeCenter.h"
+#include "fakecenter/tenant/ExchangeCardLedger.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "model/runtime/CloneOf.h"
+#include "reports/cards/ExchangeCardVoucher.h"
+#include "reports/engine/TextExport.h"
+#include "reports/templates/ReportPrinting.h"
+#include "services/rpc/MemberRpcService.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace cardstest {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testsupport::PromptKind;
+namespace xc = fakecenter::exchange_cards;
+using services::json::TExchangeCardDTO;
+
+constexpr const char *kBarcode = "550000000000001";
+
+nlohmann::json CardJson(const std::string &id, int left, int dailyLimit = -1, int today = 0)
+{
+    return {{"cardId", id},
+            {"customerId", "C1"},
+            {"cardTypeId", "T1"},
+            {"cardTypeName", "洗车卡"},
+            {"cardPrintedNum", id == "K1" ? kBarcode : "55000000000000" + id.substr(1)},
+            {"phone", "13800000001"},
+            {"stateCode", 1},
+            {"stateName", "可用"},
+            {"initTime", 10},
+            {"balanceTime", left},
+            {"dayExchangeTimeLimit", dailyLimit},
+            {"exchangeDayTime", today},
+            {"sellPrice", 100},
+            {"itemNums", {{"javaClass", "java.util.ArrayList"}, {"list", {100, 200}}}},
+            {"itemExchangeable", {{"list", {{{"itemNum", 100}}, {{"itemNum", 200}}}}}}};
+}
+
+TExchangeCardDTO Dto(const nlohmann::json &card)
+{
+    const services::TJsonValue value = services::TJsonValue::parse(card.dump());
+    return *TExchangeCardDTO::FromJson(&value);
+}
+
+class TimesCardTest : public checkouttest::CheckoutTest
+{
+protected:
+    void SetUp() override
+    {
+        CheckoutTest::SetUp();
+        state.Book = "1001";
+        state.Branch = 7;
+        server = std::make_unique<fakecenter::TenantServer>(center);
+        server->Tenant("1001");
+        center.Start(0);
+        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
+        member = services::rpc::CoMemberRpcService::Create(*callers);
+        xc::AddCard(Tenant(), CardJson("K1", 10));
+        commitParts = std::make_unique<checkout::SettlementParts>(CommitParts());
+    }
+
+    fakecenter::TenantState &Tenant() { return server->Tenant("1001"); }
+    std::size_t Calls(const std::string &method) const { return server->JournalOf(method).size(); }
+
+    cards::TimesCardInputParts InputParts()
+    {
+        cards::TimesCardInputParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Member = member.get();
+        parts.BookCode = "1001";
+        parts.SelectExchangeCard = [this](cards::TimesCardChoiceModel &choice) {
+            ++choices;
+            return choice.Ok();
+        };
+        return parts;
+    }
+
+    cards::TimesCardConsumptionParts Parts()
+    {
+        cards::TimesCardConsumptionParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Session = &state;
+        parts.Member = member.get();
+        parts.Orders = &orders;
+        parts.StorehouseNum = 1;
+        parts.MachineId = "MAC-1";
+        parts.Settle = [this](model::TPosOrder &order) -> std::unique_ptr<model::TPosOrder> {
+            if (failSettlements > 0) {
+                --failSettlements;
+                prompt.message("支付失败：磁盘已满");
+                return nullptr;
+            }
+            checkout::SettleRequest request;
+            request.Print = false;
+            auto result = checkout::SettlementCommit(*commitParts).Run(order, request);
+            return std::move(result.Saved);
+        };
+        parts.StartUpload = [this](model::TPosOrder &order) { uploads.push_back(order.OrderNo); };
+        parts.PrintVoucher = [this](const model::TPosOrder &order, const services::json::TExchangeCardConsumeSaveDTO &use) {
+            vouchers.push_back(use);
+            voucherOrders.push_back(order.OrderNo);
+        };
+        parts.WriteOperationLog = [this](const std::string &kind, const std::string &memo, const std::string &orderNo,
+                                         double) { operationLogs.push_back(kind + "|" + memo + "|" + orderNo); };
+        return parts;
+    }
+
+    //! The screen of the card as the centre holds it too.
+    cards::TimesCardConsumptionModel Screen(const nlohmann::json &card)
+    {
+        xc::AddCard(Tenant(), card);
+        return {Parts(), Dto(card)};
+    }
+
+    std::size_t RowOf(const cards::TimesCardConsumptionModel &screen, int itemNum)
+    {
+        for (std::size_t i = 0; i < screen.Rows().size(); ++i)
+            if (screen.Rows()[i].Item->ItemNum == itemNum)
+                return i;
+        throw std::runtime_error("no row");
+    }
+
+    long long SettledExchangeOrders()
+    {
+        return Scalar("SELECT COUNT(*) FROM pos_order WHERE order_sale_type = 10");
+    }
+
+    fakecenter::FakeCenter center;
+    std::unique_ptr<fakecenter::TenantServer> server;
+    std::unique_ptr<params::testing::LoopbackCaller> callers;
+    std::unique_ptr<services::rpc::IMemberRpcService> member;
+    std::unique_ptr<checkout::SettlementParts> commitParts;
+    int choices = 0;
+    int failSettlements = 0;
+    std::vector<std::string> uploads;
+    std::vector<services::json::TExchangeCardConsumeSaveDTO> vouchers;
+    std::vector<std::string> voucherOrders;
+    std::vector<std::string> operationLogs;
+};
+
+// --- the card's checks and its reading ------------------------------------------------------------
+
+TEST(TimesCardChecksTest, TheFirstFailingCheckGivesItsMessage)
+{
+    const core::TDateTime now = core::StrToDateTime("2024-03-01 09:30:15");
+    const struct
+    {
+        const char *Name;
+        std::function<void(nlohmann::json &)> Change;
+        const char *Message; //!< empty: usable
+    } cases[] = {
+        {"no daily limit", [](nlohmann::json &c) { c["exchangeDayTime"] = 40; }, ""},
+        {"state", [](nlohmann::json &c) { c["stateCode"] = 2; c["stateName"] = "已冻结"; }, "当前次卡状态 已冻结，不可使用!"},
+        {"expired", [](nlohmann::json &c) { c["expireTime"] = {{"time", 1709000000000LL}}; }, "当前次卡已过期，不可使用!"},
+        {"no exchanges left", [](nlohmann::json &c) { c["balanceTime"] = 0; }, "当前次卡次卡剩余次数等于0!"},
+        {"none today", [](nlohmann::json &c) { c["dayExchangeTimeLimit"] = 0; }, "当前次卡每日使用次数限制[0]，不可使用!"},
+        {"today's used up", [](nlohmann::json &c) { c["dayExchangeTimeLimit"] = 2; c["exchangeDayTime"] = 2; },
+         "当前次卡今日剩余兑换次数0次，不可使用!"},
+        {"one left today", [](nlohmann::json &c) { c["dayExchangeTimeLimit"] = 2; c["exchangeDayTime"] = 1; }, ""},
+        {"no lists", [](nlohmann::json &c) { c.erase("itemExchangeable"); }, "当前次卡没有可兑换的商品!"},
+        {"empty lists", [](nlohmann::json &c) { c["itemExchangeable"] = {{"list", nlohmann::json::array()}}; },
+         "当前次卡没有可兑换的商品明细!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        nlohmann::json card = CardJson("K1", 10);
+        c.Change(card);
+        std::string message;
+        EXPECT_EQ(cards::CheckExchangeCardUsable(Dto(card), now, message), std::string(c.Message).empty());
+        EXPECT_EQ(message, c.Message);
+    }
+}
+
+TEST_F(TimesCardTest, ABarcodeOfAUsableCardSkipsTheDialogAndAnExpiredOneShowsWhy)
+{
+    int dialogs = 0;
+    const auto card = cards::InputExchangeCard(InputParts(), std::string(" ") + kBarcode + " ",
+                                               [&](cards::TimesCardInputModel &) { return ++dialogs, false; });
+    ASSERT_TRUE(card.has_value());
+    EXPECT_EQ(card->CardId, "K1");
+    EXPECT_EQ(dialogs, 0);
+
+    nlohmann::json expired = CardJson("K1", 10);
+    expired["expireTime"] = {{"javaClass", "java.util.Date"}, {"time", 1709000000000LL}};
+    xc::AddCard(Tenant(), expired);
+    prompt.ExpectMessage("当前次卡已过期，不可使用!");
+    std::string shownInput;
+    const auto none = cards::InputExchangeCard(InputParts(), kBarcode, [&](cards::TimesCardInputModel &dialog) {
+        ++dialogs;
+        shownInput = dialog.Input();
+        return false;
+    });
+    EXPECT_FALSE(none.has_value());
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(shownInput, kBarcode) << "the barcode stays in the box";
+}
+
+TEST_F(TimesCardTest, APhoneWithOneUsableCardAmongThreeGoesToItWithoutTheChoice)
+{
+    nlohmann::json expired = CardJson("K2", 5);
+    expired["expireTime"] = {{"javaClass", "java.util.Date"}, {"time", 1709000000000LL}};
+    xc::AddCard(Tenant(), expired);
+    xc::AddCard(Tenant(), CardJson("K3", 0));
+    cards::TimesCardInputModel dialog(InputParts());
+    dialog.ChooseMedium(cards::TimesCardInputModel::Phone);
+    EXPECT_EQ(dialog.Tips(), "请输入手机号码");
+    dialog.SetInput("138-0000-0001");
+    EXPECT_EQ(dialog.Input(), "13800000001") << "letters and digits only";
+    ASSERT_TRUE(dialog.Ok());
+    EXPECT_EQ(dialog.Card()->CardId, "K1");
+    EXPECT_EQ(choices, 0);
+    EXPECT_EQ(server->JournalOf("CustomerRPC.readExchangeCard").back().ParamsText, R"(["","K1","C1"])");
+
+    xc::AddCard(Tenant(), CardJson("K3", 4));
+    dialog.ChooseMedium(cards::TimesCardInputModel::Paycode);
+    dialog.SetInput("13800000001");
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(dialog.Ok()) << "no card of that payment code";
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("未找到手机号码为13800000001的次卡"));
+    dialog.ChooseMedium(cards::TimesCardInputModel::Phone);
+    dialog.SetInput("13800000001");
+    ASSERT_TRUE(dialog.Ok());
+    EXPECT_EQ(choices, 1) << "two usable cards: the choice";
+}
+
+// --- the goods and the checks of OK -------------------------------------------------------------------
+
+TEST_F(TimesCardTest, TheSelectableCountFollowsTheDailyLimit)
+{
+    EXPECT_EQ(Screen(CardJson("K1", 10, 3, 1)).Selectable(), 2);
+    EXPECT_EQ(Screen(CardJson("K1", 10, 3, 0)).Selectable(), 3);
+    EXPECT_EQ(Screen(CardJson("K1", 2, 3, 0)).Selectable(), 2);
+    auto screen = Screen(CardJson("K1", 10, -1, 0));
+    EXPECT_EQ(screen.Selectable(), 10);
+    EXPECT_EQ(screen.Label(), "[洗车卡][10/10]:(可选数量 10,已选 0)");
+    ASSERT_EQ(screen.Rows().size(), 2u);
+    EXPECT_EQ(screen.RowCells(0), (std::vector<std::string>{"商品100", "C100", "", "10.00/个", "0"}));
+    screen.SetQuantity(0, 2);
+    EXPECT_EQ(screen.Label(), "[洗车卡][10/10]:(可选数量 10,已选2)");
+}
+
+TEST_F(TimesCardTest, TheMinimumPerExchangeIsAskedBeforeTheQuestion)
+{
+    nlohmann::json card = CardJson("K1", 10);
+    card["singleExchangeMinimumTime"] = 5;
+    auto screen = Screen(card);
+    screen.SetQuantity(RowOf(screen, 100), 3);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(screen.Ok());
+    EXPECT_EQ(prompt.Texts(PromptKind::Message).back(), "兑换数量需要大于最低兑换次数: 5！");
+
+    card["balanceTime"] = 3;
+    auto few = Screen(card);
+    few.SetQuantity(RowOf(few, 100), 2);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(few.Ok());
+    EXPECT_EQ(prompt.Texts(PromptKind::Message).back(), "剩余兑换次数小于最低消费次数，需要一次兑完");
+    few.SetQuantity(RowOf(few, 100), 3);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换3次吗").Answer(false);
+    EXPECT_FALSE(few.Ok());
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 0u);
+
+    auto limited = Screen(CardJson("K1", 10));
+    nlohmann::json capped = CardJson("K1", 10);
+    capped["itemExchangeable"] = {{"list", {{{"itemNum", 100}, {"exchangeableTimes", 1}}, {{"itemNum", 200}}}}};
+    auto perItem = Screen(capped);
+    perItem.SetQuantity(RowOf(perItem, 100), 2);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(perItem.Ok());
+    EXPECT_EQ(prompt.Texts(PromptKind::Message).back(), "商品[商品100]已到达商品剩余可兑次数上限！");
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(limited.Ok());
+    EXPECT_EQ(prompt.Texts(PromptKind::Message).back(), "选择商品请输入对应的数量！");
+}
+
+TEST_F(TimesCardTest, AKitLineSharesItsMoneyByTheComponentsPrices)
+{
+    auto list = std::make_unique<model::TPosItemArray>();
+    auto kit = itemstest::MakeItem(400, 4, "套餐");
+    kit->ItemRegularPrice = 5;
+    for (const auto &[num, price] : {std::pair{401, 6.0}, std::pair{402, 4.0}}) {
+        auto part = itemstest::MakeItem(num, 1, "部件" + std::to_string(num));
+        part->ItemRegularPrice = price;
+        model::TPosItemKit *entry = kit->GetPOSItemKitList()->Add();
+        entry->ItemNum = 400;
+        entry->KitItemNum = num;
+        entry->PosItemKitAmount = 1;
+        list->Add(std::move(part));
+    }
+    list->Add(model::CloneOf(*kit));
+    host.RemoveCache2("FILTER", "POS_ITEM");
+    host.AddCache2("FILTER", "POS_ITEM", std::move(list), -1, -1);
+
+    const auto line = calc::coupons::BuildExchangeCardItemLine(*kit, 1);
+    EXPECT_DOUBLE_EQ(line->OrderDetailPaymentMoney, 5);
+    EXPECT_DOUBLE_EQ(line->OrderDetailShareDiscount, 5);
+    EXPECT_EQ(line->OrderDetailMemo, "次卡兑换商品");
+    EXPECT_EQ(line->CouponPlatformType, "") << "no coupon's marks";
+    const model::TPosOrderKitDetailArray &kits = *line->GetPosOrderKitDetailList();
+    ASSERT_EQ(kits.Count(), 2);
+    EXPECT_DOUBLE_EQ(kits[0]->OrderKitDetailPaymentMoney, 3);
+    EXPECT_DOUBLE_EQ(kits[1]->OrderKitDetailPaymentMoney, 2);
+}
+
+// --- the exchange ----------------------------------------------------------------------------
+
+TEST_F(TimesCardTest, AnExchangeIsDeductedAtTheCentreAndSettledAsASaleOfItsOwnKind)
+{
+    auto screen = Screen(CardJson("K1", 5));
+    screen.SetQuantity(RowOf(screen, 100), 2.6);
+    screen.SetQuantity(RowOf(screen, 200), 1);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换4次吗").Answer(true);
+    prompt.ExpectMessage("兑换成功");
+    ASSERT_TRUE(screen.Ok());
+    EXPECT_EQ(prompt.Texts(PromptKind::Message).back(), "兑换成功");
+
+    ASSERT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+    const nlohmann::json sent = server->JournalOf("CustomerRPC.saveExchangeCardConsume").back().Params[0];
+    EXPECT_EQ(sent["times"], 3) << "2.6 pieces count 2";
+    EXPECT_EQ(sent["itemNumExchange"]["list"][0]["detailTimes"], 2);
+    EXPECT_DOUBLE_EQ(sent["itemNumExchange"]["list"][0]["itemAmount"].get<double>(), 2.6);
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 2);
+
+    ASSERT_EQ(uploads.size(), 1u);
+    const auto stored = orders.Read(uploads[0]);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->OrderSaleType, 10);
+    EXPECT_EQ(stored->OrderSaleChannel, 1);
+    EXPECT_EQ(stored->OrderTransactionType, 1);
+    EXPECT_EQ(stored->OrderMemo, "次卡兑换");
+    EXPECT_EQ(stored->CustomerId, "C1");
+    const model::TPosOrderDetailArray &lines = *stored->GetPosOrderDetailArray();
+    const model::TPosOrderDetail *exchange = nullptr;
+    for (int i = 0; i < lines.Count(); ++i)
+        if (lines[i]->OrderDetailType == "次卡兑换")
+            exchange = lines[i];
+    ASSERT_NE(exchange, nullptr);
+    EXPECT_EQ(exchange->CouponPlatformType, "内部卡");
+    EXPECT_EQ(exchange->CouponDetailVerificationCount, 3);
+    EXPECT_DOUBLE_EQ(exchange->OrderDetailPaymentMoney, 36) << "the goods' value: 2.6 x 10 + 10";
+    EXPECT_DOUBLE_EQ(exchange->OrderDetailOnlinePrice, 30) << "the card's price share: 100 x 3 / 10";
+    const model::TPaymentArray &payments = *stored->GetPaymentArray();
+    ASSERT_EQ(payments.Count(), 1);
+    EXPECT_EQ(payments[0]->PaymentPayBy, "次卡兑换");
+    EXPECT_DOUBLE_EQ(payments[0]->PaymentPoint, 3);
+    EXPECT_EQ(payments[0]->PaymentBillNo, "K1");
+
+    ASSERT_EQ(vouchers.size(), 1u);
+    EXPECT_EQ(vouchers[0].PreviousBalanceTime, 5);
+    EXPECT_EQ(vouchers[0].Times, 3);
+    EXPECT_EQ(vouchers[0].CardTypeName, "洗车卡");
+    EXPECT_EQ(vouchers[0].ItemNumExchange[0].ItemName, "商品100");
+}
+
+TEST_F(TimesCardTest, AFailedSettlementAfterTheDeductionSettlesAgainWithoutDeductingAgain)
+{
+    failSettlements = 1;
+    auto screen = Screen(CardJson("K1", 5));
+    screen.SetQuantity(RowOf(screen, 100), 1);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换1次吗").Answer(true);
+    prompt.ExpectMessage("支付失败：磁盘已满");
+    EXPECT_FALSE(screen.Ok());
+    EXPECT_EQ(SettledExchangeOrders(), 0);
+    ASSERT_NE(screen.KeptOrder(), nullptr);
+    prompt.ExpectMessage("兑换成功");
+    EXPECT_TRUE(screen.Ok()) << "the second OK settles only";
+    EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+    EXPECT_EQ(SettledExchangeOrders(), 1);
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 4);
+}
+
+TEST_F(TimesCardTest, ALostAnswerIsLookedUpByTheOrderAndARefusalVoidsTheOrder)
+{
+    // The centre deducted, the answer was lost: the record found lets the exchange go on.
+    server->PlanFault("CustomerRPC.saveExchangeCardConsume", {fakecenter::TenantFault::Kind::DropBeforeReply});
+    auto screen = Screen(CardJson("K1", 5));
+    screen.SetQuantity(RowOf(screen, 100), 2);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换2次吗").Answer(true);
+    prompt.ExpectMessage("兑换成功");
+    ASSERT_TRUE(screen.Ok());
+    EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 1u);
+    EXPECT_THAT(LogText(), HasSubstr("次卡兑换申述成功，查询对应的单据数量:1"));
+    EXPECT_EQ(SettledExchangeOrders(), 1);
+    ASSERT_EQ(vouchers.size(), 1u);
+    EXPECT_EQ(vouchers[0].PreviousBalanceTime - vouchers[0].Times, 3) << "read again after the lost answer";
+
+    // A reset connection and no record found at the centre: the order is voided.
+    server->PlanFault("CustomerRPC.saveExchangeCardConsume", {fakecenter::TenantFault::Kind::DropConnection});
+    server->PlanFault("CustomerRPC.findExchangeCardConsumes", {fakecenter::TenantFault::Kind::ResultCode, 0, ""});
+    auto lost = Screen(CardJson("K1", 3));
+    lost.SetQuantity(RowOf(lost, 100), 1);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换1次吗").Answer(true);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(lost.Ok());
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("次卡兑换超时失败："));
+    EXPECT_EQ(lost.KeptOrder(), nullptr);
+    ASSERT_EQ(operationLogs.size(), 1u);
+    EXPECT_THAT(operationLogs[0], HasSubstr("整单取消|次卡兑换失败，系统自动取消|"));
+
+    // The centre refused: voided at once, without the look-up.
+    server->PlanFault("CustomerRPC.saveExchangeCardConsume", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "次卡剩余次数不足"});
+    auto refused = Screen(CardJson("K1", 3));
+    refused.SetQuantity(RowOf(refused, 100), 1);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换1次吗").Answer(true);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("次卡兑换失败：500 : 次卡剩余次数不足"));
+    EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 2u);
+    EXPECT_EQ(operationLogs.size(), 2u);
+    EXPECT_EQ(SettledExchangeOrders(), 1);
+}
+
+TEST_F(TimesCardTest, TheVoucherPrintsTheExchangesMadeAndLeft)
+{
+    model::TPosOrder order;
+    order.OrderNo = "O1";
+    order.OrderOperator = "张三";
+    order.OrderMachine = "MAC-1";
+    services::json::TExchangeCardConsumeSaveDTO use;
+    use.CardTypeName = "洗车卡";
+    use.Times = 2;
+    use.PreviousBalanceTime = 5;
+    use.ItemNumExchange.push_back({2, 10, 100, 0, 2, "商品100"});
+    reports::TFrmRptExchangeCard form(order, use);
+    form.Master().First();
+    EXPECT_EQ(form.Master().Value("兑换次数"), reports::ReportValue(std::int64_t{2}));
+    EXPECT_EQ(form.Master().Value("剩余次数"), reports::ReportValue(std::int64_t{3}));
+
+    std::vector<std::string> printed;
+    reports::ReportEnvironment env;
+    env.prompt = &prompt;
+    env.programDir = dir.Path();
+    env.systemPrint = [&](reports::Report &report, const std::string &, int) {
+        const auto file = dir / "voucher.txt";
+        printed = reports::ReceiptTextExport::Lines(report.Prepare());
+        std::ofstream(file) << printed.size();
+        return true;
+    };
+    reports::SetReportEnvironment(&env);
+    EXPECT_TRUE(reports::PrintExchangeCardConsume(order, &use));
+    reports::SetReportEnvironment(nullptr);
+    std::string all;
+    for (const std::string &line : printed)
+        all += line + "\n";
+    EXPECT_THAT(all, HasSubstr("次卡兑换单"));
+    EXPECT_THAT(all, HasSubstr("剩余次数： 3"));
+    EXPECT_THAT(all, HasSubstr("商品100"));
+    EXPECT_FALSE(reports::PrintExchangeCardConsume(order, nullptr));
+}
+
+} // namespace
+} // namespace cardstest
+
+namespace cardstest {
+namespace {
+
+nlohmann::json DateJson(const char *text)
+{
+    return nlohmann::json::parse(services::json::DateObject(core::StrToDateTime(text)).dump());
+}
+
+class TimesCardPurchaseTest : public TimesCardTest
+{
+protected:
+    void SetUp() override
+    {
+        TimesCardTest::SetUp();
+        xc::AddCardType(Tenant(), Type(), 5);
+    }
+    static nlohmann::json Type()
+    {
+        return {{"id", "T1"}, {"name", "洗车卡"}, {"enable", true}, {"allowOfflinePurchase", true},
+                {"sellPrice", 100}, {"exchangeTime", 10}, {"dayExchangeTimeLimit", -1}, {"validDay", 365},
+                {"channel", {{"list", {"OFFLINE"}}}}};
+    }
+    cards::TimesCardPurchaseParts Parts()
+    {
+        cards::TimesCardPurchaseParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Session = &state;
+        parts.Member = member.get();
+        parts.NextLogNumber = [this] { return "VL" + std::to_string(++numbers); };
+        parts.PayOnline = [this](const model::TVipCardUserLog &bill) {
+            ++payments;
+            paidBills.push_back(bill.VipCardUserLogFid);
+            const double money = bill.VipCardUserMoney;
+            cards::TimesCardPayResult result;
+            result.Paid = payOnline;
+            result.PayNo = "PAY00001234";
+            result.Received = money;
+            result.Error = payOnline ? "" : "余额不足";
+            return result;
+        };
+        parts.SaveLog = [this](const model::TVipCardUserLog &saved) { logs.push_back(model::CloneOf(saved)); };
+        return parts;
+    }
+    cards::TimesCardPurchaseModel Screen()
+    {
+        auto customer = std::make_unique<model::TCustomerDTO>();
+        customer->CustomerId = 1;
+        customer->Phone = " 13800000001 ";
+        customer->Name = "李四";
+        cards::TimesCardPurchaseModel screen(Parts(), std::move(customer));
+        screen.Show();
+        return screen;
+    }
+    static void Choose(cards::TimesCardPurchaseModel &screen, const std::string &tender)
+    {
+        screen.ChooseType(0);
+        for (std::size_t i = 0; i < screen.Tenders().size(); ++i)
+            if (screen.Tenders()[i] == tender)
+                screen.ChooseTender(i);
+    }
+
+    int numbers = 0;
+    int payments = 0;
+    bool payOnline = true;
+    std::vector<std::string> paidBills;
+    std::vector<std::unique_ptr<model::TVipCardUserLog>> logs;
+};
+
+TEST_F(TimesCardPurchaseTest, ACashSaleReservesBooksAndKeepsTheLog)
+{
+    nlohmann::json held = CardJson("K9", 3);
+    held["customerId"] = "1";
+    xc::AddCard(Tenant(), held);
+    auto screen = Screen();
+    ASSERT_EQ(screen.Types().size(), 1u);
+    EXPECT_EQ(screen.Tenders(), (std::vector<std::string>{"现金", "银联卡", "线上结算"}));
+    EXPECT_EQ(screen.EnabledCards(), 1) << "K9 of the member";
+    screen.ChooseType(0);
+    EXPECT_EQ(screen.TypeCells(), (std::vector<std::string>{"线下", "10", "永久有效", "100"}));
+    bool cancel = false;
+    prompt.ExpectMessage("请选择[收款方式]！");
+    EXPECT_FALSE(screen.Deliver(cancel));
+    Choose(screen, "现金");
+    prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+    ASSERT_TRUE(screen.Deliver(cancel));
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1);
+    const nlohmann::json sale = server->JournalOf("CustomerRPC.purchaseExchangeCard").back().Params[0];
+    EXPECT_EQ(sale["billNo"], "VL1");
+    EXPECT_EQ(sale["customerId"], "1");
+    EXPECT_EQ(sale["accountBranchNum"], 7);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]->VipCardUserType, "次卡购买");
+    EXPECT_EQ(logs[0]->VipCardUserPhone, "13800000001");
+    EXPECT_DOUBLE_EQ(logs[0]->VipCardUserMoney, 100);
+    EXPECT_EQ(logs[0]->VipCardUserMemo, "");
+    EXPECT_EQ(logs[0]->VipCardUserValidDate, core::StrToDateTime("2100-01-01 00:00:01"));
+    EXPECT_EQ(payments, 0);
+}
+
+TEST_F(TimesCardPurchaseTest, ChangedTermsAndTheSalePeriodAreCheckedAgainAtTheSale)
+{
+    auto screen = Screen();
+    Choose(screen, "现金");
+    bool cancel = false;
+    xc::ChangeCardType(Tenant(), "T1", {{"sellPrice", 120}});
+    prompt.ExpectMessage("次卡售卖信息有变更，请重新选择后下单！");
+    EXPECT_FALSE(screen.Deliver(cancel));
+
+    const struct
+    {
+        const char *To;
+        bool Sells;
+    } periods[] = {{"2024-03-01 00:00:00", true}, {"2024-02-29 23:59:59", false}};
+    for (const auto &p : periods) {
+        SCOPED_TRACE(p.To);
+        nlohmann::json type = Type();
+        type["purchaseFrom"] = DateJson("2024-02-20 00:00:00");
+        type["purchaseTo"] = DateJson(p.To);
+        xc::AddCardType(Tenant(), type, 5);
+        auto dated = Screen();
+        Choose(dated, "现金");
+        if (p.Sells)
+            prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+        else
+            prompt.ExpectMessage("次卡未在可购买时间范围内，请重新选择后下单！");
+        EXPECT_EQ(dated.Deliver(cancel), p.Sells);
+    }
+    EXPECT_EQ(Calls("ExchangeCardTypeRPC.inventoryUpdate"), 1u) << "only the sale in its period reserved";
+}
+
+TEST_F(TimesCardPurchaseTest, AFailedBookingAfterCashGivesTheStockBack)
+{
+    auto screen = Screen();
+    Choose(screen, "现金");
+    server->PlanFault("CustomerRPC.purchaseExchangeCard", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "维护中"});
+    bool cancel = false;
+    prompt.Expect(PromptKind::SystemBox, "次卡类型购买失败：500 : 维护中");
+    EXPECT_FALSE(screen.Deliver(cancel));
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 0);
+    EXPECT_TRUE(logs.empty());
+}
+
+TEST_F(TimesCardPurchaseTest, APaidSaleWhoseBookingFailsKeepsItsReservationAndIsNeverPaidAgain)
+{
+    auto screen = Screen();
+    Choose(screen, "线上结算");
+    server->PlanFault("CustomerRPC.purchaseExchangeCard", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "维护中"});
+    bool cancel = false;
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(screen.Deliver(cancel));
+    EXPECT_FALSE(cancel);
+    EXPECT_EQ(payments, 1);
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "kept for the paid sale";
+    EXPECT_THAT(LogText(), Not(HasSubstr("PAY00001234"))) << "the pay number masked";
+
+    prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+    ASSERT_TRUE(screen.Deliver(cancel));
+    EXPECT_EQ(payments, 1) << "booked again without a second payment";
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(logs[0]->VipCardUserPayNo, "PAY00001234");
+    EXPECT_EQ(logs[0]->VipCardUserLogFid, "VL1");
+
+    payOnline = false;
+    auto unpaid = Screen();
+    Choose(unpaid, "线上结算");
+    prompt.Expect(PromptKind::SystemBox, "次卡购买支付失败[余额不足]");
+    EXPECT_FALSE(unpaid.Deliver(cancel));
+    EXPECT_TRUE(cancel) << "an unpaid sale closes the screen";
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "the unpaid reservation given back";
+}
+
+} // namespace
+} // namespace cardstest
+
+namespace cardstest {
+namespace {
+
+//! The times-card windows offscreen over the same centre and database.
+class TimesCardViewsTest : public TimesCardPurchaseTest
+{
+protected:
+    void SetUp() override
+    {
+        uitest::EnsureApp();
+        TimesCardPurchaseTest::SetUp();
+    }
+    ui::DialogContext context;
+};
+
+TEST_F(TimesCardViewsTest, ThePhonePanelAndTheKeypadFindTheCard)
+{
+    cards::TimesCardInputModel model(InputParts());
+    cards::TFrmExchangeCard view(model, context);
+    view.show();
+    EXPECT_NE(view.Panel(0)->styleSheet().indexOf("yellow"), -1) << "the barcode first";
+    QTest::mouseClick(view.Panel(1), Qt::LeftButton);
+    EXPECT_EQ(model.CurrentMedium(), cards::TimesCardInputModel::Phone);
+    EXPECT_EQ(view.Tips()->text(), QString::fromStdString("请输入手机号码"));
+    QTest::keyClicks(view.Edit(), "1380000");
+    for (const int key : {0, 0, 0, 1})
+        QTest::mouseClick(view.findChild<QPushButton *>(QString("tchKey1_%1").arg(key)), Qt::LeftButton);
+    EXPECT_EQ(view.Edit()->text(), QString("13800000001"));
+    QTest::mouseClick(view.findChild<QPushButton *>("tchKey1_12"), Qt::LeftButton);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    ASSERT_TRUE(model.Card().has_value());
+    EXPECT_EQ(model.Card()->CardId, "K1");
+}
+
+TEST_F(TimesCardViewsTest, ACardReadByBarcodeExchangesTwoGoodsOnTheGridAndPrintsItsVoucher)
+{
+    xc::AddCard(Tenant(), CardJson("K1", 5));
+    const auto card = cards::InputExchangeCard(InputParts(), kBarcode, [](cards::TimesCardInputModel &) { return false; });
+    ASSERT_TRUE(card.has_value());
+    cards::TimesCardConsumptionParts parts = TimesCardTest::Parts();
+    std::vector<std::string> printed;
+    reports::ReportEnvironment env;
+    env.prompt = &prompt;
+    env.programDir = dir.Path();
+    env.systemPrint = [&](reports::Report &report, const std::string &, int) {
+        printed = reports::ReceiptTextExport::Lines(report.Prepare());
+        std::ofstream file(dir / "exchange.txt");
+        for (const std::string &line : printed)
+            file << line << "\n";
+        return true;
+    };
+    reports::SetReportEnvironment(&env);
+    parts.PrintVoucher = [](const model::TPosOrder &order, const services::json::TExchangeCardConsumeSaveDTO &use) {
+        reports::PrintExchangeCardConsume(order, &use);
+    };
+    cards::TimesCardConsumptionModel screen(std::move(parts), *card);
+    cards::TFrmTouchExchangeConsume view(screen, context);
+    view.show();
+    ASSERT_EQ(view.Grid()->rowCount(), 2);
+    EXPECT_EQ(view.Name()->text(), QString::fromStdString("[洗车卡][5/10]:(可选数量 5,已选 0)"));
+    for (const auto &[item, quantity] : {std::pair{100, 2}, std::pair{200, 1}}) {
+        const int row = static_cast<int>(RowOf(screen, item));
+        prompt.Expect(PromptKind::InputNumber).Answer(quantity);
+        emit view.Grid()->cellClicked(row, 5);
+        EXPECT_EQ(view.Grid()->item(row, 5)->text(), QString::number(quantity));
+    }
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换3次吗").Answer(true);
+    prompt.ExpectMessage("兑换成功");
+    view.Ok();
+    reports::SetReportEnvironment(nullptr);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    EXPECT_EQ(Calls("CustomerRPC.saveExchangeCardConsume"), 1u);
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 2);
+    EXPECT_EQ(SettledExchangeOrders(), 1);
+    ASSERT_EQ(uploads.size(), 1u) << "the upload started";
+    const auto stored = orders.Read(uploads[0]);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->OrderSaleType, 10);
+    ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+    EXPECT_EQ((*stored->GetPaymentArray())[0]->PaymentPayBy, "次卡兑换");
+    ASSERT_TRUE(std::filesystem::exists(dir / "exchange.txt"));
+    std::string all;
+    for (const std::string &line : printed)
+        all += line + "\n";
+    EXPECT_THAT(all, HasSubstr("次卡兑换单"));
+    EXPECT_THAT(all, HasSubstr("剩余次数： 2"));
+    EXPECT_THAT(all, HasSubstr("商品200"));
+    EXPECT_THAT(LogText(), Not(HasSubstr(kBarcode))) << "the printed card number masked";
+}
+
+TEST_F(TimesCardViewsTest, TheSaleScreenShowsTheChosenTypeAndF2SellsIt)
+{
+    auto screen = Screen();
+    cards::TFrmVipExchangeCard view(screen, context);
+    view.show();
+    EXPECT_EQ(view.Field("edtName")->text(), QString::fromStdString("李四"));
+    ASSERT_EQ(view.Types()->count(), 1);
+    EXPECT_EQ(view.Types()->currentIndex(), -1);
+    view.Types()->setCurrentIndex(0);
+    EXPECT_EQ(view.Field("edtMoney")->text(), QString("100"));
+    EXPECT_EQ(view.Field("edtDate")->text(), QString::fromStdString("永久有效"));
+    view.Tenders()->setCurrentIndex(view.Tenders()->findText(QString::fromStdString("现金")));
+    prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+    QTest::keyClick(&view, Qt::Key_F2);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    EXPECT_EQ(logs.size(), 1u);
+}
+
+} // namespace
+} // namespace cardstest
