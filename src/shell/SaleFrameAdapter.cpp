@@ -18,6 +18,7 @@
 #include "platform/Beeper.h"
 #include "params/retail/RemoteClients.h"
 #include "sale/CalcEntryPromotions.h"
+#include "sale/coupons/MemberCouponOffer.h"
 #include "sale/recognition/SaleRecognition.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -244,6 +245,11 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.SuspendCount = m_suspendCount.get();
     }
     m_model = std::make_unique<sale::TSaleScreenModel>(m_env);
+    // The member's coupons offered when checkout starts, unless the env brought its own offer.
+    if (!m_env.CouponOffer) {
+        m_couponOffer = std::make_unique<sale::TMemberCouponOffer>(*m_model);
+        m_model->Env().CouponOffer = m_couponOffer.get();
+    }
     m_model->IsOnlineOrderCode = sale::online::IsOnlineOrderCode;
     m_model->PickUpOnlineOrderPort = [this](const std::string &code) {
         if (sale::IBackOfficeScreens *screens = m_model->Env().BackOffice)
@@ -320,6 +326,10 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actEditAssistAmount", [this] { m_model->ActEditAssistAmount(); });
     m_actions->Bind("actClientItemHistory", [this] { m_model->ActClientItemHistory(); });
     m_actions->Bind("actCalc", [this] { m_model->ActCalc(); });
+    m_actions->Bind("actCoupon", [this] { m_model->ActCoupon(); });
+    m_actions->Bind("actFindTicketByCard", [this] { m_model->ActFindTicketByCard(); });
+    m_actions->Bind("actOnLineTicket", [this] { m_model->ActOnLineTicket(); });
+    m_actions->Bind("actFindTicketByBar", [this] { m_model->ActFindTicketByBar(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 
@@ -434,6 +444,7 @@ void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)
 {
     m_devicePorts = std::move(ports);
     m_env.CustomerScreen = m_devicePorts.CustomerScreen.get();
+    m_env.CustomerScreenOps = m_devicePorts.CustomerScreenOps;
     m_env.PaymentBox = m_devicePorts.PaymentBox.get();
     m_env.LabelPrinter = m_devicePorts.LabelPrinter.get();
     m_env.RecognitionServices = m_devicePorts.RecognitionServices.get();
@@ -449,6 +460,7 @@ void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)
     if (m_model) {
         sale::TSaleEnv &env = m_model->Env();
         env.CustomerScreen = m_env.CustomerScreen;
+        env.CustomerScreenOps = m_env.CustomerScreenOps;
         env.PaymentBox = m_env.PaymentBox;
         env.LabelPrinter = m_env.LabelPrinter;
         ApplyRecognitionPorts();

@@ -206,6 +206,11 @@ bool TTouchSaleDialogs::SelectMemberTickets(model::TTicketSendDetailArray &coupo
     return RunSentCouponPick(model, coupons, m_parent);
 }
 
+bool TTouchSaleDialogs::SelectOrderTickets(model::TTicketSendDetailArray &coupons, const model::TPosOrder &order)
+{
+    return sale::SelectOrderTickets(m_prompt, coupons, order, m_parent);
+}
+
 bool TTouchSaleDialogs::SelectOneTicket(model::TTicketSendDetailArray &coupons)
 {
     TSentCouponPickModel model(SessionSentCouponEnv(m_prompt), TSentCouponMode::One);
