@@ -108,6 +108,9 @@ std::unique_ptr<model::TPosOrderDetail> NewIssuedCouponLine(const model::TTicket
 
 bool IsCouponInOrder(const model::TPosOrder &order, const std::string &key)
 {
+    // No number names no coupon: anonymous lines carry none either.
+    if (key.empty())
+        return false;
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
     for (int i = 0; lines && i < lines->Count(); ++i) {
         const model::TPosOrderDetail *line = lines->GetItems(i);

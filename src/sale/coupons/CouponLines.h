@@ -20,7 +20,7 @@ std::unique_ptr<model::TPosOrderDetail> NewIssuedCouponLine(const model::TTicket
                                                             const model::TTicketSendDetail &coupon);
 
 //! An uncancelled coupon line carries the key as its ticket id (times coupons, which count
-//! their uses above 0, left out), or, under another id, as its memo.
+//! their uses above 0, left out), or, under another id, as its memo. An empty key is on no order.
 bool IsCouponInOrder(const model::TPosOrder &order, const std::string &key);
 
 } // namespace sale::coupons
