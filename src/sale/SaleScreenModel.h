@@ -533,6 +533,9 @@ public:
     void FinishCouponEntry(model::TPosOrder &order);
     //! When coupons cancel the member's prices, the cashier must agree to drop the member.
     bool CheckMemberPriceForCoupons(model::TPosOrder &order);
+    //! The chosen issued coupons onto the order, each by the checks of its way in (type, repeat,
+    //! branch, the shared rules, the password); a refusal skips the coupon or ends the entry.
+    void AddIssuedCoupons(model::TPosOrder &order, model::TTicketSendDetailArray &chosen, coupons::ECouponPath path);
     //! The coupon rules' environment over this screen.
     coupons::TCouponCheckEnv CouponCheckEnv();
     //! The coupon ports with the program's own filled in where the env left them empty.
@@ -654,7 +657,6 @@ private:
 
     // Coupon entry.
     void RefuseScannedCoupon(const std::string &text);
-    void AddIssuedCoupons(model::TPosOrder &order, model::TTicketSendDetailArray &chosen, coupons::ECouponPath path);
     void AddBearerCoupons(model::TPosOrder &order);
 
     TSaleEnv m_env;

@@ -67,6 +67,7 @@ protected:
             return services::rpc::CoCouponIssuers::Create(*callers)->CouponConsumeIncrement("4020", customer, type, n);
         };
         Type("满百券", "购物抵用券", 10).TicketLimitMoney = 100;
+        Type("满二百券", "购物抵用券", 10).TicketLimitMoney = 200;
         Type("日限券", "购物抵用券", 5).TicketDailyLimit = 2;
         Type("九折券", "消费折扣券", 0).TicketLimitMoney = 0.9;
         Type("储值券", "会员卡储值券", 20);
@@ -536,6 +537,7 @@ TEST_F(CouponEntryScreenTest, CardCouponsAreCheckedOneByOneAndAskForTheMember)
     EXPECT_EQ(CouponLines(), 1);
     EXPECT_EQ(Order().CustomerId, "88") << "the card's member applied";
     EXPECT_EQ(Order().OrderCardUserNum, 501);
+    EXPECT_FALSE(Model().View().CardLabel.empty()) << "the member label shows the card";
 }
 
 TEST_F(CouponEntryScreenTest, ElectronicCouponsRefuseRepeatsExceptMeituanAndStopAtTheDailyLimit)
@@ -571,7 +573,7 @@ TEST_F(CouponEntryScreenTest, CheckoutOffersTheMembersUsableCoupons)
     SetMember("88", 501);
     server.Tenant("4020").SetDataSet("memberCoupons",
                                      {MemberCoupon("O1", "满百券", 10), MemberCoupon("O2", "满百券", 10, "7"),
-                                      MemberCoupon("O3", "非会员券", 10)});
+                                      MemberCoupon("O3", "非会员券", 10), MemberCoupon("O4", "满二百券", 10)});
     std::vector<std::string> offered;
     dialogs.PickTickets = [&](model::TTicketSendDetailArray &coupons) {
         for (int i = 0; i < coupons.Count(); ++i)
@@ -579,7 +581,8 @@ TEST_F(CouponEntryScreenTest, CheckoutOffersTheMembersUsableCoupons)
         return true;
     };
     offer.RemindMemberCoupons(Order());
-    EXPECT_EQ(offered, (std::vector<std::string>{"O1"})) << "another branch's and a member-price exclusion left out";
+    EXPECT_EQ(offered, (std::vector<std::string>{"O1"}))
+        << "another branch's, a member-price exclusion and an unmet threshold left out";
     EXPECT_EQ(CouponLines(), 1);
 
     const std::size_t reads = server.JournalOf("CustomerRPC.findCustomerCouponsWithoutApplyBranch").size();

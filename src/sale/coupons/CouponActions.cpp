@@ -20,6 +20,7 @@
 #include "params/coupons/TicketParams.h"
 #include "params/lines/OrderLines.h"
 #include "params/members/CardChecks.h"
+#include "params/members/CardLookups.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardScreens.h"
 #include "params/members/MemberReads.h"
@@ -29,11 +30,13 @@
 #include "params/switches/SaleSwitches.h"
 #include "platform/display/CustomerScreen.h"
 #include "sale/InputDispatch.h"
+#include "sale/MemberLabel.h"
 #include "sale/coupons/CouponLines.h"
 #include "services/rpc/CouponIssuerRpc.h"
 #include "services/rpc/CouponUploadRpc.h"
 #include "services/rpc/RpcRows.h"
 
+#include <stdexcept>
 #include <string_view>
 
 namespace sale {
@@ -60,12 +63,6 @@ std::shared_ptr<services::rpc::ICouponIssuers> HostCouponIssuers()
     return {rows, rows->Issuers.get()};
 }
 
-//! The shared rules' type argument for a coupon type the caller holds.
-const model::TTicketParam &TypeOf(const params::TicketParamPtr &type)
-{
-    return *type;
-}
-
 //! What a way of entering issued coupons checks before the shared rules.
 struct TIssuedEntry
 {
@@ -86,7 +83,7 @@ constexpr TIssuedEntry kIssuedEntries[] = {
     {ECouponPath::Issued, true, true, false, false, true},
     {ECouponPath::Validated, false, false, false, true, false},
     {ECouponPath::Card, true, true, true, false, false},
-    {ECouponPath::Offer, false, true, false, false, false},
+    {ECouponPath::Offer, false, false, false, false, false},
 };
 
 const TIssuedEntry &IssuedEntryOf(ECouponPath path)
@@ -238,6 +235,8 @@ void TSaleScreenModel::ApplyMemberToOrder(std::unique_ptr<model::TCardUser> card
     }
     CardUser = std::move(card);
     Customer = std::move(member);
+    const auto cardParams = params::GetCardParameter();
+    m_view.CardLabel = CardLabelText(order, CardUser.get(), Customer.get(), cardParams.get(), nullptr);
     RepriceOrderLines(true);
     ShowOrderSummary(&order);
 }
@@ -270,7 +269,7 @@ void TSaleScreenModel::AddIssuedCoupons(model::TPosOrder &order,
                 break;
             continue;
         }
-        const ECouponVerdict verdict = coupons::CheckCouponForOrder(env, order, TypeOf(type), path);
+        const ECouponVerdict verdict = coupons::CheckCouponForOrder(env, order, *type, path);
         if (verdict == ECouponVerdict::End)
             break;
         if (verdict == ECouponVerdict::Skip)
@@ -578,7 +577,6 @@ void TSaleScreenModel::ActFindTicketByBar()
         Notify();
         return;
     }
-    core::LogInfo(core::Format("录入消费券[%s]面值[%f]", number, coupon->TicketSendDetailValue));
     AppendCouponLine(order, coupons::NewIssuedCouponLine(*type, *coupon));
     FinishCouponEntry(order);
     m_view.InputText.clear();

@@ -15,7 +15,6 @@
 #include "params/session/SessionState.h"
 #include "platform/display/CustomerScreen.h"
 #include "sale/SaleScreenModel.h"
-#include "sale/coupons/CouponLines.h"
 #include "sale/coupons/CouponRules.h"
 #include "sale/dialogs/ValidTicketModel.h"
 
@@ -103,24 +102,7 @@ void TMemberCouponOffer::OfferMemberCoupons(model::TPosOrder &order)
     if (!env.Dialogs || !env.Dialogs->SelectOrderTickets(*coupons, order))
         return;
 
-    const coupons::TCouponCheckEnv checks = m_screen.CouponCheckEnv();
-    for (int i = 0; i < coupons->Count(); ++i) {
-        const model::TTicketSendDetail &coupon = *coupons->GetItems(i);
-        const std::string &number = coupon.TicketSendDetailPrintNum;
-        const params::TicketParamPtr type = params::FindTicketParamByName(coupon.TicketSendDetailType);
-        if (!type) {
-            env.Prompt->message(core::Format("消费券[%s]类型[%s]不存在", number, coupon.TicketSendDetailType));
-            continue;
-        }
-        if (coupons::IsCouponInOrder(order, coupon.TicketSendDetailUuid)) {
-            env.Prompt->message(core::Format("消费券[%s]面值[%f]不能重复录入！", number, coupon.TicketSendDetailValue));
-            continue;
-        }
-        if (coupons::CheckCouponForOrder(checks, order, *type, coupons::ECouponPath::Offer)
-            != coupons::ECouponVerdict::Pass)
-            continue;
-        m_screen.AppendCouponLine(order, coupons::NewIssuedCouponLine(*type, coupon));
-    }
+    m_screen.AddIssuedCoupons(order, *coupons, coupons::ECouponPath::Offer);
     calc::RecalcPosOrder(order, true, 0);
     order.UsedTicketNoDiscount = calc::IsMemberPriceExcluded(order);
     m_screen.ShowOrderSummary(&order);
