@@ -6,6 +6,7 @@
 #include "LoopbackCaller.h"
 #include "SaleFixture.h"
 #include "fakecenter/tenant/TenantServer.h"
+#include "config/PosConfig.h"
 #include "localdb/PKFBGenerator.h"
 #include "sale/coupons/CouponLines.h"
 #include "sale/coupons/CouponRules.h"
@@ -15,6 +16,8 @@
 #include "services/rpc/MemberRpcService.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 namespace sale::testing {
 namespace {
@@ -563,6 +566,31 @@ TEST_F(CouponEntryScreenTest, ElectronicCouponsRefuseRepeatsExceptMeituanAndStop
     Model().ActOnLineTicket();
     EXPECT_EQ(CouponLines(), 4) << "the coupon before the stop stays";
     EXPECT_NEAR(Order().OrderCouponTotalMoney, 10 + 10 + 5 + 5, 0.001) << "and the order is recalculated";
+}
+
+TEST_F(CouponEntryScreenTest, AMemberWithoutDiscountUnderCouponsMustBeDroppedBeforeTheElectronicDialog)
+{
+    PutCardParameter("储值卡类型");
+    CardType(3).UsedTicketNoDiscount = true;
+    PutCardTypes();
+    auto pos = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
+    pos->SCalc.CalcType = "ZQ_J7";
+    state.PosSettings = pos;
+    Enter(2);
+    SetMember("88", 501);
+    Order().OrderCardType = 3;
+    const std::string question =
+        "券不与会员折扣同享，是否需要取消会员录入此券？点击【确定】取消会员，并录入消费券，点击【取消】不录入消费券。";
+    prompt.ExpectConfirm(question).Answer(false);
+    Model().ActOnLineTicket();
+    EXPECT_TRUE(std::find(dialogs.Calls.begin(), dialogs.Calls.end(), "ShowCouponInput") == dialogs.Calls.end());
+    EXPECT_EQ(Order().CustomerId, "88");
+
+    const int enters = scale.Enters;
+    prompt.ExpectConfirm(question).Answer(true);
+    Model().ActOnLineTicket();
+    EXPECT_EQ(dialogs.Calls.back(), "ShowCouponInput");
+    EXPECT_EQ(scale.Enters, enters + 1) << "the ZQ_J7 scale listens to the screen again after the dialog";
 }
 
 TEST_F(CouponEntryScreenTest, CheckoutOffersTheMembersUsableCoupons)
