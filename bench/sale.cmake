@@ -34,3 +34,10 @@ add_executable(bench_sale_checklines ${CMAKE_CURRENT_LIST_DIR}/CheckLinesBench.c
 target_link_libraries(bench_sale_checklines PRIVATE till_sale till_test_host benchmark::benchmark_main
   till_warnings)
 target_include_directories(bench_sale_checklines PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# The member's coupon offer at checkout: the filter and the shared coupon rules over 200 coupons
+# on a 100-line order against the threshold spend worked out once per coupon.
+add_executable(bench_sale_coupon_offer ${CMAKE_CURRENT_LIST_DIR}/SaleCouponOfferBench.cpp)
+target_link_libraries(bench_sale_coupon_offer PRIVATE till_sale till_test_host benchmark::benchmark_main
+  till_warnings)
+target_include_directories(bench_sale_coupon_offer PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/calc
+  ${PROJECT_SOURCE_DIR}/tests/params)

@@ -38,6 +38,12 @@ bool TNotBuiltSaleDialogs::ShowCouponInput(std::unique_ptr<model::TTicketParamAr
     return false;
 }
 
+bool TNotBuiltSaleDialogs::SelectOrderTickets(model::TTicketSendDetailArray &, const model::TPosOrder &)
+{
+    SayNotBuilt("SelectOrderTickets");
+    return false;
+}
+
 int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &,
                                                       int &,
                                                       const std::string &,

@@ -232,6 +232,14 @@ public:
         (void)hasActiveLines;
         return false;
     }
+    //! The member's coupons offered before payment, judged against the order: true with
+    //! `coupons` narrowed to copies of the picked ones.
+    virtual bool SelectOrderTickets(model::TTicketSendDetailArray &coupons, const model::TPosOrder &order)
+    {
+        (void)coupons;
+        (void)order;
+        return false;
+    }
 };
 
 //! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far
@@ -247,6 +255,7 @@ public:
                          std::unique_ptr<model::TPosOrderDetailArray> &lines,
                          bool hasPlatformCoupon,
                          bool hasActiveLines) override;
+    bool SelectOrderTickets(model::TTicketSendDetailArray &coupons, const model::TPosOrder &order) override;
 
 protected:
     void SayNotBuilt(const char *name);

@@ -18,6 +18,8 @@
 #include "sale/SaleLayout.h"
 #include "sale/SalePorts.h"
 #include "sale/SpecialPriceIndex.h"
+#include "sale/coupons/CouponPorts.h"
+#include "sale/coupons/CouponRules.h"
 #include "sale/SaleViewRows.h"
 #include "sale/Tiles.h"
 #include "params/layout/ItemCategories.h"
@@ -42,6 +44,9 @@ class TConfig;
 }
 namespace platform {
 class IBeeper;
+}
+namespace platform::display {
+class ICustomerScreenOperations;
 }
 namespace services {
 class IPOSOrderService;
@@ -161,6 +166,11 @@ struct TSaleEnv
     core::IDispatcher *Ui = nullptr;
     //! The teaching form of a new item; null: there is no camera to teach.
     std::function<void(const model::TPosItem &, const std::string &aiType)> ShowAiItemCaptureForm;
+
+    // --- coupons (each empty port is the program's own) -----------------------------------
+    TCouponPorts Coupons;
+    //! The customer screen's operations (the coupons shown to the customer); null: none.
+    platform::display::ICustomerScreenOperations *CustomerScreenOps = nullptr;
 };
 
 //! The process-wide "银联一码付" flag: 0 not worked out yet, 1 the payment type is usable for
@@ -507,6 +517,37 @@ public:
     //! The last sale was settled (cleared by the next checkout).
     bool Paid = false;
 
+    // --- coupons (coupons/CouponActions.cpp) --------------------------------------------------
+    //! "消费券": the issued coupons of a number range, one validated coupon, or anonymous coupon
+    //! types, by the sale parameters.
+    void ActCoupon();
+    //! "会员卡读券": the coupons of a card read in the card dialog.
+    void ActFindTicketByCard();
+    //! "电子券": the platform and electronic coupons of the coupon dialog.
+    void ActOnLineTicket();
+    //! A coupon's barcode or code in the input box.
+    void ActFindTicketByBar();
+    //! Asks to give up the member for a coupon that does not go with member prices; on yes the
+    //! order's member is cleared, the card user and member forgotten and the lines repriced.
+    bool DropMemberForCoupon(model::TPosOrder &order);
+    //! The card user and member onto the order (the member's identity, the lines repriced).
+    void ApplyMemberToOrder(std::unique_ptr<model::TCardUser> card,
+                            std::unique_ptr<model::TCustomerDTO> member,
+                            bool fromMember);
+    //! The coupon line onto the order and into its grid row, which becomes the current one.
+    void AppendCouponLine(model::TPosOrder &order, std::unique_ptr<model::TPosOrderDetail> line);
+    //! After coupons were added: recalculated, the member-price flag, the view and the totals.
+    void FinishCouponEntry(model::TPosOrder &order);
+    //! When coupons cancel the member's prices, the cashier must agree to drop the member.
+    bool CheckMemberPriceForCoupons(model::TPosOrder &order);
+    //! The chosen issued coupons onto the order, each by the checks of its way in (type, repeat,
+    //! branch, the shared rules, the password); a refusal skips the coupon or ends the entry.
+    void AddIssuedCoupons(model::TPosOrder &order, model::TTicketSendDetailArray &chosen, coupons::ECouponPath path);
+    //! The coupon rules' environment over this screen.
+    coupons::TCouponCheckEnv CouponCheckEnv();
+    //! The coupon ports with the program's own filled in where the env left them empty.
+    const TCouponPorts &CouponPorts();
+
     // --- stored orders: suspend and recall, void, the drawer, client and salesman, reopening --
     //! "挂单": suspends the current order with lines, else recalls a suspended one
     //! (SuspendRecall.cpp).
@@ -621,8 +662,13 @@ private:
     void ShowOrderOnPaymentBox(const model::TPosOrder *order);
     void ForgetPendingPayment();
 
+    // Coupon entry.
+    void RefuseScannedCoupon(const std::string &text);
+    void AddBearerCoupons(model::TPosOrder &order);
+
     TSaleEnv m_env;
     TSaleViewState m_view;
+    bool m_couponPortsFilled = false;
     std::unique_ptr<TSaleRecognition> m_recognition;
     std::unique_ptr<model::TPosOrder> m_current;
     std::unique_ptr<TInnerOrderMode> m_innerOrder;

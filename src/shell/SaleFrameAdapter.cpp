@@ -18,6 +18,7 @@
 #include "platform/Beeper.h"
 #include "params/retail/RemoteClients.h"
 #include "sale/CalcEntryPromotions.h"
+#include "sale/coupons/MemberCouponOffer.h"
 #include "sale/recognition/SaleRecognition.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -252,6 +253,11 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.SuspendCount = m_suspendCount.get();
     }
     m_model = std::make_unique<sale::TSaleScreenModel>(m_env);
+    // The member's coupons offered when checkout starts, unless the env brought its own offer.
+    if (!m_env.CouponOffer) {
+        m_couponOffer = std::make_unique<sale::TMemberCouponOffer>(*m_model);
+        m_model->Env().CouponOffer = m_couponOffer.get();
+    }
     m_model->IsOnlineOrderCode = sale::online::IsOnlineOrderCode;
     m_model->PickUpOnlineOrderPort = [this](const std::string &code) {
         if (sale::IBackOfficeScreens *screens = m_model->Env().BackOffice)
@@ -337,6 +343,10 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actOrderSave", [this] { m_model->InnerOrder().actOrderSaveExecute(); });
     m_actions->Bind("actExchangeCardConsume", [this] { m_model->ActExchangeCardConsume(); });
     m_actions->Bind("actBuyExchangeCard", [this] { m_model->ActBuyExchangeCard(); });
+    m_actions->Bind("actCoupon", [this] { m_model->ActCoupon(); });
+    m_actions->Bind("actFindTicketByCard", [this] { m_model->ActFindTicketByCard(); });
+    m_actions->Bind("actOnLineTicket", [this] { m_model->ActOnLineTicket(); });
+    m_actions->Bind("actFindTicketByBar", [this] { m_model->ActFindTicketByBar(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 
@@ -451,6 +461,7 @@ void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)
 {
     m_devicePorts = std::move(ports);
     m_env.CustomerScreen = m_devicePorts.CustomerScreen.get();
+    m_env.CustomerScreenOps = m_devicePorts.CustomerScreenOps;
     m_env.PaymentBox = m_devicePorts.PaymentBox.get();
     m_env.LabelPrinter = m_devicePorts.LabelPrinter.get();
     m_env.RecognitionServices = m_devicePorts.RecognitionServices.get();
@@ -466,6 +477,7 @@ void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)
     if (m_model) {
         sale::TSaleEnv &env = m_model->Env();
         env.CustomerScreen = m_env.CustomerScreen;
+        env.CustomerScreenOps = m_env.CustomerScreenOps;
         env.PaymentBox = m_env.PaymentBox;
         env.LabelPrinter = m_env.LabelPrinter;
         ApplyRecognitionPorts();

@@ -149,6 +149,7 @@ private:
     //! The frame form of the candidates' choice: made once, shown by no screen.
     std::unique_ptr<devices::recognition::TFmeShowAiItem> m_aiFrame;
     std::unique_ptr<sale::TSaleScreenModel> m_model;
+    std::unique_ptr<sale::IMemberCouponOffer> m_couponOffer;
     std::unique_ptr<sale::TSaleActionRunner> m_actions;
     std::unique_ptr<sale::IPaymentScreens> m_payments;
     std::function<checkout::ICheckoutEntry *()> m_checkoutEntry;

@@ -606,6 +606,84 @@ TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }
 
+// A coupon of the demo tenant's coupon centre, scanned into the input box of the real sale
+// screen, joins the order as one coupon line; the sale is settled in cash and the coupon is
+// written off at the centre once.
+TEST_F(DemoSaleTest, AScannedCentreCouponJoinsTheCashSaleAndIsWrittenOffOnce)
+{
+    static constexpr const char *kCoupon = "9000000000000123"; // "90" and 16 digits: a coupon code
+    const std::int64_t validUntil = core::DateTimeToUnixMillis(core::IncDay(core::Now(), 30), true);
+    afterBringToDemo = [this, validUntil] {
+        fakecenter::TenantState &tenant = server.Tenant("1001");
+        nlohmann::json resources = tenant.DataSet("bookResources");
+        resources.push_back(
+            {{"systemBookCode", "1001"},
+             {"bookResourceName", "消费券参数"},
+             {"bookResourceParam", "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<消费券参数><消费券>"
+                                   "<消费券名称>演示两元券</消费券名称><消费券代码>YS2</消费券代码>"
+                                   "<是否启用>-1</是否启用><消费券应用分类>现金券</消费券应用分类>"
+                                   "<消费券面值>2</消费券面值><全部商品>-1</全部商品></消费券></消费券参数>"}});
+        tenant.SetDataSet("bookResources", resources);
+        tenant.SetDataSet("effectTickets",
+                          nlohmann::json::array({{{"ticketSendDetailPrintNum", kCoupon},
+                                                  {"ticketSendDetailType", "演示两元券"},
+                                                  {"ticketSendDetailValue", 2},
+                                                  {"ticketSendDetailUuid", "U-DEMO-1"},
+                                                  {"state", {{"stateCode", 1}, {"stateName", "启用"}}}}}));
+        tenant.SetDataSet("centreTickets", nlohmann::json::array({{{"printNum", kCoupon},
+                                                                   {"type", "演示两元券"},
+                                                                   {"value", 2},
+                                                                   {"uuid", "U-DEMO-1"},
+                                                                   {"stateCode", 1},
+                                                                   {"stateName", "启用"},
+                                                                   {"validDateMs", validUntil}}}));
+    };
+    std::string orderNo;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        auto &road = demo.Entries.Roads().CashPayment;
+        if (!road) {
+            ADD_FAILURE() << "the program wires no quick cash window";
+            return;
+        }
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order)
+                orderNo = order->OrderNo;
+            return paid;
+        };
+        Type(demo.Sale, kBarcode);
+        Type(demo.Sale, kCoupon);
+        const model::TPosOrder *order = demo.Sale.PeekCurrentOrder();
+        ASSERT_NE(order, nullptr);
+        ASSERT_EQ(order->PeekPosOrderDetailArray()->Count(), 2) << demo.Sale.View().TipHtml;
+        const model::TPosOrderDetail &coupon = *order->PeekPosOrderDetailArray()->GetItems(1);
+        EXPECT_EQ(coupon.OrderDetailType, "消费券");
+        EXPECT_EQ(coupon.OrderDetailMemo, kCoupon);
+        EXPECT_NEAR(order->OrderPaymentMoney, 5.20 - 2, 0.001);
+        bool seen = false;
+        QTimer cashier;
+        AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        EXPECT_TRUE(seen) << "the cash key did not open the quick cash window";
+        ASSERT_FALSE(orderNo.empty()) << demo.Sale.View().TipHtml;
+        const auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(stored, nullptr);
+        int couponLines = 0;
+        for (int i = 0; i < stored->GetPosOrderDetailArray()->Count(); ++i)
+            couponLines += stored->GetPosOrderDetailArray()->GetItems(i)->OrderDetailType == "消费券" ? 1 : 0;
+        EXPECT_EQ(couponLines, 1);
+        EXPECT_TRUE(WaitFor([&] { return !server.JournalOf("BizJsonRPC.usedTicket").empty(); }));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.usedTicket").size(), 1u);
+    EXPECT_EQ(server.Tenant("1001").DataSet("centreTickets").at(0).value("stateCode", 0), 3) << "written off";
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
 // The demo merchant takes online payments: the payment window's F4 with the buyer's code
 // scanned into the pay-code dialog, and a code scanned into the sale screen's input box, both
 // reach the till's one online settlement, pay at the demo centre's payment service, and store

@@ -286,7 +286,7 @@ TEST_F(InputBoxTest, EnterRoutesTheTextAndLogsPaymentCodesMasked)
     EXPECT_EQ(Model().View().InputText, "WD124") << "an ignored row leaves the text";
     state.LossReport = false;
 
-    // Coupon entry is an action of its own; not built yet, it says so.
+    // Coupon entry is an action of its own; without the screen's runner its name is shown.
     Sale().PrefixOfBarCode = "73";
     prompt.ExpectMessage("actFindTicketByBar接口尚未实现！");
     Scan("07312345678");

@@ -17,6 +17,7 @@
 #include "support/UserRights.h"
 
 #include <deque>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -118,6 +119,69 @@ public:
     {
         Calls.push_back("SelectWaiter");
         return Waiter && *Waiter < salesmen.size() ? salesmen[*Waiter] : nullptr;
+    }
+
+    // --- the coupon dialogs: each answers what the test put there, else cancels ------------
+    //! The coupons found by number range.
+    std::unique_ptr<model::TTicketSendDetailArray> RangeTickets;
+    bool SelectTicketsByNumberRange(model::TTicketSendDetailArray &coupons) override
+    {
+        Calls.push_back("SelectTicketsByNumberRange");
+        if (!RangeTickets)
+            return false;
+        for (int i = 0; i < RangeTickets->Count(); ++i)
+            coupons.Add(RangeTickets->ReleaseItem(i));
+        RangeTickets.reset();
+        return true;
+    }
+    //! The cashier's pick among the coupons offered (the card's or the member's); null cancels.
+    std::function<bool(model::TTicketSendDetailArray &)> PickTickets;
+    bool SelectMemberTickets(model::TTicketSendDetailArray &coupons, int, const std::string &, bool) override
+    {
+        Calls.push_back("SelectMemberTickets");
+        return PickTickets && PickTickets(coupons);
+    }
+    bool SelectOrderTickets(model::TTicketSendDetailArray &coupons, const model::TPosOrder &) override
+    {
+        Calls.push_back("SelectOrderTickets");
+        return PickTickets && PickTickets(coupons);
+    }
+    //! The coupon the validation dialog passed, with its type.
+    std::shared_ptr<const model::TTicketParam> ValidType;
+    std::unique_ptr<model::TTicketSendDetail> ValidCoupon;
+    bool ShowValidTicketForm(std::shared_ptr<const model::TTicketParam> &type,
+                             std::unique_ptr<model::TTicketSendDetail> &coupon) override
+    {
+        Calls.push_back("ShowValidTicketForm");
+        if (!ValidCoupon)
+            return false;
+        type = ValidType;
+        coupon = std::move(ValidCoupon);
+        return true;
+    }
+    //! The anonymous coupon types chosen with their counts; the anonymous amount it was given.
+    std::unique_ptr<model::TTicketParamArray> BearerTypes;
+    double BearerOnOrder = -1;
+    std::unique_ptr<model::TTicketParamArray> SelectBearerCoupons(double couponsInOrder) override
+    {
+        Calls.push_back("SelectBearerCoupons");
+        BearerOnOrder = couponsInOrder;
+        return std::move(BearerTypes);
+    }
+    //! The electronic coupons entered and the item lines chosen for them.
+    std::unique_ptr<model::TTicketParamArray> OnlineCoupons;
+    std::unique_ptr<model::TPosOrderDetailArray> OnlineLines;
+    bool ShowCouponInput(std::unique_ptr<model::TTicketParamArray> &coupons,
+                         std::unique_ptr<model::TPosOrderDetailArray> &lines,
+                         bool,
+                         bool) override
+    {
+        Calls.push_back("ShowCouponInput");
+        if (!OnlineCoupons)
+            return false;
+        coupons = std::move(OnlineCoupons);
+        lines = std::move(OnlineLines);
+        return true;
     }
 
 private:

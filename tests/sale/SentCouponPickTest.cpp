@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,34 @@ TEST_F(SentCouponPickTest, TheDialogTicksOnEnterTakesF2AndCopiesTheStartIntoTheE
     QTest::keyClick(rangeDialog.Grid(), Qt::Key_F12);
     EXPECT_EQ(rangeDialog.result(), QDialog::Rejected);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(SentCouponPickTest, AnAcceptedPickHandsBackEachChosenCouponOnce)
+{
+    uitest::EnsureApp();
+    model::TTicketSendDetailArray coupons;
+    for (const char *n : {"B1", "B2", "B3"})
+        Add(coupons, n);
+    sale::TSentCouponPickModel member(Env(), Mode::Member);
+    member.Fill(coupons);
+    // The modal dialog is answered once it runs: two rows ticked, then F2.
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<sale::TFrmTouchSelectSendTicket *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->activateWindow();
+        QApplication::processEvents();
+        for (int row : {0, 2}) {
+            dialog->Grid()->setCurrentCell(row, 1);
+            QTest::keyClick(dialog->Grid(), Qt::Key_Return);
+        }
+        QTest::keyClick(dialog->Grid(), Qt::Key_F2);
+        if (dialog->isVisible())
+            dialog->reject(); // a failed answer must not leave the test waiting
+    });
+    ASSERT_TRUE(sale::RunSentCouponPick(member, coupons, nullptr));
+    ASSERT_EQ(coupons.Count(), 2);
+    EXPECT_EQ(coupons.GetItems(0)->TicketSendDetailPrintNum, "B1");
+    EXPECT_EQ(coupons.GetItems(1)->TicketSendDetailPrintNum, "B3");
 }
 
 } // namespace

@@ -67,6 +67,11 @@ void PostCouponDailyLimits(const model::TPosOrder &order, const CouponConsumeInc
 
 int GetCouponConsumeCount(const std::string &customerId, const std::string &typeId)
 {
+    return ReadCouponConsumeCount(customerId, typeId).value_or(0);
+}
+
+std::optional<int> ReadCouponConsumeCount(const std::string &customerId, const std::string &typeId)
+{
     TCalcSession &session = CalcSession();
     const std::string key = customerId + "-" + typeId;
     const std::string kept = session.CouponLimits.Get(key);
@@ -75,7 +80,7 @@ int GetCouponConsumeCount(const std::string &customerId, const std::string &type
     const std::string text =
         session.CouponConsumeIncrementPort ? session.CouponConsumeIncrementPort(customerId, typeId, 0) : std::string();
     if (text.empty())
-        return 0;
+        return std::nullopt;
     core::LogInfo("ticket_limt:" + text);
     session.CouponLimits.Set(key, text);
     return std::atoi(text.c_str());

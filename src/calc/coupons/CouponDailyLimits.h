@@ -5,6 +5,7 @@
 #include "model/sales.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace calc::coupons {
@@ -26,5 +27,8 @@ void PostCouponDailyLimits(const model::TPosOrder &order, const CouponConsumeInc
 //! limits under "<member>-<type>" until a sale of the member posts new ones; an empty answer
 //! gives 0 and is asked again next time.
 int GetCouponConsumeCount(const std::string &customerId, const std::string &typeId);
+//! As GetCouponConsumeCount, but a count the member centre could not give is nothing rather
+//! than 0, so that a daily limit is never passed on a failed read.
+std::optional<int> ReadCouponConsumeCount(const std::string &customerId, const std::string &typeId);
 
 } // namespace calc::coupons

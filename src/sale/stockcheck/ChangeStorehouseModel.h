@@ -2,6 +2,7 @@
 // current one by name, the branch's other usable storehouses to choose from.
 #pragma once
 
+#include "model/items.h"
 #include "model/organisation.h"
 
 #include <functional>

@@ -104,6 +104,8 @@ public:
                          std::unique_ptr<model::TPosOrderDetailArray> &lines,
                          bool hasPlatformCoupon,
                          bool hasActiveLines) override;
+    //! The member's coupons judged against the order (the sent-coupon pick).
+    bool SelectOrderTickets(model::TTicketSendDetailArray &coupons, const model::TPosOrder &order) override;
     //! The card deposit screens' coupon entry: true with the one stored-value coupon and its
     //! platform.
     bool ShowCardDepositCouponInput(std::unique_ptr<model::TTicketParamArray> &coupons, std::string &platform);

@@ -14,6 +14,8 @@
 #include <memory>
 
 class QCheckBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -55,8 +57,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *AddField(QWidget *parent, const char *name, const char *label, class QFormLayout *form);
-    QPushButton *AddButton(QWidget *parent, const char *name, const char *text, class QHBoxLayout *row);
+    QLineEdit *AddField(QWidget *parent, const char *name, const char *label, QFormLayout *form);
+    QPushButton *AddButton(QWidget *parent, const char *name, const char *text, QHBoxLayout *row);
     void FillList();
     void FillItems();
     void FillHeader();

@@ -172,8 +172,9 @@ bool RunSentCouponPick(TSentCouponPickModel &model, model::TTicketSendDetailArra
         return false;
     std::unique_ptr<model::TTicketSendDetailArray> chosen = dialog.TakeChosen();
     coupons.Clear();
-    while (chosen && chosen->Count() > 0)
-        coupons.Add(chosen->ReleaseItem(0));
+    // A released item leaves its slot empty: each slot is taken once.
+    for (int i = 0; chosen && i < chosen->Count(); ++i)
+        coupons.Add(chosen->ReleaseItem(i));
     return true;
 }
 
@@ -204,6 +205,11 @@ bool TTouchSaleDialogs::SelectMemberTickets(model::TTicketSendDetailArray &coupo
     model.ShowAllAllowed = showAllAllowed;
     model.Fill(coupons);
     return RunSentCouponPick(model, coupons, m_parent);
+}
+
+bool TTouchSaleDialogs::SelectOrderTickets(model::TTicketSendDetailArray &coupons, const model::TPosOrder &order)
+{
+    return sale::SelectOrderTickets(m_prompt, coupons, order, m_parent);
 }
 
 bool TTouchSaleDialogs::SelectOneTicket(model::TTicketSendDetailArray &coupons)

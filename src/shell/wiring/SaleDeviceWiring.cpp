@@ -164,6 +164,7 @@ TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config
     TSaleDevicePorts ports;
     if (customerScreen)
         ports.CustomerScreen = std::make_unique<TSaleCustomerScreen>(*customerScreen);
+    ports.CustomerScreenOps = customerScreen;
     if (pos && !pos->Printer.LabelWinName.empty())
         ports.LabelPrinter = std::make_unique<TLabelPrinter>(switchPrinterMode);
     if (config && config->DBServer.AlipayBCType >= 1 && boxLink)

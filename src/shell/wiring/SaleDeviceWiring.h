@@ -48,6 +48,8 @@ struct TSaleDevicePorts
     sale::TRecognitionSettings AiSettings;
     //! The teaching form of a new item (null without a prompt to ask with).
     std::function<void(const model::TPosItem &, const std::string &aiType)> ShowAiItemCaptureForm;
+    //! The second screen's operations themselves (the coupons shown to the customer); not owned.
+    platform::display::ICustomerScreenOperations *CustomerScreenOps = nullptr;
 };
 
 //! The devices the settings name (either may be null: nothing named):

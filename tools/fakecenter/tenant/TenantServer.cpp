@@ -849,8 +849,8 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
     // ---- the coupon centre: "centreTickets" objects with "printNum", "stateCode" (1 usable,
     // 3 used), "stateName", "orderNo" once used and "channel" (the issuing channel's name,
     // default "POS"); the read by barcode also gives "source", "type", "value", "barcode"
-    // (default the print number), "validDateMs", "uuid", "actionId" and "branches" (the
-    // applied branch numbers as comma text) ----
+    // (default the print number), "validDateMs", "validStartMs", "password", "uuid", "actionId"
+    // and "branches" (the applied branch numbers as comma text) ----
     r["BizJsonRPC.readTicketSendDetailByBarcode"] = [](Context &c) {
         const std::string code = Text(Param(c.Request, 1));
         for (const json &ticket : AsArray(c.Tenant.DataSet("centreTickets")))
@@ -869,6 +869,10 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
                                {"applyBranchNums", Text(At(ticket, "branches"))}};
                 if (At(ticket, "validDateMs").is_number())
                     answer["ticketSendDetailValidDate"] = DateObject(Integer(ticket["validDateMs"]));
+                if (At(ticket, "validStartMs").is_number())
+                    answer["ticketSendDetailValidStart"] = DateObject(Integer(ticket["validStartMs"]));
+                if (!Text(At(ticket, "password")).empty())
+                    answer["ticketSendDetailPassword"] = Text(At(ticket, "password"));
                 return Envelope(answer);
             }
         return Envelope(nullptr);
