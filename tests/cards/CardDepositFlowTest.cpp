@@ -546,7 +546,7 @@ TEST_F(CardDepositFlowTest, TheViewsMoneyKeysCarryTheTillsAmountsAndF2DepositsTh
 }
 
 //! The second screen's order refreshes: the order shown, or "-" for the emptied screen.
-class RecordingCustomerScreen final : public platform::display::TNoCustomerScreen
+class DepositCustomerScreen final : public platform::display::TNoCustomerScreen
 {
 public:
     void CustomerScreenShowOrder(model::TPosOrder *order, bool, double) override
@@ -602,7 +602,7 @@ protected:
     long long TmpDeposits() { return Scalar("SELECT COUNT(*) FROM tmp_card_deposit"); }
 
     ScriptedOnlinePayments payments;
-    RecordingCustomerScreen customerScreen;
+    DepositCustomerScreen customerScreen;
     cards::CardDepositModel *shownScreen = nullptr;
     testsupport::ManualScheduler scheduler;
     testsupport::QueueDispatcher dispatcher;
