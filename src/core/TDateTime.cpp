@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -220,6 +221,16 @@ bool WalkPattern(std::string_view pattern, Visit &&visit)
 
 void AppendNumber(std::string &out, int value, int minDigits)
 {
+    // The fields of a time are never negative; a log line formats seven of them.
+    if (value >= 0) {
+        char digits[12];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value);
+        const auto length = static_cast<int>(written.ptr - digits);
+        if (length < minDigits)
+            out.append(static_cast<std::size_t>(minDigits - length), '0');
+        out.append(digits, written.ptr);
+        return;
+    }
     char buffer[16];
     const int written = std::snprintf(buffer, sizeof buffer, "%0*d", minDigits, value);
     out.append(buffer, static_cast<std::size_t>(written));
