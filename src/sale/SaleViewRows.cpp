@@ -75,14 +75,23 @@ TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber,
                               TRowFacts facts, TRowTextMemo &memo)
 {
     TDetailRowView row;
+    BuildDetailRow(line, rowNumber, rules, std::move(facts), memo, row);
+    return row;
+}
+
+void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules, TRowFacts facts,
+                    TRowTextMemo &memo, TDetailRowView &row)
+{
     const bool jin = rules.OrderJin && facts.Unit == "公斤";
     const double factor = jin ? 2 : 1;
     const double amount = line.OrderDetailAmount * factor;
     const double assist = line.OrderDetailAssistAmount * factor;
     row.Cells[0] = std::to_string(rowNumber);
     row.Cells[1] = std::move(facts.Name);
-    row.Cells[2] = line.OrderDetailAssistAmount != 0 ? core::Format("%.3f(%.2f)", amount, assist)
-                                                     : memo.Quantity(amount);
+    if (line.OrderDetailAssistAmount != 0)
+        row.Cells[2] = core::Format("%.3f(%.2f)", amount, assist);
+    else
+        row.Cells[2] = memo.Quantity(amount);
     if (rules.ShowClientHistoryPrice && line.OrderDetailClientPrice != 0)
         row.Cells[3] = memo.Price(line.OrderDetailPrice / factor, rules.ItemRoundToFen) + "(" +
                        memo.Price(line.OrderDetailClientPrice / factor, rules.ItemRoundToFen) + ")";
@@ -91,9 +100,8 @@ TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber,
     row.Cells[4] = memo.Money(line.OrderDetailDiscount);
     row.Cells[5] = memo.Money(line.OrderDetailPaymentMoney);
     row.QuantityRed = !facts.Weighed;
-    if (const model::TState *state = line.PeekOrderDetailState())
-        row.StruckThrough = model::StateContains(*state, model::PosOrderDetailStateCancel());
-    return row;
+    const model::TState *state = line.PeekOrderDetailState();
+    row.StruckThrough = state && model::StateContains(*state, model::PosOrderDetailStateCancel());
 }
 
 } // namespace sale
