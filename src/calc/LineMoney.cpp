@@ -105,9 +105,11 @@ void RecalcLine(model::TPosOrderDetail &line, bool recalcMoney, bool cut, Weighe
     }
 
     line.OrderDetailCommission = CalcDetailCommission(line);
-    if (item)
-        line.OrderDetailTax =
-            core::RoundMoney(kHalfUp, kFen, line.OrderDetailPaymentMoney * item->ItemOutTax);
+    if (item) {
+        // Most items carry no tax rate: a zero base rounds to 0 without the rounding.
+        const double taxBase = line.OrderDetailPaymentMoney * item->ItemOutTax;
+        line.OrderDetailTax = taxBase == 0 ? 0.0 : core::RoundMoney(kHalfUp, kFen, taxBase);
+    }
     ReapportionKitDetails(line);
 }
 
