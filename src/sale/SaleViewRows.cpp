@@ -83,9 +83,11 @@ void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRo
                     TRowTextMemo &memo, TDetailRowView &row)
 {
     const bool jin = rules.OrderJin && facts.Unit == "公斤";
-    const double factor = jin ? 2 : 1;
-    const double amount = line.OrderDetailAmount * factor;
-    const double assist = line.OrderDetailAssistAmount * factor;
+    // Jin are half kilograms: twice the quantity at half the price.
+    const auto quantity = [jin](double kilograms) { return jin ? kilograms * 2 : kilograms; };
+    const auto price = [jin](double perKilogram) { return jin ? perKilogram / 2 : perKilogram; };
+    const double amount = quantity(line.OrderDetailAmount);
+    const double assist = quantity(line.OrderDetailAssistAmount);
     row.Cells[0] = std::to_string(rowNumber);
     row.Cells[1] = std::move(facts.Name);
     if (line.OrderDetailAssistAmount != 0)
@@ -93,10 +95,10 @@ void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRo
     else
         row.Cells[2] = memo.Quantity(amount);
     if (rules.ShowClientHistoryPrice && line.OrderDetailClientPrice != 0)
-        row.Cells[3] = memo.Price(line.OrderDetailPrice / factor, rules.ItemRoundToFen) + "(" +
-                       memo.Price(line.OrderDetailClientPrice / factor, rules.ItemRoundToFen) + ")";
+        row.Cells[3] = memo.Price(price(line.OrderDetailPrice), rules.ItemRoundToFen) + "(" +
+                       memo.Price(price(line.OrderDetailClientPrice), rules.ItemRoundToFen) + ")";
     else
-        row.Cells[3] = memo.Price(line.OrderDetailPrice / factor, rules.ItemRoundToFen);
+        row.Cells[3] = memo.Price(price(line.OrderDetailPrice), rules.ItemRoundToFen);
     row.Cells[4] = memo.Money(line.OrderDetailDiscount);
     row.Cells[5] = memo.Money(line.OrderDetailPaymentMoney);
     row.QuantityRed = !facts.Weighed;
