@@ -53,12 +53,13 @@ struct TReweighBench : sale::testing::SaleTest
         }
     }
     //! Out of the timed call: the siblings get their promotion back, and the lines the
-    //! recorders of the tests keep (the session log, the pole, the beeper) are let go, so that
-    //! a long run does not time their ever longer lists.
+    //! recorders of the tests keep (the session log, the dialogs, the pole, the beeper) are let
+    //! go, so that a long run does not time their ever longer lists.
     void Restore()
     {
         MarkSiblings();
         log.Lines.clear();
+        dialogs.Calls.clear();
         pole.Calls.clear();
         beeper.tones.clear();
     }
