@@ -162,6 +162,26 @@ TEST(MoneyRoundDifferentialTest, PriceTimesWeightTiesRoundAsTheTextRoundingDoes)
             }
 }
 
+// A line's payment money is its rounded money as it is when nothing is appended, which holds
+// only if rounding a rounded amount again gives it back, bit for bit, in every mode and unit.
+// It holds for amounts of 0 and above, which is where the line takes it: half up moves a
+// negative amount toward zero ("元" rounds -2 to -1), and a negative line rounds magnitudes.
+TEST(MoneyRoundDifferentialTest, RoundingARoundedAmountAgainGivesItBack)
+{
+    for (const char *mode : kModes)
+        for (const char *unit : kUnits)
+            for (double x : SweepAmounts()) {
+                const Outcome once = Of([&] { return core::RoundMoney(mode, unit, x); });
+                if (once.raised || !(once.value >= 0))
+                    continue;
+                const Outcome twice = Of([&] { return core::RoundMoney(mode, unit, once.value); });
+                ASSERT_FALSE(twice.raised) << mode << " " << unit << " " << x;
+                ASSERT_TRUE(SameBits(twice.value, once.value))
+                    << mode << " " << unit << " " << std::setprecision(17) << x << ": " << once.value
+                    << " then " << twice.value;
+            }
+}
+
 // Half up skips the 15-digit normalisation of an amount whose scaled value lies a little off a
 // whole unit; the skip must stop short of the fourth decimal's half-steps, where the
 // normalisation can tip the rounding. Amounts whose scaled value sits a range of distances
