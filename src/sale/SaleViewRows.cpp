@@ -5,6 +5,7 @@
 #include "model/StateOps.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace sale {
@@ -88,7 +89,8 @@ void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRo
     const auto price = [jin](double perKilogram) { return jin ? perKilogram / 2 : perKilogram; };
     const double amount = quantity(line.OrderDetailAmount);
     const double assist = quantity(line.OrderDetailAssistAmount);
-    row.Cells[0] = std::to_string(rowNumber);
+    char number[12];
+    row.Cells[0].assign(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
     row.Cells[1] = std::move(facts.Name);
     if (line.OrderDetailAssistAmount != 0)
         row.Cells[2] = core::Format("%.3f(%.2f)", amount, assist);
