@@ -222,13 +222,14 @@ bool WalkPattern(std::string_view pattern, Visit &&visit)
 void AppendNumber(std::string &out, int value, int minDigits)
 {
     // The fields of a time are never negative; a log line formats seven of them.
-    if (value >= 0) {
-        char digits[12];
-        const auto written = std::to_chars(digits, digits + sizeof digits, value);
-        const auto length = static_cast<int>(written.ptr - digits);
-        if (length < minDigits)
-            out.append(static_cast<std::size_t>(minDigits - length), '0');
-        out.append(digits, written.ptr);
+    if (value >= 0 && minDigits <= 4) {
+        // The digits go after room for the padding zeros, and over in one piece.
+        char digits[16];
+        char *first = digits + 4;
+        char *const last = std::to_chars(first, digits + sizeof digits, value).ptr;
+        while (last - first < minDigits)
+            *--first = '0';
+        out.append(first, last);
         return;
     }
     char buffer[16];
