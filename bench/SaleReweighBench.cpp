@@ -52,6 +52,17 @@ struct TReweighBench : sale::testing::SaleTest
             calc::RecalcPosOrderDetail(line, true);
         }
     }
+    //! Out of the timed call: the siblings get their promotion back, and the lines the
+    //! recorders of the tests keep (the session log, the dialogs, the pole, the beeper) are let
+    //! go, so that a long run does not time their ever longer lists.
+    void Restore()
+    {
+        MarkSiblings();
+        log.Lines.clear();
+        dialogs.Calls.clear();
+        pole.Calls.clear();
+        beeper.tones.clear();
+    }
     using SaleTest::Model;
     using SaleTest::dialogs;
     //! The first line of item 1: the one re-weighed.
@@ -70,7 +81,7 @@ struct TReweighBench : sale::testing::SaleTest
 }
 
 // Each round re-weighs the first line; the siblings get their promotion back afterwards, out of
-// the timed call.
+// the timed call (Restore).
 void BM_ReweighQuantityPromotionLineOf300(benchmark::State &state)
 {
     TReweighBench bench;
@@ -87,7 +98,7 @@ void BM_ReweighQuantityPromotionLineOf300(benchmark::State &state)
             state.SkipWithError("the re-weigh did not release the siblings");
             break;
         }
-        bench.MarkSiblings();
+        bench.Restore();
     }
 }
 BENCHMARK(BM_ReweighQuantityPromotionLineOf300)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -65,7 +65,11 @@ void RecalcLine(model::TPosOrderDetail &line, bool recalcMoney, bool cut, Weighe
         const TRounding &r = weighedRule ? weighed : lineRounding;
         if (!negative) {
             line.OrderDetailMoney = r(price * amount);
-            line.OrderDetailPaymentMoney = r(line.OrderDetailMoney + line.OrderDetailAppendMoney);
+            // Rounding a rounded amount again gives it back: without an append the payment
+            // money is the money.
+            line.OrderDetailPaymentMoney = line.OrderDetailAppendMoney == 0
+                                               ? line.OrderDetailMoney
+                                               : r(line.OrderDetailMoney + line.OrderDetailAppendMoney);
             line.OrderDetailDiscount =
                 r(line.OrderDetailStdPrice * amount) - line.OrderDetailPaymentMoney;
         } else {
@@ -105,9 +109,11 @@ void RecalcLine(model::TPosOrderDetail &line, bool recalcMoney, bool cut, Weighe
     }
 
     line.OrderDetailCommission = CalcDetailCommission(line);
-    if (item)
-        line.OrderDetailTax =
-            core::RoundMoney(kHalfUp, kFen, line.OrderDetailPaymentMoney * item->ItemOutTax);
+    if (item) {
+        // Most items carry no tax rate: a zero base rounds to 0 without the rounding.
+        const double taxBase = line.OrderDetailPaymentMoney * item->ItemOutTax;
+        line.OrderDetailTax = taxBase == 0 ? 0.0 : core::RoundMoney(kHalfUp, kFen, taxBase);
+    }
     ReapportionKitDetails(line);
 }
 

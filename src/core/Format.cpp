@@ -115,12 +115,15 @@ public:
     std::string Run()
     {
         std::string out;
+        out.reserve(m_fmt.size() + 16);
         while (m_at < m_fmt.size()) {
-            const char c = m_fmt[m_at++];
-            if (c != '%') {
-                out += c;
-                continue;
-            }
+            // The text up to the next directive goes over in one piece.
+            const std::size_t next = std::min(m_fmt.find('%', m_at), m_fmt.size());
+            out.append(m_fmt, m_at, next - m_at);
+            m_at = next;
+            if (m_at == m_fmt.size())
+                break;
+            ++m_at;
             if (Peek() == '%') {
                 ++m_at;
                 out += '%';
@@ -203,8 +206,10 @@ private:
 
         const char type = m_fmt[m_at++];
         std::string text = Convert(type, precision);
+        if (!width)
+            return text;
         const std::int64_t columns = Columns(text);
-        if (width && columns < *width) {
+        if (columns < *width) {
             const std::string padding(static_cast<std::size_t>(*width - columns), ' ');
             text = leftJustify ? text + padding : padding + text;
         }

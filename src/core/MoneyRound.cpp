@@ -96,14 +96,18 @@ bool FastWholeUnits(double y, double halfStep, std::int32_t &whole)
 // less its decimals. That text's digits before the point are exactly these
 // units, so the answer is the same; other values go through the text (false).
 // Rounding ties of the amounts (0.75 x 2.5 = 1.875 to the cent) land here.
-bool ScaledWholeUnits(double y, double scale, std::int32_t &whole)
+constexpr double kScaledLimit = 1e7;
+constexpr double kScaledTieBand = 1e-3;
+
+bool ScaledWholeUnits(double y, double scale, std::int32_t &whole, double limit = kScaledLimit,
+                      double tieBand = kScaledTieBand)
 {
     const double magnitude = std::fabs(y);
-    if (!(magnitude < 1e7))
+    if (!(magnitude < limit))
         return false;
     const double scaled = magnitude * scale;
     const double fraction = scaled - std::floor(scaled);
-    if (std::fabs(fraction - 0.5) <= 1e-3)
+    if (std::fabs(fraction - 0.5) <= tieBand)
         return false;
     const auto units = static_cast<std::int64_t>(std::floor(scaled + 0.5));
     const auto integer = static_cast<std::int32_t>(units / static_cast<std::int64_t>(scale));
@@ -176,7 +180,15 @@ double HalfUp(double factor, double x)
     // The fast path takes the amount as it is: its 15-digit normalisation below
     // moves it by less than the margin of FastWholeUnits.
     std::int32_t whole = 0;
-    if (FastWholeUnits(x * factor + 0.5, kHalfStep4, whole))
+    const double y = x * factor + 0.5;
+    if (FastWholeUnits(y, kHalfStep4, whole))
+        return whole / factor;
+    // A tie of the unit (1.875 to the cent: y is 188 within a few binary digits) is clear of
+    // the half-steps of the four decimals below. The 15-digit normalisation moves y by less
+    // than 6e-8 below 1e7 (5e-15 of the amount and the rounding of the two operations), which
+    // is 6e-4 of a fourth decimal: at twice the band of ScaledWholeUnits from a half-step, the
+    // normalised y rounds to the same units, so the normalisation is left out.
+    if (ScaledWholeUnits(y, 10000, whole, kScaledLimit - 1, 2 * kScaledTieBand))
         return whole / factor;
     // Through the 15-digit text first, so that an amount computed as
     // 0.1 + 0.2 rounds as the 0.3 it is shown as, not by its last binary digits.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -220,6 +221,17 @@ bool WalkPattern(std::string_view pattern, Visit &&visit)
 
 void AppendNumber(std::string &out, int value, int minDigits)
 {
+    // The fields of a time are never negative; a log line formats seven of them.
+    if (value >= 0 && minDigits <= 4) {
+        // The digits go after room for the padding zeros, and over in one piece.
+        char digits[16];
+        char *first = digits + 4;
+        char *const last = std::to_chars(first, digits + sizeof digits, value).ptr;
+        while (last - first < minDigits)
+            *--first = '0';
+        out.append(first, last);
+        return;
+    }
     char buffer[16];
     const int written = std::snprintf(buffer, sizeof buffer, "%0*d", minDigits, value);
     out.append(buffer, static_cast<std::size_t>(written));

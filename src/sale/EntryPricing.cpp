@@ -216,8 +216,13 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
     const auto list = m_env.Promotions->SpecialPrices();
     if (!list)
         return false;
-    services::ILogContext &log = m_env.Session->Log();
     const std::int64_t grade = line.ItemGradeNum;
+    // Most items have no special price: the member, card and price facts below are read only
+    // for an item that has a candidate.
+    const std::vector<int> candidates = m_specialPrices.Candidates(list, line.ItemNum, grade);
+    if (candidates.empty())
+        return false;
+    services::ILogContext &log = m_env.Session->Log();
     const std::string type = calc::ConsumeDiscountType();
     const model::TCustomerDTO *member = Customer.get();
     const std::string customerId = member ? std::to_string(member->CustomerId) : std::string();
@@ -265,7 +270,7 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
 
     // A promotion of listed items that does not list this one is passed over before its terms
     // and running tests are read (the index leaves it out): most of a long list is of that kind.
-    for (const int i : m_specialPrices.Candidates(list, line.ItemNum, grade)) {
+    for (const int i : candidates) {
         const model::TPolicyPromotion &policy = *list->GetItems(i);
         const calc::TPolicyTerms terms = calc::TermsOf(policy);
         if (policy.PolicyPromotionCardOnly) {

@@ -213,9 +213,10 @@ void TSaleScreenModel::ActCalc()
     }
 
     const double before = line->OrderDetailAmount;
-    session.Log().LogInfo(core::Format("商品[%s]重称原数量%.3f修改为现数量%.3f", line->OrderDetailItem, before, weight));
-    LineLog(OperationLogPort, session, order, "更改数量", *line, line->OrderDetailPaymentMoney,
-            core::Format("原数量%.3f修改为现数量%.3f", before, weight), "", 0);
+    // The log line and the operation log say the same change.
+    const std::string change = core::Format("原数量%.3f修改为现数量%.3f", before, weight);
+    session.Log().LogInfo("商品[" + line->OrderDetailItem + "]重称" + change);
+    LineLog(OperationLogPort, session, order, "更改数量", *line, line->OrderDetailPaymentMoney, change, "", 0);
     line->OrderDetailAmount = weight;
     std::vector<int> released;
     bool applied = false;

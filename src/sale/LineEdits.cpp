@@ -624,6 +624,7 @@ std::vector<int> TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &or
         return gradePrices.back().second;
     };
     calc::TLineMoneyRules rules;
+    released.reserve(static_cast<std::size_t>(lines.Count()));
     for (int i = 0; i < lines.Count(); ++i) {
         model::TPosOrderDetail *other = lines.GetItems(i);
         if (!other || other->ItemNum != itemNum || other->OrderDetailPolicyDetailNum != detail ||

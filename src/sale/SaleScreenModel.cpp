@@ -570,7 +570,7 @@ void TSaleScreenModel::FillOrderDetailRow(const model::TPosOrderDetail &line, in
         facts.Unit = Trim(item->ItemUnit);
     if (static_cast<std::size_t>(row) >= m_view.Rows.size())
         m_view.Rows.resize(static_cast<std::size_t>(row) + 1);
-    m_view.Rows[static_cast<std::size_t>(row)] = BuildDetailRow(line, row + 1, rules, std::move(facts), memo);
+    BuildDetailRow(line, row + 1, rules, std::move(facts), memo, m_view.Rows[static_cast<std::size_t>(row)]);
     m_view.GridRowCount = std::max(static_cast<int>(m_view.Rows.size()) + 1, 2);
 }
 

@@ -5,6 +5,7 @@
 #include "model/StateOps.h"
 
 #include <algorithm>
+#include <charconv>
 #include <utility>
 
 namespace sale {
@@ -75,25 +76,36 @@ TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber,
                               TRowFacts facts, TRowTextMemo &memo)
 {
     TDetailRowView row;
+    BuildDetailRow(line, rowNumber, rules, std::move(facts), memo, row);
+    return row;
+}
+
+void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules, TRowFacts facts,
+                    TRowTextMemo &memo, TDetailRowView &row)
+{
     const bool jin = rules.OrderJin && facts.Unit == "公斤";
-    const double factor = jin ? 2 : 1;
-    const double amount = line.OrderDetailAmount * factor;
-    const double assist = line.OrderDetailAssistAmount * factor;
-    row.Cells[0] = std::to_string(rowNumber);
+    // Jin are half kilograms: twice the quantity at half the price.
+    const auto quantity = [jin](double kilograms) { return jin ? kilograms * 2 : kilograms; };
+    const auto price = [jin](double perKilogram) { return jin ? perKilogram / 2 : perKilogram; };
+    const double amount = quantity(line.OrderDetailAmount);
+    const double assist = quantity(line.OrderDetailAssistAmount);
+    char number[12];
+    row.Cells[0].assign(number, std::to_chars(number, number + sizeof number, rowNumber).ptr);
     row.Cells[1] = std::move(facts.Name);
-    row.Cells[2] = line.OrderDetailAssistAmount != 0 ? core::Format("%.3f(%.2f)", amount, assist)
-                                                     : memo.Quantity(amount);
-    if (rules.ShowClientHistoryPrice && line.OrderDetailClientPrice != 0)
-        row.Cells[3] = memo.Price(line.OrderDetailPrice / factor, rules.ItemRoundToFen) + "(" +
-                       memo.Price(line.OrderDetailClientPrice / factor, rules.ItemRoundToFen) + ")";
+    if (line.OrderDetailAssistAmount != 0)
+        row.Cells[2] = core::Format("%.3f(%.2f)", amount, assist);
     else
-        row.Cells[3] = memo.Price(line.OrderDetailPrice / factor, rules.ItemRoundToFen);
+        row.Cells[2] = memo.Quantity(amount);
+    if (rules.ShowClientHistoryPrice && line.OrderDetailClientPrice != 0)
+        row.Cells[3] = memo.Price(price(line.OrderDetailPrice), rules.ItemRoundToFen) + "(" +
+                       memo.Price(price(line.OrderDetailClientPrice), rules.ItemRoundToFen) + ")";
+    else
+        row.Cells[3] = memo.Price(price(line.OrderDetailPrice), rules.ItemRoundToFen);
     row.Cells[4] = memo.Money(line.OrderDetailDiscount);
     row.Cells[5] = memo.Money(line.OrderDetailPaymentMoney);
     row.QuantityRed = !facts.Weighed;
-    if (const model::TState *state = line.PeekOrderDetailState())
-        row.StruckThrough = model::StateContains(*state, model::PosOrderDetailStateCancel());
-    return row;
+    const model::TState *state = line.PeekOrderDetailState();
+    row.StruckThrough = state && model::StateContains(*state, model::PosOrderDetailStateCancel());
 }
 
 } // namespace sale

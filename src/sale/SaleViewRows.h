@@ -92,5 +92,8 @@ TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber,
 //! The same with the number texts taken from the memo of the rows drawn together.
 TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules,
                               TRowFacts facts, TRowTextMemo &memo);
+//! The same written over a row already shown, whose texts keep their storage.
+void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules, TRowFacts facts,
+                    TRowTextMemo &memo, TDetailRowView &row);
 
 } // namespace sale

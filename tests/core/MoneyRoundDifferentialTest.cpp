@@ -162,4 +162,60 @@ TEST(MoneyRoundDifferentialTest, PriceTimesWeightTiesRoundAsTheTextRoundingDoes)
             }
 }
 
+// A line's payment money is its rounded money as it is when nothing is appended, which holds
+// only if rounding a rounded amount again gives it back, bit for bit, in every mode and unit.
+// It holds for amounts of 0 and above, which is where the line takes it: half up moves a
+// negative amount toward zero ("元" rounds -2 to -1), and a negative line rounds magnitudes.
+TEST(MoneyRoundDifferentialTest, RoundingARoundedAmountAgainGivesItBack)
+{
+    for (const char *mode : kModes)
+        for (const char *unit : kUnits)
+            for (double x : SweepAmounts()) {
+                const Outcome once = Of([&] { return core::RoundMoney(mode, unit, x); });
+                if (once.raised || !(once.value >= 0))
+                    continue;
+                const Outcome twice = Of([&] { return core::RoundMoney(mode, unit, once.value); });
+                ASSERT_FALSE(twice.raised) << mode << " " << unit << " " << x;
+                ASSERT_TRUE(SameBits(twice.value, once.value))
+                    << mode << " " << unit << " " << std::setprecision(17) << x << ": " << once.value
+                    << " then " << twice.value;
+            }
+}
+
+// Half up skips the 15-digit normalisation of an amount whose scaled value lies a little off a
+// whole unit; the skip must stop short of the fourth decimal's half-steps, where the
+// normalisation can tip the rounding. Amounts whose scaled value sits a range of distances
+// from such a half-step (inside, at and beyond the band the skip keeps off), with their binary
+// neighbours, in every unit, round as the text rounding does.
+TEST(MoneyRoundDifferentialTest, HalfUpNearTheFourthDecimalHalfStepsRoundsAsTheTextRoundingDoes)
+{
+    const double factors[] = {1, 10, 100, 1000, 10000};
+    const char *const units[] = {"元", "角", "分", "小数3位", "小数4位"};
+    const double offsets[] = {0, 1e-4, 5e-4, 9e-4, 1e-3, 1.5e-3, 1.9e-3, 2e-3, 2.1e-3, 3e-3, 1e-2};
+    std::mt19937_64 rng(20261218);
+    std::uniform_int_distribution<int> wholes(0, 9999999);
+    for (std::size_t u = 0; u < std::size(factors); ++u) {
+        const double factor = factors[u];
+        for (int i = 0; i < 300; ++i) {
+            // Units of the scaled value just below a whole and 0.00005 above it, each off by a
+            // fraction of a fourth decimal.
+            const double whole = i < 20 ? i : wholes(rng) / factor;
+            for (double steps : {-0.5, 0.5, 1.5})
+                for (double offset : offsets)
+                    for (double sign : {1.0, -1.0}) {
+                        const double y = std::floor(whole * factor) + (steps + sign * offset) / 10000;
+                        const double x = (y - 0.5) / factor;
+                        for (double v : {x, std::nextafter(x, 0.0), std::nextafter(x, 1e9), -x}) {
+                            const Outcome fast = Of([&] { return core::RoundMoney("四舍五入", units[u], v); });
+                            const Outcome text = Of([&] { return testref::TextRoundMoney("四舍五入", units[u], v); });
+                            ASSERT_EQ(fast.raised, text.raised) << units[u] << " " << v;
+                            ASSERT_TRUE(SameBits(fast.value, text.value))
+                                << units[u] << " " << std::setprecision(17) << v << ": " << fast.value
+                                << " against " << text.value;
+                        }
+                    }
+        }
+    }
+}
+
 } // namespace

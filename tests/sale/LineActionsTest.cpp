@@ -256,6 +256,7 @@ TEST_F(LineActionsTest, AReweighedLineIsLoggedRepricedLabelledAndBeeped)
     EXPECT_EQ(logged[0].Memo, "原数量1.000修改为现数量1.500");
     EXPECT_NEAR(logged[0].Money, 20, 1e-9) << "the money before the change";
     EXPECT_EQ(logged[0].Quantity, 0);
+    EXPECT_EQ(log.Count("INFO", "商品[商品I1]重称原数量1.000修改为现数量1.500"), 1);
     EXPECT_EQ(labels.Labels, 1);
     EXPECT_EQ(beeper.tones, std::vector<int>{2800});
     EXPECT_TRUE(TipHas("修改商品[商品I1]销售数量为[1.50]")) << Tip();

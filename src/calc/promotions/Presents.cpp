@@ -281,7 +281,8 @@ bool ApplyPresentPromotion(model::TPosOrder &order,
     if (order.CancleNoPolcy || !HasState(trigger, linestate::kSale) || trigger.ItemNum == 0)
         return false;
     const auto presents = params::GetPresentPromotions();
-    if (!presents)
+    // Without a present policy the key and the clock are not needed.
+    if (!presents || presents->Count() == 0)
         return false;
     TCalcSession &session = CalcSession();
     IPresentChooser *chooser = session.PresentChooser.get();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -151,22 +152,34 @@ bool ApplyRangeQuantityPrice(model::TPosOrder &order, int cardTypeCode, model::T
     const auto policies = params::GetQuantityPromotions();
     if (!policies)
         return false;
-    const TItemSaleAmounts amounts = SumItemSaleAmounts(order, line.ItemNum, line.ItemGradeNum);
-    const double total = amounts.Total;
-    const double promoted = amounts.QuantityPromoted;
-    const double others = total - promoted - line.OrderDetailAmount;
-    const TPolicyNow now = TPolicyNow::Take();
-    TOrderMember member = TOrderMember::Of(order);
-    member.CardType = cardTypeCode;
+    // The item's sums pass over every line of the order, and the clock and the member are read
+    // for the policies: each is taken when a policy first needs it, as most items have no
+    // policy at all. The line is not changed before they are taken.
+    std::optional<TItemSaleAmounts> amounts;
+    const auto sums = [&]() -> const TItemSaleAmounts & {
+        if (!amounts)
+            amounts = SumItemSaleAmounts(order, line.ItemNum, line.ItemGradeNum);
+        return *amounts;
+    };
+    std::optional<TPolicyNow> now;
+    std::optional<TOrderMember> member;
     for (int i = 0; i < policies->Count(); ++i) {
         const model::TPolicyPromotionQuantity *p = policies->GetItems(i);
         if (!p || p->PromotionQuantityCategory == kDistribution || IsRangeType(p->PromotionQuantityType))
             continue;
         const bool even = p->PromotionQuantityType == kEven;
-        if (even && !(IsWholeNumber(total) && promoted - others <= -0.001))
-            continue;
+        if (even) {
+            const double others = sums().Total - sums().QuantityPromoted - line.OrderDetailAmount;
+            if (!(IsWholeNumber(sums().Total) && sums().QuantityPromoted - others <= -0.001))
+                continue;
+        }
+        if (!now) {
+            now = TPolicyNow::Take();
+            member = TOrderMember::Of(order);
+            member->CardType = cardTypeCode;
+        }
         const TPolicyTerms terms = TermsOf(*p);
-        if (!IsPolicyRunning(terms, now) || !IsOpenToMember(terms, member))
+        if (!IsPolicyRunning(terms, *now) || !IsOpenToMember(terms, *member))
             continue;
         const model::TPolicyPromotionQuantityDetailArray *details = p->PeekPromotionQuantityDetailArray();
         for (int d = 0; details && d < details->Count(); ++d) {
@@ -174,6 +187,7 @@ bool ApplyRangeQuantityPrice(model::TPosOrder &order, int cardTypeCode, model::T
             if (!detail || detail->PromotionQuantityDetailCancel || detail->ItemNum != line.ItemNum ||
                 detail->ItemGradeNum != line.ItemGradeNum)
                 continue;
+            const double total = sums().Total;
             if (!even && total < detail->PromotionQuantityDetailMinAmount - 0.0001)
                 continue;
             double price = 0;

@@ -101,9 +101,14 @@ std::string GetOrderDetailDisplayName(const model::TPosOrderDetail &line)
 {
     // Drawn for every grid row: the pieces are picked first and joined once.
     const model::TState *state = line.PeekOrderDetailState();
-    const bool present = Has(state, model::PosOrderDetailStatePresent());
-    const bool returned = Has(state, model::PosOrderDetailStateReturn());
-    const bool cancelled = Has(state, model::PosOrderDetailStateCancel());
+    // The shared states' codes are taken once: a state holds one when it has all its bits.
+    static const std::int32_t presentCode = model::PosOrderDetailStatePresent().Code;
+    static const std::int32_t returnCode = model::PosOrderDetailStateReturn().Code;
+    static const std::int32_t cancelCode = model::PosOrderDetailStateCancel().Code;
+    const auto has = [state](std::int32_t code) { return state && (code & ~state->Code) == 0; };
+    const bool present = has(presentCode);
+    const bool returned = has(returnCode);
+    const bool cancelled = has(cancelCode);
     const std::string_view type = line.OrderDetailType;
     const bool couponLine = type == std::string_view(kCouponLine);
 

@@ -108,9 +108,11 @@ int CardInput(const model::TMarketAction &a)
 
 std::shared_ptr<const model::TPolicyPromotionArray> GetPromotionSpecialPrices()
 {
+    // Asked for every line priced: the entry is remembered rather than looked up by name.
+    static cache::TKeyMemo memo{cachekey::PromotionSpecialPrices};
     ISessionState &session = Session();
     return cache::GetList<model::TPolicyPromotionArray>(
-        session.Cache(), cachekey::PromotionSpecialPrices, [&] {
+        session.Cache(), memo, [&] {
             auto loaded = session.Sources().PolicyPromotionService()->FindValidPolicy(
                 session.BookCode(), session.BranchNum());
             if (loaded &&
