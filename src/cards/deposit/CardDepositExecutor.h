@@ -11,7 +11,9 @@
 
 #include "model/cards.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace cards {
 
