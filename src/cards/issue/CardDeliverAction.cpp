@@ -49,7 +49,8 @@ bool IsRemoteRefusal(const std::exception &e, std::string &addon)
 
 void CardDeliverModel::Deliver()
 {
-    if (m_delivering)
+    // a second F2 while the issue runs, or after the card was issued, issues nothing
+    if (m_delivering || !m_deliverEnabled)
         return;
     if (!m_amountsReady) {
         m_parts.Prompt->message("请稍等，系统计算赠金金额！", true);
@@ -242,7 +243,7 @@ bool CardDeliverModel::Issue(model::TCardUser &card, const model::TCardUserRegis
 
 //! The IC card written after the issue: at most three tries, then the cashier may give up and
 //! the card step stays in the journal for that card's next read.
-void CardDeliverModel::WriteIcCard(model::TCardUser &card)
+bool CardDeliverModel::WriteIcCard(model::TCardUser &card)
 {
     core::IPrompt &prompt = *m_parts.Prompt;
     platform::TCustData holder;
@@ -284,11 +285,11 @@ void CardDeliverModel::WriteIcCard(model::TCardUser &card)
             // the centre holds the card user: the card is written at its next read
             core::LogError("发卡写卡放弃，待下次读卡补写" + Shown(card.CardUserPrintedNum));
             m_entry.reset();
-            return;
+            return false;
         }
     }
     if (!online || !m_parts.ChangeCardStorage)
-        return;
+        return true;
     try {
         std::string operatorName;
         if (const auto user = params::Session().ActiveUser())
@@ -303,6 +304,7 @@ void CardDeliverModel::WriteIcCard(model::TCardUser &card)
         m_cardUser->CardUserPhysicalNum = m_cardUser->CardUserPrintedNum;
         m_cardUser->CardUserStorage = kMediumElectronic;
     }
+    return true;
 }
 
 bool CardDeliverModel::RunDeliver()
@@ -423,8 +425,12 @@ bool CardDeliverModel::RunDeliver()
             core::LogError(core::Format("激活电子卡微信跳转提醒出错%s", e.what()));
         }
     }
-    if (m_medium == kMediumIc)
-        WriteIcCard(*card);
+    if (m_medium == kMediumIc && !WriteIcCard(*card)) {
+        // issued at the centre; the card and its deposit wait for the card's next read
+        m_deliverEnabled = false;
+        m_parts.Prompt->message(delivertexts::kDepositUnfinished, true);
+        return false;
+    }
     if (m_entry) {
         m_parts.Journal->Remove(*m_entry);
         m_entry.reset();
@@ -628,6 +634,7 @@ void CardDeliverModel::ToggleTransfer()
 void CardDeliverModel::QueryOriCard()
 {
     core::IPrompt &prompt = *m_parts.Prompt;
+    m_oriCard.reset();
     const std::string number = std::string(core::TrimControl(m_oriNumber));
     if (number.empty()) {
         prompt.message("请输入原始会员卡号！", true);

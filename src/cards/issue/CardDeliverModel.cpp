@@ -21,6 +21,7 @@
 #include "platform/cards/CardCodecs.h"
 
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <cstdlib>
 
@@ -153,6 +154,61 @@ DeliverMemberText ParseDeliverMemberText(const std::string &text, core::TDateTim
 
 namespace {
 
+//! A card on the reader whose issue stopped half-way: when the member centre holds its card
+//! user, the card is written now and true is answered (the card is never issued twice); an
+//! issue the centre never took is forgotten and the card opens as a blank one.
+bool CompletePendingIssue(const platform::TCardData &card, const CardDeliverParts &p)
+{
+    if (!p.Journal)
+        return false;
+    for (const std::filesystem::path &file : p.Journal->Files()) {
+        params::TCardOpEntry entry;
+        try {
+            entry = params::TCardOpJournal::Read(file);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (entry.Kind != kIssueJournalKind || entry.CardSerial != std::to_string(card.SerialNo))
+            continue;
+        const model::TCardUser *sent = entry.RecordAs<model::TCardUser>();
+        core::IPrompt &prompt = *p.Prompt;
+        if (entry.Stage == params::TCardOpStage::Intent) {
+            std::unique_ptr<model::TCardUser> held;
+            try {
+                held = p.ReadCardUser ? p.ReadCardUser(entry.CardUserNum) : nullptr;
+            } catch (const std::exception &e) {
+                prompt.message(core::Format("远程读取会员卡失败[%s]", e.what()), true);
+                return true;
+            }
+            if (!held || held->GetCardUserState()->Code == 1) {
+                p.Journal->Remove(entry);
+                return false;
+            }
+        }
+        if (!sent)
+            return false;
+        platform::TCustData holder;
+        holder.CustName = sent->CardUserCustName;
+        holder.Phone = sent->CardUserPhone;
+        holder.Birth = sent->CardUserBirth;
+        holder.IsFemale = sent->CardUserCustSex == "女";
+        holder.IdCardType = sent->CardUserIdCardType;
+        holder.IdCardNum = sent->CardUserIdCardNum;
+        try {
+            p.CardService()->IssueCard(holder, false, sent->CardUserDeadline);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("补写发卡卡片失败：") + e.what());
+            prompt.message(delivertexts::kWriteFailed);
+            return true;
+        }
+        p.Journal->Remove(entry);
+        core::LogInfo("补写发卡卡片成功" + MaskedCardNo(sent->CardUserPrintedNum));
+        prompt.message(core::Format("会员卡[%s]已在中心发卡，卡片已补写完成！", sent->CardUserPrintedNum), true);
+        return true;
+    }
+    return false;
+}
+
 //! One opening of the screen; `next` names the opening an electronic card asks for instead.
 struct Opening
 {
@@ -216,6 +272,8 @@ int DeliverOpener::Open(const Opening &opening, std::optional<Opening> &next)
             AskElectronic(next, true);
             return 2;
         }
+        if (CompletePendingIssue(card, p))
+            return 2;
         if (!BlankForIssue(card, prompt) || !CardTypeDeliverable(card.CenterData.CardType, prompt))
             return 2;
         CardDeliverModel screen(p, kMediumIc, card, nullptr);

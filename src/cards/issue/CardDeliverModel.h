@@ -299,7 +299,7 @@ private:
     bool VerifyAtCentre(std::unique_ptr<model::TCardUser> &card);
     void CompleteCardUser(model::TCardUser &card);
     bool Issue(model::TCardUser &card, const model::TCardUserRegister &issue);
-    void WriteIcCard(model::TCardUser &card);
+    bool WriteIcCard(model::TCardUser &card);
     bool Register(model::TCardUser &card);
     int RunIssueDeposit(double &shownMoney);
     void AfterDeposit(int outcome, double depositMoney);

@@ -1,0 +1,520 @@
+// The card issue screen's model on the settling till's template database (book 1001, branch 7,
+// the open shift of 2024-03-01) against the tenant server's member centre and card ledger on
+// loopback: the member texts of the electronic-card dialogs, the opening of an IC card on the
+// simulated reader, the checks of the amounts, the issue of a magnetic card with a lost reply,
+// and an IC card issued with its first deposit.
+#include "CardDebitFixture.h"
+#include "UiTestApp.h"
+#include "cards/issue/CardDeliverModel.h"
+#include "cards/issue/TFrmTouchCardDeliver.h"
+#include "checkout/settle/AfterCommitServices.h"
+#include "params/members/CardRemote.h"
+#include "shell/wiring/MemberPointsWiring.h"
+#include "cards/ports/ICardDrawer.h"
+#include "config/TenantLists.h"
+#include "localdb/cards/LocalCardDepositService.h"
+#include "params/members/CardOpJournal.h"
+#include "params/session/Privileges.h"
+#include "params/members/CardLookups.h"
+#include "support/SimulatedSmartCard.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace cardstest {
+namespace {
+
+class IssueDrawer final : public cards::ICardDrawer
+{
+public:
+    void OpenCashDrawerByBrand() override { ++Opens; }
+    int Opens = 0;
+};
+
+TEST(DeliverMemberTextTest, TheFieldsOfTheDialogsMakeTheCardUser)
+{
+    const core::TDateTime now = core::EncodeDateTime(2024, 3, 1, 10, 0, 0, 0);
+    struct Case
+    {
+        const char *text;
+        const char *error;
+        const char *printed;
+        const char *phone;
+        const char *openId;
+        bool qr;
+        bool birth;
+    } cases[] = {
+        {"13800000000,张三,19900101,oABCDEFGHIJ", "", "13800000000", "13800000000", "oABCDEFGHIJ", true, true},
+        {"13800000000,,18991230,,PHONE", "", "", "13800000000", "", false, false},
+        {"13800000000,张三,19900101", cards::delivertexts::kAccountFailed, "", "", "", false, false},
+        {"13800000000,张三,19900101,oABCDEFGH", cards::delivertexts::kRegisterFailed, "", "", "", false, false},
+        {"1380000000012345,张三,,oABCDEFGHIJ", "", "1380000000012345", "138000000001234", "oABCDEFGHIJ", true, false},
+        {"13800000000,李四,19900101,2088000011112222,ALIPAY", "", "13800000000", "13800000000", "", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const cards::DeliverMemberText read = cards::ParseDeliverMemberText(c.text, now, "1001");
+        EXPECT_EQ(read.Error, c.error);
+        if (*c.error)
+            continue;
+        ASSERT_TRUE(read.Card);
+        EXPECT_EQ(read.Card->CardUserPrintedNum, c.printed);
+        EXPECT_EQ(read.Card->CardUserPhysicalNum, c.printed);
+        EXPECT_EQ(read.Card->CardUserPhone, c.phone);
+        EXPECT_EQ(read.Card->CardUserOpenId, c.openId);
+        EXPECT_EQ(read.QrIdentified, c.qr);
+        EXPECT_EQ(read.Card->CardUserCardType, 99);
+        EXPECT_EQ(read.Card->CardUserStorage, cards::kMediumElectronic);
+        if (c.birth)
+            EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd", read.Card->CardUserBirth), "1990-01-01");
+        else
+            EXPECT_EQ(read.Card->CardUserBirth.Value(), 0);
+    }
+}
+
+class CardDeliverTest : public CardDebitTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDebitTest::SetUp();
+        PutCardType(0, true, true);
+        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+        for (const char *name : {"现金", "银联卡"}) {
+            model::TPosPaymentTypeParam *tender = tenders->Add();
+            tender->PaymentTypeName = name;
+            tender->POSPaymentType = true;
+            tender->POSCardPaymentType = true;
+        }
+        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
+        crm->Add();
+        PutList(params::cachekey::CrmMemberParam, std::move(crm));
+        PutList(params::cachekey::DepositPresents, std::make_unique<model::TDepositPresentArray>());
+        auto parameter = std::make_unique<model::TCardParameterArray>();
+        parameter->Add()->PosRegCustomerDeliverCard = true;
+        PutList(params::cachekey::CardParameter, std::move(parameter));
+        // the cashier holds every right (issue, deposit, changing the credited amount)
+        state.Rights = &rights;
+        auto admin = std::make_unique<model::TAppUser>();
+        admin->AppUserCode = "admin";
+        admin->AppUserName = "张三";
+        auto users = std::make_unique<model::TAppUserArray>();
+        users->Add(std::move(admin));
+        PutList("ActiveAppUser", std::move(users));
+        params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(callers); });
+        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(callers); });
+    }
+    void TearDown() override
+    {
+        params::RegisterCardRemoteService(nullptr);
+        params::RegisterCardMemberService(nullptr);
+        state.Rights = nullptr;
+        CardDebitTest::TearDown();
+    }
+    //! Card type 1 deliverable at the till, with a deposit multiple.
+    void Deliverable(double multiple = 0)
+    {
+        auto types = std::make_unique<model::TCardTypeArray>();
+        model::TCardType *type = types->Add();
+        type->CardTypeCode = 1;
+        type->CardTypeName = "金卡";
+        type->CardTypeEnabled = true;
+        type->DefaultPermanent = true;
+        type->SupportDeposit = true;
+        type->EnablePosDeliverCard = true;
+        type->DepositBasic = multiple;
+                PutList(params::cachekey::CardTypes, std::move(types));
+    }
+    //! A blank IC card initialised at the centre as card user 301.
+    platform::TCardData Blank(double balance)
+    {
+        platform::TCardData data;
+        data.SerialNo = 0x3010301;
+        data.CenterData.BookCode = 1001;
+        data.CenterData.CardUserNum = 301;
+        data.CenterData.PrintedNum = "6200000301";
+        data.CenterData.CardType = 1;
+        data.IssueData.State = platform::cardstate::Initialised;
+        data.PurseData.Balance = balance;
+        return data;
+    }
+    void ServeInitialised(int num, const std::string &storage, bool locked = false)
+    {
+        auto card = MakeCard(num, 0);
+        card->CardUserLocked = locked;
+        card->CardUserStorage = storage;
+        card->CardUserCustName.clear();
+        card->CardUserPhone.clear();
+        card->SetCardUserState(model::MakeState(1, "初始化"));
+        ServeCard(std::move(card));
+    }
+
+    cards::CardDeliverParts Parts()
+    {
+        cards::CardDeliverParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Journal = &journal;
+        parts.DefaultMedium = cards::kMediumIc;
+        parts.CardService = [this] { return smart.CreateCardService(); };
+        parts.InputCrmOnlineCard = [this](std::string &text, int &kind) {
+            ++electronicDialogs;
+            if (electronicText.empty())
+                return false;
+            text = electronicText;
+            kind = electronicKind;
+            return true;
+        };
+        parts.InputOnlineCard = parts.InputCrmOnlineCard;
+        parts.ReadCardUserByPrintedNum = [](const std::string &printed, const std::string &) {
+            return params::FindCardUserByPrintedNum(printed, "");
+        };
+        parts.ReadMemberByPhone = [](const std::string &) { return std::unique_ptr<model::TCustomerDTO>(); };
+        parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
+        parts.DeliverCard = [this](const model::TCardUser &card, const model::TCardUserRegister &issue) {
+            return member->DeliverToCustomer("1001", card, issue, false);
+        };
+        parts.FindCardUser = [this](const std::string &printed, const std::string &) {
+            auto found = remote->ReadCardV2("1001", printedToNum.count(printed) ? printedToNum[printed] : 0);
+            return found;
+        };
+        parts.ReadMemberByCardUserNum = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
+        parts.SetCoinWallet = [this](const std::string &id, bool on) { wallets.push_back(id + (on ? "+" : "-")); };
+        cards::CardDepositParts &d = parts.Deposit;
+        d.Prompt = &prompt;
+        d.Clock = clock.get();
+        d.Sleeper = &sleeper;
+        d.Journal = &journal;
+        d.Drawer = &drawer;
+        d.MachineId = "till-7";
+        d.CardService = parts.CardService;
+        d.RemoteDeposit = [this](const model::TCardDeposit &dep) { return member->Deposit(dep); };
+        d.RemoteReadDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
+        d.NextDepositKey = [this](const std::string &bizday) {
+            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
+        };
+        d.SaveLocal = [this](const model::TCardDeposit &dep) {
+            auto stored = model::CloneOf(dep);
+            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
+        };
+        d.PrintReceipt = [this](const model::TCardDeposit &dep) { receipts.push_back(dep.DepositFid); };
+        d.Checks.IsAccountCardEnabled = [] { return false; };
+        parts.RunScreen = [this](cards::CardDeliverModel &screen) {
+            ++screens;
+            if (!fill)
+                return 2;
+            fill(screen);
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        return parts;
+    }
+
+    params::TPrivileges rights{*lists, nullptr, false};
+    params::TCardOpJournal journal{dir.Path()};
+    testsupport::SimulatedSmartCard smart{&state};
+    IssueDrawer drawer;
+    std::map<std::string, int> printedToNum;
+    std::vector<std::string> receipts;
+    std::vector<std::string> wallets;
+    std::function<void(cards::CardDeliverModel &)> fill;
+    std::string electronicText;
+    int electronicKind = 0;
+    int electronicDialogs = 0;
+    int screens = 0;
+};
+
+TEST_F(CardDeliverTest, AnIcCardOpensOnlyInitialisedAndEmptyAndNoCardAsksForAnElectronicOne)
+{
+    Deliverable();
+    smart.LayCard(Blank(0.01));
+    prompt.Expect(PromptKind::Message, cards::delivertexts::kBalanceAboveZero);
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(screens, 0);
+
+    smart.Field().RemoveCards();
+    smart.LayCard(Blank(0));
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(electronicDialogs, 0);
+
+    // no card on the reader: the electronic-card dialog, then the screen for its member text
+    smart.Field().RemoveCards();
+    electronicText = "13800000000,,18991230,,PHONE";
+    electronicKind = 1;
+    std::string shownMedium;
+    bool registerOnly = false;
+    fill = [&](cards::CardDeliverModel &screen) {
+        shownMedium = screen.Medium();
+        registerOnly = screen.RegisterOnly();
+        EXPECT_EQ(screen.Phone, "13800000000");
+        EXPECT_TRUE(screen.PrintedNum().empty());
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(electronicDialogs, 1);
+    EXPECT_EQ(shownMedium, cards::kMediumElectronic);
+    EXPECT_TRUE(registerOnly);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, TheKeypadAndTheChecksOfTheAmounts)
+{
+    Deliverable(50);
+    smart.LayCard(Blank(0));
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        screen.KeyClick(1);
+        EXPECT_EQ(screen.PaymentText(), "200");
+        EXPECT_EQ(screen.CreditedText(), "200");
+        screen.KeyClick(cards::deliverkey::Clear);
+        EXPECT_EQ(screen.PaymentText(), "0");
+        EXPECT_EQ(screen.CreditedText(), "0");
+        EXPECT_EQ(screen.KeyLabel(5), "￥50");
+        // a paid amount of 0 passes without any limit
+        EXPECT_TRUE(screen.CheckDeliverInput());
+        for (const char *paid : {"120", "100.5"}) {
+            SCOPED_TRACE(paid);
+            screen.SetPaymentText(paid);
+            prompt.Expect(PromptKind::Message, "付款金额必须是[50]的倍数！");
+            EXPECT_FALSE(screen.CheckDeliverInput());
+        }
+        screen.SetPaymentText("100");
+        EXPECT_TRUE(screen.CheckDeliverInput());
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, AnIcCardIsIssuedWrittenAndTakesItsFirstDeposit)
+{
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        screen.SetPaymentText("100");
+        screen.Deliver();
+        screen.Deliver(); // a second F2 after the issue issues nothing more
+    };
+    prompt.Expect(PromptKind::Message, "[6200000301]发卡成功，卡内余额[100.00]！");
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 1);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
+    EXPECT_DOUBLE_EQ(written.PurseData.Balance, 100);
+    EXPECT_EQ(written.CustData.CustName, "张三");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit"), 1);
+    EXPECT_EQ(receipts.size(), 1u);
+    EXPECT_EQ(drawer.Opens, 1);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, AnIcCardWriteGivenUpStaysPendingAndIsWrittenAtTheCardsNextRead)
+{
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        screen.SetPaymentText("100");
+        for (int nth = 1; nth <= 3; ++nth)
+            smart.Field().FailNth("write", nth);
+        screen.Deliver();
+    };
+    for (int i = 0; i < 3; ++i)
+        prompt.Expect(PromptKind::Message, cards::delivertexts::kWriteFailed);
+    prompt.Expect(PromptKind::Confirm, "写卡已失败3次，是否继续重试？").Answer(false);
+    prompt.Expect(PromptKind::Message, cards::delivertexts::kDepositUnfinished);
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_EQ(smart.CreateCardService()->ReadCardData(false).IssueData.State, platform::cardstate::Initialised);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Central);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit"), 0);
+
+    // the next read of that card writes the centre's card user to it; nothing is issued again
+    fill = nullptr;
+    prompt.Expect(PromptKind::Message, "会员卡[6200000301]已在中心发卡，卡片已补写完成！");
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
+    EXPECT_EQ(written.CustData.CustName, "张三");
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, OnlyACardNotIdentifiedByItsQrCodeIsAskedForAnSmsCode)
+{
+    Deliverable();
+    auto parameter = std::make_unique<model::TCardParameterArray>();
+    model::TCardParameter *on = parameter->Add();
+    on->PosRegCustomerDeliverCard = true;
+    on->CardRegisterEnableSmsCheck = true;
+    PutList(params::cachekey::CardParameter, std::move(parameter));
+    cards::CardDeliverParts parts = Parts();
+    int smsChecks = 0;
+    parts.SmsCheck = [&](const std::string &phone) {
+        ++smsChecks;
+        EXPECT_EQ(phone, "13800000000");
+        return false; // the cashier cancelled the code
+    };
+    std::vector<bool> passed;
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        passed.push_back(screen.CheckDeliverInput());
+        return 2;
+    };
+    for (const char *text : {"13800000000,张三,19900101,oABCDEFGHIJ", "13800000000,,18991230,,PHONE"})
+        EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumElectronic, text, false, false, parts), 2);
+    EXPECT_EQ(passed, (std::vector<bool>{true, false}));
+    EXPECT_EQ(smsChecks, 1);
+}
+
+TEST_F(CardDeliverTest, TheFormerSystemsCardFillsTheScreenAndAMovedOneIsRefused)
+{
+    Deliverable();
+    smart.LayCard(Blank(0));
+    cards::CardDeliverParts parts = Parts();
+    parts.Deposit.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
+    std::map<std::string, model::TOriCardUser> old;
+    const auto add = [&](const std::string &num, double balance, double present, int stateCode,
+                         core::TDateTime birth, core::TDateTime deadline) {
+        model::TOriCardUser &card = old[num];
+        card.CardUserPrintedNum = num;
+        card.CardUserCustName = "王五";
+        card.CardBalanceMoney = balance;
+        card.CardBalancePresentMoney = present;
+        card.CardUserBirth = birth;
+        card.CardUserDeadline = deadline;
+        card.SetCardUserState(model::MakeState(stateCode, stateCode & 2 ? "启用" : "初始化"));
+    };
+    const core::TDateTime later = core::EncodeDateTime(2030, 6, 1, 0, 0, 0, 0);
+    add("OLD1", 200, 50, 1, core::EncodeDateTime(1985, 5, 5, 0, 0, 0, 0), later);
+    add("OLD2", 40, 50, 1, core::EncodeDateTime(1900, 1, 1, 0, 0, 0, 0), core::EncodeDateTime(1999, 1, 1, 0, 0, 0, 0));
+    add("OLD3", 10, 0, 3, core::TDateTime(), later);
+    parts.ReadOriCardUser = [&](const std::string &num) -> std::unique_ptr<model::TOriCardUser> {
+        const auto it = old.find(num);
+        return it == old.end() ? nullptr : model::CloneOf(it->second);
+    };
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        screen.ToggleTransfer();
+        EXPECT_EQ(screen.PaymentTypes(), (std::vector<std::string>{"老会员转卡"}));
+        EXPECT_FALSE(screen.DeliverEnabled());
+        screen.SetOriNumber("OLD1");
+        screen.QueryOriCard();
+        EXPECT_EQ(screen.CreditedText(), "200");
+        EXPECT_EQ(screen.UserName, "王五");
+        EXPECT_TRUE(screen.DeliverEnabled());
+        // a card type without a deadline never expires
+        EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd", screen.Deadline), "2100-01-01");
+        screen.SetOriNumber("OLD2");
+        screen.QueryOriCard();
+        EXPECT_EQ(screen.CreditedText(), "0");
+        EXPECT_EQ(screen.Birth.Value(), 0);
+        EXPECT_NE(core::FormatDateTime("yyyy", screen.Deadline), "1999");
+        screen.SetOriNumber("OLD3");
+        prompt.Expect(PromptKind::Message, "会员卡[OLD3]已发新卡，不能重复发卡！");
+        screen.QueryOriCard();
+        EXPECT_EQ(screen.OriCardUser(), nullptr);
+        screen.ToggleTransfer();
+        EXPECT_EQ(screen.PaymentTypes(), (std::vector<std::string>{"现金", "银联卡"}));
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
+}
+
+TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)
+{
+    Deliverable();
+    ServeInitialised(311, cards::kMediumMagnetic, true);
+    electronicText = "6200000311";
+    electronicKind = 2;
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "李四";
+        screen.Phone = "13900001111";
+        screen.Deliver();
+    };
+    prompt.Expect(PromptKind::Message, "消费卡[6200000311]存在异常意外:[此卡已被中心锁定]");
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts()), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 0u);
+
+    // a reply lost after the centre issued the card: the read-back finds it the same
+    ServeInitialised(312, cards::kMediumMagnetic);
+    printedToNum["6200000312"] = 312;
+    electronicText = "6200000312";
+    Fail("CustomerRPC.deliver", "Read Timeout", true);
+    prompt.Expect(PromptKind::Message, "[6200000312]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts()), 1);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, TheViewsKeypadAndF2IssueABlankIcCardWithItsCashDeposit)
+{
+    uitest::EnsureApp();
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    cards::CardDeliverParts parts = Parts();
+    QString shownPayment;
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        cards::TFrmTouchCardDeliver view(screen, ui::DialogContext{});
+        view.show();
+        EXPECT_EQ(view.Key(0)->text(), QString::fromStdString("￥100"));
+        EXPECT_EQ(view.Key(cards::deliverkey::Clear)->text(), QString("CE"));
+        view.findChild<QLineEdit *>("edtUserName")->setText(QString::fromStdString("张三"));
+        QTest::keyClicks(view.findChild<QLineEdit *>("edtPhone"), "13800000000");
+        QTest::mouseClick(view.Key(5), Qt::LeftButton);
+        QTest::mouseClick(view.Key(0), Qt::LeftButton);
+        shownPayment = view.Payment()->text();
+        QTest::mouseClick(view.findChild<QPushButton *>("btnFeMan"), Qt::LeftButton);
+        EXPECT_FALSE(screen.Male());
+        QTest::keyClick(&view, Qt::Key_F2);
+        EXPECT_FALSE(view.isVisible()) << "a card issued closes the screen";
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    prompt.Expect(PromptKind::Message, "[6200000301]发卡成功，卡内余额[100.00]！");
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 1);
+    EXPECT_EQ(shownPayment, QString("100"));
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
+    EXPECT_TRUE(written.CustData.IsFemale);
+    EXPECT_EQ(written.CustData.Phone, "13800000000");
+    EXPECT_DOUBLE_EQ(written.PurseData.Balance, 100);
+    EXPECT_EQ(receipts.size(), 1u);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, TheSettlementSwitchesTheWalletOfTheMemberWhoStoredTheChange)
+{
+    core::BackgroundJobs jobs;
+    checkout::AfterCommitServices afterCommit;
+    shell::RegisterMemberPointServices(afterCommit, jobs, [] { return std::string("MAC-01"); });
+    const checkout::AfterCommitSlot *slot = afterCommit.Find(checkout::service::RemoteSetCustomerEnableCoinWallet);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->Run);
+    EXPECT_FALSE(slot->Repeatable);
+    model::TPosOrder order;
+    order.CustomerId = "C7";
+    checkout::AfterCommitCall call{order, nullptr, prompt};
+    call.StoreChangeToWallet = true;
+    EXPECT_EQ(slot->Run(call).Outcome, checkout::SlotOutcome::Done);
+    const auto posts = server.JournalOf("CustomerRPC.setCustomerEnableCoinWallet");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].Params.at(0), "C7");
+    EXPECT_EQ(posts[0].Params.at(1), true);
+    // a refusal of the centre is reported as failed, the sale stands
+    Fail("CustomerRPC.setCustomerEnableCoinWallet", "会员不存在", false);
+    EXPECT_EQ(slot->Run(call).Outcome, checkout::SlotOutcome::Failed);
+}
+
+} // namespace
+} // namespace cardstest
