@@ -148,7 +148,9 @@ protected:
         card->CardUserCustName.clear();
         card->CardUserPhone.clear();
         card->SetCardUserState(model::MakeState(1, "初始化"));
-        ServeCard(std::move(card));
+        const nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
+        Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
+        fakecenter::cards::AddCard(Tenant(), served, 0);
     }
 
     cards::CardDeliverParts Parts()
@@ -289,6 +291,7 @@ TEST_F(CardDeliverTest, TheKeypadAndTheChecksOfTheAmounts)
 
 TEST_F(CardDeliverTest, AnIcCardIsIssuedWrittenAndTakesItsFirstDeposit)
 {
+    testsupport::LogCapture captured;
     Deliverable();
     ServeInitialised(301, cards::kMediumIc);
     smart.LayCard(Blank(0));
@@ -311,6 +314,9 @@ TEST_F(CardDeliverTest, AnIcCardIsIssuedWrittenAndTakesItsFirstDeposit)
     EXPECT_EQ(drawer.Opens, 1);
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(captured.Contains("开始发卡"));
+    EXPECT_FALSE(captured.Contains("6200000301")) << "printed numbers are masked";
+    EXPECT_FALSE(captured.Contains("13800000000")) << "phones are masked";
 }
 
 TEST_F(CardDeliverTest, AnIcCardWriteGivenUpStaysPendingAndIsWrittenAtTheCardsNextRead)
@@ -490,6 +496,114 @@ TEST_F(CardDeliverTest, TheViewsKeypadAndF2IssueABlankIcCardWithItsCashDeposit)
     EXPECT_DOUBLE_EQ(written.PurseData.Balance, 100);
     EXPECT_EQ(receipts.size(), 1u);
     EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! A magnetic card 321 issued with the amounts given; the outcome's messages are scripted by
+//! the caller.
+class DeliverDepositTest : public CardDeliverTest
+{
+protected:
+    int IssueWith(const std::string &paid, const std::string &credited)
+    {
+        Deliverable();
+        ServeInitialised(321, cards::kMediumMagnetic);
+        electronicText = "6200000321";
+        electronicKind = 2;
+        fill = [=](cards::CardDeliverModel &screen) {
+            screen.UserName = "李四";
+            screen.Phone = "13900001111";
+            screen.SetPaymentText(paid);
+            if (!credited.empty())
+                screen.SetCreditedText(credited);
+            screen.Deliver();
+        };
+        return cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts());
+    }
+    long long Deposits() { return Scalar("SELECT COUNT(*) FROM card_deposit"); }
+};
+
+TEST_F(DeliverDepositTest, NoAmountsIssueTheCardWithoutADeposit)
+{
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(IssueWith("0", "0"), 1);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+    EXPECT_EQ(Deposits(), 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(DeliverDepositTest, APaymentWithNothingCreditedIsRefusedAfterTheIssue)
+{
+    prompt.Expect(PromptKind::Confirm, "当前存款金额为0，是否继续？").Answer(true);
+    prompt.Expect(PromptKind::Message, "付款金额不为0，存款金额不允许为0！");
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(IssueWith("50", "0"), 2) << "the screen stays open";
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u) << "the card stays issued";
+    EXPECT_EQ(Deposits(), 0);
+}
+
+TEST_F(DeliverDepositTest, AZeroPaymentDeclinedLeavesTheCardIssued)
+{
+    prompt.Expect(PromptKind::Confirm, "当前付款金额为0，是否继续？").Answer(false);
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(IssueWith("0", "30"), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_EQ(Deposits(), 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(DeliverDepositTest, ADepositReplyLostAfterTheBookingIsBookedOnceAndShown)
+{
+    Fail("CardRPC.deposit", "Read Timeout", true);
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[80.00]！");
+    EXPECT_EQ(IssueWith("80", ""), 1);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 80);
+    EXPECT_EQ(Deposits(), 1);
+    EXPECT_EQ(receipts.size(), 1u);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(DeliverDepositTest, ACentreNeverReachedLeavesTheDepositPendingAndTheCardIssued)
+{
+    Fail("CardRPC.deposit", "Read Timeout", false, 3);
+    prompt.Expect(PromptKind::SystemBox, "会员卡远程存款异常，请核实卡内余额是否正确！").WithCaption("提示");
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(IssueWith("80", ""), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 0);
+    ASSERT_EQ(journal.Files().size(), 1u) << "the deposit's own entry, for the next opening";
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Kind, params::cardop::kDeposit);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, TheLimitsTheForeignPhoneAndTheSignBillCredit)
+{
+    Deliverable();
+    smart.LayCard(Blank(0));
+    auto types = std::make_unique<model::TCardTypeArray>();
+    model::TCardType *type = types->Add();
+    type->CardTypeCode = 1;
+    type->CardTypeName = "金卡";
+    type->CardTypeEnabled = true;
+    type->DefaultPermanent = true;
+    type->SupportDeposit = true;
+    type->EnablePosDeliverCard = true;
+    type->DepositLimit = 1000;
+    PutList(params::cachekey::CardTypes, std::move(types));
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        screen.SetPaymentText("900");
+        screen.SetCreditedText("1000.01");
+        prompt.Expect(PromptKind::Message, "本次存款超过单笔存款限额[1000.00]！");
+        EXPECT_FALSE(screen.CheckDeliverInput());
+        screen.SetCreditedText("1000");
+        EXPECT_TRUE(screen.CheckDeliverInput());
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
