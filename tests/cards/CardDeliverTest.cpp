@@ -607,6 +607,98 @@ TEST_F(CardDeliverTest, TheLimitsTheForeignPhoneAndTheSignBillCredit)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(CardDeliverTest, AnIcCardSwappedBeforeTheConfirmIsRefusedBeforeAnythingIsSent)
+{
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        platform::TCardData other = Blank(0);
+        other.SerialNo = 0x3020302;
+        smart.Field().RemoveCards();
+        smart.LayCard(other);
+        screen.Deliver();
+        EXPECT_TRUE(screen.DeliverEnabled()) << "the cashier may put the card back and confirm again";
+    };
+    prompt.Expect(PromptKind::Message, cards::delivertexts::kSwapped);
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 0u);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, ContinuousIssueReadsTheNextCardByItselfAndTheSellerChoiceFreesTheKeypadASecondLater)
+{
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    testsupport::ManualScheduler scheduler;
+    cards::CardDeliverParts parts = Parts();
+    parts.Scheduler = &scheduler;
+    parts.SelectSeller = [] { return std::optional<std::string>("小王"); };
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.ChooseSeller();
+        EXPECT_EQ(screen.Seller(), "小王");
+        EXPECT_FALSE(screen.KeypadEnabled());
+        scheduler.Advance(std::chrono::milliseconds(999));
+        EXPECT_FALSE(screen.KeypadEnabled());
+        scheduler.Advance(std::chrono::milliseconds(1));
+        EXPECT_TRUE(screen.KeypadEnabled());
+
+        screen.SetContinuous();
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        screen.Deliver();
+        EXPECT_EQ(screen.Result(), 0) << "continuous issue keeps the screen open";
+        EXPECT_FALSE(screen.DeliverEnabled());
+        EXPECT_TRUE(screen.PrintedNum().empty());
+        // no card yet: no message, the timer reads again
+        smart.Field().RemoveCards();
+        scheduler.Advance(std::chrono::milliseconds(3000));
+        EXPECT_FALSE(screen.DeliverEnabled());
+        platform::TCardData next = Blank(0);
+        next.SerialNo = 0x3020302;
+        next.CenterData.CardUserNum = 302;
+        next.CenterData.PrintedNum = "6200000302";
+        smart.LayCard(next);
+        scheduler.Advance(std::chrono::milliseconds(3000));
+        EXPECT_TRUE(screen.DeliverEnabled());
+        EXPECT_EQ(screen.PrintedNum(), "6200000302");
+        EXPECT_EQ(screen.UserName, "张三") << "the member fields stay for the next card";
+        screen.Cancel();
+    };
+    prompt.Expect(PromptKind::Message, "[6200000301]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, APhoneOfMacauIsQuestionedOnlyWhenPhoneLengthsAreNotChecked)
+{
+    Deliverable();
+    smart.LayCard(Blank(0));
+    for (bool lengthFree : {false, true}) {
+        SCOPED_TRACE(lengthFree);
+        auto parameter = std::make_unique<model::TCardParameterArray>();
+        model::TCardParameter *on = parameter->Add();
+        on->PosRegCustomerDeliverCard = true;
+        on->CustomerNotCheckPhoneLength = lengthFree;
+        PutList(params::cachekey::CardParameter, std::move(parameter));
+        fill = [&](cards::CardDeliverModel &screen) {
+            screen.UserName = "张三";
+            screen.Phone = "85312345678";
+            if (lengthFree)
+                prompt.Expect(PromptKind::Confirm, "[85312345678]非国内手机号码，将无法正常接收短信，请确认是否发卡？")
+                    .Answer(false);
+            EXPECT_EQ(screen.CheckDeliverInput(), !lengthFree);
+        };
+        EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
 TEST_F(CardDeliverTest, TheSettlementSwitchesTheWalletOfTheMemberWhoStoredTheChange)
 {
     core::BackgroundJobs jobs;

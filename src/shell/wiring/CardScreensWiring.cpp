@@ -629,6 +629,17 @@ public:
         parts.ReadOriCardUser = [](const std::string &number) {
             return params::RemoteReadOriCardUser(params::Session().BookCode(), number);
         };
+        // the member being entered and the card issued, echoed on the customer's screen
+        platform::display::ICustomerScreenOperations *screen = &m_steps.CustomerScreen();
+        parts.ShowMemberOnCustomerScreen = [screen](const std::string &name, const std::string &phone,
+                                                    const std::string &sex, core::TDateTime birth) {
+            screen->CustomerScreenShowMemberCheck(name, phone, sex, birth);
+        };
+        parts.ClearMemberOnCustomerScreen = [screen] { screen->CustomerScreenReset(); };
+        parts.ShowCardOnCustomerScreen = [screen](const std::string &printed, const std::string &phone, int num,
+                                                  double present, double balance) {
+            screen->CustomerScreenShowCard(printed, phone, std::to_string(num), balance, 0, present);
+        };
         parts.Deposit = deposit;
         (void)session;
         parts.RunScreen = [](cards::CardDeliverModel &model) {
