@@ -699,6 +699,34 @@ TEST_F(CardDeliverTest, APhoneOfMacauIsQuestionedOnlyWhenPhoneLengthsAreNotCheck
     }
 }
 
+TEST_F(CardDeliverTest, TheMemberOfAnElectronicCardsPhoneFillsAndLocksTheMemberFields)
+{
+    Deliverable();
+    cards::CardDeliverParts parts = Parts();
+    parts.ReadMemberByPhone = [](const std::string &phone) {
+        auto known = std::make_unique<model::TCustomerDTO>();
+        known->Phone = phone;
+        known->Name = "赵六";
+        known->Sex = "FEMALE";
+        known->Birth = core::EncodeDateTime(1990, 1, 1, 0, 0, 0, 0);
+        known->CertificateId = "110101199001010000";
+        return known;
+    };
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        EXPECT_EQ(screen.UserName, "赵六");
+        EXPECT_FALSE(screen.Male());
+        EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd hh:nn", screen.Birth), "1990-01-01 02:00");
+        EXPECT_EQ(screen.IdNum, "110101199001010000");
+        EXPECT_TRUE(screen.MemberFound());
+        EXPECT_FALSE(screen.MemberFieldsEnabled());
+        EXPECT_FALSE(screen.PhoneEnabled());
+        EXPECT_FALSE(screen.ContinueShown());
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumElectronic, "13800000000,,18991230,,PHONE", false, true, parts),
+              2);
+}
+
 TEST_F(CardDeliverTest, TheSettlementSwitchesTheWalletOfTheMemberWhoStoredTheChange)
 {
     core::BackgroundJobs jobs;
