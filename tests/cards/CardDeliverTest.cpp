@@ -113,8 +113,8 @@ protected:
         state.Rights = nullptr;
         CardDebitTest::TearDown();
     }
-    //! Card type 1 deliverable at the till, with a deposit multiple.
-    void Deliverable(double multiple = 0)
+    //! Card type 1 deliverable at the till, with a deposit multiple and a single deposit limit.
+    void Deliverable(double multiple = 0, double limit = 0)
     {
         auto types = std::make_unique<model::TCardTypeArray>();
         model::TCardType *type = types->Add();
@@ -125,6 +125,7 @@ protected:
         type->SupportDeposit = true;
         type->EnablePosDeliverCard = true;
         type->DepositBasic = multiple;
+        type->DepositLimit = limit;
                 PutList(params::cachekey::CardTypes, std::move(types));
     }
     //! A blank IC card initialised at the centre as card user 301.
@@ -262,7 +263,7 @@ TEST_F(CardDeliverTest, AnIcCardOpensOnlyInitialisedAndEmptyAndNoCardAsksForAnEl
 
 TEST_F(CardDeliverTest, TheKeypadAndTheChecksOfTheAmounts)
 {
-    Deliverable(50);
+    Deliverable(50, 1000);
     smart.LayCard(Blank(0));
     fill = [&](cards::CardDeliverModel &screen) {
         screen.UserName = "张三";
@@ -283,6 +284,13 @@ TEST_F(CardDeliverTest, TheKeypadAndTheChecksOfTheAmounts)
             EXPECT_FALSE(screen.CheckDeliverInput());
         }
         screen.SetPaymentText("100");
+        EXPECT_TRUE(screen.CheckDeliverInput());
+        // the single limit holds for the credited amount too
+        screen.SetPaymentText("900");
+        screen.SetCreditedText("1000.01");
+        prompt.Expect(PromptKind::Message, "本次存款超过单笔存款限额[1000.00]！");
+        EXPECT_FALSE(screen.CheckDeliverInput());
+        screen.SetCreditedText("1000");
         EXPECT_TRUE(screen.CheckDeliverInput());
     };
     EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
@@ -576,34 +584,6 @@ TEST_F(DeliverDepositTest, ACentreNeverReachedLeavesTheDepositPendingAndTheCardI
     EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 0);
     ASSERT_EQ(journal.Files().size(), 1u) << "the deposit's own entry, for the next opening";
     EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Kind, params::cardop::kDeposit);
-    EXPECT_TRUE(prompt.AllAnswered());
-}
-
-TEST_F(CardDeliverTest, TheLimitsTheForeignPhoneAndTheSignBillCredit)
-{
-    Deliverable();
-    smart.LayCard(Blank(0));
-    auto types = std::make_unique<model::TCardTypeArray>();
-    model::TCardType *type = types->Add();
-    type->CardTypeCode = 1;
-    type->CardTypeName = "金卡";
-    type->CardTypeEnabled = true;
-    type->DefaultPermanent = true;
-    type->SupportDeposit = true;
-    type->EnablePosDeliverCard = true;
-    type->DepositLimit = 1000;
-    PutList(params::cachekey::CardTypes, std::move(types));
-    fill = [&](cards::CardDeliverModel &screen) {
-        screen.UserName = "张三";
-        screen.Phone = "13800000000";
-        screen.SetPaymentText("900");
-        screen.SetCreditedText("1000.01");
-        prompt.Expect(PromptKind::Message, "本次存款超过单笔存款限额[1000.00]！");
-        EXPECT_FALSE(screen.CheckDeliverInput());
-        screen.SetCreditedText("1000");
-        EXPECT_TRUE(screen.CheckDeliverInput());
-    };
-    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
