@@ -285,6 +285,17 @@ TEST_F(CardDeliverTest, TheKeypadAndTheChecksOfTheAmounts)
         }
         screen.SetPaymentText("100");
         EXPECT_TRUE(screen.CheckDeliverInput());
+        // the "..." inputs: the paid amount recomputes, the credited one is taken as typed
+        prompt.Expect(PromptKind::InputNumeric, "请输入付款金额").Answer(150.0);
+        screen.EnterField("btnPay");
+        EXPECT_EQ(screen.CreditedText(), "150");
+        prompt.Expect(PromptKind::InputNumeric, "请输入存款金额").Answer(160.0);
+        screen.EnterField("btnDepositMoney");
+        EXPECT_EQ(screen.PaymentText(), "150");
+        EXPECT_EQ(screen.CreditedText(), "160");
+        prompt.Expect(PromptKind::InputText, "请输入客户姓名：").Cancel();
+        screen.EnterField("btnName");
+        EXPECT_EQ(screen.UserName, "张三");
         // the single limit holds for the credited amount too
         screen.SetPaymentText("900");
         screen.SetCreditedText("1000.01");

@@ -684,6 +684,53 @@ void CardDeliverModel::ChooseSeller()
     });
 }
 
+void CardDeliverModel::EnterField(const std::string &button)
+{
+    core::IPrompt &prompt = *m_parts.Prompt;
+    const struct
+    {
+        const char *button;
+        std::string *field;
+        const char *caption;
+        bool code;
+    } texts[] = {{"btnName", &UserName, "请输入客户姓名：", false},  {"btnCard", &IdNum, "请输入证件编号：", true},
+                 {"btnAddress", &Address, "请输入地址：", false},     {"btnCompany", &Firm, "请输入企业名称：", false},
+                 {"btnInfo", &Info, "请输入卡操作信息：", false},     {"btnString", &Coupon, "请输入储值券号：", true},
+                 {"btn1", &m_oriNumber, "请输入原始会员卡号：", false}};
+    for (const auto &entry : texts)
+        if (button == entry.button) {
+            const std::optional<std::string> typed = entry.code ? prompt.inputCode(entry.caption, *entry.field, false)
+                                                                : prompt.inputText(entry.caption, *entry.field, false);
+            if (typed)
+                *entry.field = *typed;
+            if (typed && (button == "btnName"))
+                MemberChanged();
+            return;
+        }
+    if (button == "btnPhone") {
+        if (const std::optional<std::string> typed = prompt.inputNumberString("", Phone, false)) {
+            Phone = *typed;
+            MemberChanged();
+        }
+    } else if (button == "btnBirthDate" || button == "btnValidDate") {
+        core::TDateTime &date = button == "btnBirthDate" ? Birth : Deadline;
+        if (const std::optional<core::TDateTime> typed = prompt.inputDate(date))
+            date = *typed;
+    } else if (button == "btnPay") {
+        if (m_delivering) {
+            core::LogInfo("发卡过程中不允许调整金额");
+            return;
+        }
+        if (const std::optional<double> typed = prompt.inputNumeric("会员卡存款", "请输入付款金额", Payment())) {
+            m_paymentText = core::FormatFloat("0.##", *typed);
+            Recompute("存款赠金编号2_after:", "存款赠金编号_pay:", "存款赠金编号_key:");
+        }
+    } else if (button == "btnDepositMoney") {
+        if (const std::optional<double> typed = prompt.inputNumeric("会员卡存款", "请输入存款金额", Credited()))
+            SetCreditedText(core::FormatFloat("0.##", *typed));
+    }
+}
+
 bool CardDeliverModel::StoreReadCard(const platform::TCardData &card)
 {
     m_cardData = card;

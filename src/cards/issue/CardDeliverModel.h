@@ -245,6 +245,10 @@ public:
     const std::string &Seller() const { return m_seller; }
     void SetSeller(std::string seller) { m_seller = std::move(seller); }
     void ChooseSeller();
+    //! A "..." button's touch input for its field ("btnName", "btnPhone", "btnCard", "btnAddress",
+    //! "btnCompany", "btnInfo", "btnString", "btn1", "btnBirthDate", "btnValidDate", "btnPay",
+    //! "btnDepositMoney"); the field keeps its value on cancel.
+    void EnterField(const std::string &button);
     //! The keypad's re-enable one second after the seller choice.
     bool EnableTimerRunning() const { return m_enableTimer; }
 

@@ -69,6 +69,8 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     setObjectName("FrmTouchCardDeliver");
     setWindowTitle(Q("前台发卡"));
     m_phone->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9-]*"), m_phone));
+    m_name->setValidator(new QRegularExpressionValidator(QRegularExpression("[^'=]*"), m_name));
+    m_oriNumber->setValidator(new QRegularExpressionValidator(QRegularExpression("[^'=]*"), m_oriNumber));
     m_types->setObjectName("cbbPaymentType");
     m_accounts->setObjectName("cbbAccoutBank");
     m_male->setObjectName("btnMan");
@@ -84,24 +86,40 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
 
     auto *member = new QGroupBox(Q("会员信息"), this);
     auto *form = new QFormLayout(member);
+    // a field with its "..." button, which opens the field's touch input
+    const auto withInput = [this](QLineEdit *field, const char *button) {
+        auto *row = new QHBoxLayout;
+        auto *more = new QPushButton(Q("..."), this);
+        more->setObjectName(button);
+        more->setAutoDefault(false);
+        more->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(field, 1);
+        row->addWidget(more);
+        connect(more, &QPushButton::clicked, this, [this, button] {
+            TakeFields();
+            m_model.EnterField(button);
+            Refresh();
+        });
+        return row;
+    };
     form->addRow(Q("表面卡号"), m_printed);
     form->addRow(Q("消费卡类型"), m_type);
-    form->addRow(Q("客户姓名"), m_name);
-    form->addRow(Q("联系电话"), m_phone);
+    form->addRow(Q("客户姓名"), withInput(m_name, "btnName"));
+    form->addRow(Q("联系电话"), withInput(m_phone, "btnPhone"));
     auto *sex = new QHBoxLayout;
     sex->addWidget(m_male);
     sex->addWidget(m_female);
     form->addRow(Q("性别"), sex);
-    form->addRow(Q("证件编号"), m_idNum);
-    form->addRow(Q("地址"), m_address);
-    form->addRow(Q("企业名称"), m_firm);
+    form->addRow(Q("证件编号"), withInput(m_idNum, "btnCard"));
+    form->addRow(Q("地址"), withInput(m_address, "btnAddress"));
+    form->addRow(Q("企业名称"), withInput(m_firm, "btnCompany"));
 
     auto *deposit = new QGroupBox(Q("卡存款"), this);
     auto *amounts = new QFormLayout;
     amounts->addRow(Q("收款方式"), m_types);
     amounts->addRow(Q("现金银行"), m_accounts);
-    amounts->addRow(Q("付款金额"), m_payment);
-    amounts->addRow(Q("存款金额"), m_credited);
+    amounts->addRow(Q("付款金额"), withInput(m_payment, "btnPay"));
+    amounts->addRow(Q("存款金额"), withInput(m_credited, "btnDepositMoney"));
     auto *keys = new QGridLayout;
     for (int i = 0; i < deliverkey::Count; ++i) {
         auto *key = new QPushButton(Q(model.KeyLabel(i)), deposit);
