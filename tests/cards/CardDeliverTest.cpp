@@ -712,10 +712,44 @@ TEST_F(CardDeliverTest, TheMemberOfAnElectronicCardsPhoneFillsAndLocksTheMemberF
         EXPECT_FALSE(screen.MemberFieldsEnabled());
         EXPECT_FALSE(screen.PhoneEnabled());
         EXPECT_FALSE(screen.ContinueShown());
+        // an electronic card may take another card type of this branch
+        EXPECT_TRUE(screen.CardTypeShown());
+        EXPECT_EQ(screen.CardType(), 99);
+        prompt.Expect(PromptKind::SelectCombo).AnswerIndex(0);
+        screen.ChooseCardType();
+        EXPECT_EQ(screen.CardType(), 1);
+        EXPECT_EQ(screen.CardTypeName(), "金卡");
         return 2;
     };
     EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumElectronic, "13800000000,,18991230,,PHONE", false, true, parts),
               2);
+}
+
+TEST_F(CardDeliverTest, APhoneWithoutAMemberIsOnlyRegisteredWhenCardsAreNotIssuedToMembers)
+{
+    Deliverable();
+    auto parameter = std::make_unique<model::TCardParameterArray>();
+    parameter->Add()->PosRegCustomerDeliverCard = false;
+    PutList(params::cachekey::CardParameter, std::move(parameter));
+    cards::CardDeliverParts parts = Parts();
+    parts.RegisterMember = [this](const model::TCardUser &card) {
+        model::TCustomerRegister registration;
+        registration.Phone = card.CardUserPhone;
+        registration.Name = card.CardUserCustName;
+        return member->CreateCustomer("1001", registration);
+    };
+    bool depositShown = true;
+    fill = [&](cards::CardDeliverModel &screen) {
+        depositShown = screen.DepositShown();
+        screen.UserName = "钱七";
+        screen.Deliver();
+    };
+    prompt.Expect(PromptKind::Message, "手机号码[13800000000]注册成功！");
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumElectronic, "13800000000,,18991230,,PHONE", true, false, parts), 1);
+    EXPECT_FALSE(depositShown) << "a registration takes no deposit";
+    EXPECT_EQ(Calls("CustomerRPC.create"), 1u);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 0u);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(CardDeliverTest, TheSettlementSwitchesTheWalletOfTheMemberWhoStoredTheChange)

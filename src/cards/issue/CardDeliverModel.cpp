@@ -418,8 +418,11 @@ void CardDeliverModel::Show()
     FillBranches();
     m_creditedEditable = session.HasPrivilege("修改存款金额", "查询");
     m_oriCard.reset();
-    if (m_medium == kMediumElectronic)
+    if (m_medium == kMediumElectronic) {
         m_continueShown = false;
+        m_cardTypeShown = !(parameter && parameter->DelieveNotAllowChangeCardType)
+                          || lists.Contains(config::tenantlist::ECardTypeChoice, book);
+    }
     ShowCardInfo();
     if (m_memberFound)
         m_memberFieldsEnabled = false;
@@ -729,6 +732,33 @@ void CardDeliverModel::EnterField(const std::string &button)
         if (const std::optional<double> typed = prompt.inputNumeric("会员卡存款", "请输入存款金额", Credited()))
             SetCreditedText(core::FormatFloat("0.##", *typed));
     }
+}
+
+void CardDeliverModel::ChooseCardType()
+{
+    if (!m_cardUser || m_cardUser->CardUserStorage != kMediumElectronic)
+        return;
+    std::vector<std::string> names;
+    std::vector<int> codes;
+    if (const auto types = params::GetCardTypes())
+        for (int i = 0; i < types->Count(); ++i) {
+            const model::TCardType *type = types->GetItems(i);
+            if (type && type->CardTypeEnabled && type->EnablePosDeliverCard
+                && params::IsCardTypeAppliedToBranch(type->CardTypeCode)) {
+                names.push_back(type->CardTypeName);
+                codes.push_back(type->CardTypeCode);
+            }
+        }
+    const std::optional<std::size_t> chosen = m_parts.Prompt->selectCombo(names);
+    if (!chosen || *chosen >= codes.size())
+        return;
+    m_cardUser->CardUserCardType = codes[*chosen];
+    m_cardType = codes[*chosen];
+    m_cardTypeName = names[*chosen];
+    Deadline = params::GetCardDefaultDate(m_cardType, m_parts.Clock->Now());
+    m_deadlineEnabled = params::IsCardTypeWithDeadline(m_cardType);
+    if (!m_deadlineEnabled)
+        Deadline = core::EncodeDateTime(2100, 1, 1, 0, 0, 1, 0);
 }
 
 bool CardDeliverModel::StoreReadCard(const platform::TCardData &card)

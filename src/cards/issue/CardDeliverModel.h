@@ -212,6 +212,10 @@ public:
     bool MemberFieldsEnabled() const { return m_memberFieldsEnabled; }
     bool DeadlineEnabled() const { return m_deadlineEnabled; }
     bool AutoReading() const { return m_autoReading; }
+    //! An electronic card may take another card type ("btnCardType").
+    bool CardTypeShown() const { return m_cardTypeShown; }
+    //! The enabled card types deliverable at this branch, offered for an electronic card.
+    void ChooseCardType();
     bool ReadTimerRunning() const { return m_readTimer; }
     const std::string &PresentCode() const { return m_presentCode; }
     std::string KeyLabel(int index) const;
@@ -357,6 +361,7 @@ private:
     bool m_memberFieldsEnabled = true;
     bool m_deadlineEnabled = true;
     bool m_branchShown = false;
+    bool m_cardTypeShown = false;
     bool m_branchEditable = false;
     bool m_transferOpen = false;
     std::string m_presentCode;

@@ -103,7 +103,19 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
         return row;
     };
     form->addRow(Q("表面卡号"), m_printed);
-    form->addRow(Q("消费卡类型"), m_type);
+    auto *typeRow = new QHBoxLayout;
+    auto *cardType = new QPushButton(Q("..."), this);
+    cardType->setObjectName("btnCardType");
+    cardType->setAutoDefault(false);
+    cardType->setFocusPolicy(Qt::NoFocus);
+    cardType->setVisible(model.CardTypeShown());
+    typeRow->addWidget(m_type, 1);
+    typeRow->addWidget(cardType);
+    connect(cardType, &QPushButton::clicked, this, [this] {
+        m_model.ChooseCardType();
+        Refresh();
+    });
+    form->addRow(Q("消费卡类型"), typeRow);
     form->addRow(Q("客户姓名"), withInput(m_name, "btnName"));
     form->addRow(Q("联系电话"), withInput(m_phone, "btnPhone"));
     auto *sex = new QHBoxLayout;
