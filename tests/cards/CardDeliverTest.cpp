@@ -752,6 +752,35 @@ TEST_F(CardDeliverTest, APhoneWithoutAMemberIsOnlyRegisteredWhenCardsAreNotIssue
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(CardDeliverTest, OnlyTheHeadOfficeOfADepositBranchTenantChoosesTheDepositBranch)
+{
+    Deliverable();
+    tenants.Set(config::tenantlist::DepositBranch, {"1001"});
+    for (int branch : {7, 99}) {
+        SCOPED_TRACE(branch);
+        state.Branch = branch;
+        smart.Field().RemoveCards();
+        smart.LayCard(Blank(0));
+        fill = [&](cards::CardDeliverModel &screen) {
+            EXPECT_TRUE(screen.BranchShown());
+            EXPECT_EQ(screen.BranchEditable(), branch == 99);
+            if (branch != 99) {
+                ASSERT_EQ(screen.Branches().size(), 1u) << "only the till's own branch";
+                screen.ChooseBranch();
+                EXPECT_EQ(screen.SelectedBranch(), 0);
+            } else {
+                EXPECT_GE(screen.Branches().size(), 1u);
+                prompt.Expect(PromptKind::SelectCombo).AnswerIndex(screen.Branches().size() - 1);
+                screen.ChooseBranch();
+                EXPECT_EQ(screen.SelectedBranch(), static_cast<int>(screen.Branches().size()) - 1);
+            }
+        };
+        EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    }
+    state.Branch = 7;
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CardDeliverTest, TheSettlementSwitchesTheWalletOfTheMemberWhoStoredTheChange)
 {
     core::BackgroundJobs jobs;

@@ -512,6 +512,14 @@ void CardDeliverModel::FillBranches()
     }
 }
 
+void CardDeliverModel::ChooseBranch()
+{
+    if (!m_branchEditable)
+        return;
+    if (const std::optional<std::size_t> chosen = m_parts.Prompt->selectCombo(m_branchNames))
+        SelectBranch(static_cast<int>(*chosen));
+}
+
 void CardDeliverModel::SelectBranch(int index)
 {
     if (m_branchEditable && index >= 0 && index < static_cast<int>(m_branches.size()))
@@ -807,7 +815,7 @@ void CardDeliverModel::ReadCard()
         prompt.message("读卡失败，请检查卡片是否放置正确！", true);
         return;
     }
-    if (BlankForIssue(card, prompt))
+    if (!CompletePendingIssue(card, m_parts) && BlankForIssue(card, prompt))
         StoreReadCard(card);
 }
 
@@ -826,6 +834,10 @@ void CardDeliverModel::ReadCardTick()
         return;
     }
     m_autoReading = false;
+    if (CompletePendingIssue(card, m_parts)) {
+        m_readTimer = true;
+        return;
+    }
     if (card.IssueData.State != platform::cardstate::Initialised || std::fabs(card.PurseData.Balance) > 0.0001) {
         m_readTimer = true;
         BlankForIssue(card, *m_parts.Prompt);

@@ -193,6 +193,9 @@ public:
     bool BranchShown() const { return m_branchShown; }
     bool BranchEditable() const { return m_branchEditable; }
     void SelectBranch(int index);
+    //! "存款门店" at the head office: another branch chosen from the list.
+    void ChooseBranch();
+    int SelectedBranch() const { return m_branch; }
     bool KeypadEnabled() const { return m_keypadEnabled; }
     bool KeypadShown() const { return m_keypadShown; }
     bool AmountsEnabled() const { return m_amountsEnabled; }
