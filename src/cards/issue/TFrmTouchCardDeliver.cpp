@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace cards {
@@ -132,6 +133,45 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     amounts->addRow(Q("现金银行"), m_accounts);
     amounts->addRow(Q("付款金额"), withInput(m_payment, "btnPay"));
     amounts->addRow(Q("存款金额"), withInput(m_credited, "btnDepositMoney"));
+    auto *branchRow = new QHBoxLayout;
+    auto *branches = new QComboBox(deposit);
+    branches->setObjectName("cbbBranch");
+    for (const std::string &name : model.Branches())
+        branches->addItem(Q(name));
+    branches->setCurrentIndex(model.SelectedBranch());
+    branches->setEnabled(false);
+    auto *branchButton = new QPushButton(Q("..."), deposit);
+    branchButton->setObjectName("btnBranch");
+    branchButton->setEnabled(model.BranchEditable());
+    branchRow->addWidget(branches, 1);
+    branchRow->addWidget(branchButton);
+    connect(branchButton, &QPushButton::clicked, this, [this, branches] {
+        m_model.ChooseBranch();
+        branches->setCurrentIndex(m_model.SelectedBranch());
+    });
+    if (model.BranchShown())
+        amounts->addRow(Q("存款门店"), branchRow);
+    else {
+        branches->hide();
+        branchButton->hide();
+    }
+    auto *sellerRow = new QHBoxLayout;
+    auto *seller = ShownField(model.Seller(), deposit, "bedtSeller");
+    auto *sellerButton = new QPushButton(Q("..."), deposit);
+    sellerButton->setObjectName("btnSeller");
+    sellerRow->addWidget(seller, 1);
+    sellerRow->addWidget(sellerButton);
+    connect(sellerButton, &QPushButton::clicked, this, [this, seller] {
+        m_model.ChooseSeller();
+        seller->setText(Q(m_model.Seller()));
+        Refresh();
+    });
+    if (model.SellerShown())
+        amounts->addRow(Q("推卡人"), sellerRow);
+    else {
+        seller->hide();
+        sellerButton->hide();
+    }
     auto *keys = new QGridLayout;
     for (int i = 0; i < deliverkey::Count; ++i) {
         auto *key = new QPushButton(Q(model.KeyLabel(i)), deposit);
@@ -276,6 +316,8 @@ void TFrmTouchCardDeliver::Refresh()
         key->setEnabled(m_model.KeypadEnabled());
         key->setVisible(m_model.KeypadShown());
     }
+    if (m_model.EnableTimerRunning() || m_model.ReadTimerRunning())
+        QTimer::singleShot(1000, this, [this] { Refresh(); });
     if (m_model.Result() == 1)
         accept();
     else if (m_model.Result() == 2)
