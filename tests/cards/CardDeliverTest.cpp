@@ -781,6 +781,49 @@ TEST_F(CardDeliverTest, OnlyTheHeadOfficeOfADepositBranchTenantChoosesTheDeposit
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(CardDeliverTest, WithIcCardsOnlineTheIssuedCardBecomesElectronicUnlessTheCentreRefuses)
+{
+    auto online = std::make_unique<model::TBookResourceArray>();
+    model::TBookResource *switchOn = online->Add();
+    switchOn->BookResourceName = "BRANCH_PARAM_ENABLE_ICCARD_ONLINE";
+    switchOn->BookResourceParam = "TRUE";
+    PutList("BRANCH_PARAM_ENABLE_ICCARD_ONLINE", std::move(online));
+    Deliverable();
+    for (bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted);
+        const int num = accepted ? 301 : 302;
+        ServeInitialised(num, cards::kMediumIc);
+        platform::TCardData blank = Blank(0);
+        blank.SerialNo += num;
+        blank.CenterData.CardUserNum = num;
+        blank.CenterData.PrintedNum = "6200000" + std::to_string(num);
+        smart.Field().RemoveCards();
+        smart.LayCard(blank);
+        cards::CardDeliverParts parts = Parts();
+        std::vector<std::string> switches;
+        parts.ChangeCardStorage = [&](int cardUserNum, const std::string &storage, const std::string &) {
+            switches.push_back(std::to_string(cardUserNum) + storage);
+            return accepted;
+        };
+        fill = [&](cards::CardDeliverModel &screen) {
+            screen.UserName = "张三";
+            screen.Phone = "13800000000";
+            screen.SetPaymentText("100");
+            screen.Deliver();
+            EXPECT_EQ(screen.Medium(), cards::kMediumIc) << "an IC card again after the action";
+        };
+        prompt.Expect(PromptKind::Message, core::Format("[6200000%d]发卡成功，卡内余额[100.00]！", num));
+        EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 1);
+        EXPECT_EQ(switches, (std::vector<std::string>{std::to_string(num) + "电子卡"}));
+        // the deposit went to the centre for an electronic card, on the chip for an IC card
+        EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), num), accepted ? 100 : 0);
+        const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+        EXPECT_DOUBLE_EQ(written.PurseData.Balance, accepted ? 0 : 100);
+        EXPECT_EQ(written.IssueData.State, platform::cardstate::ECard) << "the card carries an electronic card";
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
 TEST_F(CardDeliverTest, TheSettlementSwitchesTheWalletOfTheMemberWhoStoredTheChange)
 {
     core::BackgroundJobs jobs;
