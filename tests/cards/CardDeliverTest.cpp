@@ -663,6 +663,7 @@ TEST_F(CardDeliverTest, ContinuousIssueReadsTheNextCardByItselfAndTheSellerChoic
     prompt.Expect(PromptKind::Message, "[6200000301]发卡成功，卡内余额[0.00]！");
     EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_EQ(scheduler.Pending(), 0u) << "the automatic read ends with the screen";
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -384,12 +384,20 @@ CardDeliverModel::CardDeliverModel(const CardDeliverParts &parts,
     , m_cardUser(std::move(cardUser))
 {}
 
-CardDeliverModel::~CardDeliverModel() = default;
+CardDeliverModel::~CardDeliverModel()
+{
+    if (m_readTimerId && m_parts.Scheduler)
+        m_parts.Scheduler->Cancel(m_readTimerId);
+}
 
 void CardDeliverModel::Close()
 {
     m_readTimer = false;
     m_enableTimer = false;
+    if (m_readTimerId && m_parts.Scheduler) {
+        m_parts.Scheduler->Cancel(m_readTimerId);
+        m_readTimerId = 0;
+    }
     if (m_parts.ClearMemberOnCustomerScreen)
         m_parts.ClearMemberOnCustomerScreen();
 }
