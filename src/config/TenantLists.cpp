@@ -213,6 +213,16 @@ TTenantLists::TTenantLists()
         {OriCardTransfer, {"4020", "4410", "66066"}},
         {DepositBranchCheck, {"4301", "2095", "2072", "4020"}},
         {DepositMultipleMinimum, {"4250"}},
+        // The card issue screen.
+        {OriBalanceDeposit, {"4301", "2095", "2072"}},
+        {ZeroPaymentForbidden, {"4301", "2095"}},
+        {OriDepositLocked, {"4301", "2095", "99676"}},
+        {SellerRequired, {"4301", "99676"}},
+        {ECardTypeChoice, {"4527", "91999", "4444"}},
+        {SetPasswordDefault, {"4629", "6586", "6864", "4173", "4444"}},
+        {KeyboardHidden, {"66600", "99676"}},
+        {SettlementExempt, {"4301"}},
+        {CouponPrefix, {"66066"}},
     };
 }
 

@@ -228,6 +228,25 @@ inline constexpr const char *DepositBranchCheck = "DepositBranchCheckTenants";
 //! Tenants whose deposit payments must reach at least one deposit multiple (besides those of
 //! IsTenantDepositCashRule).
 inline constexpr const char *DepositMultipleMinimum = "DepositMultipleMinimumTenants";
+//! Tenants whose card issue with a former-system card holding a balance must carry a deposit.
+inline constexpr const char *OriBalanceDeposit = "OriBalanceDepositTenants";
+//! Tenants whose new cards may not take a deposit paid with 0, and whose phones get no SMS check
+//! at the issue.
+inline constexpr const char *ZeroPaymentForbidden = "ZeroPaymentForbiddenTenants";
+//! Tenants whose issue deposit of a former-system card is locked to the old balance.
+inline constexpr const char *OriDepositLocked = "OriDepositLockedTenants";
+//! Tenants whose card issue needs the seller ("推卡人").
+inline constexpr const char *SellerRequired = "SellerRequiredTenants";
+//! Tenants whose electronic cards may take another card type at the issue.
+inline constexpr const char *ECardTypeChoice = "ECardTypeChoiceTenants";
+//! Tenants whose card issue sets a card password by default.
+inline constexpr const char *SetPasswordDefault = "SetPasswordDefaultTenants";
+//! Tenants whose card issue hides the amount keyboard.
+inline constexpr const char *KeyboardHidden = "KeyboardHiddenTenants";
+//! Tenants whose deposits of a former-system card are not marked for settlement.
+inline constexpr const char *SettlementExempt = "SettlementExemptTenants";
+//! Tenants whose stored-value coupon numbers drop a leading "0" before the barcode prefix.
+inline constexpr const char *CouponPrefix = "CouponPrefixTenants";
 } // namespace tenantlist
 
 class TTenantLists

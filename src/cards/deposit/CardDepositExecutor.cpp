@@ -68,8 +68,11 @@ public:
 
     bool Run();
     bool RunBalanceToCoupon();
+    IssueDepositOutcome RunIssue(const IssueDepositTerms &terms);
 
 private:
+    void AdjustForIssue(const IssueDepositTerms &terms);
+    int ChannelFailure(const std::string &type) const;
     bool IssueCoupon(const model::TTicketSend &send);
     bool WriteIcCardRepeated();
     void WriteOnCard();
@@ -1121,6 +1124,154 @@ bool DepositRun::RunBalanceToCoupon()
     return true;
 }
 
+//! The issue's own fields on the record built for the issued card: the holder as entered, the
+//! points of the member the issue returned, the former-system card and its settlement rule.
+void DepositRun::AdjustForIssue(const IssueDepositTerms &terms)
+{
+    deposit->DepositCustName = std::string(core::TrimControl(terms.CustName));
+    deposit->CardUserPhone = std::string(core::TrimControl(terms.Phone));
+    deposit->DepositOperatePhone = deposit->CardUserPhone;
+    deposit->DepositPresentNo = presentCode;
+    const model::TCustomerDTO *member = s.Member();
+    const std::string level = member ? std::to_string(member->Level) : std::string();
+    const double multiple = member ? member->PointMultiple : 1.0;
+    const core::TDateTime birth = s.IsIc() ? s.CardData()->CustData.Birth
+                                           : (s.CardUser() ? s.CardUser()->CardUserBirth : core::TDateTime());
+    deposit->DepositPoint = params::GetDepositProp(deposit->DepositCardType, level, multiple, deposit->DepositCash, birth);
+    deposit->CustomerId = s.CustomerId();
+    deposit->CustomerLevel = level;
+    if (const model::TOriCardUser *ori = s.OriCardUser()) {
+        deposit->DepositBillref = ori->CardUserPrintedNum;
+        if (!s.IsIc()) {
+            const params::ISessionState &session = params::Session();
+            deposit->DepositSettlementFlag =
+                !terms.SettlementExempt
+                && !session.TenantLists().Contains(config::tenantlist::DepositCashRule, session.BookCode());
+        }
+        if (deposit->DepositPaymentTypeName == deposittype::OriCardTransfer)
+            deposit->DepositPresentMoney = ori->CardBalancePresentMoney;
+    }
+}
+
+//! The outcome of a channel that took no money.
+int DepositRun::ChannelFailure(const std::string &type) const
+{
+    if (type == deposittype::Online || core::IsOnlinePaymentType(type) || core::IsOnlinePaymentType(s.PaymentType()))
+        // a payment never confirmed was kept as a temporary deposit (its number given back)
+        return deposit->DepositFid.empty() ? 18 : 4;
+    if (type == deposittype::PlatformCoupon)
+        return 9;
+    if (type == deposittype::StoredValueCoupon)
+        return 6;
+    if (type.rfind("触联", 0) == 0)
+        return 14;
+    return 12;
+}
+
+IssueDepositOutcome DepositRun::RunIssue(const IssueDepositTerms &terms)
+{
+    IssueDepositOutcome out;
+    const std::string type = s.PaymentType();
+    const bool coupon = IsDepositCouponType(type);
+    if (!coupon && std::fabs(s.Payment()) <= kDepositTolerance && std::fabs(s.Credited()) <= kDepositTolerance)
+        return out;
+    core::LogInfo("开始进入存款流程");
+    if (!coupon && std::fabs(s.Credited()) < 0.0001) {
+        core::LogError("付款金额不为0，存款金额不允许为0！");
+        prompt.message("付款金额不为0，存款金额不允许为0！");
+        out.Outcome = 1;
+        return out;
+    }
+    if (!coupon && !s.OriCardUser() && std::fabs(s.Payment()) <= kDepositTolerance
+        && !prompt.confirm("当前付款金额为0，是否继续？")) {
+        core::LogInfo("当前付款金额为0，用户取消存款");
+        out.Outcome = 2;
+        return out;
+    }
+    presentCode = terms.PresentCode;
+    computed = terms.SystemAmount;
+    deposit = BuildCardDeposit(s);
+    AdjustForIssue(terms);
+    const auto presents = params::GetDepositPresent();
+    if (terms.CreditedReadOnly && (!presents || presents->Count() == 0)
+        && std::fabs(deposit->DepositCash - deposit->DepositMoney) > kDepositTolerance && !coupon
+        && type != deposittype::OriCardTransfer) {
+        prompt.message("当前付款金额和存款金额不一致，请重新确认金额！");
+        core::LogError(core::Format("Before 卡存款存款金额[%f] 付款金额[%f]不一致", deposit->DepositMoney,
+                                    deposit->DepositCash));
+        out.Outcome = 3;
+        return out;
+    }
+    if (!coupon && type != deposittype::OriCardTransfer && !s.CustomerId().empty() && p.GetOptionalDepositApply)
+        gift = p.GetOptionalDepositApply(deposit->DepositCardType, deposit->DepositCustNum, type, s.Payment(),
+                                         s.CustomerId());
+    // numbered and journalled before any money moves
+    if (!Number()) {
+        out.Outcome = 16;
+        out.CloseScreen = true;
+        return out;
+    }
+    OpenJournal();
+    if (!Channel()) {
+        out.Outcome = ChannelFailure(type);
+        CloseJournal();
+        if (out.Outcome == 4)
+            prompt.message("发卡成功，但卡存款操作未完成！", true);
+        out.CloseScreen = out.Outcome == 18;
+        return out;
+    }
+    if (terms.ShowAmounts && coupon)
+        terms.ShowAmounts(deposit->DepositCash, deposit->DepositMoney);
+    {
+        // a coupon channel rebuilds the record from the card: the issue's fields again
+        const std::string paidBy = deposit->DepositPaymentTypeName;
+        AdjustForIssue(terms);
+        deposit->DepositPaymentTypeName = paidBy;
+    }
+    Mark(params::TCardOpStage::Paid);
+    if (gift && gift->PresentMoney > 0) {
+        deposit->DepositGifted = true;
+        deposit->DepositMoney += gift->PresentMoney;
+    }
+    deposit->DepositType = deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0 ? "存款" : "反存款";
+    if (s.IsIc()) {
+        if (!SaveLocal()) {
+            out.Outcome = 20;
+            return out;
+        }
+        Mark(params::TCardOpStage::Local);
+        if (!WriteIcCardRepeated()) {
+            // saved; the card is written at its next read
+            out.Outcome = 20;
+            return out;
+        }
+        deposit->DepositPresentNo = presentCode;
+        MarkOncePresent();
+    } else if (!SaveMagnetic()) {
+        out.Outcome = 19;
+        return out;
+    } else {
+        out.SavedFirstAttempt = true;
+    }
+    CloseJournal();
+    if (std::fabs(computed - deposit->DepositMoney) > 0.0001 && p.WriteDepositChangeLog)
+        p.WriteDepositChangeLog(deposit->DepositPrintedNum, deposit->DepositFid, deposit->DepositMoney, computed);
+    LogSummary("");
+    if (gift && p.ApplyOptionalDeposit) {
+        deposit->CustomerId = s.CustomerId();
+        gift->PresentMoney = 0;
+        p.ApplyOptionalDeposit(*gift, *deposit);
+    }
+    if (p.SendDepositMarketTickets)
+        p.SendDepositMarketTickets(*deposit);
+    if (const auto parameter = params::GetCardParameter();
+        parameter && parameter->DeliverTimeNeedDeposit && p.WriteIssueUserLog)
+        p.WriteIssueUserLog(*deposit);
+    PrintReceipt();
+    out.Deposit = CopyDeposit(*deposit);
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<model::TCardDeposit> BuildCardDeposit(const CardDepositModel &screen)
@@ -1215,6 +1366,12 @@ CardDepositExecutor::CardDepositExecutor(CardDepositModel &screen, DepositPolicy
     : m_screen(screen)
     , m_policy(policy)
 {}
+
+IssueDepositOutcome CardDepositExecutor::RunIssue(const IssueDepositTerms &terms)
+{
+    DepositRun run(m_screen);
+    return run.RunIssue(terms);
+}
 
 bool CardDepositExecutor::Run()
 {

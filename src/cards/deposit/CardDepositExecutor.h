@@ -11,7 +11,9 @@
 
 #include "model/cards.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace cards {
 
@@ -23,6 +25,43 @@ enum class DepositPolicy {
     Screen,
     //! Part of the balance exchanged for a stored-value coupon: a reverse deposit and the coupon.
     BalanceToCoupon,
+    //! The first deposit on a card just issued, with the issue screen's input.
+    Issue,
+};
+
+//! How the deposit of a card issue ended. The card stays issued whatever the outcome.
+struct IssueDepositOutcome
+{
+    //! 0 done or nothing to deposit; else the failure: 1 credited 0, 2 zero payment declined,
+    //! 3 amounts apart, 4 pay code cancelled, 5/8/11/13/16 no document number, 6/7 stored-value
+    //! coupon not written off, 9/10 platform coupons not redeemed, 12 bank terminal given up,
+    //! 14 "触联" terminal given up, 15 "触联" dialog not confirmed, 17 customer-scan code failed,
+    //! 18 online payment not completed (kept pending), 19 centre not reached, 20 saving failed.
+    int Outcome = 0;
+    //! Outcomes 11, 13, 16 and 18 close the issue screen.
+    bool CloseScreen = false;
+    //! The member centre booked the deposit on its first call (its credited amount is shown).
+    bool SavedFirstAttempt = false;
+    //! The stored deposit (null when none was stored).
+    std::unique_ptr<model::TCardDeposit> Deposit;
+};
+
+//! What the issue screen adds to the record the executor builds for the issued card.
+struct IssueDepositTerms
+{
+    std::string CustName;
+    std::string Phone;
+    //! The credited amount is read-only on the issue screen.
+    bool CreditedReadOnly = true;
+    //! The deposit present the issue screen's amounts apply.
+    std::string PresentCode;
+    //! The credited amount the checks computed (0 when none); a differing deposit is logged as a
+    //! manual change.
+    double SystemAmount = 0;
+    //! The tenant's settlement rule exempts the deposit of a former-system card.
+    bool SettlementExempt = false;
+    //! The amounts the deposit takes (coupon values), shown back on the issue screen.
+    std::function<void(double payment, double credited)> ShowAmounts;
 };
 
 //! The record of the screen's input (without its number).
@@ -34,6 +73,8 @@ public:
     CardDepositExecutor(CardDepositModel &screen, DepositPolicy policy);
     //! True when the deposit was stored and the screen closes.
     bool Run();
+    //! The first deposit of a card just issued (policy Issue).
+    IssueDepositOutcome RunIssue(const IssueDepositTerms &terms);
 
 private:
     CardDepositModel &m_screen;

@@ -601,6 +601,46 @@ bool CardDepositModel::RunExecutor(DepositPolicy policy)
     return CardDepositExecutor(*this, policy).Run();
 }
 
+void CardDepositModel::TakeIssueInput(IssueScreenInput input)
+{
+    m_paymentTypes = {input.PaymentType};
+    m_paymentType = 0;
+    m_paymentText = std::move(input.PaymentText);
+    m_creditedText = std::move(input.CreditedText);
+    m_invoiceText.clear();
+    m_seller = std::move(input.Seller);
+    m_keepAccounts = input.Keep;
+    m_keepBranches = std::move(input.Keep);
+    m_accounts.clear();
+    m_accountNames.clear();
+    m_account = -1;
+    if (input.Account) {
+        m_accounts.push_back(input.Account);
+        m_accountNames.push_back(input.Account->AccountBankName);
+        m_account = 0;
+    }
+    m_branches.clear();
+    m_branchNames.clear();
+    m_branch = -1;
+    if (input.Branch) {
+        m_branches.push_back(input.Branch);
+        m_branchNames.push_back(input.Branch->BranchName);
+        m_branch = 0;
+    }
+    m_client = std::move(input.Client);
+    m_oriCard = std::move(input.OriCard);
+    m_creditedEditable = input.CreditedEditable;
+    m_customerId = m_member ? std::to_string(m_member->CustomerId) : std::string();
+    if (IsIc())
+        m_shownBalance = m_cardData->PurseData.Balance;
+}
+
+IssueDepositOutcome CardDepositModel::RunIssueDeposit(const IssueDepositTerms &terms)
+{
+    m_result = 0;
+    return CardDepositExecutor(*this, DepositPolicy::Issue).RunIssue(terms);
+}
+
 DepositCheckInput CardDepositModel::CheckInput() const
 {
     DepositCheckInput in;

@@ -211,6 +211,21 @@ inline constexpr int ToCoupon = 18;
 inline constexpr int Count = 19;
 } // namespace depositkey
 
+//! The issue screen's choices for the deposit of the card it issued.
+struct IssueScreenInput
+{
+    std::string PaymentType;
+    std::string PaymentText;
+    std::string CreditedText;
+    std::string Seller;
+    std::shared_ptr<const void> Keep;
+    const model::TAccountBank *Account = nullptr;
+    const model::TBranch *Branch = nullptr;
+    std::unique_ptr<model::TPosClient> Client;
+    std::unique_ptr<model::TOriCardUser> OriCard;
+    bool CreditedEditable = false;
+};
+
 class CardDepositModel
 {
 public:
@@ -300,6 +315,12 @@ public:
     void SetOriNumber(const std::string &number) { m_oriNumber = number; }
     void QueryOriCard();
     const model::TOriCardUser *OriCardUser() const { return m_oriCard.get(); }
+
+    //! The deposit screen of a card just issued takes the issue screen's input instead of
+    //! showing itself.
+    void TakeIssueInput(IssueScreenInput input);
+    //! Runs the deposit of the issue.
+    IssueDepositOutcome RunIssueDeposit(const IssueDepositTerms &terms);
 
     // --- for the executor -----------------------------------------------------------------------
     const CardDepositParts &Parts() const { return m_parts; }

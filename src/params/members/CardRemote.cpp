@@ -396,6 +396,15 @@ void RemoteChangeBind(int cardUserNum, const std::string &phone)
     CardMemberService()->ChangeBind(session.BookCode(), cardUserNum, phone, session.BranchNum(), BindingOperator());
 }
 
+void RemoteSetCustomerEnableCoinWallet(const std::string &customerId, bool enable)
+{
+    struct Pump
+    {
+        ~Pump() { RunCardRemoteMessagePump(); }
+    } pump;
+    CardMemberService()->SetCustomerEnableCoinWallet(Session().BookCode(), customerId, enable);
+}
+
 void RemoteGeneratePrintedNum(std::string &printedNum)
 {
     printedNum.clear();

@@ -50,6 +50,10 @@ void RunCardRemoteMessagePump();
 //! passes through.
 std::unique_ptr<model::TCustomerAnalyseInfo> RemoteReadCustomerAnalyseInfo(const std::string &customerId);
 
+//! Switches the member's change wallet on or off at the member centre; the error passes
+//! through. Ends with the message pump.
+void RemoteSetCustomerEnableCoinWallet(const std::string &customerId, bool enable);
+
 //! Binds a card without member to the phone at the member centre, the logged-in user as
 //! operator; the bound member (null when the centre answers none). The error passes through.
 std::unique_ptr<model::TCustomerDTO> RemoteBindPhone(int cardUserNum, const std::string &phone);

@@ -27,6 +27,11 @@ struct TCardScreenArgs
     std::string Medium;
     std::string OrderNo;
     model::TPosOrder *Order = nullptr;
+    //! The card issue: the member text of an electronic card, whether the member is only
+    //! registered, and whether the member of the phone is looked up.
+    std::string CardText;
+    bool RegisterOnly = false;
+    bool MemberLookUp = true;
 };
 
 class ICardScreens

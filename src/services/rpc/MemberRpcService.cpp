@@ -443,6 +443,13 @@ public:
                                    });
     }
 
+    void SetCustomerEnableCoinWallet(const std::string &, const std::string &customerId, bool enable) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.setCustomerEnableCoinWallet", 30000, 10000,
+                                            "CustomerRPC.setCustomerEnableCoinWallet RPC ERROR：");
+        RunRpcOperation(m_provider, op, TRpcParams().Text(customerId).Bool(enable), [](const IJsonRpcResult &) {});
+    }
+
     // ---- card programme and optional deposits ----
 
     std::unique_ptr<TGiftCardDTO> ReadGiftCard(const std::string &, const std::string &code) override

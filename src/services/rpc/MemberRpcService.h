@@ -195,6 +195,8 @@ public:
 
     //! Posts a wallet movement; the member centre's identifier of the detail.
     virtual std::string AddCoinWalletDetail(const std::string &bookCode, const model::TCoinWalletDetail &detail) = 0;
+    //! Switches the member's change wallet on or off.
+    virtual void SetCustomerEnableCoinWallet(const std::string &bookCode, const std::string &customerId, bool enable) = 0;
 
     // ---- card programme and optional deposits ----
 

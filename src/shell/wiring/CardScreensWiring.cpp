@@ -61,6 +61,17 @@
 #include "services/rpc/VipCustomerRpcService.h"
 #include "cards/member/MemberInputDevices.h"
 #include "cards/member/MemberInputModel.h"
+#include "cards/issue/CardDeliverModel.h"
+#include "model/runtime/CloneOf.h"
+#include "cards/issue/TFrmTouchCardDeliver.h"
+#include "cards/services/CardPasswordServices.h"
+#include "params/rights/CardUserLogs.h"
+#include "params/members/MemberCentreRequests.h"
+#include "params/members/MemberReads.h"
+#include "params/members/CardLookups.h"
+#include "services/rpc/RemoteRpcService.h"
+#include "services/retail/RetailPosRpcService.h"
+#include "localdb/factory/ServiceFactories.h"
 #include "cards/member/TFrmCustomerrBind.h"
 #include "cards/member/TFrmVipCustomerInput.h"
 #include "cards/online/OnlineCardViews.h"
@@ -115,6 +126,7 @@ constexpr const char *kShowCardDepositForm = "ShowCardDepositForm";
 constexpr const char *kShowPaidMembershipForm = "ShowPaidMembershipForm";
 constexpr const char *kShowExchangeConsumeForm = "ShowExchangeConsumeForm";
 constexpr const char *kShowVipExchangeCardForm = "ShowVipExchangeCardForm";
+constexpr const char *kShowCardDeliverForm = "ShowCardDeliverForm";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -218,7 +230,7 @@ public:
                entry == kInputVipCustomer || entry == kVerifyCardPassword || entry == kInputNewCardPassword ||
                entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis || entry == kInputOnlineCard ||
                entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPaidMembershipForm
-               || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm;
+               || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm || entry == kShowCardDeliverForm;
     }
 
     bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member) override
@@ -372,6 +384,10 @@ public:
             });
         };
         env.IdCardEnabled = TillReadsIdCards(m_context.Paths().ProgramDir());
+        // a phone without a member: an electronic card issued for it, the member only registered
+        env.IssueElectronicCard = [this](const std::string &memberText) {
+            return DeliverForm(cards::kMediumElectronic, memberText, true, false);
+        };
         env.AttachDevices = [this](cards::MemberInputModel &dialog) -> std::shared_ptr<void> {
             return std::make_shared<cards::MemberInputDevices>(dialog, MemberDeviceParts());
         };
@@ -722,7 +738,142 @@ public:
         parts.RunGiftChoice = [&dialog](cards::DepositGiftModel &choice) {
             return cards::RunDepositGiftChoice(choice, dialog);
         };
+        if (m_withDepositParts)
+            return m_withDepositParts(parts);
         return cards::ShowCardDepositForm(printedNum, physicalNum, cardUserNum, medium, parts);
+    }
+
+    bool ShowCardDeliverForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardDeliverForm);
+        return DeliverForm(args.Medium, args.CardText, args.RegisterOnly, args.MemberLookUp) == 1;
+    }
+
+    //! The card issue screen over the deposit screen's parts (the same channels, journal and
+    //! receipt for the first deposit) and the member centre.
+    int DeliverForm(const std::string &medium, const std::string &cardText, bool registerOnly, bool lookUp)
+    {
+        struct Restore
+        {
+            std::function<int(cards::CardDepositParts &)> &hook;
+            ~Restore() { hook = nullptr; }
+        } restore{m_withDepositParts};
+        m_withDepositParts = [&](cards::CardDepositParts &deposit) {
+            m_withDepositParts = nullptr;
+            return cards::ShowCardDeliverForm(medium, cardText, registerOnly, lookUp, DeliverParts(deposit));
+        };
+        return DepositForm("", "", 0, medium);
+    }
+
+    cards::CardDeliverParts DeliverParts(const cards::CardDepositParts &deposit)
+    {
+        static const core::SystemClock clock;
+        params::ISessionState &session = params::Session();
+        core::IPrompt *prompt = m_steps.Prompt;
+        cards::CardDeliverParts parts;
+        parts.Prompt = prompt;
+        parts.Clock = &clock;
+        parts.Scheduler = deposit.Scheduler;
+        parts.Journal = deposit.Journal;
+        parts.CardService = deposit.CardService;
+        const auto icConfig = config::GetICCardConfig();
+        parts.DefaultMedium = cards::GetIssueCardMediumType(icConfig && icConfig->Reader.CardDeliver);
+        parts.InputOnlineCard = [this](std::string &text, int &kind) { return InputOnlineCard(text, kind); };
+        parts.InputCrmOnlineCard = [this](std::string &text, int &kind) { return InputCrmOnlineCard(text, kind); };
+        parts.ReadCardUserByPrintedNum = [](const std::string &printed, const std::string &physical) {
+            return physical.empty() ? params::FindCardUserByPrintedNum(printed, "")
+                                    : params::FindCardUserByPrintedNumPhysical(printed, physical);
+        };
+        parts.InputCardNo = [prompt](std::string &printed, std::string &physical) {
+            const std::optional<std::string> typed = prompt->inputCode("请输入卡号：", "", false);
+            if (!typed)
+                return false;
+            printed = *typed;
+            physical.clear();
+            return true;
+        };
+        parts.SumUnSynchDeposit = [] {
+            const params::ISessionState &s = params::Session();
+            return localdb::CreateCardDepositService(false)->SumUnSynchDeposit(s.BookCode(), s.BranchNum());
+        };
+        parts.ReadMemberByPhone = [](const std::string &phone) { return params::ReadMemberByPhone(phone); };
+        parts.ReadCardUser = [](int num) { return params::RemoteReadCardUser(num, "发卡"); };
+        const std::string machineId = m_context.TerminalMachineId;
+        parts.DeliverCard = [](const model::TCardUser &card, const model::TCardUserRegister &issue) {
+            return services::rpc::CoMemberRpcService::Create()->DeliverToCustomer(params::Session().BookCode(), card,
+                                                                                  issue, false);
+        };
+        parts.RegisterMember = [machineId](const model::TCardUser &card) {
+            auto members = services::rpc::CoMemberRpcService::Create();
+            auto retail = services::CoRetailPosRpcService::Create();
+            return params::RemoteRegisterCustomer(card, params::MemberCentreRequestPorts{*members, *retail, machineId, clock});
+        };
+        parts.FindCardUser = [](const std::string &printed, const std::string &physical) {
+            return params::FindCardUserByPrintedNumPhysical(printed, physical);
+        };
+        parts.ReadMemberByCardUserNum = [](int num) { return params::ReadMemberByCardUserNum(num, "发卡"); };
+        parts.ChangeCardStorage = [](int num, const std::string &storage, const std::string &operatorName) {
+            return params::RemoteChangeCardStorage(num, storage, operatorName);
+        };
+        parts.SetCoinWallet = [](const std::string &customerId, bool enable) {
+            params::RemoteSetCustomerEnableCoinWallet(customerId, enable);
+        };
+        parts.ActivateCard = [](const model::TCardUser &card) {
+            services::rpc::CoRemoteRpcService::Create()->ActiveCard(card.SystemBookCode.empty() ? params::Session().BookCode()
+                                                                                                : card.SystemBookCode,
+                                                                    card.CardUserOpenId, card.CardUserNum);
+        };
+        core::BackgroundJobs *jobs = &m_context.BackgroundJobs();
+        parts.SendOpenCardMarketTickets = [prompt, jobs, machineId](const model::TCardUser &card) {
+            auto copy = model::CloneOf(card);
+            SendTillOpenCardMarketTickets(*copy, *prompt, *jobs, machineId);
+        };
+        parts.WriteCardUserLog = [](const model::TCardUser &card) { params::WriteCardUserLog(card, "发卡"); };
+        parts.SmsCheck = [prompt](const std::string &phone) {
+            cards::SmsCodeCheckParts sms;
+            sms.Prompt = prompt;
+            return cards::CheckFreshSmsCode(phone, sms);
+        };
+        cards::CardPasswordParts passwords;
+        passwords.Prompt = prompt;
+        passwords.Sms.Prompt = prompt;
+        passwords.InputNewPassword = [this](std::string &password, const std::string &forMedium) {
+            return InputNewCardPassword(password, forMedium);
+        };
+        passwords.CardService = deposit.CardService;
+        parts.SetCardUserPassword = [passwords](const model::TCardUser &card) {
+            auto copy = model::CloneOf(card);
+            cards::SetCardUserPassword(*copy, false, passwords);
+        };
+        parts.SetIcCardPassword = [passwords] { cards::SetIcCardPassword(false, passwords); };
+        parts.BindCustomerCard = [this](const model::TCustomerDTO &member, const model::TCardUser &card) {
+            cards::MemberInputEnv env = TillMemberInputEnv();
+            auto bound = model::CloneOf(member);
+            if (env.BindCustomerCard)
+                env.BindCustomerCard(bound, card);
+        };
+        parts.ReadOriCardUser = [](const std::string &number) {
+            return params::RemoteReadOriCardUser(params::Session().BookCode(), number);
+        };
+        // the member being entered and the card issued, echoed on the customer's screen
+        platform::display::ICustomerScreenOperations *screen = &m_steps.CustomerScreen();
+        parts.ShowMemberOnCustomerScreen = [screen](const std::string &name, const std::string &phone,
+                                                    const std::string &sex, core::TDateTime birth) {
+            screen->CustomerScreenShowMemberCheck(name, phone, sex, birth);
+        };
+        parts.ClearMemberOnCustomerScreen = [screen] { screen->CustomerScreenReset(); };
+        parts.ShowCardOnCustomerScreen = [screen](const std::string &printed, const std::string &phone, int num,
+                                                  double present, double balance) {
+            screen->CustomerScreenShowCard(printed, phone, std::to_string(num), balance, 0, present);
+        };
+        parts.Deposit = deposit;
+        (void)session;
+        parts.RunScreen = [](cards::CardDeliverModel &model) {
+            ui::DialogContext dialog;
+            return cards::RunCardDeliverScreen(model, dialog);
+        };
+        return parts;
     }
 
     //! The online payments of the card screens: the checkout's pay-code dialog and worker, and
@@ -856,6 +1007,8 @@ public:
 
 private:
     TShellStartupSteps &m_steps;
+    //! Set while the card issue borrows the deposit screen's parts.
+    std::function<int(cards::CardDepositParts &)> m_withDepositParts;
     TAppContext &m_context;
     platform::TNoKeyboardSignal m_keyboard;
     std::unique_ptr<params::TCardOpJournal> m_journal;

@@ -160,6 +160,16 @@ void SendTillDepositMarketTickets(model::TCardDeposit &deposit,
     });
 }
 
+void SendTillOpenCardMarketTickets(model::TCardUser &card,
+                                   core::IPrompt &prompt,
+                                   core::BackgroundJobs &pool,
+                                   const std::string &machineId)
+{
+    SendMarketRewards(prompt, pool, machineId, [&card](calc::coupons::MarketActionContext &context) {
+        calc::coupons::SendOpenCardMarketTickets(card, context);
+    });
+}
+
 void RegisterMarketActionServices(checkout::AfterCommitServices &services,
                                   core::BackgroundJobs &pool,
                                   std::function<std::string()> machineId)

@@ -42,6 +42,12 @@ void SendTillDepositMarketTickets(model::TCardDeposit &deposit,
                                   core::IPrompt &prompt,
                                   core::BackgroundJobs &pool,
                                   const std::string &machineId);
+//! The coupons of the market actions for a card just issued ("开卡赠券"); failures are shown
+//! and logged, the card stays issued.
+void SendTillOpenCardMarketTickets(model::TCardUser &card,
+                                   core::IPrompt &prompt,
+                                   core::BackgroundJobs &pool,
+                                   const std::string &machineId);
 //! The coupon stored at the till (may raise).
 void SaveDepositExchangeCoupon(const model::TTicketSend &send);
 //! Its upload to the centre; a failure is logged and left to the shift's upload.

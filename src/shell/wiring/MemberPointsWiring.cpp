@@ -1,5 +1,7 @@
 #include "shell/wiring/MemberPointsWiring.h"
 
+#include "params/members/CardRemote.h"
+
 #include "calc/CalcSession.h"
 #include "calc/points/OrderPoints.h"
 #include "checkout/settle/AfterCommitServices.h"
@@ -98,6 +100,21 @@ void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::
         false);
     services.RegisterCheck(checkout::precheck::CheckOrderPointBalance,
                            [](model::TPosOrder &order, core::IPrompt &) { return params::CheckOrderPointBalance(order); });
+    // the cashier stored the change: the member's wallet is switched on (no money moves here)
+    services.Register(
+        checkout::service::RemoteSetCustomerEnableCoinWallet,
+        [](checkout::AfterCommitCall &call) {
+            checkout::SlotResult result;
+            try {
+                params::RemoteSetCustomerEnableCoinWallet(call.Saved.CustomerId, true);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("开启零钱包失败：") + e.what());
+                result.Outcome = checkout::SlotOutcome::Failed;
+                result.Message = e.what();
+            }
+            return result;
+        },
+        false);
 }
 
 void RegisterGoldBeanServices(checkout::AfterCommitServices &services,

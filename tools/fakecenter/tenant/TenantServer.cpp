@@ -598,8 +598,11 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
         const json &sent = Param(c.Request, 0);
         return newMember(c, {{"phone", At(sent, "phone")}, {"openid", At(sent, "openid")}});
     };
+    // A card sent without a number (an electronic card) is numbered 9000 + the members made.
     r["CustomerRPC.deliver"] = [newMember](Context &c) {
-        const json &card = At(Param(c.Request, 0), "cardUser");
+        json card = At(Param(c.Request, 0), "cardUser");
+        if (card.is_object() && Integer(At(card, "cardUserNum")) == 0)
+            card["cardUserNum"] = 9001 + static_cast<long long>(AsArray(c.Tenant.DataSet("members")).size());
         return newMember(c, {{"phone", At(card, "cardUserPhone")}, {"cardUser", card}});
     };
     r["payPointV2"] = partnerPoint("pay");
@@ -2157,6 +2160,13 @@ const std::map<std::string, Route> &Routes()
             if (!image.is_object())
                 throw RouteError{500, "图片为空"};
             c.Tenant.Store(stored::kPosImages, std::to_string(Integer(At(image, "itemNum"))), image);
+            return Inner(nullptr);
+        };
+        // The change-wallet switches of members are kept as "coinWalletSwitches" ({"customerId",
+        // "enable"}).
+        r["CustomerRPC.setCustomerEnableCoinWallet"] = [](Context &c) {
+            c.Tenant.AddRecords("coinWalletSwitches",
+                                json::array({{{"customerId", Param(c.Request, 0)}, {"enable", Param(c.Request, 1)}}}));
             return Inner(nullptr);
         };
         return r;

@@ -1,0 +1,394 @@
+// The card issue screen ("前台发卡") without its widgets: a member card issued at the till and,
+// in the same step, its first deposit. The card is an IC card on the reader, a magnetic card
+// known by its number, or an electronic card of a phone or a QR code.
+//
+// The opening (ShowCardDeliverForm) identifies the card before the screen shows; a card that
+// turns out to be electronic reopens it for that card, as a loop, never by recursion. The
+// confirm action issues the card at the member centre first (a lost reply is read back), then
+// writes the IC card, then runs the deposit on the deposit executor. From the register record on
+// the issue is kept in the card journal, so that a till stopped half-way never issues twice.
+#pragma once
+
+#include "cards/deposit/CardDepositModel.h"
+#include "model/cards.h"
+#include "model/memberdto.h"
+#include "model/organisation.h"
+#include "model/sales.h"
+#include "model/settings.h"
+#include "params/members/CardOpJournal.h"
+#include "platform/cards/ISmartCardService.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/prompt/IScheduler.h"
+
+namespace core {
+class IClock;
+class IPrompt;
+} // namespace core
+namespace params {
+class TCardOpJournal;
+}
+
+namespace cards {
+
+class CardDeliverModel;
+
+namespace delivertexts {
+inline constexpr const char *kAccountFailed = "获取顾客账户信息失败，请重新扫描，如再次失败，请联系管理员处理！";
+inline constexpr const char *kRegisterFailed = "获取顾客注册信息失败，请重新扫描！";
+inline constexpr const char *kBalanceAboveZero = "卡内余额[大于]0，请重新初始化";
+inline constexpr const char *kNoMember = "无法识别会员信息！";
+inline constexpr const char *kSwapped = "发卡过程中不允许更换卡片！";
+inline constexpr const char *kWriteFailed = "数据库发卡成功，但卡片写入失败，点击确定后重新写卡";
+inline constexpr const char *kWriteSwapped = "写卡过程中不允许更换卡片！";
+inline constexpr const char *kOriRequired = "使用[老会员转卡]必须存在原会员卡信息！";
+inline constexpr const char *kDepositUnfinished = "发卡成功，但卡存款操作未完成！";
+inline constexpr const char *kBindAsk = "是否进行储值卡绑定?";
+} // namespace delivertexts
+
+//! The journal kind of a card issue.
+inline constexpr const char *kIssueJournalKind = "issue";
+
+//! "磁条卡" when the reader setting `CardDeliver` of ICCardConfig.xml is on, else "IC卡".
+std::string GetIssueCardMediumType(bool cardDeliver);
+
+//! A member text of the electronic-card dialogs read into the card user to issue.
+struct DeliverMemberText
+{
+    //! Empty when the text was read; else the message.
+    std::string Error;
+    std::unique_ptr<model::TCardUser> Card;
+    //! The text carried a WeChat open id.
+    bool QrIdentified = false;
+};
+
+//! "phone,name,yyyymmdd,open id[,kind]": field 4 (when given) must have at least 10 characters;
+//! kind "ALIPAY" makes field 4 an Alipay number, "PHONE" a card known by its phone only.
+DeliverMemberText ParseDeliverMemberText(const std::string &text, core::TDateTime now, const std::string &bookCode);
+
+//! What the issue screen works with.
+struct CardDeliverParts
+{
+    core::IPrompt *Prompt = nullptr;
+    const core::IClock *Clock = nullptr;
+    //! The automatic read of continuous issue and the keypad's re-enable.
+    core::IScheduler *Scheduler = nullptr;
+    //! Null: no journal.
+    const params::TCardOpJournal *Journal = nullptr;
+    //! The reader's card service; empty: no IC cards.
+    std::function<std::unique_ptr<platform::ISmartCardService>()> CardService;
+    //! The medium of a call without one.
+    std::string DefaultMedium;
+
+    // --- finding the card --------------------------------------------------------------------
+    //! The electronic-card dialogs: true with the member text and its kind (0 QR, 1 phone, 2 number).
+    std::function<bool(std::string &text, int &kind)> InputOnlineCard;
+    std::function<bool(std::string &text, int &kind)> InputCrmOnlineCard;
+    //! The card of a printed number (may raise with the reason).
+    std::function<std::unique_ptr<model::TCardUser>(const std::string &printedNum, const std::string &physicalNum)>
+        ReadCardUserByPrintedNum;
+    //! The typed card number of "读卡": printed and physical number; false when cancelled.
+    std::function<bool(std::string &printedNum, std::string &physicalNum)> InputCardNo;
+    //! The till's IC deposits not yet uploaded.
+    std::function<double()> SumUnSynchDeposit;
+    //! The member of a phone (null: none; may raise).
+    std::function<std::unique_ptr<model::TCustomerDTO>(const std::string &phone)> ReadMemberByPhone;
+
+    // --- the member centre ---------------------------------------------------------------------
+    std::function<std::unique_ptr<model::TCardUser>(int cardUserNum)> ReadCardUser;
+    std::function<std::unique_ptr<model::TCustomerDTO>(const model::TCardUser &card,
+                                                       const model::TCardUserRegister &issue)>
+        DeliverCard;
+    std::function<std::unique_ptr<model::TCustomerDTO>(const model::TCardUser &card)> RegisterMember;
+    //! The read-back of a lost issue reply (null: none).
+    std::function<std::unique_ptr<model::TCardUser>(const std::string &printedNum, const std::string &physicalNum)>
+        FindCardUser;
+    std::function<std::unique_ptr<model::TCustomerDTO>(int cardUserNum)> ReadMemberByCardUserNum;
+    //! True when the centre switched the card's storage.
+    std::function<bool(int cardUserNum, const std::string &storage, const std::string &operatorName)>
+        ChangeCardStorage;
+    std::function<void(const std::string &customerId, bool enable)> SetCoinWallet;
+    //! The activation message of an electronic card with an open id (may raise; only logged).
+    std::function<void(const model::TCardUser &card)> ActivateCard;
+    std::function<void(const model::TCardUser &card)> SendOpenCardMarketTickets;
+    std::function<void(const model::TCardUser &card)> WriteCardUserLog;
+    //! The SMS check of a phone (a fresh code per call).
+    std::function<bool(const std::string &phone)> SmsCheck;
+    //! The card passwords after the issue.
+    std::function<void(const model::TCardUser &card)> SetCardUserPassword;
+    std::function<void()> SetIcCardPassword;
+    //! "是否进行储值卡绑定?" answered yes.
+    std::function<void(const model::TCustomerDTO &member, const model::TCardUser &card)> BindCustomerCard;
+    std::function<std::optional<std::string>()> SelectSeller;
+    //! The former system's card of a printed number (null: none; may raise).
+    std::function<std::unique_ptr<model::TOriCardUser>(const std::string &printedNum)> ReadOriCardUser;
+    std::function<void(const std::string &name, const std::string &phone, const std::string &sex,
+                       core::TDateTime birth)>
+        ShowMemberOnCustomerScreen;
+    std::function<void()> ClearMemberOnCustomerScreen;
+    std::function<void(const std::string &printedNum, const std::string &phone, int cardUserNum, double present,
+                       double balance)>
+        ShowCardOnCustomerScreen;
+    //! The sent SMS codes and the card parameter's switches are the member centre's; these are the
+    //! deposit's parts (the same channels, journal and receipt as the deposit screen).
+    CardDepositParts Deposit;
+
+    //! Shows the prepared screen and answers its modal result (1 OK, 2 cancel).
+    std::function<int(CardDeliverModel &model)> RunScreen;
+};
+
+//! The issue screen's entry: 1 when a card was issued and the screen closed with OK, else 2.
+int ShowCardDeliverForm(const std::string &medium,
+                        const std::string &cardText,
+                        bool registerOnly,
+                        bool memberLookUp,
+                        const CardDeliverParts &parts);
+
+//! The amount keyboard: eleven keys; key 10 ("CE") clears the paid amount.
+namespace deliverkey {
+inline constexpr int Clear = 10;
+inline constexpr int Count = 11;
+} // namespace deliverkey
+
+class CardDeliverModel
+{
+public:
+    //! The screen of an identified card: the IC card read, or the card user of a magnetic or
+    //! electronic card.
+    CardDeliverModel(const CardDeliverParts &parts,
+                     std::string medium,
+                     std::optional<platform::TCardData> cardData,
+                     std::unique_ptr<model::TCardUser> cardUser);
+    ~CardDeliverModel();
+
+    void SetMemberFound(bool found) { m_memberFound = found; }
+    void SetQrIdentified(bool qr) { m_qrIdentified = qr; }
+    void SetRegisterOnly(bool on) { m_registerOnly = on; }
+    void SetCardNumberEntered(bool on) { m_cardNumberEntered = on; }
+    //! The opening of the shown screen.
+    void Show();
+
+    // --- what the screen shows ---------------------------------------------------------------
+    const std::string &Medium() const { return m_medium; }
+    const std::string &PrintedNum() const { return m_printedNum; }
+    const std::string &CardTypeName() const { return m_cardTypeName; }
+    const std::string &InitTime() const { return m_initTime; }
+    int CardType() const { return m_cardType; }
+    bool QrIdentified() const { return m_qrIdentified; }
+    bool RegisterOnly() const { return m_registerOnly; }
+    bool MemberFound() const { return m_memberFound; }
+    bool DepositShown() const { return m_depositEnabled; }
+    const std::vector<std::string> &PaymentTypes() const { return m_paymentTypes; }
+    std::string PaymentType() const;
+    void SelectPaymentType(const std::string &name);
+    const std::vector<std::string> &Accounts() const { return m_accountNames; }
+    int SelectedAccount() const { return m_account; }
+    const std::vector<std::string> &Branches() const { return m_branchNames; }
+    bool BranchShown() const { return m_branchShown; }
+    bool BranchEditable() const { return m_branchEditable; }
+    void SelectBranch(int index);
+    //! "存款门店" at the head office: another branch chosen from the list.
+    void ChooseBranch();
+    int SelectedBranch() const { return m_branch; }
+    bool KeypadEnabled() const { return m_keypadEnabled; }
+    bool KeypadShown() const { return m_keypadShown; }
+    bool AmountsEnabled() const { return m_amountsEnabled; }
+    bool CreditedEditable() const { return m_creditedEditable; }
+    bool DeliverEnabled() const { return m_deliverEnabled; }
+    bool ContinueShown() const { return m_continueShown; }
+    bool Continuous() const { return m_continuous; }
+    bool SetPassword() const { return m_setPassword; }
+    bool SetPasswordShown() const { return m_setPasswordShown; }
+    bool ChangeShown() const { return m_changeShown; }
+    bool ChangeChecked() const { return m_change; }
+    void SetChangeChecked(bool on) { m_change = on; }
+    void SetSetPassword(bool on) { m_setPassword = on; }
+    bool SellerShown() const { return m_sellerShown; }
+    bool ClientShown() const { return PaymentType() == "签单"; }
+    bool PhoneEnabled() const { return m_phoneEnabled; }
+    bool MemberFieldsEnabled() const { return m_memberFieldsEnabled; }
+    bool DeadlineEnabled() const { return m_deadlineEnabled; }
+    bool AutoReading() const { return m_autoReading; }
+    //! An electronic card may take another card type ("btnCardType").
+    bool CardTypeShown() const { return m_cardTypeShown; }
+    //! The enabled card types deliverable at this branch, offered for an electronic card.
+    void ChooseCardType();
+    bool ReadTimerRunning() const { return m_readTimer; }
+    const std::string &PresentCode() const { return m_presentCode; }
+    std::string KeyLabel(int index) const;
+
+    // --- the member fields -----------------------------------------------------------------------
+    std::string UserName;
+    std::string Phone;
+    core::TDateTime Birth;
+    std::string IdType = "身份证";
+    std::string IdNum;
+    core::TDateTime Deadline;
+    std::string Address;
+    std::string Firm;
+    std::string Info;
+    std::string Coupon;
+    bool Male() const { return m_male; }
+    void ChooseSex(bool male);
+    //! The name, phone or birth changed: echoed on the customer screen.
+    void MemberChanged();
+
+    // --- the amounts -------------------------------------------------------------------------
+    const std::string &PaymentText() const { return m_paymentText; }
+    const std::string &CreditedText() const { return m_creditedText; }
+    double Payment() const;
+    double Credited() const;
+    //! A change of the paid amount: recomputed while the credited amount is enabled.
+    void SetPaymentText(const std::string &text);
+    //! The credited amount typed (no recomputation).
+    void SetCreditedText(const std::string &text);
+    void KeyClick(int index);
+    const std::string &Seller() const { return m_seller; }
+    void SetSeller(std::string seller) { m_seller = std::move(seller); }
+    void ChooseSeller();
+    //! A "..." button's touch input for its field ("btnName", "btnPhone", "btnCard", "btnAddress",
+    //! "btnCompany", "btnInfo", "btnString", "btn1", "btnBirthDate", "btnValidDate", "btnPay",
+    //! "btnDepositMoney"); the field keeps its value on cancel.
+    void EnterField(const std::string &button);
+    //! The keypad's re-enable one second after the seller choice.
+    bool EnableTimerRunning() const { return m_enableTimer; }
+
+    // --- actions -----------------------------------------------------------------------------
+    //! "读卡": another card for continuous issue.
+    void ReadCard();
+    //! The automatic read of continuous IC issue (every 3000 ms).
+    void ReadCardTick();
+    void SetContinuous();
+    //! F2: issues the card and runs its deposit.
+    void Deliver();
+    void Cancel() { m_result = 2; }
+    //! 0 while the screen stays open, 1 OK, 2 cancel.
+    int Result() const { return m_result; }
+    void Close();
+
+    // --- the former system's card ----------------------------------------------------------------
+    void ToggleTransfer();
+    bool TransferOpen() const { return m_transferOpen; }
+    void SetOriNumber(const std::string &number) { m_oriNumber = number; }
+    void QueryOriCard();
+    void FillOriCardUser(const model::TOriCardUser *card);
+    const model::TOriCardUser *OriCardUser() const { return m_oriCard.get(); }
+
+    // --- what the checks and the issue keep ------------------------------------------------------
+    const std::string &CustomerId() const { return m_customerId; }
+    const std::string &CustomerLevel() const { return m_customerLevel; }
+    double SystemAmount() const { return m_systemAmount; }
+    const model::TCardUser *CardUser() const { return m_cardUser.get(); }
+    const platform::TCardData *CardData() const { return m_cardData ? &*m_cardData : nullptr; }
+    const model::TCustomerDTO *IssuedMember() const { return m_issuedMember.get(); }
+    //! The focused field's name.
+    const std::string &Focus() const { return m_focus; }
+    void SetClient(std::unique_ptr<model::TPosClient> client) { m_client = std::move(client); }
+    const model::TPosClient *Client() const { return m_client.get(); }
+
+    //! The checks before anything is written; false with the message shown.
+    bool CheckDeliverInput();
+
+private:
+    void ShowCardInfo();
+    void ShowMemberOnCustomerScreen();
+    void FillPaymentTypes();
+    void FillAccounts();
+    void FillBranches();
+    void PaymentTypeChanged();
+    void Recompute(const char *before, const char *found, const char *none);
+    int DepositCount() const;
+    bool StoreReadCard(const platform::TCardData &card);
+    bool CheckIssueCoupons();
+    bool RunDeliver();
+    bool VerifyAtCentre(std::unique_ptr<model::TCardUser> &card);
+    void CompleteCardUser(model::TCardUser &card);
+    bool Issue(model::TCardUser &card, const model::TCardUserRegister &issue);
+    bool WriteIcCard(model::TCardUser &card);
+    bool Register(model::TCardUser &card);
+    int RunIssueDeposit(double &shownMoney);
+    void AfterDeposit(int outcome, double depositMoney);
+    void ShowResult(double depositMoney, bool deposited);
+    bool DepositChecks(bool &stop);
+    bool PhoneAndSmsChecks();
+    bool LimitChecks();
+    bool ClientChecks();
+
+    CardDeliverParts m_parts;
+    std::string m_medium;
+    std::optional<platform::TCardData> m_cardData;
+    std::unique_ptr<model::TCardUser> m_cardUser;
+    std::unique_ptr<model::TCustomerDTO> m_issuedMember;
+    std::unique_ptr<model::TCardUser> m_issuedCard;
+    std::unique_ptr<model::TPosClient> m_client;
+    std::unique_ptr<model::TOriCardUser> m_oriCard;
+    std::optional<params::TCardOpEntry> m_entry;
+    std::string m_oriNumber;
+    std::string m_printedNum;
+    std::string m_cardTypeName;
+    std::string m_initTime;
+    int m_cardType = 0;
+    bool m_male = true;
+    bool m_memberFound = false;
+    bool m_qrIdentified = false;
+    bool m_registerOnly = false;
+    bool m_cardNumberEntered = false;
+    bool m_delivering = false;
+    bool m_amountsReady = true;
+    bool m_autoReading = false;
+    bool m_readTimer = false;
+    bool m_enableTimer = false;
+    bool m_depositEnabled = true;
+    bool m_keypadEnabled = true;
+    bool m_keypadShown = true;
+    bool m_amountsEnabled = true;
+    bool m_creditedEditable = false;
+    //! The credited amount takes the presents' computation (off with a pre-deposit or without
+    //! the deposit right).
+    bool m_creditedEnabled = true;
+    bool m_deliverEnabled = true;
+    bool m_continueShown = true;
+    bool m_continuous = false;
+    bool m_setPassword = false;
+    bool m_setPasswordShown = false;
+    bool m_change = true;
+    bool m_changeShown = false;
+    bool m_sellerShown = true;
+    bool m_phoneEnabled = true;
+    bool m_memberFieldsEnabled = true;
+    bool m_deadlineEnabled = true;
+    bool m_branchShown = false;
+    bool m_cardTypeShown = false;
+    bool m_branchEditable = false;
+    bool m_transferOpen = false;
+    std::string m_presentCode;
+    std::string m_customerId;
+    std::string m_customerLevel;
+    double m_systemAmount = 0;
+    std::vector<std::string> m_paymentTypes;
+    int m_paymentType = -1;
+    std::shared_ptr<const void> m_keepAccounts;
+    std::vector<const model::TAccountBank *> m_accounts;
+    std::vector<std::string> m_accountNames;
+    int m_account = -1;
+    std::shared_ptr<const void> m_keepBranches;
+    std::vector<const model::TBranch *> m_branches;
+    std::vector<std::string> m_branchNames;
+    int m_branch = -1;
+    std::string m_seller;
+    std::string m_paymentText = "0";
+    std::string m_creditedText = "0";
+    std::string m_focus;
+    int m_result = 0;
+    //! Timers hold it weakly: a tick after the screen closed does nothing.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    core::IScheduler::TimerId m_readTimerId = 0;
+};
+
+} // namespace cards

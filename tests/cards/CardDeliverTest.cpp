@@ -1,0 +1,852 @@
+// The card issue screen's model on the settling till's template database (book 1001, branch 7,
+// the open shift of 2024-03-01) against the tenant server's member centre and card ledger on
+// loopback: the member texts of the electronic-card dialogs, the opening of an IC card on the
+// simulated reader, the checks of the amounts, the issue of a magnetic card with a lost reply,
+// and an IC card issued with its first deposit.
+#include "CardDebitFixture.h"
+#include "UiTestApp.h"
+#include "cards/issue/CardDeliverModel.h"
+#include "cards/issue/TFrmTouchCardDeliver.h"
+#include "checkout/settle/AfterCommitServices.h"
+#include "params/members/CardRemote.h"
+#include "shell/wiring/MemberPointsWiring.h"
+#include "cards/ports/ICardDrawer.h"
+#include "config/TenantLists.h"
+#include "localdb/cards/LocalCardDepositService.h"
+#include "params/members/CardOpJournal.h"
+#include "params/session/Privileges.h"
+#include "params/members/CardLookups.h"
+#include "support/SimulatedSmartCard.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace cardstest {
+namespace {
+
+class IssueDrawer final : public cards::ICardDrawer
+{
+public:
+    void OpenCashDrawerByBrand() override { ++Opens; }
+    int Opens = 0;
+};
+
+TEST(DeliverMemberTextTest, TheFieldsOfTheDialogsMakeTheCardUser)
+{
+    const core::TDateTime now = core::EncodeDateTime(2024, 3, 1, 10, 0, 0, 0);
+    struct Case
+    {
+        const char *text;
+        const char *error;
+        const char *printed;
+        const char *phone;
+        const char *openId;
+        bool qr;
+        bool birth;
+    } cases[] = {
+        {"13800000000,张三,19900101,oABCDEFGHIJ", "", "13800000000", "13800000000", "oABCDEFGHIJ", true, true},
+        {"13800000000,,18991230,,PHONE", "", "", "13800000000", "", false, false},
+        {"13800000000,张三,19900101", cards::delivertexts::kAccountFailed, "", "", "", false, false},
+        {"13800000000,张三,19900101,oABCDEFGH", cards::delivertexts::kRegisterFailed, "", "", "", false, false},
+        {"1380000000012345,张三,,oABCDEFGHIJ", "", "1380000000012345", "138000000001234", "oABCDEFGHIJ", true, false},
+        {"13800000000,李四,19900101,2088000011112222,ALIPAY", "", "13800000000", "13800000000", "", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const cards::DeliverMemberText read = cards::ParseDeliverMemberText(c.text, now, "1001");
+        EXPECT_EQ(read.Error, c.error);
+        if (*c.error)
+            continue;
+        ASSERT_TRUE(read.Card);
+        EXPECT_EQ(read.Card->CardUserPrintedNum, c.printed);
+        EXPECT_EQ(read.Card->CardUserPhysicalNum, c.printed);
+        EXPECT_EQ(read.Card->CardUserPhone, c.phone);
+        EXPECT_EQ(read.Card->CardUserOpenId, c.openId);
+        EXPECT_EQ(read.QrIdentified, c.qr);
+        EXPECT_EQ(read.Card->CardUserCardType, 99);
+        EXPECT_EQ(read.Card->CardUserStorage, cards::kMediumElectronic);
+        if (c.birth)
+            EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd", read.Card->CardUserBirth), "1990-01-01");
+        else
+            EXPECT_EQ(read.Card->CardUserBirth.Value(), 0);
+    }
+}
+
+class CardDeliverTest : public CardDebitTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDebitTest::SetUp();
+        PutCardType(0, true, true);
+        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+        for (const char *name : {"现金", "银联卡"}) {
+            model::TPosPaymentTypeParam *tender = tenders->Add();
+            tender->PaymentTypeName = name;
+            tender->POSPaymentType = true;
+            tender->POSCardPaymentType = true;
+        }
+        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
+        crm->Add();
+        PutList(params::cachekey::CrmMemberParam, std::move(crm));
+        PutList(params::cachekey::DepositPresents, std::make_unique<model::TDepositPresentArray>());
+        auto parameter = std::make_unique<model::TCardParameterArray>();
+        parameter->Add()->PosRegCustomerDeliverCard = true;
+        PutList(params::cachekey::CardParameter, std::move(parameter));
+        // the cashier holds every right (issue, deposit, changing the credited amount)
+        state.Rights = &rights;
+        auto admin = std::make_unique<model::TAppUser>();
+        admin->AppUserCode = "admin";
+        admin->AppUserName = "张三";
+        auto users = std::make_unique<model::TAppUserArray>();
+        users->Add(std::move(admin));
+        PutList("ActiveAppUser", std::move(users));
+        params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(callers); });
+        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(callers); });
+    }
+    void TearDown() override
+    {
+        params::RegisterCardRemoteService(nullptr);
+        params::RegisterCardMemberService(nullptr);
+        state.Rights = nullptr;
+        CardDebitTest::TearDown();
+    }
+    //! Card type 1 deliverable at the till, with a deposit multiple and a single deposit limit.
+    void Deliverable(double multiple = 0, double limit = 0)
+    {
+        auto types = std::make_unique<model::TCardTypeArray>();
+        model::TCardType *type = types->Add();
+        type->CardTypeCode = 1;
+        type->CardTypeName = "金卡";
+        type->CardTypeEnabled = true;
+        type->DefaultPermanent = true;
+        type->SupportDeposit = true;
+        type->EnablePosDeliverCard = true;
+        type->DepositBasic = multiple;
+        type->DepositLimit = limit;
+                PutList(params::cachekey::CardTypes, std::move(types));
+    }
+    //! A blank IC card initialised at the centre as card user 301.
+    platform::TCardData Blank(double balance)
+    {
+        platform::TCardData data;
+        data.SerialNo = 0x3010301;
+        data.CenterData.BookCode = 1001;
+        data.CenterData.CardUserNum = 301;
+        data.CenterData.PrintedNum = "6200000301";
+        data.CenterData.CardType = 1;
+        data.IssueData.State = platform::cardstate::Initialised;
+        data.PurseData.Balance = balance;
+        return data;
+    }
+    void ServeInitialised(int num, const std::string &storage, bool locked = false)
+    {
+        auto card = MakeCard(num, 0);
+        card->CardUserLocked = locked;
+        card->CardUserStorage = storage;
+        card->CardUserCustName.clear();
+        card->CardUserPhone.clear();
+        card->SetCardUserState(model::MakeState(1, "初始化"));
+        const nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
+        Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
+        fakecenter::cards::AddCard(Tenant(), served, 0);
+    }
+
+    cards::CardDeliverParts Parts()
+    {
+        cards::CardDeliverParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Journal = &journal;
+        parts.DefaultMedium = cards::kMediumIc;
+        parts.CardService = [this] { return smart.CreateCardService(); };
+        parts.InputCrmOnlineCard = [this](std::string &text, int &kind) {
+            ++electronicDialogs;
+            if (electronicText.empty())
+                return false;
+            text = electronicText;
+            kind = electronicKind;
+            return true;
+        };
+        parts.InputOnlineCard = parts.InputCrmOnlineCard;
+        parts.ReadCardUserByPrintedNum = [](const std::string &printed, const std::string &) {
+            return params::FindCardUserByPrintedNum(printed, "");
+        };
+        parts.ReadMemberByPhone = [](const std::string &) { return std::unique_ptr<model::TCustomerDTO>(); };
+        parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
+        parts.DeliverCard = [this](const model::TCardUser &card, const model::TCardUserRegister &issue) {
+            return member->DeliverToCustomer("1001", card, issue, false);
+        };
+        parts.FindCardUser = [this](const std::string &printed, const std::string &) {
+            auto found = remote->ReadCardV2("1001", printedToNum.count(printed) ? printedToNum[printed] : 0);
+            return found;
+        };
+        parts.ReadMemberByCardUserNum = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
+        parts.SetCoinWallet = [this](const std::string &id, bool on) { wallets.push_back(id + (on ? "+" : "-")); };
+        cards::CardDepositParts &d = parts.Deposit;
+        d.Prompt = &prompt;
+        d.Clock = clock.get();
+        d.Sleeper = &sleeper;
+        d.Journal = &journal;
+        d.Drawer = &drawer;
+        d.MachineId = "till-7";
+        d.CardService = parts.CardService;
+        d.RemoteDeposit = [this](const model::TCardDeposit &dep) { return member->Deposit(dep); };
+        d.RemoteReadDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
+        d.NextDepositKey = [this](const std::string &bizday) {
+            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
+        };
+        d.SaveLocal = [this](const model::TCardDeposit &dep) {
+            auto stored = model::CloneOf(dep);
+            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
+        };
+        d.PrintReceipt = [this](const model::TCardDeposit &dep) { receipts.push_back(dep.DepositFid); };
+        d.Checks.IsAccountCardEnabled = [] { return false; };
+        parts.RunScreen = [this](cards::CardDeliverModel &screen) {
+            ++screens;
+            if (!fill)
+                return 2;
+            fill(screen);
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        return parts;
+    }
+
+    params::TPrivileges rights{*lists, nullptr, false};
+    params::TCardOpJournal journal{dir.Path()};
+    testsupport::SimulatedSmartCard smart{&state};
+    IssueDrawer drawer;
+    std::map<std::string, int> printedToNum;
+    std::vector<std::string> receipts;
+    std::vector<std::string> wallets;
+    std::function<void(cards::CardDeliverModel &)> fill;
+    std::string electronicText;
+    int electronicKind = 0;
+    int electronicDialogs = 0;
+    int screens = 0;
+};
+
+TEST_F(CardDeliverTest, AnIcCardOpensOnlyInitialisedAndEmptyAndNoCardAsksForAnElectronicOne)
+{
+    Deliverable();
+    smart.LayCard(Blank(0.01));
+    prompt.Expect(PromptKind::Message, cards::delivertexts::kBalanceAboveZero);
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(screens, 0);
+
+    smart.Field().RemoveCards();
+    smart.LayCard(Blank(0));
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(electronicDialogs, 0);
+
+    // no card on the reader: the electronic-card dialog, then the screen for its member text
+    smart.Field().RemoveCards();
+    electronicText = "13800000000,,18991230,,PHONE";
+    electronicKind = 1;
+    std::string shownMedium;
+    bool registerOnly = false;
+    fill = [&](cards::CardDeliverModel &screen) {
+        shownMedium = screen.Medium();
+        registerOnly = screen.RegisterOnly();
+        EXPECT_EQ(screen.Phone, "13800000000");
+        EXPECT_TRUE(screen.PrintedNum().empty());
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(electronicDialogs, 1);
+    EXPECT_EQ(shownMedium, cards::kMediumElectronic);
+    EXPECT_TRUE(registerOnly);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, TheKeypadAndTheChecksOfTheAmounts)
+{
+    Deliverable(50, 1000);
+    smart.LayCard(Blank(0));
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        screen.KeyClick(1);
+        EXPECT_EQ(screen.PaymentText(), "200");
+        EXPECT_EQ(screen.CreditedText(), "200");
+        screen.KeyClick(cards::deliverkey::Clear);
+        EXPECT_EQ(screen.PaymentText(), "0");
+        EXPECT_EQ(screen.CreditedText(), "0");
+        EXPECT_EQ(screen.KeyLabel(5), "￥50");
+        // a paid amount of 0 passes without any limit
+        EXPECT_TRUE(screen.CheckDeliverInput());
+        for (const char *paid : {"120", "100.5"}) {
+            SCOPED_TRACE(paid);
+            screen.SetPaymentText(paid);
+            prompt.Expect(PromptKind::Message, "付款金额必须是[50]的倍数！");
+            EXPECT_FALSE(screen.CheckDeliverInput());
+        }
+        screen.SetPaymentText("100");
+        EXPECT_TRUE(screen.CheckDeliverInput());
+        // the "..." inputs: the paid amount recomputes, the credited one is taken as typed
+        prompt.Expect(PromptKind::InputNumeric, "请输入付款金额").Answer(150.0);
+        screen.EnterField("btnPay");
+        EXPECT_EQ(screen.CreditedText(), "150");
+        prompt.Expect(PromptKind::InputNumeric, "请输入存款金额").Answer(160.0);
+        screen.EnterField("btnDepositMoney");
+        EXPECT_EQ(screen.PaymentText(), "150");
+        EXPECT_EQ(screen.CreditedText(), "160");
+        prompt.Expect(PromptKind::InputText, "请输入客户姓名：").Cancel();
+        screen.EnterField("btnName");
+        EXPECT_EQ(screen.UserName, "张三");
+        // the single limit holds for the credited amount too
+        screen.SetPaymentText("900");
+        screen.SetCreditedText("1000.01");
+        prompt.Expect(PromptKind::Message, "本次存款超过单笔存款限额[1000.00]！");
+        EXPECT_FALSE(screen.CheckDeliverInput());
+        screen.SetCreditedText("1000");
+        EXPECT_TRUE(screen.CheckDeliverInput());
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, AnIcCardIsIssuedWrittenAndTakesItsFirstDeposit)
+{
+    testsupport::LogCapture captured;
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        screen.SetPaymentText("100");
+        screen.Deliver();
+        screen.Deliver(); // a second F2 after the issue issues nothing more
+    };
+    prompt.Expect(PromptKind::Message, "[6200000301]发卡成功，卡内余额[100.00]！");
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 1);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
+    EXPECT_DOUBLE_EQ(written.PurseData.Balance, 100);
+    EXPECT_EQ(written.CustData.CustName, "张三");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit"), 1);
+    EXPECT_EQ(receipts.size(), 1u);
+    EXPECT_EQ(drawer.Opens, 1);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(captured.Contains("开始发卡"));
+    EXPECT_FALSE(captured.Contains("6200000301")) << "printed numbers are masked";
+    EXPECT_FALSE(captured.Contains("13800000000")) << "phones are masked";
+}
+
+TEST_F(CardDeliverTest, AnIcCardWriteGivenUpStaysPendingAndIsWrittenAtTheCardsNextRead)
+{
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        screen.SetPaymentText("100");
+        for (int nth = 1; nth <= 3; ++nth)
+            smart.Field().FailNth("write", nth);
+        screen.Deliver();
+    };
+    for (int i = 0; i < 3; ++i)
+        prompt.Expect(PromptKind::Message, cards::delivertexts::kWriteFailed);
+    prompt.Expect(PromptKind::Confirm, "写卡已失败3次，是否继续重试？").Answer(false);
+    prompt.Expect(PromptKind::Message, cards::delivertexts::kDepositUnfinished);
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_EQ(smart.CreateCardService()->ReadCardData(false).IssueData.State, platform::cardstate::Initialised);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Central);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit"), 0);
+
+    // the next read of that card writes the centre's card user to it; nothing is issued again
+    fill = nullptr;
+    prompt.Expect(PromptKind::Message, "会员卡[6200000301]已在中心发卡，卡片已补写完成！");
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
+    EXPECT_EQ(written.CustData.CustName, "张三");
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, OnlyACardNotIdentifiedByItsQrCodeIsAskedForAnSmsCode)
+{
+    Deliverable();
+    auto parameter = std::make_unique<model::TCardParameterArray>();
+    model::TCardParameter *on = parameter->Add();
+    on->PosRegCustomerDeliverCard = true;
+    on->CardRegisterEnableSmsCheck = true;
+    PutList(params::cachekey::CardParameter, std::move(parameter));
+    cards::CardDeliverParts parts = Parts();
+    int smsChecks = 0;
+    parts.SmsCheck = [&](const std::string &phone) {
+        ++smsChecks;
+        EXPECT_EQ(phone, "13800000000");
+        return false; // the cashier cancelled the code
+    };
+    std::vector<bool> passed;
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        passed.push_back(screen.CheckDeliverInput());
+        return 2;
+    };
+    for (const char *text : {"13800000000,张三,19900101,oABCDEFGHIJ", "13800000000,,18991230,,PHONE"})
+        EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumElectronic, text, false, false, parts), 2);
+    EXPECT_EQ(passed, (std::vector<bool>{true, false}));
+    EXPECT_EQ(smsChecks, 1);
+}
+
+TEST_F(CardDeliverTest, TheFormerSystemsCardFillsTheScreenAndAMovedOneIsRefused)
+{
+    Deliverable();
+    smart.LayCard(Blank(0));
+    cards::CardDeliverParts parts = Parts();
+    parts.Deposit.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
+    std::map<std::string, model::TOriCardUser> old;
+    const auto add = [&](const std::string &num, double balance, double present, int stateCode,
+                         core::TDateTime birth, core::TDateTime deadline) {
+        model::TOriCardUser &card = old[num];
+        card.CardUserPrintedNum = num;
+        card.CardUserCustName = "王五";
+        card.CardBalanceMoney = balance;
+        card.CardBalancePresentMoney = present;
+        card.CardUserBirth = birth;
+        card.CardUserDeadline = deadline;
+        card.SetCardUserState(model::MakeState(stateCode, stateCode & 2 ? "启用" : "初始化"));
+    };
+    const core::TDateTime later = core::EncodeDateTime(2030, 6, 1, 0, 0, 0, 0);
+    add("OLD1", 200, 50, 1, core::EncodeDateTime(1985, 5, 5, 0, 0, 0, 0), later);
+    add("OLD2", 40, 50, 1, core::EncodeDateTime(1900, 1, 1, 0, 0, 0, 0), core::EncodeDateTime(1999, 1, 1, 0, 0, 0, 0));
+    add("OLD3", 10, 0, 3, core::TDateTime(), later);
+    parts.ReadOriCardUser = [&](const std::string &num) -> std::unique_ptr<model::TOriCardUser> {
+        const auto it = old.find(num);
+        return it == old.end() ? nullptr : model::CloneOf(it->second);
+    };
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        screen.ToggleTransfer();
+        EXPECT_EQ(screen.PaymentTypes(), (std::vector<std::string>{"老会员转卡"}));
+        EXPECT_FALSE(screen.DeliverEnabled());
+        screen.SetOriNumber("OLD1");
+        screen.QueryOriCard();
+        EXPECT_EQ(screen.CreditedText(), "200");
+        EXPECT_EQ(screen.UserName, "王五");
+        EXPECT_TRUE(screen.DeliverEnabled());
+        // a card type without a deadline never expires
+        EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd", screen.Deadline), "2100-01-01");
+        screen.SetOriNumber("OLD2");
+        screen.QueryOriCard();
+        EXPECT_EQ(screen.CreditedText(), "0");
+        EXPECT_EQ(screen.Birth.Value(), 0);
+        EXPECT_NE(core::FormatDateTime("yyyy", screen.Deadline), "1999");
+        screen.SetOriNumber("OLD3");
+        prompt.Expect(PromptKind::Message, "会员卡[OLD3]已发新卡，不能重复发卡！");
+        screen.QueryOriCard();
+        EXPECT_EQ(screen.OriCardUser(), nullptr);
+        screen.ToggleTransfer();
+        EXPECT_EQ(screen.PaymentTypes(), (std::vector<std::string>{"现金", "银联卡"}));
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
+}
+
+TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)
+{
+    Deliverable();
+    ServeInitialised(311, cards::kMediumMagnetic, true);
+    electronicText = "6200000311";
+    electronicKind = 2;
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "李四";
+        screen.Phone = "13900001111";
+        screen.Deliver();
+    };
+    prompt.Expect(PromptKind::Message, "消费卡[6200000311]存在异常意外:[此卡已被中心锁定]");
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts()), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 0u);
+
+    // a reply lost after the centre issued the card: the read-back finds it the same
+    ServeInitialised(312, cards::kMediumMagnetic);
+    printedToNum["6200000312"] = 312;
+    electronicText = "6200000312";
+    Fail("CustomerRPC.deliver", "Read Timeout", true);
+    prompt.Expect(PromptKind::Message, "[6200000312]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts()), 1);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, TheViewsKeypadAndF2IssueABlankIcCardWithItsCashDeposit)
+{
+    uitest::EnsureApp();
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    cards::CardDeliverParts parts = Parts();
+    QString shownPayment;
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        cards::TFrmTouchCardDeliver view(screen, ui::DialogContext{});
+        view.show();
+        EXPECT_EQ(view.Key(0)->text(), QString::fromStdString("￥100"));
+        EXPECT_EQ(view.Key(cards::deliverkey::Clear)->text(), QString("CE"));
+        view.findChild<QLineEdit *>("edtUserName")->setText(QString::fromStdString("张三"));
+        QTest::keyClicks(view.findChild<QLineEdit *>("edtPhone"), "13800000000");
+        QTest::mouseClick(view.Key(5), Qt::LeftButton);
+        QTest::mouseClick(view.Key(0), Qt::LeftButton);
+        shownPayment = view.Payment()->text();
+        QTest::mouseClick(view.findChild<QPushButton *>("btnFeMan"), Qt::LeftButton);
+        EXPECT_FALSE(screen.Male());
+        QTest::keyClick(&view, Qt::Key_F2);
+        EXPECT_FALSE(view.isVisible()) << "a card issued closes the screen";
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    prompt.Expect(PromptKind::Message, "[6200000301]发卡成功，卡内余额[100.00]！");
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 1);
+    EXPECT_EQ(shownPayment, QString("100"));
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
+    EXPECT_TRUE(written.CustData.IsFemale);
+    EXPECT_EQ(written.CustData.Phone, "13800000000");
+    EXPECT_DOUBLE_EQ(written.PurseData.Balance, 100);
+    EXPECT_EQ(receipts.size(), 1u);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! A magnetic card 321 issued with the amounts given; the outcome's messages are scripted by
+//! the caller.
+class DeliverDepositTest : public CardDeliverTest
+{
+protected:
+    int IssueWith(const std::string &paid, const std::string &credited)
+    {
+        Deliverable();
+        ServeInitialised(321, cards::kMediumMagnetic);
+        electronicText = "6200000321";
+        electronicKind = 2;
+        fill = [=](cards::CardDeliverModel &screen) {
+            screen.UserName = "李四";
+            screen.Phone = "13900001111";
+            screen.SetPaymentText(paid);
+            if (!credited.empty())
+                screen.SetCreditedText(credited);
+            screen.Deliver();
+        };
+        return cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts());
+    }
+    long long Deposits() { return Scalar("SELECT COUNT(*) FROM card_deposit"); }
+};
+
+TEST_F(DeliverDepositTest, NoAmountsIssueTheCardWithoutADeposit)
+{
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(IssueWith("0", "0"), 1);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+    EXPECT_EQ(Deposits(), 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(DeliverDepositTest, APaymentWithNothingCreditedIsRefusedAfterTheIssue)
+{
+    prompt.Expect(PromptKind::Confirm, "当前存款金额为0，是否继续？").Answer(true);
+    prompt.Expect(PromptKind::Message, "付款金额不为0，存款金额不允许为0！");
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(IssueWith("50", "0"), 2) << "the screen stays open";
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u) << "the card stays issued";
+    EXPECT_EQ(Deposits(), 0);
+}
+
+TEST_F(DeliverDepositTest, AZeroPaymentDeclinedLeavesTheCardIssued)
+{
+    prompt.Expect(PromptKind::Confirm, "当前付款金额为0，是否继续？").Answer(false);
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(IssueWith("0", "30"), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_EQ(Deposits(), 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(DeliverDepositTest, ADepositReplyLostAfterTheBookingIsBookedOnceAndShown)
+{
+    Fail("CardRPC.deposit", "Read Timeout", true);
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[80.00]！");
+    EXPECT_EQ(IssueWith("80", ""), 1);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 80);
+    EXPECT_EQ(Deposits(), 1);
+    EXPECT_EQ(receipts.size(), 1u);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(DeliverDepositTest, ACentreNeverReachedLeavesTheDepositPendingAndTheCardIssued)
+{
+    Fail("CardRPC.deposit", "Read Timeout", false, 3);
+    prompt.Expect(PromptKind::SystemBox, "会员卡远程存款异常，请核实卡内余额是否正确！").WithCaption("提示");
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(IssueWith("80", ""), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 0);
+    ASSERT_EQ(journal.Files().size(), 1u) << "the deposit's own entry, for the next opening";
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Kind, params::cardop::kDeposit);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, AnIcCardSwappedBeforeTheConfirmIsRefusedBeforeAnythingIsSent)
+{
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        platform::TCardData other = Blank(0);
+        other.SerialNo = 0x3020302;
+        smart.Field().RemoveCards();
+        smart.LayCard(other);
+        screen.Deliver();
+        EXPECT_TRUE(screen.DeliverEnabled()) << "the cashier may put the card back and confirm again";
+    };
+    prompt.Expect(PromptKind::Message, cards::delivertexts::kSwapped);
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 0u);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, ContinuousIssueReadsTheNextCardByItselfAndTheSellerChoiceFreesTheKeypadASecondLater)
+{
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    testsupport::ManualScheduler scheduler;
+    cards::CardDeliverParts parts = Parts();
+    parts.Scheduler = &scheduler;
+    parts.SelectSeller = [] { return std::optional<std::string>("小王"); };
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.ChooseSeller();
+        EXPECT_EQ(screen.Seller(), "小王");
+        EXPECT_FALSE(screen.KeypadEnabled());
+        scheduler.Advance(std::chrono::milliseconds(999));
+        EXPECT_FALSE(screen.KeypadEnabled());
+        scheduler.Advance(std::chrono::milliseconds(1));
+        EXPECT_TRUE(screen.KeypadEnabled());
+
+        screen.SetContinuous();
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        screen.Deliver();
+        EXPECT_EQ(screen.Result(), 0) << "continuous issue keeps the screen open";
+        EXPECT_FALSE(screen.DeliverEnabled());
+        EXPECT_TRUE(screen.PrintedNum().empty());
+        // no card yet: no message, the timer reads again
+        smart.Field().RemoveCards();
+        scheduler.Advance(std::chrono::milliseconds(3000));
+        EXPECT_FALSE(screen.DeliverEnabled());
+        platform::TCardData next = Blank(0);
+        next.SerialNo = 0x3020302;
+        next.CenterData.CardUserNum = 302;
+        next.CenterData.PrintedNum = "6200000302";
+        smart.LayCard(next);
+        scheduler.Advance(std::chrono::milliseconds(3000));
+        EXPECT_TRUE(screen.DeliverEnabled());
+        EXPECT_EQ(screen.PrintedNum(), "6200000302");
+        EXPECT_EQ(screen.UserName, "张三") << "the member fields stay for the next card";
+        screen.Cancel();
+    };
+    prompt.Expect(PromptKind::Message, "[6200000301]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_EQ(scheduler.Pending(), 0u) << "the automatic read ends with the screen";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, APhoneOfMacauIsQuestionedOnlyWhenPhoneLengthsAreNotChecked)
+{
+    Deliverable();
+    smart.LayCard(Blank(0));
+    for (bool lengthFree : {false, true}) {
+        SCOPED_TRACE(lengthFree);
+        auto parameter = std::make_unique<model::TCardParameterArray>();
+        model::TCardParameter *on = parameter->Add();
+        on->PosRegCustomerDeliverCard = true;
+        on->CustomerNotCheckPhoneLength = lengthFree;
+        PutList(params::cachekey::CardParameter, std::move(parameter));
+        fill = [&](cards::CardDeliverModel &screen) {
+            screen.UserName = "张三";
+            screen.Phone = "85312345678";
+            if (lengthFree)
+                prompt.Expect(PromptKind::Confirm, "[85312345678]非国内手机号码，将无法正常接收短信，请确认是否发卡？")
+                    .Answer(false);
+            EXPECT_EQ(screen.CheckDeliverInput(), !lengthFree);
+        };
+        EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+TEST_F(CardDeliverTest, TheMemberOfAnElectronicCardsPhoneFillsAndLocksTheMemberFields)
+{
+    Deliverable();
+    cards::CardDeliverParts parts = Parts();
+    parts.ReadMemberByPhone = [](const std::string &phone) {
+        auto known = std::make_unique<model::TCustomerDTO>();
+        known->Phone = phone;
+        known->Name = "赵六";
+        known->Sex = "FEMALE";
+        known->Birth = core::EncodeDateTime(1990, 1, 1, 0, 0, 0, 0);
+        known->CertificateId = "110101199001010000";
+        return known;
+    };
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        EXPECT_EQ(screen.UserName, "赵六");
+        EXPECT_FALSE(screen.Male());
+        EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd hh:nn", screen.Birth), "1990-01-01 02:00");
+        EXPECT_EQ(screen.IdNum, "110101199001010000");
+        EXPECT_TRUE(screen.MemberFound());
+        EXPECT_FALSE(screen.MemberFieldsEnabled());
+        EXPECT_FALSE(screen.PhoneEnabled());
+        EXPECT_FALSE(screen.ContinueShown());
+        // an electronic card may take another card type of this branch
+        EXPECT_TRUE(screen.CardTypeShown());
+        EXPECT_EQ(screen.CardType(), 99);
+        prompt.Expect(PromptKind::SelectCombo).AnswerIndex(0);
+        screen.ChooseCardType();
+        EXPECT_EQ(screen.CardType(), 1);
+        EXPECT_EQ(screen.CardTypeName(), "金卡");
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumElectronic, "13800000000,,18991230,,PHONE", false, true, parts),
+              2);
+}
+
+TEST_F(CardDeliverTest, APhoneWithoutAMemberIsOnlyRegisteredWhenCardsAreNotIssuedToMembers)
+{
+    Deliverable();
+    auto parameter = std::make_unique<model::TCardParameterArray>();
+    parameter->Add()->PosRegCustomerDeliverCard = false;
+    PutList(params::cachekey::CardParameter, std::move(parameter));
+    cards::CardDeliverParts parts = Parts();
+    parts.RegisterMember = [this](const model::TCardUser &card) {
+        model::TCustomerRegister registration;
+        registration.Phone = card.CardUserPhone;
+        registration.Name = card.CardUserCustName;
+        return member->CreateCustomer("1001", registration);
+    };
+    bool depositShown = true;
+    fill = [&](cards::CardDeliverModel &screen) {
+        depositShown = screen.DepositShown();
+        screen.UserName = "钱七";
+        screen.Deliver();
+    };
+    prompt.Expect(PromptKind::Message, "手机号码[13800000000]注册成功！");
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumElectronic, "13800000000,,18991230,,PHONE", true, false, parts), 1);
+    EXPECT_FALSE(depositShown) << "a registration takes no deposit";
+    EXPECT_EQ(Calls("CustomerRPC.create"), 1u);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 0u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, OnlyTheHeadOfficeOfADepositBranchTenantChoosesTheDepositBranch)
+{
+    Deliverable();
+    tenants.Set(config::tenantlist::DepositBranch, {"1001"});
+    for (int branch : {7, 99}) {
+        SCOPED_TRACE(branch);
+        state.Branch = branch;
+        smart.Field().RemoveCards();
+        smart.LayCard(Blank(0));
+        fill = [&](cards::CardDeliverModel &screen) {
+            EXPECT_TRUE(screen.BranchShown());
+            EXPECT_EQ(screen.BranchEditable(), branch == 99);
+            if (branch != 99) {
+                ASSERT_EQ(screen.Branches().size(), 1u) << "only the till's own branch";
+                screen.ChooseBranch();
+                EXPECT_EQ(screen.SelectedBranch(), 0);
+            } else {
+                EXPECT_GE(screen.Branches().size(), 1u);
+                prompt.Expect(PromptKind::SelectCombo).AnswerIndex(screen.Branches().size() - 1);
+                screen.ChooseBranch();
+                EXPECT_EQ(screen.SelectedBranch(), static_cast<int>(screen.Branches().size()) - 1);
+            }
+        };
+        EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    }
+    state.Branch = 7;
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CardDeliverTest, WithIcCardsOnlineTheIssuedCardBecomesElectronicUnlessTheCentreRefuses)
+{
+    auto online = std::make_unique<model::TBookResourceArray>();
+    model::TBookResource *switchOn = online->Add();
+    switchOn->BookResourceName = "BRANCH_PARAM_ENABLE_ICCARD_ONLINE";
+    switchOn->BookResourceParam = "TRUE";
+    PutList("BRANCH_PARAM_ENABLE_ICCARD_ONLINE", std::move(online));
+    Deliverable();
+    for (bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted);
+        const int num = accepted ? 301 : 302;
+        ServeInitialised(num, cards::kMediumIc);
+        platform::TCardData blank = Blank(0);
+        blank.SerialNo += num;
+        blank.CenterData.CardUserNum = num;
+        blank.CenterData.PrintedNum = "6200000" + std::to_string(num);
+        smart.Field().RemoveCards();
+        smart.LayCard(blank);
+        cards::CardDeliverParts parts = Parts();
+        std::vector<std::string> switches;
+        parts.ChangeCardStorage = [&](int cardUserNum, const std::string &storage, const std::string &) {
+            switches.push_back(std::to_string(cardUserNum) + storage);
+            return accepted;
+        };
+        fill = [&](cards::CardDeliverModel &screen) {
+            screen.UserName = "张三";
+            screen.Phone = "13800000000";
+            screen.SetPaymentText("100");
+            screen.Deliver();
+            EXPECT_EQ(screen.Medium(), cards::kMediumIc) << "an IC card again after the action";
+        };
+        prompt.Expect(PromptKind::Message, core::Format("[6200000%d]发卡成功，卡内余额[100.00]！", num));
+        EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 1);
+        EXPECT_EQ(switches, (std::vector<std::string>{std::to_string(num) + "电子卡"}));
+        // the deposit went to the centre for an electronic card, on the chip for an IC card
+        EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), num), accepted ? 100 : 0);
+        const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+        EXPECT_DOUBLE_EQ(written.PurseData.Balance, accepted ? 0 : 100);
+        EXPECT_EQ(written.IssueData.State, platform::cardstate::ECard) << "the card carries an electronic card";
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+TEST_F(CardDeliverTest, TheSettlementSwitchesTheWalletOfTheMemberWhoStoredTheChange)
+{
+    core::BackgroundJobs jobs;
+    checkout::AfterCommitServices afterCommit;
+    shell::RegisterMemberPointServices(afterCommit, jobs, [] { return std::string("MAC-01"); });
+    const checkout::AfterCommitSlot *slot = afterCommit.Find(checkout::service::RemoteSetCustomerEnableCoinWallet);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->Run);
+    EXPECT_FALSE(slot->Repeatable);
+    model::TPosOrder order;
+    order.CustomerId = "C7";
+    checkout::AfterCommitCall call{order, nullptr, prompt};
+    call.StoreChangeToWallet = true;
+    EXPECT_EQ(slot->Run(call).Outcome, checkout::SlotOutcome::Done);
+    const auto posts = server.JournalOf("CustomerRPC.setCustomerEnableCoinWallet");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].Params.at(0), "C7");
+    EXPECT_EQ(posts[0].Params.at(1), true);
+    // a refusal of the centre is reported as failed, the sale stands
+    Fail("CustomerRPC.setCustomerEnableCoinWallet", "会员不存在", false);
+    EXPECT_EQ(slot->Run(call).Outcome, checkout::SlotOutcome::Failed);
+}
+
+} // namespace
+} // namespace cardstest
