@@ -17,6 +17,7 @@ namespace cards {
 namespace {
 
 constexpr const char *kDepositScene = "DEPOSIT";
+constexpr const char *kCardFeeScene = "CARD";
 constexpr int kCardPurpose = 2;
 
 const model::TPosPaymentTypeParam *Find(const model::TPosPaymentTypeParamArray &tenders, const std::string &name)
@@ -26,22 +27,27 @@ const model::TPosPaymentTypeParam *Find(const model::TPosPaymentTypeParamArray &
 
 } // namespace
 
-DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypeParamArray &tenders,
-                                                const DepositPaymentTypeOptions &options)
+namespace {
+
+//! Cash and bank card where usable for card business, the online tender of the scene, the
+//! sign bill when asked, and the other POS card tenders of this branch, by their sequence; an
+//! online tender shows as "线上结算".
+std::vector<std::string> CardTenderNames(const model::TPosPaymentTypeParamArray &tenders, bool noCash, bool signBill,
+                                         const char *scene)
 {
     std::vector<const model::TPosPaymentTypeParam *> chosen;
     auto usable = [&](const char *name) {
         return params::IsPaymentTypeUsable(tenders, name, kCardPurpose) ? Find(tenders, name) : nullptr;
     };
-    if (!options.NoCash)
+    if (!noCash)
         if (const auto *cash = usable(deposittype::Cash))
             chosen.push_back(cash);
     if (const auto *bank = usable(deposittype::BankCard))
         chosen.push_back(bank);
-    if (params::IsOnlinePaymentEnabledFor(kDepositScene))
+    if (params::IsOnlinePaymentEnabledFor(scene))
         if (const auto *online = params::FindOnlinePaymentTypeParam())
             chosen.push_back(online);
-    if (options.SignBill)
+    if (signBill)
         if (const auto *sign = usable(deposittype::SignBill))
             chosen.push_back(sign);
     for (int i = 0; i < tenders.Count(); ++i) {
@@ -54,12 +60,22 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
     std::stable_sort(chosen.begin(), chosen.end(), [](const auto *a, const auto *b) {
         return a->PaymentTypeSequence < b->PaymentTypeSequence;
     });
-    DepositPaymentTypeList list;
+    std::vector<std::string> names;
     for (const auto *t : chosen) {
         const std::string name = core::IsOnlinePaymentType(t->PaymentTypeName) ? deposittype::Online : t->PaymentTypeName;
-        if (std::find(list.Names.begin(), list.Names.end(), name) == list.Names.end())
-            list.Names.push_back(name);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
     }
+    return names;
+}
+
+} // namespace
+
+DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypeParamArray &tenders,
+                                                const DepositPaymentTypeOptions &options)
+{
+    DepositPaymentTypeList list;
+    list.Names = CardTenderNames(tenders, options.NoCash, options.SignBill, kDepositScene);
     list.Names.push_back(deposittype::StoredValueCoupon);
     if (options.PlatformCoupons)
         list.Names.push_back(deposittype::PlatformCoupon);
@@ -91,6 +107,20 @@ DepositPaymentTypeList BuildDepositPaymentTypes(bool signBill, bool platformCoup
         return BuildDepositPaymentTypes(*tenders, options);
     const model::TPosPaymentTypeParamArray none;
     return BuildDepositPaymentTypes(none, options);
+}
+
+std::vector<std::string> BuildCardFeePaymentTypes(const model::TPosPaymentTypeParamArray &tenders)
+{
+    return CardTenderNames(tenders, false, false, kCardFeeScene);
+}
+
+std::vector<std::string> BuildCardFeePaymentTypes()
+{
+    const auto tenders = params::GetPosPaymentTypeParams();
+    if (tenders)
+        return BuildCardFeePaymentTypes(*tenders);
+    const model::TPosPaymentTypeParamArray none;
+    return BuildCardFeePaymentTypes(none);
 }
 
 bool ShouldOpenCashDrawer(DrawerRule rule, const std::string &paymentType)

@@ -44,6 +44,13 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
 //! The same over the till's tender list, branch and settings.
 DepositPaymentTypeList BuildDepositPaymentTypes(bool signBill, bool platformCoupons);
 
+//! The tenders a card fee (a renewal) may be paid with: cash and bank card where usable for
+//! card business, the online tender of the card scene as "线上结算", and the other POS card
+//! tenders of this branch, by their sequence.
+std::vector<std::string> BuildCardFeePaymentTypes(const model::TPosPaymentTypeParamArray &tenders);
+//! The same over the till's tender list.
+std::vector<std::string> BuildCardFeePaymentTypes();
+
 //! When a card screen opens the drawer for a payment type.
 enum class DrawerRule {
     //! When some tender controls the drawer only for one that opens it, else always.
