@@ -4,6 +4,7 @@
 // the read-back shows, and a failure it does not show that the journal's resolver completes once.
 #include "MemberCentreFixture.h"
 #include "cards/replace/CardReplaceRun.h"
+#include "cards/replace/ReissueCardModel.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardOpResolvers.h"
@@ -200,6 +201,94 @@ TEST_F(CardReplaceTest, ALostReplyTheReadBackShowsGoesOnAndAnUnseenFailureKeepsT
     EXPECT_EQ(resolve(entry, journal), params::TCardOpResolution::Done);
     EXPECT_EQ(CentralPrinted(75), "N500");
     EXPECT_EQ(CentralReplacements(75), 1u);
+}
+
+// --- the paid reissue of a physical card --------------------------------------------------------
+
+class ReissueCardTest : public CardReplaceTest
+{
+protected:
+    std::unique_ptr<model::TCardUser> ElectronicCard(int num)
+    {
+        json card = CardJson(num, "电子卡", "", "", 3, "初始化|启用");
+        card["cardBalance"] = {{"cardUserNum", num}, {"cardBalanceMoney", 12}};
+        Tenant().AddRecords("cardUsers", json::array({card}));
+        fakecenter::cards::AddCard(Tenant(), card, 12);
+        return params::RemoteReadCardUser(num, "test");
+    }
+    void LayNewCard(std::uint32_t serial, int cardState, double balance)
+    {
+        platform::TCardData fresh;
+        fresh.SerialNo = serial;
+        fresh.CenterData.BookCode = 4020;
+        fresh.CenterData.CardUserNum = 950;
+        fresh.CenterData.PrintedNum = "E" + std::to_string(serial);
+        fresh.CenterData.CardType = 1;
+        fresh.IssueData.State = cardState;
+        fresh.PurseData.Balance = balance;
+        smart.Field().RemoveCards();
+        smart.LayCard(fresh);
+    }
+    ReissueCardParts Reissue()
+    {
+        ReissueCardParts parts;
+        parts.Run = Parts(true);
+        parts.OnlinePaymentEnabled = [] { return false; };
+        return parts.Filled();
+    }
+};
+
+TEST_F(ReissueCardTest, AnIcCardWithMoneyOrNotInitialisedIsRefusedBeforeTheScreen)
+{
+    const auto card = ElectronicCard(80);
+    LayNewCard(8001, platform::cardstate::Initialised, 5);
+    ReissueCardModel withMoney(Reissue());
+    prompt.ExpectMessage("卡内余额[大于]0，请重新初始化");
+    EXPECT_FALSE(withMoney.Open(*card));
+
+    LayNewCard(8002, platform::cardstate::Issued, 0);
+    ReissueCardModel issued(Reissue());
+    prompt.ExpectMessage("消费卡处于[分店发卡]状态，不能[发卡]");
+    EXPECT_FALSE(issued.Open(*card));
+}
+
+TEST_F(ReissueCardTest, TheFirstIsFreeAndALostReplyTheReadBackShowsGoesOnToTheCard)
+{
+    parameters.Types.GetItems(0)->DefaultReplaceMoney = 10;
+    Parameter().FirstDeliverCardNoPay = true;
+    const auto card = ElectronicCard(81);
+    LayNewCard(8101, platform::cardstate::Initialised, 0);
+    ReissueCardModel model(Reissue());
+    ASSERT_TRUE(model.Open(*card));
+    EXPECT_EQ(model.Fee(), 0) << "no replacement yet";
+    EXPECT_EQ(model.NewPrintedNum(), "E8101");
+
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    server.PlanFault("CardRPC.replace", lost);
+    prompt.ExpectMessage("卡片[E8101]补发实体卡成功！");
+    EXPECT_EQ(model.Confirm(), TReplaceOutcome::Replaced);
+    EXPECT_EQ(CentralPrinted(81), "E8101");
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_FALSE(model.ConfirmEnabled());
+}
+
+TEST_F(ReissueCardTest, AMarkingGivenUpLeavesThePendingCardStep)
+{
+    const auto card = ElectronicCard(82);
+    LayNewCard(8201, platform::cardstate::Initialised, 0);
+    ReissueCardModel model(Reissue());
+    ASSERT_TRUE(model.Open(*card));
+    for (int nth = 1; nth <= kReplaceCardWriteAttempts; ++nth)
+        smart.Field().FailNth("write", nth);
+    prompt.ExpectConfirm("补发实体卡，但清除卡片数据失败，请重新操作！").Answer(true);
+    prompt.ExpectConfirm("补发实体卡，但清除卡片数据失败，请重新操作！").Answer(true);
+    EXPECT_EQ(model.Confirm(), TReplaceOutcome::Replaced);
+    EXPECT_EQ(CentralPrinted(82), "E8201") << "the centre holds the replacement";
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
+    EXPECT_EQ(entry.Stage, params::TCardOpStage::Local);
+    EXPECT_EQ(entry.CardSerial, "8201");
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace cards {
@@ -202,6 +203,7 @@ private:
     bool PayOnline();
     bool Replace();
     bool WriteNewCard();
+    bool MarkReissuedCard();
     void Finish();
     void Mark(params::TCardOpStage stage);
 
@@ -227,7 +229,12 @@ bool ReplaceRun::Checks()
         prompt.message("当前会员卡类型未启用！");
         return false;
     }
-    if (p.IcCardEnabled) {
+    if (r.Reissue) {
+        if (p.IcCardEnabled && card().CardUserStorage == "磁条卡") {
+            prompt.message("当前系统卡介质不合法，不允许换卡！");
+            return false;
+        }
+    } else if (p.IcCardEnabled) {
         if (card().CardUserStorage == "电子卡" && !p.IcOnline) {
             prompt.message("当前会员卡为电子卡，请在收银前台使用【卡查询】-【补发电子卡】功能！");
             return false;
@@ -237,13 +244,13 @@ bool ReplaceRun::Checks()
             return false;
         }
     }
-    if (r.LossDays < 0) {
+    if (!r.Reissue && r.LossDays < 0) {
         prompt.message("当前会员卡未挂失，不允许换卡！");
         return false;
     }
     const auto parameter = params::GetCardParameter();
     const int required = parameter ? parameter->ReplaceControlLossDay : 0;
-    if (!p.CardMode && r.LossDays < required) {
+    if (!r.Reissue && !p.CardMode && r.LossDays < required) {
         prompt.message(core::Format("挂失天数[%d]小于中心挂失天数要求[%d]天，不允许换卡！", r.LossDays, required));
         return false;
     }
@@ -260,6 +267,8 @@ bool ReplaceRun::Checks()
         prompt.message("当前会员卡已锁定，不能换卡！");
         return false;
     }
+    if (r.Reissue)
+        return true;
     if (!p.CardMode && parameter && parameter->ReplaceCardNeedSmsCheck && core::IsPhoneNumber(card().CardUserPhone)) {
         if (!prompt.confirm("会员卡换卡将发生验证码到顾客登记手机，是否继续？"))
             return false;
@@ -270,6 +279,17 @@ bool ReplaceRun::Checks()
 
 bool ReplaceRun::NewCard()
 {
+    if (r.Reissue) {
+        newPrinted = TrimmedNumber(r.NewPrintedNum);
+        newPhysical = newPrinted;
+        newSerial = r.NewSerial;
+        initCardNum = r.NewCardUserNum;
+        if (newPrinted.empty()) {
+            prompt.message("会员卡对应的卡存在异常，请使用新卡操作!");
+            return false;
+        }
+        return true;
+    }
     if (p.IcCardEnabled) {
         platform::TCardData data;
         try {
@@ -348,6 +368,8 @@ bool ReplaceRun::PayOnline()
     parts.Scheduler = p.Scheduler;
     parts.Dispatcher = p.Dispatcher;
     parts.RunUntil = p.RunUntil;
+    if (r.Reissue)
+        parts.ExtraSeconds = 70;
     TOnlineFeeTexts texts;
     texts.Reverse = "线上支付交易不允许小于0！";
     texts.FailedLog = "在线换卡支付支付失败[%s]";
@@ -398,7 +420,10 @@ bool ReplaceRun::Replace()
         if (auto held = p.RemoteReplace(*doc))
             doc = std::move(held);
     } catch (const std::exception &e) {
-        core::LogError(core::Format("换卡失败[%d]，系统重新读取会员卡校验是否换卡成功", card().CardUserNum) + e.what());
+        core::LogError(core::Format(r.Reissue ? "补发实体卡失败[%d]，系统重新读取会员卡校验是否换卡成功"
+                                              : "换卡失败[%d]，系统重新读取会员卡校验是否换卡成功",
+                                    card().CardUserNum)
+                       + e.what());
         p.Sleeper->Sleep(std::chrono::milliseconds(3000));
         std::unique_ptr<model::TCardUser> again;
         try {
@@ -407,7 +432,7 @@ bool ReplaceRun::Replace()
             core::LogError(std::string("换卡重新读取会员卡失败：") + readError.what());
         }
         if (!again || again->CardUserPrintedNum != newPrinted) {
-            std::string text = core::Format("换卡失败：#13#10 %s", e.what());
+            std::string text = core::Format(r.Reissue ? "补发实体卡失败：#13#10 %s" : "换卡失败：#13#10 %s", e.what());
             if (entry) {
                 p.Journal->Note(*entry, e.what());
                 if (doc->ReplaceCardMoney > 0.001)
@@ -459,6 +484,29 @@ bool ReplaceRun::WriteNewCard()
     return false;
 }
 
+bool ReplaceRun::MarkReissuedCard()
+{
+    // the same bounded attempts as a replaced card's write; a card given up waits in the journal
+    for (int attempt = 1; attempt <= kReplaceCardWriteAttempts; ++attempt) {
+        try {
+            auto service = p.CardService();
+            if (service->GetSerialNo() != newSerial)
+                throw std::runtime_error("读写器上的卡片已更换");
+            service->SwitchToECard(card().CardUserNum, card().CardUserCardType);
+            if (!localFailed)
+                Mark(params::TCardOpStage::Card);
+            return true;
+        } catch (const std::exception &e) {
+            core::LogError(std::string("补发实体卡清除卡内数据失败") + e.what());
+            if (entry)
+                p.Journal->Note(*entry, e.what());
+            if (attempt == kReplaceCardWriteAttempts || !prompt.confirm("补发实体卡，但清除卡片数据失败，请重新操作！"))
+                return false;
+        }
+    }
+    return false;
+}
+
 void ReplaceRun::Finish()
 {
     if (entry && !localFailed)
@@ -488,7 +536,7 @@ TReplaceOutcome ReplaceRun::Run()
     doc->ReplaceCardNewPrintedNum = newPrinted;
     doc->ReplaceCardNewPhysicalNum = newPhysical;
     doc->ReplaceCardMachine = p.MachineId;
-    doc->ReplaceCardMemo = p.IcCardEnabled && card().CardUserStorage == "电子卡"
+    doc->ReplaceCardMemo = !r.Reissue && p.IcCardEnabled && card().CardUserStorage == "电子卡"
                                ? std::string("补发实体卡")
                                : core::Format("[原卡号=%s|新卡号=%s]", card().CardUserPrintedNum, newPrinted);
     doc->ReplaceCardOperator = p.OperatorName;
@@ -519,7 +567,7 @@ TReplaceOutcome ReplaceRun::Run()
         entry->DocumentNum = doc->ReplaceCardFid;
         entry->CardUserNum = card().CardUserNum;
         if (p.IcCardEnabled)
-            entry->CardSerial = newPhysical;
+            entry->CardSerial = std::to_string(newSerial);
         entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", p.Clock->Now());
         entry->Records.push_back(params::WithoutSecrets(*doc));
         p.Journal->Write(*entry);
@@ -532,6 +580,16 @@ TReplaceOutcome ReplaceRun::Run()
     Mark(params::TCardOpStage::Paid);
     if (!Replace())
         return TReplaceOutcome::Failed;
+    if (r.Reissue) {
+        if (p.IcCardEnabled && !MarkReissuedCard())
+            return TReplaceOutcome::Replaced; // the card step stays in the journal for this card
+        if (entry && !localFailed)
+            p.Journal->Remove(*entry);
+        if (p.PrintReceipt)
+            p.PrintReceipt(*doc);
+        prompt.message(core::Format("卡片[%s]补发实体卡成功！", newPrinted));
+        return TReplaceOutcome::Replaced;
+    }
     if (p.IcCardEnabled) {
         if (!WriteNewCard())
             return TReplaceOutcome::Replaced; // the card step stays in the journal for this card

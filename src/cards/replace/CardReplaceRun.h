@@ -14,6 +14,7 @@
 #include "model/cards.h"
 #include "platform/cards/ISmartCardService.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,6 +99,14 @@ struct TReplaceRequest
     core::TDateTime NewDeadline;
     //! The points read for the card, for the success message.
     double Point = 0;
+    //! A paid reissue of a physical card to an electronic card user: no loss is needed, the new
+    //! card was taken when the screen opened, and the IC card is marked as the card user's.
+    bool Reissue = false;
+    //! The reissue's new card: the IC card read at opening, or the typed card's numbers and its
+    //! initialised card user.
+    std::string NewPrintedNum;
+    std::uint32_t NewSerial = 0;
+    int NewCardUserNum = 0;
 };
 
 enum class TReplaceOutcome {
