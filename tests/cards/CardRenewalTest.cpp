@@ -4,6 +4,7 @@
 // masking, the checks before anything is recorded, and a central failure after the fee that the
 // journal's resolver records once.
 #include "MemberCentreFixture.h"
+#include "cards/common/DepositPaymentTypes.h"
 #include "cards/renewal/RenewalModel.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "params/members/CardOpJournal.h"
@@ -104,8 +105,8 @@ TEST_F(CardRenewalTest, TheNewDateCountsFromTheExpiryOrFromNowWhenExpired)
     }
     const std::vector<std::pair<std::string, int>> codes = {{"现金", 1}, {"银联卡", 2}, {"支票", 3}, {"储值券", 0}};
     for (const auto &[name, code] : codes)
-        EXPECT_EQ(RenewalPaymentTypeCode(name, false), code) << name;
-    EXPECT_EQ(RenewalPaymentTypeCode("微信", true), 6);
+        EXPECT_EQ(CardFeePaymentTypeCode(name, false), code) << name;
+    EXPECT_EQ(CardFeePaymentTypeCode("微信", true), 6);
 }
 
 TEST_F(CardRenewalTest, TheVoucherRowMasksTheNumberAndTheName)

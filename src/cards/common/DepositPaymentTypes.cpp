@@ -123,6 +123,19 @@ std::vector<std::string> BuildCardFeePaymentTypes()
     return BuildCardFeePaymentTypes(none);
 }
 
+int CardFeePaymentTypeCode(const std::string &paymentType, bool online)
+{
+    if (online)
+        return 6;
+    if (paymentType == "现金")
+        return 1;
+    if (paymentType == "银联卡")
+        return 2;
+    if (paymentType == "支票")
+        return 3;
+    return 0;
+}
+
 bool ShouldOpenCashDrawer(DrawerRule rule, const std::string &paymentType)
 {
     switch (rule) {

@@ -51,6 +51,10 @@ std::vector<std::string> BuildCardFeePaymentTypes(const model::TPosPaymentTypePa
 //! The same over the till's tender list.
 std::vector<std::string> BuildCardFeePaymentTypes();
 
+//! The code a card fee's record carries for its payment type: 1 "现金", 2 "银联卡", 3 "支票",
+//! 6 an online payment, else 0.
+int CardFeePaymentTypeCode(const std::string &paymentType, bool online);
+
 //! When a card screen opens the drawer for a payment type.
 enum class DrawerRule {
     //! When some tender controls the drawer only for one that opens it, else always.

@@ -301,16 +301,41 @@ bool CardRevokeModel::CardBalanceAllowed(int coupons)
     return true;
 }
 
+bool CardRevokeModel::ActionAllowed(const char *right, const char *question)
+{
+    if (!m_parts.CheckPrivilegeWithTip(right, "查询"))
+        return false;
+    if (!UsableHere()) {
+        m_parts.Prompt->message(kNotHere);
+        return false;
+    }
+    return m_parts.Prompt->confirm(question);
+}
+
+platform::TCenterData CardRevokeModel::CenterDataOf(const model::TCardUser &created) const
+{
+    platform::TCenterData centre;
+    centre.BookCode = std::atoi(m_parts.BookCode.c_str());
+    centre.CardUserNum = created.CardUserNum;
+    centre.InitTime = created.CardUserInitTime;
+    centre.PrintedNum = created.CardUserPrintedNum;
+    centre.CardType = created.CardUserCardType;
+    return centre;
+}
+
+void CardRevokeModel::UndoInitialisation(const model::TCardUser &created)
+{
+    try {
+        m_parts.RevokeCard(*RecycleRecordOfUser(created, 0));
+    } catch (const std::exception &again) {
+        core::LogError("回收失败" + ErrorText(again));
+    }
+}
+
 bool CardRevokeModel::Recycle()
 {
     core::IPrompt &prompt = *m_parts.Prompt;
-    if (!m_parts.CheckPrivilegeWithTip("会员卡回收", "查询"))
-        return false;
-    if (!UsableHere()) {
-        prompt.message(kNotHere);
-        return false;
-    }
-    if (!prompt.confirm("消费卡回收之后需要重新[初始化]和[发卡]才能够继续使用，是否回收？"))
+    if (!ActionAllowed("会员卡回收", "消费卡回收之后需要重新[初始化]和[发卡]才能够继续使用，是否回收？"))
         return false;
     if (m_medium == "电子卡" && !m_cardUser) {
         prompt.message(kUnknownUser);
@@ -386,23 +411,12 @@ bool CardRevokeModel::InitialiseAgain(const std::string &printedNum, const std::
         return false;
     }
     if (m_parts.IcCardEnabled) {
-        platform::TCenterData centre;
-        centre.BookCode = std::atoi(m_parts.BookCode.c_str());
-        centre.CardUserNum = created->CardUserNum;
-        centre.InitTime = created->CardUserInitTime;
-        centre.PrintedNum = created->CardUserPrintedNum;
-        centre.CardType = created->CardUserCardType;
         try {
-            m_parts.CardService()->DeliveryCard(centre);
+            m_parts.CardService()->DeliveryCard(CenterDataOf(*created));
         } catch (const std::exception &e) {
             core::LogError(std::string("初始化写卡失败") + e.what());
             prompt.message(std::string("初始化写卡失败") + e.what());
-            auto undo = RecycleRecordOfUser(*created, 0);
-            try {
-                m_parts.RevokeCard(*undo);
-            } catch (const std::exception &again) {
-                core::LogError(std::string("回收失败") + ErrorText(again));
-            }
+            UndoInitialisation(*created);
             return false;
         }
         prompt.message(core::Format("卡片[%s]初始化成功！", created->CardUserPrintedNum));
@@ -414,13 +428,7 @@ bool CardRevokeModel::InitialiseAgain(const std::string &printedNum, const std::
 bool CardRevokeModel::RecycleAndInit()
 {
     core::IPrompt &prompt = *m_parts.Prompt;
-    if (!m_parts.CheckPrivilegeWithTip("回收并初始化", "查询"))
-        return false;
-    if (!UsableHere()) {
-        prompt.message(kNotHere);
-        return false;
-    }
-    if (!prompt.confirm("是否清空卡内信息并重新初始化？"))
+    if (!ActionAllowed("回收并初始化", "是否清空卡内信息并重新初始化？"))
         return false;
     const int coupons = CouponsOfCard();
 
@@ -629,22 +637,12 @@ void CardRevokeModel::BatchTick()
         core::LogError(core::Format("卡片已回收，但初始化数据库保存失败[%s]！", ErrorText(e)));
         return;
     }
-    platform::TCenterData centre;
-    centre.BookCode = std::atoi(m_parts.BookCode.c_str());
-    centre.CardUserNum = created->CardUserNum;
-    centre.InitTime = created->CardUserInitTime;
-    centre.PrintedNum = created->CardUserPrintedNum;
-    centre.CardType = created->CardUserCardType;
     try {
-        service->DeliveryCard(centre);
+        service->DeliveryCard(CenterDataOf(*created));
     } catch (const std::exception &e) {
         m_failure = true;
         core::LogError(std::string("初始化写卡失败") + e.what());
-        try {
-            m_parts.RevokeCard(*RecycleRecordOfUser(*created, 0));
-        } catch (const std::exception &again) {
-            core::LogError("回收失败" + ErrorText(again));
-        }
+        UndoInitialisation(*created);
         m_tip = prefix + "初始化失败";
         return;
     }

@@ -126,6 +126,11 @@ private:
     std::unique_ptr<model::TCardUser> NewCardUser(const std::string &printedNum, const std::string &physicalNum,
                                                   int cardType) const;
     bool UsableHere() const;
+    //! The right, the branch check and the cashier's yes before a recycle.
+    bool ActionAllowed(const char *right, const char *question);
+    platform::TCenterData CenterDataOf(const model::TCardUser &created) const;
+    //! Recycles again a new card user whose card could not be written.
+    void UndoInitialisation(const model::TCardUser &created);
     int CouponsOfCard() const;
     bool CardBalanceAllowed(int coupons);
     //! Initialises the card user at the centre and, on the IC card, writes it; false (the new

@@ -53,19 +53,6 @@ core::TDateTime RenewalNewDeadline(int cardType, core::TDateTime expiry, core::T
     return params::GetCardDefaultDate(cardType, now >= expiry ? now : expiry);
 }
 
-int RenewalPaymentTypeCode(const std::string &paymentType, bool online)
-{
-    if (online)
-        return 6;
-    if (paymentType == "现金")
-        return 1;
-    if (paymentType == "银联卡")
-        return 2;
-    if (paymentType == "支票")
-        return 3;
-    return 0;
-}
-
 std::vector<std::pair<std::string, std::string>> RenewalVoucherRow(const model::TRelatCard &r, bool hideMiddle,
                                                                    bool hideName)
 {
@@ -320,7 +307,7 @@ bool RenewalModel::Confirm()
     record->RelatCardOperateTime = m_parts.Clock->Now();
     record->RelatCardMoney = m_fee;
     record->RelatCardPaymentTypeName = m_paymentType;
-    record->RelatCardPaymentType = RenewalPaymentTypeCode(m_paymentType, online);
+    record->RelatCardPaymentType = CardFeePaymentTypeCode(m_paymentType, online);
     record->AccountBankNum = m_parts.AccountBankNum(m_paymentType);
     record->RelatCardBillref = m_billRef;
     record->RelatCardMachine = m_parts.MachineId;

@@ -90,8 +90,6 @@ struct RenewalParts
 //! The expiry a renewal proposes: the card type's default date counted from now when the card
 //! has expired (now at or after its expiry), else from its expiry.
 core::TDateTime RenewalNewDeadline(int cardType, core::TDateTime expiry, core::TDateTime now);
-//! 1 "现金", 2 "银联卡", 3 "支票", 6 an online payment, else 0.
-int RenewalPaymentTypeCode(const std::string &paymentType, bool online);
 //! The renewal voucher's one data row, field by field, with the printed number's middle three
 //! characters hidden (`hideMiddle`: the sale parameter and the promotion tip both on) and the
 //! name's all but its first character (`hideName`).

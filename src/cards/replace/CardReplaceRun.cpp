@@ -47,19 +47,6 @@ std::string TrimmedNumber(const std::string &text)
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-int ReplacePaymentCode(const std::string &type, bool online)
-{
-    if (online)
-        return 6;
-    if (type == "现金")
-        return 1;
-    if (type == "银联卡")
-        return 2;
-    if (type == "支票")
-        return 3;
-    return 0;
-}
-
 double BalanceMoneyOf(const model::TCardUser &card)
 {
     const model::TCardBalance *balance = card.PeekCardBalance();
@@ -544,7 +531,7 @@ TReplaceOutcome ReplaceRun::Run()
     doc->ReplaceCardMoney = r.Fee;
     const bool online = core::IsOnlinePaymentType(r.PaymentType) || r.PaymentType == kReplaceOnline;
     doc->ReplaceCardPaymentTypeName = r.PaymentType;
-    doc->ReplaceCardPaymentType = ReplacePaymentCode(r.PaymentType, online);
+    doc->ReplaceCardPaymentType = CardFeePaymentTypeCode(r.PaymentType, online);
     doc->ShiftTableBizday = p.ShiftBizday;
     doc->ShiftTableNum = p.ShiftNum;
     doc->AccountBankNum = p.AccountBankNum(r.PaymentType);
