@@ -1,8 +1,8 @@
 // The card renewal's model over a till session (book 4020, branch 5, 2026-03-02 10:30) against
 // the tenant server's member centre on loopback, with a simulated card on the reader and the
-// card journal in a temporary folder: the proposed dates, the payment type codes, the voucher's
-// masking, the checks before anything is recorded, and a central failure after the fee that the
-// journal's resolver records once.
+// card journal in a temporary folder: the proposed dates, the payment type codes, the checks
+// before anything is recorded, and a central failure after the fee that the journal's resolver
+// records once.
 #include "MemberCentreFixture.h"
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/renewal/RenewalModel.h"
@@ -107,32 +107,6 @@ TEST_F(CardRenewalTest, TheNewDateCountsFromTheExpiryOrFromNowWhenExpired)
     for (const auto &[name, code] : codes)
         EXPECT_EQ(CardFeePaymentTypeCode(name, false), code) << name;
     EXPECT_EQ(CardFeePaymentTypeCode("微信", true), 6);
-}
-
-TEST_F(CardRenewalTest, TheVoucherRowMasksTheNumberAndTheName)
-{
-    model::TRelatCard renewal;
-    renewal.RelatCardCustNum = 51;
-    renewal.RelatCardPrintedNum = "123456789";
-    renewal.RelatCardCustName = "张三丰";
-    renewal.RelatCardMoney = 20;
-    renewal.RelatCardNewDeadline = Day(2027, 4, 2);
-    const auto field = [](const std::vector<std::pair<std::string, std::string>> &row, const std::string &name) {
-        for (const auto &[key, value] : row)
-            if (key == name)
-                return value;
-        return std::string("?");
-    };
-    auto row = RenewalVoucherRow(renewal, true, true);
-    EXPECT_EQ(field(row, "会员卡号"), "123***789");
-    EXPECT_EQ(field(row, "会员姓名"), "张**");
-    EXPECT_EQ(field(row, "新有效期"), "2027-04-02");
-    EXPECT_EQ(field(row, "续卡费"), "20.00");
-    row = RenewalVoucherRow(renewal, false, false);
-    EXPECT_EQ(field(row, "会员卡号"), "123456789");
-    EXPECT_EQ(field(row, "会员姓名"), "张三丰");
-    renewal.RelatCardPrintedNum = "1234";
-    EXPECT_EQ(field(RenewalVoucherRow(renewal, true, true), "会员卡号"), "1234");
 }
 
 TEST_F(CardRenewalTest, ATypedCardIsRenewedAtTheCentreAndTheVoucherOffered)

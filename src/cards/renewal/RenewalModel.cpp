@@ -34,43 +34,11 @@ namespace {
 constexpr const char *kRenewalOnline = "线上结算";
 constexpr const char *kNotUsableHere = "当前消费卡不允许在本店使用！";
 
-std::string RenewalDate(core::TDateTime value)
-{
-    return value.Value() == 0 ? std::string() : core::FormatDateTime("yyyy-mm-dd", value);
-}
-
-std::string HideAllButFirst(const std::string &name)
-{
-    if (name.empty())
-        return name;
-    return params::GetLeadingChar(name) + "**";
-}
-
 } // namespace
 
 core::TDateTime RenewalNewDeadline(int cardType, core::TDateTime expiry, core::TDateTime now)
 {
     return params::GetCardDefaultDate(cardType, now >= expiry ? now : expiry);
-}
-
-std::vector<std::pair<std::string, std::string>> RenewalVoucherRow(const model::TRelatCard &r, bool hideMiddle,
-                                                                   bool hideName)
-{
-    std::string printed = r.RelatCardPrintedNum;
-    if (hideMiddle && printed.size() > 4)
-        printed = params::MaskMiddleThree(printed);
-    return {
-        {"客户编号", std::to_string(r.RelatCardCustNum)},
-        {"会员卡号", printed},
-        {"会员姓名", hideName ? HideAllButFirst(r.RelatCardCustName) : r.RelatCardCustName},
-        {"物理卡号", r.RelatCardPhysicalNum},
-        {"原有效期", RenewalDate(r.RelatCardOldDeadline)},
-        {"新有效期", RenewalDate(r.RelatCardNewDeadline)},
-        {"操作员", r.RelatCardOperator},
-        {"操作时间", core::FormatDateTime("yyyy-mm-dd hh:nn:ss", r.RelatCardOperateTime)},
-        {"续卡费", core::FormatFloat("0.00", r.RelatCardMoney)},
-        {"备注", r.RelatCardMemo},
-    };
 }
 
 RenewalParts RenewalParts::Filled() const

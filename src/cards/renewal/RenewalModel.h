@@ -90,12 +90,6 @@ struct RenewalParts
 //! The expiry a renewal proposes: the card type's default date counted from now when the card
 //! has expired (now at or after its expiry), else from its expiry.
 core::TDateTime RenewalNewDeadline(int cardType, core::TDateTime expiry, core::TDateTime now);
-//! The renewal voucher's one data row, field by field, with the printed number's middle three
-//! characters hidden (`hideMiddle`: the sale parameter and the promotion tip both on) and the
-//! name's all but its first character (`hideName`).
-std::vector<std::pair<std::string, std::string>> RenewalVoucherRow(const model::TRelatCard &renewal,
-                                                                   bool hideMiddle, bool hideName);
-
 class RenewalModel
 {
 public:

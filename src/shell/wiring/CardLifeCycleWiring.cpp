@@ -6,6 +6,7 @@
 #include "params/retail/ReasonLists.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
+#include "reports/cards/CardReceipts.h"
 #include "shell/wiring/CardDebitWiring.h"
 #include "shell/wiring/MessageLoopWait.h"
 #include "ui/DialogContext.h"
@@ -77,6 +78,7 @@ bool ShowTillRelatCardForm(const TCardLifeCycleTill &till, const params::TCardSc
     parts.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
     parts.DefaultMedium = till.DefaultMedium;
     parts.InputCardUser = till.InputCardUser;
+    parts.PrintVoucher = [](const model::TRelatCard &renewal) { reports::PrintRelatCardVoucher(&renewal); };
     const ui::DialogContext context = LifeCycleDialogContext(till.Prompt);
     return cards::ShowRelatCardForm(args.Medium, args.PrintedNum, args.PhysicalNum, args.CardUserNum, parts,
                                     [&context](cards::RenewalModel &model) {
