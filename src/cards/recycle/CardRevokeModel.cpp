@@ -332,6 +332,22 @@ void CardRevokeModel::UndoInitialisation(const model::TCardUser &created)
     }
 }
 
+bool CardRevokeModel::RevokeWithReason(model::TCardUser &record)
+{
+    const std::optional<std::string> reason = AskReason();
+    if (!reason)
+        return false;
+    record.RevokeReason = *reason;
+    record.SystemBookCode = m_parts.BookCode;
+    try {
+        m_parts.RevokeCard(record);
+    } catch (const std::exception &e) {
+        m_parts.ShowTip("回收失败" + ErrorText(e));
+        return false;
+    }
+    return true;
+}
+
 bool CardRevokeModel::Recycle()
 {
     core::IPrompt &prompt = *m_parts.Prompt;
@@ -346,18 +362,9 @@ bool CardRevokeModel::Recycle()
     if (!m_parts.IcCardEnabled) {
         if (!RevokeBalanceAllowed(prompt, m_balance, m_cardUser->CardUserCardType, coupons, false))
             return false;
-        const std::optional<std::string> reason = AskReason();
-        if (!reason)
-            return false;
         auto record = RecycleRecordOfUser(*m_cardUser, m_balance);
-        record->RevokeReason = *reason;
-        record->SystemBookCode = m_parts.BookCode;
-        try {
-            m_parts.RevokeCard(*record);
-        } catch (const std::exception &e) {
-            m_parts.ShowTip("回收失败" + ErrorText(e));
+        if (!RevokeWithReason(*record))
             return false;
-        }
         m_parts.WriteLog(*record, "回收");
         return true;
     }
@@ -374,18 +381,9 @@ bool CardRevokeModel::Recycle()
     }
     if (!CardBalanceAllowed(coupons))
         return false;
-    const std::optional<std::string> reason = AskReason();
-    if (!reason)
-        return false;
     auto record = RecycleRecordOfCard(*m_cardData, m_balance);
-    record->RevokeReason = *reason;
-    record->SystemBookCode = m_parts.BookCode;
-    try {
-        m_parts.RevokeCard(*record);
-    } catch (const std::exception &e) {
-        m_parts.ShowTip("回收失败" + ErrorText(e));
+    if (!RevokeWithReason(*record))
         return false;
-    }
     try {
         m_parts.CardService()->RecycleCard();
     } catch (const std::exception &e) {

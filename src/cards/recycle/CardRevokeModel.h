@@ -129,6 +129,9 @@ private:
     //! The right, the branch check and the cashier's yes before a recycle.
     bool ActionAllowed(const char *right, const char *question);
     platform::TCenterData CenterDataOf(const model::TCardUser &created) const;
+    //! "回收(F2)"'s central recycle: the reason asked, then the centre; false when cancelled or
+    //! refused (the tip shown).
+    bool RevokeWithReason(model::TCardUser &record);
     //! Recycles again a new card user whose card could not be written.
     void UndoInitialisation(const model::TCardUser &created);
     int CouponsOfCard() const;

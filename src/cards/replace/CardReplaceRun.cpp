@@ -3,7 +3,7 @@
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/dialogs/CardNoInputModel.h"
-#include "cards/input/SmsCodeCheck.h"
+#include "cards/replace/LostCardModel.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -120,18 +120,9 @@ CardReplaceParts CardReplaceParts::Filled() const
         p.Sleeper = &real;
     }
     if (!p.CheckReplaceRight)
-        p.CheckReplaceRight = [] {
-            std::string authoriser;
-            return params::CheckPrivilege("POS换卡", authoriser, "查询");
-        };
-    if (!p.VerifySms) {
-        core::IPrompt *prompt = p.Prompt;
-        p.VerifySms = [prompt](int num, const std::string &phone) {
-            SmsCodeCheckParts sms;
-            sms.Prompt = prompt;
-            return CheckCardSmsCode(num, phone, sms);
-        };
-    }
+        p.CheckReplaceRight = TillCardRightCheck("POS换卡");
+    if (!p.VerifySms)
+        p.VerifySms = TillCardSmsCheck(p.Prompt);
     if (!p.InputCardNo)
         p.InputCardNo = [](std::string &printed, std::string &second) {
             return ShowCardNoInput("卡号", "请输入卡号：", printed, second);

@@ -57,6 +57,23 @@ void KeepLocally(const std::function<void(const model::TCardLoss &)> &keep, cons
 
 } // namespace
 
+std::function<bool(int cardUserNum, const std::string &phone)> TillCardSmsCheck(core::IPrompt *prompt)
+{
+    return [prompt](int num, const std::string &phone) {
+        SmsCodeCheckParts sms;
+        sms.Prompt = prompt;
+        return CheckCardSmsCode(num, phone, sms);
+    };
+}
+
+std::function<bool()> TillCardRightCheck(const std::string &resource)
+{
+    return [resource] {
+        std::string authoriser;
+        return params::CheckPrivilege(resource, authoriser, "查询");
+    };
+}
+
 LostCardParts LostCardParts::Filled() const
 {
     LostCardParts p = *this;
@@ -109,18 +126,9 @@ LostCardParts LostCardParts::Filled() const
             (void)localdb::CreateCardUserService(false)->CancelLossCard(&loss);
         };
     if (!p.CheckLossRight)
-        p.CheckLossRight = [] {
-            std::string authoriser;
-            return params::CheckPrivilege("POS挂失/解挂", authoriser, "查询");
-        };
-    if (!p.VerifySms) {
-        core::IPrompt *prompt = p.Prompt;
-        p.VerifySms = [prompt](int num, const std::string &phone) {
-            SmsCodeCheckParts sms;
-            sms.Prompt = prompt;
-            return CheckCardSmsCode(num, phone, sms);
-        };
-    }
+        p.CheckLossRight = TillCardRightCheck("POS挂失/解挂");
+    if (!p.VerifySms)
+        p.VerifySms = TillCardSmsCheck(p.Prompt);
     if (!p.OnlinePaymentEnabled)
         p.OnlinePaymentEnabled = [] { return params::IsOnlinePaymentEnabledFor("CARD"); };
     return p;

@@ -18,6 +18,12 @@ class IPrompt;
 
 namespace cards {
 
+//! The till's SMS check of the lost-card and replacement screens: a code sent to the card user's
+//! phone and typed back.
+std::function<bool(int cardUserNum, const std::string &phone)> TillCardSmsCheck(core::IPrompt *prompt);
+//! The till's check of a right of the card screens (or a temporary authorisation).
+std::function<bool()> TillCardRightCheck(const std::string &resource);
+
 //! What the lost-card screen works with; empty members take the till's own.
 struct LostCardParts
 {
