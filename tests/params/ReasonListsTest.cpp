@@ -127,5 +127,23 @@ TEST_F(ReasonListsTest, EnabledViewsShareTheCachedRecordsAndAMissingListIsEmpty)
     EXPECT_EQ(GetCardRevokeReasons()->Count(), 1);
 }
 
+TEST_F(ReasonListsTest, TheLabelChoosesTheListByItsWholeText)
+{
+    sources.Retail.Store("退货", {{"质量", true}});
+    sources.Retail.Store("退卡", {{"停用", false}, {"损坏", true}, {"遗失", true}});
+    sources.Retail.Store("赠送", {{"老客户", true}});
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {"前台退货原因", {"质量"}},
+        {"前台退卡原因", {"损坏", "遗失"}},
+        {"前台赠送原因", {"老客户"}},
+        {"前台退货原因 ", {"老客户"}}, // one trailing blank is another label
+        {"", {"老客户"}},
+    };
+    for (const auto &[label, names] : cases) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(ReasonNamesForLabel(label), names);
+    }
+}
+
 } // namespace
 } // namespace params

@@ -331,6 +331,29 @@ TEST_F(CardReceiptTest, ThePhoneAndTheNameAreMaskedAsTheSaleParametersSay)
     EXPECT_EQ(One(*form.DataSetsInOrder()[0], "会员姓名"), "李**");
 }
 
+TEST_F(CardReceiptTest, TheRenewalVoucherMasksItsCardNumberAndName)
+{
+    model::TRelatCard renewal;
+    renewal.RelatCardCustNum = 51;
+    renewal.RelatCardCustName = "张三丰";
+    renewal.RelatCardMoney = 20;
+    const std::vector<std::tuple<const char *, bool, bool, const char *, const char *>> cases = {
+        {"123456789", true, true, "123***789", "张**"},
+        {"1234", true, true, "1234", "张**"},
+        {"123456789", false, false, "123456789", "张三丰"},
+    };
+    for (const auto &[number, hideNumber, hideName, printed, name] : cases) {
+        Sale().HideCenterThreeCardNum = hideNumber;
+        Sale().HideFame = hideName;
+        renewal.RelatCardPrintedNum = number;
+        reports::TFrmRptRelat form(renewal);
+        EXPECT_EQ(form.Kind(), "续卡报表");
+        EXPECT_EQ(One(form.DataSet(), "会员卡号"), printed) << number;
+        EXPECT_EQ(One(form.DataSet(), "会员姓名"), name);
+        EXPECT_EQ(One(form.DataSet(), "续卡费"), "20.00");
+    }
+}
+
 TEST_F(CardReceiptTest, ThePointExchangeAnswersTheStoredValueOfItsMemoAndItsMoneyAsText)
 {
     model::TConsumePoint point;

@@ -9,6 +9,9 @@
 #include "support/DeviceFakes.h"
 #include "support/ScriptedPrompt.h"
 #include "UiTestApp.h"
+#include "ui/TFrmReasonDialog.h"
+
+#include <QComboBox>
 
 #include <QApplication>
 #include <QLabel>
@@ -103,6 +106,31 @@ TEST(WaiterChoiceTest, TheSaleDialogsRowGivesTheCallersRecordOrNullOnCancel)
     });
     EXPECT_EQ(dialogs.SelectWaiter(staff.list), nullptr);
     EXPECT_TRUE(prompt.Shown().empty()) << "no stand-in message any more";
+}
+
+TEST(SaleReasonTest, ThePresentReasonIsAskedInTheReasonDialog)
+{
+    uitest::EnsureApp();
+    testsupport::ScriptedPrompt prompt;
+    sale::TTouchSaleDialogs dialogs(prompt);
+
+    prompt.Expect(PromptKind::SelectCombo).AnswerIndex(1);
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<ui::TFrmReasonDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel *>("lblReason")->text(), QStringLiteral("前台赠送原因"));
+        EXPECT_EQ(dialog->Combo()->count(), 2);
+        dialog->PressSelect();
+        QTest::keyClick(dialog, Qt::Key_F2);
+    });
+    EXPECT_EQ(dialogs.InputReason("前台赠送原因", {"老客户", " 店庆 "}), std::optional<std::string>("店庆"));
+
+    QTimer::singleShot(0, [] {
+        auto *dialog = dynamic_cast<ui::TFrmReasonDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialogs.InputReason("前台赠送原因", {"老客户"}), std::nullopt);
 }
 
 class ScannerSafeConfirmTest : public ::testing::Test

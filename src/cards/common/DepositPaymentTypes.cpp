@@ -113,6 +113,38 @@ DepositPaymentTypeList BuildPaidMemberPaymentTypes()
     return TillPaymentTypes(options, false);
 }
 
+std::vector<std::string> BuildCardFeePaymentTypes(const model::TPosPaymentTypeParamArray &tenders)
+{
+    DepositPaymentTypeOptions options;
+    options.SignBill = false;
+    options.PlatformCoupons = false;
+    options.StoredValueCoupon = false;
+    options.OnlineScene = "CARD";
+    return BuildDepositPaymentTypes(tenders, options).Names;
+}
+
+std::vector<std::string> BuildCardFeePaymentTypes()
+{
+    const auto tenders = params::GetPosPaymentTypeParams();
+    if (tenders)
+        return BuildCardFeePaymentTypes(*tenders);
+    const model::TPosPaymentTypeParamArray none;
+    return BuildCardFeePaymentTypes(none);
+}
+
+int CardFeePaymentTypeCode(const std::string &paymentType, bool online)
+{
+    if (online)
+        return 6;
+    if (paymentType == "现金")
+        return 1;
+    if (paymentType == "银联卡")
+        return 2;
+    if (paymentType == "支票")
+        return 3;
+    return 0;
+}
+
 bool ShouldOpenCashDrawer(DrawerRule rule, const std::string &paymentType)
 {
     switch (rule) {

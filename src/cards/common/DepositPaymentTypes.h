@@ -51,6 +51,17 @@ DepositPaymentTypeList BuildDepositPaymentTypes(bool signBill, bool platformCoup
 //! tender when enabled for card business, the till's other card tenders; no coupon entries.
 DepositPaymentTypeList BuildPaidMemberPaymentTypes();
 
+//! The tenders a card fee (a renewal) may be paid with: cash and bank card where usable for
+//! card business, the online tender of the card scene as "线上结算", and the other POS card
+//! tenders of this branch, by their sequence.
+std::vector<std::string> BuildCardFeePaymentTypes(const model::TPosPaymentTypeParamArray &tenders);
+//! The same over the till's tender list.
+std::vector<std::string> BuildCardFeePaymentTypes();
+
+//! The code a card fee's record carries for its payment type: 1 "现金", 2 "银联卡", 3 "支票",
+//! 6 an online payment, else 0.
+int CardFeePaymentTypeCode(const std::string &paymentType, bool online);
+
 //! When a card screen opens the drawer for a payment type.
 enum class DrawerRule {
     //! When some tender controls the drawer only for one that opens it, else always.

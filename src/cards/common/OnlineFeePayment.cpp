@@ -179,6 +179,8 @@ TOnlineFeeResult OnlineFeePayment::Pay(std::unique_ptr<model::TPosOrder> order,
     // the countdown, then the further wait, one tick a second
     int seconds = 0;
     bool timedOut = false;
+    const int countdown = m_parts.CountdownSeconds;
+    const int extra = m_parts.ExtraSeconds;
     auto answered = [shared] {
         std::lock_guard lock(shared->Lock);
         return shared->Answer.has_value();
@@ -187,17 +189,16 @@ TOnlineFeeResult OnlineFeePayment::Pay(std::unique_ptr<model::TPosOrder> order,
         if (timedOut || answered())
             return;
         ++seconds;
-        if (seconds <= kOnlineFeeCountdownSeconds) {
-            const int left = kOnlineFeeCountdownSeconds - seconds;
+        if (seconds <= countdown) {
+            const int left = countdown - seconds;
             if (window)
                 window->set(100 - left, core::Format("等待用户支付(剩余%d秒)", left));
-        } else if (seconds >= kOnlineFeeCountdownSeconds + kOnlineFeeExtraSeconds) {
+        } else if (seconds >= countdown + extra) {
             timedOut = true;
         }
     });
     if (window)
-        window->set(100 - kOnlineFeeCountdownSeconds,
-                    core::Format("等待用户支付(剩余%d秒)", kOnlineFeeCountdownSeconds));
+        window->set(100 - countdown, core::Format("等待用户支付(剩余%d秒)", countdown));
     if (m_parts.RunUntil)
         m_parts.RunUntil([&] { return timedOut || answered(); });
     m_parts.Scheduler->Cancel(timer);

@@ -27,6 +27,9 @@ class TPosOrder;
 
 namespace cards {
 
+inline constexpr int kOnlineFeeCountdownSeconds = 60;
+inline constexpr int kOnlineFeeExtraSeconds = 71;
+
 struct TOnlineFeeParts
 {
     ICardOnlinePayments *Payments = nullptr;
@@ -37,6 +40,9 @@ struct TOnlineFeeParts
     core::IDispatcher *Dispatcher = nullptr;
     //! Lets the screen's events run until `done` holds (the screen's nested loop).
     std::function<void(const std::function<bool()> &done)> RunUntil;
+    //! The countdown shown, then the further wait for the answer (a renewal waits 61 + 70).
+    int CountdownSeconds = kOnlineFeeCountdownSeconds;
+    int ExtraSeconds = kOnlineFeeExtraSeconds;
 };
 
 //! The caller's words.
@@ -63,9 +69,6 @@ struct TOnlineFeeResult
     //! Why it failed.
     std::string Error;
 };
-
-inline constexpr int kOnlineFeeCountdownSeconds = 60;
-inline constexpr int kOnlineFeeExtraSeconds = 71;
 
 //! The pay type a paid online payment is recorded under: in "如意支付" mode the channel's name,
 //! otherwise "建行龙支付" as it is and a name with "数字人民币" as "数字人民币".

@@ -37,6 +37,8 @@ namespace cardop {
 inline constexpr const char *kDeposit = "deposit";
 inline constexpr const char *kReverseDeposit = "reverseDeposit";
 inline constexpr const char *kConsume = "consume";
+inline constexpr const char *kRenewal = "renewal";
+inline constexpr const char *kReplace = "replace";
 } // namespace cardop
 
 struct TCardOpEntry

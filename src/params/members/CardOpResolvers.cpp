@@ -5,7 +5,9 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "params/members/CardRemote.h"
 #include "params/session/SessionState.h"
+#include "model/runtime/CloneOf.h"
 #include "services/cards.h"
+#include "services/cardusers.h"
 #include "services/ticketsend.h"
 #include "services/rpc/MemberRpcService.h"
 
@@ -137,8 +139,57 @@ TCardOpResolver CardConsumeResolver(TCardOpServices services)
     };
 }
 
+TCardOpResolver CardRenewalResolver(TCardOpServices services)
+{
+    return [services](TCardOpEntry &entry, const TCardOpJournal &journal) {
+        TCardOpSteps<model::TRelatCard> steps;
+        steps.ReadBack = [&](const model::TRelatCard &r) -> std::unique_ptr<model::TRelatCard> {
+            const auto held = services.Members()->FindRelatCardByCardUserNum(r.SystemBookCode, r.RelatCardCustNum);
+            for (int i = 0; held && i < held->Count(); ++i)
+                if (const model::TRelatCard *one = held->GetItems(i); one && one->RelatCardFid == r.RelatCardFid)
+                    return model::CloneOf(*one);
+            return nullptr;
+        };
+        steps.Post = [&](const model::TRelatCard &r) { return services.Members()->Relat(r); };
+        steps.Same = [](const model::TRelatCard &held, const model::TRelatCard &sent) {
+            return held.RelatCardFid == sent.RelatCardFid;
+        };
+        steps.StoreLocally = [&](model::TRelatCard &r) {
+            if (services.StoreRenewal)
+                services.StoreRenewal(r);
+        };
+        return ResolveSteps(entry, journal, steps);
+    };
+}
+
+TCardOpResolver CardReplaceResolver(TCardOpServices services)
+{
+    return [services](TCardOpEntry &entry, const TCardOpJournal &journal) {
+        TCardOpSteps<model::TReplaceCard> steps;
+        steps.ReadBack = [&](const model::TReplaceCard &r) -> std::unique_ptr<model::TReplaceCard> {
+            const auto held =
+                services.Members()->FindReplaceCardByCardUserNum(r.SystemBookCode, r.ReplaceCardCustNum);
+            for (int i = 0; held && i < held->Count(); ++i)
+                if (const model::TReplaceCard *one = held->GetItems(i); one && one->ReplaceCardFid == r.ReplaceCardFid)
+                    return model::CloneOf(*one);
+            return nullptr;
+        };
+        steps.Post = [&](const model::TReplaceCard &r) { return services.Members()->Replace(r); };
+        steps.Same = [](const model::TReplaceCard &held, const model::TReplaceCard &sent) {
+            return held.ReplaceCardFid == sent.ReplaceCardFid;
+        };
+        steps.StoreLocally = [&](model::TReplaceCard &r) {
+            if (services.StoreReplacement)
+                services.StoreReplacement(r);
+        };
+        return ResolveSteps(entry, journal, steps);
+    };
+}
+
 void RegisterCardOpResolvers(const TCardOpServices &services)
 {
+    RegisterCardOpResolver(cardop::kReplace, CardReplaceResolver(services));
+    RegisterCardOpResolver(cardop::kRenewal, CardRenewalResolver(services));
     RegisterCardOpResolver(cardop::kDeposit, CardDepositResolver(services));
     RegisterCardOpResolver(cardop::kReverseDeposit, CardDepositResolver(services));
     RegisterCardOpResolver(cardop::kConsume, CardConsumeResolver(services));
@@ -151,6 +202,14 @@ TCardOpServices TillCardOpServices()
     services.Deposits = [] { return localdb::CreateCardDepositService(false); };
     services.Consumes = [] { return localdb::CreateCardConsumeService(false); };
     services.TicketSends = [] { return localdb::GetTicketSendService(false); };
+    services.StoreReplacement = [](const model::TReplaceCard &replacement) {
+        if (Session().IsLocalDataMode())
+            (void)localdb::CreateCardUserService(false)->ReplaceCard(&replacement);
+    };
+    services.StoreRenewal = [](const model::TRelatCard &renewal) {
+        if (Session().IsLocalDataMode())
+            (void)localdb::CreateCardUserService(false)->RelatCardCenter(&renewal);
+    };
     return services;
 }
 

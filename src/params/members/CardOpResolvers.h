@@ -15,6 +15,10 @@ class ICardDepositService;
 class ICardConsumeService;
 class ITicketSendService;
 } // namespace services
+namespace model {
+class TRelatCard;
+class TReplaceCard;
+}
 namespace services::rpc {
 class IMemberRpcService;
 }
@@ -28,6 +32,10 @@ struct TCardOpServices
     std::function<std::shared_ptr<services::ICardConsumeService>()> Consumes;
     //! Stores the coupon an exchange deposit issued (its second record); null: none is kept.
     std::function<std::shared_ptr<services::ITicketSendService>()> TicketSends;
+    //! Keeps the centre's copy of a renewal at the till (local-data tills); null: not kept.
+    std::function<void(const model::TRelatCard &renewal)> StoreRenewal;
+    //! Keeps the centre's copy of a replacement at the till (local-data tills); null: not kept.
+    std::function<void(const model::TReplaceCard &replacement)> StoreReplacement;
 };
 
 //! A deposit (its record a TCardDeposit); a reversed deposit is resolved the same way, the
@@ -36,7 +44,14 @@ TCardOpResolver CardDepositResolver(TCardOpServices services);
 //! A card payment (its record a TCardConsume), read back by its bill number.
 TCardOpResolver CardConsumeResolver(TCardOpServices services);
 
-//! Registers the three resolvers.
+//! A renewal (its record a TRelatCard), read back by its number among the card user's renewals.
+TCardOpResolver CardRenewalResolver(TCardOpServices services);
+
+//! A replacement or reissue (its record a TReplaceCard), read back by its number among the card
+//! user's replacements.
+TCardOpResolver CardReplaceResolver(TCardOpServices services);
+
+//! Registers the resolvers.
 void RegisterCardOpResolvers(const TCardOpServices &services);
 //! The services of the till: the member centre's client, the local card services.
 TCardOpServices TillCardOpServices();

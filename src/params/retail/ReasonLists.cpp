@@ -78,4 +78,15 @@ TReasonView GetEnabledCardRevokeReasons()
     return Enabled(GetCardRevokeReasons());
 }
 
+std::vector<std::string> ReasonNamesForLabel(const std::string &label)
+{
+    const TReasonView view = label == "前台退货原因"   ? GetEnabledReturnReasons()
+                             : label == "前台退卡原因" ? GetEnabledCardRevokeReasons()
+                                                       : GetEnabledPresentReasons();
+    std::vector<std::string> names;
+    for (const model::TPosReason *reason : view)
+        names.push_back(reason->ReasonName);
+    return names;
+}
+
 } // namespace params

@@ -7,6 +7,8 @@
 #include "params/session/CachedLists.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace params {
 
@@ -23,5 +25,10 @@ using TReasonView = TRecordView<const model::TPosReason>;
 TReasonView GetEnabledReturnReasons();
 TReasonView GetEnabledPresentReasons();
 TReasonView GetEnabledCardRevokeReasons();
+
+//! The names a reason dialog offers under its label, in list order: the enabled return reasons
+//! for exactly "前台退货原因", the card-return reasons for exactly "前台退卡原因", else the
+//! present reasons (a label that differs by one blank falls back to these).
+std::vector<std::string> ReasonNamesForLabel(const std::string &label);
 
 } // namespace params

@@ -326,6 +326,31 @@ std::string TFrmRptReplace::BuiltInTemplateText() const
     return ResourceText(":/reports/cards/ReplaceCard.xml");
 }
 
+TFrmRptRelat::TFrmRptRelat(const model::TRelatCard &renewal)
+    : PrintForm(kind::RelatCard)
+    , m_renewal(renewal)
+    , m_user("frxUserDataSet1", [] { return 1; })
+{
+    const model::TRelatCard &r = m_renewal;
+    FieldDataSet &u = m_user;
+    OneRow(u, "客户编号", [&r] { return V(static_cast<std::int64_t>(r.RelatCardCustNum)); });
+    OneRow(u, "会员卡号", [&r] { return V(ReceiptCardNo(r.RelatCardPrintedNum)); });
+    OneRow(u, "会员姓名", [&r] { return V(ReceiptName(r.RelatCardCustName)); });
+    OneRow(u, "物理卡号", [&r] { return V(r.RelatCardPhysicalNum); });
+    OneRow(u, "原有效期", [&r] { return V(r.RelatCardOldDeadline); });
+    OneRow(u, "新有效期", [&r] { return V(r.RelatCardNewDeadline); });
+    OneRow(u, "操作员", [&r] { return V(r.RelatCardOperator); });
+    OneRow(u, "操作时间", [&r] { return V(r.RelatCardOperateTime); });
+    OneRow(u, "续卡费", [&r] { return V(r.RelatCardMoney); });
+    OneRow(u, "备注", [&r] { return V(r.RelatCardMemo); });
+    AddDataSet(m_user);
+}
+
+std::string TFrmRptRelat::BuiltInTemplateText() const
+{
+    return ResourceText(":/reports/cards/RelatCard.xml");
+}
+
 // --- the print entries -----------------------------------------------------------------------
 
 namespace {
@@ -386,6 +411,17 @@ bool PrintReplaceCardReceipt(const model::TReplaceCard *replace)
     if (!LoadCardTemplate(form, kReplaceCardOverrideFile, printMode))
         return false;
     // printed at once whatever the card settings say of the preview
+    return PrintLoadedReport(form.GetReport(), CardPrinter()->Printer.WinName, true, std::string(), false, false);
+}
+
+bool PrintRelatCardVoucher(const model::TRelatCard *renewal)
+{
+    if (renewal == nullptr || !IsReportPrintEnabled(kind::RelatCard))
+        return false;
+    TFrmRptRelat form(*renewal);
+    std::string printMode;
+    if (!LoadCardTemplate(form, kRelatCardOverrideFile, printMode))
+        return false;
     return PrintLoadedReport(form.GetReport(), CardPrinter()->Printer.WinName, true, std::string(), false, false);
 }
 

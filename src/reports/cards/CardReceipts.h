@@ -21,6 +21,7 @@ inline constexpr const char *kCardDepositOverrideFile = "report/CardDeposit.fr3"
 inline constexpr const char *kCardConsumeOverrideFile = "report/CardConsume.fr3";
 inline constexpr const char *kConsumePointOverrideFile = "report/ConsumePoint.fr3";
 inline constexpr const char *kReplaceCardOverrideFile = "report/ReplaceCard.fr3";
+inline constexpr const char *kRelatCardOverrideFile = "report/RelatCard.fr3";
 
 //! What the card receipts read of the running till.
 class ICardReceiptLookups
@@ -136,6 +137,24 @@ private:
     FieldDataSet m_user;
 };
 
+//! The renewal voucher ("续卡报表"): the renewal's one row, its card number and name masked as
+//! the sale parameters say for printouts.
+class TFrmRptRelat final : public PrintForm
+{
+public:
+    //! The record is referenced: it stays the caller's.
+    explicit TFrmRptRelat(const model::TRelatCard &renewal);
+
+    IReportDataSet &DataSet() { return m_user; }
+
+protected:
+    std::string BuiltInTemplateText() const override;
+
+private:
+    const model::TRelatCard &m_renewal;
+    FieldDataSet m_user;
+};
+
 //! "转储值金额" of a point exchange: the text between the memo's first "[" and first "]" when
 //! it holds "积分转储值", else the number 0.
 ReportValue PointToStoredValue(const std::string &memo);
@@ -148,5 +167,8 @@ bool PrintCardDepositReceipt(const model::TCardDeposit *deposit, bool reprint, I
 bool PrintCardConsumeReceipt(const model::TCardConsume *consume, ICardReceiptLookups *lookups = nullptr);
 bool PrintConsumePointReceipt(const model::TConsumePoint *point, ICardReceiptLookups *lookups = nullptr);
 bool PrintReplaceCardReceipt(const model::TReplaceCard *replace);
+//! The renewal voucher on the card printer; the kind's default template, or the cashier's pick
+//! among several ("请设置默认报表格式！" when none is the default).
+bool PrintRelatCardVoucher(const model::TRelatCard *renewal);
 
 } // namespace reports

@@ -33,6 +33,7 @@ inline constexpr const char *CardDeposit = "电子钱包存款报表";
 inline constexpr const char *CardConsume = "电子钱包消费报表";
 inline constexpr const char *PointExchange = "积分兑换报表";
 inline constexpr const char *ReplaceCard = "换卡报表";
+inline constexpr const char *RelatCard = "续卡报表";
 inline constexpr const char *OtherInOut = "其他收支报表";
 inline constexpr const char *CheckOrder = "POS盘点单报表";
 inline constexpr const char *AdjustmentOrder = "POS报损单报表";

@@ -77,6 +77,8 @@ public:
     std::unique_ptr<model::TPosOrder> SelectHeldOrder(const model::TPosOrderArray &orders) override;
     //! The chosen salesperson, one of the caller's records; null on cancel.
     const model::TEmployee *SelectWaiter(const std::vector<model::TEmployee *> &salesmen) override;
+    //! The reason dialog under the label with the reasons given; "..." picks through the prompt.
+    std::optional<std::string> InputReason(const std::string &label, const std::vector<std::string> &reasons) override;
     bool SelectTicketsByNumberRange(model::TTicketSendDetailArray &coupons) override;
     bool SelectMemberTickets(model::TTicketSendDetailArray &coupons,
                              int cardUserNum,

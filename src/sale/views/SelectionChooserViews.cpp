@@ -2,6 +2,7 @@
 
 #include "sale/views/ItemPickerViews.h"
 #include "services/context/HostContext.h"
+#include "ui/TFrmReasonDialog.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -45,6 +46,14 @@ const model::TEmployee *TTouchSaleDialogs::SelectWaiter(const std::vector<model:
     if (dialog->exec() != QDialog::Accepted || !dialog->ChosenIndex())
         return nullptr;
     return model.At(*dialog->ChosenIndex());
+}
+
+std::optional<std::string> TTouchSaleDialogs::InputReason(const std::string &label,
+                                                          const std::vector<std::string> &reasons)
+{
+    ui::DialogContext context;
+    context.shortcutsShown = services::HasHost() && services::Host().RoContext().IsShortcutEnabled();
+    return ui::InputReason(label, reasons, context, &m_prompt, m_parent);
 }
 
 } // namespace sale

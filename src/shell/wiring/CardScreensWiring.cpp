@@ -98,6 +98,7 @@
 #include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/MarketActionWiring.h"
+#include "shell/wiring/CardLifeCycleWiring.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/DepositChannelWiring.h"
 #include "services/json/paybox/PayBoxJson.h"
@@ -230,7 +231,68 @@ public:
                entry == kInputVipCustomer || entry == kVerifyCardPassword || entry == kInputNewCardPassword ||
                entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis || entry == kInputOnlineCard ||
                entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPaidMembershipForm
-               || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm || entry == kShowCardDeliverForm;
+               || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm || entry == kShowCardDeliverForm
+               || IsLifeCycleEntry(entry);
+    }
+
+    // --- the card life-cycle screens ----------------------------------------------------------
+    static bool IsLifeCycleEntry(const std::string &entry)
+    {
+        return entry == "ShowCardRevokeForm" || entry == "ShowRelatCardForm" || entry == "ShowReplaceCardForm" ||
+               entry == "ShowReissueCardForm";
+    }
+    bool ShowCardRevokeForm(const params::TCardScreenArgs &) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowCardRevokeForm");
+        return ShowTillCardRevokeForm(LifeCycleTill());
+    }
+    bool ShowRelatCardForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowRelatCardForm");
+        return ShowTillRelatCardForm(LifeCycleTill(), args);
+    }
+    bool ShowReplaceCardForm(const params::TCardScreenArgs &) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowReplaceCardForm");
+        return ShowTillReplaceCardForm(LifeCycleTill());
+    }
+    bool ShowReissueCardForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowReissueCardForm");
+        return ShowTillReissueCardForm(LifeCycleTill(), args);
+    }
+    //! The till's reader, journal, drawer and online payments as the life-cycle screens take them.
+    TCardLifeCycleTill LifeCycleTill()
+    {
+        TCardLifeCycleTill till;
+        till.Prompt = m_steps.Prompt;
+        till.Ic = IcParts();
+        till.IcCards = TillReadsIcCards(m_context.Paths().ProgramDir());
+        const auto icConfig = config::GetICCardConfig();
+        till.DefaultMedium = cards::GetCardMediumType(till.IcCards, icConfig ? icConfig->Reader.CardType : "Mifare1");
+        if (const auto cfg = m_context.Config())
+            till.CardMode = cfg->ViewStyle.CenterCardMode;
+        if (!m_drawer)
+            m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
+        till.Drawer = m_drawer.get();
+        till.OnlinePayments = m_steps.Dispatcher ? &OnlinePayments() : nullptr;
+        till.Scheduler = Scheduler();
+        till.Dispatcher = m_steps.Dispatcher;
+        till.InputCardUser = [this](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
+            return InputCardUser(card, false, operation);
+        };
+        if (IsFilled("ShowCardUserDetailForm"))
+            till.ShowCardUserDetail = [this](const model::TCardUser &card) {
+                params::TCardScreenArgs args;
+                args.CardUserNum = card.CardUserNum;
+                args.PrintedNum = card.CardUserPrintedNum;
+                ShowCardUserDetailForm(args);
+            };
+        return till;
     }
 
     bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member) override
@@ -1147,6 +1209,13 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
                                    const std::string &medium) {
         return g_screens->DepositForm(printedNum, physicalNum, cardUserNum, medium);
     };
+    // the main window's card tiles: replacement through the lost-card screen, and recycling
+    RegisterFeatureEntry(feature::kCardReplace, [](const FeatureCall &) {
+        return params::CardScreens().ShowReplaceCardForm({}) ? 1 : 2;
+    });
+    RegisterFeatureEntry(feature::kCardRecycle, [](const FeatureCall &) {
+        return params::CardScreens().ShowCardRevokeForm({}) ? 1 : 2;
+    });
 }
 
 } // namespace shell

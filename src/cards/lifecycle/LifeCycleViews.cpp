@@ -1,0 +1,420 @@
+#include "cards/lifecycle/LifeCycleViews.h"
+
+#include "core/FormatFloat.h"
+#include "core/TDateTime.h"
+#include "core/prompt/IPrompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace cards {
+namespace {
+
+QString QLife(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+QLineEdit *LifeField(const std::string &text, QWidget *parent, const char *name)
+{
+    auto *field = new QLineEdit(QLife(text), parent);
+    field->setObjectName(name);
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    return field;
+}
+
+QPushButton *LifeButton(const char *caption, const char *name, QWidget *parent, QLayout *row)
+{
+    auto *button = new QPushButton(QLife(caption), parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(button);
+    return button;
+}
+
+std::string DayText(core::TDateTime value)
+{
+    return value.Value() == 0 ? std::string() : core::FormatDateTime("yyyy-mm-dd", value);
+}
+
+} // namespace
+
+// --- recycle ------------------------------------------------------------------------------------
+
+TFrmCardRevoke::TFrmCardRevoke(CardRevokeModel &model, const ui::DialogContext &context, QWidget *parent)
+    : TouchDialog(context, parent, false)
+    , m_model(model)
+{
+    setObjectName("FrmCardRevoke");
+    setWindowTitle(QLife("消费卡回收"));
+    auto *form = new QFormLayout;
+    const model::TCardUser *card = model.CardUser();
+    form->addRow(QLife("会员编号"), LifeField(card ? std::to_string(card->CardUserNum) : "", this, "edtCardUserNum"));
+    std::string printed = card ? card->CardUserPrintedNum : "";
+    if (model.CardData())
+        printed = model.CardData()->CenterData.PrintedNum;
+    form->addRow(QLife("表面卡号"), LifeField(printed, this, "edtPrintedNum"));
+    form->addRow(QLife("卡介质"), LifeField(model.Medium(), this, "edtStorage"));
+    form->addRow(QLife("会员姓名"), LifeField(card ? card->CardUserCustName : "", this, "edtName"));
+    form->addRow(QLife("当前余额"), LifeField(core::FormatFloat("#,##0.00", model.Balance()), this, "edtBalance"));
+    m_tip = new QLabel(this);
+    m_tip->setObjectName("lblTip");
+    m_batch = new QCheckBox(QLife("连续回收并初始化"), this);
+    m_batch->setObjectName("chkBatch");
+    m_batch->setVisible(model.Medium() != "磁条卡");
+    connect(m_batch, &QCheckBox::toggled, this, &TFrmCardRevoke::SetBatch);
+    auto *buttons = new QHBoxLayout;
+    m_recycle = LifeButton("回收(F2)", "btnRevoke", this, buttons);
+    m_recycleInit = LifeButton("回收并初始化(F3)", "btnRevokeInit", this, buttons);
+    auto *cancel = LifeButton("取消(F12)", "btnCancel", this, buttons);
+    connect(m_recycle, &QPushButton::clicked, this, &TFrmCardRevoke::PressRecycle);
+    connect(m_recycleInit, &QPushButton::clicked, this, &TFrmCardRevoke::PressRecycleAndInit);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_tip);
+    layout->addWidget(m_batch);
+    layout->addLayout(buttons);
+    InstallKeyRouting();
+    Refresh();
+}
+
+void TFrmCardRevoke::PressRecycle()
+{
+    if (!m_model.Batch() && m_model.Recycle())
+        accept();
+}
+
+void TFrmCardRevoke::PressRecycleAndInit()
+{
+    if (!m_model.Batch() && m_model.RecycleAndInit())
+        accept();
+}
+
+void TFrmCardRevoke::SetBatch(bool on)
+{
+    m_model.SetBatch(on);
+    Refresh();
+}
+
+void TFrmCardRevoke::Refresh()
+{
+    m_recycle->setVisible(!m_model.Batch());
+    m_recycleInit->setVisible(!m_model.Batch());
+    m_tip->setText(QLife(m_model.Tip()));
+}
+
+bool TFrmCardRevoke::OnDialogKey(core::PromptKey key, const QKeyEvent &)
+{
+    if (key == core::PromptKey::F2) {
+        PressRecycle();
+        return true;
+    }
+    return RouteOkCancel(key, [] {});
+}
+
+void TFrmCardRevoke::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F3) {
+        PressRecycleAndInit();
+        return;
+    }
+    TouchDialog::keyPressEvent(event);
+}
+
+int RunCardRevokeScreen(CardRevokeModel &model, const ui::DialogContext &context)
+{
+    TFrmCardRevoke dialog(model, context);
+    const int result = dialog.exec() == QDialog::Accepted ? 1 : 2;
+    model.SetBatch(false);
+    return result;
+}
+
+// --- renewal ------------------------------------------------------------------------------------
+
+TFrmTouchRelatCard::TFrmTouchRelatCard(RenewalModel &model, const ui::DialogContext &context, QWidget *parent)
+    : TouchDialog(context, parent, false)
+    , m_model(model)
+{
+    setObjectName("FrmTouchRelatCard");
+    setWindowTitle(QLife("续卡"));
+    auto *form = new QFormLayout;
+    form->addRow(QLife("表面卡号："), LifeField(model.PrintedNum(), this, "edtPrintedNum"));
+    form->addRow(QLife("会员姓名："), LifeField(model.HolderName(), this, "edtUserName"));
+    form->addRow(QLife("原有效期："), LifeField(DayText(model.OldDeadline()), this, "EdtOldDate"));
+    form->addRow(QLife("续卡期到："), LifeField(DayText(model.NewDeadline()), this, "edtNewDeadline"));
+    form->addRow(QLife("操 作 人："), LifeField(model.OperatorName(), this, "edtOpertor"));
+    m_money = new QLineEdit(QLife(core::FormatFloat("0.##", model.Fee())), this);
+    m_money->setObjectName("edtMoney");
+    m_money->setReadOnly(!model.FeeEditable());
+    connect(m_money, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_model.SetFee(text.toDouble()); });
+    form->addRow(QLife("续 卡 费："), m_money);
+    m_paymentType = new QComboBox(this);
+    m_paymentType->setObjectName("cbbPaymentType");
+    for (const std::string &name : model.PaymentTypes())
+        m_paymentType->addItem(QLife(name));
+    connect(m_paymentType, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { m_model.SelectPaymentType(text.toStdString()); });
+    form->addRow(QLife("收款方式："), m_paymentType);
+    m_billRef = new QLineEdit(this);
+    m_billRef->setObjectName("edtBillRef");
+    connect(m_billRef, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_model.SetBillRef(text.toStdString()); });
+    form->addRow(QLife("参考单据："), m_billRef);
+    auto *buttons = new QHBoxLayout;
+    m_renew = LifeButton("续卡(F2)", "btnRelatCard", this, buttons);
+    auto *cancel = LifeButton("取消(F12)", "btnCancel", this, buttons);
+    connect(m_renew, &QPushButton::clicked, this, &TFrmTouchRelatCard::PressRenew);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    InstallKeyRouting();
+}
+
+void TFrmTouchRelatCard::PressRenew()
+{
+    if (m_model.Confirm()) {
+        accept();
+        return;
+    }
+    m_renew->setEnabled(m_model.ConfirmEnabled());
+    m_money->setReadOnly(!m_model.FeeEditable());
+}
+
+bool TFrmTouchRelatCard::OnDialogKey(core::PromptKey key, const QKeyEvent &)
+{
+    return RouteOkCancel(key, [this] { PressRenew(); });
+}
+
+void TFrmTouchRelatCard::keyPressEvent(QKeyEvent *event)
+{
+    // the voucher's designer is not part of this till
+    if (event->key() == Qt::Key_D && (event->modifiers() & Qt::ControlModifier)) {
+        ShowRefusal("报表设计器不可用");
+        return;
+    }
+    TouchDialog::keyPressEvent(event);
+}
+
+int RunRelatCardScreen(RenewalModel &model, const ui::DialogContext &context)
+{
+    TFrmTouchRelatCard dialog(model, context);
+    return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+// --- lost card and replacement -------------------------------------------------------------------
+
+TFrmTouchReplaceCard::TFrmTouchReplaceCard(LostCardModel &model,
+                                           std::function<TReplaceOutcome(const TReplaceRequest &)> replace,
+                                           std::function<void(const model::TCardUser &)> details,
+                                           const ui::DialogContext &context, QWidget *parent)
+    : TouchDialog(context, parent, false)
+    , m_model(model)
+    , m_replace(std::move(replace))
+    , m_details(std::move(details))
+{
+    setObjectName("FrmTouchReplaceCard");
+    setWindowTitle(QLife("门店换卡"));
+    auto *form = new QFormLayout;
+    m_phone = new QLineEdit(this);
+    m_phone->setObjectName("edtPhone");
+    form->addRow(QLife("联系电话："), m_phone);
+    m_money = new QLineEdit(this);
+    m_money->setObjectName("edtMoney");
+    m_money->setReadOnly(!model.FeeEditable());
+    form->addRow(QLife("换 卡 费："), m_money);
+    m_paymentType = new QComboBox(this);
+    m_paymentType->setObjectName("cbbPaymentType");
+    for (const std::string &name : model.PaymentTypes())
+        m_paymentType->addItem(QLife(name));
+    form->addRow(QLife("收款方式："), m_paymentType);
+    m_fields = new QLabel(this);
+    m_fields->setObjectName("lblCard");
+    auto *paging = new QHBoxLayout;
+    auto *previous = LifeButton("上一张", "btnPrior", this, paging);
+    auto *next = LifeButton("下一张", "btnNext", this, paging);
+    auto *buttons = new QHBoxLayout;
+    auto *query = LifeButton("查询(F7)", "btnQuery", this, buttons);
+    m_replaceButton = LifeButton("换卡(F2)", "btnReplace", this, buttons);
+    m_detailsButton = LifeButton("查看卡明细(F3)", "btnDetail", this, buttons);
+    auto *loss = LifeButton("挂失(F4)", "btnLoss", this, buttons);
+    auto *unloss = LifeButton("解挂(F5)", "btnUnLoss", this, buttons);
+    auto *cancel = LifeButton("取消(F12)", "btnCancel", this, buttons);
+    m_detailsButton->setVisible(static_cast<bool>(m_details));
+    connect(query, &QPushButton::clicked, this, &TFrmTouchReplaceCard::PressQuery);
+    connect(m_replaceButton, &QPushButton::clicked, this, &TFrmTouchReplaceCard::PressReplace);
+    connect(loss, &QPushButton::clicked, this, &TFrmTouchReplaceCard::PressLoss);
+    connect(unloss, &QPushButton::clicked, this, &TFrmTouchReplaceCard::PressUnloss);
+    connect(m_detailsButton, &QPushButton::clicked, this, [this] {
+        if (m_details && m_model.CardUser())
+            m_details(*m_model.CardUser());
+    });
+    connect(previous, &QPushButton::clicked, this, [this] {
+        m_model.Previous();
+        Refresh();
+    });
+    connect(next, &QPushButton::clicked, this, [this] {
+        m_model.Next();
+        Refresh();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_fields);
+    layout->addLayout(paging);
+    layout->addLayout(buttons);
+    InstallKeyRouting();
+    Refresh();
+    m_phone->setFocus();
+}
+
+void TFrmTouchReplaceCard::Refresh()
+{
+    m_money->setText(QLife(core::FormatFloat("0.##", m_model.Fee())));
+    m_fields->setText(QLife("会员卡余额：" + core::FormatFloat("#,##0.00", m_model.Balance()) + "\n会员卡积分值："
+                            + core::FormatFloat("#,##0.00", m_model.ShownPoint()) + "\n表面卡号：" + m_model.PrintedNum()
+                            + "\n消费卡类型：" + m_model.CardTypeName() + "\n会员姓名：" + m_model.HolderName()
+                            + "\n挂失天数：" + (m_model.CardUser() ? m_model.LossDaysText() : std::string())
+                            + "\n会员卡状态：" + m_model.StateName()));
+    m_replaceButton->setEnabled(m_model.ReplaceEnabled() && !m_replaceUsed);
+}
+
+void TFrmTouchReplaceCard::PressQuery()
+{
+    m_model.Query(m_phone->text().toStdString());
+    Refresh();
+}
+
+void TFrmTouchReplaceCard::PressReplace()
+{
+    if (!m_model.ReplaceEnabled() || m_replaceUsed || !m_replace)
+        return;
+    TReplaceRequest request;
+    request.Card = m_model.CardUser();
+    request.LossDays = m_model.LossDays();
+    request.Fee = m_money->text().toDouble();
+    request.PaymentType = m_paymentType->currentText().toStdString();
+    request.NewDeadline = m_model.CardUser()->CardUserDeadline;
+    request.Point = m_model.CardPoint();
+    switch (m_replace(request)) {
+    case TReplaceOutcome::Refused: break;
+    case TReplaceOutcome::Failed: m_replaceUsed = true; break;
+    case TReplaceOutcome::PaymentFailed: reject(); return;
+    case TReplaceOutcome::Replaced: accept(); return;
+    }
+    Refresh();
+}
+
+void TFrmTouchReplaceCard::PressLoss()
+{
+    if (m_model.ReportLoss())
+        accept();
+}
+
+void TFrmTouchReplaceCard::PressUnloss()
+{
+    if (m_model.CancelLoss())
+        accept();
+}
+
+void TFrmTouchReplaceCard::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F3:
+        if (m_details && m_model.CardUser())
+            m_details(*m_model.CardUser());
+        return;
+    case Qt::Key_F4: PressLoss(); return;
+    case Qt::Key_F5: PressUnloss(); return;
+    case Qt::Key_F7: PressQuery(); return;
+    default: TouchDialog::keyPressEvent(event);
+    }
+}
+
+bool TFrmTouchReplaceCard::OnDialogKey(core::PromptKey key, const QKeyEvent &)
+{
+    if (key == core::PromptKey::Enter) {
+        PressQuery();
+        return true;
+    }
+    return RouteOkCancel(key, [this] { PressReplace(); });
+}
+
+int RunReplaceCardScreen(LostCardModel &model, const std::function<TReplaceOutcome(const TReplaceRequest &)> &replace,
+                         const std::function<void(const model::TCardUser &)> &details,
+                         const ui::DialogContext &context)
+{
+    TFrmTouchReplaceCard dialog(model, replace, details, context);
+    return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+// --- reissue --------------------------------------------------------------------------------------
+
+TFrmTouchReplaceNewCard::TFrmTouchReplaceNewCard(ReissueCardModel &model, const model::TCardUser &card,
+                                                 const ui::DialogContext &context, QWidget *parent)
+    : TouchDialog(context, parent, false)
+    , m_model(model)
+{
+    setObjectName("FrmTouchReplaceNewCard");
+    setWindowTitle(QLife("补发实体卡"));
+    auto *form = new QFormLayout;
+    form->addRow(QLife("原表面卡号："), LifeField(card.CardUserPrintedNum, this, "edtPrintedNum"));
+    form->addRow(QLife("手机号码："), LifeField(card.CardUserPhone, this, "edtPhone"));
+    form->addRow(QLife("会员姓名："), LifeField(card.CardUserCustName, this, "edtName"));
+    form->addRow(QLife("新表面卡号："), LifeField(model.NewPrintedNum(), this, "edtNewPrintNum"));
+    m_money = new QLineEdit(QLife(core::FormatFloat("0.##", model.Fee())), this);
+    m_money->setObjectName("edtMoney");
+    m_money->setReadOnly(!model.FeeEditable());
+    connect(m_money, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.SetFee(text.toDouble()); });
+    form->addRow(QLife("换 卡 费："), m_money);
+    m_paymentType = new QComboBox(this);
+    m_paymentType->setObjectName("cbbPaymentType");
+    for (const std::string &name : model.PaymentTypes())
+        m_paymentType->addItem(QLife(name));
+    connect(m_paymentType, &QComboBox::currentTextChanged, this,
+            [this](const QString &text) { m_model.SelectPaymentType(text.toStdString()); });
+    form->addRow(QLife("收款方式："), m_paymentType);
+    auto *buttons = new QHBoxLayout;
+    m_confirm = LifeButton("确定(F2)", "btnReplace", this, buttons);
+    auto *cancel = LifeButton("取消(F12)", "btnCancel", this, buttons);
+    connect(m_confirm, &QPushButton::clicked, this, &TFrmTouchReplaceNewCard::PressConfirm);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    InstallKeyRouting();
+}
+
+void TFrmTouchReplaceNewCard::PressConfirm()
+{
+    switch (m_model.Confirm()) {
+    case TReplaceOutcome::Replaced: accept(); return;
+    case TReplaceOutcome::PaymentFailed: reject(); return;
+    default: break;
+    }
+    m_confirm->setEnabled(m_model.ConfirmEnabled());
+}
+
+bool TFrmTouchReplaceNewCard::OnDialogKey(core::PromptKey key, const QKeyEvent &)
+{
+    return RouteOkCancel(key, [this] { PressConfirm(); });
+}
+
+int RunReissueCardScreen(ReissueCardModel &model, const model::TCardUser &card, const ui::DialogContext &context)
+{
+    TFrmTouchReplaceNewCard dialog(model, card, context);
+    return dialog.exec() == QDialog::Accepted ? 1 : 2;
+}
+
+} // namespace cards

@@ -1,0 +1,198 @@
+// The card renewal's model over a till session (book 4020, branch 5, 2026-03-02 10:30) against
+// the tenant server's member centre on loopback, with a simulated card on the reader and the
+// card journal in a temporary folder: the proposed dates, the payment type codes, the checks
+// before anything is recorded, and a central failure after the fee that the journal's resolver
+// records once.
+#include "MemberCentreFixture.h"
+#include "cards/common/DepositPaymentTypes.h"
+#include "cards/renewal/RenewalModel.h"
+#include "fakecenter/tenant/CardLedger.h"
+#include "params/members/CardOpJournal.h"
+#include "params/members/CardOpResolvers.h"
+#include "support/SimulatedSmartCard.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace cards {
+namespace {
+
+using json = nlohmann::json;
+using testsupport::PromptKind;
+
+class CardRenewalTest : public membertest::MemberCentreTest
+{
+protected:
+    CardRenewalTest()
+        : MemberCentreTest({{1, "金卡", false}})
+        , smart(&state)
+    {
+        parameters.Types.GetItems(0)->DefaultDays = 365;
+        parameters.Types.GetItems(0)->DefaultRelatMoney = 20;
+    }
+
+    static core::TDateTime Day(int y, int m, int d) { return core::EncodeDate(y, m, d); }
+
+    void CentralCard(int num, const std::string &storage, core::TDateTime deadline)
+    {
+        json served = CardJson(num, storage, "", "", 3, "初始化|启用", 1, deadline);
+        Tenant().AddRecords("cardUsers", json::array({served}));
+        fakecenter::cards::AddCard(Tenant(), served, 0);
+    }
+    platform::TCardData LayIcCard(int num, std::uint32_t serial, core::TDateTime deadline)
+    {
+        platform::TCardData data;
+        data.SerialNo = serial;
+        data.CenterData.BookCode = 4020;
+        data.CenterData.CardUserNum = num;
+        data.CenterData.PrintedNum = "P" + std::to_string(num);
+        data.CenterData.CardType = 1;
+        data.CustData.CustName = "张三丰";
+        data.IssueData.State = platform::cardstate::Issued;
+        data.IssueData.BranchNum = 5;
+        data.IssueData.Deadline = deadline;
+        smart.LayCard(data);
+        return data;
+    }
+    RenewalParts Parts()
+    {
+        RenewalParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = &clock;
+        parts.Journal = &journal;
+        parts.CardService = [this] { return smart.CreateCardService(); };
+        parts.PaymentTypes = [] { return std::vector<std::string>{"现金", "银联卡", "支票"}; };
+        parts.AccountBankNum = [](const std::string &) { return 0; };
+        parts.NextRelatKey = [this](const std::string &) { return "R" + std::to_string(++numbered); };
+        parts.OperatorName = "收银员";
+        parts.MachineId = "M1";
+        parts.StoreLocally = [this](const model::TRelatCard &renewal) { stored.push_back(renewal.RelatCardFid); };
+        parts.PrintVoucher = [this](const model::TRelatCard &renewal) { printed.push_back(renewal.RelatCardFid); };
+        return parts.Filled();
+    }
+    std::size_t CentralRenewals(int num)
+    {
+        const auto held = services::rpc::CoMemberRpcService::Create(*callers)->FindRelatCardByCardUserNum("4020", num);
+        return held ? static_cast<std::size_t>(held->Count()) : 0;
+    }
+
+    core::FixedClock clock{"2026-03-02 10:30:00"};
+    testsupport::SimulatedSmartCard smart;
+    testsupport::TempDir dir;
+    params::TCardOpJournal journal{dir.Path()};
+    int numbered = 0;
+    std::vector<std::string> printed;
+    std::vector<std::string> stored;
+};
+
+TEST_F(CardRenewalTest, TheNewDateCountsFromTheExpiryOrFromNowWhenExpired)
+{
+    const core::TDateTime today = clock.Now();
+    struct Case
+    {
+        const char *name;
+        core::TDateTime expiry;
+        core::TDateTime expected;
+    };
+    const std::vector<Case> cases = {
+        {"next month", Day(2026, 4, 2), Day(2027, 4, 2)},
+        {"expired", Day(2025, 12, 1), Day(2027, 3, 2)},
+        {"today", Day(2026, 3, 2), Day(2027, 3, 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(core::DateOf(RenewalNewDeadline(1, c.expiry, today)), c.expected);
+    }
+    const std::vector<std::pair<std::string, int>> codes = {{"现金", 1}, {"银联卡", 2}, {"支票", 3}, {"储值券", 0}};
+    for (const auto &[name, code] : codes)
+        EXPECT_EQ(CardFeePaymentTypeCode(name, false), code) << name;
+    EXPECT_EQ(CardFeePaymentTypeCode("微信", true), 6);
+}
+
+TEST_F(CardRenewalTest, ATypedCardIsRenewedAtTheCentreAndTheVoucherOffered)
+{
+    CentralCard(51, "磁条卡", Day(2026, 4, 2));
+    RenewalModel model(Parts());
+    ASSERT_TRUE(model.Open("磁条卡", "P51", "", 51));
+    EXPECT_EQ(model.PaymentType(), "现金");
+    EXPECT_EQ(model.Fee(), 20);
+    EXPECT_FALSE(model.FeeEditable());
+    EXPECT_EQ(core::DateOf(model.NewDeadline()), Day(2027, 4, 2));
+
+    prompt.ExpectConfirm("是否需要打印续卡凭证！").Answer(true);
+    EXPECT_TRUE(model.Confirm());
+    ASSERT_NE(model.Record(), nullptr);
+    EXPECT_EQ(model.Record()->RelatCardPaymentType, 1);
+    EXPECT_EQ(model.Record()->RelatCardMoney, 20);
+    EXPECT_EQ(CentralRenewals(51), 1u);
+    EXPECT_EQ(printed, std::vector<std::string>{"R1"});
+    EXPECT_EQ(stored, std::vector<std::string>{"R1"});
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(CardRenewalTest, TheChecksRefuseBeforeAnythingIsRecorded)
+{
+    CentralCard(52, "磁条卡", Day(2026, 4, 2));
+    CentralCard(53, "磁条卡", Day(2100, 1, 1));
+    {
+        RenewalModel model(Parts());
+        ASSERT_TRUE(model.Open("磁条卡", "P52", "", 52));
+        model.SelectPaymentType("支票");
+        prompt.ExpectMessage("银联卡(支票)收款方式需要输入参考银联卡单据号");
+        EXPECT_FALSE(model.Confirm());
+        model.SelectPaymentType("");
+        prompt.ExpectMessage("请选择[收款方式]！");
+        EXPECT_FALSE(model.Confirm());
+    }
+    {
+        RenewalModel model(Parts());
+        ASSERT_TRUE(model.Open("磁条卡", "P53", "", 53));
+        prompt.ExpectMessage("消费卡用户的有效期是 2100-01-01, 不允许续卡！");
+        EXPECT_FALSE(model.Confirm());
+    }
+    EXPECT_EQ(numbered, 0) << "nothing numbered";
+    EXPECT_EQ(CentralRenewals(52) + CentralRenewals(53), 0u);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(CardRenewalTest, AnIcCardGetsItsDateOnlyAfterTheCentreRecordedTheRenewal)
+{
+    CentralCard(54, "IC卡", Day(2026, 4, 2));
+    LayIcCard(54, 5454, Day(2026, 4, 2));
+    RenewalModel model(Parts());
+    ASSERT_TRUE(model.Open("IC卡", "", "", 0));
+    EXPECT_EQ(model.HolderName(), "张三丰");
+
+    // the fee is taken in cash, then the centre fails
+    server.PlanFault("CardRPC.relat", {fakecenter::TenantFault::Kind::Http500});
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(model.Confirm());
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().Deadline, Day(2026, 4, 2)) << "the card is not written";
+    EXPECT_EQ(CentralRenewals(54), 0u);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
+    EXPECT_EQ(entry.Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(entry.DocumentNum, "R1");
+
+    // the resolver records it once; the card's date waits for the card
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    const params::TCardOpResolver resolve = params::CardRenewalResolver(services);
+    EXPECT_EQ(resolve(entry, journal), params::TCardOpResolution::Pending);
+    EXPECT_EQ(entry.Stage, params::TCardOpStage::Local);
+    EXPECT_EQ(CentralRenewals(54), 1u);
+    EXPECT_EQ(resolve(entry, journal), params::TCardOpResolution::Pending);
+    EXPECT_EQ(CentralRenewals(54), 1u) << "never recorded twice";
+
+    // a renewal that goes through writes the card after the centre
+    smart.Field().RemoveCards();
+    LayIcCard(54, 5454, Day(2026, 4, 2));
+    RenewalModel again(Parts());
+    ASSERT_TRUE(again.Open("IC卡", "", "", 0));
+    prompt.ExpectConfirm("是否需要打印续卡凭证！").Answer(false);
+    EXPECT_TRUE(again.Confirm());
+    EXPECT_EQ(core::DateOf(smart.CreateCardService()->ReadIssueData().Deadline), Day(2027, 4, 2));
+}
+
+} // namespace
+} // namespace cards

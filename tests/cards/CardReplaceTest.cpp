@@ -1,0 +1,295 @@
+// The replacement of a lost card over a till session (book 4020, branch 5) against the tenant
+// server's member centre on loopback, with a simulated card on the reader and the card journal
+// in a temporary folder: the loss-day minimum, the new card's checks, a fee of 0, a lost reply
+// the read-back shows, and a failure it does not show that the journal's resolver completes once.
+#include "MemberCentreFixture.h"
+#include "cards/replace/CardReplaceRun.h"
+#include "cards/replace/ReissueCardModel.h"
+#include "fakecenter/tenant/CardLedger.h"
+#include "params/members/CardOpJournal.h"
+#include "params/members/CardOpResolvers.h"
+#include "support/DeviceFakes.h"
+#include "support/SimulatedSmartCard.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace cards {
+namespace {
+
+using json = nlohmann::json;
+using testsupport::PromptKind;
+
+class CardReplaceTest : public membertest::MemberCentreTest
+{
+protected:
+    CardReplaceTest()
+        : smart(&state)
+    {}
+
+    //! A lost card user of the centre, and the till's copy of it.
+    std::unique_ptr<model::TCardUser> LostCard(int num, const std::string &storage)
+    {
+        json card = CardJson(num, storage, "", "", 7, "初始化|启用|挂失");
+        card["cardBalance"] = {{"cardUserNum", num}, {"cardBalanceMoney", 30}};
+        Tenant().AddRecords("cardUsers", json::array({card}));
+        fakecenter::cards::AddCard(Tenant(), card, 30);
+        auto read = params::RemoteReadCardUser(num, "test");
+        EXPECT_NE(read, nullptr);
+        return read;
+    }
+    void IssuedCard(int num, const std::string &printed, int code)
+    {
+        json card = CardJson(num, "磁条卡", "", "", code, code == 1 ? "初始化" : "初始化|启用");
+        card["cardUserPrintedNum"] = printed;
+        Tenant().AddRecords("cardUsers", json::array({card}));
+    }
+    CardReplaceParts Parts(bool ic)
+    {
+        CardReplaceParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = &clock;
+        parts.Sleeper = &sleeper;
+        parts.Journal = &journal;
+        parts.IcCardEnabled = ic;
+        parts.CardService = [this] { return smart.CreateCardService(); };
+        parts.CheckReplaceRight = [] { return true; };
+        parts.InputCardNo = [this](std::string &printed, std::string &second) {
+            printed = typed;
+            second.clear();
+            return true;
+        };
+        parts.NextReplaceKey = [this](const std::string &) { return "H" + std::to_string(++numbered); };
+        parts.AccountBankNum = [](const std::string &) { return 0; };
+        // the centre's card as its ledger holds it now (the tenant server's reads answer the
+        // card as it was stored)
+        parts.ReadCardUser = [this](int num) {
+            auto card = params::RemoteReadCardUser(num, "test");
+            const json held = fakecenter::cards::Card(Tenant(), num);
+            if (card && held.is_object())
+                card->CardUserPrintedNum = held["cardUserPrintedNum"].get<std::string>();
+            return card;
+        };
+        parts.StoreLocally = [this](const model::TReplaceCard &r) { stored.push_back(r.ReplaceCardFid); };
+        parts.PrintReceipt = [this](const model::TReplaceCard &r) { receipts.push_back(r.ReplaceCardFid); };
+        parts.OperatorName = "收银员";
+        parts.MachineId = "M1";
+        parts.ShiftBizday = "20260302";
+        return parts.Filled();
+    }
+    TReplaceRequest Request(const model::TCardUser &card, int days, double fee, const std::string &type)
+    {
+        TReplaceRequest request;
+        request.Card = &card;
+        request.LossDays = days;
+        request.Fee = fee;
+        request.PaymentType = type;
+        request.NewDeadline = core::EncodeDate(2027, 1, 1);
+        request.Point = 8;
+        return request;
+    }
+    std::string CentralPrinted(int num) { return fakecenter::cards::Card(Tenant(), num)["cardUserPrintedNum"]; }
+    std::size_t CentralReplacements(int num)
+    {
+        const auto held =
+            services::rpc::CoMemberRpcService::Create(*callers)->FindReplaceCardByCardUserNum("4020", num);
+        return held ? static_cast<std::size_t>(held->Count()) : 0;
+    }
+
+    core::FixedClock clock{"2026-03-02 10:30:00"};
+    testsupport::RecordingSleeper sleeper;
+    testsupport::SimulatedSmartCard smart;
+    testsupport::TempDir dir;
+    params::TCardOpJournal journal{dir.Path()};
+    std::string typed = "N100";
+    int numbered = 0;
+    std::vector<std::string> stored;
+    std::vector<std::string> receipts;
+};
+
+TEST_F(CardReplaceTest, TheLossDayMinimumHoldsOutsideCardMode)
+{
+    const auto card = LostCard(70, "磁条卡");
+    Parameter().ReplaceControlLossDay = 3;
+    prompt.ExpectMessage("挂失天数[2]小于中心挂失天数要求[3]天，不允许换卡！");
+    EXPECT_EQ(RunCardReplace(Request(*card, 2, 0, ""), Parts(false)), TReplaceOutcome::Refused);
+    prompt.ExpectMessage("当前会员卡未挂失，不允许换卡！");
+    EXPECT_EQ(RunCardReplace(Request(*card, -1, 0, ""), Parts(false)), TReplaceOutcome::Refused);
+    EXPECT_EQ(numbered, 0);
+
+    // in card mode, with a fee of 0 and no payment type
+    CardReplaceParts parts = Parts(false);
+    parts.CardMode = true;
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.ExpectMessage("换卡成功，新卡卡号N100，卡内余额30.00，卡内积分8.00，原卡号P70作废！");
+    EXPECT_EQ(RunCardReplace(Request(*card, 2, 0, ""), parts), TReplaceOutcome::Replaced);
+    EXPECT_EQ(CentralPrinted(70), "N100");
+    EXPECT_EQ(stored, std::vector<std::string>{"H1"});
+    EXPECT_EQ(receipts, std::vector<std::string>{"H1"});
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(CardReplaceTest, TheNewCardMustBeFreeForIt)
+{
+    const auto card = LostCard(71, "IC卡");
+    platform::TCardData blank;
+    blank.SerialNo = 7100;
+    smart.LayCard(blank);
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.ExpectMessage("您放置的新消费卡处于[白卡]状态，不能用于[换卡]");
+    EXPECT_EQ(RunCardReplace(Request(*card, 5, 0, ""), Parts(true)), TReplaceOutcome::Refused);
+
+    const auto typedCard = LostCard(72, "磁条卡");
+    IssuedCard(900, "N200", 3);
+    typed = "N200";
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.ExpectMessage("表面卡号[N200]已存在，不能重复发卡！");
+    EXPECT_EQ(RunCardReplace(Request(*typedCard, 5, 0, ""), Parts(false)), TReplaceOutcome::Refused);
+    EXPECT_EQ(numbered, 0);
+    EXPECT_EQ(CentralPrinted(72), "P72");
+}
+
+TEST_F(CardReplaceTest, AnInitialisedIcCardGetsTheWholeCard)
+{
+    const auto card = LostCard(73, "IC卡");
+    platform::TCardData fresh;
+    fresh.SerialNo = 7300;
+    fresh.CenterData.BookCode = 4020;
+    fresh.CenterData.CardUserNum = 901;
+    fresh.CenterData.PrintedNum = "N300";
+    fresh.CenterData.CardType = 1;
+    fresh.IssueData.State = platform::cardstate::Initialised;
+    smart.LayCard(fresh);
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.ExpectMessage("换卡成功，新卡卡号N300，卡内余额30.00，卡内积分8.00，原卡号P73作废！");
+    EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "现金"), Parts(true)), TReplaceOutcome::Replaced);
+    const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_EQ(written.CenterData.CardUserNum, 73);
+    EXPECT_EQ(written.CenterData.PrintedNum, "N300");
+    EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
+    EXPECT_DOUBLE_EQ(written.PurseData.Balance, 30);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(CardReplaceTest, ALostReplyTheReadBackShowsGoesOnAndAnUnseenFailureKeepsTheFee)
+{
+    const auto card = LostCard(74, "磁条卡");
+    typed = "N400";
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    server.PlanFault("CardRPC.replace", lost);
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.ExpectMessage("换卡成功，新卡卡号N400，卡内余额30.00，卡内积分8.00，原卡号P74作废！");
+    EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "现金"), Parts(false)), TReplaceOutcome::Replaced);
+    EXPECT_EQ(sleeper.Pauses().size(), 1u) << "read back after its wait";
+    EXPECT_EQ(CentralReplacements(74), 1u);
+
+    const auto other = LostCard(75, "磁条卡");
+    typed = "N500";
+    server.PlanFault("CardRPC.replace", {fakecenter::TenantFault::Kind::Http500});
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_EQ(RunCardReplace(Request(*other, 5, 10, "现金"), Parts(false)), TReplaceOutcome::Failed);
+    EXPECT_NE(prompt.Shown().back().text.find("，换卡费已收取，系统将自动重试"), std::string::npos);
+    EXPECT_EQ(CentralPrinted(75), "P75");
+    ASSERT_EQ(journal.Files().size(), 1u);
+    params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
+    EXPECT_EQ(entry.Stage, params::TCardOpStage::Paid);
+
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    const params::TCardOpResolver resolve = params::CardReplaceResolver(services);
+    EXPECT_EQ(resolve(entry, journal), params::TCardOpResolution::Done);
+    EXPECT_EQ(CentralPrinted(75), "N500");
+    EXPECT_EQ(CentralReplacements(75), 1u);
+}
+
+// --- the paid reissue of a physical card --------------------------------------------------------
+
+class ReissueCardTest : public CardReplaceTest
+{
+protected:
+    std::unique_ptr<model::TCardUser> ElectronicCard(int num)
+    {
+        json card = CardJson(num, "电子卡", "", "", 3, "初始化|启用");
+        card["cardBalance"] = {{"cardUserNum", num}, {"cardBalanceMoney", 12}};
+        Tenant().AddRecords("cardUsers", json::array({card}));
+        fakecenter::cards::AddCard(Tenant(), card, 12);
+        return params::RemoteReadCardUser(num, "test");
+    }
+    void LayNewCard(std::uint32_t serial, int cardState, double balance)
+    {
+        platform::TCardData fresh;
+        fresh.SerialNo = serial;
+        fresh.CenterData.BookCode = 4020;
+        fresh.CenterData.CardUserNum = 950;
+        fresh.CenterData.PrintedNum = "E" + std::to_string(serial);
+        fresh.CenterData.CardType = 1;
+        fresh.IssueData.State = cardState;
+        fresh.PurseData.Balance = balance;
+        smart.Field().RemoveCards();
+        smart.LayCard(fresh);
+    }
+    ReissueCardParts Reissue()
+    {
+        ReissueCardParts parts;
+        parts.Run = Parts(true);
+        parts.OnlinePaymentEnabled = [] { return false; };
+        return parts.Filled();
+    }
+};
+
+TEST_F(ReissueCardTest, AnIcCardWithMoneyOrNotInitialisedIsRefusedBeforeTheScreen)
+{
+    const auto card = ElectronicCard(80);
+    LayNewCard(8001, platform::cardstate::Initialised, 5);
+    ReissueCardModel withMoney(Reissue());
+    prompt.ExpectMessage("卡内余额[大于]0，请重新初始化");
+    EXPECT_FALSE(withMoney.Open(*card));
+
+    LayNewCard(8002, platform::cardstate::Issued, 0);
+    ReissueCardModel issued(Reissue());
+    prompt.ExpectMessage("消费卡处于[分店发卡]状态，不能[发卡]");
+    EXPECT_FALSE(issued.Open(*card));
+}
+
+TEST_F(ReissueCardTest, TheFirstIsFreeAndALostReplyTheReadBackShowsGoesOnToTheCard)
+{
+    parameters.Types.GetItems(0)->DefaultReplaceMoney = 10;
+    Parameter().FirstDeliverCardNoPay = true;
+    const auto card = ElectronicCard(81);
+    LayNewCard(8101, platform::cardstate::Initialised, 0);
+    ReissueCardModel model(Reissue());
+    ASSERT_TRUE(model.Open(*card));
+    EXPECT_EQ(model.Fee(), 0) << "no replacement yet";
+    EXPECT_EQ(model.NewPrintedNum(), "E8101");
+
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    server.PlanFault("CardRPC.replace", lost);
+    prompt.ExpectMessage("卡片[E8101]补发实体卡成功！");
+    EXPECT_EQ(model.Confirm(), TReplaceOutcome::Replaced);
+    EXPECT_EQ(CentralPrinted(81), "E8101");
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_FALSE(model.ConfirmEnabled());
+}
+
+TEST_F(ReissueCardTest, AMarkingGivenUpLeavesThePendingCardStep)
+{
+    const auto card = ElectronicCard(82);
+    LayNewCard(8201, platform::cardstate::Initialised, 0);
+    ReissueCardModel model(Reissue());
+    ASSERT_TRUE(model.Open(*card));
+    for (int nth = 1; nth <= kReplaceCardWriteAttempts; ++nth)
+        smart.Field().FailNth("write", nth);
+    prompt.ExpectConfirm("补发实体卡，但清除卡片数据失败，请重新操作！").Answer(true);
+    prompt.ExpectConfirm("补发实体卡，但清除卡片数据失败，请重新操作！").Answer(true);
+    EXPECT_EQ(model.Confirm(), TReplaceOutcome::Replaced);
+    EXPECT_EQ(CentralPrinted(82), "E8201") << "the centre holds the replacement";
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
+    EXPECT_EQ(entry.Stage, params::TCardOpStage::Local);
+    EXPECT_EQ(entry.CardSerial, "8201");
+}
+
+} // namespace
+} // namespace cards

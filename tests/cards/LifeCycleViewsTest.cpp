@@ -1,0 +1,124 @@
+// The life-cycle screens' views offscreen over their models and the tenant server on loopback:
+// the lost-card screen's query, loss key and replace key, and the renewal screen's captions and
+// its Ctrl+D.
+#include "MemberCentreFixture.h"
+#include "UiTestApp.h"
+#include "cards/lifecycle/LifeCycleViews.h"
+#include "fakecenter/tenant/CardLedger.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace cards {
+namespace {
+
+using json = nlohmann::json;
+
+class LifeCycleViewsTest : public membertest::MemberCentreTest
+{
+protected:
+    LifeCycleViewsTest()
+    {
+        uitest::EnsureApp();
+        context.showMessage = [this](const std::string &text) { refused.push_back(text); };
+    }
+    LostCardParts LostParts()
+    {
+        LostCardParts parts;
+        parts.Prompt = &prompt;
+        parts.ReadPoint = [](int, int) { return 3.0; };
+        parts.ReadMember = [](int) { return nullptr; };
+        parts.CheckLossRight = [] { return true; };
+        parts.OnlinePaymentEnabled = [] { return false; };
+        parts.PrintedNumLookup = [] { return false; };
+        parts.LossLocally = [](const model::TCardLoss &) {};
+        return parts.Filled();
+    }
+
+    ui::DialogContext context;
+    std::vector<std::string> refused;
+};
+
+TEST_F(LifeCycleViewsTest, TheLostCardScreenQueriesReportsLossAndHandsTheReplacementOn)
+{
+    json card = CardJson(90, "磁条卡", "13900000009", "", 3, "初始化|启用");
+    fakecenter::cards::AddCard(Tenant(), card, 0);
+    AddMemberWith("13900000009", 9, {card}, {{"cardUser", nullptr}});
+    LostCardModel model(LostParts());
+    int replaced = 0;
+    TFrmTouchReplaceCard screen(
+        model,
+        [&replaced](const TReplaceRequest &request) {
+            ++replaced;
+            EXPECT_EQ(request.Card->CardUserNum, 90);
+            return TReplaceOutcome::Replaced;
+        },
+        {}, context);
+    screen.show();
+    EXPECT_EQ(screen.windowTitle(), QStringLiteral("门店换卡"));
+    EXPECT_FALSE(screen.findChild<QPushButton *>("btnDetail")->isVisibleTo(&screen)) << "no detail screen yet";
+
+    QTest::keyClicks(screen.Phone(), "13900000009");
+    QTest::keyClick(&screen, Qt::Key_F7);
+    EXPECT_NE(screen.findChild<QLabel *>("lblCard")->text().indexOf(QStringLiteral("表面卡号：P90")), -1);
+    EXPECT_FALSE(screen.findChild<QPushButton *>("btnReplace")->isEnabled()) << "not lost";
+    screen.PressReplace();
+    EXPECT_EQ(replaced, 0);
+
+    prompt.ExpectConfirm("确定要挂失该消费卡吗? 挂失后此卡不能消费使用！").Answer(true);
+    prompt.ExpectMessage("会员卡[P90]挂失成功！");
+    QTest::keyClick(&screen, Qt::Key_F4);
+    EXPECT_EQ(screen.result(), QDialog::Accepted);
+    EXPECT_EQ(fakecenter::cards::Card(Tenant(), 90)["state"]["stateName"], "挂失");
+
+    // found again, the lost card may be replaced
+    Tenant().SetDataSet("cardLossDays", 4);
+    json lost = CardJson(91, "磁条卡", "13900000010", "", 7, "初始化|启用|挂失");
+    fakecenter::cards::AddCard(Tenant(), lost, 0);
+    AddMemberWith("13900000010", 10, {lost}, {{"cardUser", nullptr}});
+    LostCardModel again(LostParts());
+    TFrmTouchReplaceCard second(
+        again,
+        [&replaced](const TReplaceRequest &request) {
+            ++replaced;
+            EXPECT_EQ(request.LossDays, 4);
+            return TReplaceOutcome::Replaced;
+        },
+        {}, context);
+    second.show();
+    QTest::keyClicks(second.Phone(), "13900000010");
+    second.PressQuery();
+    ASSERT_TRUE(second.findChild<QPushButton *>("btnReplace")->isEnabled());
+    QTest::keyClick(&second, Qt::Key_F2);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(second.result(), QDialog::Accepted);
+}
+
+TEST_F(LifeCycleViewsTest, TheRenewalScreenShowsTheCardAndHasNoDesigner)
+{
+    json card = CardJson(92, "磁条卡", "", "", 3, "初始化|启用", 1, core::EncodeDate(2026, 4, 2));
+    Tenant().AddRecords("cardUsers", json::array({card}));
+    RenewalParts parts;
+    parts.Prompt = &prompt;
+    parts.PaymentTypes = [] { return std::vector<std::string>{"现金"}; };
+    parts.AccountBankNum = [](const std::string &) { return 0; };
+    parts.OperatorName = "收银员";
+    RenewalModel model(parts.Filled());
+    ASSERT_TRUE(model.Open("磁条卡", "P92", "", 92));
+    TFrmTouchRelatCard screen(model, context);
+    screen.show();
+    EXPECT_EQ(screen.windowTitle(), QStringLiteral("续卡"));
+    EXPECT_EQ(screen.findChild<QLineEdit *>("edtPrintedNum")->text(), QStringLiteral("P92"));
+    EXPECT_EQ(screen.findChild<QLineEdit *>("EdtOldDate")->text(), QStringLiteral("2026-04-02"));
+    EXPECT_EQ(screen.findChild<QPushButton *>("btnRelatCard")->text(), QStringLiteral("续卡(F2)"));
+    QTest::keyClick(&screen, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(refused, std::vector<std::string>{"报表设计器不可用"});
+}
+
+} // namespace
+} // namespace cards
