@@ -59,7 +59,7 @@ std::vector<std::string> SplitFields(const std::string &text)
     return fields;
 }
 
-std::string Trimmed(const std::string &text)
+std::string DeliverTrimmed(const std::string &text)
 {
     return std::string(core::TrimControl(text));
 }
@@ -113,24 +113,24 @@ DeliverMemberText ParseDeliverMemberText(const std::string &text, core::TDateTim
         read.Error = delivertexts::kAccountFailed;
         return read;
     }
-    const std::string id = Trimmed(fields[3]);
+    const std::string id = DeliverTrimmed(fields[3]);
     if (!id.empty() && id.size() < 10) {
         read.Error = delivertexts::kRegisterFailed;
         return read;
     }
     auto card = std::make_unique<model::TCardUser>();
-    const std::string phone = Trimmed(fields[0]);
+    const std::string phone = DeliverTrimmed(fields[0]);
     card->CardUserPrintedNum = phone;
     card->CardUserPhysicalNum = phone;
     card->CardUserPhone = phone.size() >= 16 ? phone.substr(0, 15) : phone;
-    card->CardUserCustName = Trimmed(fields[1]);
+    card->CardUserCustName = DeliverTrimmed(fields[1]);
     try {
-        card->CardUserBirth = core::IsoStrToDateTime(Trimmed(fields[2]) + " 00:00:00");
+        card->CardUserBirth = core::IsoStrToDateTime(DeliverTrimmed(fields[2]) + " 00:00:00");
     } catch (const std::exception &) {
         card->CardUserBirth = core::TDateTime();
     }
     read.QrIdentified = true;
-    const std::string kind = fields.size() > 4 ? Trimmed(fields[4]) : std::string();
+    const std::string kind = fields.size() > 4 ? DeliverTrimmed(fields[4]) : std::string();
     if (kind == "ALIPAY") {
         card->CardUserAlipayNo = id;
         read.QrIdentified = false;
@@ -609,7 +609,7 @@ void CardDeliverModel::MemberChanged()
 void CardDeliverModel::ShowMemberOnCustomerScreen()
 {
     if (m_parts.ShowMemberOnCustomerScreen)
-        m_parts.ShowMemberOnCustomerScreen(Trimmed(UserName), Trimmed(Phone), m_male ? "男" : "女", Birth);
+        m_parts.ShowMemberOnCustomerScreen(DeliverTrimmed(UserName), DeliverTrimmed(Phone), m_male ? "男" : "女", Birth);
 }
 
 double CardDeliverModel::Payment() const
