@@ -80,4 +80,8 @@ void AddOmsRoutes(std::map<std::string, Route> &routes);
 //! Sets a stored order's weight-difference settlement to "complete" (the customer paid).
 void CompleteOmsSettlement(TenantState &tenant, const std::string &orderId);
 
+//! The member query and detail screens' member-centre and business-server answers
+//! (MemberQueryRoutes.cpp).
+void AddMemberQueryRoutes(std::map<std::string, Route> &routes);
+
 } // namespace fakecenter::routes

@@ -906,9 +906,12 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
     r["BizJsonRPC.antiUsedTicket"] = [](Context &c) {
         const json &line = Param(c.Request, 1);
         const std::string code = Text(At(line, "orderDetailMemo"));
+        // a coupon that paid a card deposit is named by its id instead
+        const std::string uuid = Text(At(line, "orderDetailTicketUuid"));
         json tickets = AsArray(c.Tenant.DataSet("centreTickets"));
         for (json &ticket : tickets)
-            if (Text(At(ticket, "printNum")) == code && Integer(At(ticket, "stateCode")) == 3) {
+            if ((Text(At(ticket, "printNum")) == code || (!uuid.empty() && Text(At(ticket, "uuid")) == uuid))
+                && Integer(At(ticket, "stateCode")) == 3) {
                 ticket["stateCode"] = 1;
                 ticket["refundOrderNo"] = Text(At(line, "refundOrderNo"));
                 ticket.erase("orderNo");
@@ -1476,6 +1479,7 @@ const std::map<std::string, Route> &Routes()
         // the online-order platform
         routes::AddOmsRoutes(r);
         AddCardUpgradeRoutes(r);
+        routes::AddMemberQueryRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {
