@@ -206,5 +206,38 @@ TEST_F(DepositRefundChecksTest, TheCentresRefundableAmountBoundsTheRefund)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(DepositRefundChecksTest, TheReversalTakesTheDepositBackFromTheCard)
+{
+    card->CardUserPrintedNum = "P9";
+    card->CardUserPhysicalNum = "3344";
+    card->CardUserDepositCount = 4;
+    deposit->DepositPoint = 5;
+    deposit->BranchNum = 8;
+    DepositReversalContext context;
+    context.Fid = "A2405060009";
+    context.Now = kRefundNow;
+    context.Operator = "收银员";
+    context.BranchNum = 5;
+    context.BranchName = "五号店";
+    context.CustomerId = "41";
+    const auto reversal = DepositReversal(*deposit, *card, context);
+    EXPECT_EQ(reversal->DepositFid, "A2405060009");
+    EXPECT_EQ(reversal->DepositAntiFid, "2405060001");
+    EXPECT_DOUBLE_EQ(reversal->DepositMoney, -100);
+    EXPECT_DOUBLE_EQ(reversal->DepositCash, -90);
+    EXPECT_DOUBLE_EQ(reversal->DepositPoint, -5);
+    EXPECT_DOUBLE_EQ(reversal->DepositBalance, 150);
+    EXPECT_DOUBLE_EQ(reversal->DepositPresentBalance, 20);
+    EXPECT_EQ(reversal->BranchNum, 5);
+    EXPECT_EQ(reversal->DepositBranchName, "五号店");
+    EXPECT_EQ(reversal->DepositCount, 5);
+    EXPECT_EQ(reversal->DepositType, "反存款");
+    EXPECT_EQ(reversal->DepositPrintedNum, "P9");
+    EXPECT_EQ(reversal->DepositPhysicalNum, "3344");
+    EXPECT_EQ(reversal->CustomerId, "41");
+    EXPECT_EQ(reversal->DepositDate, kRefundNow);
+    EXPECT_EQ(reversal->ShiftTableNum, 2) << "the refunded deposit's shift, which is this one";
+}
+
 } // namespace
 } // namespace cards

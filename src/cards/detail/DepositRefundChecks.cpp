@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
+#include "model/runtime/CloneOf.h"
 #include "model/state.h"
 
 #include <exception>
@@ -127,6 +128,33 @@ std::optional<DepositRefundPlan> CheckDepositRefund(const DepositRefundCheckInpu
         return std::nullopt;
     }
     return plan;
+}
+
+std::unique_ptr<model::TCardDeposit> DepositReversal(const model::TCardDeposit &deposit,
+                                                     const model::TCardUser &card,
+                                                     const DepositReversalContext &context)
+{
+    auto reversal = model::CloneOf(deposit);
+    const model::TCardBalance *balance = card.PeekCardBalance();
+    reversal->DepositFid = context.Fid;
+    reversal->DepositMoney = -deposit.DepositMoney;
+    reversal->DepositPoint = -deposit.DepositPoint;
+    reversal->DepositCash = -deposit.DepositCash;
+    reversal->DepositBalance = balance ? balance->CardBalanceMoney : 0;
+    reversal->DepositPresentBalance = balance ? balance->CardBalancePresentMoney : 0;
+    reversal->BranchNum = context.BranchNum;
+    reversal->DepositBranchName = context.BranchName;
+    reversal->DepositDate = context.Now;
+    reversal->DepositOperator = context.Operator;
+    reversal->DepositCount = card.CardUserDepositCount + 1;
+    reversal->DepositType = "反存款";
+    reversal->DepositAntiFid = deposit.DepositFid;
+    reversal->DepositPrintedNum = card.CardUserPrintedNum;
+    reversal->DepositPhysicalNum = card.CardUserPhysicalNum;
+    reversal->DepositRepealed = false;
+    if (!context.CustomerId.empty())
+        reversal->CustomerId = context.CustomerId;
+    return reversal;
 }
 
 } // namespace cards

@@ -5,6 +5,7 @@
 // the card's principal. Every refusal has been shown before the answer comes back.
 #pragma once
 
+#include "core/TDateTime.h"
 #include "model/cards.h"
 #include "model/promotions.h"
 
@@ -60,6 +61,27 @@ struct DepositRefundPlan
     //! What of the card's balance is its own money, not gifts.
     double Principal = 0;
 };
+
+//! Where the reversal of a refunded deposit is booked and by whom.
+struct DepositReversalContext
+{
+    //! The reversal's own number ("A" and the drawn key).
+    std::string Fid;
+    core::TDateTime Now;
+    std::string Operator;
+    //! The till's branch.
+    int BranchNum = 0;
+    std::string BranchName;
+    //! The member's id when a member is shown.
+    std::string CustomerId;
+};
+
+//! The deposit record of the opposite sign that refunds `deposit` from the card: money, points
+//! and cash negated, the card's balances before it, the count of the card's deposits, type
+//! "反存款" and the refunded deposit's number.
+std::unique_ptr<model::TCardDeposit> DepositReversal(const model::TCardDeposit &deposit,
+                                                     const model::TCardUser &card,
+                                                     const DepositReversalContext &context);
 
 //! The plan when the refund may go on; nothing after a refusal or a "no" of the cashier.
 std::optional<DepositRefundPlan> CheckDepositRefund(const DepositRefundCheckInput &input,
