@@ -150,6 +150,14 @@ TEST_F(UnConsumePointTest, EveryBlockingCouponIsListed)
     (void)usable.Add();
     usable[0]->TicketSendDetailValidDate = today;
     EXPECT_EQ(BlockingCouponsText(usable, today), "");
+
+    // Only the usable coupons go to the invalidation, as marked copies.
+    const auto invalid = CouponsToInvalidate(coupons, "积分退券", "CP1A");
+    ASSERT_EQ(invalid->Count(), 3);
+    EXPECT_EQ((*invalid)[0]->TicketSendDetailPrintNum, "Q1");
+    EXPECT_EQ((*invalid)[0]->InvalidScore, "积分退券");
+    EXPECT_EQ((*invalid)[2]->InvalidOrderNo, "CP1A");
+    EXPECT_EQ(coupons[0]->InvalidScore, "") << "the coupons read stay as they were";
 }
 
 } // namespace
