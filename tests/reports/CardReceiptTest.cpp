@@ -8,11 +8,14 @@
 #include "core/FormatFloat.h"
 #include "core/Gbk.h"
 #include "reports/cards/CardReceipts.h"
+#include "reports/cards/CardUserDetailReport.h"
+#include "reports/engine/TextExport.h"
 #include "reports/templates/ReportPrinting.h"
 #include "support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -438,6 +441,57 @@ TEST_F(CardReceiptTest, TheBuiltInReceiptsPrintTheirTitlesAndTheTemplatesReadThe
     EXPECT_TRUE(reports::PrintReplaceCardReceipt(&replace));
     ASSERT_EQ(print.dispatch.calls.size(), 1u);
     EXPECT_EQ(core::GbkToUtf8(print.dispatch.calls.back().lines.front()), "6200000101>6200000202");
+}
+
+// The member detail report is designed only: over its empty member record the designer sees one
+// card-user row and empty lists, every field in its declared order, and a stored template of the
+// kind resolves its fields through the data sets whatever the letter case.
+TEST_F(CardReceiptTest, TheMemberDetailReportOffersItsDataSetsOverAnEmptyMember)
+{
+    reports::TFrmRptCardUserDetail form(&lookups, [](int type) { return "类型" + std::to_string(type); });
+    EXPECT_EQ(form.Kind(), "消费卡会员明细报表");
+    const std::vector<reports::IReportDataSet *> sets = form.DataSetsInOrder();
+    std::vector<std::string> names;
+    for (reports::IReportDataSet *set : sets) {
+        names.push_back(set->Name());
+        EXPECT_EQ(set->Rule(), reports::NameRule::CaseInsensitive) << set->Name();
+        set->First();
+        EXPECT_EQ(set->Eof(), set != sets.front()) << set->Name() << ": only the card user has a row";
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"frxsrdtstCardUser", "frxsrdtstDeposit", "frxsrdtstMoneyConsume",
+                                               "frxsrdtstAmountConsume", "frxsrdtstMinuteConsume", "frxsrdtstPoint",
+                                               "frxsrdtstRelat", "frxsrdtstReplace", "frxsrdtstLoss"}));
+
+    reports::IReportDataSet &card = *sets.front();
+    const std::vector<std::string> fields = card.DeclaredFields();
+    ASSERT_EQ(fields.size(), 27u);
+    EXPECT_EQ(std::vector<std::string>(fields.begin(), fields.begin() + 8),
+              (std::vector<std::string>{"客户编号", "表面卡号", "会员姓名", "消费卡余额", "积分", "消费总额",
+                                        "存款总额", "发票总额"}));
+    EXPECT_EQ(fields.back(), "回收门店");
+    card.First();
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(card.Value("存款总额"))) << "listed without a value";
+    EXPECT_EQ(Shown(card.Value("消费卡类型")), "类型0");
+    EXPECT_EQ(Shown(card.Value("积分")), "88.00");
+    EXPECT_EQ(Shown(card.Value("发卡分店")), ":0|分店");
+    EXPECT_EQ(std::get<std::int64_t>(card.Value("客户编号")), 0);
+    EXPECT_EQ(Shown(card.Value("e-MAIL")), "") << "field names without regard to case";
+
+    // The consumptions answer two fields a template may use without their being listed.
+    const std::vector<std::string> consumeFields = sets[2]->DeclaredFields();
+    EXPECT_EQ(consumeFields.back(), "序号");
+    EXPECT_EQ(std::count(consumeFields.begin(), consumeFields.end(), "会员姓名"), 0);
+    EXPECT_EQ(sets[1]->DeclaredFields().size(), 11u);
+    EXPECT_EQ(sets[7]->DeclaredFields().size(), 10u);
+
+    ASSERT_TRUE(form.GetReport().LoadFromText(
+        "<TillReport version=\"1\"><Page width=\"58\" columns=\"32\"/><ReportTitle><Row><Text width=\"*\">"
+        "[FRXSRDTSTCARDUSER.&quot;消费卡类型&quot;]/[frxsrdtstCardUser.&quot;消费卡余额&quot;]</Text></Row>"
+        "</ReportTitle></TillReport>",
+        "消费卡会员明细报表", "会员明细"));
+    const std::vector<std::string> lines = reports::ReceiptTextExport::GbkLines(form.GetReport().Prepare());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(core::GbkToUtf8(lines.front()), "类型0/0");
 }
 
 } // namespace

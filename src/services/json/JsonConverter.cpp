@@ -23,6 +23,7 @@
 #include "services/json/logistics/InnerOrderJson.h"
 #include "services/json/logistics/ProcessingInOrderJson.h"
 #include "services/json/logistics/LogisticsReadersJson.h"
+#include "services/json/member/MemberConfigJson.h"
 #include "services/json/member/MemberDtoJson.h"
 #include "services/json/member/OptionalDepositJson.h"
 #include "services/json/messageboard/MessageBoardJson.h"
@@ -721,6 +722,8 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
         &TStoreItemSupplierJson::Table(),
         &TDistributionCentreMatrixJson::Table(),
         &TRptItemSaleSummaryJson::Table(),
+        &TOtherInoutJson::Table(),
+        &TCustomerPointJson::Table(),
     };
     return all;
 }

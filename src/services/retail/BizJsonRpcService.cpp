@@ -1202,6 +1202,18 @@ public:
                         [](const IJsonRpcResult &) {});
     }
 
+    std::unique_ptr<model::TTicketSendDetailArray>
+    FindTicketSendDetailsByPreOrderNo(const std::string &bookCode, const std::string &preOrderNo) override
+    {
+        static const TRpcOperation op = StandardRow("BizJsonRPC.findTicketSendDetailsByPreOrderNo",
+                                                    "FindTicketSendDetailsByPreOrderNo RPC ERROR：",
+                                                    TJsonCallerKind::Main);
+        auto coupons = RunRpc<std::unique_ptr<model::TTicketSendDetailArray>>(
+            m_provider, op, TRpcParams().Text(bookCode).Text(preOrderNo),
+            [](const IJsonRpcResult &r) { return json::TTicketSendDetailJson::FromJsonList(r.GetResult()); });
+        return coupons ? std::move(coupons) : std::make_unique<model::TTicketSendDetailArray>();
+    }
+
 private:
     //! The server tells the two supplier searches apart by the count of the params.
     std::unique_ptr<model::TSupplierArray> ReadSuppliers(const TRpcParams &params)

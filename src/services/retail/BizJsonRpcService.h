@@ -336,6 +336,10 @@ public:
     //! Records the coupon as used at the centre, as the till marked it (main caller, 30 s, 30 s
     //! put back). Raises the translated text.
     virtual void UsedTicketSendDetail(const std::string &bookCode, const model::TTicketSendDetail &coupon) = 0;
+    //! The coupons sent for a pre-order (main caller, 30 s, 30 s put back); never null. Raises
+    //! the translated text.
+    virtual std::unique_ptr<model::TTicketSendDetailArray>
+    FindTicketSendDetailsByPreOrderNo(const std::string &bookCode, const std::string &preOrderNo) = 0;
 };
 
 namespace CoBizJsonRpcService {

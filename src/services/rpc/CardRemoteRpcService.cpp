@@ -8,6 +8,8 @@
 #include "services/json/card/CardUserJson.h"
 #include "services/json/cards/CardRecordsJson.h"
 #include "services/json/cards/ConsumePointJson.h"
+#include "services/json/coupon/TicketSendDetailJson.h"
+#include "services/json/JsonValueForms.h"
 #include "services/json/member/CardUpgradeJson.h"
 #include "services/json/org/OrganisationJson.h"
 #include "services/rpc/RpcRows.h"
@@ -337,6 +339,26 @@ public:
             CardRow("CardJsonRPC.getCardUserUpgradeV2", "getCardUserUpgradeV2 RPC ERROR：", 10000, std::nullopt);
         return CardRecordRpc<json::TCardUserUpgradeJson>(m_provider, op,
                                                          TRpcParams().Text(bookCode).Int(cardUserNum).Int(cardType));
+    }
+
+    TTicketSendDetailList GetTicketSendDetailPage(const std::string &bookCode, int cardUserNum, int offset,
+                                                  int limit) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.getTicketSendDetailPage", "getTicketSendDetailPage RPC ERROR：", 10000, std::nullopt);
+        return RunRpc<TTicketSendDetailList>(
+            m_provider, op,
+            TRpcParams().Text(bookCode).Int(cardUserNum).Int(offset).Int(limit).Text("ticketSendDetailSendTime").Text("DESC"),
+            [](const IJsonRpcResult &r) {
+                TTicketSendDetailList page;
+                const TJsonValue *result = r.GetResult();
+                if (json::IsNil(result) || !result->is_object())
+                    return page;
+                page.TotalCount = json::ReadInt(json::Member(result, "totalCount"));
+                if (auto coupons = json::TTicketSendDetailJson::FromJsonList(json::Member(result, "ticketSendDetails")))
+                    page.TicketSendDetails = std::move(coupons);
+                return page;
+            });
     }
 
 private:

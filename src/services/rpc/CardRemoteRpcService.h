@@ -5,12 +5,21 @@
 
 #include "model/cards.h"
 #include "model/organisation.h"
+#include "model/promotions.h"
 #include "services/jsonrpc/RpcOperation.h"
 
 #include <memory>
 #include <string>
 
 namespace services::rpc {
+
+//! One page of a card user's coupons and how many the centre holds in all.
+struct TTicketSendDetailList
+{
+    int TotalCount = 0;
+    std::unique_ptr<model::TTicketSendDetailArray> TicketSendDetails =
+        std::make_unique<model::TTicketSendDetailArray>();
+};
 
 class ICardRemoteRpcService
 {
@@ -90,6 +99,11 @@ public:
     //! The card user's pending card-type upgrade; null when it has none.
     virtual std::unique_ptr<model::TCardUserUpgrade> GetCardUserUpgradeV2(const std::string &bookCode,
                                                                           int cardUserNum, int cardType) = 0;
+    //! `limit` coupons of the card user from `offset`, the newest sent first
+    //! ("CardJsonRPC.getTicketSendDetailPage", 10 s left on the caller); an empty page when the
+    //! reply has none.
+    virtual TTicketSendDetailList GetTicketSendDetailPage(const std::string &bookCode, int cardUserNum,
+                                                          int offset, int limit) = 0;
 };
 
 namespace CoCardRemoteRpcService {

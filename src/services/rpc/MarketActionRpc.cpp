@@ -1,8 +1,13 @@
 #include "services/rpc/MarketActionRpc.h"
 
+#include "core/Exception.h"
+#include "core/Format.h"
+#include "core/Logging.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/coupon/TicketSendDetailJson.h"
 #include "services/rpc/RpcRows.h"
+
+#include <exception>
 
 namespace services::rpc {
 
@@ -136,5 +141,17 @@ std::unique_ptr<IMarketActionRemote> Create(IJsonCallerProvider &provider)
     return std::make_unique<TMarketActionRemote>(provider);
 }
 } // namespace CoMarketActionRemote
+
+std::unique_ptr<model::TTicketSendDetailArray> RemoteFindTicketsByDepositFid(IMarketActionRemote &remote,
+                                                                             const std::string &bookCode,
+                                                                             const std::string &depositFid)
+{
+    try {
+        return remote.FindTicketSendDetailByDepositFid(bookCode, depositFid);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("远程读取存款赠券异常[%s]", e.what()));
+        throw core::Exception(TranslateNetErrorText(e.what()));
+    }
+}
 
 } // namespace services::rpc

@@ -56,6 +56,12 @@ public:
     virtual void RefundLottery(const std::string &bookCode, const std::string &customerId, const std::string &orderNo) = 0;
 };
 
+//! The coupons granted with the deposit of that number, as the card screens read them: a
+//! failure is logged ("远程读取存款赠券异常[%s]") and raised in the words the cashier sees.
+std::unique_ptr<model::TTicketSendDetailArray> RemoteFindTicketsByDepositFid(IMarketActionRemote &remote,
+                                                                             const std::string &bookCode,
+                                                                             const std::string &depositFid);
+
 namespace CoMarketActionRemote {
 //! A new client over the host's callers.
 std::unique_ptr<IMarketActionRemote> Create();

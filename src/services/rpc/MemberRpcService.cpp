@@ -939,6 +939,50 @@ public:
                             [](const IJsonRpcResult &r) { return r.GetResult() != nullptr; });
     }
 
+    TMember UpdateCustomerInfo(const std::string &,
+                               int branchNum,
+                               const std::string &customerId,
+                               const std::string &operatorName,
+                               const model::TCardUser &card) override
+    {
+        static const TRpcOperation op =
+            Kept(Crm("CustomerRPC.updateCustomerInfo", 10000, 0, "updateCustomerInfo RPC ERROR："));
+        return RunRpc<TMember>(m_provider, op,
+                               TRpcParams()
+                                   .Int(branchNum)
+                                   .Text(customerId)
+                                   .Text(operatorName)
+                                   .Value(json::TCardUserJson::ToJson(card, true)),
+                               // the member is the result object itself
+                               [](const IJsonRpcResult &r) { return TCustomerDTOJson::FromJson(r.GetResult()); });
+    }
+
+    std::unique_ptr<model::TCustomerPointArray> FindCardPoint(const std::string &bookCode,
+                                                              const std::string &customerId,
+                                                              int cardUserNum,
+                                                              int page,
+                                                              int size,
+                                                              core::TDateTime dateStart,
+                                                              core::TDateTime dateEnd,
+                                                              const std::string &sortField,
+                                                              const std::string &sortType) override
+    {
+        static const TRpcOperation op =
+            Kept(Crm("CustomerRPC.findCardPoint", 10000, 0, "CustomerRPC.findCardPoint RPC ERROR"));
+        return RunRpc<std::unique_ptr<model::TCustomerPointArray>>(
+            m_provider, op,
+            ObjectParam({{"systemBookCode", bookCode},
+                         {"customerId", customerId},
+                         {"cardUserNum", cardUserNum},
+                         {"dateStart", json::DateObject(dateStart)},
+                         {"dateEnd", json::DateObject(dateEnd)},
+                         {"page", page},
+                         {"size", size},
+                         {"sortField", sortField},
+                         {"sortType", sortType}}),
+            [](const IJsonRpcResult &r) { return json::TCustomerPointJson::FromJsonListResult(r.GetResult()); });
+    }
+
 private:
     std::unique_ptr<model::TCardLoss> LossCall(const TRpcOperation &op, const model::TCardLoss &loss)
     {

@@ -370,6 +370,26 @@ public:
     FindExchangeCardConsumes(const std::string &bookCode, const std::string &key) = 0;
     //! Changes the sold stock of a card type by a whole count; true when the reply has a result.
     virtual bool InventoryUpdate(const std::string &bookCode, const std::string &cardTypeId, double addCount) = 0;
+    // ---- the member's own data and point history ----
+
+    //! Changes the member's data from the card user ("CustomerRPC.updateCustomerInfo", 10 s
+    //! left on the caller); the member as the centre now holds it.
+    virtual std::unique_ptr<model::TCustomerDTO> UpdateCustomerInfo(const std::string &bookCode,
+                                                                    int branchNum,
+                                                                    const std::string &customerId,
+                                                                    const std::string &operatorName,
+                                                                    const model::TCardUser &card) = 0;
+    //! One page of the member's point history between the dates, sorted by the field in the
+    //! direction ("CustomerRPC.findCardPoint", 10 s left on the caller). Never null.
+    virtual std::unique_ptr<model::TCustomerPointArray> FindCardPoint(const std::string &bookCode,
+                                                                      const std::string &customerId,
+                                                                      int cardUserNum,
+                                                                      int page,
+                                                                      int size,
+                                                                      core::TDateTime dateStart,
+                                                                      core::TDateTime dateEnd,
+                                                                      const std::string &sortField,
+                                                                      const std::string &sortType) = 0;
 };
 
 namespace CoMemberRpcService {

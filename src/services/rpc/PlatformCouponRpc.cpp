@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/SecretMask.h"
 #include "services/json/JsonValueForms.h"
 #include "services/rpc/RpcRows.h"
 
@@ -112,12 +113,37 @@ public:
     {
         static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.cancelConsumeTicket",
                                             "cancelTicket RPC ERROR：", 58000, 10000);
-        core::LogInfo(core::Format("Crovid开始撤销%s编号V2 %s", teamType, code));
+        // A redeemed coupon's code is the customer's voucher: its last four characters only.
+        const std::string shown = core::MaskPaymentCode(code);
+        core::LogInfo(core::Format("Crovid开始撤销%s编号V2 %s", teamType, shown));
         TJsonValue request = json::PlatformCheckRequest(bookCode, branchNum, code, teamType, grouponType);
         if (!json::TrimText(relateOrderNo).empty())
             request["relateOrderNo"] = json::TrimText(relateOrderNo);
         RunRpcOperation(m_provider, op, ObjectParam(request), [](const IJsonRpcResult &) {});
-        core::LogInfo(core::Format("完成在线撤销%s编号%s成功", teamType, code));
+        core::LogInfo(core::Format("完成在线撤销%s编号%s成功", teamType, shown));
+    }
+
+    bool QueryConsumedTicket(const std::string &bookCode,
+                             int branchNum,
+                             const std::string &code,
+                             const std::string &teamType) override
+    {
+        static const TRpcOperation op = Row(TJsonCallerKind::Crm, "BizJsonRPC.queryConsumedTicket",
+                                            "queryConsumedTicket RPC ERROR：", 58000, 10000);
+        // The code is the customer's voucher: only its last four characters reach the log.
+        const std::string shown = core::MaskPaymentCode(code);
+        core::LogInfo(core::Format("Crovid开始查询%s券编号 %s", teamType, shown));
+        const TResult answer = RunRpc<TResult>(
+            m_provider, op, ObjectParam(json::PlatformQueryRequest(bookCode, branchNum, code, teamType)),
+            [](const IJsonRpcResult &r) {
+                if (r.GetJson())
+                    core::LogDebug(r.GetJson()->dump());
+                return json::TTicketJsonResult::FromResult(r.GetResult());
+            });
+        const bool cancellable = answer && answer->CouponCancelStatus;
+        core::LogInfo(core::Format(cancellable ? "完成在线查询%s编号%s状态可撤销" : "完成在线查询%s编号%s状态异常",
+                                   teamType, shown));
+        return cancellable;
     }
 
     std::string GetMeiTuanAuthWay() override

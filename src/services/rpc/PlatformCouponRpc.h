@@ -41,6 +41,12 @@ public:
                                      const std::string &teamType,
                                      int grouponType,
                                      const std::string &relateOrderNo) = 0;
+    //! Whether the platform still lets the redemption of the coupon be cancelled; false for an
+    //! answer saying no and for no answer. Raises on failure.
+    virtual bool QueryConsumedTicket(const std::string &bookCode,
+                                     int branchNum,
+                                     const std::string &code,
+                                     const std::string &teamType) = 0;
     //! How the tenant is authorised with Meituan (30 s, 30 s put back); empty text after any
     //! failure, which is logged, never raised.
     virtual std::string GetMeiTuanAuthWay() = 0;

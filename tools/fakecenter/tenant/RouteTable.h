@@ -90,5 +90,8 @@ void AddCustomCardRoutes(std::map<std::string, Route> &routes);
 
 //! The member centre's times cards: types, sales, cards and their uses (ExchangeCardRoutes.cpp).
 void AddExchangeCardRoutes(std::map<std::string, Route> &routes);
+//! The member query and detail screens' member-centre and business-server answers
+//! (MemberQueryRoutes.cpp).
+void AddMemberQueryRoutes(std::map<std::string, Route> &routes);
 
 } // namespace fakecenter::routes

@@ -913,9 +913,12 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
     r["BizJsonRPC.antiUsedTicket"] = [](Context &c) {
         const json &line = Param(c.Request, 1);
         const std::string code = Text(At(line, "orderDetailMemo"));
+        // a coupon that paid a card deposit is named by its id instead
+        const std::string uuid = Text(At(line, "orderDetailTicketUuid"));
         json tickets = AsArray(c.Tenant.DataSet("centreTickets"));
         for (json &ticket : tickets)
-            if (Text(At(ticket, "printNum")) == code && Integer(At(ticket, "stateCode")) == 3) {
+            if ((Text(At(ticket, "printNum")) == code || (!uuid.empty() && Text(At(ticket, "uuid")) == uuid))
+                && Integer(At(ticket, "stateCode")) == 3) {
                 ticket["stateCode"] = 1;
                 ticket["refundOrderNo"] = Text(At(line, "refundOrderNo"));
                 ticket.erase("orderNo");
@@ -1488,6 +1491,7 @@ const std::map<std::string, Route> &Routes()
         // the tenant's own cards and the partner platform's reads
         routes::AddCustomCardRoutes(r);
         routes::AddExchangeCardRoutes(r);
+        routes::AddMemberQueryRoutes(r);
 
         // ---- clock and heartbeat ----
         r["PosEchoRPC.echoTime"] = [](Context &c) {

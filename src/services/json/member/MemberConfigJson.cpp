@@ -112,6 +112,27 @@ const TJsonConverterDef &TCustomerAnalyseInfoJson::Table()
     return def;
 }
 
+const TJsonConverterDef &TCustomerPointJson::Table()
+{
+    static const TJsonConverterDef def = MakeDef("TCustomerPointJson",
+                                                 model::TCustomerPoint::kClassInfo,
+                                                 model::TCustomerPointArray::kClassInfo,
+                                                 "",
+                                                 {
+                                                     Text("branchName", "BranchName"),
+                                                     Text("customerId", "CustomerId"),
+                                                     Text("memo", "Memo"),
+                                                     Text("operateDate", "OperateDate"),
+                                                     Text("operateType", "OperateType"),
+                                                     Text("operateTypeName", "OperateTypeName"),
+                                                     Number("pointValue", "PointValue"),
+                                                     Text("operator", "Operator"),
+                                                     Text("storeId", "StoreId"),
+                                                 },
+                                                 TRowUse::ReadOnly);
+    return def;
+}
+
 const TJsonConverterDef &TCustomerPosGlobleConfigJson::Table()
 {
     static const TJsonConverterDef def = MakeDef(

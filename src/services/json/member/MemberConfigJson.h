@@ -57,4 +57,14 @@ public:
     static TJsonValue ToUseJson(const model::TCustomerPointDTO &point, bool withJavaClass);
 };
 
+//! One row of a member's point history, read only: "branchName", "customerId", "memo",
+//! "operateDate" (kept as text), "operateType", "operateTypeName", "pointValue", "operator",
+//! "storeId".
+class TCustomerPointJson
+    : public TTableJsonConverter<TCustomerPointJson, model::TCustomerPoint, model::TCustomerPointArray>
+{
+public:
+    static const TJsonConverterDef &Table();
+};
+
 } // namespace services::json
