@@ -11,6 +11,8 @@
 #include "shell/messages/UnreadPagerModel.h"
 #include "shell/wiring/MessageWiring.h"
 #include "shell/wiring/SyncWiring.h"
+#include "shell/SaleFrameAdapter.h"
+#include "sale/innerorder/InnerOrderMode.h"
 #include "config/TenantLists.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
@@ -351,6 +353,31 @@ TEST_F(MainTimersTest, DataCommandsWaitForTheSaleScreenAndItsCheckoutAndRefreshI
     const std::string log = LogText();
     EXPECT_LT(log.find("开始刷新商品缓存[POLICY]"), log.find("完成刷新商品缓存[POLICY]"));
     EXPECT_NE(log.find("广播指令处理完成[POLICY]"), std::string::npos);
+}
+
+TEST_F(MainTimersTest, TheSaleScreensRequisitionSeesTheBroadcastOnlyWhileItIsApplied)
+{
+    TSaleFrameAdapter sale(*context);
+    const std::function<bool()> &applying = sale.Model().InnerOrder().Env().BroadcastRunning;
+    ASSERT_TRUE(applying);
+    std::vector<std::string> seen;
+    engines->duringDownload = [&](const std::string &command) {
+        seen.push_back(command + (applying() ? " applying" : " idle"));
+    };
+    TMainTimers &t = Timers();
+    EXPECT_FALSE(applying());
+    t.BroadcastQueue = {"ITEM", "PRICE_ADJUSTMENT"};
+    t.ApplyBroadcastCommands();
+    EXPECT_FALSE(applying());
+    // a download that fails ends the application too
+    t.BroadcastQueue = {"ITEM"};
+    engines->raises = true;
+    prompt.ExpectMessage("下载基础资料错误[连接中断]！");
+    t.ApplyBroadcastCommands();
+    EXPECT_FALSE(applying());
+    EXPECT_EQ(seen, (std::vector<std::string>{"ITEM applying", "PRICE_ADJUSTMENT applying",
+                                              "ITEM applying"}));
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(MainTimersTest, ACommandThatFailsStaysQueuedAndTheNextIdlePeriodTriesAgain)
