@@ -87,6 +87,11 @@ TMainFlags &MainFlags()
     return flags;
 }
 
+bool ItemBroadcastApplying()
+{
+    return MainFlags().PriceAdjustmentInProgress.load();
+}
+
 TMainTimers::TMainTimers(TMainWindowModel &window, TMainTimersEnv env)
     : m_window(window)
     , m_env(std::move(env))

@@ -49,6 +49,9 @@ struct TMainFlags
 };
 //! The process's flags.
 TMainFlags &MainFlags();
+//! True while the main window applies broadcast commands: the till's items, prices and
+//! promotions are being replaced from the server.
+bool ItemBroadcastApplying();
 
 inline constexpr std::chrono::milliseconds kHeartbeatInterval{30000};
 inline constexpr std::chrono::milliseconds kDoneCommandInterval{10000};

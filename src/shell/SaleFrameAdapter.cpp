@@ -25,6 +25,7 @@
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
 #include "shell/AppContext.h"
+#include "shell/MainTimers.h"
 #include "shell/lock/views/IdleCountdownView.h"
 #include "shell/wiring/LabelScaleWiring.h"
 #include "shell/wiring/PromotionWiring.h"
@@ -546,6 +547,8 @@ void TSaleFrameAdapter::ConnectInnerOrders()
     sale::TInnerOrderEnv &env = m_model->InnerOrder().Env();
     env.Biz = [] { return std::shared_ptr<services::IBizJsonRpcService>(services::CoBizJsonRpcService::Create()); };
     env.Pending = m_pendingDocuments.get();
+    // A requisition built while the items are being replaced could carry half-updated items.
+    env.BroadcastRunning = [] { return ItemBroadcastApplying(); };
     env.PrintTransferOut = [](const model::TTransferOutOrder &order) {
         // The receipt printer's setting; the template found first is kept for the next print.
         static std::unique_ptr<model::TReport> kept;

@@ -41,6 +41,9 @@ protected:
         discount.TicketCategory = "消费折扣券";
         discount.AllItem = true;
         discount.TicketDiscountRate = 0.8;
+        model::TTicketParam &free = Ticket("无门槛抵用券");
+        free.TicketCategory = "购物抵用券";
+        free.AllItem = true;
         Ticket("现金券").TicketCategory = "现金券";
         PutTickets();
     }
@@ -64,6 +67,9 @@ TEST_F(CouponThresholdTest, CategoriesQualifyingLinesAndValidStart)
         {"voucher reaching 100 within the tolerance", "抵用券", paid(99.9995, 1), false},
         {"voucher short by 0.002", "抵用券", paid(99.998, 1), true},
         {"voucher on an empty order", "抵用券", [](model::TPosOrder &) {}, true},
+        {"voucher without a minimum spend on any line", "无门槛抵用券", paid(0.5, 2), false},
+        {"voucher without a minimum spend on an empty order", "无门槛抵用券",
+         [](model::TPosOrder &) {}, true},
         {"promoted line counts as found but adds no money", "不含促销券",
          [this](model::TPosOrder &o) {
              PaidLine(o, 50, 1).OrderDetailPolicyPromotionFlag = true;
@@ -91,7 +97,7 @@ TEST_F(CouponThresholdTest, CategoriesQualifyingLinesAndValidStart)
              line.OrderDetailStdPrice = 10;
          },
          true},
-        {"a category without threshold", "现金券", paid(100, 1), true},
+        {"a category the till does not know", "现金券", paid(100, 1), true},
         {"a parameter that is not cached", "无名券", paid(100, 1), true},
         {"valid from tomorrow", "抵用券", paid(200, 1), true, 1},
         {"valid since this morning", "抵用券", paid(200, 1), false, -0.4},

@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -135,6 +136,8 @@ public:
     std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &command) override
     {
         calls.push_back("download " + command);
+        if (duringDownload)
+            duringDownload(command);
         if (raises)
             throw std::runtime_error("连接中断");
         return std::make_unique<model::TSynchBasic>();
@@ -142,6 +145,8 @@ public:
     bool refuseLogin = false;
     bool raises = false;
     std::vector<std::string> calls;
+    //! Runs inside each download, while the broadcast is being applied.
+    std::function<void(const std::string &command)> duringDownload;
 };
 
 //! Records its exit instead of ending the test.

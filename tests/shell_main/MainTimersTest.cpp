@@ -11,6 +11,8 @@
 #include "shell/messages/UnreadPagerModel.h"
 #include "shell/wiring/MessageWiring.h"
 #include "shell/wiring/SyncWiring.h"
+#include "shell/SaleFrameAdapter.h"
+#include "sale/innerorder/InnerOrderMode.h"
 #include "config/TenantLists.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
@@ -351,6 +353,54 @@ TEST_F(MainTimersTest, DataCommandsWaitForTheSaleScreenAndItsCheckoutAndRefreshI
     const std::string log = LogText();
     EXPECT_LT(log.find("开始刷新商品缓存[POLICY]"), log.find("完成刷新商品缓存[POLICY]"));
     EXPECT_NE(log.find("广播指令处理完成[POLICY]"), std::string::npos);
+}
+
+TEST_F(MainTimersTest, TheSaleScreensRequisitionWaitsWhileTheBroadcastIsApplied)
+{
+    TSaleFrameAdapter sale(*context);
+    sale.SetPrompt(&prompt);
+    sale::TInnerOrderMode &requisition = sale.Model().InnerOrder();
+    const std::function<bool()> &applying = requisition.Env().BroadcastRunning;
+    ASSERT_TRUE(applying);
+    // The loss-report tile's requisition that passes every other check: storehouse, branch,
+    // reason and a line.
+    context->Session().LossReport = true;
+    model::TPosMachine machine;
+    machine.StorehouseNum = 1;
+    sale.Model().SetPosMachine(machine);
+    requisition.Info.BranchNum = 2;
+    requisition.Info.ReasonName = "报损";
+    requisition.Info.ReasonCode = "01";
+    auto order = std::make_unique<model::TPosOrder>();
+    order->SetPosOrderDetailArray(std::make_unique<model::TPosOrderDetailArray>());
+    order->PeekPosOrderDetailArray()->Add()->ItemNum = 1;
+    sale.Model().ReplaceCurrentOrder(std::move(order));
+
+    std::vector<std::string> seen;
+    engines->duringDownload = [&](const std::string &command) {
+        seen.push_back(command + (applying() ? " applying" : " idle"));
+        if (seen.size() == 1) {
+            EXPECT_TRUE(sale.Actions().Run("actInnerOrder"));
+        }
+    };
+    prompt.ExpectMessage("程序正在应用商品广播，请晚点操作或者同步数据同步下载数据后，再继续处理！");
+    TMainTimers &t = Timers();
+    EXPECT_FALSE(applying());
+    t.BroadcastQueue = {"ITEM", "PRICE_ADJUSTMENT"};
+    t.ApplyBroadcastCommands();
+    EXPECT_FALSE(applying());
+    EXPECT_NE(sale.Model().PeekCurrentOrder(), nullptr);
+    EXPECT_EQ(LogText().find("开始提交内部申请单"), std::string::npos);
+    // a download that fails ends the application too
+    t.BroadcastQueue = {"ITEM"};
+    engines->raises = true;
+    prompt.ExpectMessage("下载基础资料错误[连接中断]！");
+    t.ApplyBroadcastCommands();
+    EXPECT_FALSE(applying());
+    EXPECT_EQ(seen, (std::vector<std::string>{"ITEM applying", "PRICE_ADJUSTMENT applying",
+                                              "ITEM applying"}));
+    EXPECT_TRUE(prompt.AllAnswered());
+    context->Session().LossReport = false;
 }
 
 TEST_F(MainTimersTest, ACommandThatFailsStaysQueuedAndTheNextIdlePeriodTriesAgain)
