@@ -391,6 +391,7 @@ struct IcOpeningCase
     bool Read;
     bool Stop;
     std::string Shown;
+    bool AnyMember = false; //!< the reader of the times-card sale takes a member without level
 };
 
 // The member of the card on the reader: an issued card through the centre's cached card user, a
@@ -408,6 +409,8 @@ TEST_F(PaidMembershipTest, TheOpeningReadsTheMemberOfTheIcCardByItsState)
          "消费卡处于[" + platform::CardStateName(platform::cardstate::Recycled) + "]状态，不能继续操作"},
         {"member without a level", platform::cardstate::Issued, true, "", false, false, true,
          "当前会员卡未绑定手机号码或未设置等级，无法录入！"},
+        {"member without a level, any member taken", platform::cardstate::Issued, true, "", false, true, false, "",
+         true},
         {"no card on the reader", -1, true, "", true, false, false, ""},
     };
     for (const IcOpeningCase &c : cases) {
@@ -429,6 +432,7 @@ TEST_F(PaidMembershipTest, TheOpeningReadsTheMemberOfTheIcCardByItsState)
         };
         ic.CloudCheckCardUserState = [](std::unique_ptr<model::TCardUser> card) { return card != nullptr; };
         ic.ReadMember = [&](int) { return Member(c.MemberHasLevel ? 500 : 0, nullptr); };
+        ic.RequirePhoneAndLevel = !c.AnyMember;
         if (!c.Shown.empty())
             prompt.ExpectMessage(c.Shown);
         std::unique_ptr<model::TCustomerDTO> found;

@@ -381,6 +381,32 @@ TEST_F(TimesCardTest, AnExchangeIsDeductedAtTheCentreAndSettledAsASaleOfItsOwnKi
     EXPECT_EQ(vouchers[0].ItemNumExchange[0].ItemName, "商品100");
 }
 
+// The refund of an exchange order takes its use back at the centre: the card has its exchanges
+// again, once; a second taking back is refused and gives nothing more.
+TEST_F(TimesCardTest, AUseTakenBackGivesTheCardItsExchangesBackOnce)
+{
+    auto screen = Screen(CardJson("K1", 5));
+    screen.SetQuantity(RowOf(screen, 100), 2);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换2次吗").Answer(true);
+    prompt.ExpectMessage("兑换成功");
+    ASSERT_TRUE(screen.Ok());
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 3);
+
+    services::rpc::TExchangeReturn taking;
+    taking.CardId = "K1";
+    taking.CustomerId = "C1";
+    taking.OriginalOrderNo = uploads[0];
+    taking.RelationOrderNo = uploads[0] + "R";
+    taking.BranchNum = 7;
+    taking.Times = 2;
+    taking.Lines.push_back({100, 0, 2});
+    member->AntiConsume("1001", taking);
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 5);
+    EXPECT_THROW(member->AntiConsume("1001", taking), std::exception);
+    EXPECT_EQ(xc::Card(Tenant(), "K1")["balanceTime"], 5) << "taken back once";
+}
+
 TEST_F(TimesCardTest, AFailedSettlementAfterTheDeductionSettlesAgainWithoutDeductingAgain)
 {
     failSettlements = 1;

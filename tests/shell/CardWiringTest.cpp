@@ -8,15 +8,19 @@
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
 #include "cards/input/TFrmCardUserInput.h"
 #include "cards/binding/TFrmCustomerChangePhone.h"
+#include "cards/timescard/TimesCardViews.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "params/members/CardScreens.h"
 #include "shell/AppContext.h"
 #include "shell/wiring/CardScreensWiring.h"
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
+#include "fakecenter/tenant/ExchangeCardLedger.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "model/cards.h"
 #include "model/promotions.h"
+#include "model/sales.h"
+#include "model/settings.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
@@ -33,6 +37,8 @@
 #include "UiTestApp.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -397,6 +403,109 @@ TEST_F(CardWiringTest, APhoneIsBoundThroughTheTillsOwnScreens)
     EXPECT_EQ(bound[0].Params[0]["phone"], "13800000091");
     EXPECT_EQ(bound[0].Params[0]["cardUserNum"], 91);
     platform::RegisterCardServiceFactory(nullptr);
+    steps.ShutDown();
+}
+
+struct TimesCardOpeningCase
+{
+    const char *Name;
+    int State;           //!< the state of the card on the reader
+    const char *Printed; //!< the printed number the card holds
+    const char *Shown;   //!< the refusal, empty when the sale screen opens
+};
+
+// The sale screen's "次卡购买" in the started till reads the member of the IC card on the reader:
+// an issued card and a card switched to an electronic card open the sale for its member, whose
+// types and cards come from the member centre; a switched card the member has replaced since,
+// and a card in any other state, are refused.
+TEST_F(CardWiringTest, TheTimesCardSaleOpensOnTheMemberOfTheIcCard)
+{
+    json card = Card(41, "P41", "13800000041");
+    card["cardUserStorage"] = "IC卡";
+    server.Tenant("4020").AddMember({{"phone", "13800000041"},
+                                     {"customerId", 6000000041LL},
+                                     {"name", "会员41"},
+                                     {"cardUser", card},
+                                     {"cardUsers", {{"list", json::array({card})}}}});
+    fakecenter::exchange_cards::AddCardType(server.Tenant("4020"),
+                                            {{"id", "T1"},
+                                             {"name", "洗车卡"},
+                                             {"enable", true},
+                                             {"allowOfflinePurchase", true},
+                                             {"sellPrice", 100},
+                                             {"exchangeTime", 10},
+                                             {"dayExchangeTimeLimit", -1},
+                                             {"validDay", 365},
+                                             {"channel", {{"list", {"OFFLINE"}}}}});
+    fakecenter::exchange_cards::AddCard(server.Tenant("4020"),
+                                        {{"cardId", "K1"}, {"customerId", "6000000041"}, {"stateCode", 1}});
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+    // the tenders and the aggregated payment as the download left them: online only
+    context.CacheContext().AddCache(params::cachekey::PosPaymentTypeParams,
+                                    std::make_unique<model::TPosPaymentTypeParamArray>(), -1, -1);
+    auto allpay = std::make_unique<model::TAllpayParamArray>();
+    allpay->Add();
+    context.CacheContext().AddCache(params::cachekey::AllpayParam, std::move(allpay), -1, -1);
+    context.CacheContext().AddCache(params::cachekey::VipLevelOffices, std::make_unique<model::TVipLevelOfflineArray>(),
+                                    -1, -1);
+    WireCardScreens(steps, context);
+    ASSERT_TRUE(params::CardScreens().IsFilled("ShowVipExchangeCardForm"));
+    testsupport::SimulatedSmartCard reader;
+    platform::RegisterCardServiceFactory(&reader);
+
+    const std::string recycled =
+        "消费卡处于[" + platform::CardStateName(platform::cardstate::Recycled) + "]状态，不能继续操作";
+    const TimesCardOpeningCase cases[] = {
+        {"issued", platform::cardstate::Issued, "P41", ""},
+        {"switched to an electronic card", platform::cardstate::ECard, "P41", ""},
+        {"switched, replaced by a new card since", platform::cardstate::ECard, "P40", "该用户已换新卡，旧卡不允许使用！"},
+        {"recycled", platform::cardstate::Recycled, "P41", recycled.c_str()},
+    };
+    for (const TimesCardOpeningCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::TCardData onReader;
+        onReader.SerialNo = 41;
+        onReader.CenterData.CardUserNum = 41;
+        onReader.CenterData.PrintedNum = c.Printed;
+        onReader.IssueData.State = c.State;
+        reader.Field().RemoveCards(); // one card on the reader at a time
+        reader.LayCard(onReader);
+        QString phone, types, cards;
+        if (*c.Shown)
+            prompt.ExpectMessage(c.Shown);
+        else
+            WhenShown<cards::TFrmVipExchangeCard>([&](cards::TFrmVipExchangeCard &screen) {
+                phone = screen.Field("edtPhone")->text();
+                types = screen.Types()->itemText(0);
+                cards = screen.Field("edtAmount")->text();
+                screen.reject();
+            });
+        // a dialog that is not the sale screen's (the member input) is a failure, not a hang
+        QObject guard; // the check ends with the case
+        QTimer::singleShot(3000, &guard, [] {
+            if (auto *left = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "left open: " << left->metaObject()->className();
+                left->reject();
+            }
+        });
+        params::TCardScreenArgs args;
+        args.Medium = "IC卡";
+        EXPECT_FALSE(params::CardScreens().ShowVipExchangeCardForm(args)) << "nothing was sold";
+        EXPECT_TRUE(prompt.AllAnswered());
+        if (!*c.Shown) {
+            EXPECT_EQ(phone, QString("13800000041")) << "the member of the card";
+            EXPECT_EQ(types, QString::fromUtf8("洗车卡"));
+            EXPECT_EQ(cards, QString("1")) << "the member's enabled times cards";
+        } else {
+            EXPECT_TRUE(phone.isEmpty()) << "a refused card opens no sale";
+        }
+    }
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.readCardInMemcache").size(), 1u) << "an issued card: the cached user";
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.readCardV2").size(), 2u) << "a switched card: the centre's user";
+    platform::RegisterCardServiceFactory(nullptr);
+    params::RegisterCardScreens(nullptr);
     steps.ShutDown();
 }
 

@@ -612,7 +612,7 @@ bool ReadPaidMemberFromIcCard(const PaidMemberIcParts &parts, std::unique_ptr<mo
     }
     if (!member)
         return refuse("当前消费卡用户找不到对应的会员！");
-    if (member->Phone.empty() || member->Level == 0)
+    if (parts.RequirePhoneAndLevel && (member->Phone.empty() || member->Level == 0))
         return refuse("当前会员卡未绑定手机号码或未设置等级，无法录入！");
     printedNum = user->CardUserPrintedNum.empty() ? card.CenterData.PrintedNum : user->CardUserPrintedNum;
     return true;

@@ -100,6 +100,11 @@ struct PaidMemberTill
     bool Rank11Rule = false;
 };
 
+//! The member of the IC card on the reader: true with the member (and its card's printed
+//! number), false with `stop` when the card was refused, false alone when none could be read.
+using IcMemberReader = std::function<bool(std::unique_ptr<model::TCustomerDTO> &member, std::string &printedNum,
+                                          bool &stop)>;
+
 struct PaidMembershipParts
 {
     core::IPrompt *Prompt = nullptr;
@@ -146,10 +151,7 @@ struct PaidMembershipParts
     std::function<bool()> CheckOnline;
 
     // --- the opening --------------------------------------------------------------------------
-    //! The member of the IC card on the reader: true with the member (and its card's printed
-    //! number) when a card was read and passed, false with `stop` when a card was read and
-    //! refused; false without `stop` when no card could be read.
-    std::function<bool(std::unique_ptr<model::TCustomerDTO> &member, std::string &printedNum, bool &stop)> ReadIcMember;
+    IcMemberReader ReadIcMember;
     std::function<bool(std::unique_ptr<model::TCustomerDTO> &member, std::string &printedNum)> InputMember;
     //! Shows the prepared screen and answers its modal result (1 OK, 2 cancel).
     std::function<int(class PaidMembershipModel &model)> RunScreen;
@@ -166,6 +168,8 @@ struct PaidMemberIcParts
     //! The state check of the centre's card user (state 3, not locked, the tip confirmed).
     std::function<bool(std::unique_ptr<model::TCardUser> card)> CloudCheckCardUserState;
     std::function<std::unique_ptr<model::TCustomerDTO>(int cardUserNum)> ReadMember;
+    //! The paid membership needs both; the times-card sale takes any member of the card.
+    bool RequirePhoneAndLevel = true;
 };
 
 //! The ReadIcMember of the screen's parts: an issued card (state 2) through the centre's cached

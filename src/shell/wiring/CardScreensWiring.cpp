@@ -498,7 +498,14 @@ public:
         fee.Scheduler = Scheduler();
         fee.Dispatcher = m_steps.Dispatcher;
         fee.RunUntil = [](const std::function<bool()> &done) { WaitUntilWithMessageLoop(done); };
-        return ShowTillVipExchangeCardForm(m_steps, args, fee);
+        // an electronic card has no card on the reader: it is given by its numbers
+        std::string medium = args.Medium;
+        if (medium.empty())
+            medium = TillReadsIcCards(m_context.Paths().ProgramDir()) ? "IC卡" : "磁条卡";
+        cards::IcMemberReader readIc;
+        if (medium == "IC卡")
+            readIc = IcMemberReader(IcParts(), false);
+        return ShowTillVipExchangeCardForm(m_steps, args, fee, readIc);
     }
 
     bool ShowCardUnpayForm(const params::TCardScreenArgs &) override
@@ -636,20 +643,8 @@ public:
             return chosen->EmployeeName;
         };
         parts.CheckOnline = [prompt] { return params::CheckOnlineState(services::Host().RoContext(), *prompt); };
-        cards::PaidMemberIcParts icMember;
-        icMember.Prompt = prompt;
-        icMember.CardService = ic.CardService;
-        icMember.ReadMemcacheCardUser = [](int num) { return params::RemoteReadMemcacheCardUser(num); };
-        icMember.ReadCardUser = [](int num) { return params::RemoteReadCardUser(num, cards::kPaidMemberOperation); };
-        icMember.CloudCheckCardUserState = [prompt](std::unique_ptr<model::TCardUser> card) {
-            return params::CloudCheckCardUserState(std::move(card), *prompt);
-        };
-        icMember.ReadMember = [](int num) { return params::ReadMemberByCardUserNum(num, cards::kPaidMemberOperation); };
         if (TillReadsIcCards(m_context.Paths().ProgramDir()))
-            parts.ReadIcMember = [icMember](std::unique_ptr<model::TCustomerDTO> &member, std::string &printedNum,
-                                            bool &stop) {
-                return cards::ReadPaidMemberFromIcCard(icMember, member, printedNum, stop);
-            };
+            parts.ReadIcMember = IcMemberReader(ic, true);
         parts.InputMember = [this](std::unique_ptr<model::TCustomerDTO> &member, std::string &printedNum) {
             std::unique_ptr<model::TCardUser> card;
             if (!InputVipCustomer(card, member, cards::kPaidMemberOperation))
@@ -659,6 +654,26 @@ public:
             return member != nullptr;
         };
         return parts;
+    }
+
+    //! The member of the IC card on the reader for the member-centre sales ("付费会员"):
+    //! `requirePhoneAndLevel` refuses a member without either.
+    cards::IcMemberReader IcMemberReader(const cards::IcCardParts &ic, bool requirePhoneAndLevel)
+    {
+        core::IPrompt *prompt = m_steps.Prompt;
+        cards::PaidMemberIcParts icMember;
+        icMember.Prompt = prompt;
+        icMember.CardService = ic.CardService;
+        icMember.ReadMemcacheCardUser = [](int num) { return params::RemoteReadMemcacheCardUser(num); };
+        icMember.ReadCardUser = [](int num) { return params::RemoteReadCardUser(num, cards::kPaidMemberOperation); };
+        icMember.CloudCheckCardUserState = [prompt](std::unique_ptr<model::TCardUser> card) {
+            return params::CloudCheckCardUserState(std::move(card), *prompt);
+        };
+        icMember.ReadMember = [](int num) { return params::ReadMemberByCardUserNum(num, cards::kPaidMemberOperation); };
+        icMember.RequirePhoneAndLevel = requirePhoneAndLevel;
+        return [icMember](std::unique_ptr<model::TCustomerDTO> &member, std::string &printedNum, bool &stop) {
+            return cards::ReadPaidMemberFromIcCard(icMember, member, printedNum, stop);
+        };
     }
 
     //! The refund list of the paid membership over the same till.

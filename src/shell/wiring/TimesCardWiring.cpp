@@ -98,7 +98,7 @@ bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context
 }
 
 bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardScreenArgs &args,
-                                 const cards::TOnlineFeeParts &fee)
+                                 const cards::TOnlineFeeParts &fee, const cards::IcMemberReader &readIc)
 {
     if (!steps.Prompt)
         throw core::Exception("ShowVipExchangeCardForm接口尚未实现！");
@@ -129,9 +129,17 @@ bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardS
         if (card)
             customer = params::ReadMemberByCardUserNum(args.CardUserNum, "付费会员");
     } else {
-        std::unique_ptr<model::TCardUser> card;
-        if (!params::CardScreens().InputVipCustomer(card, customer, "付费会员"))
-            return false;
+        // the card on the reader first; only when none can be read is the member asked for
+        std::string printedNum;
+        bool stop = false;
+        if (!readIc || !readIc(customer, printedNum, stop)) {
+            if (stop)
+                return false;
+            customer.reset();
+            std::unique_ptr<model::TCardUser> card;
+            if (!params::CardScreens().InputVipCustomer(card, customer, "付费会员"))
+                return false;
+        }
     }
     if (!customer) {
         prompt.message("未找到会员信息，不能使用！");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cards/common/OnlineFeePayment.h"
+#include "cards/membership/PaidMembershipModel.h"
 #include "params/members/CardScreens.h"
 
 #include <string>
@@ -17,9 +18,10 @@ class TShellStartupSteps;
 //! when the exchange was settled.
 bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context, const std::string &barcode);
 
-//! The sale of a times card to the member of the caller's order, else to the member entered
-//! ("付费会员"); `fee` the online payments of the card screens. True when a card was sold.
+//! The sale of a times card to the member of the caller's order, else to the member of the
+//! IC card on the reader (`readIc`, empty when the till takes no IC card), else to the member
+//! entered ("付费会员"); `fee` the online payments of the card screens. True when a card was sold.
 bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardScreenArgs &args,
-                                 const cards::TOnlineFeeParts &fee);
+                                 const cards::TOnlineFeeParts &fee, const cards::IcMemberReader &readIc);
 
 } // namespace shell

@@ -1022,7 +1022,8 @@ void AddCardRoutes(std::map<std::string, Route> &r)
         return Envelope(nullptr);
     };
     // A count card's use taken back, booked once per relation order number in the ledger
-    // "exchange" (a second one is refused); the split money answered is the returned units times
+    // "exchange" (a second one is refused); the returned units go back to the card's exchanges
+    // left when the ledger holds the card. The split money answered is the returned units times
     // the card's price in the data set "exchangeCardPrices" ({cardId: price}, 0 when missing).
     r["ExchangeCardRPC.antiConsume"] = [](Context &c) {
         const json &sent = Param(c.Request, 0);
@@ -1036,6 +1037,9 @@ void AddCardRoutes(std::map<std::string, Route> &r)
             for (const auto &known : entries)
                 if (known.Kind == entry.Kind && known.Key == entry.Key)
                     return;
+            for (PeerLedgerEntry &card : entries)
+                if (card.Kind == "card" && card.Key == Text(At(sent, "cardId")))
+                    card.Request["balanceTime"] = Integer(At(card.Request, "balanceTime")) + Integer(At(sent, "times"));
             entries.push_back(entry);
             booked = true;
         });
