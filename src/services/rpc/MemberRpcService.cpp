@@ -709,6 +709,23 @@ public:
                                                             {"appUserName", appUserName}}));
     }
 
+    TMember UpdateCustomerInfo(const std::string &,
+                               int branchNum,
+                               const std::string &customerId,
+                               const std::string &operatorName,
+                               const model::TCardUser &card) override
+    {
+        static const TRpcOperation op =
+            Kept(Crm("CustomerRPC.updateCustomerInfo", 10000, 0, "updateCustomerInfo RPC ERROR："));
+        return RunRpc<TMember>(m_provider, op,
+                               TRpcParams()
+                                   .Int(branchNum)
+                                   .Text(customerId)
+                                   .Text(operatorName)
+                                   .Value(json::TCardUserJson::ToJson(card, true)),
+                               [](const IJsonRpcResult &r) { return TCustomerDTOJson::FromJson(r.GetResult()); });
+    }
+
     bool UpdateStorage(int cardUserNum,
                        const std::string &cardStorage,
                        const std::string &,

@@ -272,6 +272,13 @@ public:
     virtual std::unique_ptr<model::TCardUser> UpdateInfo(const model::TCardUser &card,
                                                          int branchNum,
                                                          const std::string &appUserName) = 0;
+    //! Changes the holder data of a member's card at the member centre
+    //! ("CustomerRPC.updateCustomerInfo"); the member as the centre answers it (null: none).
+    virtual std::unique_ptr<model::TCustomerDTO> UpdateCustomerInfo(const std::string &bookCode,
+                                                                    int branchNum,
+                                                                    const std::string &customerId,
+                                                                    const std::string &operatorName,
+                                                                    const model::TCardUser &card) = 0;
     virtual bool UpdateStorage(int cardUserNum,
                                const std::string &cardStorage,
                                const std::string &bookCode,

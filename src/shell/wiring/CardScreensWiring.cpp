@@ -72,6 +72,9 @@
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/DepositChannelWiring.h"
 #include "services/json/paybox/PayBoxJson.h"
+#include "cards/query/TFrmPOSCardQuery.h"
+#include "cards/holder/TFrmTouchModifyCustInfo.h"
+#include "cards/services/CardPasswordServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -94,6 +97,8 @@ constexpr const char *kShowCustomerAnalysis = "ShowCustomerAnalysis";
 constexpr const char *kInputOnlineCard = "InputOnlineCard";
 constexpr const char *kInputCrmOnlineCard = "InputCrmOnlineCard";
 constexpr const char *kShowCardDepositForm = "ShowCardDepositForm";
+constexpr const char *kShowPosCardQueryForm = "ShowPosCardQueryForm";
+constexpr const char *kShowModifyCustInfoForm = "ShowModifyCustInfoForm";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -196,7 +201,8 @@ public:
                entry == kShowCardConsumeForm || entry == kShowCardUnpayForm || entry == kShowPosOrderViewByNo ||
                entry == kInputVipCustomer || entry == kVerifyCardPassword || entry == kInputNewCardPassword ||
                entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis || entry == kInputOnlineCard ||
-               entry == kInputCrmOnlineCard || entry == kShowCardDepositForm;
+               entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPosCardQueryForm ||
+               entry == kShowModifyCustInfoForm;
     }
 
     bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member) override
@@ -388,6 +394,66 @@ public:
         ui::DialogContext dialog;
         return cards::ShowCardRepairForm(card, parts,
                                          [&dialog](cards::CardRepairModel &model) { cards::RunCardRepairDialog(model, dialog); });
+    }
+
+    //! The card-user search; a row opens the member detail screen while the till has one.
+    bool ShowPosCardQueryForm(const params::TCardScreenArgs &) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowPosCardQueryForm);
+        cards::CardUserSearchParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.BookCode = params::Session().BookCode();
+        if (IsFilled("ShowCardUserDetailForm"))
+            parts.ShowDetail = [this](int cardUserNum) {
+                params::TCardScreenArgs detail;
+                detail.CardUserNum = cardUserNum;
+                ShowCardUserDetailForm(detail);
+            };
+        cards::CardUserSearchModel search(std::move(parts));
+        ui::DialogContext dialog;
+        cards::RunPosCardQueryWindow(search, dialog);
+        return true;
+    }
+
+    bool ShowModifyCustInfoForm(const params::TCardScreenArgs &args) override
+    {
+        return HolderForm(args.Medium, args.PrintedNum, args.PhysicalNum, nullptr);
+    }
+
+    //! The holder data screen for the card (the given card user, else found by its medium).
+    bool HolderForm(const std::string &medium, const std::string &printedNum, const std::string &physicalNum,
+                    const model::TCardUser *card)
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowModifyCustInfoForm);
+        const params::ISessionState &session = params::Session();
+        cards::HolderDataParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.CardService = IcParts().CardService;
+        parts.InputCardUser = [this](std::unique_ptr<model::TCardUser> &user, const std::string &operation) {
+            return InputCardUser(user, false, operation);
+        };
+        parts.CardSaleCouponTenant =
+            session.TenantLists().Contains(config::tenantlist::CardSaleCoupon, session.BookCode());
+        core::IPrompt *prompt = m_steps.Prompt;
+        parts.VerifySmsCode = [prompt](int cardUserNum, const std::string &phone) {
+            cards::CardPasswordParts sms;
+            sms.Prompt = prompt;
+            sms.Sms.Prompt = prompt;
+            return cards::VerifyCardSmsCode(cardUserNum, phone, sms);
+        };
+        std::string screenMedium = medium;
+        if (screenMedium.empty()) {
+            const auto icConfig = config::GetICCardConfig();
+            screenMedium = cards::GetCardMediumType(TillReadsIcCards(m_context.Paths().ProgramDir()),
+                                                    icConfig ? icConfig->Reader.CardType : "Mifare1");
+        }
+        ui::DialogContext dialog;
+        return cards::ShowModifyCustInfoForm(screenMedium, printedNum, physicalNum, card, parts,
+                                             [&dialog](cards::HolderDataModel &screen) {
+                                                 cards::RunModifyCustInfoWindow(screen, dialog);
+                                             }) == cards::HolderResult::Ok;
     }
 
     bool ShowCardDepositForm(const params::TCardScreenArgs &args) override
@@ -653,6 +719,13 @@ private:
 std::unique_ptr<TTillCardScreens> g_screens;
 
 } // namespace
+
+bool ShowTillModifyCustInfoForm(const model::TCardUser &card)
+{
+    if (!g_screens)
+        params::CardScreens().ShowModifyCustInfoForm({});
+    return g_screens->HolderForm(card.CardUserStorage == "IC卡" ? "IC卡" : "磁条卡", "", "", &card);
+}
 
 cards::CardUserInputEnv TillCardUserInputEnv(TShellStartupSteps &steps, TAppContext &context)
 {

@@ -517,6 +517,36 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
     };
     r["CustomerRPC.bindPhone"] = [bindPhone](Context &c) { return bindPhone(c, true); };
     r["CustomerRPC.changeBind"] = [bindPhone](Context &c) { return bindPhone(c, false); };
+    // The holder data of a member's card: the member's name and phone follow the card, whose
+    // record (in the member's card lists) takes the sent fields; the changed member answers.
+    r["CustomerRPC.updateCustomerInfo"] = [](Context &c) {
+        const std::string customerId = Text(Param(c.Request, 1));
+        const json &card = Param(c.Request, 3);
+        const long long num = Integer(At(card, "cardUserNum"));
+        json members = AsArray(c.Tenant.DataSet("members"));
+        for (json &member : members) {
+            if (Text(At(member, "customerId")) != customerId)
+                continue;
+            const auto change = [&](json &held) {
+                if (!held.is_object() || Integer(At(held, "cardUserNum")) != num)
+                    return;
+                for (const auto &[key, value] : card.items())
+                    if (key != "cardBalance" && key != "javaClass")
+                        held[key] = value;
+            };
+            if (member.contains("cardUser"))
+                change(member["cardUser"]);
+            if (member.contains("cardUsers") && member["cardUsers"].contains("list"))
+                for (json &held : member["cardUsers"]["list"])
+                    change(held);
+            member["name"] = At(card, "cardUserCustName");
+            member["phone"] = At(card, "cardUserPhone");
+            const json changed = member;
+            c.Tenant.SetDataSet("members", members);
+            return Envelope(changed);
+        }
+        throw RouteError{500, "会员不存在"};
+    };
     r["CustomerRPC.findByPhoneSuffixV2"] = [](Context &c) {
         const std::vector<json> found = MatchMembers(c.Tenant, MemberQuery(c));
         return Inner({{"list", json(found)}});
