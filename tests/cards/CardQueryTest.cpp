@@ -4,9 +4,12 @@
 // offscreen.
 #include "MemberCentreFixture.h"
 #include "UiTestApp.h"
+#include "cards/query/CardQueryModel.h"
 #include "cards/query/CardUserSearchModel.h"
 #include "cards/query/TFrmPOSCardQuery.h"
 #include "fakecenter/tenant/CardLedger.h"
+#include "model/promotions.h"
+#include "support/SimulatedSmartCard.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,216 @@ TEST_F(CardUserSearchTest, TheWindowShowsTheRowsAndOpensTheDetail)
               static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
     emit grid->cellClicked(0, 2);
     EXPECT_EQ(opened, std::vector<int>({13}));
+}
+
+
+// --- the card query ------------------------------------------------------------------------
+
+class CardQueryTest : public membertest::MemberCentreTest
+{
+protected:
+    CardQueryTest()
+    {
+        parts.Prompt = &prompt;
+        parts.Ic.Prompt = &prompt;
+        parts.Ic.CardService = [this] { return smart.CreateCardService(); };
+        parts.LastMemberInputMedium = [this] { return lastMedium; };
+        parts.SetLastMemberInputMedium = [this](int medium) { lastMedium = medium; };
+        parts.ReadCardPoint = [](int, int) { return 12.5; };
+        parts.CheckOnlineState = [] { return true; };
+        parts.BranchName = [](int branch) { return "门店" + std::to_string(branch); };
+        parts.LoadCardUser = [this](int num, const std::string &printed, const std::string &) {
+            auto card = std::make_unique<model::TCardUser>();
+            card->CardUserNum = num;
+            card->CardUserPrintedNum = printed;
+            card->CardUserPhysicalNum = centralPhysical;
+            card->SetCardUserState(model::MakeState(3, "初始化|启用"));
+            return card;
+        };
+    }
+    //! Card user 17 ("P17", serial 4711) on the reader in that state.
+    platform::TCardData IcCard(int cardState, const std::string &printed = "P17")
+    {
+        platform::TCardData data;
+        data.SerialNo = 4711;
+        data.CenterData.BookCode = 4020;
+        data.CenterData.CardUserNum = 17;
+        data.CenterData.PrintedNum = printed;
+        data.CenterData.CardType = 1;
+        data.IssueData.State = cardState;
+        data.IssueData.BranchNum = 5;
+        data.CustData.CustName = "李四";
+        data.PurseData.Balance = 88;
+        return data;
+    }
+    std::unique_ptr<model::TCardUser> Electronic(int num, const std::string &phone)
+    {
+        const json card = CardJson(num, "电子卡", phone);
+        AddMemberWith(phone, num, {card});
+        const services::TJsonValue value = services::TJsonValue::parse(card.dump());
+        return services::json::TCardUserJson::FromJson(&value);
+    }
+    //! Opens the query and keeps what the screen showed.
+    CardQueryResult Open(const std::string &num, int cardUserNum, const std::string &medium)
+    {
+        shown.reset();
+        return ShowCardQueryForm(num, num, cardUserNum, medium, parts, [this](CardQueryModel &screen) {
+            shown.emplace();
+            shown->medium = screen.Medium();
+            shown->ic = screen.IsIc();
+            shown->printed = screen.Field("表面卡号");
+            shown->points = screen.Field("当前积分");
+            shown->reissue = screen.ButtonVisible(CardQueryModel::Button::Reissue);
+            shown->switchButton = screen.ButtonVisible(CardQueryModel::Button::Switch);
+            shown->clientPage = screen.PageVisible(CardQueryModel::Page::Client);
+            shown->replaced = screen.Shows(CardQueryModel::Picture::Replaced);
+            if (inside)
+                inside(screen);
+        });
+    }
+
+    struct Shown
+    {
+        std::string medium;
+        bool ic = false;
+        std::string printed, points;
+        bool reissue = false, switchButton = false, clientPage = false, replaced = false;
+    };
+    CardQueryParts parts;
+    testsupport::SimulatedSmartCard smart{&state};
+    int lastMedium = -1;
+    std::string centralPhysical = "4711";
+    std::optional<Shown> shown;
+    std::function<void(CardQueryModel &)> inside;
+};
+
+TEST_F(CardQueryTest, AnIcCardInStateEightOpensAsItsElectronicCard)
+{
+    Electronic(17, "13900000017");
+    smart.LayCard(IcCard(platform::cardstate::ECard));
+    lastMedium = 3;
+    EXPECT_EQ(Open("", 0, "IC卡"), CardQueryResult::Cancelled);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->ic) << "the card's own data is never shown";
+    EXPECT_EQ(shown->medium, "磁条卡");
+    EXPECT_EQ(shown->printed, "P17");
+    EXPECT_EQ(lastMedium, -1);
+
+    // without a printed number and without the repair nothing opens
+    smart.Field().RemoveCards();
+    smart.LayCard(IcCard(platform::cardstate::ECard, ""));
+    prompt.Expect(PromptKind::Confirm).Answer(false);
+    EXPECT_EQ(Open("", 0, "IC卡"), CardQueryResult::NotShown);
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(CardQueryTest, AnElectronicCardFoundByPhoneOffersTheReissue)
+{
+    parts.InputCardUser = [this](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
+        EXPECT_EQ(operation, "会员卡查询");
+        card = Electronic(21, "13900000021");
+        return true;
+    };
+    std::vector<int> reissued;
+    parts.ReissuePhysicalCard = [&](const model::TCardUser &card) {
+        reissued.push_back(card.CardUserNum);
+        return true;
+    };
+    lastMedium = 1;
+    inside = [this](CardQueryModel &screen) {
+        prompt.ExpectConfirm("补发后原卡将无法再次使用，确实是否补发？").Answer(true);
+        screen.Reissue();
+    };
+    EXPECT_EQ(Open("", 0, ""), CardQueryResult::Cancelled);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->reissue);
+    EXPECT_FALSE(shown->switchButton);
+    EXPECT_EQ(shown->points, "12.50");
+    EXPECT_FALSE(shown->clientPage) << "no linked client";
+    EXPECT_EQ(reissued, std::vector<int>({21}));
+
+    lastMedium = 0;
+    inside = nullptr;
+    Open("", 0, "");
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->reissue) << "a typed card number";
+}
+
+TEST_F(CardQueryTest, TheFieldsOfAMagneticCardAndTheRefusals)
+{
+    struct Case
+    {
+        const char *name;
+        double points;
+        const char *shownPoints;
+    };
+    for (const Case &c : {Case{"known", 1234.5, "1,234.50"}, Case{"offline", -9999.5, "脱机暂无法查询"}}) {
+        SCOPED_TRACE(c.name);
+        parts.ReadCardPoint = [&c](int, int) { return c.points; };
+        parts.InputCardUser = [this](std::unique_ptr<model::TCardUser> &card, const std::string &) {
+            card = Electronic(22, "13900000022");
+            return true;
+        };
+        Open("", 0, "磁条卡");
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->points, c.shownPoints);
+    }
+    parts.IcCardEnabled = true;
+    parts.InputCardUser = [](std::unique_ptr<model::TCardUser> &card, const std::string &) {
+        card = std::make_unique<model::TCardUser>();
+        card->CardUserNum = 23;
+        card->CardUserStorage = "磁条卡";
+        return true;
+    };
+    prompt.ExpectMessage("当前会员卡非电子卡，必须使用实体卡操作！");
+    EXPECT_EQ(Open("", 0, "磁条卡"), CardQueryResult::NotShown);
+    prompt.ExpectMessage("卡号[P404]不存在，请核实卡的有效性！");
+    EXPECT_EQ(Open("P404", 404, "磁条卡"), CardQueryResult::NotShown);
+}
+
+TEST_F(CardQueryTest, AnIcCardKnownUnderAnotherPhysicalNumberShowsTheReplacedPicture)
+{
+    smart.LayCard(IcCard(platform::cardstate::Issued));
+    centralPhysical = "9999";
+    Open("", 0, "IC卡");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->ic);
+    EXPECT_TRUE(shown->replaced);
+    centralPhysical = "4711";
+    Open("", 0, "IC卡");
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->replaced);
+}
+
+TEST_F(CardQueryTest, TheCouponGridMarksTheCouponsOfThisBranch)
+{
+    smart.LayCard(IcCard(platform::cardstate::Issued));
+    parts.FindCoupons = [](int num) {
+        EXPECT_EQ(num, 17);
+        auto coupons = std::make_unique<model::TTicketSendDetailArray>();
+        for (const char *printed : {"Q1", "Q2"}) {
+            model::TTicketSendDetail *coupon = coupons->Add();
+            coupon->TicketSendDetailPrintNum = printed;
+            coupon->TicketSendDetailValue = 5;
+            coupon->TicketSendDetailValidDate = core::EncodeDate(2027, 1, 31);
+        }
+        return coupons;
+    };
+    parts.IsForThisBranch = [](const model::TTicketSendDetail &coupon) { return coupon.TicketSendDetailPrintNum == "Q1"; };
+    std::vector<std::vector<std::string>> rows;
+    inside = [&](CardQueryModel &screen) {
+        screen.OpenCouponPage();
+        rows = screen.CouponRows();
+    };
+    Open("", 0, "IC卡");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1], std::vector<std::string>({"", "Q1", "5.00", "本店可用", "2027-01-31", ""}));
+    EXPECT_EQ(rows[2][3], "本店不可用");
+
+    parts.FindCoupons = [](int) -> std::unique_ptr<model::TTicketSendDetailArray> { throw std::runtime_error("断开"); };
+    prompt.Expect(PromptKind::SystemBox, "查询消费券失败[断开]").WithCaption("提示");
+    Open("", 0, "IC卡");
+    EXPECT_EQ(rows.size(), 2u) << "the header and one empty row";
 }
 
 } // namespace
