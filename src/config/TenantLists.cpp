@@ -213,6 +213,7 @@ TTenantLists::TTenantLists()
         {OriCardTransfer, {"4020", "4410", "66066"}},
         {DepositBranchCheck, {"4301", "2095", "2072", "4020"}},
         {DepositMultipleMinimum, {"4250"}},
+        {CardRepairBooks, {}},
     };
 }
 

@@ -228,6 +228,8 @@ inline constexpr const char *DepositBranchCheck = "DepositBranchCheckTenants";
 //! Tenants whose deposit payments must reach at least one deposit multiple (besides those of
 //! IsTenantDepositCashRule).
 inline constexpr const char *DepositMultipleMinimum = "DepositMultipleMinimumTenants";
+//! The card books (numbers, not tenants) whose initialised IC cards the card query may repair.
+inline constexpr const char *CardRepairBooks = "CardRepairBooks";
 } // namespace tenantlist
 
 class TTenantLists

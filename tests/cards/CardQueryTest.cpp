@@ -6,6 +6,7 @@
 #include "UiTestApp.h"
 #include "cards/query/CardQueryModel.h"
 #include "cards/query/CardUserSearchModel.h"
+#include "cards/query/TFrmCardQuery.h"
 #include "cards/query/TFrmPOSCardQuery.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "model/promotions.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 
 namespace cards {
@@ -371,6 +375,34 @@ TEST_F(CardQueryTest, TheCouponGridMarksTheCouponsOfThisBranch)
     prompt.Expect(PromptKind::SystemBox, "查询消费券失败[断开]").WithCaption("提示");
     Open("", 0, "IC卡");
     EXPECT_EQ(rows.size(), 2u) << "the header and one empty row";
+}
+
+TEST_F(CardQueryTest, TheWindowShowsTheModelsFieldsButtonsAndPages)
+{
+    uitest::EnsureApp();
+    smart.LayCard(IcCard(platform::cardstate::Issued));
+    centralPhysical = "9999";
+    bool checked = false;
+    inside = [&](CardQueryModel &screen) {
+        ui::DialogContext context;
+        TFrmCardQuery window(screen, context);
+        ASSERT_NE(window.FieldEdit("姓名"), nullptr);
+        EXPECT_EQ(window.FieldEdit("姓名")->text().toStdString(), "李四");
+        EXPECT_EQ(window.FieldEdit("当前余额")->text().toStdString(), "88.00");
+        EXPECT_EQ(window.FieldEdit("卡介质")->text().toStdString(), "IC卡");
+        EXPECT_FALSE(window.FieldEdit("赠送金额")->isVisibleTo(&window));
+        EXPECT_TRUE(window.Picture(CardQueryModel::Picture::Replaced)->isVisibleTo(&window));
+        EXPECT_FALSE(window.Picture(CardQueryModel::Picture::Lost)->isVisibleTo(&window));
+        EXPECT_FALSE(window.Button(CardQueryModel::Button::Reissue)->isVisibleTo(&window));
+        EXPECT_TRUE(window.Button(CardQueryModel::Button::Switch)->isVisibleTo(&window));
+        EXPECT_FALSE(window.Pages()->isTabVisible(2)) << "no linked client";
+        // the printed number's double click shows the physical number
+        screen.ShowOtherNumber();
+        EXPECT_EQ(screen.Field("表面卡号"), "4711");
+        checked = true;
+    };
+    Open("", 0, "IC卡");
+    EXPECT_TRUE(checked);
 }
 
 } // namespace

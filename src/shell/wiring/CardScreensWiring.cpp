@@ -74,6 +74,16 @@
 #include "services/json/paybox/PayBoxJson.h"
 #include "cards/query/TFrmPOSCardQuery.h"
 #include "cards/holder/TFrmTouchModifyCustInfo.h"
+#include "cards/query/TFrmCardQuery.h"
+#include "core/FormatFloat.h"
+#include "cards/dialogs/CardNoInputModel.h"
+#include "cards/services/PhysicalCardReissue.h"
+#include "calc/coupons/CardTickets.h"
+#include "calc/coupons/CouponRules.h"
+#include "params/retail/RemoteClients.h"
+#include "params/session/Guards.h"
+#include "services/rpc/CouponUploadRpc.h"
+#include "localdb/factory/ServiceFactories.h"
 #include "cards/services/CardPasswordServices.h"
 
 #include <algorithm>
@@ -99,6 +109,7 @@ constexpr const char *kInputCrmOnlineCard = "InputCrmOnlineCard";
 constexpr const char *kShowCardDepositForm = "ShowCardDepositForm";
 constexpr const char *kShowPosCardQueryForm = "ShowPosCardQueryForm";
 constexpr const char *kShowModifyCustInfoForm = "ShowModifyCustInfoForm";
+constexpr const char *kShowCardQueryForm = "ShowCardQueryForm";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -202,7 +213,7 @@ public:
                entry == kInputVipCustomer || entry == kVerifyCardPassword || entry == kInputNewCardPassword ||
                entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis || entry == kInputOnlineCard ||
                entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPosCardQueryForm ||
-               entry == kShowModifyCustInfoForm;
+               entry == kShowModifyCustInfoForm || entry == kShowCardQueryForm;
     }
 
     bool ShowCustomerAnalysis(std::string &voiceFile, int levelRank, const model::TCustomerDTO &member) override
@@ -414,6 +425,115 @@ public:
         ui::DialogContext dialog;
         cards::RunPosCardQueryWindow(search, dialog);
         return true;
+    }
+
+    //! The stored-value card query over the till's reader, member centre and card services.
+    bool ShowCardQueryForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardQueryForm);
+        params::ISessionState &session = params::Session();
+        core::IPrompt *prompt = m_steps.Prompt;
+        const bool ic = TillReadsIcCards(m_context.Paths().ProgramDir());
+        cards::CardQueryParts parts;
+        parts.Prompt = prompt;
+        parts.Ic = IcParts();
+        parts.IcCardEnabled = ic;
+        if (params::TCachedLists *lists = session.CachedLists())
+            parts.EnableIcOnline = lists->GetEnableIcOnline();
+        parts.LocalDataMode = session.IsLocalDataMode();
+        parts.Online = session.IsOnline();
+        for (const std::string &book : session.TenantLists().Codes(config::tenantlist::CardRepairBooks))
+            if (std::int32_t number = 0; core::TryStrToInt(book, number))
+                parts.RepairBooks.push_back(number);
+        parts.InputCardUser = [this](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
+            return InputCardUser(card, false, operation);
+        };
+        parts.LastMemberInputMedium = [] { return params::Session().Memos().Cards.LastMemberInputMedium(); };
+        parts.SetLastMemberInputMedium = [](int medium) {
+            params::Session().Memos().Cards.SetLastMemberInputMedium(medium);
+        };
+        parts.FindClient = [](const std::string &clientNum,
+                              std::string &fid) -> std::optional<std::pair<std::string, std::string>> {
+            const auto client = params::FindPosClientByNum(params::Session().BookCode(), clientNum);
+            if (!client)
+                return std::nullopt;
+            fid = client->ClientFid;
+            return std::make_pair(client->ClientCode, client->ClientName);
+        };
+        parts.FindCoupons = [prompt](int cardUserNum) {
+            const auto uploads = services::rpc::CoCouponUploads::Create();
+            const auto local = localdb::GetTicketSendService(false);
+            calc::coupons::CardTicketsContext context{*uploads, *local, *prompt, {}};
+            return calc::coupons::FindCardTicketsWithLocal(params::Session().BookCode(), params::Session().BranchNum(),
+                                                           cardUserNum, context);
+        };
+        parts.IsForThisBranch = [](const model::TTicketSendDetail &coupon) {
+            return calc::IsTicketForThisBranch(coupon);
+        };
+        parts.CustomerScreen = &m_steps.CustomerScreen();
+        const auto passwords = [this, prompt] {
+            cards::CardPasswordParts password;
+            password.Prompt = prompt;
+            password.Sms.Prompt = prompt;
+            password.InputNewPassword = [this](std::string &text, const std::string &medium) {
+                return InputNewCardPassword(text, medium);
+            };
+            password.CardService = IcParts().CardService;
+            return password;
+        };
+        parts.SetCardUserPassword = [passwords](model::TCardUser &card) {
+            return cards::SetCardUserPassword(card, false, passwords());
+        };
+        parts.SetIcCardPassword = [passwords] { return cards::SetIcCardPassword(false, passwords()); };
+        parts.VerifySmsCode = [passwords](int cardUserNum, const std::string &phone) {
+            return cards::VerifyCardSmsCode(cardUserNum, phone, passwords());
+        };
+        parts.ReissuePhysicalCard = [this, prompt, ic](const model::TCardUser &card) {
+            cards::ReissueParts reissue;
+            reissue.Prompt = prompt;
+            reissue.IcMode = ic;
+            reissue.CardService = IcParts().CardService;
+            reissue.InputCardNumber = [](std::string &number, std::string &second) {
+                return cards::ShowCardNoInput("卡号", "请输入卡号：", number, second);
+            };
+            reissue.MachineId = m_context.TerminalMachineId;
+            reissue.Journal = IcParts().Journal;
+            return cards::ReissuePhysicalCard(card, reissue);
+        };
+        // the paid reissue screen is reached through the card screens while the till has one
+        if (IsFilled("ShowReissueCardForm"))
+            parts.ShowReissueCardForm = [this](const model::TCardUser &card) {
+                params::TCardScreenArgs reissue;
+                reissue.PrintedNum = card.CardUserPrintedNum;
+                reissue.PhysicalNum = card.CardUserPhysicalNum;
+                reissue.CardUserNum = card.CardUserNum;
+                reissue.Medium = card.CardUserStorage;
+                return ShowReissueCardForm(reissue);
+            };
+        parts.CheckCardTypeUpgrade = [this, prompt, ic](const std::string &cardUserNum) {
+            cards::CardUpgradeParts upgrade;
+            upgrade.Prompt = prompt;
+            upgrade.IcMode = ic;
+            upgrade.CardService = IcParts().CardService;
+            return cards::CheckCardTypeUpgrade(cardUserNum, upgrade);
+        };
+        if (IsFilled("ShowCardUserDetailForm"))
+            parts.ShowCardUserDetailForm = [this](int cardUserNum) {
+                params::TCardScreenArgs detail;
+                detail.CardUserNum = cardUserNum;
+                ShowCardUserDetailForm(detail);
+            };
+        std::string medium = args.Medium;
+        if (medium.empty()) {
+            const auto icConfig = config::GetICCardConfig();
+            medium = cards::GetCardMediumType(ic, icConfig ? icConfig->Reader.CardType : "Mifare1");
+        }
+        ui::DialogContext dialog;
+        return cards::ShowCardQueryForm(args.PrintedNum, args.PhysicalNum, args.CardUserNum, medium, parts,
+                                        [&dialog](cards::CardQueryModel &screen) {
+                                            cards::RunCardQueryWindow(screen, dialog);
+                                        }) == cards::CardQueryResult::Ok;
     }
 
     bool ShowModifyCustInfoForm(const params::TCardScreenArgs &args) override
