@@ -524,11 +524,7 @@ public:
                 detail.CardUserNum = cardUserNum;
                 ShowCardUserDetailForm(detail);
             };
-        std::string medium = args.Medium;
-        if (medium.empty()) {
-            const auto icConfig = config::GetICCardConfig();
-            medium = cards::GetCardMediumType(ic, icConfig ? icConfig->Reader.CardType : "Mifare1");
-        }
+        const std::string medium = args.Medium.empty() ? DefaultCardMedium() : args.Medium;
         ui::DialogContext dialog;
         return cards::ShowCardQueryForm(args.PrintedNum, args.PhysicalNum, args.CardUserNum, medium, parts,
                                         [&dialog](cards::CardQueryModel &screen) {
@@ -563,12 +559,7 @@ public:
             sms.Sms.Prompt = prompt;
             return cards::VerifyCardSmsCode(cardUserNum, phone, sms);
         };
-        std::string screenMedium = medium;
-        if (screenMedium.empty()) {
-            const auto icConfig = config::GetICCardConfig();
-            screenMedium = cards::GetCardMediumType(TillReadsIcCards(m_context.Paths().ProgramDir()),
-                                                    icConfig ? icConfig->Reader.CardType : "Mifare1");
-        }
+        const std::string screenMedium = medium.empty() ? DefaultCardMedium() : medium;
         ui::DialogContext dialog;
         return cards::ShowModifyCustInfoForm(screenMedium, printedNum, physicalNum, card, parts,
                                              [&dialog](cards::HolderDataModel &screen) {
@@ -581,6 +572,14 @@ public:
         if (!m_steps.Prompt)
             NotFilled(kShowCardDepositForm);
         return DepositForm(args.PrintedNum, args.PhysicalNum, args.CardUserNum, args.Medium) == 1;
+    }
+
+    //! The medium a card screen reads when its caller names none: the till's reader kind.
+    std::string DefaultCardMedium() const
+    {
+        const auto icConfig = config::GetICCardConfig();
+        return cards::GetCardMediumType(TillReadsIcCards(m_context.Paths().ProgramDir()),
+                                        icConfig ? icConfig->Reader.CardType : "Mifare1");
     }
 
     //! The card deposit screen over the till's reader, drawer, journal and member centre.
@@ -627,9 +626,7 @@ public:
         parts.SelectSendTickets = [prompt = m_steps.Prompt](model::TTicketSendDetailArray &coupons) {
             return sale::TTouchSaleDialogs(*prompt).SelectMemberTickets(coupons, 0, std::string(), false);
         };
-        const bool ic = TillReadsIcCards(m_context.Paths().ProgramDir());
-        const auto icConfig = config::GetICCardConfig();
-        parts.DefaultMedium = cards::GetCardMediumType(ic, icConfig ? icConfig->Reader.CardType : "Mifare1");
+        parts.DefaultMedium = DefaultCardMedium();
         if (const auto pos = session.PosConfig()) {
             parts.DepositValues = {pos->DepostParam.DepositValue1, pos->DepostParam.DepositValue2,
                                    pos->DepostParam.DepositValue3, pos->DepostParam.DepositValue4};
