@@ -223,6 +223,7 @@ TTenantLists::TTenantLists()
         {KeyboardHidden, {"66600", "99676"}},
         {SettlementExempt, {"4301"}},
         {CouponPrefix, {"66066"}},
+        {CardRepairBooks, {}},
     };
 }
 

@@ -247,6 +247,8 @@ inline constexpr const char *KeyboardHidden = "KeyboardHiddenTenants";
 inline constexpr const char *SettlementExempt = "SettlementExemptTenants";
 //! Tenants whose stored-value coupon numbers drop a leading "0" before the barcode prefix.
 inline constexpr const char *CouponPrefix = "CouponPrefixTenants";
+//! The card books (numbers, not tenants) whose initialised IC cards the card query may repair.
+inline constexpr const char *CardRepairBooks = "CardRepairBooks";
 } // namespace tenantlist
 
 class TTenantLists

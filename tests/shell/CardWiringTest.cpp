@@ -13,6 +13,7 @@
 #include "params/members/CardScreens.h"
 #include "shell/AppContext.h"
 #include "shell/wiring/CardScreensWiring.h"
+#include "shell/FeatureEntry.h"
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
 #include "fakecenter/tenant/ExchangeCardLedger.h"
@@ -300,12 +301,15 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     EXPECT_TRUE(screens.IsFilled("InputOnlineCard"));
     EXPECT_TRUE(screens.IsFilled("InputCrmOnlineCard"));
     EXPECT_TRUE(screens.IsFilled("ShowPaidMembershipForm"));
-    EXPECT_FALSE(screens.IsFilled("ShowCardQueryForm")) << "a screen the till lacks hides its tile";
+    for (const char *entry : {"ShowCardQueryForm", "ShowPosCardQueryForm", "ShowModifyCustInfoForm"})
+        EXPECT_TRUE(screens.IsFilled(entry)) << entry;
+    EXPECT_TRUE(HasFeatureEntry(feature::kCardQuery)) << "the card query tile opens the card-user search";
+    EXPECT_FALSE(screens.IsFilled("ShowCardUserDetailForm")) << "a screen the till lacks is not filled";
     try {
-        params::CardScreens().ShowCardQueryForm({});
+        params::CardScreens().ShowExchangeConsumeForm({});
         ADD_FAILURE() << "a screen the till lacks was shown";
     } catch (const core::Exception &e) {
-        EXPECT_STREQ(e.what(), "ShowCardQueryForm接口尚未实现！");
+        EXPECT_STREQ(e.what(), "ShowExchangeConsumeForm接口尚未实现！");
     }
     const checkout::TCardTenderPorts &ports = context.CardTenderPorts();
     ASSERT_TRUE(ports.InputCardUser);

@@ -324,6 +324,19 @@ std::unique_ptr<model::TCardUser> RemoteUpdateCardInfo(const model::TCardUser &c
                     });
 }
 
+std::unique_ptr<model::TCustomerDTO> RemoteUpdateCustomerInfo(const model::TCardUser &card,
+                                                              const std::string &customerId,
+                                                              const std::string &userName)
+{
+    ISessionState &session = Session();
+    return CardCall(core::Format("开始修改会员资料%d", card.CardUserNum),
+                    core::Format("完成修改会员资料%d", card.CardUserNum),
+                    [&](services::rpc::IMemberRpcService &members) {
+                        return members.UpdateCustomerInfo(session.BookCode(), session.BranchNum(), customerId,
+                                                          userName, card);
+                    });
+}
+
 std::unique_ptr<model::TCardLoss> RemoteLossCard(const model::TCardLoss &loss)
 {
     const std::string printed = CardShown(loss.CardLossPrintedNum);

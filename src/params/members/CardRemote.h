@@ -109,6 +109,11 @@ std::unique_ptr<model::TCardUser> RemoteDeliverCard(const model::TCardUser &card
 std::unique_ptr<model::TCardUser> RemoteUpdateCardInfo(const model::TCardUser &card,
                                                        int branchNum,
                                                        const std::string &userName);
+//! Changes the holder data of a member's card at the member centre (the till's branch, the
+//! operator named); the member as answered. The error passes through.
+std::unique_ptr<model::TCustomerDTO> RemoteUpdateCustomerInfo(const model::TCardUser &card,
+                                                              const std::string &customerId,
+                                                              const std::string &userName);
 //! Reports a card lost, or found again; the cached card user is dropped after either.
 std::unique_ptr<model::TCardLoss> RemoteLossCard(const model::TCardLoss &loss);
 std::unique_ptr<model::TCardLoss> RemoteUnlossCard(const model::TCardLoss &loss);

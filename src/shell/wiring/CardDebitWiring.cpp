@@ -1,4 +1,5 @@
 #include "shell/wiring/CardDebitWiring.h"
+#include "shell/wiring/CardScreensWiring.h"
 
 #include "reports/documents/DocumentReports.h"
 
@@ -117,6 +118,7 @@ cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext 
     if (TCardWiring *wiring = steps.Cards())
         parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
     parts.RunDialog = [](cards::CardDebitModel &model) { return cards::RunCardConsumeDialog(model); };
+    parts.ShowModifyCustInfoForm = [](const model::TCardUser &card) { ShowTillModifyCustInfoForm(card); };
     // Another order of the card still to debit: re-read, kept settled, with the later-debit tip.
     parts.DebitPendingOrder = [&steps, &context](model::TPosOrder &order) {
         TDebitRun run(steps, context);

@@ -102,6 +102,19 @@
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/DepositChannelWiring.h"
 #include "services/json/paybox/PayBoxJson.h"
+#include "cards/query/TFrmPOSCardQuery.h"
+#include "cards/holder/TFrmTouchModifyCustInfo.h"
+#include "cards/query/TFrmCardQuery.h"
+#include "core/FormatFloat.h"
+#include "cards/dialogs/CardNoInputModel.h"
+#include "cards/services/PhysicalCardReissue.h"
+#include "calc/coupons/CardTickets.h"
+#include "calc/coupons/CouponRules.h"
+#include "params/retail/RemoteClients.h"
+#include "params/session/Guards.h"
+#include "services/rpc/CouponUploadRpc.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "cards/services/CardPasswordServices.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -128,6 +141,9 @@ constexpr const char *kShowPaidMembershipForm = "ShowPaidMembershipForm";
 constexpr const char *kShowExchangeConsumeForm = "ShowExchangeConsumeForm";
 constexpr const char *kShowVipExchangeCardForm = "ShowVipExchangeCardForm";
 constexpr const char *kShowCardDeliverForm = "ShowCardDeliverForm";
+constexpr const char *kShowPosCardQueryForm = "ShowPosCardQueryForm";
+constexpr const char *kShowModifyCustInfoForm = "ShowModifyCustInfoForm";
+constexpr const char *kShowCardQueryForm = "ShowCardQueryForm";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -232,6 +248,7 @@ public:
                entry == kShowCustomerChangePhoneForm || entry == kShowCustomerAnalysis || entry == kInputOnlineCard ||
                entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPaidMembershipForm
                || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm || entry == kShowCardDeliverForm
+               || entry == kShowPosCardQueryForm || entry == kShowModifyCustInfoForm || entry == kShowCardQueryForm
                || IsLifeCycleEntry(entry);
     }
 
@@ -539,6 +556,166 @@ public:
                                          [&dialog](cards::CardRepairModel &model) { cards::RunCardRepairDialog(model, dialog); });
     }
 
+    //! The card-user search; a row opens the member detail screen while the till has one.
+    bool ShowPosCardQueryForm(const params::TCardScreenArgs &) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowPosCardQueryForm);
+        cards::CardUserSearchParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.BookCode = params::Session().BookCode();
+        if (IsFilled("ShowCardUserDetailForm"))
+            parts.ShowDetail = [this](int cardUserNum) {
+                params::TCardScreenArgs detail;
+                detail.CardUserNum = cardUserNum;
+                ShowCardUserDetailForm(detail);
+            };
+        cards::CardUserSearchModel search(std::move(parts));
+        ui::DialogContext dialog;
+        cards::RunPosCardQueryWindow(search, dialog);
+        return true;
+    }
+
+    //! The stored-value card query over the till's reader, member centre and card services.
+    bool ShowCardQueryForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardQueryForm);
+        params::ISessionState &session = params::Session();
+        core::IPrompt *prompt = m_steps.Prompt;
+        const bool ic = TillReadsIcCards(m_context.Paths().ProgramDir());
+        cards::CardQueryParts parts;
+        parts.Prompt = prompt;
+        parts.Ic = IcParts();
+        parts.IcCardEnabled = ic;
+        if (params::TCachedLists *lists = session.CachedLists())
+            parts.EnableIcOnline = lists->GetEnableIcOnline();
+        parts.LocalDataMode = session.IsLocalDataMode();
+        parts.Online = session.IsOnline();
+        for (const std::string &book : session.TenantLists().Codes(config::tenantlist::CardRepairBooks))
+            if (std::int32_t number = 0; core::TryStrToInt(book, number))
+                parts.RepairBooks.push_back(number);
+        parts.InputCardUser = [this](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
+            return InputCardUser(card, false, operation);
+        };
+        parts.LastMemberInputMedium = [] { return params::Session().Memos().Cards.LastMemberInputMedium(); };
+        parts.SetLastMemberInputMedium = [](int medium) {
+            params::Session().Memos().Cards.SetLastMemberInputMedium(medium);
+        };
+        parts.FindClient = [](const std::string &clientNum,
+                              std::string &fid) -> std::optional<std::pair<std::string, std::string>> {
+            const auto client = params::FindPosClientByNum(params::Session().BookCode(), clientNum);
+            if (!client)
+                return std::nullopt;
+            fid = client->ClientFid;
+            return std::make_pair(client->ClientCode, client->ClientName);
+        };
+        parts.FindCoupons = [prompt](int cardUserNum) {
+            const auto uploads = services::rpc::CoCouponUploads::Create();
+            const auto local = localdb::GetTicketSendService(false);
+            calc::coupons::CardTicketsContext context{*uploads, *local, *prompt, {}};
+            return calc::coupons::FindCardTicketsWithLocal(params::Session().BookCode(), params::Session().BranchNum(),
+                                                           cardUserNum, context);
+        };
+        parts.IsForThisBranch = [](const model::TTicketSendDetail &coupon) {
+            return calc::IsTicketForThisBranch(coupon);
+        };
+        parts.CustomerScreen = &m_steps.CustomerScreen();
+        const auto passwords = [this, prompt] {
+            cards::CardPasswordParts password;
+            password.Prompt = prompt;
+            password.Sms.Prompt = prompt;
+            password.InputNewPassword = [this](std::string &text, const std::string &medium) {
+                return InputNewCardPassword(text, medium);
+            };
+            password.CardService = IcParts().CardService;
+            return password;
+        };
+        parts.SetCardUserPassword = [passwords](model::TCardUser &card) {
+            return cards::SetCardUserPassword(card, false, passwords());
+        };
+        parts.SetIcCardPassword = [passwords] { return cards::SetIcCardPassword(false, passwords()); };
+        parts.VerifySmsCode = [passwords](int cardUserNum, const std::string &phone) {
+            return cards::VerifyCardSmsCode(cardUserNum, phone, passwords());
+        };
+        parts.ReissuePhysicalCard = [this, prompt, ic](const model::TCardUser &card) {
+            cards::ReissueParts reissue;
+            reissue.Prompt = prompt;
+            reissue.IcMode = ic;
+            reissue.CardService = IcParts().CardService;
+            reissue.InputCardNumber = [](std::string &number, std::string &second) {
+                return cards::ShowCardNoInput("卡号", "请输入卡号：", number, second);
+            };
+            reissue.MachineId = m_context.TerminalMachineId;
+            reissue.Journal = IcParts().Journal;
+            return cards::ReissuePhysicalCard(card, reissue);
+        };
+        // the paid reissue screen is reached through the card screens while the till has one
+        if (IsFilled("ShowReissueCardForm"))
+            parts.ShowReissueCardForm = [this](const model::TCardUser &card) {
+                params::TCardScreenArgs reissue;
+                reissue.PrintedNum = card.CardUserPrintedNum;
+                reissue.PhysicalNum = card.CardUserPhysicalNum;
+                reissue.CardUserNum = card.CardUserNum;
+                reissue.Medium = card.CardUserStorage;
+                return ShowReissueCardForm(reissue);
+            };
+        parts.CheckCardTypeUpgrade = [this, prompt, ic](const std::string &cardUserNum) {
+            cards::CardUpgradeParts upgrade;
+            upgrade.Prompt = prompt;
+            upgrade.IcMode = ic;
+            upgrade.CardService = IcParts().CardService;
+            return cards::CheckCardTypeUpgrade(cardUserNum, upgrade);
+        };
+        if (IsFilled("ShowCardUserDetailForm"))
+            parts.ShowCardUserDetailForm = [this](int cardUserNum) {
+                params::TCardScreenArgs detail;
+                detail.CardUserNum = cardUserNum;
+                ShowCardUserDetailForm(detail);
+            };
+        const std::string medium = args.Medium.empty() ? DefaultCardMedium() : args.Medium;
+        ui::DialogContext dialog;
+        return cards::ShowCardQueryForm(args.PrintedNum, args.PhysicalNum, args.CardUserNum, medium, parts,
+                                        [&dialog](cards::CardQueryModel &screen) {
+                                            cards::RunCardQueryWindow(screen, dialog);
+                                        }) == cards::CardQueryResult::Ok;
+    }
+
+    bool ShowModifyCustInfoForm(const params::TCardScreenArgs &args) override
+    {
+        return HolderForm(args.Medium, args.PrintedNum, args.PhysicalNum, nullptr);
+    }
+
+    //! The holder data screen for the card (the given card user, else found by its medium).
+    bool HolderForm(const std::string &medium, const std::string &printedNum, const std::string &physicalNum,
+                    const model::TCardUser *card)
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowModifyCustInfoForm);
+        const params::ISessionState &session = params::Session();
+        cards::HolderDataParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.CardService = IcParts().CardService;
+        parts.InputCardUser = [this](std::unique_ptr<model::TCardUser> &user, const std::string &operation) {
+            return InputCardUser(user, false, operation);
+        };
+        parts.CardSaleCouponTenant =
+            session.TenantLists().Contains(config::tenantlist::CardSaleCoupon, session.BookCode());
+        core::IPrompt *prompt = m_steps.Prompt;
+        parts.VerifySmsCode = [prompt](int cardUserNum, const std::string &phone) {
+            cards::CardPasswordParts sms;
+            sms.Prompt = prompt;
+            sms.Sms.Prompt = prompt;
+            return cards::VerifyCardSmsCode(cardUserNum, phone, sms);
+        };
+        const std::string screenMedium = medium.empty() ? DefaultCardMedium() : medium;
+        ui::DialogContext dialog;
+        return cards::ShowModifyCustInfoForm(screenMedium, printedNum, physicalNum, card, parts,
+                                             [&dialog](cards::HolderDataModel &screen) {
+                                                 cards::RunModifyCustInfoWindow(screen, dialog);
+                                             }) == cards::HolderResult::Ok;
+    }
+
     bool ShowCardDepositForm(const params::TCardScreenArgs &args) override
     {
         if (!m_steps.Prompt)
@@ -715,6 +892,14 @@ public:
     }
 
 
+    //! The medium a card screen reads when its caller names none: the till's reader kind.
+    std::string DefaultCardMedium() const
+    {
+        const auto icConfig = config::GetICCardConfig();
+        return cards::GetCardMediumType(TillReadsIcCards(m_context.Paths().ProgramDir()),
+                                        icConfig ? icConfig->Reader.CardType : "Mifare1");
+    }
+
     //! The card deposit screen over the till's reader, drawer, journal and member centre.
     int DepositForm(const std::string &printedNum, const std::string &physicalNum, int cardUserNum,
                     const std::string &medium)
@@ -750,9 +935,7 @@ public:
         parts.SelectSendTickets = [prompt = m_steps.Prompt](model::TTicketSendDetailArray &coupons) {
             return sale::TTouchSaleDialogs(*prompt).SelectMemberTickets(coupons, 0, std::string(), false);
         };
-        const bool ic = TillReadsIcCards(m_context.Paths().ProgramDir());
-        const auto icConfig = config::GetICCardConfig();
-        parts.DefaultMedium = cards::GetCardMediumType(ic, icConfig ? icConfig->Reader.CardType : "Mifare1");
+        parts.DefaultMedium = DefaultCardMedium();
         if (const auto pos = session.PosConfig()) {
             parts.DepositValues = {pos->DepostParam.DepositValue1, pos->DepostParam.DepositValue2,
                                    pos->DepostParam.DepositValue3, pos->DepostParam.DepositValue4};
@@ -1099,6 +1282,13 @@ private:
 std::unique_ptr<TTillCardScreens> g_screens;
 
 } // namespace
+
+bool ShowTillModifyCustInfoForm(const model::TCardUser &card)
+{
+    if (!g_screens)
+        params::CardScreens().ShowModifyCustInfoForm({});
+    return g_screens->HolderForm(card.CardUserStorage == "IC卡" ? "IC卡" : "磁条卡", "", "", &card);
+}
 
 cards::CardUserInputEnv TillCardUserInputEnv(TShellStartupSteps &steps, TAppContext &context)
 {

@@ -14,6 +14,9 @@ class TShellStartupSteps;
 //! prompt comes late).
 cards::CardUserInputEnv TillCardUserInputEnv(TShellStartupSteps &steps, TAppContext &context);
 
+//! The holder data screen of the card screens for a card user the caller has; true on OK.
+bool ShowTillModifyCustInfoForm(const model::TCardUser &card);
+
 //! Registers the card screens for the run and fills the checkout's card rows.
 void WireCardScreens(TShellStartupSteps &steps, TAppContext &context);
 

@@ -38,7 +38,8 @@ json ListOf(json rows)
 void AddMemberQueryRoutes(std::map<std::string, Route> &routes)
 {
     // The member of "members" with that id takes the card user's name, phone, birthday, sex and
-    // ID number; each change is kept as "customerInfo" by member id. The answer is the member
+    // ID number, and the card's record in its card lists the sent fields; each change is kept
+    // as "customerInfo" by member id. The answer is the member
     // itself as the result. An unknown member is an error.
     routes["CustomerRPC.updateCustomerInfo"] = [](Context &c) {
         const std::string customerId = Text(Param(c.Request, 1));
@@ -54,6 +55,20 @@ void AddMemberQueryRoutes(std::map<std::string, Route> &routes)
                                            std::pair{"cardUserIdCardNum", "certificateId"}})
                 if (card.contains(from))
                     member[to] = card[from];
+            // the card's record in the member's card lists takes the sent fields
+            const long long num = Integer(At(card, "cardUserNum"));
+            const auto change = [&](json &held) {
+                if (!held.is_object() || Integer(At(held, "cardUserNum")) != num)
+                    return;
+                for (const auto &[key, value] : card.items())
+                    if (key != "cardBalance" && key != "javaClass")
+                        held[key] = value;
+            };
+            if (member.contains("cardUser"))
+                change(member["cardUser"]);
+            if (member.contains("cardUsers") && member["cardUsers"].contains("list"))
+                for (json &held : member["cardUsers"]["list"])
+                    change(held);
             c.Tenant.Store("customerInfo", customerId,
                            json{{"branchNum", Param(c.Request, 0)},
                                 {"operator", Param(c.Request, 2)},
