@@ -171,26 +171,30 @@ bool FixedTextScaled(double value, int decimals, bool thousands, std::string &ou
         return false;
     const auto units = static_cast<std::uint64_t>(std::floor(scaled + 0.5));
     char digits[24];
-    char *end = std::to_chars(digits, digits + sizeof digits, units).ptr;
-    auto length = static_cast<std::size_t>(end - digits);
-    // At least one integer digit before the decimals.
-    std::string padded;
-    std::string_view all(digits, length);
-    if (length <= static_cast<std::size_t>(decimals)) {
-        padded.assign(static_cast<std::size_t>(decimals) + 1 - length, '0');
-        padded.append(all);
-        all = padded;
-    }
-    const std::string_view integer = all.substr(0, all.size() - static_cast<std::size_t>(decimals));
-    out.clear();
+    const char *end = std::to_chars(digits, digits + sizeof digits, units).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    const auto places = static_cast<std::size_t>(decimals);
+    // At least one integer digit before the decimals: the missing leading digits are zeros.
+    const std::size_t width = std::max(length, places + 1);
+    const auto digit = [&](std::size_t i) { return i + length < width ? '0' : digits[i + length - width]; };
+    const std::size_t integer = width - places;
+    // The text is put together in place: sign, grouped integer digits, point and decimals
+    // (below 1e7 it is at most 1 + 9 + 1 + 4 characters).
+    char text[32];
+    std::size_t n = 0;
     if (value < 0 && units != 0)
-        out.push_back('-');
-    if (thousands)
-        out += GroupThousands(std::string(integer));
-    else
-        out.append(integer);
-    if (decimals > 0)
-        out.append(".").append(all.substr(integer.size()));
+        text[n++] = '-';
+    for (std::size_t i = 0; i < integer; ++i) {
+        if (thousands && i > 0 && (integer - i) % 3 == 0)
+            text[n++] = ',';
+        text[n++] = digit(i);
+    }
+    if (places > 0) {
+        text[n++] = '.';
+        for (std::size_t i = integer; i < width; ++i)
+            text[n++] = digit(i);
+    }
+    out.assign(text, n);
     return true;
 }
 

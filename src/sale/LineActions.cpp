@@ -4,6 +4,7 @@
 #include "sale/SaleScreenModel.h"
 
 #include "calc/LineMoney.h"
+#include "calc/LineMoneyRules.h"
 #include "calc/OrderTotals.h"
 #include "calc/Predicates.h"
 #include "core/Format.h"
@@ -218,13 +219,15 @@ void TSaleScreenModel::ActCalc()
     session.Log().LogInfo("商品[" + line->OrderDetailItem + "]重称" + change);
     LineLog(OperationLogPort, session, order, "更改数量", *line, line->OrderDetailPaymentMoney, change, "", 0);
     line->OrderDetailAmount = weight;
+    // The line-money settings are read once for the released lines and the line itself.
+    calc::TLineMoneyRules rules;
     std::vector<int> released;
     bool applied = false;
     bool tried = false;
     double remainder = 0;
     const int linesBefore = order->GetPosOrderDetailArray()->Count();
     try {
-        released = ReleaseQuantityPromotion(*order, *line);
+        released = ReleaseQuantityPromotion(*order, *line, rules);
         // The special price is tried afresh on the new weight, so that its bill limit counts
         // the whole weight and not only what was on the line before.
         line->OrderDetailPolicyPromotionFlag = false;
@@ -237,7 +240,7 @@ void TSaleScreenModel::ActCalc()
         session.Log().LogError(std::string("重称: ") + e.what());
     }
     line->OrderDetailMemberFlag = 0;
-    calc::RecalcPosOrderDetail(*line, true);
+    calc::RecalcPosOrderDetail(*line, true, rules);
     if (sale && sale->WeightItemPrintLabel && m_env.LabelPrinter)
         m_env.LabelPrinter->PrintItemLabel(*line, 1);
     const std::string name = line->OrderDetailItem;

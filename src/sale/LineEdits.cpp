@@ -604,6 +604,13 @@ void TSaleScreenModel::ActChangeAmount()
 
 std::vector<int> TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line)
 {
+    calc::TLineMoneyRules rules;
+    return ReleaseQuantityPromotion(order, line, rules);
+}
+
+std::vector<int> TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line,
+                                                            calc::TLineMoneyRules &rules)
+{
     std::vector<int> released;
     if (line.OrderDetailPolicyFid.empty() || !line.OrderDetailPolicyPromotionQuantityFlag)
         return released;
@@ -623,7 +630,6 @@ std::vector<int> TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &or
         gradePrices.emplace_back(grade, GetMemberPrice(*item, grade));
         return gradePrices.back().second;
     };
-    calc::TLineMoneyRules rules;
     released.reserve(static_cast<std::size_t>(lines.Count()));
     for (int i = 0; i < lines.Count(); ++i) {
         model::TPosOrderDetail *other = lines.GetItems(i);

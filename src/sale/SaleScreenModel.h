@@ -56,6 +56,7 @@ class IPlatformCoupons;
 }
 namespace calc {
 class IOrderPromotions;
+struct TLineMoneyRules;
 }
 namespace core {
 class IClock;
@@ -637,6 +638,9 @@ private:
     //! member price without the promotion; the indexes of those lines, none when the line has no
     //! quantity promotion.
     std::vector<int> ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line);
+    //! The same with the line-money settings read through `rules`, kept for the caller's lines.
+    std::vector<int> ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line,
+                                              calc::TLineMoneyRules &rules);
     //! The quantity a limited promotion left over enters as a line of its own at the entry price.
     void AddRemainderLine(const model::TPosOrderDetail &line, const model::TPosItem &item, double remainder);
     //! Draws again only the rows given (0-based, in any order), as FillOrderDetailRow each.
