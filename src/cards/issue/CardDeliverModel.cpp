@@ -1,8 +1,11 @@
 #include "cards/issue/CardDeliverModel.h"
 
+#include "cards/ports/IPosClientPicker.h"
+
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/debit/CardDebitModel.h"
 #include "cards/deposit/DepositChecks.h"
+#include "cards/ports/IPosClientPicker.h"
 #include "config/TenantLists.h"
 #include "core/DateUtils.h"
 #include "core/Codec.h"
@@ -59,7 +62,7 @@ std::vector<std::string> SplitFields(const std::string &text)
     return fields;
 }
 
-std::string Trimmed(const std::string &text)
+std::string DeliverTrimmed(const std::string &text)
 {
     return std::string(core::TrimControl(text));
 }
@@ -113,24 +116,24 @@ DeliverMemberText ParseDeliverMemberText(const std::string &text, core::TDateTim
         read.Error = delivertexts::kAccountFailed;
         return read;
     }
-    const std::string id = Trimmed(fields[3]);
+    const std::string id = DeliverTrimmed(fields[3]);
     if (!id.empty() && id.size() < 10) {
         read.Error = delivertexts::kRegisterFailed;
         return read;
     }
     auto card = std::make_unique<model::TCardUser>();
-    const std::string phone = Trimmed(fields[0]);
+    const std::string phone = DeliverTrimmed(fields[0]);
     card->CardUserPrintedNum = phone;
     card->CardUserPhysicalNum = phone;
     card->CardUserPhone = phone.size() >= 16 ? phone.substr(0, 15) : phone;
-    card->CardUserCustName = Trimmed(fields[1]);
+    card->CardUserCustName = DeliverTrimmed(fields[1]);
     try {
-        card->CardUserBirth = core::IsoStrToDateTime(Trimmed(fields[2]) + " 00:00:00");
+        card->CardUserBirth = core::IsoStrToDateTime(DeliverTrimmed(fields[2]) + " 00:00:00");
     } catch (const std::exception &) {
         card->CardUserBirth = core::TDateTime();
     }
     read.QrIdentified = true;
-    const std::string kind = fields.size() > 4 ? Trimmed(fields[4]) : std::string();
+    const std::string kind = fields.size() > 4 ? DeliverTrimmed(fields[4]) : std::string();
     if (kind == "ALIPAY") {
         card->CardUserAlipayNo = id;
         read.QrIdentified = false;
@@ -421,6 +424,7 @@ void CardDeliverModel::Show()
     const bool passwords = parameter && parameter->ConsumeNeedPassword;
     m_setPasswordShown = passwords;
     m_changeShown = params::IsCardChangeEnabled();
+    m_keepCardInfoShown = static_cast<bool>(m_parts.CardService);
     FillPaymentTypes();
     FillAccounts();
     FillBranches();
@@ -468,7 +472,8 @@ void CardDeliverModel::Show()
 void CardDeliverModel::FillPaymentTypes()
 {
     const DepositPaymentTypeList list =
-        BuildDepositPaymentTypes(false, m_parts.Deposit.CouponEntry && m_parts.Deposit.RedeemPlatformCoupons);
+        BuildDepositPaymentTypes(m_parts.Deposit.ClientPicker != nullptr,
+                                 m_parts.Deposit.CouponEntry && m_parts.Deposit.RedeemPlatformCoupons);
     m_paymentTypes = list.Names;
     m_paymentType = m_paymentTypes.empty() ? -1 : static_cast<int>(list.Selected);
 }
@@ -580,10 +585,13 @@ void CardDeliverModel::ShowCardInfo()
         m_printedNum = d.CenterData.PrintedNum;
         m_cardType = d.CenterData.CardType;
         m_initTime = core::FormatDateTime("yyyy-mm-dd", d.CenterData.InitTime);
-        Birth = core::TDateTime();
-        IdNum = d.CustData.IdCardNum;
-        IdType = d.CustData.IdCardType.empty() ? "身份证" : d.CustData.IdCardType;
-        m_male = !d.CustData.IsFemale;
+        // "记住生日性别证件信息": continuous issue for one family keeps what was entered
+        if (!m_keepCardInfo) {
+            Birth = core::TDateTime();
+            IdNum = d.CustData.IdCardNum;
+            IdType = d.CustData.IdCardType.empty() ? "身份证" : d.CustData.IdCardType;
+            m_male = !d.CustData.IsFemale;
+        }
     }
     m_cardTypeName = params::GetCardTypeName(m_cardType);
     Deadline = params::GetCardDefaultDate(m_cardType, m_parts.Clock->Now());
@@ -609,7 +617,7 @@ void CardDeliverModel::MemberChanged()
 void CardDeliverModel::ShowMemberOnCustomerScreen()
 {
     if (m_parts.ShowMemberOnCustomerScreen)
-        m_parts.ShowMemberOnCustomerScreen(Trimmed(UserName), Trimmed(Phone), m_male ? "男" : "女", Birth);
+        m_parts.ShowMemberOnCustomerScreen(DeliverTrimmed(UserName), DeliverTrimmed(Phone), m_male ? "男" : "女", Birth);
 }
 
 double CardDeliverModel::Payment() const
@@ -684,11 +692,26 @@ void CardDeliverModel::KeyClick(int index)
 void CardDeliverModel::ChooseSeller()
 {
     const bool wasEnabled = m_keypadEnabled;
-    if (wasEnabled)
-        m_keypadEnabled = false;
+    m_keypadEnabled = false;
     if (m_parts.SelectSeller)
         if (std::optional<std::string> seller = m_parts.SelectSeller())
             m_seller = *seller;
+    ReenableKeypad(wasEnabled);
+}
+
+void CardDeliverModel::ChooseClient()
+{
+    if (!m_parts.Deposit.ClientPicker)
+        return;
+    const bool wasEnabled = m_keypadEnabled;
+    m_keypadEnabled = false;
+    if (std::unique_ptr<model::TPosClient> client = m_parts.Deposit.ClientPicker->SelectPosClient())
+        m_client = std::move(client);
+    ReenableKeypad(wasEnabled);
+}
+
+void CardDeliverModel::ReenableKeypad(bool wasEnabled)
+{
     if (!m_parts.Scheduler) {
         m_keypadEnabled = wasEnabled || m_keypadEnabled;
         return;
@@ -858,6 +881,7 @@ void CardDeliverModel::SetContinuous()
 {
     m_continuous = true;
     m_setPassword = false;
+    m_keepCardInfoEnabled = true;
 }
 
 } // namespace cards

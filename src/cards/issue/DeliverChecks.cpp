@@ -3,11 +3,13 @@
 // limits, the sign-bill client and the deposit branch.
 #include "cards/issue/CardDeliverModel.h"
 
+#include "cards/debit/CardDebitModel.h"
 #include "cards/deposit/DepositChecks.h"
 #include "cards/pinpad/PasswordPads.h"
 #include "config/TenantLists.h"
 #include "core/Codec.h"
 #include "core/Format.h"
+#include "core/FormatFloat.h"
 #include "core/Logging.h"
 #include "core/TextUtils.h"
 #include "core/prompt/IPrompt.h"
