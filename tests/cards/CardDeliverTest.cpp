@@ -657,8 +657,10 @@ TEST_F(CardDeliverTest, ContinuousIssueReadsTheNextCardByItselfAndTheSellerChoic
         EXPECT_TRUE(screen.KeypadEnabled());
 
         screen.SetContinuous();
+        screen.SetKeepCardInfo(true);
         screen.UserName = "张三";
         screen.Phone = "13800000000";
+        screen.Birth = core::EncodeDateTime(1990, 5, 17, 0, 0, 0, 0);
         screen.Deliver();
         EXPECT_EQ(screen.Result(), 0) << "continuous issue keeps the screen open";
         EXPECT_FALSE(screen.DeliverEnabled());
@@ -676,6 +678,7 @@ TEST_F(CardDeliverTest, ContinuousIssueReadsTheNextCardByItselfAndTheSellerChoic
         EXPECT_TRUE(screen.DeliverEnabled());
         EXPECT_EQ(screen.PrintedNum(), "6200000302");
         EXPECT_EQ(screen.UserName, "张三") << "the member fields stay for the next card";
+        EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd", screen.Birth), "1990-05-17") << "\"记住生日性别证件信息\" ticked";
         screen.Cancel();
     };
     prompt.Expect(PromptKind::Message, "[6200000301]发卡成功，卡内余额[0.00]！");
