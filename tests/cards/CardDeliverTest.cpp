@@ -164,18 +164,6 @@ protected:
         on->CardRegisterEnableSmsCheck = true;
         PutList(params::cachekey::CardParameter, std::move(parameter));
     }
-    //! The till's tenders, each taking card deposits.
-    void PutTenders(std::initializer_list<const char *> names)
-    {
-        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-        for (const char *name : names) {
-            model::TPosPaymentTypeParam *tender = tenders->Add();
-            tender->PaymentTypeName = name;
-            tender->POSPaymentType = true;
-            tender->POSCardPaymentType = true;
-        }
-        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
-    }
     cards::CardDeliverParts Parts()
     {
         cards::CardDeliverParts parts;

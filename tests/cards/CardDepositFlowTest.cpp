@@ -94,18 +94,6 @@ protected:
         CardDebitTest::TearDown();
     }
 
-    //! The till's tenders, each taking card deposits.
-    void PutTenders(std::initializer_list<const char *> names)
-    {
-        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-        for (const char *name : names) {
-            model::TPosPaymentTypeParam *tender = tenders->Add();
-            tender->PaymentTypeName = name;
-            tender->POSPaymentType = true;
-            tender->POSCardPaymentType = true;
-        }
-        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
-    }
     cards::CardDepositParts DepositParts()
     {
         cards::CardDepositParts parts;
