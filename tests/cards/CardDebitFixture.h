@@ -96,6 +96,18 @@ protected:
 
     //! Card type 1, enabled, with the minimum it must keep; permanent unless told; taking
     //! deposits when told.
+    //! The till's tenders, each taking card deposits.
+    void PutTenders(std::initializer_list<const char *> names)
+    {
+        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+        for (const char *name : names) {
+            model::TPosPaymentTypeParam *tender = tenders->Add();
+            tender->PaymentTypeName = name;
+            tender->POSPaymentType = true;
+            tender->POSCardPaymentType = true;
+        }
+        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+    }
     void PutCardType(double consumeLimit, bool permanent, bool supportDeposit = false)
     {
         auto types = std::make_unique<model::TCardTypeArray>();

@@ -4,7 +4,14 @@
 // simulated reader, the checks of the amounts, the issue of a magnetic card with a lost reply,
 // and an IC card issued with its first deposit.
 #include "CardDebitFixture.h"
+#include "ScriptedOnlinePayments.h"
+#include "StoredValueCouponFixture.h"
 #include "UiTestApp.h"
+#include "cards/common/OnlineFeePayment.h"
+#include "cards/input/SmsCodeCheck.h"
+#include "cards/ports/ICardPaymentChannels.h"
+#include "cards/ports/IPosClientPicker.h"
+#include "core/Format.h"
 #include "cards/issue/CardDeliverModel.h"
 #include "cards/issue/TFrmTouchCardDeliver.h"
 #include "checkout/settle/AfterCommitServices.h"
@@ -18,6 +25,7 @@
 #include "params/members/CardLookups.h"
 #include "support/SimulatedSmartCard.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -80,14 +88,7 @@ protected:
     {
         CardDebitTest::SetUp();
         PutCardType(0, true, true);
-        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-        for (const char *name : {"现金", "银联卡"}) {
-            model::TPosPaymentTypeParam *tender = tenders->Add();
-            tender->PaymentTypeName = name;
-            tender->POSPaymentType = true;
-            tender->POSCardPaymentType = true;
-        }
-        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
+        PutTenders({"现金", "银联卡"});
         auto crm = std::make_unique<model::TPosPersistenceParamArray>();
         crm->Add();
         PutList(params::cachekey::CrmMemberParam, std::move(crm));
@@ -154,6 +155,15 @@ protected:
         fakecenter::cards::AddCard(Tenant(), served, 0);
     }
 
+    //! The card programme asks a new member's phone for an SMS code.
+    void CheckSmsCodes()
+    {
+        auto parameter = std::make_unique<model::TCardParameterArray>();
+        model::TCardParameter *on = parameter->Add();
+        on->PosRegCustomerDeliverCard = true;
+        on->CardRegisterEnableSmsCheck = true;
+        PutList(params::cachekey::CardParameter, std::move(parameter));
+    }
     cards::CardDeliverParts Parts()
     {
         cards::CardDeliverParts parts;
@@ -377,11 +387,7 @@ TEST_F(CardDeliverTest, AnIcCardWriteGivenUpStaysPendingAndIsWrittenAtTheCardsNe
 TEST_F(CardDeliverTest, OnlyACardNotIdentifiedByItsQrCodeIsAskedForAnSmsCode)
 {
     Deliverable();
-    auto parameter = std::make_unique<model::TCardParameterArray>();
-    model::TCardParameter *on = parameter->Add();
-    on->PosRegCustomerDeliverCard = true;
-    on->CardRegisterEnableSmsCheck = true;
-    PutList(params::cachekey::CardParameter, std::move(parameter));
+    CheckSmsCodes();
     cards::CardDeliverParts parts = Parts();
     int smsChecks = 0;
     parts.SmsCheck = [&](const std::string &phone) {
@@ -639,8 +645,10 @@ TEST_F(CardDeliverTest, ContinuousIssueReadsTheNextCardByItselfAndTheSellerChoic
         EXPECT_TRUE(screen.KeypadEnabled());
 
         screen.SetContinuous();
+        screen.SetKeepCardInfo(true);
         screen.UserName = "张三";
         screen.Phone = "13800000000";
+        screen.Birth = core::EncodeDateTime(1990, 5, 17, 0, 0, 0, 0);
         screen.Deliver();
         EXPECT_EQ(screen.Result(), 0) << "continuous issue keeps the screen open";
         EXPECT_FALSE(screen.DeliverEnabled());
@@ -658,6 +666,7 @@ TEST_F(CardDeliverTest, ContinuousIssueReadsTheNextCardByItselfAndTheSellerChoic
         EXPECT_TRUE(screen.DeliverEnabled());
         EXPECT_EQ(screen.PrintedNum(), "6200000302");
         EXPECT_EQ(screen.UserName, "张三") << "the member fields stay for the next card";
+        EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd", screen.Birth), "1990-05-17") << "\"记住生日性别证件信息\" ticked";
         screen.Cancel();
     };
     prompt.Expect(PromptKind::Message, "[6200000301]发卡成功，卡内余额[0.00]！");
@@ -846,6 +855,483 @@ TEST_F(CardDeliverTest, TheSettlementSwitchesTheWalletOfTheMemberWhoStoredTheCha
     // a refusal of the centre is reported as failed, the sale stands
     Fail("CustomerRPC.setCustomerEnableCoinWallet", "会员不存在", false);
     EXPECT_EQ(slot->Run(call).Outcome, checkout::SlotOutcome::Failed);
+}
+
+
+//! The client list of "签单" as a script: the client chosen, or none.
+class IssueClientPicker final : public cards::IPosClientPicker
+{
+public:
+    std::unique_ptr<model::TPosClient> SelectPosClient() override
+    {
+        ++opened;
+        auto client = std::make_unique<model::TPosClient>();
+        client->ClientFid = "C-9";
+        client->ClientName = "华联超市";
+        return client;
+    }
+    int opened = 0;
+};
+
+//! "签单" is offered with the client list only; the first deposit of a sign bill needs its
+//! client, chosen as the deposit screen does, and books it.
+TEST_F(DeliverDepositTest, ASignBillFirstDepositIsOfferedWithTheClientListAndBooksTheChosenClient)
+{
+    PutTenders({"现金", "签单"});
+    Deliverable();
+    ServeInitialised(321, cards::kMediumMagnetic);
+    electronicText = "6200000321";
+    electronicKind = 2;
+    cards::CardDeliverParts parts = Parts();
+    std::vector<std::string> offered;
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        offered = screen.PaymentTypes();
+        return 2;
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, parts), 2);
+    EXPECT_EQ(offered, (std::vector<std::string>{"现金", "会员卡储值券"})) << "no client list, no sign bill";
+
+    IssueClientPicker picker;
+    testsupport::ManualScheduler scheduler;
+    parts = Parts();
+    parts.Scheduler = &scheduler;
+    parts.Deposit.ClientPicker = &picker;
+    parts.Deposit.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        offered = screen.PaymentTypes();
+        screen.SelectPaymentType("签单");
+        EXPECT_TRUE(screen.ClientShown());
+        screen.UserName = "李四";
+        screen.Phone = "13900001111";
+        screen.SetPaymentText("50");
+        screen.Deliver();
+        EXPECT_EQ(Calls("CustomerRPC.deliver"), 0u) << "refused before the card is issued";
+        screen.ChooseClient();
+        EXPECT_FALSE(screen.KeypadEnabled()) << "the click that closed the list never reaches the keypad";
+        scheduler.Advance(std::chrono::milliseconds(1000));
+        EXPECT_TRUE(screen.KeypadEnabled());
+        EXPECT_EQ(screen.Client()->ClientName, "华联超市");
+        screen.Deliver();
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    prompt.ExpectMessage("签单请先选择客户！");
+    prompt.ExpectMessage("[6200000321]发卡成功，卡内余额[50.00]！");
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, parts), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(offered, (std::vector<std::string>{"现金", "签单", "会员卡储值券"}));
+    EXPECT_EQ(picker.opened, 1);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 50);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE client_fid = 'C-9' AND deposit_payment_type_name = '签单'"
+                     " AND account_bank_num = 0"),
+              1);
+}
+
+//! A stored-value coupon paying the first deposit: read and checked before the card is issued
+//! (a refused coupon issues nothing), written off with the deposit of the issued card.
+class DeliverCouponTest : public DeliverDepositTest
+{
+protected:
+    void SetUp() override
+    {
+        DeliverDepositTest::SetUp();
+        PutList(params::cachekey::TicketParams, StoredValueCouponTypes());
+    }
+    static nlohmann::json Coupon(const std::string &print, const std::string &type, double value, double price)
+    {
+        std::unique_ptr<model::TTicketSendDetail> coupon = EnabledCoupon(print, value, price);
+        coupon->TicketSendDetailType = type;
+        return CouponAsJson(*coupon);
+    }
+    int HeldState(const std::string &print)
+    {
+        for (const nlohmann::json &coupon : Tenant().DataSet("effectTickets"))
+            if (coupon.value("ticketSendDetailPrintNum", "") == print)
+                return coupon.at("state").at("stateCode").get<int>();
+        return -1;
+    }
+    //! Card 321 issued with the coupon `code` typed into its field.
+    int IssueWithCoupon(const std::string &code)
+    {
+        Deliverable();
+        ServeInitialised(321, cards::kMediumMagnetic);
+        electronicText = "6200000321";
+        electronicKind = 2;
+        cards::CardDeliverParts parts = Parts();
+        parts.Deposit.StoredValueCoupons = TillCouponParts(callers, pool.get(), clock);
+        parts.RunScreen = [this, code](cards::CardDeliverModel &screen) {
+            screen.SelectPaymentType("会员卡储值券");
+            screen.UserName = "李四";
+            screen.Phone = "13900001111";
+            screen.Coupon = code;
+            screen.Deliver();
+            shownAmounts = screen.PaymentText() + "|" + screen.CreditedText();
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        return cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, parts);
+    }
+    std::string shownAmounts;
+};
+
+TEST_F(DeliverCouponTest, TheCouponIsCheckedBeforeTheIssueAndWrittenOffWithTheFirstDeposit)
+{
+    Tenant().SetDataSet("effectTickets", nlohmann::json::array({Coupon("SV100", "储值100", 100, 90)}));
+    prompt.ExpectConfirm(core::Format("本券充值金额为%f，确定要充值？", 100.0)).Answer(true);
+    prompt.ExpectMessage("[6200000321]发卡成功，卡内余额[100.00]！");
+    EXPECT_EQ(IssueWithCoupon("ＳＶ100"), 1) << "a full-width code is read as half-width";
+    EXPECT_TRUE(prompt.AllAnswered()) << "one question for the coupon, none again at the deposit";
+    EXPECT_EQ(shownAmounts, "90|100");
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 100);
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicketSendDetail"), 1u);
+    EXPECT_EQ(HeldState("SV100"), 3);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_money = 100 AND deposit_cash = 90"
+                     " AND deposit_payment_type_name = '会员卡储值券' AND deposit_memo = '储值券[SV100]'"
+                     " AND deposit_billref = 'U-SV100' AND deposit_cust_name = '李四'"),
+              1);
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+struct RefusedIssueCouponCase
+{
+    const char *name;
+    const char *code;
+    const char *shown;
+    bool declined; //!< the coupon is fine, the cashier says no
+};
+
+class RefusedIssueCouponTest : public DeliverCouponTest, public testing::WithParamInterface<RefusedIssueCouponCase>
+{};
+
+TEST_P(RefusedIssueCouponTest, ACouponRefusedOrDeclinedIssuesNoCard)
+{
+    const RefusedIssueCouponCase &c = GetParam();
+    Tenant().SetDataSet("effectTickets", nlohmann::json::array({Coupon("SV100", "储值100", 100, 100),
+                                                                Coupon("TEN", "十元券", 10, 10)}));
+    if (c.declined)
+        prompt.ExpectConfirm(core::Format("本券充值金额为%f，确定要充值？", 100.0)).Answer(false);
+    else
+        prompt.ExpectMessage(c.shown);
+    EXPECT_EQ(IssueWithCoupon(c.code), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 0u);
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicketSendDetail"), 0u);
+    EXPECT_EQ(Deposits(), 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedIssueCouponTest,
+    testing::Values(RefusedIssueCouponCase{"NoNumber", " ", "请在储值券号中输入消费券编号", false},
+                    RefusedIssueCouponCase{"Unknown", "NONE", "编码为[NONE]消费券不存在！", false},
+                    RefusedIssueCouponCase{"NotStoredValue", "TEN", "非会员卡储值券，不允许用于充值！", false},
+                    RefusedIssueCouponCase{"Declined", "SV100", nullptr, true}),
+    [](const testing::TestParamInfo<RefusedIssueCouponCase> &param) { return std::string(param.param.name); });
+
+//! The pay code and the payment worker of an online first deposit on card 321, waited for in
+//! seconds of the manual scheduler.
+class DeliverOnlineTest : public DeliverDepositTest
+{
+protected:
+    void SetUp() override
+    {
+        DeliverDepositTest::SetUp();
+        PutTenders({"现金", "银联卡", "支付宝"});
+        auto allpay = std::make_unique<model::TAllpayParamArray>();
+        allpay->Add();
+        PutList(params::cachekey::AllpayParam, std::move(allpay));
+    }
+    int IssueOnline()
+    {
+        Deliverable();
+        ServeInitialised(321, cards::kMediumMagnetic);
+        electronicText = "6200000321";
+        electronicKind = 2;
+        cards::CardDeliverParts parts = Parts();
+        parts.Deposit.OnlinePayments = &payments;
+        parts.Deposit.Scheduler = &scheduler;
+        parts.Deposit.Dispatcher = &dispatcher;
+        parts.Deposit.SaveTmpDeposit = [this](const model::TCardDeposit &d) {
+            auto stored = model::CloneOf(d);
+            (void)localdb::TLocalCardDepositService(pool.get()).SaveTmpDeposit(stored.get());
+        };
+        parts.Deposit.RunUntil = [this](const std::function<bool()> &done) {
+            waited = cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+        };
+        parts.RunScreen = [this](cards::CardDeliverModel &screen) {
+            screen.SelectPaymentType("线上结算");
+            EXPECT_EQ(screen.PaymentType(), "线上结算");
+            screen.UserName = "李四";
+            screen.Phone = "13900001111";
+            screen.SetPaymentText("50");
+            screen.Deliver();
+            closedBy = screen.Result();
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        return cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, parts);
+    }
+    long long TmpDeposits() { return Scalar("SELECT COUNT(*) FROM tmp_card_deposit"); }
+
+    ScriptedOnlinePayments payments;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+    int waited = 0;
+    //! The screen's own result after the confirm: 0 while it stays open.
+    int closedBy = -1;
+};
+
+TEST_F(DeliverOnlineTest, APaymentAnsweredAt90SecondsIsTheFirstDeposit)
+{
+    payments.answerAt = 90;
+    payments.answer.Paid = true;
+    payments.answer.HasReceived = true;
+    payments.answer.Received = 50;
+    payments.answer.PayBy = "支付宝";
+    payments.answer.TransactionNo = "TX-90";
+    prompt.ExpectMessage("[6200000321]发卡成功，卡内余额[50.00]！");
+    EXPECT_EQ(IssueOnline(), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(payments.codeAmounts, (std::vector<double>{50}));
+    EXPECT_EQ(waited, 91);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 50);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE channel_transaction_no = 'TX-90'"), 1);
+    EXPECT_EQ(TmpDeposits(), 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(DeliverOnlineTest, APayCodeCancelledLeavesTheCardIssuedWithoutItsDeposit)
+{
+    payments.giveCode = false;
+    prompt.ExpectMessage(cards::delivertexts::kDepositUnfinished);
+    prompt.ExpectMessage("[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(IssueOnline(), 2);
+    EXPECT_EQ(closedBy, 0) << "the screen stays open (outcome 4)";
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_TRUE(payments.starts.empty());
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 0);
+    EXPECT_EQ(Deposits(), 0);
+    EXPECT_EQ(TmpDeposits(), 0);
+}
+
+TEST_F(DeliverOnlineTest, APaymentNeverConfirmedIsKeptPendingAndClosesTheScreen)
+{
+    payments.answerAt = -1;
+    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(false);
+    prompt.ExpectMessage("[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(IssueOnline(), 2);
+    EXPECT_EQ(closedBy, 2) << "outcome 18 cancels the screen";
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(waited, cards::kOnlineFeeCountdownSeconds + cards::kOnlineFeeExtraSeconds);
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 0);
+    EXPECT_EQ(Deposits(), 0);
+    EXPECT_EQ(TmpDeposits(), 1) << "kept for the later recovery";
+}
+
+//! A code typed wrong twice, then right, lets the card be issued; one code only is sent.
+TEST_F(CardDeliverTest, TheSmsCodeTypedWrongTwiceThenRightPasses)
+{
+    Deliverable();
+    CheckSmsCodes();
+    cards::CardDeliverParts parts = Parts();
+    parts.SmsCheck = [this](const std::string &phone) {
+        cards::SmsCodeCheckParts sms;
+        sms.Prompt = &prompt;
+        sms.Draw = [] { return 4711; };
+        return cards::CheckFreshSmsCode(phone, sms);
+    };
+    bool passed = false;
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        passed = screen.CheckDeliverInput();
+        return 2;
+    };
+    for (const char *typed : {"1111", "2222"}) {
+        prompt.Expect(PromptKind::InputNumberString, cards::smstexts::kAsk).Answer(typed);
+        prompt.ExpectMessage(cards::smstexts::kWrong);
+    }
+    prompt.Expect(PromptKind::InputNumberString, cards::smstexts::kAsk).Answer("4711");
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumElectronic, "13800000000,,18991230,,PHONE", false, false, parts),
+              2);
+    EXPECT_TRUE(passed);
+    EXPECT_TRUE(prompt.AllAnswered());
+    const nlohmann::json sent = Tenant().DataSet("smsCodes");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["phone"], "13800000000");
+}
+
+
+//! The partner's code dialog and the rural-credit code payment as a script: paid or not.
+class IssueCodeChannels final : public cards::ICardPaymentChannels
+{
+public:
+    bool PayAmountByBankTerminal(const std::string &, int, const std::string &, const std::string &,
+                                 const std::string &, double, std::string &, std::string &) override
+    {
+        return false;
+    }
+    bool PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double, std::string &,
+                                      std::string &) override
+    {
+        return false;
+    }
+    bool PayAmountByChulianTerminal(const std::string &, int, const std::string &, const std::string &, double,
+                                    std::string &, std::string &) override
+    {
+        return false;
+    }
+    params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
+    {
+        calls.push_back("code|" + deposit.DepositPaymentTypeName + "|" + core::Format("%.2f", deposit.DepositCash));
+        if (!paid)
+            return params::TerminalOutcome::Failed;
+        deposit.DepositPaymentTypeName = "触联支付宝";
+        return params::TerminalOutcome::Paid;
+    }
+    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override
+    {
+        calls.push_back("rural|" + deposit.DepositPaymentTypeName + "|" + core::Format("%.2f", deposit.DepositCash));
+        if (!paid) {
+            error = "读卡超时";
+            return false;
+        }
+        deposit.DepositPaymentTypeName = "浙江农信支付宝";
+        deposit.DepositBillref = "T-1";
+        return true;
+    }
+    bool paid = true;
+    std::vector<std::string> calls;
+};
+
+struct IssueCodeCase
+{
+    const char *name;
+    const char *type;
+    const char *terminalType;
+    const char *payment;
+    bool paid;
+    const char *refusedBefore; //!< refused before the card is issued
+    const char *bookedAs;      //!< nullptr: nothing credited
+};
+
+class DeliverCodeChannelTest : public DeliverDepositTest, public testing::WithParamInterface<IssueCodeCase>
+{};
+
+//! The 触联 code types and "农信线上结算" pay the first deposit through the deposit screen's
+//! channels; amounts those channels refuse issue no card.
+TEST_P(DeliverCodeChannelTest, TheFirstDepositIsPaidThroughTheDepositScreensChannel)
+{
+    const IssueCodeCase &c = GetParam();
+    PutTenders({"现金", c.type});
+    Deliverable();
+    ServeInitialised(321, cards::kMediumMagnetic);
+    electronicText = "6200000321";
+    electronicKind = 2;
+    IssueCodeChannels channels;
+    channels.paid = c.paid;
+    cards::CardDeliverParts parts = Parts();
+    parts.Deposit.Channels = &channels;
+    parts.Deposit.MisAllinPayEnabled = true;
+    parts.Deposit.MisAllinPayType = c.terminalType;
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        screen.SelectPaymentType(c.type);
+        EXPECT_EQ(screen.PaymentType(), c.type);
+        screen.UserName = "李四";
+        screen.Phone = "13900001111";
+        screen.SetPaymentText(c.payment);
+        screen.SetCreditedText("50");
+        screen.Deliver();
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    const bool issued = !c.refusedBefore;
+    if (!issued)
+        prompt.ExpectMessage(c.refusedBefore);
+    else if (!c.bookedAs && std::string(c.type) == "农信线上结算")
+        prompt.ExpectMessage("支付失败原因：读卡超时");
+    if (issued)
+        prompt.ExpectMessage(core::Format("[6200000321]发卡成功，卡内余额[%s]！", c.bookedAs ? "50.00" : "0.00"));
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, parts), c.bookedAs ? 1 : 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Calls("CustomerRPC.deliver"), issued ? 1u : 0u);
+    EXPECT_EQ(channels.calls.size(), issued ? 1u : 0u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), c.bookedAs ? 50 : 0);
+    if (c.bookedAs) {
+        EXPECT_EQ(Scalar(core::Format("SELECT COUNT(*) FROM card_deposit WHERE deposit_payment_type_name = '%s'",
+                                      c.bookedAs)),
+                  1);
+    }
+    EXPECT_EQ(drawer.Opens, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, DeliverCodeChannelTest,
+    testing::Values(IssueCodeCase{"PartnerPaid", "触联微信支付", "触联天下", "50", true, nullptr, "触联支付宝"},
+                    IssueCodeCase{"PartnerNotPaid", "触联微信支付", "触联天下", "50", false, nullptr, nullptr},
+                    IssueCodeCase{"PartnerZero", "触联微信支付", "触联天下", "0", true, "0元账单，无需支付！", nullptr},
+                    IssueCodeCase{"RuralPaid", "农信线上结算", "浙江农信", "50", true, nullptr, "浙江农信支付宝"},
+                    IssueCodeCase{"RuralNotPaid", "农信线上结算", "浙江农信", "50", false, nullptr, nullptr},
+                    IssueCodeCase{"RuralZero", "农信线上结算", "浙江农信", "0", true, "0元账单，无需线上支付！",
+                                  nullptr}),
+    [](const testing::TestParamInfo<IssueCodeCase> &param) { return std::string(param.param.name); });
+
+
+//! The view's date, info and coupon fields and its check boxes are the model's; Enter in the
+//! name queries the former system's card only while its panel is shown.
+TEST_F(CardDeliverTest, TheViewsFieldsAndCheckBoxesAreTheModelsAndEnterInTheNameQueriesTheOldCard)
+{
+    uitest::EnsureApp();
+    Deliverable();
+    smart.LayCard(Blank(0));
+    cards::CardDeliverParts parts = Parts();
+    parts.Deposit.Checks.CheckPrivilege = [](const std::string &, const std::string &) { return true; };
+    std::vector<std::string> queried;
+    parts.ReadOriCardUser = [&](const std::string &num) -> std::unique_ptr<model::TOriCardUser> {
+        queried.push_back(num);
+        return nullptr;
+    };
+    parts.RunScreen = [&](cards::CardDeliverModel &screen) {
+        cards::TFrmTouchCardDeliver view(screen, ui::DialogContext{});
+        view.show();
+        EXPECT_TRUE(view.BirthField()->text().isEmpty()) << "a blank card has no birth date";
+        EXPECT_EQ(view.DeadlineField()->text(), QString("2100-01-01"));
+        EXPECT_FALSE(view.DeadlineField()->isEnabled()) << "the card type never expires";
+        view.BirthField()->setText("1990-05-17");
+        emit view.BirthField()->editingFinished();
+        EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd", screen.Birth), "1990-05-17");
+        view.BirthField()->setText("1990-13-45");
+        emit view.BirthField()->editingFinished();
+        EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd", screen.Birth), "1990-05-17") << "no date keeps the last";
+        EXPECT_EQ(view.BirthField()->text(), QString("1990-05-17"));
+        view.InfoField()->setText(QString::fromStdString("首发"));
+        QTest::keyClicks(view.CouponField(), "SV100");
+        EXPECT_EQ(screen.Info, "首发");
+        EXPECT_EQ(screen.Coupon, "SV100");
+        EXPECT_EQ(view.CouponField()->maxLength(), 20);
+        EXPECT_FALSE(view.ChangeBox()->isVisible()) << "the change wallet is off";
+        EXPECT_TRUE(view.KeepCardInfoBox()->isVisible()) << "IC cards are on";
+        EXPECT_FALSE(view.KeepCardInfoBox()->isEnabled()) << "until continuous issue";
+        EXPECT_FALSE(view.ClientField()->isVisible());
+
+        QTest::keyClick(view.NameField(), Qt::Key_Return);
+        EXPECT_TRUE(queried.empty()) << "no old-member panel, no query";
+        screen.ToggleTransfer();
+        view.Refresh();
+        view.OriNumberField()->setText("OLD9");
+        QTest::keyClick(view.NameField(), Qt::Key_Return);
+        EXPECT_EQ(queried, (std::vector<std::string>{"OLD9"}));
+        screen.ToggleTransfer();
+        view.Refresh();
+
+        QTest::mouseClick(view.findChild<QCheckBox *>("chkContinue"), Qt::LeftButton);
+        EXPECT_TRUE(view.KeepCardInfoBox()->isEnabled());
+        QTest::mouseClick(view.KeepCardInfoBox(), Qt::LeftButton);
+        EXPECT_TRUE(screen.KeepCardInfo());
+        screen.Cancel();
+        return 2;
+    };
+    prompt.ExpectMessage("不存在会员卡[OLD9]，请检查您的输入是否正确！");
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // reference; the screen's view offscreen.
 #include "CardDebitFixture.h"
 #include "ScriptedOnlinePayments.h"
+#include "StoredValueCouponFixture.h"
 #include "UiTestApp.h"
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/deposit/CardDepositModel.h"
@@ -93,18 +94,6 @@ protected:
         CardDebitTest::TearDown();
     }
 
-    //! The till's tenders, each taking card deposits.
-    void PutTenders(std::initializer_list<const char *> names)
-    {
-        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
-        for (const char *name : names) {
-            model::TPosPaymentTypeParam *tender = tenders->Add();
-            tender->PaymentTypeName = name;
-            tender->POSPaymentType = true;
-            tender->POSCardPaymentType = true;
-        }
-        PutList(params::cachekey::PosPaymentTypeParams, std::move(tenders));
-    }
     cards::CardDepositParts DepositParts()
     {
         cards::CardDepositParts parts;
@@ -1280,33 +1269,13 @@ protected:
     void SetUp() override
     {
         CardDepositFlowTest::SetUp();
-        auto types = std::make_unique<model::TTicketParamArray>();
-        for (const auto &[name, category] : {std::pair<const char *, const char *>{"储值100", "会员卡储值券"},
-                                             {"十元券", "消费券"}}) {
-            model::TTicketParam *type = types->Add();
-            type->TicketName = name;
-            type->TicketCategory = category;
-        }
-        PutList(params::cachekey::TicketParams, std::move(types));
+        PutList(params::cachekey::TicketParams, StoredValueCouponTypes());
     }
-    //! An enabled stored-value coupon of every branch, printed `print`.
     static std::unique_ptr<model::TTicketSendDetail> Coupon(const std::string &print, double value, double price)
     {
-        auto coupon = std::make_unique<model::TTicketSendDetail>();
-        coupon->SystemBookCode = "1001";
-        coupon->TicketSendDetailPrintNum = print;
-        coupon->TicketSendDetailBarCode = "B" + print;
-        coupon->TicketSendDetailUuid = "U-" + print;
-        coupon->TicketSendDetailType = "储值100";
-        coupon->TicketSendDetailValue = value;
-        coupon->TicketSendDetailSalePrice = price;
-        coupon->SetTicketSendDetailState(model::MakeState(1, "启用"));
-        return coupon;
+        return EnabledCoupon(print, value, price);
     }
-    static nlohmann::json AsJson(const model::TTicketSendDetail &coupon)
-    {
-        return nlohmann::json::parse(services::json::TTicketSendDetailJson::ToJson(coupon, true).dump());
-    }
+    static nlohmann::json AsJson(const model::TTicketSendDetail &coupon) { return CouponAsJson(coupon); }
     void Serve(const std::vector<nlohmann::json> &coupons)
     {
         Tenant().SetDataSet("effectTickets", nlohmann::json(coupons));
@@ -1321,15 +1290,7 @@ protected:
     int HeldState(const std::string &print) { return Held(print).at("state").at("stateCode").get<int>(); }
     cards::StoredValueCouponParts CouponParts()
     {
-        cards::StoredValueCouponClients clients;
-        clients.Issuers = services::rpc::CoCouponIssuers::Create(callers);
-        clients.Biz = services::CoBizJsonRpcService::Create(callers);
-        clients.Uploads = services::rpc::CoCouponUploads::Create(callers);
-        clients.Marks = std::make_shared<localdb::TLocalPosSynchService>(pool.get());
-        clients.Local = std::make_shared<localdb::TLocalTicketSendService>(pool.get(), clock);
-        clients.BookCode = "1001";
-        clients.BranchNum = 7;
-        cards::StoredValueCouponParts parts = cards::StoredValueCouponsOver(clients);
+        cards::StoredValueCouponParts parts = TillCouponParts(callers, pool.get(), clock);
         parts.VerifyPassword = [this](const std::string &password) {
             passwords.push_back(password);
             return passwordOk;

@@ -89,6 +89,8 @@ private:
     bool OnlinePayment();
     bool PlatformCoupons();
     bool StoredValueCoupon();
+    bool CouponWriteOff(model::TTicketSendDetail &coupon, const std::string &code,
+                        const StoredValueCouponParts &coupons);
     void TakeCouponAmounts(double value, double paid);
     void CouponGift(double paid);
     void KeepTemporaryDeposit();
@@ -523,6 +525,11 @@ bool DepositRun::StoredValueCoupon()
         prompt.message("会员卡储值券接口尚未配置！");
         return false;
     }
+    if (model::TTicketSendDetail *checked = s.IssueCoupon()) {
+        // read, checked and confirmed by the issue screen before the card was issued
+        const std::string code = s.BillRef();
+        return CouponWriteOff(*checked, code, coupons);
+    }
     std::string code = params::ToHalfWidth(std::string(core::TrimControl(s.BillRef())));
     if (code.empty()) {
         prompt.message("请在参考单据号中输入消费券编号");
@@ -540,15 +547,22 @@ bool DepositRun::StoredValueCoupon()
     std::unique_ptr<model::TTicketSendDetail> coupon = ReadDepositCoupon(code, coupons);
     if (!coupon)
         return false;
-    const double value = coupon->TicketSendDetailValue;
-    const double paid = std::min(coupon->TicketSendDetailSalePrice, value);
-    TakeCouponAmounts(value, paid);
+    TakeCouponAmounts(coupon->TicketSendDetailValue, std::min(coupon->TicketSendDetailSalePrice, coupon->TicketSendDetailValue));
     if (!prompt.confirm(core::Format("本券充值金额为%f，确定要充值？", deposit->DepositMoney)))
         return false;
-    core::LogInfo(core::Format("会员储值券[%s] 付款金额[%.2f]存款金额[%.2f]", coupon->TicketSendDetailBarCode,
+    return CouponWriteOff(*coupon, code, coupons);
+}
+
+//! The coupon's amounts taken, its gift asked for, then written off for the numbered deposit.
+bool DepositRun::CouponWriteOff(model::TTicketSendDetail &coupon, const std::string &code,
+                                const StoredValueCouponParts &coupons)
+{
+    const double paid = std::min(coupon.TicketSendDetailSalePrice, coupon.TicketSendDetailValue);
+    TakeCouponAmounts(coupon.TicketSendDetailValue, paid);
+    core::LogInfo(core::Format("会员储值券[%s] 付款金额[%.2f]存款金额[%.2f]", coupon.TicketSendDetailBarCode,
                                deposit->DepositCash, deposit->DepositMoney));
     CouponGift(paid);
-    return WriteOffDepositCoupon(*coupon, code, *deposit, coupons);
+    return WriteOffDepositCoupon(coupon, code, *deposit, coupons);
 }
 
 bool DepositRun::Channel()

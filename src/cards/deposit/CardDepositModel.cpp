@@ -630,6 +630,9 @@ void CardDepositModel::TakeIssueInput(IssueScreenInput input)
     m_client = std::move(input.Client);
     m_oriCard = std::move(input.OriCard);
     m_creditedEditable = input.CreditedEditable;
+    m_issueCoupon = std::move(input.StoredValueCoupon);
+    if (m_issueCoupon)
+        m_billRef = input.CouponCode;
     m_customerId = m_member ? std::to_string(m_member->CustomerId) : std::string();
     if (IsIc())
         m_shownBalance = m_cardData->PurseData.Balance;

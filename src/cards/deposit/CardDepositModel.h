@@ -224,6 +224,10 @@ struct IssueScreenInput
     std::unique_ptr<model::TPosClient> Client;
     std::unique_ptr<model::TOriCardUser> OriCard;
     bool CreditedEditable = false;
+    //! The stored-value coupon the issue screen read, checked and had confirmed before the card
+    //! was issued, and its number: the deposit only writes it off.
+    std::unique_ptr<model::TTicketSendDetail> StoredValueCoupon;
+    std::string CouponCode;
 };
 
 class CardDepositModel
@@ -328,6 +332,8 @@ public:
     const model::TCardUser *CardUser() const { return m_cardUser.get(); }
     const model::TCustomerDTO *Member() const { return m_member.get(); }
     const model::TPosClient *Client() const { return m_client.get(); }
+    //! The stored-value coupon checked before the card was issued (null: none).
+    model::TTicketSendDetail *IssueCoupon() const { return m_issueCoupon.get(); }
     const model::TBranch *DepositBranch() const;
     const model::TAccountBank *Account() const;
     bool IsIc() const;
@@ -361,6 +367,7 @@ private:
     std::unique_ptr<model::TCustomerDTO> m_member;
     std::string m_customerId;
     std::unique_ptr<model::TPosClient> m_client;
+    std::unique_ptr<model::TTicketSendDetail> m_issueCoupon;
     std::unique_ptr<model::TOriCardUser> m_oriCard;
     std::string m_oriNumber;
     std::string m_presentCode;

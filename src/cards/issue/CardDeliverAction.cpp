@@ -19,8 +19,10 @@
 #include "params/members/CardLookups.h"
 #include "params/members/CardRemote.h"
 #include "params/members/MemberPoints.h"
+#include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
+#include "params/switches/SaleSwitches.h"
 #include "platform/cards/CardCodecs.h"
 
 #include <chrono>
@@ -365,12 +367,18 @@ bool CardDeliverModel::RunDeliver()
         const std::string type = PaymentType();
         const bool online = core::IsOnlinePaymentType(type) || type == deposittype::Online;
         const bool chulian = type.rfind("触联", 0) == 0;
-        if ((online || chulian) && Payment() < -0.001) {
-            prompt.message(online ? "线上支付交易不允许反存款！" : "触联支付交易不允许反存款！");
+        // the rural-credit code payment refuses these amounts too: refused before the card is issued
+        const bool rural = type == "农信线上结算";
+        if ((online || chulian || rural) && Payment() < -0.001) {
+            prompt.message(online  ? "线上支付交易不允许反存款！"
+                           : rural ? "农信线上支付交易不允许反存款！"
+                                   : "触联支付交易不允许反存款！");
             return false;
         }
-        if ((online || chulian) && std::fabs(Payment()) <= 0.001) {
-            prompt.message(online ? "0元账单，无法支持线上支付！" : "0元账单，无需支付！");
+        if ((online || chulian || rural) && std::fabs(Payment()) <= 0.001) {
+            prompt.message(online  ? "0元账单，无法支持线上支付！"
+                           : rural ? "0元账单，无需线上支付！"
+                                   : "0元账单，无需支付！");
             return false;
         }
         if (!m_oriCard && std::fabs(Payment()) <= 0.001
@@ -522,15 +530,51 @@ void CardDeliverModel::AfterDeposit(int outcome, double depositMoney)
 bool CardDeliverModel::CheckIssueCoupons()
 {
     const std::string type = PaymentType();
-    if (type == deposittype::StoredValueCoupon) {
-        // the stored-value coupon's write-off is not on this till: refused before the card is issued
-        m_parts.Prompt->message(type + "接口尚未实现！");
-        return false;
-    }
+    m_issueCoupon.reset();
+    if (type == deposittype::StoredValueCoupon)
+        return CheckStoredValueCoupon();
     if (type == deposittype::PlatformCoupon && Payment() < -0.001) {
         m_parts.Prompt->message("第三方电子券不允许反存款！");
         return false;
     }
+    return true;
+}
+
+//! The stored-value coupon is read, checked and confirmed before the card is issued; the deposit
+//! of the issue only writes it off.
+bool CardDeliverModel::CheckStoredValueCoupon()
+{
+    core::IPrompt &prompt = *m_parts.Prompt;
+    StoredValueCouponParts coupons = m_parts.Deposit.StoredValueCoupons;
+    coupons.Prompt = m_parts.Prompt;
+    coupons.Clock = m_parts.Clock;
+    coupons.Sleeper = m_parts.Deposit.Sleeper;
+    if (!coupons.Filled()) {
+        prompt.message("会员卡储值券接口尚未配置！");
+        return false;
+    }
+    std::string code = params::ToHalfWidth(std::string(core::TrimControl(Coupon)));
+    if (code.empty()) {
+        prompt.message("请在储值券号中输入消费券编号");
+        m_focus = "edtCoupon";
+        return false;
+    }
+    const params::ISessionState &session = params::Session();
+    if (session.TenantLists().Contains(config::tenantlist::CouponPrefix, session.BookCode())) {
+        // the scanned barcodes of these tenants carry a leading zero before the till's prefix
+        const auto sale = params::GetPosSaleParam();
+        if (sale && code.size() >= 3 && code[0] == '0' && code.substr(1, 2) == sale->PrefixOfBarCode) {
+            code.erase(0, 1);
+            Coupon = code;
+        }
+    }
+    std::unique_ptr<model::TTicketSendDetail> coupon = ReadDepositCoupon(code, coupons);
+    if (!coupon)
+        return false;
+    if (!prompt.confirm(core::Format("本券充值金额为%f，确定要充值？", coupon->TicketSendDetailValue)))
+        return false;
+    m_issueCoupon = std::move(coupon);
+    m_couponCode = code;
     return true;
 }
 
@@ -573,6 +617,10 @@ int CardDeliverModel::RunIssueDeposit(double &shownMoney)
     if (m_oriCard)
         input.OriCard = model::CloneOf(*m_oriCard);
     input.CreditedEditable = m_creditedEditable;
+    if (m_issueCoupon && input.PaymentType == deposittype::StoredValueCoupon) {
+        input.StoredValueCoupon = std::move(m_issueCoupon);
+        input.CouponCode = m_couponCode;
+    }
     deposit.TakeIssueInput(std::move(input));
     IssueDepositTerms terms;
     terms.CustName = UserName;

@@ -1,8 +1,11 @@
 #include "cards/issue/CardDeliverModel.h"
 
+#include "cards/ports/IPosClientPicker.h"
+
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/debit/CardDebitModel.h"
 #include "cards/deposit/DepositChecks.h"
+#include "cards/ports/IPosClientPicker.h"
 #include "config/TenantLists.h"
 #include "core/DateUtils.h"
 #include "core/Codec.h"
@@ -421,6 +424,7 @@ void CardDeliverModel::Show()
     const bool passwords = parameter && parameter->ConsumeNeedPassword;
     m_setPasswordShown = passwords;
     m_changeShown = params::IsCardChangeEnabled();
+    m_keepCardInfoShown = static_cast<bool>(m_parts.CardService);
     FillPaymentTypes();
     FillAccounts();
     FillBranches();
@@ -468,7 +472,8 @@ void CardDeliverModel::Show()
 void CardDeliverModel::FillPaymentTypes()
 {
     const DepositPaymentTypeList list =
-        BuildDepositPaymentTypes(false, m_parts.Deposit.CouponEntry && m_parts.Deposit.RedeemPlatformCoupons);
+        BuildDepositPaymentTypes(m_parts.Deposit.ClientPicker != nullptr,
+                                 m_parts.Deposit.CouponEntry && m_parts.Deposit.RedeemPlatformCoupons);
     m_paymentTypes = list.Names;
     m_paymentType = m_paymentTypes.empty() ? -1 : static_cast<int>(list.Selected);
 }
@@ -580,10 +585,13 @@ void CardDeliverModel::ShowCardInfo()
         m_printedNum = d.CenterData.PrintedNum;
         m_cardType = d.CenterData.CardType;
         m_initTime = core::FormatDateTime("yyyy-mm-dd", d.CenterData.InitTime);
-        Birth = core::TDateTime();
-        IdNum = d.CustData.IdCardNum;
-        IdType = d.CustData.IdCardType.empty() ? "身份证" : d.CustData.IdCardType;
-        m_male = !d.CustData.IsFemale;
+        // "记住生日性别证件信息": continuous issue for one family keeps what was entered
+        if (!m_keepCardInfo) {
+            Birth = core::TDateTime();
+            IdNum = d.CustData.IdCardNum;
+            IdType = d.CustData.IdCardType.empty() ? "身份证" : d.CustData.IdCardType;
+            m_male = !d.CustData.IsFemale;
+        }
     }
     m_cardTypeName = params::GetCardTypeName(m_cardType);
     Deadline = params::GetCardDefaultDate(m_cardType, m_parts.Clock->Now());
@@ -684,11 +692,26 @@ void CardDeliverModel::KeyClick(int index)
 void CardDeliverModel::ChooseSeller()
 {
     const bool wasEnabled = m_keypadEnabled;
-    if (wasEnabled)
-        m_keypadEnabled = false;
+    m_keypadEnabled = false;
     if (m_parts.SelectSeller)
         if (std::optional<std::string> seller = m_parts.SelectSeller())
             m_seller = *seller;
+    ReenableKeypad(wasEnabled);
+}
+
+void CardDeliverModel::ChooseClient()
+{
+    if (!m_parts.Deposit.ClientPicker)
+        return;
+    const bool wasEnabled = m_keypadEnabled;
+    m_keypadEnabled = false;
+    if (std::unique_ptr<model::TPosClient> client = m_parts.Deposit.ClientPicker->SelectPosClient())
+        m_client = std::move(client);
+    ReenableKeypad(wasEnabled);
+}
+
+void CardDeliverModel::ReenableKeypad(bool wasEnabled)
+{
     if (!m_parts.Scheduler) {
         m_keypadEnabled = wasEnabled || m_keypadEnabled;
         return;
@@ -858,6 +881,7 @@ void CardDeliverModel::SetContinuous()
 {
     m_continuous = true;
     m_setPassword = false;
+    m_keepCardInfoEnabled = true;
 }
 
 } // namespace cards

@@ -209,6 +209,12 @@ public:
     bool ChangeChecked() const { return m_change; }
     void SetChangeChecked(bool on) { m_change = on; }
     void SetSetPassword(bool on) { m_setPassword = on; }
+    //! "chkCard": the birth date, sex and ID of the last card stay for the next card of a
+    //! continuous issue (shown with IC cards, enabled once continuous issue is on).
+    bool KeepCardInfo() const { return m_keepCardInfo; }
+    bool KeepCardInfoShown() const { return m_keepCardInfoShown; }
+    bool KeepCardInfoEnabled() const { return m_keepCardInfoEnabled; }
+    void SetKeepCardInfo(bool on) { m_keepCardInfo = on && m_keepCardInfoEnabled; }
     bool SellerShown() const { return m_sellerShown; }
     bool ClientShown() const { return PaymentType() == "签单"; }
     bool PhoneEnabled() const { return m_phoneEnabled; }
@@ -252,6 +258,8 @@ public:
     const std::string &Seller() const { return m_seller; }
     void SetSeller(std::string seller) { m_seller = std::move(seller); }
     void ChooseSeller();
+    //! The charge client of "签单" ("bedtClient").
+    void ChooseClient();
     //! A "..." button's touch input for its field ("btnName", "btnPhone", "btnCard", "btnAddress",
     //! "btnCompany", "btnInfo", "btnString", "btn1", "btnBirthDate", "btnValidDate", "btnPay",
     //! "btnDepositMoney"); the field keeps its value on cancel.
@@ -306,6 +314,7 @@ private:
     int DepositCount() const;
     bool StoreReadCard(const platform::TCardData &card);
     bool CheckIssueCoupons();
+    bool CheckStoredValueCoupon();
     bool RunDeliver();
     bool VerifyAtCentre(std::unique_ptr<model::TCardUser> &card);
     void CompleteCardUser(model::TCardUser &card);
@@ -319,6 +328,8 @@ private:
     bool PhoneAndSmsChecks();
     bool LimitChecks();
     bool ClientChecks();
+    //! A list's closing click must not land on the keypad: it takes clicks again a second later.
+    void ReenableKeypad(bool wasEnabled);
 
     CardDeliverParts m_parts;
     std::string m_medium;
@@ -328,6 +339,9 @@ private:
     std::unique_ptr<model::TCardUser> m_issuedCard;
     std::unique_ptr<model::TPosClient> m_client;
     std::unique_ptr<model::TOriCardUser> m_oriCard;
+    //! The stored-value coupon checked before the issue, written off with its deposit.
+    std::unique_ptr<model::TTicketSendDetail> m_issueCoupon;
+    std::string m_couponCode;
     std::optional<params::TCardOpEntry> m_entry;
     std::string m_oriNumber;
     std::string m_printedNum;
@@ -359,6 +373,9 @@ private:
     bool m_setPasswordShown = false;
     bool m_change = true;
     bool m_changeShown = false;
+    bool m_keepCardInfo = false;
+    bool m_keepCardInfoShown = false;
+    bool m_keepCardInfoEnabled = false;
     bool m_sellerShown = true;
     bool m_phoneEnabled = true;
     bool m_memberFieldsEnabled = true;

@@ -1,5 +1,8 @@
 #include "cards/issue/TFrmTouchCardDeliver.h"
 
+#include "core/Codec.h"
+#include "core/TDateTime.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -7,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -38,6 +42,23 @@ QLineEdit *EditField(QWidget *parent, const char *name, int maxLength)
     return field;
 }
 
+std::string DateText(core::TDateTime date)
+{
+    return date.Value() == 0 ? std::string() : core::FormatDateTime("yyyy-mm-dd", date);
+}
+
+//! A typed date: empty is no date; a text that is no date keeps the field's value.
+void TakeDate(const QLineEdit *field, core::TDateTime &date)
+{
+    const std::string text = S(field->text());
+    if (core::TrimControl(text).empty()) {
+        date = core::TDateTime();
+        return;
+    }
+    if (const std::optional<core::TDateTime> typed = core::TryStrToDateTime(text))
+        date = *typed;
+}
+
 void PaintChosen(QPushButton *button, bool chosen)
 {
     button->setStyleSheet(chosen ? "background-color: rgb(255, 128, 64);" : "");
@@ -55,6 +76,11 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     , m_idNum(EditField(this, "edtUserIdNum", 20))
     , m_address(EditField(this, "edtuserAdress", 200))
     , m_firm(EditField(this, "edtUserFirm", 50))
+    , m_birth(EditField(this, "dedtUserBirth", 10))
+    , m_deadline(EditField(this, "dedtCardDeadline", 10))
+    , m_info(EditField(this, "edtInfo", 50))
+    , m_coupon(EditField(this, "edtCoupon", 20))
+    , m_client(ShownField("", this, "bedtClient"))
     , m_payment(EditField(this, "edtDepositCash", 9))
     , m_credited(EditField(this, "edtDepositMoney", 9))
     , m_types(new QComboBox(this))
@@ -63,6 +89,8 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     , m_female(new QPushButton(Q("女"), this))
     , m_continue(new QCheckBox(Q("连续发卡"), this))
     , m_password(new QCheckBox(Q("发卡后设置密码"), this))
+    , m_keepCard(new QCheckBox(Q("记住生日性别证件信息"), this))
+    , m_change(new QCheckBox(Q("开启零钱包"), this))
     , m_ori(new QGroupBox(Q("老会员转卡"), this))
     , m_oriNumber(EditField(this, "edtPrintedNum", 50))
     , m_deliver(new QPushButton(Q("确定(F2)"), this))
@@ -78,10 +106,15 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     m_female->setObjectName("btnFeMan");
     m_continue->setObjectName("chkContinue");
     m_password->setObjectName("chkSetPassword");
+    m_keepCard->setObjectName("chkCard");
+    m_change->setObjectName("chkChange");
+    m_birth->setPlaceholderText(Q("yyyy-mm-dd"));
     m_deliver->setObjectName("btnDeliver");
 
     auto *oriRow = new QHBoxLayout(m_ori);
     auto *query = new QPushButton(Q("读取卡信息"), m_ori);
+    query->setObjectName("btnQuery");
+    m_query = query;
     oriRow->addWidget(m_oriNumber, 1);
     oriRow->addWidget(query);
 
@@ -123,9 +156,12 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     sex->addWidget(m_male);
     sex->addWidget(m_female);
     form->addRow(Q("性别"), sex);
+    form->addRow(Q("出生日期"), withInput(m_birth, "btnBirthDate"));
     form->addRow(Q("证件编号"), withInput(m_idNum, "btnCard"));
+    form->addRow(Q("有效日期"), withInput(m_deadline, "btnValidDate"));
     form->addRow(Q("地址"), withInput(m_address, "btnAddress"));
     form->addRow(Q("企业名称"), withInput(m_firm, "btnCompany"));
+    form->addRow(QString(), m_change);
 
     auto *deposit = new QGroupBox(Q("卡存款"), this);
     auto *amounts = new QFormLayout;
@@ -133,6 +169,7 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     amounts->addRow(Q("现金银行"), m_accounts);
     amounts->addRow(Q("付款金额"), withInput(m_payment, "btnPay"));
     amounts->addRow(Q("存款金额"), withInput(m_credited, "btnDepositMoney"));
+    amounts->addRow(Q("储值券号"), withInput(m_coupon, "btnString"));
     auto *branchRow = new QHBoxLayout;
     auto *branches = new QComboBox(deposit);
     branches->setObjectName("cbbBranch");
@@ -172,6 +209,27 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
         seller->hide();
         sellerButton->hide();
     }
+    auto *clientRow = new QHBoxLayout;
+    auto *clientButton = new QPushButton(Q("..."), deposit);
+    clientButton->setObjectName("btnClient");
+    clientButton->setAutoDefault(false);
+    clientButton->setFocusPolicy(Qt::NoFocus);
+    clientRow->addWidget(m_client, 1);
+    clientRow->addWidget(clientButton);
+    connect(clientButton, &QPushButton::clicked, this, [this] {
+        m_model.ChooseClient();
+        Refresh();
+    });
+    auto *clientLabel = new QLabel(Q("签单客户"), deposit);
+    clientLabel->setObjectName("lblClient");
+    amounts->addRow(clientLabel, clientRow);
+    connect(m_types, &QComboBox::currentIndexChanged, this, [this, clientLabel, clientButton] {
+        const bool shown = m_model.ClientShown();
+        clientLabel->setVisible(shown);
+        m_client->setVisible(shown);
+        clientButton->setVisible(shown);
+    });
+    amounts->addRow(Q("操作信息"), withInput(m_info, "btnInfo"));
     auto *keys = new QGridLayout;
     for (int i = 0; i < deliverkey::Count; ++i) {
         auto *key = new QPushButton(Q(model.KeyLabel(i)), deposit);
@@ -194,6 +252,7 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     auto *ori = new QPushButton(Q("老会员转卡(F1)"), this);
     bottom->addWidget(m_continue);
     bottom->addWidget(m_password);
+    bottom->addWidget(m_keepCard);
     bottom->addStretch(1);
     bottom->addWidget(ori);
     bottom->addWidget(m_deliver);
@@ -209,7 +268,7 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     m_phone->setText(Q(model.Phone));
     m_idNum->setText(Q(model.IdNum));
     // the member fields follow every change, so that a refresh shows what was typed
-    for (QLineEdit *field : {m_name, m_phone, m_idNum, m_address, m_firm})
+    for (QLineEdit *field : {m_name, m_phone, m_idNum, m_address, m_firm, m_info, m_coupon})
         connect(field, &QLineEdit::textChanged, this, [this, field] {
             if (m_refreshing)
                 return;
@@ -217,6 +276,18 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
             if (field == m_name || field == m_phone)
                 m_model.MemberChanged();
         });
+    // a date is taken when its field is left, so that half-typed dates are not read
+    for (QLineEdit *field : {m_birth, m_deadline})
+        connect(field, &QLineEdit::editingFinished, this, [this, field] {
+            if (m_refreshing)
+                return;
+            TakeFields();
+            if (field == m_birth)
+                m_model.MemberChanged();
+            Refresh();
+        });
+    connect(m_keepCard, &QCheckBox::clicked, this, [this](bool on) { m_model.SetKeepCardInfo(on); });
+    connect(m_change, &QCheckBox::clicked, this, [this](bool on) { m_model.SetChangeChecked(on); });
     connect(m_male, &QPushButton::clicked, this, [this] {
         TakeFields();
         m_model.ChooseSex(true);
@@ -243,11 +314,7 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
         Refresh();
     });
     connect(m_password, &QCheckBox::clicked, this, [this](bool on) { m_model.SetSetPassword(on); });
-    connect(query, &QPushButton::clicked, this, [this] {
-        m_model.SetOriNumber(S(m_oriNumber->text()));
-        m_model.QueryOriCard();
-        Refresh();
-    });
+    connect(query, &QPushButton::clicked, this, [this] { QueryOriCard(); });
     connect(ori, &QPushButton::clicked, this, [this] {
         m_model.ToggleTransfer();
         Refresh();
@@ -266,8 +333,19 @@ TFrmTouchCardDeliver::TFrmTouchCardDeliver(CardDeliverModel &model, const ui::Di
     InstallKeyRouting();
 }
 
+void TFrmTouchCardDeliver::QueryOriCard()
+{
+    m_model.SetOriNumber(S(m_oriNumber->text()));
+    m_model.QueryOriCard();
+    Refresh();
+}
+
 void TFrmTouchCardDeliver::TakeFields()
 {
+    TakeDate(m_birth, m_model.Birth);
+    TakeDate(m_deadline, m_model.Deadline);
+    m_model.Info = S(m_info->text());
+    m_model.Coupon = S(m_coupon->text());
     m_model.UserName = S(m_name->text());
     m_model.Phone = S(m_phone->text());
     m_model.IdNum = S(m_idNum->text());
@@ -296,8 +374,22 @@ void TFrmTouchCardDeliver::Refresh()
     m_idNum->setText(Q(m_model.IdNum));
     m_address->setText(Q(m_model.Address));
     m_firm->setText(Q(m_model.Firm));
+    m_birth->setText(Q(DateText(m_model.Birth)));
+    m_deadline->setText(Q(DateText(m_model.Deadline)));
+    m_info->setText(Q(m_model.Info));
+    m_coupon->setText(Q(m_model.Coupon));
+    m_client->setText(Q(m_model.Client() ? m_model.Client()->ClientName : std::string()));
     m_refreshing = false;
-    m_phone->setEnabled(m_model.PhoneEnabled());
+    m_deadline->setEnabled(m_model.DeadlineEnabled());
+    // a known member's own data stays as the member centre holds it
+    for (QLineEdit *field : {m_name, m_birth, m_idNum})
+        field->setEnabled(m_model.MemberFieldsEnabled());
+    m_keepCard->setVisible(m_model.KeepCardInfoShown());
+    m_keepCard->setEnabled(m_model.KeepCardInfoEnabled());
+    m_keepCard->setChecked(m_model.KeepCardInfo());
+    m_change->setVisible(m_model.ChangeShown());
+    m_change->setChecked(m_model.ChangeChecked());
+    m_phone->setEnabled(m_model.PhoneEnabled() && m_model.MemberFieldsEnabled());
     if (m_payment->text() != Q(m_model.PaymentText()))
         m_payment->setText(Q(m_model.PaymentText()));
     m_credited->setText(Q(m_model.CreditedText()));
@@ -331,6 +423,22 @@ void TFrmTouchCardDeliver::Deliver()
     TakeFields();
     m_model.Deliver();
     Refresh();
+}
+
+bool TFrmTouchCardDeliver::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in the name or the old card's number queries the old card while its panel is shown
+    if (event->type() == QEvent::KeyPress && (watched == m_name || watched == m_oriNumber)) {
+        const int key = static_cast<const QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_model.TransferOpen()) {
+                m_query->setFocus();
+                QueryOriCard();
+            }
+            return true;
+        }
+    }
+    return TouchDialog::eventFilter(watched, event);
 }
 
 bool TFrmTouchCardDeliver::OnDialogKey(core::PromptKey key, const QKeyEvent &event)

@@ -27,14 +27,25 @@ public:
     QLineEdit *Credited() const { return m_credited; }
     QPushButton *Male() const { return m_male; }
     QPushButton *DeliverButton() const { return m_deliver; }
+    QLineEdit *NameField() const { return m_name; }
+    QLineEdit *BirthField() const { return m_birth; }
+    QLineEdit *DeadlineField() const { return m_deadline; }
+    QLineEdit *InfoField() const { return m_info; }
+    QLineEdit *CouponField() const { return m_coupon; }
+    QLineEdit *ClientField() const { return m_client; }
+    QLineEdit *OriNumberField() const { return m_oriNumber; }
+    QCheckBox *KeepCardInfoBox() const { return m_keepCard; }
+    QCheckBox *ChangeBox() const { return m_change; }
     void Refresh();
 
 protected:
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Deliver();
     void TakeFields();
+    void QueryOriCard();
 
     CardDeliverModel &m_model;
     std::vector<QPushButton *> m_keys;
@@ -45,6 +56,11 @@ private:
     QLineEdit *m_idNum;
     QLineEdit *m_address;
     QLineEdit *m_firm;
+    QLineEdit *m_birth;
+    QLineEdit *m_deadline;
+    QLineEdit *m_info;
+    QLineEdit *m_coupon;
+    QLineEdit *m_client;
     QLineEdit *m_payment;
     QLineEdit *m_credited;
     QComboBox *m_types;
@@ -53,8 +69,11 @@ private:
     QPushButton *m_female;
     QCheckBox *m_continue;
     QCheckBox *m_password;
+    QCheckBox *m_keepCard;
+    QCheckBox *m_change;
     QGroupBox *m_ori;
     QLineEdit *m_oriNumber;
+    QPushButton *m_query = nullptr;
     QPushButton *m_deliver;
     bool m_refreshing = false;
 };

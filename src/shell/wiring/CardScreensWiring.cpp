@@ -998,8 +998,12 @@ public:
         parts.RunGiftChoice = [&dialog](cards::DepositGiftModel &choice) {
             return cards::RunDepositGiftChoice(choice, dialog);
         };
-        if (m_withDepositParts)
-            return m_withDepositParts(parts);
+        if (m_withDepositParts) {
+            // taken out first: the hook runs once, and must outlive its own call
+            const std::function<int(cards::CardDepositParts &)> hook = std::move(m_withDepositParts);
+            m_withDepositParts = nullptr;
+            return hook(parts);
+        }
         return cards::ShowCardDepositForm(printedNum, physicalNum, cardUserNum, medium, parts);
     }
 
@@ -1020,7 +1024,6 @@ public:
             ~Restore() { hook = nullptr; }
         } restore{m_withDepositParts};
         m_withDepositParts = [&](cards::CardDepositParts &deposit) {
-            m_withDepositParts = nullptr;
             return cards::ShowCardDeliverForm(medium, cardText, registerOnly, lookUp, DeliverParts(deposit));
         };
         return DepositForm("", "", 0, medium);
