@@ -260,6 +260,7 @@ const std::map<std::string, int> kFieldCounts = {
     {"TQueryCustomer", 10},
     {"TCustomerRegister", 16},
     {"TCustomerPurchase", 13},
+    {"TCustomerPoint", 9},
     {"TWecomCustomerDTO", 2},
     {"TPointDepositRule", 6},
     {"TPosCustomerAnalyse", 6},

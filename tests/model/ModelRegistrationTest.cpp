@@ -41,9 +41,9 @@ TEST_F(ModelRegistrationTest, RegistersEveryRecordArrayAndTheServerError)
 {
     const auto records = ModelRecordClasses();
     const auto arrays = ModelArrayClasses();
-    // 326 wire records and the 16 member-centre transfer records.
-    EXPECT_EQ(records.size(), 342u);
-    EXPECT_EQ(arrays.size(), 311u);
+    // 326 wire records and the 17 member-centre transfer records.
+    EXPECT_EQ(records.size(), 343u);
+    EXPECT_EQ(arrays.size(), 312u);
     ASSERT_GE(records.size(), 5u);
     EXPECT_STREQ(records[0]->Name, "TCustCouponAction");
     EXPECT_STREQ(records[4]->Name, "TBranchItem");

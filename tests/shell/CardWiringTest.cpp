@@ -306,10 +306,10 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     EXPECT_TRUE(HasFeatureEntry(feature::kCardQuery)) << "the card query tile opens the card-user search";
     EXPECT_FALSE(screens.IsFilled("ShowCardUserDetailForm")) << "a screen the till lacks is not filled";
     try {
-        params::CardScreens().ShowExchangeConsumeForm({});
+        params::CardScreens().ShowCardUserDetailForm({});
         ADD_FAILURE() << "a screen the till lacks was shown";
     } catch (const core::Exception &e) {
-        EXPECT_STREQ(e.what(), "ShowExchangeConsumeForm接口尚未实现！");
+        EXPECT_STREQ(e.what(), "ShowCardUserDetailForm接口尚未实现！");
     }
     const checkout::TCardTenderPorts &ports = context.CardTenderPorts();
     ASSERT_TRUE(ports.InputCardUser);
