@@ -1,6 +1,7 @@
 #include "cards/recycle/CardRevokeModel.h"
 
 #include "calc/coupons/CardTickets.h"
+#include "cards/common/TillOperator.h"
 #include "cards/iccard/OriginalCardTakeover.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -89,18 +90,7 @@ CardRevokeParts CardRevokeParts::Filled() const
 {
     CardRevokeParts parts = *this;
     params::ISessionState &session = params::Session();
-    if (parts.BookCode.empty())
-        parts.BookCode = session.BookCode();
-    if (parts.BranchNum == 0)
-        parts.BranchNum = session.BranchNum();
-    if (parts.OperatorName.empty())
-        if (const auto user = session.ActiveUser())
-            parts.OperatorName = user->AppUserName;
-    if (parts.ShiftBizday.empty())
-        if (const auto shift = session.ActiveShift()) {
-            parts.ShiftBizday = shift->ShiftTableBizday;
-            parts.ShiftNum = shift->ShiftTableNum;
-        }
+    FillTillOperator(parts, session);
     if (!parts.HasRevokeReasons)
         parts.HasRevokeReasons = [] { return !params::GetEnabledCardRevokeReasons().empty(); };
     if (!parts.ReadCardUser)

@@ -2,6 +2,7 @@
 
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/common/OnlineFeePayment.h"
+#include "cards/common/TillOperator.h"
 #include "cards/ports/ICardDrawer.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
@@ -45,18 +46,7 @@ RenewalParts RenewalParts::Filled() const
 {
     RenewalParts p = *this;
     params::ISessionState &session = params::Session();
-    if (p.BookCode.empty())
-        p.BookCode = session.BookCode();
-    if (p.BranchNum == 0)
-        p.BranchNum = session.BranchNum();
-    if (p.OperatorName.empty())
-        if (const auto user = session.ActiveUser())
-            p.OperatorName = user->AppUserName;
-    if (p.ShiftBizday.empty())
-        if (const auto shift = session.ActiveShift()) {
-            p.ShiftBizday = shift->ShiftTableBizday;
-            p.ShiftNum = shift->ShiftTableNum;
-        }
+    FillTillOperator(p, session);
     if (!p.LocalDataMode)
         p.LocalDataMode = session.IsLocalDataMode();
     if (p.MachineId.empty())

@@ -2,6 +2,7 @@
 
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/common/OnlineFeePayment.h"
+#include "cards/common/TillOperator.h"
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/replace/LostCardModel.h"
 #include "core/ErrorTexts.h"
@@ -92,23 +93,10 @@ CardReplaceParts CardReplaceParts::Filled() const
 {
     CardReplaceParts p = *this;
     params::ISessionState &session = params::Session();
-    if (p.BookCode.empty())
-        p.BookCode = session.BookCode();
-    if (p.BranchNum == 0)
-        p.BranchNum = session.BranchNum();
-    if (p.BranchName.empty())
-        p.BranchName = session.BranchName();
-    if (p.OperatorName.empty())
-        if (const auto user = session.ActiveUser())
-            p.OperatorName = user->AppUserName;
-    if (p.ShiftBizday.empty()) {
-        if (const auto shift = session.ActiveShift()) {
-            p.ShiftBizday = shift->ShiftTableBizday;
-            p.ShiftNum = shift->ShiftTableNum;
-        } else {
-            p.ShiftBizday = core::FormatDateTime("yyyymmdd", session.Now());
-        }
-    }
+    FillTillOperator(p, session);
+    // without an open shift the replacement is booked on today's business day
+    if (p.ShiftBizday.empty())
+        p.ShiftBizday = core::FormatDateTime("yyyymmdd", session.Now());
     if (p.MachineId.empty())
         p.MachineId = platform::MachineId();
     if (!p.Clock) {

@@ -1,5 +1,6 @@
 #include "cards/replace/LostCardModel.h"
 
+#include "cards/common/TillOperator.h"
 #include "cards/input/SmsCodeCheck.h"
 #include "config/TenantLists.h"
 #include "core/Format.h"
@@ -78,18 +79,7 @@ LostCardParts LostCardParts::Filled() const
 {
     LostCardParts p = *this;
     params::ISessionState &session = params::Session();
-    if (p.BookCode.empty())
-        p.BookCode = session.BookCode();
-    if (p.BranchNum == 0)
-        p.BranchNum = session.BranchNum();
-    if (p.BranchName.empty())
-        p.BranchName = session.BranchName();
-    if (p.OperatorName.empty())
-        if (const auto user = session.ActiveUser())
-            p.OperatorName = user->AppUserName;
-    if (p.ShiftBizday.empty())
-        if (const auto shift = session.ActiveShift())
-            p.ShiftBizday = shift->ShiftTableBizday;
+    FillTillOperator(p, session);
     if (!p.LocalDataMode)
         p.LocalDataMode = session.IsLocalDataMode();
     if (!p.FindByPhone)
