@@ -19,6 +19,9 @@
 #include "reports/engine/TextExport.h"
 #include "reports/templates/ReportPrinting.h"
 #include "services/rpc/MemberRpcService.h"
+#include "localdb/cards/LocalCardUserService.h"
+#include "params/members/CardOpJournal.h"
+#include "support/DeviceFakes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -568,6 +571,16 @@ protected:
                 screen.ChooseTender(i);
     }
 
+    //! The centre refuses the next bookings of a sale.
+    void RefuseBookings(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            server->PlanFault("CustomerRPC.purchaseExchangeCard",
+                              {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "维护中"});
+    }
+    //! The sales the centre holds.
+    std::size_t Sales() { return Tenant().Ledger(xc::kExchangeLedger).Count("purchase"); }
+
     int numbers = 0;
     int payments = 0;
     bool payOnline = true;
@@ -653,7 +666,7 @@ TEST_F(TimesCardPurchaseTest, APaidSaleWhoseBookingFailsKeepsItsReservationAndIs
 {
     auto screen = Screen();
     Choose(screen, "线上结算");
-    server->PlanFault("CustomerRPC.purchaseExchangeCard", {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "维护中"});
+    RefuseBookings(3);
     bool cancel = false;
     prompt.Expect(PromptKind::SystemBox);
     EXPECT_FALSE(screen.Deliver(cancel));
@@ -677,6 +690,149 @@ TEST_F(TimesCardPurchaseTest, APaidSaleWhoseBookingFailsKeepsItsReservationAndIs
     EXPECT_FALSE(unpaid.Deliver(cancel));
     EXPECT_TRUE(cancel) << "an unpaid sale closes the screen";
     EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "the unpaid reservation given back";
+}
+
+//! The sales paid online over the card journal of the test folder and the till's own log
+//! table, the member known to the centre by phone.
+class TimesCardJournalTest : public TimesCardPurchaseTest
+{
+protected:
+    void SetUp() override
+    {
+        TimesCardPurchaseTest::SetUp();
+        Tenant().SetDataSet("members", nlohmann::json::array({{{"customerId", 1}, {"phone", "13800000001"}}}));
+        nlohmann::json held = CardJson("K9", 3);
+        held["customerId"] = "1";
+        held["phone"] = "13800000001";
+        xc::AddCard(Tenant(), held);
+    }
+    cards::TimesCardPurchaseParts JournalParts()
+    {
+        cards::TimesCardPurchaseParts parts = Parts();
+        parts.Journal = &cardJournal;
+        parts.Sleeper = &sleeper;
+        parts.SaveLog = [this](const model::TVipCardUserLog &saved) {
+            (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&saved);
+        };
+        return parts;
+    }
+    std::unique_ptr<cards::TimesCardPurchaseModel> JournalScreen()
+    {
+        auto customer = std::make_unique<model::TCustomerDTO>();
+        customer->CustomerId = 1;
+        customer->Phone = "13800000001";
+        auto screen = std::make_unique<cards::TimesCardPurchaseModel>(JournalParts(), std::move(customer));
+        screen->Show();
+        return screen;
+    }
+    long long SavedLogs() { return Scalar("SELECT COUNT(*) FROM vip_card_user_log WHERE vip_card_user_type = '次卡购买'"); }
+    //! The till started again: a new pool over the same database file.
+    void ReopenDatabase()
+    {
+        localdb::SetShopDBPool(nullptr);
+        pool.reset();
+        pool = std::make_unique<localdb::TShopDBPool>(settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+        localdb::SetShopDBPool(pool.get());
+    }
+    params::TCardOpResolution Resolve(params::TCardOpEntry &entry)
+    {
+        const auto save = [this](const model::TVipCardUserLog &saved) {
+            (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&saved);
+        };
+        return cards::ResolveTimesCardEntry(entry, cardJournal, *member, save);
+    }
+
+    params::TCardOpJournal cardJournal{dir.Path()};
+    testsupport::RecordingSleeper sleeper;
+};
+
+TEST_F(TimesCardJournalTest, ABookingWhoseReplyIsLostIsReadBackFromTheMembersCardsAndBookedOnce)
+{
+    auto screen = JournalScreen();
+    Choose(*screen, "线上结算");
+    server->PlanFault("CustomerRPC.purchaseExchangeCard", {fakecenter::TenantFault::Kind::DropBeforeReply});
+    bool cancel = false;
+    prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+    ASSERT_TRUE(screen->Deliver(cancel));
+    EXPECT_EQ(Calls("CustomerRPC.purchaseExchangeCard"), 1u) << "the second try found the card instead of selling again";
+    EXPECT_EQ(Sales(), 1u);
+    EXPECT_EQ(payments, 1);
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1);
+    EXPECT_EQ(SavedLogs(), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM vip_card_user_log WHERE vip_card_user_pay_no = 'PAY00001234'"), 1);
+    EXPECT_TRUE(cardJournal.Files().empty());
+    EXPECT_EQ(sleeper.Pauses().size(), 1u) << "three seconds before the read-back";
+}
+
+TEST_F(TimesCardJournalTest, APaidSaleLeftUnbookedIsBookedByTheNextScreenAfterARestartWithoutPayingAgain)
+{
+    {
+        auto screen = JournalScreen();
+        Choose(*screen, "线上结算");
+        RefuseBookings(3);
+        bool cancel = false;
+        prompt.Expect(PromptKind::SystemBox, "次卡类型购买失败：500 : 维护中");
+        EXPECT_FALSE(screen->Deliver(cancel));
+        EXPECT_TRUE(screen->PendingBooking());
+    }
+    ASSERT_EQ(cardJournal.Files().size(), 1u);
+    const params::TCardOpEntry left = params::TCardOpJournal::Read(cardJournal.Files()[0]);
+    EXPECT_EQ(left.Kind, cards::kTimesCardJournalKind);
+    EXPECT_EQ(left.Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(left.PaymentRef, "PAY00001234");
+    EXPECT_EQ(left.LastError, "500 : 维护中");
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "the paid sale keeps its card";
+    EXPECT_EQ(SavedLogs(), 0);
+
+    ReopenDatabase();
+    auto later = JournalScreen();
+    EXPECT_TRUE(later->PendingBooking()) << "the member's paid sale found in the journal";
+    bool cancel = false;
+    prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+    ASSERT_TRUE(later->Deliver(cancel));
+    EXPECT_EQ(payments, 1) << "never paid again";
+    EXPECT_EQ(Sales(), 1u);
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1);
+    EXPECT_EQ(SavedLogs(), 1);
+    EXPECT_TRUE(cardJournal.Files().empty());
+    EXPECT_FALSE(later->PendingBooking());
+}
+
+TEST_F(TimesCardJournalTest, TheResolverBooksALeftSaleOnceAlsoWhenItsOwnReplyIsLost)
+{
+    {
+        auto screen = JournalScreen();
+        Choose(*screen, "线上结算");
+        RefuseBookings(3);
+        bool cancel = false;
+        prompt.Expect(PromptKind::SystemBox);
+        EXPECT_FALSE(screen->Deliver(cancel));
+    }
+    ReopenDatabase();
+    ASSERT_EQ(cardJournal.Files().size(), 1u);
+    server->PlanFault("CustomerRPC.purchaseExchangeCard", {fakecenter::TenantFault::Kind::DropBeforeReply});
+    params::TCardOpEntry entry = params::TCardOpJournal::Read(cardJournal.Files()[0]);
+    EXPECT_EQ(Resolve(entry), params::TCardOpResolution::Pending) << "the reply lost: not known to be booked";
+    EXPECT_EQ(Sales(), 1u);
+
+    entry = params::TCardOpJournal::Read(cardJournal.Files()[0]);
+    ASSERT_EQ(Resolve(entry), params::TCardOpResolution::Done);
+    cardJournal.Remove(entry);
+    EXPECT_EQ(Calls("CustomerRPC.purchaseExchangeCard"), 4u) << "three refused, one lost, none after the read-back";
+    EXPECT_EQ(Sales(), 1u);
+    EXPECT_EQ(SavedLogs(), 1);
+    EXPECT_EQ(payments, 1);
+
+    // a cash sale refused is not kept: the cashier still holds the money
+    auto cash = JournalScreen();
+    Choose(*cash, "现金");
+    RefuseBookings(1);
+    bool cancel = false;
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(cash->Deliver(cancel));
+    EXPECT_FALSE(cash->PendingBooking());
+    EXPECT_EQ(Calls("CustomerRPC.purchaseExchangeCard"), 5u) << "tried once";
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "its reservation given back";
 }
 
 } // namespace

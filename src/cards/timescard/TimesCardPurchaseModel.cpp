@@ -7,11 +7,15 @@
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "core/ErrorTexts.h"
+#include "params/members/CardOpJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/session/SessionState.h"
 #include "services/json/JsonValueForms.h"
 #include "services/rpc/MemberRpcService.h"
+#include "platform/Sleeper.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace cards {
@@ -19,6 +23,7 @@ namespace cards {
 namespace {
 
 constexpr double kPriceTolerance = 0.0001;
+constexpr int kSaleBookingTries = 3;
 
 double Day(core::TDateTime value)
 {
@@ -26,6 +31,137 @@ double Day(core::TDateTime value)
 }
 
 } // namespace
+
+// A sale on its way to the centre is one card-journal entry, kept on disk only once it is paid:
+// record 0 the log as the till keeps it, record 1 the member, record 2 the booking's facts in a
+// member-register record: BillNo the log number, PriceType the card type's id, Name its name,
+// PaymentType the tender, BranchNum and AccountBranchNum the booking's branches, Phone the
+// member's phone, and, once LevelId is 1, PrintNum the ids of the member's cards of the type
+// before the first try ("," between them).
+struct TimesCardPurchaseModel::Pending
+{
+    params::TCardOpEntry Entry;
+};
+
+namespace {
+
+model::TVipCardUserLog &SaleLog(const params::TCardOpEntry &entry)
+{
+    return *entry.RecordAs<model::TVipCardUserLog>(0);
+}
+
+model::TCustomerRegister &SaleFacts(const params::TCardOpEntry &entry)
+{
+    return *entry.RecordAs<model::TCustomerRegister>(2);
+}
+
+bool IsWholeSaleEntry(const params::TCardOpEntry &entry)
+{
+    return entry.RecordAs<model::TVipCardUserLog>(0) && entry.RecordAs<model::TCustomerDTO>(1)
+           && entry.RecordAs<model::TCustomerRegister>(2);
+}
+
+services::json::TExchangeCardTypeRequest SaleRequest(const params::TCardOpEntry &entry)
+{
+    const model::TVipCardUserLog &log = SaleLog(entry);
+    const model::TCustomerRegister &facts = SaleFacts(entry);
+    services::json::TExchangeCardTypeRequest sale;
+    sale.CustomerId = std::to_string(entry.RecordAs<model::TCustomerDTO>(1)->CustomerId);
+    sale.BillNo = facts.BillNo;
+    sale.CardTypeId = facts.PriceType;
+    sale.PaymentType = facts.PaymentType;
+    sale.BranchNum = facts.BranchNum;
+    sale.Amount = 1;
+    sale.AccountBranchNum = facts.AccountBranchNum;
+    sale.ShiftTableNum = std::to_string(log.ShiftTableNum);
+    sale.ShiftTableBizday = log.ShiftTableBizday;
+    return sale;
+}
+
+//! The ids of the member's cards of the type; none without a phone to look them up by.
+std::vector<std::string> CardsOfType(services::rpc::IMemberRpcService &centre, const std::string &bookCode,
+                                     const model::TCustomerRegister &facts)
+{
+    std::vector<std::string> ids;
+    if (facts.Phone.empty())
+        return ids;
+    for (const auto &card : centre.FindEnableCard(bookCode, facts.Phone, ""))
+        if (card.CardTypeId == facts.PriceType)
+            ids.push_back(card.CardId);
+    return ids;
+}
+
+std::string JoinIds(const std::vector<std::string> &ids)
+{
+    std::string text;
+    for (const std::string &id : ids)
+        text += (text.empty() ? "" : ",") + id;
+    return text;
+}
+
+bool HeldBefore(const std::string &joined, const std::string &id)
+{
+    std::size_t from = 0;
+    while (from <= joined.size()) {
+        const std::size_t to = std::min(joined.find(',', from), joined.size());
+        if (joined.compare(from, to - from, id) == 0)
+            return true;
+        from = to + 1;
+    }
+    return false;
+}
+
+void WriteQuietly(const params::TCardOpJournal *journal, const params::TCardOpEntry &entry)
+{
+    if (journal)
+        try {
+            journal->Write(entry);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("次卡购买单据记录失败：") + e.what());
+        }
+}
+
+//! Books the sale of the entry: before the first try the member's cards of the type are
+//! remembered; before a later one a card the member did not hold then is the sale booked by
+//! a try whose answer was lost. True when the centre holds the sale.
+bool BookSale(params::TCardOpEntry &entry, const params::TCardOpJournal *journal,
+              services::rpc::IMemberRpcService &centre, platform::ISleeper *sleeper, int tries,
+              const std::function<void(const services::json::TExchangeCardTypeRequest &sale)> &send,
+              std::string &firstError)
+{
+    model::TCustomerRegister &facts = SaleFacts(entry);
+    const std::string &book = SaleLog(entry).SystemBookCode;
+    for (int attempt = 1; attempt <= tries; ++attempt) {
+        try {
+            if (attempt > 1 && sleeper)
+                sleeper->Sleep(std::chrono::seconds(3));
+            if (facts.LevelId == 0) {
+                facts.PrintNum = JoinIds(CardsOfType(centre, book, facts));
+                facts.LevelId = 1;
+                WriteQuietly(journal, entry);
+            } else {
+                for (const std::string &id : CardsOfType(centre, book, facts))
+                    if (!HeldBefore(facts.PrintNum, id)) {
+                        core::LogInfo(core::Format("远程校验次卡购买单据号[%s]成功", facts.BillNo));
+                        return true;
+                    }
+            }
+            send(SaleRequest(entry));
+            return true;
+        } catch (const std::exception &e) {
+            if (firstError.empty())
+                firstError = e.what();
+            if (attempt > 1)
+                core::LogError(core::Format("第[%d]次次卡购买远程保存失败：", attempt) + e.what());
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TimesCardPurchaseModel::~TimesCardPurchaseModel() = default;
+TimesCardPurchaseModel::TimesCardPurchaseModel(TimesCardPurchaseModel &&) noexcept = default;
 
 TimesCardPurchaseModel::TimesCardPurchaseModel(TimesCardPurchaseParts parts, std::unique_ptr<model::TCustomerDTO> member)
     : m_parts(std::move(parts))
@@ -48,6 +184,28 @@ void TimesCardPurchaseModel::Show()
             m_types.push_back(std::move(type));
     m_type.reset();
     m_enabledCards = params::RemoteCountEnableCard(*m_parts.Member, std::to_string(m_member->CustomerId));
+    LoadJournalled();
+}
+
+void TimesCardPurchaseModel::LoadJournalled()
+{
+    if (!m_parts.Journal || m_pending)
+        return;
+    for (const auto &file : m_parts.Journal->Files()) {
+        try {
+            params::TCardOpEntry entry = params::TCardOpJournal::Read(file);
+            if (entry.Kind != kTimesCardJournalKind || !IsWholeSaleEntry(entry)
+                || entry.RecordAs<model::TCustomerDTO>(1)->CustomerId != m_member->CustomerId)
+                continue;
+            core::LogInfo(core::Format("次卡购买单据[%s]已收款未完成登记，确定后重新登记", entry.DocumentNum));
+            m_pending = std::make_unique<Pending>();
+            m_pending->Entry = std::move(entry);
+            return;
+        } catch (const std::exception &e) {
+            // an unreadable file is the journal's resolver's to set aside
+            core::LogError(std::string("次卡购买单据读取失败：") + e.what());
+        }
+    }
 }
 
 void TimesCardPurchaseModel::ChooseType(std::size_t index)
@@ -122,8 +280,8 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
         ~Idle() { busy = false; }
     } idle{m_busy};
 
-    if (m_paidLog)
-        return Book(m_paidLog->VipCardUserMemo, true);
+    if (m_pending)
+        return BookPending();
     if (!m_type) {
         prompt.message("请选择次卡名称！");
         return false;
@@ -197,7 +355,6 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
     }
     core::LogDebug(core::Format("完成Corvid控制 %s库存%f; ", fresh->Id, 1.0));
 
-    m_paidTypeId = fresh->Id;
     if (online) {
         if (fresh->SellPrice < -0.001) {
             Release(fresh->Id);
@@ -224,60 +381,136 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
         if (std::fabs(paid.Received) > kPriceTolerance)
             log->VipCardUserMoney = paid.Received;
     }
-    // The type's id and name travel with the log until the booking is made.
-    log->VipCardUserRefBill = fresh->Id;
-    log->VipCardUserMemo = fresh->Name;
-    m_paidLog = std::move(log);
-    return Book(fresh->Name, online);
+
+    auto pending = std::make_unique<Pending>();
+    params::TCardOpEntry &entry = pending->Entry;
+    entry.Kind = kTimesCardJournalKind;
+    entry.DocumentNum = log->VipCardUserLogFid;
+    entry.PaymentRef = log->VipCardUserPayNo;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
+    auto facts = std::make_unique<model::TCustomerRegister>();
+    facts->BillNo = log->VipCardUserLogFid;
+    facts->PriceType = fresh->Id;
+    facts->Name = fresh->Name;
+    facts->PaymentType = tender;
+    facts->BranchNum = session.BranchNum();
+    facts->AccountBranchNum = m_parts.SaleToCenterAccount && online ? 99 : session.BranchNum();
+    facts->Phone = log->VipCardUserPhone;
+    facts->TransactionNo = log->VipCardUserPayNo;
+    entry.Records.push_back(std::move(log));
+    entry.Records.push_back(model::CloneOf(*m_member));
+    entry.Records.push_back(std::move(facts));
+
+    if (!online)
+        return BookCash(entry);
+    if (m_parts.Journal)
+        try {
+            m_parts.Journal->Mark(entry, params::TCardOpStage::Paid);
+        } catch (const std::exception &e) {
+            // the sale goes on: the screen itself keeps it until it is booked
+            core::LogError(std::string("次卡购买单据记录失败：") + e.what());
+        }
+    m_pending = std::move(pending);
+    return BookPending();
 }
 
-bool TimesCardPurchaseModel::Book(std::string typeName, bool paid)
+bool TimesCardPurchaseModel::BookCash(params::TCardOpEntry &entry)
 {
-    core::IPrompt &prompt = *m_parts.Prompt;
-    params::ISessionState &session = *m_parts.Session;
-    model::TVipCardUserLog &log = *m_paidLog;
-    const std::string typeId = log.VipCardUserRefBill;
-    services::json::TExchangeCardTypeRequest sale;
-    sale.CustomerId = std::to_string(m_member->CustomerId);
-    sale.BillNo = log.VipCardUserLogFid;
-    sale.CardTypeId = typeId;
-    sale.PaymentType = log.VipCardUserPayment;
-    sale.BranchNum = session.BranchNum();
-    sale.Amount = 1;
-    sale.AccountBranchNum = m_parts.SaleToCenterAccount && paid ? 99 : session.BranchNum();
-    sale.ShiftTableNum = std::to_string(log.ShiftTableNum);
-    sale.ShiftTableBizday = log.ShiftTableBizday;
+    // Cash or a card terminal: the cashier still holds the money, so a refused booking gives
+    // the reservation back and the sale is not kept.
     try {
         std::string answer;
-        params::RemotePurchaseExchangeCard(*m_parts.Member, sale, answer);
+        params::RemotePurchaseExchangeCard(*m_parts.Member, SaleRequest(entry), answer);
     } catch (const std::exception &e) {
         core::LogError(std::string("次卡类型购买失败！\n") + e.what());
-        if (paid) {
-            // The customer paid: the reservation and the pay number stay for the next F2, which
-            // books again without taking the money again.
-            core::LogError(core::Format("次卡购买单据号[%s]已支付[%s]，待重新提交", log.VipCardUserLogFid,
-                                        core::MaskPaymentCode(log.VipCardUserPayNo)));
-        } else {
-            Release(typeId);
-            m_paidLog.reset();
-        }
-        prompt.systemBox("错误", core::Format("次卡类型购买失败：%s", e.what()), core::SystemIcon::Error);
+        Release(SaleFacts(entry).PriceType);
+        m_parts.Prompt->systemBox("错误", core::Format("次卡类型购买失败：%s", e.what()), core::SystemIcon::Error);
         return false;
     }
-    auto kept = model::CloneOf(log);
-    kept->VipCardUserMemo.clear();
-    kept->VipCardUserRefBill.clear();
-    m_paidLog.reset();
+    SaveBooked(entry, nullptr);
+    return true;
+}
+
+bool TimesCardPurchaseModel::BookPending()
+{
+    params::TCardOpEntry &entry = m_pending->Entry;
+    std::string error;
+    bool booked = false;
+    if (entry.Stage == params::TCardOpStage::Central) {
+        booked = true;
+    } else {
+        const auto send = [this](const services::json::TExchangeCardTypeRequest &sale) {
+            std::string answer;
+            params::RemotePurchaseExchangeCard(*m_parts.Member, sale, answer);
+        };
+        booked = BookSale(entry, m_parts.Journal, *m_parts.Member, m_parts.Sleeper, kSaleBookingTries, send, error);
+    }
+    if (!booked) {
+        // The customer paid: the reservation and the pay number stay for the next F2 or the
+        // journal's resolver, which book again without taking the money again.
+        core::LogError(std::string("次卡类型购买失败！\n") + error);
+        core::LogError(core::Format("次卡购买单据号[%s]已支付[%s]，待重新提交", entry.DocumentNum,
+                                    core::MaskPaymentCode(entry.PaymentRef)));
+        if (m_parts.Journal)
+            try {
+                m_parts.Journal->Note(entry, error);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("次卡购买单据记录失败：") + e.what());
+            }
+        m_parts.Prompt->systemBox("错误", core::Format("次卡类型购买失败：%s", error), core::SystemIcon::Error);
+        return false;
+    }
+    if (m_parts.Journal)
+        try {
+            m_parts.Journal->Mark(entry, params::TCardOpStage::Central);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("次卡购买单据记录失败：") + e.what());
+        }
+    const auto done = std::move(m_pending);
+    SaveBooked(done->Entry, m_parts.Journal);
+    return true;
+}
+
+void TimesCardPurchaseModel::SaveBooked(const params::TCardOpEntry &entry, const params::TCardOpJournal *journal)
+{
+    core::IPrompt &prompt = *m_parts.Prompt;
     try {
         if (m_parts.SaveLog)
-            m_parts.SaveLog(*kept);
+            m_parts.SaveLog(SaleLog(entry));
+        if (journal)
+            journal->Remove(entry);
     } catch (const std::exception &e) {
-        // The centre has sold the card: its stock stays taken; only the till's copy is missing.
+        // The centre has sold the card: its stock stays taken; only the till's copy is missing
+        // (a journalled sale keeps it for the resolver).
         core::LogError(std::string("次卡类型购买失败！\n") + e.what());
         prompt.systemBox("错误", core::Format("次卡类型购买失败：%s", e.what()), core::SystemIcon::Error);
     }
-    prompt.message(core::Format("次卡类型[%s]购买成功！", typeName), true);
-    return true;
+    prompt.message(core::Format("次卡类型[%s]购买成功！", SaleFacts(entry).Name), true);
+}
+
+params::TCardOpResolution ResolveTimesCardEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+                                                services::rpc::IMemberRpcService &centre,
+                                                const std::function<void(const model::TVipCardUserLog &log)> &saveLog)
+{
+    if (!IsWholeSaleEntry(entry)) {
+        journal.Note(entry, "次卡购买单据不完整");
+        return params::TCardOpResolution::Pending;
+    }
+    if (entry.Stage != params::TCardOpStage::Central) {
+        std::string error;
+        const std::string book = SaleLog(entry).SystemBookCode;
+        const auto send = [&centre, &book](const services::json::TExchangeCardTypeRequest &sale) {
+            std::string answer;
+            centre.PurchaseExchangeCard(book, sale, answer);
+        };
+        if (!BookSale(entry, &journal, centre, nullptr, 1, send, error)) {
+            journal.Note(entry, error);
+            return params::TCardOpResolution::Pending;
+        }
+        journal.Mark(entry, params::TCardOpStage::Central);
+    }
+    saveLog(SaleLog(entry));
+    return params::TCardOpResolution::Done;
 }
 
 } // namespace cards

@@ -3,9 +3,12 @@
 // and F2, which checks the sale terms again, reserves one card in the type's stock, takes the
 // money, books the sale at the centre and keeps the local log ("次卡购买"). No receipt, no drawer.
 //
-// A sale that was paid keeps its stock reservation and its pay number while the screen is
-// open: a booking that fails afterwards is tried again by the next F2, which never takes the
-// money again; the reservation is given back only when nothing was paid.
+// A sale paid online keeps its stock reservation and its pay number in the card journal: a
+// booking that fails afterwards is tried again, then left pending for the next F2 (also of a
+// screen opened later for the same member) or the journal's resolver, and never paid again;
+// the reservation is given back only when nothing was paid. Whether a lost booking reached the
+// centre is read back from the member's cards of the type: one the member did not hold before
+// the first try is the sale.
 #pragma once
 
 #include "model/cards.h"
@@ -24,6 +27,12 @@ class IPrompt;
 } // namespace core
 namespace params {
 class ISessionState;
+class TCardOpJournal;
+struct TCardOpEntry;
+enum class TCardOpResolution;
+} // namespace params
+namespace platform {
+class ISleeper;
 }
 namespace services::rpc {
 class IMemberRpcService;
@@ -32,6 +41,8 @@ class IMemberRpcService;
 namespace cards {
 
 inline constexpr const char *kOnlineTender = "线上结算";
+//! The journal kind of a paid times-card sale still to be booked.
+inline constexpr const char *kTimesCardJournalKind = "timesCard";
 
 //! What an online payment of the sale answered.
 struct TimesCardPayResult
@@ -53,6 +64,10 @@ struct TimesCardPurchaseParts
     const core::IClock *Clock = nullptr;
     params::ISessionState *Session = nullptr;
     services::rpc::IMemberRpcService *Member = nullptr;
+    //! Null: no journal (a paid sale left unbooked then lives only as long as the screen).
+    const params::TCardOpJournal *Journal = nullptr;
+    //! The pauses between the booking's tries; null: none.
+    platform::ISleeper *Sleeper = nullptr;
     //! The tenders after "线上结算": the configured ones for cards; "现金" and "银联卡" first when
     //! they may be used for cards.
     bool CashUsable = true;
@@ -105,11 +120,20 @@ public:
     bool Deliver(bool &closeCancel);
     bool Busy() const { return m_busy; }
     bool DeliverEnabled() const { return m_deliverEnabled; }
+    //! A paid sale whose booking is still open: F2 books it and is never paid again.
+    bool PendingBooking() const { return m_pending != nullptr; }
+
+    struct Pending;
+    ~TimesCardPurchaseModel();
+    TimesCardPurchaseModel(TimesCardPurchaseModel &&) noexcept;
 
 private:
     bool CheckTerms(const services::json::TExchangeCardType &fresh) const;
     void Release(const std::string &typeId);
-    bool Book(std::string typeName, bool paid);
+    bool BookCash(params::TCardOpEntry &entry);
+    bool BookPending();
+    void SaveBooked(const params::TCardOpEntry &entry, const params::TCardOpJournal *journal);
+    void LoadJournalled();
 
     TimesCardPurchaseParts m_parts;
     std::unique_ptr<model::TCustomerDTO> m_member;
@@ -120,9 +144,15 @@ private:
     int m_enabledCards = 0;
     bool m_busy = false;
     bool m_deliverEnabled = true;
-    //! A paid sale whose booking is still to be made: its log, with the pay number.
-    std::unique_ptr<model::TVipCardUserLog> m_paidLog;
-    std::string m_paidTypeId;
+    //! A paid sale whose booking is still to be made.
+    std::unique_ptr<Pending> m_pending;
 };
+
+//! Books a journal entry of a paid sale that a closed screen left: the centre's card read back,
+//! else the sale sent again under its bill number, then the local log; Done once both hold,
+//! Pending while the centre cannot be reached or refuses.
+params::TCardOpResolution ResolveTimesCardEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+                                                services::rpc::IMemberRpcService &centre,
+                                                const std::function<void(const model::TVipCardUserLog &log)> &saveLog);
 
 } // namespace cards

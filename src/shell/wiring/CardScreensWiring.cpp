@@ -522,7 +522,7 @@ public:
         cards::IcMemberReader readIc;
         if (medium == "IC卡")
             readIc = IcMemberReader(IcParts(), false);
-        return ShowTillVipExchangeCardForm(m_steps, args, fee, readIc);
+        return ShowTillVipExchangeCardForm(m_steps, args, fee, readIc, IcParts().Journal);
     }
 
     bool ShowCardUnpayForm(const params::TCardScreenArgs &) override

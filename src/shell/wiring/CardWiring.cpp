@@ -2,6 +2,7 @@
 
 #include "cards/dialogs/TFrmCardNoInput.h"
 #include "cards/membership/PurchaseRefundModel.h"
+#include "cards/timescard/TimesCardPurchaseModel.h"
 #include "config/PosConfig.h"
 #include "devices/cards/readers/CardKeys.h"
 #include "devices/cards/readers/CardLibraries.h"
@@ -69,6 +70,12 @@ void RegisterCardOperationsRecovery()
                                    [saveLog](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
                                        auto centre = services::rpc::CoMemberRpcService::Create();
                                        return cards::ResolvePaidMemberRefundEntry(entry, journal, *centre, saveLog);
+                                   });
+    // the times cards a closed screen left paid and unbooked
+    params::RegisterCardOpResolver(cards::kTimesCardJournalKind,
+                                   [saveLog](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+                                       auto centre = services::rpc::CoMemberRpcService::Create();
+                                       return cards::ResolveTimesCardEntry(entry, journal, *centre, saveLog);
                                    });
     RegisterPostLoginHook(kCardOperationsHook, [] { params::ResolvePendingCardOps(); });
 }

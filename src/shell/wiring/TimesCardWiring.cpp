@@ -23,6 +23,7 @@
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "params/session/TillRuntime.h"
+#include "platform/Sleeper.h"
 #include "reports/cards/ExchangeCardVoucher.h"
 #include "services/context/HostContext.h"
 #include "services/rpc/MemberRpcService.h"
@@ -98,7 +99,8 @@ bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context
 }
 
 bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardScreenArgs &args,
-                                 const cards::TOnlineFeeParts &fee, const cards::IcMemberReader &readIc)
+                                 const cards::TOnlineFeeParts &fee, const cards::IcMemberReader &readIc,
+                                 const params::TCardOpJournal *journal)
 {
     if (!steps.Prompt)
         throw core::Exception("ShowVipExchangeCardForm接口尚未实现！");
@@ -151,6 +153,9 @@ bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardS
     parts.Clock = &clock;
     parts.Session = &session;
     parts.Member = member.get();
+    parts.Journal = journal;
+    static platform::RealSleeper sleeper;
+    parts.Sleeper = &sleeper;
     const auto tenders = params::GetPosPaymentTypeParams();
     const model::TPosPaymentTypeParamArray none;
     const model::TPosPaymentTypeParamArray &list = tenders ? *tenders : none;

@@ -9,6 +9,10 @@
 
 #include <string>
 
+namespace params {
+class TCardOpJournal;
+}
+
 namespace shell {
 
 class TAppContext;
@@ -20,8 +24,10 @@ bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context
 
 //! The sale of a times card to the member of the caller's order, else to the member of the
 //! IC card on the reader (`readIc`, empty when the till takes no IC card), else to the member
-//! entered ("付费会员"); `fee` the online payments of the card screens. True when a card was sold.
+//! entered ("付费会员"); `fee` the online payments of the card screens, `journal` the card journal
+//! a paid sale waits in until it is booked. True when a card was sold.
 bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardScreenArgs &args,
-                                 const cards::TOnlineFeeParts &fee, const cards::IcMemberReader &readIc);
+                                 const cards::TOnlineFeeParts &fee, const cards::IcMemberReader &readIc,
+                                 const params::TCardOpJournal *journal = nullptr);
 
 } // namespace shell

@@ -69,6 +69,23 @@ json Answered(json card)
     return card;
 }
 
+//! The phone a new card of the member is named by: the member's of "members", else that of
+//! another card of theirs; empty when neither knows one.
+std::string MemberPhone(TenantState &tenant, const std::string &customerId)
+{
+    const json members = tenant.DataSet("members");
+    if (members.is_array())
+        for (const json &member : members) {
+            const json &id = At(member, "customerId");
+            if ((id.is_number() ? std::to_string(Integer(id)) : Text(id)) == customerId && !Text(At(member, "phone")).empty())
+                return Text(At(member, "phone"));
+        }
+    for (const PeerLedgerEntry &entry : LedgerOf(tenant).EntriesOf("card"))
+        if (Text(At(entry.Request, "customerId")) == customerId && !Text(At(entry.Request, "phone")).empty())
+            return Text(At(entry.Request, "phone"));
+    return {};
+}
+
 json TypeAnswer(const PeerLedgerEntry &entry)
 {
     json type = entry.Request;
@@ -224,6 +241,7 @@ void AddExchangeCardRoutes(std::map<std::string, Route> &r)
         const std::string cardId = "XC" + std::to_string(el::LedgerOf(c.Tenant).Count("card") + 1);
         json card = {{"cardId", cardId},
                      {"customerId", Text(At(sale, "customerId"))},
+                     {"phone", el::MemberPhone(c.Tenant, Text(At(sale, "customerId")))},
                      {"cardTypeId", type->Key},
                      {"cardTypeName", Text(At(t, "name"))},
                      {"cardPrintedNum", "66" + std::to_string(100000 + el::LedgerOf(c.Tenant).Count("card"))},
