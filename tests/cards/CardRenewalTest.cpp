@@ -4,6 +4,7 @@
 // before anything is recorded, and a central failure after the fee that the journal's resolver
 // records once.
 #include "MemberCentreFixture.h"
+#include "cards/iccard/IcCardRoutines.h"
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/renewal/RenewalModel.h"
 #include "fakecenter/tenant/CardLedger.h"
@@ -192,6 +193,33 @@ TEST_F(CardRenewalTest, AnIcCardGetsItsDateOnlyAfterTheCentreRecordedTheRenewal)
     prompt.ExpectConfirm("是否需要打印续卡凭证！").Answer(false);
     EXPECT_TRUE(again.Confirm());
     EXPECT_EQ(core::DateOf(smart.CreateCardService()->ReadIssueData().Deadline), Day(2027, 4, 2));
+}
+
+TEST_F(CardRenewalTest, ADateTheCardRefusedIsWrittenAtItsNextRead)
+{
+    CentralCard(55, "IC卡", Day(2026, 4, 2));
+    LayIcCard(55, 5555, Day(2026, 4, 2));
+    RenewalModel model(Parts());
+    ASSERT_TRUE(model.Open("IC卡", "", "", 0));
+    smart.Field().FailNth("write", 1);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(model.Confirm());
+    EXPECT_EQ(CentralRenewals(55), 1u);
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().Deadline, Day(2026, 4, 2));
+    ASSERT_EQ(journal.Files().size(), 1u);
+
+    IcCardParts later;
+    later.Prompt = &prompt;
+    later.CardService = [this] { return smart.CreateCardService(); };
+    later.Journal = &journal;
+    const std::optional<IcReadResolution> written =
+        WritePendingCardWrites(smart.CreateCardService()->ReadCardData(false), later);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->What, IcReadResolution::Next::Proceed);
+    EXPECT_EQ(written->CardUserNum, 55);
+    EXPECT_EQ(core::DateOf(smart.CreateCardService()->ReadIssueData().Deadline), Day(2027, 4, 2));
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(CentralRenewals(55), 1u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // in a temporary folder: the loss-day minimum, the new card's checks, a fee of 0, a lost reply
 // the read-back shows, and a failure it does not show that the journal's resolver completes once.
 #include "MemberCentreFixture.h"
+#include "cards/iccard/IcCardRoutines.h"
 #include "cards/replace/CardReplaceRun.h"
 #include "cards/replace/ReissueCardModel.h"
 #include "fakecenter/tenant/CardLedger.h"
@@ -88,6 +89,28 @@ protected:
         request.Point = 8;
         return request;
     }
+    void LayInitialisedCard(std::uint32_t serial, const std::string &printed)
+    {
+        platform::TCardData fresh;
+        fresh.SerialNo = serial;
+        fresh.CenterData.BookCode = 4020;
+        fresh.CenterData.CardUserNum = 901;
+        fresh.CenterData.PrintedNum = printed;
+        fresh.CenterData.CardType = 1;
+        fresh.IssueData.State = platform::cardstate::Initialised;
+        smart.Field().RemoveCards();
+        smart.LayCard(fresh);
+    }
+    //! What a card screen reading the card later works with.
+    IcCardParts LaterRead()
+    {
+        IcCardParts ic;
+        ic.Prompt = &prompt;
+        ic.CardService = [this] { return smart.CreateCardService(); };
+        ic.Journal = &journal;
+        return ic;
+    }
+    platform::TCardData OnReader() { return smart.CreateCardService()->ReadCardData(false); }
     std::string CentralPrinted(int num) { return fakecenter::cards::Card(Tenant(), num)["cardUserPrintedNum"]; }
     std::size_t CentralReplacements(int num)
     {
@@ -203,6 +226,84 @@ TEST_F(CardReplaceTest, ALostReplyTheReadBackShowsGoesOnAndAnUnseenFailureKeepsT
     EXPECT_EQ(CentralReplacements(75), 1u);
 }
 
+TEST_F(CardReplaceTest, AnIcOnlineReplacementMarksTheNewCardAsTheElectronicCarrier)
+{
+    const auto card = LostCard(76, "IC卡");
+    LayInitialisedCard(7600, "N600");
+    CardReplaceParts parts = Parts(true);
+    parts.IcOnline = true;
+    std::vector<std::string> storages;
+    parts.ChangeStorage = [&](int num, const std::string &storage) {
+        storages.push_back(std::to_string(num) + storage);
+    };
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.ExpectMessage("换卡成功，新卡卡号N600，卡内余额30.00，卡内积分8.00，原卡号P76作废！");
+    EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "现金"), parts), TReplaceOutcome::Replaced);
+    EXPECT_EQ(storages, std::vector<std::string>{"76电子卡"});
+    const platform::TCardData marked = OnReader();
+    EXPECT_EQ(marked.IssueData.State, platform::cardstate::ECard);
+    EXPECT_EQ(marked.CenterData.CardUserNum, 76);
+    EXPECT_EQ(marked.CenterData.PrintedNum, "N600");
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(CardReplaceTest, ACardStepGivenUpIsMadeAtTheCardsNextRead)
+{
+    // the whole card refused three times
+    const auto card = LostCard(77, "IC卡");
+    LayInitialisedCard(7700, "N700");
+    for (int nth = 1; nth <= kReplaceCardWriteAttempts; ++nth)
+        smart.Field().FailNth("write", nth);
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "现金"), Parts(true)), TReplaceOutcome::Replaced);
+    EXPECT_EQ(CentralPrinted(77), "N700");
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).CardSerial, "7700");
+
+    const std::optional<IcReadResolution> written = WritePendingCardWrites(OnReader(), LaterRead());
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->What, IcReadResolution::Next::Proceed);
+    EXPECT_EQ(written->PrintedNum, "N700");
+    EXPECT_EQ(written->CardUserNum, 77);
+    const platform::TCardData whole = OnReader();
+    EXPECT_EQ(whole.IssueData.State, platform::cardstate::Issued);
+    EXPECT_EQ(whole.CenterData.CardUserNum, 77);
+    EXPECT_EQ(whole.IssueData.Deadline, core::EncodeDate(2027, 1, 1));
+    EXPECT_DOUBLE_EQ(whole.PurseData.Balance, 30);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_FALSE(WritePendingCardWrites(OnReader(), LaterRead())) << "nothing waits any more";
+
+    // the marking of an IC-online card left while another card lay on the reader
+    const auto online = LostCard(78, "IC卡");
+    LayInitialisedCard(7800, "N800");
+    CardReplaceParts parts = Parts(true);
+    parts.IcOnline = true;
+    std::optional<devices::cards::SimulatedMifareCard> taken;
+    parts.ChangeStorage = [&](int, const std::string &) {
+        taken = smart.Field().Card(0);
+        LayInitialisedCard(7801, "N801");
+    };
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    for (int i = 0; i < kReplaceCardWriteAttempts; ++i)
+        prompt.ExpectMessage("切换电子卡失败，请重新操作！");
+    prompt.ExpectConfirm(iccardtexts::kGiveUp).Answer(true);
+    EXPECT_EQ(RunCardReplace(Request(*online, 5, 10, "现金"), parts), TReplaceOutcome::Replaced);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_FALSE(WritePendingCardWrites(OnReader(), LaterRead())) << "another card is never marked";
+    ASSERT_TRUE(taken);
+    smart.Field().RemoveCards();
+    smart.Field().Lay(*taken);
+    const std::optional<IcReadResolution> marked = WritePendingCardWrites(OnReader(), LaterRead());
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(marked->What, IcReadResolution::Next::ReopenElectronic);
+    EXPECT_EQ(marked->CardUserNum, 78);
+    EXPECT_EQ(OnReader().IssueData.State, platform::cardstate::ECard);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
 // --- the paid reissue of a physical card --------------------------------------------------------
 
 class ReissueCardTest : public CardReplaceTest
@@ -289,6 +390,13 @@ TEST_F(ReissueCardTest, AMarkingGivenUpLeavesThePendingCardStep)
     const params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
     EXPECT_EQ(entry.Stage, params::TCardOpStage::Local);
     EXPECT_EQ(entry.CardSerial, "8201");
+
+    const std::optional<IcReadResolution> marked = WritePendingCardWrites(OnReader(), LaterRead());
+    ASSERT_TRUE(marked) << "the card's next read marks it";
+    EXPECT_EQ(marked->What, IcReadResolution::Next::ReopenElectronic);
+    EXPECT_EQ(marked->CardUserNum, 82);
+    EXPECT_EQ(OnReader().IssueData.State, platform::cardstate::ECard);
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 } // namespace

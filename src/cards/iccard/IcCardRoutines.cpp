@@ -1,4 +1,5 @@
 #include "cards/iccard/IcCardRoutines.h"
+#include "cards/replace/LifeCycleCardSteps.h"
 
 #include "cards/iccard/MemberCardUpgrade.h"
 #include "cards/iccard/OriginalCardTakeover.h"
@@ -341,6 +342,9 @@ std::optional<IcReadResolution> WritePendingMarks(const platform::TCardData &car
     // a reissued card's marking: the card becomes the electronic card user's physical card
     if (std::optional<IcReadResolution> reissued = RewriteReissuedCard(card, parts))
         return reissued;
+    // a renewal's date, a replacement's whole card or its marking the card did not take
+    if (std::optional<IcReadResolution> step = WritePendingLifeCycleSteps(card, parts))
+        return step;
     params::TCardOpEntry entry;
     const std::unique_ptr<model::TCardUser> user =
         WaitingCardWrite(parts.Journal, kIcSwitchJournalKind, SerialText(card), entry);

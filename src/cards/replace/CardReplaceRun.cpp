@@ -4,6 +4,7 @@
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/common/TillOperator.h"
 #include "cards/dialogs/CardNoInputModel.h"
+#include "cards/iccard/IcCardRoutines.h"
 #include "cards/replace/LostCardModel.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
@@ -55,6 +56,24 @@ double BalanceMoneyOf(const model::TCardUser &card)
 }
 
 } // namespace
+
+void MarkElectronicCarrier(const std::function<std::unique_ptr<platform::ISmartCardService>()> &cardService,
+                           std::uint32_t serial, int cardUserNum, int cardType, const std::string &printedNum,
+                           const std::string &shownNum)
+{
+    auto service = cardService();
+    if (service->GetSerialNo() != serial)
+        throw std::runtime_error("读写器上的卡片已更换");
+    service->SwitchToECard(cardUserNum, cardType);
+    platform::TCenterData centre = service->ReadCenterData();
+    if (TrimmedNumber(centre.PrintedNum).empty() && centre.CardUserNum == cardUserNum) {
+        const std::string shown = core::MaskPaymentCode(shownNum);
+        core::LogWarn(core::Format("换卡卡片[%s]存在写入卡号异常，重新写入卡！", shown));
+        centre.PrintedNum = printedNum;
+        service->WriteCenterData(centre);
+        core::LogInfo(core::Format("换卡卡片[%s]存在写入卡号异常，写卡成功！", shown));
+    }
+}
 
 platform::TCardData ReplacementCardData(const model::TCardUser &card, int bookCode, const std::string &printedNum,
                                         core::TDateTime deadline)
@@ -170,6 +189,8 @@ private:
     bool Replace();
     bool WriteNewCard();
     bool MarkReissuedCard();
+    bool MarkCarrier();
+    void LeaveCardStep(const std::string &storage);
     void Finish();
     void Mark(params::TCardOpStage stage);
 
@@ -450,15 +471,55 @@ bool ReplaceRun::WriteNewCard()
     return false;
 }
 
+void ReplaceRun::LeaveCardStep(const std::string &storage)
+{
+    if (!entry)
+        return;
+    // the card as it must end, for its next read: written whole ("IC卡") or marked as the
+    // carrier of the electronic card user ("电子卡")
+    auto onCard = params::WithoutSecrets(card());
+    auto *user = static_cast<model::TCardUser *>(onCard.get());
+    user->CardUserPrintedNum = newPrinted;
+    user->CardUserDeadline = r.NewDeadline;
+    user->CardUserStorage = storage;
+    entry->Records.resize(1);
+    entry->Records.push_back(std::move(onCard));
+    try {
+        p.Journal->Write(*entry);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("换卡写卡步骤记录失败：") + e.what());
+    }
+}
+
+bool ReplaceRun::MarkCarrier()
+{
+    // rounds of the bounded attempts; between them the cashier may leave the marking to the
+    // card's next read
+    for (;;) {
+        for (int attempt = 1; attempt <= kReplaceCardWriteAttempts; ++attempt) {
+            try {
+                MarkElectronicCarrier(p.CardService, newSerial, card().CardUserNum, card().CardUserCardType,
+                                      newPrinted, card().CardUserPrintedNum);
+                return true;
+            } catch (const std::exception &e) {
+                core::LogError(std::string("切换电子卡失败失败") + e.what());
+                if (entry)
+                    p.Journal->Note(*entry, e.what());
+                prompt.message("切换电子卡失败，请重新操作！");
+            }
+        }
+        if (prompt.confirm(iccardtexts::kGiveUp))
+            return false;
+    }
+}
+
 bool ReplaceRun::MarkReissuedCard()
 {
     // the same bounded attempts as a replaced card's write; a card given up waits in the journal
     for (int attempt = 1; attempt <= kReplaceCardWriteAttempts; ++attempt) {
         try {
-            auto service = p.CardService();
-            if (service->GetSerialNo() != newSerial)
-                throw std::runtime_error("读写器上的卡片已更换");
-            service->SwitchToECard(card().CardUserNum, card().CardUserCardType);
+            MarkElectronicCarrier(p.CardService, newSerial, card().CardUserNum, card().CardUserCardType, newPrinted,
+                                  card().CardUserPrintedNum);
             if (!localFailed)
                 Mark(params::TCardOpStage::Card);
             return true;
@@ -466,8 +527,10 @@ bool ReplaceRun::MarkReissuedCard()
             core::LogError(std::string("补发实体卡清除卡内数据失败") + e.what());
             if (entry)
                 p.Journal->Note(*entry, e.what());
-            if (attempt == kReplaceCardWriteAttempts || !prompt.confirm("补发实体卡，但清除卡片数据失败，请重新操作！"))
+            if (attempt == kReplaceCardWriteAttempts || !prompt.confirm("补发实体卡，但清除卡片数据失败，请重新操作！")) {
+                LeaveCardStep(kElectronicStorage);
                 return false;
+            }
         }
     }
     return false;
@@ -557,17 +620,25 @@ TReplaceOutcome ReplaceRun::Run()
         return TReplaceOutcome::Replaced;
     }
     if (p.IcCardEnabled) {
-        if (!WriteNewCard())
+        if (!WriteNewCard()) {
+            LeaveCardStep("IC卡");
             return TReplaceOutcome::Replaced; // the card step stays in the journal for this card
-        if (!localFailed)
-            Mark(params::TCardOpStage::Card);
-        if (p.IcOnline && p.ChangeStorage) {
-            try {
-                p.ChangeStorage(card().CardUserNum, "电子卡");
-            } catch (const std::exception &e) {
-                core::LogError(std::string("远程切换为电子卡卡失败") + e.what());
+        }
+        if (p.IcOnline) {
+            if (p.ChangeStorage) {
+                try {
+                    p.ChangeStorage(card().CardUserNum, kElectronicStorage);
+                } catch (const std::exception &e) {
+                    core::LogError(std::string("远程切换为电子卡卡失败") + e.what());
+                }
+            }
+            if (!MarkCarrier()) {
+                LeaveCardStep(kElectronicStorage);
+                return TReplaceOutcome::Replaced;
             }
         }
+        if (!localFailed)
+            Mark(params::TCardOpStage::Card);
     }
     Finish();
     return TReplaceOutcome::Replaced;

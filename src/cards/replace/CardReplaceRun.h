@@ -120,6 +120,16 @@ enum class TReplaceOutcome {
     Replaced,
 };
 
+//! The medium of a card user without a card of their own, whose physical card only carries them.
+inline constexpr const char *kElectronicStorage = "电子卡";
+
+//! Marks the card of that serial on the reader as the carrier of the electronic card user and
+//! puts back a printed number the marking lost (`shownNum` the masked number of the log lines);
+//! raises what the card raised, or when another card lies on the reader.
+void MarkElectronicCarrier(const std::function<std::unique_ptr<platform::ISmartCardService>()> &cardService,
+                           std::uint32_t serial, int cardUserNum, int cardType, const std::string &printedNum,
+                           const std::string &shownNum);
+
 //! The whole card a new IC card gets for the card user, under its new printed number.
 platform::TCardData ReplacementCardData(const model::TCardUser &card, int bookCode, const std::string &printedNum,
                                         core::TDateTime deadline);
