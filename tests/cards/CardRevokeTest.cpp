@@ -3,6 +3,8 @@
 // the single recycle of a typed card and of an IC card, the replaced old card, the
 // re-initialisation and its undo, and the batch station on a hand-moved scheduler.
 #include "MemberCentreFixture.h"
+#include "UiTestApp.h"
+#include "cards/lifecycle/LifeCycleViews.h"
 #include "cards/recycle/CardRevokeModel.h"
 #include "fakecenter/tenant/CardLedger.h"
 #include "model/runtime/CloneOf.h"
@@ -10,6 +12,12 @@
 #include "support/SimulatedSmartCard.h"
 
 #include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 
 #include <chrono>
 
@@ -323,6 +331,42 @@ TEST_F(CardRevokeTest, TheBatchLeavesACompletedCardAloneAndRetriesAFailedOne)
     model.SetBatch(false);
     scheduler.Advance(std::chrono::seconds(3));
     EXPECT_EQ(model.Initialised().size(), 1u);
+}
+
+TEST_F(CardRevokeTest, TheScreenShowsTheWalletTheCountsAndTheBatchPage)
+{
+    uitest::EnsureApp();
+    CentralCard(45, "IC卡", 0, "4716");
+    LayIcCard(45, 4716, 0);
+    CardRevokeModel model(Parts(true));
+    ASSERT_TRUE(model.Open());
+    ui::DialogContext context;
+    TFrmCardRevoke screen(model, context);
+    screen.show();
+    const auto *tabs = screen.findChild<QTabWidget *>("pgcCard");
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("电子钱包"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("消费卡统计"));
+    EXPECT_EQ(screen.findChild<QLineEdit *>("当前余额")->text(), QStringLiteral("0.00"));
+    ASSERT_NE(screen.findChild<QLineEdit *>("卡消费次数"), nullptr);
+    const auto *pages = screen.findChild<QStackedWidget *>("pgcPages");
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_FALSE(screen.findChild<QLabel *>("imgReplaced")->isVisibleTo(&screen));
+
+    screen.SetBatch(true);
+    EXPECT_EQ(pages->currentIndex(), 1) << "the batch page";
+    EXPECT_FALSE(screen.findChild<QPushButton *>("btnRevoke")->isVisibleTo(&screen));
+    EXPECT_FALSE(screen.findChild<QPushButton *>("btnRevoke")->isEnabled());
+    EXPECT_EQ(screen.findChild<QLabel *>("lblTip")->text(), QStringLiteral("请放置需要回收的会员卡"));
+    scheduler.Advance(std::chrono::seconds(1));
+    screen.Refresh();
+    EXPECT_TRUE(screen.findChild<QLabel *>("imgSuccess")->isVisibleTo(&screen)) << model.Tip();
+    EXPECT_FALSE(screen.findChild<QLabel *>("imgFailure")->isVisibleTo(&screen));
+
+    screen.SetBatch(false);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_TRUE(screen.findChild<QPushButton *>("btnRevoke")->isEnabled());
 }
 
 } // namespace

@@ -99,6 +99,48 @@ TEST_F(LifeCycleViewsTest, TheLostCardScreenQueriesReportsLossAndHandsTheReplace
     EXPECT_EQ(second.result(), QDialog::Accepted);
 }
 
+TEST_F(LifeCycleViewsTest, TheLostCardKeypadTypesAndClearsThePhoneAndTheDateButtonSetsTheNewExpiry)
+{
+    json lost = CardJson(93, "磁条卡", "13900000013", "", 7, "初始化|启用|挂失", 1, core::EncodeDate(2026, 9, 1));
+    fakecenter::cards::AddCard(Tenant(), lost, 0);
+    AddMemberWith("13900000013", 13, {lost}, {{"cardUser", nullptr}});
+    LostCardModel model(LostParts());
+    core::TDateTime handed;
+    TFrmTouchReplaceCard screen(
+        model,
+        [&handed](const TReplaceRequest &request) {
+            handed = request.NewDeadline;
+            return TReplaceOutcome::Refused;
+        },
+        {}, context);
+    screen.show();
+    auto *keypad = screen.findChild<QWidget *>("pnlKeyboard");
+    ASSERT_NE(keypad, nullptr);
+    const auto tap = [&](const char *caption) {
+        QPushButton *key = nullptr;
+        for (QPushButton *button : keypad->findChildren<QPushButton *>())
+            if (button->text() == QString::fromUtf8(caption))
+                key = button;
+        ASSERT_NE(key, nullptr) << caption;
+        key->click();
+        QApplication::processEvents();
+    };
+    tap("1");
+    tap("3");
+    EXPECT_EQ(screen.Phone()->text(), QStringLiteral("13"));
+    tap("清除");
+    EXPECT_EQ(screen.Phone()->text(), QString());
+    QTest::keyClicks(screen.Phone(), "13900000013");
+    screen.PressQuery();
+    auto *deadline = screen.findChild<QLineEdit *>("edtNewDeadline");
+    EXPECT_EQ(deadline->text(), QStringLiteral("2026-09-01")) << "preset to the card's";
+    prompt.Expect(testsupport::PromptKind::InputDate).Answer(core::EncodeDate(2027, 9, 1));
+    screen.findChild<QPushButton *>("btnNewDeadline")->click();
+    EXPECT_EQ(deadline->text(), QStringLiteral("2027-09-01"));
+    screen.PressReplace();
+    EXPECT_EQ(handed, core::EncodeDate(2027, 9, 1));
+}
+
 TEST_F(LifeCycleViewsTest, TheRenewalScreenShowsTheCardAndHasNoDesigner)
 {
     json card = CardJson(92, "磁条卡", "", "", 3, "初始化|启用", 1, core::EncodeDate(2026, 4, 2));
@@ -118,6 +160,13 @@ TEST_F(LifeCycleViewsTest, TheRenewalScreenShowsTheCardAndHasNoDesigner)
     EXPECT_EQ(screen.findChild<QPushButton *>("btnRelatCard")->text(), QStringLiteral("续卡(F2)"));
     QTest::keyClick(&screen, Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(refused, std::vector<std::string>{"报表设计器不可用"});
+
+    EXPECT_FALSE(screen.findChild<QPushButton *>("btnNewDeadline")->isVisibleTo(&screen)) << "the type's date only";
+    EXPECT_FALSE(screen.findChild<QLineEdit *>("edtNewDeadline")->isEnabled());
+    prompt.Expect(testsupport::PromptKind::InputCode, "请输入参考单据号：").Answer("CK-7");
+    screen.findChild<QPushButton *>("btnBillRef")->click();
+    EXPECT_EQ(screen.findChild<QLineEdit *>("edtBillRef")->text(), QStringLiteral("CK-7"));
+    EXPECT_EQ(model.BillRef(), "CK-7");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/FormatFloat.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
+#include "ui/TouchKeyboard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace cards {
@@ -46,6 +49,38 @@ std::string DayText(core::TDateTime value)
     return value.Value() == 0 ? std::string() : core::FormatDateTime("yyyy-mm-dd", value);
 }
 
+std::string MoneyText(double value)
+{
+    return core::FormatFloat("#,##0.00", value);
+}
+
+//! A picture of the screen; a named panel where the pictures are not installed.
+QLabel *LifePicture(const char *name, const char *text, QWidget *parent)
+{
+    auto *picture = new QLabel(QLife(text), parent);
+    picture->setObjectName(name);
+    picture->setAlignment(Qt::AlignCenter);
+    return picture;
+}
+
+//! A page of read-only fields, label and value a row.
+QWidget *FieldPage(const std::vector<std::pair<const char *, std::string>> &rows, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *form = new QFormLayout(page);
+    for (const auto &[label, value] : rows)
+        form->addRow(QLife(label), LifeField(value, page, label));
+    return page;
+}
+
+//! The clear key (its twelfth) after the digits and the decimal point.
+std::vector<ui::KeypadKey> FeeKeys()
+{
+    return ui::DigitKeys({{ui::KeypadKey::Kind::Char, ".", QChar('.')},
+                          {ui::KeypadKey::Kind::Clear, QLife("清除"), QChar()},
+                          {ui::KeypadKey::Kind::Back, QLife("退格"), QChar()}});
+}
+
 } // namespace
 
 // --- recycle ------------------------------------------------------------------------------------
@@ -65,9 +100,60 @@ TFrmCardRevoke::TFrmCardRevoke(CardRevokeModel &model, const ui::DialogContext &
     form->addRow(QLife("表面卡号"), LifeField(printed, this, "edtPrintedNum"));
     form->addRow(QLife("卡介质"), LifeField(model.Medium(), this, "edtStorage"));
     form->addRow(QLife("会员姓名"), LifeField(card ? card->CardUserCustName : "", this, "edtName"));
-    form->addRow(QLife("当前余额"), LifeField(core::FormatFloat("#,##0.00", model.Balance()), this, "edtBalance"));
-    m_tip = new QLabel(this);
+    form->addRow(QLife("联系电话"), LifeField(card ? card->CardUserPhone : "", this, "edtPhone"));
+    form->addRow(QLife("初始化时间"),
+                 LifeField(DayText(card ? card->CardUserInitTime
+                                        : (model.CardData() ? model.CardData()->CenterData.InitTime : core::TDateTime())),
+                           this, "edtInitTime"));
+
+    // the wallet and the card's counts: the card user's, else the card's own
+    const platform::TCardData *onCard = model.CardData() ? &*model.CardData() : nullptr;
+    const model::TCardBalance *balance = card ? card->PeekCardBalance() : nullptr;
+    const double deposited = balance ? balance->CardBalanceTotalDeposit : (onCard ? onCard->PurseData.TotalDeposit : 0);
+    const double consumed = balance ? balance->CardBalanceTotalConsume : (onCard ? onCard->PurseData.TotalConsume : 0);
+    const auto count = [&](std::int32_t fromUser, std::int32_t fromCard) {
+        return std::to_string(card ? fromUser : (onCard ? fromCard : 0));
+    };
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName("pgcCard");
+    tabs->addTab(FieldPage({{"累计消费", MoneyText(consumed)},
+                            {"累计存款", MoneyText(deposited)},
+                            {"当前余额", MoneyText(model.Balance())}},
+                           tabs),
+                 QLife("电子钱包"));
+    tabs->addTab(
+        FieldPage({{"累计发票", MoneyText(card ? card->CardUserTotalInvoice : (onCard ? onCard->TotalData.TotalInvoice : 0))},
+                   {"刷卡总次数", count(card ? card->CardUserBalanceCount : 0, onCard ? onCard->TotalData.BalanceCount : 0)},
+                   {"卡存款次数", count(card ? card->CardUserDepositCount : 0, onCard ? onCard->TotalData.DepositCount : 0)},
+                   {"卡消费次数", count(card ? card->CardUserConsumeCount : 0, onCard ? onCard->TotalData.ConsumeCount : 0)},
+                   {"卡发票次数", count(card ? card->CardUserInvoiceCount : 0, onCard ? onCard->TotalData.InvoiceCount : 0)},
+                   {"累计存款", MoneyText(card ? card->CardUserTotalCash : (onCard ? onCard->TotalData.TotalCash : 0))}},
+                  tabs),
+        QLife("消费卡统计"));
+    m_replacedPicture = LifePicture("imgReplaced", "已换卡", this);
+    auto *single = new QWidget(this);
+    auto *singleLayout = new QVBoxLayout(single);
+    singleLayout->addLayout(form);
+    singleLayout->addWidget(tabs);
+    singleLayout->addWidget(m_replacedPicture);
+
+    auto *batchPage = new QWidget(this);
+    batchPage->setObjectName("tsBatch");
+    auto *batchLayout = new QVBoxLayout(batchPage);
+    auto *batchCaption = new QLabel(QLife("卡操作提示"), batchPage);
+    m_tip = new QLabel(batchPage);
     m_tip->setObjectName("lblTip");
+    m_successPicture = LifePicture("imgSuccess", "成功", batchPage);
+    m_failurePicture = LifePicture("imgFailure", "失败", batchPage);
+    batchLayout->addWidget(batchCaption);
+    batchLayout->addWidget(m_tip);
+    batchLayout->addWidget(m_successPicture);
+    batchLayout->addWidget(m_failurePicture);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName("pgcPages");
+    m_pages->addWidget(single);
+    m_pages->addWidget(batchPage);
     m_batch = new QCheckBox(QLife("连续回收并初始化"), this);
     m_batch->setObjectName("chkBatch");
     m_batch->setVisible(model.Medium() != "磁条卡");
@@ -80,8 +166,7 @@ TFrmCardRevoke::TFrmCardRevoke(CardRevokeModel &model, const ui::DialogContext &
     connect(m_recycleInit, &QPushButton::clicked, this, &TFrmCardRevoke::PressRecycleAndInit);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(m_tip);
+    layout->addWidget(m_pages);
     layout->addWidget(m_batch);
     layout->addLayout(buttons);
     InstallKeyRouting();
@@ -108,9 +193,16 @@ void TFrmCardRevoke::SetBatch(bool on)
 
 void TFrmCardRevoke::Refresh()
 {
-    m_recycle->setVisible(!m_model.Batch());
-    m_recycleInit->setVisible(!m_model.Batch());
+    const bool batch = m_model.Batch();
+    m_recycle->setVisible(!batch);
+    m_recycleInit->setVisible(!batch);
+    m_recycle->setEnabled(!batch);
+    m_recycleInit->setEnabled(!batch);
+    m_pages->setCurrentIndex(batch ? 1 : 0);
+    m_replacedPicture->setVisible(!batch && m_model.ReplacedCard());
     m_tip->setText(QLife(m_model.Tip()));
+    m_successPicture->setVisible(batch && m_model.SuccessPicture());
+    m_failurePicture->setVisible(batch && m_model.FailurePicture());
 }
 
 bool TFrmCardRevoke::OnDialogKey(core::PromptKey key, const QKeyEvent &)
@@ -144,6 +236,7 @@ int RunCardRevokeScreen(CardRevokeModel &model, const ui::DialogContext &context
 TFrmTouchRelatCard::TFrmTouchRelatCard(RenewalModel &model, const ui::DialogContext &context, QWidget *parent)
     : TouchDialog(context, parent, false)
     , m_model(model)
+    , m_keypadGuard(context.Clock(), 0)
 {
     setObjectName("FrmTouchRelatCard");
     setWindowTitle(QLife("续卡"));
@@ -151,7 +244,13 @@ TFrmTouchRelatCard::TFrmTouchRelatCard(RenewalModel &model, const ui::DialogCont
     form->addRow(QLife("表面卡号："), LifeField(model.PrintedNum(), this, "edtPrintedNum"));
     form->addRow(QLife("会员姓名："), LifeField(model.HolderName(), this, "edtUserName"));
     form->addRow(QLife("原有效期："), LifeField(DayText(model.OldDeadline()), this, "EdtOldDate"));
-    form->addRow(QLife("续卡期到："), LifeField(DayText(model.NewDeadline()), this, "edtNewDeadline"));
+    // the new date is the card type's: its date button stays hidden
+    auto *deadline = new QHBoxLayout;
+    auto *newDeadline = LifeField(DayText(model.NewDeadline()), this, "edtNewDeadline");
+    newDeadline->setEnabled(false);
+    deadline->addWidget(newDeadline);
+    LifeButton("...", "btnNewDeadline", this, deadline)->setVisible(false);
+    form->addRow(QLife("续卡期到："), deadline);
     form->addRow(QLife("操 作 人："), LifeField(model.OperatorName(), this, "edtOpertor"));
     m_money = new QLineEdit(QLife(core::FormatFloat("0.##", model.Fee())), this);
     m_money->setObjectName("edtMoney");
@@ -170,7 +269,24 @@ TFrmTouchRelatCard::TFrmTouchRelatCard(RenewalModel &model, const ui::DialogCont
     m_billRef->setObjectName("edtBillRef");
     connect(m_billRef, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_model.SetBillRef(text.toStdString()); });
-    form->addRow(QLife("参考单据："), m_billRef);
+    auto *billRef = new QHBoxLayout;
+    billRef->addWidget(m_billRef);
+    connect(LifeButton("...", "btnBillRef", this, billRef), &QPushButton::clicked, this, [this] {
+        if (m_model.AskBillRef())
+            m_billRef->setText(QLife(m_model.BillRef()));
+    });
+    form->addRow(QLife("参考单据："), billRef);
+    auto *keypad = new ui::TouchKeypad(m_money, FeeKeys(), 3, m_keypadGuard, this);
+    keypad->setObjectName("pnlKeypad");
+    keypad->SetCaretToEnd(true);
+    keypad->onCommand = [this](ui::KeypadKey::Kind kind) {
+        if (kind == ui::KeypadKey::Kind::Clear && m_model.FeeEditable()) {
+            m_money->clear();
+            m_model.SetFee(0);
+        }
+    };
+    m_keypadGuard.Start();
+    keypad->Refresh();
     auto *buttons = new QHBoxLayout;
     m_renew = LifeButton("续卡(F2)", "btnRelatCard", this, buttons);
     auto *cancel = LifeButton("取消(F12)", "btnCancel", this, buttons);
@@ -178,6 +294,7 @@ TFrmTouchRelatCard::TFrmTouchRelatCard(RenewalModel &model, const ui::DialogCont
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(keypad);
     layout->addLayout(buttons);
     InstallKeyRouting();
 }
@@ -223,6 +340,7 @@ TFrmTouchReplaceCard::TFrmTouchReplaceCard(LostCardModel &model,
     , m_model(model)
     , m_replace(std::move(replace))
     , m_details(std::move(details))
+    , m_keypadGuard(context.Clock(), 0)
 {
     setObjectName("FrmTouchReplaceCard");
     setWindowTitle(QLife("门店换卡"));
@@ -239,8 +357,32 @@ TFrmTouchReplaceCard::TFrmTouchReplaceCard(LostCardModel &model,
     for (const std::string &name : model.PaymentTypes())
         m_paymentType->addItem(QLife(name));
     form->addRow(QLife("收款方式："), m_paymentType);
+    auto *deadline = new QHBoxLayout;
+    m_newDeadline = LifeField("", this, "edtNewDeadline");
+    deadline->addWidget(m_newDeadline);
+    connect(LifeButton("...", "btnNewDeadline", this, deadline), &QPushButton::clicked, this, [this] {
+        if (m_model.AskNewDeadline())
+            Refresh();
+    });
+    form->addRow(QLife("有 效 期："), deadline);
     m_fields = new QLabel(this);
     m_fields->setObjectName("lblCard");
+    // the digits go to the phone or, when it has the focus and takes input, to the fee; the
+    // clear key empties the one with the focus
+    auto *keypad = new ui::TouchKeypad(m_phone, FeeKeys(), 3, m_keypadGuard, this);
+    keypad->setObjectName("pnlKeyboard");
+    keypad->SetCaretToEnd(true);
+    keypad->targetOf = [this] { return m_money->hasFocus() && !m_money->isReadOnly() ? m_money : m_phone; };
+    keypad->onCommand = [this](ui::KeypadKey::Kind kind) {
+        if (kind != ui::KeypadKey::Kind::Clear)
+            return;
+        if (m_phone->hasFocus())
+            m_phone->clear();
+        else if (m_money->hasFocus() && !m_money->isReadOnly())
+            m_money->clear();
+    };
+    m_keypadGuard.Start();
+    keypad->Refresh();
     auto *paging = new QHBoxLayout;
     auto *previous = LifeButton("上一张", "btnPrior", this, paging);
     auto *next = LifeButton("下一张", "btnNext", this, paging);
@@ -272,6 +414,7 @@ TFrmTouchReplaceCard::TFrmTouchReplaceCard(LostCardModel &model,
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_fields);
+    layout->addWidget(keypad);
     layout->addLayout(paging);
     layout->addLayout(buttons);
     InstallKeyRouting();
@@ -288,6 +431,7 @@ void TFrmTouchReplaceCard::Refresh()
                             + "\n挂失天数：" + (m_model.CardUser() ? m_model.LossDaysText() : std::string())
                             + "\n会员卡状态：" + m_model.StateName()));
     m_replaceButton->setEnabled(m_model.ReplaceEnabled() && !m_replaceUsed);
+    m_newDeadline->setText(QLife(DayText(m_model.NewDeadline())));
 }
 
 void TFrmTouchReplaceCard::PressQuery()
@@ -305,7 +449,7 @@ void TFrmTouchReplaceCard::PressReplace()
     request.LossDays = m_model.LossDays();
     request.Fee = m_money->text().toDouble();
     request.PaymentType = m_paymentType->currentText().toStdString();
-    request.NewDeadline = m_model.CardUser()->CardUserDeadline;
+    request.NewDeadline = m_model.NewDeadline();
     request.Point = m_model.CardPoint();
     switch (m_replace(request)) {
     case TReplaceOutcome::Refused: break;

@@ -10,6 +10,7 @@
 #include "cards/replace/CardReplaceRun.h"
 #include "cards/replace/LostCardModel.h"
 #include "cards/replace/ReissueCardModel.h"
+#include "core/prompt/InputGuard.h"
 #include "ui/TouchDialog.h"
 
 #include <functional>
@@ -19,6 +20,12 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+
+namespace ui {
+class TouchKeypad;
+}
 
 namespace cards {
 
@@ -42,6 +49,11 @@ private:
     QPushButton *m_recycleInit;
     QCheckBox *m_batch;
     QLabel *m_tip;
+    //! The single card's page (its fields, "电子钱包" and "消费卡统计") or the batch's ("卡操作提示").
+    QStackedWidget *m_pages;
+    QLabel *m_replacedPicture;
+    QLabel *m_successPicture;
+    QLabel *m_failurePicture;
 };
 
 class TFrmTouchRelatCard : public ui::TouchDialog
@@ -60,6 +72,7 @@ private:
     QComboBox *m_paymentType;
     QLineEdit *m_billRef;
     QPushButton *m_renew;
+    core::InputGuard m_keypadGuard;
 };
 
 class TFrmTouchReplaceCard : public ui::TouchDialog
@@ -88,7 +101,9 @@ private:
     QLineEdit *m_phone;
     QLineEdit *m_money;
     QComboBox *m_paymentType;
+    QLineEdit *m_newDeadline;
     QLabel *m_fields;
+    core::InputGuard m_keypadGuard;
     QPushButton *m_replaceButton;
     QPushButton *m_detailsButton;
     bool m_replaceUsed = false;

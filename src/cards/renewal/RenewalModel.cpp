@@ -356,6 +356,15 @@ bool RenewalModel::Confirm()
     return true;
 }
 
+bool RenewalModel::AskBillRef()
+{
+    const std::optional<std::string> ref = m_parts.Prompt->inputCode("请输入参考单据号：", m_billRef, false);
+    if (!ref)
+        return false;
+    m_billRef = *ref;
+    return true;
+}
+
 bool RenewalModel::WriteCard()
 {
     try {

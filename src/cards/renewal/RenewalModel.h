@@ -115,6 +115,8 @@ public:
     void SetFee(double fee);
     const std::string &BillRef() const { return m_billRef; }
     void SetBillRef(const std::string &ref) { m_billRef = ref; }
+    //! The reference's button: asks "请输入参考单据号：" through the code input; true when given.
+    bool AskBillRef();
     //! The confirm action is still offered (a numbering failure takes it away).
     bool ConfirmEnabled() const { return m_confirmEnabled; }
 

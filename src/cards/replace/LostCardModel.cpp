@@ -189,10 +189,20 @@ void LostCardModel::Next()
     ShowCardUser(m_cards->GetItems(++m_index));
 }
 
+bool LostCardModel::AskNewDeadline()
+{
+    const std::optional<core::TDateTime> date = m_parts.Prompt->inputDate(m_newDeadline);
+    if (!date)
+        return false;
+    m_newDeadline = *date;
+    return true;
+}
+
 void LostCardModel::ShowCardUser(const model::TCardUser *card)
 {
     m_shown = card;
     m_lossDays = -1;
+    m_newDeadline = card ? card->CardUserDeadline : core::TDateTime();
     if (!card) {
         m_printedNum.clear();
         m_typeName.clear();

@@ -4,6 +4,8 @@
 // cancellation at the member centre.
 #pragma once
 
+#include "core/TDateTime.h"
+
 #include "model/cards.h"
 #include "model/memberdto.h"
 
@@ -95,6 +97,10 @@ public:
     int LossDays() const { return m_lossDays; }
     std::string LossDaysText() const;
     bool ReplaceEnabled() const { return m_shown && m_lossDays >= 0; }
+    //! The new card's expiry date: the shown card's, until the date input ("...") changes it.
+    core::TDateTime NewDeadline() const { return m_newDeadline; }
+    //! The "..." of the expiry date; true when a date was given.
+    bool AskNewDeadline();
 
     //! "挂失(F4)", "解挂(F5)": true when the screen closes with OK.
     bool ReportLoss();
@@ -120,6 +126,7 @@ private:
     double m_cardPoint = 0;
     double m_shownPoint = 0;
     int m_lossDays = -1;
+    core::TDateTime m_newDeadline;
 };
 
 } // namespace cards
