@@ -734,6 +734,17 @@ protected:
         pool = std::make_unique<localdb::TShopDBPool>(settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
         localdb::SetShopDBPool(pool.get());
     }
+    //! A sale paid online whose bookings the centre refuses, on a screen then closed.
+    void LeaveASaleUnbooked()
+    {
+        auto screen = JournalScreen();
+        Choose(*screen, "线上结算");
+        RefuseBookings(3);
+        bool cancel = false;
+        prompt.Expect(PromptKind::SystemBox, "次卡类型购买失败：500 : 维护中");
+        EXPECT_FALSE(screen->Deliver(cancel));
+        EXPECT_TRUE(screen->PendingBooking());
+    }
     params::TCardOpResolution Resolve(params::TCardOpEntry &entry)
     {
         const auto save = [this](const model::TVipCardUserLog &saved) {
@@ -766,15 +777,7 @@ TEST_F(TimesCardJournalTest, ABookingWhoseReplyIsLostIsReadBackFromTheMembersCar
 
 TEST_F(TimesCardJournalTest, APaidSaleLeftUnbookedIsBookedByTheNextScreenAfterARestartWithoutPayingAgain)
 {
-    {
-        auto screen = JournalScreen();
-        Choose(*screen, "线上结算");
-        RefuseBookings(3);
-        bool cancel = false;
-        prompt.Expect(PromptKind::SystemBox, "次卡类型购买失败：500 : 维护中");
-        EXPECT_FALSE(screen->Deliver(cancel));
-        EXPECT_TRUE(screen->PendingBooking());
-    }
+    LeaveASaleUnbooked();
     ASSERT_EQ(cardJournal.Files().size(), 1u);
     const params::TCardOpEntry left = params::TCardOpJournal::Read(cardJournal.Files()[0]);
     EXPECT_EQ(left.Kind, cards::kTimesCardJournalKind);
@@ -800,14 +803,7 @@ TEST_F(TimesCardJournalTest, APaidSaleLeftUnbookedIsBookedByTheNextScreenAfterAR
 
 TEST_F(TimesCardJournalTest, TheResolverBooksALeftSaleOnceAlsoWhenItsOwnReplyIsLost)
 {
-    {
-        auto screen = JournalScreen();
-        Choose(*screen, "线上结算");
-        RefuseBookings(3);
-        bool cancel = false;
-        prompt.Expect(PromptKind::SystemBox);
-        EXPECT_FALSE(screen->Deliver(cancel));
-    }
+    LeaveASaleUnbooked();
     ReopenDatabase();
     ASSERT_EQ(cardJournal.Files().size(), 1u);
     server->PlanFault("CustomerRPC.purchaseExchangeCard", {fakecenter::TenantFault::Kind::DropBeforeReply});

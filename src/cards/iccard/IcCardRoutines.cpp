@@ -142,6 +142,19 @@ params::TCardOpEntry CardWriteEntry(const char *kind, const std::string &serial,
     return entry;
 }
 
+std::vector<params::TCardOpEntry> ReadableCardOps(const params::TCardOpJournal &journal)
+{
+    std::vector<params::TCardOpEntry> entries;
+    for (const std::filesystem::path &file : journal.Files()) {
+        try {
+            entries.push_back(params::TCardOpJournal::Read(file));
+        } catch (const std::exception &) {
+            // set aside by the resolver at its next run
+        }
+    }
+    return entries;
+}
+
 std::unique_ptr<model::TCardUser> WaitingCardWrite(const params::TCardOpJournal *journal, const char *kind,
                                                    const std::string &serial, params::TCardOpEntry &entry)
 {

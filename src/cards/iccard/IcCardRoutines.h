@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cards {
 
@@ -67,6 +68,9 @@ struct IcCardParts
 //! The journal entry of a card write that waits for the card of that serial.
 params::TCardOpEntry CardWriteEntry(const char *kind, const std::string &serial, const model::TCardUser &user,
                                     core::TDateTime time);
+//! The journal's entries that can be read, oldest first; an unreadable file is left to the
+//! journal's resolver, which sets it aside.
+std::vector<params::TCardOpEntry> ReadableCardOps(const params::TCardOpJournal &journal);
 //! The card user of a card write of that kind that waits for the card of that serial, with its
 //! entry; null when none waits.
 std::unique_ptr<model::TCardUser> WaitingCardWrite(const params::TCardOpJournal *journal, const char *kind,

@@ -83,13 +83,7 @@ std::optional<IcReadResolution> WritePendingDeposits(const platform::TCardData &
     services::ILogContext &log = params::Session().Log();
     const std::string serial = std::to_string(card.SerialNo);
     bool written = false;
-    for (const std::filesystem::path &file : parts.Journal->Files()) {
-        params::TCardOpEntry entry;
-        try {
-            entry = params::TCardOpJournal::Read(file);
-        } catch (const std::exception &) {
-            continue; // the journal's settling moves an unreadable file aside
-        }
+    for (params::TCardOpEntry &entry : ReadableCardOps(*parts.Journal)) {
         if (!WaitsForCard(entry, serial))
             continue;
         const model::TCardDeposit &deposit = *entry.RecordAs<model::TCardDeposit>();

@@ -14,7 +14,7 @@ namespace {
 
 //! The entry of a renewal or a replacement the centre holds whose card step waits for the card
 //! of that serial.
-bool WaitsForCard(const params::TCardOpEntry &entry, const std::string &serial)
+bool StepWaitsForCard(const params::TCardOpEntry &entry, const std::string &serial)
 {
     if (entry.CardSerial != serial
         || (entry.Stage != params::TCardOpStage::Central && entry.Stage != params::TCardOpStage::Local))
@@ -71,14 +71,8 @@ std::optional<IcReadResolution> WritePendingLifeCycleSteps(const platform::TCard
     if (!parts.Journal || !parts.CardService)
         return std::nullopt;
     const std::string serial = std::to_string(card.SerialNo);
-    for (const auto &file : parts.Journal->Files()) {
-        params::TCardOpEntry entry;
-        try {
-            entry = params::TCardOpJournal::Read(file);
-        } catch (const std::exception &) {
-            continue; // the journal's resolver sets an unreadable file aside
-        }
-        if (!WaitsForCard(entry, serial))
+    for (params::TCardOpEntry &entry : ReadableCardOps(*parts.Journal)) {
+        if (!StepWaitsForCard(entry, serial))
             continue;
         IcReadResolution result;
         try {

@@ -5,7 +5,6 @@
 #include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
-#include "model/runtime/CloneOf.h"
 #include "core/ErrorTexts.h"
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardRemote.h"
@@ -33,11 +32,11 @@ double Day(core::TDateTime value)
 } // namespace
 
 // A sale on its way to the centre is one card-journal entry, kept on disk only once it is paid:
-// record 0 the log as the till keeps it, record 1 the member, record 2 the booking's facts in a
-// member-register record: BillNo the log number, PriceType the card type's id, Name its name,
-// PaymentType the tender, BranchNum and AccountBranchNum the booking's branches, Phone the
-// member's phone, and, once LevelId is 1, PrintNum the ids of the member's cards of the type
-// before the first try ("," between them).
+// record 0 the log as the till keeps it, record 1 the member (id and phone), record 2 the
+// booking's facts in a member-register record: BillNo the log number, PriceType the card
+// type's id, Name its name, PaymentType the tender, BranchNum and AccountBranchNum the
+// booking's branches, Phone the member's phone, and, once LevelId is 1, PrintNum the ids of
+// the member's cards of the type before the first try ("," between them).
 struct TimesCardPurchaseModel::Pending
 {
     params::TCardOpEntry Entry;
@@ -397,8 +396,12 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
     facts->AccountBranchNum = m_parts.SaleToCenterAccount && online ? 99 : session.BranchNum();
     facts->Phone = log->VipCardUserPhone;
     facts->TransactionNo = log->VipCardUserPayNo;
+    // the member only as far as the booking and its read-back need
+    auto member = std::make_unique<model::TCustomerDTO>();
+    member->CustomerId = m_member->CustomerId;
+    member->Phone = log->VipCardUserPhone;
     entry.Records.push_back(std::move(log));
-    entry.Records.push_back(model::CloneOf(*m_member));
+    entry.Records.push_back(std::move(member));
     entry.Records.push_back(std::move(facts));
 
     if (!online)
