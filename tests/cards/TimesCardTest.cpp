@@ -807,13 +807,18 @@ TEST_F(TimesCardJournalTest, TheResolverBooksALeftSaleOnceAlsoWhenItsOwnReplyIsL
     ReopenDatabase();
     ASSERT_EQ(cardJournal.Files().size(), 1u);
     server->PlanFault("CustomerRPC.purchaseExchangeCard", {fakecenter::TenantFault::Kind::DropBeforeReply});
-    params::TCardOpEntry entry = params::TCardOpJournal::Read(cardJournal.Files()[0]);
-    EXPECT_EQ(Resolve(entry), params::TCardOpResolution::Pending) << "the reply lost: not known to be booked";
+    params::RegisterCardOpResolver(cards::kTimesCardJournalKind,
+                                   [this](params::TCardOpEntry &entry, const params::TCardOpJournal &) {
+                                       return Resolve(entry);
+                                   });
+    const params::TCardOpSummary lost = params::ResolvePendingCardOps(cardJournal);
+    EXPECT_EQ(lost.Pending, 1) << "the reply lost: not known to be booked";
     EXPECT_EQ(Sales(), 1u);
 
-    entry = params::TCardOpJournal::Read(cardJournal.Files()[0]);
-    ASSERT_EQ(Resolve(entry), params::TCardOpResolution::Done);
-    cardJournal.Remove(entry);
+    const params::TCardOpSummary found = params::ResolvePendingCardOps(cardJournal);
+    params::UnregisterCardOpResolver(cards::kTimesCardJournalKind);
+    EXPECT_EQ(found.Done, 1);
+    EXPECT_TRUE(cardJournal.Files().empty());
     EXPECT_EQ(Calls("CustomerRPC.purchaseExchangeCard"), 4u) << "three refused, one lost, none after the read-back";
     EXPECT_EQ(Sales(), 1u);
     EXPECT_EQ(SavedLogs(), 1);
