@@ -3,6 +3,8 @@
 // in a temporary folder: the loss-day minimum, the new card's checks, a fee of 0, a lost reply
 // the read-back shows, and a failure it does not show that the journal's resolver completes once.
 #include "MemberCentreFixture.h"
+#include "ScriptedOnlinePayments.h"
+#include "cards/common/OnlineFeePayment.h"
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/replace/CardReplaceRun.h"
 #include "cards/replace/ReissueCardModel.h"
@@ -301,6 +303,43 @@ TEST_F(CardReplaceTest, ACardStepGivenUpIsMadeAtTheCardsNextRead)
     EXPECT_EQ(marked->What, IcReadResolution::Next::ReopenElectronic);
     EXPECT_EQ(marked->CardUserNum, 78);
     EXPECT_EQ(OnReader().IssueData.State, platform::cardstate::ECard);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaymentCompletesIt)
+{
+    const auto card = LostCard(79, "磁条卡");
+    typed = "N900";
+    cardstest::ScriptedOnlinePayments payments;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+    int waited = 0;
+    std::vector<std::string> adjusted;
+    CardReplaceParts parts = Parts(false);
+    parts.OnlinePayments = &payments;
+    parts.Scheduler = &scheduler;
+    parts.Dispatcher = &dispatcher;
+    parts.RunUntil = [&](const std::function<bool()> &done) {
+        waited = cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+    };
+    parts.BuildPayOrder = [](const model::TReplaceCard &r, const std::string &, const std::string &) {
+        auto order = std::make_unique<model::TPosOrder>();
+        order->OrderNo = "B" + r.ReplaceCardFid;
+        return order;
+    };
+    parts.WritePayAdjustLog = [&](const std::string &memo, const std::string &orderNo, double) {
+        adjusted.push_back(memo + "|" + orderNo);
+    };
+    payments.appeal.Channel = "支付宝";
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(true);
+    prompt.ExpectMessage("换卡成功，新卡卡号N900，卡内余额30.00，卡内积分8.00，原卡号P79作废！");
+    EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::Replaced);
+    EXPECT_EQ(waited, kOnlineFeeCountdownSeconds + kOnlineFeeExtraSeconds);
+    EXPECT_EQ(payments.appeals, std::vector<std::string>{"BH1"});
+    EXPECT_EQ(adjusted, std::vector<std::string>{"在线换卡收银员确认调整为支付成功|BH1"});
+    EXPECT_EQ(CentralPrinted(79), "N900");
+    ASSERT_EQ(receipts.size(), 1u);
     EXPECT_TRUE(journal.Files().empty());
 }
 
