@@ -4,6 +4,7 @@
 // before anything is recorded, and a central failure after the fee that the journal's resolver
 // records once.
 #include "MemberCentreFixture.h"
+#include "ScriptedOnlinePayments.h"
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/renewal/RenewalModel.h"
@@ -193,6 +194,62 @@ TEST_F(CardRenewalTest, AnIcCardGetsItsDateOnlyAfterTheCentreRecordedTheRenewal)
     prompt.ExpectConfirm("是否需要打印续卡凭证！").Answer(false);
     EXPECT_TRUE(again.Confirm());
     EXPECT_EQ(core::DateOf(smart.CreateCardService()->ReadIssueData().Deadline), Day(2027, 4, 2));
+}
+
+TEST_F(CardRenewalTest, AnOnlineFeeIsPaidOnItsPseudoOrderAndTheMoneyReceivedIsRecorded)
+{
+    CentralCard(56, "磁条卡", Day(2026, 4, 2));
+    cardstest::ScriptedOnlinePayments payments;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+    RenewalParts parts = Parts();
+    parts.PaymentTypes = [] { return std::vector<std::string>{"现金", "线上结算"}; };
+    parts.OnlinePayments = &payments;
+    parts.Scheduler = &scheduler;
+    parts.Dispatcher = &dispatcher;
+    parts.RunUntil = [&](const std::function<bool()> &done) {
+        cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+    };
+    parts.BuildPayOrder = [](const model::TRelatCard &renewal, const std::string &, const std::string &) {
+        auto order = std::make_unique<model::TPosOrder>();
+        order->OrderNo = "Y" + renewal.RelatCardFid;
+        return order;
+    };
+    payments.answerAt = 5;
+    payments.answer.Paid = true;
+    payments.answer.HasReceived = true;
+    payments.answer.Received = 18;
+    RenewalModel model(parts);
+    ASSERT_TRUE(model.Open("磁条卡", "P56", "", 56));
+    model.SelectPaymentType("线上结算");
+    prompt.ExpectConfirm("是否需要打印续卡凭证！").Answer(false);
+    ASSERT_TRUE(model.Confirm());
+    EXPECT_EQ(payments.codeAmounts, std::vector<double>{20});
+    EXPECT_EQ(payments.starts.size(), 1u);
+    EXPECT_EQ(model.Record()->RelatCardPaymentType, 6);
+    EXPECT_EQ(model.Record()->RelatCardPayNo, "YR1");
+    EXPECT_DOUBLE_EQ(model.Record()->RelatCardMoney, 18) << "the money actually received";
+    EXPECT_EQ(CentralRenewals(56), 1u);
+    EXPECT_TRUE(journal.Files().empty());
+
+    // the centre fails after the fee: the resolver's record keeps the payment's number too
+    CentralCard(57, "磁条卡", Day(2026, 4, 2));
+    RenewalModel failing(parts);
+    ASSERT_TRUE(failing.Open("磁条卡", "P57", "", 57));
+    failing.SelectPaymentType("线上结算");
+    server.PlanFault("CardRPC.relat", {fakecenter::TenantFault::Kind::Http500});
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(failing.Confirm());
+    ASSERT_EQ(journal.Files().size(), 1u);
+    params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
+    EXPECT_EQ(entry.PaymentRef, "YR2");
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    std::vector<std::string> kept;
+    services.StoreRenewal = [&kept](const model::TRelatCard &renewal) { kept.push_back(renewal.RelatCardPayNo); };
+    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TCardOpResolution::Done);
+    EXPECT_EQ(kept, std::vector<std::string>{"YR2"});
+    EXPECT_EQ(CentralRenewals(57), 1u);
 }
 
 TEST_F(CardRenewalTest, ADateTheCardRefusedIsWrittenAtItsNextRead)

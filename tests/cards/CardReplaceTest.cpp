@@ -330,6 +330,8 @@ TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaym
     parts.WritePayAdjustLog = [&](const std::string &memo, const std::string &orderNo, double) {
         adjusted.push_back(memo + "|" + orderNo);
     };
+    std::vector<std::string> payNos;
+    parts.StoreLocally = [&](const model::TReplaceCard &r) { payNos.push_back(r.ReplaceCardPayNo); };
     payments.appeal.Channel = "支付宝";
     prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
     prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(true);
@@ -339,6 +341,7 @@ TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaym
     EXPECT_EQ(payments.appeals, std::vector<std::string>{"BH1"});
     EXPECT_EQ(adjusted, std::vector<std::string>{"在线换卡收银员确认调整为支付成功|BH1"});
     EXPECT_EQ(CentralPrinted(79), "N900");
+    EXPECT_EQ(payNos, std::vector<std::string>{"BH1"}) << "the till's copy keeps the payment's number";
     ASSERT_EQ(receipts.size(), 1u);
     EXPECT_TRUE(journal.Files().empty());
 }

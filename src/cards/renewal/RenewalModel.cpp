@@ -327,8 +327,12 @@ bool RenewalModel::Confirm()
         prompt.systemBox("提示", core::Format("续卡失败：%s", e.what()) + kept, core::SystemIcon::Error);
         return false;
     }
-    if (held)
+    if (held) {
+        // the centre's answer does not carry the online payment's number: the till's copy keeps it
+        if (held->RelatCardPayNo.empty())
+            held->RelatCardPayNo = m_record->RelatCardPayNo;
         m_record = std::move(held);
+    }
     mark(params::TCardOpStage::Central);
     bool storedLocally = true;
     if (m_parts.StoreLocally) {

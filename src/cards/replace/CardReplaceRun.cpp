@@ -404,8 +404,12 @@ bool ReplaceRun::Pay()
 bool ReplaceRun::Replace()
 {
     try {
-        if (auto held = p.RemoteReplace(*doc))
+        if (auto held = p.RemoteReplace(*doc)) {
+            // the centre's answer does not carry the online payment's number: the till's copy keeps it
+            if (held->ReplaceCardPayNo.empty())
+                held->ReplaceCardPayNo = doc->ReplaceCardPayNo;
             doc = std::move(held);
+        }
     } catch (const std::exception &e) {
         core::LogError(core::Format(r.Reissue ? "补发实体卡失败[%d]，系统重新读取会员卡校验是否换卡成功"
                                               : "换卡失败[%d]，系统重新读取会员卡校验是否换卡成功",

@@ -139,6 +139,27 @@ TCardOpResolver CardConsumeResolver(TCardOpServices services)
     };
 }
 
+namespace {
+
+//! The centre's answers do not carry the online payment's number: the record kept keeps the
+//! one it was sent with.
+std::unique_ptr<model::TRelatCard> KeepingPayNo(std::unique_ptr<model::TRelatCard> held, const model::TRelatCard &sent)
+{
+    if (held && held->RelatCardPayNo.empty())
+        held->RelatCardPayNo = sent.RelatCardPayNo;
+    return held;
+}
+
+std::unique_ptr<model::TReplaceCard> KeepingPayNo(std::unique_ptr<model::TReplaceCard> held,
+                                                  const model::TReplaceCard &sent)
+{
+    if (held && held->ReplaceCardPayNo.empty())
+        held->ReplaceCardPayNo = sent.ReplaceCardPayNo;
+    return held;
+}
+
+} // namespace
+
 TCardOpResolver CardRenewalResolver(TCardOpServices services)
 {
     return [services](TCardOpEntry &entry, const TCardOpJournal &journal) {
@@ -147,10 +168,10 @@ TCardOpResolver CardRenewalResolver(TCardOpServices services)
             const auto held = services.Members()->FindRelatCardByCardUserNum(r.SystemBookCode, r.RelatCardCustNum);
             for (int i = 0; held && i < held->Count(); ++i)
                 if (const model::TRelatCard *one = held->GetItems(i); one && one->RelatCardFid == r.RelatCardFid)
-                    return model::CloneOf(*one);
+                    return KeepingPayNo(model::CloneOf(*one), r);
             return nullptr;
         };
-        steps.Post = [&](const model::TRelatCard &r) { return services.Members()->Relat(r); };
+        steps.Post = [&](const model::TRelatCard &r) { return KeepingPayNo(services.Members()->Relat(r), r); };
         steps.Same = [](const model::TRelatCard &held, const model::TRelatCard &sent) {
             return held.RelatCardFid == sent.RelatCardFid;
         };
@@ -171,10 +192,10 @@ TCardOpResolver CardReplaceResolver(TCardOpServices services)
                 services.Members()->FindReplaceCardByCardUserNum(r.SystemBookCode, r.ReplaceCardCustNum);
             for (int i = 0; held && i < held->Count(); ++i)
                 if (const model::TReplaceCard *one = held->GetItems(i); one && one->ReplaceCardFid == r.ReplaceCardFid)
-                    return model::CloneOf(*one);
+                    return KeepingPayNo(model::CloneOf(*one), r);
             return nullptr;
         };
-        steps.Post = [&](const model::TReplaceCard &r) { return services.Members()->Replace(r); };
+        steps.Post = [&](const model::TReplaceCard &r) { return KeepingPayNo(services.Members()->Replace(r), r); };
         steps.Same = [](const model::TReplaceCard &held, const model::TReplaceCard &sent) {
             return held.ReplaceCardFid == sent.ReplaceCardFid;
         };
