@@ -1,5 +1,6 @@
 #include "cards/timescard/TimesCardPurchaseModel.h"
 
+#include "cards/iccard/IcCardRoutines.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
@@ -190,20 +191,14 @@ void TimesCardPurchaseModel::LoadJournalled()
 {
     if (!m_parts.Journal || m_pending)
         return;
-    for (const auto &file : m_parts.Journal->Files()) {
-        try {
-            params::TCardOpEntry entry = params::TCardOpJournal::Read(file);
-            if (entry.Kind != kTimesCardJournalKind || !IsWholeSaleEntry(entry)
-                || entry.RecordAs<model::TCustomerDTO>(1)->CustomerId != m_member->CustomerId)
-                continue;
-            core::LogInfo(core::Format("次卡购买单据[%s]已收款未完成登记，确定后重新登记", entry.DocumentNum));
-            m_pending = std::make_unique<Pending>();
-            m_pending->Entry = std::move(entry);
-            return;
-        } catch (const std::exception &e) {
-            // an unreadable file is the journal's resolver's to set aside
-            core::LogError(std::string("次卡购买单据读取失败：") + e.what());
-        }
+    for (params::TCardOpEntry &entry : ReadableCardOps(*m_parts.Journal)) {
+        if (entry.Kind != kTimesCardJournalKind || !IsWholeSaleEntry(entry)
+            || entry.RecordAs<model::TCustomerDTO>(1)->CustomerId != m_member->CustomerId)
+            continue;
+        core::LogInfo(core::Format("次卡购买单据[%s]已收款未完成登记，确定后重新登记", entry.DocumentNum));
+        m_pending = std::make_unique<Pending>();
+        m_pending->Entry = std::move(entry);
+        return;
     }
 }
 
