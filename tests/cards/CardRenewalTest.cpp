@@ -186,14 +186,17 @@ TEST_F(CardRenewalTest, AnIcCardGetsItsDateOnlyAfterTheCentreRecordedTheRenewal)
     EXPECT_EQ(resolve(entry, journal), params::TCardOpResolution::Pending);
     EXPECT_EQ(CentralRenewals(54), 1u) << "never recorded twice";
 
-    // a renewal that goes through writes the card after the centre
+    // a renewal that goes through writes the card after the centre; the date the card still
+    // waited for is written first, so this one counts from it
     smart.Field().RemoveCards();
     LayIcCard(54, 5454, Day(2026, 4, 2));
     RenewalModel again(Parts());
     ASSERT_TRUE(again.Open("IC卡", "", "", 0));
+    EXPECT_EQ(core::DateOf(again.OldDeadline()), Day(2027, 4, 2));
     prompt.ExpectConfirm("是否需要打印续卡凭证！").Answer(false);
     EXPECT_TRUE(again.Confirm());
-    EXPECT_EQ(core::DateOf(smart.CreateCardService()->ReadIssueData().Deadline), Day(2027, 4, 2));
+    EXPECT_EQ(core::DateOf(smart.CreateCardService()->ReadIssueData().Deadline), Day(2028, 4, 1)) << "365 days on";
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 TEST_F(CardRenewalTest, AnOnlineFeeIsPaidOnItsPseudoOrderAndTheMoneyReceivedIsRecorded)

@@ -1,5 +1,6 @@
 #include "cards/renewal/RenewalModel.h"
 
+#include "cards/iccard/IcCardRoutines.h"
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/common/TillOperator.h"
@@ -119,6 +120,22 @@ bool RenewalModel::OpenOnce(std::string &medium, std::string &printedNum, int &c
         } catch (const std::exception &) {
             prompt.message("读卡失败，请检查卡片是否放置正确！");
             return false;
+        }
+        // a card write left for this card (an earlier renewal's date among them) is made first,
+        // so the new date counts from the date the card really has
+        IcCardParts ic;
+        ic.Prompt = m_parts.Prompt;
+        ic.CardService = m_parts.CardService;
+        ic.Journal = m_parts.Journal;
+        if (const std::optional<IcReadResolution> pending = WritePendingCardWrites(data, ic)) {
+            if (pending->What == IcReadResolution::Next::Stop)
+                return false;
+            try {
+                data = m_parts.CardService()->ReadCardData(true);
+            } catch (const std::exception &) {
+                prompt.message("读卡失败，请检查卡片是否放置正确！");
+                return false;
+            }
         }
         if (data.IssueData.State == platform::cardstate::ECard) {
             medium = "电子卡";
