@@ -292,7 +292,9 @@ TEST_F(CardReplaceTest, ACardStepGivenUpIsMadeAtTheCardsNextRead)
     for (int i = 0; i < kReplaceCardWriteAttempts; ++i)
         prompt.ExpectMessage("切换电子卡失败，请重新操作！");
     prompt.ExpectConfirm(iccardtexts::kGiveUp).Answer(true);
+    prompt.ExpectMessage("换卡成功，新卡卡号N800，卡内余额30.00，卡内积分8.00，原卡号P78作废！");
     EXPECT_EQ(RunCardReplace(Request(*online, 5, 10, "现金"), parts), TReplaceOutcome::Replaced);
+    EXPECT_EQ(receipts.size(), 1u) << "the replacement is done: only the marking waits";
     ASSERT_EQ(journal.Files().size(), 1u);
     EXPECT_FALSE(WritePendingCardWrites(OnReader(), LaterRead())) << "another card is never marked";
     ASSERT_TRUE(taken);

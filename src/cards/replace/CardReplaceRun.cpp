@@ -191,7 +191,8 @@ private:
     bool MarkReissuedCard();
     bool MarkCarrier();
     void LeaveCardStep(const std::string &storage);
-    void Finish();
+    //! The receipt and the message; `cardDone` false: the entry waits for the card's next read.
+    void Finish(bool cardDone = true);
     void Mark(params::TCardOpStage stage);
 
     const TReplaceRequest &r;
@@ -540,9 +541,9 @@ bool ReplaceRun::MarkReissuedCard()
     return false;
 }
 
-void ReplaceRun::Finish()
+void ReplaceRun::Finish(bool cardDone)
 {
-    if (entry && !localFailed)
+    if (entry && !localFailed && cardDone)
         p.Journal->Remove(*entry);
     if (p.PrintReceipt)
         p.PrintReceipt(*doc);
@@ -637,7 +638,9 @@ TReplaceOutcome ReplaceRun::Run()
                 }
             }
             if (!MarkCarrier()) {
+                // the card holds the replacement: only its marking waits for the next read
                 LeaveCardStep(kElectronicStorage);
+                Finish(false);
                 return TReplaceOutcome::Replaced;
             }
         }
