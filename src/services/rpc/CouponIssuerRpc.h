@@ -9,6 +9,7 @@
 #include "core/TDateTime.h"
 #include "model/promotions.h"
 #include "model/sales.h"
+#include "services/rpc/CardRemoteRpcService.h"
 #include "services/jsonrpc/RpcOperation.h"
 
 #include <optional>
@@ -89,6 +90,16 @@ public:
                                           const std::string &sortField,
                                           const std::string &sortType,
                                           core::TDateTime validFrom) = 0;
+    //! The same page with the count of all the member's coupons in that state.
+    virtual TTicketSendDetailList FindCustomerCouponPage(const std::string &bookCode,
+                                                         const std::string &customerId,
+                                                         int cardUserNum,
+                                                         int state,
+                                                         int offset,
+                                                         int limit,
+                                                         const std::string &sortField,
+                                                         const std::string &sortType,
+                                                         core::TDateTime validFrom) = 0;
 };
 
 //! The channel of the partner platform.
