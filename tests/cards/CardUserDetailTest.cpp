@@ -41,7 +41,7 @@ protected:
         parts.Prompt = &prompt;
         parts.ReadCoupons = [this](const std::string &id, int num, int first, int last, core::TDateTime from) {
             services::rpc::TTicketSendDetailList page = services::rpc::CoCouponIssuers::Create(*callers)
-                ->FindCustomerCouponPage("4020", id, num, 3, first, last, "ticketSendDetailSendTime", "DESC", from);
+                ->FindCustomerCouponsWithoutApplyBranch("4020", id, num, 3, first, last, "ticketSendDetailSendTime", "DESC", from);
             return DetailCouponPage{page.TotalCount, std::move(page.TicketSendDetails)};
         };
         parts.ReadPointHistory = [this](const std::string &id, int num, core::TDateTime from, core::TDateTime to) {

@@ -1,5 +1,7 @@
 #include "cards/detail/CardUserDetailModel.h"
 
+#include "cards/common/MemberSex.h"
+
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
@@ -96,15 +98,6 @@ void FinishGrid(DetailGrid &grid, const std::string &prefix, int count, int firs
         grid.Selected = -1;
 }
 
-std::string SexText(const std::string &sex)
-{
-    if (sex == "MALE")
-        return "男";
-    if (sex == "FEMALE")
-        return "女";
-    return "未知";
-}
-
 } // namespace
 
 CardUserDetailModel::CardUserDetailModel(int cardUserNum, int pageIndex, const std::string &customerId,
@@ -120,7 +113,7 @@ CardUserDetailModel::CardUserDetailModel(int cardUserNum, int pageIndex, const s
         m_parts.ReadCoupons = [](const std::string &id, int num, int first, int last, core::TDateTime validFrom) {
             const auto provider = services::rpc::HostCallerProvider();
             services::rpc::TTicketSendDetailList page =
-                services::rpc::CoCouponIssuers::Create(*provider)->FindCustomerCouponPage(
+                services::rpc::CoCouponIssuers::Create(*provider)->FindCustomerCouponsWithoutApplyBranch(
                     params::Session().BookCode(), id, num, 3, first, last, "ticketSendDetailSendTime", "DESC",
                     validFrom);
             return DetailCouponPage{page.TotalCount, std::move(page.TicketSendDetails)};
@@ -299,7 +292,7 @@ void CardUserDetailModel::FillHeader()
         Set("电话", m_member->Phone);
         // the member centre keeps birthdays at midnight of another zone: shown two hours on
         Set("生日", m_member->Birth.Value() > 0 ? DetailDate(m_member->Birth + 2.0 / 24) : std::string());
-        Set("性别", SexText(m_member->Sex));
+        Set("性别", MemberSexText(m_member->Sex));
     }
     Set("当前积分", core::FormatFloat("#,##0.00", m_points));
     m_locked = c.CardUserLocked;
@@ -634,25 +627,27 @@ void CardUserDetailModel::SortBy(DetailPage page, int column)
 
 void CardUserDetailModel::FirstCoupons()
 {
-    if (m_paging.ToFirst(m_couponTotal) && Guarded([this] { ReadCouponPage(); }))
-        FillCoupons();
+    MoveCoupons(m_paging.ToFirst(m_couponTotal));
 }
 
 void CardUserDetailModel::PreviousCoupons()
 {
-    if (m_paging.ToPrevious(m_couponTotal) && Guarded([this] { ReadCouponPage(); }))
-        FillCoupons();
+    MoveCoupons(m_paging.ToPrevious(m_couponTotal));
 }
 
 void CardUserDetailModel::NextCoupons()
 {
-    if (m_paging.ToNext(m_couponTotal) && Guarded([this] { ReadCouponPage(); }))
-        FillCoupons();
+    MoveCoupons(m_paging.ToNext(m_couponTotal));
 }
 
 void CardUserDetailModel::LastCoupons()
 {
-    if (m_paging.ToLast(m_couponTotal) && Guarded([this] { ReadCouponPage(); }))
+    MoveCoupons(m_paging.ToLast(m_couponTotal));
+}
+
+void CardUserDetailModel::MoveCoupons(bool moved)
+{
+    if (moved && Guarded([this] { ReadCouponPage(); }))
         FillCoupons();
 }
 

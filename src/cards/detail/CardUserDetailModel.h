@@ -218,6 +218,7 @@ public:
 private:
     void ReadAll(int cardUserNum);
     void ReadCouponPage();
+    void MoveCoupons(bool moved);
     void FillHeader();
     void FillGrids();
     void FillCoupons();

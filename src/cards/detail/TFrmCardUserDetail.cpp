@@ -1,5 +1,7 @@
 #include "cards/detail/TFrmCardUserDetail.h"
 
+#include "cards/common/LabelledEdits.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -67,7 +69,7 @@ TFrmCardUserDetail::TFrmCardUserDetail(CardUserDetailModel &model, const ui::Dia
     auto *design = new QShortcut(QKeySequence(QStringLiteral("Ctrl+D")), this);
     connect(design, &QShortcut::activated, this, [this] { Act([this] { m_model.DesignReport(); }); });
     resize(1000, 700);
-    ShowModel();
+    ShowModel(true);
     InstallKeyRouting();
 }
 
@@ -76,19 +78,8 @@ QWidget *TFrmCardUserDetail::HeaderPanel()
     auto *panel = new QWidget(this);
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto fieldGrid = [this](QWidget *owner, std::initializer_list<const char *> labels, int columns) {
-        auto *grid = new QGridLayout(owner);
-        int i = 0;
-        for (const char *label : labels) {
-            auto *edit = new QLineEdit(owner);
-            edit->setReadOnly(true);
-            edit->setObjectName(QString::fromUtf8(label));
-            grid->addWidget(new QLabel(QString::fromUtf8(label), owner), i / columns, (i % columns) * 2);
-            grid->addWidget(edit, i / columns, (i % columns) * 2 + 1);
-            m_edits[label] = edit;
-            ++i;
-        }
-        return grid;
+    const auto fieldGrid = [this](QWidget *owner, std::initializer_list<const char *> labels, int columns) {
+        return AddLabelledEdits(owner, labels, columns, m_edits);
     };
     auto *card = new QWidget(panel);
     QGridLayout *cardGrid = fieldGrid(card,
@@ -224,7 +215,7 @@ void TFrmCardUserDetail::ShowGrid(DetailPage page)
     m_pages->setTabText(static_cast<int>(page), ui::Q(model.Caption));
 }
 
-void TFrmCardUserDetail::ShowModel()
+void TFrmCardUserDetail::ShowModel(bool everyGrid)
 {
     m_showing = true;
     for (const auto &[label, edit] : m_edits) {
@@ -235,8 +226,11 @@ void TFrmCardUserDetail::ShowModel()
     m_locked->setVisible(m_model.ShowsLocked());
     m_lost->setVisible(m_model.ShowsLost());
     m_recycled->setVisible(m_model.ShowsRecycled());
+    // an action changes the page it was started on only; the point history alone may hold
+    // thousands of rows, so the other grids are not drawn again
     for (int page = 0; page < kDetailPageCount; ++page)
-        ShowGrid(static_cast<DetailPage>(page));
+        if (everyGrid || static_cast<DetailPage>(page) == m_model.CurrentPage())
+            ShowGrid(static_cast<DetailPage>(page));
     m_couponRange->setText(ui::Q(m_model.CouponRange()));
     m_pages->setCurrentIndex(static_cast<int>(m_model.CurrentPage()));
     m_print->setVisible(m_model.PrintVisible());

@@ -37,7 +37,8 @@ protected:
 private:
     QWidget *HeaderPanel();
     QWidget *RecordPage(DetailPage page);
-    void ShowModel();
+    //! The fields, buttons and the current page's grid; every grid when told.
+    void ShowModel(bool everyGrid = false);
     void ShowGrid(DetailPage page);
     //! Runs a model action, shows the model again and closes when the model has decided.
     void Act(const std::function<void()> &action);

@@ -211,31 +211,15 @@ public:
                                    [](const IJsonRpcResult &r) { return ReadResultText(r); });
     }
 
-    std::unique_ptr<model::TTicketSendDetailArray>
-    FindCustomerCouponsWithoutApplyBranch(const std::string &bookCode,
-                                          const std::string &customerId,
-                                          int cardUserNum,
-                                          int state,
-                                          int offset,
-                                          int limit,
-                                          const std::string &sortField,
-                                          const std::string &sortType,
-                                          core::TDateTime validFrom) override
-    {
-        return FindCustomerCouponPage(bookCode, customerId, cardUserNum, state, offset, limit, sortField, sortType,
-                                      validFrom)
-            .TicketSendDetails;
-    }
-
-    TTicketSendDetailList FindCustomerCouponPage(const std::string &bookCode,
-                                                 const std::string &customerId,
-                                                 int cardUserNum,
-                                                 int state,
-                                                 int offset,
-                                                 int limit,
-                                                 const std::string &sortField,
-                                                 const std::string &sortType,
-                                                 core::TDateTime validFrom) override
+    TTicketSendDetailList FindCustomerCouponsWithoutApplyBranch(const std::string &bookCode,
+                                                                const std::string &customerId,
+                                                                int cardUserNum,
+                                                                int state,
+                                                                int offset,
+                                                                int limit,
+                                                                const std::string &sortField,
+                                                                const std::string &sortType,
+                                                                core::TDateTime validFrom) override
     {
         static const TRpcOperation op =
             Row(TJsonCallerKind::Crm, "CustomerRPC.findCustomerCouponsWithoutApplyBranch",
