@@ -393,7 +393,7 @@ TEST_F(CardUserDetailTest, AnActionWithoutItsExecutionSaysSo)
     screen.RunReturn();
     prompt.ExpectMessage("AppealCoupon接口尚未实现！");
     screen.CouponAppeal();
-    prompt.ExpectMessage("报表设计器不可用");
+    prompt.ExpectMessage("DesignCardUserDetailReport接口尚未实现！");
     screen.DesignReport();
     screen.Cancel();
     EXPECT_EQ(screen.State(), CardUserDetailModel::Outcome::Cancelled);

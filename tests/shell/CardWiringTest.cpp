@@ -43,6 +43,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -368,8 +369,11 @@ TEST_F(CardWiringTest, TheMemberDetailOpensOnTheCentresCardUser)
         EXPECT_EQ(window.ReturnButton()->text().toStdString(), "积分退货");
         window.RecordPages()->setCurrentIndex(0);
         EXPECT_EQ(window.ReturnButton()->text().toStdString(), "退款") << "the page change reaches the model";
+        ASSERT_NE(window.findChild<QShortcut *>(), nullptr);
+        emit window.findChild<QShortcut *>()->activated();
         QTest::keyClick(&window, Qt::Key_Escape);
     });
+    prompt.ExpectMessage("报表设计器不可用");
     params::TCardScreenArgs args;
     args.CardUserNum = 31;
     args.PageIndex = 2;

@@ -700,7 +700,8 @@ void CardUserDetailModel::Print()
 
 void CardUserDetailModel::DesignReport()
 {
-    m_parts.Prompt->message(texts::kNoDesigner);
+    if (!NotBuilt(static_cast<bool>(m_parts.DesignReport), "DesignCardUserDetailReport"))
+        Guarded(m_parts.DesignReport);
 }
 
 void CardUserDetailModel::OpenConsumeOrder(int row)

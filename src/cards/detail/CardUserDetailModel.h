@@ -29,7 +29,6 @@ inline constexpr const char *kCaption = "消费卡明细内容";
 inline constexpr const char *kReading = "开始读取会员";
 inline constexpr const char *kReadFailed = "readCardDetail错误[%s]";
 inline constexpr const char *kSelectFirst = "请先选择单据！";
-inline constexpr const char *kNoDesigner = "报表设计器不可用";
 inline constexpr const char *kCouponRange = "显示%d-%d, 共%d条";
 inline constexpr const char *kPointHistoryNote = "仅展示近一年记录，更多内容请到后台查询";
 inline constexpr const char *kTotal = "合计";
@@ -145,6 +144,8 @@ struct CardUserDetailParts
     std::function<void(const model::TCardDeposit &deposit)> ReprintDeposit;
     std::function<void(const model::TCardConsume &consume)> PrintConsume;
     std::function<void(const std::string &orderNo)> ShowPosOrderViewByNo;
+    //! Ctrl+D: the designer of the member detail report.
+    std::function<void()> DesignReport;
     //! The undo of the point exchange (the record, the card user, the card's exchange records,
     //! the member id); true when it was undone.
     std::function<bool(const model::TConsumePoint &record, const model::TCardUser &card,

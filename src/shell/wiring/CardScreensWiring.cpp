@@ -106,6 +106,7 @@
 #include "cards/holder/TFrmTouchModifyCustInfo.h"
 #include "cards/query/TFrmCardQuery.h"
 #include "cards/detail/TFrmCardUserDetail.h"
+#include "reports/templates/ReportDesign.h"
 #include "core/FormatFloat.h"
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/services/PhysicalCardReissue.h"
@@ -708,6 +709,7 @@ public:
             order.OrderNo = orderNo;
             ShowPosOrderViewByNo(order);
         };
+        parts.DesignReport = [prompt = m_steps.Prompt] { reports::RefuseReportDesign(*prompt); };
         ui::DialogContext dialog;
         cards::ShowCardUserDetailForm(args.CardUserNum, args.PageIndex, args.CustomerId, parts,
                                       [&dialog](cards::CardUserDetailModel &screen) {
