@@ -405,5 +405,38 @@ TEST_F(CardQueryTest, TheWindowShowsTheModelsFieldsButtonsAndPages)
     EXPECT_TRUE(checked);
 }
 
+TEST_F(CardQueryTest, TheLinkedClientsTotalsComeFromTheServerOutsideLocalDataMode)
+{
+    std::vector<std::string> asked;
+    parts.FindClient = [](const std::string &num, std::string &fid) -> std::optional<std::pair<std::string, std::string>> {
+        fid = "F" + num;
+        return std::make_pair("C" + num, "客户" + num);
+    };
+    parts.FindClientOrderSum = [&asked](const std::string &fid) {
+        asked.push_back(fid);
+        return std::make_pair(7, 1234.5);
+    };
+    const auto card = [] {
+        auto c = std::make_unique<model::TCardUser>();
+        c->CardUserNum = 24;
+        c->CardUserStorage = "磁条卡";
+        c->CardUserRefNum = "88";
+        return c;
+    };
+    CardQueryModel online("磁条卡", std::nullopt, card(), parts);
+    EXPECT_TRUE(online.PageVisible(CardQueryModel::Page::Client));
+    EXPECT_EQ(online.Field("客户代码"), "C88");
+    EXPECT_EQ(online.Field("累计消费次数"), "7");
+    EXPECT_EQ(online.Field("累计消费金额"), "1,234.50");
+    EXPECT_EQ(asked, std::vector<std::string>{"F88"}) << "the server is asked by the client's fid";
+
+    parts.LocalDataMode = true;
+    CardQueryModel local("磁条卡", std::nullopt, card(), parts);
+    EXPECT_EQ(local.Field("客户姓名"), "客户88");
+    EXPECT_FALSE(local.FieldVisible("累计消费次数"));
+    EXPECT_FALSE(local.FieldVisible("累计消费金额"));
+    EXPECT_EQ(asked.size(), 1u) << "the local data never asks the server";
+}
+
 } // namespace
 } // namespace cards

@@ -57,7 +57,8 @@ protected:
                                        core::TDateTime validFrom) {
             return services::rpc::CoCouponIssuers::Create(*callers)->FindCustomerCouponsWithoutApplyBranch(
                 "4020", customerId, cardUserNum, state, 0, sale::TSentCouponPickModel::kMemberLimit,
-                "ticketSendDetailSendTime", "DESC", validFrom);
+                "ticketSendDetailSendTime", "DESC", validFrom)
+                .TicketSendDetails;
         };
         env.FindType = [this](const std::string &name) -> params::TicketParamPtr {
             for (const auto &type : types)

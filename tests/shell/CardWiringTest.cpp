@@ -8,6 +8,7 @@
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
 #include "cards/input/TFrmCardUserInput.h"
 #include "cards/binding/TFrmCustomerChangePhone.h"
+#include "cards/detail/TFrmCardUserDetail.h"
 #include "cards/timescard/TimesCardViews.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "params/members/CardScreens.h"
@@ -42,6 +43,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -304,13 +307,7 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     for (const char *entry : {"ShowCardQueryForm", "ShowPosCardQueryForm", "ShowModifyCustInfoForm"})
         EXPECT_TRUE(screens.IsFilled(entry)) << entry;
     EXPECT_TRUE(HasFeatureEntry(feature::kCardQuery)) << "the card query tile opens the card-user search";
-    EXPECT_FALSE(screens.IsFilled("ShowCardUserDetailForm")) << "a screen the till lacks is not filled";
-    try {
-        params::CardScreens().ShowCardUserDetailForm({});
-        ADD_FAILURE() << "a screen the till lacks was shown";
-    } catch (const core::Exception &e) {
-        EXPECT_STREQ(e.what(), "ShowCardUserDetailForm接口尚未实现！");
-    }
+    EXPECT_TRUE(screens.IsFilled("ShowCardUserDetailForm")) << "the card query, search and lost-card screens open it";
     const checkout::TCardTenderPorts &ports = context.CardTenderPorts();
     ASSERT_TRUE(ports.InputCardUser);
     ASSERT_TRUE(ports.IsOriginalSystemCard);
@@ -346,6 +343,43 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     EXPECT_EQ(card->CardUserPrintedNum, "P31");
     EXPECT_EQ(server.JournalOf("CustomerRPC.readByPhoneV2").size(), 1u);
     params::RegisterCardScreens(nullptr);
+    steps.ShutDown();
+}
+
+TEST_F(CardWiringTest, TheMemberDetailOpensOnTheCentresCardUser)
+{
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+    WireCardScreens(steps, context);
+    fakecenter::PeerLedgerEntry deposit;
+    deposit.Kind = "deposit";
+    deposit.Key = "D31";
+    deposit.Parent = "31";
+    deposit.Request = {{"depositFid", "D31"}, {"depositMoney", 50}, {"depositCash", 50}, {"depositType", "存款"}};
+    server.Tenant("4020").Ledger("cards").Add(deposit);
+    bool shown = false;
+    WhenShown<cards::TFrmCardUserDetail>([&shown](cards::TFrmCardUserDetail &window) {
+        shown = true;
+        EXPECT_EQ(window.windowTitle().toStdString(), "消费卡明细内容");
+        EXPECT_EQ(window.FieldEdit("表面卡号")->text().toStdString(), "P31");
+        EXPECT_EQ(window.RecordPages()->currentIndex(), 2) << "opened on the point exchanges";
+        EXPECT_EQ(window.RecordPages()->tabText(0).toStdString(), "存款记录(1)");
+        EXPECT_EQ(window.GridOf(cards::DetailPage::Deposits)->item(0, 8)->text().toStdString(), "50.00");
+        EXPECT_EQ(window.ReturnButton()->text().toStdString(), "积分退货");
+        window.RecordPages()->setCurrentIndex(0);
+        EXPECT_EQ(window.ReturnButton()->text().toStdString(), "退款") << "the page change reaches the model";
+        ASSERT_NE(window.findChild<QShortcut *>(), nullptr);
+        emit window.findChild<QShortcut *>()->activated();
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    prompt.ExpectMessage("报表设计器不可用");
+    params::TCardScreenArgs args;
+    args.CardUserNum = 31;
+    args.PageIndex = 2;
+    EXPECT_TRUE(params::CardScreens().ShowCardUserDetailForm(args));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.readCardV2").size(), 1u);
     steps.ShutDown();
 }
 

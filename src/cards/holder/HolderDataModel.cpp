@@ -1,5 +1,6 @@
 #include "cards/holder/HolderDataModel.h"
 
+#include "cards/common/MemberSex.h"
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -34,15 +35,6 @@ std::string HolderTrimmed(const std::string &text)
 core::TDateTime PermanentAfter()
 {
     return core::EncodeDateTime(2099, 12, 31, 1, 1, 1, 0);
-}
-
-std::string MemberSexText(const std::string &sex)
-{
-    if (sex == "MALE")
-        return "男";
-    if (sex == "FEMALE")
-        return "女";
-    return "未知";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "cards/query/TFrmCardQuery.h"
 
+#include "cards/common/LabelledEdits.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -51,19 +53,8 @@ TFrmCardQuery::TFrmCardQuery(CardQueryModel &model, const ui::DialogContext &con
 {
     setObjectName("FrmCardQuery");
     setWindowTitle(ui::Q(cardquerytexts::kCaption));
-    auto fieldGrid = [this](QWidget *owner, std::initializer_list<const char *> labels, int columns) {
-        auto *grid = new QGridLayout(owner);
-        int i = 0;
-        for (const char *label : labels) {
-            auto *edit = new QLineEdit(owner);
-            edit->setReadOnly(true);
-            edit->setObjectName(QString::fromUtf8(label));
-            grid->addWidget(new QLabel(QString::fromUtf8(label), owner), i / columns, (i % columns) * 2);
-            grid->addWidget(edit, i / columns, (i % columns) * 2 + 1);
-            m_edits[label] = edit;
-            ++i;
-        }
-        return grid;
+    const auto fieldGrid = [this](QWidget *owner, std::initializer_list<const char *> labels, int columns) {
+        return AddLabelledEdits(owner, labels, columns, m_edits);
     };
     auto *top = new QWidget(this);
     fieldGrid(top, {"会员编号", "登记时间", "表面卡号", "卡状态", "卡类型", "发卡时间", "分店", "有效日期", "卡介质"}, 3);

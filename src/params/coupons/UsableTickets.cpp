@@ -38,7 +38,8 @@ std::unique_ptr<model::TTicketSendDetailArray> RemoteFindUsableTickets(services:
     std::unique_ptr<model::TTicketSendDetailArray> coupons;
     if (!customerId.empty())
         coupons = centre.FindCustomerCouponsWithoutApplyBranch(bookCode, customerId, cardUserNum, 0, offset, limit,
-                                                               "ticketSendDetailSendTime", "DESC", now);
+                                                               "ticketSendDetailSendTime", "DESC", now)
+                      .TicketSendDetails;
     if (!coupons)
         coupons = std::make_unique<model::TTicketSendDetailArray>();
     core::LogInfo(core::Format("完成CRM-RPC查询所有消费券%d %s", cardUserNum, customerId));

@@ -32,6 +32,10 @@ struct TCardScreenArgs
     std::string CardText;
     bool RegisterOnly = false;
     bool MemberLookUp = true;
+    //! The member detail: the record page to open (0 deposits, 2 point exchanges) and the
+    //! member's id when the caller knows it.
+    int PageIndex = 0;
+    std::string CustomerId;
 };
 
 class ICardScreens

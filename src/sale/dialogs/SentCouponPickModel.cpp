@@ -51,7 +51,8 @@ void FillSentCouponDefaults(TSentCouponEnv &env)
             auto provider = services::rpc::HostCallerProvider();
             return services::rpc::CoCouponIssuers::Create(*provider)->FindCustomerCouponsWithoutApplyBranch(
                 book, customerId, cardUserNum, state, 0, TSentCouponPickModel::kMemberLimit, "ticketSendDetailSendTime",
-                "DESC", validFrom);
+                "DESC", validFrom)
+                .TicketSendDetails;
         };
     if (!env.FindType)
         env.FindType = CachedCouponType();

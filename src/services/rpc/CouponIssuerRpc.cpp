@@ -9,6 +9,8 @@
 #include "services/json/order/PosOrderDetailJson.h"
 #include "services/rpc/RpcRows.h"
 
+#include <algorithm>
+
 namespace services::rpc {
 
 namespace {
@@ -209,16 +211,15 @@ public:
                                    [](const IJsonRpcResult &r) { return ReadResultText(r); });
     }
 
-    std::unique_ptr<model::TTicketSendDetailArray>
-    FindCustomerCouponsWithoutApplyBranch(const std::string &bookCode,
-                                          const std::string &customerId,
-                                          int cardUserNum,
-                                          int state,
-                                          int offset,
-                                          int limit,
-                                          const std::string &sortField,
-                                          const std::string &sortType,
-                                          core::TDateTime validFrom) override
+    TTicketSendDetailList FindCustomerCouponsWithoutApplyBranch(const std::string &bookCode,
+                                                                const std::string &customerId,
+                                                                int cardUserNum,
+                                                                int state,
+                                                                int offset,
+                                                                int limit,
+                                                                const std::string &sortField,
+                                                                const std::string &sortType,
+                                                                core::TDateTime validFrom) override
     {
         static const TRpcOperation op =
             Row(TJsonCallerKind::Crm, "CustomerRPC.findCustomerCouponsWithoutApplyBranch",
@@ -233,9 +234,14 @@ public:
         query["sortField"] = sortField;
         query["sortType"] = sortType;
         query["validDateFrom"] = json::DateObject(validFrom);
-        return RunRpc<std::unique_ptr<model::TTicketSendDetailArray>>(
-            m_provider, op, TRpcParams().Value(query),
-            [](const IJsonRpcResult &r) { return ReadCustomerCouponPage(r.GetResult()); });
+        return RunRpc<TTicketSendDetailList>(m_provider, op, TRpcParams().Value(query), [](const IJsonRpcResult &r) {
+            const TJsonValue *page = r.GetResult();
+            TTicketSendDetailList list;
+            list.TicketSendDetails = ReadCustomerCouponPage(page);
+            if (!json::IsNil(page) && page->is_object())
+                list.TotalCount = std::max(0, json::ReadInt(json::Member(page, "totalCount")));
+            return list;
+        });
     }
 
 private:

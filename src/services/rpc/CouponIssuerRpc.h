@@ -9,6 +9,7 @@
 #include "core/TDateTime.h"
 #include "model/promotions.h"
 #include "model/sales.h"
+#include "services/rpc/CardRemoteRpcService.h"
 #include "services/jsonrpc/RpcOperation.h"
 
 #include <optional>
@@ -77,18 +78,17 @@ public:
                                                int consumeNum) = 0;
     //! The member's coupons in a state ("CustomerRPC.findCustomerCouponsWithoutApplyBranch", CRM
     //! caller, 10 s): one page of `limit` from `offset`, sorted by the field in the direction
-    //! ("DESC"), valid from the date on. Never null: empty when the reply has no list. Raises
-    //! on failure.
-    virtual std::unique_ptr<model::TTicketSendDetailArray>
-    FindCustomerCouponsWithoutApplyBranch(const std::string &bookCode,
-                                          const std::string &customerId,
-                                          int cardUserNum,
-                                          int state,
-                                          int offset,
-                                          int limit,
-                                          const std::string &sortField,
-                                          const std::string &sortType,
-                                          core::TDateTime validFrom) = 0;
+    //! ("DESC"), valid from the date on, with the count of all the member's coupons in that
+    //! state. Never null: empty when the reply has no list. Raises on failure.
+    virtual TTicketSendDetailList FindCustomerCouponsWithoutApplyBranch(const std::string &bookCode,
+                                                                        const std::string &customerId,
+                                                                        int cardUserNum,
+                                                                        int state,
+                                                                        int offset,
+                                                                        int limit,
+                                                                        const std::string &sortField,
+                                                                        const std::string &sortType,
+                                                                        core::TDateTime validFrom) = 0;
 };
 
 //! The channel of the partner platform.

@@ -105,6 +105,8 @@
 #include "cards/query/TFrmPOSCardQuery.h"
 #include "cards/holder/TFrmTouchModifyCustInfo.h"
 #include "cards/query/TFrmCardQuery.h"
+#include "cards/detail/TFrmCardUserDetail.h"
+#include "reports/templates/ReportDesign.h"
 #include "core/FormatFloat.h"
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/services/PhysicalCardReissue.h"
@@ -144,6 +146,7 @@ constexpr const char *kShowCardDeliverForm = "ShowCardDeliverForm";
 constexpr const char *kShowPosCardQueryForm = "ShowPosCardQueryForm";
 constexpr const char *kShowModifyCustInfoForm = "ShowModifyCustInfoForm";
 constexpr const char *kShowCardQueryForm = "ShowCardQueryForm";
+constexpr const char *kShowCardUserDetailForm = "ShowCardUserDetailForm";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -249,7 +252,7 @@ public:
                entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPaidMembershipForm
                || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm || entry == kShowCardDeliverForm
                || entry == kShowPosCardQueryForm || entry == kShowModifyCustInfoForm || entry == kShowCardQueryForm
-               || IsLifeCycleEntry(entry);
+               || entry == kShowCardUserDetailForm || IsLifeCycleEntry(entry);
     }
 
     // --- the card life-cycle screens ----------------------------------------------------------
@@ -610,6 +613,11 @@ public:
             fid = client->ClientFid;
             return std::make_pair(client->ClientCode, client->ClientName);
         };
+        // the client's totals are kept by the server only
+        parts.FindClientOrderSum = [](const std::string &clientFid) {
+            const auto sum = localdb::GetPOSOrderService(true)->FindClientOrderSum(params::Session().BookCode(), clientFid);
+            return sum ? std::make_pair(static_cast<int>(sum->POSCount), sum->PosMoney) : std::make_pair(0, 0.0);
+        };
         parts.FindCoupons = [prompt](int cardUserNum) {
             const auto uploads = services::rpc::CoCouponUploads::Create();
             const auto local = localdb::GetTicketSendService(false);
@@ -679,6 +687,35 @@ public:
                                         [&dialog](cards::CardQueryModel &screen) {
                                             cards::RunCardQueryWindow(screen, dialog);
                                         }) == cards::CardQueryResult::Ok;
+    }
+
+    //! The member detail screen of a card user, over the member centre and the card services;
+    //! the undo of a point exchange, the refund and the appeal are handed in by their executions.
+    bool ShowCardUserDetailForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardUserDetailForm);
+        cards::CardUserDetailParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.IcCardEnabled = TillReadsIcCards(m_context.Paths().ProgramDir());
+        parts.ReprintDeposit = [](const model::TCardDeposit &deposit) {
+            TillCardReceipts().PrintCardDepositReceipt(&deposit, true);
+        };
+        parts.PrintConsume = [](const model::TCardConsume &consume) {
+            TillCardReceipts().PrintCardConsumeReceipt(&consume);
+        };
+        parts.ShowPosOrderViewByNo = [this](const std::string &orderNo) {
+            params::TCardScreenArgs order;
+            order.OrderNo = orderNo;
+            ShowPosOrderViewByNo(order);
+        };
+        parts.DesignReport = [prompt = m_steps.Prompt] { reports::RefuseReportDesign(*prompt); };
+        ui::DialogContext dialog;
+        cards::ShowCardUserDetailForm(args.CardUserNum, args.PageIndex, args.CustomerId, parts,
+                                      [&dialog](cards::CardUserDetailModel &screen) {
+                                          cards::RunCardUserDetailWindow(screen, dialog);
+                                      });
+        return true;
     }
 
     bool ShowModifyCustInfoForm(const params::TCardScreenArgs &args) override
