@@ -105,6 +105,7 @@
 #include "cards/query/TFrmPOSCardQuery.h"
 #include "cards/holder/TFrmTouchModifyCustInfo.h"
 #include "cards/query/TFrmCardQuery.h"
+#include "cards/query/TFrmCustomerQuery.h"
 #include "core/FormatFloat.h"
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/services/PhysicalCardReissue.h"
@@ -144,6 +145,7 @@ constexpr const char *kShowCardDeliverForm = "ShowCardDeliverForm";
 constexpr const char *kShowPosCardQueryForm = "ShowPosCardQueryForm";
 constexpr const char *kShowModifyCustInfoForm = "ShowModifyCustInfoForm";
 constexpr const char *kShowCardQueryForm = "ShowCardQueryForm";
+constexpr const char *kShowCustomerQueryForm = "ShowCustomerQueryForm";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -249,7 +251,7 @@ public:
                entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPaidMembershipForm
                || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm || entry == kShowCardDeliverForm
                || entry == kShowPosCardQueryForm || entry == kShowModifyCustInfoForm || entry == kShowCardQueryForm
-               || IsLifeCycleEntry(entry);
+               || IsLifeCycleEntry(entry) || entry == kShowCustomerQueryForm;
     }
 
     // --- the card life-cycle screens ----------------------------------------------------------
@@ -576,11 +578,10 @@ public:
         return true;
     }
 
-    //! The stored-value card query over the till's reader, member centre and card services.
-    bool ShowCardQueryForm(const params::TCardScreenArgs &args) override
+    //! The reads, checks and card services of both query screens over the till's reader,
+    //! member centre and card services.
+    cards::CardQueryParts TillCardQueryParts()
     {
-        if (!m_steps.Prompt)
-            NotFilled(kShowCardQueryForm);
         params::ISessionState &session = params::Session();
         core::IPrompt *prompt = m_steps.Prompt;
         const bool ic = TillReadsIcCards(m_context.Paths().ProgramDir());
@@ -673,12 +674,50 @@ public:
                 detail.CardUserNum = cardUserNum;
                 ShowCardUserDetailForm(detail);
             };
+        return parts;
+    }
+
+    //! The stored-value card query over the till's reader, member centre and card services.
+    bool ShowCardQueryForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardQueryForm);
+        const cards::CardQueryParts parts = TillCardQueryParts();
         const std::string medium = args.Medium.empty() ? DefaultCardMedium() : args.Medium;
         ui::DialogContext dialog;
         return cards::ShowCardQueryForm(args.PrintedNum, args.PhysicalNum, args.CardUserNum, medium, parts,
                                         [&dialog](cards::CardQueryModel &screen) {
                                             cards::RunCardQueryWindow(screen, dialog);
                                         }) == cards::CardQueryResult::Ok;
+    }
+
+    //! The member query over the card query's reads and services; the IC card's common read
+    //! steps are the deposit screen's, without completing half-finished switches.
+    bool ShowCustomerQueryForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCustomerQueryForm);
+        const params::ISessionState &session = params::Session();
+        cards::CustomerQueryParts parts;
+        parts.Card = TillCardQueryParts();
+        parts.DefaultMedium = DefaultCardMedium();
+        parts.AutoMarkElectronic =
+            session.TenantLists().Contains(config::tenantlist::CardAutoMarkElectronic, session.BookCode());
+        parts.IcSteps.IsOriginalSystemCard = [](const platform::TCardData &card) {
+            return cards::IsOriginalSystemCard(card.CenterData.BookCode);
+        };
+        parts.IcSteps.SwitchOriginalMemberCard = [this](const platform::TCardData &card, std::string &printed,
+                                                        int &num, const std::string &kind) {
+            cards::TakeoverParts takeover;
+            takeover.Card = IcParts();
+            return cards::SwitchOriginalMemberCard(card, printed, num, kind, takeover);
+        };
+        parts.IcSteps.EnableIcOnline = parts.Card.EnableIcOnline;
+        ui::DialogContext dialog;
+        return cards::ShowCustomerQueryForm(args.PrintedNum, args.CardUserNum, args.Medium, parts,
+                                            [&dialog](cards::CustomerQueryModel &screen) {
+                                                cards::RunCustomerQueryWindow(screen, dialog);
+                                            }) == cards::CustomerQueryResult::Ok;
     }
 
     bool ShowModifyCustInfoForm(const params::TCardScreenArgs &args) override
@@ -959,7 +998,11 @@ public:
         parts.InputCardUser = [this](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
             return InputCardUser(card, false, operation);
         };
-        parts.ShowCustomerQueryForm = nullptr; // the member query screen is not on this till yet
+        parts.ShowCustomerQueryForm = [this](const std::string &queryMedium) {
+            params::TCardScreenArgs query;
+            query.Medium = queryMedium;
+            ShowCustomerQueryForm(query);
+        };
         if (const auto cache = m_context.CalcSession().RemotePosCache) {
             parts.GetPosCache = [cache](const std::string &key) {
                 std::string value;
@@ -1406,13 +1449,16 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
         takeover.Card = g_screens->IcParts();
         return cards::SwitchOriginalMemberCard(card, printedNum, cardUserNum, medium, takeover);
     };
-    // the sale screen's card management and the card query tile open the card screens' own
-    // entry; while the till lacks that screen there is no entry, and the tile hides
-    if (g_screens->IsFilled("ShowPosCardQueryForm"))
-        RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
-            params::CardScreens().ShowPosCardQueryForm({});
-            return 1;
-        });
+    // the main window's card query tile opens the member query
+    RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
+        params::CardScreens().ShowCustomerQueryForm({});
+        return 1;
+    });
+    ports.ShowCustomerQueryForm = [](const std::string &medium) {
+        params::TCardScreenArgs query;
+        query.Medium = medium;
+        params::CardScreens().ShowCustomerQueryForm(query);
+    };
     ports.ShowCardDepositForm = [](const std::string &printedNum, const std::string &physicalNum, int cardUserNum,
                                    const std::string &medium) {
         return g_screens->DepositForm(printedNum, physicalNum, cardUserNum, medium);
