@@ -50,14 +50,7 @@ protected:
     //! Card user 17 ("P17", serial 4711) on the reader in that state.
     platform::TCardData IcCard(int cardState, const std::string &printed = "P17")
     {
-        platform::TCardData data;
-        data.SerialNo = 4711;
-        data.CenterData.BookCode = 4020;
-        data.CenterData.CardUserNum = 17;
-        data.CenterData.PrintedNum = printed;
-        data.CenterData.CardType = 1;
-        data.IssueData.State = cardState;
-        data.IssueData.BranchNum = 5;
+        platform::TCardData data = membertest::CardSeventeen(cardState, printed);
         data.IssueData.IssueTime = core::EncodeDate(2025, 6, 1);
         data.PurseData.Balance = 88;
         data.PurseData.TotalDeposit = 100;

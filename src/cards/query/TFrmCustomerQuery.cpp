@@ -1,5 +1,7 @@
 #include "cards/query/TFrmCustomerQuery.h"
 
+#include "cards/query/QueryWindowClose.h"
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -124,31 +126,12 @@ void TFrmCustomerQuery::ShowModel()
 
 void TFrmCustomerQuery::Act(const std::function<void()> &action)
 {
-    action();
-    ShowModel();
-    switch (m_model.State()) {
-    case CustomerQueryModel::Outcome::Ok:
-        accept();
-        break;
-    case CustomerQueryModel::Outcome::Cancelled:
-        reject();
-        break;
-    case CustomerQueryModel::Outcome::Open:
-        break;
-    }
+    ActAndClose(*this, m_model, action, [this] { ShowModel(); });
 }
 
 bool TFrmCustomerQuery::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 {
-    if (key == core::PromptKey::F2) {
-        Act([this] { m_model.Ok(); });
-        return true;
-    }
-    if (key == core::PromptKey::Escape || key == core::PromptKey::F12) {
-        Act([this] { m_model.Cancel(); });
-        return true;
-    }
-    return false;
+    return OkCancelKey(key, m_model, [this](const std::function<void()> &action) { Act(action); });
 }
 
 void RunCustomerQueryWindow(CustomerQueryModel &model, const ui::DialogContext &context)

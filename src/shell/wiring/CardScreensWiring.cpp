@@ -578,6 +578,25 @@ public:
         return true;
     }
 
+    //! The steps every IC screen applies to a card just read: the till's former-system takeover
+    //! and the branch parameter of IC online use.
+    cards::IcReadSteps TillIcReadSteps()
+    {
+        cards::IcReadSteps steps;
+        steps.IsOriginalSystemCard = [](const platform::TCardData &card) {
+            return cards::IsOriginalSystemCard(card.CenterData.BookCode);
+        };
+        steps.SwitchOriginalMemberCard = [this](const platform::TCardData &card, std::string &printed, int &num,
+                                                const std::string &kind) {
+            cards::TakeoverParts takeover;
+            takeover.Card = IcParts();
+            return cards::SwitchOriginalMemberCard(card, printed, num, kind, takeover);
+        };
+        if (params::TCachedLists *lists = params::Session().CachedLists())
+            steps.EnableIcOnline = lists->GetEnableIcOnline();
+        return steps;
+    }
+
     //! The reads, checks and card services of both query screens over the till's reader,
     //! member centre and card services.
     cards::CardQueryParts TillCardQueryParts()
@@ -703,16 +722,7 @@ public:
         parts.DefaultMedium = DefaultCardMedium();
         parts.AutoMarkElectronic =
             session.TenantLists().Contains(config::tenantlist::CardAutoMarkElectronic, session.BookCode());
-        parts.IcSteps.IsOriginalSystemCard = [](const platform::TCardData &card) {
-            return cards::IsOriginalSystemCard(card.CenterData.BookCode);
-        };
-        parts.IcSteps.SwitchOriginalMemberCard = [this](const platform::TCardData &card, std::string &printed,
-                                                        int &num, const std::string &kind) {
-            cards::TakeoverParts takeover;
-            takeover.Card = IcParts();
-            return cards::SwitchOriginalMemberCard(card, printed, num, kind, takeover);
-        };
-        parts.IcSteps.EnableIcOnline = parts.Card.EnableIcOnline;
+        parts.IcSteps = TillIcReadSteps();
         ui::DialogContext dialog;
         return cards::ShowCustomerQueryForm(args.PrintedNum, args.CardUserNum, args.Medium, parts,
                                             [&dialog](cards::CustomerQueryModel &screen) {
@@ -981,20 +991,10 @@ public:
             parts.MisAllinPayEnabled = pos->MisAllinPay.Enabled;
             parts.MisAllinPayType = pos->MisAllinPay.PayType;
         }
-        parts.IcSteps.IsOriginalSystemCard = [](const platform::TCardData &card) {
-            return cards::IsOriginalSystemCard(card.CenterData.BookCode);
-        };
-        parts.IcSteps.SwitchOriginalMemberCard = [this](const platform::TCardData &card, std::string &printed,
-                                                        int &num, const std::string &kind) {
-            cards::TakeoverParts takeover;
-            takeover.Card = IcParts();
-            return cards::SwitchOriginalMemberCard(card, printed, num, kind, takeover);
-        };
+        parts.IcSteps = TillIcReadSteps();
         parts.IcSteps.UseCompleteSwitch = true;
         parts.IcSteps.CompleteSwitchTenant =
             session.TenantLists().Contains(config::tenantlist::ElectronicSwitchRepair, session.BookCode());
-        if (params::TCachedLists *lists = session.CachedLists())
-            parts.IcSteps.EnableIcOnline = lists->GetEnableIcOnline();
         parts.InputCardUser = [this](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
             return InputCardUser(card, false, operation);
         };
