@@ -9,6 +9,7 @@
 #include "cards/query/CustomerQueryModel.h"
 #include "cards/query/TFrmCustomerQuery.h"
 #include "core/TDateTime.h"
+#include "platform/display/CustomerScreen.h"
 #include "support/SimulatedSmartCard.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,19 @@ json JavaDate(core::TDateTime value)
 {
     return {{"javaClass", "java.util.Date"}, {"time", core::DateTimeToUnixMillis(value, true)}};
 }
+
+//! What the customer screen was last shown of a card.
+class CardOnCustomerScreen final : public platform::display::TNoCustomerScreen
+{
+public:
+    bool CustomerScreenShowCard(const std::string &cardNo, const std::string &phone, const std::string &cardUserNum,
+                                double balance, double points, double presentMoney) override
+    {
+        Shown = {cardNo, phone, cardUserNum, balance, points, presentMoney};
+        return true;
+    }
+    std::tuple<std::string, std::string, std::string, double, double, double> Shown;
+};
 
 class CustomerQueryTest : public membertest::MemberCentreTest
 {
@@ -204,6 +218,8 @@ TEST_F(CustomerQueryTest, TheCardFieldsOfACardKnownByNumber)
     TypedCard([&] { return CardOf(card); });
     Parameter().EnableCardChange = true;
     lastMedium = 1;
+    CardOnCustomerScreen customerScreen;
+    parts.Card.CustomerScreen = &customerScreen;
     inside = [](CustomerQueryModel &screen) {
         EXPECT_EQ(screen.Field("flPrintNum"), "P41");
         EXPECT_EQ(screen.Field("flCardType"), "金卡");
@@ -224,6 +240,9 @@ TEST_F(CustomerQueryTest, TheCardFieldsOfACardKnownByNumber)
     };
     Open("磁条卡");
     EXPECT_EQ(details, std::vector<int>({41}));
+    EXPECT_EQ(customerScreen.Shown, std::make_tuple(std::string("P41"), std::string("13900000041"), std::string("41"),
+                                                    1234.5, 0.0, 20.0))
+        << "the balance and the present money each in its place";
 
     // the member detail is offered only while the till has that screen
     parts.Card.ShowCardUserDetailForm = nullptr;
@@ -428,6 +447,18 @@ TEST_F(CustomerQueryTest, TheMembersCoinWalletIsSwitchedOnAndOff)
     ASSERT_EQ(switches.size(), 2u);
     EXPECT_EQ(switches[0].at("enable"), true);
     EXPECT_EQ(switches[1].at("enable"), false);
+
+    // a refusal of the member centre leaves the wallet as it was
+    server.PlanFault("CustomerRPC.setCustomerEnableCoinWallet", {fakecenter::TenantFault::Kind::Http500});
+    inside = [&](CustomerQueryModel &screen) {
+        prompt.Expect(PromptKind::Message);
+        screen.ToggleWallet();
+        EXPECT_EQ(screen.WalletCaption(), "开启零钱包");
+        EXPECT_FALSE(screen.Member()->CustomerEnableCoinWallet);
+    };
+    Open("磁条卡");
+    EXPECT_TRUE(prompt.AllAnswered());
+    server.ClearFaults();
 
     // the member centre's parameters without the coin wallet hide the button
     parameters.Crm = R"({"enableCoinWallet":false})";

@@ -352,20 +352,19 @@ void CardQueryModel::Reissue()
 
 bool ChangeQueriedCardPassword(bool onReader, model::TCardUser *card, const CardQueryParts &parts)
 {
-    if (onReader) {
-        if (!parts.SetIcCardPassword) {
-            parts.Prompt->message("SetIcCardPassword接口尚未实现！");
-            return false;
-        }
-        return parts.SetIcCardPassword();
-    }
-    if (!card)
+    if (!onReader && !card)
         return false;
-    if (!parts.SetCardUserPassword) {
-        parts.Prompt->message("SetCardUserPassword接口尚未实现！");
+    if (onReader ? !parts.SetIcCardPassword : !parts.SetCardUserPassword) {
+        parts.Prompt->message(std::string(onReader ? "SetIcCardPassword" : "SetCardUserPassword") + "接口尚未实现！");
         return false;
     }
-    return parts.SetCardUserPassword(*card);
+    try {
+        return onReader ? parts.SetIcCardPassword() : parts.SetCardUserPassword(*card);
+    } catch (const std::exception &e) {
+        // the member centre's refusal: the password stays as it was
+        parts.Prompt->message(e.what());
+        return false;
+    }
 }
 
 bool SwitchQueriedCardToElectronic(const std::string &memberKey, const std::string &openId, bool &busy,
@@ -408,8 +407,13 @@ bool ReissueQueriedCard(const model::TCardUser *card, const ReissueRules &rules,
     if (lastMedium == 1 && parameter && parameter->ReplaceCardNeedSmsCheck && phone) {
         if (!prompt.confirm(cardquerytexts::kReissueSmsAsk))
             return false;
-        if (!parts.VerifySmsCode || !parts.VerifySmsCode(card->CardUserNum, card->CardUserPhone))
+        try {
+            if (!parts.VerifySmsCode || !parts.VerifySmsCode(card->CardUserNum, card->CardUserPhone))
+                return false;
+        } catch (const std::exception &e) {
+            prompt.message(e.what());
             return false;
+        }
     }
     double fee = 0;
     if (rules.FeeOfCardType) {

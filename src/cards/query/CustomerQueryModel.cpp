@@ -374,7 +374,11 @@ void CustomerQueryModel::ShowDetail()
         m_parts.Card.Prompt->message("ShowCardUserDetailForm接口尚未实现！");
         return;
     }
-    m_parts.Card.ShowCardUserDetailForm(CardUserNum());
+    try {
+        m_parts.Card.ShowCardUserDetailForm(CardUserNum());
+    } catch (const std::exception &e) {
+        m_parts.Card.Prompt->message(e.what());
+    }
 }
 
 void CustomerQueryModel::ToggleWallet()
@@ -382,7 +386,13 @@ void CustomerQueryModel::ToggleWallet()
     if (!m_walletOfMember || !m_member || m_member->CustomerId <= 0)
         return;
     const bool enable = !m_member->CustomerEnableCoinWallet;
-    m_parts.SetCoinWallet(std::to_string(m_member->CustomerId), enable);
+    try {
+        m_parts.SetCoinWallet(std::to_string(m_member->CustomerId), enable);
+    } catch (const std::exception &e) {
+        // the member centre kept the wallet as it was: so does the screen
+        m_parts.Card.Prompt->message(e.what());
+        return;
+    }
     m_member->CustomerEnableCoinWallet = enable;
     m_walletCaption = enable ? cardquerytexts::kWalletOff : cardquerytexts::kWalletOn;
     m_parts.Card.Prompt->message(enable ? texts::kWalletOpened : texts::kWalletClosed);
