@@ -5,10 +5,13 @@
 // card, the SMS gate of the reissue, the coin wallet and the window offscreen.
 #include "MemberCentreFixture.h"
 #include "UiTestApp.h"
+#include "cards/iccard/IcCardRoutines.h"
 #include "cards/input/SmsCodeCheck.h"
 #include "cards/query/CustomerQueryModel.h"
 #include "cards/query/TFrmCustomerQuery.h"
+#include "config/TenantLists.h"
 #include "core/TDateTime.h"
+#include "fakecenter/tenant/CardLedger.h"
 #include "platform/display/CustomerScreen.h"
 #include "support/SimulatedSmartCard.h"
 
@@ -399,6 +402,25 @@ TEST_F(CustomerQueryTest, TheServicesOfTheScreen)
     };
     Open("IC卡");
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(CustomerQueryTest, TheSwitchTakesTheMembersIdentity)
+{
+    // the tenant switches only cards whose member has a WeChat account
+    tenants.Set(config::tenantlist::WechatBindingRequired, {"4020"});
+    const json card = CardJson(17, "IC卡", "13900000017", "4711");
+    fakecenter::cards::AddCard(Tenant(), card, 88);
+    AddMemberWith("13900000017", 917, {card}, {{"openid", "wx-917"}});
+    smart.LayCard(IcCard(platform::cardstate::Issued));
+    inside = [this](CustomerQueryModel &screen) {
+        prompt.ExpectConfirm(iccardtexts::kAskSwitch).Answer(true);
+        prompt.ExpectMessage("卡片[P17]切换为电子卡成功！");
+        screen.SwitchToElectronic();
+    };
+    EXPECT_EQ(Open("IC卡"), CustomerQueryResult::Cancelled);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(smart.CreateCardService()->ReadIssueData().State, platform::cardstate::ECard);
+    EXPECT_EQ(fakecenter::cards::Card(Tenant(), 17)["cardUserStorage"], "电子卡");
 }
 
 TEST_F(CustomerQueryTest, TheReissueRunsOnceAtATime)
