@@ -224,6 +224,8 @@ TTenantLists::TTenantLists()
         {SettlementExempt, {"4301"}},
         {CouponPrefix, {"66066"}},
         {CardRepairBooks, {}},
+        // The member query's marking of a shown physical card (none shipped: no code is known).
+        {CardAutoMarkElectronic, {}},
     };
 }
 

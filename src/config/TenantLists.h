@@ -249,6 +249,8 @@ inline constexpr const char *SettlementExempt = "SettlementExemptTenants";
 inline constexpr const char *CouponPrefix = "CouponPrefixTenants";
 //! The card books (numbers, not tenants) whose initialised IC cards the card query may repair.
 inline constexpr const char *CardRepairBooks = "CardRepairBooks";
+//! Tenants whose member query marks an electronic card user's physical IC card electronic.
+inline constexpr const char *CardAutoMarkElectronic = "CardAutoMarkElectronicTenants";
 } // namespace tenantlist
 
 class TTenantLists

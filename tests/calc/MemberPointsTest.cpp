@@ -7,10 +7,12 @@
 #include "core/TDateTime.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/members/CardLookups.h"
+#include "params/members/CardRemote.h"
 #include "params/members/MemberCentre.h"
 #include "params/members/MemberPoints.h"
 #include "params/members/PointPostings.h"
 #include "params/members/RpcMemberCentre.h"
+#include "services/rpc/CardRemoteRpcService.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,7 @@ protected:
         center.Start(0);
         callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
         params::RegisterMemberCentre([this] { return params::CreateRpcMemberCentre(*callers); });
+        params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(*callers); });
         params::RegisterPointPolicyMultiple([](const std::string &level) { return GetPointPolicyMultiple(level); });
         Config(json::object());
         // Level 3 earns on deposits, level 4 by card type, level 5 on card consumption with
@@ -56,6 +59,7 @@ protected:
     ~MemberPointsTest() override
     {
         params::RegisterMemberCentre(nullptr);
+        params::RegisterCardRemoteService(nullptr);
         params::RegisterPointPolicyMultiple(nullptr);
         params::ResetMaxPointMagnification();
     }
@@ -295,9 +299,14 @@ TEST_F(MemberPointsTest, PointBalanceOfAnOrder)
     EXPECT_DOUBLE_EQ(params::SumCardPaymentPoints(card), 0);
     cardTypes[1]->SupportPoint = false;
     PutList(params::cachekey::CardTypes, Copy(cardTypes));
-    EXPECT_DOUBLE_EQ(params::ReadCardPoint(88, 9), 0);
-    EXPECT_DOUBLE_EQ(params::ReadCardPoint(88, 2), 0);
+    server.Tenant("4020").SetDataSet("cardPointBalances", {{"88", 37.5}});
+    EXPECT_DOUBLE_EQ(params::ReadCardPoint(88, 9), 0) << "a type without points is not read";
+    EXPECT_DOUBLE_EQ(params::ReadCardPoint(88, 2), 37.5) << "the card service's balance";
     EXPECT_EQ(log.Count("INFO", "当前卡类型不支持积分无需读取-88"), 1);
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.getCardPointBalanceV2").size(), 1u);
+    server.PlanFault("CardJsonRPC.getCardPointBalanceV2", {fakecenter::TenantFault::Kind::Http500});
+    EXPECT_DOUBLE_EQ(params::ReadCardPoint(88, 2), params::kCardPointUnreadable) << "a failed read is told apart";
+    EXPECT_EQ(log.Count("ERROR", "读取会员卡积分失败："), 1);
 
     // The rules of levels and card types.
     EXPECT_TRUE(params::HasVipPointRule(5));

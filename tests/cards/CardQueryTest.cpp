@@ -195,14 +195,7 @@ protected:
     //! Card user 17 ("P17", serial 4711) on the reader in that state.
     platform::TCardData IcCard(int cardState, const std::string &printed = "P17")
     {
-        platform::TCardData data;
-        data.SerialNo = 4711;
-        data.CenterData.BookCode = 4020;
-        data.CenterData.CardUserNum = 17;
-        data.CenterData.PrintedNum = printed;
-        data.CenterData.CardType = 1;
-        data.IssueData.State = cardState;
-        data.IssueData.BranchNum = 5;
+        platform::TCardData data = membertest::CardSeventeen(cardState, printed);
         data.CustData.CustName = "李四";
         data.PurseData.Balance = 88;
         return data;

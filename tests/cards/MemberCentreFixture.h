@@ -11,6 +11,7 @@
 #include "model/StateOps.h"
 #include "params/members/CardRemote.h"
 #include "params/members/RpcMemberCentre.h"
+#include "platform/cards/ISmartCardService.h"
 #include "services/json/card/CardUserJson.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/MemberRpcService.h"
@@ -28,6 +29,21 @@ struct TCardTypeRow
     const char *Name;
     bool Permanent;
 };
+
+//! Card user 17 of card type 1 (serial 4711, book 4020, branch 5) as an IC card on the reader in
+//! that state.
+inline platform::TCardData CardSeventeen(int cardState, const std::string &printed)
+{
+    platform::TCardData data;
+    data.SerialNo = 4711;
+    data.CenterData.BookCode = 4020;
+    data.CenterData.CardUserNum = 17;
+    data.CenterData.PrintedNum = printed;
+    data.CenterData.CardType = 1;
+    data.IssueData.State = cardState;
+    data.IssueData.BranchNum = 5;
+    return data;
+}
 
 class MemberCentreTest : public params::testing::TillTest
 {

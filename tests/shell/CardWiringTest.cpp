@@ -7,6 +7,7 @@
 #include "cards/dialogs/TFrmCardNoInput.h"
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
 #include "cards/input/TFrmCardUserInput.h"
+#include "cards/query/TFrmCustomerQuery.h"
 #include "cards/binding/TFrmCustomerChangePhone.h"
 #include "cards/detail/TFrmCardUserDetail.h"
 #include "cards/timescard/TimesCardViews.h"
@@ -27,6 +28,7 @@
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
 #include "params/members/MemberCentre.h"
+#include "params/session/CachedLists.h"
 #include "shell/ConstValue.h"
 #include "shell/ModuleRegistration.h"
 #include "shell/ShellStartupSteps.h"
@@ -304,9 +306,10 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     EXPECT_TRUE(screens.IsFilled("InputOnlineCard"));
     EXPECT_TRUE(screens.IsFilled("InputCrmOnlineCard"));
     EXPECT_TRUE(screens.IsFilled("ShowPaidMembershipForm"));
-    for (const char *entry : {"ShowCardQueryForm", "ShowPosCardQueryForm", "ShowModifyCustInfoForm"})
+    for (const char *entry :
+         {"ShowCardQueryForm", "ShowPosCardQueryForm", "ShowModifyCustInfoForm", "ShowCustomerQueryForm"})
         EXPECT_TRUE(screens.IsFilled(entry)) << entry;
-    EXPECT_TRUE(HasFeatureEntry(feature::kCardQuery)) << "the card query tile opens the card-user search";
+    EXPECT_TRUE(HasFeatureEntry(feature::kCardQuery)) << "the card query tile opens the member query";
     EXPECT_TRUE(screens.IsFilled("ShowCardUserDetailForm")) << "the card query, search and lost-card screens open it";
     const checkout::TCardTenderPorts &ports = context.CardTenderPorts();
     ASSERT_TRUE(ports.InputCardUser);
@@ -380,6 +383,51 @@ TEST_F(CardWiringTest, TheMemberDetailOpensOnTheCentresCardUser)
     EXPECT_TRUE(params::CardScreens().ShowCardUserDetailForm(args));
     EXPECT_TRUE(shown);
     EXPECT_EQ(server.JournalOf("CardJsonRPC.readCardV2").size(), 1u);
+    steps.ShutDown();
+}
+
+// The main window's "卡查询" tile in the started till opens the member query: the card-input
+// dialog finds the member's card by phone, the query shows it, the cashier closes it.
+TEST_F(CardWiringTest, TheCardQueryTileOpensTheMemberQuery)
+{
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+    // the branch parameters as the download left them: IC cards not used online, one branch
+    context.CacheContext().AddCache("BRANCH_PARAM_ENABLE_ICCARD_ONLINE", std::make_unique<model::TBookResourceArray>(),
+                                    -1, -1);
+    auto branches = std::make_unique<model::TBranchArray>();
+    model::TBranch *branch = branches->Add();
+    branch->BookCode = "4020";
+    branch->BranchNum = 5;
+    branch->BranchName = "五号店";
+    context.CacheContext().AddCache(params::cachekey::Branch, std::move(branches), -1, -1);
+    WireCardScreens(steps, context);
+    EXPECT_TRUE(context.CardTenderPorts().ShowCustomerQueryForm) << "the payment screen's card query key shows";
+    WhenShown<cards::TFrmCardUserInput>([](cards::TFrmCardUserInput &dialog) {
+        QTest::keyClick(dialog.Edit(), Qt::Key_F6);
+        QTest::keyClicks(dialog.Edit(), "13800001111");
+        QTest::keyClick(dialog.Edit(), Qt::Key_Return);
+    });
+    QString title;
+    std::string printed;
+    WhenShown<cards::TFrmCustomerQuery>([&](cards::TFrmCustomerQuery &screen) {
+        title = screen.windowTitle();
+        printed = screen.FieldEdit("flPrintNum")->text().toStdString();
+        screen.findChild<QPushButton *>("btnCancel")->click();
+    });
+    QObject guard; // a screen still open once the keys are handled is a failure, not a hang
+    QTimer::singleShot(3000, &guard, [] {
+        if (auto *left = dynamic_cast<QDialog *>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "a dialog stayed open";
+            left->reject();
+        }
+    });
+    EXPECT_EQ(RunFeatureEntry(feature::kCardQuery), 1);
+    EXPECT_EQ(title, QString::fromUtf8("会员查询"));
+    EXPECT_EQ(printed, "P31");
+    EXPECT_EQ(server.JournalOf("CustomerRPC.readByCardUserNumV2").size(), 1u) << "the member of the card";
+    params::RegisterCardScreens(nullptr);
     steps.ShutDown();
 }
 

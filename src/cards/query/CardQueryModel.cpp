@@ -1,5 +1,6 @@
 #include "cards/query/CardQueryModel.h"
 
+#include "cards/input/SmsCodeCheck.h"
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
@@ -39,31 +40,45 @@ std::string QueryMoney(double value)
 
 } // namespace
 
+CardQueryParts CardQueryParts::Filled() const
+{
+    CardQueryParts p = *this;
+    if (!p.ReadCardUser)
+        p.ReadCardUser = [](int num) { return params::RemoteReadCardUser(num, cardquerytexts::kCaption); };
+    if (!p.ReadCardPoint)
+        p.ReadCardPoint = [](int num, int type) { return params::ReadCardPoint(num, type); };
+    if (!p.LoadCardUser)
+        p.LoadCardUser = [](int num, const std::string &printed, const std::string &physical) {
+            return localdb::CreateCardUserService(false)->LoadCardUser(num, printed, physical);
+        };
+    if (!p.CheckOnlineState)
+        p.CheckOnlineState = [prompt = p.Prompt] {
+            return params::CheckOnlineState(services::Host().RoContext(), *prompt);
+        };
+    if (!p.BranchName)
+        p.BranchName = [](int branch) {
+            params::ISessionState &session = params::Session();
+            params::TCachedLists *lists = session.CachedLists();
+            return lists ? lists->GetBranchName(session.BookCode(), branch) : std::string();
+        };
+    if (!p.VerifySmsCode)
+        p.VerifySmsCode = [prompt = p.Prompt](int cardUserNum, const std::string &phone) {
+            SmsCodeCheckParts sms;
+            sms.Prompt = prompt;
+            return CheckCardSmsCode(cardUserNum, phone, sms);
+        };
+    if (!p.Ic.Prompt)
+        p.Ic.Prompt = p.Prompt;
+    return p;
+}
+
 CardQueryModel::CardQueryModel(std::string medium, std::optional<platform::TCardData> icCard,
                                std::unique_ptr<model::TCardUser> card, CardQueryParts parts)
     : m_medium(std::move(medium))
     , m_icCard(std::move(icCard))
     , m_card(std::move(card))
-    , m_parts(std::move(parts))
+    , m_parts(parts.Filled())
 {
-    if (!m_parts.ReadCardUser)
-        m_parts.ReadCardUser = [](int num) { return params::RemoteReadCardUser(num, cardquerytexts::kCaption); };
-    if (!m_parts.ReadCardPoint)
-        m_parts.ReadCardPoint = [](int num, int type) { return params::ReadCardPoint(num, type); };
-    if (!m_parts.LoadCardUser)
-        m_parts.LoadCardUser = [](int num, const std::string &printed, const std::string &physical) {
-            return localdb::CreateCardUserService(false)->LoadCardUser(num, printed, physical);
-        };
-    if (!m_parts.CheckOnlineState)
-        m_parts.CheckOnlineState = [prompt = m_parts.Prompt] {
-            return params::CheckOnlineState(services::Host().RoContext(), *prompt);
-        };
-    if (!m_parts.BranchName)
-        m_parts.BranchName = [](int branch) {
-            params::ISessionState &session = params::Session();
-            params::TCachedLists *lists = session.CachedLists();
-            return lists ? lists->GetBranchName(session.BookCode(), branch) : std::string();
-        };
     m_detailKey = m_icCard ? m_icCard->CenterData.CardUserNum : (m_card ? m_card->CardUserNum : 0);
     // the reissue and repair buttons show only where their rules say so
     m_hiddenButtons = {Button::Reissue, Button::Repair};
@@ -315,22 +330,7 @@ void CardQueryModel::ShowOtherNumber()
 
 void CardQueryModel::ChangePassword()
 {
-    if (m_icCard) {
-        if (!m_parts.SetIcCardPassword) {
-            m_parts.Prompt->message("SetIcCardPassword接口尚未实现！");
-            return;
-        }
-        if (m_parts.SetIcCardPassword())
-            m_outcome = Outcome::Ok;
-        return;
-    }
-    if (!m_card)
-        return;
-    if (!m_parts.SetCardUserPassword) {
-        m_parts.Prompt->message("SetCardUserPassword接口尚未实现！");
-        return;
-    }
-    if (m_parts.SetCardUserPassword(*m_card))
+    if (ChangeQueriedCardPassword(m_icCard.has_value(), m_card.get(), m_parts))
         m_outcome = Outcome::Ok;
 }
 
@@ -340,59 +340,103 @@ void CardQueryModel::SwitchToElectronic()
         return;
     if (!m_parts.CheckOnlineState())
         return;
-    m_busy = true;
-    bool switched = false;
-    try {
-        switched = SwitchIcCardToElectronicCard(false, "", "", m_parts.Ic);
-    } catch (const std::exception &e) {
-        m_parts.Prompt->message(e.what());
-    }
-    m_busy = false;
-    if (switched)
+    if (SwitchQueriedCardToElectronic("", "", m_busy, m_parts))
         m_outcome = Outcome::Cancelled;
 }
 
 void CardQueryModel::Reissue()
 {
-    core::IPrompt &prompt = *m_parts.Prompt;
-    if (m_busy)
-        return;
-    if (!m_parts.CheckOnlineState())
-        return;
-    if (!m_card || m_card->CardUserStorage != "电子卡") {
-        prompt.message(cardquerytexts::kNotElectronic);
-        return;
+    if (ReissueQueriedCard(m_card.get(), ReissueRules{}, m_busy, m_parts))
+        m_outcome = Outcome::Cancelled;
+}
+
+bool ChangeQueriedCardPassword(bool onReader, model::TCardUser *card, const CardQueryParts &parts)
+{
+    if (!onReader && !card)
+        return false;
+    if (onReader ? !parts.SetIcCardPassword : !parts.SetCardUserPassword) {
+        parts.Prompt->message(std::string(onReader ? "SetIcCardPassword" : "SetCardUserPassword") + "接口尚未实现！");
+        return false;
     }
-    if (m_card->CardUserPrintedNum != m_card->CardUserPhone && !prompt.confirm(cardquerytexts::kReissueAsk))
-        return;
-    if (!params::IsCardTypeEnabled(m_card->CardUserCardType)) {
+    try {
+        return onReader ? parts.SetIcCardPassword() : parts.SetCardUserPassword(*card);
+    } catch (const std::exception &e) {
+        // the member centre's refusal: the password stays as it was
+        parts.Prompt->message(e.what());
+        return false;
+    }
+}
+
+bool SwitchQueriedCardToElectronic(const std::string &memberKey, const std::string &openId, bool &busy,
+                                   const CardQueryParts &parts)
+{
+    if (busy)
+        return false;
+    busy = true;
+    bool switched = false;
+    try {
+        switched = SwitchIcCardToElectronicCard(false, memberKey, openId, parts.Ic);
+    } catch (const std::exception &e) {
+        parts.Prompt->message(e.what());
+    }
+    busy = false;
+    return switched;
+}
+
+bool ReissueQueriedCard(const model::TCardUser *card, const ReissueRules &rules, bool &busy,
+                        const CardQueryParts &parts)
+{
+    core::IPrompt &prompt = *parts.Prompt;
+    if (busy)
+        return false;
+    if (!parts.CheckOnlineState())
+        return false;
+    if (!card || card->CardUserStorage != "电子卡") {
+        prompt.message(cardquerytexts::kNotElectronic);
+        return false;
+    }
+    if (card->CardUserPrintedNum != card->CardUserPhone && !prompt.confirm(cardquerytexts::kReissueAsk))
+        return false;
+    if (!params::IsCardTypeEnabled(card->CardUserCardType)) {
         prompt.message(cardquerytexts::kTypeDisabled);
-        return;
+        return false;
     }
     const auto parameter = params::GetCardParameter();
-    const int lastMedium = m_parts.LastMemberInputMedium ? m_parts.LastMemberInputMedium() : -1;
-    if (lastMedium == 1 && parameter && parameter->ReplaceCardNeedSmsCheck && core::IsPhoneNumber(m_card->CardUserPhone)) {
+    const int lastMedium = parts.LastMemberInputMedium ? parts.LastMemberInputMedium() : -1;
+    const bool phone = rules.MobileOnly ? core::IsMobileNumber(card->CardUserPhone) : core::IsPhoneNumber(card->CardUserPhone);
+    if (lastMedium == 1 && parameter && parameter->ReplaceCardNeedSmsCheck && phone) {
         if (!prompt.confirm(cardquerytexts::kReissueSmsAsk))
-            return;
-        if (!m_parts.VerifySmsCode || !m_parts.VerifySmsCode(m_card->CardUserNum, m_card->CardUserPhone))
-            return;
+            return false;
+        try {
+            if (!parts.VerifySmsCode || !parts.VerifySmsCode(card->CardUserNum, card->CardUserPhone))
+                return false;
+        } catch (const std::exception &e) {
+            prompt.message(e.what());
+            return false;
+        }
     }
-    const bool paid = parameter && parameter->DefaultReplaceMoney != 0;
-    const auto &reissue = paid ? m_parts.ShowReissueCardForm : m_parts.ReissuePhysicalCard;
+    double fee = 0;
+    if (rules.FeeOfCardType) {
+        if (const auto type = params::FindCardType(card->CardUserCardType))
+            fee = type->DefaultReplaceMoney;
+    } else if (parameter) {
+        fee = parameter->DefaultReplaceMoney;
+    }
+    const bool paid = fee != 0;
+    const auto &reissue = paid ? parts.ShowReissueCardForm : parts.ReissuePhysicalCard;
     if (!reissue) {
         prompt.message(std::string(paid ? "ShowReissueCardForm" : "ReissuePhysicalCard") + "接口尚未实现！");
-        return;
+        return false;
     }
-    m_busy = true;
+    busy = true;
     bool done = false;
     try {
-        done = reissue(*m_card);
+        done = reissue(*card);
     } catch (const std::exception &e) {
         prompt.message(e.what());
     }
-    m_busy = false;
-    if (done)
-        m_outcome = Outcome::Cancelled;
+    busy = false;
+    return done;
 }
 
 void CardQueryModel::CheckUpgrade()

@@ -104,6 +104,9 @@ struct CardQueryParts
     std::function<bool(const model::TCardUser &card)> ReissuePhysicalCard;
     std::function<bool(const std::string &cardUserNum)> CheckCardTypeUpgrade;
     std::function<void(int cardUserNum)> ShowCardUserDetailForm;
+
+    //! These parts with the till's own reads and checks where none is given.
+    CardQueryParts Filled() const;
 };
 
 class CardQueryModel
@@ -186,6 +189,33 @@ private:
     std::vector<std::vector<std::string>> m_couponRows;
     Outcome m_outcome = Outcome::Open;
 };
+
+// --- the card services both query screens start from the card they show ------------------
+
+//! "修改密码": the IC card's own password when the card is on the reader, else the card user's
+//! at the member centre; true when it was set.
+bool ChangeQueriedCardPassword(bool onReader, model::TCardUser *card, const CardQueryParts &parts);
+
+//! "切换为电子卡" of the card on the reader, for the member when one is known (its id and open
+//! id, else empty); nothing while `busy` (a switch or reissue runs); true when switched.
+bool SwitchQueriedCardToElectronic(const std::string &memberKey, const std::string &openId, bool &busy,
+                                   const CardQueryParts &parts);
+
+//! Where the two query screens' reissue rules differ.
+struct ReissueRules
+{
+    //! The fee is the card type's `DefaultReplaceMoney` (else the card parameter's).
+    bool FeeOfCardType = false;
+    //! The SMS step needs a mobile number (else any phone number).
+    bool MobileOnly = false;
+};
+
+//! "补发实体卡" for an electronic card user: the online state, the card's medium, the
+//! cashier's yes, the card type, the SMS step when the member was found by phone, then the paid
+//! reissue screen for a fee other than 0, else the card written at once; nothing while `busy`;
+//! true when reissued.
+bool ReissueQueriedCard(const model::TCardUser *card, const ReissueRules &rules, bool &busy,
+                        const CardQueryParts &parts);
 
 //! The screen's result: OK, cancelled (also after a service that closes it with cancel), or
 //! never shown.

@@ -1,6 +1,7 @@
 #include "cards/query/TFrmCardQuery.h"
 
 #include "cards/common/LabelledEdits.h"
+#include "cards/query/QueryWindowClose.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -188,31 +189,12 @@ void TFrmCardQuery::ShowModel()
 
 void TFrmCardQuery::Act(const std::function<void()> &action)
 {
-    action();
-    ShowModel();
-    switch (m_model.State()) {
-    case CardQueryModel::Outcome::Ok:
-        accept();
-        break;
-    case CardQueryModel::Outcome::Cancelled:
-        reject();
-        break;
-    case CardQueryModel::Outcome::Open:
-        break;
-    }
+    ActAndClose(*this, m_model, action, [this] { ShowModel(); });
 }
 
 bool TFrmCardQuery::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 {
-    if (key == core::PromptKey::F2) {
-        Act([this] { m_model.Ok(); });
-        return true;
-    }
-    if (key == core::PromptKey::Escape || key == core::PromptKey::F12) {
-        Act([this] { m_model.Cancel(); });
-        return true;
-    }
-    return false;
+    return OkCancelKey(key, m_model, [this](const std::function<void()> &action) { Act(action); });
 }
 
 void RunCardQueryWindow(CardQueryModel &model, const ui::DialogContext &context)

@@ -4,6 +4,7 @@
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/members/CardLookups.h"
+#include "params/members/CardRemote.h"
 #include "params/members/ErrorBox.h"
 #include "params/members/MemberCentre.h"
 #include "params/members/MemberPrices.h"
@@ -297,10 +298,17 @@ double ReadCardPoint(int cardUserNum, int cardTypeCode)
 {
     if (cardTypeCode > 0) {
         const auto type = FindCardType(cardTypeCode);
-        if (type && !type->SupportPoint)
+        if (type && !type->SupportPoint) {
             Session().Log().LogInfo("当前卡类型不支持积分无需读取-" + std::to_string(cardUserNum));
+            return 0;
+        }
     }
-    return 0;
+    try {
+        return RemoteReadPointBalance(cardUserNum);
+    } catch (const std::exception &e) {
+        Session().Log().LogError(std::string("读取会员卡积分失败：") + e.what());
+        return kCardPointUnreadable;
+    }
 }
 
 bool StartRemotePointRefresh(int cardUserNum, int cardTypeCode, const PointPostingPorts &ports,

@@ -96,8 +96,12 @@ double SumCardPaymentPoints(const model::TPosOrder &order);
 bool CheckOrderPointBalance(const model::TPosOrder &order);
 //! The member's points; 0 for "", "0", no member or a failed read ("read_point Error：" logged).
 double ReadCustomerPoint(const std::string &customerId);
-//! 0: the member centre keeps the card's points. A known card type without points first logs
-//! "当前卡类型不支持积分无需读取-<card user number>".
+//! What ReadCardPoint answers when the card's points cannot be read.
+inline constexpr double kCardPointUnreadable = -9999;
+//! The card's points as the card service keeps them (the balance read ahead for the card when
+//! there is one). A known card type without points answers 0 without reading and logs
+//! "当前卡类型不支持积分无需读取-<card user number>"; a failed read is logged and answers
+//! kCardPointUnreadable. Never raises.
 double ReadCardPoint(int cardUserNum, int cardTypeCode);
 //! Starts the background read of the card's point balance for the card screens: nothing for a
 //! known card type without points, nor within a whole second of the last start (process-wide).

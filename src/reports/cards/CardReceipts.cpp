@@ -54,7 +54,12 @@ public:
         copy->BranchPhone = branch->BranchPhone;
         return copy;
     }
-    double CardPoint(int cardUserNum, int cardType) override { return params::ReadCardPoint(cardUserNum, cardType); }
+    double CardPoint(int cardUserNum, int cardType) override
+    {
+        // a receipt prints no made-up balance for points that could not be read
+        const double points = params::ReadCardPoint(cardUserNum, cardType);
+        return points > params::kCardPointUnreadable ? points : 0;
+    }
     std::string BookCode() override { return params::Session().BookCode(); }
 };
 

@@ -10,6 +10,7 @@
 #include "core/Logging.h"
 #include "core/TDateTime.h"
 #include "localdb/sync/LocalPosSynchService.h"
+#include "params/members/CardScreens.h"
 #include "params/members/MemberReads.h"
 #include "platform/Sleeper.h"
 #include "reports/cards/CardReceipts.h"
@@ -119,6 +120,11 @@ cards::CardDebitParts TillCardDebitParts(TShellStartupSteps &steps, TAppContext 
         parts.CardService = [wiring] { return wiring->CardServices().CreateCardService(); };
     parts.RunDialog = [](cards::CardDebitModel &model) { return cards::RunCardConsumeDialog(model); };
     parts.ShowModifyCustInfoForm = [](const model::TCardUser &card) { ShowTillModifyCustInfoForm(card); };
+    parts.ShowCustomerQueryForm = [](const std::string &medium) {
+        params::TCardScreenArgs query;
+        query.Medium = medium;
+        params::CardScreens().ShowCustomerQueryForm(query);
+    };
     // Another order of the card still to debit: re-read, kept settled, with the later-debit tip.
     parts.DebitPendingOrder = [&steps, &context](model::TPosOrder &order) {
         TDebitRun run(steps, context);

@@ -107,6 +107,7 @@
 #include "cards/query/TFrmCardQuery.h"
 #include "cards/detail/TFrmCardUserDetail.h"
 #include "reports/templates/ReportDesign.h"
+#include "cards/query/TFrmCustomerQuery.h"
 #include "core/FormatFloat.h"
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/services/PhysicalCardReissue.h"
@@ -147,6 +148,7 @@ constexpr const char *kShowPosCardQueryForm = "ShowPosCardQueryForm";
 constexpr const char *kShowModifyCustInfoForm = "ShowModifyCustInfoForm";
 constexpr const char *kShowCardQueryForm = "ShowCardQueryForm";
 constexpr const char *kShowCardUserDetailForm = "ShowCardUserDetailForm";
+constexpr const char *kShowCustomerQueryForm = "ShowCustomerQueryForm";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -252,7 +254,7 @@ public:
                entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPaidMembershipForm
                || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm || entry == kShowCardDeliverForm
                || entry == kShowPosCardQueryForm || entry == kShowModifyCustInfoForm || entry == kShowCardQueryForm
-               || entry == kShowCardUserDetailForm || IsLifeCycleEntry(entry);
+               || entry == kShowCardUserDetailForm || IsLifeCycleEntry(entry) || entry == kShowCustomerQueryForm;
     }
 
     // --- the card life-cycle screens ----------------------------------------------------------
@@ -579,11 +581,29 @@ public:
         return true;
     }
 
-    //! The stored-value card query over the till's reader, member centre and card services.
-    bool ShowCardQueryForm(const params::TCardScreenArgs &args) override
+    //! The steps every IC screen applies to a card just read: the till's former-system takeover
+    //! and the branch parameter of IC online use.
+    cards::IcReadSteps TillIcReadSteps()
     {
-        if (!m_steps.Prompt)
-            NotFilled(kShowCardQueryForm);
+        cards::IcReadSteps steps;
+        steps.IsOriginalSystemCard = [](const platform::TCardData &card) {
+            return cards::IsOriginalSystemCard(card.CenterData.BookCode);
+        };
+        steps.SwitchOriginalMemberCard = [this](const platform::TCardData &card, std::string &printed, int &num,
+                                                const std::string &kind) {
+            cards::TakeoverParts takeover;
+            takeover.Card = IcParts();
+            return cards::SwitchOriginalMemberCard(card, printed, num, kind, takeover);
+        };
+        if (params::TCachedLists *lists = params::Session().CachedLists())
+            steps.EnableIcOnline = lists->GetEnableIcOnline();
+        return steps;
+    }
+
+    //! The reads, checks and card services of both query screens over the till's reader,
+    //! member centre and card services.
+    cards::CardQueryParts TillCardQueryParts()
+    {
         params::ISessionState &session = params::Session();
         core::IPrompt *prompt = m_steps.Prompt;
         const bool ic = TillReadsIcCards(m_context.Paths().ProgramDir());
@@ -681,6 +701,15 @@ public:
                 detail.CardUserNum = cardUserNum;
                 ShowCardUserDetailForm(detail);
             };
+        return parts;
+    }
+
+    //! The stored-value card query over the till's reader, member centre and card services.
+    bool ShowCardQueryForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCardQueryForm);
+        const cards::CardQueryParts parts = TillCardQueryParts();
         const std::string medium = args.Medium.empty() ? DefaultCardMedium() : args.Medium;
         ui::DialogContext dialog;
         return cards::ShowCardQueryForm(args.PrintedNum, args.PhysicalNum, args.CardUserNum, medium, parts,
@@ -716,6 +745,26 @@ public:
                                           cards::RunCardUserDetailWindow(screen, dialog);
                                       });
         return true;
+    }
+
+    //! The member query over the card query's reads and services; the IC card's common read
+    //! steps are the deposit screen's, without completing half-finished switches.
+    bool ShowCustomerQueryForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled(kShowCustomerQueryForm);
+        const params::ISessionState &session = params::Session();
+        cards::CustomerQueryParts parts;
+        parts.Card = TillCardQueryParts();
+        parts.DefaultMedium = DefaultCardMedium();
+        parts.AutoMarkElectronic =
+            session.TenantLists().Contains(config::tenantlist::CardAutoMarkElectronic, session.BookCode());
+        parts.IcSteps = TillIcReadSteps();
+        ui::DialogContext dialog;
+        return cards::ShowCustomerQueryForm(args.PrintedNum, args.CardUserNum, args.Medium, parts,
+                                            [&dialog](cards::CustomerQueryModel &screen) {
+                                                cards::RunCustomerQueryWindow(screen, dialog);
+                                            }) == cards::CustomerQueryResult::Ok;
     }
 
     bool ShowModifyCustInfoForm(const params::TCardScreenArgs &args) override
@@ -979,24 +1028,18 @@ public:
             parts.MisAllinPayEnabled = pos->MisAllinPay.Enabled;
             parts.MisAllinPayType = pos->MisAllinPay.PayType;
         }
-        parts.IcSteps.IsOriginalSystemCard = [](const platform::TCardData &card) {
-            return cards::IsOriginalSystemCard(card.CenterData.BookCode);
-        };
-        parts.IcSteps.SwitchOriginalMemberCard = [this](const platform::TCardData &card, std::string &printed,
-                                                        int &num, const std::string &kind) {
-            cards::TakeoverParts takeover;
-            takeover.Card = IcParts();
-            return cards::SwitchOriginalMemberCard(card, printed, num, kind, takeover);
-        };
+        parts.IcSteps = TillIcReadSteps();
         parts.IcSteps.UseCompleteSwitch = true;
         parts.IcSteps.CompleteSwitchTenant =
             session.TenantLists().Contains(config::tenantlist::ElectronicSwitchRepair, session.BookCode());
-        if (params::TCachedLists *lists = session.CachedLists())
-            parts.IcSteps.EnableIcOnline = lists->GetEnableIcOnline();
         parts.InputCardUser = [this](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
             return InputCardUser(card, false, operation);
         };
-        parts.ShowCustomerQueryForm = nullptr; // the member query screen is not on this till yet
+        parts.ShowCustomerQueryForm = [this](const std::string &queryMedium) {
+            params::TCardScreenArgs query;
+            query.Medium = queryMedium;
+            ShowCustomerQueryForm(query);
+        };
         if (const auto cache = m_context.CalcSession().RemotePosCache) {
             parts.GetPosCache = [cache](const std::string &key) {
                 std::string value;
@@ -1443,13 +1486,16 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
         takeover.Card = g_screens->IcParts();
         return cards::SwitchOriginalMemberCard(card, printedNum, cardUserNum, medium, takeover);
     };
-    // the sale screen's card management and the card query tile open the card screens' own
-    // entry; while the till lacks that screen there is no entry, and the tile hides
-    if (g_screens->IsFilled("ShowPosCardQueryForm"))
-        RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
-            params::CardScreens().ShowPosCardQueryForm({});
-            return 1;
-        });
+    // the main window's card query tile opens the member query
+    RegisterFeatureEntry(feature::kCardQuery, [](const FeatureCall &) {
+        params::CardScreens().ShowCustomerQueryForm({});
+        return 1;
+    });
+    ports.ShowCustomerQueryForm = [](const std::string &medium) {
+        params::TCardScreenArgs query;
+        query.Medium = medium;
+        params::CardScreens().ShowCustomerQueryForm(query);
+    };
     ports.ShowCardDepositForm = [](const std::string &printedNum, const std::string &physicalNum, int cardUserNum,
                                    const std::string &medium) {
         return g_screens->DepositForm(printedNum, physicalNum, cardUserNum, medium);

@@ -47,6 +47,7 @@
 #include "shell/MainWindowModel.h"
 #include "shell/PostLoginStart.h"
 #include "params/members/CardRemote.h"
+#include "params/members/CardScreens.h"
 #include "reports/twocolour/MasfStartup.h"
 #include "shell/RetailRpcWrappers.h"
 #include "shell/ShellStartupSteps.h"
@@ -306,7 +307,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {
         sale->SetReturnToTiles([&p] { p.model->LeaveFrame(kTilePage); });
         sale->SetRunReturnTile([&p] { p.model->ReturnTile(); });
-        sale->SetShowPosCardQueryForm([] { RunFeatureEntry(feature::kCardQuery); });
+        sale->SetShowPosCardQueryForm([] { params::CardScreens().ShowPosCardQueryForm({}); });
         sale->SetShowCardUnpayForm([] { RunFeatureEntry(feature::kCardUnpay); });
         if (TDeviceModule *devices = steps.Devices())
             sale->SetPoleDisplay(MakeSalePoleDisplay(devices::TPoleDisplayDevices{
