@@ -7,6 +7,7 @@
 #include "cards/iccard/IcCardRoutines.h"
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
+#include "model/promotions.h"
 #include "platform/cards/ISmartCardService.h"
 
 #include <functional>
