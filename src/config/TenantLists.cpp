@@ -224,6 +224,8 @@ TTenantLists::TTenantLists()
         {SettlementExempt, {"4301"}},
         {CouponPrefix, {"66066"}},
         {CardRepairBooks, {}},
+        {HideWebButton, {}},
+        {OwnAccountPage, {}},
     };
 }
 

@@ -249,6 +249,10 @@ inline constexpr const char *SettlementExempt = "SettlementExemptTenants";
 inline constexpr const char *CouponPrefix = "CouponPrefixTenants";
 //! The card books (numbers, not tenants) whose initialised IC cards the card query may repair.
 inline constexpr const char *CardRepairBooks = "CardRepairBooks";
+//! Tenants whose more-actions panel hides the back-office web button (ships empty).
+inline constexpr const char *HideWebButton = "TenantsHideWebButton";
+//! Tenants whose back-office web button opens their own account page (ships empty).
+inline constexpr const char *OwnAccountPage = "TenantsOwnAccountPage";
 } // namespace tenantlist
 
 class TTenantLists

@@ -67,16 +67,7 @@ protected:
         state.LocalData = true;
         PutFeeItems({{"房租", true}, {"水费", true}, {"停用", false}});
         PutTenders({{"现金", false}, {"银联卡", false}, {"支付宝", false}});
-        // the branch's cash account and bank account
-        auto banks = std::make_unique<model::TAccountBankArray>();
-        for (const auto &[num, cash] : {std::pair{11, true}, std::pair{22, false}}) {
-            model::TAccountBank *account = banks->Add();
-            account->AccountBankNum = num;
-            account->AccountBankCashFlag = cash;
-            account->AccountBankEnabled = true;
-            account->AccountBankBranchNum = params::Session().BranchNum();
-        }
-        PutList(params::cachekey::AccountBank, std::move(banks));
+        PutBranchAccounts();
     }
 
     void PutFeeItems(const std::vector<std::pair<std::string, bool>> &fees)
@@ -147,6 +138,18 @@ protected:
         const auto &tenders = dialog.PaymentEntries();
         dialog.SetPaymentIndex(static_cast<int>(std::find(tenders.begin(), tenders.end(), tender) - tenders.begin()));
         dialog.SetMoney(money);
+    }
+
+    //! An online income of 20 paid whose save the server refuses once.
+    void PaidButRefused(checkout::OtherInOutModel &dialog, const std::string &fee)
+    {
+        server.PlanFault("BizJsonRPC.saveAndAuditOtherInout",
+                         fakecenter::TenantFault{fakecenter::TenantFault::Kind::ErrorWithCode, 5, "忙"});
+        Fill(dialog, fee, "线上结算", 20);
+        prompt.Expect(testsupport::PromptKind::SystemBox, "其他收支错误[5 : 忙]");
+        dialog.Ok();
+        ASSERT_TRUE(Answered(dialog));
+        ASSERT_EQ(dialog.Result(), checkout::OtherInOutResult::Open);
     }
 
     fakecenter::PeerLedger &Documents() { return server.Tenant("4021").Ledger("documents"); }

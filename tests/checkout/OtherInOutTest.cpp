@@ -384,13 +384,8 @@ TEST_F(OtherInOutTest, ARefusedPaymentClosesWithCancelAndNoDocument)
 
 TEST_F(OtherInOutTest, APaidIncomeWhoseSaveFailsIsSavedByTheNextOkWithoutPayingAgain)
 {
-    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::ErrorWithCode, 5, "忙"});
     auto dialog = Open();
-    Fill(*dialog, "房租", "线上结算", 20);
-    prompt.Expect(PromptKind::SystemBox, "其他收支错误[5 : 忙]");
-    dialog->Ok();
-    ASSERT_TRUE(Answered(*dialog));
-    ASSERT_EQ(dialog->Result(), OtherInOutResult::Open);
+    PaidButRefused(*dialog, "房租");
     ASSERT_EQ(store->All().size(), 1u);
     EXPECT_EQ(store->All()[0].Kind, checkout::kOtherInoutPayKind);
     EXPECT_EQ(store->All()[0].State, checkout::kPayStatePaid);
@@ -406,13 +401,9 @@ TEST_F(OtherInOutTest, APaidIncomeWhoseSaveFailsIsSavedByTheNextOkWithoutPayingA
 
 TEST_F(OtherInOutTest, APaidIncomeLeftUnsavedIsSavedByTheNextDialog)
 {
-    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::ErrorWithCode, 5, "忙"});
     {
         auto first = Open();
-        Fill(*first, "水费", "线上结算", 20);
-        prompt.Expect(PromptKind::SystemBox, "其他收支错误[5 : 忙]");
-        first->Ok();
-        ASSERT_TRUE(Answered(*first));
+        PaidButRefused(*first, "水费");
         first->Cancel();
     }
     auto next = Open();

@@ -482,6 +482,8 @@ void OtherInOutModel::PayOnline(std::unique_ptr<model::TOtherInout> doc)
         m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
         m_stage = Stage::Fresh;
         m_doc.reset();
+        // nothing was sent under the number: the next attempt pays under a new one
+        m_billNo.clear();
         core::LogError(core::Format("在线其他收支支付支付失败[%s]", refused ? refused->Message : std::string()));
     }
 }
