@@ -140,6 +140,15 @@ protected:
         dialog.SetMoney(money);
     }
 
+    //! The payment service answers a code whose outcome is unknown, and books nothing.
+    void PlanUnknownPayment()
+    {
+        fakecenter::TenantFault unknown{fakecenter::TenantFault::Kind::ResultCode};
+        unknown.Code = 50001;
+        unknown.Message = "交易超时";
+        server.PlanFault("payRpc.payByBarcode", unknown);
+    }
+
     //! An online income of 20 paid whose save the server refuses once.
     void PaidButRefused(checkout::OtherInOutModel &dialog, const std::string &fee)
     {

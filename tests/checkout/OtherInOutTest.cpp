@@ -14,6 +14,8 @@ using fakecenter::TenantFault;
 using testsupport::PromptKind;
 using ::testing::HasSubstr;
 
+constexpr const char *kUnknownQuestion = "支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！";
+
 // --- filling ---------------------------------------------------------------------------------
 
 TEST_F(OtherInOutTest, TheBoxesOfferTheUsersEnabledFeeItemsAndTheTendersForOtherInOut)
@@ -427,7 +429,7 @@ TEST_F(OtherInOutTest, APaymentThatNeverAnswersIsAskedAfterTheWaitsAndConfirmedB
     dialog->Ok();
     scheduler.Advance(std::chrono::seconds(130));
     EXPECT_TRUE(dialog->Paying()) << "still waiting after 130 s";
-    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").AnswerBy([this] {
+    prompt.ExpectConfirm(kUnknownQuestion).AnswerBy([this] {
         // the customer paid while the till waited: the ledger holds it by now
         dispatcher.RunUntil([this] { return Ledger().Count("payment") == 1; }, std::chrono::seconds(20));
         return testsupport::PromptAnswer(true);
@@ -450,13 +452,10 @@ TEST_F(OtherInOutTest, APaymentThatNeverAnswersIsAskedAfterTheWaitsAndConfirmedB
 
 TEST_F(OtherInOutTest, AnUnknownPaymentTheLedgerCallsUnpaidClosesWithCancel)
 {
-    TenantFault unknown{TenantFault::Kind::ResultCode};
-    unknown.Code = 50001;
-    unknown.Message = "交易超时";
-    server.PlanFault("payRpc.payByBarcode", unknown);
+    PlanUnknownPayment();
     auto dialog = Open();
     Fill(*dialog, "房租", "线上结算", 20);
-    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(true);
+    prompt.ExpectConfirm(kUnknownQuestion).Answer(true);
     prompt.ExpectMessage("[调整已收款失败]原因：单据未支付");
     dialog->Ok();
     ASSERT_TRUE(Answered(*dialog));
@@ -467,21 +466,18 @@ TEST_F(OtherInOutTest, AnUnknownPaymentTheLedgerCallsUnpaidClosesWithCancel)
 
 TEST_F(OtherInOutTest, AnUnresolvedPaymentIsResolvedBeforeAnythingElse)
 {
-    TenantFault unknown{TenantFault::Kind::ResultCode};
-    unknown.Code = 50001;
-    unknown.Message = "交易超时";
-    server.PlanFault("payRpc.payByBarcode", unknown);
+    PlanUnknownPayment();
     {
         auto first = Open();
         Fill(*first, "房租", "线上结算", 20);
-        prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(false);
+        prompt.ExpectConfirm(kUnknownQuestion).Answer(false);
         first->Ok();
         ASSERT_TRUE(Answered(*first));
         EXPECT_EQ(first->Result(), OtherInOutResult::Cancel);
     }
     auto next = Open();
     EXPECT_TRUE(next->Locked());
-    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(true);
+    prompt.ExpectConfirm(kUnknownQuestion).Answer(true);
     prompt.ExpectMessage("[调整已收款失败]原因：单据未支付");
     next->Ok();
     EXPECT_EQ(next->Result(), OtherInOutResult::Cancel);
