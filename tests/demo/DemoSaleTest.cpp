@@ -1414,10 +1414,11 @@ TEST_F(DemoSaleTest, TheOtherKeysPanelAndACashIncomeSavedAtTheServerAndLocally)
         });
         panelShown = true;
         cashier.start();
+        // the branch prints the other in/out report: the cashier declines
         prompt.Expect(testsupport::PromptKind::Confirm, "是否需要打印单据？").Answer(false);
-        prompt.SetRequireAllAnswered(false);
         const bool saved = demo.Sale.Env().BackOffice && demo.Sale.Env().BackOffice->ShowOtherInOutForm();
         cashier.stop();
+        EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_TRUE(padShown) << "the amount pad never came up";
         EXPECT_TRUE(saved);
 
