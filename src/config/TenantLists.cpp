@@ -226,6 +226,8 @@ TTenantLists::TTenantLists()
         {CardRepairBooks, {}},
         // The member query's marking of a shown physical card (none shipped: no code is known).
         {CardAutoMarkElectronic, {}},
+        {HideWebButton, {}},
+        {OwnAccountPage, {}},
     };
 }
 

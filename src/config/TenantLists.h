@@ -251,6 +251,10 @@ inline constexpr const char *CouponPrefix = "CouponPrefixTenants";
 inline constexpr const char *CardRepairBooks = "CardRepairBooks";
 //! Tenants whose member query marks an electronic card user's physical IC card electronic.
 inline constexpr const char *CardAutoMarkElectronic = "CardAutoMarkElectronicTenants";
+//! Tenants whose more-actions panel hides the back-office web button (ships empty).
+inline constexpr const char *HideWebButton = "TenantsHideWebButton";
+//! Tenants whose back-office web button opens their own account page (ships empty).
+inline constexpr const char *OwnAccountPage = "TenantsOwnAccountPage";
 } // namespace tenantlist
 
 class TTenantLists

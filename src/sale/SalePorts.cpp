@@ -106,6 +106,12 @@ bool TNotBuiltBackOfficeScreens::ShowAssembleSplitForm(model::TAssembleSplit &)
     return false;
 }
 
+bool TNotBuiltBackOfficeScreens::ShowOtherInOutForm()
+{
+    SayNotBuilt("ShowOtherInOutForm");
+    return false;
+}
+
 bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
 {
     // Without the server's answer the item is refused: the entry gives its own refusal.

@@ -592,6 +592,8 @@ public:
     //! "组合拆分" over the caller's record: true when it closed with OK (the record then holds
     //! the order). Saving and auditing stay with the caller.
     virtual bool ShowAssembleSplitForm(model::TAssembleSplit &record) = 0;
+    //! "其他收支": true when it closed with OK (a document was saved).
+    virtual bool ShowOtherInOutForm() = 0;
 };
 
 class TNotBuiltBackOfficeScreens : public IBackOfficeScreens
@@ -605,6 +607,7 @@ public:
     bool OpenOnlineOrderByCode(const std::string &code) override;
     bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &order) override;
     bool ShowAssembleSplitForm(model::TAssembleSplit &record) override;
+    bool ShowOtherInOutForm() override;
 
 protected:
     void SayNotBuilt(const char *name);
@@ -624,6 +627,8 @@ public:
     virtual void ReturnToTilePage() = 0;
     //! The main window's return tile: the sale screen opens again as an internal requisition.
     virtual void RunReturnTile() = 0;
+    //! Minimises the program's main window (into the system tray where there is one).
+    virtual void MinimiseWindow() = 0;
 };
 
 } // namespace sale

@@ -646,6 +646,14 @@ void TSaleScreenModel::MessageIconClick()
     FocusInput();
 }
 
+void TSaleScreenModel::UserLabelClick()
+{
+    if (!m_env.ShowUserHelp)
+        return;
+    m_env.ShowUserHelp();
+    FocusInput();
+}
+
 bool TSaleScreenModel::CheckBranchCloseTime()
 {
     params::ISessionState &session = *m_env.Session;

@@ -123,6 +123,8 @@ struct TSaleEnv
     IReturnSettlement *ReturnSettlement = nullptr;
     ISuspendCount *SuspendCount = nullptr;
     IMoreActions *MoreActions = nullptr;
+    //! The help centre of a click on the user label; null: nothing.
+    std::function<void()> ShowUserHelp;
     //! The back-office screens of the sale screen's actions; null shows the not-built text.
     IBackOfficeScreens *BackOffice = nullptr;
     //! The platform-coupon rows of the redemption before payment.
@@ -283,6 +285,8 @@ public:
     void BlinkMessageIcon();
     //! A click on the message icon: the unread messages, then the focus back to the input box.
     void MessageIconClick();
+    //! A click on the user label: the help centre, then the focus back to the input box.
+    void UserLabelClick();
     //! True when selling may go on; the closing-time message was shown otherwise.
     bool CheckBranchCloseTime();
     //! The keyboard focus back to the input box (the view's; never fails).

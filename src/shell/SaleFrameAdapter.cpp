@@ -37,10 +37,42 @@
 #include "ui/DialogContext.h"
 #include "ui/QtPrompt.h"
 
+#include "config/TenantLists.h"
+#include "localdb/LocalService.h"
+#include "localdb/ShopDBPool.h"
+#include "localdb/SystemBookFBDao.h"
+#include "params/layout/TouchLayout.h"
+#include "platform/MachineIdentity.h"
+#include "platform/SettingsFile.h"
+#include "sale/views/MoreActionsViews.h"
+#include "shell/ConstValue.h"
+#include "shell/FeatureEntry.h"
+#include "shell/Versions.h"
 #include <QApplication>
+#include <QDesktopServices>
+#include <QSystemTrayIcon>
+#include <QUrl>
 
 namespace shell {
 namespace {
+
+//! The sale screen's "其他": the more-actions panel over the frame's parts, made anew each time.
+class TSaleMoreActions final : public sale::IMoreActions
+{
+public:
+    explicit TSaleMoreActions(TSaleFrameAdapter &frame) : m_frame(frame) {}
+    void ShowMoreActions() override
+    {
+        sale::ShowMoreActions(m_frame.MoreActionsEnv(), [](sale::MoreActionsModel &panel) {
+            ui::DialogContext context;
+            sale::RunMoreActionsPanel(panel, context, QApplication::activeWindow());
+        });
+    }
+
+private:
+    TSaleFrameAdapter &m_frame;
+};
+
 
 //! The payment screens of the checkout over the till's checkout entry: the quick cash screen,
 //! the payment screen, the online settlement, the card settlement with its medium choice, the
@@ -240,6 +272,15 @@ void TSaleFrameAdapter::EnsureModel()
             if (m_showUnread)
                 m_showUnread();
         };
+        if (!m_env.MoreActions) {
+            m_moreActions = std::make_unique<TSaleMoreActions>(*this);
+            m_env.MoreActions = m_moreActions.get();
+        }
+        if (!m_env.ShowUserHelp)
+            m_env.ShowUserHelp = [this] {
+                sale::UserHelpModel help(UserHelpEnv());
+                sale::RunUserHelp(help, ui::DialogContext{}, QApplication::activeWindow());
+            };
     }
     if (!m_env.OpenCashDrawer)
         m_env.OpenCashDrawer = [this] {
@@ -598,6 +639,100 @@ void TSaleFrameAdapter::ClearPracticeMode()
 {
     if (m_clearPractice)
         m_clearPractice();
+}
+
+void TSaleFrameAdapter::MinimiseWindow()
+{
+    if (m_minimise) {
+        m_minimise();
+        return;
+    }
+    QWidget *window = QApplication::activeWindow();
+    if (!window)
+        return;
+    window = window->window();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        window->showMinimized();
+        return;
+    }
+    // into the tray: a touch on the icon brings the window back
+    if (!m_tray) {
+        m_tray = std::make_unique<QSystemTrayIcon>(window->windowIcon());
+        m_tray->setToolTip(window->windowTitle());
+    }
+    QObject::connect(m_tray.get(), &QSystemTrayIcon::activated, window, [this, window] {
+        window->showNormal();
+        window->activateWindow();
+        m_tray->hide();
+    }, Qt::SingleShotConnection);
+    m_tray->show();
+    window->hide();
+}
+
+sale::TMoreActionsEnv TSaleFrameAdapter::MoreActionsEnv()
+{
+    sale::TMoreActionsEnv env;
+    env.RunAction = [this](const std::string &name) { return Actions().Run(name); };
+    env.Sequence = [] { return params::GetMainActionSequence(); };
+    env.Minimise = [this] { MinimiseWindow(); };
+    env.OpenUrl = [](const std::string &address) {
+        if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(address))))
+            core::LogWarn("后台网址打开失败：" + address);
+    };
+    env.Facts.UserCenterUrl = [this] { return m_userCenterUrl ? m_userCenterUrl() : std::string(); };
+    if (m_env.Session) {
+        params::ISessionState &session = *m_env.Session;
+        const config::TTenantLists &lists = session.TenantLists();
+        env.HideWebButton = lists.Contains(config::tenantlist::HideWebButton, session.BookCode());
+        env.Facts.OwnAccountTenant = lists.Contains(config::tenantlist::OwnAccountPage, session.BookCode());
+        try {
+            if (params::TCachedLists *cached = session.CachedLists())
+                env.Facts.NewUserCenter = cached->GetEnableNewUserCenter();
+        } catch (const std::exception &e) {
+            core::LogWarn(std::string("新用户中心参数读取失败：") + e.what());
+        }
+    }
+    if (m_context) {
+        if (const auto cfg = m_context->Config())
+            env.Facts.AllInPayIP = cfg->ClientBizServer.AllInPayIP;
+        env.Rules = sale::ReadBackOfficeWebRules(platform::SettingsFile::InProgramDir(m_context->Paths().ProgramDir()));
+    }
+    return env;
+}
+
+sale::TUserHelpEnv TSaleFrameAdapter::UserHelpEnv()
+{
+    sale::TUserHelpEnv env;
+    env.Hotline = m_env.ServiceHotline.empty() ? ConstValues().ServiceHotline : m_env.ServiceHotline;
+    env.Version = GetExeVersion();
+    env.MachineId = platform::MachineId();
+    env.ChangePassword = [this] {
+        try {
+            RunFeatureEntry(feature::kChangePassword);
+        } catch (const std::exception &e) {
+            m_env.Prompt->message(e.what());
+        }
+    };
+    if (m_env.Session) {
+        params::ISessionState &session = *m_env.Session;
+        env.BookCode = session.BookCode();
+        env.BranchNum = session.BranchNum();
+        env.BranchName = session.BranchName();
+        env.MachineNumber = session.PosMachineName();
+        const auto user = session.ActiveUser();
+        env.HasCurrentUser = user != nullptr;
+        env.UserCode = user ? user->AppUserCode : std::string();
+        try {
+            localdb::TShopDBPool &pool = localdb::PoolOrDefault(nullptr);
+            if (const auto book = localdb::TSystemBookFBDao(pool.GetConnection(), pool.GetDBType()).Read(env.BookCode))
+                env.TenantName = book->BookName;
+        } catch (const std::exception &e) {
+            core::LogWarn(std::string("帐套名称读取失败：") + e.what());
+        }
+    }
+    if (m_context)
+        env.ProgramDir = m_context->Paths().ProgramDir();
+    return env;
 }
 
 void TSaleFrameAdapter::ReturnToTilePage()

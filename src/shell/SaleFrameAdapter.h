@@ -4,6 +4,7 @@
 // the application and its dialogs exist.
 #pragma once
 
+#include "sale/MoreActionsModel.h"
 #include "sale/SaleActions.h"
 #include "sale/SalePorts.h"
 #include "sale/SaleScreenModel.h"
@@ -24,6 +25,7 @@ class ICheckoutEntry;
 namespace core {
 class IPrompt;
 }
+class QSystemTrayIcon;
 class QWidget;
 namespace platform {
 class IBeeper;
@@ -75,6 +77,8 @@ public:
     void ClearPracticeMode() override;
     void ReturnToTilePage() override;
     void RunReturnTile() override;
+    //! The main window minimised (into the system tray where there is one).
+    void MinimiseWindow() override;
     //! The main window's return tile (the sale screen as an internal requisition).
     void SetRunReturnTile(std::function<void()> run) { m_runReturnTile = std::move(run); }
     //! The main window's way back to its tile page.
@@ -105,6 +109,8 @@ public:
     void SetClearPendingOnlinePayment(std::function<void()> clear) { m_clearPendingPayment = std::move(clear); }
     //! Where the checkout finds the payment screens (null while the till has none yet).
     void SetCheckoutEntry(std::function<checkout::ICheckoutEntry *()> entry) { m_checkoutEntry = std::move(entry); }
+    //! The checkout entry of the moment (null while the till has none).
+    checkout::ICheckoutEntry *CheckoutEntry() const { return m_checkoutEntry ? m_checkoutEntry() : nullptr; }
     //! The member-card query screen of "会员卡管理"; it joins the model at once when the model
     //! is already made.
     void SetShowPosCardQueryForm(std::function<void()> show);
@@ -115,6 +121,15 @@ public:
     void SetRunBroadcastCommands(std::function<void()> run);
     //! A click on the message icon (the unread messages and the count after them).
     void SetShowUnreadMessages(std::function<void()> show) { m_showUnread = std::move(show); }
+    //! How the main window minimises; unset: the active window, into the tray where one exists.
+    void SetMinimiseWindow(std::function<void()> minimise) { m_minimise = std::move(minimise); }
+    //! The tenant proxy's user-centre address of the till's tenant; unset answers "".
+    void SetUserCenterUrl(std::function<std::string()> url) { m_userCenterUrl = std::move(url); }
+    //! The more-actions panel's parts over the running till: the sale actions, the layout's
+    //! sequence, the tenant lists, the back-office web settings and the main window.
+    sale::TMoreActionsEnv MoreActionsEnv();
+    //! The help centre's facts of the logged-in till.
+    sale::TUserHelpEnv UserHelpEnv();
     //! The program's prompt, set before the frame is first used; without one the frame makes
     //! its own touch prompt.
     void SetPrompt(core::IPrompt *prompt) { m_programPrompt = prompt; }
@@ -164,6 +179,10 @@ private:
     core::IPrompt *m_programPrompt = nullptr;
     std::function<void()> m_clearPractice;
     std::function<std::unique_ptr<model::TCheckOrder>(const std::string &)> m_readCheckOrder;
+    std::unique_ptr<sale::IMoreActions> m_moreActions;
+    std::function<void()> m_minimise;
+    std::function<std::string()> m_userCenterUrl;
+    std::unique_ptr<QSystemTrayIcon> m_tray;
     bool m_setUp = false;
     int m_onlineOrders = 0;
     bool m_online = true;

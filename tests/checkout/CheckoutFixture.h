@@ -217,6 +217,19 @@ protected:
         p->CoinWalletEveryHint = everyHint;
         PutList(params::cachekey::CrmMemberParam, std::move(list));
     }
+    //! The branch's cash account 11 and bank account 22.
+    void PutBranchAccounts()
+    {
+        auto banks = std::make_unique<model::TAccountBankArray>();
+        for (const auto &[num, cash] : {std::pair{11, true}, std::pair{22, false}}) {
+            model::TAccountBank *account = banks->Add();
+            account->AccountBankNum = num;
+            account->AccountBankCashFlag = cash;
+            account->AccountBankEnabled = true;
+            account->AccountBankBranchNum = params::Session().BranchNum();
+        }
+        PutList(params::cachekey::AccountBank, std::move(banks));
+    }
     //! A payment type that controls the drawer.
     void PutDrawerPaymentType(const std::string &name, bool eject)
     {

@@ -102,16 +102,7 @@ protected:
     void SetUp() override
     {
         CheckoutTest::SetUp();
-        // the branch's cash account and bank account
-        auto banks = std::make_unique<model::TAccountBankArray>();
-        for (const auto &[num, cash] : {std::pair{11, true}, std::pair{22, false}}) {
-            model::TAccountBank *account = banks->Add();
-            account->AccountBankNum = num;
-            account->AccountBankCashFlag = cash;
-            account->AccountBankEnabled = true;
-            account->AccountBankBranchNum = params::Session().BranchNum();
-        }
-        PutList(params::cachekey::AccountBank, std::move(banks));
+        PutBranchAccounts();
     }
 
 };

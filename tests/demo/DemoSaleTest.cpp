@@ -14,6 +14,11 @@
 #include "checkout/OnlineKeyCashier.h"
 #include "checkout/views/TFrmCashPayment.h"
 #include "checkout/views/CouponItemDialogs.h"
+#include "checkout/views/OtherInOutDialogs.h"
+#include "params/layout/TouchLayout.h"
+#include "sale/views/MoreActionsViews.h"
+#include "services/checkorder.h"
+#include <QComboBox>
 #include "model/promotions.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "services/payment.h"
@@ -1314,6 +1319,125 @@ TEST_F(DemoSaleTest, AnInnerRequisitionFromTheReturnTileIsSubmittedOnceToTheTena
         EXPECT_TRUE(demo.Sale.View().Rows.empty()) << "the view is cleared after the submit";
         demo.Context.Session().LossReport = false;
     });
+}
+
+// The sale screen's "其他" opens the more-actions panel with the layout's entries from the 13th
+// on; the back-office row of the other cash income opens the dialog, whose amount pad takes
+// 12.50; the cash income is saved at the tenant server and in the local database, and the
+// drawer opens once.
+TEST_F(DemoSaleTest, TheOtherKeysPanelAndACashIncomeSavedAtTheServerAndLocally)
+{
+    afterBringToDemo = [this] {
+        std::string pos = Read(home / "PosConfig.xml");
+        const std::string from = "<CashDrawer Enabled=\"False\" TriggerCommand=\"\" Port=\"\"";
+        const auto at = pos.find(from);
+        ASSERT_NE(at, std::string::npos);
+        pos.replace(at, from.size(), "<CashDrawer Enabled=\"True\" TriggerCommand=\"\" Port=\"LPT1\"");
+        core::WriteFileAtomically(home / "PosConfig.xml", pos);
+    };
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        // the panel: the sequence's entries from the 13th on, closed with Esc
+        std::vector<std::string> bound;
+        bool panelShown = false;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            auto *panel = dynamic_cast<sale::TFrmTouchMoreAction *>(QApplication::activeModalWidget());
+            if (!panel || panelShown)
+                return;
+            panelShown = true;
+            for (int i = 0; i < sale::kMoreActionButtons; ++i)
+                if (!panel->ActionButton(i)->text().isEmpty())
+                    bound.push_back(panel->ActionButton(i)->text().toStdString());
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(panel, &escape);
+        });
+        cashier.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actOtherAction"));
+        cashier.stop();
+        EXPECT_TRUE(panelShown) << "the more-actions panel never came up";
+        const auto sequence = params::GetMainActionSequence();
+        std::size_t expected = 0;
+        for (int i = sale::kFirstPanelEntry - 1; sequence && i < sequence->Count() && i < sale::kFirstPanelEntry - 1 + sale::kMoreActionButtons; ++i)
+            expected += sale::FindSaleAction(sequence->GetItems(i)->ActionName) != nullptr;
+        EXPECT_EQ(bound.size(), expected);
+
+        // the other cash income: a fee item, cash for other in/out, 12.50 on the pad
+        auto fees = std::make_unique<model::TFeeItemArray>();
+        model::TFeeItem *rent = fees->Add();
+        rent->FeeItemName = "房租";
+        rent->FeeItemEnable = true;
+        demo.Context.CacheContext().RemoveCache(params::cachekey::FeeItems);
+        demo.Context.CacheContext().AddCache(params::cachekey::FeeItems, std::move(fees), -1, -1);
+        auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+        model::TPosPaymentTypeParam *cash = tenders->Add();
+        cash->PaymentTypeName = "现金";
+        cash->POSPaymentType = cash->POSOrderPaymentType = cash->AllowOtherExpenses = true;
+        demo.Context.CacheContext().RemoveCache(params::cachekey::PosPaymentTypeParams);
+        demo.Context.CacheContext().AddCache(params::cachekey::PosPaymentTypeParams, std::move(tenders), -1, -1);
+        const auto drawers = [&] {
+            const std::string text = Read(home / "Logs" / "FrontTill.log");
+            std::size_t n = 0;
+            for (std::size_t at = text.find("] 打开钱箱\n"); at != std::string::npos; at = text.find("] 打开钱箱\n", at + 1))
+                ++n;
+            return n;
+        };
+        const std::size_t drawersBefore = drawers();
+
+        bool padShown = false;
+        bool padAsked = false;
+        bool okPressed = false;
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *pad = dynamic_cast<checkout::TFrmSpecialNumberInput *>(modal)) {
+                padShown = true;
+                pad->Edit()->setText("12.5");
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(pad, &enter);
+                return;
+            }
+            auto *dialog = dynamic_cast<checkout::TFrmTouchOtherInOut *>(modal);
+            if (!dialog || okPressed)
+                return;
+            if (!padShown) {
+                // the pad runs a loop of its own: opened outside this tick
+                if (!padAsked)
+                    QTimer::singleShot(0, dialog, [dialog] { QTest::mouseClick(dialog->Money(), Qt::LeftButton); });
+                padAsked = true;
+                return;
+            }
+            const int cashLine = dialog->PaymentTypes()->findText(QStringLiteral("现金"));
+            dialog->PaymentTypes()->setCurrentIndex(cashLine);
+            emit dialog->PaymentTypes()->activated(cashLine);
+            okPressed = true;
+            dialog->OkButton()->click();
+        });
+        panelShown = true;
+        cashier.start();
+        // the branch prints the other in/out report: the cashier declines
+        prompt.Expect(testsupport::PromptKind::Confirm, "是否需要打印单据？").Answer(false);
+        const bool saved = demo.Sale.Env().BackOffice && demo.Sale.Env().BackOffice->ShowOtherInOutForm();
+        cashier.stop();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_TRUE(padShown) << "the amount pad never came up";
+        EXPECT_TRUE(saved);
+
+        fakecenter::PeerLedger &documents = server.Tenant("1001").Ledger("documents");
+        EXPECT_EQ(documents.Count("otherInout"), 1u);
+        const auto shift = demo.Context.Session().ActiveShift();
+        ASSERT_TRUE(shift);
+        const auto copies = localdb::GetOtherInoutService(false)->FindByShiftTable(
+            "1001", demo.Context.Session().BranchNum(), shift->ShiftTableBizday, shift->ShiftTableNum);
+        ASSERT_TRUE(copies);
+        ASSERT_EQ(copies->Count(), 1);
+        EXPECT_DOUBLE_EQ(copies->GetItems(0)->OtherInoutMoney, 12.5);
+        EXPECT_EQ(copies->GetItems(0)->OtherInoutKind, "房租");
+        EXPECT_EQ(copies->GetItems(0)->OtherInoutPaymentType, "现金");
+        EXPECT_FALSE(copies->GetItems(0)->OtherInoutBillNo.empty());
+        EXPECT_EQ(drawers(), drawersBefore + 1);
+    });
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }
 
 } // namespace

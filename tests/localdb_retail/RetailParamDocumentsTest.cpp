@@ -39,7 +39,7 @@ protected:
         row.BookCode = book;
         row.BookResourceName = name;
         row.BookResourceParam = text;
-        localdb::TBookResourceFBDao(Session(), "Firebird").Save(row);
+        localdb::TBookResourceFBDao(Session(), "Firebird").SaveOrUpdate(row);
     }
 
     void User(int num, const std::string &property)
@@ -264,14 +264,56 @@ TEST_F(RetailParamDocumentsTest, ReportSetsAreReportFormatLists)
     EXPECT_TRUE(back->GetItems(0)->ReportDefault);
 }
 
-TEST_F(RetailParamDocumentsTest, ADocumentWithoutItsReaderIsRefusedByName)
+TEST_F(RetailParamDocumentsTest, TheFeeItemsKeepOnlyTheTillsItemsTrimmed)
 {
     // no document: the plain empty answer
     EXPECT_EQ(service->LoadFeeItemList("1001")->Count(), 0);
-    TenantDocument("1001", "费用项目", "<r><FeeItem><FeeItemCode>1</FeeItemCode></FeeItem></r>");
+    TenantDocument("1001", "费用项目",
+                   "<费用项目>"
+                   "<FeeItem><FeeItemCode> 01 </FeeItemCode><FeeItemName> 房租 </FeeItemName>"
+                   "<FeeItemInOutFlag>True</FeeItemInOutFlag><FeeItemType></FeeItemType>"
+                   "<FeeItemEnable>True</FeeItemEnable></FeeItem>"
+                   "<Other>skipped</Other>"
+                   "<FeeItem><FeeItemCode>02</FeeItemCode><FeeItemName>水费</FeeItemName>"
+                   "<FeeItemName>电费</FeeItemName><FeeItemInOutFlag>False</FeeItemInOutFlag>"
+                   "<FeeItemType> POS其他收支,门店 </FeeItemType><FeeItemEnable>False</FeeItemEnable>"
+                   "<Unknown>x</Unknown></FeeItem>"
+                   "<FeeItem><FeeItemCode>03</FeeItemCode><FeeItemName>杂费</FeeItemName>"
+                   "<FeeItemType>门店</FeeItemType></FeeItem>"
+                   "</费用项目>");
+    const auto items = service->LoadFeeItemList("1001");
+    ASSERT_EQ(items->Count(), 2);
+    const model::TFeeItem &rent = *items->GetItems(0);
+    EXPECT_EQ(rent.FeeItemCode, "01");
+    EXPECT_EQ(rent.FeeItemName, "房租");
+    EXPECT_TRUE(rent.FeeItemInOutFlag);
+    EXPECT_EQ(rent.FeeItemType, "");
+    EXPECT_TRUE(rent.FeeItemEnable);
+    const model::TFeeItem &power = *items->GetItems(1);
+    EXPECT_EQ(power.FeeItemName, "电费") << "a repeated child keeps its last value";
+    EXPECT_EQ(power.FeeItemType, "POS其他收支,门店");
+    EXPECT_FALSE(power.FeeItemInOutFlag);
+    EXPECT_FALSE(power.FeeItemEnable);
+}
+
+TEST_F(RetailParamDocumentsTest, AFeeItemFlagThatIsNoBooleanFailsTheList)
+{
+    for (const char *flag : {"", "ja", " True"}) {
+        TenantDocument("1001", "费用项目",
+                       std::string("<r><FeeItem><FeeItemEnable>") + flag + "</FeeItemEnable></FeeItem></r>");
+        try {
+            service->LoadFeeItemList("1001");
+            ADD_FAILURE() << flag;
+        } catch (const std::exception &e) {
+            EXPECT_EQ(std::string(e.what()), std::string("'") + flag + "' is not a valid boolean value");
+        }
+    }
+}
+
+TEST_F(RetailParamDocumentsTest, ADocumentWithoutItsReaderIsRefusedByName)
+{
     TenantDocument("1001", "库存调整原因参数", "<r/>");
     const std::pair<std::function<void()>, std::string> cases[] = {
-        {[&] { service->LoadFeeItemList("1001"); }, "参数[费用项目]的读取尚未实现！"},
         {[&] { service->LoadAdjustmentReasons("1001"); }, "参数[库存调整原因参数]的读取尚未实现！"},
     };
     for (const auto &[call, text] : cases) {

@@ -146,6 +146,8 @@ TEST_F(BackOfficeScreensTest, RowsNotFilledSayTheirNameAndCancel)
     model::TAssembleSplit assembleSplit;
     prompt.ExpectMessage("ShowAssembleSplitForm接口尚未实现！");
     EXPECT_FALSE(screens.ShowAssembleSplitForm(assembleSplit));
+    prompt.ExpectMessage("ShowOtherInOutForm接口尚未实现！");
+    EXPECT_FALSE(screens.ShowOtherInOutForm());
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

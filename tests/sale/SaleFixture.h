@@ -239,6 +239,8 @@ public:
     void ReturnToTilePage() override { ++TilePages; }
     int ReturnTiles = 0;
     void RunReturnTile() override { ++ReturnTiles; }
+    int Minimised = 0;
+    void MinimiseWindow() override { ++Minimised; }
 };
 
 class RecordingPole final : public IPoleDisplay

@@ -230,6 +230,24 @@ TEST_F(SaleScreenModelTest, MessageIconsAndTheirBlink)
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(SaleScreenModelTest, TheUserLabelOpensTheHelpCentreAndTheOtherKeyThePanel)
+{
+    Model().UserLabelClick();
+    int helps = 0;
+    Model().Env().ShowUserHelp = [&] { ++helps; };
+    Model().UserLabelClick();
+    EXPECT_EQ(helps, 1);
+
+    struct CountingPanel final : IMoreActions
+    {
+        int Shown = 0;
+        void ShowMoreActions() override { ++Shown; }
+    } panel;
+    Model().Env().MoreActions = &panel;
+    Model().OtherAction();
+    EXPECT_EQ(panel.Shown, 1);
+}
+
 TEST_F(SaleScreenModelTest, EnterStepResetsTheVisitAndBindsTheButtons)
 {
     auto style = std::make_unique<model::TTouchFormStyle>();

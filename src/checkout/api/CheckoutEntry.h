@@ -147,6 +147,10 @@ public:
     //! The item-coupon redemption dialog ("商品券核销 一码一券自动结算"): every code it takes is
     //! settled as an order of its own inside it; it closes only by cancel, so false.
     virtual bool ShowCouponItemInputForm() = 0;
+
+    //! The other cash income or expense dialog ("其他收支"): true when it closed with OK, that
+    //! is when a document was saved.
+    virtual bool ShowOtherInOutForm() = 0;
 };
 
 } // namespace checkout

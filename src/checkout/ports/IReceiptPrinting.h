@@ -3,8 +3,9 @@
 #pragma once
 
 namespace model {
+class TOtherInout;
 class TPosOrder;
-}
+} // namespace model
 
 namespace checkout {
 
@@ -15,6 +16,12 @@ public:
 
     //! The checkout receipt of the stored order; a reprint when its OrderRePrintFlag is set.
     virtual void PrintPosOrderReceipt(const model::TPosOrder &order) = 0;
+
+    //! The other income or expense's report ("其他收支报表"): whether the branch prints it, its
+    //! print, and its design entry. A till without report forms prints none.
+    virtual bool IsOtherInoutPrintEnabled() { return false; }
+    virtual void PrintOtherInout(const model::TOtherInout &) {}
+    virtual void DesignOtherInoutReport() {}
 };
 
 } // namespace checkout

@@ -22,6 +22,11 @@ bool CheckoutEntries::ShowCouponItemInputForm()
     return m_roads.CouponItemInput && m_roads.CouponItemInput();
 }
 
+bool CheckoutEntries::ShowOtherInOutForm()
+{
+    return m_roads.OtherInOut && m_roads.OtherInOut();
+}
+
 bool CheckoutEntries::ShowCashPayment(std::unique_ptr<model::TPosOrder> &order)
 {
     return order && m_roads.CashPayment && m_roads.CashPayment(order);

@@ -47,6 +47,8 @@ struct CheckoutEntryRoads
         Refund = {};
     //! The item-coupon redemption dialog.
     std::function<bool()> CouponItemInput = {};
+    //! The other cash income or expense dialog.
+    std::function<bool()> OtherInOut = {};
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -97,6 +99,7 @@ public:
                           std::string &message) override;
 
     bool ShowCouponItemInputForm() override;
+    bool ShowOtherInOutForm() override;
 
     CheckoutEntryRoads &Roads() noexcept { return m_roads; }
 

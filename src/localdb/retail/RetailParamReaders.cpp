@@ -12,6 +12,7 @@
 #include "paramdocs/docs/PriceTagItemXMLSerializable.h"
 #include "paramdocs/docs/ReportXMLSerializable.h"
 #include "paramdocs/retail/AppUserPropertyXMLSerializable.h"
+#include "paramdocs/retail/FeeItemXMLSerializable.h"
 #include "paramdocs/retail/ObjectMapXMLSerializable.h"
 #include "paramdocs/retail/PosItemSequenceXMLSerializable.h"
 #include "paramdocs/retail/PosItemXMLSerializable.h"
@@ -106,6 +107,7 @@ std::unique_ptr<model::TROComplexType> TRetailParamReaders::ReadDocument(TParamD
     case TParamDocument::PosItemSequence:
         return TPosItemSequenceXMLSerializable::Deserialize(text);
     case TParamDocument::FeeItem:
+        return TFeeItemXMLSerializable::Deserialize(text);
     case TParamDocument::AdjustmentReason:
     case TParamDocument::KDTParam:
         break;

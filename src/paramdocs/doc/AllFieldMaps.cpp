@@ -11,6 +11,7 @@
 #include "paramdocs/docs/ReportXMLSerializable.h"
 #include "paramdocs/retail/AppUserPropertyXMLSerializable.h"
 #include "paramdocs/retail/AppliedBranchXMLSerializable.h"
+#include "paramdocs/retail/FeeItemXMLSerializable.h"
 #include "paramdocs/retail/GridCustomSettingXMLSerializable.h"
 #include "paramdocs/retail/PosItemSequenceXMLSerializable.h"
 #include "paramdocs/retail/PosItemXMLSerializable.h"
@@ -65,6 +66,7 @@ std::vector<const TFieldMap *> AllFieldMaps()
         &TPosActionParamXMLSerializable::LevelFields(),
         &TDepositPresentXMLSerializable::Fields(),
         &TPointExchangeXMLSerializable::Fields(),
+        &TFeeItemXMLSerializable::Fields(),
     };
 }
 

@@ -144,6 +144,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_header->setObjectName(QStringLiteral("pnlHead"));
     m_user = new SaleElidingLabel(this);
     m_user->setObjectName(QStringLiteral("lblUser"));
+    m_user->installEventFilter(this);
     m_hotline = new SaleElidingLabel(this);
     m_hotline->setObjectName(QStringLiteral("lblCompanyAgnt"));
     head->addWidget(m_header, 1);
@@ -360,6 +361,10 @@ bool SaleFrameView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease
         && std::find(m_counts.begin(), m_counts.end(), watched) != m_counts.end()) {
         m_model.MessageIconClick();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_user) {
+        m_model.UserLabelClick();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -10,7 +10,10 @@
 #include "model/StateOps.h"
 #include "platform/SettingsFile.h"
 #include "platform/ports/PortMap.h"
+#include "reports/documents/DocumentReports.h"
 #include "reports/receipt/ReceiptPrinting.h"
+#include "reports/templates/ReportKinds.h"
+#include "reports/templates/ReportPrinting.h"
 #include "shell/AppContext.h"
 #include "shell/DeviceModule.h"
 #include "shell/PostLoginHooks.h"
@@ -115,6 +118,21 @@ void TCheckoutDevices::ShowCustomerScreenPayState(const std::string &text)
 void TCheckoutReceipts::PrintPosOrderReceipt(const model::TPosOrder &order)
 {
     reports::PrintPosOrderReceipt(&order, true, false);
+}
+
+bool TCheckoutReceipts::IsOtherInoutPrintEnabled()
+{
+    return reports::IsReportPrintEnabledCached(reports::kind::OtherInOut);
+}
+
+void TCheckoutReceipts::PrintOtherInout(const model::TOtherInout &document)
+{
+    reports::PrintOtherInout(&document);
+}
+
+void TCheckoutReceipts::DesignOtherInoutReport()
+{
+    reports::DesignOtherInoutReport(nullptr);
 }
 
 void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, localdb::TShopDBPool &pool)

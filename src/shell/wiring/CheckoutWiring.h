@@ -78,6 +78,11 @@ class TCheckoutReceipts final : public checkout::IReceiptPrinting
 {
 public:
     void PrintPosOrderReceipt(const model::TPosOrder &order) override;
+    //! The other in/out report over the report forms: the branch's print switch (asked once
+    //! per run), the print on the receipt printer and the design entry.
+    bool IsOtherInoutPrintEnabled() override;
+    void PrintOtherInout(const model::TOtherInout &document) override;
+    void DesignOtherInoutReport() override;
 };
 
 //! The first phase of the settlement recovery, for the start-up right after the database is

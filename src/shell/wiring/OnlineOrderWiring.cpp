@@ -301,6 +301,7 @@ public:
     {
         return Before().ShowAssembleSplitForm(record);
     }
+    bool ShowOtherInOutForm() override { return Before().ShowOtherInOutForm(); }
     bool OpenOnlineOrders(bool loadPending) override { return OpenOnlineOrderScreen(m_parts, loadPending); }
     bool OpenOnlineOrderByCode(const std::string &code) override
     {

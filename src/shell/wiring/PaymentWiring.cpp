@@ -15,6 +15,10 @@
 #include "checkout/views/BankInputDialog.h"
 #include "checkout/views/ChulianDepositDialog.h"
 #include "checkout/views/PayCodeDialog.h"
+#include "checkout/views/OtherInOutDialogs.h"
+#include "config/AppPaths.h"
+#include "params/documents/PendingDocumentStore.h"
+#include "params/payment/PseudoOrders.h"
 #include "params/members/CardLookups.h"
 #include "params/members/MemberReads.h"
 #include "params/payment/AllpayParam.h"
@@ -241,6 +245,8 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
     m_entry.Roads().CardStorage = [this] { return checkout::ChooseCardStorage(CardPorts(), m_parts.Prompt); };
     // the item-coupon redemption: each code settled as an order of its own
     m_entry.Roads().CouponItemInput = [this] { return ShowCouponItemInput(); };
+    // the other cash income or expense of the shift
+    m_entry.Roads().OtherInOut = [this] { return ShowOtherInOut(); };
     // the refund of a paid order along its original route
     m_entry.Roads().Refund = [this](const model::TPosOrder &original, model::TPosOrder &refund,
                                     const model::TPosOrderDetailArray *couponLines, bool returnCoupons,
@@ -317,6 +323,36 @@ bool TTillCheckout::ShowCouponItemInput()
     };
     checkout::TCouponItemRedeemModel model(env);
     return checkout::RunCouponItemInputDialog(model, m_dialogContext, m_parts.Parent);
+}
+
+bool TTillCheckout::ShowOtherInOut()
+{
+    static const core::SystemClock clock;
+    if (!m_pendingInouts)
+        m_pendingInouts = std::make_unique<params::PendingDocumentStore>(config::AppPaths(m_parts.ProgramDir), clock);
+    checkout::TOtherInOutEnv env;
+    env.Prompt = &m_parts.Prompt;
+    env.Entry = &m_entry;
+    env.Devices = &m_devices;
+    env.Receipts = &m_receipts;
+    env.Pending = m_pendingInouts.get();
+    env.Biz = [] { return std::shared_ptr<services::IBizJsonRpcService>(services::CoBizJsonRpcService::Create()); };
+    env.LocalInouts = [] { return localdb::GetOtherInoutService(false); };
+    env.DrawBillNo = [](const std::string &book, int branch, const std::string &bizday) {
+        return localdb::GetPOSOrderService(false)->GenerateBizdayKey("OTHER_INOUT", "OTHER_INOUT_BILL_NO", book,
+                                                                     branch, bizday);
+    };
+    env.CheckOnlinePayResult = [this](const std::string &payNo) {
+        return params::OnlinePayQueries(OnlinePayServices()).CheckOnlinePayResult(payNo);
+    };
+    env.PseudoTill = [] { return params::TillPseudoOrderContext(); };
+    env.InputSpecialNumber = [this](double &amount) {
+        return checkout::InputSpecialNumber(amount, m_scheduler, Shortcuts(), m_dialogContext, m_parts.Parent);
+    };
+    env.MachineId = [] { return platform::MachineId(); };
+    env.ShortcutsEnabled = Shortcuts();
+    checkout::OtherInOutModel model(std::move(env));
+    return checkout::RunOtherInOutDialog(model, m_dialogContext, m_parts.Parent);
 }
 
 const checkout::TCardTenderPorts &TTillCheckout::CardPorts() const

@@ -72,6 +72,9 @@ namespace platform {
 class ISpooler;
 class IVoicePrompt;
 } // namespace platform
+namespace params {
+class PendingDocumentStore;
+}
 namespace checkout {
 struct RefundFlowParts;
 struct RefundJournalEntry;
@@ -197,6 +200,8 @@ private:
     //! The sale screen's card settlement on the medium.
     bool PayByCard(std::unique_ptr<model::TPosOrder> &order, const std::string &medium);
     bool ShowCouponItemInput();
+    //! The other cash income or expense dialog over the till's services.
+    bool ShowOtherInOut();
     //! The refund of a paid order, shown or silent.
     bool Refund(const model::TPosOrder &original,
                 model::TPosOrder &refund,
@@ -267,6 +272,8 @@ private:
     checkout::TakenPaymentRetry m_retry;
     checkout::CheckoutEntries m_entry;
     std::unique_ptr<checkout::ConfiguredPaymentKeys> m_configuredKeys;
+    // The other in/out documents on their way to the business server, made at the first one.
+    std::unique_ptr<params::PendingDocumentStore> m_pendingInouts;
 };
 
 //! The touch dialogs' hooks of the checkout's questions: the tenant lists and the voice player.

@@ -1,5 +1,7 @@
 #include "shell/wiring/StockCheckWiring.h"
 
+#include "checkout/api/CheckoutEntry.h"
+
 #include "config/PosConfig.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -184,6 +186,19 @@ public:
         return ShowElementPriceAdjustmentForm(m_host, m_context, m_prompt, order);
     }
 
+    //! The checkout's other cash income or expense; without a checkout entry the row is not
+    //! there yet.
+    bool ShowOtherInOutForm() override
+    {
+        checkout::ICheckoutEntry *entry = CheckoutEntry ? CheckoutEntry() : nullptr;
+        if (!entry)
+            return TNotBuiltBackOfficeScreens::ShowOtherInOutForm();
+        return entry->ShowOtherInOutForm();
+    }
+
+    //! The sale screen's checkout entry of the moment.
+    std::function<checkout::ICheckoutEntry *()> CheckoutEntry;
+
     bool ShowAssembleSplitForm(model::TAssembleSplit &record) override
     {
         sale::TAssembleSplitEnv env;
@@ -355,6 +370,7 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
     // The sale screen reads an order by its number and sends every count.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(window.SaleFrame())) {
         parts->BackOffice = std::make_unique<TBackOfficeScreens>(*host, context, *prompt);
+        parts->BackOffice->CheckoutEntry = [sale] { return sale->CheckoutEntry(); };
         sale->Model().Env().BackOffice = parts->BackOffice.get();
         sale->SetCheckOrderReader([host, &session](const std::string &fid) {
             return services::CoBizJsonRpcService::Create(*host)->ReadCheckOrder(session.Book, fid);

@@ -1,0 +1,623 @@
+#include "checkout/otherinout/OtherInOutModel.h"
+
+#include "checkout/api/CheckoutEntry.h"
+#include "checkout/ports/ICheckoutDevices.h"
+#include "checkout/ports/IReceiptPrinting.h"
+#include "core/Codec.h"
+#include "core/ErrorTexts.h"
+#include "core/Exception.h"
+#include "core/Format.h"
+#include "core/Gbk.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "paramdocs/states/DocStates.h"
+#include "params/documents/PendingDocumentStore.h"
+#include "params/documents/SaveDocumentOnce.h"
+#include "params/payment/PaymentRules.h"
+#include "params/payment/PaymentTypes.h"
+#include "params/retail/ParamGetters.h"
+#include "params/rights/RightsChecks.h"
+#include "params/session/SessionState.h"
+#include "services/checkorder.h"
+#include "services/json/logistics/WholesaleOrderJson.h"
+#include "services/retail/BizJsonRpcService.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace checkout {
+
+namespace {
+
+constexpr const char *kOneCodePay = "银联一码付";
+//! "银联一码付" and its separator, in GBK bytes.
+constexpr std::size_t kOneCodePrefixBytes = 11;
+constexpr const char *kCashName = "现金";
+
+std::string Trimmed(const std::string &text)
+{
+    return std::string(core::TrimControl(text));
+}
+
+std::size_t Bytes(const std::string &text)
+{
+    return core::GbkWidth(text);
+}
+
+nlohmann::json DocumentJson(const model::TOtherInout &doc)
+{
+    return services::json::TOtherInoutJson::ToJson(doc, true);
+}
+
+std::unique_ptr<model::TOtherInout> DocumentOf(const nlohmann::json &json)
+{
+    const services::TJsonValue value = json;
+    return services::json::TOtherInoutJson::FromJson(&value);
+}
+
+//! The names of the user's list, each trimmed; empty: every item.
+std::vector<std::string> UserFeeItemNames(const model::TAppUser *user)
+{
+    std::vector<std::string> names;
+    const model::TAppUserProperty *property = user ? user->PeekUserProperty() : nullptr;
+    if (!property)
+        return names;
+    const std::string &list = property->UserFeeItems;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = list.find(',', start);
+        const std::string name = Trimmed(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!name.empty())
+            names.push_back(name);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return names;
+}
+
+bool TimedOut(const std::string &text)
+{
+    return text.find("time out") != std::string::npos || text == params::kDocumentOutcomeUnknownText;
+}
+
+} // namespace
+
+OtherInOutModel::OtherInOutModel(TOtherInOutEnv env)
+    : m_env(std::move(env))
+{
+    FillFeeItems();
+    FillPaymentTypes();
+    TakeUpPending();
+}
+
+OtherInOutModel::~OtherInOutModel()
+{
+    *m_alive = false;
+}
+
+std::string OtherInOutModel::SideCaption(int index) const
+{
+    if (!m_env.ShortcutsEnabled || index < 0 || index > 4)
+        return "...";
+    return "F" + std::to_string(index + 3);
+}
+
+// --- filling ---------------------------------------------------------------------------------
+
+void OtherInOutModel::FillFeeItems()
+{
+    m_feeEntries = {""};
+    const auto items = params::GetFeeItems();
+    if (!items)
+        return;
+    const auto user = params::Session().ActiveUser();
+    const std::vector<std::string> allowed = UserFeeItemNames(user.get());
+    for (int i = 0; i < items->Count(); ++i) {
+        const model::TFeeItem *item = items->GetItems(i);
+        if (!item || !item->FeeItemEnable)
+            continue;
+        if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), item->FeeItemName) == allowed.end())
+            continue;
+        m_feeEntries.push_back(item->FeeItemName);
+    }
+    m_feeIndex = m_feeEntries.size() > 1 ? 1 : -1;
+}
+
+void OtherInOutModel::FillPaymentTypes()
+{
+    m_payEntries = {""};
+    m_payIndex = 0;
+    const auto list = params::GetPosPaymentTypeParams();
+    if (!list)
+        return;
+    std::vector<const model::TPosPaymentTypeParam *> candidates;
+    for (const char *name : {kCashName, "银联卡"})
+        if (params::IsPaymentTypeUsable(*list, name, 1))
+            if (const model::TPosPaymentTypeParam *found = params::FindPaymentTypeParam(name))
+                candidates.push_back(found);
+    if (params::IsOnlinePaymentEnabledFor("POS"))
+        if (const model::TPosPaymentTypeParam *online = params::FindOnlinePaymentTypeParam())
+            candidates.push_back(online);
+    for (int i = 0; i < list->Count(); ++i) {
+        const model::TPosPaymentTypeParam *tender = list->GetItems(i);
+        // the online tender taken first may qualify again here: it is one line
+        if (tender && !params::IsBuiltinPaymentTypeName(tender->PaymentTypeName) && tender->POSPaymentType
+            && tender->POSOrderPaymentType && params::PaymentTypeSupportsPos(*tender)
+            && params::PaymentTypeAppliesToBranch(*tender)
+            && std::find(candidates.begin(), candidates.end(), tender) == candidates.end())
+            candidates.push_back(tender);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const auto *a, const auto *b) {
+        return params::ComparePaymentTypeSequence(*a, *b) < 0;
+    });
+    for (const model::TPosPaymentTypeParam *tender : candidates)
+        if (tender->AllowOtherExpenses)
+            m_payEntries.push_back(core::IsOnlinePaymentType(tender->PaymentTypeName) ? kOnlineSettlementLine
+                                                                                      : tender->PaymentTypeName);
+}
+
+void OtherInOutModel::TakeUpPending()
+{
+    if (!m_env.Pending)
+        return;
+    // the furthest step first: a copy still to make, then a payment, then a send
+    for (const char *kind : {kOtherInoutLocalKind, kOtherInoutPayKind, kOtherInoutKind}) {
+        for (const params::TPendingDocument &entry : m_env.Pending->All()) {
+            if (entry.Kind != kind)
+                continue;
+            std::unique_ptr<model::TOtherInout> doc;
+            try {
+                doc = DocumentOf(entry.Document);
+            } catch (const std::exception &e) {
+                core::LogError("其他收支待处理单据无法读取[" + entry.Key + "]：" + e.what());
+                continue;
+            }
+            if (!doc)
+                continue;
+            core::LogInfo(core::Format("其他收支继续处理未完成的单据[%s][%s]", entry.Key, entry.State));
+            m_billNo = entry.Key;
+            ShowDocument(*doc);
+            if (entry.Kind == kOtherInoutLocalKind) {
+                m_saved = std::move(doc);
+                m_stage = Stage::ServerSaved;
+            } else if (entry.Kind == kOtherInoutPayKind) {
+                m_doc = std::move(doc);
+                m_stage = entry.State == kPayStatePaid ? Stage::Paid : Stage::Unpaid;
+                m_moneyEnabled = false;
+            }
+            m_focus = OtherInOutFocus::OkButton;
+            return;
+        }
+    }
+}
+
+void OtherInOutModel::ShowDocument(const model::TOtherInout &doc)
+{
+    m_refBill = doc.OtherInoutRefBill;
+    m_operator = doc.OtherInoutOperator;
+    m_money = doc.OtherInoutMoney;
+    m_memo = doc.OtherInoutMemo;
+    const auto fee = std::find(m_feeEntries.begin() + 1, m_feeEntries.end(), doc.OtherInoutKind);
+    if (fee == m_feeEntries.end()) {
+        m_feeEntries.push_back(doc.OtherInoutKind);
+        m_feeIndex = static_cast<int>(m_feeEntries.size()) - 1;
+    } else {
+        m_feeIndex = static_cast<int>(fee - m_feeEntries.begin());
+    }
+    const std::string line = doc.OtherInoutPayNo.empty() ? doc.OtherInoutPaymentType : kOnlineSettlementLine;
+    const auto pay = std::find(m_payEntries.begin() + 1, m_payEntries.end(), line);
+    if (pay == m_payEntries.end()) {
+        m_payEntries.push_back(line);
+        m_payIndex = static_cast<int>(m_payEntries.size()) - 1;
+    } else {
+        m_payIndex = static_cast<int>(pay - m_payEntries.begin());
+    }
+}
+
+// --- fields and side actions -----------------------------------------------------------------
+
+void OtherInOutModel::SetFeeItemIndex(int index)
+{
+    if (!Locked() && index >= -1 && index < static_cast<int>(m_feeEntries.size()))
+        m_feeIndex = index;
+}
+
+void OtherInOutModel::SetPaymentIndex(int index)
+{
+    if (!Locked() && index >= -1 && index < static_cast<int>(m_payEntries.size()))
+        m_payIndex = index;
+}
+
+void OtherInOutModel::SetRefBill(const std::string &text)
+{
+    if (!Locked())
+        m_refBill = core::TruncateToWidth(text, static_cast<int>(kRefBillMaxBytes));
+}
+
+void OtherInOutModel::SetOperator(const std::string &text)
+{
+    if (!Locked())
+        m_operator = text;
+}
+
+void OtherInOutModel::SetMemo(const std::string &text)
+{
+    if (!Locked())
+        m_memo = core::TruncateToWidth(text, static_cast<int>(kMemoMaxBytes));
+}
+
+void OtherInOutModel::OrderNo()
+{
+    if (Locked())
+        return;
+    const auto text = m_env.Prompt->inputText("请输入原始单号：", m_refBill, true);
+    if (!text)
+        return;
+    if (Bytes(*text) > kRefBillMaxBytes) {
+        m_env.Prompt->message("原始单号长度不能超过25个字符");
+        return;
+    }
+    m_refBill = *text;
+}
+
+void OtherInOutModel::OrderMan()
+{
+    if (Locked())
+        return;
+    // the length is checked on OK
+    if (const auto text = m_env.Prompt->inputText("经手人：", m_operator, true))
+        m_operator = *text;
+}
+
+void OtherInOutModel::OrderMoney()
+{
+    if (Locked() || !m_moneyEnabled || !m_env.InputSpecialNumber)
+        return;
+    double amount = m_money;
+    if (m_env.InputSpecialNumber(amount))
+        m_money = amount;
+}
+
+void OtherInOutModel::OrderItem()
+{
+    if (Locked())
+        return;
+    if (const auto index = m_env.Prompt->selectCombo(m_feeEntries))
+        m_feeIndex = static_cast<int>(*index);
+}
+
+void OtherInOutModel::OrderPayment()
+{
+    if (Locked())
+        return;
+    if (const auto index = m_env.Prompt->selectCombo(m_payEntries))
+        m_payIndex = static_cast<int>(*index);
+}
+
+void OtherInOutModel::DesignPrint()
+{
+    if (m_env.Receipts)
+        m_env.Receipts->DesignOtherInoutReport();
+}
+
+void OtherInOutModel::Cancel()
+{
+    if (!m_paying)
+        Close(OtherInOutResult::Cancel);
+}
+
+const std::string &OtherInOutModel::PaymentText() const
+{
+    static const std::string none;
+    return m_payIndex > 0 && m_payIndex < static_cast<int>(m_payEntries.size())
+               ? m_payEntries[static_cast<std::size_t>(m_payIndex)]
+               : none;
+}
+
+// --- OK --------------------------------------------------------------------------------------
+
+void OtherInOutModel::Refuse(const std::string &text, OtherInOutFocus focus, bool autoClose)
+{
+    m_env.Prompt->message(text, autoClose);
+    m_focus = focus;
+}
+
+bool OtherInOutModel::Check()
+{
+    if (m_feeIndex <= 0) {
+        Refuse("请选择[收支项目]！", OtherInOutFocus::FeeItem);
+        return false;
+    }
+    if (PaymentText().empty()) {
+        Refuse("请选择[支付方式]！", OtherInOutFocus::PaymentType);
+        return false;
+    }
+    if (std::fabs(m_money) < 0.000001) {
+        Refuse("请填写[金额]！", OtherInOutFocus::Money);
+        return false;
+    }
+    if (std::fabs(m_money) > 1000000) {
+        Refuse("[金额]输入不合法！", OtherInOutFocus::Money);
+        return false;
+    }
+    if (Bytes(m_operator) > kOperatorMaxBytes) {
+        Refuse("[经手人]输入超长！", OtherInOutFocus::Operator, true);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<model::TOtherInout> OtherInOutModel::BuildDocument()
+{
+    params::ISessionState &session = params::Session();
+    const auto user = session.ActiveUser();
+    const std::string userName = user ? user->AppUserName : std::string();
+    const auto shift = session.ActiveShift();
+    auto doc = std::make_unique<model::TOtherInout>();
+    doc->SystemBookCode = session.BookCode();
+    doc->BranchNum = session.BranchNum();
+    doc->OtherInoutCreator = userName;
+    doc->OtherInoutDate = session.Now();
+    doc->OtherInoutRefBill = Trimmed(m_refBill);
+    doc->OtherInoutOperator = Trimmed(m_operator);
+    if (doc->OtherInoutOperator.empty())
+        doc->OtherInoutOperator = userName;
+    doc->OtherInoutKind = m_feeEntries[static_cast<std::size_t>(m_feeIndex)];
+    doc->OtherInoutPaymentType = PaymentText();
+    doc->OtherInoutMoney = m_money;
+    doc->OtherInoutMachine = m_env.MachineId ? m_env.MachineId() : std::string();
+    doc->OtherInoutFlag = true;
+    if (shift) {
+        doc->OtherInoutShiftTableNum = shift->ShiftTableNum;
+        doc->OtherInoutBizday = shift->ShiftTableBizday;
+    }
+    doc->AccountBankNum = params::GetPaymentAccountBankNum(doc->OtherInoutPaymentType);
+    doc->OtherInoutMemo = Trimmed(m_memo);
+    doc->SetOtherInoutState(paramdocs::NewOtherInoutStateMade());
+    doc->OtherInoutCreateTime = session.Now();
+    return doc;
+}
+
+bool OtherInOutModel::EnsureBillNo(const model::TOtherInout &doc)
+{
+    if (!m_billNo.empty())
+        return true;
+    try {
+        m_billNo = m_env.DrawBillNo(doc.SystemBookCode, doc.BranchNum, doc.OtherInoutBizday);
+    } catch (const std::exception &e) {
+        m_env.Prompt->systemBox("提示", core::Format("其他收支错误[%s]", e.what()), core::SystemIcon::Error);
+        return false;
+    }
+    if (m_billNo.empty()) {
+        m_env.Prompt->systemBox("提示", "其他收支错误[单据号生成失败]", core::SystemIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void OtherInOutModel::Ok()
+{
+    if (m_paying || m_result != OtherInOutResult::Open)
+        return;
+    switch (m_stage) {
+    case Stage::Unpaid:
+        // the payment of this document is not known yet: it is settled before anything else
+        ResolveUnknown();
+        return;
+    case Stage::Paid:
+    case Stage::ServerSaved:
+        Save();
+        return;
+    case Stage::Done:
+        Close(OtherInOutResult::Ok);
+        return;
+    case Stage::Fresh:
+        break;
+    }
+    if (!Check())
+        return;
+    std::unique_ptr<model::TOtherInout> doc = BuildDocument();
+    if (doc->OtherInoutPaymentType != kOnlineSettlementLine) {
+        if (!EnsureBillNo(*doc))
+            return;
+        doc->OtherInoutBillNo = m_billNo;
+        m_doc = std::move(doc);
+        Save();
+        return;
+    }
+    PayOnline(std::move(doc));
+}
+
+// --- the online road -------------------------------------------------------------------------
+
+void OtherInOutModel::PayOnline(std::unique_ptr<model::TOtherInout> doc)
+{
+    if (doc->OtherInoutMoney < -0.001) {
+        m_env.Prompt->message("线上支付交易不允许负金额！");
+        return;
+    }
+    std::string code;
+    std::string payName;
+    if (!m_env.Entry->InputOnlinePayCode(code, payName, false, false, doc->OtherInoutMoney))
+        return;
+    std::string subType;
+    if (payName.find(kOneCodePay) != std::string::npos) {
+        const std::string gbk = core::Utf8ToGbk(payName, core::GbkMode::Lenient);
+        subType = gbk.size() > kOneCodePrefixBytes ? core::GbkToUtf8(gbk.substr(kOneCodePrefixBytes), core::GbkMode::Lenient)
+                                                   : std::string();
+        payName = kOneCodePay;
+    }
+    doc->OtherInoutPaymentType = payName;
+    m_moneyEnabled = false;
+    if (!EnsureBillNo(*doc))
+        return;
+    doc->OtherInoutBillNo = m_billNo;
+    std::unique_ptr<model::TPosOrder> order =
+        params::BuildOtherInoutPayOrder(m_env.PseudoTill(), *doc, code, subType, std::string());
+    doc->OtherInoutPayNo = order->OrderNo;
+
+    // kept before the payment starts: until its answer is known the document cannot pay again
+    m_env.Pending->Put(kOtherInoutPayKind, m_billNo, DocumentJson(*doc), kPayStatePaying);
+    m_doc = std::move(doc);
+    m_stage = Stage::Unpaid;
+    m_paying = true;
+    m_starting = true;
+    std::optional<TPseudoPayResult> refused;
+    const bool started = m_env.Entry->PayPseudoOrderOnline(
+        std::move(order), payName, [this, alive = m_alive, &refused](TPseudoPayResult result) {
+            if (!*alive)
+                return;
+            if (m_starting) {
+                refused = std::move(result);
+                return;
+            }
+            PaymentAnswered(std::move(result));
+        });
+    m_starting = false;
+    if (!started) {
+        // nothing was charged (the customer's QR code could not be made, or another payment
+        // runs): the document may try again
+        m_paying = false;
+        m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
+        m_stage = Stage::Fresh;
+        m_doc.reset();
+        // nothing was sent under the number: the next attempt pays under a new one
+        m_billNo.clear();
+        core::LogError(core::Format("在线其他收支支付支付失败[%s]", refused ? refused->Message : std::string()));
+    }
+}
+
+void OtherInOutModel::PaymentAnswered(TPseudoPayResult result)
+{
+    m_paying = false;
+    if (m_env.Devices)
+        m_env.Devices->ReshowCustomerScreen();
+    if (result.Answer == PseudoPayAnswer::Paid) {
+        MarkPaid();
+        Save();
+        return;
+    }
+    core::LogError(core::Format("在线其他收支支付支付失败[%s]", result.Message));
+    if (result.Answer == PseudoPayAnswer::Failed) {
+        m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
+        m_stage = Stage::Fresh;
+        m_env.Prompt->systemBox("提示", core::Format("在线结算支付失败[%s]", result.Message), core::SystemIcon::Error);
+        Close(OtherInOutResult::Cancel);
+        return;
+    }
+    ResolveUnknown();
+}
+
+void OtherInOutModel::ResolveUnknown()
+{
+    if (!m_env.Prompt->confirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！")) {
+        // still unresolved: the next dialog asks again before anything else
+        Close(OtherInOutResult::Cancel);
+        return;
+    }
+    const std::string payNo = m_doc->OtherInoutPayNo;
+    std::string error;
+    try {
+        error = m_env.CheckOnlinePayResult(payNo);
+    } catch (const std::exception &e) {
+        error = core::Format("支付结果查询异常%s", e.what());
+    }
+    if (!error.empty()) {
+        // a definite answer that it was not paid ends the document; a failed query leaves it
+        // unresolved
+        if (error.rfind("支付结果查询异常", 0) != 0) {
+            m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
+            m_stage = Stage::Fresh;
+        }
+        m_env.Prompt->message(core::Format("[调整已收款失败]原因：%s", error));
+        Close(OtherInOutResult::Cancel);
+        return;
+    }
+    core::LogInfo(core::Format("其他收支单据号[%s]收银确认为支付成功。", payNo));
+    params::WriteRetailPosLog("支付结果调整", 0, "其他收支收银员确认调整为支付成功", m_doc->OtherInoutMoney, "", "",
+                              payNo, 0, 0, 0);
+    MarkPaid();
+    Save();
+}
+
+void OtherInOutModel::MarkPaid()
+{
+    m_stage = Stage::Paid;
+    try {
+        m_env.Pending->Put(kOtherInoutPayKind, m_billNo, DocumentJson(*m_doc), kPayStatePaid);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("其他收支单据号[%s]的支付状态无法保存：%s", m_billNo, e.what()));
+    }
+}
+
+// --- the save --------------------------------------------------------------------------------
+
+void OtherInOutModel::Save()
+{
+    params::ISessionState &session = params::Session();
+    try {
+        if (m_stage != Stage::ServerSaved) {
+            const model::TOtherInout &doc = *m_doc;
+            std::shared_ptr<services::IBizJsonRpcService> biz = m_env.Biz();
+            const std::string book = doc.SystemBookCode;
+            const std::string billNo = m_billNo;
+            std::unique_ptr<model::TOtherInout> saved = params::SaveDocumentOnce<model::TOtherInout>(
+                *m_env.Pending, kOtherInoutKind, billNo, DocumentJson(doc),
+                [&] { return biz->SaveAndAuditOtherInout(book, doc); },
+                [&] { return biz->ReadOtherInout(book, billNo); });
+            if (!saved)
+                throw core::Exception("保存其他收支失败：服务器没有返回单据");
+            m_saved = std::move(saved);
+            m_stage = Stage::ServerSaved;
+            if (session.IsLocalDataMode())
+                m_env.Pending->Put(kOtherInoutLocalKind, m_billNo, DocumentJson(*m_saved), kLocalStateSaved);
+            m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
+        }
+        if (session.IsLocalDataMode())
+            m_env.LocalInouts()->Save(m_saved.get());
+        m_env.Pending->Remove(kOtherInoutLocalKind, m_billNo);
+    } catch (const std::exception &e) {
+        const std::string text = e.what();
+        core::LogError(core::Format("其他收支保存失败[%s]：%s", m_billNo, text));
+        m_env.Prompt->systemBox("提示", TimedOut(text) ? std::string(params::kDocumentOutcomeUnknownText)
+                                                       : core::Format("其他收支错误[%s]", text),
+                                core::SystemIcon::Error);
+        return;
+    }
+    m_stage = Stage::Done;
+    AfterSave();
+    Close(OtherInOutResult::Ok);
+}
+
+void OtherInOutModel::AfterSave()
+{
+    const std::string &payType = m_saved->OtherInoutPaymentType;
+    try {
+        const bool open = params::AnyPaymentTypeControlsCashDrawer() ? params::ShouldOpenCashDrawerForPayment(payType)
+                                                                     : payType == kCashName;
+        if (open && m_env.Devices)
+            m_env.Devices->OpenCashDrawer();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("其他收支打开钱箱失败：") + e.what());
+    }
+    try {
+        if (m_env.Receipts && m_env.Receipts->IsOtherInoutPrintEnabled()
+            && m_env.Prompt->confirm("是否需要打印单据？"))
+            m_env.Receipts->PrintOtherInout(*m_saved);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("其他收支打印失败：") + e.what());
+        m_env.Prompt->message(e.what());
+    }
+}
+
+void OtherInOutModel::Close(OtherInOutResult result)
+{
+    if (m_result != OtherInOutResult::Open)
+        return;
+    m_result = result;
+    if (m_closed)
+        m_closed(result);
+}
+
+} // namespace checkout

@@ -1,0 +1,546 @@
+// The other cash income and expense: filling the boxes, the side inputs and the checks of OK,
+// the document as the server keeps it with its local copy, the drawer and the print question;
+// the online road paid once over the tenant server's payment ledger; saved once over its
+// document store, whatever replies are lost; and the amount pad.
+#include "OtherInOutFixture.h"
+#include "checkout/otherinout/SpecialNumberPadModel.h"
+
+namespace checkouttest {
+namespace {
+
+using checkout::OtherInOutFocus;
+using checkout::OtherInOutResult;
+using fakecenter::TenantFault;
+using testsupport::PromptKind;
+using ::testing::HasSubstr;
+
+constexpr const char *kUnknownQuestion = "支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！";
+
+// --- filling ---------------------------------------------------------------------------------
+
+TEST_F(OtherInOutTest, TheBoxesOfferTheUsersEnabledFeeItemsAndTheTendersForOtherInOut)
+{
+    auto dialog = Open();
+    EXPECT_EQ(dialog->FeeItemEntries(), (std::vector<std::string>{"", "房租", "水费"}));
+    EXPECT_EQ(dialog->FeeItemIndex(), 1) << "the first item after the blank one";
+    EXPECT_EQ(dialog->PaymentEntries(), (std::vector<std::string>{"", "现金", "银联卡", "线上结算"}));
+    EXPECT_EQ(dialog->PaymentIndex(), 0);
+    EXPECT_EQ(dialog->Focus(), OtherInOutFocus::RefBill);
+    EXPECT_EQ(dialog->SideCaption(0), "...");
+
+    // A user whose list names one item sees only that one.
+    auto user = std::make_shared<model::TAppUser>();
+    user->AppUserName = "张三";
+    user->GetUserProperty()->UserFeeItems = " 房租 ";
+    state.User = user;
+    EXPECT_EQ(Open()->FeeItemEntries(), (std::vector<std::string>{"", "房租"}));
+    user->GetUserProperty()->UserFeeItems = "电费";
+    auto none = Open();
+    EXPECT_EQ(none->FeeItemEntries(), (std::vector<std::string>{""}));
+    EXPECT_EQ(none->FeeItemIndex(), -1);
+}
+
+TEST_F(OtherInOutTest, EveryOnlineTenderIsALineOfItsOwnInSequenceOrder)
+{
+    PutTenders({{"线上结算", false}, {"现金", false}, {"微信刷脸支付", false}, {"代金券", false}});
+    auto list = std::make_unique<model::TPosPaymentTypeParamArray>();
+    // the sequence puts 代金券 first; 微信刷脸支付 is an online tender outside the built-in names
+    std::vector<std::pair<std::string, int>> tenders = {
+        {"现金", 3}, {"线上结算", 2}, {"微信刷脸支付", 4}, {"代金券", 1}, {"不可用", 5}};
+    for (const auto &[name, sequence] : tenders) {
+        model::TPosPaymentTypeParam *p = list->Add();
+        p->PaymentTypeName = name;
+        p->POSPaymentType = true;
+        p->POSOrderPaymentType = true;
+        p->AllowOtherExpenses = name != "不可用";
+        p->PaymentTypeSequence = sequence;
+    }
+    PutList(params::cachekey::PosPaymentTypeParams, std::move(list));
+    EXPECT_EQ(Open()->PaymentEntries(), (std::vector<std::string>{"", "代金券", "线上结算", "现金", "线上结算"}));
+}
+
+TEST_F(OtherInOutTest, TheShortcutsNameTheSideButtons)
+{
+    checkout::TOtherInOutEnv env = Env();
+    env.ShortcutsEnabled = true;
+    checkout::OtherInOutModel dialog(env);
+    EXPECT_EQ(dialog.SideCaption(0), "F3");
+    EXPECT_EQ(dialog.SideCaption(4), "F7");
+}
+
+// --- side inputs and checks ------------------------------------------------------------------
+
+TEST_F(OtherInOutTest, TheSideInputsKeepTheirLimits)
+{
+    auto dialog = Open();
+    prompt.Expect(PromptKind::InputText, "请输入原始单号：").Answer("R-1");
+    dialog->OrderNo();
+    EXPECT_EQ(dialog->RefBill(), "R-1");
+    // 13 Chinese characters are 26 bytes: refused, the old text kept
+    prompt.Expect(PromptKind::InputText, "请输入原始单号：").Answer("一二三四五六七八九十一二三");
+    prompt.ExpectMessage("原始单号长度不能超过25个字符");
+    dialog->OrderNo();
+    EXPECT_EQ(dialog->RefBill(), "R-1");
+
+    prompt.Expect(PromptKind::InputText, "经手人：").Answer("李四");
+    dialog->OrderMan();
+    EXPECT_EQ(dialog->Operator(), "李四");
+
+    padAnswer = 12.5;
+    dialog->OrderMoney();
+    EXPECT_DOUBLE_EQ(dialog->Money(), 12.5);
+    padAnswer.reset();
+    dialog->OrderMoney();
+    EXPECT_DOUBLE_EQ(dialog->Money(), 12.5) << "a cancelled pad leaves the amount";
+
+    prompt.Expect(PromptKind::SelectCombo).AnswerIndex(2);
+    dialog->OrderItem();
+    EXPECT_EQ(dialog->FeeItemIndex(), 2);
+    prompt.Expect(PromptKind::SelectCombo).AnswerIndex(1);
+    dialog->OrderPayment();
+    EXPECT_EQ(dialog->PaymentIndex(), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OtherInOutTest, OkRefusesWhatIsMissingOrTooBigAndPointsAtTheField)
+{
+    struct Case
+    {
+        const char *fee;
+        const char *tender;
+        double money;
+        std::string handler;
+        const char *refusal; //!< null: accepted
+        OtherInOutFocus focus;
+        bool autoClose = false;
+    };
+    const std::string handler25(25, 'h');
+    const Case cases[] = {
+        {"", "现金", 10, "", "请选择[收支项目]！", OtherInOutFocus::FeeItem},
+        {"房租", "", 10, "", "请选择[支付方式]！", OtherInOutFocus::PaymentType},
+        {"房租", "现金", 0.0000005, "", "请填写[金额]！", OtherInOutFocus::Money},
+        {"房租", "现金", -1000000.01, "", "[金额]输入不合法！", OtherInOutFocus::Money},
+        {"房租", "现金", 1000000.01, "", "[金额]输入不合法！", OtherInOutFocus::Money},
+        {"房租", "现金", 10, handler25 + "h", "[经手人]输入超长！", OtherInOutFocus::Operator, true},
+        {"房租", "线上结算", -1, "", "线上支付交易不允许负金额！", OtherInOutFocus::RefBill},
+        {"房租", "现金", 1000000, handler25, nullptr, OtherInOutFocus::RefBill},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refusal ? c.refusal : "accepted");
+        auto dialog = Open();
+        Fill(*dialog, c.fee, c.tender, c.money);
+        dialog->SetOperator(c.handler);
+        if (c.refusal) {
+            prompt.ExpectMessage(c.refusal);
+            dialog->Ok();
+            EXPECT_EQ(dialog->Result(), OtherInOutResult::Open);
+            EXPECT_EQ(dialog->Focus(), c.focus);
+            ASSERT_FALSE(prompt.Shown().empty());
+            EXPECT_EQ(prompt.Shown().back().detail, c.autoClose ? "autoClose" : "");
+        } else {
+            dialog->Ok();
+            EXPECT_EQ(dialog->Result(), OtherInOutResult::Ok);
+        }
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(payCodes, 0);
+}
+
+// --- the ordinary road -----------------------------------------------------------------------
+
+TEST_F(OtherInOutTest, ACashIncomeIsSavedAtTheServerAndLocallyOpensTheDrawerAndPrints)
+{
+    report.Enabled = true;
+    auto dialog = Open();
+    Fill(*dialog, "水费", "现金", 12.5);
+    dialog->SetRefBill(" R-9 ");
+    dialog->SetMemo(" 三月 ");
+    prompt.ExpectConfirm("是否需要打印单据？").Answer(true);
+    dialog->Ok();
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    EXPECT_EQ(closed, std::vector<OtherInOutResult>{OtherInOutResult::Ok});
+
+    const model::TOtherInout &saved = *dialog->Saved();
+    EXPECT_FALSE(saved.OtherInoutBillNo.empty()) << "the till draws the number on every road";
+    EXPECT_EQ(saved.OtherInoutKind, "水费");
+    EXPECT_EQ(saved.OtherInoutPaymentType, "现金");
+    EXPECT_DOUBLE_EQ(saved.OtherInoutMoney, 12.5);
+    EXPECT_EQ(saved.OtherInoutRefBill, "R-9");
+    EXPECT_EQ(saved.OtherInoutMemo, "三月");
+    EXPECT_EQ(saved.OtherInoutOperator, "张三") << "the user when no handler is given";
+    EXPECT_EQ(saved.OtherInoutCreator, "张三");
+    EXPECT_EQ(saved.OtherInoutMachine, "MAC-1");
+    EXPECT_EQ(saved.OtherInoutShiftTableNum, shiftNum);
+    EXPECT_EQ(saved.OtherInoutBizday, "20240301");
+    EXPECT_TRUE(saved.OtherInoutFlag);
+    EXPECT_EQ(saved.AccountBankNum, 11) << "the branch's cash account";
+    EXPECT_TRUE(saved.OtherInoutPayNo.empty());
+    ASSERT_TRUE(Documents().Find("otherInout", saved.OtherInoutBillNo));
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(LocalCopies(), 1);
+    EXPECT_EQ(inoutDevices.Drawers(), 1);
+    EXPECT_EQ(report.Printed, std::vector<std::string>{saved.OtherInoutBillNo});
+    EXPECT_TRUE(store->All().empty());
+}
+
+TEST_F(OtherInOutTest, TheDrawerFollowsTheTendersThatControlIt)
+{
+    struct Case
+    {
+        std::vector<std::pair<std::string, bool>> tenders;
+        const char *paidWith;
+        int drawers;
+    };
+    const Case cases[] = {
+        {{{"现金", false}, {"银联卡", false}}, "现金", 1},
+        {{{"现金", false}, {"银联卡", false}}, "银联卡", 0},
+        {{{"现金", false}, {"银联卡", true}}, "银联卡", 1},
+        {{{"现金", false}, {"银联卡", true}}, "现金", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.paidWith);
+        PutTenders(c.tenders);
+        inoutDevices.Calls.clear();
+        auto dialog = Open();
+        Fill(*dialog, "房租", c.paidWith, 5);
+        dialog->Ok();
+        ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+        EXPECT_EQ(inoutDevices.Drawers(), c.drawers);
+    }
+}
+
+TEST_F(OtherInOutTest, ServerRefusalsKeepTheDialogOpenInTheCashiersWords)
+{
+    struct Case
+    {
+        std::string message;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"单据已存在", "其他收支错误[3 : 单据已存在]"},
+        {"Read time out", "网络超时，请稍后查看是否生成"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::ErrorWithCode, 3, c.message});
+        auto dialog = Open();
+        Fill(*dialog, "房租", "现金", 5);
+        prompt.Expect(PromptKind::SystemBox, c.shown).WithCaption("提示");
+        dialog->Ok();
+        EXPECT_EQ(dialog->Result(), OtherInOutResult::Open);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    EXPECT_EQ(Documents().Count("otherInout"), 0u);
+    EXPECT_EQ(LocalCopies(), 0);
+    EXPECT_EQ(inoutDevices.Drawers(), 0);
+}
+
+TEST_F(OtherInOutTest, ALostReplyIsFoundByTheBillNumberAndTheServerHoldsOneDocument)
+{
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::DropBeforeReply});
+    auto dialog = Open();
+    Fill(*dialog, "房租", "现金", 5);
+    dialog->Ok();
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.readOtherInout").size(), 1u);
+    EXPECT_EQ(LocalCopies(), 1);
+}
+
+TEST_F(OtherInOutTest, ALostReplyWhoseLookUpFailsIsFoundByTheNextOk)
+{
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::DropBeforeReply});
+    server.PlanFault("BizJsonRPC.readOtherInout", TenantFault{TenantFault::Kind::ErrorWithCode});
+    auto dialog = Open();
+    Fill(*dialog, "房租", "现金", 5);
+    prompt.Expect(PromptKind::SystemBox, "网络超时，请稍后查看是否生成").WithCaption("提示");
+    dialog->Ok();
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Open);
+    ASSERT_EQ(store->All().size(), 1u);
+    EXPECT_EQ(store->All()[0].State, "unknown");
+
+    dialog->Ok();
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.saveAndAuditOtherInout").size(), 1u) << "found, not sent again";
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(LocalCopies(), 1);
+    EXPECT_TRUE(store->All().empty());
+}
+
+TEST_F(OtherInOutTest, ADocumentLeftUnknownIsTakenUpByTheNextDialog)
+{
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", TenantFault{TenantFault::Kind::DropBeforeReply});
+    server.PlanFault("BizJsonRPC.readOtherInout", TenantFault{TenantFault::Kind::ErrorWithCode});
+    {
+        auto first = Open();
+        Fill(*first, "水费", "现金", 7);
+        prompt.Expect(PromptKind::SystemBox, "网络超时，请稍后查看是否生成");
+        first->Ok();
+        first->Cancel();
+    }
+    auto next = Open();
+    EXPECT_EQ(next->FeeItemEntries()[static_cast<std::size_t>(next->FeeItemIndex())], "水费");
+    EXPECT_DOUBLE_EQ(next->Money(), 7);
+    next->Ok();
+    ASSERT_EQ(next->Result(), OtherInOutResult::Ok);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(OtherInOutTest, ALocalCopyRefusedOnceIsMadeByTheNextOkAlone)
+{
+    CloseShift(true);
+    auto dialog = Open();
+    Fill(*dialog, "房租", "现金", 5);
+    prompt.Expect(PromptKind::SystemBox, "其他收支错误[当前班次已关闭，不允许业务操作，请开启新的班次！]")
+        .WithCaption("提示");
+    dialog->Ok();
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Open);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(LocalCopies(), 0);
+    EXPECT_TRUE(dialog->Locked());
+    EXPECT_EQ(inoutDevices.Drawers(), 0);
+
+    CloseShift(false);
+    dialog->Ok();
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.saveAndAuditOtherInout").size(), 1u);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(LocalCopies(), 1);
+    EXPECT_EQ(inoutDevices.Drawers(), 1);
+}
+
+TEST_F(OtherInOutTest, WithoutLocalDataOnlyTheServerKeepsIt)
+{
+    state.LocalData = false;
+    auto dialog = Open();
+    Fill(*dialog, "房租", "现金", 5);
+    dialog->Ok();
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(LocalCopies(), 0);
+}
+
+TEST_F(OtherInOutTest, TheDesignEntryAndCancel)
+{
+    auto dialog = Open();
+    dialog->DesignPrint();
+    EXPECT_EQ(report.Designs, 1);
+    dialog->Cancel();
+    EXPECT_EQ(closed, std::vector<OtherInOutResult>{OtherInOutResult::Cancel});
+}
+
+// --- the online road -------------------------------------------------------------------------
+
+TEST_F(OtherInOutTest, AnOnlineIncomeIsPaidThenSavedWithItsPayNumber)
+{
+    auto dialog = Open();
+    Fill(*dialog, "房租", "线上结算", 20);
+    dialog->Ok();
+    EXPECT_FALSE(dialog->MoneyEnabled());
+    ASSERT_TRUE(Answered(*dialog));
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    const model::TOtherInout &saved = *dialog->Saved();
+    EXPECT_EQ(saved.OtherInoutPaymentType, "支付宝");
+    EXPECT_EQ(saved.OtherInoutPayNo, saved.OtherInoutBillNo + "H");
+    const auto booked = Ledger().Find("payment", saved.OtherInoutPayNo);
+    ASSERT_TRUE(booked);
+    EXPECT_EQ(booked->Fen, 2000);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(LocalCopies(), 1);
+    EXPECT_EQ(inoutDevices.Drawers(), 0);
+    EXPECT_EQ(std::count(inoutDevices.Calls.begin(), inoutDevices.Calls.end(), "reshow"), 1);
+    EXPECT_TRUE(store->All().empty());
+}
+
+TEST_F(OtherInOutTest, TheOneCodePaymentKeepsItsTokenAsTheSubType)
+{
+    payName = "银联一码付,tok-9";
+    auto dialog = Open();
+    Fill(*dialog, "房租", "线上结算", 20);
+    dialog->Ok();
+    ASSERT_TRUE(Answered(*dialog));
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    EXPECT_EQ(dialog->Saved()->OtherInoutPaymentType, "银联一码付");
+    EXPECT_THAT(server.JournalOf("payRpc.payByBarcode").back().ParamsText, HasSubstr("\"yhfToken\":\"tok-9\""));
+}
+
+TEST_F(OtherInOutTest, ARefusedPaymentClosesWithCancelAndNoDocument)
+{
+    TenantFault refused{TenantFault::Kind::ResultCode};
+    refused.Code = 12004;
+    refused.Message = "余额不足";
+    server.PlanFault("payRpc.payByBarcode", refused);
+    auto dialog = Open();
+    Fill(*dialog, "房租", "线上结算", 20);
+    prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
+    dialog->Ok();
+    ASSERT_TRUE(Answered(*dialog));
+    EXPECT_EQ(dialog->Result(), OtherInOutResult::Cancel);
+    EXPECT_EQ(Documents().Count("otherInout"), 0u);
+    EXPECT_THAT(LogText(), HasSubstr("在线其他收支支付支付失败[余额不足]"));
+    EXPECT_TRUE(store->All().empty());
+}
+
+TEST_F(OtherInOutTest, APaidIncomeWhoseSaveFailsIsSavedByTheNextOkWithoutPayingAgain)
+{
+    auto dialog = Open();
+    PaidButRefused(*dialog, "房租");
+    ASSERT_EQ(store->All().size(), 1u);
+    EXPECT_EQ(store->All()[0].Kind, checkout::kOtherInoutPayKind);
+    EXPECT_EQ(store->All()[0].State, checkout::kPayStatePaid);
+
+    dialog->Ok();
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    EXPECT_EQ(payCodes, 1);
+    EXPECT_EQ(Ledger().Count("payment"), 1u);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(dialog->Saved()->OtherInoutPayNo, dialog->Saved()->OtherInoutBillNo + "H");
+    EXPECT_TRUE(store->All().empty());
+}
+
+TEST_F(OtherInOutTest, APaidIncomeLeftUnsavedIsSavedByTheNextDialog)
+{
+    {
+        auto first = Open();
+        PaidButRefused(*first, "水费");
+        first->Cancel();
+    }
+    auto next = Open();
+    EXPECT_TRUE(next->Locked());
+    EXPECT_FALSE(next->MoneyEnabled());
+    next->Ok();
+    ASSERT_EQ(next->Result(), OtherInOutResult::Ok);
+    EXPECT_EQ(payCodes, 1);
+    EXPECT_EQ(Ledger().Count("payment"), 1u);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    EXPECT_EQ(next->Saved()->OtherInoutKind, "水费");
+}
+
+TEST_F(OtherInOutTest, APaymentThatNeverAnswersIsAskedAfterTheWaitsAndConfirmedByTheLedger)
+{
+    TenantFault slow{TenantFault::Kind::Delay};
+    slow.DelayMs = 1500;
+    server.PlanFault("payRpc.payByBarcode", slow);
+    auto dialog = Open();
+    Fill(*dialog, "房租", "线上结算", 20);
+    dialog->Ok();
+    scheduler.Advance(std::chrono::seconds(130));
+    EXPECT_TRUE(dialog->Paying()) << "still waiting after 130 s";
+    prompt.ExpectConfirm(kUnknownQuestion).AnswerBy([this] {
+        // the customer paid while the till waited: the ledger holds it by now
+        dispatcher.RunUntil([this] { return Ledger().Count("payment") == 1; }, std::chrono::seconds(20));
+        return testsupport::PromptAnswer(true);
+    });
+    scheduler.Advance(std::chrono::seconds(1));
+    ASSERT_EQ(dialog->Result(), OtherInOutResult::Ok);
+    const std::string payNo = dialog->Saved()->OtherInoutPayNo;
+    EXPECT_THAT(LogText(), HasSubstr("其他收支单据号[" + payNo + "]收银确认为支付成功。"));
+    ASSERT_EQ(operationLogs.Logs().size(), 1u);
+    const model::TRetailPosLog &adjusted = *operationLogs.Logs()[0];
+    EXPECT_EQ(adjusted.RetailPosLogType, "支付结果调整");
+    EXPECT_EQ(adjusted.RetailPosLogItemName, "其他收支收银员确认调整为支付成功");
+    EXPECT_EQ(adjusted.RetailPosLogOrderNo, payNo);
+    EXPECT_DOUBLE_EQ(adjusted.RetailPosLogMoney, 20);
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+    // the late answer changes nothing
+    dispatcher.RunUntil([this] { return LogText().find("在等待结束后到达") != std::string::npos; }, std::chrono::seconds(20));
+    EXPECT_EQ(Documents().Count("otherInout"), 1u);
+}
+
+TEST_F(OtherInOutTest, AnUnknownPaymentTheLedgerCallsUnpaidClosesWithCancel)
+{
+    PlanUnknownPayment();
+    auto dialog = Open();
+    Fill(*dialog, "房租", "线上结算", 20);
+    prompt.ExpectConfirm(kUnknownQuestion).Answer(true);
+    prompt.ExpectMessage("[调整已收款失败]原因：单据未支付");
+    dialog->Ok();
+    ASSERT_TRUE(Answered(*dialog));
+    EXPECT_EQ(dialog->Result(), OtherInOutResult::Cancel);
+    EXPECT_EQ(Documents().Count("otherInout"), 0u);
+    EXPECT_TRUE(store->All().empty());
+}
+
+TEST_F(OtherInOutTest, AnUnresolvedPaymentIsResolvedBeforeAnythingElse)
+{
+    PlanUnknownPayment();
+    {
+        auto first = Open();
+        Fill(*first, "房租", "线上结算", 20);
+        prompt.ExpectConfirm(kUnknownQuestion).Answer(false);
+        first->Ok();
+        ASSERT_TRUE(Answered(*first));
+        EXPECT_EQ(first->Result(), OtherInOutResult::Cancel);
+    }
+    auto next = Open();
+    EXPECT_TRUE(next->Locked());
+    prompt.ExpectConfirm(kUnknownQuestion).Answer(true);
+    prompt.ExpectMessage("[调整已收款失败]原因：单据未支付");
+    next->Ok();
+    EXPECT_EQ(next->Result(), OtherInOutResult::Cancel);
+    EXPECT_EQ(payCodes, 1) << "no second payment";
+    EXPECT_TRUE(store->All().empty());
+}
+
+// --- the amount pad --------------------------------------------------------------------------
+
+TEST(SpecialNumberPad, KeysComeAliveOnceAfterShowingAndTypeOnlyNumbers)
+{
+    testsupport::ManualScheduler scheduler;
+    checkout::SpecialNumberPadModel pad(scheduler, 12.5, false);
+    EXPECT_EQ(pad.Text(), "12.5");
+    const std::vector<std::string> keys = {"7", "8", "9", "4", "5", "6", "1", "2", "3", "0", ".", "Backspace", "取消", "确定", "-"};
+    for (int i = 0; i < checkout::kPadKeyCount; ++i)
+        EXPECT_EQ(pad.KeyText(i), keys[static_cast<std::size_t>(i)]);
+    pad.Shown();
+    pad.PressKey(9);
+    EXPECT_EQ(pad.Text(), "12.5") << "dead for 200 ms";
+    scheduler.Advance(std::chrono::milliseconds(199));
+    EXPECT_FALSE(pad.KeyboardEnabled());
+    scheduler.Advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(pad.KeyboardEnabled());
+    EXPECT_EQ(scheduler.Pending(), 0u);
+    pad.PressKey(11);
+    pad.PressKey(9);
+    EXPECT_EQ(pad.Text(), "12.0");
+    for (char letter : {'a', 'Z', ' ', '+'})
+        EXPECT_FALSE(pad.TypeChar(letter));
+    EXPECT_EQ(pad.Text(), "12.0");
+    pad.TypeChar('\r');
+    EXPECT_EQ(pad.State(), checkout::SpecialNumberPadModel::Result::Ok);
+    EXPECT_DOUBLE_EQ(pad.Value(), 12);
+
+    checkout::SpecialNumberPadModel shortcuts(scheduler, 0, true);
+    EXPECT_EQ(shortcuts.KeyText(13), "确定(Enter)");
+    EXPECT_EQ(shortcuts.KeyText(12), "取消(ESC)");
+}
+
+TEST(SpecialNumberPad, OkNeedsATextAndANonNumberLeavesTheValue)
+{
+    testsupport::ManualScheduler scheduler;
+    checkout::SpecialNumberPadModel pad(scheduler, 5, false);
+    pad.SetText("  ");
+    pad.Ok();
+    EXPECT_EQ(pad.State(), checkout::SpecialNumberPadModel::Result::Open);
+    pad.SetText("1-2");
+    pad.Ok();
+    EXPECT_EQ(pad.State(), checkout::SpecialNumberPadModel::Result::Ok);
+    EXPECT_DOUBLE_EQ(pad.Value(), 5);
+
+    checkout::SpecialNumberPadModel negative(scheduler, 0, false);
+    negative.SetText("-3.25");
+    negative.Ok();
+    EXPECT_DOUBLE_EQ(negative.Value(), -3.25);
+    checkout::SpecialNumberPadModel cancelled(scheduler, 8, false);
+    cancelled.Shown();
+    scheduler.Advance(std::chrono::milliseconds(200));
+    cancelled.PressKey(12);
+    EXPECT_EQ(cancelled.State(), checkout::SpecialNumberPadModel::Result::Cancel);
+    EXPECT_DOUBLE_EQ(cancelled.Value(), 8);
+}
+
+} // namespace
+} // namespace checkouttest
