@@ -4,6 +4,7 @@
 #include "MemberCentreFixture.h"
 #include "cards/replace/LostCardModel.h"
 #include "fakecenter/tenant/CardLedger.h"
+#include "params/members/MemberPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,22 @@ TEST_F(LostCardTest, APhoneWhoseOnlyCardIsRecycledHasNoRecord)
     EXPECT_EQ(model.CardUser(), nullptr);
     EXPECT_FALSE(model.ReplaceEnabled());
     model.Query("   "); // nothing asked
+}
+
+// Points the card service cannot read show as unreadable, never as the marker number.
+TEST_F(LostCardTest, UnreadablePointsShowAsUnreadable)
+{
+    Member("13800000001", 2, {Card("13800000001", 62, "磁条卡", 7, "初始化|启用|挂失")});
+    LostCardParts parts = Parts();
+    parts.ReadPoint = [](int, int) { return params::kCardPointUnreadable; };
+    LostCardModel model(parts);
+    model.Query("13800000001");
+    ASSERT_NE(model.CardUser(), nullptr);
+    EXPECT_EQ(model.ShownPointText(), "脱机暂无法查询");
+
+    LostCardModel readable(Parts());
+    readable.Query("13800000001");
+    EXPECT_EQ(readable.ShownPointText(), "12.50");
 }
 
 TEST_F(LostCardTest, SeveralCardsArePagedAndALostOneShowsItsDays)

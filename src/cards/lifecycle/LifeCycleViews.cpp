@@ -426,7 +426,7 @@ void TFrmTouchReplaceCard::Refresh()
 {
     m_money->setText(QLife(core::FormatFloat("0.##", m_model.Fee())));
     m_fields->setText(QLife("会员卡余额：" + core::FormatFloat("#,##0.00", m_model.Balance()) + "\n会员卡积分值："
-                            + core::FormatFloat("#,##0.00", m_model.ShownPoint()) + "\n表面卡号：" + m_model.PrintedNum()
+                            + m_model.ShownPointText() + "\n表面卡号：" + m_model.PrintedNum()
                             + "\n消费卡类型：" + m_model.CardTypeName() + "\n会员姓名：" + m_model.HolderName()
                             + "\n挂失天数：" + (m_model.CardUser() ? m_model.LossDaysText() : std::string())
                             + "\n会员卡状态：" + m_model.StateName()));

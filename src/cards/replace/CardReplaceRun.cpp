@@ -18,6 +18,7 @@
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
 #include "params/members/CardOpJournal.h"
+#include "params/members/MemberPoints.h"
 #include "params/members/CardRemote.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/payment/PseudoOrders.h"
@@ -548,7 +549,8 @@ void ReplaceRun::Finish(bool cardDone)
     if (p.PrintReceipt)
         p.PrintReceipt(*doc);
     prompt.message(core::Format("换卡成功，新卡卡号%s，卡内余额%.2f，卡内积分%.2f，原卡号%s作废！", newPrinted,
-                                BalanceMoneyOf(card()), r.Point, card().CardUserPrintedNum));
+                                BalanceMoneyOf(card()),
+                                r.Point > params::kCardPointUnreadable ? r.Point : 0, card().CardUserPrintedNum));
 }
 
 TReplaceOutcome ReplaceRun::Run()

@@ -2,6 +2,7 @@
 
 #include "cards/common/TillOperator.h"
 #include "cards/input/SmsCodeCheck.h"
+#include "cards/query/CardQueryModel.h"
 #include "config/TenantLists.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -230,6 +231,13 @@ void LostCardModel::ShowCardUser(const model::TCardUser *card)
         m_fee = 0;
     if ((params::CardUserStateCode(*card) & 4) != 0)
         m_lossDays = m_parts.LossDays(card->CardUserNum);
+}
+
+std::string LostCardModel::ShownPointText() const
+{
+    if (m_shownPoint <= params::kCardPointUnreadable)
+        return cardquerytexts::kNoPoints;
+    return core::FormatFloat("#,##0.00", m_shownPoint);
 }
 
 std::string LostCardModel::LossDaysText() const

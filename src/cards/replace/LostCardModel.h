@@ -93,6 +93,9 @@ public:
     double CardPoint() const { return m_cardPoint; }
     //! The points shown (the member's when found).
     double ShownPoint() const { return m_shownPoint; }
+    //! The shown points as the screen prints them; points the card service could not read
+    //! show as unreadable, never as a number.
+    std::string ShownPointText() const;
     //! -1 when the card is not reported lost ("未挂失").
     int LossDays() const { return m_lossDays; }
     std::string LossDaysText() const;
