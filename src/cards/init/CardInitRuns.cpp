@@ -15,11 +15,11 @@
 namespace cards {
 namespace {
 
-constexpr std::size_t kTailLength = 7;
+constexpr std::size_t kInitTailLength = 7;
 //! Longer digit runs than this cannot be counted in a range.
-constexpr std::size_t kMaxRangeDigits = 18;
+constexpr std::size_t kInitMaxRangeDigits = 18;
 
-bool AllDigits(const std::string &text)
+bool InitAllDigits(const std::string &text)
 {
     if (text.empty())
         return false;
@@ -29,7 +29,7 @@ bool AllDigits(const std::string &text)
     return true;
 }
 
-std::string Trimmed(const std::string &text)
+std::string InitTrimmed(const std::string &text)
 {
     return std::string(core::TrimControl(text));
 }
@@ -45,12 +45,12 @@ std::string InitErrorText(const std::exception &e)
 
 std::string NextPrintedNum(const std::string &number)
 {
-    const std::size_t split = number.size() > kTailLength ? number.size() - kTailLength : 0;
+    const std::size_t split = number.size() > kInitTailLength ? number.size() - kInitTailLength : 0;
     const std::string head = number.substr(0, split);
     const std::string tail = number.substr(split);
     for (std::size_t length = tail.size(); length >= 1; --length) {
         const std::string suffix = tail.substr(tail.size() - length);
-        if (suffix[0] == 'X' || suffix[0] == 'x' || !AllDigits(suffix))
+        if (suffix[0] == 'X' || suffix[0] == 'x' || !InitAllDigits(suffix))
             continue;
         const std::string next = std::to_string(std::stoll(suffix) + 1);
         const long long keep = static_cast<long long>(tail.size()) - static_cast<long long>(next.size());
@@ -90,7 +90,7 @@ bool MatchesSkipList(const SkipList &list, const std::string &number)
 
 std::optional<std::string> AdvancePrintedNum(const std::string &current, const SkipList *skip)
 {
-    std::string next = NextPrintedNum(Trimmed(current));
+    std::string next = NextPrintedNum(InitTrimmed(current));
     if (!skip || skip->Entries.empty())
         return next;
     // a list that matches every following number would otherwise search without end
@@ -126,11 +126,11 @@ MagneticRange CheckMagneticRange(const std::string &start, const std::string &en
     range.Prefix = start.substr(0, common);
     const std::string startDigits = start.substr(common);
     const std::string endDigits = end.substr(common);
-    if (!AllDigits(startDigits) || startDigits.size() > kMaxRangeDigits) {
+    if (!InitAllDigits(startDigits) || startDigits.size() > kInitMaxRangeDigits) {
         range.Error = inittexts::kStartMalformed;
         return range;
     }
-    if (!AllDigits(endDigits) || endDigits.size() > kMaxRangeDigits) {
+    if (!InitAllDigits(endDigits) || endDigits.size() > kInitMaxRangeDigits) {
         range.Error = inittexts::kEndMalformed;
         return range;
     }
@@ -277,7 +277,7 @@ void IcInitLoop::Tick()
         m_tip = "暂停卡初始化";
         return;
     }
-    const std::string printed = Trimmed(PrintedNum);
+    const std::string printed = InitTrimmed(PrintedNum);
     const char *refusal = printed.empty()                           ? "请输入消费卡表面号"
                           : printed.size() > kMaxPrintedNumLength ? "表面卡号不能超过20位"
                           : !CardTypeChosen                         ? "请选择消费卡类型"
