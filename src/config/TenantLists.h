@@ -249,6 +249,8 @@ inline constexpr const char *SettlementExempt = "SettlementExemptTenants";
 inline constexpr const char *CouponPrefix = "CouponPrefixTenants";
 //! The card books (numbers, not tenants) whose initialised IC cards the card query may repair.
 inline constexpr const char *CardRepairBooks = "CardRepairBooks";
+//! Tenants whose RDC branches may issue cards with an initial deposit at initialisation.
+inline constexpr const char *CardInitRdcDeposit = "CardInitRdcDepositTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -304,6 +304,8 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     for (const char *entry : {"ShowCardQueryForm", "ShowPosCardQueryForm", "ShowModifyCustInfoForm"})
         EXPECT_TRUE(screens.IsFilled(entry)) << entry;
     EXPECT_TRUE(HasFeatureEntry(feature::kCardQuery)) << "the card query tile opens the card-user search";
+    EXPECT_TRUE(screens.IsFilled("ShowCardInitForm") && screens.IsFilled("ShowTouchCardInitForm"));
+    EXPECT_TRUE(HasFeatureEntry(feature::kCardInit)) << "the card initialisation tile opens its screen";
     EXPECT_FALSE(screens.IsFilled("ShowCardUserDetailForm")) << "a screen the till lacks is not filled";
     try {
         params::CardScreens().ShowCardUserDetailForm({});

@@ -34,14 +34,14 @@ std::string InitTrimmed(const std::string &text)
     return std::string(core::TrimControl(text));
 }
 
-std::string InitErrorText(const std::exception &e)
+} // namespace
+
+std::string CentreFailureText(const std::exception &e)
 {
     if (const auto *remote = dynamic_cast<const model::ERemoteException *>(&e); remote && !remote->AddonMessage().empty())
         return remote->AddonMessage();
     return e.what();
 }
-
-} // namespace
 
 std::string NextPrintedNum(const std::string &number)
 {
@@ -306,7 +306,7 @@ void IcInitLoop::Tick()
         card = created.get();
         m_cards.push_back(std::move(created));
     } catch (const std::exception &e) {
-        Fail("初始化失败: " + InitErrorText(e));
+        Fail("初始化失败: " + CentreFailureText(e));
         return;
     }
     const std::optional<bool> switched = m_parts.Write(*card);

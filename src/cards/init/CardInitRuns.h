@@ -12,6 +12,7 @@
 #include "platform/cards/ISmartCardService.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,9 @@ inline constexpr const char *kPutCard = "请将卡[%s]放置读卡器上";
 inline constexpr const char *kWriteFailed = "写卡失败重新初始化";
 inline constexpr const char *kSameNumbers = "卡号[%s]表面卡号和物理卡号一致，是否继续？";
 } // namespace inittexts
+
+//! The member centre's reason of a failure: its additional message when it sent one.
+std::string CentreFailureText(const std::exception &e);
 
 //! The longest printed number the runs take.
 inline constexpr std::size_t kMaxPrintedNumLength = 20;

@@ -1,0 +1,259 @@
+// The card initialisation screens' model on the settling till's template database (book 1001,
+// branch 7) against the tenant server's member centre on loopback: what the screens offer,
+// the layout per medium, swipe-only input, the magnetic ranges and the single card, and one
+// offscreen run of the dialog's F2.
+#include "CardDebitFixture.h"
+#include "UiTestApp.h"
+#include "cards/init/CardInitScreenModel.h"
+#include "cards/init/TFrmCardInit.h"
+#include "cards/ports/ICardDrawer.h"
+#include "localdb/cards/LocalCardDepositService.h"
+#include "params/members/CardOpJournal.h"
+#include "params/members/CardRemote.h"
+#include "params/session/CachedLists.h"
+#include "params/session/SessionState.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace cardstest {
+namespace {
+
+using testsupport::PromptKind;
+
+class ScreenDrawer final : public cards::ICardDrawer
+{
+public:
+    void OpenCashDrawerByBrand() override { ++Opens; }
+    int Opens = 0;
+};
+
+class CardInitScreenTest : public CardDebitTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDebitTest::SetUp();
+        params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(callers); });
+        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(callers); });
+        PutTenders({"现金", "银联卡"});
+    }
+    void TearDown() override
+    {
+        params::RegisterCardRemoteService(nullptr);
+        params::RegisterCardMemberService(nullptr);
+        CardDebitTest::TearDown();
+    }
+    cards::CardInitScreenParts Parts(cards::CardInitVariant variant = cards::CardInitVariant::Dialog)
+    {
+        cards::CardInitScreenParts parts;
+        parts.Variant = variant;
+        parts.Prompt = &prompt;
+        parts.Scheduler = &scheduler;
+        parts.Sleeper = &sleeper;
+        parts.DepositOffered = true;
+        parts.DepositMoneyEditable = true;
+        parts.CanInputCardNoByHand = swipeOnly;
+        parts.CardTypes = {{1, "金卡"}};
+        cards::CardInitStepParts &steps = parts.Steps;
+        steps.Prompt = &prompt;
+        steps.Clock = clock.get();
+        steps.Sleeper = &sleeper;
+        steps.Journal = &journal;
+        steps.Drawer = &drawer;
+        steps.MachineId = "till-7";
+        steps.NextDepositKey = [this](const std::string &bizday) {
+            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
+        };
+        steps.SaveLocal = [this](const model::TCardDeposit &deposit) {
+            auto stored = model::CloneOf(deposit);
+            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
+        };
+        steps.NewGuid = [] { return std::string(32, 'B'); };
+        steps.WriteIssueLog = [](const model::TCardUser &) {};
+        steps.WriteDepositChangeLog = [](const std::string &, const std::string &, double, double) {};
+        steps.PaymentAccountBankNum = [](const std::string &) { return 0; };
+        return parts.Filled();
+    }
+    std::vector<std::string> Printed(cards::CardInitScreenModel &model)
+    {
+        std::vector<std::string> numbers;
+        for (const auto &card : model.TakeCards())
+            numbers.push_back(card->CardUserPrintedNum);
+        return numbers;
+    }
+
+    params::TCardOpJournal journal{dir.Path() / "journal"};
+    testsupport::ManualScheduler scheduler;
+    ScreenDrawer drawer;
+    bool swipeOnly = false;
+};
+
+TEST_F(CardInitScreenTest, AMagneticRangeIsCheckedAndCreatedInOneGo)
+{
+    struct Case
+    {
+        const char *start;
+        const char *end;
+        std::string refusal;
+        std::size_t created;
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"A0098", "A0102", "", 5, 1},
+        {"0001", "0501", cards::inittexts::kRangeTooLong, 0, 0},
+        {"1001", "1000", "", 0, 1},
+        {"A12", "B12", cards::inittexts::kStartMalformed, 0, 0},
+        {"123", "1234", cards::inittexts::kLengthsDiffer, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start);
+        cards::CardInitScreenModel model(Parts(), false);
+        model.SetPrintedNum(c.start);
+        model.EndPrintedNum = c.end;
+        if (!c.refusal.empty())
+            prompt.Expect(PromptKind::SystemBox, c.refusal).WithCaption("提示");
+        model.Ok();
+        EXPECT_EQ(model.Result(), c.result);
+        EXPECT_EQ(model.CardCount(), c.created);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    EXPECT_EQ(Calls("CardRPC.batchInit"), 5u);
+    EXPECT_EQ(sleeper.Pauses().size(), 5u) << "a second between the cards";
+    std::vector<std::string> steps;
+    for (const testsupport::PromptRecord &shown : prompt.Shown())
+        if (shown.kind == PromptKind::ProgressStep)
+            steps.push_back(shown.text + "@" + shown.detail);
+    ASSERT_GE(steps.size(), 5u);
+    EXPECT_EQ(steps[0], "正在初始化卡号：A0098@0");
+    EXPECT_EQ(steps[4], "正在初始化卡号：A0102@100");
+}
+
+TEST_F(CardInitScreenTest, TheSkipListAndTheDepositsOfARangeFollowTheRun)
+{
+    cards::CardInitScreenModel model(Parts(), false);
+    model.SetPrintedNum("10");
+    model.EndPrintedNum = "15";
+    model.SkipOn = true;
+    model.SkipText = "4";
+    model.SetDeliver(true);
+    model.SetDepositMoneyText("20");
+    model.SetDepositCashText("20");
+    model.Ok();
+    EXPECT_EQ(model.Result(), 1);
+    EXPECT_EQ(Printed(model), (std::vector<std::string>{"10", "11", "12", "13", "15"}));
+    EXPECT_EQ(Calls("CardRPC.deliver"), 5u);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 5u);
+    EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT deposit_fid) FROM card_deposit"), 5) << "each deposit numbered";
+    EXPECT_EQ(drawer.Opens, 1) << "once for the run's first cash deposit";
+
+    // a new F2 is a new run: its first cash deposit opens the drawer again
+    cards::CardInitScreenModel again(Parts(), false);
+    again.SetPrintedNum("20");
+    again.EndPrintedNum = "21";
+    again.SetDeliver(true);
+    again.SetDepositMoneyText("5");
+    again.SetDepositCashText("5");
+    again.Ok();
+    EXPECT_EQ(drawer.Opens, 2);
+}
+
+TEST_F(CardInitScreenTest, ASingleCardTakesTheSwipesHiddenNumber)
+{
+    swipeOnly = true;
+    cards::CardInitScreenModel model(Parts(), false);
+    EXPECT_TRUE(model.SwipeOnly());
+    // typed by hand, a key at a time: never reaches the box
+    for (const char c : std::string("12345"))
+        EXPECT_FALSE(model.NumberKey(false, c, 1000 * (c - '0')));
+    model.NumberEnter(false);
+    EXPECT_EQ(model.PrintedNum(), "");
+    // a swipe: the part before ";" is the hidden number
+    std::int64_t at = 50000;
+    for (const char c : std::string("HID77;M777"))
+        EXPECT_FALSE(model.NumberKey(false, c, at += 10));
+    model.NumberEnter(false);
+    EXPECT_EQ(model.PrintedNum(), "M777");
+    EXPECT_EQ(model.HiddenNum(), "HID77");
+    EXPECT_EQ(model.Focus(), "edtEndPrintNum");
+
+    prompt.ExpectMessage("表面卡号为[M777]的[金卡]初始化成功");
+    model.Ok();
+    EXPECT_EQ(model.Result(), 1);
+    const auto cards = model.TakeCards();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0]->CardUserPhysicalNum, "HID77");
+    EXPECT_EQ(cards[0]->CardUserStorage, "磁条卡");
+}
+
+TEST_F(CardInitScreenTest, WhatTheScreensOfferFollowsRightsBranchAndMedium)
+{
+    struct Rights
+    {
+        bool right;
+        int branch;
+        bool tenantSwitch;
+        bool rdcTenant;
+        bool rdcBranch;
+        bool allowed;
+    };
+    for (const Rights &r : std::vector<Rights>{{false, 99, true, true, true, false},
+                                               {true, 99, false, false, false, true},
+                                               {true, 7, true, false, false, true},
+                                               {true, 7, false, true, true, true},
+                                               {true, 7, false, true, false, false},
+                                               {true, 7, false, false, true, false}})
+        EXPECT_EQ(cards::CardInitDepositAllowed(r.right, r.branch, r.tenantSwitch, r.rdcTenant, r.rdcBranch), r.allowed);
+
+    cards::CardInitScreenParts parts = Parts();
+    parts.DepositOffered = false;
+    cards::CardInitScreenModel plain(parts, false);
+    EXPECT_FALSE(plain.DeliverShown());
+    plain.SetDeliver(true);
+    EXPECT_FALSE(plain.Deliver()) << "cards are only initialised";
+
+    // the branch refuses cash for card deposits
+    const std::shared_ptr<model::TBranch> branch = params::Session().CachedLists()->GetCurrentBranch();
+    ASSERT_TRUE(branch);
+    branch->CardDepositNoCash = true;
+    EXPECT_EQ(cards::BuildCardInitPaymentTypes(), (std::vector<std::string>{"银联卡"}));
+    branch->CardDepositNoCash = false;
+    EXPECT_EQ(cards::BuildCardInitPaymentTypes(), (std::vector<std::string>{"现金", "银联卡"}));
+
+    // the touch screen lays itself out for its medium at once
+    cards::CardInitScreenModel touch(Parts(cards::CardInitVariant::Touch), true);
+    EXPECT_EQ(touch.StartLabel(), "表面卡号");
+    EXPECT_FALSE(touch.EndShown());
+    EXPECT_TRUE(touch.SkipShown());
+    EXPECT_EQ(touch.OkCaption(), "开始(F2)");
+    EXPECT_EQ(touch.ScreenWidth(), 598);
+    touch.SetIcMedium(false);
+    EXPECT_EQ(touch.StartLabel(), "起始表面卡号");
+    EXPECT_TRUE(touch.EndShown());
+    EXPECT_FALSE(touch.SkipShown());
+    EXPECT_FALSE(touch.JumpShown());
+    EXPECT_EQ(touch.OkCaption(), "确定(F2)");
+    EXPECT_EQ(touch.ScreenWidth(), 349);
+}
+
+TEST_F(CardInitScreenTest, TheDialogsF2CreatesTheTypedCard)
+{
+    uitest::EnsureApp();
+    cards::CardInitScreenModel model(Parts(), false);
+    cards::TFrmCardInit dialog(model, ui::DialogContext{});
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("初始化会员卡"));
+    auto *printed = dialog.findChild<QLineEdit *>("edtPrintedNum");
+    ASSERT_TRUE(printed);
+    printed->setText("M900");
+    EXPECT_TRUE(dialog.findChild<QLineEdit *>("edtEndPrintNum")->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.findChild<QPushButton *>("actJump")->isVisibleTo(&dialog));
+    prompt.ExpectMessage("表面卡号为[M900]的[金卡]初始化成功");
+    QTest::keyClick(printed, Qt::Key_F2);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(model.CardCount(), 1u);
+    EXPECT_EQ(Calls("CardRPC.batchInit"), 1u);
+}
+
+} // namespace
+} // namespace cardstest
