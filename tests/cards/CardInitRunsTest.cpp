@@ -181,6 +181,18 @@ TEST_F(IcInitLoopTest, EachNewBlankCardIsInitialisedOnceAndTheNumberMovesOn)
     EXPECT_EQ(runState.LastSerial, "");
 }
 
+//! Lays a card of that state in place of the blank one.
+std::function<void(IcInitLoopTest &)> UsedCard(int cardState)
+{
+    return [cardState](IcInitLoopTest &t) {
+        platform::TCardData used;
+        used.SerialNo = 601;
+        used.IssueData.State = cardState;
+        t.smart.Field().RemoveCards();
+        t.smart.LayCard(used);
+    };
+}
+
 TEST_F(IcInitLoopTest, AFailureStopsTheLoopWithItsTip)
 {
     struct Case
@@ -191,15 +203,8 @@ TEST_F(IcInitLoopTest, AFailureStopsTheLoopWithItsTip)
         std::size_t calls;
     };
     const std::vector<Case> cases = {
-        {"used card",
-         [](IcInitLoopTest &t) {
-             platform::TCardData used;
-             used.SerialNo = 601;
-             used.IssueData.State = platform::cardstate::Initialised;
-             t.smart.Field().RemoveCards();
-             t.smart.LayCard(used);
-         },
-         inittexts::kCardUsed, 0},
+        {"initialised card", UsedCard(platform::cardstate::Initialised), inittexts::kCardUsed, 0},
+        {"issued card", UsedCard(platform::cardstate::Issued), inittexts::kCardUsed, 0},
         {"centre refuses", [](IcInitLoopTest &t) { t.createError = "表面卡号已存在"; }, "初始化失败: 表面卡号已存在", 1},
         {"write fails", [](IcInitLoopTest &t) { t.writeFails = true; }, inittexts::kWriteFailed, 2},
         {"deposit fails",

@@ -12,6 +12,8 @@
 #include "params/members/CardRemote.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
+#include "platform/cards/IMagneticCardReader.h"
+#include "support/SimulatedSmartCard.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,7 +58,10 @@ protected:
         parts.DepositMoneyEditable = true;
         parts.CanInputCardNoByHand = swipeOnly;
         parts.CardTypes = {{1, "金卡"}};
+        parts.IcCardEnabled = icTill;
+        parts.IcCardsByNumber = byNumber;
         cards::CardInitStepParts &steps = parts.Steps;
+        steps.CardService = [this] { return smart.CreateCardService(); };
         steps.Prompt = &prompt;
         steps.Clock = clock.get();
         steps.Sleeper = &sleeper;
@@ -87,7 +92,10 @@ protected:
     params::TCardOpJournal journal{dir.Path() / "journal"};
     testsupport::ManualScheduler scheduler;
     ScreenDrawer drawer;
+    testsupport::SimulatedSmartCard smart{&state};
     bool swipeOnly = false;
+    bool byNumber = false;
+    bool icTill = false;
 };
 
 TEST_F(CardInitScreenTest, AMagneticRangeIsCheckedAndCreatedInOneGo)
@@ -187,6 +195,29 @@ TEST_F(CardInitScreenTest, ASingleCardTakesTheSwipesHiddenNumber)
     EXPECT_EQ(cards[0]->CardUserStorage, "磁条卡");
 }
 
+TEST_F(CardInitScreenTest, TheStripeReaderFillsTheBoxWithFocusWhileTheScreenIsOpen)
+{
+    platform::TSimulatedMagneticCardReader reader;
+    {
+        cards::CardInitScreenParts parts = Parts();
+        parts.Reader = &reader;
+        cards::CardInitScreenModel model(parts, false);
+        EXPECT_TRUE(reader.Hooked());
+        reader.Swipe(" HID5 ", " M500 ");
+        EXPECT_EQ(model.PrintedNum(), "M500");
+        EXPECT_EQ(model.HiddenNum(), "HID5");
+        model.SetEndBoxFocused(true);
+        reader.Swipe("", "M509");
+        EXPECT_EQ(model.EndPrintedNum, "M509");
+        EXPECT_EQ(model.PrintedNum(), "M500");
+        prompt.Expect(PromptKind::SystemBox, "读取失败，请重新刷卡！").WithCaption("提示");
+        reader.Fail();
+        EXPECT_TRUE(reader.DataEventEnabled()) << "armed again after each event";
+    }
+    EXPECT_FALSE(reader.Hooked());
+    EXPECT_FALSE(reader.DataEventEnabled());
+}
+
 TEST_F(CardInitScreenTest, WhatTheScreensOfferFollowsRightsBranchAndMedium)
 {
     struct Rights
@@ -235,6 +266,52 @@ TEST_F(CardInitScreenTest, WhatTheScreensOfferFollowsRightsBranchAndMedium)
     EXPECT_FALSE(touch.JumpShown());
     EXPECT_EQ(touch.OkCaption(), "确定(F2)");
     EXPECT_EQ(touch.ScreenWidth(), 349);
+}
+
+TEST_F(CardInitScreenTest, TheTouchScreensIcLoopIssuesEachCardLaidOnTheReader)
+{
+    byNumber = true; // the card gets the programme's keys instead of a state check
+    icTill = true;
+    testsupport::LogCapture captured;
+    cards::CardInitScreenModel model(Parts(cards::CardInitVariant::Touch), true);
+    model.SetPrintedNum("88000009");
+    model.SetDeliver(true);
+    model.SetDepositMoneyText("10");
+    model.SetDepositCashText("10");
+    smart.LayTransportCard(0x900);
+    model.Ok();
+    EXPECT_EQ(model.OkCaption(), "暂停(F2)");
+    scheduler.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(model.Tip(), "卡片[88000009]初始化成功，卡存款成功");
+    EXPECT_EQ(model.PrintedNum(), "88000010");
+    const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
+    EXPECT_DOUBLE_EQ(written.PurseData.Balance, 10);
+    EXPECT_TRUE(written.CustData.CustName.empty()) << "the touch screen writes no holder";
+    scheduler.Advance(std::chrono::seconds(1));
+    EXPECT_EQ(Calls("CardRPC.deliver"), 1u) << "the card left on the reader is not initialised twice";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit"), 1);
+    EXPECT_TRUE(journal.Files().empty());
+    model.Cancel();
+    EXPECT_FALSE(model.Running());
+    EXPECT_FALSE(captured.Contains("88000009")) << "printed numbers are masked in the log";
+}
+
+TEST_F(CardInitScreenTest, DecryptingAsksAndReportsACardThatCannotBeRead)
+{
+    byNumber = true;
+    cards::CardInitScreenModel model(Parts(cards::CardInitVariant::Touch), true);
+    platform::TCardData card;
+    card.SerialNo = 0x901;
+    card.CenterData.PrintedNum = "D1";
+    smart.LayCard(card);
+    prompt.ExpectConfirm("确定要解密会员卡[D1]").Answer(true);
+    prompt.ExpectMessage("解密成功");
+    model.Decrypt();
+    smart.Field().RemoveCards();
+    prompt.ExpectMessage("卡片读取失败，请检查卡片是否放置正确。");
+    model.Decrypt();
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(CardInitScreenTest, TheDialogsF2CreatesTheTypedCard)

@@ -11,6 +11,7 @@
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "platform/Sleeper.h"
+#include "platform/cards/IMagneticCardReader.h"
 
 #include <chrono>
 #include <cmath>
@@ -128,9 +129,31 @@ CardInitScreenModel::CardInitScreenModel(CardInitScreenParts parts, bool icMediu
             m_account = static_cast<int>(i);
             break;
         }
+    if (platform::IMagneticCardReader *reader = m_parts.Reader) {
+        const auto rearm = [reader] {
+            reader->ClearInput();
+            reader->SetDataEventEnabled(true);
+        };
+        reader->SetEvents(
+            [this, reader, rearm] {
+                ReaderData(reader->Track1Data(), reader->Track2Data(), m_endFocused);
+                rearm();
+            },
+            [this, rearm] {
+                ReaderError();
+                rearm();
+            });
+        reader->SetDataEventEnabled(true);
+    }
 }
 
-CardInitScreenModel::~CardInitScreenModel() = default;
+CardInitScreenModel::~CardInitScreenModel()
+{
+    if (m_parts.Reader) {
+        m_parts.Reader->SetEvents({}, {});
+        m_parts.Reader->SetDataEventEnabled(false);
+    }
+}
 
 IcInitLoopParts CardInitScreenModel::LoopParts()
 {

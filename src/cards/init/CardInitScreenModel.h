@@ -22,8 +22,9 @@ class IPrompt;
 class IScheduler;
 } // namespace core
 namespace platform {
+class IMagneticCardReader;
 class ISleeper;
-}
+} // namespace platform
 
 namespace cards {
 
@@ -71,6 +72,8 @@ struct CardInitScreenParts
     std::vector<InitCardType> CardTypes;
     //! The sign-bill client choice (null: cancelled).
     std::function<std::unique_ptr<model::TPosClient>()> SelectPosClient;
+    //! The shared magnetic stripe reader (null: none); the screen hooks its events while open.
+    platform::IMagneticCardReader *Reader = nullptr;
     //! Each card's steps.
     CardInitStepParts Steps;
 
@@ -163,6 +166,8 @@ public:
     //! The magnetic stripe reader's data and error events.
     void ReaderData(const std::string &track1, const std::string &track2, bool endBoxFocused);
     void ReaderError();
+    //! The end box has the focus (a swipe then fills it).
+    void SetEndBoxFocused(bool focused) { m_endFocused = focused; }
 
     // --- actions ---------------------------------------------------------------------------------------
     //! F2: starts or pauses the IC loop, or runs the magnetic range or card.
@@ -217,6 +222,7 @@ private:
     std::string m_hidden;
     std::string m_swipe;
     std::int64_t m_swipeAt = 0;
+    bool m_endFocused = false;
     std::string m_focus;
     std::vector<std::unique_ptr<model::TCardUser>> m_cards;
     int m_result = 0;

@@ -96,6 +96,7 @@ CardInitView::CardInitView(CardInitScreenModel &model, const ui::DialogContext &
         m_model.EnterPrintedNum();
         Refresh();
     });
+    connect(m_printed, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.SetPrintedNum(S(text)); });
     form->addRow(m_startLabel, WithButton(m_printed, m_printedButton));
     m_endLabel = new QLabel(Q("结束表面卡号"), this);
     m_end = InitEdit("edtEndPrintNum", this);
@@ -106,6 +107,7 @@ CardInitView::CardInitView(CardInitScreenModel &model, const ui::DialogContext &
         m_model.EnterEndPrintedNum();
         Refresh();
     });
+    connect(m_end, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.EndPrintedNum = S(text); });
     form->addRow(m_endLabel, WithButton(m_end, m_endButton));
     layout->addLayout(form);
 
@@ -329,6 +331,8 @@ bool CardInitView::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 
 bool CardInitView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_end && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_model.SetEndBoxFocused(event->type() == QEvent::FocusIn);
     if (event->type() == QEvent::KeyPress) {
         const auto &key = static_cast<const QKeyEvent &>(*event);
         if (key.key() == Qt::Key_F3) {

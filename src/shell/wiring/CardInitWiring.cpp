@@ -30,6 +30,7 @@ bool ShowTillCardInitForm(const TCardInitTill &till, bool touch, bool ic)
     parts.Scheduler = till.Scheduler;
     parts.Sleeper = &sleeper;
     parts.IcCardEnabled = till.IcCards;
+    parts.Reader = till.Reader;
     parts.IcCardsByNumber = till.CustomerCardData
                             || session.TenantLists().Contains(config::tenantlist::IcCardByNumber, session.BookCode());
     cards::CardInitStepParts &steps = parts.Steps;

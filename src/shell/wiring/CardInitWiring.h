@@ -17,6 +17,9 @@ class IScheduler;
 namespace cards {
 class ICardDrawer;
 }
+namespace platform {
+class IMagneticCardReader;
+}
 
 namespace shell {
 
@@ -31,6 +34,7 @@ struct TCardInitTill
     //! The till's card data version is "CUSTOMER".
     bool CustomerCardData = false;
     cards::ICardDrawer *Drawer = nullptr;
+    platform::IMagneticCardReader *Reader = nullptr;
     core::IScheduler *Scheduler = nullptr;
     std::string MachineId;
     std::function<void(model::TCardUser &card)> SendOpenCardMarketTickets;

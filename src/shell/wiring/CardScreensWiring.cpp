@@ -307,6 +307,8 @@ public:
         if (!m_drawer)
             m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
         till.Drawer = m_drawer.get();
+        if (TCardWiring *wiring = m_steps.Cards())
+            till.Reader = &wiring->MagneticReader();
         till.Scheduler = Scheduler();
         till.MachineId = m_context.TerminalMachineId;
         core::IPrompt *prompt = m_steps.Prompt;
