@@ -17,6 +17,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 namespace cardstest {
@@ -244,6 +245,27 @@ TEST_F(CardInitScreenTest, WhatTheScreensOfferFollowsRightsBranchAndMedium)
     plain.SetDeliver(true);
     EXPECT_FALSE(plain.Deliver()) << "cards are only initialised";
 
+    // a card type limited to other branches is not offered
+    auto types = std::make_unique<model::TCardTypeArray>();
+    for (const auto &[code, name, branch] : std::vector<std::tuple<int, const char *, int>>{
+             {1, "金卡", 0}, {2, "银卡", 5}, {3, "本店卡", 7}}) {
+        model::TCardType *type = types->Add();
+        type->CardTypeCode = code;
+        type->CardTypeName = name;
+        type->CardTypeEnabled = true;
+        type->EnablePosDeliverCard = true;
+        if (branch)
+            type->GetAppliedBranchs()->Add()->AppliedBranchNum = branch;
+    }
+    PutList(params::cachekey::CardTypes, std::move(types));
+    cards::CardInitScreenParts raw;
+    raw.Prompt = &prompt;
+    raw.DepositOffered = false;
+    std::vector<std::string> offered;
+    for (const cards::InitCardType &type : raw.Filled().CardTypes)
+        offered.push_back(type.Name);
+    EXPECT_EQ(offered, (std::vector<std::string>{"金卡", "本店卡"}));
+
     // the branch refuses cash for card deposits
     const std::shared_ptr<model::TBranch> branch = params::Session().CachedLists()->GetCurrentBranch();
     ASSERT_TRUE(branch);
@@ -266,6 +288,22 @@ TEST_F(CardInitScreenTest, WhatTheScreensOfferFollowsRightsBranchAndMedium)
     EXPECT_FALSE(touch.JumpShown());
     EXPECT_EQ(touch.OkCaption(), "确定(F2)");
     EXPECT_EQ(touch.ScreenWidth(), 349);
+
+    // the touch view follows "卡介质" at once
+    uitest::EnsureApp();
+    cards::CardInitScreenModel shown(Parts(cards::CardInitVariant::Touch), true);
+    cards::TFrmTouchCardInit view(shown, ui::DialogContext{});
+    auto *end = view.findChild<QLineEdit *>("edtEndPrintNum");
+    auto *skip = view.findChild<QLineEdit *>("edtFilter");
+    ASSERT_TRUE(end && skip);
+    EXPECT_FALSE(end->isVisibleTo(&view));
+    EXPECT_TRUE(skip->isVisibleTo(&view));
+    for (QRadioButton *item : view.findChildren<QRadioButton *>())
+        if (item->text() == QString::fromUtf8("磁条卡"))
+            item->setChecked(true);
+    EXPECT_TRUE(end->isVisibleTo(&view));
+    EXPECT_FALSE(skip->isVisibleTo(&view));
+    EXPECT_EQ(view.width(), 349);
 }
 
 TEST_F(CardInitScreenTest, TheTouchScreensIcLoopIssuesEachCardLaidOnTheReader)
