@@ -240,6 +240,30 @@ TEST_F(CardInitStepsTest, AnIcCardIsIssuedWrittenAndCreditedOnce)
     EXPECT_DOUBLE_EQ(smart.CreateCardService()->ReadCardData(false).PurseData.Balance, 100);
 }
 
+TEST_F(CardInitStepsTest, ACardWriteGivenUpLeavesTheSavedDepositForTheCardsNextRead)
+{
+    smart.LayEncryptedCard(0x520);
+    cards::CardInitSteps steps(Parts(), run);
+    steps.Input = Issuing(40, 40);
+    auto card = steps.Create(*steps.NewCardUser("G1", std::to_string(0x520), "IC卡"), cards::InitMedium::IcCard);
+    ASSERT_TRUE(steps.WriteIcCard(*card));
+    for (int nth = 1; nth <= 3; ++nth)
+        smart.Field().FailNth("write", nth);
+    for (int i = 0; i < 3; ++i)
+        prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    prompt.ExpectConfirm("写卡已失败3次，是否继续重试？").Answer(false);
+    const cards::InitDepositResult result = steps.Deposit(*card, cards::InitMedium::IcCard, false);
+    EXPECT_TRUE(result.Saved);
+    EXPECT_EQ(result.Failure, "发卡成功，但卡存款操作未完成！");
+    EXPECT_EQ(Deposits(), 1);
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->ReadCardData(false).PurseData.Balance, 0);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TCardOpEntry kept = params::TCardOpJournal::Read(journal.Files().front());
+    EXPECT_EQ(kept.Stage, params::TCardOpStage::Local);
+    EXPECT_EQ(kept.CardSerial, std::to_string(0x520));
+    EXPECT_EQ(followUps, (std::vector<std::string>{"开卡赠券", "发卡", "卡存款赠券"})) << "the deposit stands";
+}
+
 TEST_F(CardInitStepsTest, ATimedOutLocalSaveIsReadBackByItsNumberNeverReversed)
 {
     struct Case

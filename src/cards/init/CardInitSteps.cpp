@@ -314,8 +314,15 @@ InitDepositResult CardInitSteps::Deposit(const model::TCardUser &card, InitMediu
             failed.EndRun = true;
         return failed;
     }
-    InitDepositResult result = medium == InitMedium::IcCard && !switched ? SaveIcLocally(*deposit, card)
-                                                                          : SaveCentrally(*deposit, medium);
+    InitDepositResult result;
+    try {
+        result = medium == InitMedium::IcCard && !switched ? SaveIcLocally(*deposit, card)
+                                                            : SaveCentrally(*deposit, medium);
+    } catch (const std::exception &e) {
+        // the journal could not be written: nothing was saved without it
+        core::LogError("卡初始化存款保存数据库失败" + InitErrorClass(e) + ":" + e.what());
+        return {false, "发卡成功，但数据库存款失败。", medium == InitMedium::MagneticRange, false};
+    }
     if (result.Saved)
         FollowUp(*deposit, medium);
     return result;
@@ -441,8 +448,8 @@ InitDepositResult CardInitSteps::SaveIcLocally(model::TCardDeposit &deposit, con
     if (entry)
         m_parts.Journal->Mark(*entry, params::TCardOpStage::Local);
     if (!WriteDepositOnIcCard(deposit)) {
-        // the deposit is the till's: the card is written at its next read
-        return {};
+        // the deposit is the till's; the journal has the card written at its next read
+        return {true, "发卡成功，但卡存款操作未完成！", false, false};
     }
     if (entry)
         m_parts.Journal->Remove(*entry);

@@ -130,9 +130,10 @@ struct CardInitStepParts
 //! How a card's initial deposit ended.
 struct InitDepositResult
 {
-    //! Done, or nothing to deposit.
+    //! Done (or saved with its card write left for the card's next read), or nothing to deposit.
     bool Saved = true;
-    //! The failure's text (the IC loop's tip; the magnetic runs have shown it already).
+    //! The failure's text (the IC loop's tip; the magnetic runs have shown it already); a saved
+    //! deposit whose card write the cashier gave up carries it too.
     std::string Failure;
     //! The member centre answered nothing: a range ends, a single card keeps its dialog open.
     bool EndRun = false;
