@@ -168,6 +168,48 @@ TEST_F(CardInitScreenTest, TheSkipListAndTheDepositsOfARangeFollowTheRun)
     EXPECT_EQ(drawer.Opens, 2);
 }
 
+TEST_F(CardInitScreenTest, TheOkActionRefusesIncompleteInputBeforeAnyCard)
+{
+    struct Case
+    {
+        const char *name;
+        bool noCardType;
+        const char *payment;
+        const char *money;
+        const char *cash;
+        std::string tip;
+        std::string focus;
+    };
+    const std::vector<Case> cases = {
+        {"no card type", true, "现金", "10", "10", "请选择消费卡类型。", "CmbCardtype"},
+        {"sign bill without client", false, "签单", "10", "10", "签单请先选择客户！", ""},
+        {"paid money unreadable", false, "现金", "10", "1x", "付款金额输入不合法，请重新输入！", "edtDepositCash"},
+        {"deposit money too large", false, "现金", "1000001", "10", "存款金额输入不合法，请重新输入！", "edtDepositMoney"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cards::CardInitScreenParts parts = Parts();
+        parts.PaymentTypes = {"现金", "签单"};
+        if (c.noCardType)
+            parts.CardTypes.clear();
+        cards::CardInitScreenModel model(parts, false);
+        if (c.noCardType)
+            model.SelectCardType(-1);
+        model.SetPrintedNum("Z1");
+        model.SetDeliver(true);
+        model.SelectPaymentType(c.payment);
+        model.SetDepositMoneyText(c.money);
+        model.SetDepositCashText(c.cash);
+        model.SetDepositMoneyText(c.money);
+        prompt.Expect(PromptKind::Tip, c.tip);
+        model.Ok();
+        EXPECT_EQ(model.Focus(), c.focus);
+        EXPECT_EQ(model.Result(), 0);
+        EXPECT_EQ(model.CardCount(), 0u);
+    }
+    EXPECT_EQ(Calls("CardRPC.deliver"), 0u);
+}
+
 TEST_F(CardInitScreenTest, ASingleCardTakesTheSwipesHiddenNumber)
 {
     swipeOnly = true;
