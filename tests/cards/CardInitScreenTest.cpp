@@ -2,18 +2,13 @@
 // branch 7) against the tenant server's member centre on loopback: what the screens offer,
 // the layout per medium, swipe-only input, the magnetic ranges and the single card, and one
 // offscreen run of the dialog's F2.
-#include "CardDebitFixture.h"
+#include "CardInitFixture.h"
 #include "UiTestApp.h"
 #include "cards/init/CardInitScreenModel.h"
 #include "cards/init/TFrmCardInit.h"
-#include "cards/ports/ICardDrawer.h"
-#include "localdb/cards/LocalCardDepositService.h"
-#include "params/members/CardOpJournal.h"
-#include "params/members/CardRemote.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "platform/cards/IMagneticCardReader.h"
-#include "support/SimulatedSmartCard.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,28 +20,13 @@ namespace {
 
 using testsupport::PromptKind;
 
-class ScreenDrawer final : public cards::ICardDrawer
-{
-public:
-    void OpenCashDrawerByBrand() override { ++Opens; }
-    int Opens = 0;
-};
-
-class CardInitScreenTest : public CardDebitTest
+class CardInitScreenTest : public CardInitTest
 {
 protected:
     void SetUp() override
     {
-        CardDebitTest::SetUp();
-        params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(callers); });
-        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(callers); });
+        CardInitTest::SetUp();
         PutTenders({"现金", "银联卡"});
-    }
-    void TearDown() override
-    {
-        params::RegisterCardRemoteService(nullptr);
-        params::RegisterCardMemberService(nullptr);
-        CardDebitTest::TearDown();
     }
     cards::CardInitScreenParts Parts(cards::CardInitVariant variant = cards::CardInitVariant::Dialog)
     {
@@ -61,25 +41,7 @@ protected:
         parts.CardTypes = {{1, "金卡"}};
         parts.IcCardEnabled = icTill;
         parts.IcCardsByNumber = byNumber;
-        cards::CardInitStepParts &steps = parts.Steps;
-        steps.CardService = [this] { return smart.CreateCardService(); };
-        steps.Prompt = &prompt;
-        steps.Clock = clock.get();
-        steps.Sleeper = &sleeper;
-        steps.Journal = &journal;
-        steps.Drawer = &drawer;
-        steps.MachineId = "till-7";
-        steps.NextDepositKey = [this](const std::string &bizday) {
-            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
-        };
-        steps.SaveLocal = [this](const model::TCardDeposit &deposit) {
-            auto stored = model::CloneOf(deposit);
-            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
-        };
-        steps.NewGuid = [] { return std::string(32, 'B'); };
-        steps.WriteIssueLog = [](const model::TCardUser &) {};
-        steps.WriteDepositChangeLog = [](const std::string &, const std::string &, double, double) {};
-        steps.PaymentAccountBankNum = [](const std::string &) { return 0; };
+        parts.Steps = StepParts();
         return parts.Filled();
     }
     std::vector<std::string> Printed(cards::CardInitScreenModel &model)
@@ -90,10 +52,7 @@ protected:
         return numbers;
     }
 
-    params::TCardOpJournal journal{dir.Path() / "journal"};
     testsupport::ManualScheduler scheduler;
-    ScreenDrawer drawer;
-    testsupport::SimulatedSmartCard smart{&state};
     bool swipeOnly = false;
     bool byNumber = false;
     bool icTill = false;
