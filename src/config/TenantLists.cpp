@@ -228,6 +228,7 @@ TTenantLists::TTenantLists()
         {CardAutoMarkElectronic, {}},
         {HideWebButton, {}},
         {OwnAccountPage, {}},
+        {CardInitRdcDeposit, {}},
     };
 }
 

@@ -255,6 +255,8 @@ inline constexpr const char *CardAutoMarkElectronic = "CardAutoMarkElectronicTen
 inline constexpr const char *HideWebButton = "TenantsHideWebButton";
 //! Tenants whose back-office web button opens their own account page (ships empty).
 inline constexpr const char *OwnAccountPage = "TenantsOwnAccountPage";
+//! Tenants whose RDC branches may issue cards with an initial deposit at initialisation.
+inline constexpr const char *CardInitRdcDeposit = "CardInitRdcDepositTenants";
 } // namespace tenantlist
 
 class TTenantLists

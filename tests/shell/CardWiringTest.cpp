@@ -311,6 +311,8 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
         EXPECT_TRUE(screens.IsFilled(entry)) << entry;
     EXPECT_TRUE(HasFeatureEntry(feature::kCardQuery)) << "the card query tile opens the member query";
     EXPECT_TRUE(screens.IsFilled("ShowCardUserDetailForm")) << "the card query, search and lost-card screens open it";
+    EXPECT_TRUE(screens.IsFilled("ShowCardInitForm") && screens.IsFilled("ShowTouchCardInitForm"));
+    EXPECT_TRUE(HasFeatureEntry(feature::kCardInit)) << "the card initialisation tile opens its screen";
     const checkout::TCardTenderPorts &ports = context.CardTenderPorts();
     ASSERT_TRUE(ports.InputCardUser);
     ASSERT_TRUE(ports.IsOriginalSystemCard);

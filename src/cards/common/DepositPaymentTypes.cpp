@@ -123,6 +123,19 @@ std::vector<std::string> BuildCardFeePaymentTypes(const model::TPosPaymentTypePa
     return BuildDepositPaymentTypes(tenders, options).Names;
 }
 
+std::vector<std::string> BuildCardInitPaymentTypes()
+{
+    DepositPaymentTypeOptions options;
+    options.PlatformCoupons = false;
+    options.StoredValueCoupon = false;
+    if (params::TCachedLists *lists = params::Session().CachedLists())
+        if (const auto branch = lists->GetCurrentBranch())
+            options.NoCash = branch->CardDepositNoCash;
+    const auto tenders = params::GetPosPaymentTypeParams();
+    const model::TPosPaymentTypeParamArray none;
+    return BuildDepositPaymentTypes(tenders ? *tenders : none, options).Names;
+}
+
 std::vector<std::string> BuildCardFeePaymentTypes()
 {
     const auto tenders = params::GetPosPaymentTypeParams();

@@ -58,6 +58,11 @@ std::vector<std::string> BuildCardFeePaymentTypes(const model::TPosPaymentTypePa
 //! The same over the till's tender list.
 std::vector<std::string> BuildCardFeePaymentTypes();
 
+//! The tenders an initial deposit at card initialisation records: cash (unless the branch
+//! refuses it for card deposits), bank card and "签单" where usable for card business, and the
+//! other POS card tenders of this branch, by their sequence; no coupon or partner entries.
+std::vector<std::string> BuildCardInitPaymentTypes();
+
 //! The code a card fee's record carries for its payment type: 1 "现金", 2 "银联卡", 3 "支票",
 //! 6 an online payment, else 0.
 int CardFeePaymentTypeCode(const std::string &paymentType, bool online);

@@ -99,6 +99,7 @@
 #include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/MarketActionWiring.h"
 #include "shell/wiring/CardLifeCycleWiring.h"
+#include "shell/wiring/CardInitWiring.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/DepositChannelWiring.h"
 #include "services/json/paybox/PayBoxJson.h"
@@ -261,7 +262,7 @@ public:
     static bool IsLifeCycleEntry(const std::string &entry)
     {
         return entry == "ShowCardRevokeForm" || entry == "ShowRelatCardForm" || entry == "ShowReplaceCardForm" ||
-               entry == "ShowReissueCardForm";
+               entry == "ShowReissueCardForm" || entry == "ShowCardInitForm" || entry == "ShowTouchCardInitForm";
     }
     bool ShowCardRevokeForm(const params::TCardScreenArgs &) override
     {
@@ -286,6 +287,48 @@ public:
         if (!m_steps.Prompt)
             NotFilled("ShowReissueCardForm");
         return ShowTillReissueCardForm(LifeCycleTill(), args);
+    }
+    bool ShowCardInitForm(const params::TCardScreenArgs &) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowCardInitForm");
+        return ShowTillCardInitForm(CardInitTill(), false, false);
+    }
+    bool ShowTouchCardInitForm(const params::TCardScreenArgs &) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowTouchCardInitForm");
+        TCardInitTill till = CardInitTill();
+        return ShowTillCardInitForm(till, true, till.IcCards);
+    }
+    //! The till's reader, journal, drawer and coupon senders as the initialisation screens take them.
+    TCardInitTill CardInitTill()
+    {
+        TCardInitTill till;
+        till.Prompt = m_steps.Prompt;
+        till.Ic = IcParts();
+        till.IcCards = TillReadsIcCards(m_context.Paths().ProgramDir());
+        till.CustomerCardData = TillHasCustomerCardData(m_context.Paths().ProgramDir());
+        if (!m_drawer)
+            m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
+        till.Drawer = m_drawer.get();
+        if (TCardWiring *wiring = m_steps.Cards())
+            till.Reader = &wiring->MagneticReader();
+        till.Scheduler = Scheduler();
+        till.MachineId = m_context.TerminalMachineId;
+        core::IPrompt *prompt = m_steps.Prompt;
+        core::BackgroundJobs *jobs = &m_context.BackgroundJobs();
+        const std::string machineId = m_context.TerminalMachineId;
+        till.SendOpenCardMarketTickets = [prompt, jobs, machineId](model::TCardUser &card) {
+            SendTillOpenCardMarketTickets(card, *prompt, *jobs, machineId);
+        };
+        till.SendDepositMarketTickets = [prompt, jobs, machineId](model::TCardDeposit &deposit) {
+            SendTillDepositMarketTickets(deposit, *prompt, *jobs, machineId);
+        };
+        till.StartIcUpload = [jobs](const model::TCardDeposit &deposit) {
+            (void)services::rpc::TRemoteCardDepositService::Start(*jobs, CardConsumeUploadClients(), deposit);
+        };
+        return till;
     }
     //! The till's reader, journal, drawer and online payments as the life-cycle screens take them.
     TCardLifeCycleTill LifeCycleTill()
@@ -1506,6 +1549,11 @@ void WireCardScreens(TShellStartupSteps &steps, TAppContext &context)
     });
     RegisterFeatureEntry(feature::kCardRecycle, [](const FeatureCall &) {
         return params::CardScreens().ShowCardRevokeForm({}) ? 1 : 2;
+    });
+    // card initialisation: the touch screen for the customer-keyed card data, else the dialog
+    RegisterFeatureEntry(feature::kCardInit, [dir = context.Paths().ProgramDir()](const FeatureCall &) {
+        params::ICardScreens &screens = params::CardScreens();
+        return (TillHasCustomerCardData(dir) ? screens.ShowTouchCardInitForm({}) : screens.ShowCardInitForm({})) ? 1 : 2;
     });
 }
 
