@@ -249,6 +249,8 @@ inline constexpr const char *SettlementExempt = "SettlementExemptTenants";
 inline constexpr const char *CouponPrefix = "CouponPrefixTenants";
 //! The card books (numbers, not tenants) whose initialised IC cards the card query may repair.
 inline constexpr const char *CardRepairBooks = "CardRepairBooks";
+//! The transaction history finds nothing for a typed number longer than 20 characters.
+inline constexpr const char *TenantsNoLongNumberSearch = "TenantsNoLongNumberSearch";
 } // namespace tenantlist
 
 class TTenantLists
