@@ -147,6 +147,12 @@ public:
     //! The item-coupon redemption dialog ("商品券核销 一码一券自动结算"): every code it takes is
     //! settled as an order of its own inside it; it closes only by cancel, so false.
     virtual bool ShowCouponItemInputForm() = 0;
+
+    //! The transaction history ("查询/打印历史交易"), after the right ("交易查询", "查询"): true on
+    //! OK with the order shown (the caller's; null when none was found), the kind (0 view, 1
+    //! return, 2 copy) and the order's number, or the typed text without an order; false on
+    //! cancel or a refused right.
+    virtual bool ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo) = 0;
 };
 
 } // namespace checkout

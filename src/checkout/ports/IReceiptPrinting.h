@@ -2,6 +2,8 @@
 // printer. Printing errors reach the caller: a settled sale stands whatever the printer does.
 #pragma once
 
+#include <string>
+
 namespace model {
 class TPosOrder;
 }
@@ -15,6 +17,15 @@ public:
 
     //! The checkout receipt of the stored order; a reprint when its OrderRePrintFlag is set.
     virtual void PrintPosOrderReceipt(const model::TPosOrder &order) = 0;
+    //! The order's e-invoice address written as the QR picture beside the program; empty when
+    //! it could not be made.
+    virtual std::string MakeInvoiceQrPicture(const model::TPosOrder &order)
+    {
+        (void)order;
+        return {};
+    }
+    //! The receipt that keeps and prints the invoice picture made just before.
+    virtual void PrintInvoiceReceipt(const model::TPosOrder &order) { PrintPosOrderReceipt(order); }
 };
 
 } // namespace checkout

@@ -22,6 +22,12 @@ bool CheckoutEntries::ShowCouponItemInputForm()
     return m_roads.CouponItemInput && m_roads.CouponItemInput();
 }
 
+bool CheckoutEntries::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo)
+{
+    order.reset();
+    return m_roads.FindPosHistory && m_roads.FindPosHistory(order, kind, orderNo);
+}
+
 bool CheckoutEntries::ShowCashPayment(std::unique_ptr<model::TPosOrder> &order)
 {
     return order && m_roads.CashPayment && m_roads.CashPayment(order);

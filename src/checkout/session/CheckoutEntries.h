@@ -47,6 +47,8 @@ struct CheckoutEntryRoads
         Refund = {};
     //! The item-coupon redemption dialog.
     std::function<bool()> CouponItemInput = {};
+    //! The transaction history.
+    std::function<bool(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo)> FindPosHistory = {};
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -97,6 +99,7 @@ public:
                           std::string &message) override;
 
     bool ShowCouponItemInputForm() override;
+    bool ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo) override;
 
     CheckoutEntryRoads &Roads() noexcept { return m_roads; }
 

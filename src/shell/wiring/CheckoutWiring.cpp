@@ -117,6 +117,16 @@ void TCheckoutReceipts::PrintPosOrderReceipt(const model::TPosOrder &order)
     reports::PrintPosOrderReceipt(&order, true, false);
 }
 
+std::string TCheckoutReceipts::MakeInvoiceQrPicture(const model::TPosOrder &order)
+{
+    return reports::MakeInvoiceQrPicture(order);
+}
+
+void TCheckoutReceipts::PrintInvoiceReceipt(const model::TPosOrder &order)
+{
+    reports::PrintPosOrderReceipt(&order, false, false);
+}
+
 void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, localdb::TShopDBPool &pool)
 {
     try {

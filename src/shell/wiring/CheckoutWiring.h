@@ -78,6 +78,8 @@ class TCheckoutReceipts final : public checkout::IReceiptPrinting
 {
 public:
     void PrintPosOrderReceipt(const model::TPosOrder &order) override;
+    std::string MakeInvoiceQrPicture(const model::TPosOrder &order) override;
+    void PrintInvoiceReceipt(const model::TPosOrder &order) override;
 };
 
 //! The first phase of the settlement recovery, for the start-up right after the database is

@@ -241,6 +241,9 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
     m_entry.Roads().CardStorage = [this] { return checkout::ChooseCardStorage(CardPorts(), m_parts.Prompt); };
     // the item-coupon redemption: each code settled as an order of its own
     m_entry.Roads().CouponItemInput = [this] { return ShowCouponItemInput(); };
+    m_entry.Roads().FindPosHistory = [this](std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &no) {
+        return ShowFindPosHistory(order, kind, no);
+    };
     // the refund of a paid order along its original route
     m_entry.Roads().Refund = [this](const model::TPosOrder &original, model::TPosOrder &refund,
                                     const model::TPosOrderDetailArray *couponLines, bool returnCoupons,

@@ -197,6 +197,9 @@ private:
     //! The sale screen's card settlement on the medium.
     bool PayByCard(std::unique_ptr<model::TPosOrder> &order, const std::string &medium);
     bool ShowCouponItemInput();
+    //! The transaction history and the repair of abnormal orders of earlier days.
+    bool ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo);
+    void ShowShiftTableOrderRepair();
     //! The refund of a paid order, shown or silent.
     bool Refund(const model::TPosOrder &original,
                 model::TPosOrder &refund,
