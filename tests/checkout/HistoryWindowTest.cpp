@@ -1,13 +1,19 @@
 // The transaction history's window offscreen over the real database: it opens on the shift's
 // last order, F3 reprints it once through the receipt port and F2 hands it back with kind 0;
-// the list panels and F4 browse; a refused right opens nothing.
+// the list panels and F4 browse; a refused right opens nothing. The repair window lists a
+// day's abnormal orders and opens one by double-click.
 #include "HistoryFixture.h"
 #include "UiTestApp.h"
+#include "checkout/history/AbnormalRepairModel.h"
 #include "checkout/views/HistoryWindows.h"
+#include "localdb/retail/LocalLoginService.h"
+#include "localdb/retail/LocalShiftTableService.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -76,6 +82,45 @@ TEST_F(HistoryWindowTest, ThePanelsAndKeysShowTheModelsLists)
     EXPECT_FALSE(window.Control("btnPrintInvoice")->isVisibleTo(&window));
     static_cast<QPushButton *>(window.Control("pnlAuditPre"))->click();
     EXPECT_FALSE(window.Control("btnInvocie")->isVisibleTo(&window));
+    QTest::keyClick(&window, Qt::Key_F12);
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+TEST_F(HistoryWindowTest, TheRepairWindowListsTheDaysAbnormalOrdersAndOpensOneByDoubleClick)
+{
+    // a sale whose online payment was sent: stored as made, with one temporary payment
+    auto order = MakeOrder({{100, 10}});
+    calc::RecalcPosOrder(*order, true, 0);
+    const std::string orderNo = orders.SaveOrUpdate(order.get())->OrderNo;
+    Pay(*order, "微信支付", 10);
+    model::TPaymentArray temps;
+    temps.Add(std::unique_ptr<model::TPayment>(
+        static_cast<model::TPayment *>((*order->GetPaymentArray())[0]->Clone().release())));
+    orders.SaveTempPayment(&temps, orderNo);
+
+    localdb::TLocalLoginService login{pool.get()};
+    localdb::TLocalShiftTableService shifts{pool.get()};
+    std::vector<std::string> opened;
+    checkout::AbnormalRepairParts parts{prompt, orders, login, shifts, snapshots};
+    parts.Recover = [](model::TPosOrder &, bool, const std::string &) { return false; };
+    parts.ShowOrder = [&opened](const std::string &no) { opened.push_back(no); };
+    parts.Now = [this] { return clock->Now(); };
+    parts.BookCode = "1001";
+    parts.BranchNum = 7;
+    checkout::AbnormalRepairModel model(std::move(parts));
+    ASSERT_TRUE(model.SetBizday(clock->Now()));
+
+    checkout::TFrmTouchShiftTableOrder window(model, context);
+    EXPECT_EQ(window.windowTitle().toStdString(), "历史异常单修复");
+    ASSERT_EQ(window.Grid()->rowCount(), 1);
+    EXPECT_EQ(window.Grid()->item(0, 1)->text().toStdString(), orderNo);
+    EXPECT_EQ(window.Grid()->item(0, 2)->text().toStdString(), "异常销售单");
+    EXPECT_EQ(window.Grid()->item(0, 3)->text().toStdString(), "10.00");
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblTotal"))->text().toStdString(), "单据数量：1");
+    EXPECT_TRUE(window.findChild<QPushButton *>(QStringLiteral("btnCheckOrder"))->isEnabled());
+    emit window.Grid()->cellDoubleClicked(0, 1);
+    EXPECT_EQ(opened, std::vector<std::string>{orderNo});
+    window.show();
     QTest::keyClick(&window, Qt::Key_F12);
     EXPECT_EQ(window.result(), QDialog::Rejected);
 }
