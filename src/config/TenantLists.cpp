@@ -229,6 +229,7 @@ TTenantLists::TTenantLists()
         {HideWebButton, {}},
         {OwnAccountPage, {}},
         {CardInitRdcDeposit, {}},
+        {TenantsNoLongNumberSearch, {}},
     };
 }
 

@@ -257,6 +257,8 @@ inline constexpr const char *HideWebButton = "TenantsHideWebButton";
 inline constexpr const char *OwnAccountPage = "TenantsOwnAccountPage";
 //! Tenants whose RDC branches may issue cards with an initial deposit at initialisation.
 inline constexpr const char *CardInitRdcDeposit = "CardInitRdcDepositTenants";
+//! The transaction history finds nothing for a typed number longer than 20 characters.
+inline constexpr const char *TenantsNoLongNumberSearch = "TenantsNoLongNumberSearch";
 } // namespace tenantlist
 
 class TTenantLists

@@ -60,6 +60,13 @@ bool TPartialPaymentScreens::ShowCouponItemInputForm()
     return false;
 }
 
+bool TPartialPaymentScreens::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &, std::string &)
+{
+    order.reset();
+    m_prompt.message(std::string("ShowFindPosHistory") + kNotBuiltText);
+    return false;
+}
+
 void TNotBuiltBackOfficeScreens::SayNotBuilt(const char *name)
 {
     m_prompt.message(std::string(name) + kNotBuiltText);

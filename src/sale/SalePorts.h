@@ -240,6 +240,22 @@ public:
         (void)order;
         return false;
     }
+    //! "退货": the trimmed number of the earlier order and the authoriser of a fruit shop's
+    //! return right (empty when none was asked); false on cancel.
+    virtual bool InputReturnOrderNo(std::string &orderNo, std::string &authoriser)
+    {
+        (void)orderNo;
+        (void)authoriser;
+        return false;
+    }
+    //! "退货": a copy of the earlier order holding only the chosen lines, already return lines
+    //! at the prices the return is made at (the caller's); false on cancel.
+    virtual bool SelectReturnLines(const model::TPosOrder &earlier, std::unique_ptr<model::TPosOrder> &returnOrder)
+    {
+        (void)earlier;
+        (void)returnOrder;
+        return false;
+    }
 };
 
 //! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far
@@ -497,6 +513,15 @@ public:
     virtual void ClearPendingOnlinePayment() {}
     //! The item-coupon redemption dialog; false when it closed (always by cancel).
     virtual bool ShowCouponItemInputForm() { return false; }
+    //! The transaction history: true on OK with the order shown (the caller's; may be null),
+    //! the kind (0 view, 1 return, 2 copy) and the order's number or the typed text.
+    virtual bool ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo)
+    {
+        (void)order;
+        (void)kind;
+        (void)orderNo;
+        return false;
+    }
 };
 
 //! Starts the background upload of a settled order's evaluation (a copy of the order and the
@@ -562,6 +587,7 @@ public:
                                   const std::string &paymentCode,
                                   int fromSaleScreen) override;
     bool ShowCouponItemInputForm() override;
+    bool ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo) override;
 
 protected:
     core::IPrompt &m_prompt;

@@ -140,6 +140,12 @@ public:
         checkout::ICheckoutEntry *entry = Entry("ChooseCardStorage");
         return entry ? entry->ChooseCardStorage() : std::nullopt;
     }
+    bool ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo) override
+    {
+        order.reset();
+        checkout::ICheckoutEntry *entry = Entry("ShowFindPosHistory");
+        return entry && entry->ShowFindPosHistory(order, kind, orderNo);
+    }
 
 private:
     checkout::ICheckoutEntry *Entry(const char *name)

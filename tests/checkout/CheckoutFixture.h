@@ -84,7 +84,18 @@ public:
             throw std::runtime_error(Failure);
         Printed.push_back(order.OrderNo + (order.OrderRePrintFlag ? "(reprint)" : ""));
     }
+    std::string MakeInvoiceQrPicture(const model::TPosOrder &order) override
+    {
+        Invoiced.push_back(order.OrderNo);
+        return "https://invoice.example.test/?posOrderNo=" + order.OrderNo;
+    }
+    void PrintInvoiceReceipt(const model::TPosOrder &order) override
+    {
+        PrintPosOrderReceipt(order);
+        Printed.back() += "(invoice)";
+    }
     std::vector<std::string> Printed;
+    std::vector<std::string> Invoiced;
     std::string Failure;
 };
 

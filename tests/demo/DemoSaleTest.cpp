@@ -23,6 +23,7 @@
 #include "params/cache/ParamCacheKeys.h"
 #include "services/payment.h"
 #include "checkout/views/DiscountNumberDialog.h"
+#include "checkout/views/HistoryWindows.h"
 #include "checkout/views/TFrmTouchPayment.h"
 #include "core/AtomicFile.h"
 #include "core/Format.h"
@@ -1435,6 +1436,97 @@ TEST_F(DemoSaleTest, TheOtherKeysPanelAndACashIncomeSavedAtTheServerAndLocally)
         EXPECT_EQ(copies->GetItems(0)->OtherInoutPaymentType, "现金");
         EXPECT_FALSE(copies->GetItems(0)->OtherInoutBillNo.empty());
         EXPECT_EQ(drawers(), drawersBefore + 1);
+    });
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The transaction history from the sale screen's payment port as the program wires it: after a
+// cash sale it opens on that sale, F3 reprints it once through the receipt port and F2 hands the
+// order back to be looked at (kind 0).
+TEST_F(DemoSaleTest, TheHistoryOpensOnTheLastSaleReprintsItWithF3AndHandsItBackWithF2)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    GrantResource(tenant, 1, 92, "交易查询");
+    GrantResource(tenant, 1, 93, "重打帐单");
+
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        const auto printed = [this](const std::string &orderNo) {
+            const std::string log = Read(home / "Logs" / "FrontTill.log");
+            const std::string line = "完成打印默认小票" + orderNo + ",";
+            int count = 0;
+            for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+                ++count;
+            return count;
+        };
+        std::string soldNo;
+        auto &road = demo.Entries.Roads().CashPayment;
+        ASSERT_TRUE(static_cast<bool>(road)) << "the cash key has no road";
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order)
+                soldNo = order->OrderNo;
+            return paid;
+        };
+        bool cashWindowSeen = false;
+        QTimer cashier;
+        AnswerCashWindow(cashier, cashWindowSeen, Qt::Key_Return, nullptr);
+        Type(demo.Sale, kBarcode);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        ASSERT_FALSE(soldNo.empty()) << "the sale was not settled";
+        EXPECT_TRUE(WaitFor([&] { return printed(soldNo) == 1; }));
+
+        // The cashier at the history window: F3 once it shows, F2 once the reprint is logged
+        // (or after ten seconds, so a missing reprint fails instead of hanging).
+        std::string shownNo;
+        int step = 0;
+        int ticks = 0;
+        std::set<std::string> others;
+        QTimer keys;
+        keys.setInterval(5);
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            auto *window = dynamic_cast<checkout::TFrmTouchFindPosHistory *>(modal);
+            if (!window) {
+                others.insert(typeid(*modal).name());
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(modal, &escape);
+                return;
+            }
+            if (step == 0) {
+                shownNo = static_cast<QLineEdit *>(window->Control("edtPosOrder"))->text().toStdString();
+                QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+                QApplication::sendEvent(window, &f3);
+                step = 1;
+                return;
+            }
+            if (step == 1 && (printed(soldNo) >= 2 || ++ticks > 2000)) {
+                QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+                QApplication::sendEvent(window, &f2);
+                step = 2;
+            }
+        });
+        keys.start();
+        std::unique_ptr<model::TPosOrder> order;
+        int kind = -1;
+        std::string orderNo;
+        sale::IPaymentScreens *payments = demo.Sale.Env().Payments;
+        ASSERT_NE(payments, nullptr);
+        const bool chosen = payments->ShowFindPosHistory(order, kind, orderNo);
+        keys.stop();
+
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        EXPECT_EQ(shownNo, soldNo);
+        EXPECT_TRUE(chosen);
+        EXPECT_EQ(kind, 0);
+        EXPECT_EQ(orderNo, soldNo);
+        ASSERT_NE(order, nullptr);
+        EXPECT_EQ(order->OrderNo, soldNo);
+        EXPECT_EQ(printed(soldNo), 2) << "one reprint besides the sale's receipt";
     });
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;

@@ -181,6 +181,34 @@ TEST_F(ReceiptPrintTest, TheSwitchPracticeModeAndTheDefaultReceipt)
     EXPECT_TRUE(log.Contains("完成打印结账小票00070001, 金额3.00"));
 }
 
+TEST_F(ReceiptPrintTest, TheInvoiceAddressEncodesItsValuesAndItsPictureFollowsThePrinter)
+{
+    auto order = SettledOrder("A&1");
+    const auto side = [this] { return QImage(QString::fromStdString((folder / "ZInvoice.bmp").string())).width(); };
+    EXPECT_EQ(reports::MakeInvoiceQrPicture(*order),
+              "https://einvoice.example.test/einvoice/pos/v1/redirect?systemBookCode=1001&branchNum=7&posOrderNo=A%261");
+    EXPECT_EQ(side(), 200);
+    receiptPrinter.WinName = "iSmart";
+    reports::MakeInvoiceQrPicture(*order);
+    EXPECT_EQ(side(), 400);
+    receiptPrinter.WinName = "WINTEC_SCALC";
+    reports::MakeInvoiceQrPicture(*order);
+    EXPECT_EQ(side(), 200) << "not a large-code tenant";
+    tenants.Set(config::tenantlist::TenantsLargeScaleInvoiceQr, {"1001"});
+    reports::MakeInvoiceQrPicture(*order);
+    EXPECT_EQ(side(), 280);
+
+    // the expense-centre branches link the invoice portal by the external number
+    lookups.branches[7]->BasicSetSource = "费用中心";
+    receiptEnv.addresses.InvoicePortalBaseUrl = "https://portal.example.test";
+    order->OrderExternalNo = "MT 9/+";
+    EXPECT_EQ(reports::MakeInvoiceQrPicture(*order),
+              "https://portal.example.test/invoice/index?systemBookCode=1001&branchNum=7&orderNo=MT%209%2F%2B");
+    receiptEnv.addresses.InvoicePortalBaseUrl.clear();
+    EXPECT_EQ(reports::MakeInvoiceQrPicture(*order), "");
+    EXPECT_TRUE(log.Contains("开票二维码生成失败"));
+}
+
 TEST_F(ReceiptPrintTest, PictureFilesBySettingsPrinterAndAddresses)
 {
     auto order = SettledOrder();

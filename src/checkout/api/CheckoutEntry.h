@@ -151,6 +151,11 @@ public:
     //! The other cash income or expense dialog ("其他收支"): true when it closed with OK, that
     //! is when a document was saved.
     virtual bool ShowOtherInOutForm() = 0;
+    //! The transaction history ("查询/打印历史交易"), after the right ("交易查询", "查询"): true on
+    //! OK with the order shown (the caller's; null when none was found), the kind (0 view, 1
+    //! return, 2 copy) and the order's number, or the typed text without an order; false on
+    //! cancel or a refused right.
+    virtual bool ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo) = 0;
 };
 
 } // namespace checkout

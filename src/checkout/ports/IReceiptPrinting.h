@@ -2,6 +2,8 @@
 // printer. Printing errors reach the caller: a settled sale stands whatever the printer does.
 #pragma once
 
+#include <string>
+
 namespace model {
 class TOtherInout;
 class TPosOrder;
@@ -22,6 +24,15 @@ public:
     virtual bool IsOtherInoutPrintEnabled() { return false; }
     virtual void PrintOtherInout(const model::TOtherInout &) {}
     virtual void DesignOtherInoutReport() {}
+    //! The order's e-invoice address written as the QR picture beside the program; empty when
+    //! it could not be made.
+    virtual std::string MakeInvoiceQrPicture(const model::TPosOrder &order)
+    {
+        (void)order;
+        return {};
+    }
+    //! The receipt that keeps and prints the invoice picture made just before.
+    virtual void PrintInvoiceReceipt(const model::TPosOrder &order) { PrintPosOrderReceipt(order); }
 };
 
 } // namespace checkout

@@ -27,6 +27,12 @@ bool CheckoutEntries::ShowOtherInOutForm()
     return m_roads.OtherInOut && m_roads.OtherInOut();
 }
 
+bool CheckoutEntries::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo)
+{
+    order.reset();
+    return m_roads.FindPosHistory && m_roads.FindPosHistory(order, kind, orderNo);
+}
+
 bool CheckoutEntries::ShowCashPayment(std::unique_ptr<model::TPosOrder> &order)
 {
     return order && m_roads.CashPayment && m_roads.CashPayment(order);

@@ -49,6 +49,8 @@ struct CheckoutEntryRoads
     std::function<bool()> CouponItemInput = {};
     //! The other cash income or expense dialog.
     std::function<bool()> OtherInOut = {};
+    //! The transaction history.
+    std::function<bool(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo)> FindPosHistory = {};
 };
 
 class CheckoutEntries final : public ICheckoutEntry
@@ -100,6 +102,7 @@ public:
 
     bool ShowCouponItemInputForm() override;
     bool ShowOtherInOutForm() override;
+    bool ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo) override;
 
     CheckoutEntryRoads &Roads() noexcept { return m_roads; }
 

@@ -50,6 +50,12 @@ bool OrderHasPlatformCouponWithKoubei(const model::TPosOrder *order);
 bool IsPlatformCouponLine(const model::TPosOrderDetail *line);
 //! A platform coupon line of 抖音V2, 快手, 美团 or 支付宝 not yet used (coupon state 0).
 bool OrderHasUnredeemedPlatformCoupon(const model::TPosOrder *order);
+//! The platform coupons a voided order may still have reversed at their platform: the same
+//! lines, coupon state 0.
+inline bool OrderHasReversiblePlatformCoupon(const model::TPosOrder *order)
+{
+    return OrderHasUnredeemedPlatformCoupon(order);
+}
 //! The last of "抖音V2", "快手", "美团", "支付宝" (tested in this order) the memo contains.
 std::string GetPlatformNameFromMemo(const std::string &memo);
 

@@ -58,6 +58,56 @@ bool MakeQrPicture(const ReceiptEnvironment &env,
     return platform::symbols::MakeQrBitmapFileIn(env.programDir, base + link, fileName, side);
 }
 
+//! A query value as the address carries it: letters, digits and "-._~" as they are, every
+//! other byte as "%XX" (an external number comes from an outside platform).
+std::string QueryValue(const std::string &text)
+{
+    static const char *const kHex = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+            || byte == '-' || byte == '.' || byte == '_' || byte == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+//! The order's e-invoice address written as "ZInvoice.bmp": 400 pixels on an "iSmart" printer,
+//! 280 on a "WINTEC_SCALC" of the large-code tenants, else 200. Empty (and the warning logged)
+//! when no base address is configured or the picture could not be made.
+std::string InvoiceQrPicture(const ReceiptEnvironment &env,
+                             const model::TPosOrder &order,
+                             const model::TBranch &branch,
+                             const std::string &printerName)
+{
+    const std::string book = BookCode(order);
+    const bool test = env.testEnvironment || TenantIn(config::tenantlist::TenantsInvoiceTestHost, book);
+    std::string base, link;
+    if (branch.BasicSetSource == "费用中心") {
+        base = test ? env.addresses.InvoicePortalBaseUrlTest : env.addresses.InvoicePortalBaseUrl;
+        link = core::Format("/invoice/index?systemBookCode=%s&branchNum=%d&orderNo=%s", QueryValue(book),
+                            order.BranchNum, QueryValue(order.OrderExternalNo));
+    } else {
+        base = test ? env.addresses.EInvoiceBaseUrlTest : env.addresses.EInvoiceBaseUrl;
+        link = core::Format("/einvoice/pos/v1/redirect?systemBookCode=%s&branchNum=%d&posOrderNo=%s",
+                            QueryValue(book), order.BranchNum, QueryValue(order.OrderNo));
+    }
+    int side = printerName == "iSmart" ? 400 : 200;
+    if (printerName == "WINTEC_SCALC" && TenantIn(config::tenantlist::TenantsLargeScaleInvoiceQr, book))
+        side = 280;
+    if (!MakeQrPicture(env, base, link, "ZInvoice.bmp", side)) {
+        core::LogWarn("开票二维码生成失败");
+        return {};
+    }
+    return base + link;
+}
+
 ReceiptContext &FillFromSession(ReceiptContext &context, const std::string &book)
 {
     params::ISessionState &session = Session();
@@ -165,24 +215,7 @@ void PrintReceiptSteps(ReceiptEnvironment &env,
     if (branch && branch->PrintInvoiceQrcode) {
         DeletePicture(env.programDir / "ZInvoice.bmp");
         core::LogInfo("单据开票1：" + order.OrderNo);
-        const bool test = env.testEnvironment
-                          || TenantIn(config::tenantlist::TenantsInvoiceTestHost, book);
-        std::string base, link;
-        if (branch->BasicSetSource == "费用中心") {
-            base = test ? env.addresses.InvoicePortalBaseUrlTest : env.addresses.InvoicePortalBaseUrl;
-            link = core::Format("/invoice/index?systemBookCode=%s&branchNum=%d&orderNo=%s", book,
-                                order.BranchNum, order.OrderExternalNo);
-        } else {
-            base = test ? env.addresses.EInvoiceBaseUrlTest : env.addresses.EInvoiceBaseUrl;
-            link = core::Format("/einvoice/pos/v1/redirect?systemBookCode=%s&branchNum=%d&posOrderNo=%s",
-                                book, order.BranchNum, order.OrderNo);
-        }
-        int side = bigSide;
-        if (printer.WinName == "WINTEC_SCALC"
-            && TenantIn(config::tenantlist::TenantsLargeScaleInvoiceQr, book))
-            side = 280;
-        if (!MakeQrPicture(env, base, link, "ZInvoice.bmp", side))
-            core::LogWarn("开票二维码生成失败");
+        InvoiceQrPicture(env, order, *branch, printer.WinName);
     } else if (suppressInvoiceLink) {
         DeletePicture(env.programDir / "ZInvoice.bmp");
     }
@@ -294,6 +327,20 @@ void PrintPosOrderReceipt(const model::TPosOrder *order,
         core::LogError(text);
         if (g_receiptEnvironment && g_receiptEnvironment->showFailure)
             g_receiptEnvironment->showFailure(text);
+    }
+}
+
+std::string MakeInvoiceQrPicture(const model::TPosOrder &order)
+{
+    try {
+        ReceiptEnvironment &env = GetReceiptEnvironment();
+        const std::shared_ptr<const model::TBranch> branch = env.lookups->FindBranch(BookCode(order), order.BranchNum);
+        const config::TPrinter printer = env.receiptPrinter ? env.receiptPrinter() : config::TPrinter();
+        const model::TBranch none;
+        return InvoiceQrPicture(env, order, branch ? *branch : none, printer.WinName);
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("开票二维码生成失败") + e.what());
+        return {};
     }
 }
 

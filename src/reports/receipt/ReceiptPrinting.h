@@ -72,6 +72,11 @@ ReceiptEnvironment &GetReceiptEnvironment();
 void PrintPosOrderReceipt(const model::TPosOrder *order,
                           bool suppressInvoiceLink,
                           bool skipElectronicReceipt);
+//! The order's e-invoice address (its query values percent-encoded) written as the QR picture
+//! "ZInvoice.bmp" beside the program, sized for the receipt printer; empty, with the warning
+//! "开票二维码生成失败" logged, when no base address is configured or the picture could not be
+//! made. The checkout receipt's own invoice code is made the same way.
+std::string MakeInvoiceQrPicture(const model::TPosOrder &order);
 //! The receipt of an online order with its discounts; printing errors reach the caller.
 void PrintOmsOrderReceipt(const model::TPosOrder *order, const std::vector<OmsDiscount> &discounts);
 //! The receipt of a client order; printing errors reach the caller.

@@ -111,6 +111,10 @@ public:
     //! The card deposit screens' coupon entry: true with the one stored-value coupon and its
     //! platform.
     bool ShowCardDepositCouponInput(std::unique_ptr<model::TTicketParamArray> &coupons, std::string &platform);
+    //! The number of the earlier order of a return, over the active shift's orders.
+    bool InputReturnOrderNo(std::string &orderNo, std::string &authoriser) override;
+    //! The lines to return; the note's reasons through InputReason.
+    bool SelectReturnLines(const model::TPosOrder &earlier, std::unique_ptr<model::TPosOrder> &returnOrder) override;
 
 private:
     std::optional<TPriceChange>

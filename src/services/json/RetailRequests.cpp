@@ -374,4 +374,20 @@ TJsonValue TMessageBoardQuery::CategoryUpdateRequest(const model::TMessageBoardD
     return request.IntNotZero("appUserNum", appUserNum).Done();
 }
 
+TJsonValue TcommonRequest::ToSmsJson(const std::string &phone,
+                                     const std::string &templateId,
+                                     const std::string &name1,
+                                     const std::string &name2)
+{
+    TJsonValue names = TJsonValue::object();
+    names["name1"] = name1;
+    names["name2"] = name2;
+    TJsonValue request = TJsonValue::object();
+    request["clientId"] = "KIV";
+    request["phone"] = phone;
+    request["templateId"] = templateId;
+    request["params"] = names.dump(2, ' ', true, TJsonValue::error_handler_t::replace);
+    return request;
+}
+
 } // namespace services::json

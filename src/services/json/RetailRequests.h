@@ -108,7 +108,12 @@ public:
     {
         return PolicyDetailRequest(nos, no, d, s);
     }
-    static TJsonValue ToAuthorizeCodeJson(const std::string &c) { return AuthorizeCodeRequest(c); }
+    static TJsonValue ToAuthorizeCodeJson(const std::string &c) { return AuthorizeCodeRequest(c); }    //! "clientId" "KIV", "phone", "templateId" and "params": the indented, ASCII-only JSON text
+    //! of {"name1", "name2"}.
+    static TJsonValue ToSmsJson(const std::string &phone,
+                                const std::string &templateId,
+                                const std::string &name1,
+                                const std::string &name2);
 };
 
 class TQuestDTO

@@ -639,6 +639,15 @@ public:
             m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(externalNo).Date(from).Date(to));
     }
 
+    std::unique_ptr<model::TPosOrderArray>
+    FindOrderByExternalNo(const std::string &bookCode, int branchNum, const std::string &externalNo) override
+    {
+        static const TRpcOperation op =
+            StandardRow("BizJsonRPC.findOrderByExternalNo", "FindOrderByExternalNo RPC ERROR：");
+        return ResultList<json::TPosOrderJson>(m_provider, op,
+                                               TRpcParams().Text(bookCode).Int(branchNum).Text(externalNo));
+    }
+
     bool CheckPosOrderByRefBillNo(const std::string &bookCode, const std::string &orderNo) override
     {
         static const TRpcOperation op =

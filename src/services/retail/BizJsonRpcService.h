@@ -169,6 +169,9 @@ public:
                                                                            const std::string &externalNo,
                                                                            core::TDateTime from,
                                                                            core::TDateTime to) = 0;
+    //! The branch's orders of that external (platform) number, any time.
+    virtual std::unique_ptr<model::TPosOrderArray>
+    FindOrderByExternalNo(const std::string &bookCode, int branchNum, const std::string &externalNo) = 0;
     //! Whether the order was already returned at a till (false without a result).
     virtual bool CheckPosOrderByRefBillNo(const std::string &bookCode, const std::string &orderNo) = 0;
     //! The branch's orders of that mobile number within the period (at most 100).

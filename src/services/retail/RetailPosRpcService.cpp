@@ -808,13 +808,22 @@ public:
     {
         RaiseNotImplemented(kClassName);
     }
-    void SendMessageByTemplate(const std::string &,
+    void SendMessageByTemplate(const std::string &phone,
+                               const std::string &templateId,
+                               const std::string &name1,
                                const std::string &,
-                               const std::string &,
-                               const std::string &,
-                               const std::string &) override
+                               const std::string &name2) override
     {
-        RaiseNotImplemented(kClassName);
+        // The fourth text is the caller's and never goes to the server. A failure raises, so
+        // the caller can tell the cashier's message was not sent.
+        static const TRpcOperation op = RetailRow("SmsCenterRPC.sendMessageByTemplate",
+                                                  "sendMessageByTemplate RPC ERROR：",
+                                                  30000,
+                                                  10000,
+                                                  TRpcFailure::Raise);
+        const TJsonValue request = TcommonRequest::ToSmsJson(phone, templateId, name1, name2);
+        core::LogInfo(request.dump());
+        RunRpcOperation(m_provider, op, ObjectParam(request), IgnoreResult);
     }
 
 private:

@@ -135,6 +135,16 @@ void TCheckoutReceipts::DesignOtherInoutReport()
     reports::DesignOtherInoutReport(nullptr);
 }
 
+std::string TCheckoutReceipts::MakeInvoiceQrPicture(const model::TPosOrder &order)
+{
+    return reports::MakeInvoiceQrPicture(order);
+}
+
+void TCheckoutReceipts::PrintInvoiceReceipt(const model::TPosOrder &order)
+{
+    reports::PrintPosOrderReceipt(&order, false, false);
+}
+
 void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, localdb::TShopDBPool &pool)
 {
     try {

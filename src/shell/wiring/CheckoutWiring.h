@@ -83,6 +83,8 @@ public:
     bool IsOtherInoutPrintEnabled() override;
     void PrintOtherInout(const model::TOtherInout &document) override;
     void DesignOtherInoutReport() override;
+    std::string MakeInvoiceQrPicture(const model::TPosOrder &order) override;
+    void PrintInvoiceReceipt(const model::TPosOrder &order) override;
 };
 
 //! The first phase of the settlement recovery, for the start-up right after the database is

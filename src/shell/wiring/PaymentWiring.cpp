@@ -247,6 +247,9 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
     m_entry.Roads().CouponItemInput = [this] { return ShowCouponItemInput(); };
     // the other cash income or expense of the shift
     m_entry.Roads().OtherInOut = [this] { return ShowOtherInOut(); };
+    m_entry.Roads().FindPosHistory = [this](std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &no) {
+        return ShowFindPosHistory(order, kind, no);
+    };
     // the refund of a paid order along its original route
     m_entry.Roads().Refund = [this](const model::TPosOrder &original, model::TPosOrder &refund,
                                     const model::TPosOrderDetailArray *couponLines, bool returnCoupons,

@@ -202,6 +202,9 @@ private:
     bool ShowCouponItemInput();
     //! The other cash income or expense dialog over the till's services.
     bool ShowOtherInOut();
+    //! The transaction history and the repair of abnormal orders of earlier days.
+    bool ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo);
+    void ShowShiftTableOrderRepair();
     //! The refund of a paid order, shown or silent.
     bool Refund(const model::TPosOrder &original,
                 model::TPosOrder &refund,

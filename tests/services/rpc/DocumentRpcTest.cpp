@@ -253,6 +253,11 @@ TEST_F(DocumentRpcTest, OrdersForReturnsAreFoundByPhoneOrExternalNumberAndARetur
     ASSERT_EQ(external->Count(), 1);
     EXPECT_EQ(external->GetItems(0)->OrderNo, "O1");
     EXPECT_EQ(server.JournalOf("BizJsonRPC.findOrderByExternalNoV2").back().Params[2], "MT9");
+    auto anyTime = biz->FindOrderByExternalNo(rpc::testing::kBook, 6, "MT9");
+    ASSERT_EQ(anyTime->Count(), 1);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.findOrderByExternalNo").back().Params,
+              json::array({rpc::testing::kBook, 6, "MT9"}));
+    EXPECT_EQ(biz->FindOrderByExternalNo(rpc::testing::kBook, 5, "MT9")->Count(), 0) << "another branch";
     EXPECT_TRUE(biz->CheckPosOrderByRefBillNo(rpc::testing::kBook, "O1"));
     EXPECT_FALSE(biz->CheckPosOrderByRefBillNo(rpc::testing::kBook, "O2"));
     EXPECT_EQ(Caller(THostServices::Caller::Sync).ReadTimeout(), 30000);

@@ -693,5 +693,23 @@ TEST_F(RetailPosRpcServiceTest, APriceTagRequestPrintIsCountedAndAFailedCountOnl
     EXPECT_EQ(retail.ReadTimeout(), 10000);
 }
 
+TEST_F(RetailPosRpcServiceTest, ATemplateMessageSendsTwoNamesAndRaisesWhenRefused)
+{
+    service->SendMessageByTemplate("13812345678", "10114", "2024-03-01 09:30:15", "https://x/?a=1", "12.50");
+    const nlohmann::json sent = server.Tenant(rpc::testing::kBook).DataSet("smsMessages");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["clientId"], "KIV");
+    EXPECT_EQ(sent[0]["phone"], "13812345678");
+    EXPECT_EQ(sent[0]["templateId"], "10114");
+    EXPECT_EQ(nlohmann::json::parse(sent[0]["params"].get<std::string>()),
+              nlohmann::json({{"name1", "2024-03-01 09:30:15"}, {"name2", "12.50"}}));
+    EXPECT_EQ(LastParams("SmsCenterRPC.sendMessageByTemplate").find("https://x"), std::string::npos)
+        << "the fourth text stays at the till";
+
+    server.PlanFault("SmsCenterRPC.sendMessageByTemplate", {TenantFault::Kind::ErrorWithCode});
+    EXPECT_THROW(service->SendMessageByTemplate("13812345678", "10114", "a", "b", "c"), core::Exception);
+    EXPECT_THAT(LogText(), HasSubstr("sendMessageByTemplate RPC ERROR："));
+}
+
 } // namespace
 } // namespace services

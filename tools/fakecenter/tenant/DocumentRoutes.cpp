@@ -241,6 +241,10 @@ void AddDocumentRoutes(std::map<std::string, Route> &r)
     r["BizJsonRPC.findOrderByExternalNoV2"] = [ordersWhere](Context &c) {
         return ordersWhere(c, "orderExternalNo", Text(Param(c.Request, 2)), 3);
     };
+    // [book, branch, external number]: the same without a period.
+    r["BizJsonRPC.findOrderByExternalNo"] = [ordersWhere](Context &c) {
+        return ordersWhere(c, "orderExternalNo", Text(Param(c.Request, 2)), 99);
+    };
     // [book, order number]: whether an uploaded order refers to it as the order it returns.
     r["BizJsonRPC.checkPosOrderByRefBillNo"] = [](Context &c) {
         const std::string no = Text(Param(c.Request, 1));

@@ -1380,6 +1380,16 @@ void AddPointExchangeRoutes(std::map<std::string, Route> &r)
         c.Tenant.SetDataSet("pricetagPrintCounts", counts);
         return Envelope(nullptr);
     };
+    // [{"clientId", "phone", "templateId", "params"}]: one text message, kept in the list data
+    // set "smsMessages".
+    r["SmsCenterRPC.sendMessageByTemplate"] = [](Context &c) {
+        json sent = c.Tenant.DataSet("smsMessages");
+        if (!sent.is_array())
+            sent = json::array();
+        sent.push_back(Param(c.Request, 0));
+        c.Tenant.SetDataSet("smsMessages", sent);
+        return Envelope(nullptr);
+    };
 }
 
 // The market actions' counters: "actionAmounts" ({"<action id>": {"branches": {"<branch>": n},

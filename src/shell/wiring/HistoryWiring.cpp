@@ -1,0 +1,81 @@
+// The transaction history and the repair of abnormal orders joined to the till: the local
+// order and deposit services, the business server's searches, the platforms' coupon service,
+// the retail server's order copy, the member centre's deposits, the invoice message, the card
+// receipts, the order view and the checkout's own recovery.
+#include "shell/wiring/PaymentWiring.h"
+
+#include "cards/debit/UnpaidCardLinesModel.h"
+#include "checkout/history/AbnormalRepairModel.h"
+#include "checkout/history/HistoryModel.h"
+#include "checkout/views/HistoryWindows.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/members/CardRemote.h"
+#include "params/members/CardScreens.h"
+#include "params/session/SessionState.h"
+#include "platform/printing/ICardReceipts.h"
+#include "services/cards.h"
+#include "services/retail/BizJsonRpcService.h"
+#include "services/retail/RetailPosRpcService.h"
+#include "services/rpc/KivRetailRpcService.h"
+#include "services/rpc/PlatformCouponRpc.h"
+#include "services/rpc/RpcRows.h"
+#include "services/shifts.h"
+#include "shell/wiring/CardDebitWiring.h"
+
+namespace shell {
+
+void TTillCheckout::ShowShiftTableOrderRepair()
+{
+    params::ISessionState &session = params::Session();
+    const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
+    const std::shared_ptr<services::ILoginService> login = localdb::GetLoginService(false);
+    const std::shared_ptr<services::IShiftTableService> shifts = localdb::GetShiftTableService();
+    checkout::AbnormalRepairParts parts{m_parts.Prompt, *orders, *login, *shifts, m_snapshots};
+    parts.Recover = [this](model::TPosOrder &order, bool ask, const std::string &payNo) {
+        return RecoverAbnormalOrder(order, ask, payNo, false);
+    };
+    parts.ShowOrder = [](const std::string &orderNo) {
+        params::TCardScreenArgs args;
+        args.OrderNo = orderNo;
+        params::CardScreens().ShowPosOrderViewByNo(args);
+    };
+    parts.Now = [] { return core::Now(); };
+    parts.BookCode = session.BookCode();
+    parts.BranchNum = session.BranchNum();
+    checkout::AbnormalRepairModel model(std::move(parts));
+    checkout::RunShiftTableOrderRepair(model, m_dialogContext, m_parts.Parent);
+}
+
+bool TTillCheckout::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo)
+{
+    const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
+    const std::shared_ptr<services::ICardDepositService> deposits = localdb::CreateCardDepositService(false);
+    const std::unique_ptr<services::IJsonCallerProvider> callers = services::rpc::HostCallerProvider();
+    const std::unique_ptr<services::IBizJsonRpcService> biz = services::CoBizJsonRpcService::Create();
+    const std::unique_ptr<services::rpc::IPlatformCoupons> coupons = services::rpc::CoPlatformCoupons::Create(*callers);
+
+    checkout::HistoryParts parts{m_parts.Prompt, *orders, m_snapshots, m_receipts};
+    parts.Deposits = deposits.get();
+    parts.Clients = &m_clients;
+    parts.Biz = biz.get();
+    parts.Coupons = coupons.get();
+    parts.RemoteReadPosOrder = [](const std::string &book, const std::string &no) {
+        const std::unique_ptr<services::rpc::IKivRetailRpcService> retail = services::rpc::CoKivRetailRpcService::Create();
+        return cards::RemoteReadPosOrder(*retail, book, no);
+    };
+    parts.RemoteReadCardDeposit = [](const std::string &book, const std::string &no) {
+        return params::RemoteReadCardDeposit(book, no);
+    };
+    parts.SendMessageByTemplate = [](const std::string &phone, const std::string &templateId, const std::string &name1,
+                                     const std::string &kept, const std::string &name2) {
+        services::CoRetailPosRpcService::Create()->SendMessageByTemplate(phone, templateId, name1, kept, name2);
+    };
+    parts.PrintDepositReceipt = [](const model::TCardDeposit &deposit) {
+        TillCardReceipts().PrintCardDepositReceipt(&deposit, true);
+    };
+    parts.OpenRepair = [this] { ShowShiftTableOrderRepair(); };
+    parts.Now = [] { return core::Now(); };
+    return checkout::ShowFindPosHistoryWindow(std::move(parts), m_dialogContext, m_parts.Parent, order, kind, orderNo);
+}
+
+} // namespace shell

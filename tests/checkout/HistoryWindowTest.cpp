@@ -1,0 +1,129 @@
+// The transaction history's window offscreen over the real database: it opens on the shift's
+// last order, F3 reprints it once through the receipt port and F2 hands it back with kind 0;
+// the list panels and F4 browse; a refused right opens nothing. The repair window lists a
+// day's abnormal orders and opens one by double-click.
+#include "HistoryFixture.h"
+#include "UiTestApp.h"
+#include "checkout/history/AbnormalRepairModel.h"
+#include "checkout/views/HistoryWindows.h"
+#include "localdb/retail/LocalLoginService.h"
+#include "localdb/retail/LocalShiftTableService.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace checkouttest {
+namespace {
+
+class HistoryWindowTest : public HistoryTest
+{
+protected:
+    void SetUp() override
+    {
+        HistoryTest::SetUp();
+        uitest::EnsureApp();
+    }
+    //! Presses the keys on the modal window once it shows.
+    static void PressOnceShown(std::vector<int> keys)
+    {
+        QTimer::singleShot(0, [keys] {
+            QWidget *window = QApplication::activeModalWidget();
+            ASSERT_NE(window, nullptr);
+            for (int key : keys)
+                QTest::keyClick(window, static_cast<Qt::Key>(key));
+        });
+    }
+    ui::DialogContext context;
+};
+
+TEST_F(HistoryWindowTest, OpensOnTheLastOrderReprintsWithF3AndHandsItBackWithF2)
+{
+    SaveOrder(4);
+    const std::string last = SaveOrder(4);
+    std::unique_ptr<model::TPosOrder> order;
+    int kind = -1;
+    std::string no;
+    PressOnceShown({Qt::Key_F3, Qt::Key_F2});
+    ASSERT_TRUE(checkout::ShowFindPosHistoryWindow(Parts(), context, nullptr, order, kind, no));
+    EXPECT_EQ(receipts.Printed, (std::vector<std::string>{last + "(reprint)"}));
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->OrderNo, last);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(no, last);
+
+    // without the right to query nothing opens
+    SetRights({"重打帐单"});
+    prompt.Expect(testsupport::PromptKind::Confirm).Answer(false);
+    EXPECT_FALSE(checkout::ShowFindPosHistoryWindow(Parts(), context, nullptr, order, kind, no));
+    EXPECT_EQ(order, nullptr);
+}
+
+TEST_F(HistoryWindowTest, ThePanelsAndKeysShowTheModelsLists)
+{
+    const std::string first = SaveOrder(16);
+    const std::string second = SaveOrder(4);
+    auto model = Opened();
+    checkout::TFrmTouchFindPosHistory window(model, context);
+    window.Refresh();
+    const auto text = [&](const char *name) { return static_cast<QLineEdit *>(window.Control(name))->text().toStdString(); };
+    EXPECT_EQ(text("edtPosOrder"), second);
+    EXPECT_EQ(static_cast<QPushButton *>(window.Control("pnlCancle"))->text().toStdString(), "异常账单(1)");
+    EXPECT_FALSE(window.Control("btnCopy")->isVisibleTo(&window));
+    QTest::keyClick(&window, Qt::Key_F4);
+    EXPECT_EQ(text("edtPosOrder"), first);
+    EXPECT_TRUE(window.Control("btnCopy")->isVisibleTo(&window)) << "a voided order may be copied";
+    EXPECT_FALSE(window.Control("btnPrintInvoice")->isVisibleTo(&window));
+    static_cast<QPushButton *>(window.Control("pnlAuditPre"))->click();
+    EXPECT_FALSE(window.Control("btnInvocie")->isVisibleTo(&window));
+    QTest::keyClick(&window, Qt::Key_F12);
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+TEST_F(HistoryWindowTest, TheRepairWindowListsTheDaysAbnormalOrdersAndOpensOneByDoubleClick)
+{
+    // a sale whose online payment was sent: stored as made, with one temporary payment
+    auto order = MakeOrder({{100, 10}});
+    calc::RecalcPosOrder(*order, true, 0);
+    const std::string orderNo = orders.SaveOrUpdate(order.get())->OrderNo;
+    Pay(*order, "微信支付", 10);
+    model::TPaymentArray temps;
+    temps.Add(std::unique_ptr<model::TPayment>(
+        static_cast<model::TPayment *>((*order->GetPaymentArray())[0]->Clone().release())));
+    orders.SaveTempPayment(&temps, orderNo);
+
+    localdb::TLocalLoginService login{pool.get()};
+    localdb::TLocalShiftTableService shifts{pool.get()};
+    std::vector<std::string> opened;
+    checkout::AbnormalRepairParts parts{prompt, orders, login, shifts, snapshots};
+    parts.Recover = [](model::TPosOrder &, bool, const std::string &) { return false; };
+    parts.ShowOrder = [&opened](const std::string &no) { opened.push_back(no); };
+    parts.Now = [this] { return clock->Now(); };
+    parts.BookCode = "1001";
+    parts.BranchNum = 7;
+    checkout::AbnormalRepairModel model(std::move(parts));
+    ASSERT_TRUE(model.SetBizday(clock->Now()));
+
+    checkout::TFrmTouchShiftTableOrder window(model, context);
+    EXPECT_EQ(window.windowTitle().toStdString(), "历史异常单修复");
+    ASSERT_EQ(window.Grid()->rowCount(), 1);
+    EXPECT_EQ(window.Grid()->item(0, 1)->text().toStdString(), orderNo);
+    EXPECT_EQ(window.Grid()->item(0, 2)->text().toStdString(), "异常销售单");
+    EXPECT_EQ(window.Grid()->item(0, 3)->text().toStdString(), "10.00");
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("lblTotal"))->text().toStdString(), "单据数量：1");
+    EXPECT_TRUE(window.findChild<QPushButton *>(QStringLiteral("btnCheckOrder"))->isEnabled());
+    emit window.Grid()->cellDoubleClicked(0, 1);
+    EXPECT_EQ(opened, std::vector<std::string>{orderNo});
+    window.show();
+    QTest::keyClick(&window, Qt::Key_F12);
+    EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+} // namespace
+} // namespace checkouttest
