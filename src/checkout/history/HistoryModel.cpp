@@ -35,7 +35,7 @@ namespace checkout {
 
 namespace {
 
-std::string Trimmed(const std::string &text) { return std::string(core::TrimControl(text)); }
+std::string TrimmedField(const std::string &text) { return std::string(core::TrimControl(text)); }
 
 constexpr const char *kNoPrevious = "无上一张单据";
 constexpr const char *kNoNext = "无下一张单据";
@@ -480,7 +480,7 @@ void HistoryModel::ClearDeposit(const std::string &fidText)
 
 void HistoryModel::SearchDepositTyped()
 {
-    const std::string text = Trimmed(m_deposit.Fid);
+    const std::string text = TrimmedField(m_deposit.Fid);
     if (!text.empty())
         LookUpDeposit(text, false);
 }
@@ -491,7 +491,7 @@ void HistoryModel::InputDepositFid()
     if (!text)
         return;
     m_deposit.Fid = *text;
-    LookUpDeposit(Trimmed(*text), true);
+    LookUpDeposit(TrimmedField(*text), true);
 }
 
 void HistoryModel::LookUpDeposit(const std::string &text, bool makeCurrent)
@@ -529,7 +529,7 @@ std::unique_ptr<model::TPosOrder> HistoryModel::ReadWithRemote(const std::string
 
 void HistoryModel::SearchTyped()
 {
-    const std::string text = Trimmed(m_bill.PosOrder);
+    const std::string text = TrimmedField(m_bill.PosOrder);
     if (!text.empty())
         Search(text);
 }
@@ -540,7 +540,7 @@ void HistoryModel::InputOrderNo()
     if (!text)
         return;
     m_bill.PosOrder = *text;
-    Search(Trimmed(*text));
+    Search(TrimmedField(*text));
 }
 
 std::unique_ptr<model::TPosOrder> HistoryModel::FindByText(const std::string &t, bool &byNumber)
@@ -643,7 +643,7 @@ bool HistoryModel::Select(ResultKind kind)
         m_resultKind = ResultView;
         return true;
     }
-    const std::string text = Trimmed(m_bill.PosOrder);
+    const std::string text = TrimmedField(m_bill.PosOrder);
     if (text.empty()) {
         m_parts.Prompt.message(kEnterOrderNo);
         return false;
@@ -659,7 +659,7 @@ std::unique_ptr<model::TPosOrder> HistoryModel::TakeResult() { return std::move(
 
 std::string HistoryModel::ResultOrderNo() const
 {
-    return m_current ? m_current->OrderNo : Trimmed(m_bill.PosOrder);
+    return m_current ? m_current->OrderNo : TrimmedField(m_bill.PosOrder);
 }
 
 // --- printing --------------------------------------------------------------------------------
@@ -684,7 +684,7 @@ void HistoryModel::PrintInvoice()
 
 void HistoryModel::PrintOrder(bool invoice)
 {
-    const std::string text = Trimmed(m_bill.PosOrder);
+    const std::string text = TrimmedField(m_bill.PosOrder);
     if (text.empty()) {
         m_parts.Prompt.message(kEnterOrderNo);
         return;
@@ -764,7 +764,7 @@ void HistoryModel::ReversePlatformCoupons()
 {
     if (m_page != Page::Bills || !m_current)
         return;
-    const std::string number = Trimmed(ExtraOrderNo() ? m_bill.ExternalNo : m_bill.PosOrder);
+    const std::string number = TrimmedField(ExtraOrderNo() ? m_bill.ExternalNo : m_bill.PosOrder);
     if (number.empty()) {
         m_parts.Prompt.message(kEnterOrderNo);
         return;
