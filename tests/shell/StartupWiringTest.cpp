@@ -234,7 +234,7 @@ TEST_F(StartupWiringTest, TheDatabaseStepCopiesTheTemplateBesideTheProgramOrMake
             localdb::ShopDBPool()->GetConnection() << "SELECT COUNT(*) FROM batch_sql_log",
                 soci::into(steps186);
             localdb::ShopDBPool()->GetConnection().commit();
-            EXPECT_EQ(steps186, 186);
+            EXPECT_EQ(steps186, 187);
         }
         const std::string templatePath = (folder / "FrontTill.template.fdb").string();
         EXPECT_EQ(log.Count("已由数据库模板创建数据库: " + templatePath), beside ? 1u : 0u);
