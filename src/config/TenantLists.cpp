@@ -224,6 +224,9 @@ TTenantLists::TTenantLists()
         {SettlementExempt, {"4301"}},
         {CouponPrefix, {"66066"}},
         {CardRepairBooks, {}},
+        // Reverse settlement on the sale screen.
+        {"CrossBookReverseTenants", {}},
+        {"NoOnlineReverseTenants", {}},
     };
 }
 

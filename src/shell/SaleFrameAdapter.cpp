@@ -313,6 +313,7 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actSuspend", [this] { m_model->ActSuspend(); });
     m_actions->Bind("actVoidOrder", [this] { m_model->ActVoidOrder(); });
     m_actions->Bind("actOpenDrawer", [this] { m_model->ActOpenDrawer(); });
+    m_actions->Bind("actUnPayment", [this] { m_model->ActUnPayment(); });
     m_actions->Bind("actSelectClient", [this] { m_model->ActSelectClient(); });
     m_actions->Bind("actSelectSaleman", [this] { m_model->ActSelectSaleman(); });
     m_actions->Bind("actCashPayment", [this] { m_model->CashPaymentAction(); });
