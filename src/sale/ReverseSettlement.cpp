@@ -9,8 +9,6 @@
 //  - the record: the anti-settlement stores the reversal (and saves the journal) in one
 //    transaction, the steps after it each run on their own, and the cashier may sell the order
 //    again.
-#include "sale/SaleScreenModel.h"
-
 #include "calc/OrderUtils.h"
 #include "calc/Predicates.h"
 #include "calc/coupons/RefundOrder.h"
@@ -29,7 +27,9 @@
 #include "params/rights/RightsChecks.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
+#include "sale/SaleScreenModel.h"
 #include "services/posorder.h"
+#include "services/rpc/PlatformCouponRpc.h"
 
 #include <algorithm>
 #include <cctype>
@@ -82,8 +82,9 @@ constexpr TOnlineReverseChannel kOnlineReverseChannels[] = {
 
 std::string UpperReversedNumber(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(std::toupper(c));
+    });
     return text;
 }
 
@@ -93,7 +94,8 @@ bool OrderInState(const model::TPosOrder &order, const model::TState &member)
     return state && model::StateContains(*state, member);
 }
 
-model::TPayment *FindPayment(model::TPosOrder &order, const std::function<bool(const model::TPayment &)> &match)
+model::TPayment *FindPayment(model::TPosOrder &order,
+                             const std::function<bool(const model::TPayment &)> &match)
 {
     model::TPaymentArray *payments = order.PeekPaymentArray();
     for (int i = 0; payments && i < payments->Count(); ++i)
@@ -121,7 +123,11 @@ double PaymentMoneyOf(model::TPosOrder &order, const std::string &type)
 class TReversalFlag
 {
 public:
-    explicit TReversalFlag(params::TSaleSharedFlags &flags) : m_flags(flags) { m_flags.CheckoutRunning = true; }
+    explicit TReversalFlag(params::TSaleSharedFlags &flags)
+        : m_flags(flags)
+    {
+        m_flags.CheckoutRunning = true;
+    }
     ~TReversalFlag() { m_flags.CheckoutRunning = false; }
     TReversalFlag(const TReversalFlag &) = delete;
     TReversalFlag &operator=(const TReversalFlag &) = delete;
@@ -137,10 +143,38 @@ bool HasUnionPayCardPayment(const model::TPaymentArray *payments)
 {
     for (int i = 0; payments && i < payments->Count(); ++i) {
         const model::TPayment &payment = *payments->GetItems(i);
-        if (!payment.PaymentBillNo.empty() && (payment.PaymentPayBy == "银联卡" || payment.PaymentPayBy == "万商通联"))
+        if (!payment.PaymentBillNo.empty()
+            && (payment.PaymentPayBy == "银联卡" || payment.PaymentPayBy == "万商通联"))
             return true;
     }
     return false;
+}
+
+std::string FindNonRefundableMeituanCoupon(const model::TPosOrder &order,
+                                           services::rpc::IPlatformCoupons &platforms,
+                                           core::TDateTime now,
+                                           const std::string &bookCode,
+                                           int branchNum)
+{
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *lines->GetItems(i);
+        if (!params::IsPlatformCouponLine(&line)
+            || params::GetPlatformNameFromMemo(line.OrderDetailMemo) != "美团")
+            continue;
+        if (services::rpc::IsMeituanRetailAuthWay(platforms)) {
+            // the retail way lets a write-off be taken back for ten minutes only
+            const core::TDateTime at = line.OrderDetailCouponDate.Value() > 0
+                                           ? line.OrderDetailCouponDate
+                                           : order.OrderTime;
+            if (core::MillisecondsBetween(now, at) >= 10 * 60 * 1000LL)
+                return line.OrderDetailTicketUuid;
+        } else if (!platforms.QueryConsumedTicket(
+                       bookCode, branchNum, line.OrderDetailTicketUuid, "美团")) {
+            return line.OrderDetailTicketUuid;
+        }
+    }
+    return {};
 }
 
 namespace {
@@ -150,7 +184,11 @@ class TReversalMoney
 {
 public:
     TReversalMoney(TSaleEnv &env, model::TPosOrder &order)
-        : m_env(env), m_session(*env.Session), m_prompt(*env.Prompt), m_log(env.Session->Log()), m_order(order)
+        : m_env(env)
+        , m_session(*env.Session)
+        , m_prompt(*env.Prompt)
+        , m_log(env.Session->Log())
+        , m_order(order)
     {
         m_rows = m_journal.Find(order.OrderNo);
     }
@@ -168,10 +206,14 @@ private:
         const localdb::TReverseJournalRow *row = localdb::FindReverseChannel(m_rows, channel);
         return row ? row->State : std::string();
     }
-    void Sent(const std::string &channel, const std::string &tender, double amount, const std::string &payNo = {},
+    void Sent(const std::string &channel,
+              const std::string &tender,
+              double amount,
+              const std::string &payNo = {},
               const std::string &refundNo = {})
     {
-        localdb::TReverseJournalRow row{m_order.OrderNo, channel, tender, payNo, refundNo, amount, "", {}, {}};
+        localdb::TReverseJournalRow row{
+            m_order.OrderNo, channel, tender, payNo, refundNo, amount, "", {}, {}};
         m_journal.MarkSent(row, m_session.Now());
         m_rows = m_journal.Find(m_order.OrderNo);
     }
@@ -183,15 +225,24 @@ private:
             m_env.ReversePorts.Reached("reverse-done " + channel);
     }
     //! A step the journal has done is skipped; a step stopped by an unknown answer stays sent.
-    bool Step(const std::string &channel, const std::string &tender, double amount,
-              const std::function<TReverseAnswer()> &call, const std::function<bool(const TReverseAnswer &)> &failed);
+    bool Step(const std::string &channel,
+              const std::string &tender,
+              double amount,
+              const std::function<TReverseAnswer()> &call,
+              const std::function<bool(const TReverseAnswer &)> &failed);
     bool BankCard();
     bool ExchangeCard();
     bool Online();
-    bool Partner(const std::string &channel, model::TPayment &payment, EReversePartner kind, const char *start,
-                 const char *refused, const char *finish);
+    bool Partner(const std::string &channel,
+                 model::TPayment &payment,
+                 EReversePartner kind,
+                 const char *start,
+                 const char *refused,
+                 const char *finish);
     bool CardDebits();
-    bool Booking(const char *channel, const std::function<bool(model::TPosOrder &)> &run, bool stopOnFailure);
+    bool Booking(const char *channel,
+                 const std::function<bool(model::TPosOrder &)> &run,
+                 bool stopOnFailure);
     void Stop(const std::string &text);
 
     TSaleEnv &m_env;
@@ -213,10 +264,13 @@ std::string TReversalMoney::Summary()
         std::string &list = row.State == localdb::kReverseDone ? done : open;
         if (!list.empty())
             list += "，";
-        list += core::Format("%s %.2f", row.TenderName.empty() ? row.Channel : row.TenderName, row.Amount);
+        list += core::Format(
+            "%s %.2f", row.TenderName.empty() ? row.Channel : row.TenderName, row.Amount);
     }
-    return core::Format("单据[%s]反结账未完成。\r\n已退回：%s\r\n未确认退回：%s", m_order.OrderNo,
-                        done.empty() ? std::string("无") : done, open.empty() ? std::string("无") : open);
+    return core::Format("单据[%s]反结账未完成。\r\n已退回：%s\r\n未确认退回：%s",
+                        m_order.OrderNo,
+                        done.empty() ? std::string("无") : done,
+                        open.empty() ? std::string("无") : open);
 }
 
 void TReversalMoney::Stop(const std::string &text)
@@ -225,7 +279,9 @@ void TReversalMoney::Stop(const std::string &text)
         m_prompt.message(text);
 }
 
-bool TReversalMoney::Step(const std::string &channel, const std::string &tender, double amount,
+bool TReversalMoney::Step(const std::string &channel,
+                          const std::string &tender,
+                          double amount,
                           const std::function<TReverseAnswer()> &call,
                           const std::function<bool(const TReverseAnswer &)> &failed)
 {
@@ -240,7 +296,8 @@ bool TReversalMoney::Step(const std::string &channel, const std::string &tender,
         return true;
     }
     if (answer.Outcome == EReverseOutcome::Unknown)
-        m_log.LogWarn(core::Format("单据[%s]%s退款结果未知，待查询后再处理：%s", m_order.OrderNo, channel, answer.Text));
+        m_log.LogWarn(core::Format(
+            "单据[%s]%s退款结果未知，待查询后再处理：%s", m_order.OrderNo, channel, answer.Text));
     return failed(answer);
 }
 
@@ -250,7 +307,8 @@ bool TReversalMoney::BankCard()
     if (!pos || !pos->MisAllinPay.Enabled || !HasUnionPayCardPayment(m_order.PeekPaymentArray()))
         return true;
     IReverseChannels &channels = *m_env.Reverse;
-    // a reversal sent before whose answer never came: the terminal's log says whether it went through
+    // a reversal sent before whose answer never came: the terminal's log says whether it went
+    // through
     if (StateOf(kBankChannel) == localdb::kReverseSent && channels.BankCardReversed(m_order)) {
         Done(kBankChannel);
         return true;
@@ -258,7 +316,10 @@ bool TReversalMoney::BankCard()
     double amount = PaymentMoneyOf(m_order, "银联卡") + PaymentMoneyOf(m_order, "万商通联");
     const std::string bankType = pos->MisAllinPay.PayType;
     return Step(
-        kBankChannel, "银联卡", amount, [&] { return channels.ReverseBankCard(m_order, bankType); },
+        kBankChannel,
+        "银联卡",
+        amount,
+        [&] { return channels.ReverseBankCard(m_order, bankType); },
         [&](const TReverseAnswer &answer) {
             m_log.LogError(core::Format("银行卡反结账失败[%s]！", answer.Text));
             m_prompt.message(core::Format("银行卡操作失败[%s]！", answer.Text));
@@ -271,7 +332,9 @@ bool TReversalMoney::ExchangeCard()
     if (m_order.OrderSaleType != 10)
         return true;
     const bool ok = Step(
-        kExchangeChannel, kExchangeChannel, m_order.OrderPaymentMoney,
+        kExchangeChannel,
+        kExchangeChannel,
+        m_order.OrderPaymentMoney,
         [&] { return m_env.Reverse->RefundExchangeCard(m_order); },
         [&](const TReverseAnswer &answer) {
             Stop(answer.Text);
@@ -311,14 +374,18 @@ bool TReversalMoney::Online()
             // sent before without an answer: the payment service is asked under its number first
             refund.RefundNo = localdb::FindReverseChannel(m_rows, row.Tender)->RefundRef;
             if (!refund.RefundNo.empty() && channels.OnlineRefundDone(refund)) {
-                m_log.LogInfo(core::Format("原单据[%s]%s退款[%s]已完成", m_order.OrderNo, std::string(row.Tender),
+                m_log.LogInfo(core::Format("原单据[%s]%s退款[%s]已完成",
+                                           m_order.OrderNo,
+                                           std::string(row.Tender),
                                            refund.RefundNo));
                 Done(row.Tender);
                 m_refunded = true;
                 continue;
             }
-        } else if (!m_prompt.confirm(core::Format("退款金额[%.2f]\r\n原账单使用[%s]完成付款，系统将原路退回，是否继续？",
-                                                  amount, std::string(row.Tender)))) {
+        } else if (!m_prompt.confirm(core::Format(
+                       "退款金额[%.2f]\r\n原账单使用[%s]完成付款，系统将原路退回，是否继续？",
+                       amount,
+                       std::string(row.Tender)))) {
             return false;
         }
         m_refunded = true;
@@ -332,20 +399,28 @@ bool TReversalMoney::Online()
         }
         m_log.LogError(core::Format(row.ErrorLog, answer.Text));
         if (answer.Outcome == EReverseOutcome::Unknown)
-            m_log.LogWarn(core::Format("单据[%s]%s退款结果未知，待查询后再处理", m_order.OrderNo, std::string(row.Tender)));
+            m_log.LogWarn(core::Format("单据[%s]%s退款结果未知，待查询后再处理",
+                                       m_order.OrderNo,
+                                       std::string(row.Tender)));
         m_prompt.message(core::Format(row.ErrorBox, answer.Text));
         return false;
     }
     return true;
 }
 
-bool TReversalMoney::Partner(const std::string &channel, model::TPayment &payment, EReversePartner kind,
-                             const char *start, const char *refused, const char *finish)
+bool TReversalMoney::Partner(const std::string &channel,
+                             model::TPayment &payment,
+                             EReversePartner kind,
+                             const char *start,
+                             const char *refused,
+                             const char *finish)
 {
     if (StateOf(channel) != localdb::kReverseDone)
         m_log.LogInfo(start);
     const bool ok = Step(
-        channel, payment.PaymentPayBy, payment.PaymentMoney,
+        channel,
+        payment.PaymentPayBy,
+        payment.PaymentMoney,
         [&] { return m_env.Reverse->RefundPartner(m_order, payment, kind); },
         [&](const TReverseAnswer &answer) {
             m_log.LogError(core::Format("退款失败：%s", answer.Text));
@@ -362,10 +437,13 @@ bool TReversalMoney::CardDebits()
     if (!calc::HasPaymentType(m_order, "储值卡"))
         return true;
     const bool ok = Step(
-        kCardDebitChannel, "储值卡", PaymentMoneyOf(m_order, "储值卡"),
+        kCardDebitChannel,
+        "储值卡",
+        PaymentMoneyOf(m_order, "储值卡"),
         [&] {
             TReverseAnswer answer;
-            answer.Outcome = m_env.Reverse->ReverseCardDebits(m_order) ? EReverseOutcome::Done : EReverseOutcome::Failed;
+            answer.Outcome = m_env.Reverse->ReverseCardDebits(m_order) ? EReverseOutcome::Done
+                                                                       : EReverseOutcome::Failed;
             return answer;
         },
         [&](const TReverseAnswer &) {
@@ -382,13 +460,16 @@ bool TReversalMoney::CardDebits()
     return ok;
 }
 
-bool TReversalMoney::Booking(const char *channel, const std::function<bool(model::TPosOrder &)> &run,
+bool TReversalMoney::Booking(const char *channel,
+                             const std::function<bool(model::TPosOrder &)> &run,
                              bool stopOnFailure)
 {
     if (!run)
         return true;
     return Step(
-        channel, channel, 0,
+        channel,
+        channel,
+        0,
         [&] {
             TReverseAnswer answer;
             try {
@@ -399,7 +480,10 @@ bool TReversalMoney::Booking(const char *channel, const std::function<bool(model
             return answer;
         },
         [&](const TReverseAnswer &answer) {
-            m_log.LogError(core::Format("反结账单据[%s]%s冲回失败：%s", m_order.OrderNo, std::string(channel), answer.Text));
+            m_log.LogError(core::Format("反结账单据[%s]%s冲回失败：%s",
+                                        m_order.OrderNo,
+                                        std::string(channel),
+                                        answer.Text));
             return !stopOnFailure;
         });
 }
@@ -413,21 +497,32 @@ bool TReversalMoney::Run()
         return false;
     // the partner programmes
     if (model::TPayment *yorrel = FindPaymentBy(m_order, m_order.OrderSource + "-" + "第三方支付"))
-        if (!Partner(kYorrelChannel, *yorrel, EReversePartner::Yorrel, "单据退款，开始退款Yorrel支付",
-                     "Yorrel支付退款失败：", "单据退款，完成退款Yorrel支付"))
+        if (!Partner(kYorrelChannel,
+                     *yorrel,
+                     EReversePartner::Yorrel,
+                     "单据退款，开始退款Yorrel支付",
+                     "Yorrel支付退款失败：",
+                     "单据退款，完成退款Yorrel支付"))
             return false;
     if (model::TPayment *meal = FindPaymentBy(m_order, "餐卡"))
-        if (!Partner(kMealCardChannel, *meal, EReversePartner::MealCard, "单据退款，开始退款餐卡支付",
-                     "餐卡支付退款失败：", "单据退款，完成退款餐卡支付"))
+        if (!Partner(kMealCardChannel,
+                     *meal,
+                     EReversePartner::MealCard,
+                     "单据退款，开始退款餐卡支付",
+                     "餐卡支付退款失败：",
+                     "单据退款，完成退款餐卡支付"))
             return false;
     if (!CardDebits())
         return false;
     const TReversePorts &ports = m_env.ReversePorts;
-    if (params::OrderHasPartnerStoredCardPayment(m_order) && !Booking(kQzqzChannel, ports.CancelQzqzCardConsumes, false))
+    if (params::OrderHasPartnerStoredCardPayment(m_order)
+        && !Booking(kQzqzChannel, ports.CancelQzqzCardConsumes, false))
         return false;
-    if (!Booking(kPointChannel, ports.ReversePointPayments, false) || !Booking(kWalletChannel, ports.ReverseCoinWallet, false))
+    if (!Booking(kPointChannel, ports.ReversePointPayments, false)
+        || !Booking(kWalletChannel, ports.ReverseCoinWallet, false))
         return false;
-    if (calc::HasPaymentType(m_order, "礼品卡") && !Booking(kGiftCardChannel, ports.RefundGiftCards, true)) {
+    if (calc::HasPaymentType(m_order, "礼品卡")
+        && !Booking(kGiftCardChannel, ports.RefundGiftCards, true)) {
         m_prompt.message(Summary());
         return false;
     }
@@ -445,7 +540,8 @@ bool TSaleScreenModel::RefuseUnfinishedReversal(const model::TPosOrder &order)
             return false;
     } catch (const std::exception &e) {
         // without a readable journal the order service decides on its own stored state
-        m_env.Session->Log().LogWarn(core::Format("单据[%s]反结账记录读取失败：%s", order.OrderNo, std::string(e.what())));
+        m_env.Session->Log().LogWarn(
+            core::Format("单据[%s]反结账记录读取失败：%s", order.OrderNo, std::string(e.what())));
         return false;
     }
     m_env.Prompt->message(core::Format(kUnfinishedReversal, order.OrderNo));
@@ -482,10 +578,14 @@ void TSaleScreenModel::ActUnPayment()
         return;
     // 3.
     const auto shift = session.ActiveShift();
-    const bool sameBook = shift && (order.SystemBookCode == shift->BookCode
-                                    || session.TenantLists().Contains(kCrossBookReverseTenants, order.SystemBookCode));
-    if (!shift || !sameBook || (order.BranchNum != shift->BranchNum && order.BranchNum != kHeadOfficeBranch)
-        || order.ShiftTableBizDay != shift->ShiftTableBizday || order.ShiftTableNum != shift->ShiftTableNum) {
+    const bool sameBook =
+        shift
+        && (order.SystemBookCode == shift->BookCode
+            || session.TenantLists().Contains(kCrossBookReverseTenants, order.SystemBookCode));
+    if (!shift || !sameBook
+        || (order.BranchNum != shift->BranchNum && order.BranchNum != kHeadOfficeBranch)
+        || order.ShiftTableBizDay != shift->ShiftTableBizday
+        || order.ShiftTableNum != shift->ShiftTableNum) {
         ShowTip(kNotThisShift);
         return;
     }
@@ -534,7 +634,8 @@ void TSaleScreenModel::ActUnPayment()
         }
         if (params::OrderHasPlatformCoupon(&order)) {
             const core::TDateTime now = session.Now();
-            log.LogInfo("当前时间：" + core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now) + ";单据时间"
+            log.LogInfo("当前时间：" + core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now)
+                        + ";单据时间"
                         + core::FormatDateTime("yyyy-mm-dd hh:nn:ss", order.OrderTime));
             if (core::MillisecondsBetween(now, order.OrderTime) >= 3600 * 1000LL) {
                 ShowTip("该单据已超时无法反核销券，不允许退款！");
@@ -550,8 +651,19 @@ void TSaleScreenModel::ActUnPayment()
             ShowTip("该单据已退款，不允许反结账操作！");
             return;
         }
-        if (ports.FindNonRefundableMeituanCoupon) {
-            const std::string coupon = ports.FindNonRefundableMeituanCoupon(order);
+        if (ports.FindNonRefundableMeituanCoupon || m_env.PlatformCoupons) {
+            std::string coupon;
+            if (ports.FindNonRefundableMeituanCoupon) {
+                coupon = ports.FindNonRefundableMeituanCoupon(order);
+            } else if (const auto platforms = m_env.PlatformCoupons()) {
+                try {
+                    coupon = FindNonRefundableMeituanCoupon(
+                        order, *platforms, session.Now(), session.BookCode(), session.BranchNum());
+                } catch (const std::exception &e) {
+                    // the platform cannot say: the coupon cancellation after the record reports it
+                    log.LogWarn(std::string("美团券撤销查询失败：") + e.what());
+                }
+            }
             if (!coupon.empty()) {
                 ShowTip(core::Format("美团：电子券[%s]不允许撤销！", coupon));
                 return;
@@ -562,7 +674,10 @@ void TSaleScreenModel::ActUnPayment()
     if (!prompt.confirm("是否反结账当前订单？"))
         return;
     // 13, asked before any money moves: the card of an IC stored-value payment on the reader.
-    if (FindPayment(order, [](const model::TPayment &p) { return p.PaymentPayBy == "储值卡" && p.PaymentAcctNO == "IC卡"; })
+    if (FindPayment(order,
+                    [](const model::TPayment &p) {
+                        return p.PaymentPayBy == "储值卡" && p.PaymentAcctNO == "IC卡";
+                    })
         && (!ports.CardReaderAnswers || !ports.CardReaderAnswers())) {
         prompt.message(kIcCardMissing);
         log.LogInfo(kIcCardMissing);
@@ -590,8 +705,8 @@ void TSaleScreenModel::ActUnPayment()
             }
         }
         if (stored) {
-            const char *question =
-                cardState > 1 ? "反结账成功，卡消费扣款失败，是否重新结账？" : "反结账成功，是否重新结账？";
+            const char *question = cardState > 1 ? "反结账成功，卡消费扣款失败，是否重新结账？"
+                                                 : "反结账成功，是否重新结账？";
             if (prompt.confirm(question)) {
                 ReopenStoredOrder(UpperReversedNumber(order.OrderNo), true);
             } else {
@@ -610,7 +725,8 @@ void TSaleScreenModel::ActUnPayment()
             return;
     } catch (const std::exception &e) {
         // the journal could not be written or a channel raised: nothing further moves
-        log.LogError(core::Format("反结账单据[%s]退款失败：%s", order.OrderNo, std::string(e.what())));
+        log.LogError(
+            core::Format("反结账单据[%s]退款失败：%s", order.OrderNo, std::string(e.what())));
         prompt.message(std::string(e.what()) + "\r\n" + money.Summary());
         return;
     }
@@ -624,17 +740,27 @@ void TSaleScreenModel::ActUnPayment()
     change.OrderNo = order.OrderNo;
     change.InvoiceChangeDate = session.Now();
     const auto user = session.ActiveUser();
-    change.InvoiceChangeAuditor = !authoriser.empty() ? authoriser : (user ? user->AppUserName : std::string());
+    change.InvoiceChangeAuditor =
+        !authoriser.empty() ? authoriser : (user ? user->AppUserName : std::string());
     change.InvoiceChangeMachine = ports.MachineId ? ports.MachineId() : session.TerminalId();
     change.InvoiceChangeMoney = order.OrderPaymentMoney;
-    const bool openDrawer = params::AnyPaymentTypeControlsCashDrawer() ? calc::HasCashDrawerPayment(order)
-                                                                       : calc::HasPaymentType(order, "现金");
+    const bool openDrawer = params::AnyPaymentTypeControlsCashDrawer()
+                                ? calc::HasCashDrawerPayment(order)
+                                : calc::HasPaymentType(order, "现金");
     if (openDrawer && m_env.OpenCashDrawer)
         m_env.OpenCashDrawer();
     // 16.
     try {
-        params::WriteRetailPosLog("反结账", 0, calc::GetOrderItemsText(order), order.OrderPaymentMoney, order.OrderMemo,
-                                  authoriser, order.OrderNo, 0, 0, 0);
+        params::WriteRetailPosLog("反结账",
+                                  0,
+                                  calc::GetOrderItemsText(order),
+                                  order.OrderPaymentMoney,
+                                  order.OrderMemo,
+                                  authoriser,
+                                  order.OrderNo,
+                                  0,
+                                  0,
+                                  0);
     } catch (const std::exception &e) {
         log.LogError(std::string("反结账日志保存失败：") + e.what());
     }
@@ -643,7 +769,8 @@ void TSaleScreenModel::ActUnPayment()
         reversed = service->AntiPay(&order, &change);
     } catch (const std::exception &e) {
         log.LogError(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())));
-        prompt.message(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())) + "\r\n" + money.Summary());
+        prompt.message(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())) + "\r\n"
+                       + money.Summary());
         return;
     }
     // 17. Each step on its own: a failure is logged and the next step runs.
@@ -652,7 +779,8 @@ void TSaleScreenModel::ActUnPayment()
         try {
             run();
         } catch (const std::exception &e) {
-            log.LogError(core::Format("反结账单据[%s]%s失败：%s", number, std::string(name), std::string(e.what())));
+            log.LogError(core::Format(
+                "反结账单据[%s]%s失败：%s", number, std::string(name), std::string(e.what())));
         }
     };
     if (ports.StartAntiPosOrderUpload)
@@ -677,8 +805,8 @@ void TSaleScreenModel::ActUnPayment()
     model::RemoveState(*order.GetOrderState(), model::PosOrderStateCompleted());
     model::AddState(*order.GetOrderState(), model::PosOrderStateReversed());
     // 19.
-    const char *question =
-        money.Refunded() ? "账单已取消，线上支付款项已退回，是否重新结账？" : "反结账成功，是否重新结账？";
+    const char *question = money.Refunded() ? "账单已取消，线上支付款项已退回，是否重新结账？"
+                                            : "反结账成功，是否重新结账？";
     if (!prompt.confirm(question)) {
         ReleaseCurrentOrder();
         ShowTip("单据已反结账，继续开始新的交易。");
@@ -712,9 +840,10 @@ void TSaleScreenModel::ActUnPayment()
     else
         params::RemoveItemlessLines(current);
     RefreshOrderView(&current);
-    log.LogInfo("反结账PosOrder 读取会员：" + core::MaskPaymentCode(current.OrderPrintedNum.empty()
-                                                                          ? std::to_string(current.OrderCardUserNum)
-                                                                          : current.OrderPrintedNum));
+    log.LogInfo("反结账PosOrder 读取会员："
+                + core::MaskPaymentCode(current.OrderPrintedNum.empty()
+                                            ? std::to_string(current.OrderCardUserNum)
+                                            : current.OrderPrintedNum));
     ReadRecalledMember(current, false);
     log.LogInfo(kReverseDone);
 }

@@ -23,6 +23,9 @@
 namespace core {
 class IPrompt;
 }
+namespace services::rpc {
+class IPlatformCoupons;
+}
 
 namespace sale {
 
@@ -704,6 +707,16 @@ struct TReversePorts
 
 //! Bank-card payments made at the bank terminal: a bill number and "银联卡" or "万商通联".
 bool HasUnionPayCardPayment(const model::TPaymentArray *payments);
+
+//! The ticket number of a 美团 coupon line of the order whose write-off can no longer be taken
+//! back: with the retail authorisation, ten minutes or more after its write-off (the order time
+//! when it has none); otherwise when the platform says so. Empty when none. Raises what the
+//! platform raises.
+std::string FindNonRefundableMeituanCoupon(const model::TPosOrder &order,
+                                           services::rpc::IPlatformCoupons &platforms,
+                                           core::TDateTime now,
+                                           const std::string &bookCode,
+                                           int branchNum);
 
 // --- host ------------------------------------------------------------------------------------
 

@@ -352,6 +352,18 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 
+void TSaleFrameAdapter::SetReverseSettlement(std::unique_ptr<sale::IReverseChannels> channels,
+                                             sale::TReversePorts ports)
+{
+    m_reverse = std::move(channels);
+    m_env.Reverse = m_reverse.get();
+    m_env.ReversePorts = ports;
+    if (m_model) {
+        m_model->Env().Reverse = m_reverse.get();
+        m_model->Env().ReversePorts = std::move(ports);
+    }
+}
+
 void TSaleFrameAdapter::SetRunBroadcastCommands(std::function<void()> run)
 {
     m_runBroadcasts = std::move(run);

@@ -2,9 +2,8 @@
 // service: the refusals that leave everything as it was, the channels given money back once each
 // under the reversal journal (also across a failed anti-settlement, a restart of the pool and a
 // lost reply), the record, the steps after it and the sale started again.
-#include "SaleFixture.h"
-
 #include "LocalDbFixture.h"
+#include "SaleFixture.h"
 #include "calc/RecalcAdapters.h"
 #include "core/Logging.h"
 #include "localdb/AutoCommit.h"
@@ -19,9 +18,8 @@
 #include "params/lines/OrderRecalc.h"
 #include "services/posorder.h"
 
-#include <soci/soci.h>
-
 #include <gtest/gtest.h>
+#include <soci/soci.h>
 
 #include <filesystem>
 #include <map>
@@ -33,7 +31,8 @@ namespace {
 class RecordingChannels final : public IReverseChannels
 {
 public:
-    std::map<std::string, TReverseAnswer> Answers; // by channel: "银行卡", a tender, "partner", "card"
+    std::map<std::string, TReverseAnswer>
+        Answers; // by channel: "银行卡", a tender, "partner", "card"
     std::map<std::string, int> Calls;
     bool LedgerRefunded = false;
     bool RefundDoneAtService = false;
@@ -47,7 +46,10 @@ public:
         const auto found = Answers.find(channel);
         return found == Answers.end() ? TReverseAnswer{EReverseOutcome::Done, ""} : found->second;
     }
-    TReverseAnswer ReverseBankCard(model::TPosOrder &, const std::string &) override { return Answer("银行卡"); }
+    TReverseAnswer ReverseBankCard(model::TPosOrder &, const std::string &) override
+    {
+        return Answer("银行卡");
+    }
     bool BankCardReversed(const model::TPosOrder &) override
     {
         ++StateQueries;
@@ -67,7 +69,10 @@ public:
         ++StateQueries;
         return RefundDoneAtService;
     }
-    bool IsOnlinePaymentRefunded(const model::TPosOrder &, const std::string &) override { return LedgerRefunded; }
+    bool IsOnlinePaymentRefunded(const model::TPosOrder &, const std::string &) override
+    {
+        return LedgerRefunded;
+    }
     TReverseAnswer RefundPartner(model::TPosOrder &, model::TPayment &, EReversePartner) override
     {
         return Answer("partner");
@@ -96,11 +101,16 @@ protected:
         calc::RegisterOrderRecalculations();
         localdb::RegisterLocalOrderServices();
         localdb::RegisterLocalClass<services::IPaymentService, localdb::TLocalPaymentService>();
-        Exec("INSERT INTO system_book (system_book_code, book_name) VALUES ('" + state.Book + "', '测试')");
-        Exec("INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, branch_actived, branch_rdc) "
-             "VALUES ('" + state.Book + "', " + std::to_string(state.Branch) + ", 'B1', '分店', -1, 0)");
-        Exec("INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, storehouse_name, "
-             "storehouse_actived, storehouse_del_tag) VALUES (1, '" + state.Book + "', 'S1', '仓', -1, 0)");
+        Exec("INSERT INTO system_book (system_book_code, book_name) VALUES ('" + state.Book
+             + "', '测试')");
+        Exec("INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, "
+             "branch_actived, branch_rdc) "
+             "VALUES ('"
+             + state.Book + "', " + std::to_string(state.Branch) + ", 'B1', '分店', -1, 0)");
+        Exec("INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
+             "storehouse_name, "
+             "storehouse_actived, storehouse_del_tag) VALUES (1, '"
+             + state.Book + "', 'S1', '仓', -1, 0)");
         // the shift the orders are settled in, opened as the login opens one
         model::TShiftTable given;
         given.BookCode = state.Book;
@@ -110,7 +120,8 @@ protected:
         given.ShiftTableUserNum = 7;
         given.ShiftTableUserCode = "0007";
         given.ShiftTableTerminalId = "T01";
-        std::unique_ptr<model::TShiftTable> opened = localdb::TLocalLoginService(pool.get()).NewShiftTable(&given);
+        std::unique_ptr<model::TShiftTable> opened =
+            localdb::TLocalLoginService(pool.get()).NewShiftTable(&given);
         state.Shift = std::shared_ptr<const model::TShiftTable>(std::move(opened));
         state.Clock = [this] { return now; };
         env.OrderService = [] { return localdb::GetPOSOrderService(false); };
@@ -121,10 +132,18 @@ protected:
             if (couponsFail)
                 throw std::runtime_error("券中心不可用");
         };
-        env.ReversePorts.RevokeOrderMarketTickets = [this](model::TPosOrder &) { post.push_back("market"); };
-        env.ReversePorts.DeleteMemberOncePromotionKeys = [this](const model::TPosOrder &) { post.push_back("keys"); };
-        env.ReversePorts.ReversePointsToCustomer = [this](model::TPosOrder &) { post.push_back("points"); };
-        env.ReversePorts.StartAntiPosOrderUpload = [this](const model::TPosOrder &) { post.push_back("upload"); };
+        env.ReversePorts.RevokeOrderMarketTickets = [this](model::TPosOrder &) {
+            post.push_back("market");
+        };
+        env.ReversePorts.DeleteMemberOncePromotionKeys = [this](const model::TPosOrder &) {
+            post.push_back("keys");
+        };
+        env.ReversePorts.ReversePointsToCustomer = [this](model::TPosOrder &) {
+            post.push_back("points");
+        };
+        env.ReversePorts.StartAntiPosOrderUpload = [this](const model::TPosOrder &) {
+            post.push_back("upload");
+        };
         FreeItem(1, 30.00);
         FreeItem(2, 20.00);
         LogIn({"反结帐", "整单删除", "挂单"});
@@ -142,13 +161,15 @@ protected:
     {
         localdb::SetShopDBPool(nullptr);
         pool.reset();
-        pool = std::make_unique<localdb::TShopDBPool>(localdbtest::SettingsIn(dir.Path()),
-                                                      std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+        pool = std::make_unique<localdb::TShopDBPool>(
+            localdbtest::SettingsIn(dir.Path()),
+            std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
         localdb::SetShopDBPool(pool.get());
     }
     //! A sale of 50.00 settled with the tenders given and put on the screen as the paid-order
     //! query puts it there; its number.
-    std::string Settled(const std::vector<std::pair<std::string, double>> &tenders, const std::function<void(model::TPosOrder &)> &edit = {})
+    std::string Settled(const std::vector<std::pair<std::string, double>> &tenders,
+                        const std::function<void(model::TPosOrder &)> &edit = {})
     {
         Enter(1);
         Enter(2);
@@ -180,10 +201,14 @@ protected:
         Model().ReplaceCurrentOrder(Service()->Read(stored->OrderNo));
         return stored->OrderNo;
     }
-    std::shared_ptr<services::IPOSOrderService> Service() { return localdb::GetPOSOrderService(false); }
+    std::shared_ptr<services::IPOSOrderService> Service()
+    {
+        return localdb::GetPOSOrderService(false);
+    }
     bool Completed(const std::string &no)
     {
-        return model::StateContains(*Service()->Read(no)->PeekOrderState(), model::PosOrderStateCompleted());
+        return model::StateContains(*Service()->Read(no)->PeekOrderState(),
+                                    model::PosOrderStateCompleted());
     }
     std::string JournalState(const std::string &no, const std::string &channel)
     {
@@ -218,7 +243,8 @@ protected:
     std::vector<std::string> post;
 };
 
-constexpr const char *kWechatConfirm = "退款金额[30.00]\r\n原账单使用[微信支付]完成付款，系统将原路退回，是否继续？";
+constexpr const char *kWechatConfirm =
+    "退款金额[30.00]\r\n原账单使用[微信支付]完成付款，系统将原路退回，是否继续？";
 
 TEST_F(ReverseSettlementTest, ChecksRefuseBeforeAnyMoneyMovesAndLeaveTheOrderCompleted)
 {
@@ -228,9 +254,15 @@ TEST_F(ReverseSettlementTest, ChecksRefuseBeforeAnyMoneyMovesAndLeaveTheOrderCom
         std::function<void(model::TPosOrder &)> edit;
         std::string tip;
     } cases[] = {
-        {"another shift", [](model::TPosOrder &o) { o.ShiftTableNum += 1; }, "不是本班次的订单，不能反结账！"},
-        {"branch 2", [](model::TPosOrder &o) { o.BranchNum = 2; }, "不是本班次的订单，不能反结账！"},
-        {"refunded", [](model::TPosOrder &o) { o.OrderPaymentMoney = -5; }, "该单据已退款，不允许反结账操作！"},
+        {"another shift",
+         [](model::TPosOrder &o) { o.ShiftTableNum += 1; },
+         "不是本班次的订单，不能反结账！"},
+        {"branch 2",
+         [](model::TPosOrder &o) { o.BranchNum = 2; },
+         "不是本班次的订单，不能反结账！"},
+        {"refunded",
+         [](model::TPosOrder &o) { o.OrderPaymentMoney = -5; },
+         "该单据已退款，不允许反结账操作！"},
     };
     const std::string no = Settled({{"微信支付", 30}, {"现金", 20}});
     for (const auto &c : cases) {
@@ -240,9 +272,31 @@ TEST_F(ReverseSettlementTest, ChecksRefuseBeforeAnyMoneyMovesAndLeaveTheOrderCom
         Model().ActUnPayment();
         EXPECT_EQ(Tip(), c.tip) << c.what;
     }
+    // a platform coupon: refused an hour after the sale, passes before
+    auto withCoupon = [&] {
+        auto shown = Service()->Read(no);
+        model::TPosOrderDetail *line = shown->GetPosOrderDetailArray()->Add();
+        line->OrderDetailType = "消费券";
+        line->OrderDetailMemo = "美团";
+        line->OrderDetailTicketUuid = "MT-1";
+        line->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+        shown->OrderTime = core::EncodeDateTime(2026, 3, 2, 9, 0, 0, 0);
+        Model().ReplaceCurrentOrder(std::move(shown));
+    };
+    withCoupon();
+    now = core::EncodeDateTime(2026, 3, 2, 10, 1, 0, 0);
+    Model().ActUnPayment();
+    EXPECT_EQ(Tip(), "该单据已超时无法反核销券，不允许退款！");
+    withCoupon();
+    now = core::EncodeDateTime(2026, 3, 2, 9, 59, 0, 0);
+    prompt.ExpectConfirm("是否反结账当前订单？").Answer(false);
+    Model().ActUnPayment();
+    EXPECT_TRUE(prompt.AllAnswered()) << "59 minutes pass";
     // a locked gift card and a 美团 coupon that cannot be cancelled
     env.ReversePorts.IsGiftCardUsable = [](const model::TPayment &) { return false; };
-    env.ReversePorts.FindNonRefundableMeituanCoupon = [](const model::TPosOrder &) { return std::string("MT-77"); };
+    env.ReversePorts.FindNonRefundableMeituanCoupon = [](const model::TPosOrder &) {
+        return std::string("MT-77");
+    };
     model.reset();
     const std::string gift = Settled({{"礼品卡", 50}});
     prompt.ExpectMessage("当前礼品卡已锁定，不允许反结账操作！");
@@ -271,10 +325,12 @@ TEST_F(ReverseSettlementTest, AnOnlineAndCashSaleIsRefundedOnceRecordedAndSoldAg
     const auto stored = Service()->Read(no);
     EXPECT_TRUE(model::StateContains(*stored->PeekOrderState(), model::PosOrderStateReversed()));
     EXPECT_FALSE(model::StateContains(*stored->PeekOrderState(), model::PosOrderStateCompleted()));
-    const auto changes = localdb::CoInvoiceChangeFBDao::Create(pool->GetConnection(), "Firebird")->FindByOrderNo(no);
+    const auto changes =
+        localdb::CoInvoiceChangeFBDao::Create(pool->GetConnection(), "Firebird")->FindByOrderNo(no);
     ASSERT_EQ(changes->Count(), 1);
     EXPECT_NEAR(changes->GetItems(0)->InvoiceChangeMoney, 50, 1e-9);
-    EXPECT_NE(changes->GetItems(0)->InvoiceChangeContent.find(no), std::string::npos) << "the order XML";
+    EXPECT_NE(changes->GetItems(0)->InvoiceChangeContent.find(no), std::string::npos)
+        << "the order XML";
     EXPECT_EQ(JournalState(no, "微信支付"), localdb::kReverseSaved);
     EXPECT_EQ((std::vector<std::string>{"upload", "coupons", "market", "keys", "points"}), post);
 
@@ -284,7 +340,8 @@ TEST_F(ReverseSettlementTest, AnOnlineAndCashSaleIsRefundedOnceRecordedAndSoldAg
     EXPECT_TRUE(again->OrderNo.empty());
     EXPECT_TRUE(again->OrderPayNo.empty());
     EXPECT_TRUE(again->OrderExternalNo.empty());
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM retail_pos_log WHERE retail_pos_log_type = '反结账'"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM retail_pos_log WHERE retail_pos_log_type = '反结账'"),
+              1);
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_FALSE(Model().CheckoutRunning());
 }
@@ -318,7 +375,8 @@ TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNo
     EXPECT_TRUE(Completed(no)) << "the order stays completed";
     EXPECT_EQ(JournalState(no, "微信支付"), localdb::kReverseDone);
     ASSERT_FALSE(Messages().empty());
-    EXPECT_NE(Messages().back().find("已退回：微信支付 30.00"), std::string::npos) << Messages().back();
+    EXPECT_NE(Messages().back().find("已退回：微信支付 30.00"), std::string::npos)
+        << Messages().back();
 
     // another action on the order is refused while its reversal is open
     prompt.ExpectMessage("单据[" + no + "]反结账未完成，请先完成反结账！");

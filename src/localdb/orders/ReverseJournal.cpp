@@ -25,8 +25,8 @@ std::tm JournalTime(core::TDateTime value)
 
 core::TDateTime FromJournalTime(const std::tm &tm)
 {
-    return core::EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                                0);
+    return core::EncodeDateTime(
+        tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0);
 }
 
 //! Runs the work in a transaction of its own on the pool's connection.
@@ -53,7 +53,8 @@ auto InJournalTransaction(TShopDBPool *pool, Work &&work)
 long long RowCount(soci::session &session, const std::string &orderNo, const std::string &channel)
 {
     long long count = 0;
-    session << "SELECT COUNT(*) FROM pos_reverse_journal WHERE order_no = :order_no AND reverse_channel = :channel",
+    session << "SELECT COUNT(*) FROM pos_reverse_journal WHERE order_no = :order_no AND "
+               "reverse_channel = :channel",
         soci::use(orderNo, "order_no"), soci::use(channel, "channel"), soci::into(count);
     return count;
 }
@@ -68,10 +69,12 @@ void TReverseJournal::Open(const std::string &orderNo, core::TDateTime now)
         const std::tm at = JournalTime(now);
         const std::string channel = kReverseOrderRow;
         const std::string state = kReverseOpen;
-        session << "INSERT INTO pos_reverse_journal (order_no, reverse_channel, reverse_amount, reverse_state, "
-                   "opened_time, updated_time) VALUES (:order_no, :channel, 0, :state, :opened, :updated)",
-            soci::use(orderNo, "order_no"), soci::use(channel, "channel"), soci::use(state, "state"),
-            soci::use(at, "opened"), soci::use(at, "updated");
+        session << "INSERT INTO pos_reverse_journal (order_no, reverse_channel, reverse_amount, "
+                   "reverse_state, "
+                   "opened_time, updated_time) VALUES (:order_no, :channel, 0, :state, :opened, "
+                   ":updated)",
+            soci::use(orderNo, "order_no"), soci::use(channel, "channel"),
+            soci::use(state, "state"), soci::use(at, "opened"), soci::use(at, "updated");
     });
 }
 
@@ -83,26 +86,32 @@ void TReverseJournal::MarkSent(const TReverseJournalRow &row, core::TDateTime no
         const std::string done = kReverseDone;
         double amount = row.Amount;
         if (RowCount(session, row.OrderNo, row.Channel) == 0) {
-            session << "INSERT INTO pos_reverse_journal (order_no, reverse_channel, tender_name, pay_no, refund_ref, "
-                       "reverse_amount, reverse_state, opened_time, updated_time) VALUES (:order_no, :channel, "
+            session << "INSERT INTO pos_reverse_journal (order_no, reverse_channel, tender_name, "
+                       "pay_no, refund_ref, "
+                       "reverse_amount, reverse_state, opened_time, updated_time) VALUES "
+                       "(:order_no, :channel, "
                        ":tender, :pay_no, :refund_ref, :amount, :state, :opened, :updated)",
                 soci::use(row.OrderNo, "order_no"), soci::use(row.Channel, "channel"),
                 soci::use(row.TenderName, "tender"), soci::use(row.PayNo, "pay_no"),
-                soci::use(row.RefundRef, "refund_ref"), soci::use(amount, "amount"), soci::use(state, "state"),
-                soci::use(at, "opened"), soci::use(at, "updated");
+                soci::use(row.RefundRef, "refund_ref"), soci::use(amount, "amount"),
+                soci::use(state, "state"), soci::use(at, "opened"), soci::use(at, "updated");
             return;
         }
-        session << "UPDATE pos_reverse_journal SET tender_name = :tender, pay_no = :pay_no, refund_ref = :refund_ref, "
+        session << "UPDATE pos_reverse_journal SET tender_name = :tender, pay_no = :pay_no, "
+                   "refund_ref = :refund_ref, "
                    "reverse_amount = :amount, reverse_state = :state, updated_time = :updated "
-                   "WHERE order_no = :order_no AND reverse_channel = :channel AND reverse_state <> :done",
+                   "WHERE order_no = :order_no AND reverse_channel = :channel AND reverse_state <> "
+                   ":done",
             soci::use(row.TenderName, "tender"), soci::use(row.PayNo, "pay_no"),
-            soci::use(row.RefundRef, "refund_ref"), soci::use(amount, "amount"), soci::use(state, "state"),
-            soci::use(at, "updated"), soci::use(row.OrderNo, "order_no"), soci::use(row.Channel, "channel"),
-            soci::use(done, "done");
+            soci::use(row.RefundRef, "refund_ref"), soci::use(amount, "amount"),
+            soci::use(state, "state"), soci::use(at, "updated"), soci::use(row.OrderNo, "order_no"),
+            soci::use(row.Channel, "channel"), soci::use(done, "done");
     });
 }
 
-void TReverseJournal::MarkDone(const std::string &orderNo, const std::string &channel, core::TDateTime now)
+void TReverseJournal::MarkDone(const std::string &orderNo,
+                               const std::string &channel,
+                               core::TDateTime now)
 {
     InJournalTransaction(m_pool, [&](soci::session &session) {
         const std::tm at = JournalTime(now);
@@ -119,8 +128,10 @@ std::vector<TReverseJournalRow> TReverseJournal::Find(const std::string &orderNo
     return InJournalTransaction(m_pool, [&](soci::session &session) {
         std::vector<TReverseJournalRow> rows;
         soci::rowset<soci::row> found =
-            (session.prepare << "SELECT order_no, reverse_channel, COALESCE(tender_name, ''), COALESCE(pay_no, ''), "
-                                "COALESCE(refund_ref, ''), COALESCE(reverse_amount, 0), reverse_state, opened_time, "
+            (session.prepare << "SELECT order_no, reverse_channel, COALESCE(tender_name, ''), "
+                                "COALESCE(pay_no, ''), "
+                                "COALESCE(refund_ref, ''), COALESCE(reverse_amount, 0), "
+                                "reverse_state, opened_time, "
                                 "updated_time FROM pos_reverse_journal WHERE order_no = :order_no "
                                 "ORDER BY opened_time, reverse_channel",
              soci::use(orderNo, "order_no"));
@@ -156,7 +167,9 @@ bool TReverseJournal::IsUnfinished(const std::string &orderNo)
     return false;
 }
 
-void TReverseJournal::MarkSaved(soci::session &session, const std::string &orderNo, core::TDateTime now)
+void TReverseJournal::MarkSaved(soci::session &session,
+                                const std::string &orderNo,
+                                core::TDateTime now)
 {
     const std::tm at = JournalTime(now);
     const std::string state = kReverseSaved;
@@ -165,7 +178,8 @@ void TReverseJournal::MarkSaved(soci::session &session, const std::string &order
         soci::use(state, "state"), soci::use(at, "updated"), soci::use(orderNo, "order_no");
 }
 
-const TReverseJournalRow *FindReverseChannel(const std::vector<TReverseJournalRow> &rows, const std::string &channel)
+const TReverseJournalRow *FindReverseChannel(const std::vector<TReverseJournalRow> &rows,
+                                             const std::string &channel)
 {
     for (const TReverseJournalRow &row : rows)
         if (row.Channel == channel)

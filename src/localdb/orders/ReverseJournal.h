@@ -44,7 +44,9 @@ class TReverseJournal
 {
 public:
     //! Over the pool given, else the process-wide one.
-    explicit TReverseJournal(TShopDBPool *pool = nullptr) : m_pool(pool) {}
+    explicit TReverseJournal(TShopDBPool *pool = nullptr)
+        : m_pool(pool)
+    {}
 
     //! Opens the order's journal; a journal open already stays as it is.
     void Open(const std::string &orderNo, core::TDateTime now);
@@ -67,6 +69,7 @@ private:
 };
 
 //! The row of the channel among `rows`; null when none.
-const TReverseJournalRow *FindReverseChannel(const std::vector<TReverseJournalRow> &rows, const std::string &channel);
+const TReverseJournalRow *FindReverseChannel(const std::vector<TReverseJournalRow> &rows,
+                                             const std::string &channel);
 
 } // namespace localdb
