@@ -5,6 +5,7 @@
 #include "LocalDbFixture.h"
 #include "SaleFixture.h"
 #include "calc/RecalcAdapters.h"
+#include "config/PosConfig.h"
 #include "core/Logging.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/factory/LocalServiceRegistry.h"
@@ -17,6 +18,7 @@
 #include "model/runtime/CloneOf.h"
 #include "params/lines/OrderRecalc.h"
 #include "services/posorder.h"
+#include "support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
@@ -364,19 +366,28 @@ TEST_F(ReverseSettlementTest, APaymentRefundedAtTheServiceAlreadyIsNotSentAgain)
 
 TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNothingTwice)
 {
-    const std::string no = Settled({{"微信支付", 30}, {"现金", 20}});
+    // a till with the bank terminal: the card payment is reversed there first
+    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+    pos->MisAllinPay.Enabled = true;
+    state.PosSettings = pos;
+    const std::string no = Settled({{"微信支付", 30}, {"银联卡", 20}}, [](model::TPosOrder &o) {
+        o.GetPaymentArray()->GetItems(1)->PaymentBillNo = "000123";
+    });
     // the anti-settlement fails: the shift is closed under the till's feet
     Exec("UPDATE shift_table SET shift_table_closed = -1");
     prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
     prompt.ExpectConfirm(kWechatConfirm).Answer(true);
     prompt.Expect(testsupport::PromptKind::Message);
     Model().ActUnPayment();
+    EXPECT_EQ(channels.Calls["银行卡"], 1);
     EXPECT_EQ(channels.Calls["微信支付"], 1);
     EXPECT_TRUE(Completed(no)) << "the order stays completed";
+    EXPECT_EQ(JournalState(no, "银行卡"), localdb::kReverseDone);
     EXPECT_EQ(JournalState(no, "微信支付"), localdb::kReverseDone);
     ASSERT_FALSE(Messages().empty());
-    EXPECT_NE(Messages().back().find("已退回：微信支付 30.00"), std::string::npos)
-        << Messages().back();
+    EXPECT_NE(Messages().back().find("微信支付 30.00"), std::string::npos) << Messages().back();
+    EXPECT_NE(Messages().back().find("银联卡 20.00"), std::string::npos) << Messages().back();
+    EXPECT_NE(Messages().back().find("未确认退回：无"), std::string::npos) << Messages().back();
 
     // another action on the order is refused while its reversal is open
     prompt.ExpectMessage("单据[" + no + "]反结账未完成，请先完成反结账！");
@@ -391,9 +402,13 @@ TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNo
     prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
     Model().ActUnPayment();
     EXPECT_EQ(channels.Calls["微信支付"], 1) << "refunded once";
+    EXPECT_EQ(channels.Calls["银行卡"], 1) << "reversed once";
     EXPECT_FALSE(Completed(no));
     EXPECT_FALSE(localdb::TReverseJournal().IsUnfinished(no));
     EXPECT_TRUE(prompt.AllAnswered());
+    // no payment code nor card reference in clear in the log
+    for (const std::string &line : log.Lines)
+        EXPECT_EQ(line.find("000123"), std::string::npos) << line;
 }
 
 TEST_F(ReverseSettlementTest, ALostReplyStaysSentAndTheServiceIsAskedBeforeAnyNewRefund)
