@@ -1316,4 +1316,68 @@ TEST_F(DemoSaleTest, AnInnerRequisitionFromTheReturnTileIsSubmittedOnceToTheTena
     });
 }
 
+// A cash sale of the demo, located again and reverse-settled by a cashier who holds the right:
+// the stored order turns reversed, its anti-settlement record goes up to the tenant server once
+// and the sale screen starts a new order when the cashier does not settle again.
+TEST_F(DemoSaleTest, ACashSaleIsReverseSettledAndItsRecordGoesUpOnce)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    GrantResource(tenant, 1, 92, "反结帐");
+
+    std::string orderNo;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        auto &road = demo.Entries.Roads().CashPayment;
+        if (!road) {
+            ADD_FAILURE() << "the program wires no quick cash window";
+            return;
+        }
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order)
+                orderNo = order->OrderNo;
+            return paid;
+        };
+        bool seen = false;
+        QTimer cashier;
+        AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
+        Type(demo.Sale, kBarcode);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        ASSERT_FALSE(orderNo.empty()) << demo.Sale.View().TipHtml;
+        EXPECT_TRUE(WaitFor([&] {
+            auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+            return stored && stored->OrderSynchFlag;
+        }));
+
+        // the order located again, as the order query leaves it on the sale screen
+        demo.Sale.ReplaceCurrentOrder(localdb::GetPOSOrderService(false)->Read(orderNo));
+        prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+        prompt.ExpectConfirm("反结账成功，是否重新结账？").Answer(false);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actUnPayment"));
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+
+        const std::unique_ptr<model::TPosOrder> reversed =
+            localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(reversed, nullptr);
+        EXPECT_TRUE(
+            model::StateContains(*reversed->GetOrderState(), model::PosOrderStateReversed()));
+        EXPECT_FALSE(
+            model::StateContains(*reversed->GetOrderState(), model::PosOrderStateCompleted()));
+        EXPECT_TRUE(WaitFor(
+            [&] { return !server.JournalOf("PosSynchJsonRPC.synchronizeAntiPosOrder").empty(); }));
+        EXPECT_TRUE(WaitFor([&] {
+            auto again = localdb::GetPOSOrderService(false)->Read(orderNo);
+            return again && again->OrderSynchFlag;
+        }));
+    });
+    ASSERT_FALSE(orderNo.empty());
+    EXPECT_EQ(server.JournalOf("PosSynchJsonRPC.synchronizeAntiPosOrder").size(), 1u);
+    EXPECT_TRUE(Contains(Read(home / "Logs" / "FrontTill.log"), "反结账"));
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
 } // namespace
