@@ -304,6 +304,30 @@ protected:
         ASSERT_TRUE(loggedIn) << Read(home / "Logs" / "FrontTill.log");
     }
 
+    //! The tenant pays by 支付宝 at the payment service of `appId` (the aggregated payment
+    //! parameters and the payment type).
+    static void UseAllpay(fakecenter::TenantState &tenant, const char *appId, const char *secret)
+    {
+        tenant.SetDataSet("allpayParam", {{"AppID", appId}, {"Secret", secret}, {"levelSign", false}});
+        nlohmann::json resources = tenant.DataSet("bookResources");
+        for (nlohmann::json &resource : resources)
+            if (resource["bookResourceName"] == "零售支付方式参数") {
+                std::string types = resource["bookResourceParam"].get<std::string>();
+                types.replace(types.find("</零售支付方式参数>"), std::string::npos,
+                              "  <PosPaymentType>\n    <PaymentTypeCode>09</PaymentTypeCode>\n"
+                              "    <PaymentTypeName>支付宝</PaymentTypeName>\n    <PaymentTypeSequence>9</PaymentTypeSequence>\n"
+                              "    <POSPaymentType>-1</POSPaymentType>\n    <POSOrderPaymentType>-1</POSOrderPaymentType>\n"
+                              "    <POSPaymentPosScene><Scene>POS</Scene></POSPaymentPosScene>\n  </PosPaymentType>\n"
+                              "</零售支付方式参数>");
+                resource["bookResourceParam"] = types;
+            }
+        resources.push_back({{"systemBookCode", "1001"},
+                             {"bookResourceName", "支付聚合"},
+                             {"bookResourceParam", std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<支付聚合><AppID>")
+                                                       + appId + "</AppID><Secret>" + secret + "</Secret></支付聚合>"}});
+        tenant.SetDataSet("bookResources", resources);
+    }
+
     //! A new resource of the tenant that the role holds with every action.
     static void GrantResource(fakecenter::TenantState &tenant, int roleNum, int key, const std::string &name)
     {
@@ -694,24 +718,7 @@ TEST_F(DemoSaleTest, TheOnlineKeyAndAScannedCodePayTheSaleAtThePaymentService)
     constexpr const char *kSecret = "0123456789abcdef0123456789abcdef";
     constexpr const char *kCode = "287654321098765432";
     fakecenter::TenantState &tenant = server.Tenant("1001");
-    tenant.SetDataSet("allpayParam", {{"AppID", kAppId}, {"Secret", kSecret}, {"levelSign", false}});
-    nlohmann::json resources = tenant.DataSet("bookResources");
-    for (nlohmann::json &resource : resources)
-        if (resource["bookResourceName"] == "零售支付方式参数") {
-            std::string types = resource["bookResourceParam"].get<std::string>();
-            types.replace(types.find("</零售支付方式参数>"), std::string::npos,
-                          "  <PosPaymentType>\n    <PaymentTypeCode>09</PaymentTypeCode>\n"
-                          "    <PaymentTypeName>支付宝</PaymentTypeName>\n    <PaymentTypeSequence>9</PaymentTypeSequence>\n"
-                          "    <POSPaymentType>-1</POSPaymentType>\n    <POSOrderPaymentType>-1</POSOrderPaymentType>\n"
-                          "    <POSPaymentPosScene><Scene>POS</Scene></POSPaymentPosScene>\n  </PosPaymentType>\n"
-                          "</零售支付方式参数>");
-            resource["bookResourceParam"] = types;
-        }
-    resources.push_back({{"systemBookCode", "1001"},
-                         {"bookResourceName", "支付聚合"},
-                         {"bookResourceParam", std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<支付聚合><AppID>")
-                                                   + kAppId + "</AppID><Secret>" + kSecret + "</Secret></支付聚合>"}});
-    tenant.SetDataSet("bookResources", resources);
+    UseAllpay(tenant, kAppId, kSecret);
 
     std::vector<std::string> paidOrders;
     RunDemoTill(false, [&](TDemoTill &demo) {
@@ -1375,6 +1382,55 @@ TEST_F(DemoSaleTest, ACashSaleIsReverseSettledAndItsRecordGoesUpOnce)
     ASSERT_FALSE(orderNo.empty());
     EXPECT_EQ(server.JournalOf("PosSynchJsonRPC.synchronizeAntiPosOrder").size(), 1u);
     EXPECT_TRUE(Contains(Read(home / "Logs" / "FrontTill.log"), "反结账"));
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// A sale paid by a scanned code at the payment service, reverse-settled: the cashier agrees to
+// the refund the original way, the payment service refunds the payment once and the stored
+// order turns reversed.
+TEST_F(DemoSaleTest, AnOnlineSaleIsReverseSettledWithOneRefundAtThePaymentService)
+{
+    constexpr const char *kCode = "287654321098765432";
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    UseAllpay(tenant, "demo-app", "0123456789abcdef0123456789abcdef");
+    GrantResource(tenant, 1, 92, "反结帐");
+
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        checkouttest::OnlineKeyCashier cashier(kCode);
+        Type(demo.Sale, kBarcode);
+        demo.Sale.MutableView().InputText = kCode;
+        demo.Sale.Checkout(5);
+        ASSERT_TRUE(WaitFor([&] { return tenant.Ledger("allpay").Count("payment") == 1; }));
+        cashier.Stop();
+        const std::string orderNo = tenant.Ledger("allpay").EntriesOf("payment").front().Key;
+        std::unique_ptr<model::TPosOrder> stored =
+            localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(stored, nullptr) << orderNo;
+        const double money = stored->OrderPaymentMoney;
+
+        demo.Sale.ReplaceCurrentOrder(std::move(stored));
+        prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+        prompt
+            .ExpectConfirm(core::Format(
+                "退款金额[%.2f]\r\n原账单使用[支付宝]完成付款，系统将原路退回，是否继续？", money))
+            .Answer(true);
+        prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actUnPayment"));
+        EXPECT_TRUE(prompt.AllAnswered());
+
+        fakecenter::PeerLedger &allpay = tenant.Ledger("allpay");
+        ASSERT_EQ(allpay.Count("refund"), 1u);
+        EXPECT_EQ(allpay.EntriesOf("refund").front().Parent, orderNo);
+        const std::unique_ptr<model::TPosOrder> reversed =
+            localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(reversed, nullptr);
+        EXPECT_TRUE(
+            model::StateContains(*reversed->GetOrderState(), model::PosOrderStateReversed()));
+        EXPECT_TRUE(WaitFor(
+            [&] { return !server.JournalOf("PosSynchJsonRPC.synchronizeAntiPosOrder").empty(); }));
+    });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
