@@ -61,6 +61,22 @@ std::unique_ptr<rpc::IKivRetailRpcService> RetailClient(const TUploadJobParts &p
 std::mutex g_registeredLock;
 std::shared_ptr<TUploadJobs> g_registered;
 
+//! The order marked uploaded in the local database; false, with `failText` and the order's
+//! number in the log, when it could not be.
+bool MarkOrderSent(const TUploadJobParts &parts, model::TPosOrder &order, const char *failText)
+{
+    try {
+        auto marks = parts.Marks ? parts.Marks() : nullptr;
+        if (!marks)
+            throw core::Exception("本地标记服务未配置");
+        marks->UpdatePosOrderSynchFlag(&order);
+        return true;
+    } catch (const std::exception &e) {
+        core::LogError(failText + order.OrderNo + " " + e.what());
+        return false;
+    }
+}
+
 } // namespace
 
 // ---- the order ----
@@ -103,16 +119,9 @@ void TRemotePayRemindService::Execute()
                                          order.ShiftTableBizDay, order.ShiftTableNum, anti,
                                          returnOrder, order);
         if (!m_reminderOnly) {
-            try {
-                auto marks = m_parts.Marks ? m_parts.Marks() : nullptr;
-                if (!marks)
-                    throw core::Exception("本地标记服务未配置");
-                marks->UpdatePosOrderSynchFlag(&order);
-            } catch (const std::exception &e) {
-                // The server has the order; the shift upload sends it again under its number.
-                core::LogError("POS单据上传后标记失败:" + order.OrderNo + " " + e.what());
+            // The server has the order; the shift upload sends it again under its number.
+            if (!MarkOrderSent(m_parts, order, "POS单据上传后标记失败:"))
                 return;
-            }
             core::LogInfo("完成异步RETAIL上传POS单据:" + order.OrderNo);
         }
     } catch (...) {
@@ -235,15 +244,8 @@ void TRemoteAntiPosOrderService::Execute()
         core::LogError(core::Format("反结账单据[%s]上传失败：%s", order.OrderNo, std::string(e.what())));
         return;
     }
-    try {
-        auto marks = m_parts.Marks ? m_parts.Marks() : nullptr;
-        if (!marks)
-            throw core::Exception("本地标记服务未配置");
-        marks->UpdatePosOrderSynchFlag(&order);
-    } catch (const std::exception &e) {
-        core::LogError("反结账单据上传后标记失败:" + order.OrderNo + " " + e.what());
+    if (!MarkOrderSent(m_parts, order, "反结账单据上传后标记失败:"))
         return;
-    }
     core::LogInfo("完成上传反结账单据:" + order.OrderNo);
 }
 
