@@ -304,6 +304,25 @@ protected:
         ASSERT_TRUE(loggedIn) << Read(home / "Logs" / "FrontTill.log");
     }
 
+    //! The program's quick cash road, keeping the number of each order it settles in `sold`;
+    //! false, with a failure, when the program wires none.
+    static bool KeepCashOrderNumbers(TDemoTill &demo, std::vector<std::string> &sold)
+    {
+        auto &road = demo.Entries.Roads().CashPayment;
+        if (!road) {
+            ADD_FAILURE() << "the program wires no quick cash window";
+            return false;
+        }
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [&sold, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order)
+                sold.push_back(order->OrderNo);
+            return paid;
+        };
+        return true;
+    }
+
     //! The tenant pays by 支付宝 at the payment service of `appId` (the aggregated payment
     //! parameters and the payment type).
     static void UseAllpay(fakecenter::TenantState &tenant, const char *appId, const char *secret)
@@ -532,18 +551,8 @@ TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
 {
     std::vector<std::string> sold;
     RunDemoTill(false, [&](TDemoTill &demo) {
-        auto &road = demo.Entries.Roads().CashPayment;
-        if (!road) {
-            ADD_FAILURE() << "the program wires no quick cash window";
+        if (!KeepCashOrderNumbers(demo, sold))
             return;
-        }
-        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
-        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
-            const bool paid = wired(order);
-            if (paid && order)
-                sold.push_back(order->OrderNo);
-            return paid;
-        };
         auto payInCash = [&] {
             bool seen = false;
             QTimer cashier;
@@ -1331,27 +1340,19 @@ TEST_F(DemoSaleTest, ACashSaleIsReverseSettledAndItsRecordGoesUpOnce)
     fakecenter::TenantState &tenant = server.Tenant("1001");
     GrantResource(tenant, 1, 92, "反结帐");
 
+    std::vector<std::string> sold;
     std::string orderNo;
     RunDemoTill(false, [&](TDemoTill &demo) {
-        auto &road = demo.Entries.Roads().CashPayment;
-        if (!road) {
-            ADD_FAILURE() << "the program wires no quick cash window";
+        if (!KeepCashOrderNumbers(demo, sold))
             return;
-        }
-        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
-        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
-            const bool paid = wired(order);
-            if (paid && order)
-                orderNo = order->OrderNo;
-            return paid;
-        };
         bool seen = false;
         QTimer cashier;
         AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
         Type(demo.Sale, kBarcode);
         EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
         cashier.stop();
-        ASSERT_FALSE(orderNo.empty()) << demo.Sale.View().TipHtml;
+        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
+        orderNo = sold.front();
         EXPECT_TRUE(WaitFor([&] {
             auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
             return stored && stored->OrderSynchFlag;
