@@ -230,6 +230,9 @@ TTenantLists::TTenantLists()
         {OwnAccountPage, {}},
         {CardInitRdcDeposit, {}},
         {TenantsNoLongNumberSearch, {}},
+        // Reverse settlement on the sale screen.
+        {CrossBookReverse, {}},
+        {NoOnlineReverse, {}},
     };
 }
 

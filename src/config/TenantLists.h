@@ -259,6 +259,10 @@ inline constexpr const char *OwnAccountPage = "TenantsOwnAccountPage";
 inline constexpr const char *CardInitRdcDeposit = "CardInitRdcDepositTenants";
 //! The transaction history finds nothing for a typed number longer than 20 characters.
 inline constexpr const char *TenantsNoLongNumberSearch = "TenantsNoLongNumberSearch";
+//! Tenants whose till may reverse-settle an order kept under another book (ships empty).
+inline constexpr const char *CrossBookReverse = "CrossBookReverseTenants";
+//! Tenants whose orders paid partly online are never reverse-settled (ships empty).
+inline constexpr const char *NoOnlineReverse = "NoOnlineReverseTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -23,6 +23,9 @@
 namespace core {
 class IPrompt;
 }
+namespace services::rpc {
+class IPlatformCoupons;
+}
 
 namespace sale {
 
@@ -639,6 +642,110 @@ protected:
     void SayNotBuilt(const char *name);
     core::IPrompt &m_prompt;
 };
+
+// --- reverse settlement ----------------------------------------------------------------------
+
+//! How a channel answered a reversal: done, refused (nothing went back), or unknown (the reply
+//! was lost, the terminal cannot say): an unknown answer is never taken for a failure.
+enum class EReverseOutcome { Done, Failed, Unknown };
+
+struct TReverseAnswer
+{
+    EReverseOutcome Outcome = EReverseOutcome::Failed;
+    //! The channel's own words.
+    std::string Text;
+    bool Done() const { return Outcome == EReverseOutcome::Done; }
+};
+
+//! One online refund of a reversal: the tender, its money, the order's payment reference and
+//! the refund number it is (or was) sent under.
+struct TReverseOnlineRefund
+{
+    std::string Tender;
+    double Amount = 0;
+    std::string PayNo;
+    std::string RefundNo;
+};
+
+//! The partner programmes a reversal refunds.
+enum class EReversePartner { Yorrel, MealCard };
+
+//! The channels that give a reversed order's money back. Each answers for its own channel and
+//! never raises for a refusal.
+class IReverseChannels
+{
+public:
+    virtual ~IReverseChannels() = default;
+    //! The bank-card payments reversed at the terminal (mode 3) of the bank type.
+    virtual TReverseAnswer ReverseBankCard(model::TPosOrder &order, const std::string &bankType) = 0;
+    //! Whether the terminal's transaction log holds the order's reversal done.
+    virtual bool BankCardReversed(const model::TPosOrder &order) = 0;
+    //! A new refund number for the payment reference (asked before the refund is journaled).
+    virtual std::string NewRefundNo(const std::string &payNo) = 0;
+    //! The online payment of the channel refunded under `refund.RefundNo`.
+    virtual TReverseAnswer RefundOnline(model::TPosOrder &order, const TReverseOnlineRefund &refund) = 0;
+    //! Whether the payment service holds that refund done (a journaled one that never answered).
+    virtual bool OnlineRefundDone(const TReverseOnlineRefund &refund) = 0;
+    //! Whether the aggregated payment holds the order's payment refunded already.
+    virtual bool IsOnlinePaymentRefunded(const model::TPosOrder &order, const std::string &payNo) = 0;
+    //! The partner payment refunded (the programme asks its pay log before it sends again).
+    virtual TReverseAnswer RefundPartner(model::TPosOrder &order, model::TPayment &payment, EReversePartner kind) = 0;
+    //! The count-card exchange's consumption given back.
+    virtual TReverseAnswer RefundExchangeCard(model::TPosOrder &order) = 0;
+    //! The stored-value card debits reversed in the card-debit dialog; true when done.
+    virtual bool ReverseCardDebits(model::TPosOrder &order) = 0;
+    //! The refund order of a reversal run as a refund, without dialog: true when stored, with
+    //! `cardState` above 1 when a card refund failed.
+    virtual bool RunRefund(const model::TPosOrder &original, model::TPosOrder &refundOrder, int &cardState) = 0;
+};
+
+//! What the reversal asks besides the money channels; an empty row is skipped (a check passes,
+//! a booking is logged as not done).
+struct TReversePorts
+{
+    // --- checks
+    //! The server's copy of the order; null when it has none.
+    std::function<std::unique_ptr<model::TPosOrder>(const model::TPosOrder &order)> RemoteReadPosOrder;
+    //! The gift card of the payment is not locked.
+    std::function<bool(const model::TPayment &payment)> IsGiftCardUsable;
+    std::function<bool(const model::TPosOrder &order)> HasGiftCardConsumeRecords;
+    //! The code of a 美团 coupon of the order that cannot be cancelled; empty when none.
+    std::function<std::string(const model::TPosOrder &order)> FindNonRefundableMeituanCoupon;
+    //! The IC card reader answers.
+    std::function<bool()> CardReaderAnswers;
+    // --- the bookings before the record (false: not done)
+    std::function<bool(model::TPosOrder &order)> CancelQzqzCardConsumes;
+    std::function<bool(model::TPosOrder &order)> ReversePointPayments;
+    std::function<bool(model::TPosOrder &order)> ReverseCoinWallet;
+    std::function<bool(model::TPosOrder &order)> RefundGiftCards;
+    // --- after the card-debit reversal and the record (raise on failure)
+    std::function<void(const model::TPosOrder &order)> StartPosOrderUpload;
+    std::function<void(const model::TPosOrder &reversed)> StartAntiPosOrderUpload;
+    std::function<void(model::TPosOrder &order)> CancelCoupons;
+    std::function<void(model::TPosOrder &order)> RevokeOrderMarketTickets;
+    std::function<void(const model::TPosOrder &order)> DeleteMemberOncePromotionKeys;
+    std::function<void(const model::TPosOrder &order)> RedFlushEInvoice;
+    //! The order's points taken back from the member (when the member's level has a point rule)
+    //! and the member's points read again into the order.
+    std::function<void(model::TPosOrder &order)> ReversePointsToCustomer;
+    //! The till's machine identifier.
+    std::function<std::string()> MachineId;
+    //! Told "reverse-done <channel>" once a channel is journaled done (the crash tests stop there).
+    std::function<void(const std::string &point)> Reached;
+};
+
+//! Bank-card payments made at the bank terminal: a bill number and "银联卡" or "万商通联".
+bool HasUnionPayCardPayment(const model::TPaymentArray *payments);
+
+//! The ticket number of a 美团 coupon line of the order whose write-off can no longer be taken
+//! back: with the retail authorisation, ten minutes or more after its write-off (the order time
+//! when it has none); otherwise when the platform says so. Empty when none. Raises what the
+//! platform raises.
+std::string FindNonRefundableMeituanCoupon(const model::TPosOrder &order,
+                                           services::rpc::IPlatformCoupons &platforms,
+                                           core::TDateTime now,
+                                           const std::string &bookCode,
+                                           int branchNum);
 
 // --- host ------------------------------------------------------------------------------------
 

@@ -143,6 +143,10 @@ struct TSaleEnv
     std::shared_ptr<const core::IClock> Clock;
     //! A click on the message icon: the user's unread messages (null: nothing happens).
     std::function<void()> ShowUnreadMessages;
+    //! The money channels of a reverse settlement; null: "IReverseChannels接口尚未实现！" before
+    //! any money moves.
+    IReverseChannels *Reverse = nullptr;
+    TReversePorts ReversePorts;
 
     // --- label scales, price tags and card management -------------------------------------
     //! Sends the PLU files of the label-scale family to the scales of the group (0 or 1) of
@@ -566,6 +570,12 @@ public:
     void ReleaseCurrentOrder();
     //! "打开钱箱".
     void ActOpenDrawer();
+    //! "反结账": a settled order of the shift reverse-settled, its money given back through
+    //! every channel that took it under the reversal journal (ReverseSettlement.cpp).
+    void ActUnPayment();
+    //! True when the order's reversal journal is open and not saved: the cashier was told
+    //! (and offered to finish the reversal); any other action on the order stops.
+    bool RefuseUnfinishedReversal(const model::TPosOrder &order);
     //! "选择客户" and "销售员" (ClientAndSalesman.cpp).
     void ActSelectClient();
     void ActSelectSaleman();

@@ -88,7 +88,9 @@ void TSaleScreenModel::ActSuspend()
     bool refresh = true;
     if (!RefuseInMode(kModeStockCheck | kModeReturn)) {
         const model::TPosOrderDetailArray *lines = m_current ? m_current->PeekPosOrderDetailArray() : nullptr;
-        if (m_current && params::OrderHasPlatformCoupon(m_current.get()))
+        if (m_current && RefuseUnfinishedReversal(*m_current))
+            refresh = false;
+        else if (m_current && params::OrderHasPlatformCoupon(m_current.get()))
             m_env.Prompt->message("存在第三方券，不允许挂单。");
         else if (lines && lines->Count() > 0)
             refresh = SuspendOrder();

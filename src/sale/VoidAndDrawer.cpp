@@ -65,6 +65,9 @@ void TSaleScreenModel::ActVoidOrder()
 
     if (RefuseInMode(kModeStockCheck) || !m_current || session.Memos().SaleFlags.CheckoutRunning.load())
         return;
+    // an order whose reversal gave money back in part is finished first, never voided
+    if (RefuseUnfinishedReversal(*m_current))
+        return;
     if (!prompt.confirm("确认整单删除？"))
         return;
     model::TPosOrder &order = *m_current;

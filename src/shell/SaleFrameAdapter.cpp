@@ -360,6 +360,7 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actSuspend", [this] { m_model->ActSuspend(); });
     m_actions->Bind("actVoidOrder", [this] { m_model->ActVoidOrder(); });
     m_actions->Bind("actOpenDrawer", [this] { m_model->ActOpenDrawer(); });
+    m_actions->Bind("actUnPayment", [this] { m_model->ActUnPayment(); });
     m_actions->Bind("actSelectClient", [this] { m_model->ActSelectClient(); });
     m_actions->Bind("actSelectSaleman", [this] { m_model->ActSelectSaleman(); });
     m_actions->Bind("actCashPayment", [this] { m_model->CashPaymentAction(); });
@@ -396,6 +397,18 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actOnLineTicket", [this] { m_model->ActOnLineTicket(); });
     m_actions->Bind("actFindTicketByBar", [this] { m_model->ActFindTicketByBar(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
+}
+
+void TSaleFrameAdapter::SetReverseSettlement(std::unique_ptr<sale::IReverseChannels> channels,
+                                             sale::TReversePorts ports)
+{
+    m_reverse = std::move(channels);
+    m_env.Reverse = m_reverse.get();
+    m_env.ReversePorts = ports;
+    if (m_model) {
+        m_model->Env().Reverse = m_reverse.get();
+        m_model->Env().ReversePorts = std::move(ports);
+    }
 }
 
 void TSaleFrameAdapter::SetRunBroadcastCommands(std::function<void()> run)

@@ -111,6 +111,8 @@ public:
     void SetCheckoutEntry(std::function<checkout::ICheckoutEntry *()> entry) { m_checkoutEntry = std::move(entry); }
     //! The checkout entry of the moment (null while the till has none).
     checkout::ICheckoutEntry *CheckoutEntry() const { return m_checkoutEntry ? m_checkoutEntry() : nullptr; }
+    //! "反结账": the money channels and the till's ports of a reverse settlement.
+    void SetReverseSettlement(std::unique_ptr<sale::IReverseChannels> channels, sale::TReversePorts ports);
     //! The member-card query screen of "会员卡管理"; it joins the model at once when the model
     //! is already made.
     void SetShowPosCardQueryForm(std::function<void()> show);
@@ -168,6 +170,7 @@ private:
     std::unique_ptr<sale::TSaleActionRunner> m_actions;
     std::unique_ptr<sale::IPaymentScreens> m_payments;
     std::function<checkout::ICheckoutEntry *()> m_checkoutEntry;
+    std::unique_ptr<sale::IReverseChannels> m_reverse;
     std::function<void()> m_openDrawer;
     std::function<void()> m_clearPendingPayment;
     std::unique_ptr<sale::ISuspendCount> m_suspendCount;

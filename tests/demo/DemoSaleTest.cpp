@@ -310,6 +310,49 @@ protected:
         ASSERT_TRUE(loggedIn) << Read(home / "Logs" / "FrontTill.log");
     }
 
+    //! The program's quick cash road, keeping the number of each order it settles in `sold`;
+    //! false, with a failure, when the program wires none.
+    static bool KeepCashOrderNumbers(TDemoTill &demo, std::vector<std::string> &sold)
+    {
+        auto &road = demo.Entries.Roads().CashPayment;
+        if (!road) {
+            ADD_FAILURE() << "the program wires no quick cash window";
+            return false;
+        }
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [&sold, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order)
+                sold.push_back(order->OrderNo);
+            return paid;
+        };
+        return true;
+    }
+
+    //! The tenant pays by 支付宝 at the payment service of `appId` (the aggregated payment
+    //! parameters and the payment type).
+    static void UseAllpay(fakecenter::TenantState &tenant, const char *appId, const char *secret)
+    {
+        tenant.SetDataSet("allpayParam", {{"AppID", appId}, {"Secret", secret}, {"levelSign", false}});
+        nlohmann::json resources = tenant.DataSet("bookResources");
+        for (nlohmann::json &resource : resources)
+            if (resource["bookResourceName"] == "零售支付方式参数") {
+                std::string types = resource["bookResourceParam"].get<std::string>();
+                types.replace(types.find("</零售支付方式参数>"), std::string::npos,
+                              "  <PosPaymentType>\n    <PaymentTypeCode>09</PaymentTypeCode>\n"
+                              "    <PaymentTypeName>支付宝</PaymentTypeName>\n    <PaymentTypeSequence>9</PaymentTypeSequence>\n"
+                              "    <POSPaymentType>-1</POSPaymentType>\n    <POSOrderPaymentType>-1</POSOrderPaymentType>\n"
+                              "    <POSPaymentPosScene><Scene>POS</Scene></POSPaymentPosScene>\n  </PosPaymentType>\n"
+                              "</零售支付方式参数>");
+                resource["bookResourceParam"] = types;
+            }
+        resources.push_back({{"systemBookCode", "1001"},
+                             {"bookResourceName", "支付聚合"},
+                             {"bookResourceParam", std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<支付聚合><AppID>")
+                                                       + appId + "</AppID><Secret>" + secret + "</Secret></支付聚合>"}});
+        tenant.SetDataSet("bookResources", resources);
+    }
+
     //! A new resource of the tenant that the role holds with every action.
     static void GrantResource(fakecenter::TenantState &tenant, int roleNum, int key, const std::string &name)
     {
@@ -514,18 +557,8 @@ TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
 {
     std::vector<std::string> sold;
     RunDemoTill(false, [&](TDemoTill &demo) {
-        auto &road = demo.Entries.Roads().CashPayment;
-        if (!road) {
-            ADD_FAILURE() << "the program wires no quick cash window";
+        if (!KeepCashOrderNumbers(demo, sold))
             return;
-        }
-        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
-        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
-            const bool paid = wired(order);
-            if (paid && order)
-                sold.push_back(order->OrderNo);
-            return paid;
-        };
         auto payInCash = [&] {
             bool seen = false;
             QTimer cashier;
@@ -700,24 +733,7 @@ TEST_F(DemoSaleTest, TheOnlineKeyAndAScannedCodePayTheSaleAtThePaymentService)
     constexpr const char *kSecret = "0123456789abcdef0123456789abcdef";
     constexpr const char *kCode = "287654321098765432";
     fakecenter::TenantState &tenant = server.Tenant("1001");
-    tenant.SetDataSet("allpayParam", {{"AppID", kAppId}, {"Secret", kSecret}, {"levelSign", false}});
-    nlohmann::json resources = tenant.DataSet("bookResources");
-    for (nlohmann::json &resource : resources)
-        if (resource["bookResourceName"] == "零售支付方式参数") {
-            std::string types = resource["bookResourceParam"].get<std::string>();
-            types.replace(types.find("</零售支付方式参数>"), std::string::npos,
-                          "  <PosPaymentType>\n    <PaymentTypeCode>09</PaymentTypeCode>\n"
-                          "    <PaymentTypeName>支付宝</PaymentTypeName>\n    <PaymentTypeSequence>9</PaymentTypeSequence>\n"
-                          "    <POSPaymentType>-1</POSPaymentType>\n    <POSOrderPaymentType>-1</POSOrderPaymentType>\n"
-                          "    <POSPaymentPosScene><Scene>POS</Scene></POSPaymentPosScene>\n  </PosPaymentType>\n"
-                          "</零售支付方式参数>");
-            resource["bookResourceParam"] = types;
-        }
-    resources.push_back({{"systemBookCode", "1001"},
-                         {"bookResourceName", "支付聚合"},
-                         {"bookResourceParam", std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<支付聚合><AppID>")
-                                                   + kAppId + "</AppID><Secret>" + kSecret + "</Secret></支付聚合>"}});
-    tenant.SetDataSet("bookResources", resources);
+    UseAllpay(tenant, kAppId, kSecret);
 
     std::vector<std::string> paidOrders;
     RunDemoTill(false, [&](TDemoTill &demo) {
@@ -1528,6 +1544,111 @@ TEST_F(DemoSaleTest, TheHistoryOpensOnTheLastSaleReprintsItWithF3AndHandsItBackW
         EXPECT_EQ(order->OrderNo, soldNo);
         EXPECT_EQ(printed(soldNo), 2) << "one reprint besides the sale's receipt";
     });
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// A cash sale of the demo, located again and reverse-settled by a cashier who holds the right:
+// the stored order turns reversed, its anti-settlement record goes up to the tenant server once
+// and the sale screen starts a new order when the cashier does not settle again.
+TEST_F(DemoSaleTest, ACashSaleIsReverseSettledAndItsRecordGoesUpOnce)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    GrantResource(tenant, 1, 92, "反结帐");
+
+    std::vector<std::string> sold;
+    std::string orderNo;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        if (!KeepCashOrderNumbers(demo, sold))
+            return;
+        bool seen = false;
+        QTimer cashier;
+        AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
+        Type(demo.Sale, kBarcode);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
+        orderNo = sold.front();
+        EXPECT_TRUE(WaitFor([&] {
+            auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+            return stored && stored->OrderSynchFlag;
+        }));
+
+        // the order located again, as the order query leaves it on the sale screen
+        demo.Sale.ReplaceCurrentOrder(localdb::GetPOSOrderService(false)->Read(orderNo));
+        prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+        prompt.ExpectConfirm("反结账成功，是否重新结账？").Answer(false);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actUnPayment"));
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+
+        const std::unique_ptr<model::TPosOrder> reversed =
+            localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(reversed, nullptr);
+        EXPECT_TRUE(
+            model::StateContains(*reversed->GetOrderState(), model::PosOrderStateReversed()));
+        EXPECT_FALSE(
+            model::StateContains(*reversed->GetOrderState(), model::PosOrderStateCompleted()));
+        EXPECT_TRUE(WaitFor(
+            [&] { return !server.JournalOf("PosSynchJsonRPC.synchronizeAntiPosOrder").empty(); }));
+        EXPECT_TRUE(WaitFor([&] {
+            auto again = localdb::GetPOSOrderService(false)->Read(orderNo);
+            return again && again->OrderSynchFlag;
+        }));
+    });
+    ASSERT_FALSE(orderNo.empty());
+    EXPECT_EQ(server.JournalOf("PosSynchJsonRPC.synchronizeAntiPosOrder").size(), 1u);
+    EXPECT_TRUE(Contains(Read(home / "Logs" / "FrontTill.log"), "反结账"));
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// A sale paid by a scanned code at the payment service, reverse-settled: the cashier agrees to
+// the refund the original way, the payment service refunds the payment once and the stored
+// order turns reversed.
+TEST_F(DemoSaleTest, AnOnlineSaleIsReverseSettledWithOneRefundAtThePaymentService)
+{
+    constexpr const char *kCode = "287654321098765432";
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    UseAllpay(tenant, "demo-app", "0123456789abcdef0123456789abcdef");
+    GrantResource(tenant, 1, 92, "反结帐");
+
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        checkouttest::OnlineKeyCashier cashier(kCode);
+        Type(demo.Sale, kBarcode);
+        demo.Sale.MutableView().InputText = kCode;
+        demo.Sale.Checkout(5);
+        ASSERT_TRUE(WaitFor([&] { return tenant.Ledger("allpay").Count("payment") == 1; }));
+        cashier.Stop();
+        const std::string orderNo = tenant.Ledger("allpay").EntriesOf("payment").front().Key;
+        std::unique_ptr<model::TPosOrder> stored =
+            localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(stored, nullptr) << orderNo;
+        const double money = stored->OrderPaymentMoney;
+
+        demo.Sale.ReplaceCurrentOrder(std::move(stored));
+        prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+        prompt
+            .ExpectConfirm(core::Format(
+                "退款金额[%.2f]\r\n原账单使用[支付宝]完成付款，系统将原路退回，是否继续？", money))
+            .Answer(true);
+        prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actUnPayment"));
+        EXPECT_TRUE(prompt.AllAnswered());
+
+        fakecenter::PeerLedger &allpay = tenant.Ledger("allpay");
+        ASSERT_EQ(allpay.Count("refund"), 1u);
+        EXPECT_EQ(allpay.EntriesOf("refund").front().Parent, orderNo);
+        const std::unique_ptr<model::TPosOrder> reversed =
+            localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(reversed, nullptr);
+        EXPECT_TRUE(
+            model::StateContains(*reversed->GetOrderState(), model::PosOrderStateReversed()));
+        EXPECT_TRUE(WaitFor(
+            [&] { return !server.JournalOf("PosSynchJsonRPC.synchronizeAntiPosOrder").empty(); }));
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }

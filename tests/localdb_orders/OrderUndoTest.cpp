@@ -4,6 +4,7 @@
 #include "core/Codec.h"
 #include "localdb/orders/InvoiceChangeFBDao.h"
 #include "localdb/orders/OrderXml.h"
+#include "localdb/orders/ReverseJournal.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,57 @@ TEST_F(OrderUndoTest, AReversalThatNeedsTheRecalculationWithoutOneFailsWholly)
     EXPECT_EQ(Stored(no), before);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM invoice_change"), 0);
     EXPECT_DOUBLE_EQ(Stock(100), 49);
+}
+
+TEST_F(OrderUndoTest, TheReversalJournalKeepsEachChannelUntilTheAntiSettlementSavesItWithTheOrder)
+{
+    auto settled = SettledSale();
+    const std::string no = settled->OrderNo;
+    const core::TDateTime at = core::EncodeDateTime(2024, 3, 1, 10, 0, 0, 0);
+    localdb::TReverseJournal journal;
+    EXPECT_FALSE(journal.IsUnfinished(no));
+    EXPECT_TRUE(journal.Find(no).empty());
+
+    journal.Open(no, at);
+    journal.Open(no, at + 0.01); // opened again: stays as it was
+    localdb::TReverseJournalRow wechat{no, "微信支付", "微信支付", "PAY123456", "R-1", 18.5, "", {}, {}};
+    journal.MarkSent(wechat, at);
+    localdb::TReverseJournalRow bank{no, "银行卡", "银联卡", "", "", 20, "", {}, {}};
+    journal.MarkSent(bank, at);
+    journal.MarkDone(no, "银行卡", at);
+    // a done channel stays done when it is sent again by mistake
+    journal.MarkSent(bank, at);
+    EXPECT_TRUE(journal.IsUnfinished(no));
+
+    // the journal outlives the connection: a new pool over the same file reads it back
+    localdb::SetShopDBPool(nullptr);
+    pool = std::make_unique<localdb::TShopDBPool>(settings,
+                                                  std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+    localdb::SetShopDBPool(pool.get());
+    std::vector<localdb::TReverseJournalRow> rows = localdb::TReverseJournal().Find(no);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Channel, localdb::kReverseOrderRow);
+    EXPECT_EQ(rows[0].State, localdb::kReverseOpen);
+    const localdb::TReverseJournalRow *sent = localdb::FindReverseChannel(rows, "微信支付");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->State, localdb::kReverseSent);
+    EXPECT_EQ(sent->PayNo, "PAY123456");
+    EXPECT_EQ(sent->RefundRef, "R-1");
+    EXPECT_DOUBLE_EQ(sent->Amount, 18.5);
+    EXPECT_TRUE(core::SameDateTime(sent->OpenedTime, at));
+    ASSERT_NE(localdb::FindReverseChannel(rows, "银行卡"), nullptr);
+    EXPECT_EQ(localdb::FindReverseChannel(rows, "银行卡")->State, localdb::kReverseDone);
+
+    // an anti-settlement that fails leaves the journal open; the one that succeeds saves it
+    localdb::TLocalPosOrderService bare(pool.get(), nullptr);
+    EXPECT_THROW(bare.AntiPay(AsShown(no).get(), Change().get()), std::exception);
+    EXPECT_TRUE(localdb::TReverseJournal().IsUnfinished(no));
+    localdb::TLocalPosOrderService service(pool.get(), recalc);
+    ASSERT_NE(service.AntiPay(AsShown(no).get(), Change().get()), nullptr);
+    EXPECT_FALSE(localdb::TReverseJournal().IsUnfinished(no));
+    for (const localdb::TReverseJournalRow &row : localdb::TReverseJournal().Find(no))
+        EXPECT_EQ(row.State, localdb::kReverseSaved) << row.Channel;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_reverse_journal WHERE order_no = '" + no + "'"), 3);
 }
 
 TEST_F(OrderUndoTest, VoidingCancelsHeldOrdersAndRefusesPaidOrSettledOnes)

@@ -456,11 +456,11 @@ TEST_F(SchemaUpgrade, StepListsHoldTheirIdsOnceInListedOrder)
 {
     EXPECT_EQ(localdb::upgrade::Routine1().Steps.size(), 29u);
     EXPECT_EQ(localdb::upgrade::Routine2().Steps.size(), 87u);
-    EXPECT_EQ(localdb::upgrade::Routine3().Steps.size(), 70u);
-    EXPECT_EQ(AllStepIds().size(), 186u);
+    EXPECT_EQ(localdb::upgrade::Routine3().Steps.size(), 71u);
+    EXPECT_EQ(AllStepIds().size(), 187u);
     EXPECT_STREQ(localdb::upgrade::Routine1().Steps.front().Id, "201408190102");
     EXPECT_STREQ(localdb::upgrade::Routine2().Steps.front().Id, "201901100003");
-    EXPECT_STREQ(localdb::upgrade::Routine3().Steps.back().Id, "202511040001");
+    EXPECT_STREQ(localdb::upgrade::Routine3().Steps.back().Id, "202612180001");
     for (const char *id : {"202200825001", "2025031410001", "202200706001"})
         EXPECT_EQ(AllStepIds().count(id), 1u) << id;
 }
@@ -470,11 +470,11 @@ TEST_F(SchemaUpgrade, AFreshDatabaseReachesTheFullSchema)
     OpenUpgraded();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
                     "AND RDB$VIEW_SOURCE IS NULL"),
-              178);
+              179);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$SYSTEM_FLAG = 0 "
                     "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$'"),
               51);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 186);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 187);
     std::set<std::string> recorded;
     soci::rowset<std::string> ids = (Session().prepare << "SELECT sql_log_id FROM batch_sql_log");
     for (const std::string &id : ids)
@@ -563,7 +563,7 @@ TEST_F(SchemaUpgrade, ASecondRunAppliesNothing)
     localdb::UpgradeSchema1(*pool, upgrade);
     EXPECT_EQ(LogCount("[ExecuteSQL]"), 0u);
     EXPECT_EQ(LogCount("数据库补丁"), 0u);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 186);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 187);
     EXPECT_EQ(Schema(), before);
 }
 
@@ -583,7 +583,7 @@ TEST_F(SchemaUpgrade, APartlyUpgradedDatabaseReachesTheSameEndState)
             *pool, second.Steps[i].Id, second.ActionsOf(second.Steps[i]), upgrade);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 29 + 43);
     localdb::UpgradeSchema1(*pool, upgrade);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 186);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 187);
     EXPECT_EQ(Schema(), full);
 }
 
@@ -599,7 +599,7 @@ TEST_F(SchemaUpgrade, SingleStepsOnAnUpgradedDatabase)
     Forget("202405220001");
     localdb::UpgradeSchema1(*pool, upgrade);
 
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 186);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 187);
     EXPECT_EQ(
         LogCount("[ExecuteSQL][ALTER TABLE pos_item ADD item_transfer_gross dm_price]执行失败。"),
         1u);

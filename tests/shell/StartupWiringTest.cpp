@@ -230,11 +230,11 @@ TEST_F(StartupWiringTest, TheDatabaseStepCopiesTheTemplateBesideTheProgramOrMake
             steps.CreateDatabasePool();
             steps.OpenLocalDatabase();
             ASSERT_NE(localdb::ShopDBPool(), nullptr);
-            int steps186 = 0;
+            int recordedSteps = 0;
             localdb::ShopDBPool()->GetConnection() << "SELECT COUNT(*) FROM batch_sql_log",
-                soci::into(steps186);
+                soci::into(recordedSteps);
             localdb::ShopDBPool()->GetConnection().commit();
-            EXPECT_EQ(steps186, 186);
+            EXPECT_EQ(recordedSteps, 187);
         }
         const std::string templatePath = (folder / "FrontTill.template.fdb").string();
         EXPECT_EQ(log.Count("已由数据库模板创建数据库: " + templatePath), beside ? 1u : 0u);

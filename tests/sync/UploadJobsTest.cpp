@@ -16,6 +16,7 @@
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "services/json/JsonValueForms.h"
+#include "services/rpc/SynchRpcService.h"
 #include "services/upload/UploadJobs.h"
 #include "support/TestPaths.h"
 
@@ -61,7 +62,8 @@ protected:
         , uploads(jobs,
                   {uploadHost,
                    [this] { return services::rpc::CoKivRetailRpcService::Create(*host); },
-                   [this] { return std::make_unique<localdb::TLocalPosSynchService>(pool.get()); }})
+                   [this] { return std::make_unique<localdb::TLocalPosSynchService>(pool.get()); },
+                   [this] { return services::rpc::CoSynchRpcService::Create(*host); }})
     {
         uploadHost.shift = Shift(false);
     }
@@ -257,6 +259,30 @@ TEST_F(UploadJobsTest, EveryFailingCallLeavesTheOrderForTheShiftUpload)
     EXPECT_TRUE(UploadEngine().UploadShiftBizData(*Shift(true), true));
     EXPECT_EQ(UnsentOrders(), 0);
     EXPECT_EQ(StoredOrders(), static_cast<std::size_t>(n)) << "each order held once";
+}
+
+TEST_F(UploadJobsTest, AReversedOrderGoesUpOnceAndIsMarkedAndAFailureLeavesItUnsent)
+{
+    uploadHost.shift.reset();
+    AddOrder("SA01", 9);
+    auto reversed = Stored("SA01");
+    ASSERT_TRUE(reversed);
+    EXPECT_TRUE(uploads.StartAntiPosOrderUpload(*reversed));
+    jobs.WaitIdle();
+    EXPECT_EQ(CallsOf("PosSynchJsonRPC.synchronizeAntiPosOrder"), 1);
+    EXPECT_EQ(StoredOrders(), 1u);
+    EXPECT_EQ(UnsentOrders(), 0) << "marked after the accepted reply";
+
+    AddOrder("SA02", 9);
+    auto failing = Stored("SA02");
+    ASSERT_TRUE(failing);
+    fakecenter::TenantFault fault;
+    fault.What = fakecenter::TenantFault::Kind::Http500;
+    server.PlanFault("PosSynchJsonRPC.synchronizeAntiPosOrder", fault);
+    EXPECT_TRUE(uploads.StartAntiPosOrderUpload(*failing));
+    jobs.WaitIdle();
+    EXPECT_EQ(UnsentOrders(), 1) << "left for the unsent-data upload";
+    EXPECT_NE(LogText().find("反结账单据[SA02]上传失败"), std::string::npos);
 }
 
 // A job still queued when the till exits is dropped: its order stays unsent.

@@ -1,7 +1,8 @@
 // Undoing orders: anti-settlement takes a settled order back so that it can be corrected and
 // settled again (keeping the order as it was in an anti-settlement record, its payments
 // deleted, the prices from before the promotions restored, the stock given back); voiding
-// cancels an order that was never paid. Each runs in one transaction.
+// cancels an order that was never paid. Each runs in one transaction; the anti-settlement's
+// also marks the order's reverse-settlement journal saved.
 #include "localdb/orders/LocalPosOrderService.h"
 #include "localdb/orders/OrderServiceKit.h"
 
@@ -14,6 +15,7 @@
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderDetailFBDao.h"
 #include "localdb/orders/PosOrderFBDao.h"
+#include "localdb/orders/ReverseJournal.h"
 #include "localdb/retail/ShiftTableFBDao.h"
 #include "model/ERemoteException.h"
 #include "model/StateOps.h"
@@ -132,6 +134,8 @@ std::unique_ptr<model::TPosOrder> TLocalPosOrderService::AntiPay(const model::TP
         stored->TotalCouponSaleShareDiscount = 0;
         stored->OrderTransactionType = 5;
         orderDao->Update(*stored);
+        // the reversal's journal is finished with the reversal itself, or not at all
+        TReverseJournal::MarkSaved(session, stored->OrderNo, change.InvoiceChangeDate);
     });
 
     std::unique_ptr<model::TPosOrder> reversed = Refresh(&given);

@@ -19,4 +19,5 @@ list(APPEND LOCALDB_PART_SOURCES
   orders/PosOrderShiftReads.cpp
   orders/OrderNumberReservation.cpp orders/OrderNumberReservation.h
   orders/DbFailureReason.cpp orders/DbFailureReason.h
+  orders/ReverseJournal.cpp orders/ReverseJournal.h
 )

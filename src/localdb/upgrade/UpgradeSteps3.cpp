@@ -566,6 +566,9 @@ constexpr TUpgradeAction kRoutine3Actions[] = {
     {1, C::None, K::Sql, "pos_order", "employee_num", "ALTER TABLE pos_order ADD employee_num dm_num", false},
     {0, C::FieldMissing, K::None, "point_order", "except_branch", "", false},
     {1, C::None, K::Sql, "point_order", "except_branch", "ALTER TABLE point_order ADD except_branch dm_bool", false},
+    // 202612180001: the journal of reverse settlements, one row per order and channel
+    {0, C::TableMissing, K::None, "pos_reverse_journal", "", "", false},
+    {1, C::None, K::Sql, "pos_reverse_journal", "", "CREATE TABLE pos_reverse_journal (order_no varchar(40) NOT NULL, reverse_channel varchar(60) NOT NULL, tender_name varchar(60), pay_no varchar(80), refund_ref varchar(80), reverse_amount dm_money, reverse_state varchar(10) NOT NULL, opened_time dm_datetime, updated_time dm_datetime, CONSTRAINT PK_POS_REVERSE_JOURNAL PRIMARY KEY (order_no, reverse_channel))", false},
 };
 
 constexpr TUpgradeStep kRoutine3Steps[] = {
@@ -639,6 +642,7 @@ constexpr TUpgradeStep kRoutine3Steps[] = {
     {"202510270001", 467, 8},
     {"202510290001", 475, 2},
     {"202511040001", 477, 8},
+    {"202612180001", 485, 2},
 };
 // clang-format on
 

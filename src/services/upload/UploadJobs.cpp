@@ -8,6 +8,7 @@
 #include "model/sales.h"
 #include "model/state.h"
 #include "services/rpc/KivRetailRpcService.h"
+#include "services/rpc/SynchRpcService.h"
 
 #include <exception>
 #include <mutex>
@@ -60,6 +61,22 @@ std::unique_ptr<rpc::IKivRetailRpcService> RetailClient(const TUploadJobParts &p
 std::mutex g_registeredLock;
 std::shared_ptr<TUploadJobs> g_registered;
 
+//! The order marked uploaded in the local database; false, with `failText` and the order's
+//! number in the log, when it could not be.
+bool MarkOrderSent(const TUploadJobParts &parts, model::TPosOrder &order, const char *failText)
+{
+    try {
+        auto marks = parts.Marks ? parts.Marks() : nullptr;
+        if (!marks)
+            throw core::Exception("本地标记服务未配置");
+        marks->UpdatePosOrderSynchFlag(&order);
+        return true;
+    } catch (const std::exception &e) {
+        core::LogError(failText + order.OrderNo + " " + e.what());
+        return false;
+    }
+}
+
 } // namespace
 
 // ---- the order ----
@@ -102,16 +119,9 @@ void TRemotePayRemindService::Execute()
                                          order.ShiftTableBizDay, order.ShiftTableNum, anti,
                                          returnOrder, order);
         if (!m_reminderOnly) {
-            try {
-                auto marks = m_parts.Marks ? m_parts.Marks() : nullptr;
-                if (!marks)
-                    throw core::Exception("本地标记服务未配置");
-                marks->UpdatePosOrderSynchFlag(&order);
-            } catch (const std::exception &e) {
-                // The server has the order; the shift upload sends it again under its number.
-                core::LogError("POS单据上传后标记失败:" + order.OrderNo + " " + e.what());
+            // The server has the order; the shift upload sends it again under its number.
+            if (!MarkOrderSent(m_parts, order, "POS单据上传后标记失败:"))
                 return;
-            }
             core::LogInfo("完成异步RETAIL上传POS单据:" + order.OrderNo);
         }
     } catch (...) {
@@ -206,6 +216,45 @@ bool TUploadJobs::StartPosOrderUpload(model::TPosOrder &order, bool reminderOnly
     return queued;
 }
 
+// ---- the reversed order ----
+
+TRemoteAntiPosOrderService::TRemoteAntiPosOrderService(const TUploadJobParts &parts, const model::TPosOrder &order)
+    : m_parts(parts)
+    , m_order(model::CloneOf(order))
+    , m_practiceMode(parts.Host.PracticeMode())
+{}
+
+TRemoteAntiPosOrderService::~TRemoteAntiPosOrderService() = default;
+
+void TRemoteAntiPosOrderService::Execute()
+{
+    model::TPosOrder &order = *m_order;
+    if (m_practiceMode) {
+        core::LogInfo("练习模式反结账单据不上传:" + order.OrderNo);
+        return;
+    }
+    try {
+        core::LogInfo("开始上传反结账单据:" + order.OrderNo);
+        auto client = m_parts.Synch ? m_parts.Synch() : nullptr;
+        if (!client)
+            throw core::Exception("同步服务未配置");
+        client->SynchronizeAntiPosOrder(order);
+    } catch (const std::exception &e) {
+        // unsent, the upload of the shift's unsent data takes it later
+        core::LogError(core::Format("反结账单据[%s]上传失败：%s", order.OrderNo, std::string(e.what())));
+        return;
+    }
+    if (!MarkOrderSent(m_parts, order, "反结账单据上传后标记失败:"))
+        return;
+    core::LogInfo("完成上传反结账单据:" + order.OrderNo);
+}
+
+bool TUploadJobs::StartAntiPosOrderUpload(const model::TPosOrder &order)
+{
+    auto job = std::make_shared<TRemoteAntiPosOrderService>(m_parts, order);
+    return m_jobs.Submit("反结账单据上传[" + order.OrderNo + "]", [job](core::JobContext &) { job->Execute(); });
+}
+
 bool TUploadJobs::StartOrderEvaluationUpload(const model::TPosOrder &order, int rating)
 {
     auto job = std::make_shared<TRemoteOrderEvaluationService>(m_parts, order, rating);
@@ -238,6 +287,14 @@ bool StartOrderEvaluationUpload(const model::TPosOrder &order, int rating)
     if (auto jobs = RegisteredUploadJobs())
         return jobs->StartOrderEvaluationUpload(order, rating);
     core::LogWarn("后台上传未启用，POS单据评价未上传:" + order.OrderNo);
+    return false;
+}
+
+bool StartAntiPosOrderUpload(const model::TPosOrder &order)
+{
+    if (auto jobs = RegisteredUploadJobs())
+        return jobs->StartAntiPosOrderUpload(order);
+    core::LogWarn("后台上传未启用，反结账单据未上传:" + order.OrderNo);
     return false;
 }
 

@@ -24,7 +24,8 @@ class TShiftTable;
 
 namespace services::rpc {
 class IKivRetailRpcService;
-}
+class ISynchRpcService;
+} // namespace services::rpc
 
 namespace services::upload {
 
@@ -58,6 +59,7 @@ public:
 //! Made on the worker thread, for one call.
 using RetailClientFactory = std::function<std::unique_ptr<rpc::IKivRetailRpcService>()>;
 using UploadMarksFactory = std::function<std::unique_ptr<IUploadMarks>()>;
+using SynchClientFactory = std::function<std::unique_ptr<rpc::ISynchRpcService>()>;
 
 //! What every job reaches; it must outlive the pool's jobs.
 struct TUploadJobParts
@@ -65,6 +67,9 @@ struct TUploadJobParts
     IUploadJobHost &Host;
     RetailClientFactory Retail;
     UploadMarksFactory Marks;
+    //! The synchronisation client of the reversed-order upload; null: that upload fails (the
+    //! order stays for the unsent-data upload).
+    SynchClientFactory Synch = {};
 };
 
 //! The upload of one settled order. With `reminderOnly` (an order reversed whose card debits
@@ -124,6 +129,22 @@ private:
     int m_rating;
 };
 
+//! The upload of a reverse-settled order ("PosSynchJsonRPC.synchronizeAntiPosOrder"); once
+//! the server took it the order is marked sent. A failure leaves it unsent for the upload of
+//! the unsent business data.
+class TRemoteAntiPosOrderService
+{
+public:
+    TRemoteAntiPosOrderService(const TUploadJobParts &parts, const model::TPosOrder &order);
+    ~TRemoteAntiPosOrderService();
+    void Execute();
+
+private:
+    const TUploadJobParts &m_parts;
+    std::unique_ptr<model::TPosOrder> m_order;
+    bool m_practiceMode;
+};
+
 //! The uploads a settlement and the rating pad start, on one pool.
 class TUploadJobs
 {
@@ -136,6 +157,8 @@ public:
     bool StartPosOrderUpload(model::TPosOrder &order, bool reminderOnly, bool hasCoupon);
     //! False when the pool refused the job.
     bool StartOrderEvaluationUpload(const model::TPosOrder &order, int rating);
+    //! The reversed order's upload; false when the pool refused the job.
+    bool StartAntiPosOrderUpload(const model::TPosOrder &order);
 
     const TUploadJobParts &Parts() const { return m_parts; }
 
@@ -151,5 +174,6 @@ void RegisterUploadJobs(std::shared_ptr<TUploadJobs> jobs);
 //! Through the registered uploads; false (one WARN line) while none are registered.
 bool StartPosOrderUpload(model::TPosOrder &order, bool reminderOnly, bool hasCoupon);
 bool StartOrderEvaluationUpload(const model::TPosOrder &order, int rating);
+bool StartAntiPosOrderUpload(const model::TPosOrder &order);
 
 } // namespace services::upload

@@ -271,6 +271,14 @@ void ShowTillCardUnpayForm(TShellStartupSteps &steps, TAppContext &context)
     cards::ShowCardUnpayForm(parts);
 }
 
+bool ReverseTillOrderCardDebits(TShellStartupSteps &steps, TAppContext &context, model::TPosOrder &order)
+{
+    if (!steps.Prompt)
+        return false;
+    TDebitRun run(steps, context);
+    return cards::ShowAnitPaymenyCardConsumeForm(run.orders, order);
+}
+
 void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)
 {
     checkout::TCardTenderPorts &ports = context.CardTenderPorts();

@@ -72,6 +72,9 @@ bool ShowTillPosOrderViewByNo(TShellStartupSteps &steps, const std::string &orde
 //! The list of card lines left open and its supplementary debit, over the till's services (the
 //! sale screen opens it).
 void ShowTillCardUnpayForm(TShellStartupSteps &steps, TAppContext &context);
+//! The stored-value card debits of a reverse-settled order given back in the card-debit dialog
+//! ("ShowAnitPaymenyCardConsumeForm"); true when they were.
+bool ReverseTillOrderCardDebits(TShellStartupSteps &steps, TAppContext &context, model::TPosOrder &order);
 
 //! Fills the card-debit rows of the checkout's card ports and registers the resolver of the
 //! card-debit journal after login.

@@ -28,7 +28,9 @@
 #include "shell/DeviceModule.h"
 #include "shell/HostServices.h"
 #include "shell/MainTimers.h"
+#include "shell/wiring/CardDebitWiring.h"
 #include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/ReverseWiring.h"
 #include "shell/wiring/PayBoxWiring.h"
 #include "shell/wiring/RecognitionWiring.h"
 #include "shell/wiring/StockCheckWiring.h"
@@ -410,6 +412,16 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             OpenSaleCashDrawer(till ? &till->Drawer() : nullptr, config::GetRetailPosConfig().get());
         });
         sale->SetClearPendingOnlinePayment([&context] { context.CheckoutRegistry().ClearPendingAppealOrderNo(); });
+        // "反结账": the money goes back through the checkout's channels and the card screens
+        auto tillCheckout = [&steps]() -> TTillCheckout * { return steps.Checkout(); };
+        if (steps.Prompt)
+            sale->SetReverseSettlement(
+                MakeTillReverseChannels(tillCheckout,
+                                        [&steps, &context](model::TPosOrder &order) {
+                                            return ReverseTillOrderCardDebits(
+                                                steps, context, order);
+                                        }),
+                TillReversePorts(tillCheckout, *steps.Prompt));
         p.saleSpeech = std::make_unique<TSaleSpeech>([&steps] { return steps.Voice().SpeechReady(); },
                                                      [&steps]() -> cards::TVoiceThreads * {
                                                          TTillCheckout *till = steps.Checkout();

@@ -126,6 +126,16 @@ void SendOrderRewards(model::TPosOrder &order,
 
 } // namespace
 
+void RevokeTillOrderMarketTickets(model::TPosOrder &order,
+                                  core::IPrompt &prompt,
+                                  core::BackgroundJobs &pool,
+                                  const std::string &machineId)
+{
+    SendMarketRewards(prompt, pool, machineId, [&order](calc::coupons::MarketActionContext &context) {
+        calc::coupons::RevokeOrderMarketTickets(order, "", context);
+    });
+}
+
 std::unique_ptr<model::TTicketSend> BuildDepositExchangeCoupon(core::IPrompt &prompt,
                                                                const model::TCardDeposit &deposit,
                                                                const model::TTicketParam &type,

@@ -15,6 +15,7 @@ class IPrompt;
 } // namespace core
 namespace model {
 class TCardDeposit;
+class TPosOrder;
 class TTicketParam;
 class TTicketSend;
 } // namespace model
@@ -52,5 +53,10 @@ void SendTillOpenCardMarketTickets(model::TCardUser &card,
 void SaveDepositExchangeCoupon(const model::TTicketSend &send);
 //! Its upload to the centre; a failure is logged and left to the shift's upload.
 void UploadDepositExchangeCoupon(core::IPrompt &prompt, const model::TTicketSend &send);
+//! The draws and coupons granted with a reverse-settled order taken back (may raise).
+void RevokeTillOrderMarketTickets(model::TPosOrder &order,
+                                  core::IPrompt &prompt,
+                                  core::BackgroundJobs &pool,
+                                  const std::string &machineId);
 
 } // namespace shell

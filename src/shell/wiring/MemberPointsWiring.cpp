@@ -46,6 +46,17 @@ params::PointPostingPorts MemberPointPorts(core::BackgroundJobs &pool)
     return params::PointPostingPorts{pool, std::move(clients)};
 }
 
+void PostTillCoinWallet(model::TPosOrder &order, bool reverse, const std::function<std::string()> &machineId)
+{
+    static const core::SystemClock clock;
+    auto members = services::rpc::CoMemberRpcService::Create();
+    auto deposits = localdb::CreateCardDepositService(false);
+    params::CoinWalletPorts ports{*members,
+                                  [deposits](const model::TCardChange &change) { deposits->SaveCardChange(&change); },
+                                  machineId(), clock, WaitWithMessageLoop};
+    params::PostOrderCoinWallet(order, reverse, ports);
+}
+
 void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::BackgroundJobs &pool,
                                  std::function<std::string()> machineId)
 {
@@ -59,13 +70,7 @@ void RegisterMemberPointServices(checkout::AfterCommitServices &services, core::
     services.Register(
         checkout::service::PostOrderCoinWallet,
         [machineId](checkout::AfterCommitCall &call) {
-            static const core::SystemClock clock;
-            auto members = services::rpc::CoMemberRpcService::Create();
-            auto deposits = localdb::CreateCardDepositService(false);
-            params::CoinWalletPorts ports{*members,
-                                          [deposits](const model::TCardChange &change) { deposits->SaveCardChange(&change); },
-                                          machineId(), clock, WaitWithMessageLoop};
-            params::PostOrderCoinWallet(call.Saved, false, ports);
+            PostTillCoinWallet(call.Saved, false, machineId);
             return checkout::SlotResult{};
         },
         false);

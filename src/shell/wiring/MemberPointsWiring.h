@@ -29,6 +29,9 @@ void ConnectMemberPoints(calc::TCalcSession &calculation);
 //! The postings' pool and clients: the till's background pool for the point jobs, the clients
 //! over the host's callers.
 params::PointPostingPorts MemberPointPorts(core::BackgroundJobs &pool);
+//! The order's change-wallet movement (given back with `reverse`) at the member service, the
+//! card change stored locally.
+void PostTillCoinWallet(model::TPosOrder &order, bool reverse, const std::function<std::string()> &machineId);
 
 //! Registers the point payments, the coin wallet, the receipt's point balance and the earned
 //! points after the commit (none repeatable: a posting begun before a crash is named to the

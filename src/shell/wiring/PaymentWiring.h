@@ -142,6 +142,16 @@ struct TillCheckoutParts
 //! The business server's client over the host's callers, made when first asked.
 checkout::TBizPosClientReader::ServiceMaker BizJsonRpcServiceMaker();
 
+//! The original's gift-card consumptions are known at the card system (a card of the first
+//! generation has none to look for).
+bool TillHasGiftCardConsumeRecords(const model::TPosOrder &order);
+//! The count-card use of `from` given back at the member service under the till's shift;
+//! `returning` the refund order whose lines go back (null: those of `from`).
+bool TillReturnExchangeCardConsume(const model::TPosOrder &from,
+                                   const model::TPosOrder *returning,
+                                   std::string &error,
+                                   double &returned);
+
 class TTillCheckout
 {
 public:
@@ -168,6 +178,16 @@ public:
     //! through the settlement core, without drawer or receipt: the order as stored, or null
     //! after the core showed why (the failed journal is dropped, so the screen may try again).
     std::unique_ptr<model::TPosOrder> SettlePreparedOrder(model::TPosOrder &order);
+
+    // --- what a reverse settlement reaches of the checkout (ReverseWiring.cpp)
+    checkout::IBankTerminalDispatch &BankTerminal() { return m_bank; }
+    checkout::IPartnerRefunds &Partners() { return m_refunds; }
+    //! The online-pay services of the running till.
+    params::TOnlinePayServices OnlinePay() { return OnlinePayServices(); }
+    //! A new refund number of the pay number; empty without the application's refund numbers.
+    std::string IssueRefundNo(const std::string &payNo);
+    //! Where the background jobs run; null: none.
+    core::BackgroundJobs *Jobs() const { return m_parts.Jobs; }
 
 private:
     checkout::PaymentScreenParts ScreenParts();

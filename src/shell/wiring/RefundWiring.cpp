@@ -90,6 +90,49 @@ void RunRefundSlot(const checkout::AfterCommitServices &services,
 
 } // namespace
 
+bool TillHasGiftCardConsumeRecords(const model::TPosOrder &order)
+{
+    const std::unique_ptr<services::IJsonCallerProvider> callers = services::rpc::HostCallerProvider();
+    static const core::SystemClock clock;
+    const auto cards = services::rpc::CoCardSystems::Create(*callers, GiftCardSignKey(), clock);
+    const model::TPaymentArray *tenders = order.PeekPaymentArray();
+    for (int i = 0; tenders && i < tenders->Count(); ++i) {
+        const model::TPayment &tender = *tenders->GetItems(i);
+        if (tender.PaymentPayBy != "礼品卡" || tender.PaymentCustNum == 0)
+            continue; // a card of the first generation has no card id to look for
+        const std::optional<int> found = cards->FindGiftCardConsumes(order.SystemBookCode, tender.PaymentNo,
+                                                                     order.OrderNo);
+        if (!found || *found <= 0)
+            return false;
+    }
+    return true;
+}
+
+bool TillReturnExchangeCardConsume(const model::TPosOrder &from,
+                                   const model::TPosOrder *returning,
+                                   std::string &error,
+                                   double &returned)
+{
+    ExchangeReturnPlace place;
+    place.BookCode = params::Session().BookCode();
+    place.BranchNum = params::Session().BranchNum();
+    if (const auto shift = params::Session().ActiveShift()) {
+        place.ShiftBizday = shift->ShiftTableBizday;
+        place.ShiftNum = shift->ShiftTableNum;
+        place.BranchNum = shift->BranchNum;
+    }
+    place.TerminalId = platform::MachineId();
+    if (const auto user = params::Session().ActiveUser())
+        place.Operator = user->AppUserName;
+    const auto members = services::rpc::CoMemberRpcService::Create();
+    return ReturnExchangeCardConsume(*members, place, from, returning, error, returned);
+}
+
+std::string TTillCheckout::IssueRefundNo(const std::string &payNo)
+{
+    return m_parts.RefundNumbers ? m_parts.RefundNumbers->IssueRefundNo(payNo) : std::string();
+}
+
 bool TTillCheckout::Refund(const model::TPosOrder &original,
                            model::TPosOrder &refund,
                            const model::TPosOrderDetailArray *couponLines,
@@ -140,22 +183,7 @@ checkout::RefundFlowParts TTillCheckout::RefundPartsOver(services::IPOSOrderServ
     parts.Receipts = &m_receipts;
     parts.Settings = TillRefundSettings();
     parts.MachineId = [] { return platform::MachineId(); };
-    parts.HasGiftCardConsumeRecords = [](const model::TPosOrder &order) {
-        const std::unique_ptr<services::IJsonCallerProvider> callers = services::rpc::HostCallerProvider();
-        static const core::SystemClock clock;
-        const auto cards = services::rpc::CoCardSystems::Create(*callers, GiftCardSignKey(), clock);
-        const model::TPaymentArray *tenders = order.PeekPaymentArray();
-        for (int i = 0; tenders && i < tenders->Count(); ++i) {
-            const model::TPayment &tender = *tenders->GetItems(i);
-            if (tender.PaymentPayBy != "礼品卡" || tender.PaymentCustNum == 0)
-                continue; // a card of the first generation has no card id to look for
-            const std::optional<int> found = cards->FindGiftCardConsumes(order.SystemBookCode, tender.PaymentNo,
-                                                                         order.OrderNo);
-            if (!found || *found <= 0)
-                return false;
-        }
-        return true;
-    };
+    parts.HasGiftCardConsumeRecords = TillHasGiftCardConsumeRecords;
     parts.ChulianRefundInput = [this](model::TPosOrder &order, std::string &error) {
         const auto pos = config::GetRetailPosConfig();
         checkout::ChulianRefundInputModel model(order, error, m_bank, pos ? pos->MisAllinPay.PayType : std::string(),
@@ -164,19 +192,7 @@ checkout::RefundFlowParts TTillCheckout::RefundPartsOver(services::IPOSOrderServ
     };
     parts.ReturnExchangeCardConsume = [](const model::TPosOrder &from, const model::TPosOrder &returning,
                                          double &returned, std::string &error) {
-        ExchangeReturnPlace place;
-        place.BookCode = params::Session().BookCode();
-        place.BranchNum = params::Session().BranchNum();
-        if (const auto shift = params::Session().ActiveShift()) {
-            place.ShiftBizday = shift->ShiftTableBizday;
-            place.ShiftNum = shift->ShiftTableNum;
-            place.BranchNum = shift->BranchNum;
-        }
-        place.TerminalId = platform::MachineId();
-        if (const auto user = params::Session().ActiveUser())
-            place.Operator = user->AppUserName;
-        const auto members = services::rpc::CoMemberRpcService::Create();
-        return ReturnExchangeCardConsume(*members, place, from, &returning, error, returned);
+        return TillReturnExchangeCardConsume(from, &returning, error, returned);
     };
     parts.MallRefund = [](const std::string &bookCode, const std::string &originalNo, std::string &) {
         const std::unique_ptr<services::IJsonCallerProvider> callers = services::rpc::HostCallerProvider();

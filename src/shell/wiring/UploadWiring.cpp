@@ -7,6 +7,7 @@
 #include "model/sales.h"
 #include "params/session/SessionState.h"
 #include "services/rpc/KivRetailRpcService.h"
+#include "services/rpc/SynchRpcService.h"
 #include "services/upload/UploadJobs.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
@@ -69,7 +70,8 @@ TUploadWiring::TUploadWiring(TAppContext &context, core::BackgroundJobsOptions o
         services::upload::TUploadJobParts{
             *m_host,
             [] { return services::rpc::CoKivRetailRpcService::Create(); },
-            [] { return std::make_unique<localdb::TLocalPosSynchService>(); }}));
+            [] { return std::make_unique<localdb::TLocalPosSynchService>(); },
+            [] { return services::rpc::CoSynchRpcService::Create(); }}));
 }
 
 TUploadWiring::~TUploadWiring()

@@ -1,0 +1,190 @@
+#include "localdb/orders/ReverseJournal.h"
+
+#include "localdb/LocalService.h"
+#include "localdb/ShopDBPool.h"
+
+#include <soci/soci.h>
+
+#include <ctime>
+
+namespace localdb {
+namespace {
+
+std::tm JournalTime(core::TDateTime value)
+{
+    const core::DateTimeParts parts = core::DecodeDateTime(value);
+    std::tm tm{};
+    tm.tm_year = parts.year - 1900;
+    tm.tm_mon = parts.month - 1;
+    tm.tm_mday = parts.day;
+    tm.tm_hour = parts.hour;
+    tm.tm_min = parts.minute;
+    tm.tm_sec = parts.second;
+    return tm;
+}
+
+core::TDateTime FromJournalTime(const std::tm &tm)
+{
+    return core::EncodeDateTime(
+        tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 0);
+}
+
+//! Runs the work in a transaction of its own on the pool's connection.
+template <class Work>
+auto InJournalTransaction(TShopDBPool *pool, Work &&work)
+{
+    soci::session &session = PoolOrDefault(pool).GetConnection();
+    TLocalTransaction transaction(session);
+    try {
+        if constexpr (std::is_void_v<decltype(work(session))>) {
+            work(session);
+            transaction.Commit();
+        } else {
+            auto result = work(session);
+            transaction.Commit();
+            return result;
+        }
+    } catch (...) {
+        transaction.Rollback();
+        throw;
+    }
+}
+
+long long RowCount(soci::session &session, const std::string &orderNo, const std::string &channel)
+{
+    long long count = 0;
+    session << "SELECT COUNT(*) FROM pos_reverse_journal WHERE order_no = :order_no AND "
+               "reverse_channel = :channel",
+        soci::use(orderNo, "order_no"), soci::use(channel, "channel"), soci::into(count);
+    return count;
+}
+
+} // namespace
+
+void TReverseJournal::Open(const std::string &orderNo, core::TDateTime now)
+{
+    InJournalTransaction(m_pool, [&](soci::session &session) {
+        if (RowCount(session, orderNo, kReverseOrderRow) > 0)
+            return;
+        const std::tm at = JournalTime(now);
+        const std::string channel = kReverseOrderRow;
+        const std::string state = kReverseOpen;
+        session << "INSERT INTO pos_reverse_journal (order_no, reverse_channel, reverse_amount, "
+                   "reverse_state, "
+                   "opened_time, updated_time) VALUES (:order_no, :channel, 0, :state, :opened, "
+                   ":updated)",
+            soci::use(orderNo, "order_no"), soci::use(channel, "channel"),
+            soci::use(state, "state"), soci::use(at, "opened"), soci::use(at, "updated");
+    });
+}
+
+void TReverseJournal::MarkSent(const TReverseJournalRow &row, core::TDateTime now)
+{
+    InJournalTransaction(m_pool, [&](soci::session &session) {
+        const std::tm at = JournalTime(now);
+        const std::string state = kReverseSent;
+        const std::string done = kReverseDone;
+        double amount = row.Amount;
+        if (RowCount(session, row.OrderNo, row.Channel) == 0) {
+            session << "INSERT INTO pos_reverse_journal (order_no, reverse_channel, tender_name, "
+                       "pay_no, refund_ref, "
+                       "reverse_amount, reverse_state, opened_time, updated_time) VALUES "
+                       "(:order_no, :channel, "
+                       ":tender, :pay_no, :refund_ref, :amount, :state, :opened, :updated)",
+                soci::use(row.OrderNo, "order_no"), soci::use(row.Channel, "channel"),
+                soci::use(row.TenderName, "tender"), soci::use(row.PayNo, "pay_no"),
+                soci::use(row.RefundRef, "refund_ref"), soci::use(amount, "amount"),
+                soci::use(state, "state"), soci::use(at, "opened"), soci::use(at, "updated");
+            return;
+        }
+        session << "UPDATE pos_reverse_journal SET tender_name = :tender, pay_no = :pay_no, "
+                   "refund_ref = :refund_ref, "
+                   "reverse_amount = :amount, reverse_state = :state, updated_time = :updated "
+                   "WHERE order_no = :order_no AND reverse_channel = :channel AND reverse_state <> "
+                   ":done",
+            soci::use(row.TenderName, "tender"), soci::use(row.PayNo, "pay_no"),
+            soci::use(row.RefundRef, "refund_ref"), soci::use(amount, "amount"),
+            soci::use(state, "state"), soci::use(at, "updated"), soci::use(row.OrderNo, "order_no"),
+            soci::use(row.Channel, "channel"), soci::use(done, "done");
+    });
+}
+
+void TReverseJournal::MarkDone(const std::string &orderNo,
+                               const std::string &channel,
+                               core::TDateTime now)
+{
+    InJournalTransaction(m_pool, [&](soci::session &session) {
+        const std::tm at = JournalTime(now);
+        const std::string state = kReverseDone;
+        session << "UPDATE pos_reverse_journal SET reverse_state = :state, updated_time = :updated "
+                   "WHERE order_no = :order_no AND reverse_channel = :channel",
+            soci::use(state, "state"), soci::use(at, "updated"), soci::use(orderNo, "order_no"),
+            soci::use(channel, "channel");
+    });
+}
+
+std::vector<TReverseJournalRow> TReverseJournal::Find(const std::string &orderNo)
+{
+    return InJournalTransaction(m_pool, [&](soci::session &session) {
+        std::vector<TReverseJournalRow> rows;
+        soci::rowset<soci::row> found =
+            (session.prepare << "SELECT order_no, reverse_channel, COALESCE(tender_name, ''), "
+                                "COALESCE(pay_no, ''), "
+                                "COALESCE(refund_ref, ''), COALESCE(reverse_amount, 0), "
+                                "reverse_state, opened_time, "
+                                "updated_time FROM pos_reverse_journal WHERE order_no = :order_no "
+                                "ORDER BY opened_time, reverse_channel",
+             soci::use(orderNo, "order_no"));
+        for (const soci::row &r : found) {
+            TReverseJournalRow row;
+            row.OrderNo = r.get<std::string>(0);
+            row.Channel = r.get<std::string>(1);
+            row.TenderName = r.get<std::string>(2);
+            row.PayNo = r.get<std::string>(3);
+            row.RefundRef = r.get<std::string>(4);
+            row.Amount = r.get<double>(5);
+            row.State = r.get<std::string>(6);
+            if (r.get_indicator(7) == soci::i_ok)
+                row.OpenedTime = FromJournalTime(r.get<std::tm>(7));
+            if (r.get_indicator(8) == soci::i_ok)
+                row.UpdatedTime = FromJournalTime(r.get<std::tm>(8));
+            if (row.Channel == kReverseOrderRow)
+                rows.insert(rows.begin(), std::move(row));
+            else
+                rows.push_back(std::move(row));
+        }
+        return rows;
+    });
+}
+
+bool TReverseJournal::IsUnfinished(const std::string &orderNo)
+{
+    if (orderNo.empty())
+        return false;
+    for (const TReverseJournalRow &row : Find(orderNo))
+        if (row.State != kReverseSaved)
+            return true;
+    return false;
+}
+
+void TReverseJournal::MarkSaved(soci::session &session,
+                                const std::string &orderNo,
+                                core::TDateTime now)
+{
+    const std::tm at = JournalTime(now);
+    const std::string state = kReverseSaved;
+    session << "UPDATE pos_reverse_journal SET reverse_state = :state, updated_time = :updated "
+               "WHERE order_no = :order_no",
+        soci::use(state, "state"), soci::use(at, "updated"), soci::use(orderNo, "order_no");
+}
+
+const TReverseJournalRow *FindReverseChannel(const std::vector<TReverseJournalRow> &rows,
+                                             const std::string &channel)
+{
+    for (const TReverseJournalRow &row : rows)
+        if (row.Channel == channel)
+            return &row;
+    return nullptr;
+}
+
+} // namespace localdb

@@ -1,0 +1,849 @@
+// Reverse settlement ("反结账"): a settled order of the current shift is undone and may be sold
+// again. One use-case in three phases, holding the checkout flag for its whole run:
+//  - the checks: everything that can refuse runs before any money moves (the shift, the right,
+//    the refusals, the confirmation and the IC card reader);
+//  - the money: every channel that took money gives it back, in a fixed order, each under the
+//    reversal journal of the order ("sent" before its call, "done" after its success; an answer
+//    that proves nothing stays "sent"). A later run skips what is done and asks a channel left
+//    "sent" for its own state before it is called again, so nothing is refunded twice;
+//  - the record: the anti-settlement stores the reversal (and saves the journal) in one
+//    transaction, the steps after it each run on their own, and the cashier may sell the order
+//    again.
+#include "calc/OrderUtils.h"
+#include "calc/Predicates.h"
+#include "calc/coupons/RefundOrder.h"
+#include "config/PosConfig.h"
+#include "config/TenantLists.h"
+#include "core/Format.h"
+#include "core/SecretMask.h"
+#include "core/prompt/IPrompt.h"
+#include "localdb/orders/ReverseJournal.h"
+#include "model/StateOps.h"
+#include "model/runtime/CloneOf.h"
+#include "params/lines/OrderLines.h"
+#include "params/payment/OnlinePayQueries.h"
+#include "params/payment/PaymentRules.h"
+#include "params/retail/ParamGetters.h"
+#include "params/rights/RightsChecks.h"
+#include "params/session/CachedLists.h"
+#include "params/session/SessionState.h"
+#include "sale/SaleScreenModel.h"
+#include "services/posorder.h"
+#include "services/rpc/PlatformCouponRpc.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+namespace sale {
+
+namespace {
+
+constexpr const char *kNotThisShift = "不是本班次的订单，不能反结账！";
+constexpr const char *kUnfinishedReversal = "单据[%s]反结账未完成，请先完成反结账！";
+constexpr const char *kIcCardMissing = "当前账单存在会员卡支付，请核实原结账的会员卡是否放置正确！";
+constexpr const char *kReverseDone = "完成反结账功能";
+constexpr int kHeadOfficeBranch = 99;
+
+// The journal's channel names of the steps that are not online tenders.
+constexpr const char *kBankChannel = "银行卡";
+constexpr const char *kExchangeChannel = "次卡兑换";
+constexpr const char *kYorrelChannel = "Yorrel支付";
+constexpr const char *kMealCardChannel = "餐卡";
+constexpr const char *kCardDebitChannel = "储值卡";
+constexpr const char *kQzqzChannel = "Zinnow储值卡";
+constexpr const char *kPointChannel = "积分";
+constexpr const char *kWalletChannel = "零钱包";
+constexpr const char *kGiftCardChannel = "礼品卡";
+
+//! One online channel of the reversal, in the order they are refunded.
+struct TOnlineReverseChannel
+{
+    const char *Tender;
+    const char *ErrorLog;
+    const char *ErrorBox;
+};
+
+constexpr TOnlineReverseChannel kOnlineReverseChannels[] = {
+    {"支付宝", "支付宝反结账撤销失败[%s]！", "支付宝反结账撤销失败[%s]"},
+    {"移动和包支付", "移动和包反结账撤销失败[%s]！", "移动和包反结账撤销失败[%s]"},
+    {"微信支付", "微信支付反结账撤销失败[%s]！", "微信支付反结账撤销失败[%s]"},
+    {"云闪付", "银联支付反结账撤销失败[%s]！", "银联支付反结账撤销失败[%s]"},
+    {"大众闪惠", "大众闪惠反结账撤销失败[%s]！", "大众闪惠撤销失败[%s]"},
+    {"翼支付", "翼支付反结账撤销失败[%s]！", "翼支付反结账撤销失败[%s]"},
+    {"掌上生活", "掌上生活反结账撤销失败[%s]！", "掌上生活反结账撤销失败[%s]"},
+    {"数字人民币", "数字人民币反结账撤销失败[%s]！", "数字人民币反结账撤销失败[%s]"},
+    {"建行龙支付", "建行龙支付反结账撤销失败[%s]！", "建行龙支付反结账撤销失败[%s]"},
+    {"银联一码付", "银联一码付反结账撤销失败[%s]！", "银联一码付反结账撤销失败[%s]"},
+};
+
+std::string UpperReversedNumber(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(std::toupper(c));
+    });
+    return text;
+}
+
+bool OrderInState(const model::TPosOrder &order, const model::TState &member)
+{
+    const model::TState *state = order.PeekOrderState();
+    return state && model::StateContains(*state, member);
+}
+
+model::TPayment *FindPayment(model::TPosOrder &order,
+                             const std::function<bool(const model::TPayment &)> &match)
+{
+    model::TPaymentArray *payments = order.PeekPaymentArray();
+    for (int i = 0; payments && i < payments->Count(); ++i)
+        if (model::TPayment *payment = payments->GetItems(i); payment && match(*payment))
+            return payment;
+    return nullptr;
+}
+
+model::TPayment *FindPaymentBy(model::TPosOrder &order, const std::string &type)
+{
+    return FindPayment(order, [&](const model::TPayment &p) { return p.PaymentPayBy == type; });
+}
+
+double PaymentMoneyOf(model::TPosOrder &order, const std::string &type)
+{
+    double money = 0;
+    if (const model::TPaymentArray *payments = order.PeekPaymentArray())
+        for (int i = 0; i < payments->Count(); ++i)
+            if (payments->GetItems(i)->PaymentPayBy == type)
+                money += payments->GetItems(i)->PaymentMoney;
+    return money;
+}
+
+//! Sets the checkout flag for the whole reversal and clears it on every way out.
+class TReversalFlag
+{
+public:
+    explicit TReversalFlag(params::TSaleSharedFlags &flags)
+        : m_flags(flags)
+    {
+        m_flags.CheckoutRunning = true;
+    }
+    ~TReversalFlag() { m_flags.CheckoutRunning = false; }
+    TReversalFlag(const TReversalFlag &) = delete;
+    TReversalFlag &operator=(const TReversalFlag &) = delete;
+
+private:
+    params::TSaleSharedFlags &m_flags;
+};
+
+} // namespace
+
+//! Bank-card payments made at the terminal ("银联卡" or "万商通联" with a bill number).
+bool HasUnionPayCardPayment(const model::TPaymentArray *payments)
+{
+    for (int i = 0; payments && i < payments->Count(); ++i) {
+        const model::TPayment &payment = *payments->GetItems(i);
+        if (!payment.PaymentBillNo.empty()
+            && (payment.PaymentPayBy == "银联卡" || payment.PaymentPayBy == "万商通联"))
+            return true;
+    }
+    return false;
+}
+
+std::string FindNonRefundableMeituanCoupon(const model::TPosOrder &order,
+                                           services::rpc::IPlatformCoupons &platforms,
+                                           core::TDateTime now,
+                                           const std::string &bookCode,
+                                           int branchNum)
+{
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *lines->GetItems(i);
+        if (!params::IsPlatformCouponLine(&line)
+            || params::GetPlatformNameFromMemo(line.OrderDetailMemo) != "美团")
+            continue;
+        if (services::rpc::IsMeituanRetailAuthWay(platforms)) {
+            // the retail way lets a write-off be taken back for ten minutes only
+            const core::TDateTime at = line.OrderDetailCouponDate.Value() > 0
+                                           ? line.OrderDetailCouponDate
+                                           : order.OrderTime;
+            if (core::MillisecondsBetween(now, at) >= 10 * 60 * 1000LL)
+                return line.OrderDetailTicketUuid;
+        } else if (!platforms.QueryConsumedTicket(
+                       bookCode, branchNum, line.OrderDetailTicketUuid, "美团")) {
+            return line.OrderDetailTicketUuid;
+        }
+    }
+    return {};
+}
+
+namespace {
+
+//! The money phase of one reversal over the order's journal.
+class TReversalMoney
+{
+public:
+    TReversalMoney(TSaleEnv &env, model::TPosOrder &order)
+        : m_env(env)
+        , m_session(*env.Session)
+        , m_prompt(*env.Prompt)
+        , m_log(env.Session->Log())
+        , m_order(order)
+    {
+        m_rows = m_journal.Find(order.OrderNo);
+    }
+
+    //! Every money step; false when one stopped the reversal (the cashier was told).
+    bool Run();
+    bool Refunded() const { return m_refunded; }
+    //! What the journal holds refunded and not refunded, for the cashier.
+    std::string Summary();
+
+private:
+    //! The state of the channel in the journal ("" when none).
+    std::string StateOf(const std::string &channel) const
+    {
+        const localdb::TReverseJournalRow *row = localdb::FindReverseChannel(m_rows, channel);
+        return row ? row->State : std::string();
+    }
+    void Sent(const std::string &channel,
+              const std::string &tender,
+              double amount,
+              const std::string &payNo = {},
+              const std::string &refundNo = {})
+    {
+        localdb::TReverseJournalRow row{
+            m_order.OrderNo, channel, tender, payNo, refundNo, amount, "", {}, {}};
+        m_journal.MarkSent(row, m_session.Now());
+        m_rows = m_journal.Find(m_order.OrderNo);
+    }
+    void Done(const std::string &channel)
+    {
+        m_journal.MarkDone(m_order.OrderNo, channel, m_session.Now());
+        m_rows = m_journal.Find(m_order.OrderNo);
+        if (m_env.ReversePorts.Reached)
+            m_env.ReversePorts.Reached("reverse-done " + channel);
+    }
+    //! A step the journal has done is skipped; a step stopped by an unknown answer stays sent.
+    bool Step(const std::string &channel,
+              const std::string &tender,
+              double amount,
+              const std::function<TReverseAnswer()> &call,
+              const std::function<bool(const TReverseAnswer &)> &failed);
+    bool BankCard();
+    bool ExchangeCard();
+    bool Online();
+    bool Partner(const std::string &channel,
+                 model::TPayment &payment,
+                 EReversePartner kind,
+                 const char *start,
+                 const char *refused,
+                 const char *finish);
+    bool CardDebits();
+    bool Booking(const char *channel,
+                 const std::function<bool(model::TPosOrder &)> &run,
+                 bool stopOnFailure);
+    void Stop(const std::string &text);
+
+    TSaleEnv &m_env;
+    params::ISessionState &m_session;
+    core::IPrompt &m_prompt;
+    services::ILogContext &m_log;
+    model::TPosOrder &m_order;
+    localdb::TReverseJournal m_journal;
+    std::vector<localdb::TReverseJournalRow> m_rows;
+    bool m_refunded = false;
+};
+
+std::string TReversalMoney::Summary()
+{
+    std::string done, open;
+    for (const localdb::TReverseJournalRow &row : m_journal.Find(m_order.OrderNo)) {
+        if (row.Channel == localdb::kReverseOrderRow)
+            continue;
+        std::string &list = row.State == localdb::kReverseDone ? done : open;
+        if (!list.empty())
+            list += "，";
+        list += core::Format(
+            "%s %.2f", row.TenderName.empty() ? row.Channel : row.TenderName, row.Amount);
+    }
+    return core::Format("单据[%s]反结账未完成。\r\n已退回：%s\r\n未确认退回：%s",
+                        m_order.OrderNo,
+                        done.empty() ? std::string("无") : done,
+                        open.empty() ? std::string("无") : open);
+}
+
+void TReversalMoney::Stop(const std::string &text)
+{
+    if (!text.empty())
+        m_prompt.message(text);
+}
+
+bool TReversalMoney::Step(const std::string &channel,
+                          const std::string &tender,
+                          double amount,
+                          const std::function<TReverseAnswer()> &call,
+                          const std::function<bool(const TReverseAnswer &)> &failed)
+{
+    if (StateOf(channel) == localdb::kReverseDone) {
+        m_log.LogInfo(core::Format("单据[%s]%s已退回，不再重复退款", m_order.OrderNo, channel));
+        return true;
+    }
+    Sent(channel, tender, amount);
+    const TReverseAnswer answer = call();
+    if (answer.Done()) {
+        Done(channel);
+        return true;
+    }
+    if (answer.Outcome == EReverseOutcome::Unknown)
+        m_log.LogWarn(core::Format(
+            "单据[%s]%s退款结果未知，待查询后再处理：%s", m_order.OrderNo, channel, answer.Text));
+    return failed(answer);
+}
+
+bool TReversalMoney::BankCard()
+{
+    const auto pos = m_session.PosConfig();
+    if (!pos || !pos->MisAllinPay.Enabled || !HasUnionPayCardPayment(m_order.PeekPaymentArray()))
+        return true;
+    IReverseChannels &channels = *m_env.Reverse;
+    // a reversal sent before whose answer never came: the terminal's log says whether it went
+    // through
+    if (StateOf(kBankChannel) == localdb::kReverseSent && channels.BankCardReversed(m_order)) {
+        Done(kBankChannel);
+        return true;
+    }
+    double amount = PaymentMoneyOf(m_order, "银联卡") + PaymentMoneyOf(m_order, "万商通联");
+    const std::string bankType = pos->MisAllinPay.PayType;
+    return Step(
+        kBankChannel,
+        "银联卡",
+        amount,
+        [&] { return channels.ReverseBankCard(m_order, bankType); },
+        [&](const TReverseAnswer &answer) {
+            m_log.LogError(core::Format("银行卡反结账失败[%s]！", answer.Text));
+            m_prompt.message(core::Format("银行卡操作失败[%s]！", answer.Text));
+            return false;
+        });
+}
+
+bool TReversalMoney::ExchangeCard()
+{
+    if (m_order.OrderSaleType != 10)
+        return true;
+    const bool ok = Step(
+        kExchangeChannel,
+        kExchangeChannel,
+        m_order.OrderPaymentMoney,
+        [&] { return m_env.Reverse->RefundExchangeCard(m_order); },
+        [&](const TReverseAnswer &answer) {
+            Stop(answer.Text);
+            return false;
+        });
+    if (ok)
+        m_order.OrderMemo = "次卡兑换退货";
+    return ok;
+}
+
+bool TReversalMoney::Online()
+{
+    if (!params::OrderHasOnlinePayment(m_order))
+        return true;
+    IReverseChannels &channels = *m_env.Reverse;
+    const std::string payNo = params::OrderPayNumber(m_order);
+    bool anyJournaled = false;
+    for (const TOnlineReverseChannel &row : kOnlineReverseChannels)
+        anyJournaled = anyJournaled || !StateOf(row.Tender).empty();
+    // refunded at the payment service already (and not by this reversal): nothing is sent
+    if (!anyJournaled && channels.IsOnlinePaymentRefunded(m_order, payNo)) {
+        m_refunded = true;
+        m_log.LogInfo(core::Format("原单据[%s]已退款", m_order.OrderNo));
+        return true;
+    }
+    for (const TOnlineReverseChannel &row : kOnlineReverseChannels) {
+        if (!calc::HasPaymentType(m_order, row.Tender))
+            continue;
+        const double amount = PaymentMoneyOf(m_order, row.Tender);
+        const std::string state = StateOf(row.Tender);
+        if (state == localdb::kReverseDone) {
+            m_refunded = true;
+            continue;
+        }
+        TReverseOnlineRefund refund{row.Tender, amount, payNo, {}};
+        if (state == localdb::kReverseSent) {
+            // sent before without an answer: the payment service is asked under its number first
+            refund.RefundNo = localdb::FindReverseChannel(m_rows, row.Tender)->RefundRef;
+            if (!refund.RefundNo.empty() && channels.OnlineRefundDone(refund)) {
+                m_log.LogInfo(core::Format("原单据[%s]%s退款[%s]已完成",
+                                           m_order.OrderNo,
+                                           std::string(row.Tender),
+                                           refund.RefundNo));
+                Done(row.Tender);
+                m_refunded = true;
+                continue;
+            }
+        } else if (!m_prompt.confirm(core::Format(
+                       "退款金额[%.2f]\r\n原账单使用[%s]完成付款，系统将原路退回，是否继续？",
+                       amount,
+                       std::string(row.Tender)))) {
+            return false;
+        }
+        m_refunded = true;
+        if (refund.RefundNo.empty())
+            refund.RefundNo = channels.NewRefundNo(payNo);
+        Sent(row.Tender, row.Tender, amount, payNo, refund.RefundNo);
+        const TReverseAnswer answer = channels.RefundOnline(m_order, refund);
+        if (answer.Done()) {
+            Done(row.Tender);
+            continue;
+        }
+        m_log.LogError(core::Format(row.ErrorLog, answer.Text));
+        if (answer.Outcome == EReverseOutcome::Unknown)
+            m_log.LogWarn(core::Format("单据[%s]%s退款结果未知，待查询后再处理",
+                                       m_order.OrderNo,
+                                       std::string(row.Tender)));
+        m_prompt.message(core::Format(row.ErrorBox, answer.Text));
+        return false;
+    }
+    return true;
+}
+
+bool TReversalMoney::Partner(const std::string &channel,
+                             model::TPayment &payment,
+                             EReversePartner kind,
+                             const char *start,
+                             const char *refused,
+                             const char *finish)
+{
+    if (StateOf(channel) != localdb::kReverseDone)
+        m_log.LogInfo(start);
+    const bool ok = Step(
+        channel,
+        payment.PaymentPayBy,
+        payment.PaymentMoney,
+        [&] { return m_env.Reverse->RefundPartner(m_order, payment, kind); },
+        [&](const TReverseAnswer &answer) {
+            m_log.LogError(core::Format("退款失败：%s", answer.Text));
+            m_prompt.message(std::string(refused) + answer.Text);
+            return false;
+        });
+    if (ok)
+        m_log.LogInfo(finish);
+    return ok;
+}
+
+bool TReversalMoney::CardDebits()
+{
+    if (!calc::HasPaymentType(m_order, "储值卡"))
+        return true;
+    const bool ok = Step(
+        kCardDebitChannel,
+        "储值卡",
+        PaymentMoneyOf(m_order, "储值卡"),
+        [&] {
+            TReverseAnswer answer;
+            answer.Outcome = m_env.Reverse->ReverseCardDebits(m_order) ? EReverseOutcome::Done
+                                                                       : EReverseOutcome::Failed;
+            return answer;
+        },
+        [&](const TReverseAnswer &) {
+            m_log.LogInfo(core::Format("反结账单据[%s]卡扣款异常，结束本次操作", m_order.OrderNo));
+            return false;
+        });
+    if (ok && m_env.ReversePorts.StartPosOrderUpload) {
+        try {
+            m_env.ReversePorts.StartPosOrderUpload(m_order);
+        } catch (const std::exception &e) {
+            m_log.LogError(std::string("反结账单据上传失败：") + e.what());
+        }
+    }
+    return ok;
+}
+
+bool TReversalMoney::Booking(const char *channel,
+                             const std::function<bool(model::TPosOrder &)> &run,
+                             bool stopOnFailure)
+{
+    if (!run)
+        return true;
+    return Step(
+        channel,
+        channel,
+        0,
+        [&] {
+            TReverseAnswer answer;
+            try {
+                answer.Outcome = run(m_order) ? EReverseOutcome::Done : EReverseOutcome::Failed;
+            } catch (const std::exception &e) {
+                answer.Text = e.what();
+            }
+            return answer;
+        },
+        [&](const TReverseAnswer &answer) {
+            m_log.LogError(core::Format("反结账单据[%s]%s冲回失败：%s",
+                                        m_order.OrderNo,
+                                        std::string(channel),
+                                        answer.Text));
+            return !stopOnFailure;
+        });
+}
+
+bool TReversalMoney::Run()
+{
+    m_journal.Open(m_order.OrderNo, m_session.Now());
+    m_rows = m_journal.Find(m_order.OrderNo);
+    m_log.LogInfo(core::Format("操作反结账单据[%s]", m_order.OrderNo));
+    if (!BankCard() || !ExchangeCard() || !Online())
+        return false;
+    // the partner programmes
+    if (model::TPayment *yorrel = FindPaymentBy(m_order, m_order.OrderSource + "-" + "第三方支付"))
+        if (!Partner(kYorrelChannel,
+                     *yorrel,
+                     EReversePartner::Yorrel,
+                     "单据退款，开始退款Yorrel支付",
+                     "Yorrel支付退款失败：",
+                     "单据退款，完成退款Yorrel支付"))
+            return false;
+    if (model::TPayment *meal = FindPaymentBy(m_order, "餐卡"))
+        if (!Partner(kMealCardChannel,
+                     *meal,
+                     EReversePartner::MealCard,
+                     "单据退款，开始退款餐卡支付",
+                     "餐卡支付退款失败：",
+                     "单据退款，完成退款餐卡支付"))
+            return false;
+    if (!CardDebits())
+        return false;
+    const TReversePorts &ports = m_env.ReversePorts;
+    if (params::OrderHasPartnerStoredCardPayment(m_order)
+        && !Booking(kQzqzChannel, ports.CancelQzqzCardConsumes, false))
+        return false;
+    if (!Booking(kPointChannel, ports.ReversePointPayments, false)
+        || !Booking(kWalletChannel, ports.ReverseCoinWallet, false))
+        return false;
+    if (calc::HasPaymentType(m_order, "礼品卡")
+        && !Booking(kGiftCardChannel, ports.RefundGiftCards, true)) {
+        m_prompt.message(Summary());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TSaleScreenModel::RefuseUnfinishedReversal(const model::TPosOrder &order)
+{
+    if (order.OrderNo.empty())
+        return false;
+    try {
+        if (!localdb::TReverseJournal().IsUnfinished(order.OrderNo))
+            return false;
+    } catch (const std::exception &e) {
+        // without a readable journal the order service decides on its own stored state
+        m_env.Session->Log().LogWarn(
+            core::Format("单据[%s]反结账记录读取失败：%s", order.OrderNo, std::string(e.what())));
+        return false;
+    }
+    m_env.Prompt->message(core::Format(kUnfinishedReversal, order.OrderNo));
+    if (&order == m_current.get() && m_env.Prompt->confirm("是否继续反结账？"))
+        ActUnPayment();
+    return true;
+}
+
+void TSaleScreenModel::ActUnPayment()
+{
+    params::ISessionState &session = *m_env.Session;
+    core::IPrompt &prompt = *m_env.Prompt;
+    services::ILogContext &log = session.Log();
+    struct TFocusAtEnd
+    {
+        TSaleScreenModel &Model;
+        ~TFocusAtEnd() { Model.FocusInput(); }
+    } focus{*this};
+
+    // 1.
+    if (session.Memos().SaleFlags.CheckoutRunning.load())
+        return;
+    TReversalFlag flag(session.Memos().SaleFlags);
+    if (RefuseInMode(kModeStockCheck | kModeReturn))
+        return;
+    // 2.
+    if (!m_current) {
+        prompt.message("请先使用【交易查询】定位已完成的单据，然后再操作【反结账】。");
+        return;
+    }
+    std::unique_ptr<model::TPosOrder> copy = model::CloneOf(*m_current);
+    model::TPosOrder &order = *copy;
+    if (!OrderInState(order, model::PosOrderStateCompleted()))
+        return;
+    // 3.
+    const auto shift = session.ActiveShift();
+    const bool sameBook =
+        shift
+        && (order.SystemBookCode == shift->BookCode
+            || session.TenantLists().Contains(config::tenantlist::CrossBookReverse, order.SystemBookCode));
+    if (!shift || !sameBook
+        || (order.BranchNum != shift->BranchNum && order.BranchNum != kHeadOfficeBranch)
+        || order.ShiftTableBizDay != shift->ShiftTableBizday
+        || order.ShiftTableNum != shift->ShiftTableNum) {
+        ShowTip(kNotThisShift);
+        return;
+    }
+    // 4.
+    std::string authoriser;
+    if (!params::CheckPrivilege("反结帐", authoriser, "查询"))
+        return;
+    const std::shared_ptr<services::IPOSOrderService> service = StoredOrders();
+    if (!service) {
+        prompt.message(std::string("IPOSOrderService") + kNotBuiltText);
+        return;
+    }
+    const TReversePorts &ports = m_env.ReversePorts;
+    localdb::TReverseJournal journal;
+    // A reversal whose money went back in part is finished rather than checked again: its
+    // refusals would leave the order completed with money returned.
+    const bool continuing = journal.IsUnfinished(order.OrderNo);
+    if (continuing) {
+        log.LogInfo(core::Format("单据[%s]反结账未完成，继续反结账", order.OrderNo));
+    } else {
+        // 5.
+        if (service->CheckByRefBill(order.SystemBookCode, order.BranchNum, order.OrderNo)) {
+            ShowTip("该单据已退货，不允许反结账操作！");
+            return;
+        }
+        if (ports.RemoteReadPosOrder) {
+            const std::unique_ptr<model::TPosOrder> remote = ports.RemoteReadPosOrder(order);
+            if (remote && OrderInState(*remote, model::PosOrderStateReversed())) {
+                ShowTip("该单据已反结账，不允许反结账操作！");
+                return;
+            }
+        }
+        if (const model::TPayment *gift = FindPaymentBy(order, "礼品卡")) {
+            if (ports.IsGiftCardUsable && !ports.IsGiftCardUsable(*gift)) {
+                prompt.message("当前礼品卡已锁定，不允许反结账操作！");
+                return;
+            }
+            if (ports.HasGiftCardConsumeRecords && !ports.HasGiftCardConsumeRecords(order)) {
+                prompt.message("单据对应的礼品卡，未找到消费记录，不允许反结账操作！");
+                return;
+            }
+        }
+        if (FindPaymentBy(order, "抖音惠享卡")) {
+            prompt.message("当前单据存在抖音惠享卡，不允许反结账操作！");
+            return;
+        }
+        if (params::OrderHasPlatformCoupon(&order)) {
+            const core::TDateTime now = session.Now();
+            log.LogInfo("当前时间：" + core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now)
+                        + ";单据时间"
+                        + core::FormatDateTime("yyyy-mm-dd hh:nn:ss", order.OrderTime));
+            if (core::MillisecondsBetween(now, order.OrderTime) >= 3600 * 1000LL) {
+                ShowTip("该单据已超时无法反核销券，不允许退款！");
+                return;
+            }
+        }
+        if (params::OrderHasOnlinePayment(order)
+            && session.TenantLists().Contains(config::tenantlist::NoOnlineReverse, order.SystemBookCode)) {
+            ShowTip("该单据存在线上支付，不允许反结账操作！");
+            return;
+        }
+        if (order.OrderPaymentMoney < -0.001) {
+            ShowTip("该单据已退款，不允许反结账操作！");
+            return;
+        }
+        if (ports.FindNonRefundableMeituanCoupon || m_env.PlatformCoupons) {
+            std::string coupon;
+            if (ports.FindNonRefundableMeituanCoupon) {
+                coupon = ports.FindNonRefundableMeituanCoupon(order);
+            } else if (const auto platforms = m_env.PlatformCoupons()) {
+                try {
+                    coupon = FindNonRefundableMeituanCoupon(
+                        order, *platforms, session.Now(), session.BookCode(), session.BranchNum());
+                } catch (const std::exception &e) {
+                    // the platform cannot say: the coupon cancellation after the record reports it
+                    log.LogWarn(std::string("美团券撤销查询失败：") + e.what());
+                }
+            }
+            if (!coupon.empty()) {
+                ShowTip(core::Format("美团：电子券[%s]不允许撤销！", coupon));
+                return;
+            }
+        }
+    }
+    // 6.
+    if (!prompt.confirm("是否反结账当前订单？"))
+        return;
+    // 13, asked before any money moves: the card of an IC stored-value payment on the reader.
+    if (FindPayment(order,
+                    [](const model::TPayment &p) {
+                        return p.PaymentPayBy == "储值卡" && p.PaymentAcctNO == "IC卡";
+                    })
+        && (!ports.CardReaderAnswers || !ports.CardReaderAnswers())) {
+        prompt.message(kIcCardMissing);
+        log.LogInfo(kIcCardMissing);
+        return;
+    }
+    if (!m_env.Reverse) {
+        prompt.message(std::string("IReverseChannels") + kNotBuiltText);
+        return;
+    }
+    IReverseChannels &channels = *m_env.Reverse;
+
+    // 7. The reversal as a whole refund.
+    const auto saleParam = params::GetPosSaleParam();
+    if (saleParam && saleParam->ReverseAsRefund && !continuing) {
+        log.LogInfo(core::Format("操作反结账单据1:[%s]", order.OrderNo));
+        std::unique_ptr<model::TPosOrder> refund = calc::coupons::MakeRefundOrder(order, nullptr);
+        refund->OrderRefBillNo = order.OrderNo;
+        int cardState = 0;
+        const bool stored = channels.RunRefund(order, *refund, cardState);
+        if (params::OrderHasPartnerStoredCardPayment(order) && ports.CancelQzqzCardConsumes) {
+            try {
+                ports.CancelQzqzCardConsumes(order);
+            } catch (const std::exception &e) {
+                log.LogError(std::string("反结账取消储值卡消费失败：") + e.what());
+            }
+        }
+        if (stored) {
+            const char *question = cardState > 1 ? "反结账成功，卡消费扣款失败，是否重新结账？"
+                                                 : "反结账成功，是否重新结账？";
+            if (prompt.confirm(question)) {
+                ReopenStoredOrder(UpperReversedNumber(order.OrderNo), true);
+            } else {
+                ReleaseCurrentOrder();
+                ShowTip("单据已反结账，继续开始新的交易。");
+            }
+        }
+        log.LogInfo(kReverseDone);
+        return;
+    }
+
+    // 8 to 14.
+    TReversalMoney money(m_env, order);
+    try {
+        if (!money.Run())
+            return;
+    } catch (const std::exception &e) {
+        // the journal could not be written or a channel raised: nothing further moves
+        log.LogError(
+            core::Format("反结账单据[%s]退款失败：%s", order.OrderNo, std::string(e.what())));
+        prompt.message(std::string(e.what()) + "\r\n" + money.Summary());
+        return;
+    }
+
+    // 15.
+    model::TInvoiceChange change;
+    change.ShiftTableNum = shift->ShiftTableNum;
+    change.ShiftTableBizday = shift->ShiftTableBizday;
+    change.SystemBookCode = shift->BookCode;
+    change.BranchNum = shift->BranchNum;
+    change.OrderNo = order.OrderNo;
+    change.InvoiceChangeDate = session.Now();
+    const auto user = session.ActiveUser();
+    change.InvoiceChangeAuditor =
+        !authoriser.empty() ? authoriser : (user ? user->AppUserName : std::string());
+    change.InvoiceChangeMachine = ports.MachineId ? ports.MachineId() : session.TerminalId();
+    change.InvoiceChangeMoney = order.OrderPaymentMoney;
+    const bool openDrawer = params::AnyPaymentTypeControlsCashDrawer()
+                                ? calc::HasCashDrawerPayment(order)
+                                : calc::HasPaymentType(order, "现金");
+    if (openDrawer && m_env.OpenCashDrawer)
+        m_env.OpenCashDrawer();
+    // 16.
+    try {
+        params::WriteRetailPosLog("反结账",
+                                  0,
+                                  calc::GetOrderItemsText(order),
+                                  order.OrderPaymentMoney,
+                                  order.OrderMemo,
+                                  authoriser,
+                                  order.OrderNo,
+                                  0,
+                                  0,
+                                  0);
+    } catch (const std::exception &e) {
+        log.LogError(std::string("反结账日志保存失败：") + e.what());
+    }
+    std::unique_ptr<model::TPosOrder> reversed;
+    try {
+        reversed = service->AntiPay(&order, &change);
+    } catch (const std::exception &e) {
+        log.LogError(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())));
+        prompt.message(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())) + "\r\n"
+                       + money.Summary());
+        return;
+    }
+    // 17. Each step on its own: a failure is logged and the next step runs.
+    const std::string number = order.OrderNo;
+    auto postStep = [&](const char *name, const std::function<void()> &run) {
+        try {
+            run();
+        } catch (const std::exception &e) {
+            log.LogError(core::Format(
+                "反结账单据[%s]%s失败：%s", number, std::string(name), std::string(e.what())));
+        }
+    };
+    if (ports.StartAntiPosOrderUpload)
+        postStep("上传", [&] { ports.StartAntiPosOrderUpload(reversed ? *reversed : order); });
+    if (ports.CancelCoupons)
+        postStep("消费券反核销", [&] { ports.CancelCoupons(order); });
+    if (ports.RevokeOrderMarketTickets)
+        postStep("营销活动券撤销", [&] { ports.RevokeOrderMarketTickets(order); });
+    if (ports.DeleteMemberOncePromotionKeys)
+        postStep("限购促销删除", [&] { ports.DeleteMemberOncePromotionKeys(order); });
+    if (ports.RedFlushEInvoice) {
+        params::TCachedLists *lists = session.CachedLists();
+        postStep("电子发票红冲", [&] {
+            if (lists && lists->GetEnableNewInvoice())
+                ports.RedFlushEInvoice(order);
+        });
+    }
+    if (ports.ReversePointsToCustomer && std::fabs(order.OrderPoint) > 0.001)
+        postStep("积分冲回", [&] { ports.ReversePointsToCustomer(order); });
+    // 18.
+    order.SetOrderState(model::CopyState(*order.GetOrderState()));
+    model::RemoveState(*order.GetOrderState(), model::PosOrderStateCompleted());
+    model::AddState(*order.GetOrderState(), model::PosOrderStateReversed());
+    // 19.
+    const char *question = money.Refunded() ? "账单已取消，线上支付款项已退回，是否重新结账？"
+                                            : "反结账成功，是否重新结账？";
+    if (!prompt.confirm(question)) {
+        ReleaseCurrentOrder();
+        ShowTip("单据已反结账，继续开始新的交易。");
+        log.LogInfo(kReverseDone);
+        return;
+    }
+    log.LogInfo("反结账单据：" + number);
+    std::unique_ptr<model::TPosOrder> again = service->Refresh(&order);
+    if (!again) {
+        ReleaseCurrentOrder();
+        ShowTip("单据已反结账，继续开始新的交易。");
+        log.LogInfo(kReverseDone);
+        return;
+    }
+    again->OrderRefBillNo = again->OrderNo;
+    again->OrderNo.clear();
+    again->OrderPayNo.clear();
+    again->OrderExternalNo.clear();
+    if (!again->PeekPosOrderDetailArray())
+        again->SetPosOrderDetailArray(std::make_unique<model::TPosOrderDetailArray>());
+    again->SetPaymentArray(std::make_unique<model::TPaymentArray>());
+    CardUser.reset();
+    Customer.reset();
+    PendingDiscountCode.reset();
+    OriginalOrder = nullptr;
+    m_view.CardLabel.clear();
+    m_current = std::move(again);
+    model::TPosOrder &current = *m_current;
+    if (session.TenantLists().Contains(config::tenantlist::ThirdPartyPayment, session.BookCode()))
+        params::RemoveAllCouponLines(current);
+    else
+        params::RemoveItemlessLines(current);
+    RefreshOrderView(&current);
+    log.LogInfo("反结账PosOrder 读取会员："
+                + core::MaskPaymentCode(current.OrderPrintedNum.empty()
+                                            ? std::to_string(current.OrderCardUserNum)
+                                            : current.OrderPrintedNum));
+    ReadRecalledMember(current, false);
+    log.LogInfo(kReverseDone);
+}
+
+} // namespace sale

@@ -1,0 +1,266 @@
+#include "shell/wiring/ReverseWiring.h"
+
+#include "calc/CalcSession.h"
+#include "calc/promotions/MemberOncePromotions.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/SecretMask.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "model/runtime/CloneOf.h"
+#include "params/members/CoinWallet.h"
+#include "params/members/MemberPoints.h"
+#include "params/members/PointPostings.h"
+#include "params/payment/OnlineChannel.h"
+#include "params/payment/OnlinePayQueries.h"
+#include "params/session/SessionState.h"
+#include "platform/MachineIdentity.h"
+#include "platform/cards/ISmartCardService.h"
+#include "services/rpc/KivRetailRpcService.h"
+#include "services/rpc/MemberRpcService.h"
+#include "services/rpc/RpcRows.h"
+#include "services/upload/UploadJobs.h"
+#include "shell/RetailRpcWrappers.h"
+#include "shell/wiring/CouponWiring.h"
+#include "shell/wiring/MarketActionWiring.h"
+#include "shell/wiring/MemberPointsWiring.h"
+#include "shell/wiring/MessageLoopWait.h"
+#include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/QzqzCardWiring.h"
+
+namespace shell {
+namespace {
+
+sale::TReverseAnswer Answer(bool done, std::string text)
+{
+    return {done ? sale::EReverseOutcome::Done : sale::EReverseOutcome::Failed, std::move(text)};
+}
+
+class TTillReverseChannels final : public sale::IReverseChannels
+{
+public:
+    TTillReverseChannels(std::function<TTillCheckout *()> checkout,
+                         std::function<bool(model::TPosOrder &)> cardDebits)
+        : m_checkout(std::move(checkout))
+        , m_cardDebits(std::move(cardDebits))
+    {}
+
+    sale::TReverseAnswer ReverseBankCard(model::TPosOrder &order,
+                                         const std::string &bankType) override
+    {
+        TTillCheckout *till = Till();
+        if (!till)
+            return Absent();
+        const params::TTerminalAnswer answer =
+            till->BankTerminal().RunOrder(order, 3, bankType, nullptr);
+        sale::TReverseAnswer result{sale::EReverseOutcome::Failed, answer.Message};
+        if (answer.Outcome == params::TerminalOutcome::Paid)
+            result.Outcome = sale::EReverseOutcome::Done;
+        else if (answer.Outcome == params::TerminalOutcome::Unknown)
+            result.Outcome = sale::EReverseOutcome::Unknown;
+        return result;
+    }
+    bool BankCardReversed(const model::TPosOrder &) override
+    {
+        // the terminal's own log of an unanswered reversal is read by the cashier from its slip;
+        // a second reversal of a voided transaction is refused by the bank
+        return false;
+    }
+    std::string NewRefundNo(const std::string &payNo) override
+    {
+        TTillCheckout *till = Till();
+        return till ? till->IssueRefundNo(payNo) : std::string();
+    }
+    sale::TReverseAnswer RefundOnline(model::TPosOrder &order,
+                                      const sale::TReverseOnlineRefund &refund) override
+    {
+        TTillCheckout *till = Till();
+        if (!till)
+            return Absent();
+        params::OnlinePayQueries queries(till->OnlinePay());
+        std::string error, info;
+        try {
+            if (params::PayOrderByOnlineChannel(queries,
+                                                order,
+                                                params::kOnlineChannelRefund,
+                                                refund.Tender,
+                                                error,
+                                                info,
+                                                refund.RefundNo))
+                return Answer(true, {});
+        } catch (const std::exception &e) {
+            error = e.what();
+        }
+        // a reply that never came proves nothing: the refund stays to be asked for
+        return {params::IsLostReplyText(error) ? sale::EReverseOutcome::Unknown
+                                               : sale::EReverseOutcome::Failed,
+                error};
+    }
+    bool OnlineRefundDone(const sale::TReverseOnlineRefund &refund) override
+    {
+        TTillCheckout *till = Till();
+        if (!till)
+            return false;
+        params::OnlinePayQueries queries(till->OnlinePay());
+        return queries.CheckOnlineRefundAppeal(refund.PayNo, refund.RefundNo).empty();
+    }
+    bool IsOnlinePaymentRefunded(const model::TPosOrder &order, const std::string &payNo) override
+    {
+        TTillCheckout *till = Till();
+        if (!till)
+            return false;
+        params::OnlinePayQueries queries(till->OnlinePay());
+        double refunded = 0;
+        return queries.QueryOnlineRefundDone(order, refunded, payNo);
+    }
+    sale::TReverseAnswer RefundPartner(model::TPosOrder &order,
+                                       model::TPayment &payment,
+                                       sale::EReversePartner kind) override
+    {
+        TTillCheckout *till = Till();
+        if (!till)
+            return Absent();
+        std::string message;
+        const bool done = kind == sale::EReversePartner::Yorrel
+                              ? till->Partners().RefundQelPayment(order.OrderNo, payment, message)
+                              : till->Partners().RefundQxnMealCardPayment(payment, message);
+        return Answer(done, message);
+    }
+    sale::TReverseAnswer RefundExchangeCard(model::TPosOrder &order) override
+    {
+        std::string error;
+        double returned = 0;
+        try {
+            return Answer(TillReturnExchangeCardConsume(order, nullptr, error, returned), error);
+        } catch (const std::exception &e) {
+            return Answer(false, e.what());
+        }
+    }
+    bool ReverseCardDebits(model::TPosOrder &order) override
+    {
+        return m_cardDebits && m_cardDebits(order);
+    }
+    bool RunRefund(const model::TPosOrder &original,
+                   model::TPosOrder &refundOrder,
+                   int &cardState) override
+    {
+        TTillCheckout *till = Till();
+        return till && till->Entry().RunRefund(original, refundOrder, nullptr, cardState, true);
+    }
+
+private:
+    TTillCheckout *Till() { return m_checkout ? m_checkout() : nullptr; }
+    static sale::TReverseAnswer Absent() { return Answer(false, "收银结算未启动"); }
+
+    std::function<TTillCheckout *()> m_checkout;
+    std::function<bool(model::TPosOrder &)> m_cardDebits;
+};
+
+//! The payment's gift card is not locked; a query that fails counts as usable.
+bool GiftCardUsable(const model::TPayment &payment)
+{
+    try {
+        const std::string &code =
+            payment.PaymentBillNo.empty() ? payment.PaymentAcctNO : payment.PaymentBillNo;
+        const auto card = services::rpc::CoMemberRpcService::Create()->ReadGiftCard(
+            params::Session().BookCode(), code);
+        return !card || !card->CardLocked;
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("礼品卡查询失败：") + e.what());
+        return true;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<sale::IReverseChannels>
+MakeTillReverseChannels(std::function<TTillCheckout *()> checkout,
+                        std::function<bool(model::TPosOrder &)> cardDebits)
+{
+    return std::make_unique<TTillReverseChannels>(std::move(checkout), std::move(cardDebits));
+}
+
+sale::TReversePorts TillReversePorts(std::function<TTillCheckout *()> checkout,
+                                     core::IPrompt &prompt)
+{
+    sale::TReversePorts ports;
+    ports.RemoteReadPosOrder =
+        [](const model::TPosOrder &order) -> std::unique_ptr<model::TPosOrder> {
+        if (!params::Session().IsOnline())
+            return nullptr;
+        core::LogInfo(core::Format("开始获取单据信息%s", order.OrderNo));
+        auto remote = services::rpc::CoKivRetailRpcService::Create()->ReadPosOrder(
+            order.SystemBookCode, order.OrderNo);
+        core::LogInfo(core::Format("完成获取单据信息%s", order.OrderNo));
+        return remote;
+    };
+    ports.IsGiftCardUsable = GiftCardUsable;
+    ports.HasGiftCardConsumeRecords = TillHasGiftCardConsumeRecords;
+    ports.CardReaderAnswers = [] {
+        try {
+            return platform::HasCardServiceFactory()
+                   && platform::CardServiceFactory().CreateCardService() != nullptr;
+        } catch (const std::exception &e) {
+            core::LogWarn(std::string("读卡器连接失败：") + e.what());
+            return false;
+        }
+    };
+    ports.CancelQzqzCardConsumes = [](model::TPosOrder &order) {
+        if (model::TPaymentArray *tenders = order.PeekPaymentArray())
+            CancelQzqzCardConsumes(*tenders);
+        return true;
+    };
+    auto jobsOf = [checkout]() -> core::BackgroundJobs * {
+        TTillCheckout *till = checkout ? checkout() : nullptr;
+        return till ? till->Jobs() : nullptr;
+    };
+    ports.ReversePointPayments = [jobsOf](model::TPosOrder &order) {
+        core::BackgroundJobs *jobs = jobsOf();
+        if (!jobs)
+            return false;
+        params::PostOrderPointPayments(order, true, MemberPointPorts(*jobs));
+        return true;
+    };
+    ports.ReverseCoinWallet = [](model::TPosOrder &order) {
+        PostTillCoinWallet(order, true, [] { return platform::MachineId(); });
+        return true;
+    };
+    ports.RefundGiftCards = [&prompt](model::TPosOrder &order) {
+        return RunGiftCardPayments(order, true, prompt, false, nullptr);
+    };
+    ports.StartPosOrderUpload = [](const model::TPosOrder &order) {
+        std::unique_ptr<model::TPosOrder> copy = model::CloneOf(order);
+        services::upload::StartPosOrderUpload(*copy, true, false);
+    };
+    ports.StartAntiPosOrderUpload = [](const model::TPosOrder &reversed) {
+        services::upload::StartAntiPosOrderUpload(reversed);
+    };
+    ports.CancelCoupons = [&prompt](model::TPosOrder &order) {
+        if (!CancelOrderCoupons(order, "", prompt))
+            throw core::Exception("消费券反核销未完成");
+    };
+    ports.RevokeOrderMarketTickets = [jobsOf, &prompt](model::TPosOrder &order) {
+        if (core::BackgroundJobs *jobs = jobsOf())
+            RevokeTillOrderMarketTickets(order, prompt, *jobs, platform::MachineId());
+    };
+    ports.DeleteMemberOncePromotionKeys = [](const model::TPosOrder &order) {
+        if (calc::HasCalcSession())
+            calc::TMemberOncePromotions(calc::CalcSession()).DeleteMemberOncePromotionKeys(order);
+    };
+    ports.RedFlushEInvoice = [](const model::TPosOrder &order) {
+        const std::unique_ptr<services::IJsonCallerProvider> callers =
+            services::rpc::HostCallerProvider();
+        RequestInvoiceRedFlush(*callers, params::Session().BookCode(), order.OrderNo);
+    };
+    ports.ReversePointsToCustomer = [jobsOf](model::TPosOrder &order) {
+        core::BackgroundJobs *jobs = jobsOf();
+        if (!jobs || !params::HasVipPointRule(order.CustomerLevel))
+            return;
+        params::PostOrderPointsToCustomer(order, true, order.OrderNo, MemberPointPorts(*jobs));
+        if (!order.CustomerId.empty())
+            order.CardPoint = params::ReadCustomerPoint(order.CustomerId);
+    };
+    ports.MachineId = [] { return platform::MachineId(); };
+    return ports;
+}
+
+} // namespace shell

@@ -1,0 +1,32 @@
+// The sale screen's reverse settlement joined to the till: the money channels over the
+// checkout (the bank terminal in reversal mode, the online channel with the application's refund
+// numbers, the partner programmes, the silent refund), the card-debit reversal of the card
+// screens, and the checks, bookings and steps after the record over the till's services.
+#pragma once
+
+#include "sale/SalePorts.h"
+
+#include <functional>
+#include <memory>
+
+namespace core {
+class BackgroundJobs;
+class IPrompt;
+} // namespace core
+
+namespace shell {
+
+class TTillCheckout;
+
+//! The channels over the checkout of the moment (none yet: each answers failed with the
+//! checkout's absence named); `cardDebits` reverses the card debits of an order.
+std::unique_ptr<sale::IReverseChannels>
+MakeTillReverseChannels(std::function<TTillCheckout *()> checkout,
+                        std::function<bool(model::TPosOrder &)> cardDebits);
+
+//! The checks, bookings and steps after the record of the running till; `prompt` answers the
+//! card and coupon routines' questions, `jobs` runs the point postings (null: the checkout's).
+sale::TReversePorts TillReversePorts(std::function<TTillCheckout *()> checkout,
+                                     core::IPrompt &prompt);
+
+} // namespace shell
