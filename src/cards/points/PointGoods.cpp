@@ -160,8 +160,11 @@ double FindConsumePointAmount(const std::vector<TPointDetailItem> &taken, const 
 
 bool IsPointGoodsSoldOut(const model::TPointOrderDetail &detail, const std::vector<TPointDetailItem> &taken)
 {
-    return HasTotalLimit(detail) &&
-           FindConsumePointAmount(taken, detail) - detail.PointOrderDetailTotalAmount > -0.0001;
+    if (!HasTotalLimit(detail))
+        return false;
+    // rounded first, so that 19.9999 taken of 20 is not sold out by the last bits of a double
+    const double left = std::round((FindConsumePointAmount(taken, detail) - detail.PointOrderDetailTotalAmount) * 1e8) / 1e8;
+    return left > -0.0001;
 }
 
 std::vector<TPointDetailItem> LimitedGoodsQuery(const model::TPointOrderArray *activities, core::TDateTime today)
