@@ -224,6 +224,7 @@ TTenantLists::TTenantLists()
         {SettlementExempt, {"4301"}},
         {CouponPrefix, {"66066"}},
         {CardRepairBooks, {}},
+        {PointPasswordMandatory, {}},
     };
 }
 

@@ -249,6 +249,9 @@ inline constexpr const char *SettlementExempt = "SettlementExemptTenants";
 inline constexpr const char *CouponPrefix = "CouponPrefixTenants";
 //! The card books (numbers, not tenants) whose initialised IC cards the card query may repair.
 inline constexpr const char *CardRepairBooks = "CardRepairBooks";
+//! Tenants whose typed cards must carry a password before their points are exchanged (and
+//! whose IC cards are not asked for one).
+inline constexpr const char *PointPasswordMandatory = "PointPasswordMandatoryTenants";
 } // namespace tenantlist
 
 class TTenantLists

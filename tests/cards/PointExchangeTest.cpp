@@ -1,6 +1,7 @@
 // Points for goods and coupons: the goods list and its pickers over activity and goods rows, and
 // the exchange itself against the tenant server's member centre on loopback, with its journal.
 #include "MemberCentreFixture.h"
+#include "cards/points/ConsumePointScreenModel.h"
 #include "cards/points/PointExchangeAction.h"
 #include "params/members/CardOpJournal.h"
 #include "params/members/MemberCentreRequests.h"
@@ -502,6 +503,150 @@ TEST_F(PointExchangeTest, ACouponRowWithoutCouponsIsNeitherBookedNorPrinted)
     EXPECT_EQ(printed, (std::vector<std::string>{"CP2"}));
     EXPECT_DOUBLE_EQ(action.ExchangedPoints(), 100);
     EXPECT_FALSE(rows[0].Sent);
+}
+
+} // namespace
+} // namespace cards
+
+// --- the screen's opening and rows ----------------------------------------------------------
+
+namespace cards {
+namespace {
+
+class ConsumePointOpenTest : public ::testing::Test
+{
+protected:
+    ConsumePointOpenTest()
+    {
+        prompt.SetRequireAllAnswered(true);
+        ports.Prompt = &prompt;
+        ports.BookCode = "4020";
+        ports.DefaultMedium = "磁条卡";
+        ports.PasswordRequired = true;
+        ports.InputVipCustomer = [this](std::unique_ptr<model::TCardUser> &card,
+                                        std::unique_ptr<model::TCustomerDTO> &member) {
+            card = std::make_unique<model::TCardUser>();
+            card->Assign(&typed);
+            member = Member(1);
+            return true;
+        };
+        ports.ReadCardUser = [this](int num) {
+            read.push_back(num);
+            auto card = std::make_unique<model::TCardUser>();
+            card->Assign(&typed);
+            card->CardUserNum = num;
+            return card;
+        };
+        ports.CheckPrintedNum = [](const model::TCardUser &, const std::string &) { return std::string(); };
+        ports.CheckState = [](const model::TCardUser &) { return std::string(); };
+        ports.ReadMember = [this](int) { return Member(level); };
+        ports.SupportsPoints = [](int) { return true; };
+        ports.VerifyPassword = [this](const std::string &password) {
+            verified.push_back(password);
+            return true;
+        };
+        typed.CardUserNum = 31;
+        typed.CardUserPrintedNum = "P31";
+        typed.CardUserPassword = "0";
+    }
+    static std::unique_ptr<model::TCustomerDTO> Member(std::int64_t level)
+    {
+        auto member = std::make_unique<model::TCustomerDTO>();
+        member->CustomerId = 9;
+        member->Level = level;
+        member->Point = 300;
+        return member;
+    }
+
+    testsupport::ScriptedPrompt prompt;
+    ConsumePointOpenPorts ports;
+    model::TCardUser typed;
+    std::int64_t level = 1;
+    std::vector<int> read;
+    std::vector<std::string> verified;
+};
+
+TEST_F(ConsumePointOpenTest, AnIcCardSwitchedToAnElectronicCardOpensAsItsTypedCard)
+{
+    ports.ReadIcCard = [] {
+        platform::TCardData data;
+        data.IssueData.State = platform::cardstate::ECard;
+        data.CenterData.CardUserNum = 31;
+        data.CenterData.PrintedNum = "P31";
+        data.CenterData.BookCode = 4020;
+        return data;
+    };
+    level = 0;
+    prompt.ExpectMessage("当前会员卡未设置等级，无法积分兑换！");
+    EXPECT_FALSE(OpenConsumePoint("IC卡", "", 0, ports));
+    EXPECT_EQ(read, (std::vector<int>{31})) << "read again by its card-user number";
+
+    level = 2;
+    const auto card = OpenConsumePoint("IC卡", "", 0, ports);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->CardUserNum, 31);
+    EXPECT_EQ(card->Member.Point, 300);
+
+    ports.ReadIcCard = []() -> platform::TCardData { throw std::runtime_error("no card"); };
+    prompt.ExpectMessage("读卡失败，请检查卡片是否放置正确！");
+    EXPECT_FALSE(OpenConsumePoint("IC卡", "", 0, ports));
+    EXPECT_FALSE(OpenConsumePoint("银行卡", "", 0, ports)) << "an unknown medium ends quietly";
+}
+
+TEST_F(ConsumePointOpenTest, ThePasswordRuleOfTypedCards)
+{
+    typed.CardUserPassword = "123456";
+    ports.LastInputWasPayCode = true;
+    EXPECT_TRUE(OpenConsumePoint("", "", 0, ports));
+    EXPECT_TRUE(verified.empty()) << "a member by payment code is never asked for the password";
+
+    ports.LastInputWasPayCode = false;
+    EXPECT_TRUE(OpenConsumePoint("电子卡", "", 0, ports));
+    EXPECT_EQ(verified, (std::vector<std::string>{"123456"}));
+
+    typed.CardUserPassword = "0";
+    verified.clear();
+    EXPECT_TRUE(OpenConsumePoint("磁条卡", "", 0, ports)) << "no password, no prompt for other tenants";
+    EXPECT_TRUE(verified.empty());
+
+    ports.PasswordMandatory = true;
+    prompt.ExpectMessage("请先设置会员卡密码！");
+    EXPECT_FALSE(OpenConsumePoint("磁条卡", "", 0, ports));
+}
+
+TEST_F(ConsumePointOpenTest, TheScreenRowsFollowTheGoodsAndTheFixedPointsIgnoreTheirKeys)
+{
+    ConsumePointScreenPorts screen;
+    screen.Exchange.Prompt = &prompt;
+    screen.Shortcuts = true;
+    screen.PointsFixed = true;
+    auto activities = std::make_shared<model::TPointOrderArray>();
+    model::TPointOrder *a = AddActivity(*activities, "PO1", "");
+    AddDetail(*a, 21, "纸巾", 40, 3);
+    AddDetail(*a, 22, "毛巾", 10, 1, 5.0);
+    screen.Goods.Activities = activities;
+    screen.Goods.Today = kFriday;
+    std::vector<std::string> history;
+    screen.ShowHistory = [&](int num, const std::string &id) { history.push_back(std::to_string(num) + "/" + id); };
+    PointExchangeCard card;
+    card.CardUserNum = 31;
+    card.Member.CustomerId = 9;
+    ConsumePointScreenModel model(card, screen);
+    ASSERT_EQ(model.GoodsChoices().size(), 1u) << "goods with money are not on the goods page";
+    EXPECT_EQ(model.GoodsChoices()[0].first, "3.00*纸巾");
+    model.ChooseGoods(0, 0);
+    EXPECT_EQ(model.GoodsRows()[0].Count, 1) << "a count of 0 becomes 1";
+    EXPECT_EQ(model.TotalText(), "40");
+    model.SetCount(0, 3);
+    EXPECT_EQ(model.TotalText(), "120");
+    for (ConsumePointKey key : {ConsumePointKey::Points1, ConsumePointKey::Points2, ConsumePointKey::Points3})
+        EXPECT_FALSE(model.Key(key)) << "fixed points take no number pad";
+    EXPECT_TRUE(model.Key(ConsumePointKey::CouponPage));
+    EXPECT_EQ(model.Page(), PointPage::Coupons);
+    model.ClearRow(0);
+    EXPECT_EQ(model.GoodsRows()[0].Count, 3) << "the clear key acts on the page shown";
+    model.History();
+    EXPECT_EQ(history, (std::vector<std::string>{"31/9"}));
 }
 
 } // namespace

@@ -52,6 +52,21 @@ using PointExchangeRows = std::array<PointExchangeRow, 3>;
 //! The card and member the exchange books on, as the screen identified them.
 struct PointExchangeCard
 {
+    PointExchangeCard() = default;
+    PointExchangeCard(const PointExchangeCard &other) { *this = other; }
+    PointExchangeCard &operator=(const PointExchangeCard &other)
+    {
+        if (this == &other)
+            return *this;
+        CardUserNum = other.CardUserNum;
+        PrintedNum = other.PrintedNum;
+        CardType = other.CardType;
+        PhysicalNum = other.PhysicalNum;
+        HolderName = other.HolderName;
+        Member.Assign(&other.Member);
+        return *this;
+    }
+
     int CardUserNum = 0;
     std::string PrintedNum;
     int CardType = 0;
