@@ -1,6 +1,8 @@
 // Points for goods and coupons: the goods list and its pickers over activity and goods rows, and
 // the exchange itself against the tenant server's member centre on loopback, with its journal.
 #include "MemberCentreFixture.h"
+#include "UiTestApp.h"
+#include "cards/points/PointViews.h"
 #include "cards/points/ConsumePointScreenModel.h"
 #include "cards/points/PointExchangeAction.h"
 #include "params/members/CardOpJournal.h"
@@ -8,6 +10,10 @@
 #include "services/retail/RetailPosRpcService.h"
 
 #include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 
 #include <filesystem>
 #include <map>
@@ -503,6 +509,32 @@ TEST_F(PointExchangeTest, ACouponRowWithoutCouponsIsNeitherBookedNorPrinted)
     EXPECT_EQ(printed, (std::vector<std::string>{"CP2"}));
     EXPECT_DOUBLE_EQ(action.ExchangedPoints(), 100);
     EXPECT_FALSE(rows[0].Sent);
+}
+
+TEST_F(PointExchangeTest, TheScreenOffscreenExchangesOneGoodsRowOnF2)
+{
+    uitest::EnsureApp();
+    cards::ConsumePointScreenPorts screen;
+    screen.Exchange = ports;
+    screen.Till = till;
+    screen.Goods.Activities = activities;
+    screen.Goods.Today = now;
+    screen.Goods.FindItem = ports.FindItem;
+    ConsumePointScreenModel model(card, screen);
+    ui::DialogContext context;
+    TFrmTouchConsumePoint view(model, context);
+    EXPECT_EQ(view.windowTitle(), QString::fromUtf8("积分兑换"));
+    ASSERT_EQ(view.GoodsList(0)->count(), 2);
+    view.GoodsList(0)->setCurrentIndex(1);
+    emit view.GoodsList(0)->activated(1);
+    EXPECT_EQ(view.TotalEdit()->text(), "100");
+    QTest::keyClick(&view, Qt::Key_F2);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    ASSERT_EQ(Saved().size(), 1u);
+    EXPECT_EQ(Saved()[0]["consumePointPoint"], 100);
+    EXPECT_EQ(printed, (std::vector<std::string>{"CP1"}));
+    EXPECT_EQ(model.Card().Member.Point, 400) << "the member's points lowered by the exchange";
+    EXPECT_DOUBLE_EQ(model.ExchangedPoints(), 100);
 }
 
 } // namespace

@@ -104,6 +104,7 @@ public:
     double Total() const { return m_total; }
     bool PointsEditable() const { return !m_ports.PointsFixed; }
     bool HistoryVisible() const { return static_cast<bool>(m_ports.ShowHistory); }
+    core::IPrompt &Prompt() const { return *m_ports.Exchange.Prompt; }
 
     //! A row's goods by its index in GoodsChoices; -1 leaves the row as it is.
     void ChooseGoods(int row, int choice);

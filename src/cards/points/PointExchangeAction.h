@@ -12,6 +12,7 @@
 #include "params/members/CardOpJournal.h"
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
+#include "model/itemdata.h"
 #include "model/items.h"
 #include "model/memberdto.h"
 #include "model/promotions.h"

@@ -15,6 +15,8 @@ class IPrompt;
 } // namespace core
 namespace model {
 class TCardDeposit;
+class TConsumePoint;
+class TPointOrderDetail;
 class TTicketParam;
 class TTicketSend;
 } // namespace model
@@ -52,5 +54,14 @@ void SendTillOpenCardMarketTickets(model::TCardUser &card,
 void SaveDepositExchangeCoupon(const model::TTicketSend &send);
 //! Its upload to the centre; a failure is logged and left to the shift's upload.
 void UploadDepositExchangeCoupon(core::IPrompt &prompt, const model::TTicketSend &send);
+
+//! The coupons a point exchange buys: of the coupon type at its point value, or under the coupon
+//! activity's detail (its validity and coupon action); null when none could be issued (shown).
+std::unique_ptr<model::TTicketSend> BuildPointExchangeCoupons(core::IPrompt &prompt,
+                                                              const model::TConsumePoint &exchange,
+                                                              const model::TTicketParam &type,
+                                                              const model::TPointOrderDetail *rule,
+                                                              const std::string &customerId,
+                                                              const std::string &phone);
 
 } // namespace shell
