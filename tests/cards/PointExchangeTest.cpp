@@ -511,6 +511,33 @@ TEST_F(PointExchangeTest, ACouponRowWithoutCouponsIsNeitherBookedNorPrinted)
     EXPECT_FALSE(rows[0].Sent);
 }
 
+TEST_F(PointExchangeTest, TheActivityTotalCountsWhatTheCentreHoldsAndTheOtherRows)
+{
+    ports.TakenOfTotal = [this](const model::TPointOrderDetail &detail) -> std::optional<double> {
+        return FindConsumePointAmount(retail->SumConsumePointAmount("4020", {{detail.ItemNum, 0, "PO1", 0}}), detail);
+    };
+    goods->PointOrderDetailTotalAmount = 4;
+    Tenant().AddRecords("consumePoints", nlohmann::json::array({{{"pointOrderFid", "PO1"}, {"consumePointItemNum", 22},
+                                                                {"consumePointAmount", 2}}}));
+    PointExchangeRows rows{Row(goods, 1), PointExchangeRow{}, Row(goods, 2)};
+    prompt.ExpectMessage("兑换物品数量不足, 无法兑换，请联系总部处理！");
+    EXPECT_FALSE(PointExchangeAction(card, till, ports).Run(PointPage::Goods, rows))
+        << "row 1 counts row 3's pieces with its own: 4 - 2 - 1 - 2 taken";
+    const auto query = server.JournalOf("ConsumePointRPC.sumConsumePointAmount");
+    ASSERT_EQ(query.size(), 1u);
+    EXPECT_EQ(query[0].Params.at(0)["consumePointAmounts"]["list"][0]["pointOrderFid"], "PO1");
+    EXPECT_EQ(query[0].Params.at(0)["consumePointAmounts"]["list"][0].count("itemGradeNum"), 0u);
+
+    rows[2].Count = 1;
+    rows[2].Points = 50;
+    prompt.ExpectMessage("请等待小票打印完成后再点击确定！");
+    ASSERT_TRUE(PointExchangeAction(card, till, ports).Run(PointPage::Goods, rows)) << "2 taken + 1 + 1 of 4";
+
+    // a failed question counts as nothing taken
+    server.PlanFault("ConsumePointRPC.sumConsumePointAmount", {TenantFault::Kind::ErrorWithCode, 5, "忙"});
+    EXPECT_TRUE(retail->SumConsumePointAmount("4020", {{22, 0, "PO1", 0}}).empty());
+}
+
 TEST_F(PointExchangeTest, TheScreenOffscreenExchangesOneGoodsRowOnF2)
 {
     uitest::EnsureApp();

@@ -249,8 +249,14 @@ bool ConsumePointScreenModel::PickGoods(int row)
         return false;
     std::shared_ptr<const model::TPointExchange> exchange;
     std::shared_ptr<const model::TPointOrderDetail> detail;
-    if (!SelectPointExchangeGoods(m_goods, m_ports.Goods, {}, m_ports.Till.Online, m_ports.RunGoodsPicker, exchange,
-                                  detail))
+    std::vector<TPointDetailItem> taken;
+    if (m_ports.Till.Online && m_ports.ExchangedAmounts) {
+        const auto query = LimitedGoodsQuery(m_ports.Goods.Activities.get(), m_ports.Goods.Today);
+        if (!query.empty())
+            taken = m_ports.ExchangedAmounts(query);
+    }
+    if (!SelectPointExchangeGoods(m_goods, m_ports.Goods, std::move(taken), m_ports.Till.Online,
+                                  m_ports.RunGoodsPicker, exchange, detail))
         return false;
     for (std::size_t i = 0; i < m_choices.size(); ++i) {
         const TSortPoitObject &entry = m_goods[static_cast<std::size_t>(m_choices[i].second)];

@@ -76,6 +76,8 @@ struct ConsumePointScreenPorts
     bool Shortcuts = false;
     //! The card parameter: the points follow from goods and count alone.
     bool PointsFixed = false;
+    //! The pieces exchanged of the limited goods (for the sold-out mark); none: nothing taken.
+    std::function<std::vector<TPointDetailItem>(const std::vector<TPointDetailItem> &query)> ExchangedAmounts;
     PointGoodsPickerRunner RunGoodsPicker;
     PointCouponPickerRunner RunCouponPicker;
     //! The member detail screen on its point page, when the till has it.

@@ -7,6 +7,7 @@
 #include "model/cards.h"
 #include "model/items.h"
 #include "model/memberdto.h"
+#include "services/retail/RetailPosRpcService.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,13 +19,7 @@
 namespace cards {
 
 //! One goods of an activity with the pieces the server counts as exchanged of it.
-struct TPointDetailItem
-{
-    int ItemNum = 0;
-    std::int64_t ItemGradeNum = 0;
-    std::string PointOrderFid;
-    double Amount = 0;
-};
+using TPointDetailItem = services::TPointDetailItem;
 
 //! The activity kind whose details name coupon types; its details are not goods.
 inline constexpr const char *kCouponActivity = "COUPON";

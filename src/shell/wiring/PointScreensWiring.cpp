@@ -112,6 +112,14 @@ cards::ConsumePointScreenPorts ScreenPorts(const TPointScreensTill &till, const 
             };
         }
     exchange.Activities = [] { return params::GetPointExchangeActivities(); };
+    const auto sumAmounts = [book = session.BookCode()](const std::vector<cards::TPointDetailItem> &query) {
+        return services::CoRetailPosRpcService::Create()->SumConsumePointAmount(book, query);
+    };
+    exchange.TakenOfTotal = [sumAmounts](const model::TPointOrderDetail &detail) -> std::optional<double> {
+        const std::vector<cards::TPointDetailItem> query{{detail.ItemNum, detail.ItemGradeNum, detail.PointOrderFid, 0}};
+        return cards::FindConsumePointAmount(sumAmounts(query), detail);
+    };
+    ports.ExchangedAmounts = sumAmounts;
     const std::string machineId = till.MachineId;
     exchange.SaveGoodsPoints = [machineId, &clock](const model::TConsumePoint &record, const std::string &customerId) {
         const auto members = services::rpc::CoMemberRpcService::Create();
