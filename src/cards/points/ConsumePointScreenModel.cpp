@@ -12,6 +12,20 @@ namespace {
 constexpr const char *kNoLevel = "当前会员卡未设置等级，无法积分兑换！";
 constexpr const char *kNoMember = "当前储值卡卡未有会员，无法积分兑换！";
 
+//! True when the member cannot exchange points (none, or no level); the refusal is shown.
+bool RefuseMember(const model::TCustomerDTO *member, const char *none, core::IPrompt &prompt)
+{
+    if (!member) {
+        prompt.message(none);
+        return true;
+    }
+    if (member->Level == 0) {
+        prompt.message(kNoLevel);
+        return true;
+    }
+    return false;
+}
+
 PointExchangeCard CardOf(const model::TCardUser *card, std::unique_ptr<model::TCustomerDTO> member)
 {
     PointExchangeCard c;
@@ -50,14 +64,8 @@ std::optional<PointExchangeCard> OpenTyped(const std::string &printedNum, int ca
                 return std::nullopt;
             }
         member = ports.ReadMember(card->CardUserNum);
-        if (!member) {
-            prompt.message("当前会员卡未绑定身份， 不能使用！");
+        if (RefuseMember(member.get(), "当前会员卡未绑定身份， 不能使用！", prompt))
             return std::nullopt;
-        }
-        if (member->Level == 0) {
-            prompt.message(kNoLevel);
-            return std::nullopt;
-        }
     }
     // a member found by customer payment code is never asked for the card password
     if (ports.PasswordRequired && card && !ports.LastInputWasPayCode) {
@@ -75,14 +83,8 @@ std::optional<PointExchangeCard> OpenTyped(const std::string &printedNum, int ca
                 return std::nullopt;
         }
     }
-    if (!member) {
-        prompt.message(kNoMember);
+    if (RefuseMember(member.get(), kNoMember, prompt))
         return std::nullopt;
-    }
-    if (member->Level == 0) {
-        prompt.message(kNoLevel);
-        return std::nullopt;
-    }
     return CardOf(card.get(), std::move(member));
 }
 
@@ -125,14 +127,8 @@ std::optional<PointExchangeCard> OpenConsumePoint(std::string medium, const std:
             return std::nullopt;
     }
     std::unique_ptr<model::TCustomerDTO> member = ports.ReadMember(data.CenterData.CardUserNum);
-    if (!member) {
-        prompt.message(kNoMember);
+    if (RefuseMember(member.get(), kNoMember, prompt))
         return std::nullopt;
-    }
-    if (member->Level == 0) {
-        prompt.message(kNoLevel);
-        return std::nullopt;
-    }
     PointExchangeCard card;
     card.CardUserNum = data.CenterData.CardUserNum;
     card.PrintedNum = data.CenterData.PrintedNum;

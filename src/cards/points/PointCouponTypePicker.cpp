@@ -10,27 +10,11 @@ namespace cards {
 
 namespace {
 
-bool CouponAppliesToBranch(const model::TTicketParam &param, int branchNum)
-{
-    const model::TAppliedBranchArray *branches = param.PeekAppliedBranchArray();
-    if (!branches || branches->Count() == 0)
-        return true;
-    for (int i = 0; i < branches->Count(); ++i)
-        if (const model::TAppliedBranch *b = branches->GetItems(i))
-            if (b->AppliedBranchNum == 0 || b->AppliedBranchNum == branchNum)
-                return true;
-    return false;
-}
-
 bool NameHolds(const std::string &name, const std::string &keyword)
 {
     if (keyword.empty())
         return true;
-    std::string key = keyword;
-    for (char &c : key)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return core::GetPinyinInitials(name).find(key) != std::string::npos;
+    return core::GetPinyinInitials(name).find(PointFilterKeyword(keyword)) != std::string::npos;
 }
 
 } // namespace
@@ -51,7 +35,7 @@ std::vector<PointCouponChoice> PointCouponChoices(const PointCouponSources &sour
     std::vector<PointCouponChoice> choices;
     for (const auto &param : sources.BranchParams) {
         if (!param || param->TicketPointValue == 0 || param->OnlineTicket || !param->Actived ||
-            !CouponAppliesToBranch(*param, sources.BranchNum) || !NameHolds(param->TicketName, keyword))
+            !PointAppliesToBranch(param->PeekAppliedBranchArray(), sources.BranchNum) || !NameHolds(param->TicketName, keyword))
             continue;
         choices.push_back({param, nullptr, param->TicketName, param->TicketPointValue});
     }

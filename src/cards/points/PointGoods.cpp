@@ -17,7 +17,16 @@ namespace cards {
 
 namespace {
 
-bool AppliesToBranch(const model::TAppliedBranchArray *branches, int branchNum)
+//! Delphi's DayOfWeek counts from Sunday; the week mask from Monday.
+int MondayFirstWeekday(core::TDateTime day)
+{
+    const int sundayFirst = core::DayOfWeek(day);
+    return sundayFirst == 1 ? 7 : sundayFirst - 1;
+}
+
+} // namespace
+
+bool PointAppliesToBranch(const model::TAppliedBranchArray *branches, int branchNum)
 {
     if (!branches || branches->Count() == 0)
         return true;
@@ -28,22 +37,13 @@ bool AppliesToBranch(const model::TAppliedBranchArray *branches, int branchNum)
     return false;
 }
 
-std::string Upper(std::string text)
+std::string PointFilterKeyword(std::string text)
 {
     for (char &c : text)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     return text;
 }
-
-//! Delphi's DayOfWeek counts from Sunday; the week mask from Monday.
-int MondayFirstWeekday(core::TDateTime day)
-{
-    const int sundayFirst = core::DayOfWeek(day);
-    return sundayFirst == 1 ? 7 : sundayFirst - 1;
-}
-
-} // namespace
 
 PointGoodsSources TillPointGoodsSources(const core::IClock &clock, bool withCardGoods)
 {
@@ -73,7 +73,7 @@ TPointGoodsList BuildPointGoodsList(bool withCardGoods, const PointGoodsSources 
     if (withCardGoods && sources.CardGoods) {
         for (int i = 0; i < sources.CardGoods->Count(); ++i) {
             auto goods = params::ShareItem(sources.CardGoods, i);
-            if (!goods || !AppliesToBranch(goods->PeekAppliedBranchArray(), sources.BranchNum))
+            if (!goods || !PointAppliesToBranch(goods->PeekAppliedBranchArray(), sources.BranchNum))
                 continue;
             TSortPoitObject entry;
             entry.Points = goods->GoodsPoint;
@@ -120,7 +120,7 @@ bool MatchPointGoodsFilter(const TSortPoitObject &entry, const std::string &keyw
 {
     if (keyword.empty())
         return true;
-    const std::string key = Upper(keyword);
+    const std::string key = PointFilterKeyword(keyword);
     if (core::GetPinyinInitials(entry.Name).find(key) != std::string::npos)
         return true;
     if (!entry.Code.empty() && entry.Code == keyword)
@@ -208,7 +208,7 @@ void PointGoodsPickerModel::Fill()
     m_cells.clear();
     m_current = 0;
     m_page = 0;
-    const std::string keyword = Upper(m_filter);
+    const std::string keyword = PointFilterKeyword(m_filter);
     for (std::size_t i = 0; i < m_list.size(); ++i) {
         const TSortPoitObject &entry = m_list[i];
         if (entry.Detail && entry.Detail->PointOrderDetailMoney != 0)

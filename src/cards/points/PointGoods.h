@@ -50,6 +50,11 @@ struct PointGoodsSources
     std::function<std::shared_ptr<const model::TPosItem>(int itemNum)> FindItem;
 };
 
+//! An applied-branch list lets this branch: empty, or an entry 0 or this branch.
+bool PointAppliesToBranch(const model::TAppliedBranchArray *branches, int branchNum);
+//! The filter text as the pinyin initials compare it: small letters raised.
+std::string PointFilterKeyword(std::string text);
+
 //! The till's cached card goods and activities, its branch and today by `clock`.
 PointGoodsSources TillPointGoodsSources(const core::IClock &clock, bool withCardGoods);
 
