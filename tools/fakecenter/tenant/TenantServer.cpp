@@ -1369,6 +1369,12 @@ void AddPointExchangeRoutes(std::map<std::string, Route> &r)
         }
         return Envelope({{"javaClass", "java.util.ArrayList"}, {"list", answer}});
     };
+    // the day's limit of points turned into stored value: the data set "pointDepositDayLimit"
+    // (true unless set otherwise)
+    r["CustomerRPC.checkTransferDepositMoneyDayLimit"] = [](Context &c) {
+        const json limit = c.Tenant.DataSet("pointDepositDayLimit");
+        return Envelope(limit.is_boolean() ? limit : json(true));
+    };
     r["PosExchangeActivityRPC.upload"] = [](Context &c) {
         c.Tenant.AddRecords("exchangeRecords", json::array({Param(c.Request, 0)}));
         return Envelope(nullptr);
