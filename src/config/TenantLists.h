@@ -263,6 +263,9 @@ inline constexpr const char *TenantsNoLongNumberSearch = "TenantsNoLongNumberSea
 inline constexpr const char *CrossBookReverse = "CrossBookReverseTenants";
 //! Tenants whose orders paid partly online are never reverse-settled (ships empty).
 inline constexpr const char *NoOnlineReverse = "NoOnlineReverseTenants";
+//! Tenants whose typed cards must carry a password before their points are exchanged (and
+//! whose IC cards are not asked for one).
+inline constexpr const char *PointPasswordMandatory = "PointPasswordMandatoryTenants";
 } // namespace tenantlist
 
 class TTenantLists

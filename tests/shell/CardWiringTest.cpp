@@ -306,6 +306,7 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     EXPECT_TRUE(screens.IsFilled("InputOnlineCard"));
     EXPECT_TRUE(screens.IsFilled("InputCrmOnlineCard"));
     EXPECT_TRUE(screens.IsFilled("ShowPaidMembershipForm"));
+    EXPECT_TRUE(screens.IsFilled("ShowConsumePointForm")) << "the sale screen's point exchange opens the point screen";
     for (const char *entry :
          {"ShowCardQueryForm", "ShowPosCardQueryForm", "ShowModifyCustInfoForm", "ShowCustomerQueryForm"})
         EXPECT_TRUE(screens.IsFilled(entry)) << entry;

@@ -1,5 +1,6 @@
 #include "services/retail/RetailPosRpcService.h"
 
+#include "core/Codec.h"
 #include "core/Logging.h"
 #include "services/context/ContextCallerProvider.h"
 #include "services/json/JsonValueForms.h"
@@ -194,9 +195,44 @@ public:
             op,
             ObjectParam(TcommonRequest::ToBranchEditTimeJson(bookCode, branchLastEditTime)));
     }
-    TJsonValue SumConsumePointAmount(const std::string &, const TJsonValue &) override
+    std::vector<TPointDetailItem> SumConsumePointAmount(const std::string &,
+                                                        const std::vector<TPointDetailItem> &lines) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = Current("ConsumePointRPC.sumConsumePointAmount",
+                                                "ConsumePointRPC.sumConsumePointAmount RPC ERROR：",
+                                                TRpcFailure::Quiet);
+        TJsonValue list = TJsonValue::array();
+        for (const TPointDetailItem &line : lines) {
+            TJsonValue item = {{"javaClass", "com.tarvik.module.crm.dto.ConsumePointAmountPosQueryDTO"},
+                               {"pointOrderFid", std::string(core::TrimControl(line.PointOrderFid))},
+                               {"itemNum", line.ItemNum}};
+            if (line.ItemGradeNum != 0)
+                item["itemGradeNum"] = line.ItemGradeNum;
+            list.push_back(std::move(item));
+        }
+        const TJsonValue query = {{"javaClass", "com.tarvik.module.crm.dto.ConsumePointAmountPosQueryListDTO"},
+                                  {"consumePointAmounts", {{"javaClass", "java.util.ArrayList"}, {"list", list}}}};
+        std::vector<TPointDetailItem> amounts;
+        RunRpcOperation(m_provider, op, ObjectParam(query), [&](const IJsonRpcResult &r) {
+            const TJsonValue *result = r.GetResult();
+            if (result && result->is_object() && result->contains("result"))
+                result = &(*result)["result"];
+            if (result && result->is_object() && result->contains("list"))
+                result = &(*result)["list"];
+            if (!result || !result->is_array())
+                return;
+            for (const TJsonValue &item : *result) {
+                if (!item.is_object())
+                    continue;
+                TPointDetailItem amount;
+                amount.ItemNum = item.value("itemNum", 0);
+                amount.ItemGradeNum = item.value("itemGradeNum", std::int64_t{0});
+                amount.PointOrderFid = item.value("pointOrderFid", std::string());
+                amount.Amount = item.value("amount", 0.0);
+                amounts.push_back(std::move(amount));
+            }
+        });
+        return amounts;
     }
     void RedFlushing(const std::string &, const std::string &) override
     {

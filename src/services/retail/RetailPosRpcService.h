@@ -30,6 +30,15 @@
 
 namespace services {
 
+//! One goods of a point exchange activity and the pieces exchanged of it.
+struct TPointDetailItem
+{
+    int ItemNum = 0;
+    std::int64_t ItemGradeNum = 0;
+    std::string PointOrderFid;
+    double Amount = 0;
+};
+
 class IRetailPosRpcService
 {
 public:
@@ -64,8 +73,10 @@ public:
     // --- 10 to 20: tenant, branches, users and rights --------------------------------------------
     virtual std::unique_ptr<model::TBranchArray>
     QueryBranches(const std::string &bookCode, core::TDateTime branchLastEditTime) = 0;
-    virtual TJsonValue SumConsumePointAmount(const std::string &bookCode,
-                                             const TJsonValue &lines) = 0;
+    //! The pieces the member centre counts as exchanged of each activity goods; empty after a
+    //! failure (logged).
+    virtual std::vector<TPointDetailItem> SumConsumePointAmount(const std::string &bookCode,
+                                                                const std::vector<TPointDetailItem> &lines) = 0;
     virtual void RedFlushing(const std::string &bookCode, const std::string &orderNo) = 0;
     virtual std::unique_ptr<model::TSystemBookArray>
     ReadSystemBook(const std::string &bookCode) = 0;

@@ -939,6 +939,20 @@ public:
                             [](const IJsonRpcResult &r) { return r.GetResult() != nullptr; });
     }
 
+    bool CheckTransferDepositMoneyDayLimit(const std::string &, const std::string &customerId,
+                                           double depositMoney) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.checkTransferDepositMoneyDayLimit", 30000, 30000,
+                                            "checkPointDepositLimit RPC ERROR：");
+        const TJsonValue check = {{"javaClass", "com.tarvik.module.pos.export.dto.CouponConsumeIncrementDTO"},
+                                  {"customerId", customerId},
+                                  {"depositMoney", depositMoney}};
+        return RunRpc<bool>(m_provider, op, ObjectParam(check), [](const IJsonRpcResult &r) {
+            const TJsonValue *result = r.GetResult();
+            return result && result->is_boolean() && result->get<bool>();
+        });
+    }
+
     TMember UpdateCustomerInfo(const std::string &,
                                int branchNum,
                                const std::string &customerId,

@@ -370,6 +370,10 @@ public:
     FindExchangeCardConsumes(const std::string &bookCode, const std::string &key) = 0;
     //! Changes the sold stock of a card type by a whole count; true when the reply has a result.
     virtual bool InventoryUpdate(const std::string &bookCode, const std::string &cardTypeId, double addCount) = 0;
+    //! Whether the member's points may still turn into this much stored value today; false for a
+    //! reply without a result. The server's refusal raises.
+    virtual bool CheckTransferDepositMoneyDayLimit(const std::string &bookCode, const std::string &customerId,
+                                                   double depositMoney) = 0;
     // ---- the member's own data and point history ----
 
     //! Changes the member's data from the card user ("CustomerRPC.updateCustomerInfo", 10 s

@@ -119,6 +119,7 @@
 #include "services/rpc/CouponUploadRpc.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "cards/services/CardPasswordServices.h"
+#include "shell/wiring/PointScreensWiring.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -255,7 +256,41 @@ public:
                entry == kInputCrmOnlineCard || entry == kShowCardDepositForm || entry == kShowPaidMembershipForm
                || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm || entry == kShowCardDeliverForm
                || entry == kShowPosCardQueryForm || entry == kShowModifyCustInfoForm || entry == kShowCardQueryForm
-               || entry == kShowCardUserDetailForm || IsLifeCycleEntry(entry) || entry == kShowCustomerQueryForm;
+               || entry == kShowCardUserDetailForm || IsLifeCycleEntry(entry) || entry == kShowCustomerQueryForm
+               || entry == "ShowConsumePointForm";
+    }
+
+    // --- the point screens ---------------------------------------------------------------------
+    bool ShowConsumePointForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowConsumePointForm");
+        return ShowTillConsumePointForm(PointScreensTill(), args);
+    }
+    //! The till's reader, journal and member screens as the point screens take them.
+    TPointScreensTill PointScreensTill()
+    {
+        TPointScreensTill till;
+        till.Prompt = m_steps.Prompt;
+        till.Ic = IcParts();
+        const auto icConfig = config::GetICCardConfig();
+        till.DefaultMedium = cards::GetCardMediumType(TillReadsIcCards(m_context.Paths().ProgramDir()),
+                                                      icConfig ? icConfig->Reader.CardType : "Mifare1");
+        till.MachineId = m_context.TerminalMachineId;
+        till.InputVipCustomer = [this](std::unique_ptr<model::TCardUser> &card,
+                                       std::unique_ptr<model::TCustomerDTO> &member, const std::string &operation) {
+            return InputVipCustomer(card, member, operation);
+        };
+        till.VerifyCardPassword = [this](const std::string &password) { return VerifyCardPassword(password); };
+        if (IsFilled("ShowCardUserDetailForm"))
+            till.ShowPointHistory = [this](int cardUserNum, const std::string &customerId) {
+                params::TCardScreenArgs args;
+                args.CardUserNum = cardUserNum;
+                args.CustomerId = customerId;
+                args.PageIndex = 2; // the point exchanges
+                ShowCardUserDetailForm(args);
+            };
+        return till;
     }
 
     // --- the card life-cycle screens ----------------------------------------------------------

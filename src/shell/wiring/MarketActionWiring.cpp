@@ -1,6 +1,7 @@
 #include "shell/wiring/MarketActionWiring.h"
 
 #include "calc/CalcSession.h"
+#include "calc/coupons/ExchangeCoupons.h"
 #include "calc/coupons/MarketActionSends.h"
 #include "checkout/settle/AfterCommitServices.h"
 #include "core/BackgroundJobs.h"
@@ -192,6 +193,19 @@ void RegisterMarketActionServices(checkout::AfterCommitServices &services,
             return checkout::SlotResult{};
         },
         false);
+}
+
+std::unique_ptr<model::TTicketSend> BuildPointExchangeCoupons(core::IPrompt &prompt,
+                                                              const model::TConsumePoint &exchange,
+                                                              const model::TTicketParam &type,
+                                                              const model::TPointOrderDetail *rule,
+                                                              const std::string &customerId,
+                                                              const std::string &phone)
+{
+    TTillCoupons till(prompt);
+    if (rule)
+        return calc::coupons::SendPointExchangeTicketsByRule(exchange, type, *rule, customerId, phone, till.coupons);
+    return calc::coupons::SendPointExchangeTickets(exchange, type, phone, customerId, till.coupons);
 }
 
 } // namespace shell

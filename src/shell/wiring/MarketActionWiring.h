@@ -16,6 +16,8 @@ class IPrompt;
 namespace model {
 class TCardDeposit;
 class TPosOrder;
+class TConsumePoint;
+class TPointOrderDetail;
 class TTicketParam;
 class TTicketSend;
 } // namespace model
@@ -58,5 +60,14 @@ void RevokeTillOrderMarketTickets(model::TPosOrder &order,
                                   core::IPrompt &prompt,
                                   core::BackgroundJobs &pool,
                                   const std::string &machineId);
+
+//! The coupons a point exchange buys: of the coupon type at its point value, or under the coupon
+//! activity's detail (its validity and coupon action); null when none could be issued (shown).
+std::unique_ptr<model::TTicketSend> BuildPointExchangeCoupons(core::IPrompt &prompt,
+                                                              const model::TConsumePoint &exchange,
+                                                              const model::TTicketParam &type,
+                                                              const model::TPointOrderDetail *rule,
+                                                              const std::string &customerId,
+                                                              const std::string &phone);
 
 } // namespace shell

@@ -196,3 +196,29 @@ TEST_F(MemberRpcServiceTest, CouponSendsAndDetailsGoUpOnceByNumberAndOnlyAnAccep
 
 } // namespace
 } // namespace services::rpc
+
+namespace services::rpc {
+namespace {
+
+TEST_F(MemberRpcServiceTest, TheDayLimitOfPointsToStoredValueIsAFlag)
+{
+    auto &tenant = server.Tenant(testing::kBook);
+    EXPECT_TRUE(service->CheckTransferDepositMoneyDayLimit("4020", "4001", 10));
+    EXPECT_EQ(LastParams("CustomerRPC.checkTransferDepositMoneyDayLimit"),
+              R"([{"javaClass":"com.tarvik.module.pos.export.dto.CouponConsumeIncrementDTO","customerId":"4001","depositMoney":10.0}])");
+    EXPECT_EQ(Caller(THostServices::Caller::Crm).ReadTimeout(), 30000);
+    tenant.SetDataSet("pointDepositDayLimit", false);
+    EXPECT_FALSE(service->CheckTransferDepositMoneyDayLimit("4020", "4001", 10));
+    tenant.SetDataSet("pointDepositDayLimit", nullptr);
+    server.PlanFault("CustomerRPC.checkTransferDepositMoneyDayLimit", {fakecenter::TenantFault::Kind::ErrorWithCode, 9, "超限"});
+    try {
+        service->CheckTransferDepositMoneyDayLimit("4020", "4001", 10);
+        ADD_FAILURE() << "the refusal should raise";
+    } catch (const std::exception &e) {
+        EXPECT_THAT(e.what(), HasSubstr("超限"));
+    }
+    EXPECT_THAT(LogText(), HasSubstr("checkPointDepositLimit RPC ERROR："));
+}
+
+} // namespace
+} // namespace services::rpc

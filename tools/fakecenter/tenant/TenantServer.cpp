@@ -1351,6 +1351,30 @@ void AddPointExchangeRoutes(std::map<std::string, Route> &r)
         c.Tenant.AddRecords("issuedTickets", issued);
         return Envelope({{"javaClass", "java.util.ArrayList"}, {"list", issued}});
     };
+    // the pieces of each queried activity goods among the kept point consumptions
+    r["ConsumePointRPC.sumConsumePointAmount"] = [](Context &c) {
+        const json query = Param(c.Request, 0);
+        json answer = json::array();
+        for (const json &line : Items(At(query, "consumePointAmounts"))) {
+            double amount = 0;
+            for (const json &point : AsArray(c.Tenant.DataSet("consumePoints")))
+                if (point.value("pointOrderFid", std::string()) == line.value("pointOrderFid", std::string()) &&
+                    point.value("consumePointItemNum", 0) == line.value("itemNum", 0) &&
+                    (line.value("itemGradeNum", 0) == 0 ||
+                     point.value("consumePointItemGradeNum", 0) == line.value("itemGradeNum", 0)))
+                    amount += point.value("consumePointAmount", 0.0);
+            json item = line;
+            item["amount"] = amount;
+            answer.push_back(item);
+        }
+        return Envelope({{"javaClass", "java.util.ArrayList"}, {"list", answer}});
+    };
+    // the day's limit of points turned into stored value: the data set "pointDepositDayLimit"
+    // (true unless set otherwise)
+    r["CustomerRPC.checkTransferDepositMoneyDayLimit"] = [](Context &c) {
+        const json limit = c.Tenant.DataSet("pointDepositDayLimit");
+        return Envelope(limit.is_boolean() ? limit : json(true));
+    };
     r["PosExchangeActivityRPC.upload"] = [](Context &c) {
         c.Tenant.AddRecords("exchangeRecords", json::array({Param(c.Request, 0)}));
         return Envelope(nullptr);

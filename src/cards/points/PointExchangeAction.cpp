@@ -1,0 +1,455 @@
+#include "cards/points/PointExchangeAction.h"
+
+#include "core/Format.h"
+#include "core/FormatFloat.h"
+#include "core/Logging.h"
+#include "core/SecretMask.h"
+
+#include <cmath>
+#include <typeinfo>
+
+namespace cards {
+
+namespace {
+
+constexpr double kMaxInput = 1000000;
+
+const char *const kRowOrdinals[] = {"第一份", "第二份", "第三份"};
+const int kRowProgress[] = {10, 35, 60};
+
+double RowAmountPerUnit(const model::TPointOrderDetail &detail)
+{
+    return detail.PointOrderDetailAmount;
+}
+
+bool HasMemberLimit(const model::TPointOrderDetail &detail)
+{
+    return std::fabs(detail.PointOrderDetailOneAmount) > 0.001;
+}
+
+const model::TPointOrderDetail *ActivityGoods(const PointExchangeRow &row)
+{
+    return row.Goods && row.Goods->Detail ? row.Goods->Detail.get() : nullptr;
+}
+
+int RowItemNum(const PointExchangeRow &row)
+{
+    if (!row.Goods)
+        return 0;
+    return row.Goods->Exchange ? row.Goods->Exchange->ItemNum : row.Goods->Detail ? row.Goods->Detail->ItemNum : 0;
+}
+
+std::unique_ptr<model::TConsumePoint> CopyOf(const model::TConsumePoint &record)
+{
+    auto copy = std::make_unique<model::TConsumePoint>();
+    copy->Assign(&record);
+    return copy;
+}
+
+} // namespace
+
+std::string MemberLimitKey(const model::TPointOrderDetail &detail, const std::string &customerId)
+{
+    if (detail.ItemGradeNum != 0)
+        return core::Format("POINTORDER_%s_%s_%s_%s", detail.PointOrderFid, std::to_string(detail.ItemNum),
+                            std::to_string(detail.ItemGradeNum), customerId);
+    return core::Format("POINTORDER_%s_%s_%s", detail.PointOrderFid, std::to_string(detail.ItemNum), customerId);
+}
+
+PointExchangeAction::PointExchangeAction(PointExchangeCard &card, PointExchangeTill till, PointExchangePorts ports)
+    : m_card(card)
+    , m_till(std::move(till))
+    , m_ports(std::move(ports))
+{}
+
+bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
+{
+    if (page == PointPage::Purchase || m_busy)
+        return false;
+    if (m_ports.CheckOnline && !m_ports.CheckOnline())
+        return false;
+    m_busy = true;
+    struct Clear
+    {
+        bool &flag;
+        ~Clear() { flag = false; }
+    } clear{m_busy};
+
+    core::IPrompt &prompt = *m_ports.Prompt;
+    double total = 0;
+    for (const PointExchangeRow &row : rows)
+        if (!row.Sent)
+            total += row.Points;
+    if (!Checks(page, rows, total))
+        return false;
+    if (page == PointPage::Goods && m_till.Online && !CheckActivityTotals(rows))
+        return false;
+    if (page == PointPage::Goods && !CheckStockAndLimits(rows))
+        return false;
+
+    const std::string customerId = std::to_string(m_card.Member.CustomerId);
+    const bool goods = page == PointPage::Goods;
+    std::unique_ptr<core::IProgress> progress;
+    try {
+        // every row is numbered before the first is sent; a retry keeps the numbers
+        for (PointExchangeRow &row : rows)
+            if (!row.Sent && row.Points != 0 && (goods || row.Coupon) && row.Fid.empty())
+                row.Fid = m_ports.NextFid();
+        if (!m_entry) {
+            m_entry = std::make_unique<params::TCardOpEntry>();
+            m_entry->Kind = kPointExchangeJournal;
+            m_entry->CardUserNum = m_card.CardUserNum;
+            for (const PointExchangeRow &row : rows)
+                if (!row.Fid.empty()) {
+                    m_entry->DocumentNum = row.Fid;
+                    break;
+                }
+            m_entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ports.Clock->Now());
+            if (m_ports.Journal)
+                m_ports.Journal->Write(*m_entry);
+        }
+
+        auto record = NewRecord(page);
+        double balance = m_card.Member.Point;
+        bool anySaved = false;
+        progress = prompt.progress(goods ? "开始积分兑换物品" : "开始积分兑换消费券", 100);
+        const std::string shown = core::MaskPaymentCode(m_card.PrintedNum);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            PointExchangeRow &row = rows[i];
+            if (row.Sent || row.Points == 0 || (!goods && !row.Coupon))
+                continue;
+            record->ConsumePointFid = row.Fid;
+            record->ConsumePointPoint = row.Points;
+            record->ConsumePointBalance = balance;
+            record->SetPresendTicketSendDetails(nullptr);
+            const int n = static_cast<int>(i) + 1;
+            if (goods) {
+                FillGoodsFields(*record, row);
+                progress->set(kRowProgress[i], core::Format("正在操作[%s]", record->ConsumePointMemo));
+                core::LogInfo(core::Format("开始%s积分兑换%s", kRowOrdinals[i], shown));
+                m_ports.SaveGoodsPoints(*record, customerId);
+                core::LogInfo(core::Format("完成%s积分兑换%s", kRowOrdinals[i], shown));
+            } else {
+                const PointCouponChoice &coupon = *row.Coupon;
+                record->ConsumePointAmount = row.Count;
+                record->ConsumePointItemNum = 0;
+                record->ConsumePointItemName.clear();
+                record->PointOrderFid = coupon.Detail ? coupon.Detail->PointOrderFid : std::string();
+                record->ConsumePointMemo = core::Format("兑换消费券类型=%s|物品数量=%d", coupon.Name, row.Count);
+                progress->set(kRowProgress[i], core::Format("正在操作[%s]", record->ConsumePointMemo));
+                core::LogInfo(core::Format("开始积分兑换券%d", n));
+                const std::unique_ptr<model::TTicketSend> send =
+                    m_ports.IssueCoupons(*record, coupon, m_card.Member);
+                if (!send) {
+                    // nothing was booked for this row: no point record, no voucher
+                    prompt.message(core::Format("消费券发放失败，第%d行未兑换", n));
+                    continue;
+                }
+                const model::TTicketSendDetailArray none;
+                const model::TTicketSendDetailArray *coupons = send->PeekTicketSendDetailList();
+                auto issued = m_ports.SaveCouponPoints(*record, customerId, coupons ? *coupons : none);
+                record->SetPresendTicketSendDetails(std::move(issued));
+                core::LogInfo(core::Format("生成券明细数据%d", n));
+                core::LogInfo(core::Format("完成积分兑换券%d", n));
+            }
+            row.Sent = true;
+            anySaved = true;
+            m_exchanged += row.Points;
+            balance -= row.Points;
+            m_card.Member.Point = static_cast<int>(std::lround(balance));
+            m_entry->Records.push_back(CopyOf(*record));
+            if (m_ports.Journal)
+                m_ports.Journal->Mark(*m_entry, params::TCardOpStage::Central);
+            if (goods && i == 2)
+                prompt.message("请等待小票打印完成后再点击确定！");
+            try {
+                if (m_ports.Print)
+                    m_ports.Print(*record);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("积分兑换小票打印失败:") + e.what());
+            }
+            if (!goods) {
+                core::LogInfo(core::Format("打印积分兑换明细%d", n));
+                if (i == 2)
+                    prompt.message("请等待小票打印完成后再点击确定！");
+            }
+        }
+        if (goods)
+            SaveMemberLimits();
+        progress->set(100, "");
+        progress->close();
+        if (!goods && !anySaved && m_exchanged == 0)
+            return false;
+        if (m_ports.Journal)
+            m_ports.Journal->Remove(*m_entry);
+        m_entry.reset();
+        return true;
+    } catch (const std::exception &e) {
+        core::LogError(std::string("积分兑换保存数据库失败") + typeid(e).name() + ":" + e.what());
+        if (progress)
+            progress->close();
+        if (m_ports.Journal && m_entry) {
+            try {
+                m_ports.Journal->Note(*m_entry, e.what());
+            } catch (const std::exception &) {
+                // the screen still knows which rows went through
+            }
+        }
+        prompt.systemBox("错误", core::Format("保存数据库失败！:%s", e.what()), core::SystemIcon::Error);
+        Refresh();
+        return false;
+    }
+}
+
+bool PointExchangeAction::Checks(PointPage page, PointExchangeRows &rows, double total)
+{
+    core::IPrompt &prompt = *m_ports.Prompt;
+    if (total == 0) {
+        prompt.message("本次兑换积分数为零，输入有误！");
+        return false;
+    }
+    if (std::fabs(total) > kMaxInput) {
+        prompt.message("本次兑换积分数输入值不合法！");
+        return false;
+    }
+    if (total > m_card.Member.Point) {
+        prompt.message("[本次兑换积分]大于[可用积分]，不能操作！");
+        return false;
+    }
+    const bool goods = page == PointPage::Goods;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PointExchangeRow &row = rows[i];
+        if (row.Sent)
+            continue;
+        const bool chosen = goods ? row.Goods.has_value() : row.Coupon.has_value();
+        if (chosen) {
+            if (row.Count < 1) {
+                prompt.message("兑换数量不能为零或负！");
+                return false;
+            }
+            if (std::abs(row.Count) > kMaxInput) {
+                prompt.message("兑换数量输入值不合法！");
+                return false;
+            }
+        }
+        if (std::fabs(row.Points) > 0.001 && !chosen) {
+            prompt.message(core::Format(goods ? "请选择兑换物品%d！" : "请选择消费券%d！", static_cast<int>(i) + 1));
+            return false;
+        }
+        if (std::fabs(row.Points) > kMaxInput) {
+            prompt.message("兑换积分输入值不合法！");
+            return false;
+        }
+    }
+    if (goods)
+        for (const PointExchangeRow &row : rows)
+            if (!row.Sent && ((row.Count < -0.001 && row.Points > 0.001) || (row.Count > 0.001 && row.Points < -0.001))) {
+                prompt.message("兑换数量与积分不允许正负不同！");
+                return false;
+            }
+    if (total < 0 && !prompt.confirm("如果[本次兑换积分]小于0，系统将对消费卡做积分反消费操作！是否继续？"))
+        return false;
+    return true;
+}
+
+bool PointExchangeAction::CheckActivityTotals(const PointExchangeRows &rows)
+{
+    static const char *const kShort[] = {"兑换物品数量不足, 无法兑换，请联系总部处理！",
+                                         "兑换物品2数量不足, 无法兑换，请联系总部处理！",
+                                         "兑换物品3数量不足, 无法兑换，请联系总部处理！"};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PointExchangeRow &row = rows[i];
+        const model::TPointOrderDetail *detail = ActivityGoods(row);
+        if (row.Sent || !detail || !HasTotalLimit(*detail))
+            continue;
+        // rows already booked are in the server's count now, so they are not counted again
+        double taken = 0;
+        if (m_ports.TakenOfTotal)
+            taken = m_ports.TakenOfTotal(*detail).value_or(0);
+        const double own = row.Count * RowAmountPerUnit(*detail);
+        double others = 0;
+        for (std::size_t j = 0; j < rows.size(); ++j) {
+            const model::TPointOrderDetail *other = ActivityGoods(rows[j]);
+            if (j != i && !rows[j].Sent && other && HasTotalLimit(*other) && other->ItemNum == detail->ItemNum)
+                others += rows[j].Count * RowAmountPerUnit(*other);
+        }
+        const double rate = GradeRate(detail->ItemNum, detail->ItemGradeNum);
+        if (detail->PointOrderDetailTotalAmount - others - own - taken / rate < -0.001) {
+            m_ports.Prompt->message(kShort[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PointExchangeAction::CheckStockAndLimits(PointExchangeRows &rows)
+{
+    m_limits.clear();
+    const std::string customerId = std::to_string(m_card.Member.CustomerId);
+    std::array<std::string, 3> keys;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const PointExchangeRow &row = rows[i];
+        if (!row.Goods)
+            continue;
+        const auto item = m_ports.FindItem ? m_ports.FindItem(RowItemNum(row)) : nullptr;
+        if (!item)
+            continue; // goods unknown to the till skip the stock and member-limit checks
+        if (!row.Sent && m_ports.OutOfStock && m_ports.OutOfStock(*item)) {
+            m_ports.Prompt->message(core::Format("商品项目[%s]库存不足，不允许销售！", item->ItemName));
+            return false;
+        }
+        const model::TPointOrderDetail *detail = ActivityGoods(row);
+        if (!detail || !HasMemberLimit(*detail) || !m_till.Online)
+            continue;
+        keys[i] = MemberLimitKey(*detail, customerId);
+        double taken = 0;
+        if (m_ports.ReadPosCache) {
+            const std::string value = m_ports.ReadPosCache(keys[i]);
+            char *end = nullptr;
+            const double read = std::strtod(value.c_str(), &end);
+            if (!value.empty() && end && *end == '\0')
+                taken = read;
+        }
+        // the pieces of earlier rows of the same goods count with this one
+        double quantity = row.Count;
+        for (std::size_t j = 0; j < i; ++j)
+            if (keys[j] == keys[i] && rows[j].Count > 0.001)
+                quantity += rows[j].Count;
+        const double pieces = quantity * RowAmountPerUnit(*detail);
+        if (detail->PointOrderDetailOneAmount - taken - pieces < -0.001) {
+            m_ports.Prompt->message("会员兑换物品数量不足, 无法兑换，请联系总部处理！");
+            return false;
+        }
+        const std::string value = core::FormatFloat("0.000", taken + pieces);
+        bool replaced = false;
+        for (auto &[key, kept] : m_limits)
+            if (key == keys[i]) {
+                kept = value;
+                replaced = true;
+            }
+        if (!replaced)
+            m_limits.emplace_back(keys[i], value);
+    }
+    return true;
+}
+
+std::unique_ptr<model::TConsumePoint> PointExchangeAction::NewRecord(PointPage page) const
+{
+    auto record = std::make_unique<model::TConsumePoint>();
+    record->SystemBookCode = m_till.BookCode;
+    record->BranchNum = m_till.BranchNum;
+    record->ConsumePointBranchName = m_till.BranchName;
+    record->ConsumePointCustNum = m_card.CardUserNum;
+    record->ConsumePointPrintedNum = m_card.PrintedNum;
+    record->ConsumePointCardType = m_card.CardType;
+    record->ConsumePointPhysicalNum = m_ports.ReadPhysicalNum ? m_ports.ReadPhysicalNum() : m_card.PhysicalNum;
+    record->ConsumePointCustName = !m_card.Member.Name.empty()     ? m_card.Member.Name
+                                   : !m_card.HolderName.empty() ? m_card.HolderName
+                                                                : std::string(" ");
+    record->CustomerId = std::to_string(m_card.Member.CustomerId);
+    record->CustomerPhone = m_card.Member.Phone;
+    record->ConsumePointBalance = m_card.Member.Point;
+    record->ConsumePointOperator = m_till.Operator;
+    record->ShiftTableNum = m_till.ShiftTableNum;
+    record->ShiftTableBizday = m_till.ShiftTableBizday;
+    record->ConsumePointStorehouseNum = m_till.StorehouseNum;
+    record->ConsumePointDate = m_ports.Clock->Now();
+    record->ConsumePointType = page == PointPage::Goods ? kPointExchangeGoodsType : kPointExchangeCouponType;
+    return record;
+}
+
+double PointExchangeAction::GradeRate(int itemNum, std::int64_t gradeNum) const
+{
+    if (gradeNum == 0 || !m_ports.FindGrade)
+        return 1;
+    const auto grade = m_ports.FindGrade(itemNum, gradeNum);
+    return grade && grade->ItemGradeRate > 0.0001 ? grade->ItemGradeRate : 1;
+}
+
+void PointExchangeAction::FillGoodsFields(model::TConsumePoint &record, const PointExchangeRow &row) const
+{
+    record.ConsumePointMemo.clear();
+    record.ConsumePointItemNum = 0;
+    record.ConsumePointItemName.clear();
+    // each row carries its own activity and price, never the row before's
+    record.PointOrderFid.clear();
+    record.ConsumePointPrice = 0;
+    const TSortPoitObject &goods = *row.Goods;
+    const int itemNum = RowItemNum(row);
+    const auto item = m_ports.FindItem ? m_ports.FindItem(itemNum) : nullptr;
+    if (goods.Exchange) {
+        const model::TPointExchange &e = *goods.Exchange;
+        record.ConsumePointItemNum = e.ItemNum;
+        record.ConsumePointItemGradeNum = e.ItemGradeNum;
+        if (e.NameIsItemName && item) {
+            record.ConsumePointItemName = item->ItemName;
+            const auto grade = m_ports.FindGrade ? m_ports.FindGrade(e.ItemNum, e.ItemGradeNum) : nullptr;
+            record.ConsumePointMemo = core::Format("兑换物品=%s|物品数量=%d", grade ? grade->ItemGradeName : item->ItemName,
+                                                   row.Count);
+        } else {
+            record.ConsumePointItemName = e.GoodsName;
+            record.ConsumePointMemo = core::Format("兑换物品=%s|物品数量=%d", e.GoodsName, row.Count);
+        }
+        record.ConsumePointAmount = row.Count * GradeRate(e.ItemNum, e.ItemGradeNum);
+    } else if (goods.Detail) {
+        const model::TPointOrderDetail &d = *goods.Detail;
+        record.PointOrderFid = d.PointOrderFid;
+        record.ConsumePointItemNum = d.ItemNum;
+        record.ConsumePointItemGradeNum = d.ItemGradeNum;
+        record.ConsumePointItemName = d.PointOrderDetailItemName;
+        if (d.PointOrderDetailAmount > 1)
+            record.ConsumePointMemo = core::Format("兑换物品=%.2f*%s|物品数量=%.2f", d.PointOrderDetailAmount,
+                                                   d.PointOrderDetailItemName, row.Count * d.PointOrderDetailAmount);
+        else
+            record.ConsumePointMemo = core::Format("兑换物品=%s|物品数量=%d", d.PointOrderDetailItemName, row.Count);
+        const double perUnit = d.PointOrderDetailAmount > 0.001 ? d.PointOrderDetailAmount : 1;
+        record.ConsumePointAmount = row.Count * perUnit * GradeRate(d.ItemNum, d.ItemGradeNum);
+    }
+    if (item && m_ports.LevelPrice)
+        record.ConsumePointPrice = m_ports.LevelPrice(*item, record.ConsumePointItemGradeNum);
+}
+
+void PointExchangeAction::SaveMemberLimits()
+{
+    const auto activities = m_ports.Activities ? m_ports.Activities() : nullptr;
+    for (const auto &[key, value] : m_limits) {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        for (std::size_t at; (at = key.find('_', start)) != std::string::npos; start = at + 1)
+            parts.push_back(key.substr(start, at - start));
+        parts.push_back(key.substr(start));
+        if ((parts.size() != 4 && parts.size() != 5) || !activities)
+            continue;
+        const model::TPointOrder *activity = nullptr;
+        for (int i = 0; i < activities->Count() && !activity; ++i)
+            if (const model::TPointOrder *a = activities->GetItems(i); a && a->PointOrderFid == parts[1])
+                activity = a;
+        if (!activity)
+            continue;
+        core::LogInfo("KeyStr:" + key + "; value:" + value);
+        const core::TDateTime end = core::DateOf(activity->PointOrderEnd) + 1;
+        const auto seconds = core::MillisecondsBetween(end, m_ports.Clock->Now()) / 1000;
+        try {
+            if (m_ports.WritePosCache)
+                m_ports.WritePosCache(key, value, static_cast<int>(seconds));
+        } catch (const std::exception &e) {
+            // the rows are booked; a lost limit must not invite booking them again
+            core::LogError(std::string("会员兑换限量保存失败") + typeid(e).name() + ":" + e.what());
+        }
+    }
+    m_limits.clear();
+}
+
+void PointExchangeAction::Refresh()
+{
+    if (!m_ports.ReadMemberPoints)
+        return;
+    try {
+        if (const std::optional<int> points = m_ports.ReadMemberPoints(m_card.Member))
+            m_card.Member.Point = *points;
+    } catch (const std::exception &e) {
+        core::LogError(std::string("读取会员积分失败:") + e.what());
+    }
+}
+
+} // namespace cards

@@ -1,0 +1,62 @@
+// The point exchange screen's windows: the screen itself ("积分兑换") with its member panel, its
+// three pages and their rows, and the goods and coupon-type pickers. Every rule is the models';
+// the windows forward the cashier's keys and choices and show the models' state.
+#pragma once
+
+#include "cards/points/ConsumePointScreenModel.h"
+#include "ui/TouchDialog.h"
+
+#include <array>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace cards {
+
+class TFrmTouchConsumePoint : public ui::TouchDialog
+{
+public:
+    TFrmTouchConsumePoint(ConsumePointScreenModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+
+    QComboBox *GoodsList(int row) const { return m_goods[static_cast<std::size_t>(row)]; }
+    QLineEdit *TotalEdit() const { return m_total; }
+    QPushButton *ExchangeButton() const { return m_exchange; }
+    //! F2 as its button runs it.
+    void Exchange();
+
+protected:
+    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+
+private:
+    void ShowModel();
+    void ShowPage(PointPage page);
+    core::IPrompt &Prompt() const;
+
+    ConsumePointScreenModel &m_model;
+    std::array<QComboBox *, 3> m_goods{};
+    std::array<QLineEdit *, 3> m_goodsCount{};
+    std::array<QLineEdit *, 3> m_goodsPoints{};
+    std::array<QLineEdit *, 3> m_coupon{};
+    std::array<QLineEdit *, 3> m_couponCount{};
+    std::array<QLineEdit *, 3> m_couponPoints{};
+    std::array<QPushButton *, 3> m_pages{};
+    std::vector<QPushButton *> m_pointPads;
+    QStackedWidget *m_stack = nullptr;
+    QLineEdit *m_total = nullptr;
+    QPushButton *m_exchange = nullptr;
+    bool m_filling = false;
+};
+
+//! Shows the screen modally; true when it closed with OK after an exchange.
+bool RunConsumePointScreen(ConsumePointScreenModel &model, const ui::DialogContext &context);
+
+//! The goods picker ("积分兑换物品选择") and the coupon-type picker ("积分兑换消费券选择"); true
+//! with the picker's choice made.
+bool RunPointGoodsPicker(PointGoodsPickerModel &model, const ui::DialogContext &context);
+bool RunPointCouponPicker(PointCouponTypePickerModel &model, const ui::DialogContext &context);
+
+} // namespace cards

@@ -1,0 +1,194 @@
+#include "shell/wiring/PointScreensWiring.h"
+
+#include "calc/CalcSession.h"
+#include "calc/items/SaleStock.h"
+#include "calc/promotions/RemotePorts.h"
+#include "cards/points/ConsumePointScreenModel.h"
+#include "cards/points/PointViews.h"
+#include "config/TenantLists.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/items/ItemLookup.h"
+#include "params/items/ItemPrices.h"
+#include "params/items/ItemRules.h"
+#include "params/members/CardChecks.h"
+#include "params/members/CardLookups.h"
+#include "params/members/CardRemote.h"
+#include "params/members/MemberCentreRequests.h"
+#include "params/members/MemberReads.h"
+#include "params/coupons/TicketParams.h"
+#include "params/retail/ListGetters.h"
+#include "params/session/Guards.h"
+#include "params/session/SessionState.h"
+#include "services/context/HostContext.h"
+#include "services/retail/RetailPosRpcService.h"
+#include "services/rpc/MemberRpcService.h"
+#include "services/rpc/VipCustomerRpcService.h"
+#include "shell/wiring/CardDebitWiring.h"
+#include "shell/wiring/MarketActionWiring.h"
+#include "platform/printing/ICardReceipts.h"
+#include "ui/DialogContext.h"
+
+namespace shell {
+
+namespace {
+
+constexpr const char *kPointOperation = "积分兑换";
+
+cards::ConsumePointOpenPorts OpenPorts(const TPointScreensTill &till)
+{
+    params::ISessionState &session = params::Session();
+    cards::ConsumePointOpenPorts ports;
+    ports.Prompt = till.Prompt;
+    ports.DefaultMedium = till.DefaultMedium;
+    ports.BookCode = session.BookCode();
+    if (const auto parameter = params::GetCardParameter())
+        ports.PasswordRequired = parameter->UsePointNeedPsw;
+    ports.LastInputWasPayCode = session.Memos().Cards.LastMemberInputMedium() == 2;
+    ports.PasswordMandatory =
+        session.TenantLists().Contains(config::tenantlist::PointPasswordMandatory, session.BookCode());
+    ports.InputVipCustomer = [&till](std::unique_ptr<model::TCardUser> &card,
+                                     std::unique_ptr<model::TCustomerDTO> &member) {
+        return till.InputVipCustomer(card, member, cards::kPointExchangeOperation);
+    };
+    ports.ReadCardUser = [](int num) { return params::RemoteReadCardUser(num, kPointOperation); };
+    core::IPrompt *prompt = till.Prompt;
+    ports.CheckPrintedNum = [prompt](const model::TCardUser &card, const std::string &printedNum) {
+        std::string message;
+        return params::CheckCardPrintedNum(&card, printedNum, message, *prompt) ? std::string() : message;
+    };
+    ports.CheckState = [](const model::TCardUser &card) {
+        std::string message;
+        return params::CheckCardUserState(&card, kPointOperation, message) ? std::string() : message;
+    };
+    ports.ReadMember = [](int num) { return params::ReadMemberByCardUserNum(num, kPointOperation); };
+    ports.ReadIcCard = [service = till.Ic.CardService] { return service()->ReadCardData(true); };
+    ports.SupportsPoints = [](int type) { return params::IsCardTypeSupportPoint(type); };
+    ports.VerifyPassword = till.VerifyCardPassword;
+    ports.IcCardPassword = [](const platform::TCardData &card) {
+        const auto user = params::RemoteReadCardUser(card.CenterData.CardUserNum, kPointOperation);
+        return user ? user->CardUserPassword : std::string();
+    };
+    return ports;
+}
+
+cards::ConsumePointScreenPorts ScreenPorts(const TPointScreensTill &till, const core::IClock &clock,
+                                           const std::string &medium)
+{
+    params::ISessionState &session = params::Session();
+    cards::ConsumePointScreenPorts ports;
+    cards::PointExchangePorts &exchange = ports.Exchange;
+    core::IPrompt *prompt = till.Prompt;
+    exchange.Prompt = prompt;
+    exchange.Clock = &clock;
+    exchange.Journal = till.Ic.Journal;
+    exchange.CheckOnline = [prompt] { return params::CheckOnlineState(services::Host().RoContext(), *prompt); };
+    const auto shift = session.ActiveShift();
+    const std::string bizday = shift ? shift->ShiftTableBizday : std::string();
+    exchange.NextFid = [book = session.BookCode(), branch = session.BranchNum(), bizday] {
+        return localdb::GetPOSOrderService(false)->GenerateBizdayKey("CONSUME_POINT", "CONSUME_POINT_FID", book, branch,
+                                                                    bizday);
+    };
+    if (medium == "IC卡")
+        exchange.ReadPhysicalNum = [service = till.Ic.CardService] {
+            return std::to_string(service()->GetSerialNo());
+        };
+    exchange.FindItem = [](int num) { return params::FindPosItemByNum(num); };
+    exchange.FindGrade = [](int num, std::int64_t grade) { return params::FindPosItemGrade(num, grade); };
+    exchange.LevelPrice = [](const model::TPosItem &item, std::int64_t grade) {
+        return params::GetItemLevelPrice(item, 1, grade);
+    };
+    exchange.OutOfStock = [](const model::TPosItem &item) {
+        return calc::GetItemSaleStock(item) <= 0 && params::ItemNeedsStockToSell(item);
+    };
+    if (calc::HasCalcSession())
+        if (const std::shared_ptr<calc::IRemotePosCache> cache = calc::CalcSession().RemotePosCache) {
+            exchange.ReadPosCache = [cache](const std::string &key) {
+                std::string value;
+                cache->Get(key, value);
+                return value;
+            };
+            exchange.WritePosCache = [cache](const std::string &key, const std::string &value, int seconds) {
+                cache->Set(key, value, seconds);
+            };
+        }
+    exchange.Activities = [] { return params::GetPointExchangeActivities(); };
+    const auto sumAmounts = [book = session.BookCode()](const std::vector<cards::TPointDetailItem> &query) {
+        return services::CoRetailPosRpcService::Create()->SumConsumePointAmount(book, query);
+    };
+    exchange.TakenOfTotal = [sumAmounts](const model::TPointOrderDetail &detail) -> std::optional<double> {
+        const std::vector<cards::TPointDetailItem> query{{detail.ItemNum, detail.ItemGradeNum, detail.PointOrderFid, 0}};
+        return cards::FindConsumePointAmount(sumAmounts(query), detail);
+    };
+    ports.ExchangedAmounts = sumAmounts;
+    const std::string machineId = till.MachineId;
+    exchange.SaveGoodsPoints = [machineId, &clock](const model::TConsumePoint &record, const std::string &customerId) {
+        const auto members = services::rpc::CoMemberRpcService::Create();
+        const auto retail = services::CoRetailPosRpcService::Create();
+        params::RemoteSaveConsumePoints(record, customerId,
+                                        params::MemberCentreRequestPorts{*members, *retail, machineId, clock});
+    };
+    exchange.IssueCoupons = [prompt](const model::TConsumePoint &record, const cards::PointCouponChoice &choice,
+                                     const model::TCustomerDTO &member) -> std::unique_ptr<model::TTicketSend> {
+        if (!choice.Param)
+            return nullptr;
+        return BuildPointExchangeCoupons(*prompt, record, *choice.Param, choice.Detail.get(),
+                                         std::to_string(member.CustomerId), member.Phone);
+    };
+    exchange.SaveCouponPoints = [](const model::TConsumePoint &record, const std::string &customerId,
+                                   const model::TTicketSendDetailArray &coupons) {
+        const auto customers = services::rpc::CoVipCustomerRpcService::Create();
+        return params::RemoteExchangePointsForTickets(record, customerId, coupons, *customers);
+    };
+    exchange.Print = [](const model::TConsumePoint &record) { TillCardReceipts().PrintConsumePointReceipt(&record); };
+
+    cards::PointExchangeTill &t = ports.Till;
+    t.BookCode = session.BookCode();
+    t.BranchNum = session.BranchNum();
+    t.BranchName = session.BranchName();
+    if (const auto user = session.ActiveUser())
+        t.Operator = user->AppUserName;
+    if (shift) {
+        t.ShiftTableNum = shift->ShiftTableNum;
+        t.ShiftTableBizday = shift->ShiftTableBizday;
+    }
+    t.Online = session.IsOnline();
+    ports.Goods = cards::TillPointGoodsSources(clock, true);
+    ports.Coupons = cards::TillPointCouponSources(clock);
+    ports.Shortcuts = services::HasHost() && services::Host().RoContext().IsShortcutEnabled();
+    if (const auto parameter = params::GetCardParameter())
+        ports.PointsFixed = parameter->IsChangePointModify;
+    ports.ShowHistory = till.ShowPointHistory;
+    return ports;
+}
+
+} // namespace
+
+bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCardScreenArgs &args)
+{
+    cards::ConsumePointOpenPorts open = OpenPorts(till);
+    const std::optional<cards::PointExchangeCard> card =
+        cards::OpenConsumePoint(args.Medium, args.PrintedNum, args.CardUserNum, open);
+    if (!card)
+        return false;
+    static const core::SystemClock clock;
+    ui::DialogContext dialog;
+    dialog.shortcutsShown = services::HasHost() && services::Host().RoContext().IsShortcutEnabled();
+    cards::ConsumePointScreenPorts ports = ScreenPorts(till, clock, args.Medium.empty() ? till.DefaultMedium : args.Medium);
+    ports.RunGoodsPicker = [dialog](cards::PointGoodsPickerModel &model) {
+        return cards::RunPointGoodsPicker(model, dialog);
+    };
+    ports.RunCouponPicker = [dialog](cards::PointCouponTypePickerModel &model) {
+        return cards::RunPointCouponPicker(model, dialog);
+    };
+    const int cardUserNum = card->CardUserNum;
+    ports.Exchange.ReadMemberPoints = [cardUserNum](const model::TCustomerDTO &) -> std::optional<int> {
+        const auto member = params::ReadMemberByCardUserNum(cardUserNum, kPointOperation);
+        if (!member)
+            return std::nullopt;
+        return member->Point;
+    };
+    cards::ConsumePointScreenModel model(*card, std::move(ports));
+    return cards::RunConsumePointScreen(model, dialog);
+}
+
+} // namespace shell
