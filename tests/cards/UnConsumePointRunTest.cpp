@@ -5,6 +5,8 @@
 // refund followed by a point save that keeps failing and the journal that completes it, and a
 // coupon exchange blocked by a used coupon or given back with its coupons invalidated.
 #include "CardDebitFixture.h"
+#include "UiTestApp.h"
+#include "cards/detail/TFrmUnConsumePoint.h"
 #include "cards/detail/UnConsumePointRun.h"
 #include "localdb/inout/LocalOtherInoutService.h"
 #include "model/StateOps.h"
@@ -12,6 +14,9 @@
 #include "services/json/cards/CardRecordsJson.h"
 
 #include <gmock/gmock.h>
+
+#include <QLineEdit>
+#include <QTest>
 
 namespace cardstest {
 namespace {
@@ -273,6 +278,54 @@ TEST_F(UnConsumePointRunTest, ARecordOfAnotherBranchIsRefusedAndTheActionStaysUs
     EXPECT_FALSE(Undo(*exchange, Parts()));
     exchange->BranchNum = 7;
     EXPECT_TRUE(Undo(*exchange, Parts()));
+}
+
+TEST_F(UnConsumePointRunTest, TheScreenStepsToAnotherRecordAndClosesWithOkOnceItsUndoSucceeded)
+{
+    auto first = Exchange(cards::kPointForGoods);
+    auto second = Exchange(cards::kPointForGoods);
+    second->ConsumePointFid = "CP0301002";
+    second->ConsumePointPoint = 300;
+    model::TConsumePointArray records;
+    records.Add(model::CloneOf(*first));
+    records.Add(model::CloneOf(*second));
+    cards::UnConsumePointParts parts = Parts();
+    parts.ReadMemberById = [this](const std::string &id) {
+        EXPECT_EQ(id, "6000000101");
+        return model::CloneOf(holder);
+    };
+    uitest::EnsureApp();
+    ui::DialogContext context;
+    parts.RunScreen = [&context](cards::UnConsumePointModel &model, cards::UnConsumePointRun &run) {
+        cards::TFrmUnConsumePoint screen(model, run, context);
+        screen.show();
+        EXPECT_EQ(screen.windowTitle(), QStringLiteral("积分退货"));
+        EXPECT_EQ(screen.Field("edtPoint")->text(), QStringLiteral("200.00"));
+        QTest::keyClick(&screen, Qt::Key_F5);
+        EXPECT_EQ(screen.Field("edtPoint")->text(), QStringLiteral("300.00"));
+        QTest::keyClick(&screen, Qt::Key_F5);
+        EXPECT_EQ(screen.Field("edtPrintedNum")->text(), QStringLiteral("无下一张积分兑换"));
+        EXPECT_EQ(screen.Field("edtPoint")->text(), QString());
+        QTest::keyClick(&screen, Qt::Key_F2);
+        EXPECT_EQ(screen.result(), QDialog::Accepted);
+        return screen.result() == QDialog::Accepted ? 1 : 2;
+    };
+    EXPECT_TRUE(cards::ShowUnConsumePointForm(*first, *card, records, "6000000101", parts));
+    const json points = CentrePoints();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0]["consumePointRefBillNo"], "CP0301002") << "the last record shown";
+    EXPECT_DOUBLE_EQ(points[0]["consumePointPoint"].get<double>(), -300);
+}
+
+TEST_F(UnConsumePointRunTest, AClosedShiftKeepsNoLocalCopyButTheServersUndoStands)
+{
+    auto exchange = Exchange(cards::kPointForGoods);
+    Income(*exchange, 15, "现金", shiftNum);
+    Exec("UPDATE shift_table SET shift_table_closed = -1");
+    EXPECT_TRUE(Undo(*exchange, Parts()));
+    EXPECT_EQ(Documents().size(), 2u);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM other_inout"), 0) << "refused by the closed shift";
+    EXPECT_EQ(CentrePoints().size(), 1u);
 }
 
 } // namespace

@@ -23,8 +23,8 @@ namespace cards {
 
 namespace {
 
-constexpr double kCardMoneyTolerance = 0.01;
-constexpr const char *kRemoteRefundFailed = "会员卡远程退款存款异常，请核实卡内余额是否正确！";
+constexpr double kRefundCardTolerance = 0.01;
+constexpr const char *kRemoteDepositRefundFailed = "会员卡远程退款存款异常，请核实卡内余额是否正确！";
 constexpr const char *kRefundSaveFailed = "会员卡存款退款异常，请核实卡内余额是否正确！";
 
 //! One refund from its numbering on.
@@ -48,6 +48,7 @@ private:
     bool BankCard();
     bool Online();
     bool Store();
+    bool StoreAtTill();
     //! False when the cashier gave the write up (it waits for the card's next read).
     bool WriteCard();
     void Forget();
@@ -249,26 +250,31 @@ bool RefundSteps::PayBack()
     return true;
 }
 
+//! The reversal in the till's database; a failure is noted for the journal and shown.
+bool RefundSteps::StoreAtTill()
+{
+    try {
+        if (auto stored = p.SaveLocal(*reversal))
+            reversal = std::move(stored);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("卡存款退款保存数据库失败") + typeid(e).name() + ":" + e.what());
+        Note(e.what());
+        prompt.systemBox("提示", kRefundSaveFailed, core::SystemIcon::Error);
+        return false;
+    }
+    return true;
+}
+
 bool RefundSteps::Store()
 {
     if (IsIc()) {
-        try {
-            if (auto stored = p.SaveLocal(*reversal))
-                reversal = std::move(stored);
-        } catch (const std::exception &e) {
-            core::LogError(std::string("卡存款退款保存数据库失败") + typeid(e).name() + ":" + e.what());
-            Note(e.what());
-            prompt.systemBox("提示", kRefundSaveFailed, core::SystemIcon::Error);
+        if (!StoreAtTill())
             return false;
-        }
         Advance(params::TCardOpStage::Local);
         return true;
     }
-    params::TStoredValueTexts texts;
-    texts.FirstFailure = "退款卡存款远程保存失败";
-    texts.Verified = "远程校验卡存款成功";
-    texts.Retry = "开始第[%d]次退款卡存款远程保存";
-    texts.RetryFailure = "第[%d]次退款卡存款远程保存失败：";
+    const params::TStoredValueTexts texts{"退款卡存款远程保存失败", "远程校验卡存款成功", "开始第[%d]次退款卡存款远程保存",
+                                          "第[%d]次退款卡存款远程保存失败："};
     params::TStoredValueResult<model::TCardDeposit> saved;
     const model::TCardDeposit &sent = *reversal;
     try {
@@ -282,7 +288,7 @@ bool RefundSteps::Store()
     if (saved.Outcome != params::TStoredValueOutcome::Saved) {
         // the money went back: the journal books the reversal under its number
         Note(saved.FirstError);
-        prompt.systemBox("提示", kRemoteRefundFailed, core::SystemIcon::Error);
+        prompt.systemBox("提示", kRemoteDepositRefundFailed, core::SystemIcon::Error);
         return false;
     }
     if (saved.Record)
@@ -290,15 +296,8 @@ bool RefundSteps::Store()
     Advance(params::TCardOpStage::Central);
     if (p.LocalDataMode) {
         reversal->DepositSynchFlag = true;
-        try {
-            if (auto stored = p.SaveLocal(*reversal))
-                reversal = std::move(stored);
-        } catch (const std::exception &e) {
-            core::LogError(std::string("卡存款退款保存数据库失败") + typeid(e).name() + ":" + e.what());
-            Note(e.what());
-            prompt.systemBox("提示", kRefundSaveFailed, core::SystemIcon::Error);
+        if (!StoreAtTill())
             return false;
-        }
     }
     Forget();
     return true;
@@ -314,7 +313,7 @@ bool RefundSteps::WriteCard()
                 throw platform::ECardServiceError("存款退款过程中，不允许更换卡片！");
             // a write that went through before (a retry after a lost answer) is not made twice
             const double moved = std::fabs(reader->GetBalance() - onCard->PurseData.Balance);
-            if (std::fabs(moved - std::fabs(reversal->DepositMoney)) > kCardMoneyTolerance)
+            if (std::fabs(moved - std::fabs(reversal->DepositMoney)) > kRefundCardTolerance)
                 WriteDepositOnCard(*reader, *reversal, onCard->IssueData.BranchNum);
             return true;
         } catch (const std::exception &e) {

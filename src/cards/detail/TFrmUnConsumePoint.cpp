@@ -108,17 +108,19 @@ void TFrmUnConsumePoint::Undo()
         accept();
 }
 
-bool TFrmUnConsumePoint::OnDialogKey(core::PromptKey key, const QKeyEvent &event)
+bool TFrmUnConsumePoint::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 {
-    if (key == core::PromptKey::Other && (event.key() == Qt::Key_F4 || event.key() == Qt::Key_F5)) {
-        if (event.key() == Qt::Key_F4)
-            m_model.Previous();
-        else
-            m_model.Next();
-        Refresh();
-        return true;
-    }
     return RouteOkCancel(key, [this] { Undo(); });
+}
+
+void TFrmUnConsumePoint::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F4: m_model.Previous(); break;
+    case Qt::Key_F5: m_model.Next(); break;
+    default: TouchDialog::keyPressEvent(event); return;
+    }
+    Refresh();
 }
 
 int RunUnConsumePointScreen(UnConsumePointModel &model, UnConsumePointRun &run, const ui::DialogContext &context)

@@ -25,6 +25,7 @@ public:
 
 protected:
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void Undo();

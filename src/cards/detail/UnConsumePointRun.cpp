@@ -18,15 +18,15 @@ namespace cards {
 
 namespace {
 
-constexpr double kMoneyTolerance = 0.001;
+constexpr double kUndoMoneyTolerance = 0.001;
 
-bool HasMoney(const model::TConsumePoint &record)
+bool UndoHasMoney(const model::TConsumePoint &record)
 {
-    return std::fabs(record.ConsumePointMoney) > kMoneyTolerance && !record.ConsumePointRefBillNo.empty();
+    return std::fabs(record.ConsumePointMoney) > kUndoMoneyTolerance && !record.ConsumePointRefBillNo.empty();
 }
 
 //! The resolver reads back at once: a login never waits out the screen's pauses.
-class NoPause final : public platform::ISleeper
+class UndoNoPause final : public platform::ISleeper
 {
 public:
     void Sleep(std::chrono::milliseconds) override {}
@@ -34,7 +34,7 @@ public:
 
 //! The journal's record of a step, never raising: the undo goes on with the cashier told
 //! whatever the journal's disk does.
-void Journalled(const params::TCardOpJournal *journal, const std::function<void()> &write)
+void UndoJournalled(const params::TCardOpJournal *journal, const std::function<void()> &write)
 {
     if (!journal)
         return;
@@ -46,11 +46,11 @@ void Journalled(const params::TCardOpJournal *journal, const std::function<void(
 }
 
 //! The entry at its next stage, the journal's file following when it can be written.
-void Advance(params::TCardOpEntry &entry, const params::TCardOpJournal *journal, params::TCardOpStage stage)
+void UndoAdvance(params::TCardOpEntry &entry, const params::TCardOpJournal *journal, params::TCardOpStage stage)
 {
     entry.Stage = stage;
     entry.LastError.clear();
-    Journalled(journal, [&] { journal->Write(entry); });
+    UndoJournalled(journal, [&] { journal->Write(entry); });
 }
 
 //! The reversing other-income record of `doc`, numbered `billNo`, booked now by the user.
@@ -83,24 +83,11 @@ bool CentreHoldsPoint(const UnConsumePointCentre &centre, const model::TConsumeP
     return false;
 }
 
-params::TStoredValueTexts PointSaveTexts()
+//! The log lines of the centre's save of one record of the undo ("积分退货", "积分退货费用单").
+params::TStoredValueTexts UndoSaveTexts(const std::string &subject)
 {
-    params::TStoredValueTexts texts;
-    texts.FirstFailure = "积分退货远程保存失败";
-    texts.Verified = "远程校验积分退货成功";
-    texts.Retry = "开始第[%d]次积分退货远程保存";
-    texts.RetryFailure = "第[%d]次积分退货远程保存失败：";
-    return texts;
-}
-
-params::TStoredValueTexts OtherInoutSaveTexts()
-{
-    params::TStoredValueTexts texts;
-    texts.FirstFailure = "积分退货费用单远程保存失败";
-    texts.Verified = "远程校验积分退货费用单成功";
-    texts.Retry = "开始第[%d]次积分退货费用单远程保存";
-    texts.RetryFailure = "第[%d]次积分退货费用单远程保存失败：";
-    return texts;
+    return {subject + "远程保存失败", "远程校验" + subject + "成功", "开始第[%d]次" + subject + "远程保存",
+            "第[%d]次" + subject + "远程保存失败："};
 }
 
 //! The coupons of a coupon exchange still unused, invalidated for the undo.
@@ -114,20 +101,20 @@ void InvalidateExchangeCoupons(const UnConsumePointCentre &centre, const model::
 
 //! The steps after the refund, from the entry's stage on; raises what a call raised. `saved`
 //! is told the other-income record the centre answered.
-void CompleteSteps(params::TCardOpEntry &entry, const params::TCardOpJournal *journal,
+void CompleteUndoSteps(params::TCardOpEntry &entry, const params::TCardOpJournal *journal,
                    const UnConsumePointCentre &centre, platform::ISleeper *sleeper,
                    const model::TTicketSendDetailArray *coupons)
 {
     auto *point = entry.RecordAs<model::TConsumePoint>(0);
     if (entry.Stage == params::TCardOpStage::Paid) {
         if (auto *doc = entry.RecordAs<model::TOtherInout>(1)) {
-            NoPause noSleep;
+            UndoNoPause noSleep;
             const model::TOtherInout &sent = *doc;
             auto saved = params::SaveWithReadBack<model::TOtherInout>(
                 [&] { return centre.SaveAndAuditOtherInout(sent); },
                 [&] { return centre.ReadOtherInout(sent.OtherInoutBillNo); },
                 [&](const model::TOtherInout &held) { return held.OtherInoutBillNo == sent.OtherInoutBillNo; },
-                sleeper ? *sleeper : noSleep, OtherInoutSaveTexts());
+                sleeper ? *sleeper : noSleep, UndoSaveTexts("积分退货费用单"));
             if (saved.Outcome != params::TStoredValueOutcome::Saved)
                 throw std::runtime_error(saved.FirstError);
             std::unique_ptr<model::TOtherInout> held = std::move(saved.Record);
@@ -144,10 +131,10 @@ void CompleteSteps(params::TCardOpEntry &entry, const params::TCardOpJournal *jo
             }
             entry.Records[1] = std::move(held);
         }
-        Advance(entry, journal, params::TCardOpStage::Central);
+        UndoAdvance(entry, journal, params::TCardOpStage::Central);
     }
     if (entry.Stage == params::TCardOpStage::Central) {
-        NoPause noSleep;
+        UndoNoPause noSleep;
         const model::TConsumePoint &sent = *point;
         auto saved = params::SaveWithReadBack<model::TConsumePoint>(
             [&] {
@@ -157,7 +144,7 @@ void CompleteSteps(params::TCardOpEntry &entry, const params::TCardOpJournal *jo
             [&]() -> std::unique_ptr<model::TConsumePoint> {
                 return CentreHoldsPoint(centre, sent) ? model::CloneOf(sent) : nullptr;
             },
-            [](const model::TConsumePoint &) { return true; }, sleeper ? *sleeper : noSleep, PointSaveTexts());
+            [](const model::TConsumePoint &) { return true; }, sleeper ? *sleeper : noSleep, UndoSaveTexts("积分退货"));
         if (saved.Outcome != params::TStoredValueOutcome::Saved)
             throw std::runtime_error(saved.FirstError);
         if (point->ConsumePointType == kPointForCoupons) {
@@ -169,7 +156,7 @@ void CompleteSteps(params::TCardOpEntry &entry, const params::TCardOpJournal *jo
             if (coupons)
                 InvalidateExchangeCoupons(centre, *coupons, point->ConsumePointRefBillNo);
         }
-        Advance(entry, journal, params::TCardOpStage::Local);
+        UndoAdvance(entry, journal, params::TCardOpStage::Local);
     }
 }
 
@@ -220,7 +207,7 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
             prompt.message(blocking);
             return false;
         }
-    } else if (HasMoney(record)) {
+    } else if (UndoHasMoney(record)) {
         try {
             income = p.Centre.ReadOtherInout(record.ConsumePointRefBillNo);
         } catch (const std::exception &e) {
@@ -290,26 +277,26 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
             message = e.what();
         }
         if (!refunded) {
-            Journalled(p.Journal, [&] { p.Journal->Remove(entry); });
+            UndoJournalled(p.Journal, [&] { p.Journal->Remove(entry); });
             prompt.message(core::Format("积分退货失败[%s]！", message));
             return false;
         }
-        Advance(entry, p.Journal, params::TCardOpStage::Paid);
+        UndoAdvance(entry, p.Journal, params::TCardOpStage::Paid);
     }
 
     try {
-        CompleteSteps(entry, p.Journal, p.Centre, p.Sleeper, coupons.get());
+        CompleteUndoSteps(entry, p.Journal, p.Centre, p.Sleeper, coupons.get());
     } catch (const std::exception &e) {
         // what is done stays done: the journal completes the rest under the same numbers
         core::LogError(core::Format("积分退货[%s]卡号[%s]未完成：%s", entry.DocumentNum,
                                     core::MaskPaymentCode(m_card.CardUserPrintedNum), std::string(e.what())));
-        Journalled(p.Journal, [&] { p.Journal->Note(entry, e.what()); });
+        UndoJournalled(p.Journal, [&] { p.Journal->Note(entry, e.what()); });
         prompt.systemBox("提示",
                          core::Format("积分退货未完成[%s]，系统将自动补做未完成的步骤！", std::string(e.what())),
                          core::SystemIcon::Error);
         return false;
     }
-    Journalled(p.Journal, [&] { p.Journal->Remove(entry); });
+    UndoJournalled(p.Journal, [&] { p.Journal->Remove(entry); });
     if (p.PrintReceipt) {
         try {
             p.PrintReceipt(*entry.RecordAs<model::TConsumePoint>(0));
@@ -334,7 +321,7 @@ params::TCardOpResolution ResolveUnConsumePointEntry(params::TCardOpEntry &entry
         return params::TCardOpResolution::Pending;
     }
     try {
-        CompleteSteps(entry, &journal, centre, nullptr, nullptr);
+        CompleteUndoSteps(entry, &journal, centre, nullptr, nullptr);
     } catch (const std::exception &e) {
         journal.Note(entry, e.what());
         return params::TCardOpResolution::Pending;
