@@ -220,7 +220,7 @@ DepositRefundParts DepositRefundParts::Filled() const
             return services::rpc::RemoteFindTicketsByDepositFid(*services::rpc::CoMarketActionRemote::Create(), book,
                                                                 depositFid);
         };
-    if (!p.Coupons.CancelPlatformCoupon) {
+    if (!p.Coupons.CancelPlatformCoupon && p.Prompt) {
         DepositCouponClients clients;
         clients.Platforms = DetailHostClient<services::rpc::IPlatformCoupons>(
             [](services::IJsonCallerProvider &provider) { return services::rpc::CoPlatformCoupons::Create(provider); });
