@@ -60,6 +60,14 @@ std::shared_ptr<TClient> DetailHostClient(TMake make)
     return std::shared_ptr<TClient>(held, held->Client.get());
 }
 
+//! The caller's function, or the till's where the caller left it empty.
+template <typename TFunction>
+void KeepOrTake(TFunction &given, const TFunction &till)
+{
+    if (!given)
+        given = till;
+}
+
 } // namespace
 
 UnConsumePointCentre UnConsumePointCentreOfTill()
@@ -106,20 +114,13 @@ UnConsumePointParts UnConsumePointParts::Filled() const
         p.MachineId = platform::MachineId();
     const UnConsumePointCentre till = UnConsumePointCentreOfTill();
     UnConsumePointCentre &c = p.Centre;
-    if (!c.FindExchangeCoupons)
-        c.FindExchangeCoupons = till.FindExchangeCoupons;
-    if (!c.SaveConsumePoint)
-        c.SaveConsumePoint = till.SaveConsumePoint;
-    if (!c.ReadConsumePoints)
-        c.ReadConsumePoints = till.ReadConsumePoints;
-    if (!c.InvalidateCoupons)
-        c.InvalidateCoupons = till.InvalidateCoupons;
-    if (!c.ReadOtherInout)
-        c.ReadOtherInout = till.ReadOtherInout;
-    if (!c.SaveAndAuditOtherInout)
-        c.SaveAndAuditOtherInout = till.SaveAndAuditOtherInout;
-    if (!c.StoreOtherInoutLocally)
-        c.StoreOtherInoutLocally = till.StoreOtherInoutLocally;
+    KeepOrTake(c.FindExchangeCoupons, till.FindExchangeCoupons);
+    KeepOrTake(c.SaveConsumePoint, till.SaveConsumePoint);
+    KeepOrTake(c.ReadConsumePoints, till.ReadConsumePoints);
+    KeepOrTake(c.InvalidateCoupons, till.InvalidateCoupons);
+    KeepOrTake(c.ReadOtherInout, till.ReadOtherInout);
+    KeepOrTake(c.SaveAndAuditOtherInout, till.SaveAndAuditOtherInout);
+    KeepOrTake(c.StoreOtherInoutLocally, till.StoreOtherInoutLocally);
     if (!p.CheckOnlineState)
         p.CheckOnlineState = [prompt = p.Prompt] {
             return params::CheckOnlineState(services::Host().RoContext(), *prompt);
