@@ -15,6 +15,9 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace cardstest {
 namespace {
 
@@ -166,6 +169,13 @@ protected:
         return refunded;
     }
     double Centre() { return fakecenter::cards::Balance(Tenant(), 101); }
+    static std::string LogText()
+    {
+        std::ifstream in(core::LogFilePath());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     long long LocalReversals() { return Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_money < 0"); }
     void Drop(const std::string &method)
     {
@@ -284,6 +294,10 @@ TEST_F(DepositRefundRunTest, AStoredValueCouponTheCentreKeepsRefusingIsHandedOve
     EXPECT_TRUE(Refund(*deposit, Parts()));
     EXPECT_EQ(antiUses, 3);
     EXPECT_DOUBLE_EQ(Centre(), 50);
+    const std::string written = LogText();
+    EXPECT_THAT(written, HasSubstr("卡存款退款流水号:"));
+    EXPECT_THAT(written, ::testing::Not(HasSubstr("CPN-000012345678")));
+    EXPECT_THAT(written, ::testing::Not(HasSubstr("6200000101")));
 }
 
 class IcDepositRefundTest : public DepositRefundRunTest

@@ -270,14 +270,35 @@ TEST_F(UnConsumePointRunTest, ACouponUndoIsBlockedByEveryUsedCouponOrGivesTheUnu
     EXPECT_TRUE(journal.Files().empty());
 }
 
-TEST_F(UnConsumePointRunTest, ARecordOfAnotherBranchIsRefusedAndTheActionStaysUsable)
+TEST_F(UnConsumePointRunTest, ARefusedRecordLeavesTheActionUsable)
 {
-    auto exchange = Exchange(cards::kPointForGoods);
-    exchange->BranchNum = 8;
-    prompt.ExpectMessage("只允许本门店兑换记录进行退货操作！");
-    EXPECT_FALSE(Undo(*exchange, Parts()));
-    exchange->BranchNum = 7;
-    EXPECT_TRUE(Undo(*exchange, Parts()));
+    struct Case
+    {
+        const char *name;
+        void (*change)(model::TConsumePoint &);
+        bool member;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"another branch", [](model::TConsumePoint &r) { r.BranchNum = 8; }, true, "只允许本门店兑换记录进行退货操作！"},
+        {"reversed", [](model::TConsumePoint &r) { r.ConsumePointRepealed = true; }, true,
+         "已退货兑换记录不允许退货操作！"},
+        {"no member", [](model::TConsumePoint &) {}, false, "兑换记录无会员，不允许退货操作！"},
+    };
+    const cards::UnConsumePointParts parts = Parts();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto exchange = Exchange(cards::kPointForGoods);
+        c.change(*exchange);
+        model::TConsumePointArray records;
+        cards::UnConsumePointModel model(*exchange, *card, records);
+        cards::UnConsumePointRun run(parts, *card, c.member ? &holder : nullptr);
+        prompt.ExpectMessage(c.refusal);
+        EXPECT_FALSE(run.Undo(model));
+        EXPECT_FALSE(run.Busy()) << "F2 stays usable";
+    }
+    EXPECT_TRUE(Undo(*Exchange(cards::kPointForGoods), parts));
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 TEST_F(UnConsumePointRunTest, TheScreenStepsToAnotherRecordAndClosesWithOkOnceItsUndoSucceeded)
