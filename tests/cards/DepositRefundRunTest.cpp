@@ -227,17 +227,25 @@ TEST_F(DepositRefundRunTest, ARefundedPaymentWhoseBookingFailsIsBookedOnceByTheJ
     EXPECT_EQ(pending.PaymentRef, "PAY-778");
     EXPECT_EQ(rereads, 1);
 
+    // Asked again, the refund waits for its booking: nothing is paid out a second time.
+    prompt.ExpectMessage("该存款单据的退款尚未完成登记，不能再次退款！");
+    EXPECT_FALSE(Refund(*Deposit("支付宝"), Parts()));
+
+    // With the journal's resolvers in place the next attempt books it under its number.
     params::TCardOpServices resolving;
     resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
     resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
         return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
     };
     params::RegisterCardOpResolvers(resolving);
-    EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 1);
+    prompt.ExpectMessage("该储值单据已退款，无法再次退款");
+    EXPECT_FALSE(Refund(*Deposit("支付宝"), Parts()));
+    EXPECT_TRUE(journal.Files().empty());
     EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 0);
     params::UnregisterCardOpResolver(params::cardop::kDeposit);
     params::UnregisterCardOpResolver(params::cardop::kReverseDeposit);
     params::UnregisterCardOpResolver(params::cardop::kConsume);
+    EXPECT_EQ(Calls("CardRPC.readDeposit"), 3u) << "read back before it was posted again";
     EXPECT_DOUBLE_EQ(Centre(), 50);
     EXPECT_EQ(LocalReversals(), 1);
     EXPECT_EQ(refunds.size(), 1u) << "never paid out twice";

@@ -243,6 +243,25 @@ TEST_F(UnConsumePointRunTest, APointSaveFailingAfterTheRefundStaysPendingAndTheJ
     EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 0);
 }
 
+TEST_F(UnConsumePointRunTest, F2AgainCompletesAFailedUndoUnderItsNumbersWithoutRefundingAgain)
+{
+    auto exchange = Exchange(cards::kPointForGoods);
+    Income(*exchange, 15, "支付宝", shiftNum);
+    Fail("CustomerRPC.saveConsumePoints", "Read Timeout", false, 3);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_FALSE(Undo(*exchange, Parts()));
+    const std::string number = params::TCardOpJournal::Read(journal.Files().at(0)).DocumentNum;
+
+    EXPECT_TRUE(Undo(*exchange, Parts())) << "the screen closes once the undo is whole";
+    EXPECT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(Documents().size(), 2u);
+    const json points = CentrePoints();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0]["consumePointFid"], number);
+    EXPECT_EQ(receipts, std::vector<std::string>{number});
+    EXPECT_TRUE(journal.Files().empty());
+}
+
 TEST_F(UnConsumePointRunTest, AFailedRefundEndsTheUndoWithNothingToComplete)
 {
     auto exchange = Exchange(cards::kPointForGoods);

@@ -390,6 +390,34 @@ bool RefundSteps::Run(const DepositRefundPlan &plan)
     return true;
 }
 
+//! Whether the journal holds a refund of the deposit a failure left; it is completed first when
+//! it can be. The cashier was told when one waits.
+bool RefundPending(const DepositRefundParts &p, const model::TCardDeposit &deposit)
+{
+    if (!p.Journal)
+        return false;
+    for (const auto &file : p.Journal->Files()) {
+        params::TCardOpEntry entry;
+        try {
+            entry = params::TCardOpJournal::Read(file);
+        } catch (const std::exception &) {
+            continue; // the journal's settling sets an unreadable file aside
+        }
+        const auto *reversal = entry.RecordAs<model::TCardDeposit>(0);
+        if (entry.Kind != params::cardop::kDeposit || !reversal || reversal->DepositAntiFid != deposit.DepositFid)
+            continue;
+        if (params::ResolveCardOp(entry, *p.Journal) == params::TCardOpResolution::Done) {
+            p.Prompt->message("该储值单据已退款，无法再次退款");
+            if (p.ReloadDeposits)
+                p.ReloadDeposits();
+        } else {
+            p.Prompt->message("该存款单据的退款尚未完成登记，不能再次退款！");
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 DepositRefundRun::DepositRefundRun(const DepositRefundParts &parts)
@@ -403,6 +431,9 @@ bool DepositRefundRun::Refund(const DepositRefundInput &input)
     DepositRefundCheckParts checks = m_parts.Checks;
     checks.Prompt = m_parts.Prompt;
     checks.Clock = m_parts.Clock;
+    // a refund a failure left is completed under its number, never paid out again
+    if (input.Checks.Deposit && RefundPending(m_parts, *input.Checks.Deposit))
+        return false;
     std::optional<DepositRefundPlan> plan = CheckDepositRefund(input.Checks, checks);
     if (!plan || !input.Checks.Card)
         return false;

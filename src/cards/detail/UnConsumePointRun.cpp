@@ -160,6 +160,26 @@ void CompleteUndoSteps(params::TCardOpEntry &entry, const params::TCardOpJournal
     }
 }
 
+//! The journal's undo of the exchange of that number a failure left; false when none waits.
+bool PendingUndoOf(const params::TCardOpJournal *journal, const std::string &exchangeFid, params::TCardOpEntry &entry)
+{
+    if (!journal)
+        return false;
+    for (const auto &file : journal->Files()) {
+        try {
+            params::TCardOpEntry read = params::TCardOpJournal::Read(file);
+            const auto *point = read.RecordAs<model::TConsumePoint>(0);
+            if (read.Kind == kUnConsumePointJournalKind && point && point->ConsumePointRefBillNo == exchangeFid) {
+                entry = std::move(read);
+                return true;
+            }
+        } catch (const std::exception &) {
+            // an unreadable file is the resolver's to set aside
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 UnConsumePointRun::UnConsumePointRun(const UnConsumePointParts &parts, const model::TCardUser &card,
@@ -187,6 +207,17 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
     if (const std::string refusal = model.Refusal(p.BranchNum, m_member != nullptr); !refusal.empty()) {
         prompt.message(refusal);
         return false;
+    }
+    // An undo a failure left is completed under its own numbers, never started again.
+    if (params::TCardOpEntry pending; PendingUndoOf(p.Journal, record.ConsumePointFid, pending)) {
+        if (ResolveUnConsumePointEntry(pending, *p.Journal, p.Centre) != params::TCardOpResolution::Done) {
+            prompt.message(core::Format("该积分兑换的退货尚未完成[%s]，请稍后再试！", pending.LastError));
+            return false;
+        }
+        UndoJournalled(p.Journal, [&] { p.Journal->Remove(pending); });
+        if (p.PrintReceipt)
+            p.PrintReceipt(*pending.RecordAs<model::TConsumePoint>(0));
+        return true;
     }
     const core::TDateTime now = p.Clock->Now();
     const bool forCoupons = record.ConsumePointType == kPointForCoupons;
