@@ -276,12 +276,8 @@ bool RefundSteps::Store()
     const params::TStoredValueTexts texts{"退款卡存款远程保存失败", "远程校验卡存款成功", "开始第[%d]次退款卡存款远程保存",
                                           "第[%d]次退款卡存款远程保存失败："};
     params::TStoredValueResult<model::TCardDeposit> saved;
-    const model::TCardDeposit &sent = *reversal;
     try {
-        saved = params::SaveWithReadBack<model::TCardDeposit>(
-            [&] { return p.RemoteDeposit(sent); }, [&] { return p.RemoteReadDeposit(sent.DepositFid); },
-            [&](const model::TCardDeposit &held) { return params::SameCardDeposit(&held, &sent); }, *p.Sleeper,
-            texts);
+        saved = params::SaveCardDepositWithReadBack(*reversal, p.RemoteDeposit, p.RemoteReadDeposit, *p.Sleeper, texts);
     } catch (const std::exception &e) {
         saved.FirstError = e.what();
     }
