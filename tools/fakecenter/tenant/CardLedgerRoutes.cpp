@@ -439,7 +439,18 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
         };
     };
     r["CardJsonRPC.findCardUserRegistersV2"] = listed("cardUserRegisters");
-    r["CardJsonRPC.findConsumePointsV2"] = listed("consumePoints");
+    // The card user's point records: a set keyed by card user, or the records the member centre
+    // saved ("CustomerRPC.saveConsumePoints"), by their card user number.
+    r["CardJsonRPC.findConsumePointsV2"] = [listed](Context &c) {
+        const json all = c.Tenant.DataSet("consumePoints");
+        if (!all.is_array())
+            return listed("consumePoints")(c);
+        json list = json::array();
+        for (const json &point : all)
+            if (Integer(At(point, "consumePointCustNum")) == Integer(Param(c.Request, 1)))
+                list.push_back(point);
+        return cl::Envelope({{"javaClass", "java.util.ArrayList"}, {"list", list}});
+    };
     r["CardJsonRPC.findNoCardConsumePoints"] = listed("consumePoints");
     const auto issue = [](Context &c) { return cl::Inner(cl::Issue(c.Tenant, Param(c.Request, 0))); };
     r["CardRPC.initAndDeliver"] = issue;
