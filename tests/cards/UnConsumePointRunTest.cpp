@@ -114,6 +114,9 @@ protected:
             member->SaveConsumePoints("1001", customerId, list);
         };
         centre.ReadConsumePoints = [this](int num) { return remote->FindConsumePointsV2("1001", num); };
+        centre.ReadNoCardConsumePoints = [this](const std::string &customerId) {
+            return remote->FindNoCardConsumePoints("1001", customerId);
+        };
         centre.InvalidateCoupons = [this](const model::TTicketSendDetailArray &coupons) {
             for (int i = 0; i < coupons.Count(); ++i)
                 invalidated.push_back(coupons[i]->TicketSendDetailPrintNum + "/" + coupons[i]->InvalidScore + "/"
@@ -286,6 +289,25 @@ TEST_F(UnConsumePointRunTest, ACouponUndoIsBlockedByEveryUsedCouponOrGivesTheUnu
     EXPECT_TRUE(Undo(*exchange, Parts()));
     ASSERT_EQ(CentrePoints().size(), 1u);
     EXPECT_THAT(invalidated, ::testing::ElementsAre("T1/积分退券/CP0301001A", "T4/积分退券/CP0301001A"));
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+// A member without a card keeps its point records under the member: the read-back of a lost
+// reply finds the reversal there and it is not posted a second time.
+TEST_F(UnConsumePointRunTest, ALostReplyForAMemberWithoutCardIsReadBackByTheMember)
+{
+    card = MakeCard(0, 100);
+    auto exchange = Exchange(cards::kPointForCoupons);
+    exchange->ConsumePointCustNum = 0;
+    Tenant().SetDataSet("preOrderCoupons", {{"CP0301001B", json::array({Coupon("T1", 1)})}});
+    server.PlanFault("CustomerRPC.saveConsumePoints", {fakecenter::TenantFault::Kind::DropBeforeReply});
+
+    EXPECT_TRUE(Undo(*exchange, Parts()));
+    ASSERT_EQ(CentrePoints().size(), 1u) << "posted once";
+    EXPECT_EQ(CentrePoints()[0]["customerId"], "6000000101");
+    EXPECT_EQ(server.JournalOf("CustomerRPC.saveConsumePoints").size(), 1u);
+    EXPECT_FALSE(server.JournalOf("CardJsonRPC.findNoCardConsumePoints").empty());
+    EXPECT_THAT(invalidated, ::testing::ElementsAre("T1/积分退券/CP0301001A"));
     EXPECT_TRUE(journal.Files().empty());
 }
 

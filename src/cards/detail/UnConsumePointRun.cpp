@@ -73,10 +73,12 @@ std::unique_ptr<model::TOtherInout> ReversingOtherInout(const model::TOtherInout
     return reversal;
 }
 
-//! Whether the centre holds the point record of that number.
+//! Whether the centre holds the point record of that number; the records of a member without
+//! a card are kept under the member, not under card user 0.
 bool CentreHoldsPoint(const UnConsumePointCentre &centre, const model::TConsumePoint &point)
 {
-    const auto held = centre.ReadConsumePoints(point.ConsumePointCustNum);
+    const auto held = point.ConsumePointCustNum == 0 ? centre.ReadNoCardConsumePoints(point.CustomerId)
+                                                     : centre.ReadConsumePoints(point.ConsumePointCustNum);
     for (int i = 0; held && i < held->Count(); ++i)
         if ((*held)[i]->ConsumePointFid == point.ConsumePointFid)
             return true;

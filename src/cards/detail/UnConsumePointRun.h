@@ -43,6 +43,9 @@ struct UnConsumePointCentre
     std::function<void(const model::TConsumePoint &point, const std::string &customerId)> SaveConsumePoint;
     //! The point records the centre holds for the card user (the read-back of a lost reply).
     std::function<std::unique_ptr<model::TConsumePointArray>(int cardUserNum)> ReadConsumePoints;
+    //! The point records of a member without a card, by the member's id (the read-back of a
+    //! lost reply for card user 0).
+    std::function<std::unique_ptr<model::TConsumePointArray>(const std::string &customerId)> ReadNoCardConsumePoints;
     //! Hands the coupons to the invalidation upload.
     std::function<void(const model::TTicketSendDetailArray &coupons)> InvalidateCoupons;
     //! The other in/out record of a bill number; null when the server has none.
