@@ -37,6 +37,7 @@ class TCardOpJournal;
 namespace cards {
 
 class ICardPaymentChannels;
+struct DetailDepositSelection;
 
 //! What the online channel answered to a refund (operation 50).
 struct DepositOnlineRefundAnswer
@@ -116,6 +117,11 @@ struct DepositRefundInput
     //! The phone the screen shows (the receipt's when the card user has none).
     std::string ShownPhone;
 };
+
+//! The refund's input for the member detail screen's selection in the running till: the open
+//! shift, the card type's deadline, the tenant's refundable amounts and the sale parameter on
+//! used gift coupons.
+DepositRefundInput DepositRefundInputOfTill(const DetailDepositSelection &selection);
 
 //! "退款" on the deposits page; true when the deposit was refunded.
 class DepositRefundRun

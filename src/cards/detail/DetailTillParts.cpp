@@ -1,8 +1,10 @@
 // The parts of the member detail screen's undos that the till itself gives.
 #include "cards/common/TillOperator.h"
+#include "cards/detail/CardUserDetailModel.h"
 #include "cards/detail/DepositRefundRun.h"
 #include "cards/detail/UnConsumePointRun.h"
 #include "config/PosConfig.h"
+#include "config/TenantLists.h"
 #include "core/TDateTime.h"
 #include "core/ErrorTexts.h"
 #include "core/prompt/IPrompt.h"
@@ -12,6 +14,7 @@
 #include "params/members/CardRemote.h"
 #include "params/members/MemberReads.h"
 #include "params/payment/PseudoOrders.h"
+#include "params/retail/ParamGetters.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/Guards.h"
 #include "services/context/HostContext.h"
@@ -85,6 +88,9 @@ UnConsumePointCentre UnConsumePointCentreOfTill()
     centre.ReadConsumePoints = [book](int cardUserNum) {
         return services::rpc::CoCardRemoteRpcService::Create()->FindConsumePointsV2(book, cardUserNum);
     };
+    centre.ReadNoCardConsumePoints = [book](const std::string &customerId) {
+        return services::rpc::CoCardRemoteRpcService::Create()->FindNoCardConsumePoints(book, customerId);
+    };
     centre.InvalidateCoupons = [book](const model::TTicketSendDetailArray &coupons) {
         services::rpc::CoCouponUploads::Create()->InvalidTicketSendDetails(book, coupons);
     };
@@ -117,6 +123,7 @@ UnConsumePointParts UnConsumePointParts::Filled() const
     KeepOrTake(c.FindExchangeCoupons, till.FindExchangeCoupons);
     KeepOrTake(c.SaveConsumePoint, till.SaveConsumePoint);
     KeepOrTake(c.ReadConsumePoints, till.ReadConsumePoints);
+    KeepOrTake(c.ReadNoCardConsumePoints, till.ReadNoCardConsumePoints);
     KeepOrTake(c.InvalidateCoupons, till.InvalidateCoupons);
     KeepOrTake(c.ReadOtherInout, till.ReadOtherInout);
     KeepOrTake(c.SaveAndAuditOtherInout, till.SaveAndAuditOtherInout);
@@ -232,6 +239,32 @@ DepositRefundParts DepositRefundParts::Filled() const
     if (!checks.IsMeituanRetailAuthWay)
         checks.IsMeituanRetailAuthWay = p.Coupons.IsMeituanRetailAuthWay;
     return p;
+}
+
+DepositRefundInput DepositRefundInputOfTill(const DetailDepositSelection &selection)
+{
+    params::ISessionState &session = params::Session();
+    DepositRefundInput input;
+    DepositRefundCheckInput &checks = input.Checks;
+    checks.Deposit = selection.Deposit;
+    checks.Card = selection.Card;
+    checks.Points = selection.Points;
+    // without an open shift no deposit is of this shift: the refund is refused
+    if (const auto shift = session.ActiveShift()) {
+        checks.ShiftTableNum = shift->ShiftTableNum;
+        checks.ShiftTableBizday = shift->ShiftTableBizday;
+    } else {
+        checks.ShiftTableNum = -1;
+    }
+    checks.CardTypeWithDeadline = selection.Card && params::IsCardTypeWithDeadline(selection.Card->CardUserCardType);
+    checks.CardInitDepositTenant =
+        session.TenantLists().Contains(config::tenantlist::CardInitDeposit, session.BookCode());
+    if (const auto sale = params::GetPosSaleParam())
+        checks.DisableCancelDepositWithCoupon = sale->DisableCancelDepositWithCoupon;
+    if (selection.Member)
+        input.CustomerId = std::to_string(selection.Member->CustomerId);
+    input.ShownPhone = selection.Phone;
+    return input;
 }
 
 } // namespace cards
