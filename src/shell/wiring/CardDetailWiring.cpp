@@ -3,6 +3,7 @@
 #include "cards/detail/UnConsumePointRun.h"
 #include "devices/bankterm/BankTerminalDispatch.h"
 #include "params/members/CardOpJournal.h"
+#include "params/payment/OnlineChannel.h"
 
 namespace shell {
 
@@ -23,7 +24,12 @@ cards::DepositOnlineRefundAnswer RefundDepositOnline(devices::bankterm::TBankTer
     cards::DepositOnlineRefundAnswer refund;
     refund.Refunded = answer.Paid();
     refund.Message = answer.Message;
-    if (answer.Outcome == params::TerminalOutcome::Unknown)
+    // The online channel answers a refund whose outcome it could not learn as a failure that
+    // names it ("12003" for a deposit's order, the timeout text of a lost reply): it must wait
+    // for the transaction query, never be taken as refused and refunded again.
+    const bool unknown = answer.Outcome == params::TerminalOutcome::Unknown || answer.Message == "12003"
+                         || answer.Message == "12004" || answer.Message == params::kOnlineRefundTimeoutText;
+    if (!refund.Refunded && unknown)
         refund.Code = "12003";
     return refund;
 }
