@@ -11,6 +11,7 @@
 #include "localdb/inout/LocalOtherInoutService.h"
 #include "model/StateOps.h"
 #include "params/members/CardOpJournal.h"
+#include "params/payment/TerminalAnswer.h"
 #include "services/json/cards/CardRecordsJson.h"
 
 #include <gmock/gmock.h>
@@ -94,10 +95,12 @@ protected:
             order->OrderNo = doc.OtherInoutBillNo + "H";
             return order;
         };
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &, std::string &message) {
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &) {
             refunds.push_back(order.OrderNo);
-            message = "余额不足";
-            return refundPays;
+            params::TTerminalAnswer answer;
+            answer.Outcome = refundOutcome;
+            answer.Message = refundOutcome == params::TerminalOutcome::Paid ? "" : "余额不足";
+            return answer;
         };
         parts.PrintReceipt = [this](const model::TConsumePoint &p) { receipts.push_back(p.ConsumePointFid); };
         return parts;
@@ -141,6 +144,18 @@ protected:
         EXPECT_FALSE(run.Busy());
         return closed;
     }
+    //! The login's pass over the journal with the undo's resolver on the tenant's centre.
+    params::TCardOpSummary ResolveJournal()
+    {
+        const cards::UnConsumePointCentre centre = Centre();
+        params::RegisterCardOpResolver(cards::kUnConsumePointJournalKind,
+                                       [centre](params::TCardOpEntry &entry, const params::TCardOpJournal &j) {
+                                           return cards::ResolveUnConsumePointEntry(entry, j, centre);
+                                       });
+        const params::TCardOpSummary summary = params::ResolvePendingCardOps(journal);
+        params::UnregisterCardOpResolver(cards::kUnConsumePointJournalKind);
+        return summary;
+    }
     json CentrePoints() { return Tenant().DataSet("consumePoints"); }
     std::vector<fakecenter::PeerLedgerEntry> Documents() { return Tenant().Ledger("documents").EntriesOf("otherInout"); }
     static json Coupon(const char *number, int state, const char *valid = "2024-12-31")
@@ -157,7 +172,7 @@ protected:
     std::unique_ptr<model::TCardUser> card;
     model::TCustomerDTO holder;
     std::vector<std::string> refunds, receipts, invalidated;
-    bool refundPays = true;
+    params::TerminalOutcome refundOutcome = params::TerminalOutcome::Paid;
 };
 
 TEST_F(UnConsumePointRunTest, AGoodsUndoReversesTheIncomeAtTheServerAndTheTillAndGivesThePointsBack)
@@ -230,13 +245,7 @@ TEST_F(UnConsumePointRunTest, APointSaveFailingAfterTheRefundStaysPendingAndTheJ
     ASSERT_EQ(journal.Files().size(), 1u);
 
     // The next login completes it from the till's own records.
-    const cards::UnConsumePointCentre centre = Centre();
-    params::RegisterCardOpResolver(cards::kUnConsumePointJournalKind,
-                                   [centre](params::TCardOpEntry &entry, const params::TCardOpJournal &j) {
-                                       return cards::ResolveUnConsumePointEntry(entry, j, centre);
-                                   });
-    const params::TCardOpSummary summary = params::ResolvePendingCardOps(journal);
-    params::UnregisterCardOpResolver(cards::kUnConsumePointJournalKind);
+    const params::TCardOpSummary summary = ResolveJournal();
     EXPECT_EQ(summary.Done, 1);
     EXPECT_TRUE(journal.Files().empty());
     ASSERT_EQ(CentrePoints().size(), 1u);
@@ -269,11 +278,37 @@ TEST_F(UnConsumePointRunTest, AFailedRefundEndsTheUndoWithNothingToComplete)
 {
     auto exchange = Exchange(cards::kPointForGoods);
     Income(*exchange, 15, "支付宝", shiftNum);
-    refundPays = false;
+    refundOutcome = params::TerminalOutcome::Failed;
     prompt.ExpectMessage("积分退货失败[余额不足]！");
     EXPECT_FALSE(Undo(*exchange, Parts()));
     EXPECT_EQ(Documents().size(), 1u);
     EXPECT_TRUE(journal.Files().empty());
+}
+
+// A refund whose result the channel could not learn may have gone back: its entry stays with
+// the refund sent, and neither a second F2 nor the resolver sends it again or goes on.
+TEST_F(UnConsumePointRunTest, ARefundOfUnknownOutcomeIsSentOnceAndWaitsForTheTransactionQuery)
+{
+    auto exchange = Exchange(cards::kPointForGoods);
+    Income(*exchange, 15, "支付宝", shiftNum);
+    refundOutcome = params::TerminalOutcome::Unknown;
+    prompt.ExpectMessage("退款结果获取异常，请到交易查询中确认结果！");
+    EXPECT_FALSE(Undo(*exchange, Parts()));
+    ASSERT_EQ(journal.Files().size(), 1u) << "kept pending";
+    const params::TCardOpEntry kept = params::TCardOpJournal::Read(journal.Files().at(0));
+    EXPECT_EQ(kept.Stage, params::TCardOpStage::Intent);
+    EXPECT_THAT(kept.LastError, HasSubstr("交易查询"));
+
+    refundOutcome = params::TerminalOutcome::Paid;
+    prompt.ExpectMessage("该积分兑换的退货尚未完成[积分退货退款结果未确认，请到交易查询中确认结果]，请稍后再试！");
+    EXPECT_FALSE(Undo(*exchange, Parts())) << "F2 again";
+
+    const params::TCardOpSummary summary = ResolveJournal();
+    EXPECT_EQ(summary.Done, 0);
+    EXPECT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(refunds.size(), 1u) << "exactly one refund reached the channel";
+    EXPECT_EQ(Documents().size(), 1u) << "nothing booked on an unconfirmed refund";
+    EXPECT_FALSE(CentrePoints().is_array() && !CentrePoints().empty());
 }
 
 TEST_F(UnConsumePointRunTest, ACouponUndoIsBlockedByEveryUsedCouponOrGivesTheUnusedOnesBack)

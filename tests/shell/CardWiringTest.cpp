@@ -769,21 +769,25 @@ TEST_F(CardDetailWiringTest, APointsForCouponsExchangeIsUndoneOnItsOwnScreen)
 }
 
 
-// The online channel of a deposit refund tells an outcome it could not learn only in its
-// message: such a refund waits as unknown ("12003") instead of counting as refused.
+// The online channel tells a refund outcome it could not learn only in its message: such a
+// refund (a deposit's, a point undo's, a paid membership's) waits as unknown ("12003" for the
+// deposit) instead of counting as refused.
 TEST(RefundDepositOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
 {
+    using params::TerminalOutcome;
     struct Case
     {
         const char *name;
         bool paid;
         const char *message;
         const char *code;
+        TerminalOutcome outcome;
     };
-    const Case cases[] = {{"refunded", true, "", ""},
-                          {"refused", false, "余额不足", ""},
-                          {"deposit order unknown", false, "12003", "12003"},
-                          {"reply lost", false, params::kOnlineRefundTimeoutText, "12003"}};
+    const Case cases[] = {{"refunded", true, "", "", TerminalOutcome::Paid},
+                          {"refused", false, "余额不足", "", TerminalOutcome::Failed},
+                          {"deposit order unknown", false, "12003", "12003", TerminalOutcome::Unknown},
+                          {"refund of unknown state", false, "12004", "12003", TerminalOutcome::Unknown},
+                          {"reply lost", false, params::kOnlineRefundTimeoutText, "12003", TerminalOutcome::Unknown}};
     testsupport::TempDir folder;
     devices::DeviceBackendRegistry backends;
     devices::VendorLibraryRegistry libraries(folder.Path(), backends, nullptr);
@@ -805,8 +809,9 @@ TEST(RefundDepositOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
         EXPECT_EQ(answer.Refunded, c.paid);
         EXPECT_EQ(answer.Code, c.code);
         EXPECT_EQ(answer.Message, c.message);
+        EXPECT_EQ(RefundOrderOnline(terminal, order, "支付宝").Outcome, c.outcome);
     }
-    EXPECT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked.size(), 10u);
     EXPECT_EQ(asked[0], "支付宝:50") << "the refund operation";
 }
 

@@ -162,6 +162,32 @@ void CompleteUndoSteps(params::TCardOpEntry &entry, const params::TCardOpJournal
     }
 }
 
+//! Why an undo's entry waits: its refund was sent (or may have been) and its result is not known.
+constexpr const char *kUndoRefundUnconfirmed = "积分退货退款结果未确认，请到交易查询中确认结果";
+
+//! The channel's refund of the other-income record's online payment. An order that cannot be
+//! built sends nothing (refused); a channel that raised may have sent it (unknown).
+params::TTerminalAnswer RefundUndoOnline(const UnConsumePointParts &p, const model::TOtherInout &income)
+{
+    params::TTerminalAnswer answer;
+    std::unique_ptr<model::TPosOrder> order;
+    try {
+        order = p.BuildRefundOrder(income);
+    } catch (const std::exception &e) {
+        answer.Message = e.what();
+        return answer;
+    }
+    if (!p.RefundOnline || !order)
+        return answer;
+    try {
+        return p.RefundOnline(*order, income.OtherInoutPaymentType);
+    } catch (const std::exception &e) {
+        answer.Outcome = params::TerminalOutcome::Unknown;
+        answer.Message = e.what();
+        return answer;
+    }
+}
+
 //! The journal's undo of the exchange of that number a failure left; false when none waits.
 bool PendingUndoOf(const params::TCardOpJournal *journal, const std::string &exchangeFid, params::TCardOpEntry &entry)
 {
@@ -301,17 +327,18 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
     }
 
     if (refundOnline) {
-        std::string message;
-        bool refunded = false;
-        try {
-            auto order = p.BuildRefundOrder(*income);
-            refunded = p.RefundOnline && p.RefundOnline(*order, income->OtherInoutPaymentType, message);
-        } catch (const std::exception &e) {
-            message = e.what();
+        const params::TTerminalAnswer refund = RefundUndoOnline(p, *income);
+        if (refund.Outcome == params::TerminalOutcome::Unknown) {
+            // The refund went out and its result is not known: the entry stays with the refund
+            // sent, so neither a second F2 nor the resolver sends it again.
+            core::LogError(core::Format("积分退货[%s]退款结果未确认：%s", entry.DocumentNum, refund.Message));
+            UndoJournalled(p.Journal, [&] { p.Journal->Note(entry, kUndoRefundUnconfirmed); });
+            prompt.message("退款结果获取异常，请到交易查询中确认结果！");
+            return false;
         }
-        if (!refunded) {
+        if (!refund.Paid()) {
             UndoJournalled(p.Journal, [&] { p.Journal->Remove(entry); });
-            prompt.message(core::Format("积分退货失败[%s]！", message));
+            prompt.message(core::Format("积分退货失败[%s]！", refund.Message));
             return false;
         }
         UndoAdvance(entry, p.Journal, params::TCardOpStage::Paid);
@@ -350,7 +377,7 @@ params::TCardOpResolution ResolveUnConsumePointEntry(params::TCardOpEntry &entry
     }
     if (entry.Stage == params::TCardOpStage::Intent) {
         // whether the channel refunded is not known here: the cashier settles it
-        journal.Note(entry, "积分退货退款结果未确认");
+        journal.Note(entry, kUndoRefundUnconfirmed);
         return params::TCardOpResolution::Pending;
     }
     try {

@@ -16,6 +16,7 @@
 #include "model/promotions.h"
 #include "model/sales.h"
 #include "params/members/CardOpJournal.h"
+#include "params/payment/TerminalAnswer.h"
 
 #include <functional>
 #include <memory>
@@ -82,8 +83,9 @@ struct UnConsumePointParts
     std::function<bool(const std::string &paymentType)> IsOnlinePaymentType;
     //! The pseudo order of the other-income record's online payment.
     std::function<std::unique_ptr<model::TPosOrder>(const model::TOtherInout &doc)> BuildRefundOrder;
-    //! The channel's refund (operation 50); false with `message`.
-    std::function<bool(model::TPosOrder &order, const std::string &paymentType, std::string &message)> RefundOnline;
+    //! The channel's refund (operation 50): refunded, refused (nothing went back) or unknown
+    //! (the refund was sent and its result is to be confirmed in the transaction query).
+    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType)> RefundOnline;
     std::function<void(const model::TConsumePoint &reversal)> PrintReceipt;
 
     // --- the screen ------------------------------------------------------------------------------

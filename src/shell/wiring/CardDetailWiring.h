@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cards/detail/DepositRefundRun.h"
+#include "params/payment/TerminalAnswer.h"
 
 #include <string>
 
@@ -12,6 +13,12 @@ class TBankTerminalDispatch;
 }
 
 namespace shell {
+
+//! The online channel's refund (operation 50) of an order through the till's dispatch: refunded,
+//! refused, or unknown when the channel could not learn the result ("12003", "12004", a lost
+//! reply), which is then to be confirmed in the transaction query and never sent again.
+params::TTerminalAnswer RefundOrderOnline(devices::bankterm::TBankTerminalDispatch &terminal, model::TPosOrder &order,
+                                          const std::string &payType);
 
 //! The online channel's refund (operation 50) of a refunded deposit's pseudo order through the
 //! till's dispatch, for the member detail screen's refund: an outcome the channel could not

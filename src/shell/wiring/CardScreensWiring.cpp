@@ -790,8 +790,8 @@ public:
         cards::UnConsumePointParts parts;
         parts.Prompt = m_steps.Prompt;
         parts.Journal = IcParts().Journal;
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType, std::string &message) {
-            return RefundOnlineOrder(order, payType, message);
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
+            return RefundOnlineOrder(order, payType);
         };
         parts.PrintReceipt = [](const model::TConsumePoint &reversal) {
             TillCardReceipts().PrintConsumePointReceipt(&reversal);
@@ -802,15 +802,17 @@ public:
         return parts;
     }
 
-    //! The payment channel's refund (operation 50) of an online payment.
-    bool RefundOnlineOrder(model::TPosOrder &order, const std::string &payType, std::string &message)
+    //! The payment channel's refund (operation 50) of an online payment; without a channel
+    //! nothing is sent (refused).
+    params::TTerminalAnswer RefundOnlineOrder(model::TPosOrder &order, const std::string &payType)
     {
         devices::bankterm::TBankTerminalDispatch *terminal = m_steps.BankTerminal();
         if (!terminal) {
-            message = kNoPaymentChannel;
-            return false;
+            params::TTerminalAnswer none;
+            none.Message = kNoPaymentChannel;
+            return none;
         }
-        return terminal->PayOrderByBankTerminal(order, 50, message, payType);
+        return RefundOrderOnline(*terminal, order, payType);
     }
 
     bool ShowModifyCustInfoForm(const params::TCardScreenArgs &args) override
@@ -1011,8 +1013,8 @@ public:
         parts.BuildRefundOrder = [](const model::TVipCardUserLog &log, const std::string &orderNo) {
             return params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), log, "", orderNo, "", 1);
         };
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType, std::string &message) {
-            return RefundOnlineOrder(order, payType, message);
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
+            return RefundOnlineOrder(order, payType);
         };
         return parts;
     }
