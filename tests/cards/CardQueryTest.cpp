@@ -9,7 +9,9 @@
 #include "cards/query/TFrmCardQuery.h"
 #include "cards/query/TFrmPOSCardQuery.h"
 #include "fakecenter/tenant/CardLedger.h"
+#include "model/organisation.h"
 #include "model/promotions.h"
+#include "params/cache/ParamCacheKeys.h"
 #include "support/SimulatedSmartCard.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +36,9 @@ protected:
     {
         parts.Prompt = &prompt;
         parts.BookCode = "4020";
-        parts.BranchName = [](const std::string &, int branch) { return "门店" + std::to_string(branch); };
+        parts.BranchName = [](const std::string &, int branch) {
+            return std::to_string(branch) + "|门店" + std::to_string(branch);
+        };
         parts.ShowDetail = [this](int num) { opened.push_back(num); };
     }
     //! A card in the centre's card ledger, printed "88001<num>".
@@ -182,7 +186,7 @@ protected:
         parts.SetLastMemberInputMedium = [this](int medium) { lastMedium = medium; };
         parts.ReadCardPoint = [](int, int) { return 12.5; };
         parts.CheckOnlineState = [] { return true; };
-        parts.BranchName = [](int branch) { return "门店" + std::to_string(branch); };
+        parts.BranchName = [](int branch) { return std::to_string(branch) + "|门店" + std::to_string(branch); };
         parts.LoadCardUser = [this](int num, const std::string &printed, const std::string &) {
             auto card = std::make_unique<model::TCardUser>();
             card->CardUserNum = num;
@@ -323,6 +327,37 @@ TEST_F(CardQueryTest, TheFieldsOfAMagneticCardAndTheRefusals)
     EXPECT_EQ(Open("", 0, "磁条卡"), CardQueryResult::NotShown);
     prompt.ExpectMessage("卡号[P404]不存在，请核实卡的有效性！");
     EXPECT_EQ(Open("P404", 404, "磁条卡"), CardQueryResult::NotShown);
+}
+
+// The session's branch reader answers "<number>|<name>" itself: the search's grid and the
+// query's field show it once, not with the number twice.
+TEST_F(CardQueryTest, TheBranchShowsAsTheSessionsBranchReaderAnswersIt)
+{
+    auto branches = std::make_unique<model::TBranchArray>();
+    model::TBranch *branch = branches->Add();
+    branch->BookCode = "4020";
+    branch->BranchNum = 5;
+    branch->BranchName = "五号店";
+    PutList(params::cachekey::Branch, std::move(branches));
+
+    parts.BranchName = nullptr;
+    smart.LayCard(IcCard(platform::cardstate::Issued));
+    inside = [](CardQueryModel &screen) { EXPECT_EQ(screen.Field("分店"), "5|五号店"); };
+    Open("", 0, "IC卡");
+    ASSERT_TRUE(shown);
+
+    json card = CardJson(51, "磁条卡", "13900000051");
+    card["cardUserPrintedNum"] = "8800151";
+    card["cardUserEnrollShop"] = 5;
+    fakecenter::cards::AddCard(Tenant(), card, 10);
+    CardUserSearchParts search;
+    search.Prompt = &prompt;
+    search.BookCode = "4020";
+    CardUserSearchModel model(search);
+    model.SetText(CardUserSearchModel::By::PrintedNum, "8800151");
+    model.Search();
+    ASSERT_FALSE(model.Rows().empty());
+    EXPECT_EQ(model.Rows()[0].Cells[6], "5|五号店");
 }
 
 TEST_F(CardQueryTest, AnIcCardKnownUnderAnotherPhysicalNumberShowsTheReplacedPicture)

@@ -10,6 +10,7 @@
 #include "cards/membership/PaidMembershipViews.h"
 #include "cards/membership/PurchaseRefundModel.h"
 #include "cards/ports/ICardDrawer.h"
+#include "params/payment/TerminalAnswer.h"
 #include "params/members/CardOpJournal.h"
 #include "platform/cards/CardCodecs.h"
 #include "platform/display/CustomerScreen.h"
@@ -488,10 +489,12 @@ protected:
             order->OrderNo = orderNo;
             return order;
         };
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType, std::string &message) {
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
             channelRefunds.push_back(order.OrderNo + "|" + payType);
-            message = "通道拒绝";
-            return channelPays;
+            params::TTerminalAnswer answer;
+            answer.Outcome = channelOutcome;
+            answer.Message = channelOutcome == params::TerminalOutcome::Paid ? "" : "通道拒绝";
+            return answer;
         };
         return parts;
     }
@@ -510,7 +513,7 @@ protected:
     cards::PurchaseRefundParts listParts;
     std::unique_ptr<model::TCustomerDTO> listMember;
     std::vector<std::string> channelRefunds;
-    bool channelPays = true;
+    params::TerminalOutcome channelOutcome = params::TerminalOutcome::Paid;
 };
 
 TEST_F(PurchaseRefundTest, ACashPurchaseIsRefundedWithoutTheChannelAndLogsTheMoneyNegative)
@@ -587,7 +590,7 @@ TEST_F(PurchaseRefundTest, ARefundLeftPendingAfterThePayoutBlocksASecondOneUntil
 TEST_F(PurchaseRefundTest, AChannelRefusalEndsTheRefundWithTheCentresPurchaseAsItWas)
 {
     Bought("L4", 99, "支付宝", "L4Y");
-    channelPays = false;
+    channelOutcome = params::TerminalOutcome::Failed;
     auto list = List();
     prompt.ExpectConfirm("本次退款金额为99.00元，付款方式为支付宝, 确认要退款吗？").Answer(true);
     prompt.Expect(PromptKind::SystemBox, "支付宝退款失败[通道拒绝]").WithCaption("提示");
@@ -595,6 +598,27 @@ TEST_F(PurchaseRefundTest, AChannelRefusalEndsTheRefundWithTheCentresPurchaseAsI
     EXPECT_EQ(Refunds(), 0u);
     EXPECT_EQ(Calls("CustomerRPC.refundPurchase"), 0u);
     EXPECT_TRUE(cardJournal.Files().empty());
+}
+
+TEST_F(PurchaseRefundTest, AChannelRefundOfUnknownOutcomeStaysPendingAndIsNeverSentAgain)
+{
+    Bought("L7", 99, "支付宝", "L7Y");
+    channelOutcome = params::TerminalOutcome::Unknown;
+    auto list = List();
+    prompt.ExpectConfirm("本次退款金额为99.00元，付款方式为支付宝, 确认要退款吗？").Answer(true);
+    prompt.ExpectMessage("退款结果获取异常，请到交易查询中确认结果！");
+    EXPECT_FALSE(list->Refund());
+    ASSERT_EQ(cardJournal.Files().size(), 1u);
+    EXPECT_EQ(Calls("CustomerRPC.refundPurchase"), 0u);
+
+    prompt.ExpectMessage("该付费会员记录的退款尚未完成登记，不能再次退款！");
+    EXPECT_FALSE(list->Refund());
+    auto centre = services::rpc::CoMemberRpcService::Create(callers);
+    params::TCardOpEntry entry = params::TCardOpJournal::Read(cardJournal.Files()[0]);
+    EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog),
+              params::TCardOpResolution::Pending);
+    EXPECT_EQ(channelRefunds.size(), 1u) << "sent once";
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(PurchaseRefundTest, TheListShowsOneRowPerPurchaseAndRefundsTheSelectedOneWithF2)

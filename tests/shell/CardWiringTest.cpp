@@ -10,6 +10,8 @@
 #include "cards/query/TFrmCustomerQuery.h"
 #include "cards/binding/TFrmCustomerChangePhone.h"
 #include "cards/detail/TFrmCardUserDetail.h"
+#include "cards/detail/TFrmUnConsumePoint.h"
+#include "cards/detail/UnConsumePointModel.h"
 #include "cards/timescard/TimesCardViews.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "params/members/CardScreens.h"
@@ -17,6 +19,20 @@
 #include "shell/wiring/CardScreensWiring.h"
 #include "shell/FeatureEntry.h"
 #include "core/AtomicFile.h"
+#include "core/Format.h"
+#include "core/TDateTime.h"
+#include "fakecenter/tenant/CardLedger.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/retail/LocalLoginService.h"
+#include "model/organisation.h"
+#include "model/runtime/CloneOf.h"
+#include "shell/PostLoginHooks.h"
+#include "shell/wiring/CardDetailWiring.h"
+#include "devices/bankterm/BankTerminalDispatch.h"
+#include "devices/vendor/DeviceBackendRegistry.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
+#include "params/payment/OnlineChannel.h"
 #include "core/Exception.h"
 #include "fakecenter/tenant/ExchangeCardLedger.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -38,6 +54,7 @@
 #include "devices/cards/readers/CardKeys.h"
 #include "support/TempDir.h"
 
+#include "LocalDbFixture.h"
 #include "UiTestApp.h"
 
 #include <QApplication>
@@ -596,6 +613,257 @@ TEST_F(CardWiringTest, TheTimesCardSaleOpensOnTheMemberOfTheIcCard)
     platform::RegisterCardServiceFactory(nullptr);
     params::RegisterCardScreens(nullptr);
     steps.ShutDown();
+}
+
+// The member detail screen in the started till, its undos handed in by the till's wiring: a
+// cash deposit of this shift refunded from the deposits page and a points-for-coupons exchange
+// undone from its own screen, both against the tenant server on loopback and the till's own
+// database, the windows offscreen.
+json DetailJavaDate(core::TDateTime at)
+{
+    return {{"javaClass", "java.util.Date"}, {"time", core::DateTimeToUnixMillis(at, true)}};
+}
+
+constexpr const char *kDetailBizday = "20240301";
+
+class CardDetailWiringTest : public localdbtest::LocalDbTest
+{
+protected:
+    void SetUp() override
+    {
+        LocalDbTest::SetUp();
+        uitest::EnsureApp();
+        localdb::RegisterLocalDbServices();
+        core::WriteFileAtomically(dir / "TillSettings.ini", "TillBookCode=1001\nTillBranchNum=7\n");
+        context = std::make_unique<TAppContext>(config::AppPaths(dir.Path(), dir / "FrontTill"));
+        center.Start(0);
+        server = std::make_unique<fakecenter::TenantServer>(center);
+        json card = {{"cardUserNum", 31},
+                     {"systemBookCode", "1001"},
+                     {"cardUserPrintedNum", "P31"},
+                     {"cardUserPhone", "13800001111"},
+                     {"cardUserCardType", 1},
+                     {"cardUserStorage", "磁条卡"},
+                     {"cardBalance", {{"cardUserNum", 31}, {"cardBalanceMoney", 100}}},
+                     {"state", {{"stateCode", 3}, {"stateName", "初始化|启用"}}}};
+        server->Tenant("1001").AddMember({{"phone", "13800001111"},
+                                          {"customerId", 6000000031LL},
+                                          {"point", 800},
+                                          {"cardUser", card},
+                                          {"cardUsers", {{"list", json::array({card})}}}});
+        fakecenter::cards::AddCard(server->Tenant("1001"), card, 100);
+
+        steps = std::make_unique<TShellStartupSteps>(*context, values);
+        steps->Prompt = &prompt;
+        steps->AdjustHostSettings = [](THostSettings &host) { host.UseHttps = false; };
+        steps->InitializeContext();
+        steps->CreateMainWindow();
+        for (auto which : {THostServices::Caller::Crm, THostServices::Caller::Center, THostServices::Caller::Retail})
+            steps->Host()->CallerOf(which).Update([this, which](services::TJsonCallerSettings &s) {
+                s.Host = "127.0.0.1";
+                s.Port = center.Port();
+                s.GzipRequest = false;
+                if (which == THostServices::Caller::Crm || s.Path.empty())
+                    s.Path = "/corvid-pos/JSON-RPC";
+            });
+        services::ICacheContext &cache = context->CacheContext();
+        auto parameters = std::make_unique<model::TCardParameterArray>();
+        parameters->Add();
+        cache.AddCache(params::cachekey::CardParameter, std::move(parameters), -1, -1);
+        auto types = std::make_unique<model::TCardTypeArray>();
+        model::TCardType *type = types->Add();
+        type->CardTypeCode = 1;
+        type->DefaultPermanent = true;
+        cache.AddCache(params::cachekey::CardTypes, std::move(types), -1, -1);
+        cache.AddCache(params::cachekey::PromotionSpecialPrices, std::make_unique<model::TPolicyPromotionArray>(), -1,
+                       -1);
+        auto sale = std::make_unique<model::TPosSaleParamArray>();
+        sale->Add();
+        cache.AddCache(params::cachekey::PosSaleParam, std::move(sale), -1, -1);
+        // the cashier of the open shift, as the login leaves it to the session and the rights
+        auto users = std::make_unique<model::TAppUserArray>();
+        model::TAppUser *user = users->Add();
+        user->AppUserCode = "admin";
+        user->AppUserName = "收银员";
+        context->SetActiveAppUser(model::CloneOf(*user));
+        cache.AddCache(params::cachekey::ActiveAppUser, std::move(users), -1, -1);
+        for (const char *sql : {"INSERT INTO system_book (system_book_code, book_name) VALUES ('1001', '测试')",
+                                "INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, "
+                                "branch_actived, branch_rdc) VALUES ('1001', 7, 'B7', '七号店', -1, 0)"}) {
+            Session() << sql;
+            localdb::FinishAutoStatement(Session(), true);
+        }
+        model::TShiftTable given;
+        given.BookCode = "1001";
+        given.BranchNum = 7;
+        given.ShiftTableBizday = kDetailBizday;
+        given.ShiftTableBizDate = core::StrToDateTime("2024-03-01");
+        given.ShiftTableUserCode = "admin";
+        std::unique_ptr<model::TShiftTable> shift = localdb::TLocalLoginService(pool.get()).NewShiftTable(&given);
+        shiftNum = shift->ShiftTableNum;
+        context->SetActiveShiftTable(std::move(shift));
+        context->IsOnline = true;
+        WireCardScreens(*steps, *context);
+    }
+
+    void TearDown() override
+    {
+        params::RegisterCardScreens(nullptr);
+        steps->ShutDown();
+        steps.reset();
+        ClearPostLoginHooks();
+        ClearFeatureEntries();
+        server.reset();
+        context.reset();
+        localdb::UnregisterLocalDbServices();
+        LocalDbTest::TearDown();
+    }
+
+    fakecenter::TenantState &Tenant() { return server->Tenant("1001"); }
+
+    //! Opens the detail of card user 31 on `page`; `act` works the window, which it closes.
+    void OpenDetail(int page, std::function<void(cards::TFrmCardUserDetail &)> act)
+    {
+        bool shown = false;
+        WhenShown<cards::TFrmCardUserDetail>([&shown, act = std::move(act)](cards::TFrmCardUserDetail &window) {
+            shown = true;
+            act(window);
+            QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        params::TCardScreenArgs args;
+        args.CardUserNum = 31;
+        args.PageIndex = page;
+        EXPECT_TRUE(params::CardScreens().ShowCardUserDetailForm(args));
+        EXPECT_TRUE(shown);
+    }
+
+    const TModuleRegistration modules;
+    TConstValues values;
+    std::unique_ptr<TAppContext> context;
+    testsupport::ScriptedPrompt prompt;
+    fakecenter::FakeCenter center;
+    std::unique_ptr<fakecenter::TenantServer> server;
+    std::unique_ptr<TShellStartupSteps> steps;
+    int shiftNum = 0;
+};
+
+TEST_F(CardDetailWiringTest, ACashDepositOfThisShiftIsRefundedFromTheDepositsPage)
+{
+    fakecenter::PeerLedgerEntry deposit;
+    deposit.Kind = "deposit";
+    deposit.Key = "D31";
+    deposit.Parent = "31";
+    deposit.Request = {{"depositFid", "D31"},       {"systemBookCode", "1001"},   {"branchNum", 7},
+                       {"shiftTableNum", shiftNum},  {"shiftTableBizday", kDetailBizday}, {"depositCustNum", 31},
+                       {"depositCardType", 1},     {"depositMoney", 50},        {"depositCash", 50},
+                       {"depositType", "存款"},    {"depositPaymentTypeName", "现金"},
+                       {"depositDate", DetailJavaDate(core::IncMinute(core::Now(), -5))}};
+    Tenant().Ledger("cards").Add(deposit);
+
+    prompt.ExpectMessage(core::Format("退款成功，本次退款金额[%f]，退回消费券[%d]张！", 50.0, 0));
+    OpenDetail(0, [](cards::TFrmCardUserDetail &window) {
+        ASSERT_EQ(window.ReturnButton()->text().toStdString(), "退款");
+        window.GridOf(cards::DetailPage::Deposits)->setCurrentCell(0, 0);
+        window.ReturnButton()->click();
+        EXPECT_EQ(window.RecordPages()->tabText(0).toStdString(), "存款记录(2)") << "the reversal joins the page";
+    });
+    EXPECT_TRUE(prompt.AllAnswered());
+    const auto stored = server->JournalOf("CardRPC.deposit");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_DOUBLE_EQ(stored[0].Params[0]["depositMoney"].get<double>(), -50);
+    EXPECT_EQ(stored[0].Params[0]["depositAntiFid"], "D31");
+    EXPECT_EQ(stored[0].Params[0]["depositFid"].get<std::string>().rfind('A', 0), 0u) << "numbered by the till";
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 31), 50);
+}
+
+TEST_F(CardDetailWiringTest, APointsForCouponsExchangeIsUndoneOnItsOwnScreen)
+{
+    Tenant().SetDataSet("consumePoints", json::array({{{"consumePointFid", "CP31"},
+                                                       {"systemBookCode", "1001"},
+                                                       {"branchNum", 7},
+                                                       {"shiftTableNum", shiftNum},
+                                                       {"shiftTableBizday", kDetailBizday},
+                                                       {"consumePointCustNum", 31},
+                                                       {"consumePointType", cards::kPointForCoupons},
+                                                       {"consumePointPoint", 200},
+                                                       {"consumePointBalance", 1000},
+                                                       {"consumePointMemo", "兑券"},
+                                                       {"consumePointDate", DetailJavaDate(core::Now())}}}));
+    Tenant().SetDataSet("preOrderCoupons",
+                        {{"CP31B",
+                          json::array({{{"ticketSendDetailType", "满10减2"},
+                                        {"ticketSendDetailPrintNum", "T1"},
+                                        {"state", {{"stateCode", 1}, {"stateName", "已发放"}}},
+                                        {"ticketSendDetailValidDate", DetailJavaDate(core::IncDay(core::Now(), 30))}}})}});
+
+    bool undoShown = false;
+    OpenDetail(2, [&undoShown](cards::TFrmCardUserDetail &window) {
+        ASSERT_EQ(window.ReturnButton()->text().toStdString(), "积分退货");
+        WhenShown<cards::TFrmUnConsumePoint>([&undoShown](cards::TFrmUnConsumePoint &screen) {
+            undoShown = true;
+            screen.Key("积分退货(F2)")->click();
+            if (QApplication::activeModalWidget() == &screen) {
+                ADD_FAILURE() << "the undo screen stayed open";
+                screen.reject();
+            }
+        });
+        window.GridOf(cards::DetailPage::Points)->setCurrentCell(0, 0);
+        window.ReturnButton()->click();
+    });
+    EXPECT_TRUE(undoShown);
+    const json points = Tenant().DataSet("consumePoints");
+    ASSERT_EQ(points.size(), 2u) << "the reversal is saved once";
+    EXPECT_DOUBLE_EQ(points[1]["consumePointPoint"].get<double>(), -200);
+    EXPECT_EQ(points[1]["consumePointRefBillNo"], "CP31");
+    EXPECT_EQ(points[1]["customerId"], "6000000031");
+    EXPECT_EQ(server->JournalOf("BizJsonRPC.invalidTicketSendDetails").size(), 1u) << "the unused coupon is given back";
+}
+
+
+// The online channel tells a refund outcome it could not learn only in its message: such a
+// refund (a deposit's, a point undo's, a paid membership's) waits as unknown ("12003" for the
+// deposit) instead of counting as refused.
+TEST(RefundDepositOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
+{
+    using params::TerminalOutcome;
+    struct Case
+    {
+        const char *name;
+        bool paid;
+        const char *message;
+        const char *code;
+        TerminalOutcome outcome;
+    };
+    const Case cases[] = {{"refunded", true, "", "", TerminalOutcome::Paid},
+                          {"refused", false, "余额不足", "", TerminalOutcome::Failed},
+                          {"deposit order unknown", false, "12003", "12003", TerminalOutcome::Unknown},
+                          {"refund of unknown state", false, "12004", "12003", TerminalOutcome::Unknown},
+                          {"reply lost", false, params::kOnlineRefundTimeoutText, "12003", TerminalOutcome::Unknown}};
+    testsupport::TempDir folder;
+    devices::DeviceBackendRegistry backends;
+    devices::VendorLibraryRegistry libraries(folder.Path(), backends, nullptr);
+    const Case *current = nullptr;
+    std::vector<std::string> asked;
+    devices::bankterm::TBankTerminalDispatch terminal(
+        {libraries, folder.Path(), nullptr, nullptr,
+         [&](model::TPosOrder &, int kind, const std::string &payType, std::string &message) {
+             asked.push_back(payType + ":" + std::to_string(kind));
+             message = current->message;
+             return current->paid;
+         },
+         nullptr});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        current = &c;
+        model::TPosOrder order;
+        const cards::DepositOnlineRefundAnswer answer = RefundDepositOnline(terminal, order, "支付宝");
+        EXPECT_EQ(answer.Refunded, c.paid);
+        EXPECT_EQ(answer.Code, c.code);
+        EXPECT_EQ(answer.Message, c.message);
+        EXPECT_EQ(RefundOrderOnline(terminal, order, "支付宝").Outcome, c.outcome);
+    }
+    EXPECT_EQ(asked.size(), 10u);
+    EXPECT_EQ(asked[0], "支付宝:50") << "the refund operation";
 }
 
 } // namespace

@@ -616,18 +616,10 @@ bool DepositRun::SaveLocal()
 
 bool DepositRun::SaveMagnetic()
 {
-    params::TStoredValueTexts texts;
-    texts.FirstFailure = "卡存款远程保存失败";
-    texts.Verified = "远程校验卡存款成功";
-    texts.Retry = "开始第[%d]次卡存款远程保存";
-    texts.RetryFailure = "第[%d]次卡存款远程保存失败：";
     params::TStoredValueResult<model::TCardDeposit> saved;
-    const model::TCardDeposit &sent = *deposit;
     try {
-        saved = params::SaveWithReadBack<model::TCardDeposit>(
-            [&] { return p.RemoteDeposit(sent); }, [&] { return p.RemoteReadDeposit(sent.DepositFid); },
-            [&](const model::TCardDeposit &held) { return params::SameCardDeposit(&held, &sent); }, *p.Sleeper,
-            texts);
+        saved = params::SaveCardDepositWithReadBack(*deposit, p.RemoteDeposit, p.RemoteReadDeposit, *p.Sleeper,
+                                                    params::CardDepositSaveTexts());
     } catch (const std::exception &e) {
         // refused: the centre holds nothing of it
         core::LogError(std::string("卡存款远程保存失败") + e.what());

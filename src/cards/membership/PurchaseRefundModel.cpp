@@ -226,17 +226,33 @@ bool PurchaseRefundModel::Refund()
     const bool online = !purchase.TransactionNo.empty() && m_parts.IsOnlineTender &&
                         m_parts.IsOnlineTender(purchase.PaymentType);
     if (online) {
-        std::string message;
-        bool refunded = false;
+        params::TTerminalAnswer refund;
+        std::unique_ptr<model::TPosOrder> order;
         try {
-            auto order = m_parts.BuildRefundOrder(*log, purchase.TransactionNo);
-            refunded = m_parts.RefundOnline && m_parts.RefundOnline(*order, purchase.PaymentType, message);
+            order = m_parts.BuildRefundOrder(*log, purchase.TransactionNo);
         } catch (const std::exception &e) {
-            message = e.what();
+            refund.Message = e.what();
         }
-        if (!refunded) {
-            core::LogError(purchase.PaymentType + core::Format("退款失败[%s]！", message));
-            prompt.systemBox("提示", purchase.PaymentType + core::Format("退款失败[%s]", message), core::SystemIcon::Error);
+        if (order && m_parts.RefundOnline) {
+            try {
+                refund = m_parts.RefundOnline(*order, purchase.PaymentType);
+            } catch (const std::exception &e) {
+                // the channel raised after the refund may have gone out
+                refund.Outcome = params::TerminalOutcome::Unknown;
+                refund.Message = e.what();
+            }
+        }
+        if (refund.Outcome == params::TerminalOutcome::Unknown) {
+            // sent, its result not known: the entry stays so the refund is never sent again
+            core::LogError(purchase.PaymentType + core::Format("退款结果未确认[%s]！", refund.Message));
+            NoteQuietly(m_parts.Journal, entry, "付费会员退款结果未确认");
+            prompt.message("退款结果获取异常，请到交易查询中确认结果！");
+            return false;
+        }
+        if (!refund.Paid()) {
+            core::LogError(purchase.PaymentType + core::Format("退款失败[%s]！", refund.Message));
+            prompt.systemBox("提示", purchase.PaymentType + core::Format("退款失败[%s]", refund.Message),
+                             core::SystemIcon::Error);
             if (m_parts.Journal)
                 m_parts.Journal->Remove(entry);
             return false;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "cards/membership/PaidMembershipModel.h"
+#include "params/payment/TerminalAnswer.h"
 
 #include <functional>
 #include <memory>
@@ -38,8 +39,9 @@ struct PurchaseRefundParts
     //! The pseudo order of the channel refund, numbered with the purchase's transaction number.
     std::function<std::unique_ptr<model::TPosOrder>(const model::TVipCardUserLog &log, const std::string &orderNo)>
         BuildRefundOrder;
-    //! The channel's refund (operation 50) of the order for the payment type; false with `message`.
-    std::function<bool(model::TPosOrder &order, const std::string &paymentType, std::string &message)> RefundOnline;
+    //! The channel's refund (operation 50) of the order for the payment type: refunded, refused
+    //! or unknown (sent, its result to be confirmed in the transaction query).
+    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType)> RefundOnline;
     //! Shows the prepared list and answers its modal result (1 OK, 2 cancel).
     std::function<int(class PurchaseRefundModel &model)> RunList;
 };

@@ -91,9 +91,10 @@ std::string CardQueryModel::Field(const std::string &label) const
     return found == m_fields.end() ? std::string() : found->second;
 }
 
+// The branch reader already answers "<number>|<name>".
 std::string CardQueryModel::BranchText(int branchNum) const
 {
-    return std::to_string(branchNum) + "|" + m_parts.BranchName(branchNum);
+    return m_parts.BranchName(branchNum);
 }
 
 void CardQueryModel::Fill()

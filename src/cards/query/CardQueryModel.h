@@ -87,7 +87,7 @@ struct CardQueryParts
     std::function<std::unique_ptr<model::TTicketSendDetailArray>(int cardUserNum)> FindCoupons;
     //! Whether a coupon may be used at this branch. Null: every coupon.
     std::function<bool(const model::TTicketSendDetail &coupon)> IsForThisBranch;
-    //! The branch's name. Null: the session's cached branches.
+    //! The branch as "<number>|<name>". Null: the session's cached branches.
     std::function<std::string(int branchNum)> BranchName;
     //! The customer screen; null: none.
     platform::display::ICustomerScreenOperations *CustomerScreen = nullptr;

@@ -128,10 +128,8 @@ void CardUserSearchModel::Fill()
                      card->CardUserPhone,
                      state ? state->Name : std::string(),
                      params::GetCardTypeName(card->CardUserCardType),
-                     card->CardUserEnrollShop == 0
-                         ? std::string()
-                         : std::to_string(card->CardUserEnrollShop) + "|" +
-                               m_parts.BranchName(m_parts.BookCode, card->CardUserEnrollShop),
+                     card->CardUserEnrollShop == 0 ? std::string()
+                                                   : m_parts.BranchName(m_parts.BookCode, card->CardUserEnrollShop),
                      core::Format("%.2f", balance ? balance->CardBalanceMoney : 0.0)};
         row.Look = StyleOf(*card);
         m_rows.push_back(std::move(row));

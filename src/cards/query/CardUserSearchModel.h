@@ -42,7 +42,7 @@ struct CardUserSearchParts
     //! The cards of a phone. Null: the member centre's phone search.
     std::function<std::unique_ptr<model::TCardUserArray>(const std::string &bookCode, const std::string &phone)>
         FindByPhone;
-    //! The branch's name. Null: the cached branch list of the session.
+    //! The branch as "<number>|<name>". Null: the cached branch list of the session.
     std::function<std::string(const std::string &bookCode, int branchNum)> BranchName;
     //! The member detail screen of a card user number. Null: the cashier is told it is not built.
     std::function<void(int cardUserNum)> ShowDetail;

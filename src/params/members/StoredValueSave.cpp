@@ -1,6 +1,8 @@
 #include "params/members/StoredValueSave.h"
 
 #include "core/Format.h"
+#include "model/cards.h"
+#include "params/members/CardRemote.h"
 #include "params/payment/OnlineChannel.h"
 #include "params/session/SessionState.h"
 
@@ -29,6 +31,18 @@ std::string FormatAttempt(const std::string &pattern, int attempt)
 }
 
 } // namespace detail
+
+TStoredValueResult<model::TCardDeposit> SaveCardDepositWithReadBack(
+    const model::TCardDeposit &sent,
+    const std::function<std::unique_ptr<model::TCardDeposit>(const model::TCardDeposit &deposit)> &post,
+    const std::function<std::unique_ptr<model::TCardDeposit>(const std::string &depositFid)> &readBack,
+    platform::ISleeper &sleeper,
+    const TStoredValueTexts &texts)
+{
+    return SaveWithReadBack<model::TCardDeposit>(
+        [&] { return post(sent); }, [&] { return readBack(sent.DepositFid); },
+        [&](const model::TCardDeposit &held) { return SameCardDeposit(&held, &sent); }, sleeper, texts);
+}
 
 TStoredValueTexts CardDepositSaveTexts()
 {

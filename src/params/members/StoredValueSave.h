@@ -13,6 +13,10 @@
 #include <memory>
 #include <string>
 
+namespace model {
+class TCardDeposit;
+}
+
 namespace params {
 
 //! The log lines of one kind of save, each filled as its comment says.
@@ -107,6 +111,15 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
     }
     return result;
 }
+
+//! A card deposit (or its reversal) saved at the centre as above: read back by its own number
+//! and compared with SameCardDeposit.
+TStoredValueResult<model::TCardDeposit> SaveCardDepositWithReadBack(
+    const model::TCardDeposit &sent,
+    const std::function<std::unique_ptr<model::TCardDeposit>(const model::TCardDeposit &deposit)> &post,
+    const std::function<std::unique_ptr<model::TCardDeposit>(const std::string &depositFid)> &readBack,
+    platform::ISleeper &sleeper,
+    const TStoredValueTexts &texts);
 
 //! The texts of a deposit and of a card payment.
 TStoredValueTexts CardDepositSaveTexts();

@@ -107,6 +107,11 @@
 #include "cards/holder/TFrmTouchModifyCustInfo.h"
 #include "cards/query/TFrmCardQuery.h"
 #include "cards/detail/TFrmCardUserDetail.h"
+#include "cards/detail/CouponAppeal.h"
+#include "cards/detail/DepositRefundRun.h"
+#include "cards/detail/TFrmUnConsumePoint.h"
+#include "cards/detail/UnConsumePointRun.h"
+#include "shell/wiring/CardDetailWiring.h"
 #include "reports/templates/ReportDesign.h"
 #include "cards/query/TFrmCustomerQuery.h"
 #include "core/FormatFloat.h"
@@ -151,6 +156,7 @@ constexpr const char *kShowModifyCustInfoForm = "ShowModifyCustInfoForm";
 constexpr const char *kShowCardQueryForm = "ShowCardQueryForm";
 constexpr const char *kShowCardUserDetailForm = "ShowCardUserDetailForm";
 constexpr const char *kShowCustomerQueryForm = "ShowCustomerQueryForm";
+constexpr const char *kNoPaymentChannel = "支付通道未配置";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -818,6 +824,25 @@ public:
         };
         parts.DesignReport = [prompt = m_steps.Prompt] { reports::RefuseReportDesign(*prompt); };
         ui::DialogContext dialog;
+        // One refund run for the screen's life: a second press while a refund waits on its
+        // channel is refused by the run itself.
+        TDetailRefund refund;
+        parts.ShowUnConsumePointForm = [this, &dialog](const model::TConsumePoint &record, const model::TCardUser &card,
+                                                       const model::TConsumePointArray &records,
+                                                       const std::string &customerId) {
+            const cards::UnConsumePointParts undo = UndoParts(dialog).Filled();
+            return cards::ShowUnConsumePointForm(record, card, records, customerId, undo);
+        };
+        parts.RefundDeposit = [this, &refund](const cards::DetailDepositSelection &selection) {
+            refund.Reloaded = false;
+            const bool refunded = DetailRefund(refund).Refund(cards::DepositRefundInputOfTill(selection));
+            // a refund a failure left and the journal has just completed is stored as well
+            return refunded || refund.Reloaded;
+        };
+        parts.AppealCoupon = [this, &refund](const cards::DetailDepositSelection &selection) {
+            DetailRefund(refund);
+            return cards::AppealDepositCoupon(selection.Deposit, refund.Parts->Coupons);
+        };
         cards::ShowCardUserDetailForm(args.CardUserNum, args.PageIndex, args.CustomerId, parts,
                                       [&dialog](cards::CardUserDetailModel &screen) {
                                           cards::RunCardUserDetailWindow(screen, dialog);
@@ -843,6 +868,78 @@ public:
                                             [&dialog](cards::CustomerQueryModel &screen) {
                                                 cards::RunCustomerQueryWindow(screen, dialog);
                                             }) == cards::CustomerQueryResult::Ok;
+    }
+
+    //! The refund of the member detail screen, made at its first use.
+    struct TDetailRefund
+    {
+        std::unique_ptr<cards::DepositRefundParts> Parts;
+        std::unique_ptr<cards::DepositRefundRun> Run;
+        //! The run read the deposits again (a refund stored, or one the journal completed).
+        bool Reloaded = false;
+    };
+
+    cards::DepositRefundRun &DetailRefund(TDetailRefund &refund)
+    {
+        if (refund.Run)
+            return *refund.Run;
+        cards::DepositRefundParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.Journal = IcParts().Journal;
+        parts.CardService = IcParts().CardService;
+        parts.Channels = &m_bankTerminal;
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
+            devices::bankterm::TBankTerminalDispatch *terminal = m_steps.BankTerminal();
+            if (!terminal) {
+                cards::DepositOnlineRefundAnswer none;
+                none.Message = kNoPaymentChannel;
+                return none;
+            }
+            return RefundDepositOnline(*terminal, order, payType);
+        };
+        parts.PrintReceipt = [](const model::TCardDeposit &reversal) {
+            TillCardReceipts().PrintCardDepositReceipt(&reversal, false);
+        };
+        core::BackgroundJobs *jobs = &m_context.BackgroundJobs();
+        parts.StartIcUpload = [jobs](const model::TCardDeposit &reversal) {
+            (void)services::rpc::TRemoteCardDepositService::Start(*jobs, CardConsumeUploadClients(), reversal);
+        };
+        // the screen reads the card user and, when told, the deposits again once the run ended
+        parts.ReloadDeposits = [&refund] { refund.Reloaded = true; };
+        refund.Parts = std::make_unique<cards::DepositRefundParts>(parts.Filled());
+        refund.Run = std::make_unique<cards::DepositRefundRun>(*refund.Parts);
+        return *refund.Run;
+    }
+
+    //! The undo of a point exchange over the till's journal, channel, receipts and its own view.
+    cards::UnConsumePointParts UndoParts(const ui::DialogContext &dialog)
+    {
+        cards::UnConsumePointParts parts;
+        parts.Prompt = m_steps.Prompt;
+        parts.Journal = IcParts().Journal;
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
+            return RefundOnlineOrder(order, payType);
+        };
+        parts.PrintReceipt = [](const model::TConsumePoint &reversal) {
+            TillCardReceipts().PrintConsumePointReceipt(&reversal);
+        };
+        parts.RunScreen = [&dialog](cards::UnConsumePointModel &model, cards::UnConsumePointRun &run) {
+            return cards::RunUnConsumePointScreen(model, run, dialog);
+        };
+        return parts;
+    }
+
+    //! The payment channel's refund (operation 50) of an online payment; without a channel
+    //! nothing is sent (refused).
+    params::TTerminalAnswer RefundOnlineOrder(model::TPosOrder &order, const std::string &payType)
+    {
+        devices::bankterm::TBankTerminalDispatch *terminal = m_steps.BankTerminal();
+        if (!terminal) {
+            params::TTerminalAnswer none;
+            none.Message = kNoPaymentChannel;
+            return none;
+        }
+        return RefundOrderOnline(*terminal, order, payType);
     }
 
     bool ShowModifyCustInfoForm(const params::TCardScreenArgs &args) override
@@ -1043,14 +1140,8 @@ public:
         parts.BuildRefundOrder = [](const model::TVipCardUserLog &log, const std::string &orderNo) {
             return params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), log, "", orderNo, "", 1);
         };
-        // the payment channel's refund (operation 50) of the online payment
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType, std::string &message) {
-            devices::bankterm::TBankTerminalDispatch *terminal = m_steps.BankTerminal();
-            if (!terminal) {
-                message = "支付通道未配置";
-                return false;
-            }
-            return terminal->PayOrderByBankTerminal(order, 50, message, payType);
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
+            return RefundOnlineOrder(order, payType);
         };
         return parts;
     }

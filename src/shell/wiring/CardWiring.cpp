@@ -1,4 +1,5 @@
 #include "shell/wiring/CardWiring.h"
+#include "shell/wiring/CardDetailWiring.h"
 
 #include "cards/dialogs/TFrmCardNoInput.h"
 #include "cards/membership/PurchaseRefundModel.h"
@@ -77,6 +78,7 @@ void RegisterCardOperationsRecovery()
                                        auto centre = services::rpc::CoMemberRpcService::Create();
                                        return cards::ResolveTimesCardEntry(entry, journal, *centre, saveLog);
                                    });
+    RegisterUnConsumePointRecovery();
     RegisterPostLoginHook(kCardOperationsHook, [] { params::ResolvePendingCardOps(); });
 }
 

@@ -439,8 +439,32 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
         };
     };
     r["CardJsonRPC.findCardUserRegistersV2"] = listed("cardUserRegisters");
-    r["CardJsonRPC.findConsumePointsV2"] = listed("consumePoints");
-    r["CardJsonRPC.findNoCardConsumePoints"] = listed("consumePoints");
+    // The card user's point records: a set keyed by card user, or the records the member centre
+    // saved ("CustomerRPC.saveConsumePoints"), by their card user number; card user 0 (a member
+    // without a card) has none here.
+    r["CardJsonRPC.findConsumePointsV2"] = [listed](Context &c) {
+        const json all = c.Tenant.DataSet("consumePoints");
+        if (!all.is_array())
+            return listed("consumePoints")(c);
+        json list = json::array();
+        const long long num = Integer(Param(c.Request, 1));
+        for (const json &point : all)
+            if (num != 0 && Integer(At(point, "consumePointCustNum")) == num)
+                list.push_back(point);
+        return cl::Envelope({{"javaClass", "java.util.ArrayList"}, {"list", list}});
+    };
+    // A member's point records without a card: a set keyed by customer id, or the saved records
+    // of card user 0 by their customer id.
+    r["CardJsonRPC.findNoCardConsumePoints"] = [listed](Context &c) {
+        const json all = c.Tenant.DataSet("consumePoints");
+        if (!all.is_array())
+            return listed("consumePoints")(c);
+        json list = json::array();
+        for (const json &point : all)
+            if (Integer(At(point, "consumePointCustNum")) == 0 && Text(At(point, "customerId")) == Text(Param(c.Request, 1)))
+                list.push_back(point);
+        return cl::Envelope({{"javaClass", "java.util.ArrayList"}, {"list", list}});
+    };
     const auto issue = [](Context &c) { return cl::Inner(cl::Issue(c.Tenant, Param(c.Request, 0))); };
     r["CardRPC.initAndDeliver"] = issue;
     r["CardRPC.deliver"] = issue;

@@ -1,0 +1,458 @@
+#include "cards/detail/DepositRefundRun.h"
+
+#include "cards/debit/CardDebitModel.h"
+#include "cards/iccard/IcCardRoutines.h"
+#include "cards/iccard/PendingDepositWrites.h"
+#include "cards/detail/UnConsumePointModel.h"
+#include "cards/ports/ICardPaymentChannels.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/SecretMask.h"
+#include "core/TDateTime.h"
+#include "core/prompt/IPrompt.h"
+#include "model/runtime/CloneOf.h"
+#include "params/members/CardOpJournal.h"
+#include "params/members/CardRemote.h"
+#include "params/members/StoredValueSave.h"
+
+#include <cmath>
+#include <exception>
+#include <typeinfo>
+
+namespace cards {
+
+namespace {
+
+constexpr double kRefundCardTolerance = 0.01;
+constexpr const char *kRemoteDepositRefundFailed = "会员卡远程退款存款异常，请核实卡内余额是否正确！";
+constexpr const char *kRefundSaveFailed = "会员卡存款退款异常，请核实卡内余额是否正确！";
+
+//! One refund from its numbering on.
+class RefundSteps
+{
+public:
+    RefundSteps(const DepositRefundParts &parts, const DepositRefundInput &input)
+        : p(parts)
+        , prompt(*parts.Prompt)
+        , deposit(*input.Checks.Deposit)
+        , card(*input.Checks.Card)
+        , in(input)
+    {}
+
+    bool Run(const DepositRefundPlan &plan);
+
+private:
+    bool ReadIcCard();
+    bool Number();
+    bool PayBack();
+    bool BankCard();
+    bool Online();
+    bool Store();
+    bool StoreAtTill();
+    //! False when the cashier gave the write up (it waits for the card's next read).
+    bool WriteCard();
+    void Forget();
+    void Advance(params::TCardOpStage stage);
+    void Note(const std::string &error);
+    bool IsIc() const { return card.CardUserStorage == kMediumIc; }
+
+    const DepositRefundParts &p;
+    core::IPrompt &prompt;
+    const model::TCardDeposit &deposit;
+    const model::TCardUser &card;
+    const DepositRefundInput &in;
+    std::unique_ptr<model::TCardDeposit> reversal;
+    std::optional<platform::TCardData> onCard;
+    params::TCardOpEntry entry;
+    bool journalled = false;
+};
+
+void RefundSteps::Forget()
+{
+    if (!journalled)
+        return;
+    journalled = false;
+    try {
+        p.Journal->Remove(entry);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("存款退款记录删除失败：") + e.what());
+    }
+}
+
+void RefundSteps::Advance(params::TCardOpStage stage)
+{
+    entry.Stage = stage;
+    entry.LastError.clear();
+    entry.Records.clear();
+    entry.Records.push_back(params::WithoutSecrets(*reversal));
+    if (!journalled)
+        return;
+    try {
+        p.Journal->Write(entry);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("存款退款记录失败：") + e.what());
+    }
+}
+
+void RefundSteps::Note(const std::string &error)
+{
+    if (!journalled)
+        return;
+    try {
+        p.Journal->Note(entry, error);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("存款退款记录失败：") + e.what());
+    }
+}
+
+bool RefundSteps::ReadIcCard()
+{
+    try {
+        auto reader = p.CardService();
+        if (std::to_string(reader->GetSerialNo()) != card.CardUserPhysicalNum) {
+            prompt.message("存款过程中，不允许更换卡片！");
+            return false;
+        }
+        onCard = reader->ReadCardData(false);
+    } catch (const std::exception &) {
+        prompt.message("读写器设备打开失败，请检查读写器！");
+        return false;
+    }
+    return true;
+}
+
+//! The reversal's number, and its journal entry, before any money goes back.
+bool RefundSteps::Number()
+{
+    try {
+        reversal->DepositFid = "A" + p.NextDepositKey(deposit.ShiftTableBizday);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成存款单据号失败") + typeid(e).name() + ":" + e.what());
+        prompt.systemBox("错误", core::Format("生成存款单据号失败！:%s", std::string(e.what())), core::SystemIcon::Error);
+        return false;
+    }
+    // The reversal is a deposit of its own number: the card's next read writes it when the
+    // card write is left.
+    entry.Kind = params::cardop::kDeposit;
+    entry.DocumentNum = reversal->DepositFid;
+    entry.CardUserNum = card.CardUserNum;
+    if (onCard)
+        entry.CardSerial = std::to_string(onCard->SerialNo);
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", p.Clock->Now());
+    entry.Stage = params::TCardOpStage::Intent;
+    entry.Records.push_back(params::WithoutSecrets(*reversal));
+    if (!p.Journal)
+        return true;
+    try {
+        p.Journal->Write(entry);
+        journalled = true;
+    } catch (const std::exception &e) {
+        // without its entry no money may go back
+        core::LogError(std::string("存款退款记录失败：") + e.what());
+        prompt.systemBox("提示", core::Format("存款退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool RefundSteps::BankCard()
+{
+    if (!p.MisAllinPayEnabled)
+        return true;
+    if (p.MisAllinPayType == "触联天下") {
+        const std::optional<std::string> voucher = p.InputVoucher ? p.InputVoucher("请输入凭证号：") : std::nullopt;
+        if (!voucher)
+            return false;
+        reversal->DepositBillref = *voucher;
+    }
+    if (!p.Channels) {
+        prompt.message(core::Format("银行卡撤销失败[%s]", std::string("银行卡终端未配置")));
+        return false;
+    }
+    for (;;) {
+        std::string trace;
+        std::string error;
+        bool reversed = false;
+        try {
+            reversed = p.Channels->PayAmountByBankTerminal("01", 3, reversal->DepositBillref, p.MisAllinPayType,
+                                                          reversal->DepositAntiFid, reversal->DepositMoney, trace,
+                                                          error);
+        } catch (const std::exception &e) {
+            error = e.what();
+        }
+        if (reversed) {
+            entry.PaymentRef = trace.empty() ? reversal->DepositBillref : trace;
+            return true;
+        }
+        if (!prompt.confirm(core::Format("银行卡撤销失败[%s]\r\n点击“是”将进行重试，点击“否”将自动退出。", error)))
+            return false;
+    }
+}
+
+bool RefundSteps::Online()
+{
+    DepositOnlineRefundAnswer answer;
+    std::unique_ptr<model::TPosOrder> order;
+    try {
+        order = p.BuildRefundOrder(deposit);
+        answer = p.RefundOnline(*order, deposit.DepositPaymentTypeName);
+    } catch (const std::exception &e) {
+        answer = DepositOnlineRefundAnswer();
+        answer.Message = e.what();
+    }
+    std::string payNo;
+    for (int i = 0; order && i < order->GetPaymentArray()->Count(); ++i) {
+        const model::TPayment &payment = *(*order->GetPaymentArray())[i];
+        if (p.IsOnlinePaymentType(payment.PaymentPayBy)) {
+            payNo = payment.PaymentAcctNO;
+            break;
+        }
+    }
+    if (answer.Refunded) {
+        reversal->DepositPayNo = payNo;
+        entry.PaymentRef = payNo;
+        return true;
+    }
+    if (answer.Code == "12003" || answer.Code == "12004") {
+        // Whether the money went back is not known: the reversal waits as a temporary deposit
+        // for the check in the transaction query, never booked on the card before it.
+        reversal->DepositPayNo = payNo;
+        try {
+            p.SaveTmpDeposit(*reversal);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("存款退款[%s]临时保存失败：%s", reversal->DepositFid, std::string(e.what())));
+        }
+        Forget();
+        prompt.message("退款结果获取异常，请到交易查询中确认结果！");
+        return false;
+    }
+    core::LogError(core::Format("存款退款失败[%s]！", answer.Message));
+    prompt.systemBox("提示", core::Format("存款退款失败[%s]", answer.Message), core::SystemIcon::Error);
+    return false;
+}
+
+//! The payment back through the channel that took it; false when nothing went back.
+bool RefundSteps::PayBack()
+{
+    const std::string &type = deposit.DepositPaymentTypeName;
+    bool back = true;
+    if (type == "银联卡")
+        back = BankCard();
+    else if (p.IsOnlinePaymentType && p.IsOnlinePaymentType(type))
+        back = Online();
+    else if (type == "会员卡储值券" && NamesPlatformCoupon(deposit.DepositMemo))
+        back = CancelDepositCoupon(deposit, reversal->DepositFid, p.Coupons) != DepositCouponCancel::Refused;
+    if (!back) {
+        Forget();
+        return false;
+    }
+    Advance(params::TCardOpStage::Paid);
+    return true;
+}
+
+//! The reversal in the till's database; a failure is noted for the journal and shown.
+bool RefundSteps::StoreAtTill()
+{
+    try {
+        if (auto stored = p.SaveLocal(*reversal))
+            reversal = std::move(stored);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("卡存款退款保存数据库失败") + typeid(e).name() + ":" + e.what());
+        Note(e.what());
+        prompt.systemBox("提示", kRefundSaveFailed, core::SystemIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool RefundSteps::Store()
+{
+    if (IsIc()) {
+        if (!StoreAtTill())
+            return false;
+        Advance(params::TCardOpStage::Local);
+        return true;
+    }
+    const params::TStoredValueTexts texts{"退款卡存款远程保存失败", "远程校验卡存款成功", "开始第[%d]次退款卡存款远程保存",
+                                          "第[%d]次退款卡存款远程保存失败："};
+    params::TStoredValueResult<model::TCardDeposit> saved;
+    try {
+        saved = params::SaveCardDepositWithReadBack(*reversal, p.RemoteDeposit, p.RemoteReadDeposit, *p.Sleeper, texts);
+    } catch (const std::exception &e) {
+        saved.FirstError = e.what();
+    }
+    if (saved.Outcome != params::TStoredValueOutcome::Saved) {
+        // the money went back: the journal books the reversal under its number
+        Note(saved.FirstError);
+        prompt.systemBox("提示", kRemoteDepositRefundFailed, core::SystemIcon::Error);
+        return false;
+    }
+    if (saved.Record)
+        reversal = std::move(saved.Record);
+    Advance(params::TCardOpStage::Central);
+    if (p.LocalDataMode) {
+        reversal->DepositSynchFlag = true;
+        if (!StoreAtTill())
+            return false;
+    }
+    Forget();
+    return true;
+}
+
+bool RefundSteps::WriteCard()
+{
+    int failures = 0;
+    for (;;) {
+        try {
+            auto reader = p.CardService();
+            if (reader->GetSerialNo() != onCard->SerialNo)
+                throw platform::ECardServiceError("存款退款过程中，不允许更换卡片！");
+            // a write that went through before (a retry after a lost answer) is not made twice
+            const double moved = std::fabs(reader->GetBalance() - onCard->PurseData.Balance);
+            if (std::fabs(moved - std::fabs(reversal->DepositMoney)) > kRefundCardTolerance)
+                WriteDepositOnCard(*reader, *reversal, onCard->IssueData.BranchNum);
+            return true;
+        } catch (const std::exception &e) {
+            core::LogError(std::string("消费卡保存数据库成功，但存款退款写卡失败：") + typeid(e).name() + e.what());
+            prompt.systemBox(
+                "错误",
+                core::Format("写卡失败,可能是由于卡片没有放置到读写器上。\r\n\r\n按确认按钮后系统将重新写卡：%s",
+                             std::string(e.what())),
+                core::SystemIcon::Error);
+            try {
+                if (p.CardService()->GetSerialNo() != onCard->SerialNo)
+                    prompt.message("存款退款过程中，不允许更换卡片！");
+            } catch (const std::exception &) {
+                // the reader itself failed: the next attempt says so
+            }
+            if (++failures >= kCardWriteAttempts && prompt.confirm(iccardtexts::kGiveUp))
+                return false;
+        }
+    }
+}
+
+bool RefundSteps::Run(const DepositRefundPlan &plan)
+{
+    DepositReversalContext context;
+    context.Now = p.Clock->Now();
+    context.Operator = p.OperatorName;
+    context.BranchNum = p.BranchNum;
+    context.BranchName = p.BranchName;
+    context.CustomerId = in.CustomerId;
+    reversal = DepositReversal(deposit, card, context);
+    if (IsIc() && !ReadIcCard())
+        return false;
+    if (p.MisAllinPayEnabled && p.MisAllinPayType == "触联天下" && p.IsChulianPaymentType
+        && p.IsChulianPaymentType(deposit.DepositPaymentTypeName)) {
+        prompt.message("触联支付不允许退款！");
+        return false;
+    }
+    if (!Number() || !PayBack() || !Store())
+        return false;
+    if (IsIc()) {
+        if (WriteCard()) {
+            Advance(params::TCardOpStage::Card);
+            Forget();
+            if (p.StartIcUpload)
+                p.StartIcUpload(*reversal);
+        } else {
+            // the entry keeps the write for this card's next read
+            core::LogError(core::Format("存款退款[%s]写卡已放弃，待下次读卡补写", reversal->DepositFid));
+            journalled = false;
+        }
+    }
+    core::LogInfo("卡存款退款流水号:" + reversal->DepositFid + " 卡号:" + core::MaskPaymentCode(card.CardUserPrintedNum)
+                  + " 存款类型:" + std::to_string(reversal->DepositCardType)
+                  + core::Format(" 存款前余额:%.2f 付款金额:%.2f 存款金额:%.2f 发票金额:%.2f", reversal->DepositBalance,
+                                 reversal->DepositCash, reversal->DepositMoney, reversal->DepositInvoice)
+                  + " 编号:" + std::to_string(card.CardUserNum) + " 营业日:" + reversal->ShiftTableBizday);
+
+    const auto invalid = CouponsToInvalidate(*plan.GiftCoupons, "原单储值退款", reversal->DepositFid);
+    if (invalid->Count() > 0 && p.InvalidateCoupons)
+        p.InvalidateCoupons(*invalid);
+    if (p.PrintReceipt) {
+        auto printed = model::CloneOf(*reversal);
+        if (printed->CardUserPhone.empty())
+            printed->CardUserPhone = in.ShownPhone;
+        try {
+            p.PrintReceipt(*printed);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("打印存款退款凭证失败：") + e.what());
+        }
+    }
+    if (p.ReloadDeposits)
+        p.ReloadDeposits();
+    prompt.message(core::Format("退款成功，本次退款金额[%f]，退回消费券[%d]张！", deposit.DepositMoney, invalid->Count()));
+    return true;
+}
+
+//! Whether the journal holds a refund of the deposit a failure left; it is completed first when
+//! it can be. The cashier was told when one waits.
+bool RefundPending(const DepositRefundParts &p, const model::TCardDeposit &deposit)
+{
+    if (!p.Journal)
+        return false;
+    for (const auto &file : p.Journal->Files()) {
+        params::TCardOpEntry entry;
+        try {
+            entry = params::TCardOpJournal::Read(file);
+        } catch (const std::exception &) {
+            continue; // the journal's settling sets an unreadable file aside
+        }
+        const auto *reversal = entry.RecordAs<model::TCardDeposit>(0);
+        if (entry.Kind != params::cardop::kDeposit || !reversal || reversal->DepositAntiFid != deposit.DepositFid)
+            continue;
+        if (params::ResolveCardOp(entry, *p.Journal) == params::TCardOpResolution::Done) {
+            p.Prompt->message("该储值单据已退款，无法再次退款");
+            if (p.ReloadDeposits)
+                p.ReloadDeposits();
+        } else {
+            p.Prompt->message("该存款单据的退款尚未完成登记，不能再次退款！");
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+DepositRefundRun::DepositRefundRun(const DepositRefundParts &parts)
+    : m_parts(parts)
+{}
+
+bool DepositRefundRun::Refund(const DepositRefundInput &input)
+{
+    if (m_busy)
+        return false;
+    DepositRefundCheckParts checks = m_parts.Checks;
+    checks.Prompt = m_parts.Prompt;
+    checks.Clock = m_parts.Clock;
+    // a refund a failure left is completed under its number, never paid out again
+    if (input.Checks.Deposit && RefundPending(m_parts, *input.Checks.Deposit))
+        return false;
+    std::optional<DepositRefundPlan> plan = CheckDepositRefund(input.Checks, checks);
+    if (!plan || !input.Checks.Card)
+        return false;
+    m_busy = true;
+    // whichever way the refund ends, the action is back and the header current
+    struct Ended
+    {
+        const DepositRefundParts &parts;
+        bool &busy;
+        bool ic;
+        ~Ended()
+        {
+            busy = false;
+            if (!ic && parts.RereadCardUser) {
+                try {
+                    parts.RereadCardUser();
+                } catch (const std::exception &e) {
+                    core::LogError(std::string("读取会员卡失败：") + e.what());
+                }
+            }
+        }
+    } ended{m_parts, m_busy, input.Checks.Card->CardUserStorage == kMediumIc};
+    return RefundSteps(m_parts, input).Run(*plan);
+}
+
+} // namespace cards

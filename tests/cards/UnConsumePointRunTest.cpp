@@ -1,0 +1,429 @@
+// The undo of a point exchange carried out on the settling till's template database (book 1001,
+// branch 7, the open shift of 2024-03-01) against the tenant server's member centre and
+// business server on loopback: a goods exchange paid partly in cash whose reversing other
+// income is stored at the server and at the till, one of an earlier shift refused, an online
+// refund followed by a point save that keeps failing and the journal that completes it, and a
+// coupon exchange blocked by a used coupon or given back with its coupons invalidated.
+#include "CardDebitFixture.h"
+#include "UiTestApp.h"
+#include "cards/detail/TFrmUnConsumePoint.h"
+#include "cards/detail/UnConsumePointRun.h"
+#include "localdb/inout/LocalOtherInoutService.h"
+#include "model/StateOps.h"
+#include "params/members/CardOpJournal.h"
+#include "params/payment/TerminalAnswer.h"
+#include "services/json/cards/CardRecordsJson.h"
+
+#include <gmock/gmock.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace cardstest {
+namespace {
+
+using ::testing::HasSubstr;
+using nlohmann::json;
+
+class UnConsumePointRunTest : public CardDebitTest
+{
+protected:
+    void SetUp() override
+    {
+        CardDebitTest::SetUp();
+        card = MakeCard(101, 100);
+        holder.CustomerId = 6000000101LL;
+        holder.Point = 800;
+    }
+
+    //! An exchange of 200 points of this shift at the till's branch.
+    std::unique_ptr<model::TConsumePoint> Exchange(const char *type)
+    {
+        auto r = std::make_unique<model::TConsumePoint>();
+        r->SystemBookCode = "1001";
+        r->BranchNum = 7;
+        r->ConsumePointFid = "CP0301001";
+        r->ConsumePointCustNum = 101;
+        r->ConsumePointType = type;
+        r->ConsumePointPoint = 200;
+        r->ConsumePointAmount = 20;
+        r->ConsumePointBalance = 1000;
+        r->ConsumePointMemo = "兑换";
+        r->ConsumePointDate = core::StrToDateTime("2024-03-01 09:00:00");
+        r->ShiftTableBizday = "20240301";
+        r->ShiftTableNum = shiftNum;
+        return r;
+    }
+    //! The other income of a goods exchange paid `money` by `tender`, stored at the server.
+    std::string Income(model::TConsumePoint &exchange, double money, const std::string &tender, int shift)
+    {
+        model::TOtherInout doc;
+        doc.SystemBookCode = "1001";
+        doc.BranchNum = 7;
+        doc.OtherInoutKind = "积分换购";
+        doc.OtherInoutPaymentType = tender;
+        doc.OtherInoutMoney = money;
+        doc.OtherInoutMemo = "换购";
+        doc.OtherInoutBizday = "20240301";
+        doc.OtherInoutShiftTableNum = shift;
+        auto stored = biz->SaveAndAuditOtherInout("1001", doc);
+        exchange.ConsumePointMoney = money;
+        exchange.ConsumePointRefBillNo = stored->OtherInoutBillNo;
+        return stored->OtherInoutBillNo;
+    }
+
+    cards::UnConsumePointParts Parts()
+    {
+        cards::UnConsumePointParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Sleeper = &sleeper;
+        parts.Journal = &journal;
+        parts.Centre = Centre();
+        parts.BookCode = "1001";
+        parts.BranchNum = 7;
+        parts.OperatorName = "收银员";
+        parts.MachineId = "till-7";
+        parts.ShiftNum = shiftNum;
+        parts.ShiftBizday = "20240301";
+        parts.NextBizdayKey = [this](const std::string &table, const std::string &column, const std::string &bizday) {
+            return orders.GenerateBizdayKey(table, column, "1001", 7, bizday);
+        };
+        parts.IsOnlinePaymentType = [](const std::string &type) { return type == "支付宝"; };
+        parts.BuildRefundOrder = [](const model::TOtherInout &doc) {
+            auto order = std::make_unique<model::TPosOrder>();
+            order->OrderNo = doc.OtherInoutBillNo + "H";
+            return order;
+        };
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &) {
+            refunds.push_back(order.OrderNo);
+            params::TTerminalAnswer answer;
+            answer.Outcome = refundOutcome;
+            answer.Message = refundOutcome == params::TerminalOutcome::Paid ? "" : "余额不足";
+            return answer;
+        };
+        parts.PrintReceipt = [this](const model::TConsumePoint &p) { receipts.push_back(p.ConsumePointFid); };
+        return parts;
+    }
+    cards::UnConsumePointCentre Centre()
+    {
+        cards::UnConsumePointCentre centre;
+        centre.FindExchangeCoupons = [this](const std::string &no) {
+            return biz->FindTicketSendDetailsByPreOrderNo("1001", no);
+        };
+        centre.SaveConsumePoint = [this](const model::TConsumePoint &p, const std::string &customerId) {
+            model::TConsumePointArray list;
+            list.Add(model::CloneOf(p));
+            member->SaveConsumePoints("1001", customerId, list);
+        };
+        centre.ReadConsumePoints = [this](int num) { return remote->FindConsumePointsV2("1001", num); };
+        centre.ReadNoCardConsumePoints = [this](const std::string &customerId) {
+            return remote->FindNoCardConsumePoints("1001", customerId);
+        };
+        centre.InvalidateCoupons = [this](const model::TTicketSendDetailArray &coupons) {
+            for (int i = 0; i < coupons.Count(); ++i)
+                invalidated.push_back(coupons[i]->TicketSendDetailPrintNum + "/" + coupons[i]->InvalidScore + "/"
+                                      + coupons[i]->InvalidOrderNo);
+        };
+        centre.ReadOtherInout = [this](const std::string &no) { return biz->ReadOtherInout("1001", no); };
+        centre.SaveAndAuditOtherInout = [this](const model::TOtherInout &doc) {
+            return biz->SaveAndAuditOtherInout("1001", doc);
+        };
+        centre.StoreOtherInoutLocally = [this](const model::TOtherInout &doc) {
+            (void)localdb::TLocalOtherInoutService(pool.get()).Save(&doc);
+        };
+        return centre;
+    }
+    bool Undo(const model::TConsumePoint &exchange, const cards::UnConsumePointParts &parts)
+    {
+        model::TConsumePointArray records;
+        records.Add(model::CloneOf(exchange));
+        cards::UnConsumePointModel model(exchange, *card, records);
+        cards::UnConsumePointRun run(parts, *card, &holder);
+        const bool closed = run.Undo(model);
+        EXPECT_FALSE(run.Busy());
+        return closed;
+    }
+    //! The login's pass over the journal with the undo's resolver on the tenant's centre.
+    params::TCardOpSummary ResolveJournal()
+    {
+        const cards::UnConsumePointCentre centre = Centre();
+        params::RegisterCardOpResolver(cards::kUnConsumePointJournalKind,
+                                       [centre](params::TCardOpEntry &entry, const params::TCardOpJournal &j) {
+                                           return cards::ResolveUnConsumePointEntry(entry, j, centre);
+                                       });
+        const params::TCardOpSummary summary = params::ResolvePendingCardOps(journal);
+        params::UnregisterCardOpResolver(cards::kUnConsumePointJournalKind);
+        return summary;
+    }
+    json CentrePoints() { return Tenant().DataSet("consumePoints"); }
+    std::vector<fakecenter::PeerLedgerEntry> Documents() { return Tenant().Ledger("documents").EntriesOf("otherInout"); }
+    static json Coupon(const char *number, int state, const char *valid = "2024-12-31")
+    {
+        return {{"ticketSendDetailType", "满10减2"},
+                {"ticketSendDetailPrintNum", number},
+                {"state", {{"stateCode", state}, {"stateName", "x"}}},
+                {"ticketSendDetailValidDate",
+                 {{"javaClass", "java.util.Date"},
+                  {"time", core::DateTimeToUnixMillis(core::StrToDateTime(valid), true)}}}};
+    }
+
+    params::TCardOpJournal journal{dir.Path()};
+    std::unique_ptr<model::TCardUser> card;
+    model::TCustomerDTO holder;
+    std::vector<std::string> refunds, receipts, invalidated;
+    params::TerminalOutcome refundOutcome = params::TerminalOutcome::Paid;
+};
+
+TEST_F(UnConsumePointRunTest, AGoodsUndoReversesTheIncomeAtTheServerAndTheTillAndGivesThePointsBack)
+{
+    auto exchange = Exchange(cards::kPointForGoods);
+    const std::string income = Income(*exchange, 15, "现金", shiftNum);
+
+    EXPECT_TRUE(Undo(*exchange, Parts()));
+
+    const auto docs = Documents();
+    ASSERT_EQ(docs.size(), 2u);
+    const json &reversal = docs[1].Request;
+    EXPECT_NE(docs[1].Key, income);
+    EXPECT_DOUBLE_EQ(reversal["otherInoutMoney"].get<double>(), -15);
+    EXPECT_EQ(reversal["otherInoutMemo"], "退货积分换购换购");
+    EXPECT_EQ(reversal["otherInoutOperator"], "收银员");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM other_inout WHERE other_inout_sync_flag <> 0 AND other_inout_money < 0"), 1)
+        << "kept at the till as sent";
+
+    const json points = CentrePoints();
+    ASSERT_EQ(points.size(), 1u);
+    const json &point = points[0];
+    EXPECT_DOUBLE_EQ(point["consumePointPoint"].get<double>(), -200);
+    EXPECT_DOUBLE_EQ(point["consumePointMoney"].get<double>(), -15);
+    EXPECT_EQ(point["consumePointRefBillNo"], "CP0301001");
+    EXPECT_EQ(point["consumePointMemo"], "退货兑换");
+    EXPECT_EQ(receipts.size(), 1u);
+    EXPECT_TRUE(refunds.empty()) << "cash goes back at the till";
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(UnConsumePointRunTest, TheIncomeOfAnotherShiftOrNoneAtAllRefusesBeforeAnythingMoves)
+{
+    struct Case
+    {
+        const char *name;
+        int shift;
+        bool unknownBill;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"earlier shift", -1, false, "非本班次的积分兑换记录不允许退货操作！"},
+        {"unknown income", 0, true, "查询不到对应费用记录，无法退货操作！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto exchange = Exchange(cards::kPointForGoods);
+        Income(*exchange, 15, "支付宝", shiftNum + c.shift);
+        if (c.unknownBill)
+            exchange->ConsumePointRefBillNo = "B9999";
+        prompt.ExpectMessage(c.refusal);
+        EXPECT_FALSE(Undo(*exchange, Parts()));
+    }
+    EXPECT_TRUE(refunds.empty());
+    EXPECT_EQ(Documents().size(), 2u) << "only the two incomes";
+    EXPECT_FALSE(CentrePoints().is_array() && !CentrePoints().empty());
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(UnConsumePointRunTest, APointSaveFailingAfterTheRefundStaysPendingAndTheJournalSavesItOnce)
+{
+    auto exchange = Exchange(cards::kPointForGoods);
+    Income(*exchange, 15, "支付宝", shiftNum);
+    Fail("CustomerRPC.saveConsumePoints", "Read Timeout", false, 3);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+
+    EXPECT_FALSE(Undo(*exchange, Parts())) << "the screen stays open";
+    EXPECT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(Documents().size(), 2u);
+    ASSERT_EQ(journal.Files().size(), 1u);
+
+    // The next login completes it from the till's own records.
+    const params::TCardOpSummary summary = ResolveJournal();
+    EXPECT_EQ(summary.Done, 1);
+    EXPECT_TRUE(journal.Files().empty());
+    ASSERT_EQ(CentrePoints().size(), 1u);
+    EXPECT_DOUBLE_EQ(CentrePoints()[0]["consumePointPoint"].get<double>(), -200);
+    EXPECT_EQ(refunds.size(), 1u) << "never refunded twice";
+    EXPECT_EQ(Documents().size(), 2u) << "the reversing income is not stored again";
+    EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 0);
+}
+
+TEST_F(UnConsumePointRunTest, F2AgainCompletesAFailedUndoUnderItsNumbersWithoutRefundingAgain)
+{
+    auto exchange = Exchange(cards::kPointForGoods);
+    Income(*exchange, 15, "支付宝", shiftNum);
+    Fail("CustomerRPC.saveConsumePoints", "Read Timeout", false, 3);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_FALSE(Undo(*exchange, Parts()));
+    const std::string number = params::TCardOpJournal::Read(journal.Files().at(0)).DocumentNum;
+
+    EXPECT_TRUE(Undo(*exchange, Parts())) << "the screen closes once the undo is whole";
+    EXPECT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(Documents().size(), 2u);
+    const json points = CentrePoints();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0]["consumePointFid"], number);
+    EXPECT_EQ(receipts, std::vector<std::string>{number});
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(UnConsumePointRunTest, AFailedRefundEndsTheUndoWithNothingToComplete)
+{
+    auto exchange = Exchange(cards::kPointForGoods);
+    Income(*exchange, 15, "支付宝", shiftNum);
+    refundOutcome = params::TerminalOutcome::Failed;
+    prompt.ExpectMessage("积分退货失败[余额不足]！");
+    EXPECT_FALSE(Undo(*exchange, Parts()));
+    EXPECT_EQ(Documents().size(), 1u);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+// A refund whose result the channel could not learn may have gone back: its entry stays with
+// the refund sent, and neither a second F2 nor the resolver sends it again or goes on.
+TEST_F(UnConsumePointRunTest, ARefundOfUnknownOutcomeIsSentOnceAndWaitsForTheTransactionQuery)
+{
+    auto exchange = Exchange(cards::kPointForGoods);
+    Income(*exchange, 15, "支付宝", shiftNum);
+    refundOutcome = params::TerminalOutcome::Unknown;
+    prompt.ExpectMessage("退款结果获取异常，请到交易查询中确认结果！");
+    EXPECT_FALSE(Undo(*exchange, Parts()));
+    ASSERT_EQ(journal.Files().size(), 1u) << "kept pending";
+    const params::TCardOpEntry kept = params::TCardOpJournal::Read(journal.Files().at(0));
+    EXPECT_EQ(kept.Stage, params::TCardOpStage::Intent);
+    EXPECT_THAT(kept.LastError, HasSubstr("交易查询"));
+
+    refundOutcome = params::TerminalOutcome::Paid;
+    prompt.ExpectMessage("该积分兑换的退货尚未完成[积分退货退款结果未确认，请到交易查询中确认结果]，请稍后再试！");
+    EXPECT_FALSE(Undo(*exchange, Parts())) << "F2 again";
+
+    const params::TCardOpSummary summary = ResolveJournal();
+    EXPECT_EQ(summary.Done, 0);
+    EXPECT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(refunds.size(), 1u) << "exactly one refund reached the channel";
+    EXPECT_EQ(Documents().size(), 1u) << "nothing booked on an unconfirmed refund";
+    EXPECT_FALSE(CentrePoints().is_array() && !CentrePoints().empty());
+}
+
+TEST_F(UnConsumePointRunTest, ACouponUndoIsBlockedByEveryUsedCouponOrGivesTheUnusedOnesBack)
+{
+    auto exchange = Exchange(cards::kPointForCoupons);
+    Tenant().SetDataSet("preOrderCoupons",
+                        {{"CP0301001B", json::array({Coupon("T1", 1), Coupon("T2", 3), Coupon("T3", 5)})}});
+    prompt.ExpectMessage("[满10减2][T2][已消费]！\r\n[满10减2][T3][已作废]！ 不支持退回！");
+    EXPECT_FALSE(Undo(*exchange, Parts()));
+    EXPECT_FALSE(CentrePoints().is_array() && !CentrePoints().empty());
+
+    Tenant().SetDataSet("preOrderCoupons", {{"CP0301001B", json::array({Coupon("T1", 1), Coupon("T4", 1)})}});
+    EXPECT_TRUE(Undo(*exchange, Parts()));
+    ASSERT_EQ(CentrePoints().size(), 1u);
+    EXPECT_THAT(invalidated, ::testing::ElementsAre("T1/积分退券/CP0301001A", "T4/积分退券/CP0301001A"));
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+// A member without a card keeps its point records under the member: the read-back of a lost
+// reply finds the reversal there and it is not posted a second time.
+TEST_F(UnConsumePointRunTest, ALostReplyForAMemberWithoutCardIsReadBackByTheMember)
+{
+    card = MakeCard(0, 100);
+    auto exchange = Exchange(cards::kPointForCoupons);
+    exchange->ConsumePointCustNum = 0;
+    Tenant().SetDataSet("preOrderCoupons", {{"CP0301001B", json::array({Coupon("T1", 1)})}});
+    server.PlanFault("CustomerRPC.saveConsumePoints", {fakecenter::TenantFault::Kind::DropBeforeReply});
+
+    EXPECT_TRUE(Undo(*exchange, Parts()));
+    ASSERT_EQ(CentrePoints().size(), 1u) << "posted once";
+    EXPECT_EQ(CentrePoints()[0]["customerId"], "6000000101");
+    EXPECT_EQ(server.JournalOf("CustomerRPC.saveConsumePoints").size(), 1u);
+    EXPECT_FALSE(server.JournalOf("CardJsonRPC.findNoCardConsumePoints").empty());
+    EXPECT_THAT(invalidated, ::testing::ElementsAre("T1/积分退券/CP0301001A"));
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(UnConsumePointRunTest, ARefusedRecordLeavesTheActionUsable)
+{
+    struct Case
+    {
+        const char *name;
+        void (*change)(model::TConsumePoint &);
+        bool member;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"another branch", [](model::TConsumePoint &r) { r.BranchNum = 8; }, true, "只允许本门店兑换记录进行退货操作！"},
+        {"reversed", [](model::TConsumePoint &r) { r.ConsumePointRepealed = true; }, true,
+         "已退货兑换记录不允许退货操作！"},
+        {"no member", [](model::TConsumePoint &) {}, false, "兑换记录无会员，不允许退货操作！"},
+    };
+    const cards::UnConsumePointParts parts = Parts();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto exchange = Exchange(cards::kPointForGoods);
+        c.change(*exchange);
+        model::TConsumePointArray records;
+        cards::UnConsumePointModel model(*exchange, *card, records);
+        cards::UnConsumePointRun run(parts, *card, c.member ? &holder : nullptr);
+        prompt.ExpectMessage(c.refusal);
+        EXPECT_FALSE(run.Undo(model));
+        EXPECT_FALSE(run.Busy()) << "F2 stays usable";
+    }
+    EXPECT_TRUE(Undo(*Exchange(cards::kPointForGoods), parts));
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+TEST_F(UnConsumePointRunTest, TheScreenStepsToAnotherRecordAndClosesWithOkOnceItsUndoSucceeded)
+{
+    auto first = Exchange(cards::kPointForGoods);
+    auto second = Exchange(cards::kPointForGoods);
+    second->ConsumePointFid = "CP0301002";
+    second->ConsumePointPoint = 300;
+    model::TConsumePointArray records;
+    records.Add(model::CloneOf(*first));
+    records.Add(model::CloneOf(*second));
+    cards::UnConsumePointParts parts = Parts();
+    parts.ReadMemberById = [this](const std::string &id) {
+        EXPECT_EQ(id, "6000000101");
+        return model::CloneOf(holder);
+    };
+    uitest::EnsureApp();
+    ui::DialogContext context;
+    parts.RunScreen = [&context](cards::UnConsumePointModel &model, cards::UnConsumePointRun &run) {
+        cards::TFrmUnConsumePoint screen(model, run, context);
+        screen.show();
+        EXPECT_EQ(screen.windowTitle(), QStringLiteral("积分退货"));
+        EXPECT_EQ(screen.Field("edtPoint")->text(), QStringLiteral("200.00"));
+        QTest::keyClick(&screen, Qt::Key_F5);
+        EXPECT_EQ(screen.Field("edtPoint")->text(), QStringLiteral("300.00"));
+        QTest::keyClick(&screen, Qt::Key_F5);
+        EXPECT_EQ(screen.Field("edtPrintedNum")->text(), QStringLiteral("无下一张积分兑换"));
+        EXPECT_EQ(screen.Field("edtPoint")->text(), QString());
+        QTest::keyClick(&screen, Qt::Key_F2);
+        EXPECT_EQ(screen.result(), QDialog::Accepted);
+        return screen.result() == QDialog::Accepted ? 1 : 2;
+    };
+    EXPECT_TRUE(cards::ShowUnConsumePointForm(*first, *card, records, "6000000101", parts));
+    const json points = CentrePoints();
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0]["consumePointRefBillNo"], "CP0301002") << "the last record shown";
+    EXPECT_DOUBLE_EQ(points[0]["consumePointPoint"].get<double>(), -300);
+}
+
+TEST_F(UnConsumePointRunTest, AClosedShiftKeepsNoLocalCopyButTheServersUndoStands)
+{
+    auto exchange = Exchange(cards::kPointForGoods);
+    Income(*exchange, 15, "现金", shiftNum);
+    Exec("UPDATE shift_table SET shift_table_closed = -1");
+    EXPECT_TRUE(Undo(*exchange, Parts()));
+    EXPECT_EQ(Documents().size(), 2u);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM other_inout"), 0) << "refused by the closed shift";
+    EXPECT_EQ(CentrePoints().size(), 1u);
+}
+
+} // namespace
+} // namespace cardstest
