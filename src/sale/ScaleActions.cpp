@@ -140,4 +140,18 @@ void TSaleScreenModel::ActCardUnPay()
     m_env.ShowCardUnpayForm();
 }
 
+void TSaleScreenModel::ActInitCard()
+{
+    ScaleActionsFocusGuard focus(*this);
+    if (!CheckNotPracticeMode() || !CheckOnlineState())
+        return;
+    if (!m_env.Session->CheckPrivilegeWithTip("初始化卡", "查询"))
+        return;
+    if (!m_env.ShowCardInitForm) {
+        m_env.Prompt->message(std::string("ShowCardInitForm") + kNotBuiltText);
+        return;
+    }
+    m_env.ShowCardInitForm();
+}
+
 } // namespace sale
