@@ -55,6 +55,16 @@ protected:
         return Scalar("SELECT COUNT(*) FROM card_deposit WHERE " + where);
     }
 
+    //! No deposit at the till, an empty journal, and a blank card of that serial on the reader.
+    void StartOver(std::uint32_t serial)
+    {
+        Exec("DELETE FROM card_deposit");
+        for (const auto &file : journal.Files())
+            std::filesystem::remove(file);
+        smart.Field().RemoveCards();
+        smart.LayEncryptedCard(serial);
+    }
+
     cards::InitRunState run{true};
 };
 
@@ -201,11 +211,7 @@ TEST_F(CardInitStepsTest, ATimedOutLocalSaveIsReadBackByItsNumberNeverReversed)
     std::uint32_t serial = 0x600;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Exec("DELETE FROM card_deposit");
-        for (const auto &file : journal.Files())
-            std::filesystem::remove(file);
-        smart.Field().RemoveCards();
-        smart.LayEncryptedCard(++serial);
+        StartOver(++serial);
         saveError.clear();
         cards::CardInitSteps steps(Parts(), run);
         steps.Input = Issuing(30, 30);
@@ -249,11 +255,7 @@ TEST_F(CardInitStepsTest, ASwitchedCardsDepositIsReadBackAfterEachWaitAndBookedO
     std::uint32_t serial = 0x540;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Exec("DELETE FROM card_deposit");
-        for (const auto &file : journal.Files())
-            std::filesystem::remove(file);
-        smart.Field().RemoveCards();
-        smart.LayEncryptedCard(++serial);
+        StartOver(++serial);
         cards::CardInitSteps steps(Parts(), run);
         steps.Input = Issuing(50, 50);
         const std::string printed = "S" + std::to_string(serial);
