@@ -359,7 +359,8 @@ const TCardScreenAction kCardScreenActions[] = {
     {"actDeliverCard", "ShowCardDeliverForm"},
     {"actCardRelat", "ShowRelatCardForm"},
     {"actCardReplace", "ShowReplaceCardForm"},
-    {"actInitCard", "ShowTouchCardInitForm"},
+    // the dialog, or the touch screen for customer-keyed card data: the till fills both together
+    {"actInitCard", "ShowCardInitForm"},
     {"actCardRevoke", "ShowCardRevokeForm"},
     {"actModifyCardInfo", "ShowModifyCustInfoForm"},
     {"actConsumePoint", "ShowConsumePointForm"},

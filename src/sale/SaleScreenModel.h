@@ -158,6 +158,8 @@ struct TSaleEnv
     std::function<void()> ShowPosCardQueryForm;
     //! The list of card payments whose debit failed ("未扣款记录") and their supplementary debit.
     std::function<void()> ShowCardUnpayForm;
+    //! The card initialisation screen the till's card data calls for.
+    std::function<void()> ShowCardInitForm;
     //! Config.xml as the till runs it: its HandyTerminal element names the label-scale families
     //! PosConfig.xml leaves empty. Null: none named there.
     std::function<std::shared_ptr<const config::TConfig>()> RunningConfig;
@@ -314,6 +316,8 @@ public:
     void ActCardMgt();
     //! "未扣款查询": the list of failed card debits (not in practice mode).
     void ActCardUnPay();
+    //! "卡初始化": the card initialisation screen (online, not in practice mode, with the right).
+    void ActInitCard();
     //! "次卡兑换": the times-card exchange screen, with the times-card code of the input box.
     void ActExchangeCardConsume();
     //! "次卡购买": the times-card sale screen for the member of the current order.

@@ -10,6 +10,8 @@
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 
+#include <functional>
+
 namespace sale {
 
 namespace {
@@ -26,6 +28,23 @@ public:
 private:
     TSaleScreenModel &m_model;
 };
+
+//! A card screen that needs the till online, outside practice mode, and the user's right
+//! (`name`: the screen's port, named when the till has none).
+void OpenOnlineCardScreen(TSaleScreenModel &model, const char *right, const std::function<void()> &show,
+                          const char *name)
+{
+    ScaleActionsFocusGuard focus(model);
+    if (!model.CheckNotPracticeMode() || !model.CheckOnlineState())
+        return;
+    if (!model.Env().Session->CheckPrivilegeWithTip(right, "查询"))
+        return;
+    if (!show) {
+        model.Env().Prompt->message(std::string(name) + kNotBuiltText);
+        return;
+    }
+    show();
+}
 
 } // namespace
 
@@ -116,16 +135,7 @@ void TSaleScreenModel::ActPriceTag()
 
 void TSaleScreenModel::ActCardMgt()
 {
-    ScaleActionsFocusGuard focus(*this);
-    if (!CheckNotPracticeMode() || !CheckOnlineState())
-        return;
-    if (!m_env.Session->CheckPrivilegeWithTip("会员卡管理", "查询"))
-        return;
-    if (!m_env.ShowPosCardQueryForm) {
-        m_env.Prompt->message(std::string("ShowPosCardQueryForm") + kNotBuiltText);
-        return;
-    }
-    m_env.ShowPosCardQueryForm();
+    OpenOnlineCardScreen(*this, "会员卡管理", m_env.ShowPosCardQueryForm, "ShowPosCardQueryForm");
 }
 
 void TSaleScreenModel::ActCardUnPay()
@@ -138,6 +148,11 @@ void TSaleScreenModel::ActCardUnPay()
         return;
     }
     m_env.ShowCardUnpayForm();
+}
+
+void TSaleScreenModel::ActInitCard()
+{
+    OpenOnlineCardScreen(*this, "初始化卡", m_env.ShowCardInitForm, "ShowCardInitForm");
 }
 
 } // namespace sale

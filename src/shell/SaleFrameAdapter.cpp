@@ -375,6 +375,7 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actPriceTag", [this] { m_model->ActPriceTag(); });
     m_actions->Bind("actCardMgt", [this] { m_model->ActCardMgt(); });
     m_actions->Bind("actCardUnPay", [this] { m_model->ActCardUnPay(); });
+    m_actions->Bind("actInitCard", [this] { m_model->ActInitCard(); });
     for (int column = 0; column < 4; ++column)
         m_actions->Bind("actFindPosItem" + std::to_string(column + 1),
                         [this, column] { m_model->Recognition().actFindPosItemExecute(column); });
@@ -509,6 +510,13 @@ void TSaleFrameAdapter::SetShowCardUnpayForm(std::function<void()> show)
     m_env.ShowCardUnpayForm = show;
     if (m_model)
         m_model->Env().ShowCardUnpayForm = std::move(show);
+}
+
+void TSaleFrameAdapter::SetShowCardInitForm(std::function<void()> show)
+{
+    m_env.ShowCardInitForm = show;
+    if (m_model)
+        m_model->Env().ShowCardInitForm = std::move(show);
 }
 
 void TSaleFrameAdapter::SetSpeech(sale::ISpeech *speech)

@@ -117,6 +117,8 @@ public:
     //! is already made.
     void SetShowPosCardQueryForm(std::function<void()> show);
     void SetShowCardUnpayForm(std::function<void()> show);
+    //! The card initialisation screen of "卡初始化", joining the model as the two above do.
+    void SetShowCardInitForm(std::function<void()> show);
     //! The spoken prompts of the sale screen (the member saving); null speaks none.
     void SetSpeech(sale::ISpeech *speech);
     //! The main window's broadcast commands, run after a settled sale.

@@ -4,8 +4,10 @@
 // offscreen run of the dialog's F2.
 #include "CardInitFixture.h"
 #include "UiTestApp.h"
+#include "cards/common/DepositPaymentTypes.h"
 #include "cards/init/CardInitScreenModel.h"
 #include "cards/init/TFrmCardInit.h"
+#include "params/members/StoredValueSave.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "platform/cards/IMagneticCardReader.h"
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <algorithm>
 
 namespace cardstest {
 namespace {
@@ -125,6 +129,35 @@ TEST_F(CardInitScreenTest, TheSkipListAndTheDepositsOfARangeFollowTheRun)
     again.SetDepositCashText("5");
     again.Ok();
     EXPECT_EQ(drawer.Opens, 2);
+}
+
+TEST_F(CardInitScreenTest, ACentreThatAnswersNoDepositEndsTheRangeWithTheDialogOpen)
+{
+    // the first card's deposit is booked; the second gets an empty answer to every attempt
+    fakecenter::TenantFault empty{fakecenter::TenantFault::Kind::ResultCode, 0, ""};
+    empty.AfterCalls = 1;
+    server.PlanFault("CardRPC.deposit", empty);
+    empty.AfterCalls = 0;
+    for (int attempt = 2; attempt <= params::kStoredValueAttempts; ++attempt)
+        server.PlanFault("CardRPC.deposit", empty);
+    cards::CardInitScreenModel model(Parts(), false);
+    model.SetPrintedNum("30");
+    model.EndPrintedNum = "33";
+    model.SetDeliver(true);
+    model.SetDepositMoneyText("20");
+    model.SetDepositCashText("20");
+    prompt.ExpectMessage("卡存款保存失败，请重试！！！");
+    model.Ok();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(model.Result(), 0) << "the dialog stays open";
+    EXPECT_EQ(prompt.ProgressCloses(), 1);
+    EXPECT_EQ(Printed(model), (std::vector<std::string>{"30", "31"})) << "the numbers after it are left alone";
+    EXPECT_EQ(Calls("CardRPC.deliver"), 2u);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 4u);
+    EXPECT_EQ(Calls("CardRPC.readDeposit"), 2u) << "read back before each new attempt";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit"), 1) << "only the booked deposit is kept at the till";
+    ASSERT_EQ(journal.Files().size(), 1u) << "the unanswered deposit stays under its number";
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Paid);
 }
 
 TEST_F(CardInitScreenTest, TheOkActionRefusesIncompleteInputBeforeAnyCard)
@@ -305,6 +338,19 @@ TEST_F(CardInitScreenTest, WhatTheScreensOfferFollowsRightsBranchAndMedium)
     EXPECT_TRUE(end->isVisibleTo(&view));
     EXPECT_FALSE(skip->isVisibleTo(&view));
     EXPECT_EQ(view.width(), 349);
+}
+
+TEST_F(CardInitScreenTest, AnInitialDepositIsNeverOfferedAsPaidOnline)
+{
+    // online tenders configured for card business: "线上结算" and "微信刷脸支付" are no built-in
+    // names and would pass as the till's other card tenders
+    PutTenders({"现金", "银联卡", "线上结算", "微信刷脸支付", "支付宝", "微信记账"});
+    EXPECT_EQ(cards::BuildCardInitPaymentTypes(), (std::vector<std::string>{"现金", "银联卡", "微信记账"}));
+    const std::vector<std::string> deposit = cards::BuildDepositPaymentTypes(false, false).Names;
+    EXPECT_NE(std::find(deposit.begin(), deposit.end(), "线上结算"), deposit.end())
+        << "the deposit screen, with its online channel, keeps it";
+    cards::CardInitScreenModel touch(Parts(cards::CardInitVariant::Touch), true);
+    EXPECT_EQ(touch.PaymentTypes(), (std::vector<std::string>{"现金", "银联卡", "微信记账"}));
 }
 
 TEST_F(CardInitScreenTest, TheTouchScreensIcLoopIssuesEachCardLaidOnTheReader)

@@ -55,6 +55,16 @@ protected:
         return Scalar("SELECT COUNT(*) FROM card_deposit WHERE " + where);
     }
 
+    //! No deposit at the till, an empty journal, and a blank card of that serial on the reader.
+    void StartOver(std::uint32_t serial)
+    {
+        Exec("DELETE FROM card_deposit");
+        for (const auto &file : journal.Files())
+            std::filesystem::remove(file);
+        smart.Field().RemoveCards();
+        smart.LayEncryptedCard(serial);
+    }
+
     cards::InitRunState run{true};
 };
 
@@ -201,11 +211,7 @@ TEST_F(CardInitStepsTest, ATimedOutLocalSaveIsReadBackByItsNumberNeverReversed)
     std::uint32_t serial = 0x600;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Exec("DELETE FROM card_deposit");
-        for (const auto &file : journal.Files())
-            std::filesystem::remove(file);
-        smart.Field().RemoveCards();
-        smart.LayEncryptedCard(++serial);
+        StartOver(++serial);
         saveError.clear();
         cards::CardInitSteps steps(Parts(), run);
         steps.Input = Issuing(30, 30);
@@ -223,6 +229,57 @@ TEST_F(CardInitStepsTest, ATimedOutLocalSaveIsReadBackByItsNumberNeverReversed)
         EXPECT_EQ(Deposits("deposit_money < 0"), 0) << "never a reversal";
         EXPECT_DOUBLE_EQ(smart.CreateCardService()->ReadCardData(false).PurseData.Balance, c.saved ? 30 : 0);
         EXPECT_EQ(journal.Files().size(), c.saved ? 0u : 1u) << "a deposit not stored stays under its number";
+    }
+}
+
+TEST_F(CardInitStepsTest, ASwitchedCardsDepositIsReadBackAfterEachWaitAndBookedOnce)
+{
+    using Kind = fakecenter::TenantFault::Kind;
+    // the centre's empty answer: nothing booked, but the till cannot know that
+    const fakecenter::TenantFault empty{Kind::ResultCode, 0, ""};
+    const fakecenter::TenantFault lost{Kind::DropBeforeReply};
+    struct Case
+    {
+        const char *name;
+        std::vector<fakecenter::TenantFault> faults;
+        std::size_t posts;
+        std::size_t waits;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"booked, its reply lost", {lost}, 1, 1, true},
+        {"two empty answers, then booked", {empty, empty}, 3, 2, true},
+        {"never answered", {empty, empty, empty}, 3, 2, false},
+    };
+    icOnline = true;
+    std::uint32_t serial = 0x540;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOver(++serial);
+        cards::CardInitSteps steps(Parts(), run);
+        steps.Input = Issuing(50, 50);
+        const std::string printed = "S" + std::to_string(serial);
+        auto card = steps.Create(*steps.NewCardUser(printed, std::to_string(serial), "IC卡"), cards::InitMedium::IcCard);
+        const std::optional<bool> switched = steps.WriteIcCard(*card);
+        ASSERT_EQ(switched, std::optional<bool>(true));
+        EXPECT_EQ(card->CardUserPhysicalNum, printed) << "an electronic card goes by its printed number";
+        const std::size_t posts = Calls("CardRPC.deposit");
+        const std::size_t waits = sleeper.Pauses().size();
+        for (const fakecenter::TenantFault &fault : c.faults)
+            server.PlanFault("CardRPC.deposit", fault);
+        const cards::InitDepositResult result = steps.Deposit(*card, cards::InitMedium::IcCard, true);
+        server.ClearFaults();
+        EXPECT_EQ(result.Saved, c.saved);
+        EXPECT_EQ(result.Failure, c.saved ? "" : "发卡成功，但会员卡远程存款失败。");
+        EXPECT_FALSE(result.EndRun) << "the IC loop stops on its failure tip alone";
+        EXPECT_EQ(Calls("CardRPC.deposit") - posts, c.posts) << "no second deposit after a booked one";
+        const std::vector<std::chrono::milliseconds> pauses = sleeper.Pauses();
+        ASSERT_EQ(pauses.size() - waits, c.waits);
+        for (std::size_t k = waits; k < pauses.size(); ++k)
+            EXPECT_EQ(pauses[k], std::chrono::seconds(3));
+        EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), card->CardUserNum), c.saved ? 50 : 0);
+        EXPECT_EQ(Deposits("deposit_synch_flag <> 0"), c.saved ? 1 : 0) << "kept at the till as sent";
+        EXPECT_EQ(journal.Files().size(), c.saved ? 0u : 1u) << "an unsettled deposit stays under its number";
     }
 }
 

@@ -228,6 +228,31 @@ TEST_F(ScaleActionsTest, CardManagementOpensOnlyOnlineOutsidePracticeWithTheRigh
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(ScaleActionsTest, CardInitialisationOpensOnlyOnlineOutsidePracticeWithTheRight)
+{
+    int opened = 0;
+    Model().Env().ShowCardInitForm = [&opened] { ++opened; };
+    LogIn({"初始化卡"});
+    state.Practice = true;
+    prompt.Expect(PromptKind::Tip, "当前为【练习模式】，无法操作此功能，请退出练习模式后再使用！");
+    Model().ActInitCard();
+    state.Practice = false;
+    state.Online = false;
+    prompt.Expect(PromptKind::Tip, "系统当前状态为[脱机]无法操作此功能，请稍候再试！");
+    Model().ActInitCard();
+    state.Online = true;
+    LogIn({});
+    prompt.Expect(PromptKind::Tip, "当前用户没有[初始化卡][查询]权限！");
+    Model().ActInitCard();
+    EXPECT_EQ(opened, 0);
+
+    LogIn({"初始化卡"});
+    Model().ActInitCard();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(focuses, 4);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(ScaleActionsTest, UnpaidCardDebitsOpenOutsidePracticeEvenOffline)
 {
     int opened = 0;

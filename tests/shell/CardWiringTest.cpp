@@ -6,6 +6,7 @@
 #include "cards/dialogs/CardNoInputModel.h"
 #include "cards/dialogs/TFrmCardNoInput.h"
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
+#include "cards/init/TFrmCardInit.h"
 #include "cards/input/TFrmCardUserInput.h"
 #include "cards/query/TFrmCustomerQuery.h"
 #include "cards/binding/TFrmCustomerChangePhone.h"
@@ -56,10 +57,13 @@
 
 #include "LocalDbFixture.h"
 #include "UiTestApp.h"
+#include "localdb/PasswordStores.h"
+#include "localdb/ShopDBPool.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -152,6 +156,19 @@ protected:
         // No promotion of the day is for members only.
         context.CacheContext().AddCache(params::cachekey::PromotionSpecialPrices,
                                         std::make_unique<model::TPolicyPromotionArray>(), -1, -1);
+    }
+
+    //! The till's branch and its parameters as the download left them: IC cards not used online.
+    void PutBranch()
+    {
+        context.CacheContext().AddCache("BRANCH_PARAM_ENABLE_ICCARD_ONLINE",
+                                        std::make_unique<model::TBookResourceArray>(), -1, -1);
+        auto branches = std::make_unique<model::TBranchArray>();
+        model::TBranch *branch = branches->Add();
+        branch->BookCode = "4020";
+        branch->BranchNum = 5;
+        branch->BranchName = "五号店";
+        context.CacheContext().AddCache(params::cachekey::Branch, std::move(branches), -1, -1);
     }
 
     testsupport::TempDir dir;
@@ -413,15 +430,7 @@ TEST_F(CardWiringTest, TheCardQueryTileOpensTheMemberQuery)
     const TModuleRegistration modules;
     TShellStartupSteps steps(context, values);
     Start(steps);
-    // the branch parameters as the download left them: IC cards not used online, one branch
-    context.CacheContext().AddCache("BRANCH_PARAM_ENABLE_ICCARD_ONLINE", std::make_unique<model::TBookResourceArray>(),
-                                    -1, -1);
-    auto branches = std::make_unique<model::TBranchArray>();
-    model::TBranch *branch = branches->Add();
-    branch->BookCode = "4020";
-    branch->BranchNum = 5;
-    branch->BranchName = "五号店";
-    context.CacheContext().AddCache(params::cachekey::Branch, std::move(branches), -1, -1);
+    PutBranch();
     WireCardScreens(steps, context);
     EXPECT_TRUE(context.CardTenderPorts().ShowCustomerQueryForm) << "the payment screen's card query key shows";
     WhenShown<cards::TFrmCardUserInput>([](cards::TFrmCardUserInput &dialog) {
@@ -864,6 +873,96 @@ TEST(RefundDepositOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
     }
     EXPECT_EQ(asked.size(), 10u);
     EXPECT_EQ(asked[0], "支付宝:50") << "the refund operation";
+}
+
+TEST_F(CardWiringTest, TheCardInitialisationTileInitialisesTheIcCardOnTheReaderOnTheScreenOfTheCardData)
+{
+    struct Case
+    {
+        const char *name;
+        const char *settings;
+        const char *screen;
+        //! A blank card of the programme's keys (the dialog checks its state), else a factory
+        //! card that the touch screen of the customer-keyed card data gives those keys.
+        bool blank;
+    };
+    const Case cases[] = {
+        {"the dialog", "", "FrmCardInit", true},
+        {"customer-keyed card data: the touch screen", "IcDataVersion=CUSTOMER\n", "FrmTouchCardInit", false},
+    };
+    // the till's database, from the template
+    testsupport::TempDir dbDir;
+    std::filesystem::copy_file(localdbtest::TemplateDatabase(), dbDir / "SHOPDATA_1001.FDB");
+    localdb::TShopDBPool pool(localdbtest::SettingsIn(dbDir.Path()),
+                              std::make_unique<localdb::TBookInfoFile>(dbDir / "BookInfo"));
+    localdb::SetShopDBPool(&pool);
+    struct PoolRelease
+    {
+        ~PoolRelease() { localdb::SetShopDBPool(nullptr); }
+    } release;
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+    auto types = std::make_unique<model::TCardTypeArray>();
+    model::TCardType *type = types->Add();
+    type->CardTypeCode = 1;
+    type->CardTypeName = "金卡";
+    type->CardTypeEnabled = true;
+    type->EnablePosDeliverCard = true;
+    context.CacheContext().RemoveCache(params::cachekey::CardTypes);
+    context.CacheContext().AddCache(params::cachekey::CardTypes, std::move(types), -1, -1);
+    // no tender for card business
+    PutBranch();
+    context.CacheContext().AddCache(params::cachekey::PosPaymentTypeParams,
+                                    std::make_unique<model::TPosPaymentTypeParamArray>(), -1, -1);
+    WireCardScreens(steps, context);
+    testsupport::SimulatedSmartCard reader;
+    platform::RegisterCardServiceFactory(&reader);
+    std::uint32_t serial = 0x4100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        core::WriteFileAtomically(dir / "TillSettings.ini",
+                                  std::string("TillBookCode=4020\nTillBranchNum=5\nIcCardEnabled=1\n") + c.settings);
+        reader.Field().RemoveCards();
+        if (c.blank)
+            reader.LayEncryptedCard(++serial);
+        else
+            reader.LayTransportCard(++serial);
+        const std::string number = "E" + std::to_string(serial);
+        std::string screen;
+        std::string tip;
+        WhenShown<cards::CardInitView>([&](cards::CardInitView &view) {
+            screen = view.objectName().toStdString();
+            auto *printed = view.findChild<QLineEdit *>("edtPrintedNum");
+            ASSERT_NE(printed, nullptr);
+            printed->setText(QString::fromStdString(number));
+            QTest::keyClick(printed, Qt::Key_F2);
+            // the loop's next tick at once, not after the screen's second
+            view.Model().Loop().Tick();
+            view.Refresh();
+            tip = view.findChild<QLabel *>("lblInitTips")->text().toStdString();
+            QTest::keyClick(printed, Qt::Key_F12);
+        });
+        QObject guard; // a screen still open once the keys are handled is a failure, not a hang
+        QTimer::singleShot(3000, &guard, [] {
+            if (auto *left = dynamic_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "left open: " << left->metaObject()->className();
+                left->reject();
+            }
+        });
+        EXPECT_EQ(RunFeatureEntry(feature::kCardInit), 2) << "the screen closes with cancel";
+        EXPECT_EQ(screen, c.screen);
+        EXPECT_EQ(tip, "卡片[" + number + "]初始化成功");
+        const platform::TCardData written = reader.CreateCardService()->ReadCardData(false);
+        EXPECT_EQ(written.CenterData.PrintedNum, number);
+        EXPECT_EQ(written.CenterData.CardType, 1);
+        EXPECT_EQ(written.IssueData.State, platform::cardstate::Initialised);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    EXPECT_EQ(server.JournalOf("CardRPC.batchInit").size(), 2u) << "one card created at the centre per run";
+    platform::RegisterCardServiceFactory(nullptr);
+    params::RegisterCardScreens(nullptr);
+    steps.ShutDown();
 }
 
 } // namespace

@@ -37,7 +37,7 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
             chosen.push_back(cash);
     if (const auto *bank = usable(deposittype::BankCard))
         chosen.push_back(bank);
-    if (params::IsOnlinePaymentEnabledFor(options.OnlineScene))
+    if (options.Online && params::IsOnlinePaymentEnabledFor(options.OnlineScene))
         if (const auto *online = params::FindOnlinePaymentTypeParam())
             chosen.push_back(online);
     if (options.SignBill)
@@ -47,6 +47,7 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
         const model::TPosPaymentTypeParam *t = tenders[i];
         if (!params::IsBuiltinPaymentTypeName(t->PaymentTypeName) && t->POSPaymentType
             && params::PaymentTypeSupportsPos(*t) && t->POSCardPaymentType && params::PaymentTypeAppliesToBranch(*t)
+            && (options.Online || !core::IsOnlinePaymentType(t->PaymentTypeName))
             && std::find(chosen.begin(), chosen.end(), t) == chosen.end())
             chosen.push_back(t);
     }
@@ -128,6 +129,7 @@ std::vector<std::string> BuildCardInitPaymentTypes()
     DepositPaymentTypeOptions options;
     options.PlatformCoupons = false;
     options.StoredValueCoupon = false;
+    options.Online = false;
     if (params::TCachedLists *lists = params::Session().CachedLists())
         if (const auto branch = lists->GetCurrentBranch())
             options.NoCash = branch->CardDepositNoCash;

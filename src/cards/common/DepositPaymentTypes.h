@@ -32,6 +32,8 @@ struct DepositPaymentTypeOptions
     std::string OnlineScene = "DEPOSIT";
     //! The member's stored-value coupon entry ("会员卡储值券").
     bool StoredValueCoupon = true;
+    //! An online tender is offered: the screen has an online channel to take the money.
+    bool Online = true;
 };
 
 struct DepositPaymentTypeList
@@ -60,7 +62,9 @@ std::vector<std::string> BuildCardFeePaymentTypes();
 
 //! The tenders an initial deposit at card initialisation records: cash (unless the branch
 //! refuses it for card deposits), bank card and "签单" where usable for card business, and the
-//! other POS card tenders of this branch, by their sequence; no coupon or partner entries.
+//! other POS card tenders of this branch, by their sequence; no coupon or partner entries, and
+//! no online tender: the initialisation takes no online payment, so a deposit recorded as paid
+//! online would be money nobody took.
 std::vector<std::string> BuildCardInitPaymentTypes();
 
 //! The code a card fee's record carries for its payment type: 1 "现金", 2 "银联卡", 3 "支票",

@@ -361,16 +361,22 @@ InitDepositResult CardInitSteps::SaveCentrally(model::TCardDeposit &deposit, Ini
     };
     params::TStoredValueResult<model::TCardDeposit> saved;
     const model::TCardDeposit &sent = deposit;
+    // An empty answer of the centre may still have booked the deposit, so it is read back like
+    // a lost reply; when the centre stays silent to the end, a magnetic run stops there.
+    std::string silent;
+    const auto post = [&] {
+        try {
+            return m_parts.RemoteDeposit(sent);
+        } catch (const config::EConfigWrongError &e) {
+            silent = e.what();
+            throw;
+        }
+    };
     try {
         saved = params::SaveWithReadBack<model::TCardDeposit>(
-            [&] { return m_parts.RemoteDeposit(sent); }, [&] { return m_parts.RemoteReadDeposit(sent.DepositFid); },
+            post, [&] { return m_parts.RemoteReadDeposit(sent.DepositFid); },
             [&](const model::TCardDeposit &held) { return params::SameCardDeposit(&held, &sent); }, *m_parts.Sleeper,
             texts);
-    } catch (const config::EConfigWrongError &e) {
-        if (entry)
-            m_parts.Journal->Remove(*entry);
-        m_parts.Prompt->message(e.what());
-        return {false, e.what(), true, false};
     } catch (const std::exception &e) {
         // refused: the centre holds nothing of it
         if (entry)
@@ -378,8 +384,16 @@ InitDepositResult CardInitSteps::SaveCentrally(model::TCardDeposit &deposit, Ini
         entry.reset();
         return failed(e.what());
     }
-    if (saved.Outcome != params::TStoredValueOutcome::Saved)
-        return failed(saved.FirstError); // the journal keeps it: its resolver settles it under this number
+    if (saved.Outcome != params::TStoredValueOutcome::Saved) {
+        // the journal keeps it: its resolver settles it under this number
+        if (magnetic && !silent.empty()) {
+            if (entry)
+                m_parts.Journal->Note(*entry, silent);
+            m_parts.Prompt->message(silent);
+            return {false, silent, true, false};
+        }
+        return failed(saved.FirstError);
+    }
     if (saved.Record)
         deposit.Assign(saved.Record.get());
     if (entry)

@@ -24,6 +24,8 @@ public:
     void PressJump();
     //! Shows the model's state (captions, tip, pictures, layout).
     void Refresh();
+    //! The model the view shows.
+    CardInitScreenModel &Model() { return m_model; }
 
 protected:
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;

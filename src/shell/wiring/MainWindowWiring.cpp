@@ -311,6 +311,8 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         sale->SetRunReturnTile([&p] { p.model->ReturnTile(); });
         sale->SetShowPosCardQueryForm([] { params::CardScreens().ShowPosCardQueryForm({}); });
         sale->SetShowCardUnpayForm([] { RunFeatureEntry(feature::kCardUnpay); });
+        // the same screen as the main window's tile, by the till's card data
+        sale->SetShowCardInitForm([] { RunFeatureEntry(feature::kCardInit); });
         if (TDeviceModule *devices = steps.Devices())
             sale->SetPoleDisplay(MakeSalePoleDisplay(devices::TPoleDisplayDevices{
                 devices->Libraries(),
