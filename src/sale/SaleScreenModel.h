@@ -178,6 +178,9 @@ struct TSaleEnv
     TCouponPorts Coupons;
     //! The customer screen's operations (the coupons shown to the customer); null: none.
     platform::display::ICustomerScreenOperations *CustomerScreenOps = nullptr;
+
+    // --- returns --------------------------------------------------------------------------
+    TReturnLookups ReturnLookups;
 };
 
 //! The process-wide "银联一码付" flag: 0 not worked out yet, 1 the payment type is usable for
@@ -584,6 +587,9 @@ public:
     void ReopenStoredOrder(const std::string &number, bool keepPrices);
     //! The paid-order query's name for the same routine (`copy`: the prices are kept).
     void LoadPaidOrder(const std::string &number, bool copy) { ReopenStoredOrder(number, copy); }
+    //! "退货" (Returns.cpp): marks the current line as taken back or puts it back; without a
+    //! line, or when every return must name its order, looks the paid order up by its number.
+    void ActReturnOrderDetail();
 
     // --- state (read by the view, the adapter and the next screens) --------------------------
     const TSaleViewState &View() const { return m_view; }
@@ -613,6 +619,9 @@ public:
 
     bool StockCheckMode = false;
     bool ReturnMode = false;
+    //! The return goes on from the till's own copy of a paid order the server does not hold:
+    //! rounding, discounts and manager discounts cannot be shared out from the server's copy.
+    bool ReturnWithoutApportioning = false;
     bool LabelPrintMode = false;
     bool AiNewItemMode = false;
     bool CanSell = false;
@@ -640,6 +649,9 @@ public:
     bool EnableVoiceInput = false;
 
 private:
+    //! The two halves of the return action.
+    void ReturnCurrentLine();
+    void ReturnPaidOrder();
     friend class TAddingItemGuard;
     // Stock-check counting.
     model::TCheckOrderDetail *FindCheckOrderDetail(int itemNum, int matrixNum, const std::string &name);

@@ -183,6 +183,21 @@ public:
         lines = std::move(OnlineLines);
         return true;
     }
+    //! The reasons chosen, in turn; none left: a cancel.
+    std::deque<std::optional<std::string>> Reasons;
+    std::optional<std::string> InputReason(const std::string &, const std::vector<std::string> &) override
+    {
+        return Pop("InputReason", Reasons);
+    }
+    //! The order numbers typed into the return-order dialog; none left: a cancel.
+    std::deque<std::optional<std::string>> ReturnOrderNos;
+    bool InputReturnOrderNo(std::string &orderNo, std::string &) override
+    {
+        const std::optional<std::string> typed = Pop("InputReturnOrderNo", ReturnOrderNos);
+        if (typed)
+            orderNo = *typed;
+        return typed.has_value();
+    }
 
 private:
     template <class T>
