@@ -13,8 +13,19 @@
 #include "params/retail/ParamGetters.h"
 #include "params/retail/ReasonLists.h"
 #include "params/rights/RightsChecks.h"
+#include "params/items/ItemRules.h"
 #include "params/session/SessionState.h"
+#include "params/switches/SaleSwitches.h"
+#include "calc/OrderUtils.h"
+#include "calc/Predicates.h"
+#include "core/Logging.h"
+#include "core/SecretMask.h"
+#include "core/TDateTime.h"
+#include "services/posorder.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace sale {
@@ -26,6 +37,12 @@ constexpr const char *kReturnItemLine = "商品项目";
 constexpr const char *kEvenPriceMemo = "偶数特价";
 //! A times-card exchange keeps its memo; the return reason is appended to it.
 constexpr const char *kTimesCardExchangeMemo = "次卡兑换商品";
+//! Paid orders are looked up at the server over the days before now.
+constexpr double kReturnWindowDays = 30;
+//! Made and reverse-settled: an order sold again after its anti-settlement.
+constexpr int kReversedMadeState = 9;
+constexpr const char *kReturnNotFound = "提示：找不到此笔交易。-- ";
+constexpr const char *kNotUploadedQuestion = "订单未上传，无法分摊抹零，四舍五入以及经理折扣到商品，是否继续退货?";
 
 bool ReturnLineHas(const model::TPosOrderDetail &line, const model::TState &state)
 {
@@ -160,8 +177,327 @@ void TSaleScreenModel::ReturnPaidOrder()
     std::string authoriser;
     if (!m_env.Dialogs || !m_env.Dialogs->InputReturnOrderNo(orderNo, authoriser))
         return;
-    // The look-up of the paid order by the form of its number is not built yet.
-    m_env.Prompt->message(std::string("StartOrderReturn") + kNotBuiltText);
+    std::unique_ptr<model::TPosOrder> paid = FindReturnSource(orderNo);
+    if (!paid) {
+        ShowTip(kReturnNotFound + orderNo);
+        return;
+    }
+    if (!UseServerCopyForReturn(paid, true) || !PassesReturnChecks(*paid, false))
+        return;
+    LoadReturnSourceOrder(std::move(paid));
+}
+
+std::unique_ptr<model::TPosOrder> TSaleScreenModel::FindReturnSource(const std::string &typed)
+{
+    params::ISessionState &session = *m_env.Session;
+    const std::shared_ptr<services::IPOSOrderService> service = m_env.OrderService ? m_env.OrderService() : nullptr;
+    const std::string number = params::UpperAscii(typed);
+    const std::string bookCode = session.BookCode();
+    const int branchNum = session.BranchNum();
+    const core::TDateTime to = session.Now();
+    const core::TDateTime from = to - kReturnWindowDays;
+    const TReturnLookups &server = m_env.ReturnLookups;
+    const bool isPhone = typed.size() == 11 && typed[0] == '1';
+    // Any failure of a look-up is a number not found; the number is logged masked when it is
+    // a customer's phone.
+    auto attempt = [&](const char *what, auto &&lookUp) -> std::unique_ptr<model::TPosOrder> {
+        try {
+            return lookUp();
+        } catch (const std::exception &e) {
+            session.Log().LogWarn(core::Format("退货单据查询[%s][%s]失败：%s", std::string(what),
+                                               isPhone ? core::MaskPaymentCode(typed) : typed, std::string(e.what())));
+            return nullptr;
+        }
+    };
+    auto pick = [](std::unique_ptr<model::TPosOrderArray> found, bool last) -> std::unique_ptr<model::TPosOrder> {
+        if (!found || found->Count() == 0)
+            return nullptr;
+        return found->ReleaseItem(last ? found->Count() - 1 : 0);
+    };
+    if (isPhone) {
+        if (!server.FindOrderByPhone)
+            return nullptr;
+        return attempt("FindOrderByPhone", [&] {
+            return pick(server.FindOrderByPhone(bookCode, branchNum, typed, from, to), false);
+        });
+    }
+    if (params::EndsWithTwoLetters(typed)) {
+        std::unique_ptr<model::TPosOrder> found;
+        if (service)
+            found = attempt("FindByExternalNo",
+                            [&] { return pick(service->FindByExternalNo(bookCode, branchNum, number), true); });
+        if (!found && session.IsOnline() && server.FindOrderByExternalNoV2)
+            found = attempt("FindOrderByExternalNoV2", [&] {
+                return pick(server.FindOrderByExternalNoV2(bookCode, branchNum, number, from, to), true);
+            });
+        return found;
+    }
+    if (!bookCode.empty() && number.rfind(params::UpperAscii(bookCode), 0) == 0) {
+        std::unique_ptr<model::TPosOrder> found;
+        if (service)
+            found = attempt("Read", [&] { return service->Read(number); });
+        if (!found && session.IsOnline())
+            found = RemoteReturnCopy(number);
+        return found;
+    }
+    if (!service)
+        return nullptr;
+    return attempt("ReadTransferNo", [&] { return service->ReadTransferNo(number); });
+}
+
+std::unique_ptr<model::TPosOrder> TSaleScreenModel::RemoteReturnCopy(const std::string &orderNo)
+{
+    params::ISessionState &session = *m_env.Session;
+    if (!m_env.ReturnLookups.RemoteReadPosOrder)
+        return nullptr;
+    try {
+        return m_env.ReturnLookups.RemoteReadPosOrder(session.BookCode(), params::UpperAscii(orderNo));
+    } catch (const std::exception &e) {
+        session.Log().LogWarn(core::Format("读取服务器单据[%s]失败：%s", orderNo, std::string(e.what())));
+        return nullptr;
+    }
+}
+
+std::string TSaleScreenModel::NonRefundableMeituanCoupon(const model::TPosOrder &order)
+{
+    params::ISessionState &session = *m_env.Session;
+    if (m_env.ReversePorts.FindNonRefundableMeituanCoupon)
+        return m_env.ReversePorts.FindNonRefundableMeituanCoupon(order);
+    if (!m_env.PlatformCoupons)
+        return {};
+    const auto platforms = m_env.PlatformCoupons();
+    if (!platforms)
+        return {};
+    try {
+        return FindNonRefundableMeituanCoupon(order, *platforms, session.Now(), session.BookCode(),
+                                              session.BranchNum());
+    } catch (const std::exception &e) {
+        // The platform cannot say: the coupon's own cancellation reports it later.
+        session.Log().LogWarn(std::string("美团券撤销查询失败：") + e.what());
+        return {};
+    }
+}
+
+bool TSaleScreenModel::PassesReturnChecks(const model::TPosOrder &paid, bool query)
+{
+    params::ISessionState &session = *m_env.Session;
+    const std::shared_ptr<services::IPOSOrderService> service = StoredOrders();
+    const std::string bookCode = session.BookCode();
+    const int branchNum = session.BranchNum();
+    //! One check: its place in the return action and in the query (0: not applied there), and
+    //! whether its refusal is a message rather than a tip; the refusal is empty when it passes.
+    struct TReturnCheck
+    {
+        int InReturn;
+        int InQuery;
+        bool Message;
+        std::function<std::string()> Refusal;
+    };
+    const std::vector<TReturnCheck> checks = {
+        {1, 1, false,
+         [&]() -> std::string {
+             const model::TState *state = paid.PeekOrderState();
+             if (state && model::StateContains(*state, model::PosOrderStateCompleted()))
+                 return {};
+             return core::Format("当前单据状态为[%s]，不允许退款！", state ? state->Name : std::string());
+         }},
+        {2, 2, false,
+         [&]() -> std::string {
+             return paid.BranchNum == branchNum && paid.SystemBookCode == bookCode ? "" : "非本店单据，不允许退款！";
+         }},
+        {3, 3, false, [&]() -> std::string { return calc::HasReturnLine(paid) ? "退货单不允许再次退货！" : ""; }},
+        // A settled refund, and a refund only made, already refer to the order.
+        {4, 4, false,
+         [&]() -> std::string {
+             return service && service->CheckByRefBill(bookCode, branchNum, paid.OrderNo)
+                        ? "该单据已退货，不能重复退货！"
+                        : "";
+         }},
+        {5, 5, false,
+         [&]() -> std::string {
+             return service && service->CheckInitByRefBill(bookCode, branchNum, paid.OrderNo)
+                        ? "该单据正在退货，请到交易查询中处理！"
+                        : "";
+         }},
+        {6, 0, false,
+         [&]() -> std::string {
+             if (paid.OrderRefBillNo.empty() || !service || !service->Read(paid.OrderRefBillNo))
+                 return {};
+             return core::Format("当前单据已关联单据号[%s]不允许退款！", paid.OrderRefBillNo);
+         }},
+        {7, 8, true,
+         [&]() -> std::string {
+             return calc::IsPlatformOrder(paid) ? "线上订单不允许在前台退货，请联系总部处理或让顾客线上申请退款！" : "";
+         }},
+        {8, 6, false,
+         [&]() -> std::string {
+             if (!params::OrderHasPlatformCoupon(&paid))
+                 return {};
+             const core::TDateTime now = session.Now();
+             if (query)
+                 session.Log().LogInfo("当前时间：" + core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now) + ";单据时间" +
+                                       core::FormatDateTime("yyyy-mm-dd hh:nn:ss", paid.OrderTime));
+             const std::int64_t limit = (query ? 1 : 2) * 3600 * 1000LL;
+             return core::MillisecondsBetween(now, paid.OrderTime) >= limit ? "该单据已超时无法反核销券，不允许退款！"
+                                                                              : "";
+         }},
+        {9, 7, false,
+         [&]() -> std::string {
+             const std::string coupon = NonRefundableMeituanCoupon(paid);
+             return coupon.empty() ? "" : core::Format("美团：电子券[%s]不允许退款！", coupon);
+         }},
+        {10, 0, false,
+         [&]() -> std::string {
+             if (!session.IsOnline() || !m_env.ReturnLookups.CheckPosOrderByRefBillNo)
+                 return {};
+             try {
+                 return m_env.ReturnLookups.CheckPosOrderByRefBillNo(bookCode, paid.OrderNo)
+                            ? "该单据终端已退货，不能重复退货！"
+                            : "";
+             } catch (const std::exception &e) {
+                 session.Log().LogWarn(core::Format("服务器退货查询[%s]失败：%s", paid.OrderNo, std::string(e.what())));
+                 return {};
+             }
+         }},
+    };
+    std::vector<const TReturnCheck *> order;
+    for (const TReturnCheck &check : checks)
+        if ((query ? check.InQuery : check.InReturn) > 0)
+            order.push_back(&check);
+    std::sort(order.begin(), order.end(), [query](const TReturnCheck *a, const TReturnCheck *b) {
+        return query ? a->InQuery < b->InQuery : a->InReturn < b->InReturn;
+    });
+    for (const TReturnCheck *check : order) {
+        std::string refusal;
+        try {
+            refusal = check->Refusal();
+        } catch (const std::exception &e) {
+            // A check that cannot be made never lets the return through.
+            m_env.Prompt->message(e.what());
+            return false;
+        }
+        if (refusal.empty())
+            continue;
+        if (check->Message)
+            m_env.Prompt->message(refusal);
+        else
+            ShowTip(refusal);
+        return false;
+    }
+    return true;
+}
+
+bool TSaleScreenModel::UseServerCopyForReturn(std::unique_ptr<model::TPosOrder> &paid, bool needOnline)
+{
+    ReturnWithoutApportioning = false;
+    const auto sale = params::GetPosSaleParam();
+    if (!(sale && sale->EnableDiscountShare) || (needOnline && !m_env.Session->IsOnline()))
+        return true;
+    if (std::unique_ptr<model::TPosOrder> remote = RemoteReturnCopy(paid->OrderNo)) {
+        paid = std::move(remote);
+        return true;
+    }
+    if (!m_env.Prompt->confirm(kNotUploadedQuestion))
+        return false;
+    ReturnWithoutApportioning = true;
+    return true;
+}
+
+void TSaleScreenModel::ActQueryPaidOrder()
+{
+    if (RefuseInMode(kModeStockCheck))
+        return;
+    model::TPosOrder &order = CurrentOrder();
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    if (lines && lines->Count() > 0) {
+        ShowTip("提示：当前已有业务发生，不能进行历史交易查询操作。");
+        return;
+    }
+    if (!m_env.Payments) {
+        m_env.Prompt->message(std::string("ShowFindPosHistory") + kNotBuiltText);
+        return;
+    }
+    std::unique_ptr<model::TPosOrder> found;
+    int use = 0;
+    std::string typed;
+    if (!m_env.Payments->ShowFindPosHistory(found, use, typed))
+        return;
+    if (!found) {
+        ShowTip(kReturnNotFound + typed);
+        return;
+    }
+    ReturnWithoutApportioning = false;
+    if (use == 2) {
+        LoadPaidOrder(params::UpperAscii(found->OrderNo), true);
+        return;
+    }
+    if (use == 1) {
+        if (!UseServerCopyForReturn(found, false) || !PassesReturnChecks(*found, true))
+            return;
+        LoadReturnSourceOrder(std::move(found));
+        return;
+    }
+    // Taken over: an order reverse-settled and sold again gets a new number when settled.
+    const std::string number = found->OrderNo;
+    const model::TState *state = found->PeekOrderState();
+    if (state && state->Code == kReversedMadeState)
+        found->OrderNo.clear();
+    const core::TDateTime time = found->OrderTime;
+    CardUser.reset();
+    Customer.reset();
+    OriginalOrder = nullptr;
+    m_current = std::move(found);
+    RefreshOrderView(m_current.get());
+    ShowTip("提示：单据号：" + number + " 交易时间：" + core::FormatDateTime("yyyy-mm-dd hh:nn", time));
+}
+
+void TSaleScreenModel::ActClientOrder()
+{
+    params::ISessionState &session = *m_env.Session;
+    if (!CheckNotPracticeMode())
+        return;
+    if (!session.HasPrivilege("客户订单查看", "查询")) {
+        ShowTip("当前用户没有[客户订单]查看权限， 请和管理员联系。");
+        return;
+    }
+    if (m_current && m_current->PeekPosOrderDetailArray() && m_current->PeekPosOrderDetailArray()->Count() > 0) {
+        ShowTip("当前已有业务发生，不能处理客户订单。");
+        return;
+    }
+    model::TPosOrder &order = CurrentOrder();
+    const model::TPosClient *client = order.PeekPosClient();
+    if (!client || client->ClientFid.empty()) {
+        ShowTip("请先选择客户，然后客查看客户订单。");
+        return;
+    }
+    const std::shared_ptr<services::IPOSOrderService> service = StoredOrders();
+    if (!service) {
+        m_env.Prompt->message(std::string("IPOSOrderService") + kNotBuiltText);
+        return;
+    }
+    std::unique_ptr<model::TPosOrderArray> orders;
+    try {
+        orders = service->FindClientOrderWithDetail(session.BookCode(), session.BranchNum(), client->ClientFid);
+    } catch (const std::exception &e) {
+        // The empty order stays; the service says why it cannot answer.
+        m_env.Prompt->message(e.what());
+        return;
+    }
+    std::unique_ptr<model::TPosOrder> chosen;
+    if (!orders || orders->Count() == 0) {
+        ShowTip(core::Format("当前没有客户[%s]的订单。", client->ClientName));
+        return;
+    }
+    if (orders->Count() == 1)
+        chosen = orders->ReleaseItem(0);
+    else if (m_env.Dialogs)
+        chosen = m_env.Dialogs->SelectClientOrder(*orders);
+    if (!chosen)
+        return;
+    const std::string number = chosen->OrderNo;
+    m_current = std::move(chosen);
+    RefreshOrderView(m_current.get());
+    ShowTip(core::Format("选择客户订单[%s]。", number));
 }
 
 } // namespace sale

@@ -344,6 +344,8 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actFindByPackageItem", [this] { m_model->ActFindByPackageItem(); });
     m_actions->Bind("actPresentOrderDetail", [this] { m_model->ActPresentOrderDetail(); });
     m_actions->Bind("actReturnOrderDetail", [this] { m_model->ActReturnOrderDetail(); });
+    m_actions->Bind("actQueryPaidOrder", [this] { m_model->ActQueryPaidOrder(); });
+    m_actions->Bind("actClientOrder", [this] { m_model->ActClientOrder(); });
     m_actions->Bind("actRemoveOrderDetail", [this] { m_model->ActRemoveOrderDetail(); });
     m_actions->Bind("actChangeAmount", [this] { m_model->ActChangeAmount(); });
     m_actions->Bind("actModifyPrice", [this] { m_model->ActModifyPrice(); });
