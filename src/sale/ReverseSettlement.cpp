@@ -649,23 +649,9 @@ void TSaleScreenModel::ActUnPayment()
             ShowTip("该单据已退款，不允许反结账操作！");
             return;
         }
-        if (ports.FindNonRefundableMeituanCoupon || m_env.PlatformCoupons) {
-            std::string coupon;
-            if (ports.FindNonRefundableMeituanCoupon) {
-                coupon = ports.FindNonRefundableMeituanCoupon(order);
-            } else if (const auto platforms = m_env.PlatformCoupons()) {
-                try {
-                    coupon = FindNonRefundableMeituanCoupon(
-                        order, *platforms, session.Now(), session.BookCode(), session.BranchNum());
-                } catch (const std::exception &e) {
-                    // the platform cannot say: the coupon cancellation after the record reports it
-                    log.LogWarn(std::string("美团券撤销查询失败：") + e.what());
-                }
-            }
-            if (!coupon.empty()) {
-                ShowTip(core::Format("美团：电子券[%s]不允许撤销！", coupon));
-                return;
-            }
+        if (const std::string coupon = NonRefundableMeituanCoupon(order); !coupon.empty()) {
+            ShowTip(core::Format("美团：电子券[%s]不允许撤销！", coupon));
+            return;
         }
     }
     // 6.

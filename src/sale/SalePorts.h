@@ -764,4 +764,28 @@ public:
     virtual void MinimiseWindow() = 0;
 };
 
+// --- returns ---------------------------------------------------------------------------------
+
+//! The business server's rows a return looks an order up with; an empty row finds nothing, and
+//! a row that raises is taken as nothing found by the caller.
+struct TReturnLookups
+{
+    //! The branch's orders of that mobile number within the period.
+    std::function<std::unique_ptr<model::TPosOrderArray>(
+        const std::string &bookCode, int branchNum, const std::string &phone, core::TDateTime from, core::TDateTime to)>
+        FindOrderByPhone;
+    //! The branch's orders of that platform number within the period.
+    std::function<std::unique_ptr<model::TPosOrderArray>(const std::string &bookCode,
+                                                         int branchNum,
+                                                         const std::string &externalNo,
+                                                         core::TDateTime from,
+                                                         core::TDateTime to)>
+        FindOrderByExternalNoV2;
+    //! The server's copy of the order; null when it has none.
+    std::function<std::unique_ptr<model::TPosOrder>(const std::string &bookCode, const std::string &orderNo)>
+        RemoteReadPosOrder;
+    //! Whether a till already returned the order at the server.
+    std::function<bool(const std::string &bookCode, const std::string &orderNo)> CheckPosOrderByRefBillNo;
+};
+
 } // namespace sale

@@ -180,6 +180,9 @@ struct TSaleEnv
     TCouponPorts Coupons;
     //! The customer screen's operations (the coupons shown to the customer); null: none.
     platform::display::ICustomerScreenOperations *CustomerScreenOps = nullptr;
+
+    // --- returns --------------------------------------------------------------------------
+    TReturnLookups ReturnLookups;
 };
 
 //! The process-wide "银联一码付" flag: 0 not worked out yet, 1 the payment type is usable for
@@ -588,6 +591,16 @@ public:
     void ReopenStoredOrder(const std::string &number, bool keepPrices);
     //! The paid-order query's name for the same routine (`copy`: the prices are kept).
     void LoadPaidOrder(const std::string &number, bool copy) { ReopenStoredOrder(number, copy); }
+    //! "退货" (Returns.cpp): marks the current line as taken back or puts it back; without a
+    //! line, or when every return must name its order, looks the paid order up by its number.
+    void ActReturnOrderDetail();
+    //! The return of a paid order (ReturnSource.cpp): the cashier picks its lines, which come in
+    //! return mode with the sale's member; cancelling the pick changes nothing.
+    void LoadReturnSourceOrder(std::unique_ptr<model::TPosOrder> paid);
+    //! "交易查询": a paid order found in the history taken over, returned or copied.
+    void ActQueryPaidOrder();
+    //! "客户订单": an open order of the order's client becomes the current order.
+    void ActClientOrder();
 
     // --- state (read by the view, the adapter and the next screens) --------------------------
     const TSaleViewState &View() const { return m_view; }
@@ -617,6 +630,9 @@ public:
 
     bool StockCheckMode = false;
     bool ReturnMode = false;
+    //! The return goes on from the till's own copy of a paid order the server does not hold:
+    //! rounding, discounts and manager discounts cannot be shared out from the server's copy.
+    bool ReturnWithoutApportioning = false;
     bool LabelPrintMode = false;
     bool AiNewItemMode = false;
     bool CanSell = false;
@@ -644,6 +660,25 @@ public:
     bool EnableVoiceInput = false;
 
 private:
+    //! The two halves of the return action.
+    void ReturnCurrentLine();
+    void ReturnPaidOrder();
+    //! The paid order of a typed number by its form (phone, platform, order or transfer number);
+    //! null when none is found or a look-up fails.
+    std::unique_ptr<model::TPosOrder> FindReturnSource(const std::string &typed);
+    //! The server's copy of the order; null when it has none or cannot say.
+    std::unique_ptr<model::TPosOrder> RemoteReturnCopy(const std::string &orderNo);
+    //! With discount sharing the return works on the server's copy; without one the cashier
+    //! decides whether to go on from the till's own copy. False: the return stops.
+    bool UseServerCopyForReturn(std::unique_ptr<model::TPosOrder> &paid, bool needOnline);
+    //! The checks a paid order passes before its return, in the order of the return action or
+    //! of the query; the first refusal is shown and answers false.
+    bool PassesReturnChecks(const model::TPosOrder &paid, bool query);
+    //! The number of a 美团 coupon of the order whose write-off can no longer be taken back;
+    //! empty when none or when the platform cannot say.
+    std::string NonRefundableMeituanCoupon(const model::TPosOrder &order);
+    //! The paid order a return in return mode refers to (OriginalOrder points at it).
+    std::unique_ptr<model::TPosOrder> m_returnSource;
     friend class TAddingItemGuard;
     // Stock-check counting.
     model::TCheckOrderDetail *FindCheckOrderDetail(int itemNum, int matrixNum, const std::string &name);

@@ -22,6 +22,7 @@
 #include "sale/recognition/SaleRecognition.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/retail/BizJsonRpcService.h"
+#include "services/rpc/KivRetailRpcService.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
 #include "shell/AppContext.h"
@@ -270,6 +271,23 @@ void TSaleFrameAdapter::EnsureModel()
             rows->Coupons = services::rpc::CoPlatformCoupons::Create(*rows->Provider);
             return {rows, rows->Coupons.get()};
         };
+        // The business server's rows of the returns of paid orders.
+        m_env.ReturnLookups.FindOrderByPhone = [](const std::string &book, int branch, const std::string &phone,
+                                                  core::TDateTime from, core::TDateTime to) {
+            return services::CoBizJsonRpcService::Create()->FindOrderByPhone(book, branch, phone, from, to);
+        };
+        m_env.ReturnLookups.FindOrderByExternalNoV2 = [](const std::string &book, int branch,
+                                                         const std::string &externalNo, core::TDateTime from,
+                                                         core::TDateTime to) {
+            return services::CoBizJsonRpcService::Create()->FindOrderByExternalNoV2(book, branch, externalNo, from,
+                                                                                    to);
+        };
+        m_env.ReturnLookups.CheckPosOrderByRefBillNo = [](const std::string &book, const std::string &orderNo) {
+            return services::CoBizJsonRpcService::Create()->CheckPosOrderByRefBillNo(book, orderNo);
+        };
+        m_env.ReturnLookups.RemoteReadPosOrder = [](const std::string &book, const std::string &orderNo) {
+            return services::rpc::CoKivRetailRpcService::Create()->ReadPosOrder(book, orderNo);
+        };
         m_env.RunBroadcastCommands = [this] {
             if (m_runBroadcasts)
                 m_runBroadcasts();
@@ -343,6 +361,9 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actFindWeightItem", [this] { m_model->ActFindWeightItem(); });
     m_actions->Bind("actFindByPackageItem", [this] { m_model->ActFindByPackageItem(); });
     m_actions->Bind("actPresentOrderDetail", [this] { m_model->ActPresentOrderDetail(); });
+    m_actions->Bind("actReturnOrderDetail", [this] { m_model->ActReturnOrderDetail(); });
+    m_actions->Bind("actQueryPaidOrder", [this] { m_model->ActQueryPaidOrder(); });
+    m_actions->Bind("actClientOrder", [this] { m_model->ActClientOrder(); });
     m_actions->Bind("actRemoveOrderDetail", [this] { m_model->ActRemoveOrderDetail(); });
     m_actions->Bind("actChangeAmount", [this] { m_model->ActChangeAmount(); });
     m_actions->Bind("actModifyPrice", [this] { m_model->ActModifyPrice(); });

@@ -183,6 +183,28 @@ public:
         lines = std::move(OnlineLines);
         return true;
     }
+    //! The reasons chosen, in turn; none left: a cancel.
+    std::deque<std::optional<std::string>> Reasons;
+    std::optional<std::string> InputReason(const std::string &, const std::vector<std::string> &) override
+    {
+        return Pop("InputReason", Reasons);
+    }
+    //! The order numbers typed into the return-order dialog; none left: a cancel.
+    std::deque<std::optional<std::string>> ReturnOrderNos;
+    bool InputReturnOrderNo(std::string &orderNo, std::string &) override
+    {
+        const std::optional<std::string> typed = Pop("InputReturnOrderNo", ReturnOrderNos);
+        if (typed)
+            orderNo = *typed;
+        return typed.has_value();
+    }
+    //! The cashier's pick of the lines to return; null: a cancel.
+    std::function<bool(const model::TPosOrder &, std::unique_ptr<model::TPosOrder> &)> PickReturnLines;
+    bool SelectReturnLines(const model::TPosOrder &earlier, std::unique_ptr<model::TPosOrder> &returnOrder) override
+    {
+        Calls.push_back("SelectReturnLines");
+        return PickReturnLines && PickReturnLines(earlier, returnOrder);
+    }
 
 private:
     template <class T>
@@ -284,6 +306,23 @@ class RecordingScreen final : public ICustomerScreen
 public:
     int Shown = 0;
     void ShowOrder(const model::TPosOrder *, double) override { ++Shown; }
+};
+
+//! Payment screens that pay nothing and ask nothing; the rows a test needs are overridden.
+class SilentPayments : public IPaymentScreens
+{
+public:
+    bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &) override { return false; }
+    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &, const std::string &) override { return false; }
+    bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &, const std::string &) override { return false; }
+    int PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &, int &, const std::string &, const std::string &,
+                                  int) override
+    {
+        return 0;
+    }
+    void ShowChangeWindow(const model::TPosOrder &) override {}
+    int AskOrderEvaluation(const std::string &) override { return 0; }
+    std::optional<std::string> ChooseCardStorage() override { return std::nullopt; }
 };
 
 class SaleTest : public calc::testing::PromotionTest

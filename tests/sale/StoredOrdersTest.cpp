@@ -31,23 +31,12 @@ namespace sale::testing {
 namespace {
 
 //! The recovery and pending-payment rows of the payment screens, recorded.
-class RecoveryPayments final : public IPaymentScreens
+class RecoveryPayments final : public SilentPayments
 {
 public:
     bool Settles = false;
     int Recoveries = 0;
     int PendingCleared = 0;
-    bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &) override { return false; }
-    bool ShowTouchPayment(std::unique_ptr<model::TPosOrder> &, const std::string &) override { return false; }
-    bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &, const std::string &) override { return false; }
-    int PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &, int &, const std::string &, const std::string &,
-                                  int) override
-    {
-        return 0;
-    }
-    void ShowChangeWindow(const model::TPosOrder &) override {}
-    int AskOrderEvaluation(const std::string &) override { return 0; }
-    std::optional<std::string> ChooseCardStorage() override { return std::nullopt; }
     bool RecoverAbnormalOrder(model::TPosOrder &, bool recheck) override
     {
         EXPECT_TRUE(recheck);

@@ -1,0 +1,317 @@
+// The return of a paid order from the return action, on the real embedded database: the number
+// forms and their look-ups at the till and at the server, the question for an order the server
+// does not hold, the checks that refuse a return, and the lines picked coming in return mode.
+#include "SettledOrderFixture.h"
+
+#include "model/runtime/CloneOf.h"
+
+#include <gtest/gtest.h>
+
+namespace sale::testing {
+namespace {
+
+//! The history dialog answers the order and use it is given; no order: the typed number only.
+class HistoryPayments final : public SilentPayments
+{
+public:
+    std::function<std::unique_ptr<model::TPosOrder>()> Found;
+    int Use = 0;
+    std::string Typed;
+    bool RecoverAbnormalOrder(model::TPosOrder &, bool) override { return false; }
+    void ClearPendingOnlinePayment() override {}
+    bool ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &kind, std::string &orderNo) override
+    {
+        order = Found ? Found() : nullptr;
+        kind = Use;
+        orderNo = order ? order->OrderNo : Typed;
+        return true;
+    }
+};
+
+class ReturnOrdersTest : public SettledOrderTest
+{
+protected:
+    ReturnOrdersTest()
+    {
+        LogIn({"退货", "客户订单查看"});
+        Model().Env().Payments = &history;
+        Sale().EnableDiscountShare = false;
+        // The cashier takes every line but the last one back.
+        dialogs.PickReturnLines = [](const model::TPosOrder &paid, std::unique_ptr<model::TPosOrder> &out) {
+            out = model::CloneOf(paid);
+            model::TPosOrderDetailArray &lines = *out->GetPosOrderDetailArray();
+            if (lines.Count() > 1)
+                lines.Delete(lines.Count() - 1);
+            return true;
+        };
+    }
+    //! Types the number into the return action of an empty screen.
+    void ReturnByNumber(const std::string &number)
+    {
+        Model().ReplaceCurrentOrder(nullptr);
+        dialogs.ReturnOrderNos.push_back(number);
+        Model().ActReturnOrderDetail();
+    }
+    bool TipHas(const std::string &text) { return Tip().find(text) != std::string::npos; }
+    std::unique_ptr<model::TPosOrder> Stored(const std::string &no) { return Service()->Read(no); }
+    //! Opens the transaction query on an empty screen with the order and use the dialog answers.
+    void Query(const std::string &no, int use)
+    {
+        Model().ReplaceCurrentOrder(nullptr);
+        Model().ReturnMode = false;
+        history.Found = [this, no]() { return no.empty() ? nullptr : Stored(no); };
+        history.Use = use;
+        Model().ActQueryPaidOrder();
+    }
+
+    HistoryPayments history;
+};
+
+TEST_F(ReturnOrdersTest, AnOrderNumberLoadsThePickedLinesInReturnMode)
+{
+    const std::string no = Settled({{"现金", 50}}, [](model::TPosOrder &o) {
+        o.CustomerId = "";
+        o.OrderSoldBy = "小王";
+    });
+    ReturnByNumber(no);
+    ASSERT_TRUE(Model().ReturnMode) << Tip();
+    const model::TPosOrder &current = Model().CurrentOrder();
+    EXPECT_EQ(current.OrderRefBillNo, no);
+    EXPECT_EQ(current.PeekPosOrderDetailArray()->Count(), 1);
+    EXPECT_EQ(current.OrderSoldBy, "小王");
+    EXPECT_NEAR(current.OrderOriPaymentMoney, 50, 1e-9);
+    ASSERT_NE(Model().OriginalOrder, nullptr);
+    EXPECT_EQ(Model().OriginalOrder->OrderNo, no);
+    EXPECT_TRUE(TipHas("提示：单据号：" + no + " 交易时间："));
+}
+
+TEST_F(ReturnOrdersTest, CancellingTheLineChoiceChangesNothing)
+{
+    const std::string no = Settled({{"现金", 50}});
+    dialogs.PickReturnLines = nullptr;
+    ReturnByNumber(no);
+    EXPECT_FALSE(Model().ReturnMode);
+    EXPECT_EQ(Model().CurrentOrder().PeekPosOrderDetailArray()->Count(), 0);
+    EXPECT_EQ(Model().OriginalOrder, nullptr);
+}
+
+TEST_F(ReturnOrdersTest, NumberFormsAskTheTillThenTheServerAndNothingFoundIsATip)
+{
+    const std::string no = Settled({{"现金", 50}});
+    std::vector<std::string> asked;
+    core::TDateTime from, to;
+    env.ReturnLookups.FindOrderByPhone = [&](const std::string &, int, const std::string &phone, core::TDateTime f,
+                                             core::TDateTime t) {
+        asked.push_back("phone " + phone);
+        from = f;
+        to = t;
+        auto found = std::make_unique<model::TPosOrderArray>();
+        found->Add(Stored(no));
+        return found;
+    };
+    env.ReturnLookups.FindOrderByExternalNoV2 = [&](const std::string &, int, const std::string &external,
+                                                    core::TDateTime, core::TDateTime) {
+        asked.push_back("external " + external);
+        return std::make_unique<model::TPosOrderArray>();
+    };
+    env.ReturnLookups.RemoteReadPosOrder = [&](const std::string &, const std::string &number) {
+        asked.push_back("remote " + number);
+        return std::unique_ptr<model::TPosOrder>();
+    };
+    Model().Env().ReturnLookups = env.ReturnLookups;
+
+    ReturnByNumber("13800001111");
+    EXPECT_TRUE(Model().ReturnMode) << Tip();
+    EXPECT_EQ(asked, std::vector<std::string>{"phone 13800001111"});
+    EXPECT_DOUBLE_EQ(to.Value(), now.Value());
+    EXPECT_DOUBLE_EQ(from.Value(), now.Value() - 30);
+
+    const struct
+    {
+        std::string Typed;
+        std::vector<std::string> Asked;
+    } missing[] = {
+        {"ab12cd", {"external AB12CD"}},
+        {state.Book + "999", {"remote " + state.Book + "999"}},
+        {"T0099", {}},
+    };
+    for (const auto &c : missing) {
+        SCOPED_TRACE(c.Typed);
+        asked.clear();
+        Model().ReplaceCurrentOrder(nullptr);
+        Model().ReturnMode = false;
+        ReturnByNumber(c.Typed);
+        EXPECT_FALSE(Model().ReturnMode);
+        EXPECT_EQ(asked, c.Asked);
+        EXPECT_TRUE(TipHas("提示：找不到此笔交易。-- " + c.Typed));
+    }
+
+    // A server that fails finds nothing.
+    Model().Env().ReturnLookups.FindOrderByPhone = [](const std::string &, int, const std::string &, core::TDateTime,
+                                                      core::TDateTime) -> std::unique_ptr<model::TPosOrderArray> {
+        throw std::runtime_error("连接服务器失败");
+    };
+    ReturnByNumber("13800001111");
+    EXPECT_TRUE(TipHas("提示：找不到此笔交易。-- 13800001111"));
+}
+
+TEST_F(ReturnOrdersTest, AnOrderTheServerDoesNotHoldAsksBeforeTheReturnGoesOn)
+{
+    const std::string no = Settled({{"现金", 50}});
+    Sale().EnableDiscountShare = true;
+    Model().Env().ReturnLookups.RemoteReadPosOrder = [](const std::string &, const std::string &) {
+        return std::unique_ptr<model::TPosOrder>();
+    };
+    const char *question = "订单未上传，无法分摊抹零，四舍五入以及经理折扣到商品，是否继续退货?";
+    prompt.ExpectConfirm(question).Answer(false);
+    ReturnByNumber(no);
+    EXPECT_FALSE(Model().ReturnMode);
+    EXPECT_EQ(Model().CurrentOrder().PeekPosOrderDetailArray()->Count(), 0);
+
+    prompt.ExpectConfirm(question).Answer(true);
+    ReturnByNumber(no);
+    EXPECT_TRUE(Model().ReturnMode);
+    EXPECT_TRUE(Model().ReturnWithoutApportioning);
+}
+
+TEST_F(ReturnOrdersTest, ChecksRefuseInTheirOrderAndLeaveTheScreenEmpty)
+{
+    const std::string no = Settled({{"现金", 50}});
+    // A refund already settled against the first sale.
+    const std::string returned = Settled({{"现金", 50}});
+    Settled({{"现金", 50}}, [&](model::TPosOrder &o) { o.OrderRefBillNo = returned; });
+    Model().ReplaceCurrentOrder(nullptr);
+    bool serverRefunded = false;
+    Model().Env().ReturnLookups.CheckPosOrderByRefBillNo = [&](const std::string &, const std::string &) {
+        return serverRefunded;
+    };
+    const struct
+    {
+        const char *What;
+        std::function<void(model::TPosOrder &)> Edit;
+        std::string Tip;
+        bool Message = false;
+    } cases[] = {
+        {"made", [](model::TPosOrder &o) { o.SetOrderState(model::CopyState(model::PosOrderStateMade())); },
+         "当前单据状态为[制单]，不允许退款！"},
+        {"another branch", [](model::TPosOrder &o) { o.BranchNum += 1; }, "非本店单据，不允许退款！"},
+        {"a refund", [](model::TPosOrder &o) {
+             o.GetPosOrderDetailArray()->GetItems(0)->SetOrderDetailState(
+                 model::CopyState(model::PosOrderDetailStateReturn()));
+         }, "退货单不允许再次退货！"},
+        {"already returned", [&](model::TPosOrder &o) { o.OrderNo = returned; }, "该单据已退货，不能重复退货！"},
+        {"platform order", [](model::TPosOrder &o) { o.OrderSource = "美团外卖", o.OrderMachine.clear(); },
+         "线上订单不允许在前台退货，请联系总部处理或让顾客线上申请退款！", true},
+        {"server refund", [&](model::TPosOrder &) { serverRefunded = true; }, "该单据终端已退货，不能重复退货！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        serverRefunded = false;
+        std::shared_ptr<model::TPosOrder> shown(Stored(no));
+        c.Edit(*shown);
+        // The server's copy is the one checked.
+        Sale().EnableDiscountShare = true;
+        Model().Env().ReturnLookups.RemoteReadPosOrder = [shown](const std::string &, const std::string &) {
+            return model::CloneOf(*shown);
+        };
+        if (c.Message)
+            prompt.ExpectMessage(c.Tip);
+        Model().ShowTip("");
+        ReturnByNumber(no);
+        EXPECT_FALSE(Model().ReturnMode);
+        if (!c.Message) {
+            EXPECT_TRUE(TipHas(c.Tip)) << Tip();
+        }
+        EXPECT_EQ(Model().CurrentOrder().PeekPosOrderDetailArray()->Count(), 0);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+TEST_F(ReturnOrdersTest, TheQueryTakesOverReturnsOrCopiesTheOrderFound)
+{
+    const std::string no = Settled({{"现金", 50}});
+    Enter(1);
+    Model().ActQueryPaidOrder();
+    EXPECT_TRUE(TipHas("提示：当前已有业务发生，不能进行历史交易查询操作。"));
+
+    history.Typed = "NOPE1";
+    Query("", 0);
+    EXPECT_TRUE(TipHas("提示：找不到此笔交易。-- NOPE1"));
+
+    Query(no, 1);
+    EXPECT_TRUE(Model().ReturnMode) << Tip();
+    EXPECT_EQ(Model().CurrentOrder().OrderRefBillNo, no);
+
+    Query(no, 2);
+    EXPECT_FALSE(Model().ReturnMode);
+    EXPECT_TRUE(Model().CurrentOrder().OrderNo.empty()) << "a copy is a new sale";
+    EXPECT_EQ(Model().CurrentOrder().PeekPosOrderDetailArray()->Count(), 2);
+}
+
+TEST_F(ReturnOrdersTest, ATakenOverOrderSoldAgainLosesItsNumber)
+{
+    const std::string no = Settled({{"现金", 50}});
+    Query(no, 0);
+    ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_EQ(Model().PeekCurrentOrder()->OrderNo, no) << "a completed order keeps its number";
+    EXPECT_TRUE(TipHas("提示：单据号：" + no + " 交易时间："));
+
+    history.Found = [this, no]() {
+        std::unique_ptr<model::TPosOrder> again = Stored(no);
+        again->SetOrderState(model::MakeState(9, "制单|反结账"));
+        return again;
+    };
+    history.Use = 0;
+    Model().ReplaceCurrentOrder(nullptr);
+    Model().ActQueryPaidOrder();
+    ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_TRUE(Model().PeekCurrentOrder()->OrderNo.empty());
+    EXPECT_TRUE(TipHas("提示：单据号：" + no));
+}
+
+TEST_F(ReturnOrdersTest, AQueryRefusesAPlatformCouponSaleAfterOneHourTheReturnActionAfterTwo)
+{
+    const std::string no = Settled({{"现金", 50}}, [](model::TPosOrder &o) {
+        model::TPosOrderDetail *coupon = o.GetPosOrderDetailArray()->Add();
+        coupon->OrderDetailType = "消费券";
+        coupon->OrderDetailItem = "美团券";
+        coupon->OrderDetailTicketUuid = "U-1";
+        coupon->OrderDetailMemo = "美团";
+        coupon->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+    });
+    const core::TDateTime soldAt = Stored(no)->OrderTime;
+    const char *late = "该单据已超时无法反核销券，不允许退款！";
+    now = soldAt + 90.0 / (24 * 60);
+    Query(no, 1);
+    EXPECT_FALSE(Model().ReturnMode);
+    EXPECT_TRUE(TipHas(late)) << Tip();
+    ReturnByNumber(no);
+    EXPECT_TRUE(Model().ReturnMode) << Tip();
+
+    now = soldAt + 121.0 / (24 * 60);
+    Model().ReturnMode = false;
+    ReturnByNumber(no);
+    EXPECT_FALSE(Model().ReturnMode);
+    EXPECT_TRUE(TipHas(late)) << Tip();
+}
+
+TEST_F(ReturnOrdersTest, ClientOrdersNeedAClientAndShowTheServiceRefusal)
+{
+    Model().ReplaceCurrentOrder(nullptr);
+    Model().ActClientOrder();
+    EXPECT_TRUE(TipHas("请先选择客户，然后客查看客户订单。"));
+
+    auto client = std::make_unique<model::TPosClient>();
+    client->ClientFid = "C1";
+    client->ClientName = "大客户";
+    Model().CurrentOrder().SetPosClient(std::move(client));
+    prompt.Expect(PromptKind::Message);
+    Model().ActClientOrder();
+    EXPECT_TRUE(prompt.AllAnswered());
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_FALSE(Messages().back().empty());
+    EXPECT_EQ(Model().CurrentOrder().PeekPosOrderDetailArray()->Count(), 0);
+}
+
+} // namespace
+} // namespace sale::testing
