@@ -233,6 +233,7 @@ TTenantLists::TTenantLists()
         // Reverse settlement on the sale screen.
         {CrossBookReverse, {}},
         {NoOnlineReverse, {}},
+        {TenantsOnlineDiscountReceived, {}},
     };
 }
 

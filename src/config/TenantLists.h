@@ -263,6 +263,9 @@ inline constexpr const char *TenantsNoLongNumberSearch = "TenantsNoLongNumberSea
 inline constexpr const char *CrossBookReverse = "CrossBookReverseTenants";
 //! Tenants whose orders paid partly online are never reverse-settled (ships empty).
 inline constexpr const char *NoOnlineReverse = "NoOnlineReverseTenants";
+//! Tenants whose online payment counts as received at the money the buyer paid, the platform's
+//! discount aside (ships empty).
+inline constexpr const char *TenantsOnlineDiscountReceived = "TenantsOnlineDiscountReceived";
 } // namespace tenantlist
 
 class TTenantLists

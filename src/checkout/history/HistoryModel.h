@@ -6,6 +6,7 @@
 // orders of earlier days. The screen only reads orders, apart from the coupon reversal. No Qt.
 #pragma once
 
+#include "checkout/history/SettleAbnormal.h"
 #include "core/TDateTime.h"
 #include "model/cards.h"
 #include "model/sales.h"
@@ -62,6 +63,9 @@ struct HistoryParts
     //! The repair of abnormal orders of earlier days, modally.
     std::function<void()> OpenRepair = {};
     std::function<core::TDateTime()> Now = {};
+    //! btnPaid pressed on the shown order (the coupon write-off when it reads "核销券"); true
+    //! when the order was settled and the screen closes. Null: the button is never shown.
+    std::function<bool(const model::TPosOrder *shown, bool writeOff)> SettlePaid = {};
 };
 
 class HistoryModel
@@ -141,6 +145,12 @@ public:
     void SetDepositFidText(const std::string &text) { m_deposit.Fid = text; }
     void SearchDepositTyped();
     void InputDepositFid();
+
+    // --- abnormal orders ------------------------------------------------------------------
+    //! btnPaid: hidden, "已收款" or "核销券" for the displayed order.
+    PaidButtonState PaidButton() const;
+    //! btnPaid pressed: true when the order was settled and the screen closes.
+    bool Paid();
 
     // --- what the view shows -------------------------------------------------------------
     Page CurrentPage() const { return m_page; }

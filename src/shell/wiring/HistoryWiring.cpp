@@ -6,8 +6,11 @@
 
 #include "cards/debit/UnpaidCardLinesModel.h"
 #include "checkout/history/AbnormalRepairModel.h"
+#include "calc/coupons/PlatformRedemption.h"
 #include "checkout/history/HistoryModel.h"
+#include "checkout/history/SettleAbnormal.h"
 #include "checkout/views/HistoryWindows.h"
+#include "config/PosConfig.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardScreens.h"
@@ -75,6 +78,21 @@ bool TTillCheckout::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order,
     };
     parts.OpenRepair = [this] { ShowShiftTableOrderRepair(); };
     parts.Now = [] { return core::Now(); };
+    static const core::SystemClock clock;
+    calc::coupons::PlatformRedemptionContext redemption{*coupons, m_parts.Prompt, clock, params::Session().BookCode(),
+                                                        params::Session().BranchNum(), true, {}};
+    checkout::OrderCouponRedemption redeem(redemption);
+    parts.SettlePaid = [this, orders, &redeem](const model::TPosOrder *shown, bool writeOff) {
+        checkout::SettleAbnormalParts settle{m_parts.Prompt,   *orders,   m_snapshots,      m_appeal, m_parts.Registry,
+                                             m_devices,        m_receipts, m_parts.Services, m_journal};
+        settle.Coupons = &redeem;
+        settle.AlipayType = [] {
+            const auto pos = config::GetRetailPosConfig();
+            return pos ? pos->MisAllinPay.AlipayType : std::string();
+        };
+        checkout::SettleAbnormal run(std::move(settle));
+        return run.Paid(shown, writeOff);
+    };
     return checkout::ShowFindPosHistoryWindow(std::move(parts), m_dialogContext, m_parts.Parent, order, kind, orderNo);
 }
 
