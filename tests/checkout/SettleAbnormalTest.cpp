@@ -2,6 +2,7 @@
 // button's label, the pay numbers, the refusals that leave the order as it was, the pending
 // order and the snapshot paths with the appeal and its retry, and what the settled order holds.
 #include "HistoryFixture.h"
+#include "RecordedAppeal.h"
 #include "checkout/history/SettleAbnormal.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
 #include "core/Gbk.h"
@@ -16,33 +17,6 @@ namespace checkouttest {
 namespace {
 
 using checkout::OnlinePayAppealAnswer;
-
-//! The payment service's appeals: the pay numbers it knows are paid, every other is not.
-class HistoryAppeal final : public checkout::IOnlinePayAppeal
-{
-public:
-    OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &) override
-    {
-        Asked.push_back(payNo);
-        auto it = Paid.find(payNo);
-        if (it != Paid.end())
-            return it->second;
-        OnlinePayAppealAnswer answer;
-        answer.Error = "单据未支付";
-        return answer;
-    }
-    OnlinePayAppealAnswer &Pays(const std::string &payNo, double total, double buyer)
-    {
-        OnlinePayAppealAnswer &answer = Paid[payNo];
-        answer.PaidMoney = total;
-        answer.ReceivedMoney = buyer;
-        answer.TransactionNo = "T-" + payNo;
-        answer.Channel = "微信支付";
-        return answer;
-    }
-    std::map<std::string, OnlinePayAppealAnswer> Paid;
-    std::vector<std::string> Asked;
-};
 
 class SettleAbnormalTest : public HistoryTest
 {
@@ -81,6 +55,12 @@ protected:
         return no;
     }
 
+    void SetUp() override
+    {
+        HistoryTest::SetUp();
+        appeal.Unknown = "单据未支付";
+    }
+
     checkout::SettleAbnormalParts SettleParts()
     {
         checkout::SettleAbnormalParts parts{prompt,   orders,   snapshots, appeal, registry,
@@ -105,7 +85,7 @@ protected:
         return order.PeekOrderState() && model::StateContains(*order.PeekOrderState(), state);
     }
 
-    HistoryAppeal appeal;
+    RecordedAppeal appeal;
     std::string alipayType;
 };
 
@@ -302,6 +282,28 @@ TEST_F(SettleAbnormalTest, AMadeOrderGetsTheAppealsPaymentAtTheTotalWhenNoBuyerA
         EXPECT_EQ(payment.PaymentMachine, "MAC-1");
         EXPECT_EQ(payment.ShiftTableNum, shiftNum);
     }
+}
+
+TEST_F(SettleAbnormalTest, TheHistoryScreenOffersThePaidButtonAndClosesOnceTheOrderIsSettled)
+{
+    const std::string no = Abnormal(16);
+    appeal.Pays(no, 10, 10);
+    checkout::HistoryParts parts = Parts();
+    parts.SettlePaid = [this](const model::TPosOrder *shown, bool writeOff) {
+        checkout::SettleAbnormal settle(SettleParts());
+        return settle.Paid(shown, writeOff);
+    };
+    checkout::HistoryModel model(std::move(parts));
+    model.Create();
+    model.Show();
+    ASSERT_EQ(model.CurrentOrder()->OrderNo, no);
+    EXPECT_TRUE(model.PaidButton().Visible);
+    EXPECT_EQ(model.PaidButton().Caption, "已收款");
+    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+    EXPECT_TRUE(model.Paid());
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(receipts.Printed, std::vector<std::string>{no + "(reprint)"});
+    EXPECT_EQ(appeal.Asked, std::vector<std::string>{no});
 }
 
 } // namespace

@@ -241,6 +241,20 @@ bool HistoryModel::Paid()
     return false;
 }
 
+bool HistoryModel::DepositPayVisible() const
+{
+    return m_parts.SettleDeposit && m_page == Page::Deposits && m_currentDeposit
+           && m_currentDeposit->DepositState == kDepositFailed;
+}
+
+void HistoryModel::DepositPay()
+{
+    if (!DepositPayVisible())
+        return;
+    if (m_parts.SettleDeposit(*m_currentDeposit))
+        DisplayDeposit(*m_currentDeposit);
+}
+
 void HistoryModel::DisplayOrder(bool rewriteNumber)
 {
     const model::TPosOrder &order = *m_current;

@@ -66,6 +66,9 @@ struct HistoryParts
     //! btnPaid pressed on the shown order (the coupon write-off when it reads "核销券"); true
     //! when the order was settled and the screen closes. Null: the button is never shown.
     std::function<bool(const model::TPosOrder *shown, bool writeOff)> SettlePaid = {};
+    //! btnDepositPay pressed on the shown temporary deposit; true when it was settled. Null:
+    //! the button is never shown.
+    std::function<bool(model::TCardDeposit &deposit)> SettleDeposit = {};
 };
 
 class HistoryModel
@@ -151,6 +154,9 @@ public:
     PaidButtonState PaidButton() const;
     //! btnPaid pressed: true when the order was settled and the screen closes.
     bool Paid();
+    //! btnDepositPay: shown for a temporary deposit ("失败").
+    bool DepositPayVisible() const;
+    void DepositPay();
 
     // --- what the view shows -------------------------------------------------------------
     Page CurrentPage() const { return m_page; }

@@ -153,6 +153,12 @@ TFrmTouchFindPosHistory::TFrmTouchFindPosHistory(HistoryModel &model, const ui::
         m_model.InputDepositFid();
         Refresh();
     });
+    QPushButton *depositPay = Button("btnDepositPay", QStringLiteral("已收款"), depositPage);
+    depositFields->addWidget(depositPay, row, 1);
+    connect(depositPay, &QPushButton::clicked, this, [this] {
+        m_model.DepositPay();
+        Refresh();
+    });
     m_pages->addWidget(depositPage);
     layout->addWidget(m_pages);
 
@@ -284,6 +290,7 @@ void TFrmTouchFindPosHistory::Refresh()
     m_controls.at("btnPrintInvoice")->setVisible(m_model.ReturnVisible());
     m_controls.at("btnCopy")->setVisible(m_model.CopyVisible());
     m_controls.at("RzBitBtn1")->setVisible(m_model.ReverseVisible());
+    m_controls.at("btnDepositPay")->setVisible(m_model.DepositPayVisible());
     const PaidButtonState paid = m_model.PaidButton();
     m_controls.at("btnPaid")->setVisible(paid.Visible);
     if (paid.Visible)
