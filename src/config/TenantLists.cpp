@@ -234,6 +234,7 @@ TTenantLists::TTenantLists()
         {CrossBookReverse, {}},
         {NoOnlineReverse, {}},
         {PointPasswordMandatory, {}},
+        {TenantsOnlineDiscountReceived, {}},
     };
 }
 

@@ -266,6 +266,9 @@ inline constexpr const char *NoOnlineReverse = "NoOnlineReverseTenants";
 //! Tenants whose typed cards must carry a password before their points are exchanged (and
 //! whose IC cards are not asked for one).
 inline constexpr const char *PointPasswordMandatory = "PointPasswordMandatoryTenants";
+//! Tenants whose online payment counts as received at the money the buyer paid, the platform's
+//! discount aside (ships empty).
+inline constexpr const char *TenantsOnlineDiscountReceived = "TenantsOnlineDiscountReceived";
 } // namespace tenantlist
 
 class TTenantLists

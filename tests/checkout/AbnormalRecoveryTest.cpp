@@ -3,6 +3,7 @@
 // balance checks, the two ways of settling and what a failure leaves.
 #include "CheckoutFixture.h"
 #include "OperationLogs.h"
+#include "RecordedAppeal.h"
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
@@ -17,33 +18,6 @@ namespace checkouttest {
 namespace {
 
 using checkout::OnlinePayAppealAnswer;
-
-//! Answers the numbers it knows, an error for every other; records each number asked.
-class FakeAppeal final : public checkout::IOnlinePayAppeal
-{
-public:
-    OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &) override
-    {
-        Asked.push_back(payNo);
-        auto it = Paid.find(payNo);
-        if (it != Paid.end())
-            return it->second;
-        OnlinePayAppealAnswer answer;
-        answer.Error = "查无此单";
-        return answer;
-    }
-    OnlinePayAppealAnswer &Pays(const std::string &payNo, double money)
-    {
-        OnlinePayAppealAnswer &answer = Paid[payNo];
-        answer.PaidMoney = money;
-        answer.ReceivedMoney = money;
-        answer.TransactionNo = "T-" + payNo;
-        answer.Channel = "微信";
-        return answer;
-    }
-    std::map<std::string, OnlinePayAppealAnswer> Paid;
-    std::vector<std::string> Asked;
-};
 
 class AbnormalRecoveryTest : public TenderTest
 {
@@ -87,7 +61,7 @@ protected:
     long long TempPayments() { return static_cast<long long>(orders.GetTempPayment("P1001")->Count()); }
 
     checkout::OrderSnapshotStore snapshots{dir.Path()};
-    FakeAppeal appeal;
+    RecordedAppeal appeal;
     ScopedOperationLogs operationLogs;
 };
 

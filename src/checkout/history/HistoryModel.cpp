@@ -218,6 +218,43 @@ void HistoryModel::ShowOrderAt(int position)
     ApplyVisibility();
 }
 
+PaidButtonState HistoryModel::PaidButton() const
+{
+    if (!m_parts.SettlePaid || m_page != Page::Bills || !m_current)
+        return {};
+    return PaidButtonFor(m_withLines ? m_withLines.get() : m_current.get());
+}
+
+bool HistoryModel::Paid()
+{
+    const PaidButtonState button = PaidButton();
+    if (!button.Visible)
+        return false;
+    if (m_parts.SettlePaid(m_withLines ? m_withLines.get() : m_current.get(), button.WriteOff))
+        return true;
+    // a write-off stores the coupons' states: the order shows again as it is stored now
+    if (button.WriteOff) {
+        if (auto stored = m_parts.Orders.Read(m_current->OrderNo))
+            m_current = std::move(stored);
+        DisplayOrder(false);
+    }
+    return false;
+}
+
+bool HistoryModel::DepositPayVisible() const
+{
+    return m_parts.SettleDeposit && m_page == Page::Deposits && m_currentDeposit
+           && m_currentDeposit->DepositState == kDepositFailed;
+}
+
+void HistoryModel::DepositPay()
+{
+    if (!DepositPayVisible())
+        return;
+    if (m_parts.SettleDeposit(*m_currentDeposit))
+        DisplayDeposit(*m_currentDeposit);
+}
+
 void HistoryModel::DisplayOrder(bool rewriteNumber)
 {
     const model::TPosOrder &order = *m_current;

@@ -6,6 +6,7 @@
 // orders of earlier days. The screen only reads orders, apart from the coupon reversal. No Qt.
 #pragma once
 
+#include "checkout/history/SettleAbnormal.h"
 #include "core/TDateTime.h"
 #include "model/cards.h"
 #include "model/sales.h"
@@ -62,6 +63,12 @@ struct HistoryParts
     //! The repair of abnormal orders of earlier days, modally.
     std::function<void()> OpenRepair = {};
     std::function<core::TDateTime()> Now = {};
+    //! btnPaid pressed on the shown order (the coupon write-off when it reads "核销券"); true
+    //! when the order was settled and the screen closes. Null: the button is never shown.
+    std::function<bool(const model::TPosOrder *shown, bool writeOff)> SettlePaid = {};
+    //! btnDepositPay pressed on the shown temporary deposit; true when it was settled. Null:
+    //! the button is never shown.
+    std::function<bool(model::TCardDeposit &deposit)> SettleDeposit = {};
 };
 
 class HistoryModel
@@ -141,6 +148,15 @@ public:
     void SetDepositFidText(const std::string &text) { m_deposit.Fid = text; }
     void SearchDepositTyped();
     void InputDepositFid();
+
+    // --- abnormal orders ------------------------------------------------------------------
+    //! btnPaid: hidden, "已收款" or "核销券" for the displayed order.
+    PaidButtonState PaidButton() const;
+    //! btnPaid pressed: true when the order was settled and the screen closes.
+    bool Paid();
+    //! btnDepositPay: shown for a temporary deposit ("失败").
+    bool DepositPayVisible() const;
+    void DepositPay();
 
     // --- what the view shows -------------------------------------------------------------
     Page CurrentPage() const { return m_page; }

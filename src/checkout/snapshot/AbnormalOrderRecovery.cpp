@@ -35,10 +35,10 @@ bool HasLetter(const std::string &text)
     return false;
 }
 
-//! Checks one online payment against the appeal's amounts and completes it; false (with the
-//! text in `refusal`) when its money disagrees with what was paid.
+} // namespace
+
 bool CompleteOnlinePayment(model::TPayment &payment, const OnlinePayAppealAnswer &answer, const std::string &payNo,
-                           double &onlineDiscount, std::string &refusal)
+                           double &onlineDiscount, std::string &refusal, const OnlinePaymentRules &rules)
 {
     if (std::fabs(answer.PaidMoney) > 0.0001 && std::fabs(answer.PaidMoney - payment.PaymentMoney) > 0.001) {
         refusal = core::Format("申述账单金额%.2f，实际账单金额%.2f元。", payment.PaymentMoney, answer.PaidMoney);
@@ -46,14 +46,15 @@ bool CompleteOnlinePayment(model::TPayment &payment, const OnlinePayAppealAnswer
     }
     payment.PaymentAcctNO = "POS消费";
     payment.PaymentBillNo = payNo;
-    if (answer.Channel == "建行龙支付")
+    if (rules.ChannelAsPayBy || answer.Channel == "建行龙支付")
         payment.PaymentPayBy = answer.Channel;
-    if (answer.ReceivedMoney > 0.001 && std::fabs(answer.ReceivedMoney - answer.PaidMoney) > 0.001)
+    if (answer.ReceivedMoney > 0.001 && std::fabs(answer.ReceivedMoney - answer.PaidMoney) > 0.001) {
         onlineDiscount += answer.PaidMoney - answer.ReceivedMoney;
+        if (rules.DiscountReceived)
+            payment.PaymentReceive = payment.PaymentMoney;
+    }
     return true;
 }
-
-} // namespace
 
 std::string PreviousSuffixLetter(const std::string &letter)
 {

@@ -14,8 +14,9 @@ namespace core {
 class IPrompt;
 }
 namespace model {
+class TPayment;
 class TPosOrder;
-}
+} // namespace model
 namespace services {
 class IPOSOrderService;
 }
@@ -74,5 +75,22 @@ private:
 //! The letter before `letter` in the suffix table ("A" to "Z" without "O"); empty for "A" and
 //! for anything that is not one of its letters.
 std::string PreviousSuffixLetter(const std::string &letter);
+
+struct OnlinePayAppealAnswer;
+
+//! How a confirmed online payment is completed beyond the common fields.
+struct OnlinePaymentRules
+{
+    //! The payment takes the channel's name (a payment service that names no channel itself).
+    bool ChannelAsPayBy = false;
+    //! The tenant counts the payment as received at the money the buyer paid.
+    bool DiscountReceived = false;
+};
+
+//! Checks one online payment against the appeal's amounts and completes it (the account, the
+//! pay number, the channel, the platform's discount added to `onlineDiscount`); false (with
+//! the text in `refusal`) when its money disagrees with what was paid.
+bool CompleteOnlinePayment(model::TPayment &payment, const OnlinePayAppealAnswer &answer, const std::string &payNo,
+                           double &onlineDiscount, std::string &refusal, const OnlinePaymentRules &rules = {});
 
 } // namespace checkout

@@ -153,6 +153,12 @@ TFrmTouchFindPosHistory::TFrmTouchFindPosHistory(HistoryModel &model, const ui::
         m_model.InputDepositFid();
         Refresh();
     });
+    QPushButton *depositPay = Button("btnDepositPay", QStringLiteral("已收款"), depositPage);
+    depositFields->addWidget(depositPay, row, 1);
+    connect(depositPay, &QPushButton::clicked, this, [this] {
+        m_model.DepositPay();
+        Refresh();
+    });
     m_pages->addWidget(depositPage);
     layout->addWidget(m_pages);
 
@@ -160,7 +166,8 @@ TFrmTouchFindPosHistory::TFrmTouchFindPosHistory(HistoryModel &model, const ui::
     const std::pair<const char *, const char *> buttons[] = {
         {"RzBitBtn3", "上一单(F4)"}, {"RzBitBtn4", "下一单(F5)"},    {"btn2", "取消(F12)"},
         {"btn3", "确定(F2)"},        {"btn4", "重打账单(F3)"},       {"btnInvocie", "单据开票(F6)"},
-        {"btnPrintInvoice", "退货(F7)"}, {"RzBitBtn1", "电子券反核销(F8)"}, {"btnCopy", "复制(F9)"}};
+        {"btnPrintInvoice", "退货(F7)"}, {"RzBitBtn1", "电子券反核销(F8)"}, {"btnCopy", "复制(F9)"},
+        {"btnPaid", "已收款"}};
     for (const auto &[name, caption] : buttons)
         bottom->addWidget(Button(name, QString::fromUtf8(caption), this));
     layout->addLayout(bottom);
@@ -191,6 +198,13 @@ TFrmTouchFindPosHistory::TFrmTouchFindPosHistory(HistoryModel &model, const ui::
         Refresh();
     });
     on("btnCopy", [this] { Select(HistoryModel::ResultCopy); });
+    // a settled order closes the screen with cancel: the caller gets no order back
+    on("btnPaid", [this] {
+        if (m_model.Paid())
+            reject();
+        else
+            Refresh();
+    });
     InstallKeyRouting();
 }
 
@@ -276,6 +290,11 @@ void TFrmTouchFindPosHistory::Refresh()
     m_controls.at("btnPrintInvoice")->setVisible(m_model.ReturnVisible());
     m_controls.at("btnCopy")->setVisible(m_model.CopyVisible());
     m_controls.at("RzBitBtn1")->setVisible(m_model.ReverseVisible());
+    m_controls.at("btnDepositPay")->setVisible(m_model.DepositPayVisible());
+    const PaidButtonState paid = m_model.PaidButton();
+    m_controls.at("btnPaid")->setVisible(paid.Visible);
+    if (paid.Visible)
+        static_cast<QPushButton *>(m_controls.at("btnPaid"))->setText(ui::Q(paid.Caption));
     auto *orderNo = static_cast<QLineEdit *>(m_controls.at("edtPosOrder"));
     if (!deposits) {
         orderNo->selectAll();

@@ -193,6 +193,14 @@ std::string OnlinePayQueries::CheckOnlinePayResult(const std::string &payNo)
 std::string OnlinePayQueries::CheckOnlineRefundAppeal(const std::string &payNo,
                                                       const std::string &refundNo)
 {
+    std::string transactionNo;
+    return QueryOnlineRefundResult(payNo, refundNo, transactionNo);
+}
+
+std::string OnlinePayQueries::QueryOnlineRefundResult(const std::string &payNo, const std::string &refundNo,
+                                                      std::string &transactionNo)
+{
+    transactionNo.clear();
     try {
         if (!AllpayConfigured())
             return LegacyPayStatus(payNo);
@@ -208,6 +216,8 @@ std::string OnlinePayQueries::CheckOnlineRefundAppeal(const std::string &payNo,
             } else {
                 refundState = reply->PayLog->RefundState;
                 status = refundState == 0 ? std::string() : std::string("单据未退款");
+                if (refundState == 0)
+                    transactionNo = reply->PayLog->ChannelTransactionNo;
             }
             core::LogInfo(core::Format("完成支付聚合申诉退款单据状态[%s][%s][%d][%s]", payNo,
                                        refundNo, refundState, status));

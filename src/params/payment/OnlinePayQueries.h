@@ -105,6 +105,9 @@ public:
     std::string CheckOnlinePayResult(const std::string &payNo);
     //! Empty when refunded. (The third text of the original call has no effect and is gone.)
     std::string CheckOnlineRefundAppeal(const std::string &payNo, const std::string &refundNo);
+    //! The same with the channel's transaction number of the refund (empty unless refunded).
+    std::string QueryOnlineRefundResult(const std::string &payNo, const std::string &refundNo,
+                                        std::string &transactionNo);
     //! The appeal of a pay number; `operatorName` (when set) must be the payment's operator.
     //! `source` "CARD_DEPOSIT" reports the channel's own transaction number.
     TOnlinePayAppealResult QueryOnlinePayAppeal(const std::string &payNo,

@@ -6,8 +6,14 @@
 
 #include "cards/debit/UnpaidCardLinesModel.h"
 #include "checkout/history/AbnormalRepairModel.h"
+#include "calc/coupons/PlatformRedemption.h"
 #include "checkout/history/HistoryModel.h"
+#include "checkout/history/SettleAbnormal.h"
+#include "checkout/history/SettleAbnormalDeposit.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "checkout/views/HistoryWindows.h"
+#include "config/PosConfig.h"
+#include "core/Logging.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardScreens.h"
@@ -75,6 +81,60 @@ bool TTillCheckout::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order,
     };
     parts.OpenRepair = [this] { ShowShiftTableOrderRepair(); };
     parts.Now = [] { return core::Now(); };
+    static const core::SystemClock clock;
+    calc::coupons::PlatformRedemptionContext redemption{*coupons, m_parts.Prompt, clock, params::Session().BookCode(),
+                                                        params::Session().BranchNum(), true, {}};
+    checkout::OrderCouponRedemption redeem(redemption);
+    parts.SettlePaid = [this, orders, &redeem](const model::TPosOrder *shown, bool writeOff) {
+        checkout::SettleAbnormalParts settle{m_parts.Prompt,   *orders,   m_snapshots,      m_appeal, m_parts.Registry,
+                                             m_devices,        m_receipts, m_parts.Services, m_journal};
+        settle.Coupons = &redeem;
+        settle.AlipayType = [] {
+            const auto pos = config::GetRetailPosConfig();
+            return pos ? pos->MisAllinPay.AlipayType : std::string();
+        };
+        checkout::SettleAbnormal run(std::move(settle));
+        return run.Paid(shown, writeOff);
+    };
+    parts.SettleDeposit = [this, deposits](model::TCardDeposit &deposit) {
+        checkout::DepositSettleParts settle{m_parts.Prompt, *deposits, {}, {}};
+        settle.Appeal = [this](const std::string &fid, const std::string &operatorName) {
+            params::OnlinePayQueries queries(OnlinePayServices());
+            const params::TOnlinePayAppealResult result =
+                queries.QueryOnlinePayAppeal(fid, operatorName, false, "CARD_DEPOSIT");
+            checkout::OnlinePayAppealAnswer answer;
+            answer.PaidMoney = result.Amount;
+            answer.ReceivedMoney = result.ReceiptAmount;
+            answer.Error = result.StatusText;
+            answer.TransactionNo = result.TransactionNo;
+            answer.Channel = result.ChannelName;
+            return answer;
+        };
+        settle.QueryOnlineRefundResult = [this](const std::string &base, const std::string &payNo,
+                                                std::string &transactionNo) {
+            params::OnlinePayQueries queries(OnlinePayServices());
+            return queries.QueryOnlineRefundResult(base, payNo, transactionNo);
+        };
+        settle.AlipayType = [] {
+            const auto pos = config::GetRetailPosConfig();
+            return pos ? pos->MisAllinPay.AlipayType : std::string();
+        };
+        settle.RemoteReadCardUser = [](int custNum) { return params::RemoteReadCardUser(custNum, std::string()); };
+        settle.RemoteReadCardDeposit = [](const std::string &fid) {
+            return params::RemoteReadCardDeposit(params::Session().BookCode(), fid);
+        };
+        settle.RemoteCardDeposit = [](const model::TCardDeposit &posted) {
+            std::unique_ptr<model::TCardDeposit> copy(static_cast<model::TCardDeposit *>(posted.Clone().release()));
+            (void)params::RemoteCardDeposit(*copy);
+        };
+        settle.LocalDataMode = params::Session().IsLocalDataMode();
+        settle.ErrorLog = [](const std::string &text) { core::LogError(text); };
+        settle.PrintDepositReceipt = [](const model::TCardDeposit &settled) {
+            TillCardReceipts().PrintCardDepositReceipt(&settled, true);
+        };
+        checkout::SettleAbnormalDeposit run(std::move(settle));
+        return run.Pay(deposit);
+    };
     return checkout::ShowFindPosHistoryWindow(std::move(parts), m_dialogContext, m_parts.Parent, order, kind, orderNo);
 }
 
