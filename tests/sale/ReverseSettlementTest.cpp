@@ -23,11 +23,42 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace sale::testing {
 namespace {
+
+// A run of this binary in a process of its own on the folder of the test that started it: the
+// folder, the shift, the order and the point it dies at come through the environment, what it
+// does goes back on descriptor 3.
+constexpr const char *kChildFolder = "TILL_REVERSE_CHILD_FOLDER";
+constexpr const char *kChildShift = "TILL_REVERSE_CHILD_SHIFT";
+constexpr const char *kChildOrder = "TILL_REVERSE_CHILD_ORDER";
+constexpr const char *kChildKillAt = "TILL_REVERSE_CHILD_KILL_AT";
+
+std::string FromEnvironment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+void TellParent(const std::string &line)
+{
+    const std::string text = line + "\n";
+    const ssize_t written = ::write(3, text.data(), text.size());
+    (void)written;
+}
 
 //! Every channel answers as told and counts its calls.
 class RecordingChannels final : public IReverseChannels
@@ -45,6 +76,8 @@ public:
     TReverseAnswer Answer(const std::string &channel)
     {
         ++Calls[channel];
+        if (OnCall)
+            OnCall(channel);
         const auto found = Answers.find(channel);
         return found == Answers.end() ? TReverseAnswer{EReverseOutcome::Done, ""} : found->second;
     }
@@ -90,6 +123,7 @@ public:
     }
     std::string RefundRef;
     int RefundCardState = 0;
+    std::function<void(const std::string &channel)> OnCall;
 };
 
 class ReverseSettlementTest : public SaleTest
@@ -97,12 +131,28 @@ class ReverseSettlementTest : public SaleTest
 protected:
     ReverseSettlementTest()
     {
-        core::InitLogging(dir.Path());
-        std::filesystem::copy_file(localdbtest::TemplateDatabase(), dir / "SHOPDATA_1001.FDB");
+        const std::string childFolder = FromEnvironment(kChildFolder);
+        if (childFolder.empty())
+            folder = own.emplace().Path();
+        else
+            folder = childFolder;
+        core::InitLogging(childFolder.empty() ? folder : folder / "child-log");
+        if (childFolder.empty())
+            std::filesystem::copy_file(localdbtest::TemplateDatabase(),
+                                       folder / "SHOPDATA_1001.FDB");
         OpenPool();
         calc::RegisterOrderRecalculations();
         localdb::RegisterLocalOrderServices();
         localdb::RegisterLocalClass<services::IPaymentService, localdb::TLocalPaymentService>();
+        if (childFolder.empty())
+            MakeBookAndShift();
+        else
+            JoinShift(std::stoi(FromEnvironment(kChildShift)));
+        state.Clock = [this] { return now; };
+        InitChannelsAndItems();
+    }
+    void MakeBookAndShift()
+    {
         Exec("INSERT INTO system_book (system_book_code, book_name) VALUES ('" + state.Book
              + "', '测试')");
         Exec("INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, "
@@ -115,6 +165,21 @@ protected:
              + state.Book + "', 'S1', '仓', -1, 0)");
         // the shift the orders are settled in, opened as the login opens one
         model::TShiftTable given;
+        FillShift(given);
+        std::unique_ptr<model::TShiftTable> opened =
+            localdb::TLocalLoginService(pool.get()).NewShiftTable(&given);
+        state.Shift = std::shared_ptr<const model::TShiftTable>(std::move(opened));
+    }
+    //! The shift the parent opened, as this process's login found it open.
+    void JoinShift(int number)
+    {
+        auto shift = std::make_shared<model::TShiftTable>();
+        FillShift(*shift);
+        shift->ShiftTableNum = number;
+        state.Shift = std::move(shift);
+    }
+    void FillShift(model::TShiftTable &given) const
+    {
         given.BookCode = state.Book;
         given.BranchNum = state.Branch;
         given.ShiftTableBizday = "20260302";
@@ -122,10 +187,9 @@ protected:
         given.ShiftTableUserNum = 7;
         given.ShiftTableUserCode = "0007";
         given.ShiftTableTerminalId = "T01";
-        std::unique_ptr<model::TShiftTable> opened =
-            localdb::TLocalLoginService(pool.get()).NewShiftTable(&given);
-        state.Shift = std::shared_ptr<const model::TShiftTable>(std::move(opened));
-        state.Clock = [this] { return now; };
+    }
+    void InitChannelsAndItems()
+    {
         env.OrderService = [] { return localdb::GetPOSOrderService(false); };
         env.Reverse = &channels;
         env.OpenCashDrawer = [this] { ++drawer; };
@@ -164,8 +228,8 @@ protected:
         localdb::SetShopDBPool(nullptr);
         pool.reset();
         pool = std::make_unique<localdb::TShopDBPool>(
-            localdbtest::SettingsIn(dir.Path()),
-            std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+            localdbtest::SettingsIn(folder),
+            std::make_unique<localdb::TBookInfoFile>(folder / "BookInfo"));
         localdb::SetShopDBPool(pool.get());
     }
     //! A sale of 50.00 settled with the tenders given and put on the screen as the paid-order
@@ -232,15 +296,97 @@ protected:
         db << sql;
         localdb::FinishAutoStatement(db, true);
     }
+    //! A till with the bank terminal, where a card payment is reversed there first.
+    void BankTill()
+    {
+        auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+        pos->MisAllinPay.Enabled = true;
+        state.PosSettings = pos;
+    }
+    std::string SettledByCardAndWechat()
+    {
+        return Settled({{"微信支付", 30}, {"银联卡", 20}}, [](model::TPosOrder &o) {
+            o.GetPaymentArray()->GetItems(1)->PaymentBillNo = "000123";
+        });
+    }
+    struct ChildRun
+    {
+        std::string Report; // the lines it told
+        int Signal = 0;     // what ended it, 0 when it exited
+        std::string Output; // what it printed
+    };
+    //! The reversal of `no` run by this binary in a process of its own that dies at `killAt`;
+    //! the database is the child's alone while it runs and reopened here after it.
+    ChildRun RunChild(const std::string &no, const std::string &killAt)
+    {
+        localdb::SetShopDBPool(nullptr);
+        pool.reset();
+        int fds[2];
+        if (::pipe(fds) != 0)
+            throw std::runtime_error("pipe");
+        std::vector<std::string> all = {
+            std::filesystem::read_symlink("/proc/self/exe").string(),
+            "--gtest_filter=ReverseSettlementTest.DISABLED_ReversalInAProcessOfItsOwn",
+            "--gtest_also_run_disabled_tests"};
+        // a killed engine can leave its lock files taken: the child's are its own
+        const std::filesystem::path locks = folder / ("child-locks-" + std::to_string(++children));
+        std::filesystem::create_directories(locks);
+        std::vector<std::string> environment = {
+            "FIREBIRD_LOCK=" + locks.string(),
+            std::string(kChildFolder) + "=" + folder.string(),
+            std::string(kChildShift) + "=" + std::to_string(state.ActiveShift()->ShiftTableNum),
+            std::string(kChildOrder) + "=" + no,
+            std::string(kChildKillAt) + "=" + killAt};
+        for (char **e = environ; *e; ++e) {
+            const std::string_view entry(*e);
+            if (entry.rfind("FIREBIRD_LOCK=", 0) != 0 && entry.rfind("GTEST_", 0) != 0
+                && entry.rfind("XML_OUTPUT_FILE=", 0) != 0)
+                environment.emplace_back(*e);
+        }
+        auto pointers = [](std::vector<std::string> &texts) {
+            std::vector<char *> list;
+            for (std::string &text : texts)
+                list.push_back(text.data());
+            list.push_back(nullptr);
+            return list;
+        };
+        std::vector<char *> argv = pointers(all);
+        std::vector<char *> envp = pointers(environment);
+        const std::string output = (locks / "output").string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int printed = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(printed, 1);
+            ::dup2(printed, 2);
+            ::dup2(fds[1], 3);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        ChildRun run;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            run.Report.append(buffer, static_cast<std::size_t>(n));
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        std::ifstream printed(output);
+        run.Output.assign(std::istreambuf_iterator<char>(printed), {});
+        OpenPool();
+        return run;
+    }
     std::string Tip() { return Model().View().TipHtml; }
     std::vector<std::string> Messages() { return prompt.Texts(testsupport::PromptKind::Message); }
 
-    testsupport::TempDir dir;
+    std::optional<testsupport::TempDir> own; // none in a child: the folder is its parent's
+    std::filesystem::path folder;
     std::unique_ptr<localdb::TShopDBPool> pool;
     testsupport::TScopedHost scopedHost{host};
     RecordingChannels channels;
     core::TDateTime now = core::EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
     int drawer = 0;
+    int children = 0;
     bool couponsFail = false;
     std::vector<std::string> post;
 };
@@ -366,13 +512,8 @@ TEST_F(ReverseSettlementTest, APaymentRefundedAtTheServiceAlreadyIsNotSentAgain)
 
 TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNothingTwice)
 {
-    // a till with the bank terminal: the card payment is reversed there first
-    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
-    pos->MisAllinPay.Enabled = true;
-    state.PosSettings = pos;
-    const std::string no = Settled({{"微信支付", 30}, {"银联卡", 20}}, [](model::TPosOrder &o) {
-        o.GetPaymentArray()->GetItems(1)->PaymentBillNo = "000123";
-    });
+    BankTill();
+    const std::string no = SettledByCardAndWechat();
     // the anti-settlement fails: the shift is closed under the till's feet
     Exec("UPDATE shift_table SET shift_table_closed = -1");
     prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
@@ -409,6 +550,84 @@ TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNo
     // no payment code nor card reference in clear in the log
     for (const std::string &line : log.Lines)
         EXPECT_EQ(line.find("000123"), std::string::npos) << line;
+}
+
+int ChildLines(const std::string &report, const std::string &line)
+{
+    int count = 0;
+    for (std::size_t at = 0; (at = report.find(line + "\n", at)) != std::string::npos; ++at)
+        count += at == 0 || report[at - 1] == '\n';
+    return count;
+}
+
+// The reversal the crash test starts in a process of its own; run alone it has nothing to do.
+TEST_F(ReverseSettlementTest, DISABLED_ReversalInAProcessOfItsOwn)
+{
+    if (FromEnvironment(kChildFolder).empty())
+        GTEST_SKIP() << "started by the crash test of the reversal only";
+    BankTill();
+    const std::string killAt = FromEnvironment(kChildKillAt);
+    channels.OnCall = [](const std::string &channel) { TellParent("call " + channel); };
+    env.ReversePorts.Reached = [&killAt](const std::string &point) {
+        TellParent(point);
+        if (point == killAt)
+            ::kill(::getpid(), SIGKILL);
+    };
+    Model().ReplaceCurrentOrder(Service()->Read(FromEnvironment(kChildOrder)));
+    prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+    prompt.ExpectConfirm(kWechatConfirm).Answer(true);
+    Model().ActUnPayment();
+    TellParent("finished");
+}
+
+TEST_F(ReverseSettlementTest, AProcessKilledBetweenRefundsLeavesTheNextRunOnlyWhatWasNotSent)
+{
+    const struct
+    {
+        const char *killAt;
+        int childWechat;   // the 微信 refunds the killed process sent
+        bool wechatAsked;  // the next run asks to refund it
+    } cases[] = {
+        {"reverse-done 银行卡", 0, true},
+        {"reverse-done 微信支付", 1, false},
+    };
+    BankTill();
+    for (const auto &c : cases) {
+        model.reset();
+        channels.Calls.clear();
+        const std::string no = SettledByCardAndWechat();
+        const ChildRun killed = RunChild(no, c.killAt);
+        ASSERT_EQ(killed.Signal, SIGKILL) << c.killAt << "\n" << killed.Report << killed.Output;
+        EXPECT_EQ(ChildLines(killed.Report, "call 银行卡"), 1) << c.killAt;
+        EXPECT_EQ(ChildLines(killed.Report, "call 微信支付"), c.childWechat) << c.killAt;
+        EXPECT_TRUE(Completed(no)) << c.killAt;
+        EXPECT_EQ(JournalState(no, "银行卡"), localdb::kReverseDone) << c.killAt;
+        EXPECT_EQ(JournalState(no, "微信支付"), c.childWechat ? localdb::kReverseDone : "")
+            << c.killAt;
+
+        // the order cannot be voided while its reversal is unfinished
+        model.reset();
+        Model().ReplaceCurrentOrder(Service()->Read(no));
+        prompt.ExpectMessage("单据[" + no + "]反结账未完成，请先完成反结账！");
+        prompt.ExpectConfirm("是否继续反结账？").Answer(false);
+        Model().ActVoidOrder();
+        EXPECT_TRUE(Completed(no)) << c.killAt;
+
+        // the next run on the reopened database sends only what the killed one had not
+        Model().ReplaceCurrentOrder(Service()->Read(no));
+        prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+        if (c.wechatAsked)
+            prompt.ExpectConfirm(kWechatConfirm).Answer(true);
+        prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
+        Model().ActUnPayment();
+        EXPECT_EQ(channels.Calls.count("银行卡"), 0u) << c.killAt;
+        EXPECT_EQ(ChildLines(killed.Report, "call 微信支付") + channels.Calls["微信支付"], 1)
+            << c.killAt << ": refunded once over both runs";
+        EXPECT_EQ(channels.StateQueries, 0) << c.killAt << ": nothing was left unanswered";
+        EXPECT_FALSE(Completed(no)) << c.killAt;
+        EXPECT_EQ(JournalState(no, "微信支付"), localdb::kReverseSaved) << c.killAt;
+        EXPECT_TRUE(prompt.AllAnswered()) << c.killAt;
+    }
 }
 
 TEST_F(ReverseSettlementTest, ALostReplyStaysSentAndTheServiceIsAskedBeforeAnyNewRefund)
