@@ -19,13 +19,13 @@
 #include "params/lines/OrderRecalc.h"
 #include "services/posorder.h"
 #include "support/DeviceSettings.h"
+#include "support/ReportingChild.h"
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,8 +33,6 @@
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace sale::testing {
 namespace {
@@ -321,9 +319,6 @@ protected:
     {
         localdb::SetShopDBPool(nullptr);
         pool.reset();
-        int fds[2];
-        if (::pipe(fds) != 0)
-            throw std::runtime_error("pipe");
         std::vector<std::string> all = {
             std::filesystem::read_symlink("/proc/self/exe").string(),
             "--gtest_filter=ReverseSettlementTest.DISABLED_ReversalInAProcessOfItsOwn",
@@ -331,46 +326,20 @@ protected:
         // a killed engine can leave its lock files taken: the child's are its own
         const std::filesystem::path locks = folder / ("child-locks-" + std::to_string(++children));
         std::filesystem::create_directories(locks);
-        std::vector<std::string> environment = {
-            "FIREBIRD_LOCK=" + locks.string(),
-            std::string(kChildFolder) + "=" + folder.string(),
-            std::string(kChildShift) + "=" + std::to_string(state.ActiveShift()->ShiftTableNum),
-            std::string(kChildOrder) + "=" + no,
-            std::string(kChildKillAt) + "=" + killAt};
-        for (char **e = environ; *e; ++e) {
-            const std::string_view entry(*e);
-            if (entry.rfind("FIREBIRD_LOCK=", 0) != 0 && entry.rfind("GTEST_", 0) != 0
-                && entry.rfind("XML_OUTPUT_FILE=", 0) != 0)
-                environment.emplace_back(*e);
-        }
-        auto pointers = [](std::vector<std::string> &texts) {
-            std::vector<char *> list;
-            for (std::string &text : texts)
-                list.push_back(text.data());
-            list.push_back(nullptr);
-            return list;
-        };
-        std::vector<char *> argv = pointers(all);
-        std::vector<char *> envp = pointers(environment);
+        std::vector<std::string> environment =
+            testsupport::EnvironmentWithout({"FIREBIRD_LOCK=", "GTEST_", "XML_OUTPUT_FILE="});
+        environment.push_back("FIREBIRD_LOCK=" + locks.string());
+        environment.push_back(std::string(kChildFolder) + "=" + folder.string());
+        environment.push_back(std::string(kChildShift) + "="
+                              + std::to_string(state.ActiveShift()->ShiftTableNum));
+        environment.push_back(std::string(kChildOrder) + "=" + no);
+        environment.push_back(std::string(kChildKillAt) + "=" + killAt);
         const std::string output = (locks / "output").string();
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int printed = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(printed, 1);
-            ::dup2(printed, 2);
-            ::dup2(fds[1], 3);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
+        const testsupport::ReportingChildRun child =
+            testsupport::RunReportingChild(std::move(all), std::move(environment), {}, output);
         ChildRun run;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-            run.Report.append(buffer, static_cast<std::size_t>(n));
-        ::close(fds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        run.Report = child.Report;
+        run.Signal = WIFSIGNALED(child.Status) ? WTERMSIG(child.Status) : 0;
         std::ifstream printed(output);
         run.Output.assign(std::istreambuf_iterator<char>(printed), {});
         OpenPool();
@@ -585,8 +554,8 @@ TEST_F(ReverseSettlementTest, AProcessKilledBetweenRefundsLeavesTheNextRunOnlyWh
     const struct
     {
         const char *killAt;
-        int childWechat;   // the 微信 refunds the killed process sent
-        bool wechatAsked;  // the next run asks to refund it
+        int childWechat;  // the 微信 refunds the killed process sent
+        bool wechatAsked; // the next run asks to refund it
     } cases[] = {
         {"reverse-done 银行卡", 0, true},
         {"reverse-done 微信支付", 1, false},
