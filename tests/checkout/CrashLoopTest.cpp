@@ -18,6 +18,7 @@
 #include "localdb/payments/LocalPaymentService.h"
 #include "support/ScriptedPrompt.h"
 #include "support/PtyPair.h"
+#include "support/ReportingChild.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -133,9 +134,6 @@ protected:
         // the child has the database to itself while it runs
         localdb::SetShopDBPool(nullptr);
         pool.reset();
-        int fds[2];
-        if (::pipe(fds) != 0)
-            throw std::runtime_error("pipe");
         std::vector<std::string> all = {testsupport::InBuild(CRASH_CHILD), dir.Path().string(), pty.Near().string(), std::to_string(shiftNum)};
         all.insert(all.end(), args.begin(), args.end());
         // Every child's engine gets a lock folder of its own: a child killed inside the engine
@@ -143,39 +141,16 @@ protected:
         // waits forever. The database itself is opened by one engine at a time either way.
         const std::filesystem::path locks = dir / ("child-locks-" + std::to_string(++children));
         std::filesystem::create_directories(locks);
-        std::vector<std::string> environment = {"FIREBIRD_LOCK=" + locks.string()};
-        for (char **e = environ; *e; ++e)
-            if (std::string_view(*e).rfind("FIREBIRD_LOCK=", 0) != 0)
-                environment.emplace_back(*e);
-        // what execve takes, made before the fork: the child only duplicates and executes
-        auto pointers = [](std::vector<std::string> &texts) {
-            std::vector<char *> list;
-            for (std::string &text : texts)
-                list.push_back(text.data());
-            list.push_back(nullptr);
-            return list;
-        };
-        std::vector<char *> argv = pointers(all);
-        std::vector<char *> envp = pointers(environment);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], 3);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        watch.Step("child " + args.front(), pid);
-        if (killAfter) {
-            std::this_thread::sleep_for(*killAfter);
-            ::kill(pid, SIGKILL);
-        }
-        std::string report;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-            report.append(buffer, static_cast<std::size_t>(n));
-        ::close(fds[0]);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        std::vector<std::string> environment = testsupport::EnvironmentWithout({"FIREBIRD_LOCK="});
+        environment.push_back("FIREBIRD_LOCK=" + locks.string());
+        const std::string report =
+            testsupport::RunReportingChild(std::move(all), std::move(environment), [&](pid_t pid) {
+                watch.Step("child " + args.front(), pid);
+                if (killAfter) {
+                    std::this_thread::sleep_for(*killAfter);
+                    ::kill(pid, SIGKILL);
+                }
+            }).Report;
         watch.Step("reopening the database after the child " + args.front());
         pool = std::make_unique<localdb::TShopDBPool>(settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
         localdb::SetShopDBPool(pool.get());

@@ -22,8 +22,13 @@
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace sale::testing {
 namespace {
@@ -153,13 +158,8 @@ TEST_F(ReverseSettlementTest, APaymentRefundedAtTheServiceAlreadyIsNotSentAgain)
 
 TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNothingTwice)
 {
-    // a till with the bank terminal: the card payment is reversed there first
-    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
-    pos->MisAllinPay.Enabled = true;
-    state.PosSettings = pos;
-    const std::string no = Settled({{"微信支付", 30}, {"银联卡", 20}}, [](model::TPosOrder &o) {
-        o.GetPaymentArray()->GetItems(1)->PaymentBillNo = "000123";
-    });
+    BankTill();
+    const std::string no = SettledByCardAndWechat();
     // the anti-settlement fails: the shift is closed under the till's feet
     Exec("UPDATE shift_table SET shift_table_closed = -1");
     prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
@@ -196,6 +196,84 @@ TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNo
     // no payment code nor card reference in clear in the log
     for (const std::string &line : log.Lines)
         EXPECT_EQ(line.find("000123"), std::string::npos) << line;
+}
+
+int ChildLines(const std::string &report, const std::string &line)
+{
+    int count = 0;
+    for (std::size_t at = 0; (at = report.find(line + "\n", at)) != std::string::npos; ++at)
+        count += at == 0 || report[at - 1] == '\n';
+    return count;
+}
+
+// The reversal the crash test starts in a process of its own; run alone it has nothing to do.
+TEST_F(ReverseSettlementTest, DISABLED_ReversalInAProcessOfItsOwn)
+{
+    if (FromEnvironment(kChildFolder).empty())
+        GTEST_SKIP() << "started by the crash test of the reversal only";
+    BankTill();
+    const std::string killAt = FromEnvironment(kChildKillAt);
+    channels.OnCall = [](const std::string &channel) { TellParent("call " + channel); };
+    env.ReversePorts.Reached = [&killAt](const std::string &point) {
+        TellParent(point);
+        if (point == killAt)
+            ::kill(::getpid(), SIGKILL);
+    };
+    Model().ReplaceCurrentOrder(Service()->Read(FromEnvironment(kChildOrder)));
+    prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+    prompt.ExpectConfirm(kWechatConfirm).Answer(true);
+    Model().ActUnPayment();
+    TellParent("finished");
+}
+
+TEST_F(ReverseSettlementTest, AProcessKilledBetweenRefundsLeavesTheNextRunOnlyWhatWasNotSent)
+{
+    const struct
+    {
+        const char *killAt;
+        int childWechat;  // the 微信 refunds the killed process sent
+        bool wechatAsked; // the next run asks to refund it
+    } cases[] = {
+        {"reverse-done 银行卡", 0, true},
+        {"reverse-done 微信支付", 1, false},
+    };
+    BankTill();
+    for (const auto &c : cases) {
+        model.reset();
+        channels.Calls.clear();
+        const std::string no = SettledByCardAndWechat();
+        const ChildRun killed = RunChild(no, c.killAt);
+        ASSERT_EQ(killed.Signal, SIGKILL) << c.killAt << "\n" << killed.Report << killed.Output;
+        EXPECT_EQ(ChildLines(killed.Report, "call 银行卡"), 1) << c.killAt;
+        EXPECT_EQ(ChildLines(killed.Report, "call 微信支付"), c.childWechat) << c.killAt;
+        EXPECT_TRUE(Completed(no)) << c.killAt;
+        EXPECT_EQ(JournalState(no, "银行卡"), localdb::kReverseDone) << c.killAt;
+        EXPECT_EQ(JournalState(no, "微信支付"), c.childWechat ? localdb::kReverseDone : "")
+            << c.killAt;
+
+        // the order cannot be voided while its reversal is unfinished
+        model.reset();
+        Model().ReplaceCurrentOrder(Service()->Read(no));
+        prompt.ExpectMessage("单据[" + no + "]反结账未完成，请先完成反结账！");
+        prompt.ExpectConfirm("是否继续反结账？").Answer(false);
+        Model().ActVoidOrder();
+        EXPECT_TRUE(Completed(no)) << c.killAt;
+
+        // the next run on the reopened database sends only what the killed one had not
+        Model().ReplaceCurrentOrder(Service()->Read(no));
+        prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+        if (c.wechatAsked)
+            prompt.ExpectConfirm(kWechatConfirm).Answer(true);
+        prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
+        Model().ActUnPayment();
+        EXPECT_EQ(channels.Calls.count("银行卡"), 0u) << c.killAt;
+        EXPECT_EQ(ChildLines(killed.Report, "call 微信支付") + channels.Calls["微信支付"], 1)
+            << c.killAt << ": refunded once over both runs";
+        EXPECT_EQ(channels.StateQueries, 0) << c.killAt << ": nothing was left unanswered";
+        EXPECT_FALSE(Completed(no)) << c.killAt;
+        EXPECT_EQ(JournalState(no, "微信支付"), localdb::kReverseSaved) << c.killAt;
+        EXPECT_TRUE(prompt.AllAnswered()) << c.killAt;
+    }
 }
 
 TEST_F(ReverseSettlementTest, ALostReplyStaysSentAndTheServiceIsAskedBeforeAnyNewRefund)

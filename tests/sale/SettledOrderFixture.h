@@ -5,6 +5,7 @@
 
 #include "LocalDbFixture.h"
 #include "SaleFixture.h"
+#include "config/PosConfig.h"
 #include "calc/RecalcAdapters.h"
 #include "core/Logging.h"
 #include "localdb/AutoCommit.h"
@@ -16,13 +17,40 @@
 #include "model/StateOps.h"
 #include "params/lines/OrderRecalc.h"
 #include "services/posorder.h"
+#include "support/DeviceSettings.h"
+#include "support/ReportingChild.h"
 
 #include <soci/soci.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
+#include <unistd.h>
 
 namespace sale::testing {
+
+// A run of this binary in a process of its own on the folder of the test that started it: the
+// folder, the shift, the order and the point it dies at come through the environment, what it
+// does goes back on descriptor 3.
+constexpr const char *kChildFolder = "TILL_REVERSE_CHILD_FOLDER";
+constexpr const char *kChildShift = "TILL_REVERSE_CHILD_SHIFT";
+constexpr const char *kChildOrder = "TILL_REVERSE_CHILD_ORDER";
+constexpr const char *kChildKillAt = "TILL_REVERSE_CHILD_KILL_AT";
+
+inline std::string FromEnvironment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+inline void TellParent(const std::string &line)
+{
+    const std::string text = line + "\n";
+    const ssize_t written = ::write(3, text.data(), text.size());
+    (void)written;
+}
 
 //! Every channel answers as told and counts its calls.
 class RecordingChannels final : public IReverseChannels
@@ -40,6 +68,8 @@ public:
     TReverseAnswer Answer(const std::string &channel)
     {
         ++Calls[channel];
+        if (OnCall)
+            OnCall(channel);
         const auto found = Answers.find(channel);
         return found == Answers.end() ? TReverseAnswer{EReverseOutcome::Done, ""} : found->second;
     }
@@ -85,6 +115,7 @@ public:
     }
     std::string RefundRef;
     int RefundCardState = 0;
+    std::function<void(const std::string &channel)> OnCall;
 };
 
 class SettledOrderTest : public SaleTest
@@ -92,12 +123,28 @@ class SettledOrderTest : public SaleTest
 protected:
     SettledOrderTest()
     {
-        core::InitLogging(dir.Path());
-        std::filesystem::copy_file(localdbtest::TemplateDatabase(), dir / "SHOPDATA_1001.FDB");
+        const std::string childFolder = FromEnvironment(kChildFolder);
+        if (childFolder.empty())
+            folder = own.emplace().Path();
+        else
+            folder = childFolder;
+        core::InitLogging(childFolder.empty() ? folder : folder / "child-log");
+        if (childFolder.empty())
+            std::filesystem::copy_file(localdbtest::TemplateDatabase(),
+                                       folder / "SHOPDATA_1001.FDB");
         OpenPool();
         calc::RegisterOrderRecalculations();
         localdb::RegisterLocalOrderServices();
         localdb::RegisterLocalClass<services::IPaymentService, localdb::TLocalPaymentService>();
+        if (childFolder.empty())
+            MakeBookAndShift();
+        else
+            JoinShift(std::stoi(FromEnvironment(kChildShift)));
+        state.Clock = [this] { return now; };
+        InitChannelsAndItems();
+    }
+    void MakeBookAndShift()
+    {
         Exec("INSERT INTO system_book (system_book_code, book_name) VALUES ('" + state.Book
              + "', '测试')");
         Exec("INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, "
@@ -110,6 +157,21 @@ protected:
              + state.Book + "', 'S1', '仓', -1, 0)");
         // the shift the orders are settled in, opened as the login opens one
         model::TShiftTable given;
+        FillShift(given);
+        std::unique_ptr<model::TShiftTable> opened =
+            localdb::TLocalLoginService(pool.get()).NewShiftTable(&given);
+        state.Shift = std::shared_ptr<const model::TShiftTable>(std::move(opened));
+    }
+    //! The shift the parent opened, as this process's login found it open.
+    void JoinShift(int number)
+    {
+        auto shift = std::make_shared<model::TShiftTable>();
+        FillShift(*shift);
+        shift->ShiftTableNum = number;
+        state.Shift = std::move(shift);
+    }
+    void FillShift(model::TShiftTable &given) const
+    {
         given.BookCode = state.Book;
         given.BranchNum = state.Branch;
         given.ShiftTableBizday = "20260302";
@@ -117,10 +179,9 @@ protected:
         given.ShiftTableUserNum = 7;
         given.ShiftTableUserCode = "0007";
         given.ShiftTableTerminalId = "T01";
-        std::unique_ptr<model::TShiftTable> opened =
-            localdb::TLocalLoginService(pool.get()).NewShiftTable(&given);
-        state.Shift = std::shared_ptr<const model::TShiftTable>(std::move(opened));
-        state.Clock = [this] { return now; };
+    }
+    void InitChannelsAndItems()
+    {
         env.OrderService = [] { return localdb::GetPOSOrderService(false); };
         env.Reverse = &channels;
         env.OpenCashDrawer = [this] { ++drawer; };
@@ -159,8 +220,8 @@ protected:
         localdb::SetShopDBPool(nullptr);
         pool.reset();
         pool = std::make_unique<localdb::TShopDBPool>(
-            localdbtest::SettingsIn(dir.Path()),
-            std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+            localdbtest::SettingsIn(folder),
+            std::make_unique<localdb::TBookInfoFile>(folder / "BookInfo"));
         localdb::SetShopDBPool(pool.get());
     }
     //! A sale of 50.00 settled with the tenders given and put on the screen as the paid-order
@@ -227,15 +288,68 @@ protected:
         db << sql;
         localdb::FinishAutoStatement(db, true);
     }
+    //! A till with the bank terminal, where a card payment is reversed there first.
+    void BankTill()
+    {
+        auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+        pos->MisAllinPay.Enabled = true;
+        state.PosSettings = pos;
+    }
+    std::string SettledByCardAndWechat()
+    {
+        return Settled({{"微信支付", 30}, {"银联卡", 20}}, [](model::TPosOrder &o) {
+            o.GetPaymentArray()->GetItems(1)->PaymentBillNo = "000123";
+        });
+    }
+    struct ChildRun
+    {
+        std::string Report; // the lines it told
+        int Signal = 0;     // what ended it, 0 when it exited
+        std::string Output; // what it printed
+    };
+    //! The reversal of `no` run by this binary in a process of its own that dies at `killAt`;
+    //! the database is the child's alone while it runs and reopened here after it.
+    ChildRun RunChild(const std::string &no, const std::string &killAt)
+    {
+        localdb::SetShopDBPool(nullptr);
+        pool.reset();
+        std::vector<std::string> all = {
+            std::filesystem::read_symlink("/proc/self/exe").string(),
+            "--gtest_filter=ReverseSettlementTest.DISABLED_ReversalInAProcessOfItsOwn",
+            "--gtest_also_run_disabled_tests"};
+        // a killed engine can leave its lock files taken: the child's are its own
+        const std::filesystem::path locks = folder / ("child-locks-" + std::to_string(++children));
+        std::filesystem::create_directories(locks);
+        std::vector<std::string> environment =
+            testsupport::EnvironmentWithout({"FIREBIRD_LOCK=", "GTEST_", "XML_OUTPUT_FILE="});
+        environment.push_back("FIREBIRD_LOCK=" + locks.string());
+        environment.push_back(std::string(kChildFolder) + "=" + folder.string());
+        environment.push_back(std::string(kChildShift) + "="
+                              + std::to_string(state.ActiveShift()->ShiftTableNum));
+        environment.push_back(std::string(kChildOrder) + "=" + no);
+        environment.push_back(std::string(kChildKillAt) + "=" + killAt);
+        const std::string output = (locks / "output").string();
+        const testsupport::ReportingChildRun child =
+            testsupport::RunReportingChild(std::move(all), std::move(environment), {}, output);
+        ChildRun run;
+        run.Report = child.Report;
+        run.Signal = WIFSIGNALED(child.Status) ? WTERMSIG(child.Status) : 0;
+        std::ifstream printed(output);
+        run.Output.assign(std::istreambuf_iterator<char>(printed), {});
+        OpenPool();
+        return run;
+    }
     std::string Tip() { return Model().View().TipHtml; }
     std::vector<std::string> Messages() { return prompt.Texts(testsupport::PromptKind::Message); }
 
-    testsupport::TempDir dir;
+    std::optional<testsupport::TempDir> own; // none in a child: the folder is its parent's
+    std::filesystem::path folder;
     std::unique_ptr<localdb::TShopDBPool> pool;
     testsupport::TScopedHost scopedHost{host};
     RecordingChannels channels;
     core::TDateTime now = core::EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
     int drawer = 0;
+    int children = 0;
     bool couponsFail = false;
     std::vector<std::string> post;
 };
