@@ -44,6 +44,27 @@ QPushButton *LifeButton(const char *caption, const char *name, QWidget *parent, 
     return button;
 }
 
+//! The fee field and the payment-type choice of a screen that takes a card fee, both handed
+//! to its model as the cashier changes them.
+template <class Model>
+void AddFeeRows(QFormLayout *form, const char *feeLabel, Model &model, QLineEdit *&money,
+                QComboBox *&paymentType, QWidget *parent)
+{
+    money = new QLineEdit(QLife(core::FormatFloat("0.##", model.Fee())), parent);
+    money->setObjectName("edtMoney");
+    money->setReadOnly(!model.FeeEditable());
+    QObject::connect(money, &QLineEdit::textEdited, parent,
+                     [&model](const QString &text) { model.SetFee(text.toDouble()); });
+    form->addRow(QLife(feeLabel), money);
+    paymentType = new QComboBox(parent);
+    paymentType->setObjectName("cbbPaymentType");
+    for (const std::string &name : model.PaymentTypes())
+        paymentType->addItem(QLife(name));
+    QObject::connect(paymentType, &QComboBox::currentTextChanged, parent,
+                     [&model](const QString &text) { model.SelectPaymentType(text.toStdString()); });
+    form->addRow(QLife("收款方式："), paymentType);
+}
+
 std::string DayText(core::TDateTime value)
 {
     return value.Value() == 0 ? std::string() : core::FormatDateTime("yyyy-mm-dd", value);
@@ -252,19 +273,7 @@ TFrmTouchRelatCard::TFrmTouchRelatCard(RenewalModel &model, const ui::DialogCont
     LifeButton("...", "btnNewDeadline", this, deadline)->setVisible(false);
     form->addRow(QLife("续卡期到："), deadline);
     form->addRow(QLife("操 作 人："), LifeField(model.OperatorName(), this, "edtOpertor"));
-    m_money = new QLineEdit(QLife(core::FormatFloat("0.##", model.Fee())), this);
-    m_money->setObjectName("edtMoney");
-    m_money->setReadOnly(!model.FeeEditable());
-    connect(m_money, &QLineEdit::textEdited, this,
-            [this](const QString &text) { m_model.SetFee(text.toDouble()); });
-    form->addRow(QLife("续 卡 费："), m_money);
-    m_paymentType = new QComboBox(this);
-    m_paymentType->setObjectName("cbbPaymentType");
-    for (const std::string &name : model.PaymentTypes())
-        m_paymentType->addItem(QLife(name));
-    connect(m_paymentType, &QComboBox::currentTextChanged, this,
-            [this](const QString &text) { m_model.SelectPaymentType(text.toStdString()); });
-    form->addRow(QLife("收款方式："), m_paymentType);
+    AddFeeRows(form, "续 卡 费：", m_model, m_money, m_paymentType, this);
     m_billRef = new QLineEdit(this);
     m_billRef->setObjectName("edtBillRef");
     connect(m_billRef, &QLineEdit::textEdited, this,
@@ -517,18 +526,7 @@ TFrmTouchReplaceNewCard::TFrmTouchReplaceNewCard(ReissueCardModel &model, const 
     form->addRow(QLife("手机号码："), LifeField(card.CardUserPhone, this, "edtPhone"));
     form->addRow(QLife("会员姓名："), LifeField(card.CardUserCustName, this, "edtName"));
     form->addRow(QLife("新表面卡号："), LifeField(model.NewPrintedNum(), this, "edtNewPrintNum"));
-    m_money = new QLineEdit(QLife(core::FormatFloat("0.##", model.Fee())), this);
-    m_money->setObjectName("edtMoney");
-    m_money->setReadOnly(!model.FeeEditable());
-    connect(m_money, &QLineEdit::textEdited, this, [this](const QString &text) { m_model.SetFee(text.toDouble()); });
-    form->addRow(QLife("换 卡 费："), m_money);
-    m_paymentType = new QComboBox(this);
-    m_paymentType->setObjectName("cbbPaymentType");
-    for (const std::string &name : model.PaymentTypes())
-        m_paymentType->addItem(QLife(name));
-    connect(m_paymentType, &QComboBox::currentTextChanged, this,
-            [this](const QString &text) { m_model.SelectPaymentType(text.toStdString()); });
-    form->addRow(QLife("收款方式："), m_paymentType);
+    AddFeeRows(form, "换 卡 费：", m_model, m_money, m_paymentType, this);
     auto *buttons = new QHBoxLayout;
     m_confirm = LifeButton("确定(F2)", "btnReplace", this, buttons);
     auto *cancel = LifeButton("取消(F12)", "btnCancel", this, buttons);
