@@ -4,6 +4,7 @@
 #include "core/Gbk.h"
 #include "core/Logging.h"
 #include "localdb/AutoCommit.h"
+#include "localdb/FbSession.h"
 #include "localdb/FailureDump.h"
 #include "localdb/FieldList.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
@@ -53,6 +54,7 @@ struct TSlot
     double Number = 0;
     std::tm Time{};
     std::unique_ptr<soci::blob> Blob;
+    bool FirebirdBlob = false; //!< Blob is the Firebird backend's (its handle can be closed)
     soci::indicator Ind = soci::i_ok;
 };
 
@@ -154,11 +156,31 @@ std::string BlobText(soci::blob &blob)
     return text;
 }
 
+//! The text of a BLOB a row was fetched into, its handle closed once it is read: a statement
+//! kept for later runs then holds nothing that lives in the transaction it ran in (a handle
+//! left open would be closed by the next row's fetch, after that transaction has ended).
+std::string FetchedBlobText(TSlot &slot)
+{
+    std::string text = BlobText(*slot.Blob);
+    if (!slot.FirebirdBlob)
+        return text;
+    auto *fetched = static_cast<soci::firebird_blob_backend *>(slot.Blob->get_backend());
+    if (fetched->bhp_ != 0) {
+        ISC_STATUS_ARRAY status;
+        // a handle the engine refuses to close goes with its transaction
+        (void)isc_close_blob(status, &fetched->bhp_);
+        fetched->bhp_ = 0;
+    }
+    return text;
+}
+
 void PrepareSlot(TSlot &slot, TParamKind kind, soci::session &session)
 {
     slot.Kind = kind;
-    if (kind == TParamKind::Memo || kind == TParamKind::Binary)
+    if (kind == TParamKind::Memo || kind == TParamKind::Binary) {
         slot.Blob = std::make_unique<soci::blob>(session);
+        slot.FirebirdBlob = session.get_backend_name() == "firebird";
+    }
 }
 
 void ExchangeUse(soci::statement &st, TSlot &slot, const std::string &name)
@@ -307,8 +329,9 @@ void BindParams(soci::statement &st,
 // Preparing is the dear part of a short statement on the embedded engine (a settlement runs
 // the same INSERT for every line, a download the same for every row). A session whose owner
 // turned the cache on keeps each statement the engine prepared, under its SQL text and the
-// kinds of its slots, and runs it again with new values. Statements with BLOB slots are left
-// out: their blob objects live in the transaction that made them.
+// kinds of its slots, and runs it again with new values. A SELECT keeps its BLOB columns too
+// (each fetched blob is closed as soon as it is read); statements with BLOB parameters are
+// left out: the blob objects they write live in the transaction that made them.
 
 //! One prepared statement with the slots it is bound to.
 struct TCachedStatement
@@ -327,6 +350,24 @@ struct TSessionStatements
     //! The catalogue's columns by upper-case table name (dropped with the statements when the
     //! tables change).
     std::unordered_map<std::string, std::shared_ptr<const dao_columns::TTableFacts>> Facts;
+    //! The session's read transaction (TReadTogether), 0 until a read needs it. Ended with
+    //! the cache: before the tables change and before the session closes.
+    isc_tr_handle ReadTransaction = 0;
+
+    TSessionStatements() = default;
+    TSessionStatements(const TSessionStatements &) = delete;
+    TSessionStatements &operator=(const TSessionStatements &) = delete;
+    ~TSessionStatements() { EndReadTransaction(); }
+
+    void EndReadTransaction()
+    {
+        if (!ReadTransaction)
+            return;
+        ISC_STATUS_ARRAY status;
+        // it changed nothing: a commit that fails leaves nothing behind either
+        if (isc_commit_transaction(status, &ReadTransaction))
+            ReadTransaction = 0;
+    }
 };
 
 std::mutex g_cacheMutex;
@@ -352,10 +393,8 @@ std::string StatementKey(const std::string &sql,
 {
     std::string key = sql;
     key += '\x1f';
-    for (TParamKind kind : into) {
+    for (TParamKind kind : into)
         key += static_cast<char>('a' + static_cast<int>(kind));
-        cacheable = cacheable && !HasBlob(kind);
-    }
     key += '\x1f';
     for (const TSqlParam &p : params) {
         key += static_cast<char>('a' + static_cast<int>(p.Kind));
@@ -591,6 +630,79 @@ void DisableStatementCache(const soci::session &session)
         return;
     dropped = std::move(it->second);
     g_caches.erase(it);
+}
+
+// --- reads in one transaction ---------------------------------------------------------------
+
+namespace {
+
+//! Read only, each statement reading the rows committed when it runs: the engine gives such a
+//! transaction no number of its own, so it writes nothing when it starts and may stay open
+//! without holding back the removal of old row versions.
+isc_tr_handle StartReadTransaction(soci::session &session)
+{
+    isc_db_handle *database = SessionDatabaseHandle(session);
+    if (!database)
+        return 0;
+    static const char tpb[] = {
+        isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle handle = 0;
+    if (isc_start_transaction(status, &handle, 1, database, static_cast<unsigned short>(sizeof tpb), tpb))
+        return 0;
+    return handle;
+}
+
+} // namespace
+
+TReadTogether::TReadTogether(soci::session &session)
+    : m_session(session)
+{
+    if (InExplicitTransaction(session))
+        return;
+    TSessionStatements *cache = CacheOf(session);
+    isc_tr_handle *current = SessionTransactionHandle(session);
+    if (cache && current) {
+        if (!cache->ReadTransaction)
+            cache->ReadTransaction = StartReadTransaction(session);
+        if (cache->ReadTransaction) {
+            m_saved = *current;
+            *current = cache->ReadTransaction;
+            m_mode = TMode::Shared;
+        }
+    }
+    if (m_mode == TMode::Joined)
+        m_mode = TMode::Grouped;
+    detail::EnterExplicitTransaction(session);
+}
+
+TReadTogether::~TReadTogether()
+{
+    End(false);
+}
+
+void TReadTogether::Finish()
+{
+    End(true);
+}
+
+void TReadTogether::End(bool succeeded)
+{
+    const TMode mode = m_mode;
+    if (mode == TMode::Joined)
+        return;
+    m_mode = TMode::Joined;
+    detail::LeaveExplicitTransaction(m_session);
+    if (mode == TMode::Grouped) {
+        FinishAutoStatement(m_session, succeeded);
+        return;
+    }
+    if (isc_tr_handle *current = SessionTransactionHandle(m_session))
+        *current = static_cast<isc_tr_handle>(m_saved);
+    // after a failure the next read starts on a fresh transaction
+    if (!succeeded)
+        if (TSessionStatements *cache = CacheOf(m_session))
+            cache->EndReadTransaction();
 }
 
 std::string TDaoTable::ColumnList(std::string_view alias) const
@@ -835,7 +947,7 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
     case TFieldKind::String: {
         std::string text;
         if (!isNull)
-            text = slot.Kind == TParamKind::Memo ? BlobText(*slot.Blob) : slot.Text;
+            text = slot.Kind == TParamKind::Memo ? FetchedBlobText(slot) : slot.Text;
         *static_cast<std::string *>(p) = (flags & col::NoTrimRead) ? text : TrimBlanks(text);
         break;
     }
@@ -865,7 +977,7 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
     case TFieldKind::Binary:
         // the field's slot owns the stream; a NULL leaves it absent (empty when asked for)
         *static_cast<std::unique_ptr<model::TROBinaryMemoryStream> *>(p) =
-            isNull ? nullptr : std::make_unique<model::TROBinaryMemoryStream>(BlobText(*slot.Blob));
+            isNull ? nullptr : std::make_unique<model::TROBinaryMemoryStream>(FetchedBlobText(slot));
         break;
     default:
         break;

@@ -371,8 +371,8 @@ std::optional<std::string> ReadOneText(soci::session &session,
                                        const std::string &sql,
                                        const std::vector<TSqlParam> &params);
 
-//! Keeps the session's prepared statements between the engine's calls (the statements without
-//! BLOB columns; a statement run again is not prepared again). The owner of the session turns it
+//! Keeps the session's prepared statements between the engine's calls (all but those with BLOB
+//! parameters; a statement run again is not prepared again). The owner of the session turns it
 //! on and turns it off before the session closes; a change of the tables' definitions on the
 //! session clears it first.
 void EnableStatementCache(const soci::session &session);
@@ -380,6 +380,57 @@ void EnableStatementCache(const soci::session &session);
 void ClearStatementCache(const soci::session &session);
 //! Drops the session's prepared statements and turns the cache off.
 void DisableStatementCache(const soci::session &session);
+
+//! While it lives, the statements run on the session read in one transaction and end none of
+//! their own, for a reader of several tables (an order with its lines and payments). Outside
+//! an explicit transaction, on a session with the statement cache, that is the session's read
+//! transaction: read only, each statement reading the rows committed when it runs, kept open
+//! from one read to the next, so that a read starts and ends no transaction of its own. On
+//! another session it is the automatic transaction, ended once by Finish. Inside an explicit
+//! transaction it does nothing. Only for statements that read: the read transaction refuses a
+//! write. Without Finish (an error) the read transaction is ended, or the automatic one rolled
+//! back.
+class TReadTogether
+{
+public:
+    explicit TReadTogether(soci::session &session);
+    ~TReadTogether();
+    TReadTogether(const TReadTogether &) = delete;
+    TReadTogether &operator=(const TReadTogether &) = delete;
+
+    void Finish();
+    //! The statements run in the session's read transaction.
+    bool Shared() const { return m_mode == TMode::Shared; }
+
+private:
+    enum class TMode { Joined, Grouped, Shared };
+    void End(bool succeeded);
+
+    soci::session &m_session;
+    TMode m_mode = TMode::Joined;
+    unsigned long long m_saved = 0; //!< the session's own transaction while the read runs
+};
+
+//! Runs `read` (statements that only read) as TReadTogether says and hands back its result. A
+//! read that fails in the session's read transaction runs once more the ordinary way, each
+//! statement in a transaction of its own: a row version that row reads need may go away under a
+//! transaction that reads committed rows (a BLOB of a row changed meanwhile).
+template <class Read>
+auto ReadTogether(soci::session &session, Read &&read)
+{
+    bool shared = false;
+    try {
+        TReadTogether together(session);
+        shared = together.Shared();
+        auto result = read();
+        together.Finish();
+        return result;
+    } catch (...) {
+        if (!shared)
+            throw;
+    }
+    return read();
+}
 
 //! Removes every character up to and including the space from both ends.
 std::string TrimBlanks(std::string_view text);

@@ -1,6 +1,7 @@
 #include "localdb/LocalService.h"
 
 #include "localdb/AutoCommit.h"
+#include "localdb/FbSession.h"
 
 #include "core/Exception.h"
 
@@ -28,31 +29,15 @@ std::string ServiceStatusText(const ISC_STATUS *status)
     return text;
 }
 
-// The backend keeps its transaction handle private and exports no member functions, so the
-// handle is reached through the one legal way to name a private member: an explicit
-// instantiation that hands out its pointer-to-member.
-struct TTransactionHandleTag
-{
-    using type = isc_tr_handle soci::firebird_session_backend::*;
-    friend type HandleMember(TTransactionHandleTag);
-};
-template <class Tag, typename Tag::type Member>
-struct TExposeMember
-{
-    friend typename Tag::type HandleMember(Tag) { return Member; }
-};
-template struct TExposeMember<TTransactionHandleTag, &soci::firebird_session_backend::trhp_>;
-
 //! Replaces the session's fresh transaction with a read-committed one whose statements wait
 //! for a held row at most `seconds` (the backend starts its transactions with the engine's
 //! defaults and takes no parameters for them).
 void BeginWithLockWait(soci::session &session, int seconds)
 {
-    soci::details::session_backend *base = session.get_backend();
-    if (!base || base->get_backend_name() != "firebird")
+    isc_tr_handle *handle = SessionTransactionHandle(session);
+    isc_db_handle *database = SessionDatabaseHandle(session);
+    if (!handle || !database)
         return;
-    auto *backend = static_cast<soci::firebird_session_backend *>(base);
-    isc_tr_handle *handle = &(backend->*HandleMember(TTransactionHandleTag{}));
     ISC_STATUS_ARRAY status;
     if (*handle && isc_commit_transaction(status, handle))
         throw core::Exception(ServiceStatusText(status));
@@ -68,8 +53,7 @@ void BeginWithLockWait(soci::session &session, int seconds)
                         static_cast<char>((wait >> 8) & 0xff),
                         static_cast<char>((wait >> 16) & 0xff),
                         static_cast<char>((wait >> 24) & 0xff)};
-    if (isc_start_transaction(
-            status, handle, 1, &backend->dbhp_, static_cast<unsigned short>(sizeof tpb), tpb))
+    if (isc_start_transaction(status, handle, 1, database, static_cast<unsigned short>(sizeof tpb), tpb))
         throw core::Exception(ServiceStatusText(status));
 }
 

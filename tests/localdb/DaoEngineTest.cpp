@@ -5,6 +5,7 @@
 #include "LocalDbFixture.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
+#include "localdb/FbSession.h"
 #include "localdb/FieldList.h"
 #include "localdb/LocalService.h"
 #include "localdb/SystemBookFBDao.h"
@@ -526,6 +527,138 @@ TEST_F(EngineWriteChecks, AnUpdateAfterExistsThatChangesNoRowRaises)
     // and a found row is updated
     Probe().SaveOrUpdate(Session(), *Row(1, "changed"));
     EXPECT_EQ(Memo(1), "changed");
+}
+
+//! The pool's session keeps its prepared statements: the reads below run on kept statements,
+//! memo columns included, across the transactions of the session and of another connection.
+class ReadsTogether : public SystemBookDao
+{
+protected:
+    std::string KeyOf(const std::string &code)
+    {
+        auto book = dao->Read(code);
+        return book ? book->BookKey : "<none>";
+    }
+    std::string KeyTogether(const std::string &code)
+    {
+        return localdb::ReadTogether(Session(), [&] { return KeyOf(code); });
+    }
+    //! The number the engine gives the next transaction that takes one.
+    long NextTransaction()
+    {
+        const char items[] = {isc_info_next_transaction};
+        char buffer[32];
+        ISC_STATUS_ARRAY status;
+        EXPECT_EQ(isc_database_info(status, localdb::SessionDatabaseHandle(Session()), sizeof items, items,
+                                    sizeof buffer, buffer),
+                  0);
+        EXPECT_EQ(buffer[0], isc_info_next_transaction);
+        const short length = static_cast<short>(isc_vax_integer(buffer + 1, 2));
+        return isc_vax_integer(buffer + 3, length);
+    }
+    void UpdateKeyElsewhere(const std::string &code, const std::string &key)
+    {
+        std::unique_ptr<soci::session> other = pool->CloneConnection();
+        *other << "update system_book set book_key = '" + key + "' where system_book_code = '" + code + "'";
+        other->commit();
+    }
+};
+
+TEST_F(ReadsTogether, KeptMemoReadsSeeEveryCommittedChangeInAndOutOfTheReadTransaction)
+{
+    auto first = Book("A", "a");
+    first->BookKey = "first";
+    dao->Save(*first);
+    Session() << "insert into system_book (system_book_code, book_name, book_actived) values ('N', 'n', -1)";
+    Session().commit();
+
+    // a row with a memo, one whose memo is NULL, then the first again: the same kept statement
+    // in the read transaction, in the automatic one and in the read transaction again
+    EXPECT_EQ(KeyTogether("A"), "first");
+    EXPECT_EQ(KeyOf("N"), "");
+    EXPECT_EQ(KeyTogether("N"), "");
+    EXPECT_EQ(KeyOf("A"), "first");
+
+    // the read transaction stays open from one read to the next and still reads what another
+    // connection committed meanwhile
+    UpdateKeyElsewhere("A", "second");
+    EXPECT_EQ(KeyTogether("A"), "second");
+    EXPECT_EQ(KeyOf("A"), "second");
+    EXPECT_EQ(KeyTogether("Z"), "<none>");
+
+    // and what this session wrote itself
+    first->BookKey = "third";
+    dao->Update(*first);
+    EXPECT_EQ(KeyTogether("A"), "third");
+}
+
+TEST_F(ReadsTogether, ReadsTogetherStartNoTransactionOfTheirOwn)
+{
+    auto book = Book("A", "a");
+    book->BookKey = "k";
+    dao->Save(*book);
+    EXPECT_EQ(KeyTogether("A"), "k");
+    const long before = NextTransaction();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(KeyTogether("A"), "k");
+    EXPECT_EQ(NextTransaction(), before);
+    // an ordinary read ends its own transaction, and the session starts the next one
+    EXPECT_EQ(KeyOf("A"), "k");
+    EXPECT_GT(NextTransaction(), before);
+}
+
+TEST_F(ReadsTogether, AWriteAmongTheReadsIsRefusedAndTheSessionGoesOnAsBefore)
+{
+    auto book = Book("A", "a");
+    {
+        localdb::TReadTogether together(Session());
+        ASSERT_TRUE(together.Shared());
+        EXPECT_THROW(dao->Save(*book), std::exception);
+    }
+    EXPECT_EQ(KeyOf("A"), "<none>");
+    // the session's own transactions are untouched: a write commits as ever
+    book->BookKey = "stored";
+    dao->Save(*book);
+    std::unique_ptr<soci::session> other = pool->CloneConnection();
+    std::string key;
+    *other << "select cast(book_key as varchar(100)) from system_book where system_book_code = 'A'", soci::into(key);
+    EXPECT_EQ(key, "stored");
+    other->commit();
+
+    // inside an explicit transaction the reads are that transaction's: they see its own writes
+    {
+        localdb::TLocalTransaction transaction(Session());
+        book->BookKey = "uncommitted";
+        dao->Update(*book);
+        localdb::TReadTogether together(Session());
+        EXPECT_FALSE(together.Shared());
+        EXPECT_EQ(KeyOf("A"), "uncommitted");
+        together.Finish();
+        transaction.Rollback();
+    }
+    EXPECT_EQ(KeyTogether("A"), "stored");
+}
+
+TEST_F(ReadsTogether, ClearingTheKeptStatementsEndsTheReadTransactionSoTablesCanChange)
+{
+    Session() << "create table read_probe (probe_num integer not null primary key, probe_memo blob sub_type text)";
+    Session().commit();
+    Session() << "insert into read_probe values (1, 'memo')";
+    Session().commit();
+    const localdb::TDaoTable probe("read_probe",
+                                   model::TBranch::kClassInfo,
+                                   {{"probe_num", "BranchNum", localdb::TParamKind::Integer, localdb::col::Key},
+                                    {"probe_memo", "BranchName", localdb::TParamKind::Memo}});
+    auto read = [&] {
+        auto row = probe.Read(Session(), {std::int64_t(1)});
+        return row ? static_cast<model::TBranch &>(*row).BranchName : std::string("<none>");
+    };
+    EXPECT_EQ(localdb::ReadTogether(Session(), read), "memo");
+    localdb::ClearStatementCache(Session());
+    EXPECT_NO_THROW({
+        Session() << "drop table read_probe";
+        Session().commit();
+    });
 }
 
 TEST(DaoTableMap, AMistakeInTheColumnMapIsFoundAtOnce)

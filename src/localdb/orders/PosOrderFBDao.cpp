@@ -184,24 +184,26 @@ void TPosOrderFBDao::Complete(model::TPosOrder &)
 
 std::unique_ptr<model::TPosOrder> TPosOrderFBDao::ReadKey(const std::vector<TSqlValue> &key)
 {
-    OrderReadStep() = 1;
-    std::unique_ptr<model::TROComplexType> row = Table().Read(Connection(), key);
-    OrderReadStep() = 2;
-    std::unique_ptr<model::TPosOrder> order = Row(std::move(row));
-    if (order)
-        Assemble(*order, TLines::Cached);
-    return order;
+    return ReadWhole(key, TLines::Cached);
 }
 
 std::unique_ptr<model::TPosOrder> TPosOrderFBDao::ReadUncached(const std::string &orderNo)
 {
-    OrderReadStep() = 1;
-    std::unique_ptr<model::TROComplexType> row = Table().Read(Connection(), {KeyValue(orderNo)});
-    OrderReadStep() = 2;
-    std::unique_ptr<model::TPosOrder> order = Row(std::move(row));
-    if (order)
-        Assemble(*order, TLines::Uncached);
-    return order;
+    return ReadWhole({KeyValue(orderNo)}, TLines::Uncached);
+}
+
+std::unique_ptr<model::TPosOrder> TPosOrderFBDao::ReadWhole(const std::vector<TSqlValue> &key, TLines lines)
+{
+    // the row and its parts read together: no transaction of their own for each statement
+    return ReadTogether(Connection(), [&] {
+        OrderReadStep() = 1;
+        std::unique_ptr<model::TROComplexType> row = Table().Read(Connection(), key);
+        OrderReadStep() = 2;
+        std::unique_ptr<model::TPosOrder> order = Row(std::move(row));
+        if (order)
+            Assemble(*order, lines);
+        return order;
+    });
 }
 
 std::unique_ptr<model::TPosOrder> TPosOrderFBDao::ReadState(const std::string &orderNo)
@@ -258,13 +260,15 @@ std::unique_ptr<model::TPosOrderArray> TPosOrderFBDao::FindAll()
 
 std::unique_ptr<model::TPosOrder> TPosOrderFBDao::ReadByTransactionNo(const std::string &transactionNo)
 {
-    std::unique_ptr<model::TPosOrderArray> orders =
-        FindOrders("transaction_no = :transaction_no", {TextParam("transaction_no", transactionNo)}, false);
-    if (orders->Count() == 0)
-        return nullptr;
-    std::unique_ptr<model::TPosOrder> order = orders->ReleaseItem(0);
-    Assemble(*order, TLines::Cached);
-    return order;
+    return ReadTogether(Connection(), [&]() -> std::unique_ptr<model::TPosOrder> {
+        std::unique_ptr<model::TPosOrderArray> orders =
+            FindOrders("transaction_no = :transaction_no", {TextParam("transaction_no", transactionNo)}, false);
+        if (orders->Count() == 0)
+            return nullptr;
+        std::unique_ptr<model::TPosOrder> order = orders->ReleaseItem(0);
+        Assemble(*order, TLines::Cached);
+        return order;
+    });
 }
 
 std::unique_ptr<model::TPosOrderArray>

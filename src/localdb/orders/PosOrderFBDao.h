@@ -233,6 +233,8 @@ private:
     enum class TLines { Cached, Uncached };
     //! Lines, anti-settlement records, payments and client into an order read as a row.
     void Assemble(model::TPosOrder &order, TLines lines);
+    //! The row of the key assembled whole; null when not stored.
+    std::unique_ptr<model::TPosOrder> ReadWhole(const std::vector<TSqlValue> &key, TLines lines);
     void AttachLines(model::TPosOrder &order, bool cachedItems);
     void AttachBriefLines(model::TPosOrder &order);
     void AttachInvoiceChanges(model::TPosOrder &order);
