@@ -413,8 +413,8 @@ private:
 
 //! Runs `read` (statements that only read) as TReadTogether says and hands back its result. A
 //! read that fails in the session's read transaction runs once more the ordinary way, each
-//! statement in a transaction of its own: a row version that row reads need may go away under a
-//! transaction that reads committed rows (a BLOB of a row changed meanwhile).
+//! statement in a transaction of its own: under a transaction that reads committed rows, the
+//! BLOB of a row another connection changed just then may be gone before it is read.
 template <class Read>
 auto ReadTogether(soci::session &session, Read &&read)
 {
