@@ -83,7 +83,7 @@ std::string PrizeUsedKey(const TPrizeOffer &offer)
 
 int MinutesToEndOfDay(core::TDateTime lastDay, core::TDateTime now)
 {
-    const core::TDateTime end = core::IncDay(core::DateOf(lastDay)) - 1.0 / 86400000.0;
+    const core::TDateTime end = core::DateOf(lastDay) + core::EncodeTime(23, 59, 59, 999).Value();
     if (end - now <= 0)
         return 1;
     const auto minutes = core::MillisecondsBetween(end, now) / 60000;

@@ -168,7 +168,7 @@ void PrizeExchangeScreenModel::ShowRecords()
 {
     const core::TDateTime today = core::DateOf(m_ports.Clock->Now());
     try {
-        m_records = m_ports.PageRecords(today, today + (86400000.0 - 1) / 86400000.0);
+        m_records = m_ports.PageRecords(today, today + core::EncodeTime(23, 59, 59, 999).Value());
     } catch (const std::exception &e) {
         core::LogError(std::string("查询记录失败：") + e.what());
         m_records.clear();
