@@ -22,23 +22,6 @@ constexpr const char *kCash = "现金";
 constexpr const char *kOnlineTender = "线上结算";
 constexpr int kMaxMemoChars = 100;
 
-std::size_t Utf8Chars(const std::string &text)
-{
-    std::size_t count = 0;
-    for (unsigned char c : text)
-        count += (c & 0xC0) != 0x80;
-    return count;
-}
-
-std::string Utf8Head(const std::string &text, std::size_t chars)
-{
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == chars)
-            return text.substr(0, i);
-    return text;
-}
-
 //! The journal's record of a step, never raising: the exchange goes on whatever the disk does.
 void PrizeJournalled(const params::TCardOpJournal *journal, const std::function<void()> &write)
 {
@@ -75,6 +58,41 @@ std::string PrizeItemName(const PrizeExchangePorts &ports, const model::TPosItem
 } // namespace
 
 PrizeBooking::~PrizeBooking() = default;
+
+std::string PrizeTextHead(const std::string &text, std::size_t chars)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == chars)
+            return text.substr(0, i);
+    return text;
+}
+
+std::unique_ptr<model::TOtherInout> PrizeOtherIncome(const PrizeExchangePorts &ports, const std::string &tender,
+                                                     double money, const std::string &memo)
+{
+    const PrizeExchangeTill &till = ports.Till;
+    const core::TDateTime now = ports.Clock->Now();
+    auto made = std::make_unique<model::TOtherInout>();
+    model::TOtherInout &doc = *made;
+    doc.SystemBookCode = till.BookCode;
+    doc.BranchNum = till.BranchNum;
+    doc.OtherInoutCreator = till.Operator;
+    doc.OtherInoutOperator = till.Operator;
+    doc.OtherInoutDate = now;
+    doc.OtherInoutCreateTime = now;
+    doc.OtherInoutKind = "兑奖";
+    doc.OtherInoutPaymentType = tender;
+    doc.OtherInoutMoney = money;
+    doc.OtherInoutMachine = till.MachineId;
+    doc.OtherInoutFlag = true;
+    doc.OtherInoutShiftTableNum = till.ShiftTableNum;
+    doc.OtherInoutBizday = till.ShiftTableBizday;
+    doc.AccountBankNum = ports.AccountBankNum ? ports.AccountBankNum(tender) : 0;
+    doc.SetOtherInoutState(model::MakeState(1, "制单"));
+    doc.OtherInoutMemo = memo;
+    return made;
+}
 
 std::string PrizeUsedKey(const TPrizeOffer &offer)
 {
@@ -165,7 +183,7 @@ bool PrizeExchangeRecordModel::PickTender()
 
 void PrizeExchangeRecordModel::SetMemo(const std::string &memo)
 {
-    m_memo = Utf8Chars(memo) > kMaxMemoChars ? Utf8Head(memo, kMaxMemoChars) : memo;
+    m_memo = PrizeTextHead(memo, kMaxMemoChars);
 }
 
 bool PrizeExchangeRecordModel::Check(double &newUsed)
@@ -213,27 +231,9 @@ bool PrizeExchangeRecordModel::Check(double &newUsed)
 bool PrizeExchangeRecordModel::BuildBooking(PrizeBooking &booking, const std::string &tender)
 {
     const PrizeExchangeTill &till = m_ports.Till;
-    const core::TDateTime now = m_ports.Clock->Now();
-    booking.Doc = std::make_unique<model::TOtherInout>();
-    model::TOtherInout &doc = *booking.Doc;
-    doc.SystemBookCode = till.BookCode;
-    doc.BranchNum = till.BranchNum;
-    doc.OtherInoutCreator = till.Operator;
-    doc.OtherInoutOperator = till.Operator;
-    doc.OtherInoutDate = now;
-    doc.OtherInoutCreateTime = now;
-    doc.OtherInoutKind = "兑奖";
-    doc.OtherInoutPaymentType = tender;
-    doc.OtherInoutMoney = Money();
-    doc.OtherInoutMachine = till.MachineId;
-    doc.OtherInoutFlag = true;
-    doc.OtherInoutShiftTableNum = till.ShiftTableNum;
-    doc.OtherInoutBizday = till.ShiftTableBizday;
-    doc.AccountBankNum = m_ports.AccountBankNum ? m_ports.AccountBankNum(tender) : 0;
-    doc.SetOtherInoutState(model::MakeState(1, "制单"));
     // the cashier's memo is not kept: the records say what they are
-    doc.OtherInoutMemo = "兑奖";
-
+    booking.Doc = PrizeOtherIncome(m_ports, tender, Money(), "兑奖");
+    model::TOtherInout &doc = *booking.Doc;
     booking.Record = std::make_unique<model::TPosExchangeRecordPosDTO>();
     model::TPosExchangeRecordPosDTO &record = *booking.Record;
     record.ShiftTableBizday = till.ShiftTableBizday;

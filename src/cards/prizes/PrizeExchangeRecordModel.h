@@ -134,6 +134,13 @@ std::string PrizeUsedKey(const TPrizeOffer &offer);
 //! The minutes from `now` to the end (23:59:59.999) of the day of `lastDay`; at least 1.
 int MinutesToEndOfDay(core::TDateTime lastDay, core::TDateTime now);
 
+//! The other-income record of an exchange or a refund ("兑奖"), booked now by the till's user in
+//! its shift and made, not yet numbered; its memo says which of the two it is.
+std::unique_ptr<model::TOtherInout> PrizeOtherIncome(const PrizeExchangePorts &ports, const std::string &tender,
+                                                     double money, const std::string &memo);
+//! At most that many characters of the UTF-8 text.
+std::string PrizeTextHead(const std::string &text, std::size_t chars);
+
 //! An exchange or refund between its payment and its last save, with its journal entry (also
 //! when the till keeps no journal: the entry's stage is what is done).
 struct PrizeBooking

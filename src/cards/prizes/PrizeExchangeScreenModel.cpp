@@ -28,15 +28,6 @@ std::string PrizeUpper(std::string text)
     return text;
 }
 
-std::string PrizeFilterHead(const std::string &text)
-{
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == kPrizeFilterChars)
-            return text.substr(0, i);
-    return text;
-}
-
 bool PrizeItemUsable(const model::TPosItem *item)
 {
     return item && !item->ItemEliminativeFlag && !item->ItemDelTag;
@@ -91,7 +82,7 @@ bool PrizeExchangeScreenModel::Open()
 
 void PrizeExchangeScreenModel::SetFilter(const std::string &text)
 {
-    m_filter = PrizeFilterHead(text);
+    m_filter = PrizeTextHead(text, kPrizeFilterChars);
     FillTiles();
 }
 
@@ -276,24 +267,8 @@ bool PrizeExchangeScreenModel::Refund(int index)
     refund.RefundRecordFid = record.RecordFid;
     refund.ItemRegularPrice = record.ItemRegularPrice;
 
-    booking.Doc = std::make_unique<model::TOtherInout>();
+    booking.Doc = PrizeOtherIncome(m_ports, record.PaymentType, record.ExchangeAddMoney, "兑奖退回");
     model::TOtherInout &doc = *booking.Doc;
-    doc.SystemBookCode = till.BookCode;
-    doc.BranchNum = till.BranchNum;
-    doc.OtherInoutCreator = till.Operator;
-    doc.OtherInoutOperator = till.Operator;
-    doc.OtherInoutDate = now;
-    doc.OtherInoutCreateTime = now;
-    doc.OtherInoutKind = "兑奖";
-    doc.OtherInoutPaymentType = record.PaymentType;
-    doc.OtherInoutMoney = record.ExchangeAddMoney;
-    doc.OtherInoutMachine = till.MachineId;
-    doc.OtherInoutFlag = true;
-    doc.OtherInoutShiftTableNum = till.ShiftTableNum;
-    doc.OtherInoutBizday = till.ShiftTableBizday;
-    doc.AccountBankNum = m_ports.AccountBankNum ? m_ports.AccountBankNum(record.PaymentType) : 0;
-    doc.SetOtherInoutState(model::MakeState(1, "制单"));
-    doc.OtherInoutMemo = "兑奖退回";
     try {
         doc.OtherInoutBillNo = m_ports.NextBillNo(till.ShiftTableBizday);
     } catch (const std::exception &e) {
