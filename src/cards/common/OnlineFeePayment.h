@@ -45,6 +45,19 @@ struct TOnlineFeeParts
     int ExtraSeconds = kOnlineFeeExtraSeconds;
 };
 
+//! The payment's parts out of a screen's parts that carry the same members.
+template <typename Parts>
+TOnlineFeeParts OnlineFeePartsOf(const Parts &screen)
+{
+    TOnlineFeeParts parts;
+    parts.Payments = screen.OnlinePayments;
+    parts.Prompt = screen.Prompt;
+    parts.Scheduler = screen.Scheduler;
+    parts.Dispatcher = screen.Dispatcher;
+    parts.RunUntil = screen.RunUntil;
+    return parts;
+}
+
 //! The caller's words.
 struct TOnlineFeeTexts
 {

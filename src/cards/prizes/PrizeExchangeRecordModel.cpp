@@ -270,12 +270,7 @@ bool PrizeExchangeRecordModel::PayOnline(PrizeBooking &booking)
         prompt.message("线上结算接口尚未配置！");
         return false;
     }
-    TOnlineFeeParts parts;
-    parts.Payments = m_ports.OnlinePayments;
-    parts.Prompt = m_ports.Prompt;
-    parts.Scheduler = m_ports.Scheduler;
-    parts.Dispatcher = m_ports.Dispatcher;
-    parts.RunUntil = m_ports.RunUntil;
+    const TOnlineFeeParts parts = OnlineFeePartsOf(m_ports);
     TOnlineFeeTexts texts;
     texts.Reverse = "线上支付交易不允许小于0！";
     texts.FailedLog = "在线其他收支支付支付失败[%s]";
