@@ -357,6 +357,29 @@ TEST_F(PrizeExchangeTest, APaidExchangeWhoseIncomeSaveFailsIsCompletedWithoutASe
     EXPECT_EQ(JournalFiles(), 0u);
 }
 
+TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    PrizeExchangeRecordModel dialog(ports, offer);
+    dialog.SelectTender(1);
+    payments.giveCode = false;
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay) << "a cancelled pay code keeps the dialog";
+
+    payments.giveCode = true;
+    payments.answerAt = 2;
+    payments.answer.Paid = false;
+    payments.answer.Message = "余额不足";
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel) << "a refused payment closes it";
+    EXPECT_FALSE(dialog.Pending());
+    EXPECT_TRUE(Kept().empty());
+    EXPECT_EQ(IncomeSaves(), 0u);
+    EXPECT_EQ(JournalFiles(), 0u);
+    EXPECT_EQ(drawer.Opens, 0);
+}
+
 json Plain(const services::TJsonValue &value)
 {
     return json::parse(value.dump());

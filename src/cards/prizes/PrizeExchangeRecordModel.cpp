@@ -261,14 +261,14 @@ bool PrizeExchangeRecordModel::BuildBooking(PrizeBooking &booking, const std::st
     return true;
 }
 
-bool PrizeExchangeRecordModel::PayOnline(PrizeBooking &booking)
+PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooking &booking)
 {
     model::TOtherInout &doc = *booking.Doc;
     model::TPosExchangeRecordPosDTO &record = *booking.Record;
     core::IPrompt &prompt = *m_ports.Prompt;
     if (!m_ports.OnlinePayments || !m_ports.Scheduler || !m_ports.BuildPayOrder) {
         prompt.message("线上结算接口尚未配置！");
-        return false;
+        return Outcome::Stay;
     }
     const TOnlineFeeParts parts = OnlineFeePartsOf(m_ports);
     TOnlineFeeTexts texts;
@@ -277,7 +277,7 @@ bool PrizeExchangeRecordModel::PayOnline(PrizeBooking &booking)
     texts.Failed = "在线结算支付失败[%s]";
     OnlineFeePayment fee(parts, texts);
     if (!fee.AskPayCode(doc.OtherInoutMoney))
-        return false;
+        return Outcome::Stay;
     doc.OtherInoutPaymentType = fee.PayTypeName();
     record.PaymentType = fee.PayTypeName();
     std::unique_ptr<model::TPosOrder> order;
@@ -285,10 +285,10 @@ bool PrizeExchangeRecordModel::PayOnline(PrizeBooking &booking)
         order = m_ports.BuildPayOrder(doc, fee.Code(), fee.BankReference());
     } catch (const std::exception &e) {
         prompt.systemBox("提示", core::Format("在线结算支付失败[%s]", std::string(e.what())), core::SystemIcon::Error);
-        return false;
+        return Outcome::Stay;
     }
     if (!order)
-        return false;
+        return Outcome::Stay;
     const std::string orderNo = order->OrderNo;
     doc.OtherInoutPayNo = orderNo;
     record.PaymentTransactionNo = orderNo;
@@ -296,7 +296,7 @@ bool PrizeExchangeRecordModel::PayOnline(PrizeBooking &booking)
     if (m_ports.ClearCustomerScreen)
         m_ports.ClearCustomerScreen();
     if (!paid.Paid)
-        return false;
+        return Outcome::Cancel;
     if (paid.Confirmed) {
         core::LogInfo(core::Format("其他收支单据号[%s]收银确认为支付成功。", doc.OtherInoutBillNo));
         if (m_ports.WritePayAdjustLog)
@@ -308,7 +308,7 @@ bool PrizeExchangeRecordModel::PayOnline(PrizeBooking &booking)
     }
     if (m_ports.AccountBankNum)
         doc.AccountBankNum = m_ports.AccountBankNum(doc.OtherInoutPaymentType);
-    return true;
+    return Outcome::Ok;
 }
 
 void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports)
@@ -405,8 +405,9 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::Confirm()
         booking->Record->PaymentType = kCash;
         doc.AccountBankNum = m_ports.AccountBankNum ? m_ports.AccountBankNum(kCash) : 0;
     } else if (chosen == kOnlineTender || (m_ports.IsOnlineTender && m_ports.IsOnlineTender(chosen))) {
-        if (!PayOnline(*booking))
-            return Outcome::Cancel;
+        // a cancelled pay code keeps the dialog open; a payment that did not go through closes it
+        if (const Outcome paid = PayOnline(*booking); paid != Outcome::Ok)
+            return paid;
     }
 
     // Paid: from here on the exchange lives in the journal until every save is done.

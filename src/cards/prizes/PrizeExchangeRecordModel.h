@@ -195,7 +195,8 @@ public:
 private:
     bool Check(double &newUsed);
     bool BuildBooking(PrizeBooking &booking, const std::string &tender);
-    bool PayOnline(PrizeBooking &booking);
+    //! Ok when paid; Stay before any payment started, Cancel when it did not go through.
+    Outcome PayOnline(PrizeBooking &booking);
     bool Save(PrizeBooking &booking);
     void Finish(PrizeBooking &booking);
 

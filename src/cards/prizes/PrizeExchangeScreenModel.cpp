@@ -215,6 +215,8 @@ bool PrizeExchangeScreenModel::CompletePendingRefund(params::TCardOpEntry &entry
         return false;
     }
     RefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
+    if (const auto *doc = entry.RecordAs<model::TOtherInout>(0); doc && m_ports.Drawer)
+        OpenCashDrawerFor(DrawerRule::Standard, doc->OtherInoutPaymentType, *m_ports.Drawer);
     prompt.message("退款成功！");
     ShowRecords();
     return true;
