@@ -357,6 +357,27 @@ TEST_F(PrizeExchangeTest, APaidExchangeWhoseIncomeSaveFailsIsCompletedWithoutASe
     EXPECT_EQ(JournalFiles(), 0u);
 }
 
+TEST_F(PrizeExchangeTest, AnExchangeAClosedDialogLeftIsCompletedFromTheJournal)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    server.PlanFault("PosExchangeActivityRPC.upload", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
+    {
+        PrizeExchangeRecordModel dialog(ports, offer);
+        prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+    } // the cashier closed the dialog with the cash taken
+    ASSERT_EQ(JournalFiles(), 1u);
+    params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files()[0]);
+    EXPECT_EQ(entry.Kind, kPrizeExchangeJournalKind);
+    EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TCardOpResolution::Done);
+    ASSERT_EQ(Kept().size(), 1u);
+    EXPECT_EQ(Kept()[0]["exchangeAddMoney"], "5.00");
+    ASSERT_EQ(IncomeSaves(), 1u);
+    EXPECT_EQ(IncomeSent(0)["otherInoutBillNo"], "B1");
+    EXPECT_EQ(IncomeSent(0)["otherInoutAuditMan"], "张三");
+}
+
 TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)
 {
     const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));

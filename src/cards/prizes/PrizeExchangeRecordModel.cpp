@@ -18,9 +18,9 @@ namespace cards {
 
 namespace {
 
-constexpr const char *kCash = "现金";
-constexpr const char *kOnlineTender = "线上结算";
-constexpr int kMaxMemoChars = 100;
+constexpr const char *kPrizeCash = "现金";
+constexpr const char *kPrizeOnlineTender = "线上结算";
+constexpr int kPrizeMemoChars = 100;
 
 //! The journal's record of a step, never raising: the exchange goes on whatever the disk does.
 void PrizeJournalled(const params::TCardOpJournal *journal, const std::function<void()> &write)
@@ -183,7 +183,7 @@ bool PrizeExchangeRecordModel::PickTender()
 
 void PrizeExchangeRecordModel::SetMemo(const std::string &memo)
 {
-    m_memo = PrizeTextHead(memo, kMaxMemoChars);
+    m_memo = PrizeTextHead(memo, kPrizeMemoChars);
 }
 
 bool PrizeExchangeRecordModel::Check(double &newUsed)
@@ -401,10 +401,10 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::Confirm()
         return Outcome::Stay;
     model::TOtherInout &doc = *booking->Doc;
     if (doc.OtherInoutMoney <= 0.0001) {
-        doc.OtherInoutPaymentType = kCash;
-        booking->Record->PaymentType = kCash;
-        doc.AccountBankNum = m_ports.AccountBankNum ? m_ports.AccountBankNum(kCash) : 0;
-    } else if (chosen == kOnlineTender || (m_ports.IsOnlineTender && m_ports.IsOnlineTender(chosen))) {
+        doc.OtherInoutPaymentType = kPrizeCash;
+        booking->Record->PaymentType = kPrizeCash;
+        doc.AccountBankNum = m_ports.AccountBankNum ? m_ports.AccountBankNum(kPrizeCash) : 0;
+    } else if (chosen == kPrizeOnlineTender || (m_ports.IsOnlineTender && m_ports.IsOnlineTender(chosen))) {
         // a cancelled pay code keeps the dialog open; a payment that did not go through closes it
         if (const Outcome paid = PayOnline(*booking); paid != Outcome::Ok)
             return paid;

@@ -43,7 +43,7 @@ std::string PrizeDisplayName(const PrizeExchangePorts &ports, const model::TPosI
     return item.ItemName;
 }
 
-void RefundJournalled(const params::TCardOpJournal *journal, const std::function<void()> &write)
+void PrizeRefundJournalled(const params::TCardOpJournal *journal, const std::function<void()> &write)
 {
     if (!journal)
         return;
@@ -214,7 +214,7 @@ bool PrizeExchangeScreenModel::CompletePendingRefund(params::TCardOpEntry &entry
         prompt.message(core::Format("该兑换记录的退款尚未完成[%s]，请稍后再试！", entry.LastError));
         return false;
     }
-    RefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
+    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
     if (const auto *doc = entry.RecordAs<model::TOtherInout>(0); doc && m_ports.Drawer)
         OpenCashDrawerFor(DrawerRule::Standard, doc->OtherInoutPaymentType, *m_ports.Drawer);
     prompt.message("退款成功！");
@@ -316,9 +316,9 @@ bool PrizeExchangeScreenModel::Refund(int index)
             if (!answer.Paid()) {
                 core::LogError(core::Format("兑奖退款失败[%s]！", answer.Message));
                 if (answer.Outcome == params::TerminalOutcome::Unknown)
-                    RefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(entry, "兑奖退款结果未确认"); });
+                    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(entry, "兑奖退款结果未确认"); });
                 else
-                    RefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
+                    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
                 prompt.message("退款结果获取异常，请重试！");
                 return false;
             }
@@ -329,14 +329,14 @@ bool PrizeExchangeScreenModel::Refund(int index)
     entry.Records.clear();
     entry.Records.push_back(model::CloneOf(doc));
     entry.Records.push_back(model::CloneOf(refund));
-    RefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Write(entry); });
+    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Write(entry); });
 
     try {
         CompletePrizeSaves(booking, m_ports);
     } catch (const std::exception &e) {
         // paid out: the entry keeps the refund until its records are on the servers
         core::LogError(core::Format("兑奖退款[%s]未完成：%s", doc.OtherInoutBillNo, std::string(e.what())));
-        RefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(entry, e.what()); });
+        PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(entry, e.what()); });
         prompt.systemBox("提示", core::Format("兑奖退款未完成[%s]，再次退款将补做未完成的步骤！", std::string(e.what())),
                          core::SystemIcon::Error);
         return false;
@@ -349,7 +349,7 @@ void PrizeExchangeScreenModel::RefundDone(PrizeBooking &booking)
 {
     if (m_ports.Drawer)
         OpenCashDrawerFor(DrawerRule::Standard, booking.Doc->OtherInoutPaymentType, *m_ports.Drawer);
-    RefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
+    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
     m_ports.Prompt->message("退款成功！");
     ShowRecords();
 }
