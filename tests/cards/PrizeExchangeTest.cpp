@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -516,6 +518,15 @@ TEST_F(PrizeExchangeTest, TheWindowsOffscreen)
     for (int i = 1; i <= 6; ++i)
         offers.push_back(Offer(i, 11, 12, 2.5, 2, 0));
     PutActivity(offers);
+    ports.TilePicture = [] {
+        QPixmap picture(10, 10);
+        picture.fill(Qt::green);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes.toStdString();
+    };
     PrizeExchangeScreenModel screen(ports);
     ASSERT_TRUE(screen.Open());
     ui::DialogContext context;
@@ -530,6 +541,7 @@ TEST_F(PrizeExchangeTest, TheWindowsOffscreen)
     EXPECT_TRUE(tiles->item(0, 0)->text().startsWith(QString::fromUtf8("兑换：积分卡\n商品：保温杯")));
     EXPECT_EQ(tiles->item(0, 0)->foreground().color(), QColor(Qt::red)) << "the current tile in red";
     EXPECT_EQ(tiles->item(0, 1)->foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(tiles->item(0, 0)->background().texture().size(), QSize(150, 155)) << "the layout's picture, stretched";
     view.FilterEdit()->setText("ZZ");
     EXPECT_EQ(tiles->rowCount(), 1);
     EXPECT_EQ(tiles->columnCount(), 1);

@@ -125,6 +125,8 @@ struct PrizeExchangePorts
         BuildRefundOrder;
     //! The channel's refund (operation 50).
     std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType)> RefundOnline;
+    //! The touch layout's item picture (the bytes of the image file) the tiles show; empty: none.
+    std::function<std::string()> TilePicture;
     //! Shows the record dialog and answers its modal result (1 OK, 2 cancel).
     std::function<int(PrizeExchangeRecordModel &model)> RunRecordDialog;
 };

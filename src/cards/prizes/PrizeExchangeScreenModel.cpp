@@ -145,6 +145,17 @@ void PrizeExchangeScreenModel::SetCurrent(int index)
         m_current = index;
 }
 
+std::string PrizeExchangeScreenModel::TilePicture() const
+{
+    try {
+        return m_ports.TilePicture ? m_ports.TilePicture() : std::string();
+    } catch (const std::exception &e) {
+        // without a readable layout the tiles are plain
+        core::LogError(std::string("读取兑奖图片失败：") + e.what());
+        return {};
+    }
+}
+
 bool PrizeExchangeScreenModel::Exchange()
 {
     if (m_current < 0 || m_current >= static_cast<int>(m_tiles.size()))

@@ -62,6 +62,8 @@ public:
     int Columns() const;
     int Current() const { return m_current; }
     void SetCurrent(int index);
+    //! The picture of every tile (the bytes of the image file); empty: none, or it cannot be read.
+    std::string TilePicture() const;
     //! F2 or a tile's click: the record dialog for the current tile; true (after "兑奖成功！")
     //! when the exchange was recorded.
     bool Exchange();

@@ -4,6 +4,7 @@
 #include "core/prompt/IPrompt.h"
 #include "core/prompt/PromptKeys.h"
 #include "core/prompt/TPageTurner.h"
+#include "ui/ItemPictures.h"
 #include "ui/TableWidgetPages.h"
 
 #include <QComboBox>
@@ -312,6 +313,10 @@ void TFrmPosExchangeActivity::FillTiles()
 {
     const QSignalBlocker quiet(m_tiles);
     const std::vector<TPrizeOffer> &tiles = m_model.Tiles();
+    QPixmap picture;
+    if (const std::string bytes = m_model.TilePicture();
+        !bytes.empty() && picture.loadFromData(reinterpret_cast<const uchar *>(bytes.data()), static_cast<uint>(bytes.size())))
+        picture = ui::StretchBitmap(picture, kPrizeTileWidth, kPrizeTileHeight);
     m_tiles->clear();
     m_tiles->setRowCount(m_model.Rows());
     m_tiles->setColumnCount(m_model.Rows() == 1 ? m_model.Columns() : kPrizeTileColumns);
@@ -325,6 +330,8 @@ void TFrmPosExchangeActivity::FillTiles()
         font.setBold(true);
         font.setPointSize(9);
         cell->setFont(font);
+        if (!picture.isNull())
+            cell->setBackground(QBrush(picture));
         m_tiles->setItem(i / kPrizeTileColumns, i % kPrizeTileColumns, cell);
     }
     if (!tiles.empty())

@@ -14,6 +14,7 @@
 #include "params/items/ItemPrices.h"
 #include "params/items/ItemRules.h"
 #include "params/items/RemoteStock.h"
+#include "params/layout/TouchLayout.h"
 #include "params/members/CardOpJournal.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/payment/PseudoOrders.h"
@@ -147,6 +148,11 @@ cards::PrizeExchangePorts PrizeExchangePortsOfTill(const TPrizeScreensTill &till
     ports.PageRecords = [book](core::TDateTime from, core::TDateTime to) {
         return services::CoRetailPosRpcService::Create()->PageExchangeRecords(book, 1, from, to,
                                                                               cards::kPrizeRecordPageSize);
+    };
+    ports.TilePicture = [] {
+        const auto style = params::GetTouchFormStyle();
+        const model::TROBinaryMemoryStream *image = style ? style->PeekPosItemImage() : nullptr;
+        return image ? image->Bytes() : std::string();
     };
     return ports;
 }
