@@ -338,12 +338,20 @@ TEST_F(PrizeExchangeTest, APaidExchangeWhoseIncomeSaveFailsIsCompletedWithoutASe
     payments.answerAt = 3;
     payments.answer.Paid = true;
     server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
+    std::vector<params::TCardOpStage> whileWaiting;
+    ports.RunUntil = [this, &whileWaiting](const std::function<bool()> &done) {
+        for (const auto &file : journal.Files())
+            whileWaiting.push_back(params::TCardOpJournal::Read(file).Stage);
+        cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+    };
     PrizeExchangeRecordModel dialog(ports, offer);
     dialog.SelectTender(1);
     prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
     prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
     EXPECT_TRUE(dialog.Pending());
+    EXPECT_EQ(whileWaiting, (std::vector<params::TCardOpStage>{params::TCardOpStage::Intent}))
+        << "the payment is in the journal before it starts";
     EXPECT_EQ(JournalFiles(), 1u) << "the paid exchange waits in the journal";
     ASSERT_EQ(Kept().size(), 1u);
     EXPECT_EQ(Kept()[0]["paymentType"], "支付宝");

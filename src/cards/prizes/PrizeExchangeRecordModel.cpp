@@ -292,11 +292,16 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
     const std::string orderNo = order->OrderNo;
     doc.OtherInoutPayNo = orderNo;
     record.PaymentTransactionNo = orderNo;
+    // the payment is in the journal before it starts: a till that dies waiting leaves its trace
+    booking.Entry->PaymentRef = orderNo;
+    PrizeAdvance(booking, m_ports.Journal, params::TCardOpStage::Intent);
     const TOnlineFeeResult paid = fee.Pay(std::move(order), m_ports.Till.Operator);
     if (m_ports.ClearCustomerScreen)
         m_ports.ClearCustomerScreen();
-    if (!paid.Paid)
+    if (!paid.Paid) {
+        PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
         return Outcome::Cancel;
+    }
     if (paid.Confirmed) {
         core::LogInfo(core::Format("其他收支单据号[%s]收银确认为支付成功。", doc.OtherInoutBillNo));
         if (m_ports.WritePayAdjustLog)
@@ -400,6 +405,11 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::Confirm()
     if (!BuildBooking(*booking, chosen))
         return Outcome::Stay;
     model::TOtherInout &doc = *booking->Doc;
+    booking->Entry = std::make_unique<params::TCardOpEntry>();
+    params::TCardOpEntry &entry = *booking->Entry;
+    entry.Kind = kPrizeExchangeJournalKind;
+    entry.DocumentNum = doc.OtherInoutBillNo;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ports.Clock->Now());
     if (doc.OtherInoutMoney <= 0.0001) {
         doc.OtherInoutPaymentType = kPrizeCash;
         booking->Record->PaymentType = kPrizeCash;
@@ -411,12 +421,6 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::Confirm()
     }
 
     // Paid: from here on the exchange lives in the journal until every save is done.
-    booking->Entry = std::make_unique<params::TCardOpEntry>();
-    params::TCardOpEntry &entry = *booking->Entry;
-    entry.Kind = kPrizeExchangeJournalKind;
-    entry.DocumentNum = doc.OtherInoutBillNo;
-    entry.PaymentRef = doc.OtherInoutPayNo;
-    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ports.Clock->Now());
     PrizeAdvance(*booking, m_ports.Journal, params::TCardOpStage::Paid);
     m_pending = std::move(booking);
     if (!Save(*m_pending))
@@ -442,7 +446,9 @@ params::TCardOpResolution ResolvePrizeEntry(params::TCardOpEntry &entry, const p
         return params::TCardOpResolution::Pending;
     }
     if (entry.Stage == params::TCardOpStage::Intent) {
-        journal.Note(entry, "兑奖退款结果未确认，请到交易查询中确认结果");
+        // whether the channel took or gave back the money is not known here: the cashier settles it
+        journal.Note(entry, entry.Kind == kPrizeRefundJournalKind ? "兑奖退款结果未确认，请到交易查询中确认结果"
+                                                                  : "兑奖支付结果未确认，请到交易查询中确认结果");
         return params::TCardOpResolution::Pending;
     }
     PrizeBooking booking;
