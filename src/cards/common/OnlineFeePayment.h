@@ -81,6 +81,9 @@ struct TOnlineFeeResult
     std::string TransactionNo;
     //! Why it failed.
     std::string Error;
+    //! Not paid as far as the till knows, but the channel's outcome was never learnt (the money
+    //! may have been taken).
+    bool Unknown = false;
 };
 
 //! The pay type a paid online payment is recorded under: in "如意支付" mode the channel's name,

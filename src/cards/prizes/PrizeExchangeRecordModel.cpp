@@ -299,7 +299,11 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
     if (m_ports.ClearCustomerScreen)
         m_ports.ClearCustomerScreen();
     if (!paid.Paid) {
-        PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
+        // an outcome never learnt stays in the journal for the cashier to settle
+        if (paid.Unknown)
+            PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(*booking.Entry, "兑奖支付结果未确认"); });
+        else
+            PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
         return Outcome::Cancel;
     }
     if (paid.Confirmed) {
