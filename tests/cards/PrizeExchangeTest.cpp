@@ -5,6 +5,7 @@
 #include "MemberCentreFixture.h"
 #include "ScriptedOnlinePayments.h"
 #include "UiTestApp.h"
+#include "cards/common/DepositPaymentTypes.h"
 #include "cards/ports/ICardDrawer.h"
 #include "cards/prizes/PrizeExchangeScreenModel.h"
 #include "cards/prizes/PrizeViews.h"
@@ -245,6 +246,32 @@ TEST_F(PrizeExchangeTest, TilesLeaveOutWhatCannotBeSoldAndTheFilterMatchesEither
         screen.SetFilter(filter);
         EXPECT_EQ(screen.Tiles().size(), tiles) << filter;
     }
+}
+
+TEST_F(PrizeExchangeTest, ThePrizeTendersAreCashAndBankCardForSalesByTheirSequence)
+{
+    model::TPosPaymentTypeParamArray tenders;
+    const auto add = [&](const char *name, int sequence, bool forSales) {
+        model::TPosPaymentTypeParam *t = tenders.Add();
+        t->PaymentTypeName = name;
+        t->PaymentTypeSequence = sequence;
+        t->POSPaymentType = true;
+        t->POSOrderPaymentType = forSales;
+        t->POSCardPaymentType = true;
+    };
+    add("现金", 3, true);
+    add("银联卡", 2, true);
+    add("签单", 1, true);
+    add("微信记账", 4, true);
+    host.RemoveCache(params::cachekey::PosPaymentTypeParams);
+    PutList(params::cachekey::PosPaymentTypeParams, params::testing::Copy(tenders));
+    EXPECT_EQ(BuildPrizeExchangePaymentTypes(tenders), (std::vector<std::string>{"银联卡", "现金"}))
+        << "no other card tenders, no coupon entries";
+    tenders[1]->POSOrderPaymentType = false;
+    host.RemoveCache(params::cachekey::PosPaymentTypeParams);
+    PutList(params::cachekey::PosPaymentTypeParams, params::testing::Copy(tenders));
+    EXPECT_EQ(BuildPrizeExchangePaymentTypes(tenders), (std::vector<std::string>{"现金"}))
+        << "a bank card not usable for sale orders";
 }
 
 TEST_F(PrizeExchangeTest, TheActivitiesThatCannotBeReadEndTheScreen)
