@@ -69,6 +69,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
+#include "cards/prizes/PrizeViews.h"
 #include <QTest>
 #include <QTimer>
 
@@ -341,6 +342,7 @@ TEST_F(CardWiringTest, TheCheckoutsCardRowsOpenTheTillsCardUserDialog)
     EXPECT_TRUE(screens.IsFilled("InputCrmOnlineCard"));
     EXPECT_TRUE(screens.IsFilled("ShowPaidMembershipForm"));
     EXPECT_TRUE(screens.IsFilled("ShowConsumePointForm")) << "the sale screen's point exchange opens the point screen";
+    EXPECT_TRUE(screens.IsFilled("ShowPosExchangeActivityForm")) << "the sale screen's prize action opens its screen";
     for (const char *entry :
          {"ShowCardQueryForm", "ShowPosCardQueryForm", "ShowModifyCustInfoForm", "ShowCustomerQueryForm"})
         EXPECT_TRUE(screens.IsFilled(entry)) << entry;
@@ -961,6 +963,41 @@ TEST_F(CardWiringTest, TheCardInitialisationTileInitialisesTheIcCardOnTheReaderO
     }
     EXPECT_EQ(server.JournalOf("CardRPC.batchInit").size(), 2u) << "one card created at the centre per run";
     platform::RegisterCardServiceFactory(nullptr);
+    params::RegisterCardScreens(nullptr);
+    steps.ShutDown();
+}
+
+TEST_F(CardWiringTest, ThePrizeScreenOpensOnTheRetailServersActivities)
+{
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+    PutBranch();
+    WireCardScreens(steps, context);
+    steps.Host()->CallerOf(THostServices::Caller::Retail).Update([&](services::TJsonCallerSettings &s) {
+        s.Host = "127.0.0.1";
+        s.Port = center.Port();
+        s.GzipRequest = false;
+        s.Path = "/tundra-retail-pos/JSON-RPC";
+    });
+    // an activity without offers: this till has no item list to look them up in
+    server.Tenant("4020").SetDataSet("exchangeActivities", json::array({{{"posExchangeNo", "X1"}}}));
+    QString title;
+    WhenShown<cards::TFrmPosExchangeActivity>([&](cards::TFrmPosExchangeActivity &screen) {
+        title = screen.windowTitle();
+        screen.findChild<QPushButton *>("btnClose")->click();
+    });
+    QObject guard; // a screen still open once the keys are handled is a failure, not a hang
+    QTimer::singleShot(3000, &guard, [] {
+        if (auto *left = dynamic_cast<QDialog *>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "a dialog stayed open";
+            left->reject();
+        }
+    });
+    EXPECT_FALSE(params::CardScreens().ShowPosExchangeActivityForm(params::TCardScreenArgs{}))
+        << "closed without an exchange";
+    EXPECT_EQ(title, QString::fromUtf8("兑奖"));
+    EXPECT_EQ(server.JournalOf("PosExchangeActivityRPC.find").size(), 1u);
     params::RegisterCardScreens(nullptr);
     steps.ShutDown();
 }

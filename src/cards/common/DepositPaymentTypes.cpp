@@ -16,8 +16,6 @@
 namespace cards {
 namespace {
 
-constexpr int kCardPurpose = 2;
-
 const model::TPosPaymentTypeParam *Find(const model::TPosPaymentTypeParamArray &tenders, const std::string &name)
 {
     return params::FindPaymentTypeParamInList(name, tenders);
@@ -30,7 +28,7 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
 {
     std::vector<const model::TPosPaymentTypeParam *> chosen;
     auto usable = [&](const char *name) {
-        return params::IsPaymentTypeUsable(tenders, name, kCardPurpose) ? Find(tenders, name) : nullptr;
+        return params::IsPaymentTypeUsable(tenders, name, options.Purpose) ? Find(tenders, name) : nullptr;
     };
     if (!options.NoCash)
         if (const auto *cash = usable(deposittype::Cash))
@@ -43,7 +41,7 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
     if (options.SignBill)
         if (const auto *sign = usable(deposittype::SignBill))
             chosen.push_back(sign);
-    for (int i = 0; i < tenders.Count(); ++i) {
+    for (int i = 0; options.OtherCardTenders && i < tenders.Count(); ++i) {
         const model::TPosPaymentTypeParam *t = tenders[i];
         if (!params::IsBuiltinPaymentTypeName(t->PaymentTypeName) && t->POSPaymentType
             && params::PaymentTypeSupportsPos(*t) && t->POSCardPaymentType && params::PaymentTypeAppliesToBranch(*t)
@@ -121,6 +119,18 @@ std::vector<std::string> BuildCardFeePaymentTypes(const model::TPosPaymentTypePa
     options.PlatformCoupons = false;
     options.StoredValueCoupon = false;
     options.OnlineScene = "CARD";
+    return BuildDepositPaymentTypes(tenders, options).Names;
+}
+
+std::vector<std::string> BuildPrizeExchangePaymentTypes(const model::TPosPaymentTypeParamArray &tenders)
+{
+    DepositPaymentTypeOptions options;
+    options.SignBill = false;
+    options.PlatformCoupons = false;
+    options.StoredValueCoupon = false;
+    options.OnlineScene = "CARD";
+    options.Purpose = 1;
+    options.OtherCardTenders = false;
     return BuildDepositPaymentTypes(tenders, options).Names;
 }
 

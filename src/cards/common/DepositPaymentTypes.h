@@ -34,6 +34,10 @@ struct DepositPaymentTypeOptions
     bool StoredValueCoupon = true;
     //! An online tender is offered: the screen has an online channel to take the money.
     bool Online = true;
+    //! The purpose cash and bank card must be usable for (2 card business, 1 sale orders).
+    int Purpose = 2;
+    //! The other POS card tenders of this branch are offered too.
+    bool OtherCardTenders = true;
 };
 
 struct DepositPaymentTypeList
@@ -59,6 +63,10 @@ DepositPaymentTypeList BuildPaidMemberPaymentTypes();
 std::vector<std::string> BuildCardFeePaymentTypes(const model::TPosPaymentTypeParamArray &tenders);
 //! The same over the till's tender list.
 std::vector<std::string> BuildCardFeePaymentTypes();
+
+//! The tenders of a prize exchange: cash and bank card where usable for sale orders and the
+//! online tender of the card scene as "线上结算", by their sequence.
+std::vector<std::string> BuildPrizeExchangePaymentTypes(const model::TPosPaymentTypeParamArray &tenders);
 
 //! The tenders an initial deposit at card initialisation records: cash (unless the branch
 //! refuses it for card deposits), bank card and "签单" where usable for card business, and the

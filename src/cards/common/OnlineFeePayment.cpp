@@ -243,6 +243,7 @@ TOnlineFeeResult OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &answer,
         prompt.systemBox("提示", core::Format(m_texts.Failed, message), core::SystemIcon::Error);
         return result;
     }
+    result.Unknown = true;
     if (!prompt.confirm(kUnknownQuestion))
         return result;
     TCardOnlinePayAppeal appeal;
@@ -257,6 +258,7 @@ TOnlineFeeResult OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &answer,
         return result;
     }
     result.Paid = true;
+    result.Unknown = false;
     result.Confirmed = true;
     result.Error.clear();
     result.TransactionNo = appeal.TransactionNo;

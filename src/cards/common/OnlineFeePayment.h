@@ -45,6 +45,19 @@ struct TOnlineFeeParts
     int ExtraSeconds = kOnlineFeeExtraSeconds;
 };
 
+//! The payment's parts out of a screen's parts that carry the same members.
+template <typename Parts>
+TOnlineFeeParts OnlineFeePartsOf(const Parts &screen)
+{
+    TOnlineFeeParts parts;
+    parts.Payments = screen.OnlinePayments;
+    parts.Prompt = screen.Prompt;
+    parts.Scheduler = screen.Scheduler;
+    parts.Dispatcher = screen.Dispatcher;
+    parts.RunUntil = screen.RunUntil;
+    return parts;
+}
+
 //! The caller's words.
 struct TOnlineFeeTexts
 {
@@ -68,6 +81,9 @@ struct TOnlineFeeResult
     std::string TransactionNo;
     //! Why it failed.
     std::string Error;
+    //! Not paid as far as the till knows, but the channel's outcome was never learnt (the money
+    //! may have been taken).
+    bool Unknown = false;
 };
 
 //! The pay type a paid online payment is recorded under: in "如意支付" mode the channel's name,

@@ -380,12 +380,7 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
 bool PaidMembershipModel::PayOnline(Pending &pending)
 {
     model::TVipCardUserLog &log = *pending.Log;
-    TOnlineFeeParts parts;
-    parts.Payments = m_parts.OnlinePayments;
-    parts.Prompt = m_parts.Prompt;
-    parts.Scheduler = m_parts.Scheduler;
-    parts.Dispatcher = m_parts.Dispatcher;
-    parts.RunUntil = m_parts.RunUntil;
+    const TOnlineFeeParts parts = OnlineFeePartsOf(m_parts);
     TOnlineFeeTexts texts;
     texts.Reverse = "线上支付交易不允许小于0！";
     texts.FailedLog = "在线续费支付支付失败[%s]";

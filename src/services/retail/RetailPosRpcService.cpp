@@ -611,14 +611,40 @@ public:
     }
 
     // --- 57 to 67 --------------------------------------------------------------------------------
-    TJsonValue FindExchangeActivities(const std::string &) override
+    std::vector<json::TPosExchangeActivityPosDTO> FindExchangeActivities(const std::string &) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = RetailRow("PosExchangeActivityRPC.find",
+                                                  "PosExchangeActivityRPC.find RPC ERROR：",
+                                                  180000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
+        std::vector<json::TPosExchangeActivityPosDTO> activities;
+        RunRpcOperation(m_provider, op, TRpcParams(), [&](const IJsonRpcResult &r) {
+            activities = json::TPosExchangeActivityPosDTO::FromResultList(r.GetResult());
+        });
+        return activities;
     }
-    TJsonValue
-    PageExchangeRecords(const std::string &, int, core::TDateTime, core::TDateTime, int) override
+    std::vector<json::TPosExchangeRecordPagePosDTO> PageExchangeRecords(const std::string &,
+                                                                        int pageNumber,
+                                                                        core::TDateTime dateFrom,
+                                                                        core::TDateTime dateTo,
+                                                                        int pageSize) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = RetailRow("PosExchangeActivityRPC.pageRecord",
+                                                  "PosExchangeActivityRPC.pageRecord RPC ERROR：",
+                                                  180000,
+                                                  30000,
+                                                  TRpcFailure::Raise);
+        std::vector<json::TPosExchangeRecordPagePosDTO> records;
+        const TJsonValue request = {{"dateFrom", json::DateObject(dateFrom)},
+                                    {"dateTo", json::DateObject(dateTo)},
+                                    {"pageNumber", pageNumber},
+                                    {"pageSize", pageSize}};
+        RunRpcOperation(m_provider, op, ObjectParam(request), [&](const IJsonRpcResult &r) {
+            if (auto page = json::TPosExchangeRecordPageTotalDTO::FromResult(r.GetResult()))
+                records = std::move(page->Content);
+        });
+        return records;
     }
     void UploadExchangeRecord(const std::string &, const model::TPosExchangeRecordPosDTO &record) override
     {

@@ -19,6 +19,7 @@
 #include "model/sales.h"
 #include "model/settings.h"
 #include "model/sync.h"
+#include "services/json/item/PosExchangeJson.h"
 #include "services/json/item/PosImageUploadJson.h"
 #include "services/json/item/PosItemReportJson.h"
 #include "services/jsonrpc/RpcOperation.h"
@@ -186,12 +187,15 @@ public:
     virtual std::unique_ptr<model::TAppUser>
     FindAppUserByAuthorizeCode(const std::string &authorizeCode) = 0;
     // --- 57 to 67 --------------------------------------------------------------------------------
-    virtual TJsonValue FindExchangeActivities(const std::string &bookCode) = 0;
-    virtual TJsonValue PageExchangeRecords(const std::string &bookCode,
-                                           int pageNumber,
-                                           core::TDateTime dateFrom,
-                                           core::TDateTime dateTo,
-                                           int pageSize) = 0;
+    //! The tenant's prize-exchange activities with their offers (the book code is not sent).
+    virtual std::vector<json::TPosExchangeActivityPosDTO> FindExchangeActivities(const std::string &bookCode) = 0;
+    //! One page of the exchange records made between the dates; empty when the reply holds no
+    //! page.
+    virtual std::vector<json::TPosExchangeRecordPagePosDTO> PageExchangeRecords(const std::string &bookCode,
+                                                                                int pageNumber,
+                                                                                core::TDateTime dateFrom,
+                                                                                core::TDateTime dateTo,
+                                                                                int pageSize) = 0;
     virtual void UploadExchangeRecord(const std::string &bookCode,
                                       const model::TPosExchangeRecordPosDTO &record) = 0;
     //! One more print of the price-tag request. Never raises: a failure is logged.

@@ -125,6 +125,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "cards/services/CardPasswordServices.h"
 #include "shell/wiring/PointScreensWiring.h"
+#include "shell/wiring/PrizeScreensWiring.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -263,7 +264,8 @@ public:
                || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm || entry == kShowCardDeliverForm
                || entry == kShowPosCardQueryForm || entry == kShowModifyCustInfoForm || entry == kShowCardQueryForm
                || entry == kShowCardUserDetailForm || IsLifeCycleEntry(entry) || entry == kShowCustomerQueryForm
-               || entry == "ShowConsumePointForm";
+               || entry == "ShowConsumePointForm"
+               || entry == "ShowPosExchangeActivityForm";
     }
 
     // --- the point screens ---------------------------------------------------------------------
@@ -273,6 +275,23 @@ public:
             NotFilled("ShowConsumePointForm");
         return ShowTillConsumePointForm(PointScreensTill(), args);
     }
+    // --- the prize screens ---------------------------------------------------------------------
+    bool ShowPosExchangeActivityForm(const params::TCardScreenArgs &) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowPosExchangeActivityForm");
+        TPrizeScreensTill till;
+        till.Prompt = m_steps.Prompt;
+        till.Journal = IcParts().Journal;
+        FillDrawerAndOnlineWait(till);
+        till.ClearCustomerScreen = [this] { m_steps.CustomerScreen().CustomerScreenShowOrder(nullptr, false, 0); };
+        till.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
+            return RefundOnlineOrder(order, payType);
+        };
+        till.MachineId = platform::MachineId();
+        return ShowTillPosExchangeActivityForm(till);
+    }
+
     //! The till's reader, journal and member screens as the point screens take them.
     TPointScreensTill PointScreensTill()
     {

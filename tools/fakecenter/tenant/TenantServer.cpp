@@ -1375,8 +1375,81 @@ void AddPointExchangeRoutes(std::map<std::string, Route> &r)
         const json limit = c.Tenant.DataSet("pointDepositDayLimit");
         return Envelope(limit.is_boolean() ? limit : json(true));
     };
+    // each kept record gets its number "PE<n>" and the time it arrived
     r["PosExchangeActivityRPC.upload"] = [](Context &c) {
-        c.Tenant.AddRecords("exchangeRecords", json::array({Param(c.Request, 0)}));
+        json record = Param(c.Request, 0);
+        if (record.is_object()) {
+            record["recordFid"] = "PE" + std::to_string(AsArray(c.Tenant.DataSet("exchangeRecords")).size() + 1);
+            record["createTime"] = DateObject(EpochMs(std::chrono::system_clock::now()));
+        }
+        c.Tenant.AddRecords("exchangeRecords", json::array({record}));
+        return Envelope(nullptr);
+    };
+    // the activities of the data set "exchangeActivities" (a list, each with its "details" list)
+    r["PosExchangeActivityRPC.find"] = [](Context &c) {
+        return Inner(ListObject(AsArray(c.Tenant.DataSet("exchangeActivities"))));
+    };
+    // [{"dateFrom", "dateTo", "pageNumber", "pageSize"}]: a page of the kept exchange records in
+    // the listed form (the dates are not compared: the till's test clocks are not the server's);
+    // a sale is refunded once a record names it as "refundRecordFid". Item names come from the
+    // object data set "exchangeItemNames" ({"<item number>": name}).
+    r["PosExchangeActivityRPC.pageRecord"] = [](Context &c) {
+        const json query = Param(c.Request, 0);
+        const json kept = AsArray(c.Tenant.DataSet("exchangeRecords"));
+        const json names = c.Tenant.DataSet("exchangeItemNames");
+        const auto itemOf = [&names](const json &record, const char *num, const char *grade) {
+            const int itemNum = record.value(num, 0);
+            const std::string key = std::to_string(itemNum);
+            return json{{"itemNum", itemNum},
+                        {"itemGradeNum", record.value(grade, 0)},
+                        {"itemName", names.is_object() ? names.value(key, std::string()) : std::string()}};
+        };
+        json content = json::array();
+        for (const json &record : kept) {
+            const std::string fid = record.value("recordFid", std::string());
+            bool refunded = false;
+            for (const json &other : kept)
+                refunded = refunded || (!fid.empty() && other.value("refundRecordFid", std::string()) == fid);
+            json row = {{"recordFid", fid},
+                        {"recordOperator", record.value("recordOperator", std::string())},
+                        {"paymentType", record.value("paymentType", std::string())},
+                        {"paymentTransactionNo", record.value("paymentTransactionNo", std::string())},
+                        {"posExchangeNo", record.value("posExchangeNo", std::string())},
+                        {"createTime", At(record, "createTime")},
+                        {"cardUserNum", record.value("cardUserNum", 0)},
+                        {"refundFlag", refunded},
+                        {"itemAmount", At(record, "itemAmount")},
+                        {"exchangeAmount", At(record, "exchangeAmount")},
+                        {"exchangeAddMoney", At(record, "exchangeAddMoney")},
+                        {"itemRegularPrice", At(record, "itemRegularPrice")},
+                        {"posItem", itemOf(record, "itemNum", "itemGradeNum")},
+                        {"exchangePosItem", itemOf(record, "exchangeItemNum", "exchangeItemGradeNum")}};
+            content.push_back(std::move(row));
+        }
+        const int size = std::max(1, query.is_object() ? query.value("pageSize", 100) : 100);
+        const int number = std::max(1, query.is_object() ? query.value("pageNumber", 1) : 1);
+        json page = json::array();
+        for (std::size_t i = static_cast<std::size_t>((number - 1) * size);
+             i < content.size() && page.size() < static_cast<std::size_t>(size); ++i)
+            page.push_back(content[i]);
+        const int pages = static_cast<int>((content.size() + static_cast<std::size_t>(size) - 1) / size);
+        return Inner({{"totalPages", pages}, {"content", ListObject(page)}});
+    };
+    // the POS cache: the object data set "posCache" ({"<key>": {"value", "expireTime"}})
+    r["PosCacheRPC.getCache"] = [](Context &c) {
+        const json cache = c.Tenant.DataSet("posCache");
+        const std::string key = Text(At(Param(c.Request, 0), "key"));
+        if (!cache.is_object() || !cache.contains(key))
+            return Envelope(json::object());
+        return Inner(At(cache[key], "value"));
+    };
+    r["PosCacheRPC.setCache"] = [](Context &c) {
+        const json entry = Param(c.Request, 0);
+        json cache = c.Tenant.DataSet("posCache");
+        if (!cache.is_object())
+            cache = json::object();
+        cache[Text(At(entry, "key"))] = {{"value", At(entry, "cacheValue")}, {"expireTime", At(entry, "expireTime")}};
+        c.Tenant.SetDataSet("posCache", cache);
         return Envelope(nullptr);
     };
     r["TicketSendRPC.ticketSend"] = [](Context &c) {

@@ -1,0 +1,479 @@
+#include "cards/prizes/PrizeExchangeRecordModel.h"
+
+#include "cards/common/DepositPaymentTypes.h"
+#include "cards/common/OnlineFeePayment.h"
+#include "core/Format.h"
+#include "core/FormatFloat.h"
+#include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
+#include "model/StateOps.h"
+#include "model/items.h"
+#include "model/runtime/CloneOf.h"
+#include "params/members/CardOpJournal.h"
+
+#include <cmath>
+#include <exception>
+
+namespace cards {
+
+namespace {
+
+constexpr const char *kPrizeCash = "现金";
+constexpr const char *kPrizeOnlineTender = "线上结算";
+constexpr int kPrizeMemoChars = 100;
+
+//! The journal's record of a step, never raising: the exchange goes on whatever the disk does.
+void PrizeJournalled(const params::TCardOpJournal *journal, const std::function<void()> &write)
+{
+    if (!journal)
+        return;
+    try {
+        write();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("兑奖记录失败：") + e.what());
+    }
+}
+
+void PrizeAdvance(PrizeBooking &booking, const params::TCardOpJournal *journal, params::TCardOpStage stage)
+{
+    booking.Entry->Stage = stage;
+    booking.Entry->LastError.clear();
+    booking.Entry->Records.clear();
+    booking.Entry->Records.push_back(model::CloneOf(*booking.Doc));
+    booking.Entry->Records.push_back(model::CloneOf(*booking.Record));
+    PrizeJournalled(journal, [&] { journal->Write(*booking.Entry); });
+}
+
+//! The name of the item, or of its grade when it has one the till knows.
+std::string PrizeItemName(const PrizeExchangePorts &ports, const model::TPosItem *item, int itemNum, int gradeNum)
+{
+    if (gradeNum != 0 && ports.GradeName) {
+        std::string grade = ports.GradeName(itemNum, gradeNum);
+        if (!grade.empty())
+            return grade;
+    }
+    return item ? item->ItemName : std::string();
+}
+
+} // namespace
+
+PrizeBooking::~PrizeBooking() = default;
+
+std::string PrizeTextHead(const std::string &text, std::size_t chars)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && count++ == chars)
+            return text.substr(0, i);
+    return text;
+}
+
+std::unique_ptr<model::TOtherInout> PrizeOtherIncome(const PrizeExchangePorts &ports, const std::string &tender,
+                                                     double money, const std::string &memo)
+{
+    const PrizeExchangeTill &till = ports.Till;
+    const core::TDateTime now = ports.Clock->Now();
+    auto made = std::make_unique<model::TOtherInout>();
+    model::TOtherInout &doc = *made;
+    doc.SystemBookCode = till.BookCode;
+    doc.BranchNum = till.BranchNum;
+    doc.OtherInoutCreator = till.Operator;
+    doc.OtherInoutOperator = till.Operator;
+    doc.OtherInoutDate = now;
+    doc.OtherInoutCreateTime = now;
+    doc.OtherInoutKind = "兑奖";
+    doc.OtherInoutPaymentType = tender;
+    doc.OtherInoutMoney = money;
+    doc.OtherInoutMachine = till.MachineId;
+    doc.OtherInoutFlag = true;
+    doc.OtherInoutShiftTableNum = till.ShiftTableNum;
+    doc.OtherInoutBizday = till.ShiftTableBizday;
+    doc.AccountBankNum = ports.AccountBankNum ? ports.AccountBankNum(tender) : 0;
+    doc.SetOtherInoutState(model::MakeState(1, "制单"));
+    doc.OtherInoutMemo = memo;
+    return made;
+}
+
+std::string PrizeUsedKey(const TPrizeOffer &offer)
+{
+    return core::Format("POSEXCHANGE_%s_%d", offer.PosExchangeNo, offer.PosExchangeDetailNum);
+}
+
+int MinutesToEndOfDay(core::TDateTime lastDay, core::TDateTime now)
+{
+    const core::TDateTime end = core::DateOf(lastDay) + core::EncodeTime(23, 59, 59, 999).Value();
+    if (end - now <= 0)
+        return 1;
+    const auto minutes = core::MillisecondsBetween(end, now) / 60000;
+    return minutes > 0 ? static_cast<int>(minutes) : 1;
+}
+
+PrizeExchangeRecordModel::PrizeExchangeRecordModel(const PrizeExchangePorts &ports, TPrizeOffer offer)
+    : m_ports(ports)
+    , m_offer(std::move(offer))
+{
+    const auto exchange = m_ports.FindItem ? m_ports.FindItem(m_offer.ExchangeItemNum) : nullptr;
+    m_exchangeText = PrizeItemName(m_ports, exchange.get(), m_offer.ExchangeItemNum, m_offer.ExchangeItemGradeNum);
+    m_item = m_ports.FindItem ? m_ports.FindItem(m_offer.ItemNum) : nullptr;
+    m_itemText = PrizeItemName(m_ports, m_item.get(), m_offer.ItemNum, m_offer.ItemGradeNum);
+    m_tenders = m_ports.Tenders;
+    if (!m_tenders.empty())
+        m_tender = 0;
+    m_focus = Focus::Shares;
+}
+
+PrizeExchangeRecordModel::~PrizeExchangeRecordModel()
+{
+    if (m_pending && m_pending->Doc)
+        core::LogWarn(core::Format("兑奖单据[%s]已收款未完成保存，留待补做", m_pending->Doc->OtherInoutBillNo));
+}
+
+double PrizeExchangeRecordModel::Pieces() const
+{
+    return m_shares * m_offer.ExchangeOneNum;
+}
+
+double PrizeExchangeRecordModel::Money() const
+{
+    return m_shares * m_offer.ExchangeAddMoney;
+}
+
+std::string PrizeExchangeRecordModel::MoneyText() const
+{
+    return core::FormatFloat("0.00", Money());
+}
+
+void PrizeExchangeRecordModel::SetShares(double shares)
+{
+    // a paid exchange keeps what was paid for
+    if (m_pending || m_busy)
+        return;
+    m_shares = static_cast<int>(std::trunc(shares));
+}
+
+bool PrizeExchangeRecordModel::InputShares()
+{
+    if (m_pending || m_busy)
+        return false;
+    const auto value = m_ports.Prompt->inputWholeNumber(m_shares, "");
+    if (!value)
+        return false;
+    SetShares(*value);
+    return true;
+}
+
+void PrizeExchangeRecordModel::SelectTender(int index)
+{
+    if (m_pending || m_busy)
+        return;
+    if (index >= -1 && index < static_cast<int>(m_tenders.size()))
+        m_tender = index;
+}
+
+bool PrizeExchangeRecordModel::PickTender()
+{
+    if (m_pending || m_busy)
+        return false;
+    const auto index = m_ports.Prompt->selectCombo(m_tenders);
+    if (!index)
+        return false;
+    SelectTender(static_cast<int>(*index));
+    return true;
+}
+
+void PrizeExchangeRecordModel::SetMemo(const std::string &memo)
+{
+    m_memo = PrizeTextHead(memo, kPrizeMemoChars);
+}
+
+bool PrizeExchangeRecordModel::Check(double &newUsed)
+{
+    core::IPrompt &prompt = *m_ports.Prompt;
+    if (m_tender < 0 || m_tender >= static_cast<int>(m_tenders.size())) {
+        m_focus = Focus::Tender;
+        prompt.message("请选择[支付方式]！");
+        return false;
+    }
+    const double shares = std::fabs(static_cast<double>(m_shares));
+    if (shares < 0.000001 || shares > 1000000) {
+        m_focus = Focus::Shares;
+        prompt.message("请填写[数量]！");
+        return false;
+    }
+    newUsed = 0;
+    if (m_offer.ExchangeAllNum > 0.001) {
+        if (m_ports.IsOnline && !m_ports.IsOnline()) {
+            prompt.message("网络异常，请重试！");
+            return false;
+        }
+        double used = 0;
+        try {
+            const std::string text = m_ports.ReadCache ? m_ports.ReadCache(PrizeUsedKey(m_offer)) : std::string();
+            if (!core::TryStrToFloat(text, used))
+                used = 0;
+        } catch (const std::exception &e) {
+            core::LogError(std::string("读取兑奖数量失败：") + e.what());
+            used = 0;
+        }
+        if (m_offer.ExchangeAllNum - used - Pieces() < -0.001) {
+            prompt.message(core::Format("兑奖商品数量不足[%f], 无法兑换，请联系总部处理！", m_offer.ExchangeAllNum - used));
+            return false;
+        }
+        newUsed = used + Pieces();
+    }
+    if (m_item && m_ports.OutOfStock && m_ports.OutOfStock(*m_item, !m_ports.Till.LocalDataMode)) {
+        prompt.message(core::Format("商品项目[%s]库存不足，不允许销售！", m_item->ItemName));
+        return false;
+    }
+    return prompt.confirm(core::Format("确认兑奖商品[%s]，收款金额[%.2f]？", m_itemText, Money()));
+}
+
+bool PrizeExchangeRecordModel::BuildBooking(PrizeBooking &booking, const std::string &tender)
+{
+    const PrizeExchangeTill &till = m_ports.Till;
+    // the cashier's memo is not kept: the records say what they are
+    booking.Doc = PrizeOtherIncome(m_ports, tender, Money(), "兑奖");
+    model::TOtherInout &doc = *booking.Doc;
+    booking.Record = std::make_unique<model::TPosExchangeRecordPosDTO>();
+    model::TPosExchangeRecordPosDTO &record = *booking.Record;
+    record.ShiftTableBizday = till.ShiftTableBizday;
+    record.ShiftTableNum = std::to_string(till.ShiftTableNum);
+    record.ItemNum = m_offer.ItemNum;
+    record.ItemGradeNum = m_offer.ItemGradeNum;
+    record.ExchangeItemNum = m_offer.ExchangeItemNum;
+    record.ExchangeItemGradeNum = m_offer.ExchangeItemGradeNum;
+    record.StorehouseNum = till.StorehouseNum;
+    record.PosExchangeNo = m_offer.PosExchangeNo;
+    record.PaymentType = tender;
+    record.RecordOperator = till.Operator;
+    record.ItemAmount = Pieces();
+    record.ExchangeAmount = m_shares;
+    record.ExchangeAddMoney = Money();
+    if (m_item && m_ports.LevelPrice)
+        record.ItemRegularPrice = m_ports.LevelPrice(*m_item);
+    try {
+        doc.OtherInoutBillNo = m_ports.NextBillNo(till.ShiftTableBizday);
+    } catch (const std::exception &e) {
+        m_ports.Prompt->systemBox("提示", core::Format("兑奖活动错误[%s]", std::string(e.what())),
+                                  core::SystemIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooking &booking)
+{
+    model::TOtherInout &doc = *booking.Doc;
+    model::TPosExchangeRecordPosDTO &record = *booking.Record;
+    core::IPrompt &prompt = *m_ports.Prompt;
+    if (!m_ports.OnlinePayments || !m_ports.Scheduler || !m_ports.BuildPayOrder) {
+        prompt.message("线上结算接口尚未配置！");
+        return Outcome::Stay;
+    }
+    const TOnlineFeeParts parts = OnlineFeePartsOf(m_ports);
+    TOnlineFeeTexts texts;
+    texts.Reverse = "线上支付交易不允许小于0！";
+    texts.FailedLog = "在线其他收支支付支付失败[%s]";
+    texts.Failed = "在线结算支付失败[%s]";
+    OnlineFeePayment fee(parts, texts);
+    if (!fee.AskPayCode(doc.OtherInoutMoney))
+        return Outcome::Stay;
+    doc.OtherInoutPaymentType = fee.PayTypeName();
+    record.PaymentType = fee.PayTypeName();
+    std::unique_ptr<model::TPosOrder> order;
+    try {
+        order = m_ports.BuildPayOrder(doc, fee.Code(), fee.BankReference());
+    } catch (const std::exception &e) {
+        prompt.systemBox("提示", core::Format("在线结算支付失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+        return Outcome::Stay;
+    }
+    if (!order)
+        return Outcome::Stay;
+    const std::string orderNo = order->OrderNo;
+    doc.OtherInoutPayNo = orderNo;
+    record.PaymentTransactionNo = orderNo;
+    // the payment is in the journal before it starts: a till that dies waiting leaves its trace
+    booking.Entry->PaymentRef = orderNo;
+    PrizeAdvance(booking, m_ports.Journal, params::TCardOpStage::Intent);
+    const TOnlineFeeResult paid = fee.Pay(std::move(order), m_ports.Till.Operator);
+    if (m_ports.ClearCustomerScreen)
+        m_ports.ClearCustomerScreen();
+    if (!paid.Paid) {
+        // an outcome never learnt stays in the journal for the cashier to settle
+        if (paid.Unknown)
+            PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(*booking.Entry, "兑奖支付结果未确认"); });
+        else
+            PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
+        return Outcome::Cancel;
+    }
+    if (paid.Confirmed) {
+        core::LogInfo(core::Format("其他收支单据号[%s]收银确认为支付成功。", doc.OtherInoutBillNo));
+        if (m_ports.WritePayAdjustLog)
+            m_ports.WritePayAdjustLog("其他收支收银员确认调整为支付成功", orderNo, doc.OtherInoutMoney);
+    }
+    if (!paid.PayTypeName.empty()) {
+        doc.OtherInoutPaymentType = paid.PayTypeName;
+        record.PaymentType = paid.PayTypeName;
+    }
+    if (m_ports.AccountBankNum)
+        doc.AccountBankNum = m_ports.AccountBankNum(doc.OtherInoutPaymentType);
+    return Outcome::Ok;
+}
+
+void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports)
+{
+    params::TCardOpEntry &entry = *booking.Entry;
+    if (entry.Stage == params::TCardOpStage::Intent)
+        throw std::runtime_error("退款结果未确认");
+    if (entry.Stage == params::TCardOpStage::Paid) {
+        ports.UploadRecord(*booking.Record);
+        PrizeAdvance(booking, ports.Journal, params::TCardOpStage::Central);
+    }
+    if (entry.Stage == params::TCardOpStage::Central) {
+        model::TOtherInout &doc = *booking.Doc;
+        doc.OtherInoutAuditMan = ports.Till.Operator;
+        if (std::fabs(doc.OtherInoutMoney) > 0.001 && ports.SaveAndAudit)
+            if (auto saved = ports.SaveAndAudit(doc))
+                booking.Doc = std::move(saved);
+        if (ports.SaveLocal) {
+            try {
+                ports.SaveLocal(*booking.Doc);
+            } catch (const std::exception &e) {
+                // the server holds it: the till's copy is only a copy
+                core::LogError(std::string("兑奖费用单本地保存失败：") + e.what());
+            }
+        }
+        PrizeAdvance(booking, ports.Journal, params::TCardOpStage::Local);
+    }
+}
+
+bool PrizeExchangeRecordModel::Save(PrizeBooking &booking)
+{
+    try {
+        CompletePrizeSaves(booking, m_ports);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("兑奖单据[%s]保存失败：%s", booking.Doc->OtherInoutBillNo, std::string(e.what())));
+        PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(*booking.Entry, e.what()); });
+        m_ports.Prompt->systemBox("提示", core::Format("兑奖活动错误[%s]", std::string(e.what())),
+                                  core::SystemIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void PrizeExchangeRecordModel::Finish(PrizeBooking &booking)
+{
+    if (m_offer.ExchangeAllNum > 0.001 && m_newUsed > 0.0001) {
+        const std::string key = PrizeUsedKey(m_offer);
+        const std::string value = core::FormatFloat("0.000", m_newUsed);
+        core::LogInfo("key:" + key + "; value:" + value);
+        try {
+            if (m_ports.WriteCache)
+                m_ports.WriteCache(key, value, MinutesToEndOfDay(m_offer.ExchangeDateTo, m_ports.Clock->Now()));
+        } catch (const std::exception &e) {
+            // the exchange is booked; a lost count must not invite booking it again
+            core::LogError(std::string("兑奖数量保存失败：") + e.what());
+        }
+    }
+    if (m_ports.Drawer)
+        OpenCashDrawerFor(DrawerRule::Standard, booking.Doc->OtherInoutPaymentType, *m_ports.Drawer);
+    PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
+}
+
+PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::Confirm()
+{
+    if (m_busy)
+        return Outcome::Stay;
+    m_busy = true;
+    struct Idle
+    {
+        bool &busy;
+        ~Idle() { busy = false; }
+    } idle{m_busy};
+    m_focus = Focus::None;
+
+    // A paid exchange is only completed: never checked, numbered or paid again.
+    if (m_pending) {
+        if (!Save(*m_pending))
+            return Outcome::Stay;
+        Finish(*m_pending);
+        m_pending.reset();
+        return Outcome::Ok;
+    }
+    double newUsed = 0;
+    if (!Check(newUsed))
+        return Outcome::Stay;
+    m_newUsed = newUsed;
+    const std::string chosen = m_tenders[static_cast<std::size_t>(m_tender)];
+    auto booking = std::make_unique<PrizeBooking>();
+    if (!BuildBooking(*booking, chosen))
+        return Outcome::Stay;
+    model::TOtherInout &doc = *booking->Doc;
+    booking->Entry = std::make_unique<params::TCardOpEntry>();
+    params::TCardOpEntry &entry = *booking->Entry;
+    entry.Kind = kPrizeExchangeJournalKind;
+    entry.DocumentNum = doc.OtherInoutBillNo;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ports.Clock->Now());
+    if (doc.OtherInoutMoney <= 0.0001) {
+        doc.OtherInoutPaymentType = kPrizeCash;
+        booking->Record->PaymentType = kPrizeCash;
+        doc.AccountBankNum = m_ports.AccountBankNum ? m_ports.AccountBankNum(kPrizeCash) : 0;
+    } else if (chosen == kPrizeOnlineTender || (m_ports.IsOnlineTender && m_ports.IsOnlineTender(chosen))) {
+        // a cancelled pay code keeps the dialog open; a payment that did not go through closes it
+        if (const Outcome paid = PayOnline(*booking); paid != Outcome::Ok)
+            return paid;
+    }
+
+    // Paid: from here on the exchange lives in the journal until every save is done.
+    PrizeAdvance(*booking, m_ports.Journal, params::TCardOpStage::Paid);
+    m_pending = std::move(booking);
+    if (!Save(*m_pending))
+        return Outcome::Stay;
+    Finish(*m_pending);
+    m_pending.reset();
+    return Outcome::Ok;
+}
+
+bool ShowPosExchangeRecordForm(const TPrizeOffer &offer, const PrizeExchangePorts &ports)
+{
+    PrizeExchangeRecordModel model(ports, offer);
+    return ports.RunRecordDialog && ports.RunRecordDialog(model) == 1;
+}
+
+params::TCardOpResolution ResolvePrizeEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+                                            const PrizeExchangePorts &ports)
+{
+    const auto *doc = entry.RecordAs<model::TOtherInout>(0);
+    const auto *record = entry.RecordAs<model::TPosExchangeRecordPosDTO>(1);
+    if (!doc || !record) {
+        journal.Note(entry, "兑奖单据不完整");
+        return params::TCardOpResolution::Pending;
+    }
+    if (entry.Stage == params::TCardOpStage::Intent) {
+        // whether the channel took or gave back the money is not known here: the cashier settles it
+        journal.Note(entry, entry.Kind == kPrizeRefundJournalKind ? "兑奖退款结果未确认，请到交易查询中确认结果"
+                                                                  : "兑奖支付结果未确认，请到交易查询中确认结果");
+        return params::TCardOpResolution::Pending;
+    }
+    PrizeBooking booking;
+    booking.Doc = model::CloneOf(*doc);
+    booking.Record = model::CloneOf(*record);
+    booking.Entry = std::make_unique<params::TCardOpEntry>();
+    booking.Entry->Kind = entry.Kind;
+    booking.Entry->DocumentNum = entry.DocumentNum;
+    booking.Entry->PaymentRef = entry.PaymentRef;
+    booking.Entry->Time = entry.Time;
+    booking.Entry->Stage = entry.Stage;
+    PrizeExchangePorts resolving = ports;
+    resolving.Journal = &journal;
+    try {
+        CompletePrizeSaves(booking, resolving);
+    } catch (const std::exception &e) {
+        entry.Stage = booking.Entry->Stage;
+        journal.Note(entry, e.what());
+        return params::TCardOpResolution::Pending;
+    }
+    return params::TCardOpResolution::Done;
+}
+
+} // namespace cards

@@ -1,0 +1,377 @@
+#include "cards/prizes/PrizeExchangeScreenModel.h"
+
+#include "cards/common/DepositPaymentTypes.h"
+#include "core/Format.h"
+#include "core/FormatFloat.h"
+#include "core/Logging.h"
+#include "core/Pinyin.h"
+#include "core/prompt/IPrompt.h"
+#include "model/StateOps.h"
+#include "model/items.h"
+#include "model/runtime/CloneOf.h"
+#include "params/members/CardOpJournal.h"
+
+#include <cctype>
+#include <cmath>
+#include <exception>
+
+namespace cards {
+
+namespace {
+
+constexpr std::size_t kPrizeFilterChars = 50;
+
+std::string PrizeUpper(std::string text)
+{
+    for (char &c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool PrizeItemUsable(const model::TPosItem *item)
+{
+    return item && !item->ItemEliminativeFlag && !item->ItemDelTag;
+}
+
+std::string PrizeDisplayName(const PrizeExchangePorts &ports, const model::TPosItem &item, int gradeNum)
+{
+    if (gradeNum != 0 && ports.GradeName) {
+        std::string grade = ports.GradeName(item.ItemNum, gradeNum);
+        if (!grade.empty())
+            return grade;
+    }
+    return item.ItemName;
+}
+
+void PrizeRefundJournalled(const params::TCardOpJournal *journal, const std::function<void()> &write)
+{
+    if (!journal)
+        return;
+    try {
+        write();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("兑奖退款记录失败：") + e.what());
+    }
+}
+
+} // namespace
+
+std::vector<std::string> PrizeTileLines(const TPrizeOffer &offer)
+{
+    return {"兑换：" + offer.ExchangeText, "商品：" + offer.ItemText,
+            core::Format("数量：%.f；加价：%.2f", offer.ExchangeOneNum, offer.ExchangeAddMoney),
+            "开始：" + core::FormatDateTime("yyyy-mm-dd", offer.ExchangeDateFrom),
+            "结束：" + core::FormatDateTime("yyyy-mm-dd", offer.ExchangeDateTo)};
+}
+
+PrizeExchangeScreenModel::PrizeExchangeScreenModel(const PrizeExchangePorts &ports)
+    : m_ports(ports)
+{}
+
+bool PrizeExchangeScreenModel::Open()
+{
+    try {
+        m_activities = m_ports.FindActivities();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("查询兑奖活动失败：") + e.what());
+        return false;
+    }
+    FillTiles();
+    return true;
+}
+
+void PrizeExchangeScreenModel::SetFilter(const std::string &text)
+{
+    m_filter = PrizeTextHead(text, kPrizeFilterChars);
+    FillTiles();
+}
+
+bool PrizeExchangeScreenModel::InputFilter()
+{
+    const auto code = m_ports.Prompt->inputCode("请输入兑换商品速记码过滤：", m_filter, false);
+    if (!code)
+        return false;
+    SetFilter(*code);
+    return true;
+}
+
+void PrizeExchangeScreenModel::FillTiles()
+{
+    const std::string filter = PrizeUpper(m_filter);
+    m_tiles.clear();
+    for (const TPrizeActivity &activity : m_activities)
+        for (const TPrizeOffer &detail : activity.Details) {
+            const auto item = m_ports.FindItem ? m_ports.FindItem(detail.ItemNum) : nullptr;
+            if (!PrizeItemUsable(item.get()))
+                continue;
+            if (m_ports.OutOfStock && m_ports.OutOfStock(*item, false))
+                continue;
+            if (m_ports.SaleCeased && m_ports.SaleCeased(*item, detail.ItemGradeNum))
+                continue;
+            const auto exchange = m_ports.FindItem(detail.ExchangeItemNum);
+            if (!PrizeItemUsable(exchange.get()))
+                continue;
+            TPrizeOffer offer = detail;
+            offer.ItemText = PrizeDisplayName(m_ports, *item, detail.ItemGradeNum);
+            offer.ExchangeText = PrizeDisplayName(m_ports, *exchange, detail.ExchangeItemGradeNum);
+            if (m_ports.LevelPrice)
+                offer.ItemRegularPrice = m_ports.LevelPrice(*exchange);
+            if (!filter.empty() && core::GetPinyinInitials(offer.ItemText).find(filter) == std::string::npos &&
+                core::GetPinyinInitials(offer.ExchangeText).find(filter) == std::string::npos)
+                continue;
+            m_tiles.push_back(std::move(offer));
+        }
+    if (m_current >= static_cast<int>(m_tiles.size()))
+        m_current = 0;
+}
+
+int PrizeExchangeScreenModel::Rows() const
+{
+    const int tiles = static_cast<int>(m_tiles.size());
+    return tiles == 0 ? 1 : (tiles + kPrizeTileColumns - 1) / kPrizeTileColumns;
+}
+
+int PrizeExchangeScreenModel::Columns() const
+{
+    const int tiles = static_cast<int>(m_tiles.size());
+    if (tiles == 0)
+        return 1;
+    return tiles < kPrizeTileColumns ? tiles : kPrizeTileColumns;
+}
+
+void PrizeExchangeScreenModel::SetCurrent(int index)
+{
+    if (index >= 0 && index < static_cast<int>(m_tiles.size()))
+        m_current = index;
+}
+
+std::string PrizeExchangeScreenModel::TilePicture() const
+{
+    try {
+        return m_ports.TilePicture ? m_ports.TilePicture() : std::string();
+    } catch (const std::exception &e) {
+        // without a readable layout the tiles are plain
+        core::LogError(std::string("读取兑奖图片失败：") + e.what());
+        return {};
+    }
+}
+
+bool PrizeExchangeScreenModel::Exchange()
+{
+    if (m_current < 0 || m_current >= static_cast<int>(m_tiles.size()))
+        return false;
+    if (!ShowPosExchangeRecordForm(m_tiles[static_cast<std::size_t>(m_current)], m_ports))
+        return false;
+    m_ports.Prompt->message("兑奖成功！");
+    return true;
+}
+
+void PrizeExchangeScreenModel::ShowRecords()
+{
+    const core::TDateTime today = core::DateOf(m_ports.Clock->Now());
+    try {
+        m_records = m_ports.PageRecords(today, today + core::EncodeTime(23, 59, 59, 999).Value());
+    } catch (const std::exception &e) {
+        core::LogError(std::string("查询记录失败：") + e.what());
+        m_records.clear();
+    }
+}
+
+std::vector<PrizeRecordRow> PrizeExchangeScreenModel::RecordRows() const
+{
+    std::vector<PrizeRecordRow> rows;
+    for (const TPrizeRecord &r : m_records) {
+        PrizeRecordRow row;
+        row.Fid = r.RecordFid;
+        row.Item = r.ItemName;
+        row.Shares = core::Format("%.f", r.ExchangeAmount);
+        row.Exchange = r.ExchangeItemName;
+        row.Operator = r.RecordOperator;
+        row.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", r.CreateTime);
+        row.State = r.RefundFlag ? "已退款" : "销售";
+        row.Refund = r.ExchangeAmount <= 0;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool PrizeExchangeScreenModel::PendingRefundOf(const std::string &recordFid, params::TCardOpEntry &entry) const
+{
+    if (!m_ports.Journal)
+        return false;
+    for (const auto &file : m_ports.Journal->Files()) {
+        try {
+            params::TCardOpEntry read = params::TCardOpJournal::Read(file);
+            const auto *record = read.RecordAs<model::TPosExchangeRecordPosDTO>(1);
+            if (read.Kind == kPrizeRefundJournalKind && record && record->RefundRecordFid == recordFid) {
+                entry = std::move(read);
+                return true;
+            }
+        } catch (const std::exception &) {
+            // an unreadable file is the resolver's to set aside
+        }
+    }
+    return false;
+}
+
+bool PrizeExchangeScreenModel::CompletePendingRefund(params::TCardOpEntry &entry)
+{
+    core::IPrompt &prompt = *m_ports.Prompt;
+    if (entry.Stage == params::TCardOpStage::Intent) {
+        prompt.message("该兑换记录的退款结果未确认，请到交易查询中确认结果！");
+        return false;
+    }
+    if (ResolvePrizeEntry(entry, *m_ports.Journal, m_ports) != params::TCardOpResolution::Done) {
+        prompt.message(core::Format("该兑换记录的退款尚未完成[%s]，请稍后再试！", entry.LastError));
+        return false;
+    }
+    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
+    if (const auto *doc = entry.RecordAs<model::TOtherInout>(0); doc && m_ports.Drawer)
+        OpenCashDrawerFor(DrawerRule::Standard, doc->OtherInoutPaymentType, *m_ports.Drawer);
+    prompt.message("退款成功！");
+    ShowRecords();
+    return true;
+}
+
+bool PrizeExchangeScreenModel::Refund(int index)
+{
+    if (m_refundBusy || index < 0 || index >= static_cast<int>(m_records.size()))
+        return false;
+    core::IPrompt &prompt = *m_ports.Prompt;
+    const TPrizeRecord record = m_records[static_cast<std::size_t>(index)];
+    if (record.RefundFlag) {
+        prompt.message("该兑换记录已退款，无法再退款！");
+        return false;
+    }
+    if (record.ExchangeAmount <= 0) {
+        prompt.message("该兑换记录是退款，无法再退款！");
+        return false;
+    }
+    m_refundBusy = true;
+    struct Idle
+    {
+        bool &busy;
+        ~Idle() { busy = false; }
+    } idle{m_refundBusy};
+    // A refund a failure left is completed, never paid out again.
+    if (params::TCardOpEntry pending; PendingRefundOf(record.RecordFid, pending))
+        return CompletePendingRefund(pending);
+    if (!prompt.confirm(core::Format("确认退货兑奖商品，退款金额[%.2f]？", record.ExchangeAddMoney)))
+        return false;
+
+    const PrizeExchangeTill &till = m_ports.Till;
+    const core::TDateTime now = m_ports.Clock->Now();
+    PrizeBooking booking;
+    booking.Record = std::make_unique<model::TPosExchangeRecordPosDTO>();
+    model::TPosExchangeRecordPosDTO &refund = *booking.Record;
+    refund.ShiftTableNum = std::to_string(till.ShiftTableNum);
+    refund.ShiftTableBizday = till.ShiftTableBizday;
+    refund.ItemNum = record.ItemNum;
+    refund.ItemGradeNum = record.ItemGradeNum;
+    refund.ExchangeItemNum = record.ExchangeItemNum;
+    refund.ExchangeItemGradeNum = record.ExchangeItemGradeNum;
+    refund.StorehouseNum = till.StorehouseNum;
+    refund.RecordOperator = till.Operator;
+    refund.PosExchangeNo = record.PosExchangeNo;
+    refund.PaymentType = record.PaymentType;
+    refund.ItemAmount = -record.ItemAmount;
+    refund.ExchangeAmount = -record.ExchangeAmount;
+    refund.ExchangeAddMoney = -record.ExchangeAddMoney;
+    refund.RefundRecordFid = record.RecordFid;
+    refund.ItemRegularPrice = record.ItemRegularPrice;
+
+    booking.Doc = PrizeOtherIncome(m_ports, record.PaymentType, record.ExchangeAddMoney, "兑奖退回");
+    model::TOtherInout &doc = *booking.Doc;
+    try {
+        doc.OtherInoutBillNo = m_ports.NextBillNo(till.ShiftTableBizday);
+    } catch (const std::exception &e) {
+        prompt.systemBox("提示", core::Format("兑奖退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+        return false;
+    }
+
+    booking.Entry = std::make_unique<params::TCardOpEntry>();
+    params::TCardOpEntry &entry = *booking.Entry;
+    entry.Kind = kPrizeRefundJournalKind;
+    entry.DocumentNum = doc.OtherInoutBillNo;
+    entry.PaymentRef = record.PaymentTransactionNo;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
+    entry.Records.push_back(model::CloneOf(doc));
+    entry.Records.push_back(model::CloneOf(refund));
+    const bool online = doc.OtherInoutMoney > 0.0001 && m_ports.IsOnlineTender && m_ports.IsOnlineTender(record.PaymentType);
+    entry.Stage = online ? params::TCardOpStage::Intent : params::TCardOpStage::Paid;
+    if (m_ports.Journal) {
+        try {
+            m_ports.Journal->Write(entry);
+        } catch (const std::exception &e) {
+            // without its journal entry no money may go back
+            prompt.systemBox("提示", core::Format("兑奖退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+            return false;
+        }
+    }
+
+    if (doc.OtherInoutMoney <= 0.0001) {
+        doc.OtherInoutPaymentType = "现金";
+        doc.AccountBankNum = m_ports.AccountBankNum ? m_ports.AccountBankNum("现金") : 0;
+    } else {
+        if (online) {
+            params::TTerminalAnswer answer;
+            try {
+                auto order = m_ports.BuildRefundOrder(doc, record.PaymentTransactionNo);
+                if (order && m_ports.RefundOnline)
+                    answer = m_ports.RefundOnline(*order, record.PaymentType);
+            } catch (const std::exception &e) {
+                // a channel that raised may have sent the refund
+                answer.Outcome = params::TerminalOutcome::Unknown;
+                answer.Message = e.what();
+            }
+            if (!answer.Paid()) {
+                core::LogError(core::Format("兑奖退款失败[%s]！", answer.Message));
+                if (answer.Outcome == params::TerminalOutcome::Unknown)
+                    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(entry, "兑奖退款结果未确认"); });
+                else
+                    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
+                prompt.message("退款结果获取异常，请重试！");
+                return false;
+            }
+        }
+        doc.OtherInoutMoney = -doc.OtherInoutMoney;
+    }
+    entry.Stage = params::TCardOpStage::Paid;
+    entry.Records.clear();
+    entry.Records.push_back(model::CloneOf(doc));
+    entry.Records.push_back(model::CloneOf(refund));
+    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Write(entry); });
+
+    try {
+        CompletePrizeSaves(booking, m_ports);
+    } catch (const std::exception &e) {
+        // paid out: the entry keeps the refund until its records are on the servers
+        core::LogError(core::Format("兑奖退款[%s]未完成：%s", doc.OtherInoutBillNo, std::string(e.what())));
+        PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(entry, e.what()); });
+        prompt.systemBox("提示", core::Format("兑奖退款未完成[%s]，再次退款将补做未完成的步骤！", std::string(e.what())),
+                         core::SystemIcon::Error);
+        return false;
+    }
+    RefundDone(booking);
+    return true;
+}
+
+void PrizeExchangeScreenModel::RefundDone(PrizeBooking &booking)
+{
+    if (m_ports.Drawer)
+        OpenCashDrawerFor(DrawerRule::Standard, booking.Doc->OtherInoutPaymentType, *m_ports.Drawer);
+    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
+    m_ports.Prompt->message("退款成功！");
+    ShowRecords();
+}
+
+bool ShowPosExchangeActivityForm(const PrizeExchangePorts &ports,
+                                 const std::function<int(PrizeExchangeScreenModel &model)> &runScreen)
+{
+    PrizeExchangeScreenModel model(ports);
+    if (!model.Open())
+        return false;
+    return runScreen && runScreen(model) == 1;
+}
+
+} // namespace cards

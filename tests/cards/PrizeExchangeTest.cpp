@@ -1,0 +1,616 @@
+// Prize exchange: the activities and records of the retail POS server read into their
+// transfer objects, the screen's tiles and records, the record dialog with the activity's used
+// pieces in the server's cache, its payment that is never taken twice, and the refund that is
+// journalled before the money goes back; against the tenant server on loopback.
+#include "MemberCentreFixture.h"
+#include "ScriptedOnlinePayments.h"
+#include "UiTestApp.h"
+#include "cards/common/DepositPaymentTypes.h"
+#include "cards/ports/ICardDrawer.h"
+#include "cards/prizes/PrizeExchangeScreenModel.h"
+#include "cards/prizes/PrizeViews.h"
+#include "params/members/CardOpJournal.h"
+#include "services/json/JsonValueForms.h"
+#include "services/retail/BizJsonRpcService.h"
+#include "services/retail/RetailPosRpcService.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <set>
+
+namespace cards {
+namespace {
+
+using fakecenter::TenantFault;
+using nlohmann::json;
+using testsupport::PromptKind;
+
+const core::TDateTime kNow = core::EncodeDateTime(2026, 3, 6, 10, 0, 0, 0);
+
+TEST(PrizeExchangeJsonTest, TheReadersTakeWhatTheServerGivesAndMissingMembersAsEmpty)
+{
+    using namespace services::json;
+    using TJ = services::TJsonValue;
+    const TJ none = {{"id", 1}};
+    EXPECT_TRUE(TPosExchangeActivityPosDTO::FromResultList(&none).empty()) << "a reply without \"result\"";
+    EXPECT_FALSE(TPosExchangeRecordPageTotalDTO::FromResult(&none).has_value());
+
+    const TJ from = DateObject(core::EncodeDate(2026, 3, 1));
+    const TJ to = DateObject(core::EncodeDate(2026, 3, 10));
+    const TJ reply = {{"result",
+                         {{"list",
+                           {{{"posExchangeNo", "X1"},
+                             {"exchangeDateFrom", from},
+                             {"exchangeDateTo", to},
+                             {"details",
+                              {{"list",
+                                {{{"posExchangeNo", "X1"}, {"posExchangeDetailNum", 2}, {"exchangeAddMoney", "2.50"}}}}}}},
+                            {{"posExchangeNo", "X2"}}}}}}};
+    const auto activities = TPosExchangeActivityPosDTO::FromResultList(&reply);
+    ASSERT_EQ(activities.size(), 2u);
+    ASSERT_EQ(activities[0].Details.size(), 1u);
+    EXPECT_DOUBLE_EQ(activities[0].Details[0].ExchangeAddMoney, 2.5) << "a money value read from its text";
+    EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd", activities[0].Details[0].ExchangeDateTo), "2026-03-10")
+        << "every offer carries its activity's period";
+    EXPECT_TRUE(activities[1].Details.empty());
+
+    const TJ graded = {{"recordFid", "PE1"},
+                         {"posItem", {{"itemNum", 11}, {"itemName", "保温杯"}, {"itemGradeName", "红色"}}},
+                         {"exchangePosItem", {{"itemNum", 12}, {"itemName", "积分卡"}, {"itemGradeName", ""}}}};
+    const auto record = TPosExchangeRecordPagePosDTO::FromJson(&graded);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->ItemName, "红色") << "the grade's name where there is one";
+    EXPECT_EQ(record->ExchangeItemName, "积分卡");
+    EXPECT_EQ(record->ExchangeItemNum, 12);
+}
+
+class CountingDrawer final : public ICardDrawer
+{
+public:
+    void OpenCashDrawerByBrand() override { ++Opens; }
+    int Opens = 0;
+};
+
+class PrizeExchangeTest : public membertest::MemberCentreTest
+{
+protected:
+    PrizeExchangeTest()
+        : retail(services::CoRetailPosRpcService::Create(*callers))
+        , biz(services::CoBizJsonRpcService::Create(*callers))
+        , clock(kNow)
+        , journal(dir.Path())
+    {
+        for (auto [num, name] : {std::pair{11, "保温杯"}, {12, "积分卡"}, {13, "雨伞"}, {14, "毛巾"}}) {
+            model::TPosItem *item = items.Add();
+            item->ItemNum = num;
+            item->ItemName = name;
+        }
+        ports.Prompt = &prompt;
+        ports.Clock = &clock;
+        ports.Journal = &journal;
+        ports.Drawer = &drawer;
+        ports.OnlinePayments = &payments;
+        ports.Scheduler = &scheduler;
+        ports.Dispatcher = &dispatcher;
+        ports.RunUntil = [this](const std::function<bool()> &done) {
+            cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+        };
+        ports.Till = {"4020", 5, "张三", "till-5", 3, "20260306", 8, false};
+        ports.FindItem = [this](int num) -> std::shared_ptr<const model::TPosItem> {
+            for (int i = 0; i < items.Count(); ++i)
+                if (items[i]->ItemNum == num)
+                    return std::shared_ptr<const model::TPosItem>(std::shared_ptr<void>(), items[i]);
+            return nullptr;
+        };
+        ports.GradeName = [](int, int grade) { return grade == 7 ? std::string("蓝色款") : std::string(); };
+        ports.SaleCeased = [this](const model::TPosItem &item, int) { return ceased.count(item.ItemNum) > 0; };
+        ports.LevelPrice = [](const model::TPosItem &item) { return item.ItemNum * 1.0; };
+        ports.OutOfStock = [this](const model::TPosItem &item, bool) { return outOfStock.count(item.ItemNum) > 0; };
+        ports.Tenders = {"现金", "线上结算"};
+        ports.IsOnlineTender = [](const std::string &t) { return t == "线上结算" || t == "支付宝"; };
+        ports.AccountBankNum = [](const std::string &t) { return t == "现金" ? 1 : 2; };
+        ports.NextBillNo = [this](const std::string &) { return "B" + std::to_string(++bills); };
+        ports.BuildPayOrder = [](const model::TOtherInout &doc, const std::string &, const std::string &) {
+            auto order = std::make_unique<model::TPosOrder>();
+            order->OrderNo = doc.OtherInoutBillNo + "Y";
+            return order;
+        };
+        ports.IsOnline = [this] { return online; };
+        ports.ReadCache = [this](const std::string &key) {
+            std::string value;
+            retail->GetCache("4020", key, value);
+            return value;
+        };
+        ports.WriteCache = [this](const std::string &key, const std::string &value, int minutes) {
+            retail->SetCache("4020", key, value, minutes);
+        };
+        ports.UploadRecord = [this](const model::TPosExchangeRecordPosDTO &record) {
+            retail->UploadExchangeRecord("4020", record);
+        };
+        ports.SaveAndAudit = [this](const model::TOtherInout &doc) { return biz->SaveAndAuditOtherInout("4020", doc); };
+        ports.FindActivities = [this] { return retail->FindExchangeActivities("4020"); };
+        ports.PageRecords = [this](core::TDateTime from, core::TDateTime to) {
+            return retail->PageExchangeRecords("4020", 1, from, to, kPrizeRecordPageSize);
+        };
+        ports.BuildRefundOrder = [](const model::TOtherInout &doc, const std::string &orderNo) {
+            auto order = std::make_unique<model::TPosOrder>();
+            order->OrderNo = orderNo;
+            order->OrderPaymentMoney = doc.OtherInoutMoney;
+            return order;
+        };
+        ports.RefundOnline = [this](model::TPosOrder &order, const std::string &type) {
+            refunds.push_back(order.OrderNo + "|" + type);
+            return refundAnswer;
+        };
+        refundAnswer.Outcome = params::TerminalOutcome::Paid;
+        PutPaymentTypes();
+    }
+
+    void PutPaymentTypes()
+    {
+        auto list = std::make_unique<model::TPosPaymentTypeParamArray>();
+        list->Add()->PaymentTypeName = "现金";
+        host.RemoveCache(params::cachekey::PosPaymentTypeParams);
+        PutList(params::cachekey::PosPaymentTypeParams, std::move(list));
+    }
+    //! An offer of activity "X1" (1 to 10 March) as the server lists it.
+    static json Offer(int detail, int item, int exchange, double addMoney, double oneNum, double allNum, int grade = 0)
+    {
+        return {{"posExchangeNo", "X1"},     {"posExchangeDetailNum", detail},
+                {"itemNum", item},           {"itemGradeNum", grade},
+                {"exchangeItemNum", exchange}, {"exchangeAddMoney", addMoney},
+                {"exchangeOneNum", oneNum},  {"exchangeAllNum", allNum}};
+    }
+    void PutActivity(const std::vector<json> &offers)
+    {
+        Tenant().SetDataSet("exchangeActivities",
+                            json::array({{{"posExchangeNo", "X1"},
+                                          {"exchangeDateFrom", json::parse(services::json::DateObject(core::EncodeDate(2026, 3, 1)).dump())},
+                                          {"exchangeDateTo", json::parse(services::json::DateObject(core::EncodeDate(2026, 3, 10)).dump())},
+                                          {"details", {{"list", offers}}}}}));
+    }
+    TPrizeOffer OfferOf(const json &offer)
+    {
+        PutActivity({offer});
+        PrizeExchangeScreenModel screen(ports);
+        EXPECT_TRUE(screen.Open());
+        EXPECT_EQ(screen.Tiles().size(), 1u);
+        return screen.Tiles().empty() ? TPrizeOffer{} : screen.Tiles()[0];
+    }
+    std::vector<json> Kept() const
+    {
+        std::vector<json> kept;
+        for (const json &r : AsVector(const_cast<PrizeExchangeTest *>(this)->Tenant().DataSet("exchangeRecords")))
+            kept.push_back(r);
+        return kept;
+    }
+    static std::vector<json> AsVector(const json &value)
+    {
+        std::vector<json> items;
+        if (value.is_array())
+            for (const json &v : value)
+                items.push_back(v);
+        return items;
+    }
+    std::size_t IncomeSaves() const { return server.JournalOf("BizJsonRPC.saveAndAuditOtherInout").size(); }
+    json IncomeSent(std::size_t i) const { return server.JournalOf("BizJsonRPC.saveAndAuditOtherInout").at(i).Params.at(1); }
+    std::size_t JournalFiles() const { return journal.Files().size(); }
+
+    std::unique_ptr<services::IRetailPosRpcService> retail;
+    std::unique_ptr<services::IBizJsonRpcService> biz;
+    core::FixedClock clock;
+    testsupport::TempDir dir;
+    params::TCardOpJournal journal;
+    CountingDrawer drawer;
+    cardstest::ScriptedOnlinePayments payments;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+    model::TPosItemArray items;
+    std::set<int> outOfStock;
+    std::set<int> ceased;
+    bool online = true;
+    int bills = 0;
+    std::vector<std::string> refunds;
+    params::TTerminalAnswer refundAnswer;
+    PrizeExchangePorts ports;
+};
+
+TEST_F(PrizeExchangeTest, TilesLeaveOutWhatCannotBeSoldAndTheFilterMatchesEitherName)
+{
+    outOfStock = {13};
+    ceased = {14};
+    PutActivity({Offer(1, 11, 12, 2, 1, 0), Offer(2, 13, 12, 2, 1, 0), Offer(3, 14, 12, 2, 1, 0),
+                 Offer(4, 11, 99, 2, 1, 0), Offer(5, 11, 12, 3, 2, 0, 7)});
+    PrizeExchangeScreenModel screen(ports);
+    ASSERT_TRUE(screen.Open());
+    ASSERT_EQ(screen.Tiles().size(), 2u) << "no tile for stock, a stopped sale or an unknown exchange item";
+    EXPECT_EQ(screen.Tiles()[1].ItemText, "蓝色款") << "the grade's name";
+    EXPECT_DOUBLE_EQ(screen.Tiles()[0].ItemRegularPrice, 12) << "the exchange item's level-1 price";
+    EXPECT_EQ(PrizeTileLines(screen.Tiles()[0]),
+              (std::vector<std::string>{"兑换：积分卡", "商品：保温杯", "数量：1；加价：2.00", "开始：2026-03-01",
+                                        "结束：2026-03-10"}));
+    EXPECT_EQ(screen.Rows(), 1);
+    EXPECT_EQ(screen.Columns(), 2);
+
+    for (const auto &[filter, tiles] : std::vector<std::pair<std::string, std::size_t>>{
+             {"bw", 1}, {"JF", 2}, {"LS", 1}, {"BJ", 0}}) {
+        screen.SetFilter(filter);
+        EXPECT_EQ(screen.Tiles().size(), tiles) << filter;
+    }
+}
+
+TEST_F(PrizeExchangeTest, ThePrizeTendersAreCashAndBankCardForSalesByTheirSequence)
+{
+    model::TPosPaymentTypeParamArray tenders;
+    const auto add = [&](const char *name, int sequence, bool forSales) {
+        model::TPosPaymentTypeParam *t = tenders.Add();
+        t->PaymentTypeName = name;
+        t->PaymentTypeSequence = sequence;
+        t->POSPaymentType = true;
+        t->POSOrderPaymentType = forSales;
+        t->POSCardPaymentType = true;
+    };
+    add("现金", 3, true);
+    add("银联卡", 2, true);
+    add("签单", 1, true);
+    add("微信记账", 4, true);
+    host.RemoveCache(params::cachekey::PosPaymentTypeParams);
+    PutList(params::cachekey::PosPaymentTypeParams, params::testing::Copy(tenders));
+    EXPECT_EQ(BuildPrizeExchangePaymentTypes(tenders), (std::vector<std::string>{"银联卡", "现金"}))
+        << "no other card tenders, no coupon entries";
+    tenders[1]->POSOrderPaymentType = false;
+    host.RemoveCache(params::cachekey::PosPaymentTypeParams);
+    PutList(params::cachekey::PosPaymentTypeParams, params::testing::Copy(tenders));
+    EXPECT_EQ(BuildPrizeExchangePaymentTypes(tenders), (std::vector<std::string>{"现金"}))
+        << "a bank card not usable for sale orders";
+}
+
+TEST_F(PrizeExchangeTest, TheActivitiesThatCannotBeReadEndTheScreen)
+{
+    server.PlanFault("PosExchangeActivityRPC.find", {TenantFault::Kind::ErrorWithCode, 5, "忙"});
+    bool shown = false;
+    EXPECT_FALSE(ShowPosExchangeActivityForm(ports, [&](PrizeExchangeScreenModel &) {
+        shown = true;
+        return 1;
+    }));
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(PrizeExchangeTest, ALimitedOfferChecksTheUsedPiecesAndRaisesThemInTheCache)
+{
+    const TPrizeOffer offer = OfferOf(Offer(4, 11, 12, 2.5, 2, 100));
+    retail->SetCache("4020", "POSEXCHANGE_X1_4", "95", 10);
+    PrizeExchangeRecordModel dialog(ports, offer);
+    EXPECT_EQ(dialog.ItemText(), "保温杯");
+    EXPECT_EQ(dialog.ExchangeText(), "积分卡");
+    dialog.SetShares(3);
+    EXPECT_DOUBLE_EQ(dialog.Pieces(), 6);
+    EXPECT_EQ(dialog.MoneyText(), "7.50");
+    prompt.ExpectMessage("兑奖商品数量不足[5.00], 无法兑换，请联系总部处理！");
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+
+    dialog.SetShares(2);
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Ok);
+    const json cache = Tenant().DataSet("posCache")["POSEXCHANGE_X1_4"];
+    EXPECT_EQ(cache["value"], "99.000");
+    EXPECT_EQ(cache["expireTime"], 4 * 1440 + 13 * 60 + 59) << "until 23:59:59.999 of the activity's last day";
+    const std::vector<json> kept = Kept();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]["exchangeAmount"], "2.00");
+    EXPECT_EQ(kept[0]["itemAmount"], "4.00");
+    EXPECT_EQ(kept[0]["paymentType"], "现金");
+    EXPECT_EQ(kept[0]["shiftTableNum"], "3");
+    EXPECT_EQ(kept[0]["storehouseNum"], 8);
+    EXPECT_EQ(kept[0]["itemRegularPrice"], "11.00") << "the item's own level-1 price";
+    ASSERT_EQ(IncomeSaves(), 1u);
+    EXPECT_EQ(IncomeSent(0)["otherInoutKind"], "兑奖");
+    EXPECT_EQ(IncomeSent(0)["otherInoutMemo"], "兑奖");
+    EXPECT_EQ(drawer.Opens, 1) << "no tender controls the drawer: it opens";
+    EXPECT_EQ(JournalFiles(), 0u);
+}
+
+TEST_F(PrizeExchangeTest, WhatIsRefusedBeforeAnythingIsRecorded)
+{
+    const TPrizeOffer limited = OfferOf(Offer(4, 11, 12, 2, 1, 100));
+    online = false;
+    PrizeExchangeRecordModel offline(ports, limited);
+    prompt.ExpectMessage("网络异常，请重试！");
+    EXPECT_EQ(offline.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+
+    online = true;
+    outOfStock = {11};
+    PrizeExchangeRecordModel noStock(ports, limited);
+    prompt.ExpectMessage("商品项目[保温杯]库存不足，不允许销售！");
+    EXPECT_EQ(noStock.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+
+    outOfStock.clear();
+    PrizeExchangeRecordModel shares(ports, limited);
+    shares.SetShares(0);
+    prompt.ExpectMessage("请填写[数量]！");
+    EXPECT_EQ(shares.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+    EXPECT_EQ(shares.FocusWanted(), PrizeExchangeRecordModel::Focus::Shares);
+    EXPECT_TRUE(Kept().empty());
+    EXPECT_EQ(IncomeSaves(), 0u);
+    EXPECT_EQ(server.JournalOf("PosCacheRPC.setCache").size(), 0u);
+}
+
+TEST_F(PrizeExchangeTest, NoAddedMoneyRecordsCashAndBooksNoOtherIncome)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 0, 1, 0));
+    online = false; // an unlimited offer needs no connection for its count
+    PrizeExchangeRecordModel dialog(ports, offer);
+    dialog.SelectTender(1);
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[0.00]？").Answer(true);
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Ok);
+    ASSERT_EQ(Kept().size(), 1u);
+    EXPECT_EQ(Kept()[0]["paymentType"], "现金");
+    EXPECT_EQ(IncomeSaves(), 0u);
+    EXPECT_TRUE(payments.starts.empty());
+    EXPECT_EQ(server.JournalOf("PosCacheRPC.setCache").size(), 0u) << "an unlimited offer writes no count";
+}
+
+TEST_F(PrizeExchangeTest, APaidExchangeWhoseIncomeSaveFailsIsCompletedWithoutASecondPayment)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    payments.answerAt = 3;
+    payments.answer.Paid = true;
+    server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
+    std::vector<params::TCardOpStage> whileWaiting;
+    ports.RunUntil = [this, &whileWaiting](const std::function<bool()> &done) {
+        for (const auto &file : journal.Files())
+            whileWaiting.push_back(params::TCardOpJournal::Read(file).Stage);
+        cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+    };
+    PrizeExchangeRecordModel dialog(ports, offer);
+    dialog.SelectTender(1);
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+    EXPECT_TRUE(dialog.Pending());
+    EXPECT_EQ(whileWaiting, (std::vector<params::TCardOpStage>{params::TCardOpStage::Intent}))
+        << "the payment is in the journal before it starts";
+    EXPECT_EQ(JournalFiles(), 1u) << "the paid exchange waits in the journal";
+    ASSERT_EQ(Kept().size(), 1u);
+    EXPECT_EQ(Kept()[0]["paymentType"], "支付宝");
+    EXPECT_EQ(Kept()[0]["paymentTransactionNo"], "B1Y");
+
+    server.ClearFaults();
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Ok);
+    EXPECT_EQ(payments.starts.size(), 1u) << "paid once";
+    EXPECT_EQ(Kept().size(), 1u) << "the record the server took is not sent again";
+    ASSERT_EQ(IncomeSaves(), 2u);
+    EXPECT_EQ(IncomeSent(1)["otherInoutBillNo"], "B1") << "the same bill";
+    EXPECT_EQ(IncomeSent(1)["otherInoutPayNo"], "B1Y");
+    EXPECT_EQ(JournalFiles(), 0u);
+}
+
+TEST_F(PrizeExchangeTest, AnExchangeAClosedDialogLeftIsCompletedFromTheJournal)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    server.PlanFault("PosExchangeActivityRPC.upload", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
+    {
+        PrizeExchangeRecordModel dialog(ports, offer);
+        prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+    } // the cashier closed the dialog with the cash taken
+    ASSERT_EQ(JournalFiles(), 1u);
+    params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files()[0]);
+    EXPECT_EQ(entry.Kind, kPrizeExchangeJournalKind);
+    EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TCardOpResolution::Done);
+    ASSERT_EQ(Kept().size(), 1u);
+    EXPECT_EQ(Kept()[0]["exchangeAddMoney"], "5.00");
+    ASSERT_EQ(IncomeSaves(), 1u);
+    EXPECT_EQ(IncomeSent(0)["otherInoutBillNo"], "B1");
+    EXPECT_EQ(IncomeSent(0)["otherInoutAuditMan"], "张三");
+}
+
+TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    PrizeExchangeRecordModel dialog(ports, offer);
+    dialog.SelectTender(1);
+    payments.giveCode = false;
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay) << "a cancelled pay code keeps the dialog";
+
+    payments.giveCode = true;
+    payments.answerAt = 2;
+    payments.answer.Paid = false;
+    payments.answer.Message = "余额不足";
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel) << "a refused payment closes it";
+    EXPECT_FALSE(dialog.Pending());
+    EXPECT_TRUE(Kept().empty());
+    EXPECT_EQ(IncomeSaves(), 0u);
+    EXPECT_EQ(JournalFiles(), 0u);
+    EXPECT_EQ(drawer.Opens, 0);
+
+    // the channel never answers and the cashier cannot confirm: the payment's trace stays
+    PrizeExchangeRecordModel unknown(ports, offer);
+    unknown.SelectTender(1);
+    payments.answerAt = -1;
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(false);
+    EXPECT_EQ(unknown.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel);
+    ASSERT_EQ(JournalFiles(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files()[0]).Stage, params::TCardOpStage::Intent);
+    EXPECT_TRUE(Kept().empty());
+}
+
+json Plain(const services::TJsonValue &value)
+{
+    return json::parse(value.dump());
+}
+
+//! A sale recorded earlier today ("PE1" on the server).
+std::unique_ptr<model::TPosExchangeRecordPosDTO> PrizeSale(double money, const std::string &tender,
+                                                      const std::string &payNo = "")
+{
+    auto made = std::make_unique<model::TPosExchangeRecordPosDTO>();
+    model::TPosExchangeRecordPosDTO &sale = *made;
+    sale.PosExchangeNo = "X1";
+    sale.ItemNum = 11;
+    sale.ExchangeItemNum = 12;
+    sale.ItemAmount = 2;
+    sale.ExchangeAmount = 1;
+    sale.ExchangeAddMoney = money;
+    sale.PaymentType = tender;
+    sale.PaymentTransactionNo = payNo;
+    sale.RecordOperator = "李四";
+    return made;
+}
+
+TEST_F(PrizeExchangeTest, ARefundRecordAndARefundedSaleCannotBeRefunded)
+{
+    retail->UploadExchangeRecord("4020", *PrizeSale(0, "银联卡"));
+    Tenant().SetDataSet("exchangeItemNames", {{"11", "保温杯"}, {"12", "积分卡"}});
+    PrizeExchangeScreenModel screen(ports);
+    screen.ShowRecords();
+    ASSERT_EQ(screen.RecordRows().size(), 1u);
+    EXPECT_EQ(screen.RecordRows()[0].Item, "保温杯");
+    EXPECT_EQ(screen.RecordRows()[0].Shares, "1");
+    EXPECT_EQ(screen.RecordRows()[0].State, "销售");
+    ASSERT_EQ(server.JournalOf("PosExchangeActivityRPC.pageRecord").size(), 1u);
+    const json query = server.JournalOf("PosExchangeActivityRPC.pageRecord")[0].Params.at(0);
+    EXPECT_EQ(query["pageNumber"], 1);
+    EXPECT_EQ(query["pageSize"], 100);
+    EXPECT_EQ(query["dateFrom"], Plain(services::json::DateObject(core::EncodeDate(2026, 3, 6))));
+    EXPECT_EQ(query["dateTo"], Plain(services::json::DateObject(core::EncodeDateTime(2026, 3, 6, 23, 59, 59, 999))));
+
+    prompt.ExpectConfirm("确认退货兑奖商品，退款金额[0.00]？").Answer(true);
+    prompt.ExpectMessage("退款成功！");
+    EXPECT_TRUE(screen.Refund(0));
+    const std::vector<json> kept = Kept();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1]["refundRecordFid"], "PE1");
+    EXPECT_EQ(kept[1]["exchangeAmount"], "-1.00");
+    EXPECT_EQ(kept[1]["itemAmount"], "-2.00");
+    EXPECT_EQ(IncomeSaves(), 0u) << "nothing paid out, nothing booked";
+    EXPECT_TRUE(refunds.empty());
+
+    ASSERT_EQ(screen.RecordRows().size(), 2u) << "the records are read again";
+    EXPECT_EQ(screen.RecordRows()[0].State, "已退款");
+    EXPECT_TRUE(screen.RecordRows()[1].Refund);
+    prompt.ExpectMessage("该兑换记录已退款，无法再退款！");
+    EXPECT_FALSE(screen.Refund(0));
+    prompt.ExpectMessage("该兑换记录是退款，无法再退款！");
+    EXPECT_FALSE(screen.Refund(1));
+    EXPECT_EQ(Kept().size(), 2u);
+}
+
+TEST_F(PrizeExchangeTest, AnOnlineRefundWhoseRecordFailsAfterThePayoutIsNeverPaidOutTwice)
+{
+    retail->UploadExchangeRecord("4020", *PrizeSale(5, "支付宝", "B9Y"));
+    PrizeExchangeScreenModel screen(ports);
+    screen.ShowRecords();
+    server.PlanFault("PosExchangeActivityRPC.upload", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
+    prompt.ExpectConfirm("确认退货兑奖商品，退款金额[5.00]？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_FALSE(screen.Refund(0));
+    EXPECT_EQ(refunds, (std::vector<std::string>{"B9Y|支付宝"}));
+    ASSERT_EQ(JournalFiles(), 1u) << "the refund paid out waits in the journal";
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files()[0]).Stage, params::TCardOpStage::Paid);
+
+    server.PlanFault("PosExchangeActivityRPC.upload", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(screen.Refund(0)) << "a second refund only tries the missing steps";
+    EXPECT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(Kept().size(), 1u);
+
+    prompt.ExpectMessage("退款成功！");
+    EXPECT_TRUE(screen.Refund(0));
+    EXPECT_EQ(refunds.size(), 1u) << "paid out once";
+    ASSERT_EQ(Kept().size(), 2u);
+    EXPECT_EQ(Kept()[1]["refundRecordFid"], "PE1");
+    ASSERT_EQ(IncomeSaves(), 1u);
+    const json money = IncomeSent(0)["otherInoutMoney"];
+    EXPECT_DOUBLE_EQ(money.is_string() ? std::stod(money.get<std::string>()) : money.get<double>(), -5);
+    EXPECT_EQ(IncomeSent(0)["otherInoutMemo"], "兑奖退回");
+    EXPECT_EQ(JournalFiles(), 0u);
+}
+
+TEST_F(PrizeExchangeTest, ARefundTheChannelLeftOpenBlocksASecondOne)
+{
+    retail->UploadExchangeRecord("4020", *PrizeSale(5, "支付宝", "B9Y"));
+    PrizeExchangeScreenModel screen(ports);
+    screen.ShowRecords();
+    refundAnswer.Outcome = params::TerminalOutcome::Unknown;
+    refundAnswer.Message = "超时";
+    prompt.ExpectConfirm("确认退货兑奖商品，退款金额[5.00]？").Answer(true);
+    prompt.ExpectMessage("退款结果获取异常，请重试！");
+    EXPECT_FALSE(screen.Refund(0));
+    prompt.ExpectMessage("该兑换记录的退款结果未确认，请到交易查询中确认结果！");
+    EXPECT_FALSE(screen.Refund(0));
+    EXPECT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(Kept().size(), 1u);
+}
+
+TEST_F(PrizeExchangeTest, TheWindowsOffscreen)
+{
+    uitest::EnsureApp();
+    std::vector<json> offers;
+    for (int i = 1; i <= 6; ++i)
+        offers.push_back(Offer(i, 11, 12, 2.5, 2, 0));
+    PutActivity(offers);
+    ports.TilePicture = [] {
+        QPixmap picture(10, 10);
+        picture.fill(Qt::green);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes.toStdString();
+    };
+    PrizeExchangeScreenModel screen(ports);
+    ASSERT_TRUE(screen.Open());
+    ui::DialogContext context;
+    TFrmPosExchangeActivity view(screen, context);
+    EXPECT_EQ(view.windowTitle(), QString::fromUtf8("兑奖"));
+    QTableWidget *tiles = view.TileGrid();
+    EXPECT_EQ(tiles->columnCount(), 5);
+    EXPECT_EQ(tiles->rowCount(), 2);
+    EXPECT_EQ(tiles->columnWidth(0), 150);
+    EXPECT_EQ(tiles->rowHeight(0), 155);
+    ASSERT_NE(tiles->item(0, 0), nullptr);
+    EXPECT_TRUE(tiles->item(0, 0)->text().startsWith(QString::fromUtf8("兑换：积分卡\n商品：保温杯")));
+    EXPECT_EQ(tiles->item(0, 0)->foreground().color(), QColor(Qt::red)) << "the current tile in red";
+    EXPECT_EQ(tiles->item(0, 1)->foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(tiles->item(0, 0)->background().texture().size(), QSize(150, 155)) << "the layout's picture, stretched";
+    view.FilterEdit()->setText("ZZ");
+    EXPECT_EQ(tiles->rowCount(), 1);
+    EXPECT_EQ(tiles->columnCount(), 1);
+
+    view.ShowPage(1);
+    EXPECT_EQ(view.Pages()->currentIndex(), 1);
+    EXPECT_EQ(view.RecordGrid()->rowCount(), 2) << "the header and at least one row";
+    EXPECT_EQ(view.RecordGrid()->item(0, 2)->text(), QString::fromUtf8("兑换商品"));
+
+    screen.SetFilter("");
+    PrizeExchangeRecordModel record(ports, screen.Tiles()[0]);
+    TFrmPosExchangeRecord dialog(record, context);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("兑奖活动"));
+    EXPECT_EQ(dialog.MoneyEdit()->text(), "2.50");
+    dialog.SharesEdit()->selectAll();
+    QTest::keyClicks(dialog.SharesEdit(), "3");
+    EXPECT_EQ(dialog.PiecesEdit()->text(), "6");
+    EXPECT_EQ(dialog.MoneyEdit()->text(), "7.50");
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[7.50]？").Answer(false);
+    QTest::keyClick(&dialog, Qt::Key_F2);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(Kept().empty());
+}
+
+} // namespace
+} // namespace cards
