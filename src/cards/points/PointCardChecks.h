@@ -1,0 +1,59 @@
+// The checks a card passes before its points move (turned into stored value or booked for a later
+// pick-up): the card type's deadline, the card user the centre holds, its state, its lock, its
+// numbers and the branch. An IC card's own deadline, type and branch stand over the loaded user's.
+#pragma once
+
+#include "core/TDateTime.h"
+#include "core/prompt/IPrompt.h"
+#include "model/cards.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace core {
+class IClock;
+}
+
+namespace cards {
+
+//! The card the points move on, as the screen knows it.
+struct PointCardFacts
+{
+    bool Ic = false;
+    int CardUserNum = 0;
+    std::string PrintedNum;
+    std::string PhysicalNum;
+    int CardType = 0;
+    int IssuingBranch = 0;
+    core::TDateTime Deadline;
+};
+
+struct PointCardCheckPorts
+{
+    core::IPrompt *Prompt = nullptr;
+    const core::IClock *Clock = nullptr;
+    //! The card user the card-user service holds for the numbers; null when none.
+    std::function<std::unique_ptr<model::TCardUser>(int cardUserNum, const std::string &printedNum,
+                                                    const std::string &physicalNum)>
+        LoadCardUser;
+};
+
+//! How the two point screens word their checks apart.
+struct PointCardCheckTexts
+{
+    const char *NoCardUser = "当前消费卡用户不存在，请确认是否为合法消费卡用户！";
+    //! The card user's operation tip is asked about ("卡操作提示：[%s]，是否继续？").
+    bool AskOperationTip = false;
+};
+
+//! The facts of a typed card's card user.
+PointCardFacts PointCardFactsOf(const model::TCardUser &card);
+
+//! True when the card may go on; otherwise the refusal has been shown. `typed` is the screen's
+//! own card user of a typed card (checked in place of the loaded one, which only proves the
+//! card exists).
+bool CheckPointCard(const PointCardFacts &card, const model::TCardUser *typed, const PointCardCheckPorts &ports,
+                    const PointCardCheckTexts &texts = {});
+
+} // namespace cards
