@@ -246,6 +246,13 @@ TEST_F(PointsToDepositTest, ATypedCardSendsBothRecordsUnderOneNumberAndPrints)
     }
     EXPECT_EQ(Sent().size(), 3u);
     EXPECT_TRUE(journal.Files().empty()) << "a finished conversion leaves no journal entry";
+
+    // with the print tips on the voucher is asked for first
+    ports.AskBeforePrint = [] { return true; };
+    PointsToDepositModel asked(TypedCard(), till, ports);
+    prompt.ExpectConfirm("是否需要打印积分兑换凭证！").Answer(false);
+    ASSERT_TRUE(asked.Exchange());
+    EXPECT_EQ(printed.size(), 3u);
 }
 
 TEST_F(PointsToDepositTest, AReplyLostAfterBookingIsReadBackAndNeverSentTwice)

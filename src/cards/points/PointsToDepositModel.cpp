@@ -589,9 +589,10 @@ void PointsToDepositModel::PrintVoucher(const model::TConsumePoint &point)
 {
     if (!m_ports.Print)
         return;
-    if (m_till.AskBeforePrint && !m_ports.Prompt->confirm("是否需要打印积分兑换凭证！"))
-        return;
     try {
+        if (m_ports.AskBeforePrint && m_ports.AskBeforePrint()
+            && !m_ports.Prompt->confirm("是否需要打印积分兑换凭证！"))
+            return;
         m_ports.Print(point);
     } catch (const std::exception &e) {
         core::LogError(std::string("积分兑换凭证打印失败:") + e.what());

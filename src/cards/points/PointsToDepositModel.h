@@ -96,8 +96,6 @@ struct PointToDepositTill
     std::string DepositOpenId;
     //! The till works on its own database.
     bool LocalDataMode = false;
-    //! The print of the voucher is asked first.
-    bool AskBeforePrint = false;
 };
 
 struct PointToDepositPorts
@@ -134,6 +132,8 @@ struct PointToDepositPorts
     //! The IC card's deposit uploaded in the background.
     std::function<void(const model::TCardDeposit &deposit)> UploadDeposit;
     std::function<void(const model::TConsumePoint &point)> Print;
+    //! The print of the voucher is asked first; none prints at once.
+    std::function<bool()> AskBeforePrint;
 };
 
 class PointsToDepositModel

@@ -64,7 +64,8 @@ std::unique_ptr<PreConsumePointCard> OpenPreConsumePoint(std::string medium, con
             }
             if (!user)
                 return nullptr;
-            if (const std::string refusal = ports.CheckPrintedNum(*user, printedNum); !refusal.empty()) {
+            std::string refusal;
+            if (!ports.CheckPrintedNum(*user, printedNum, refusal)) {
                 prompt.message(refusal);
                 return nullptr;
             }

@@ -45,8 +45,10 @@ struct PreConsumePointOpenPorts
     std::string BookCode;
     //! The card user of a number passed; raises what the centre raised.
     std::function<std::unique_ptr<model::TCardUser>(int cardUserNum)> ReadCardUser;
-    //! The refusal of the number for the card user ("" when it passes).
-    std::function<std::string(const model::TCardUser &card, const std::string &printedNum)> CheckPrintedNum;
+    //! Whether the number may be used for the card user; `refusal` the text to show (empty when
+    //! the cashier already declined the card's tip).
+    std::function<bool(const model::TCardUser &card, const std::string &printedNum, std::string &refusal)>
+        CheckPrintedNum;
     //! The card-user input ("会员卡积分兑换", checked); false on cancel.
     std::function<bool(std::unique_ptr<model::TCardUser> &card)> InputCardUser;
     //! The refusal of the card user's state for "积分兑换" ("" when it passes).

@@ -263,7 +263,8 @@ public:
                || entry == kShowExchangeConsumeForm || entry == kShowVipExchangeCardForm || entry == kShowCardDeliverForm
                || entry == kShowPosCardQueryForm || entry == kShowModifyCustInfoForm || entry == kShowCardQueryForm
                || entry == kShowCardUserDetailForm || IsLifeCycleEntry(entry) || entry == kShowCustomerQueryForm
-               || entry == "ShowConsumePointForm";
+               || entry == "ShowConsumePointForm" || entry == "ShowPointToDepositForm"
+               || entry == "ShowPreConsumePointForm";
     }
 
     // --- the point screens ---------------------------------------------------------------------
@@ -272,6 +273,18 @@ public:
         if (!m_steps.Prompt)
             NotFilled("ShowConsumePointForm");
         return ShowTillConsumePointForm(PointScreensTill(), args);
+    }
+    bool ShowPointToDepositForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowPointToDepositForm");
+        return ShowTillPointToDepositForm(PointScreensTill(), args);
+    }
+    bool ShowPreConsumePointForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowPreConsumePointForm");
+        return ShowTillPreConsumePointForm(PointScreensTill(), args);
     }
     //! The till's reader, journal and member screens as the point screens take them.
     TPointScreensTill PointScreensTill()
@@ -296,6 +309,13 @@ public:
                 args.PageIndex = 2; // the point exchanges
                 ShowCardUserDetailForm(args);
             };
+        till.InputCardUser = [this](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
+            return InputCardUser(card, true, operation);
+        };
+        core::BackgroundJobs *jobs = &m_context.BackgroundJobs();
+        till.StartIcUpload = [jobs](const model::TCardDeposit &deposit) {
+            (void)services::rpc::TRemoteCardDepositService::Start(*jobs, CardConsumeUploadClients(), deposit);
+        };
         return till;
     }
 
