@@ -3,6 +3,8 @@
 // point service and a simulated IC card, with the journal that keeps a lost reply from being
 // sent twice and a card write the reader refused for the card's next read.
 #include "MemberCentreFixture.h"
+#include "UiTestApp.h"
+#include "cards/points/PointDepositViews.h"
 #include "cards/iccard/PendingDepositWrites.h"
 #include "cards/points/PointsToDepositModel.h"
 #include "params/members/CardOpJournal.h"
@@ -12,6 +14,9 @@
 #include "support/SimulatedSmartCard.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
 
 #include <filesystem>
 
@@ -310,6 +315,109 @@ TEST_F(PointsToDepositTest, ALeftEntryIsFinishedWhenTheCentreHoldsTheDepositAndD
     }
 }
 
+TEST_F(PointsToDepositTest, TheScreenOffscreenConvertsThePointsTypedIn)
+{
+    uitest::EnsureApp();
+    PointsToDepositModel model(TypedCard(), till, ports);
+    ui::DialogContext context;
+    TFrmTouchPointToDeposit view(model, context);
+    EXPECT_EQ(view.windowTitle(), QString::fromUtf8("积分转储值"));
+    EXPECT_EQ(view.PointsEdit()->text(), "200");
+    view.PointsEdit()->clear();
+    QTest::keyClicks(view.PointsEdit(), "100");
+    EXPECT_EQ(view.DepositEdit()->text(), "5");
+    QTest::keyClick(&view, Qt::Key_F2);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_DOUBLE_EQ(Sent()[0].at(2)["depositMoney"].get<double>(), 5);
+}
+
+//! One opening of an IC card, and what it came to.
+struct IcOpeningCase
+{
+    const char *name;
+    int state;
+    int book;
+    int level;       //!< -1: the card has no member
+    bool readFails;
+    const char *refusal; //!< empty: the screen opens
+    const char *medium;  //!< the medium it opens with
+};
+
+TEST_F(PointsToDepositTest, AnIcCardOpensWhenItIsOfThisTenantAndItsMemberHasALevel)
+{
+    const IcOpeningCase cases[] = {
+        {"issued", platform::cardstate::Issued, 4020, 1, false, "", "IC卡"},
+        {"switched to electronic", platform::cardstate::ECard, 4020, 1, false, "", "磁条卡"},
+        {"other tenant", platform::cardstate::Issued, 4021, 1, false,
+         "会员卡号[P17]为非本帐套发售的卡号，不允许使用！", ""},
+        {"member without level", platform::cardstate::Issued, 4020, 0, false, "当前会员卡未设置等级，无法录入！", ""},
+        {"no member", platform::cardstate::Issued, 4020, -1, false, "会员卡号[P17]没有身份，无法使用！", ""},
+        {"unreadable", platform::cardstate::Issued, 4020, 1, true, "读卡失败，请检查卡片是否放置正确！", ""},
+    };
+    for (const IcOpeningCase &c : cases) {
+        std::vector<std::string> readByNumber;
+        PointToDepositOpenPorts open;
+        open.Prompt = &prompt;
+        open.BookCode = "4020";
+        open.ReadRule = [] { return Rule(); };
+        open.ReadCardUser = [&](const std::string &printedNum, const std::string &physicalNum) {
+            readByNumber.push_back(printedNum + "/" + physicalNum);
+            return TypedUser();
+        };
+        open.CheckState = [](const model::TCardUser &) { return std::string(); };
+        open.CardTypeEnabled = [](int) { return true; };
+        open.ReadIcCard = [&c]() {
+            if (c.readFails)
+                throw std::runtime_error("no card");
+            platform::TCardData data = membertest::CardSeventeen(c.state, "P17");
+            data.CenterData.BookCode = c.book;
+            return data;
+        };
+        open.ReadMember = [&c](int) -> std::unique_ptr<model::TCustomerDTO> {
+            if (c.level < 0)
+                return nullptr;
+            auto member = std::make_unique<model::TCustomerDTO>();
+            member->Level = c.level;
+            return member;
+        };
+        if (*c.refusal)
+            prompt.ExpectMessage(c.refusal);
+        const std::unique_ptr<PointToDepositCard> card = OpenPointToDeposit("IC卡", "", "", open);
+        EXPECT_EQ(card != nullptr, !*c.refusal) << c.name;
+        if (card) {
+            EXPECT_EQ(card->Medium, c.medium) << c.name;
+        }
+        if (c.state == platform::cardstate::ECard) {
+            EXPECT_EQ(readByNumber, (std::vector<std::string>{"P17/P17"})) << "the printed number as both numbers";
+        }
+    }
+
+    // the password rule: asked for a card with a password, never after a customer payment code
+    PointToDepositOpenPorts open;
+    open.Prompt = &prompt;
+    open.BookCode = "4020";
+    open.ReadRule = [] {
+        auto rule = Rule();
+        rule->CheckPsw = true;
+        return rule;
+    };
+    open.CardTypeEnabled = [](int) { return true; };
+    open.ReadIcCard = [] { return membertest::CardSeventeen(platform::cardstate::Issued, "P17"); };
+    open.IcCardPassword = [](const platform::TCardData &) { return std::string("123456"); };
+    open.ReadMember = [](int) {
+        auto member = std::make_unique<model::TCustomerDTO>();
+        member->Level = 1;
+        return member;
+    };
+    int asked = 0;
+    open.VerifyPassword = [&asked](const std::string &) { return ++asked, false; };
+    EXPECT_EQ(OpenPointToDeposit("IC卡", "", "", open), nullptr) << "a wrong password ends the opening silently";
+    open.LastInputWasPayCode = true;
+    EXPECT_NE(OpenPointToDeposit("IC卡", "", "", open), nullptr);
+    EXPECT_EQ(asked, 1);
+}
+
 // --- IC cards --------------------------------------------------------------------------------
 
 class IcPointsToDepositTest : public PointsToDepositTest
@@ -370,6 +478,23 @@ TEST_F(IcPointsToDepositTest, TheCardIsCreditedOnceEvenWhenAWriteFailsFirst)
     EXPECT_EQ(uploads, (std::vector<std::string>{"A40200501"}));
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_EQ(printed.size(), 1u);
+}
+
+TEST_F(IcPointsToDepositTest, ACardTheCentreKnowsUnderOtherNumbersIsRefused)
+{
+    ports.LoadCardUser = [](int num, const std::string &printedNum, const std::string &) {
+        auto card = std::make_unique<model::TCardUser>();
+        card->CardUserNum = num;
+        card->CardUserPrintedNum = printedNum;
+        card->CardUserPhysicalNum = "99999"; // the card it was replaced by
+        card->SetCardUserState(model::MakeState(3, "初始化|启用"));
+        return card;
+    };
+    PointsToDepositModel model(IcCard(), till, ports);
+    prompt.ExpectMessage("该用户已换新卡，旧卡不允许使用！");
+    EXPECT_FALSE(model.Exchange());
+    EXPECT_TRUE(saved.empty());
+    EXPECT_DOUBLE_EQ(Balance(), 20);
 }
 
 TEST_F(IcPointsToDepositTest, AWriteGivenUpIsMadeAtTheCardsNextRead)

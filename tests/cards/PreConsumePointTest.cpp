@@ -2,10 +2,18 @@
 // lines booked one record each with the balance lowered line by line, the refusals before
 // anything is sent, and the pick-up page over the card's open pre-exchanges.
 #include "MemberCentreFixture.h"
+#include "UiTestApp.h"
+#include "cards/points/PointDepositViews.h"
 #include "cards/points/PreConsumePointModel.h"
 #include "services/rpc/CardRemoteRpcService.h"
 
 #include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 
 namespace cards {
 namespace {
@@ -228,6 +236,69 @@ TEST_F(PreConsumePointTest, ThePickUpPageMarksEachLineAndKeepsOneEmptyRow)
 
     model.ShowPage(PreConsumePage::PickUp);
     EXPECT_TRUE(model.Open().empty()) << "picked-up lines are no longer open";
+}
+
+TEST_F(PreConsumePointTest, TheScreenOffscreenBooksALineAndListsItOnThePickUpPage)
+{
+    uitest::EnsureApp();
+    PreConsumePointModel model = Model();
+    ui::DialogContext context;
+    TFrmTouchPreConsumePoint view(model, context);
+    EXPECT_EQ(view.windowTitle(), QString::fromUtf8("积分预兑换"));
+    const int towel = GoodsIndex(model, 22);
+    view.GoodsList(0)->setCurrentIndex(towel);
+    emit view.GoodsList(0)->activated(towel);
+    model.SetCount(0, 2);
+    QTest::keyClick(&view, Qt::Key_F2);
+    EXPECT_EQ(view.result(), QDialog::Accepted);
+    ASSERT_EQ(Saved().size(), 1u);
+
+    PreConsumePointModel pickUp = Model();
+    TFrmTouchPreConsumePoint second(pickUp, context);
+    second.ShowPage(PreConsumePage::PickUp);
+    ASSERT_EQ(second.Grid()->rowCount(), 1);
+    EXPECT_EQ(second.Grid()->item(0, 2)->text(), QString::fromUtf8("毛巾"));
+    EXPECT_EQ(second.Grid()->item(0, 3)->text(), "2.00");
+    auto *button = qobject_cast<QPushButton *>(second.Grid()->cellWidget(0, 4));
+    ASSERT_NE(button, nullptr);
+    prompt.ExpectConfirm("确定要操作取货[毛巾]*[2.00]").Answer(true);
+    button->click();
+    EXPECT_EQ(server.JournalOf("CardJsonRPC.auditPreConsumePoint").size(), 1u);
+    EXPECT_EQ(second.Grid()->rowCount(), 1) << "one empty row stays";
+    EXPECT_EQ(second.Grid()->item(0, 2), nullptr);
+}
+
+TEST_F(PreConsumePointTest, AnIcCardSwitchedToAnElectronicCardOpensAsThatCard)
+{
+    std::vector<int> read;
+    PreConsumePointOpenPorts open;
+    open.Prompt = &prompt;
+    open.BookCode = "4020";
+    open.ReadCardUser = [&](int num) {
+        read.push_back(num);
+        return User();
+    };
+    open.CheckPrintedNum = [](const model::TCardUser &card, const std::string &number, std::string &refusal) {
+        if (card.CardUserPrintedNum == number)
+            return true;
+        refusal = "会员卡号不匹配，可能已换新卡！";
+        return false;
+    };
+    open.CheckState = [](const model::TCardUser &) { return std::string(); };
+    bool points = true;
+    open.SupportsPoints = [&points](int) { return points; };
+    open.ReadIcCard = [] { return membertest::CardSeventeen(platform::cardstate::ECard, "P17"); };
+    const auto card = OpenPreConsumePoint("IC卡", "", 0, open);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Medium, "磁条卡");
+    EXPECT_EQ(read, (std::vector<int>{17}));
+
+    points = false;
+    prompt.ExpectMessage("当前会员卡不支持积分！");
+    EXPECT_EQ(OpenPreConsumePoint("IC卡", "", 0, open), nullptr);
+    points = true;
+    prompt.ExpectMessage("会员卡号不匹配，可能已换新卡！");
+    EXPECT_EQ(OpenPreConsumePoint("电子卡", "P18", 17, open), nullptr);
 }
 
 } // namespace
