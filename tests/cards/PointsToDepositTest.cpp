@@ -480,6 +480,33 @@ TEST_F(IcPointsToDepositTest, TheCardIsCreditedOnceEvenWhenAWriteFailsFirst)
     EXPECT_EQ(printed.size(), 1u);
 }
 
+TEST_F(IcPointsToDepositTest, InLocalDataModeTheMovementGoesUpAndItsFailureLeavesTheCardCredited)
+{
+    till.LocalDataMode = true;
+    std::vector<std::string> movements;
+    bool fail = false;
+    ports.SaveClientPoint = [&](const model::TClientPoint &point) {
+        if (fail)
+            throw std::runtime_error("会员中心不可用");
+        movements.push_back(point.ClientPointMemo + "/" + point.CustomerId);
+    };
+    {
+        PointsToDepositModel model(IcCard(), till, ports);
+        ASSERT_TRUE(model.Exchange());
+    }
+    EXPECT_EQ(movements, (std::vector<std::string>{"积分转储值,存入金额[10]元/4001"}));
+    EXPECT_DOUBLE_EQ(Balance(), 30);
+
+    fail = true;
+    smart.Field().RemoveCards();
+    smart.LayCard(Card());
+    PointsToDepositModel model(IcCard(), till, ports);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    EXPECT_TRUE(model.Exchange()) << "the till holds both records; the card is written all the same";
+    EXPECT_DOUBLE_EQ(Balance(), 30);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
 TEST_F(IcPointsToDepositTest, ACardTheCentreKnowsUnderOtherNumbersIsRefused)
 {
     ports.LoadCardUser = [](int num, const std::string &printedNum, const std::string &) {

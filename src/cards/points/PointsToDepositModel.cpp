@@ -514,9 +514,10 @@ bool PointsToDepositModel::RunIc(model::TConsumePoint &point, model::TCardDeposi
         m_enabled = true;
         return false;
     }
+    std::unique_ptr<model::TClientPoint> movement;
     try {
         OpenEntry(point, deposit);
-        std::unique_ptr<model::TClientPoint> movement = m_ports.SaveThroughPointService(point, deposit);
+        movement = m_ports.SaveThroughPointService(point, deposit);
         // the records stand: what is left is the card, which the card's next read also writes
         params::TCardOpEntry waiting;
         waiting.Kind = params::cardop::kDeposit;
@@ -531,15 +532,20 @@ bool PointsToDepositModel::RunIc(model::TConsumePoint &point, model::TCardDeposi
             m_ports.Journal->Remove(*m_entry);
         }
         *m_entry = std::move(waiting);
-        if (m_till.LocalDataMode && movement) {
-            movement->ClientPointMemo = PointMemo(m_deposit);
-            movement->CustomerId = std::to_string(m_card.Member->CustomerId);
-            m_ports.SaveClientPoint(*movement);
-        }
     } catch (const std::exception &e) {
         Note(e.what());
         ShowSaveFailure(e);
         return false;
+    }
+    if (m_till.LocalDataMode && movement) {
+        movement->ClientPointMemo = PointMemo(m_deposit);
+        movement->CustomerId = std::to_string(m_card.Member->CustomerId);
+        try {
+            m_ports.SaveClientPoint(*movement);
+        } catch (const std::exception &e) {
+            // the till holds both records: the card still gets its money, the cashier is told
+            ShowSaveFailure(e);
+        }
     }
     if (!WriteCard(deposit))
         return false;
