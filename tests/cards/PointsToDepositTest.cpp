@@ -75,7 +75,7 @@ protected:
         auto card = std::make_unique<model::TCardUser>();
         card->SystemBookCode = "4020";
         card->CardUserNum = 17;
-        card->CardUserPrintedNum = "P17";
+        card->CardUserPrintedNum = "8800001234567";
         card->CardUserCardType = 1;
         card->CardUserStorage = "电子卡";
         card->CardUserEnrollShop = 5;
@@ -258,6 +258,8 @@ TEST_F(PointsToDepositTest, ATypedCardSendsBothRecordsUnderOneNumberAndPrints)
     prompt.ExpectConfirm("是否需要打印积分兑换凭证！").Answer(false);
     ASSERT_TRUE(asked.Exchange());
     EXPECT_EQ(printed.size(), 3u);
+    for (const std::string &line : log.Lines)
+        EXPECT_EQ(line.find("8800001234567"), std::string::npos) << line;
 }
 
 TEST_F(PointsToDepositTest, AReplyLostAfterBookingIsReadBackAndNeverSentTwice)
