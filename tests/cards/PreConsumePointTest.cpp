@@ -150,6 +150,24 @@ TEST_F(PreConsumePointTest, ALineBooksItsPiecesAgainstTheMembersPoints)
     EXPECT_FALSE(model.BookingEnabled());
 }
 
+TEST_F(PreConsumePointTest, ThePickerAndTheNumberPadFillALine)
+{
+    ports.RunGoodsPicker = [](PointGoodsPickerModel &picker) {
+        picker.SetFilter("mj"); // 毛巾
+        return picker.Pick(0);
+    };
+    PreConsumePointModel model = Model();
+    ASSERT_TRUE(model.PickGoods(1));
+    EXPECT_EQ(model.Lines()[1].Goods, GoodsIndex(model, 22));
+    prompt.Expect(PromptKind::InputNumber).Answer(4);
+    ASSERT_TRUE(model.InputCount(1));
+    EXPECT_DOUBLE_EQ(model.Lines()[1].Points, 200);
+    EXPECT_EQ(PreConsumePointModel::PointsText(model.Total()), "200");
+    prompt.Expect(PromptKind::InputNumber);
+    EXPECT_FALSE(model.InputCount(1)) << "cancelled";
+    EXPECT_EQ(model.Lines()[1].Count, 4);
+}
+
 TEST_F(PreConsumePointTest, LinesOneAndThreeGoInOrderWithTheBalanceLowered)
 {
     PreConsumePointModel model = Model();
