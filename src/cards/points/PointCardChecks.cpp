@@ -20,6 +20,53 @@ PointCardFacts PointCardFactsOf(const model::TCardUser &card)
     return facts;
 }
 
+PointCardFacts PointCardFactsOf(const platform::TCardData &card)
+{
+    PointCardFacts facts;
+    facts.Ic = true;
+    facts.CardUserNum = card.CenterData.CardUserNum;
+    facts.PrintedNum = card.CenterData.PrintedNum;
+    facts.PhysicalNum = std::to_string(card.SerialNo);
+    facts.CardType = card.CenterData.CardType;
+    facts.IssuingBranch = card.IssueData.BranchNum;
+    facts.Deadline = card.IssueData.Deadline;
+    return facts;
+}
+
+PointIcRead ReadPointIcCard(const std::function<platform::TCardData()> &read,
+                            const std::function<std::optional<IcReadResolution>(const platform::TCardData &)> &pending,
+                            core::IPrompt &prompt)
+{
+    PointIcRead result;
+    try {
+        result.Card = read();
+        // a write left for this card is made before the card is used again
+        if (pending)
+            if (const std::optional<IcReadResolution> written = pending(result.Card)) {
+                if (written->What == IcReadResolution::Next::Stop)
+                    return result;
+                if (written->What == IcReadResolution::Next::ReopenElectronic) {
+                    result.What = PointIcRead::Next::ReopenElectronic;
+                    result.PrintedNum = written->PrintedNum;
+                    result.CardUserNum = written->CardUserNum;
+                    return result;
+                }
+                result.Card = read();
+            }
+    } catch (const std::exception &) {
+        prompt.message("读卡失败，请检查卡片是否放置正确！");
+        return result;
+    }
+    if (result.Card.IssueData.State == platform::cardstate::ECard) {
+        result.What = PointIcRead::Next::ReopenElectronic;
+        result.PrintedNum = result.Card.CenterData.PrintedNum;
+        result.CardUserNum = result.Card.CenterData.CardUserNum;
+        return result;
+    }
+    result.What = PointIcRead::Next::Proceed;
+    return result;
+}
+
 bool CheckPointCard(const PointCardFacts &card, const model::TCardUser *typed, const PointCardCheckPorts &ports,
                     const PointCardCheckTexts &texts)
 {

@@ -3,9 +3,11 @@
 // numbers and the branch. An IC card's own deadline, type and branch stand over the loaded user's.
 #pragma once
 
+#include "cards/iccard/IcCardRoutines.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
+#include "platform/cards/ISmartCardService.h"
 
 #include <functional>
 #include <memory>
@@ -49,6 +51,27 @@ struct PointCardCheckTexts
 
 //! The facts of a typed card's card user.
 PointCardFacts PointCardFactsOf(const model::TCardUser &card);
+//! The facts of an IC card as it was read (its chip serial as the physical number).
+PointCardFacts PointCardFactsOf(const platform::TCardData &card);
+
+//! What a point screen's opening makes of the card on the reader.
+struct PointIcRead
+{
+    enum class Next { Proceed, ReopenElectronic, Stop };
+    Next What = Next::Stop;
+    //! Proceed: the card, read again after any write left for it.
+    platform::TCardData Card;
+    //! ReopenElectronic: the electronic card it became.
+    std::string PrintedNum;
+    int CardUserNum = 0;
+};
+
+//! Reads the card, first making any write left for it (none: nothing waits); an unreadable card
+//! is refused with "读卡失败，请检查卡片是否放置正确！", and a card switched to an electronic
+//! card reopens as that card.
+PointIcRead ReadPointIcCard(const std::function<platform::TCardData()> &read,
+                            const std::function<std::optional<IcReadResolution>(const platform::TCardData &)> &pending,
+                            core::IPrompt &prompt);
 
 //! True when the card may go on; otherwise the refusal has been shown. `typed` is the screen's
 //! own card user of a typed card (checked in place of the loaded one, which only proves the

@@ -127,24 +127,12 @@ std::unique_ptr<PointToDepositCard> OpenPointToDeposit(std::string medium, const
     if (medium != "IC卡")
         return nullptr;
 
-    platform::TCardData data;
-    try {
-        data = ports.ReadIcCard();
-        // a write left for this card is made before it is used again
-        if (ports.WritePending)
-            if (const std::optional<IcReadResolution> pending = ports.WritePending(data)) {
-                if (pending->What == IcReadResolution::Next::Stop)
-                    return nullptr;
-                if (pending->What == IcReadResolution::Next::ReopenElectronic)
-                    return OpenPointToDeposit("电子卡", pending->PrintedNum, pending->PrintedNum, ports);
-                data = ports.ReadIcCard();
-            }
-    } catch (const std::exception &) {
-        prompt.message(kReadFailed);
+    const PointIcRead read = ReadPointIcCard(ports.ReadIcCard, ports.WritePending, prompt);
+    if (read.What == PointIcRead::Next::Stop)
         return nullptr;
-    }
-    if (data.IssueData.State == platform::cardstate::ECard)
-        return OpenPointToDeposit("电子卡", data.CenterData.PrintedNum, data.CenterData.PrintedNum, ports);
+    if (read.What == PointIcRead::Next::ReopenElectronic)
+        return OpenPointToDeposit("电子卡", read.PrintedNum, read.PrintedNum, ports);
+    const platform::TCardData &data = read.Card;
     if (!ports.CardTypeEnabled(data.CenterData.CardType)) {
         prompt.message(iccardtexts::kTypeDisabled);
         return nullptr;
@@ -220,19 +208,8 @@ bool PointsToDepositModel::InputPoints()
 bool PointsToDepositModel::Checks()
 {
     core::IPrompt &prompt = *m_ports.Prompt;
-    PointCardFacts facts;
-    if (m_card.Ic()) {
-        const platform::TCardData &data = *m_card.CardData;
-        facts.Ic = true;
-        facts.CardUserNum = data.CenterData.CardUserNum;
-        facts.PrintedNum = data.CenterData.PrintedNum;
-        facts.PhysicalNum = std::to_string(data.SerialNo);
-        facts.CardType = data.CenterData.CardType;
-        facts.IssuingBranch = data.IssueData.BranchNum;
-        facts.Deadline = data.IssueData.Deadline;
-    } else {
-        facts = PointCardFactsOf(*m_card.CardUser);
-    }
+    const PointCardFacts facts =
+        m_card.Ic() ? PointCardFactsOf(*m_card.CardData) : PointCardFactsOf(*m_card.CardUser);
     PointCardCheckPorts checks;
     checks.Prompt = m_ports.Prompt;
     checks.Clock = m_ports.Clock;

@@ -87,23 +87,12 @@ std::unique_ptr<PreConsumePointCard> OpenPreConsumePoint(std::string medium, con
     if (medium != "IC卡")
         return nullptr;
 
-    platform::TCardData data;
-    try {
-        data = ports.ReadIcCard();
-        if (ports.WritePending)
-            if (const std::optional<IcReadResolution> pending = ports.WritePending(data)) {
-                if (pending->What == IcReadResolution::Next::Stop)
-                    return nullptr;
-                if (pending->What == IcReadResolution::Next::ReopenElectronic)
-                    return OpenPreConsumePoint("电子卡", pending->PrintedNum, pending->CardUserNum, ports);
-                data = ports.ReadIcCard();
-            }
-    } catch (const std::exception &) {
-        prompt.message("读卡失败，请检查卡片是否放置正确！");
+    const PointIcRead read = ReadPointIcCard(ports.ReadIcCard, ports.WritePending, prompt);
+    if (read.What == PointIcRead::Next::Stop)
         return nullptr;
-    }
-    if (data.IssueData.State == platform::cardstate::ECard)
-        return OpenPreConsumePoint("电子卡", data.CenterData.PrintedNum, data.CenterData.CardUserNum, ports);
+    if (read.What == PointIcRead::Next::ReopenElectronic)
+        return OpenPreConsumePoint("电子卡", read.PrintedNum, read.CardUserNum, ports);
+    const platform::TCardData &data = read.Card;
     if (!ports.SupportsPoints(data.CenterData.CardType)) {
         prompt.message(kNoPoints);
         return nullptr;
@@ -230,19 +219,8 @@ bool PreConsumePointModel::PickGoods(int line)
 bool PreConsumePointModel::Checks(int &available)
 {
     core::IPrompt &prompt = *m_ports.Prompt;
-    PointCardFacts facts;
-    if (m_card.Ic()) {
-        const platform::TCardData &data = *m_card.CardData;
-        facts.Ic = true;
-        facts.CardUserNum = data.CenterData.CardUserNum;
-        facts.PrintedNum = data.CenterData.PrintedNum;
-        facts.PhysicalNum = std::to_string(data.SerialNo);
-        facts.CardType = data.CenterData.CardType;
-        facts.IssuingBranch = data.IssueData.BranchNum;
-        facts.Deadline = data.IssueData.Deadline;
-    } else {
-        facts = PointCardFactsOf(*m_card.CardUser);
-    }
+    const PointCardFacts facts =
+        m_card.Ic() ? PointCardFactsOf(*m_card.CardData) : PointCardFactsOf(*m_card.CardUser);
     // the member record holds the points while the member centre serves them
     available = m_card.Member ? m_card.Member->Point : 0;
     if (m_ports.ReadAvailablePoints)
