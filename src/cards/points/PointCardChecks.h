@@ -19,6 +19,24 @@ class IClock;
 
 namespace cards {
 
+//! Holds a screen's busy flag for one action: a second F2 while the first one's remote calls let
+//! the message loop run finds the flag set.
+class PointBusyScope
+{
+public:
+    explicit PointBusyScope(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~PointBusyScope() { m_flag = false; }
+    PointBusyScope(const PointBusyScope &) = delete;
+    PointBusyScope &operator=(const PointBusyScope &) = delete;
+
+private:
+    bool &m_flag;
+};
+
 //! The card the points move on, as the screen knows it.
 struct PointCardFacts
 {

@@ -346,12 +346,7 @@ bool PointsToDepositModel::Exchange()
         return false;
     if (m_ports.CheckOnline && !m_ports.CheckOnline())
         return false;
-    m_busy = true;
-    struct Clear
-    {
-        bool &flag;
-        ~Clear() { flag = false; }
-    } clear{m_busy};
+    const PointBusyScope busy(m_busy);
     if (!Checks())
         return false;
 

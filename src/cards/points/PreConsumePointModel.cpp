@@ -308,12 +308,7 @@ bool PreConsumePointModel::Book()
         return false;
     if (m_ports.CheckOnline && !m_ports.CheckOnline())
         return false;
-    m_busy = true;
-    struct Clear
-    {
-        bool &flag;
-        ~Clear() { flag = false; }
-    } clear{m_busy};
+    const PointBusyScope busy(m_busy);
     int available = 0;
     if (!Checks(available))
         return false;
