@@ -14,6 +14,7 @@
 #include "cards/detail/TFrmUnConsumePoint.h"
 #include "cards/detail/UnConsumePointModel.h"
 #include "cards/timescard/TimesCardViews.h"
+#include "cards/points/PointDepositViews.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "params/members/CardScreens.h"
 #include "shell/AppContext.h"
@@ -998,6 +999,90 @@ TEST_F(CardWiringTest, ThePrizeScreenOpensOnTheRetailServersActivities)
         << "closed without an exchange";
     EXPECT_EQ(title, QString::fromUtf8("兑奖"));
     EXPECT_EQ(server.JournalOf("PosExchangeActivityRPC.find").size(), 1u);
+    params::RegisterCardScreens(nullptr);
+    steps.ShutDown();
+}
+
+// The sale screen's points into stored value and point pre-exchange reach the till's own
+// screens: without a rule the conversion is refused; with one it opens on the member of the
+// card and offers the largest multiple of the member's points; the pre-exchange opens on the
+// same card.
+TEST_F(CardWiringTest, ThePointScreensOfTheSaleScreenOpenOnTheMembersCard)
+{
+    json card = Card(51, "P51", "13800000051");
+    card["cardUserCardType"] = 1;
+    card["cardUserStorage"] = "电子卡";
+    card["cardUserPhysicalNum"] = "P51";
+    server.Tenant("4020").AddMember({{"phone", "13800000051"},
+                                     {"customerId", 6000000051LL},
+                                     {"name", "会员51"},
+                                     {"level", 1},
+                                     {"point", 250},
+                                     {"cardUser", card},
+                                     {"cardUsers", {{"list", json::array({card})}}}});
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+    PutBranch();
+    auto types = std::make_unique<model::TCardTypeArray>();
+    model::TCardType *type = types->Add();
+    type->CardTypeCode = 1;
+    type->CardTypeEnabled = true;
+    type->SupportPoint = true;
+    context.CacheContext().RemoveCache(params::cachekey::CardTypes);
+    context.CacheContext().AddCache(params::cachekey::CardTypes, std::move(types), -1, -1);
+    // today's point exchange activity with one goods for the pre-exchange
+    auto activities = std::make_unique<model::TPointOrderArray>();
+    model::TPointOrder *activity = activities->Add();
+    activity->PointOrderFid = "PO1";
+    activity->PointOrderStart = core::IncDay(core::Date(), -1);
+    activity->PointOrderEnd = core::IncDay(core::Date(), 1);
+    model::TPointOrderDetail *goods = activity->GetPointOrderDetailArray()->Add();
+    goods->PointOrderFid = "PO1";
+    goods->ItemNum = 21;
+    goods->PointOrderDetailItemName = "纸巾";
+    goods->PointOrderDetailPoint = 100;
+    goods->PointOrderDetailAmount = 2;
+    context.CacheContext().AddCache(params::cachekey::PointExchangeActivities, std::move(activities), -1, -1);
+    WireCardScreens(steps, context);
+    params::ICardScreens &screens = params::CardScreens();
+    ASSERT_TRUE(screens.IsFilled("ShowPointToDepositForm"));
+    ASSERT_TRUE(screens.IsFilled("ShowPreConsumePointForm"));
+    params::TCardScreenArgs args;
+    args.Medium = "电子卡";
+    args.PrintedNum = "P51";
+    args.PhysicalNum = "P51";
+    args.CardUserNum = 51;
+
+    prompt.ExpectMessage("当前没有设置兑换规则！");
+    EXPECT_FALSE(screens.ShowPointToDepositForm(args));
+
+    server.Tenant("4020").SetDataSet("crmConfig", {{"pointRule", {{"pointValue", 100}, {"moneyValue", 5}}}});
+    QString points;
+    QString deposit;
+    QString rule;
+    WhenShown<cards::TFrmTouchPointToDeposit>([&](cards::TFrmTouchPointToDeposit &screen) {
+        points = screen.PointsEdit()->text();
+        deposit = screen.DepositEdit()->text();
+        rule = screen.findChild<QLabel *>("lblRole")->text();
+        screen.findChild<QPushButton *>("btnCancel")->click();
+    });
+    EXPECT_FALSE(screens.ShowPointToDepositForm(args)) << "cancelled";
+    EXPECT_EQ(points, "200");
+    EXPECT_EQ(deposit, "10");
+    EXPECT_EQ(rule, QString::fromUtf8("积分每100分，换储值金额5元"));
+
+    QString title;
+    QString goodsShown;
+    WhenShown<cards::TFrmTouchPreConsumePoint>([&](cards::TFrmTouchPreConsumePoint &screen) {
+        title = screen.windowTitle();
+        goodsShown = screen.GoodsList(0)->itemText(0);
+        screen.findChild<QPushButton *>("btnCancel")->click();
+    });
+    EXPECT_TRUE(screens.ShowPreConsumePointForm(args));
+    EXPECT_EQ(title, QString::fromUtf8("积分预兑换"));
+    EXPECT_EQ(goodsShown, QString::fromUtf8("2*纸巾"));
+    EXPECT_TRUE(server.JournalOf("CardJsonRPC.consumePointToDepositV2").empty());
     params::RegisterCardScreens(nullptr);
     steps.ShutDown();
 }

@@ -13,8 +13,7 @@ namespace {
 
 constexpr double kCardMoneyTolerance = 0.01;
 
-//! What the card shows of a deposit made on it at a deposit count and balance.
-enum class CardShows { Nothing, TheDeposit, SomethingElse };
+} // namespace
 
 CardShows WhatTheCardShows(const platform::TCardData &card, const model::TCardDeposit &deposit)
 {
@@ -29,6 +28,8 @@ CardShows WhatTheCardShows(const platform::TCardData &card, const model::TCardDe
         return CardShows::Nothing;
     return CardShows::SomethingElse;
 }
+
+namespace {
 
 bool WaitsForCard(const params::TCardOpEntry &entry, const std::string &serial)
 {

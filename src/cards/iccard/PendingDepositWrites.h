@@ -12,6 +12,11 @@
 
 namespace cards {
 
+//! What the card shows of a deposit made on it at a deposit count and balance: not yet made,
+//! made, or neither (its balance moved otherwise, so a write could credit twice).
+enum class CardShows { Nothing, TheDeposit, SomethingElse };
+CardShows WhatTheCardShows(const platform::TCardData &card, const model::TCardDeposit &deposit);
+
 //! The deposit (a positive one) or reverse deposit written on the card on the reader; for a
 //! card's first deposit at another branch the card takes this branch. Raises what the card raised.
 void WriteDepositOnCard(platform::ISmartCardService &reader, const model::TCardDeposit &deposit,

@@ -614,6 +614,21 @@ std::unique_ptr<model::TClientPoint> RemoteSavePreConsumePoint(const model::TCon
     return CardService()->SavePreConsumePoint(point.SystemBookCode, point);
 }
 
+std::unique_ptr<model::TConsumePointArray> RemoteFindPreConsumePoints(int cardUserNum)
+{
+    ISessionState &session = Session();
+    session.Log().LogInfo(core::Format("开始RPC查询积分预兑换%d", cardUserNum));
+    const TLookupEnd end(core::Format("完成RPC查询积分预兑换%d", cardUserNum));
+    return CardService()->FindPreConsumePoints(session.BookCode(), session.BranchNum(), cardUserNum, 0);
+}
+
+std::unique_ptr<model::TConsumePoint> RemoteAuditPreConsumePoint(const model::TConsumePoint &point)
+{
+    Session().Log().LogInfo(core::Format("开始RPC积分预兑换取货[%s]", point.ConsumePointFid));
+    const TLookupEnd end(core::Format("完成RPC积分预兑换取货[%s]", point.ConsumePointFid));
+    return CardService()->AuditPreConsumePoint(Session().BookCode(), point);
+}
+
 void RemoteTransferOldMember(const model::TOriCardUser &oldMember)
 {
     const std::string printed = CardShown(oldMember.CardUserPrintedNum);

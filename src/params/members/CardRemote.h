@@ -208,6 +208,10 @@ inline std::unique_ptr<model::TCardUserArray> RemoteFindCardUsersByBlurNum(const
     return RemoteFindCardUsersByBlurPrintedNum(bookCode, text, option);
 }
 std::unique_ptr<model::TClientPoint> RemoteSavePreConsumePoint(const model::TConsumePoint &point);
+//! The card user's pre-exchanges not picked up yet, at this till's branch. Never null.
+std::unique_ptr<model::TConsumePointArray> RemoteFindPreConsumePoints(int cardUserNum);
+//! Marks the pre-exchange picked up; the centre's record (null without one).
+std::unique_ptr<model::TConsumePoint> RemoteAuditPreConsumePoint(const model::TConsumePoint &point);
 //! Moves an old system's member onto a card.
 void RemoteTransferOldMember(const model::TOriCardUser &oldMember);
 inline void RemoteTransferOriCardUser(const model::TOriCardUser &oldMember)

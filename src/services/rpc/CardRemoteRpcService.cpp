@@ -282,6 +282,30 @@ public:
             m_provider, op, TRpcParams().Text(bookCode).Value(json::TConsumePointJson::ToPreJson(point, true)));
     }
 
+    std::unique_ptr<model::TConsumePointArray> FindPreConsumePoints(const std::string &bookCode, int branchNum,
+                                                                    int cardUserNum, int extra) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.findPreConsumePoints", "findPreConsumePoint RPC ERROR：", 10000, std::nullopt);
+        auto list = std::make_unique<model::TConsumePointArray>();
+        RunRpcOperation(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Int(cardUserNum).Int(extra),
+                        [&](const IJsonRpcResult &r) {
+                            if (auto read = json::TConsumePointJson::FromPreJsonList(r.GetResult()))
+                                list = std::move(read);
+                        });
+        return list;
+    }
+
+    std::unique_ptr<model::TConsumePoint> AuditPreConsumePoint(const std::string &bookCode,
+                                                               const model::TConsumePoint &point) override
+    {
+        static const TRpcOperation op =
+            CardRow("CardJsonRPC.auditPreConsumePoint", "auditPreConsumePoint RPC ERROR：", 10000, std::nullopt);
+        return RunRpc<std::unique_ptr<model::TConsumePoint>>(
+            m_provider, op, TRpcParams().Text(bookCode).Value(json::TConsumePointJson::ToPreJson(point, true)),
+            [](const IJsonRpcResult &r) { return json::TConsumePointJson::FromPreJson(r.GetResult()); });
+    }
+
     std::unique_ptr<model::TCardConsume> ReadCardConsume(const std::string &bookCode,
                                                          const std::string &consumeFid) override
     {

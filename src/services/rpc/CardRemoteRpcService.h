@@ -104,6 +104,14 @@ public:
     //! reply has none.
     virtual TTicketSendDetailList GetTicketSendDetailPage(const std::string &bookCode, int cardUserNum,
                                                           int offset, int limit) = 0;
+    //! The card user's pre-exchanges not picked up yet ("CardJsonRPC.findPreConsumePoints");
+    //! `extra` goes as it came (the till sends 0).
+    virtual std::unique_ptr<model::TConsumePointArray> FindPreConsumePoints(const std::string &bookCode,
+                                                                            int branchNum, int cardUserNum,
+                                                                            int extra) = 0;
+    //! Marks a pre-exchange picked up ("CardJsonRPC.auditPreConsumePoint"); the centre's record.
+    virtual std::unique_ptr<model::TConsumePoint> AuditPreConsumePoint(const std::string &bookCode,
+                                                                       const model::TConsumePoint &point) = 0;
 };
 
 namespace CoCardRemoteRpcService {

@@ -265,7 +265,8 @@ public:
                || entry == kShowPosCardQueryForm || entry == kShowModifyCustInfoForm || entry == kShowCardQueryForm
                || entry == kShowCardUserDetailForm || IsLifeCycleEntry(entry) || entry == kShowCustomerQueryForm
                || entry == "ShowConsumePointForm"
-               || entry == "ShowPosExchangeActivityForm";
+               || entry == "ShowPosExchangeActivityForm" || entry == "ShowPointToDepositForm"
+               || entry == "ShowPreConsumePointForm";
     }
 
     // --- the point screens ---------------------------------------------------------------------
@@ -275,6 +276,19 @@ public:
             NotFilled("ShowConsumePointForm");
         return ShowTillConsumePointForm(PointScreensTill(), args);
     }
+    bool ShowPointToDepositForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowPointToDepositForm");
+        return ShowTillPointToDepositForm(PointScreensTill(), args);
+    }
+    bool ShowPreConsumePointForm(const params::TCardScreenArgs &args) override
+    {
+        if (!m_steps.Prompt)
+            NotFilled("ShowPreConsumePointForm");
+        return ShowTillPreConsumePointForm(PointScreensTill(), args);
+    }
+
     // --- the prize screens ---------------------------------------------------------------------
     bool ShowPosExchangeActivityForm(const params::TCardScreenArgs &) override
     {
@@ -315,6 +329,13 @@ public:
                 args.PageIndex = 2; // the point exchanges
                 ShowCardUserDetailForm(args);
             };
+        till.InputCardUser = [this](std::unique_ptr<model::TCardUser> &card, const std::string &operation) {
+            return InputCardUser(card, true, operation);
+        };
+        core::BackgroundJobs *jobs = &m_context.BackgroundJobs();
+        till.StartIcUpload = [jobs](const model::TCardDeposit &deposit) {
+            (void)services::rpc::TRemoteCardDepositService::Start(*jobs, CardConsumeUploadClients(), deposit);
+        };
         return till;
     }
 

@@ -1,6 +1,7 @@
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/CardDetailWiring.h"
 #include "shell/wiring/PrizeScreensWiring.h"
+#include "shell/wiring/PointScreensWiring.h"
 
 #include "cards/dialogs/TFrmCardNoInput.h"
 #include "cards/membership/PurchaseRefundModel.h"
@@ -81,6 +82,7 @@ void RegisterCardOperationsRecovery()
                                    });
     RegisterUnConsumePointRecovery();
     RegisterPrizeExchangeRecovery();
+    RegisterPointToDepositRecovery();
     RegisterPostLoginHook(kCardOperationsHook, [] { params::ResolvePendingCardOps(); });
 }
 

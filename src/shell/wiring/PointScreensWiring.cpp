@@ -5,6 +5,12 @@
 #include "calc/promotions/RemotePorts.h"
 #include "cards/points/ConsumePointScreenModel.h"
 #include "cards/points/PointViews.h"
+#include "cards/points/PointDepositViews.h"
+#include "params/members/MemberPoints.h"
+#include "params/retail/ParamGetters.h"
+#include "services/cards.h"
+#include "services/cardusers.h"
+#include "services/rpc/CardRemoteRpcService.h"
 #include "config/TenantLists.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/items/ItemLookup.h"
@@ -189,6 +195,212 @@ bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCard
     };
     cards::ConsumePointScreenModel model(*card, std::move(ports));
     return cards::RunConsumePointScreen(model, dialog);
+}
+
+namespace {
+
+//! The shift, user and branch a point record carries.
+template <typename TTill>
+void FillTillFacts(TTill &t)
+{
+    params::ISessionState &session = params::Session();
+    t.BookCode = session.BookCode();
+    t.BranchNum = session.BranchNum();
+    t.BranchName = session.BranchName();
+    if (const auto user = session.ActiveUser())
+        t.Operator = user->AppUserName;
+    if (const auto shift = session.ActiveShift()) {
+        t.ShiftTableNum = shift->ShiftTableNum;
+        t.ShiftTableBizday = shift->ShiftTableBizday;
+    }
+}
+
+std::function<platform::TCardData()> IcReader(const TPointScreensTill &till)
+{
+    return [service = till.Ic.CardService] { return service()->ReadCardData(true); };
+}
+
+std::function<std::optional<cards::IcReadResolution>(const platform::TCardData &)> PendingWrites(
+    const TPointScreensTill &till)
+{
+    return [parts = till.Ic](const platform::TCardData &card) { return cards::WritePendingCardWrites(card, parts); };
+}
+
+std::function<std::unique_ptr<model::TCardUser>(int, const std::string &, const std::string &)> CardUserLoader()
+{
+    return [](int num, const std::string &printed, const std::string &physical) {
+        return localdb::CreateCardUserService(false)->LoadCardUser(num, printed, physical);
+    };
+}
+
+std::function<std::string(const model::TCardUser &)> StateCheck()
+{
+    return [](const model::TCardUser &card) {
+        std::string message;
+        return params::CheckCardUserState(&card, kPointOperation, message) ? std::string() : message;
+    };
+}
+
+std::function<bool()> OnlineCheck(core::IPrompt *prompt)
+{
+    return [prompt] { return params::CheckOnlineState(services::Host().RoContext(), *prompt); };
+}
+
+//! What both openings take of the till: the prompt, the medium an empty one stands for, the
+//! tenant, the card-user input and the state check.
+template <typename TOpen>
+void FillOpening(TOpen &open, const TPointScreensTill &till)
+{
+    open.Prompt = till.Prompt;
+    open.DefaultMedium = till.DefaultMedium;
+    open.BookCode = params::Session().BookCode();
+    if (till.InputCardUser)
+        open.InputCardUser = [&till](std::unique_ptr<model::TCardUser> &card) {
+            return till.InputCardUser(card, cards::kPointExchangeOperation);
+        };
+    open.CheckState = StateCheck();
+    open.ReadIcCard = IcReader(till);
+    open.WritePending = PendingWrites(till);
+    open.ReadMember = [](int num) { return params::ReadMemberByCardUserNum(num, kPointOperation); };
+}
+
+} // namespace
+
+bool ShowTillPointToDepositForm(const TPointScreensTill &till, const params::TCardScreenArgs &args)
+{
+    params::ISessionState &session = params::Session();
+    core::IPrompt *prompt = till.Prompt;
+    cards::PointToDepositOpenPorts open;
+    FillOpening(open, till);
+    open.LastInputWasPayCode = session.Memos().Cards.LastMemberInputMedium() == 2;
+    open.ReadRule = [] { return params::GetPointDepositRule(); };
+    open.ReadCardUser = [](const std::string &printed, const std::string &physical) {
+        return params::ReadCardUserByPrintedNum(printed, physical, "");
+    };
+    open.CardTypeEnabled = [](int type) { return params::IsCardTypeEnabled(type); };
+    open.VerifyPassword = till.VerifyCardPassword;
+    open.IcCardPassword = [](const platform::TCardData &card) {
+        const auto user = params::RemoteReadCardUser(card.CenterData.CardUserNum, kPointOperation);
+        return user ? user->CardUserPassword : std::string();
+    };
+    std::unique_ptr<cards::PointToDepositCard> card =
+        cards::OpenPointToDeposit(args.Medium, args.PrintedNum, args.PhysicalNum, open);
+    if (!card)
+        return false;
+
+    static const core::SystemClock clock;
+    static platform::RealSleeper sleeper;
+    cards::PointToDepositTill t;
+    FillTillFacts(t);
+    t.MachineId = till.MachineId;
+    t.DepositOpenId = params::GetDepositWxMark();
+    t.LocalDataMode = session.IsLocalDataMode();
+
+    cards::PointToDepositPorts ports;
+    ports.Prompt = prompt;
+    ports.Clock = &clock;
+    ports.Journal = till.Ic.Journal;
+    ports.Sleeper = &sleeper;
+    ports.CheckOnline = OnlineCheck(prompt);
+    ports.LoadCardUser = CardUserLoader();
+    ports.CheckDayLimit = [book = t.BookCode](const std::string &customerId, double money) {
+        return services::rpc::CoMemberRpcService::Create()->CheckTransferDepositMoneyDayLimit(book, customerId, money);
+    };
+    ports.NextDepositFid = [book = t.BookCode, branch = t.BranchNum, bizday = t.ShiftTableBizday] {
+        return localdb::GetPOSOrderService(false)->GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", book, branch,
+                                                                    bizday);
+    };
+    ports.ReadPhysicalNum = [service = till.Ic.CardService] { return std::to_string(service()->GetSerialNo()); };
+    ports.SendToCentre = [](const model::TConsumePoint &point, const model::TCardDeposit &deposit) {
+        (void)params::RemotePointToDeposit(point, deposit);
+    };
+    ports.ReadDeposit = [book = t.BookCode](const std::string &fid) { return params::RemoteReadCardDeposit(book, fid); };
+    ports.SaveLocalDeposit = [](const model::TCardDeposit &deposit) {
+        (void)localdb::CreateCardDepositService(false)->DepositCenter(&deposit);
+    };
+    ports.SaveThroughPointService = [](const model::TConsumePoint &point, const model::TCardDeposit &deposit) {
+        return localdb::CreateConsumePointService(false)->PointToDepositCenter(&point, &deposit);
+    };
+    ports.SaveClientPoint = [](const model::TClientPoint &point) { (void)params::RemoteSaveClientPoint(point); };
+    ports.CardService = till.Ic.CardService;
+    ports.UploadDeposit = till.StartIcUpload;
+    ports.Print = [](const model::TConsumePoint &point) { TillCardReceipts().PrintConsumePointReceipt(&point); };
+    ports.AskBeforePrint = [] {
+        const auto sale = params::GetPosSaleParam();
+        return sale && sale->ShowPrintTips;
+    };
+
+    cards::PointsToDepositModel model(std::move(*card), std::move(t), std::move(ports));
+    ui::DialogContext dialog;
+    dialog.shortcutsShown = services::HasHost() && services::Host().RoContext().IsShortcutEnabled();
+    return cards::RunPointToDepositScreen(model, dialog);
+}
+
+bool ShowTillPreConsumePointForm(const TPointScreensTill &till, const params::TCardScreenArgs &args)
+{
+    core::IPrompt *prompt = till.Prompt;
+    cards::PreConsumePointOpenPorts open;
+    FillOpening(open, till);
+    open.ReadCardUser = [](int num) { return params::RemoteReadCardUser(num, kPointOperation); };
+    open.CheckPrintedNum = [prompt](const model::TCardUser &card, const std::string &printedNum,
+                                    std::string &refusal) {
+        return params::CheckCardPrintedNum(&card, printedNum, refusal, *prompt);
+    };
+    open.SupportsPoints = [](int type) { return params::IsCardTypeSupportPoint(type); };
+    std::unique_ptr<cards::PreConsumePointCard> card =
+        cards::OpenPreConsumePoint(args.Medium, args.PrintedNum, args.CardUserNum, open);
+    if (!card)
+        return false;
+
+    static const core::SystemClock clock;
+    cards::PreConsumePointTill t;
+    FillTillFacts(t);
+    if (services::HasHost())
+        t.StorehouseNum = services::Host().RoContext().GetStorehouseNum();
+
+    cards::PreConsumePointPorts ports;
+    ports.Prompt = prompt;
+    ports.Clock = &clock;
+    ports.CheckOnline = OnlineCheck(prompt);
+    ports.LoadCardUser = CardUserLoader();
+    ports.ReadPhysicalNum = [service = till.Ic.CardService] { return std::to_string(service()->GetSerialNo()); };
+    ports.ReadAvailablePoints = [](int num) -> std::optional<int> {
+        const auto member = params::ReadMemberByCardUserNum(num, kPointOperation);
+        if (!member)
+            return std::nullopt;
+        return member->Point;
+    };
+    ports.Save = [](const model::TConsumePoint &record) { (void)params::RemoteSavePreConsumePoint(record); };
+    ports.Print = [](const model::TConsumePoint &record) { TillCardReceipts().PrintConsumePointReceipt(&record); };
+    ports.FindOpen = [](int num) { return params::RemoteFindPreConsumePoints(num); };
+    ports.PickUp = [](const model::TConsumePoint &record) { (void)params::RemoteAuditPreConsumePoint(record); };
+    ui::DialogContext dialog;
+    dialog.shortcutsShown = services::HasHost() && services::Host().RoContext().IsShortcutEnabled();
+    ports.RunGoodsPicker = [dialog](cards::PointGoodsPickerModel &model) {
+        return cards::RunPointGoodsPicker(model, dialog);
+    };
+    cards::PreConsumePointModel model(std::move(*card), std::move(t), cards::TillPointGoodsSources(clock, false),
+                                      std::move(ports));
+    cards::RunPreConsumePointScreen(model, dialog);
+    return true;
+}
+
+void RegisterPointToDepositRecovery()
+{
+    params::RegisterCardOpResolver(
+        cards::kPointToDepositJournal, [](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+            std::function<void(const model::TCardDeposit &)> saveLocally;
+            if (params::Session().IsLocalDataMode())
+                saveLocally = [](const model::TCardDeposit &deposit) {
+                    (void)localdb::CreateCardDepositService(false)->DepositCenter(&deposit);
+                };
+            return cards::ResolvePointToDeposit(
+                entry, journal,
+                [](const model::TCardDeposit &sent) {
+                    return params::RemoteReadCardDeposit(sent.SystemBookCode, sent.DepositFid);
+                },
+                saveLocally);
+        });
 }
 
 } // namespace shell

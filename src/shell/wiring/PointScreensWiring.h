@@ -25,8 +25,18 @@ struct TPointScreensTill
     std::function<bool(const std::string &password)> VerifyCardPassword;
     //! The member detail screen on its point page; empty: not on this till.
     std::function<void(int cardUserNum, const std::string &customerId)> ShowPointHistory;
+    //! The card-user input with the operation's checks.
+    std::function<bool(std::unique_ptr<model::TCardUser> &card, const std::string &operation)> InputCardUser;
+    //! An IC card's deposit uploaded in the background.
+    std::function<void(const model::TCardDeposit &deposit)> StartIcUpload;
 };
 
 bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCardScreenArgs &args);
+//! Points into stored value; true when a conversion was done.
+bool ShowTillPointToDepositForm(const TPointScreensTill &till, const params::TCardScreenArgs &args);
+//! The point pre-exchange and its pick-up page.
+bool ShowTillPreConsumePointForm(const TPointScreensTill &till, const params::TCardScreenArgs &args);
+//! What a conversion into stored value the till left behind comes to at the next login.
+void RegisterPointToDepositRecovery();
 
 } // namespace shell

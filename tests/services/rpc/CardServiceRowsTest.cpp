@@ -91,6 +91,10 @@ TEST_F(CardServiceRowsTest, EveryRowCallsItsMethodAndLogsItsLabel)
          [&] { s.UpdateCardUserUpgradeV3("4020", upgrade, "店长"); }},
         {"CardJsonRPC.getCardUserUpgradeV2", "getCardUserUpgradeV2 RPC ERROR：", 10000,
          [&] { s.GetCardUserUpgradeV2("4020", 17, 1); }},
+        {"CardJsonRPC.findPreConsumePoints", "findPreConsumePoint RPC ERROR：", 10000,
+         [&] { s.FindPreConsumePoints("4020", 5, 17, 0); }},
+        {"CardJsonRPC.auditPreConsumePoint", "auditPreConsumePoint RPC ERROR：", 10000,
+         [&] { s.AuditPreConsumePoint("4020", consumePoint); }},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.Method);
@@ -144,6 +148,21 @@ TEST_F(CardServiceRowsTest, ReadsFindTheLedgersRecords)
     EXPECT_EQ(service->FindConsumePointsV2("4020", 18)->Count(), 0);
     EXPECT_EQ(service->FindNoCardConsumePoints("4020", "C-9")->Count(), 1);
     EXPECT_EQ(LastParams("CardJsonRPC.findNoCardConsumePoints"), R"(["4020","C-9"])");
+
+    // a pre-exchange is listed for its card until it is picked up
+    model::TConsumePoint pre;
+    pre.SystemBookCode = "4020";
+    pre.ConsumePointCustNum = 17;
+    pre.ConsumePointItemName = "纸巾";
+    (void)service->SavePreConsumePoint("4020", pre);
+    const auto open = service->FindPreConsumePoints("4020", 5, 17, 0);
+    ASSERT_EQ(open->Count(), 1);
+    EXPECT_EQ(open->GetItems(0)->ConsumePointItemName, "纸巾");
+    EXPECT_EQ(LastParams("CardJsonRPC.findPreConsumePoints"), R"(["4020",5,17,0])");
+    const auto picked = service->AuditPreConsumePoint("4020", *open->GetItems(0));
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->ConsumePointFid, open->GetItems(0)->ConsumePointFid);
+    EXPECT_EQ(service->FindPreConsumePoints("4020", 5, 17, 0)->Count(), 0);
 }
 
 } // namespace

@@ -390,8 +390,65 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
                             json::array({{{"code", Param(c.Request, 0)}, {"phone", Param(c.Request, 1)}}}));
         return cl::Envelope(nullptr);
     };
-    r["CardJsonRPC.consumePointToDepositV2"] = [](Context &c) { return cl::Envelope(Param(c.Request, 1)); };
-    r["CardJsonRPC.savePreConsumePoint"] = [](Context &c) { return cl::Envelope(Param(c.Request, 1)); };
+    // Points turned into stored value: the point record joins "consumePoints" and the deposit is
+    // booked on the card (kept as it came for a card the ledger does not hold), so that the
+    // deposit's read-back finds it.
+    r["CardJsonRPC.consumePointToDepositV2"] = [](Context &c) {
+        const json &point = Param(c.Request, 1);
+        const json &deposit = Param(c.Request, 2);
+        const long long num = Integer(At(deposit, "depositCustNum"));
+        const long long fen = cl::ToFen(Number(At(deposit, "depositMoney")));
+        if (cl::CardEntry(c.Tenant, num)) {
+            (void)cl::Book(c.Tenant, "deposit", num, deposit, fen, "depositBalance", "cardUserDepositCount",
+                           "depositDate");
+        } else {
+            PeerLedgerEntry entry;
+            entry.Kind = "deposit";
+            entry.Key = Text(At(deposit, "depositFid"));
+            entry.Fen = fen;
+            entry.State = "booked";
+            entry.Request = deposit;
+            entry.Parent = std::to_string(num);
+            cl::LedgerOf(c.Tenant).Add(std::move(entry));
+        }
+        c.Tenant.AddRecords("consumePoints", json::array({point}));
+        return cl::Envelope(point);
+    };
+    // Pre-exchanges are kept as "preConsumePoints" (numbered "PC<n>" when sent without a
+    // number); a card's open ones are listed, and a pick-up keeps its record as
+    // "auditedPreConsumePoints".
+    r["CardJsonRPC.savePreConsumePoint"] = [](Context &c) {
+        json point = Param(c.Request, 1);
+        if (Text(At(point, "consumePointFid")).empty()) {
+            const json kept = c.Tenant.DataSet("preConsumePoints");
+            point["consumePointFid"] = "PC" + std::to_string((kept.is_array() ? kept.size() : 0) + 1);
+        }
+        c.Tenant.AddRecords("preConsumePoints", json::array({point}));
+        return cl::Envelope(point);
+    };
+    r["CardJsonRPC.findPreConsumePoints"] = [](Context &c) {
+        const long long num = Integer(Param(c.Request, 2));
+        const json kept = c.Tenant.DataSet("preConsumePoints");
+        const json audited = c.Tenant.DataSet("auditedPreConsumePoints");
+        const auto picked = [&](const json &point) {
+            if (audited.is_array())
+                for (const json &done : audited)
+                    if (Text(At(done, "consumePointFid")) == Text(At(point, "consumePointFid")))
+                        return true;
+            return false;
+        };
+        json list = json::array();
+        if (kept.is_array())
+            for (const json &point : kept)
+                if (Integer(At(point, "consumePointCustNum")) == num && !picked(point))
+                    list.push_back(point);
+        return cl::Envelope({{"javaClass", "java.util.ArrayList"}, {"list", list}});
+    };
+    r["CardJsonRPC.auditPreConsumePoint"] = [](Context &c) {
+        const json &point = Param(c.Request, 1);
+        c.Tenant.AddRecords("auditedPreConsumePoints", json::array({point}));
+        return cl::Envelope(point);
+    };
     r["CardJsonRPC.doOriCardUserV2"] = [](Context &) { return cl::Envelope(nullptr); };
     // uploaded records are kept as bookings without money, so the reads below find them
     const auto upload = [](const char *kind, const char *keyName, const char *numName) {
