@@ -10,6 +10,8 @@
 #include "model/runtime/CloneOf.h"
 #include "sale/ReturnSettlement.h"
 #include "sale/returns/ReturnModels.h"
+#include "services/json/order/PosOrderJson.h"
+#include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/CouponIssuerRpc.h"
 
 #include <gtest/gtest.h>
@@ -370,6 +372,82 @@ TEST_F(TimesCardReturnTest, TwoOfThreeUnitsTakeTwoThirdsOfTheLineAndItsKitShares
     EXPECT_NEAR(kits[0]->OrderKitDetailShareDiscount, -1, 1e-9);
     EXPECT_NEAR(exCard, 4, 1e-9);
     EXPECT_NEAR(share, -2, 1e-9);
+}
+
+//! The return action's look-ups at the business server of the tenant server on loopback, over
+//! the sales it holds as uploaded.
+class ReturnLookupsTest : public ReturnSettlementTest
+{
+protected:
+    ReturnLookupsTest() : biz(services::CoBizJsonRpcService::Create(*callers))
+    {
+        picks = {{0, 0}, {1, 0}};
+        TReturnLookups &lookups = Model().Env().ReturnLookups;
+        lookups.FindOrderByPhone = [this](const std::string &book, int branch, const std::string &phone,
+                                          core::TDateTime from, core::TDateTime to) {
+            return biz->FindOrderByPhone(book, branch, phone, from, to);
+        };
+        lookups.FindOrderByExternalNoV2 = [this](const std::string &book, int branch, const std::string &external,
+                                                 core::TDateTime from, core::TDateTime to) {
+            return biz->FindOrderByExternalNoV2(book, branch, external, from, to);
+        };
+    }
+    //! The settled sale `no` as the server holds it once uploaded, sold `daysAgo` days ago.
+    void Upload(const std::string &no, double daysAgo, const std::string &phone, const std::string &external = "")
+    {
+        std::unique_ptr<model::TPosOrder> order = Service()->Read(no);
+        nlohmann::json document = nlohmann::json::parse(services::json::TPosOrderJson::ToJson(*order, true).dump());
+        document["orderCardPhone"] = phone;
+        document["orderExternalNo"] = external;
+        document["orderTime"] = {{"javaClass", "java.util.Date"},
+                                 {"time", core::DateTimeToUnixMillis(now - daysAgo, true)}};
+        server.Tenant(state.Book).Store(fakecenter::stored::kOrders, no, std::move(document));
+    }
+    void TypeIntoReturn(const std::string &number)
+    {
+        Model().ReplaceCurrentOrder(nullptr);
+        Model().ReturnMode = false;
+        dialogs.ReturnOrderNos.push_back(number);
+        Model().ActReturnOrderDetail();
+    }
+
+    std::unique_ptr<services::IBizJsonRpcService> biz;
+};
+
+TEST_F(ReturnLookupsTest, APhoneFindsTheCustomersSaleOfTheLastThirtyDaysAtTheServer)
+{
+    const std::string old = Settled({{"现金", 50}});
+    Upload(old, 31, "13800001111");
+    TypeIntoReturn("13800001111");
+    EXPECT_FALSE(Model().ReturnMode);
+    EXPECT_EQ(Tip(), "提示：找不到此笔交易。-- 13800001111");
+    const nlohmann::json asked = server.JournalOf("BizJsonRPC.findOrderByPhone").back().Params;
+    EXPECT_EQ(asked[3]["time"], core::DateTimeToUnixMillis(now, true)) << "the window ends at the session clock";
+    EXPECT_EQ(asked[2]["time"], core::DateTimeToUnixMillis(now - 30, true));
+
+    Model().ReplaceCurrentOrder(nullptr);
+    const std::string recent = Settled({{"现金", 50}});
+    Upload(recent, 20, "13800001111");
+    TypeIntoReturn("13800001111");
+    ASSERT_TRUE(Model().ReturnMode) << Tip();
+    EXPECT_EQ(Model().CurrentOrder().OrderRefBillNo, recent);
+
+    // a platform number the till does not hold is read at the server
+    Model().ReplaceCurrentOrder(nullptr);
+    Model().ReturnMode = false;
+    const std::string platform = Settled({{"现金", 50}});
+    Upload(platform, 2, "", "MT88AB");
+    TypeIntoReturn("MT88AB");
+    ASSERT_TRUE(Model().ReturnMode) << Tip();
+    EXPECT_EQ(Model().CurrentOrder().OrderRefBillNo, platform);
+
+    // a server that does not answer finds nothing, and the phone stays out of the log
+    center.Stop();
+    TypeIntoReturn("13800001111");
+    EXPECT_FALSE(Model().ReturnMode);
+    EXPECT_EQ(Tip(), "提示：找不到此笔交易。-- 13800001111");
+    for (const std::string &line : log.Lines)
+        EXPECT_EQ(line.find("13800001111"), std::string::npos) << line;
 }
 
 } // namespace
