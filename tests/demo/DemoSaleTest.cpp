@@ -331,6 +331,33 @@ protected:
         return true;
     }
 
+    //! One demo item sold through the quick cash window and uploaded; its number, empty (with a
+    //! failure) when the sale was not settled or never reached the centre.
+    std::string SellOneInCashAndUpload(TDemoTill &demo, std::vector<std::string> &sold)
+    {
+        if (!KeepCashOrderNumbers(demo, sold))
+            return {};
+        bool seen = false;
+        QTimer cashier;
+        AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
+        Type(demo.Sale, kBarcode);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        if (sold.size() != 1u) {
+            ADD_FAILURE() << "the sale was not settled: " << demo.Sale.View().TipHtml;
+            return {};
+        }
+        const std::string orderNo = sold.front();
+        if (!WaitFor([&] {
+                auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+                return stored && stored->OrderSynchFlag;
+            })) {
+            ADD_FAILURE() << "the sale " << orderNo << " was not uploaded";
+            return {};
+        }
+        return orderNo;
+    }
+
     //! The tenant pays by 支付宝 at the payment service of `appId` (the aggregated payment
     //! parameters and the payment type).
     static void UseAllpay(fakecenter::TenantState &tenant, const char *appId, const char *secret)
@@ -1561,20 +1588,9 @@ TEST_F(DemoSaleTest, ACashSaleIsReverseSettledAndItsRecordGoesUpOnce)
     std::vector<std::string> sold;
     std::string orderNo;
     RunDemoTill(false, [&](TDemoTill &demo) {
-        if (!KeepCashOrderNumbers(demo, sold))
+        orderNo = SellOneInCashAndUpload(demo, sold);
+        if (orderNo.empty())
             return;
-        bool seen = false;
-        QTimer cashier;
-        AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
-        Type(demo.Sale, kBarcode);
-        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
-        cashier.stop();
-        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
-        orderNo = sold.front();
-        EXPECT_TRUE(WaitFor([&] {
-            auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
-            return stored && stored->OrderSynchFlag;
-        }));
 
         // the order located again, as the order query leaves it on the sale screen
         demo.Sale.ReplaceCurrentOrder(localdb::GetPOSOrderService(false)->Read(orderNo));
@@ -1669,20 +1685,9 @@ TEST_F(DemoSaleTest, ACashSaleIsReturnedFromTheQueryAndRefundedAlongItsRoute)
     std::vector<std::string> sold;
     std::string orderNo;
     RunDemoTill(false, [&](TDemoTill &demo) {
-        if (!KeepCashOrderNumbers(demo, sold))
+        orderNo = SellOneInCashAndUpload(demo, sold);
+        if (orderNo.empty())
             return;
-        bool seen = false;
-        QTimer cashier;
-        AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
-        Type(demo.Sale, kBarcode);
-        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
-        cashier.stop();
-        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
-        orderNo = sold.front();
-        ASSERT_TRUE(WaitFor([&] {
-            auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
-            return stored && stored->OrderSynchFlag;
-        }));
 
         // The cashier's keys in each window as it shows; any other window is closed.
         std::vector<std::string> windows;
