@@ -10,6 +10,8 @@
 #include "model/runtime/CloneOf.h"
 #include "sale/ReturnSettlement.h"
 #include "sale/returns/ReturnModels.h"
+#include "params/members/MemberCentre.h"
+#include "params/members/RpcMemberCentre.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/CouponIssuerRpc.h"
@@ -448,6 +450,28 @@ TEST_F(ReturnLookupsTest, APhoneFindsTheCustomersSaleOfTheLastThirtyDaysAtTheSer
     EXPECT_EQ(Tip(), "提示：找不到此笔交易。-- 13800001111");
     for (const std::string &line : log.Lines)
         EXPECT_EQ(line.find("13800001111"), std::string::npos) << line;
+}
+
+TEST_F(ReturnLookupsTest, AMemberTheCentreCannotReadByIdIsReadByTheCardNumber)
+{
+    params::RegisterMemberCentre([this] { return params::CreateRpcMemberCentre(*callers); });
+    server.Tenant(state.Book).SetDataSet(
+        "members", nlohmann::json::array({{{"customerId", "C1"},
+                                           {"point", 120},
+                                           {"cardUser", {{"cardUserPrintedNum", "8800012345"}}}}}));
+    server.PlanFault("CustomerRPC.readV2", fakecenter::TenantFault{fakecenter::TenantFault::Kind::Http500});
+    const std::string no = Settled({{"现金", 50}}, [](model::TPosOrder &o) {
+        o.CustomerId = "C1";
+        o.OrderPrintedNum = "8800012345";
+    });
+    StartReturn(no);
+    params::RegisterMemberCentre(nullptr);
+    EXPECT_EQ(server.JournalOf("CustomerRPC.readByPrintV2").size(), 1u);
+    ASSERT_NE(Model().Customer, nullptr);
+    EXPECT_EQ(Model().CurrentOrder().CustomerId, "C1");
+    EXPECT_EQ(Model().CurrentOrder().CardPoint, 120);
+    for (const std::string &line : log.Lines)
+        EXPECT_EQ(line.find("8800012345"), std::string::npos) << line;
 }
 
 } // namespace
