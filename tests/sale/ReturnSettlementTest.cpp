@@ -14,6 +14,7 @@
 #include "params/members/RpcMemberCentre.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/retail/BizJsonRpcService.h"
+#include "services/rpc/KivRetailRpcService.h"
 #include "services/rpc/CouponIssuerRpc.h"
 
 #include <gtest/gtest.h>
@@ -393,12 +394,18 @@ protected:
                                                  core::TDateTime from, core::TDateTime to) {
             return biz->FindOrderByExternalNoV2(book, branch, external, from, to);
         };
+        lookups.RemoteReadPosOrder = [this](const std::string &book, const std::string &orderNo) {
+            return services::rpc::CoKivRetailRpcService::Create(*callers)->ReadPosOrder(book, orderNo);
+        };
     }
     //! The settled sale `no` as the server holds it once uploaded, sold `daysAgo` days ago.
-    void Upload(const std::string &no, double daysAgo, const std::string &phone, const std::string &external = "")
+    void Upload(const std::string &no, double daysAgo, const std::string &phone, const std::string &external = "",
+                const std::string &soldBy = "")
     {
         std::unique_ptr<model::TPosOrder> order = Service()->Read(no);
         nlohmann::json document = nlohmann::json::parse(services::json::TPosOrderJson::ToJson(*order, true).dump());
+        if (!soldBy.empty())
+            document["orderSoldBy"] = soldBy;
         document["orderCardPhone"] = phone;
         document["orderExternalNo"] = external;
         document["orderTime"] = {{"javaClass", "java.util.Date"},
@@ -472,6 +479,31 @@ TEST_F(ReturnLookupsTest, AMemberTheCentreCannotReadByIdIsReadByTheCardNumber)
     EXPECT_EQ(Model().CurrentOrder().CardPoint, 120);
     for (const std::string &line : log.Lines)
         EXPECT_EQ(line.find("8800012345"), std::string::npos) << line;
+}
+
+TEST_F(ReturnLookupsTest, WithSharedDiscountsAnUploadedSaleReturnsFromTheServerCopyAndOneKeptBackAsks)
+{
+    Sale().EnableDiscountShare = true;
+    const std::string uploaded = Settled({{"现金", 50}});
+    Upload(uploaded, 1, "", "", "总部导购");
+    TypeIntoReturn(uploaded);
+    ASSERT_TRUE(Model().ReturnMode) << Tip();
+    EXPECT_EQ(Model().CurrentOrder().OrderSoldBy, "总部导购") << "the server's copy is returned";
+    EXPECT_FALSE(Model().ReturnWithoutApportioning);
+
+    Model().ReplaceCurrentOrder(nullptr);
+    Model().ReturnMode = false;
+    const std::string keptBack = Settled({{"现金", 50}});
+    prompt.ExpectConfirm("订单未上传，无法分摊抹零，四舍五入以及经理折扣到商品，是否继续退货?").Answer(false);
+    TypeIntoReturn(keptBack);
+    EXPECT_FALSE(Model().ReturnMode);
+    EXPECT_EQ(Model().CurrentOrder().GetPosOrderDetailArray()->Count(), 0);
+    prompt.ExpectConfirm("订单未上传，无法分摊抹零，四舍五入以及经理折扣到商品，是否继续退货?").Answer(true);
+    TypeIntoReturn(keptBack);
+    EXPECT_TRUE(prompt.AllAnswered());
+    ASSERT_TRUE(Model().ReturnMode) << Tip();
+    EXPECT_EQ(Model().CurrentOrder().OrderRefBillNo, keptBack);
+    EXPECT_TRUE(Model().ReturnWithoutApportioning);
 }
 
 } // namespace
