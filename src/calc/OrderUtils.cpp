@@ -317,6 +317,33 @@ int FindMergeableSaleLine(const model::TPosOrder *order,
     return -1;
 }
 
+namespace {
+
+//! The item units of the order's lines that are not cancelled; presents by magnitude when
+//! `presentsByMagnitude`.
+double ItemUnitsOf(const model::TPosOrder &order, bool presentsByMagnitude)
+{
+    double units = 0;
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    if (!lines)
+        return units;
+    for (int i = 0; i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *(*lines)[i];
+        if (!IsItemLine(line) || HasState(line, linestate::kCancel))
+            continue;
+        const bool present = HasState(line, linestate::kPresent);
+        units += presentsByMagnitude && present ? std::fabs(line.OrderDetailAmount) : line.OrderDetailAmount;
+    }
+    return units;
+}
+
+} // namespace
+
+bool IsWholeReturn(const model::TPosOrder &sale, const model::TPosOrder &refund)
+{
+    return std::fabs(ItemUnitsOf(refund, true) - ItemUnitsOf(sale, false)) < 0.0001;
+}
+
 bool HasReturnLine(const model::TPosOrder &order)
 {
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();

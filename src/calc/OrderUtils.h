@@ -59,6 +59,9 @@ int FindMergeableSaleLine(const model::TPosOrder *order,
                           const model::TPosItemGrade *grade);
 
 // --- predicates ------------------------------------------------------------------------------
+//! The refund takes back every item unit of the sale: the quantities of the item lines that are
+//! not cancelled agree within 0.0001, the refund's presents counted by magnitude.
+bool IsWholeReturn(const model::TPosOrder &sale, const model::TPosOrder &refund);
 bool HasReturnLine(const model::TPosOrder &order);
 model::TPosOrderDetail *FindFirstReturnLine(model::TPosOrder &order);
 //! Every line is cancelled (8) or returned (4); also with no lines.

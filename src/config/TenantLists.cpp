@@ -235,6 +235,7 @@ TTenantLists::TTenantLists()
         {NoOnlineReverse, {}},
         {PointPasswordMandatory, {}},
         {TenantsOnlineDiscountReceived, {}},
+        {RefundLineRecalcTenants, {}},
     };
 }
 

@@ -269,6 +269,9 @@ inline constexpr const char *PointPasswordMandatory = "PointPasswordMandatoryTen
 //! Tenants whose online payment counts as received at the money the buyer paid, the platform's
 //! discount aside (ships empty).
 inline constexpr const char *TenantsOnlineDiscountReceived = "TenantsOnlineDiscountReceived";
+//! Tenants whose whole returns recompute a line's money only when the sale had coupons or a
+//! manager discount (ships empty: no tenant is known).
+inline constexpr const char *RefundLineRecalcTenants = "RefundLineRecalcTenants";
 } // namespace tenantlist
 
 class TTenantLists

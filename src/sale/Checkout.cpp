@@ -20,6 +20,7 @@
 #include "config/TenantLists.h"
 #include "core/TDateTime.h"
 #include "core/Format.h"
+#include "core/FormatFloat.h"
 #include "core/prompt/IPrompt.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
@@ -85,7 +86,7 @@ public:
     ~TSavedCopyGuard()
     {
         try {
-            if (Copy && !Copy->OrderNo.empty() && m_model.Paid && m_model.Env().SuspendCount)
+            if (RefreshCount && Copy && !Copy->OrderNo.empty() && m_model.Paid && m_model.Env().SuspendCount)
                 m_model.Env().SuspendCount->RefreshSuspendCount();
         } catch (const std::exception &e) {
             m_model.Env().Session->Log().LogError(std::string("RefreshSuspendCount: ") + e.what());
@@ -100,6 +101,8 @@ private:
 
 public:
     std::unique_ptr<model::TPosOrder> Copy;
+    //! A refund leaves the suspended orders as they were.
+    bool RefreshCount = true;
 };
 
 bool ContainsTender(const std::string &text, const char *what)
@@ -214,6 +217,7 @@ void TSaleScreenModel::Checkout(int kind)
         return;
     const TCheckoutRunningGuard running(*this, flags);
     Paid = false;
+    m_view.WeighTotalText.clear();
 
     if (!m_current) {
         ShowTip(kNoSaleLines);
@@ -397,16 +401,17 @@ void TSaleScreenModel::Checkout(int kind)
         }
     }
     // 28. Return mode settles the refund, or comes back to pay it as a sale.
-    if (ReturnMode) {
-        if (!m_env.ReturnSettlement) {
-            prompt.message(std::string("ReturnSettlement") + kNotBuiltText);
-            return;
-        }
-        if (m_env.ReturnSettlement->SettleReturn(*m_current, kind))
-            return;
+    EReturnSettled returned = EReturnSettled::AsSale;
+    if (ReturnMode && m_env.ReturnSettlement)
+        returned = m_env.ReturnSettlement->SettleReturn(*m_current, kind);
+    if (returned == EReturnSettled::Refused) {
+        // the refusal was shown: the order goes back to what it was before the settlement
+        ReplaceCurrentOrder(std::move(saved.Copy));
+        RefreshOrderView(m_current.get());
+        return;
     }
 
-    if (m_current->PeekPaymentArray())
+    if (returned == EReturnSettled::AsSale && m_current->PeekPaymentArray())
         m_current->SetPaymentArray(std::make_unique<model::TPaymentArray>());
     if (!m_env.Payments) {
         prompt.message(std::string("IPaymentScreens") + kNotBuiltText);
@@ -414,12 +419,13 @@ void TSaleScreenModel::Checkout(int kind)
     }
     IPaymentScreens &payments = *m_env.Payments;
 
-    // The settled sequence: the tip, the screens after a sale, a fresh order.
+    // The settled sequence: the tip, the screens after a sale, a fresh order. A refund has no
+    // promotion notice, winner, evaluation or closing-time check of a sale.
     auto settled = [&](std::unique_ptr<model::TPosOrder> order, const std::string &tip, bool changeWindow,
-                       bool winnerAndEvaluation) {
+                       bool winnerAndEvaluation, bool asSale = true) {
         RefreshOrderView(nullptr);
         ShowTip(tip);
-        if (calc::HasCalcSession()) {
+        if (asSale && calc::HasCalcSession()) {
             const std::string notice = calc::CalcSession().Limited().GetLimitedPromotionNotice();
             if (!notice.empty())
                 ShowTip(notice);
@@ -447,7 +453,8 @@ void TSaleScreenModel::Checkout(int kind)
         if (m_env.Scale)
             m_env.Scale->SetContinuousWeight(0);
         Paid = true;
-        CheckBranchCloseTime();
+        if (asSale)
+            CheckBranchCloseTime();
         if (m_env.RunBroadcastCommands)
             m_env.RunBroadcastCommands();
     };
@@ -481,6 +488,19 @@ void TSaleScreenModel::Checkout(int kind)
     auto cashTip = [](const model::TPosOrder &o) {
         return core::Format(kCashTip, o.OrderPaymentMoney, calc::SumPaymentReceive(o), o.OrderChange);
     };
+
+    if (returned == EReturnSettled::Refunded) {
+        saved.RefreshCount = false;
+        const std::string tip = cashTip(*m_current);
+        settled(std::move(m_current), tip, true, false, false);
+        return;
+    }
+    if (returned == EReturnSettled::Cancelled) {
+        cancelled();
+        m_view.WeighTotalText = core::FormatFloat("#,##0.00", calc::SumReturnPaymentMoney(*m_current));
+        Notify();
+        return;
+    }
 
     switch (kind) {
     case 1: {

@@ -525,6 +525,27 @@ public:
         (void)orderNo;
         return false;
     }
+    //! The refund order goes back along the sale's own payments. Screens without the refund
+    //! dialog say no: the refund is then paid as a sale.
+    virtual bool CanRefundToOriginal(const model::TPosOrder &sale, const model::TPosOrder &refund)
+    {
+        (void)sale;
+        (void)refund;
+        return false;
+    }
+    //! The refund dialog ("原单退款"); `couponLines` (may be null) are the sale's coupons refunded
+    //! with it, `returnCoupons` says coupons go back even without them. True when refunded.
+    virtual bool ShowRefund(const model::TPosOrder &sale,
+                            model::TPosOrder &refund,
+                            const model::TPosOrderDetailArray *couponLines,
+                            bool returnCoupons)
+    {
+        (void)sale;
+        (void)refund;
+        (void)couponLines;
+        (void)returnCoupons;
+        return false;
+    }
 };
 
 //! Starts the background upload of a settled order's evaluation (a copy of the order and the
@@ -553,13 +574,25 @@ public:
     virtual void RemindMemberCoupons(model::TPosOrder &order) = 0;
 };
 
-//! The settlement of a refund in return mode. True when the refund was settled here; false
-//! when it goes on as a sale payment (the refund not through the original route).
+//! How the settlement of a refund in return mode ended.
+enum class EReturnSettled
+{
+    //! Refunded along the sale's route: the checkout ends as after a settled payment.
+    Refunded,
+    //! The refund dialog was cancelled: the order before the checkout comes back.
+    Cancelled,
+    //! The refund does not go back along the sale's route: it is paid as a sale.
+    AsSale,
+    //! Refused with its message shown: the order before the checkout comes back silently.
+    Refused,
+};
+
+//! The settlement of a refund in return mode.
 class IReturnSettlement
 {
 public:
     virtual ~IReturnSettlement() = default;
-    virtual bool SettleReturn(model::TPosOrder &order, int kind) = 0;
+    virtual EReturnSettled SettleReturn(model::TPosOrder &order, int kind) = 0;
 };
 
 //! The suspended-order count on the suspend button.

@@ -209,8 +209,6 @@ void TSaleScreenModel::EnterFrame()
     // 2. Weighing state and the till header.
     if (m_env.Scale)
         m_env.Scale->SetWeightChanged(true);
-    // The till keeps its data locally: client orders held on the server are out of reach.
-    m_view.DisabledActions.insert("actClientOrder");
     ShowTillHeader();
     // 3. The input box.
     m_view.InputText.clear();

@@ -239,6 +239,9 @@ struct TSaleViewState
     std::set<std::string> DisabledActions;
     //! The member label beside the member button (empty: no member).
     std::string CardLabel;
+    //! Written over the weighing panel's total until the next checkout (the refund total of a
+    //! refund the cashier cancelled; a scale reading paints over it); empty: the scale's total.
+    std::string WeighTotalText;
 };
 
 class TSaleScreenModel : public IScaleHost

@@ -13,6 +13,7 @@
 #include "services/rpc/RpcRows.h"
 #include "services/retail/RemoteRoutines.h"
 #include "shell/ConstValue.h"
+#include "shell/wiring/FrameWiring.h"
 
 #include <chrono>
 
@@ -61,6 +62,7 @@ TAppContext::~TAppContext()
     m_checkoutRegistry.KeepPendingAppealIn(nullptr);
     if (AppContext() == this)
         SetAppContext(nullptr);
+    ForgetFramesOf(*this);
     if (params::HasSession() && &params::Session() == m_session.get())
         params::SetSession(nullptr);
     if (calc::HasCalcSession() && &calc::CalcSession() == &m_calcSession)

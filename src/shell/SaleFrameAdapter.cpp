@@ -19,6 +19,7 @@
 #include "params/retail/RemoteClients.h"
 #include "sale/CalcEntryPromotions.h"
 #include "sale/coupons/MemberCouponOffer.h"
+#include "sale/ReturnSettlement.h"
 #include "sale/recognition/SaleRecognition.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -146,6 +147,19 @@ public:
         order.reset();
         checkout::ICheckoutEntry *entry = Entry("ShowFindPosHistory");
         return entry && entry->ShowFindPosHistory(order, kind, orderNo);
+    }
+    bool CanRefundToOriginal(const model::TPosOrder &sale, const model::TPosOrder &refund) override
+    {
+        checkout::ICheckoutEntry *entry = Entry("CanRefundToOriginal");
+        return entry && entry->CanRefundToOriginal(sale, refund);
+    }
+    bool ShowRefund(const model::TPosOrder &sale,
+                    model::TPosOrder &refund,
+                    const model::TPosOrderDetailArray *couponLines,
+                    bool returnCoupons) override
+    {
+        checkout::ICheckoutEntry *entry = Entry("ShowRefund");
+        return entry && entry->ShowRefund(sale, refund, couponLines, returnCoupons);
     }
 
 private:
@@ -323,6 +337,10 @@ void TSaleFrameAdapter::EnsureModel()
     if (!m_env.CouponOffer) {
         m_couponOffer = std::make_unique<sale::TMemberCouponOffer>(*m_model);
         m_model->Env().CouponOffer = m_couponOffer.get();
+    }
+    if (!m_env.ReturnSettlement) {
+        m_returnSettlement = std::make_unique<sale::TReturnSettlement>(*m_model);
+        m_model->Env().ReturnSettlement = m_returnSettlement.get();
     }
     m_model->IsOnlineOrderCode = sale::online::IsOnlineOrderCode;
     m_model->PickUpOnlineOrderPort = [this](const std::string &code) {

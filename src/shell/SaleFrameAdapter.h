@@ -191,6 +191,8 @@ private:
     bool m_setUp = false;
     int m_onlineOrders = 0;
     bool m_online = true;
+    //! The refund of a return in return mode, over the screen's model.
+    std::unique_ptr<sale::IReturnSettlement> m_returnSettlement;
 };
 
 //! The weight entered in the dialog of the configured scale model at that unit price; nothing

@@ -24,6 +24,8 @@
 #include "services/payment.h"
 #include "checkout/views/DiscountNumberDialog.h"
 #include "checkout/views/HistoryWindows.h"
+#include "checkout/views/RefundDialog.h"
+#include "sale/views/ReturnViews.h"
 #include "checkout/views/TFrmTouchPayment.h"
 #include "core/AtomicFile.h"
 #include "core/Format.h"
@@ -327,6 +329,33 @@ protected:
             return paid;
         };
         return true;
+    }
+
+    //! One demo item sold through the quick cash window and uploaded; its number, empty (with a
+    //! failure) when the sale was not settled or never reached the centre.
+    std::string SellOneInCashAndUpload(TDemoTill &demo, std::vector<std::string> &sold)
+    {
+        if (!KeepCashOrderNumbers(demo, sold))
+            return {};
+        bool seen = false;
+        QTimer cashier;
+        AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
+        Type(demo.Sale, kBarcode);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        if (sold.size() != 1u) {
+            ADD_FAILURE() << "the sale was not settled: " << demo.Sale.View().TipHtml;
+            return {};
+        }
+        const std::string orderNo = sold.front();
+        if (!WaitFor([&] {
+                auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+                return stored && stored->OrderSynchFlag;
+            })) {
+            ADD_FAILURE() << "the sale " << orderNo << " was not uploaded";
+            return {};
+        }
+        return orderNo;
     }
 
     //! The tenant pays by 支付宝 at the payment service of `appId` (the aggregated payment
@@ -1559,20 +1588,9 @@ TEST_F(DemoSaleTest, ACashSaleIsReverseSettledAndItsRecordGoesUpOnce)
     std::vector<std::string> sold;
     std::string orderNo;
     RunDemoTill(false, [&](TDemoTill &demo) {
-        if (!KeepCashOrderNumbers(demo, sold))
+        orderNo = SellOneInCashAndUpload(demo, sold);
+        if (orderNo.empty())
             return;
-        bool seen = false;
-        QTimer cashier;
-        AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
-        Type(demo.Sale, kBarcode);
-        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
-        cashier.stop();
-        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
-        orderNo = sold.front();
-        EXPECT_TRUE(WaitFor([&] {
-            auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
-            return stored && stored->OrderSynchFlag;
-        }));
 
         // the order located again, as the order query leaves it on the sale screen
         demo.Sale.ReplaceCurrentOrder(localdb::GetPOSOrderService(false)->Read(orderNo));
@@ -1648,6 +1666,78 @@ TEST_F(DemoSaleTest, AnOnlineSaleIsReverseSettledWithOneRefundAtThePaymentServic
         EXPECT_TRUE(WaitFor(
             [&] { return !server.JournalOf("PosSynchJsonRPC.synchronizeAntiPosOrder").empty(); }));
     });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// A cash sale of the demo returned whole from the transaction query: the history window hands
+// the sale over for a return (F7), every line is taken back (F8, F2), and the cash key refunds it
+// along the sale's own route in the refund dialog (F2). The refund order is stored with the
+// sale's number, reaches the tenant server once, and the sale cannot be returned again.
+TEST_F(DemoSaleTest, ACashSaleIsReturnedFromTheQueryAndRefundedAlongItsRoute)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    UseAllpay(tenant, "demo-app", "0123456789abcdef0123456789abcdef");
+    GrantResource(tenant, 1, 92, "交易查询");
+    GrantResource(tenant, 1, 94, "退货");
+
+    std::vector<std::string> sold;
+    std::string orderNo;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        orderNo = SellOneInCashAndUpload(demo, sold);
+        if (orderNo.empty())
+            return;
+
+        // The cashier's keys in each window as it shows; any other window is closed.
+        std::vector<std::string> windows;
+        std::set<std::string> others;
+        QTimer keys;
+        keys.setInterval(5);
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            auto press = [modal](Qt::Key key) {
+                QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+                QApplication::sendEvent(modal, &event);
+            };
+            if (dynamic_cast<checkout::TFrmTouchFindPosHistory *>(modal)) {
+                windows.push_back("history");
+                press(Qt::Key_F7);
+            } else if (dynamic_cast<sale::TFrmTouchSelectReturnOrder *>(modal)) {
+                windows.push_back("lines");
+                press(Qt::Key_F8);
+                press(Qt::Key_F2);
+            } else if (dynamic_cast<checkout::TFrmRefund *>(modal)) {
+                windows.push_back("refund");
+                press(Qt::Key_F2);
+            } else {
+                others.insert(typeid(*modal).name());
+                press(Qt::Key_Escape);
+            }
+        });
+        keys.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actQueryPaidOrder"));
+        ASSERT_TRUE(demo.Sale.ReturnMode) << demo.Sale.View().TipHtml;
+        EXPECT_EQ(demo.Sale.CurrentOrder().OrderRefBillNo, orderNo);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        keys.stop();
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        EXPECT_EQ(windows, (std::vector<std::string>{"history", "lines", "refund"}));
+        EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+        EXPECT_FALSE(demo.Sale.ReturnMode);
+
+        const params::ISessionState &session = demo.Context.Session();
+        EXPECT_TRUE(localdb::GetPOSOrderService(false)->CheckByRefBill(session.BookCode(), session.BranchNum(),
+                                                                       orderNo))
+            << "a second return of the sale is refused";
+        EXPECT_TRUE(WaitFor([&] { return server.JournalOf("PosOrderRPC.uploadPosOrder").size() >= 2; }));
+    });
+    ASSERT_FALSE(orderNo.empty());
+    const auto uploads = server.JournalOf("PosOrderRPC.uploadPosOrder");
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_TRUE(Contains(uploads.back().ParamsText, orderNo)) << "the refund names the sale";
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;

@@ -295,6 +295,46 @@ TEST_F(ReturnOrdersTest, AQueryRefusesAPlatformCouponSaleAfterOneHourTheReturnAc
     EXPECT_TRUE(TipHas(late)) << Tip();
 }
 
+TEST_F(ReturnOrdersTest, ARefundOnlyMadeAndAMeituanCouponThatCannotGoBackRefuseInBothPaths)
+{
+    const std::string pending = Settled({{"现金", 50}});
+    // a refund of it made at the till and never settled
+    Model().ReplaceCurrentOrder(nullptr);
+    Enter(1);
+    model::TPosOrder &made = Model().CurrentOrder();
+    const auto shift = state.ActiveShift();
+    made.SystemBookCode = shift->BookCode;
+    made.BranchNum = shift->BranchNum;
+    made.ShiftTableNum = shift->ShiftTableNum;
+    made.ShiftTableBizDay = shift->ShiftTableBizday;
+    made.OrderRefBillNo = pending;
+    ASSERT_NE(Service()->SaveOrUpdate(&made), nullptr);
+    Model().ReplaceCurrentOrder(nullptr);
+    const std::string kept = Settled({{"现金", 50}});
+    Model().Env().ReversePorts.FindNonRefundableMeituanCoupon = [kept](const model::TPosOrder &order) {
+        return order.OrderNo == kept ? std::string("MT-0001") : std::string();
+    };
+    const struct
+    {
+        std::string No;
+        const char *Tip;
+    } cases[] = {
+        {pending, "该单据正在退货，请到交易查询中处理！"},
+        {kept, "美团：电子券[MT-0001]不允许退款！"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Tip);
+        Model().ShowTip("");
+        ReturnByNumber(c.No);
+        EXPECT_FALSE(Model().ReturnMode);
+        EXPECT_TRUE(TipHas(c.Tip)) << Tip();
+        Model().ShowTip("");
+        Query(c.No, 1);
+        EXPECT_FALSE(Model().ReturnMode);
+        EXPECT_TRUE(TipHas(c.Tip)) << Tip();
+    }
+}
+
 TEST_F(ReturnOrdersTest, ClientOrdersNeedAClientAndShowTheServiceRefusal)
 {
     Model().ReplaceCurrentOrder(nullptr);

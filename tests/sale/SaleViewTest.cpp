@@ -124,12 +124,17 @@ TEST_F(SaleViewTest, TheLayoutsColumnsAndTileSizesTheEan13BoxAndAnActionSwitched
     Model().EnterFrame();
     view.show();
 
-    // The till keeps its data locally: the client orders are switched off, button and action.
+    // The client orders are there; an action switched off greys its button and does nothing.
     ASSERT_EQ(view.MainButton(0)->property("action").toString().toStdString(), "actClientOrder");
+    EXPECT_TRUE(view.MainButton(0)->isEnabled());
+    EXPECT_TRUE(actions.Run("actClientOrder"));
+    EXPECT_EQ(ran, 1);
+    Model().MutableView().DisabledActions.insert("actClientOrder");
+    Model().RefreshOrderView(nullptr);
     EXPECT_FALSE(view.MainButton(0)->isEnabled());
     EXPECT_TRUE(view.MainButton(1)->isEnabled());
     EXPECT_TRUE(actions.Run("actClientOrder"));
-    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(ran, 1);
 
     // The layout's line-grid columns by header; a column the grid lacks is passed over.
     EXPECT_EQ(view.OrderGrid()->columnWidth(1), 150);

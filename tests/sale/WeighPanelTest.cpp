@@ -116,5 +116,22 @@ TEST_F(SaleScaleStepsTest, TheSaleScreenPaintsThePanelOfADirectShowScale)
     EXPECT_FALSE(view.WeighPanel()->isVisible());
 }
 
+TEST_F(SaleScaleStepsTest, ARefundTotalStandsInThePanelsTotalUntilTheScaleReadsAgain)
+{
+    uitest::EnsureApp();
+    scale.IsEnabled = true;
+    scale.IsDirectShow = true;
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    view.resize(1024, 768);
+    Model().EnterFrame();
+    view.show();
+    Model().MutableView().WeighTotalText = "-1,250.00";
+    Model().RefreshOrderView(nullptr);
+    EXPECT_EQ(view.WeighPanel()->Grid()->item(1, 2)->text().toStdString(), "-1,250.00");
+    scale.NotifyPanel();
+    EXPECT_EQ(view.WeighPanel()->Grid()->item(1, 2)->text().toStdString(), "0.00");
+}
+
 } // namespace
 } // namespace sale::testing

@@ -6,7 +6,9 @@
 #include "model/organisation.h"
 #include "model/sales.h"
 #include "shell/ConstValue.h"
+#include "shell/ISaleFrame.h"
 #include "shell/TenantSwitches.h"
+#include "shell/wiring/FrameWiring.h"
 #include "fakecenter/FakeCenter.h"
 #include "support/DeviceFakes.h"
 #include "support/TempDir.h"
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <new>
 #include <future>
 #include <thread>
 
@@ -54,6 +57,24 @@ TEST_F(AppContextTest, FramesAreFoundByClassName)
     EXPECT_FALSE(sale.Initialized());
     sale.InitFrame();
     EXPECT_TRUE(sale.Initialized());
+}
+
+TEST_F(AppContextTest, AContextMadeWhereAnEndedOneStoodGetsFramesOfItsOwn)
+{
+    // The frames live for the process; a later context at the same address must not inherit
+    // the ones made over the ended context's session.
+    alignas(TAppContext) unsigned char storage[sizeof(TAppContext)];
+    auto *first = new (storage) TAppContext(Paths());
+    RegisterFrames(*first);
+    const TBaseFrame *ended = &first->FindFrame(kSaleFrameClass);
+    first->~TAppContext();
+    auto *second = new (storage) TAppContext(Paths());
+    RegisterFrames(*second);
+    EXPECT_NE(&second->FindFrame(kSaleFrameClass), ended);
+    const TBaseFrame *kept = &second->FindFrame(kSaleFrameClass);
+    RegisterFrames(*second);
+    EXPECT_EQ(&second->FindFrame(kSaleFrameClass), kept) << "the same context keeps its frames";
+    second->~TAppContext();
 }
 
 TEST_F(AppContextTest, ResetCacheKeepsOnlyCopiesOfUserAndShift)

@@ -1,6 +1,7 @@
 #include "checkout/refund/RefundRoute.h"
 
 #include "calc/LineKinds.h"
+#include "calc/OrderUtils.h"
 #include "core/ErrorTexts.h"
 #include "core/Logging.h"
 #include "model/sales.h"
@@ -10,29 +11,6 @@
 #include <cmath>
 
 namespace checkout {
-
-namespace {
-
-//! The item units of the order's lines that are not cancelled; presents by magnitude when
-//! `presentsByMagnitude`.
-double ItemUnits(const model::TPosOrder &order, bool presentsByMagnitude)
-{
-    double units = 0;
-    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
-    if (!lines)
-        return units;
-    for (int i = 0; i < lines->Count(); ++i) {
-        const model::TPosOrderDetail &line = *(*lines)[i];
-        if (!calc::IsItemLine(line) || calc::HasState(line, calc::linestate::kCancel))
-            continue;
-        const bool present = calc::HasState(line, calc::linestate::kPresent);
-        units += presentsByMagnitude && present ? std::fabs(line.OrderDetailAmount)
-                                                : line.OrderDetailAmount;
-    }
-    return units;
-}
-
-} // namespace
 
 std::vector<std::string> DefaultExcludedRefundTenders()
 {
@@ -65,7 +43,7 @@ bool CanRefundToOriginal(const model::TPosOrder &original,
 
 bool IsWholeOrderRefund(const model::TPosOrder &original, const model::TPosOrder &refund)
 {
-    return std::fabs(ItemUnits(refund, true) - ItemUnits(original, false)) < 0.0001;
+    return calc::IsWholeReturn(original, refund);
 }
 
 double CountReturnedUnits(const model::TPosOrder &order)

@@ -374,6 +374,8 @@ void SaleFrameView::Render()
 {
     const TSaleViewState &view = m_model.View();
     RenderWeighPanel();
+    if (!view.WeighTotalText.empty())
+        m_weigh->Grid()->item(1, 2)->setText(Q(view.WeighTotalText));
     m_total->setText(Q(view.Summary.Total));
     m_discount->setText(Q(view.Summary.Discount));
     m_payable->setText(Q(view.Summary.Payable));

@@ -25,18 +25,34 @@ std::map<std::string, std::function<QWidget *()>> &Makers()
     return makers;
 }
 
+//! The context the process's frames were made for; a context ended forgets it, so that one made
+//! later where it stood gets frames of its own.
+const TAppContext *&FramesOwner()
+{
+    static const TAppContext *owner = nullptr;
+    return owner;
+}
+
 } // namespace
+
+void ForgetFramesOf(const TAppContext &context)
+{
+    if (FramesOwner() == &context)
+        FramesOwner() = nullptr;
+}
 
 void RegisterFrames(TAppContext &context, core::IPrompt *prompt)
 {
     // The sale frame lives for the process; its widget is made when the main window first
     // hosts it.
     static std::unique_ptr<TSaleFrameAdapter> sale;
-    static const TAppContext *owner = nullptr;
-    if (!sale || owner != &context) {
+    static std::unique_ptr<messages::TMessageCentreModel> centre;
+    const bool fresh = FramesOwner() != &context;
+    if (!sale || fresh)
         sale = std::make_unique<TSaleFrameAdapter>(context);
-        owner = &context;
-    }
+    if (!centre || fresh)
+        centre = std::make_unique<messages::TMessageCentreModel>();
+    FramesOwner() = &context;
     sale->SetPrompt(prompt);
     context.RegisterFrame(sale.get());
     TSaleFrameAdapter *frame = sale.get();
@@ -44,12 +60,6 @@ void RegisterFrames(TAppContext &context, core::IPrompt *prompt)
         return new sale::SaleFrameView(frame->Model(), frame->Actions());
     });
     // The message centre; the main window gives it the board and the till's user once it runs.
-    static std::unique_ptr<messages::TMessageCentreModel> centre;
-    static const TAppContext *centreOwner = nullptr;
-    if (!centre || centreOwner != &context) {
-        centre = std::make_unique<messages::TMessageCentreModel>();
-        centreOwner = &context;
-    }
     centre->Env().Prompt = prompt;
     context.RegisterFrame(centre.get());
     messages::TMessageCentreModel *messageCentre = centre.get();

@@ -19,6 +19,9 @@ class TAppContext;
 //! Registers every frame of the program with the context (the frames live for the process);
 //! their questions and messages go through `prompt` (null: each frame makes its own).
 void RegisterFrames(TAppContext &context, core::IPrompt *prompt = nullptr);
+//! The context ends: the next RegisterFrames makes the frames afresh, even for a context that
+//! stands where this one stood.
+void ForgetFramesOf(const TAppContext &context);
 
 //! The widget that shows a registered frame, made once when the main window first hosts it.
 void RegisterFrameWidget(const std::string &frameClass, std::function<QWidget *()> make);
