@@ -31,6 +31,12 @@
 #include "shell/wiring/LabelScaleWiring.h"
 #include "shell/wiring/PromotionWiring.h"
 #include "shell/wiring/StockWiring.h"
+#include "cards/deposit/CardDepositModel.h"
+#include "config/ICCardConfig.h"
+#include "params/members/MemberPoints.h"
+#include "shell/SyncEngines.h"
+#include "shell/wiring/MemberPointsWiring.h"
+#include "shell/wiring/SyncWiring.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "reports/documents/OrderReports.h"
 #include "sale/innerorder/InnerOrderMode.h"
@@ -296,6 +302,20 @@ void TSaleFrameAdapter::EnsureModel()
             if (m_showUnread)
                 m_showUnread();
         };
+        // The member entry: the till's card medium, the card points read in the background and
+        // the card lists downloaded through the run's synchronisation.
+        m_env.CardMediumType = [dir = m_context->Paths().ProgramDir()] {
+            const auto icConfig = config::GetICCardConfig();
+            return cards::GetCardMediumType(TillReadsIcCards(dir), icConfig ? icConfig->Reader.CardType : "Mifare1");
+        };
+        m_env.RefreshCardPoints = [this](int cardUserNum, int cardType) {
+            static const core::SystemClock clock;
+            params::StartRemotePointRefresh(cardUserNum, cardType, MemberPointPorts(m_context->BackgroundJobs()), clock);
+        };
+        if (const auto engines = std::dynamic_pointer_cast<TSyncEnginesAdapter>(SyncEngines())) {
+            m_sync = MakeSaleSyncProcess(engines);
+            m_env.Sync = m_sync.get();
+        }
         if (!m_env.MoreActions) {
             m_moreActions = std::make_unique<TSaleMoreActions>(*this);
             m_env.MoreActions = m_moreActions.get();
@@ -395,8 +415,6 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actDownPlu", [this] { m_model->ActDownPlu(); });
     m_actions->Bind("actPriceTag", [this] { m_model->ActPriceTag(); });
     m_actions->Bind("actCardMgt", [this] { m_model->ActCardMgt(); });
-    m_actions->Bind("actCardUnPay", [this] { m_model->ActCardUnPay(); });
-    m_actions->Bind("actInitCard", [this] { m_model->ActInitCard(); });
     for (int column = 0; column < 4; ++column)
         m_actions->Bind("actFindPosItem" + std::to_string(column + 1),
                         [this, column] { m_model->Recognition().actFindPosItemExecute(column); });
@@ -418,6 +436,14 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actFindTicketByCard", [this] { m_model->ActFindTicketByCard(); });
     m_actions->Bind("actOnLineTicket", [this] { m_model->ActOnLineTicket(); });
     m_actions->Bind("actFindTicketByBar", [this] { m_model->ActFindTicketByBar(); });
+    m_actions->Bind("actVipCardUserInput", [this] { m_model->ActVipCardUserInput(); });
+    m_actions->Bind("actSelectIcUser", [this] { m_model->ActSelectIcUser(); });
+    m_actions->Bind("actVipCardUserDeliver", [this] { m_model->ActVipCardUserDeliver(); });
+    m_actions->Bind("actVipCardUserRelate", [this] { m_model->ActVipCardUserRelate(); });
+    m_actions->Bind("actVipCustomerUpgrade", [this] { m_model->ActVipCustomerUpgrade(); });
+    m_actions->Bind("actVipCardUserBind", [this] { m_model->ActVipCardUserBind(); });
+    for (const std::string &name : sale::CardActionNames())
+        m_actions->Bind(name, [this, name] { m_model->RunCardAction(name); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 
@@ -545,6 +571,13 @@ void TSaleFrameAdapter::SetSpeech(sale::ISpeech *speech)
     m_env.Speech = speech;
     if (m_model)
         m_model->Env().Speech = speech;
+}
+
+void TSaleFrameAdapter::SetVoicePrompt(platform::IVoicePrompt *voice)
+{
+    m_env.VoicePrompt = voice;
+    if (m_model)
+        m_model->Env().VoicePrompt = voice;
 }
 
 void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)
