@@ -6,6 +6,7 @@
 #include "checkout/api/CheckoutEntry.h"
 #include "config/Config.h"
 #include "config/PosConfig.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -193,6 +194,53 @@ TSaleFrameAdapter::TSaleFrameAdapter(sale::TSaleEnv env) : m_env(std::move(env))
 
 TSaleFrameAdapter::~TSaleFrameAdapter() = default;
 
+namespace {
+
+//! The run's synchronisation for the sale screen: a job made over the run's engines when it
+//! starts and let go when it ends or its reports stop, so that nothing of the run is held after
+//! the run.
+class TRunSaleSync final : public sale::ISyncProcess
+{
+public:
+    void SetProgress(Progress progress) override
+    {
+        m_progress = progress;
+        if (!progress)
+            m_job.reset();
+        else if (m_job)
+            m_job->SetProgress(std::move(progress));
+    }
+    bool RemoteLogin() override { return Job().RemoteLogin(); }
+    void DownloadCardExceptions() override { Job().DownloadCardExceptions(); }
+    std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &command) override
+    {
+        return Job().DownloadByCommand(command);
+    }
+    void EndSync() override
+    {
+        if (m_job)
+            m_job->EndSync();
+        m_job.reset();
+    }
+
+private:
+    sale::ISyncProcess &Job()
+    {
+        if (!m_job) {
+            const auto engines = std::dynamic_pointer_cast<TSyncEnginesAdapter>(SyncEngines());
+            if (!engines)
+                throw core::Exception("同步引擎无法启动");
+            m_job = MakeSaleSyncProcess(engines);
+            m_job->SetProgress(m_progress);
+        }
+        return *m_job;
+    }
+    Progress m_progress;
+    std::unique_ptr<sale::ISyncProcess> m_job;
+};
+
+} // namespace
+
 void TSaleFrameAdapter::EnsureModel()
 {
     if (m_model)
@@ -312,10 +360,8 @@ void TSaleFrameAdapter::EnsureModel()
             static const core::SystemClock clock;
             params::StartRemotePointRefresh(cardUserNum, cardType, MemberPointPorts(m_context->BackgroundJobs()), clock);
         };
-        if (const auto engines = std::dynamic_pointer_cast<TSyncEnginesAdapter>(SyncEngines())) {
-            m_sync = MakeSaleSyncProcess(engines);
-            m_env.Sync = m_sync.get();
-        }
+        m_sync = std::make_unique<TRunSaleSync>();
+        m_env.Sync = m_sync.get();
         if (!m_env.MoreActions) {
             m_moreActions = std::make_unique<TSaleMoreActions>(*this);
             m_env.MoreActions = m_moreActions.get();
