@@ -3,7 +3,7 @@
 // again at the member's prices, the reprice, the label and the summary), against the reprice of
 // the same order alone. Goal: the application at most twice the reprice. The till session, the
 // cache and the ports are those of the sale screen's tests.
-#include "sale/SaleFixture.h"
+#include "SaleSpecialsBench.h"
 
 #include "model/CustomerDefaults.h"
 
@@ -14,22 +14,10 @@
 
 namespace {
 
-struct TMemberBench : sale::testing::SaleTest
+struct TMemberBench : benchsupport::TSaleSpecialsBench
 {
     TMemberBench()
     {
-        env.Promotions = &programRows;
-        for (int n = 1; n <= 60; ++n)
-            FreeItem(n, 2 + n * 0.5);
-        for (int p = 0; p < 500; ++p) {
-            model::TPolicyPromotion &policy = SpecialPrice("SP" + std::to_string(p));
-            policy.PolicyPromotionCardOnly = p % 10 == 0;
-            for (int d = 0; d < 10; ++d) {
-                const int item = 1 + (p * 10 + d * 37) % 1000;
-                Detail(policy, item, 1 + item * 0.4);
-            }
-        }
-        PutSpecials();
         PutCardParameter("身份等级");
         // the member's level and the member centre's settings as the till keeps them
         auto levels = std::make_unique<model::TCustomerLevelArray>();
@@ -57,7 +45,6 @@ struct TMemberBench : sale::testing::SaleTest
     using SaleTest::Model;
     using SaleTest::log;
     int Lines() { return Model().CurrentOrder().GetPosOrderDetailArray()->Count(); }
-    sale::TCalcEntryPromotions programRows;
 };
 
 [[gnu::noinline]] void ApplyMember(sale::TSaleScreenModel &model)
