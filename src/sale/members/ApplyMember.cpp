@@ -9,6 +9,7 @@
 #include "calc/MemberPredicates.h"
 #include "calc/OrderUtils.h"
 #include "calc/Predicates.h"
+#include "calc/promotions/Applicability.h"
 #include "config/TenantLists.h"
 #include "core/Format.h"
 #include "core/SecretMask.h"
@@ -123,14 +124,18 @@ void TSaleScreenModel::RerunLinePromotions()
     forget();
     model::TPosOrderDetailArray &lines = *CurrentOrder().GetPosOrderDetailArray();
     std::vector<std::pair<const model::TPosItem *, double>> remainders;
-    const int count = lines.Count();
-    for (int i = 0; i < count; ++i) {
-        model::TPosOrderDetail &line = *lines.GetItems(i);
-        bool tried = false;
-        double remainder = 0;
-        ApplyDetailPromotions(line, tried, false, remainder);
-        if (remainder > 0.001 && line.PeekPosItem())
-            remainders.emplace_back(line.PeekPosItem(), remainder);
+    {
+        // one instant for the whole walk: every line's promotions are judged at the same moment
+        const calc::TPolicyNowHold now;
+        const int count = lines.Count();
+        for (int i = 0; i < count; ++i) {
+            model::TPosOrderDetail &line = *lines.GetItems(i);
+            bool tried = false;
+            double remainder = 0;
+            ApplyDetailPromotions(line, tried, false, remainder);
+            if (remainder > 0.001 && line.PeekPosItem())
+                remainders.emplace_back(line.PeekPosItem(), remainder);
+        }
     }
     // The remainders join after the walk, so that the walk sees only the lines it began with.
     for (const auto &[item, amount] : remainders) {
