@@ -3,7 +3,7 @@
 // its limits, the order's recalculation, the view rows and the tip), against the recalculation
 // of the same order alone. Goal: the entry at most three times the recalculation and under
 // 50 ms. The till session, the cache and the ports are those of the sale screen's tests.
-#include "sale/SaleFixture.h"
+#include "SaleSpecialsBench.h"
 
 #include "calc/OrderTotals.h"
 
@@ -14,25 +14,12 @@
 
 namespace {
 
-// 60 saleable items; 500 running special prices of ten detail rows each over 1,000 item
-// numbers (5,000 rows), a tenth of them members-only, so an entered item meets several that
-// list it; 300 lines entered one by one, without merging.
-struct TEntryBench : sale::testing::SaleTest
+// The till with its 5,000 special-price rows, so an entered item meets several that list it;
+// 300 lines entered one by one, without merging.
+struct TEntryBench : benchsupport::TSaleSpecialsBench
 {
     TEntryBench()
     {
-        env.Promotions = &programRows; // the program's rows, not the recording ones
-        for (int n = 1; n <= 60; ++n)
-            FreeItem(n, 2 + n * 0.5);
-        for (int p = 0; p < 500; ++p) {
-            model::TPolicyPromotion &policy = SpecialPrice("SP" + std::to_string(p));
-            policy.PolicyPromotionCardOnly = p % 10 == 0;
-            for (int d = 0; d < 10; ++d) {
-                const int item = 1 + (p * 10 + d * 37) % 1000;
-                Detail(policy, item, 1 + item * 0.4);
-            }
-        }
-        PutSpecials();
         Sale().PosSameItemMerge = false;
         for (int i = 0; i < 300; ++i)
             Enter(1 + i % 60);
@@ -41,7 +28,6 @@ struct TEntryBench : sale::testing::SaleTest
     using SaleTest::Model;
     using calc::testing::PromotionTest::Cached;
     int Lines() { return Model().CurrentOrder().GetPosOrderDetailArray()->Count(); }
-    sale::TCalcEntryPromotions programRows;
 };
 
 // The measured calls stay out of line so that a profile can take exactly them (callgrind's

@@ -41,3 +41,10 @@ target_link_libraries(bench_sale_coupon_offer PRIVATE till_sale till_test_host b
   till_warnings)
 target_include_directories(bench_sale_coupon_offer PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/calc
   ${PROJECT_SOURCE_DIR}/tests/params)
+# A member applied to a 300-line order with 5,000 special-price rows against the reprice of the
+# same order.
+add_executable(bench_sale_member ${CMAKE_CURRENT_LIST_DIR}/SaleMemberBench.cpp)
+target_link_libraries(bench_sale_member PRIVATE till_sale till_test_host benchmark::benchmark_main
+  till_warnings)
+target_include_directories(bench_sale_member PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/calc
+  ${PROJECT_SOURCE_DIR}/tests/params)

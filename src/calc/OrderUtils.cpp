@@ -433,7 +433,7 @@ bool HasActiveMemberPriceExceptCoupon(const model::TPosOrder &order)
 
 bool IsThirdPartyClientOrder(const model::TPosOrder &order)
 {
-    return IsTenantIn(config::tenantlist::ThirdPartyPayment) && !order.ClientFid.empty();
+    return !order.ClientFid.empty() && IsTenantIn(config::tenantlist::ThirdPartyPayment);
 }
 
 bool IsOrderTotalConsistent(const model::TPosOrder &order)

@@ -18,6 +18,7 @@
 #include "sale/SaleLayout.h"
 #include "sale/SalePorts.h"
 #include "sale/SpecialPriceIndex.h"
+#include "sale/SyncProcess.h"
 #include "sale/coupons/CouponPorts.h"
 #include "sale/coupons/CouponRules.h"
 #include "sale/SaleViewRows.h"
@@ -27,6 +28,7 @@
 #include "platform/recognition/RecognitionEngines.h"
 #include "sale/recognition/RecognitionPorts.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <set>
@@ -44,6 +46,7 @@ class TConfig;
 }
 namespace platform {
 class IBeeper;
+class IVoicePrompt;
 }
 namespace platform::display {
 class ICustomerScreenOperations;
@@ -183,7 +186,25 @@ struct TSaleEnv
 
     // --- returns --------------------------------------------------------------------------
     TReturnLookups ReturnLookups;
+
+    // --- members and the card actions (members/, actions/CardActions.cpp) -------------------
+    //! The card medium the till reads members with ("IC卡": the card on the reader first);
+    //! null: the member dialog alone.
+    std::function<std::string()> CardMediumType;
+    //! The card-user service's card user of an IC card (card number, printed number, physical
+    //! number); null: the local card-user service.
+    std::function<std::unique_ptr<model::TCardUser>(int, const std::string &, const std::string &)> LoadCardUser;
+    //! Starts the background read of a card's points; null: the points are not read again.
+    std::function<void(int cardUserNum, int cardType)> RefreshCardPoints;
+    //! Plays the analysis voice of an entered member; null: none plays.
+    platform::IVoicePrompt *VoicePrompt = nullptr;
+    //! The synchronisation behind the card data download; null: each step answers its name
+    //! followed by kNotBuiltText.
+    ISyncProcess *Sync = nullptr;
 };
+
+//! The names of the member-card actions the screen runs by RunCardAction.
+const std::vector<std::string> &CardActionNames();
 
 //! The process-wide "银联一码付" flag: 0 not worked out yet, 1 the payment type is usable for
 //! sale orders, 2 not. Worked out once, when the button layout is first applied.
@@ -242,6 +263,11 @@ struct TSaleViewState
     //! Written over the weighing panel's total until the next checkout (the refund total of a
     //! refund the cashier cancelled; a scale reading paints over it); empty: the scale's total.
     std::string WeighTotalText;
+    //! The online-order badges: imgOrder, then imgOrder1 to imgOrder4.
+    bool OrderPictureVisible = true;
+    std::array<bool, 4> OrderBadges{};
+    //! The caption of actOnlineOrder (the count of new online orders under two blank lines).
+    std::string OnlineOrderCaption;
 };
 
 class TSaleScreenModel : public IScaleHost
@@ -605,6 +631,36 @@ public:
     //! "客户订单": an open order of the order's client becomes the current order.
     void ActClientOrder();
 
+    // --- members (members/MemberEntry.cpp, members/ApplyMember.cpp) ---------------------------
+    //! "会员录入": removes the order's member, or reads one from the IC card on the reader or
+    //! through the member dialog and applies it. Disabled while it runs.
+    void ActVipCardUserInput();
+    //! "会员卡" (btnSP7): the member entry.
+    void ActSelectIcUser();
+    //! "会员注册": the function now lives in the card issue.
+    void ActVipCardUserDeliver();
+    //! "付费会员": the paid-membership screen (with the renewal right, or none asked for the
+    //! upgrade); its errors are ignored.
+    void ActVipCardUserRelate();
+    void ActVipCustomerUpgrade();
+    //! "绑定储值卡": the card-to-phone binding screen.
+    void ActVipCardUserBind();
+    //! The main window's count of new online orders on the badges and actOnlineOrder's caption.
+    void ShowOnlineOrderCount(int count);
+    //! A click on an order badge: the online-order screen (online, with the right), then the
+    //! badges hidden.
+    void OrderBadgeClick();
+    //! Copies the member (fromMember) or the stored-value card alone onto the current order,
+    //! reprices it and shows it; never raises (errors are logged with the step reached).
+    void FillCRMCard(bool fromMember);
+
+    // --- card actions (actions/CardActions.cpp) -----------------------------------------------
+    //! Runs a card action of the screen by name after its checks; false for a name that is
+    //! none of them.
+    bool RunCardAction(const std::string &name);
+    //! "下载会员卡": the card lists downloaded through the synchronisation.
+    void DownloadCardData();
+
     // --- state (read by the view, the adapter and the next screens) --------------------------
     const TSaleViewState &View() const { return m_view; }
     TSaleViewState &MutableView() { return m_view; }
@@ -721,6 +777,17 @@ private:
     void ReadRecalledMember(model::TPosOrder &order, bool recall);
     void ShowOrderOnPaymentBox(const model::TPosOrder *order);
     void ForgetPendingPayment();
+
+    // Members.
+    //! The order's member fields cleared, the card user and member forgotten, the lines back at
+    //! their prices without a member and the member label emptied.
+    void ClearOrderMember(model::TPosOrder &order);
+    //! The two forms of FillCRMCard; `step` is the last step reached, for the error log.
+    void FillMemberOntoOrder(int &step);
+    void FillCardOntoOrder(int &step);
+    //! The line promotions again for the member's prices, the remainders entered as lines of
+    //! their own, then the order repriced.
+    void RerunLinePromotions();
 
     // Coupon entry.
     void RefuseScannedCoupon(const std::string &text);

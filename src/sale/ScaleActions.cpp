@@ -138,21 +138,4 @@ void TSaleScreenModel::ActCardMgt()
     OpenOnlineCardScreen(*this, "会员卡管理", m_env.ShowPosCardQueryForm, "ShowPosCardQueryForm");
 }
 
-void TSaleScreenModel::ActCardUnPay()
-{
-    ScaleActionsFocusGuard focus(*this);
-    if (!CheckNotPracticeMode())
-        return;
-    if (!m_env.ShowCardUnpayForm) {
-        m_env.Prompt->message(std::string("ShowCardUnpayForm") + kNotBuiltText);
-        return;
-    }
-    m_env.ShowCardUnpayForm();
-}
-
-void TSaleScreenModel::ActInitCard()
-{
-    OpenOnlineCardScreen(*this, "初始化卡", m_env.ShowCardInitForm, "ShowCardInitForm");
-}
-
 } // namespace sale

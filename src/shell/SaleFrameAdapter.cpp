@@ -6,6 +6,7 @@
 #include "checkout/api/CheckoutEntry.h"
 #include "config/Config.h"
 #include "config/PosConfig.h"
+#include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -32,6 +33,12 @@
 #include "shell/wiring/LabelScaleWiring.h"
 #include "shell/wiring/PromotionWiring.h"
 #include "shell/wiring/StockWiring.h"
+#include "cards/deposit/CardDepositModel.h"
+#include "config/ICCardConfig.h"
+#include "params/members/MemberPoints.h"
+#include "shell/SyncEngines.h"
+#include "shell/wiring/MemberPointsWiring.h"
+#include "shell/wiring/SyncWiring.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "reports/documents/OrderReports.h"
 #include "sale/innerorder/InnerOrderMode.h"
@@ -201,6 +208,53 @@ TSaleFrameAdapter::TSaleFrameAdapter(sale::TSaleEnv env) : m_env(std::move(env))
 
 TSaleFrameAdapter::~TSaleFrameAdapter() = default;
 
+namespace {
+
+//! The run's synchronisation for the sale screen: a job made over the run's engines when it
+//! starts and let go when it ends or its reports stop, so that nothing of the run is held after
+//! the run.
+class TRunSaleSync final : public sale::ISyncProcess
+{
+public:
+    void SetProgress(Progress progress) override
+    {
+        m_progress = progress;
+        if (!progress)
+            m_job.reset();
+        else if (m_job)
+            m_job->SetProgress(std::move(progress));
+    }
+    bool RemoteLogin() override { return Job().RemoteLogin(); }
+    void DownloadCardExceptions() override { Job().DownloadCardExceptions(); }
+    std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &command) override
+    {
+        return Job().DownloadByCommand(command);
+    }
+    void EndSync() override
+    {
+        if (m_job)
+            m_job->EndSync();
+        m_job.reset();
+    }
+
+private:
+    sale::ISyncProcess &Job()
+    {
+        if (!m_job) {
+            const auto engines = std::dynamic_pointer_cast<TSyncEnginesAdapter>(SyncEngines());
+            if (!engines)
+                throw core::Exception("同步引擎无法启动");
+            m_job = MakeSaleSyncProcess(engines);
+            m_job->SetProgress(m_progress);
+        }
+        return *m_job;
+    }
+    Progress m_progress;
+    std::unique_ptr<sale::ISyncProcess> m_job;
+};
+
+} // namespace
+
 void TSaleFrameAdapter::EnsureModel()
 {
     if (m_model)
@@ -310,6 +364,18 @@ void TSaleFrameAdapter::EnsureModel()
             if (m_showUnread)
                 m_showUnread();
         };
+        // The member entry: the till's card medium, the card points read in the background and
+        // the card lists downloaded through the run's synchronisation.
+        m_env.CardMediumType = [dir = m_context->Paths().ProgramDir()] {
+            const auto icConfig = config::GetICCardConfig();
+            return cards::GetCardMediumType(TillReadsIcCards(dir), icConfig ? icConfig->Reader.CardType : "Mifare1");
+        };
+        m_env.RefreshCardPoints = [this](int cardUserNum, int cardType) {
+            static const core::SystemClock clock;
+            params::StartRemotePointRefresh(cardUserNum, cardType, MemberPointPorts(m_context->BackgroundJobs()), clock);
+        };
+        m_sync = std::make_unique<TRunSaleSync>();
+        m_env.Sync = m_sync.get();
         if (!m_env.MoreActions) {
             m_moreActions = std::make_unique<TSaleMoreActions>(*this);
             m_env.MoreActions = m_moreActions.get();
@@ -413,8 +479,6 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actDownPlu", [this] { m_model->ActDownPlu(); });
     m_actions->Bind("actPriceTag", [this] { m_model->ActPriceTag(); });
     m_actions->Bind("actCardMgt", [this] { m_model->ActCardMgt(); });
-    m_actions->Bind("actCardUnPay", [this] { m_model->ActCardUnPay(); });
-    m_actions->Bind("actInitCard", [this] { m_model->ActInitCard(); });
     for (int column = 0; column < 4; ++column)
         m_actions->Bind("actFindPosItem" + std::to_string(column + 1),
                         [this, column] { m_model->Recognition().actFindPosItemExecute(column); });
@@ -436,6 +500,14 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actFindTicketByCard", [this] { m_model->ActFindTicketByCard(); });
     m_actions->Bind("actOnLineTicket", [this] { m_model->ActOnLineTicket(); });
     m_actions->Bind("actFindTicketByBar", [this] { m_model->ActFindTicketByBar(); });
+    m_actions->Bind("actVipCardUserInput", [this] { m_model->ActVipCardUserInput(); });
+    m_actions->Bind("actSelectIcUser", [this] { m_model->ActSelectIcUser(); });
+    m_actions->Bind("actVipCardUserDeliver", [this] { m_model->ActVipCardUserDeliver(); });
+    m_actions->Bind("actVipCardUserRelate", [this] { m_model->ActVipCardUserRelate(); });
+    m_actions->Bind("actVipCustomerUpgrade", [this] { m_model->ActVipCustomerUpgrade(); });
+    m_actions->Bind("actVipCardUserBind", [this] { m_model->ActVipCardUserBind(); });
+    for (const std::string &name : sale::CardActionNames())
+        m_actions->Bind(name, [this, name] { m_model->RunCardAction(name); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 
@@ -563,6 +635,13 @@ void TSaleFrameAdapter::SetSpeech(sale::ISpeech *speech)
     m_env.Speech = speech;
     if (m_model)
         m_model->Env().Speech = speech;
+}
+
+void TSaleFrameAdapter::SetVoicePrompt(platform::IVoicePrompt *voice)
+{
+    m_env.VoicePrompt = voice;
+    if (m_model)
+        m_model->Env().VoicePrompt = voice;
 }
 
 void TSaleFrameAdapter::SetDevicePorts(TSaleDevicePorts ports)

@@ -29,6 +29,7 @@ class QSystemTrayIcon;
 class QWidget;
 namespace platform {
 class IBeeper;
+class IVoicePrompt;
 }
 namespace services {
 class IBizJsonRpcService;
@@ -65,7 +66,11 @@ public:
     bool CheckoutRunning() const override;
     void EnterLossReportMode() override;
     void ShowUnreadCount(int count) override;
-    void ShowOnlineOrderCount(int total) override { m_onlineOrders = total; }
+    void ShowOnlineOrderCount(int total) override
+    {
+        m_onlineOrders = total;
+        Model().ShowOnlineOrderCount(total);
+    }
     void OpenOnlineOrders() override;
     //! The idle countdown over the sale frame: the process's countdown overlay.
     bool ShowCountdown(int number) override;
@@ -121,6 +126,8 @@ public:
     void SetShowCardInitForm(std::function<void()> show);
     //! The spoken prompts of the sale screen (the member saving); null speaks none.
     void SetSpeech(sale::ISpeech *speech);
+    //! The run's prompt player (the analysis voice of an entered member); null plays none.
+    void SetVoicePrompt(platform::IVoicePrompt *voice);
     //! The main window's broadcast commands, run after a settled sale.
     void SetRunBroadcastCommands(std::function<void()> run);
     //! A click on the message icon (the unread messages and the count after them).
@@ -173,6 +180,7 @@ private:
     std::unique_ptr<sale::IPaymentScreens> m_payments;
     std::function<checkout::ICheckoutEntry *()> m_checkoutEntry;
     std::unique_ptr<sale::IReverseChannels> m_reverse;
+    std::unique_ptr<sale::ISyncProcess> m_sync;
     std::function<void()> m_openDrawer;
     std::function<void()> m_clearPendingPayment;
     std::unique_ptr<sale::ISuspendCount> m_suspendCount;

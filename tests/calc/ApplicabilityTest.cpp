@@ -272,5 +272,23 @@ TEST_F(ApplicabilityTest, LinePromotionAndTheDiscountRule)
     }
 }
 
+TEST_F(ApplicabilityTest, AHeldMomentAnswersUntilItsHoldEnds)
+{
+    const core::TDateTime first = now;
+    {
+        const TPolicyNowHold hold;
+        now = core::EncodeDateTime(2026, 3, 3, 9, 0, 0, 0);
+        EXPECT_EQ(TPolicyNow::Take().Now, first);
+        {
+            const TPolicyNowHold inner;
+            now = core::EncodeDateTime(2026, 3, 4, 9, 0, 0, 0);
+            EXPECT_EQ(TPolicyNow::Take().Now, first); // a hold inside another keeps its moment
+        }
+        EXPECT_EQ(TPolicyNow::Take().Now, first);
+    }
+    EXPECT_EQ(TPolicyNow::Take().Now, core::EncodeDateTime(2026, 3, 4, 9, 0, 0, 0));
+    EXPECT_EQ(TPolicyNow::Take().IsoWeekday, 3);
+}
+
 } // namespace
 } // namespace calc::testing

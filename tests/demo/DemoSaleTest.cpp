@@ -8,6 +8,7 @@
 // injected; the test waits on conditions with the message loop running, never on a sleep.
 #include "UiTestApp.h"
 
+#include "cards/member/TFrmVipCustomerInput.h"
 #include "checkout/ports/ISpeechPrompt.h"
 #include "checkout/quickcash/QuickCashModel.h"
 #include "checkout/session/CheckoutEntries.h"
@@ -1738,6 +1739,72 @@ TEST_F(DemoSaleTest, ACashSaleIsReturnedFromTheQueryAndRefundedAlongItsRoute)
     const auto uploads = server.JournalOf("PosOrderRPC.uploadPosOrder");
     ASSERT_EQ(uploads.size(), 2u);
     EXPECT_TRUE(Contains(uploads.back().ParamsText, orderNo)) << "the refund names the sale";
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// A member of the demo tenant is entered with "会员卡": the member dialog takes the member's phone,
+// the members-only price reaches its line and the label names the member; the cash sale goes up
+// once with the member on it.
+TEST_F(DemoSaleTest, TheMemberKeyEntersAMemberByPhoneAndTheCashSaleCarriesIt)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    GrantResource(tenant, 1, 94, "收银界面允许会员录入");
+    tenant.AddMember({{"phone", "13912345678"}, {"customerId", 7001}, {"name", "演示会员"}, {"level", 3},
+                      {"point", 120}});
+    tenant.SetCustomerLevels(nlohmann::json::array({{{"levelId", "3"}, {"name", "银卡"}, {"rank", 1}}}));
+    std::string label;
+    double memberPrice = 0;
+    std::vector<std::string> sold;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        Type(demo.Sale, "6900000000137");
+        // the cashier at the member dialog: the phone panel, the number, Enter
+        bool typed = false;
+        QTimer cashierAtDialog;
+        cashierAtDialog.setInterval(5);
+        QObject::connect(&cashierAtDialog, &QTimer::timeout, [&typed] {
+            auto *dialog = dynamic_cast<cards::TFrmVipCustomerInput *>(QApplication::activeModalWidget());
+            if (!dialog || typed)
+                return;
+            typed = true;
+            auto *edit = dialog->findChild<QLineEdit *>();
+            QWidget *target = edit ? static_cast<QWidget *>(edit) : dialog;
+            QTest::keyClick(target, Qt::Key_F7);
+            QTest::keyClicks(target, "13912345678");
+            QTest::keyClick(target, Qt::Key_Return);
+        });
+        cashierAtDialog.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actSelectIcUser"));
+        cashierAtDialog.stop();
+        EXPECT_TRUE(typed) << "the member key did not open the member dialog";
+        const model::TPosOrder *order = demo.Sale.PeekCurrentOrder();
+        if (!order || order->PeekPosOrderDetailArray() == nullptr || order->PeekPosOrderDetailArray()->Count() != 1) {
+            ADD_FAILURE() << "no one-line order: " << demo.Sale.View().TipHtml;
+            return;
+        }
+        EXPECT_EQ(order->CustomerId, "7001");
+        memberPrice = order->PeekPosOrderDetailArray()->GetItems(0)->OrderDetailPrice;
+        label = demo.Sale.View().CardLabel;
+
+        if (!KeepCashOrderNumbers(demo, sold))
+            return;
+        bool seen = false;
+        QTimer cashier;
+        AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        EXPECT_TRUE(seen) << "the cash key did not open the quick cash window";
+        EXPECT_TRUE(WaitFor([&] { return !server.JournalOf("PosOrderRPC.uploadPosOrder").empty(); }));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NEAR(memberPrice, 45.00, 0.001) << "the members-only price";
+    EXPECT_EQ(label, "[银卡][120分]");
+    ASSERT_EQ(sold.size(), 1u) << Read(home / "Logs" / "FrontTill.log");
+    const auto uploads = server.JournalOf("PosOrderRPC.uploadPosOrder");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_NE(uploads.front().Params.dump().find("\"customerId\":\"7001\""), std::string::npos)
+        << uploads.front().Params.dump().substr(0, 2000);
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;

@@ -239,5 +239,40 @@ TEST_F(SaleViewTest, AClickOnTheMessageIconOpensTheUnreadMessages)
     EXPECT_EQ(opened, 1);
 }
 
+TEST_F(SaleViewTest, TheOnlineOrderBadgesShowTheCountAndAClickOpensTheOnlineOrders)
+{
+    uitest::EnsureApp();
+    PutStyle(std::make_unique<model::TTouchFormStyle>());
+    TSaleActionRunner actions(prompt);
+    struct Screens final : IBackOfficeScreens
+    {
+        int Opened = 0;
+        bool ShowChangeStorehouseForm(int &) override { return false; }
+        void ShowInventoryQueryForm(int) override {}
+        bool SelectTerminalItems(model::TPosItemArray &) override { return false; }
+        bool OpenOnlineOrders(bool loadPending) override
+        {
+            Opened += loadPending ? 1 : 0;
+            return true;
+        }
+        bool OpenOnlineOrderByCode(const std::string &) override { return false; }
+        bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &) override { return false; }
+        bool ShowAssembleSplitForm(model::TAssembleSplit &) override { return false; }
+        bool ShowOtherInOutForm() override { return false; }
+    } screens;
+    env.BackOffice = &screens;
+    LogIn({"前台在线订单"});
+    SaleFrameView view(Model(), actions);
+    Model().ShowOnlineOrderCount(5);
+    view.show();
+    EXPECT_TRUE(view.OrderBadge(0)->isVisible());
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(view.OrderBadge(i)->isVisible(), i == 4) << i;
+    QTest::mouseClick(view.OrderBadge(4), Qt::LeftButton);
+    EXPECT_EQ(screens.Opened, 1);
+    for (int i = 0; i <= 4; ++i)
+        EXPECT_FALSE(view.OrderBadge(i)->isVisible()) << i;
+}
+
 } // namespace
 } // namespace sale::testing

@@ -96,8 +96,14 @@ const char *OnceKindOf(TPolicyFamily family)
     return "";
 }
 
+namespace {
+thread_local const TPolicyNow *t_heldNow = nullptr;
+}
+
 TPolicyNow TPolicyNow::Take()
 {
+    if (t_heldNow)
+        return *t_heldNow;
     params::ISessionState &session = params::Session();
     return At(session.Now(),
               session.TenantLists().Contains(config::tenantlist::PeriodWindowAlt, session.BookCode()));
@@ -113,6 +119,16 @@ TPolicyNow TPolicyNow::At(core::TDateTime now, bool alternativePeriodRule)
     n.IsoWeekday = delphi == 1 ? 7 : delphi - 1;
     n.AlternativePeriodRule = alternativePeriodRule;
     return n;
+}
+
+TPolicyNowHold::TPolicyNowHold() : m_now(TPolicyNow::Take()), m_outer(t_heldNow)
+{
+    t_heldNow = &m_now;
+}
+
+TPolicyNowHold::~TPolicyNowHold()
+{
+    t_heldNow = m_outer;
 }
 
 bool TPolicyTerms::HasCardTypes() const

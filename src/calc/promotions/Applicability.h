@@ -44,6 +44,22 @@ struct TPolicyNow
     static TPolicyNow At(core::TDateTime now, bool alternativePeriodRule = false);
 };
 
+//! While one lives, TPolicyNow::Take() on its thread gives the moment it was made: a walk over
+//! all the lines of an order judges every policy at the same instant (and reads the clock and
+//! the tenant's rule once). A hold made inside another keeps the outer one's moment.
+class TPolicyNowHold
+{
+public:
+    TPolicyNowHold();
+    ~TPolicyNowHold();
+    TPolicyNowHold(const TPolicyNowHold &) = delete;
+    TPolicyNowHold &operator=(const TPolicyNowHold &) = delete;
+
+private:
+    TPolicyNow m_now;
+    const TPolicyNow *m_outer = nullptr;
+};
+
 //! The fields of one policy that the shared tests read. Texts and arrays point into the record.
 struct TPolicyTerms
 {

@@ -189,56 +189,9 @@ bool TSaleScreenModel::DropMemberForCoupon(model::TPosOrder &order)
     if (!m_env.Prompt->confirm("券不与会员折扣同享，是否需要取消会员录入此券？点击【确定】取消会员，并录入消费券，"
                                "点击【取消】不录入消费券。"))
         return false;
-    order.OrderCardUser.clear();
-    order.OrderCardTypeDesc.clear();
-    order.OrderPrintedNum.clear();
-    order.OrderCardOpenId.clear();
-    order.OrderCardAlipayNo.clear();
-    order.CustomerId.clear();
-    order.CustomerLevelName.clear();
-    order.SupportPaymentTypes.clear();
-    order.OrderCardPhone.clear();
-    order.OrderCardUserNum = 0;
-    order.OrderCardType = 0;
-    order.CustomerLevel = 0;
-    order.CardChangeBalance = 0;
-    order.BirthDate = core::TDateTime();
-    order.EnableCardChange = false;
-    order.HasCalcPayDiscount = false;
-    order.CardUserChangeEnabled = false;
-    order.UsedTicketNoDiscount = calc::IsMemberPriceExcluded(order);
-    CardUser.reset();
-    Customer.reset();
-    RepriceOrderLines(true);
-    m_view.CardLabel.clear();
+    ClearOrderMember(order);
     ShowOrderSummary(&order);
     return true;
-}
-
-void TSaleScreenModel::ApplyMemberToOrder(std::unique_ptr<model::TCardUser> card,
-                                          std::unique_ptr<model::TCustomerDTO> member,
-                                          bool fromMember)
-{
-    model::TPosOrder &order = CurrentOrder();
-    if (card) {
-        order.OrderCardUserNum = card->CardUserNum;
-        order.OrderPrintedNum = card->CardUserPrintedNum;
-        order.OrderCardUser = card->CardUserCustName;
-        order.OrderCardType = card->CardUserCardType;
-        order.OrderCardPhone = card->CardUserPhone;
-    }
-    if (member) {
-        order.CustomerId = std::to_string(member->CustomerId);
-        order.CustomerLevel = member->Level;
-        if (order.OrderCardPhone.empty() || fromMember)
-            order.OrderCardPhone = member->Phone;
-    }
-    CardUser = std::move(card);
-    Customer = std::move(member);
-    const auto cardParams = params::GetCardParameter();
-    m_view.CardLabel = CardLabelText(order, CardUser.get(), Customer.get(), cardParams.get(), nullptr);
-    RepriceOrderLines(true);
-    ShowOrderSummary(&order);
 }
 
 void TSaleScreenModel::AddIssuedCoupons(model::TPosOrder &order,
@@ -414,7 +367,7 @@ void TSaleScreenModel::ActFindTicketByCard()
             core::LogError(std::string("会员卡读券读取会员失败：") + e.what());
         }
         if (member)
-            ApplyMemberToOrder(std::move(card), std::move(member), false);
+            ApplyMemberToOrder(std::move(card), std::move(member), true);
     }
     FocusInput();
     Notify();

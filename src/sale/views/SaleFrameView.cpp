@@ -155,6 +155,13 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
         m_counts[i]->installEventFilter(this);
         head->addWidget(m_counts[i]);
     }
+    for (std::size_t i = 0; i < m_orderBadges.size(); ++i) {
+        m_orderBadges[i] = new QLabel(i == 0 ? QStringLiteral("订单") : QString::number(i), this);
+        m_orderBadges[i]->setObjectName(i == 0 ? QStringLiteral("imgOrder") : QStringLiteral("imgOrder%1").arg(i));
+        m_orderBadges[i]->hide();
+        m_orderBadges[i]->installEventFilter(this);
+        head->addWidget(m_orderBadges[i]);
+    }
     head->addWidget(m_hotline);
     head->addWidget(m_user);
     root->addLayout(head);
@@ -363,6 +370,11 @@ bool SaleFrameView::eventFilter(QObject *watched, QEvent *event)
         m_model.MessageIconClick();
         return true;
     }
+    if (event->type() == QEvent::MouseButtonRelease
+        && std::find(m_orderBadges.begin(), m_orderBadges.end(), watched) != m_orderBadges.end()) {
+        m_model.OrderBadgeClick();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched == m_user) {
         m_model.UserLabelClick();
         return true;
@@ -450,6 +462,15 @@ void SaleFrameView::Render()
             button->setEnabled(view.DisabledActions.count(button->property("action").toString().toStdString()) == 0);
     for (std::size_t i = 0; i < m_counts.size(); ++i)
         m_counts[i]->setVisible(static_cast<int>(i) == view.MessageIcon && view.MessageIconVisible);
+    // the count of new online orders: the picture, one badge, and the online-order key's caption
+    m_orderBadges[0]->setVisible(view.OrderPictureVisible && !view.OnlineOrderCaption.empty()
+                                 && view.OnlineOrderCaption != "  ");
+    for (std::size_t i = 0; i < view.OrderBadges.size(); ++i)
+        m_orderBadges[i + 1]->setVisible(view.OrderBadges[i]);
+    for (std::size_t i = 0; i < m_main.size() && i < buttons.Main.size(); ++i)
+        if (buttons.Main[i].Action == "actOnlineOrder" && !view.OnlineOrderCaption.empty())
+            m_main[i]->setText(Q(buttons.Main[i].Caption
+                                 + (view.OnlineOrderCaption == "  " ? std::string() : view.OnlineOrderCaption)));
     if (view.MessageTimerRunning && !m_messageTimer->isActive())
         m_messageTimer->start();
     else if (!view.MessageTimerRunning)

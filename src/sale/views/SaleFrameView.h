@@ -59,6 +59,9 @@ public:
     WeighPanelView *WeighPanel() const { return m_weigh; }
     //! The message icons imgCount1..imgCount4 (index 0..3); a click opens the unread messages.
     QLabel *MessageIcon(int index) const { return m_counts.at(static_cast<std::size_t>(index)); }
+    //! The online-order picture imgOrder (index 0) and its badges imgOrder1..imgOrder4 (1..4); a
+    //! click opens the online orders.
+    QLabel *OrderBadge(int index) const { return m_orderBadges.at(static_cast<std::size_t>(index)); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,6 +88,7 @@ private:
     QLabel *m_header = nullptr;
     QLineEdit *m_input = nullptr;
     std::array<QLabel *, 4> m_counts{};
+    std::array<QLabel *, 5> m_orderBadges{};
     std::vector<QPushButton *> m_main;
     std::vector<QPushButton *> m_detail;
     QTimer *m_messageTimer = nullptr;

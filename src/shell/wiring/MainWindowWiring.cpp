@@ -430,6 +430,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
                                                          return till ? &till->VoiceThreads() : nullptr;
                                                      });
         sale->SetSpeech(p.saleSpeech.get());
+        sale->SetVoicePrompt(&steps.Voice().Player());
         sale->SetRunBroadcastCommands([&p] {
             if (p.timers)
                 p.timers->ApplyBroadcastCommands();

@@ -397,6 +397,7 @@ public:
     explicit TSaleSyncProcess(std::shared_ptr<TSyncEnginesAdapter> engines)
         : m_engines(std::move(engines))
     {}
+    void SetProgress(Progress progress) override { m_progress = std::move(progress); }
     bool RemoteLogin() override { return Process().RemoteLogin(); }
     void DownloadCardExceptions() override { Process().DownloadCardData(); }
     std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &command) override
@@ -414,13 +415,14 @@ private:
     synch::TLocalSyncDataProcess &Process()
     {
         if (!m_job)
-            m_job = m_engines->NewDataJob(nullptr);
+            m_job = m_engines->NewDataJob(m_progress);
         if (!m_job)
             throw core::Exception("同步引擎无法启动");
         return *m_job->Process;
     }
     std::shared_ptr<TSyncEnginesAdapter> m_engines;
     std::unique_ptr<TSyncEnginesAdapter::TDataJob> m_job;
+    Progress m_progress;
 };
 
 class TCardRecordUpload final : public params::ICardRecordUpload

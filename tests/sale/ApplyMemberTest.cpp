@@ -1,0 +1,130 @@
+// A member applied to the sale screen's order: the label and tip of a member without card, the
+// coupon warning that takes the member prices away, the birthday multiple of a card, a
+// members-only promotion whose limit leaves a remainder on a line of its own, and a failing
+// summary refresh that the entry survives.
+#include "MemberEntryFixture.h"
+
+#include "model/CustomerDefaults.h"
+
+#include <gtest/gtest.h>
+
+namespace sale::testing {
+namespace {
+
+//! The customer screen drops out as soon as the member label shows (the summary after it).
+class FailingScreen final : public ICustomerScreen
+{
+public:
+    std::function<bool()> Failing;
+    void ShowOrder(const model::TPosOrder *, double) override
+    {
+        if (Failing && Failing())
+            throw core::Exception("副屏未连接");
+    }
+};
+
+class ApplyMemberTest : public MemberEntryTest
+{
+protected:
+    std::unique_ptr<model::TCustomerDTO> Member(long long id, int level = 1)
+    {
+        auto member = model::NewCustomerDTO();
+        member->CustomerId = id;
+        member->Level = level;
+        member->Name = "会员" + std::to_string(id);
+        member->Phone = "13800001111";
+        member->Point = 230;
+        return member;
+    }
+};
+
+TEST_F(ApplyMemberTest, AMemberWithoutCardShowsLevelAndPoints)
+{
+    PutCardParameter("身份等级");
+    Enter(1);
+    Model().ApplyMemberToOrder(nullptr, Member(88), true);
+    EXPECT_EQ(Model().View().CardLabel, "[银卡会员][230分]");
+    EXPECT_NE(Model().View().TipHtml.find("选择[银卡会员][会员88]"), std::string::npos);
+    const model::TPosOrder &order = Order();
+    EXPECT_EQ(order.CustomerId, "88");
+    EXPECT_EQ(order.CustomerLevelName, "银卡会员");
+    EXPECT_DOUBLE_EQ(order.CardPoint, 230);
+    EXPECT_EQ(order.SupportPaymentTypes, "现金,储值卡");
+    EXPECT_EQ(order.InputCardType, -1) << "no look-up kind recorded yet";
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 8);
+
+    // nothing to enter leaves the order as it was
+    Model().ApplyMemberToOrder(nullptr, nullptr, true);
+    EXPECT_EQ(Order().CustomerId, "88");
+    EXPECT_EQ(log.Count("INFO", "全局会员录入失败"), 1);
+}
+
+TEST_F(ApplyMemberTest, ACouponUnderTheLevelRuleWarnsOnceAndTakesTheMemberPricesAway)
+{
+    PutCardParameter("身份等级");
+    auto levels = std::make_unique<model::TVipLevelOfflineArray>();
+    model::TVipLevelOffline *level = levels->Add();
+    level->VipLevelOfflineId = 1;
+    level->PriceLevel = 2;
+    level->DiscountVithoutCoupon = true;
+    PutList(params::cachekey::VipLevelOffices, std::move(levels));
+    Enter(1);
+    Order().OrderCouponTotalMoney = 5;
+    prompt.ExpectMessage("已使用消费券，本次将无法享受会员优惠。");
+    Model().ApplyMemberToOrder(nullptr, Member(88), true);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(Order().UsedTicketNoDiscount);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 10) << "no member price with the coupon";
+}
+
+TEST_F(ApplyMemberTest, ACardWhoseBirthdayIsTodayGetsTheBirthdayMultiple)
+{
+    Sale().PointBirthdayActive = true;
+    Sale().PointBirthdayProp = 2;
+    auto card = Card(17);
+    card->CardUserBirth = core::EncodeDate(1990, 3, 2);
+    card->CardUserCustName.clear();
+    Model().ApplyMemberToOrder(std::move(card), nullptr, false);
+    const model::TPosOrder &order = Order();
+    EXPECT_DOUBLE_EQ(order.DefaultPointMultiple, 2);
+    EXPECT_NE(Model().View().TipHtml.find("会员今天生日,可享受[2.00]倍积分。"), std::string::npos);
+    EXPECT_EQ(order.OrderCardUserNum, 17);
+    EXPECT_EQ(order.OrderCardTypeDesc, "金卡");
+    EXPECT_DOUBLE_EQ(order.CardBalance, 50);
+    EXPECT_EQ(Model().View().CardLabel, "[金卡][50.00元]");
+    EXPECT_EQ(log.Count("INFO", "录入会员卡[金卡][***0000]"), 1) << "the printed number masked";
+}
+
+TEST_F(ApplyMemberTest, AMembersOnlyLimitLeavesTheRemainderOnASecondLine)
+{
+    PutCardParameter("身份等级");
+    model::TPolicyPromotion &policy = SpecialPrice("SP1");
+    policy.PolicyPromotionCardOnly = true;
+    policy.PolicyPromotionCustomerItemLimit = 2;
+    Detail(policy, 1, 6);
+    PutSpecials();
+    cache->Values["KIVPOS-PolicyPromotion-SP1-41-ItemLimit"] = {R"({"list":[]})", 0};
+    Enter(1, 5);
+    ASSERT_EQ(Lines().Count(), 1);
+    Model().ApplyMemberToOrder(nullptr, Member(41), true);
+    ASSERT_EQ(Lines().Count(), 2);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailAmount, 2);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 6);
+    EXPECT_DOUBLE_EQ(LineAt(1).OrderDetailAmount, 3);
+    EXPECT_NEAR(Order().OrderPaymentMoney, LinesPayment(), 0.001);
+}
+
+TEST_F(ApplyMemberTest, AFailingSummaryRefreshIsLoggedAndTheEntryCompletes)
+{
+    FailingScreen failing;
+    failing.Failing = [this] { return !Model().View().CardLabel.empty(); };
+    env.CustomerScreen = &failing;
+    PutCardParameter("身份等级");
+    Model().ApplyMemberToOrder(nullptr, Member(88), true);
+    EXPECT_EQ(Order().CustomerId, "88");
+    EXPECT_EQ(Model().View().CardLabel, "[银卡会员][230分]");
+    EXPECT_EQ(log.Count("ERROR", "FillOrderSummary异常错误[副屏未连接]"), 1);
+}
+
+} // namespace
+} // namespace sale::testing
