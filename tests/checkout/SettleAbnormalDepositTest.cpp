@@ -6,6 +6,7 @@
 #include "HistoryFixture.h"
 #include "checkout/history/SettleAbnormalDeposit.h"
 #include "core/DateUtils.h"
+#include "core/Exception.h"
 #include "model/StateOps.h"
 #include "model/memberdto.h"
 #include "paramdocs/states/DocStates.h"
@@ -62,7 +63,11 @@ protected:
                                     static_cast<model::TCardDeposit *>(centreCopy->Clone().release()))
                               : nullptr;
         };
-        parts.RemoteCardDeposit = [this](const model::TCardDeposit &d) { posted.push_back(d.DepositFid); };
+        parts.RemoteCardDeposit = [this](const model::TCardDeposit &d) {
+            if (!postFailure.empty())
+                throw core::Exception(postFailure);
+            posted.push_back(d.DepositFid);
+        };
         parts.ErrorLog = [this](const std::string &text) { errors.push_back(text); };
         parts.PrintDepositReceipt = [this](const model::TCardDeposit &d) { depositPrints.push_back(d.DepositFid); };
         parts.EnableBrowsing = [this](bool on) { browsing.push_back(on); };
@@ -90,6 +95,7 @@ protected:
     }
 
     int made = 0;
+    std::string postFailure;
     std::vector<std::string> cached;
     std::vector<double> giftsApplied;
     std::vector<std::string> invalidated;
@@ -194,6 +200,24 @@ TEST_F(SettleAbnormalDepositTest, ADepositTheCentreHoldsAlreadyIsNotPostedTwice)
         EXPECT_EQ(browsing, (std::vector<bool>{false, true}));
         EXPECT_TRUE(errors.empty());
     }
+}
+
+TEST_F(SettleAbnormalDepositTest, ADepositTheCentreRefusesStaysPendingAndIsLoggedWithItsErrorClass)
+{
+    auto d = Pending();
+    postFailure = "会员中心拒绝存款";
+    prompt.ExpectMessage("卡存款保存数据库失败：会员中心拒绝存款");
+    EXPECT_FALSE(Press(*d));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(errors, std::vector<std::string>{"卡存款保存数据库失败Exception:会员中心拒绝存款"});
+    EXPECT_EQ(browsing, (std::vector<bool>{false, true}));
+    EXPECT_NE(d->DepositState, "成功");
+
+    // the next press posts it
+    postFailure.clear();
+    prompt.ExpectMessage("单据[" + d->DepositFid + "]已调整为已收款。");
+    EXPECT_TRUE(Press(*d));
+    EXPECT_EQ(posted, std::vector<std::string>{d->DepositFid});
 }
 
 TEST_F(SettleAbnormalDepositTest, ASettledRefundInvalidatesTheCouponsOfTheRefundedDeposit)

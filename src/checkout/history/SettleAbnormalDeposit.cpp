@@ -197,8 +197,7 @@ bool SettleAbnormalDeposit::CentreCard(model::TCardDeposit &deposit, bool refund
         MarkOncePresent(deposit);
         m_parts.Deposits.DeleteTmpDeposit(deposit.DepositFid);
     } catch (const std::exception &e) {
-        if (m_parts.ErrorLog)
-            m_parts.ErrorLog(std::string("卡存款保存数据库失败") + DepositErrorClass(e) + ":" + e.what());
+        DepositSaveFailed(e);
         return false;
     }
     return true;
@@ -246,8 +245,7 @@ bool SettleAbnormalDeposit::IcCard(model::TCardDeposit &deposit, bool refund)
             deposit.Assign(stored.get());
         m_parts.Deposits.DeleteTmpDeposit(deposit.DepositFid);
     } catch (const std::exception &e) {
-        if (m_parts.ErrorLog)
-            m_parts.ErrorLog(std::string("卡存款保存数据库失败") + DepositErrorClass(e) + ":" + e.what());
+        DepositSaveFailed(e);
         return false;
     }
     // The deposit is stored: a card left unwritten is brought up to it by the card screens'
@@ -290,6 +288,15 @@ bool SettleAbnormalDeposit::WriteIcCard(const model::TCardDeposit &deposit, cons
             }
         }
     }
+}
+
+void SettleAbnormalDeposit::DepositSaveFailed(const std::exception &e)
+{
+    if (m_parts.ErrorLog)
+        m_parts.ErrorLog(std::string("卡存款保存数据库失败") + DepositErrorClass(e) + ":" + e.what());
+    // the till has no error pane of its own on the main window: without a word the cashier
+    // would take the deposit for settled
+    m_parts.Prompt.message(core::Format("卡存款保存数据库失败：%s", std::string(e.what())));
 }
 
 void SettleAbnormalDeposit::MarkOncePresent(const model::TCardDeposit &deposit)

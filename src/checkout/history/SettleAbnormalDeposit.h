@@ -7,6 +7,7 @@
 #include "checkout/ports/IOnlinePayAppeal.h"
 #include "core/TDateTime.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,6 +100,8 @@ private:
     //! False when the card was left unwritten.
     bool WriteIcCard(const model::TCardDeposit &deposit, const platform::TCardData &read);
     void MarkOncePresent(const model::TCardDeposit &deposit);
+    //! The deposit could not be stored: logged with the error's class, and the cashier told.
+    void DepositSaveFailed(const std::exception &e);
     void CommonEnd(model::TCardDeposit &deposit, bool refund, model::TOptionalDepositApply *gift);
 
     DepositSettleParts m_parts;
