@@ -272,6 +272,20 @@ TEST_F(SettleAbnormalTest, AVoidedOrderWithItsTemporaryPaymentIsStoredPaid)
     EXPECT_EQ(receipts.Printed.size(), 1u);
 }
 
+TEST_F(SettleAbnormalTest, ATemporaryPaymentWithoutTheBuyersAmountStillTakesItsPayNumber)
+{
+    const std::string no = Abnormal(16);
+    appeal.Pays(no, 10, 0);
+    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+    EXPECT_TRUE(Press(no));
+    const auto stored = orders.Read(no);
+    const model::TPayment &payment = OnlyPayment(*stored);
+    EXPECT_EQ(payment.PaymentBillNo, no);
+    EXPECT_EQ(payment.PaymentAcctNO, "POS消费");
+    EXPECT_NEAR(payment.PaymentMoney, 10, 1e-6);
+    EXPECT_NEAR(stored->OrderOnlineDiscount, 0, 1e-6);
+}
+
 TEST_F(SettleAbnormalTest, ThePendingOrderIsSettledUnderTheEarlierAttemptAndTheChannelName)
 {
     const std::string no = Abnormal(16);

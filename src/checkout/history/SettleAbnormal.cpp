@@ -354,11 +354,10 @@ bool SettleAbnormal::PendingOrder(model::TPosOrder &stored, std::unique_ptr<mode
     for (int i = 0; i < temps->Count(); ++i) {
         model::TPayment &payment = *temps->GetItems(i);
         payment.PaymentNo.clear();
-        // without the buyer's amount only the money is checked: the payment stays as it was sent
-        model::TPayment probe;
-        model::TPayment &target = answer.ReceivedMoney > 0.001 ? payment : probe;
-        probe.PaymentMoney = payment.PaymentMoney;
-        if (!CompleteOnlinePayment(target, answer, usedNo, order->OrderOnlineDiscount, refusal, rules)) {
+        // The payment takes its pay number and channel also when the channel reports no buyer
+        // amount (only the discount needs that amount): without them the settled payment could
+        // not be found again for a refund to the original route.
+        if (!CompleteOnlinePayment(payment, answer, usedNo, order->OrderOnlineDiscount, refusal, rules)) {
             core::LogInfo(refusal);
             m_parts.Prompt.message(refusal);
             return false;
