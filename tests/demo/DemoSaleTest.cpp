@@ -355,6 +355,28 @@ protected:
         tenant.SetDataSet("bookResources", resources);
     }
 
+    //! The cashier at the history window on the message loop's timer: `act` on each tick while
+    //! it shows; any other window is declined with Esc and its class kept in `others`. Started.
+    static void AtHistoryWindow(QTimer &keys, std::set<std::string> &others,
+                                std::function<void(checkout::TFrmTouchFindPosHistory *)> act)
+    {
+        keys.setInterval(5);
+        QObject::connect(&keys, &QTimer::timeout, [&others, act = std::move(act)] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            auto *window = dynamic_cast<checkout::TFrmTouchFindPosHistory *>(modal);
+            if (!window) {
+                others.insert(typeid(*modal).name());
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(modal, &escape);
+                return;
+            }
+            act(window);
+        });
+        keys.start();
+    }
+
     //! A new resource of the tenant that the role holds with every action.
     static void GrantResource(fakecenter::TenantState &tenant, int roleNum, int key, const std::string &name)
     {
@@ -1503,18 +1525,7 @@ TEST_F(DemoSaleTest, TheHistoryOpensOnTheLastSaleReprintsItWithF3AndHandsItBackW
         int ticks = 0;
         std::set<std::string> others;
         QTimer keys;
-        keys.setInterval(5);
-        QObject::connect(&keys, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            auto *window = dynamic_cast<checkout::TFrmTouchFindPosHistory *>(modal);
-            if (!window) {
-                others.insert(typeid(*modal).name());
-                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(modal, &escape);
-                return;
-            }
+        AtHistoryWindow(keys, others, [&](checkout::TFrmTouchFindPosHistory *window) {
             if (step == 0) {
                 shownNo = static_cast<QLineEdit *>(window->Control("edtPosOrder"))->text().toStdString();
                 QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
@@ -1528,7 +1539,6 @@ TEST_F(DemoSaleTest, TheHistoryOpensOnTheLastSaleReprintsItWithF3AndHandsItBackW
                 step = 2;
             }
         });
-        keys.start();
         std::unique_ptr<model::TPosOrder> order;
         int kind = -1;
         std::string orderNo;
@@ -1697,18 +1707,7 @@ TEST_F(DemoSaleTest, AVoidedOnlineSaleIsSettledFromTheHistoryOnceThePaymentServi
         std::string caption;
         std::set<std::string> others;
         QTimer keys;
-        keys.setInterval(5);
-        QObject::connect(&keys, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            auto *window = dynamic_cast<checkout::TFrmTouchFindPosHistory *>(modal);
-            if (!window) {
-                others.insert(typeid(*modal).name());
-                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(modal, &escape);
-                return;
-            }
+        AtHistoryWindow(keys, others, [&](checkout::TFrmTouchFindPosHistory *window) {
             if (!caption.empty())
                 return;
             auto *button = static_cast<QPushButton *>(window->Control("btnPaid"));
@@ -1716,7 +1715,6 @@ TEST_F(DemoSaleTest, AVoidedOnlineSaleIsSettledFromTheHistoryOnceThePaymentServi
             if (caption == "已收款")
                 button->click();
         });
-        keys.start();
         demo.Prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
         std::unique_ptr<model::TPosOrder> order;
         int kind = -1;
