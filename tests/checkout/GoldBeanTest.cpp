@@ -1,10 +1,16 @@
 // Gold beans at the partner platform's client and after the commit, against the tenant
 // server's "giftclient" ledger: a sale with an unpaid "金豆" tender has its beans taken once
-// and the bill number stored; a refusal leaves the sale stored and tells the cashier.
+// and the bill number stored, also when the history settles it after its online payment;
+// a refusal leaves the sale stored and tells the cashier.
 #include "CheckoutFixture.h"
 #include "OnlinePayFixture.h"
+#include "RecordedAppeal.h"
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
+#include "checkout/history/SettleAbnormal.h"
+#include "checkout/snapshot/OrderSnapshotStore.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "model/runtime/CloneOf.h"
 #include "checkout/session/CheckoutSession.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/members/GoldBeans.h"
@@ -173,6 +179,49 @@ TEST_F(GoldBeanTest, AnUnpaidGoldBeanTenderIsTakenOnceAfterTheCommitAndARefusalL
     const model::TPayment *unpaid = StoredBeans(refused.Order().OrderNo);
     ASSERT_NE(unpaid, nullptr);
     EXPECT_NEAR(unpaid->PaymentBalance, 5, 1e-9) << "still to take";
+}
+
+TEST_F(GoldBeanTest, TheHistoryTakesTheBeansOfASaleItSettlesOnce)
+{
+    localdb::RegisterLocalDbServices();
+    shell::RegisterGoldBeanServices(services, [this] { return Gift(); });
+    // stored voided without payments; the beans and 25.00 online went to payment
+    auto voided = BeanSale();
+    voided->GetPaymentArray()->Clear();
+    voided->SetOrderState(model::CopyState(model::PosOrderStateCancelled()));
+    const std::string no = orders.SaveOrUpdate(voided.get())->OrderNo;
+    auto sent = BeanSale();
+    sent->OrderNo = no;
+    (*sent->GetPaymentArray()->GetItems(1)).PaymentPayBy = "微信支付";
+    checkout::OrderSnapshotStore snapshots{dir.Path()};
+    std::string error;
+    ASSERT_TRUE(snapshots.Write(no, *sent, error)) << error;
+    model::TPaymentArray temps;
+    temps.Add(model::CloneOf(*(*sent->GetPaymentArray())[1]));
+    (*temps.GetItems(0)).OrderNo = no;
+    orders.SaveTempPayment(&temps, no);
+
+    RecordedAppeal appeal;
+    appeal.Pays(no, 25);
+    const auto press = [&] {
+        checkout::SettleAbnormalParts parts{prompt,  orders,   snapshots, appeal,  registry,
+                                            devices, receipts, services,  journal};
+        checkout::SettleAbnormal settle(std::move(parts));
+        return settle.Paid(orders.Read(no).get(), false);
+    };
+    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+    EXPECT_TRUE(press());
+    EXPECT_TRUE(prompt.AllAnswered());
+    ASSERT_EQ(Ledger().Count("payment"), 1u);
+    EXPECT_EQ(Ledger().Find("payment", no)->Fen, 50000);
+    const model::TPayment *beans = StoredBeans(no);
+    ASSERT_NE(beans, nullptr);
+    EXPECT_FALSE(beans->PaymentBillNo.empty());
+    EXPECT_NEAR(beans->PaymentBalance, 0, 1e-9);
+
+    // settled: a second press is refused before anything reaches the platform
+    EXPECT_FALSE(press());
+    EXPECT_EQ(Ledger().Count("payment"), 1u);
 }
 
 } // namespace

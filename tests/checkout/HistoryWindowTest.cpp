@@ -125,5 +125,39 @@ TEST_F(HistoryWindowTest, TheRepairWindowListsTheDaysAbnormalOrdersAndOpensOneBy
     EXPECT_EQ(window.result(), QDialog::Rejected);
 }
 
+TEST_F(HistoryWindowTest, BrowsingAndTheDepositButtonPauseWhileADepositIsSettled)
+{
+    deposits.SaveTmpDeposit(Deposit("T1", "2024-03-01 08:30:00").get());
+    deposits.SaveTmpDeposit(Deposit("T2", "2024-03-01 09:10:00").get());
+    checkout::HistoryParts parts = Parts();
+    std::function<void()> duringRun;
+    parts.SettleDeposit = [&](model::TCardDeposit &, const std::function<void(bool)> &enableBrowsing) {
+        enableBrowsing(false);
+        duringRun();
+        return false; // a way out that leaves browsing off: the screen switches it on again
+    };
+    checkout::HistoryModel model(std::move(parts));
+    model.Create();
+    model.Show();
+    checkout::TFrmTouchFindPosHistory window(model, context);
+    model.ChooseList(checkout::HistoryModel::AbnormalDeposits);
+    window.Refresh();
+    ASSERT_EQ(model.Deposit().Fid, "T2");
+    ASSERT_TRUE(model.DepositPayVisible());
+    std::vector<bool> enabled;
+    duringRun = [&] {
+        for (const char *name : {"RzBitBtn3", "RzBitBtn4", "btnDepositPay"})
+            enabled.push_back(window.Control(name)->isEnabled());
+        model.Up();
+    };
+    model.DepositPay();
+    EXPECT_EQ(enabled, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(model.Deposit().Fid, "T2") << "no browsing during the run";
+    EXPECT_TRUE(model.BrowsingEnabled());
+    EXPECT_TRUE(window.Control("RzBitBtn3")->isEnabled());
+    model.Up();
+    EXPECT_EQ(model.Deposit().Fid, "T1");
+}
+
 } // namespace
 } // namespace checkouttest

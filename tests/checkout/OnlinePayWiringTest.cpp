@@ -1,11 +1,14 @@
-// The abnormal-order recovery and the shift close's payment query with the till's own online
-// pay appeal, against the tenant server's payment service: a sale whose payment the ledger
-// holds is settled, one it lacks is refused with the service's answer.
+// The abnormal-order recovery, the history's settling of a voided order and the shift close's
+// payment query with the till's own online pay appeal, against the tenant server's payment
+// service: a sale whose payment the ledger holds is settled, one it lacks is refused with the
+// service's answer.
 #include "CheckoutFixture.h"
 #include "OnlinePayFixture.h"
 #include "OperationLogs.h"
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
+#include "checkout/history/SettleAbnormal.h"
+#include "model/runtime/CloneOf.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -107,6 +110,51 @@ TEST_F(OnlinePayWiringTest, TheRecoverySettlesWhatTheLedgerHoldsAndRefusesTheRes
     ASSERT_TRUE(stored);
     EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted()));
     EXPECT_FALSE(stored->TransactionNo.empty());
+}
+
+TEST_F(OnlinePayWiringTest, TheHistorySettlesAVoidedOrderUnderTheAttemptTheLedgerHolds)
+{
+    // stored voided without payments, its payment sent under the second attempt "B"
+    auto voided = MakeOrder({{100, 30}});
+    calc::RecalcPosOrder(*voided, true, 0);
+    voided->SetOrderState(model::CopyState(model::PosOrderStateCancelled()));
+    const std::string no = orders.SaveOrUpdate(voided.get())->OrderNo;
+    auto sent = orders.Read(no);
+    sent->OrderPayNo = "B";
+    Pay(*sent, "微信支付", 30).PaymentBillNo = no + "B";
+    std::string error;
+    ASSERT_TRUE(snapshots.Write(no, *sent, error)) << error;
+    model::TPaymentArray temps;
+    temps.Add(model::CloneOf(*(*sent->GetPaymentArray())[0]));
+    (*temps.GetItems(0)).OrderNo = no;
+    orders.SaveTempPayment(&temps, no);
+
+    shell::TTillOnlinePayAppeal appeal([this] { return till.Services(); });
+    const auto press = [&] {
+        checkout::SettleAbnormalParts parts{prompt,  orders,   snapshots, appeal,  registry,
+                                            devices, receipts, services,  journal};
+        parts.MachineId = [] { return std::string("MAC-1"); };
+        checkout::SettleAbnormal settle(std::move(parts));
+        return settle.Paid(orders.Read(no).get(), false);
+    };
+    prompt.ExpectMessage("[调整已收款失败]原因：单据未支付");
+    EXPECT_FALSE(press());
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    // the customer's payment went through under the first attempt
+    CustomerPays(no + "A", 30);
+    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+    EXPECT_TRUE(press());
+    EXPECT_TRUE(prompt.AllAnswered());
+    const std::unique_ptr<model::TPosOrder> stored = orders.Read(no);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted()));
+    EXPECT_FALSE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCancelled()));
+    ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+    EXPECT_EQ((*stored->GetPaymentArray())[0]->PaymentBillNo, no + "A");
+    EXPECT_FALSE(stored->TransactionNo.empty());
+    EXPECT_FALSE(snapshots.Exists(no));
+    EXPECT_EQ(receipts.Printed, std::vector<std::string>{no + "(reprint)"});
 }
 
 TEST_F(OnlinePayWiringTest, TheShiftCloseQueryAnswersTheSame)

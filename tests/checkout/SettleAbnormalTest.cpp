@@ -1,9 +1,14 @@
 // Settling an abnormal order from the transaction history on the real database: the paid
 // button's label, the pay numbers, the refusals that leave the order as it was, the pending
-// order and the snapshot paths with the appeal and its retry, and what the settled order holds.
+// order and the snapshot paths with the appeal and its retry, a refund waiting for its result,
+// the remote coupon check, the platform coupons redeemed once across a failed save, the
+// services after the save and a stop that the settlement recovery finishes.
 #include "HistoryFixture.h"
 #include "RecordedAppeal.h"
+#include "calc/coupons/PlatformRedemption.h"
 #include "checkout/history/SettleAbnormal.h"
+#include "checkout/settle/SettleRecovery.h"
+#include "support/DeviceFakes.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
 #include "core/Gbk.h"
 #include "model/StateOps.h"
@@ -59,6 +64,9 @@ protected:
     {
         HistoryTest::SetUp();
         appeal.Unknown = "单据未支付";
+        redemptionContext.reset(
+            new calc::coupons::PlatformRedemptionContext{*coupons, prompt, *clock, "1001", 7, true, {}});
+        redemption = std::make_unique<checkout::OrderCouponRedemption>(*redemptionContext);
     }
 
     checkout::SettleAbnormalParts SettleParts()
@@ -67,6 +75,15 @@ protected:
                                             devices,  receipts, services,  journal};
         parts.MachineId = [] { return std::string("MAC-1"); };
         parts.AlipayType = [this] { return alipayType; };
+        parts.Observer = &observer;
+        parts.Coupons = redemption.get();
+        parts.QueryOnlinePayOrder = [this](const model::TPosOrder &, const std::string &layawayNo) {
+            refundQueries.push_back(layawayNo);
+            return refunded;
+        };
+        parts.InvalidateRefundedOrderTickets = [this](const model::TPosOrder &refund, const std::string &refundedNo) {
+            invalidatedFor.push_back(refund.OrderNo + "<" + refundedNo);
+        };
         return parts;
     }
     bool Press(const std::string &no)
@@ -85,8 +102,44 @@ protected:
         return order.PeekOrderState() && model::StateContains(*order.PeekOrderState(), state);
     }
 
+    //! A voided order of 10 with a 美团 coupon not yet redeemed, and its temporary online payment
+    //! of 10 holding the order as it went to payment.
+    std::string VoidedWithPlatformCoupon()
+    {
+        const std::string no = Abnormal(16, 0, [](model::TPosOrder &o) {
+            model::TPosOrderDetail *line = o.GetPosOrderDetailArray()->Add();
+            line->OrderDetailType = "消费券";
+            line->OrderDetailItem = "美团券";
+            line->OrderDetailLotNumber = "现金券";
+            line->OrderDetailMemo = "美团";
+            line->OrderDetailTicketUuid = "MT-1";
+            line->OrderDetailOnlineUnit = "MT-ORDER";
+            line->OrderDetailCouponState = 1;
+            line->OrderDetailAmount = 1;
+            line->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+            o.OrderCouponDate = o.OrderDate;
+        });
+        auto sent = orders.Read(no);
+        model::TPayment &online = Pay(*sent, "微信支付", 10);
+        online.OrderNo = no;
+        online.PaymentNo = no + "-T0";
+        online.PaymentPosOrder = services::json::TPosOrderJson::ToJson(*sent, true).dump();
+        model::TPaymentArray temps;
+        temps.Add(model::CloneOf(online));
+        orders.SaveTempPayment(&temps, no);
+        server->Tenant("1001").SetDataSet("platformCoupons",
+                                          nlohmann::json::array({{{"code", "MT-1"}, {"platform", "美团"}}}));
+        return no;
+    }
+    std::size_t Redemptions() { return server->JournalOf("BizJsonRPC.consumeTicket").size(); }
+
     RecordedAppeal appeal;
     std::string alipayType;
+    std::unique_ptr<calc::coupons::PlatformRedemptionContext> redemptionContext;
+    std::unique_ptr<checkout::OrderCouponRedemption> redemption;
+    bool refunded = false;
+    std::vector<std::string> refundQueries;
+    std::vector<std::string> invalidatedFor;
 };
 
 TEST(SettleAbnormalPayNumbers, PayNumberAndThePreviousAttempt)
@@ -219,6 +272,20 @@ TEST_F(SettleAbnormalTest, AVoidedOrderWithItsTemporaryPaymentIsStoredPaid)
     EXPECT_EQ(receipts.Printed.size(), 1u);
 }
 
+TEST_F(SettleAbnormalTest, ATemporaryPaymentWithoutTheBuyersAmountStillTakesItsPayNumber)
+{
+    const std::string no = Abnormal(16);
+    appeal.Pays(no, 10, 0);
+    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+    EXPECT_TRUE(Press(no));
+    const auto stored = orders.Read(no);
+    const model::TPayment &payment = OnlyPayment(*stored);
+    EXPECT_EQ(payment.PaymentBillNo, no);
+    EXPECT_EQ(payment.PaymentAcctNO, "POS消费");
+    EXPECT_NEAR(payment.PaymentMoney, 10, 1e-6);
+    EXPECT_NEAR(stored->OrderOnlineDiscount, 0, 1e-6);
+}
+
 TEST_F(SettleAbnormalTest, ThePendingOrderIsSettledUnderTheEarlierAttemptAndTheChannelName)
 {
     const std::string no = Abnormal(16);
@@ -304,6 +371,164 @@ TEST_F(SettleAbnormalTest, TheHistoryScreenOffersThePaidButtonAndClosesOnceTheOr
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{no + "(reprint)"});
     EXPECT_EQ(appeal.Asked, std::vector<std::string>{no});
+}
+
+TEST_F(SettleAbnormalTest, ARefundWaitingForItsResultSettlesOnlyOnceRefunded)
+{
+    const std::string no = Abnormal(16);
+    // the refund as it went to the channel: its line returned, paid back online
+    auto sent = orders.Read(no);
+    model::TPosOrderDetail &line = *sent->GetPosOrderDetailArray()->GetItems(0);
+    line.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateReturn()));
+    line.OrderDetailAmount = -1;
+    line.OrderDetailMoney = line.OrderDetailPaymentMoney = -10;
+    sent->OrderRefBillNo = "ORIGINAL-1";
+    sent->LayawayOrderNo = "L-77";
+    calc::RecalcPosOrder(*sent, true, 0);
+    Pay(*sent, "微信支付", sent->OrderPaymentMoney - sent->OrderMgrDiscountMoney);
+    std::string error;
+    ASSERT_TRUE(snapshots.Write(no, *sent, error)) << error;
+
+    prompt.ExpectMessage("单据正在退款中！");
+    EXPECT_FALSE(Press(no));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(Has(*orders.Read(no), model::PosOrderStateCancelled()));
+    EXPECT_TRUE(invalidatedFor.empty());
+
+    refunded = true;
+    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+    EXPECT_TRUE(Press(no));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(refundQueries, (std::vector<std::string>{"L-77", "L-77"}));
+    EXPECT_TRUE(appeal.Asked.empty()) << "a refund is not appealed";
+    EXPECT_TRUE(Has(*orders.Read(no), model::PosOrderStateCompleted()));
+    EXPECT_EQ(invalidatedFor, std::vector<std::string>{no + "<ORIGINAL-1"});
+}
+
+TEST_F(SettleAbnormalTest, TheCouponsAreCheckedAtTheirIssuerBeforeTheSave)
+{
+    testsupport::LogCapture captured;
+    bool usable = false;
+    services.RegisterCheck(checkout::precheck::CheckOrderCouponsRemote, [&](model::TPosOrder &, core::IPrompt &shown) {
+        if (!usable)
+            shown.message("消费券[Q1]已使用");
+        return usable;
+    });
+    int writeOffs = 0;
+    services.Register(checkout::service::WriteOffOrderCoupons, [&](checkout::AfterCommitCall &) {
+        ++writeOffs;
+        return checkout::SlotResult{};
+    }, false);
+    const std::string no = Abnormal(16, 1, [](model::TPosOrder &o) {
+        model::TPosOrderDetail *coupon = o.GetPosOrderDetailArray()->Add();
+        coupon->OrderDetailType = "消费券";
+        coupon->OrderDetailItem = "现金券";
+        coupon->OrderDetailCouponState = 0;
+        coupon->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+    });
+    appeal.Pays(no, 10, 10);
+    prompt.ExpectMessage("消费券[Q1]已使用");
+    EXPECT_FALSE(Press(no));
+    EXPECT_TRUE(Has(*orders.Read(no), model::PosOrderStateCancelled()));
+    EXPECT_TRUE(captured.Contains("开始远程校验消费券状态"));
+    EXPECT_FALSE(captured.Contains("完成远程校验消费券状态"));
+
+    usable = true;
+    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+    EXPECT_TRUE(Press(no));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(captured.Contains("完成远程校验消费券状态"));
+    EXPECT_EQ(writeOffs, 1);
+}
+
+TEST_F(SettleAbnormalTest, APlatformCouponRedeemedBeforeAFailedSaveIsNotRedeemedAgain)
+{
+    services.RegisterCheck(checkout::precheck::CheckOrderCouponsRemote,
+                           [](model::TPosOrder &, core::IPrompt &) { return true; });
+    services.Register(checkout::service::WriteOffOrderCoupons, [](checkout::AfterCommitCall &) {
+        return checkout::SlotResult{};
+    }, false);
+    const std::string no = VoidedWithPlatformCoupon();
+    appeal.Pays(no, 10, 10);
+    // the save fails after the coupon was redeemed at its platform
+    observer.OnPoint = [](checkout::SettlePoint point, const std::string &) {
+        if (point == checkout::SettlePoint::NumbersReserved)
+            throw std::runtime_error("磁盘已满");
+    };
+    prompt.Expect(testsupport::PromptKind::SystemBox).WithCaption("错误");
+    EXPECT_FALSE(Press(no));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Redemptions(), 1u);
+    EXPECT_TRUE(Has(*orders.Read(no), model::PosOrderStateCancelled()));
+
+    observer.OnPoint = nullptr;
+    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+    EXPECT_TRUE(Press(no));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Redemptions(), 1u) << "redeemed once";
+    const auto stored = orders.Read(no);
+    EXPECT_TRUE(Has(*stored, model::PosOrderStateCompleted()));
+    EXPECT_EQ(receipts.Printed, std::vector<std::string>{no + "(reprint)"});
+}
+
+TEST_F(SettleAbnormalTest, AFailedCardDebitAfterTheSaveLeavesTheOrderSettledAndPrinted)
+{
+    int debits = 0;
+    services.Register(
+        checkout::service::ShowCardConsumeForm,
+        [&](checkout::AfterCommitCall &) {
+            ++debits;
+            return checkout::SlotResult{checkout::SlotOutcome::Failed, "卡内余额不足"};
+        },
+        false, [](const model::TPosOrder &) { return true; });
+    const std::string no = Abnormal(16);
+    appeal.Pays(no, 10, 10);
+    prompt.ExpectMessage("消费卡扣款错误：消费卡扣款失败：卡内余额不足");
+    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+    EXPECT_TRUE(Press(no));
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(debits, 1);
+    EXPECT_TRUE(Has(*orders.Read(no), model::PosOrderStateCompleted()));
+    EXPECT_EQ(receipts.Printed, std::vector<std::string>{no + "(reprint)"});
+}
+
+TEST_F(SettleAbnormalTest, AStopAfterTheJournalIsFinishedOnceByTheRecovery)
+{
+    struct Killed
+    {
+    };
+    int uploads = 0;
+    services.Register(checkout::service::StartPosOrderUpload, [&](checkout::AfterCommitCall &) {
+        ++uploads;
+        return checkout::SlotResult{};
+    }, true);
+    const std::string no = Abnormal(16);
+    appeal.Pays(no, 10, 10);
+    observer.OnPoint = [](checkout::SettlePoint point, const std::string &) {
+        if (point == checkout::SettlePoint::JournalWritten)
+            throw Killed{};
+    };
+    EXPECT_THROW(Press(no), Killed);
+    observer.OnPoint = nullptr;
+    EXPECT_EQ(journal.Files().size(), 1u);
+
+    checkout::SettleRecovery recovery(journal, orders, pool.get());
+    recovery.RunPhaseA();
+    prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+    recovery.RunPhaseB(CommitParts());
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(journal.Files().empty());
+    const auto stored = orders.Read(no);
+    EXPECT_TRUE(Has(*stored, model::PosOrderStateCompleted()));
+    EXPECT_EQ(stored->OrderMemo, "由收银员确认为支付成功");
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE order_no = '" + no + "'"), 1);
+
+    // both phases again: nothing more
+    checkout::SettleRecovery(journal, orders, pool.get()).RunPhaseA();
+    checkout::SettleRecovery(journal, orders, pool.get()).RunPhaseB(CommitParts());
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE order_no = '" + no + "'"), 1);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "checkout/views/TFrmTouchPayment.h"
 #include "core/AtomicFile.h"
 #include "core/Format.h"
+#include "calc/OrderTotals.h"
 #include "core/Gbk.h"
 #include "core/Logging.h"
 #include "core/TDateTime.h"
@@ -97,6 +98,7 @@
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <cmath>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -381,6 +383,28 @@ protected:
                              {"bookResourceParam", std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<支付聚合><AppID>")
                                                        + appId + "</AppID><Secret>" + secret + "</Secret></支付聚合>"}});
         tenant.SetDataSet("bookResources", resources);
+    }
+
+    //! The cashier at the history window on the message loop's timer: `act` on each tick while
+    //! it shows; any other window is declined with Esc and its class kept in `others`. Started.
+    static void AtHistoryWindow(QTimer &keys, std::set<std::string> &others,
+                                std::function<void(checkout::TFrmTouchFindPosHistory *)> act)
+    {
+        keys.setInterval(5);
+        QObject::connect(&keys, &QTimer::timeout, [&others, act = std::move(act)] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            auto *window = dynamic_cast<checkout::TFrmTouchFindPosHistory *>(modal);
+            if (!window) {
+                others.insert(typeid(*modal).name());
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(modal, &escape);
+                return;
+            }
+            act(window);
+        });
+        keys.start();
     }
 
     //! A new resource of the tenant that the role holds with every action.
@@ -1531,18 +1555,7 @@ TEST_F(DemoSaleTest, TheHistoryOpensOnTheLastSaleReprintsItWithF3AndHandsItBackW
         int ticks = 0;
         std::set<std::string> others;
         QTimer keys;
-        keys.setInterval(5);
-        QObject::connect(&keys, &QTimer::timeout, [&] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            auto *window = dynamic_cast<checkout::TFrmTouchFindPosHistory *>(modal);
-            if (!window) {
-                others.insert(typeid(*modal).name());
-                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(modal, &escape);
-                return;
-            }
+        AtHistoryWindow(keys, others, [&](checkout::TFrmTouchFindPosHistory *window) {
             if (step == 0) {
                 shownNo = static_cast<QLineEdit *>(window->Control("edtPosOrder"))->text().toStdString();
                 QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
@@ -1556,7 +1569,6 @@ TEST_F(DemoSaleTest, TheHistoryOpensOnTheLastSaleReprintsItWithF3AndHandsItBackW
                 step = 2;
             }
         });
-        keys.start();
         std::unique_ptr<model::TPosOrder> order;
         int kind = -1;
         std::string orderNo;
@@ -1805,6 +1817,85 @@ TEST_F(DemoSaleTest, TheMemberKeyEntersAMemberByPhoneAndTheCashSaleCarriesIt)
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_NE(uploads.front().Params.dump().find("\"customerId\":\"7001\""), std::string::npos)
         << uploads.front().Params.dump().substr(0, 2000);
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+TEST_F(DemoSaleTest, AVoidedOnlineSaleIsSettledFromTheHistoryOnceThePaymentServiceHoldsItsPayment)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    UseAllpay(tenant, "demo-app", "0123456789abcdef0123456789abcdef");
+    GrantResource(tenant, 1, 92, "交易查询");
+    GrantResource(tenant, 1, 93, "重打帐单");
+
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        // The sale the till stopped waiting for: stored voided, its online payment pending, and
+        // the payment service booked it after all.
+        Type(demo.Sale, kBarcode);
+        std::unique_ptr<model::TPosOrder> voided = model::CloneOf(demo.Sale.CurrentOrder());
+        calc::RecalcPosOrder(*voided, true, 0);
+        voided->SetOrderState(model::CopyState(model::PosOrderStateCancelled()));
+        const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
+        const std::string no = orders->SaveOrUpdate(voided.get())->OrderNo;
+        const double money = voided->OrderPaymentMoney;
+        model::TPaymentArray temps;
+        model::TPayment *pending = temps.Add();
+        pending->OrderNo = no;
+        pending->PaymentNo = no + "-T";
+        pending->PaymentPayBy = "支付宝";
+        pending->PaymentMoney = pending->PaymentReceive = pending->PaymentPaid = money;
+        pending->PaymentTime = voided->OrderDate;
+        pending->SystemBookCode = voided->SystemBookCode;
+        pending->BranchNum = voided->BranchNum;
+        pending->ShiftTableNum = voided->ShiftTableNum;
+        pending->ShiftTableBizday = voided->ShiftTableBizDay;
+        orders->SaveTempPayment(&temps, no);
+        fakecenter::PeerLedgerEntry paid;
+        paid.Kind = "payment";
+        paid.Key = no;
+        paid.Fen = static_cast<long long>(std::llround(money * 100));
+        paid.State = "paid";
+        paid.Request = {{"operator", voided->OrderOperator}};
+        paid.PayType = "支付宝条码支付";
+        ASSERT_TRUE(tenant.Ledger("allpay").Add(paid));
+
+        // the cashier presses "已收款" on the order the history opens on
+        std::string caption;
+        std::set<std::string> others;
+        QTimer keys;
+        AtHistoryWindow(keys, others, [&](checkout::TFrmTouchFindPosHistory *window) {
+            if (!caption.empty())
+                return;
+            auto *button = static_cast<QPushButton *>(window->Control("btnPaid"));
+            caption = button->isVisibleTo(window) ? button->text().toStdString() : std::string("(hidden)");
+            if (caption == "已收款")
+                button->click();
+        });
+        demo.Prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+        std::unique_ptr<model::TPosOrder> order;
+        int kind = -1;
+        std::string orderNo;
+        sale::IPaymentScreens *payments = demo.Sale.Env().Payments;
+        ASSERT_NE(payments, nullptr);
+        EXPECT_FALSE(payments->ShowFindPosHistory(order, kind, orderNo)) << "closed with cancel";
+        keys.stop();
+        EXPECT_TRUE(demo.Prompt.AllAnswered());
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        EXPECT_EQ(caption, "已收款");
+
+        const std::unique_ptr<model::TPosOrder> stored = orders->Read(no);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted()));
+        EXPECT_FALSE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCancelled()));
+        ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+        EXPECT_EQ((*stored->GetPaymentArray())[0]->PaymentBillNo, no);
+        EXPECT_EQ(tenant.Ledger("allpay").Count("payment"), 1u) << "nothing paid again";
+        const std::string line = "完成打印默认小票" + no + ",";
+        EXPECT_TRUE(WaitFor([&] { return Read(home / "Logs" / "FrontTill.log").find(line) != std::string::npos; }));
+        const std::string log = Read(home / "Logs" / "FrontTill.log");
+        EXPECT_EQ(log.find(line), log.rfind(line)) << "printed once";
+    });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;

@@ -875,21 +875,42 @@ void RevokeOrderMarketTickets(const model::TPosOrder &order, const std::string &
             return;
         }
         auto granted = context.Remote.FindTicketSendDetailByDepositFid(context.Coupons.BookCode, number);
-        model::TTicketSendDetailArray invalid;
-        for (int i = 0; i < granted->Count(); ++i) {
-            const model::TTicketSendDetail &coupon = *granted->GetItems(i);
-            const model::TState *state = coupon.PeekTicketSendDetailState();
-            if (!state || state->Code != 1)
-                continue;
-            auto kept = model::CloneOf(coupon);
-            kept->InvalidScore = "原单退货";
-            kept->InvalidOrderNo = order.OrderNo + "A";
-            invalid.Add(std::move(kept));
-        }
-        if (invalid.Count() > 0 && context.InvalidateCoupons)
-            context.InvalidateCoupons(invalid);
+        const auto invalid = CouponsToInvalidate(*granted, "原单退货", order.OrderNo + "A");
+        if (invalid->Count() > 0 && context.InvalidateCoupons)
+            context.InvalidateCoupons(*invalid);
     } catch (const std::exception &e) {
         ShowError(context, "营销活动反赠券错误", e);
+    }
+}
+
+std::unique_ptr<model::TTicketSendDetailArray> CouponsToInvalidate(const model::TTicketSendDetailArray &coupons,
+                                                                   const std::string &reason,
+                                                                   const std::string &orderNo)
+{
+    auto kept = std::make_unique<model::TTicketSendDetailArray>();
+    for (int i = 0; i < coupons.Count(); ++i) {
+        const model::TState *state = coupons[i]->PeekTicketSendDetailState();
+        if (!state || state->Code != 1)
+            continue;
+        auto copy = model::CloneOf(*coupons[i]);
+        copy->InvalidScore = reason;
+        copy->InvalidOrderNo = orderNo;
+        kept->Add(std::move(copy));
+    }
+    return kept;
+}
+
+void InvalidateRefundedOrderTickets(const model::TPosOrder &order, const std::string &refundedNo,
+                                    MarketActionContext &context)
+{
+    try {
+        auto granted = context.Remote.FindTicketSendDetailByDepositFid(context.Coupons.BookCode, refundedNo);
+        const auto invalid = CouponsToInvalidate(*granted, "原单退货", order.OrderNo);
+        if (invalid->Count() > 0 && context.InvalidateCoupons)
+            context.InvalidateCoupons(*invalid);
+    } catch (const std::exception &e) {
+        // the refund stands; the coupons stay usable until the business server is told
+        core::LogError(core::Format("原单[%s]赠券作废失败：%s", refundedNo, e.what()));
     }
 }
 

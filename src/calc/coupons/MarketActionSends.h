@@ -83,4 +83,16 @@ void SendOpenCardMarketTickets(model::TCardUser &card, MarketActionContext &cont
 //! Takes back the draws and coupons granted with the order `orderNo` (empty: the order's own).
 void RevokeOrderMarketTickets(const model::TPosOrder &order, const std::string &orderNo, MarketActionContext &context);
 
+//! Copies of the coupons still usable (state 1), marked invalid for the reason and the order
+//! number, for the invalidation upload; the coupons given stay as they are.
+std::unique_ptr<model::TTicketSendDetailArray> CouponsToInvalidate(const model::TTicketSendDetailArray &coupons,
+                                                                   const std::string &reason,
+                                                                   const std::string &orderNo);
+
+//! The coupons granted with the refunded order `refundedNo`, still usable, invalidated at the
+//! business server for the refund `order` ("原单退货") in the background. Failures are logged;
+//! the refund stands.
+void InvalidateRefundedOrderTickets(const model::TPosOrder &order, const std::string &refundedNo,
+                                    MarketActionContext &context);
+
 } // namespace calc::coupons

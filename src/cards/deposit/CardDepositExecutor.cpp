@@ -795,12 +795,11 @@ void DepositRun::MarkOncePresent()
         return;
     const std::string key = params::OnceDepositKey(present->PresentCode, s.CustomerId());
     params::AddOnceDepositKey(key);
-    const core::TDateTime end = core::IncDay(core::DateOf(present->PresentEndDate), 1);
-    const double seconds = (end.Value() - p.Clock->Now().Value()) * 86400.0 - 0.001;
+    const int seconds = params::OnceDepositKeySeconds(*present, p.Clock->Now());
     if (seconds <= 0 || !p.SetPosCache)
         return;
     try {
-        p.SetPosCache(key, "YES", static_cast<int>(std::ceil(seconds)));
+        p.SetPosCache(key, "YES", seconds);
     } catch (const std::exception &e) {
         core::LogError(std::string("保存存款赠金记录失败：") + e.what());
     }

@@ -132,21 +132,4 @@ std::string BlockingCouponsText(const model::TTicketSendDetailArray &coupons, co
     return text.empty() ? text : text + " 不支持退回！";
 }
 
-std::unique_ptr<model::TTicketSendDetailArray> CouponsToInvalidate(const model::TTicketSendDetailArray &coupons,
-                                                                   const std::string &reason,
-                                                                   const std::string &orderNo)
-{
-    auto kept = std::make_unique<model::TTicketSendDetailArray>();
-    for (int i = 0; i < coupons.Count(); ++i) {
-        const model::TState *state = coupons[i]->PeekTicketSendDetailState();
-        if (!state || state->Code != 1)
-            continue;
-        auto copy = model::CloneOf(*coupons[i]);
-        copy->InvalidScore = reason;
-        copy->InvalidOrderNo = orderNo;
-        kept->Add(std::move(copy));
-    }
-    return kept;
-}
-
 } // namespace cards

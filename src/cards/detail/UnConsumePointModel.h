@@ -4,6 +4,7 @@
 // run over these.
 #pragma once
 
+#include "calc/coupons/MarketActionSends.h"
 #include "core/TDateTime.h"
 #include "model/cards.h"
 #include "model/promotions.h"
@@ -83,10 +84,6 @@ std::unique_ptr<model::TConsumePoint> PointReversal(const model::TConsumePoint &
 //! when every coupon may go back.
 std::string BlockingCouponsText(const model::TTicketSendDetailArray &coupons, core::TDateTime today);
 
-//! Copies of the coupons still usable (state 1), marked invalid for the reason and the order
-//! number, for the invalidation upload; the coupons given stay as they are.
-std::unique_ptr<model::TTicketSendDetailArray> CouponsToInvalidate(const model::TTicketSendDetailArray &coupons,
-                                                                   const std::string &reason,
-                                                                   const std::string &orderNo);
+using calc::coupons::CouponsToInvalidate;
 
 } // namespace cards

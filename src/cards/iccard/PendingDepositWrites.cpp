@@ -66,17 +66,6 @@ void CardStepDone(params::TCardOpEntry &entry, const params::TCardOpJournal &jou
 
 } // namespace
 
-void WriteDepositOnCard(platform::ISmartCardService &reader, const model::TCardDeposit &deposit,
-                        std::int32_t issuingBranch)
-{
-    if (deposit.DepositMoney >= 0 && deposit.DepositInvoice >= 0)
-        reader.Deposit(deposit.DepositCash, deposit.DepositMoney, deposit.DepositInvoice, deposit.DepositPoint);
-    else
-        reader.DeDeposit(deposit.DepositCash, deposit.DepositMoney, deposit.DepositInvoice, deposit.DepositPoint);
-    if (deposit.DepositCount == 1 && issuingBranch != deposit.BranchNum)
-        reader.SetIssueBranch(deposit.BranchNum);
-}
-
 std::optional<IcReadResolution> WritePendingDeposits(const platform::TCardData &card, const IcCardParts &parts)
 {
     if (!parts.Journal || !parts.CardService)

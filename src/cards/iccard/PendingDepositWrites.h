@@ -6,6 +6,7 @@
 
 #include "cards/iccard/IcCardRoutines.h"
 #include "model/cards.h"
+#include "params/members/StoredValueSave.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,10 +18,7 @@ namespace cards {
 enum class CardShows { Nothing, TheDeposit, SomethingElse };
 CardShows WhatTheCardShows(const platform::TCardData &card, const model::TCardDeposit &deposit);
 
-//! The deposit (a positive one) or reverse deposit written on the card on the reader; for a
-//! card's first deposit at another branch the card takes this branch. Raises what the card raised.
-void WriteDepositOnCard(platform::ISmartCardService &reader, const model::TCardDeposit &deposit,
-                        std::int32_t issuingBranch);
+using params::WriteDepositOnCard;
 
 //! Writes the deposits waiting for this card: nothing when none waits; Proceed with the card's
 //! numbers when written (read the card again); Stop, the cashier told, when a write failed again.

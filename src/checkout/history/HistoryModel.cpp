@@ -249,9 +249,18 @@ bool HistoryModel::DepositPayVisible() const
 
 void HistoryModel::DepositPay()
 {
-    if (!DepositPayVisible())
+    if (!DepositPayVisible() || !m_browsing)
         return;
-    if (m_parts.SettleDeposit(*m_currentDeposit))
+    const auto enableBrowsing = [this](bool on) {
+        m_browsing = on;
+        if (m_browsingChanged)
+            m_browsingChanged();
+    };
+    const bool settled = m_parts.SettleDeposit(*m_currentDeposit, enableBrowsing);
+    // whatever way the run ended, the screen browses again
+    if (!m_browsing)
+        enableBrowsing(true);
+    if (settled)
         DisplayDeposit(*m_currentDeposit);
 }
 
@@ -401,6 +410,8 @@ void HistoryModel::OpenRepair()
 
 void HistoryModel::Up()
 {
+    if (!m_browsing)
+        return;
     if (m_page == Page::Deposits)
         BrowseDeposits(true);
     else
@@ -409,6 +420,8 @@ void HistoryModel::Up()
 
 void HistoryModel::Down()
 {
+    if (!m_browsing)
+        return;
     if (m_page == Page::Deposits)
         BrowseDeposits(false);
     else

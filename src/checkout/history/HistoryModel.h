@@ -66,9 +66,11 @@ struct HistoryParts
     //! btnPaid pressed on the shown order (the coupon write-off when it reads "核销券"); true
     //! when the order was settled and the screen closes. Null: the button is never shown.
     std::function<bool(const model::TPosOrder *shown, bool writeOff)> SettlePaid = {};
-    //! btnDepositPay pressed on the shown temporary deposit; true when it was settled. Null:
-    //! the button is never shown.
-    std::function<bool(model::TCardDeposit &deposit)> SettleDeposit = {};
+    //! btnDepositPay pressed on the shown temporary deposit; true when it was settled. The run
+    //! switches browsing (and the button) off and on again through `enableBrowsing`. Null: the
+    //! button is never shown.
+    std::function<bool(model::TCardDeposit &deposit, const std::function<void(bool)> &enableBrowsing)>
+        SettleDeposit = {};
 };
 
 class HistoryModel
@@ -157,6 +159,10 @@ public:
     //! btnDepositPay: shown for a temporary deposit ("失败").
     bool DepositPayVisible() const;
     void DepositPay();
+    //! Up, down and btnDepositPay work; off while a deposit is being settled.
+    bool BrowsingEnabled() const { return m_browsing; }
+    //! Told whenever browsing is switched (the view updates its buttons).
+    void SetBrowsingListener(std::function<void()> listener) { m_browsingChanged = std::move(listener); }
 
     // --- what the view shows -------------------------------------------------------------
     Page CurrentPage() const { return m_page; }
@@ -228,6 +234,8 @@ private:
     bool m_returnVisible = true;
     bool m_copyVisible = false;
     bool m_reverseVisible = false;
+    bool m_browsing = true;
+    std::function<void()> m_browsingChanged;
 };
 
 //! One run of the screen: the right ("交易查询", "查询") first, then the lists read and the last

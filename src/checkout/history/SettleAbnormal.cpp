@@ -1,6 +1,7 @@
 #include "checkout/history/SettleAbnormal.h"
 
 #include "calc/OrderTotals.h"
+#include "calc/OrderUtils.h"
 #include "calc/coupons/PlatformRedemption.h"
 #include "checkout/ports/IReceiptPrinting.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
@@ -320,7 +321,7 @@ bool SettleAbnormal::PendingOrder(model::TPosOrder &stored, std::unique_ptr<mode
         }
         // the refund went through: its payments stand as the pending order holds them
         pending->OrderNo = orderNo;
-        return Finish(*pending, answer, orderNo);
+        return Finish(*pending, answer, orderNo, {}, true);
     }
 
     std::string usedNo = payNo;
@@ -353,11 +354,10 @@ bool SettleAbnormal::PendingOrder(model::TPosOrder &stored, std::unique_ptr<mode
     for (int i = 0; i < temps->Count(); ++i) {
         model::TPayment &payment = *temps->GetItems(i);
         payment.PaymentNo.clear();
-        // without the buyer's amount only the money is checked: the payment stays as it was sent
-        model::TPayment probe;
-        model::TPayment &target = answer.ReceivedMoney > 0.001 ? payment : probe;
-        probe.PaymentMoney = payment.PaymentMoney;
-        if (!CompleteOnlinePayment(target, answer, usedNo, order->OrderOnlineDiscount, refusal, rules)) {
+        // The payment takes its pay number and channel also when the channel reports no buyer
+        // amount (only the discount needs that amount): without them the settled payment could
+        // not be found again for a refund to the original route.
+        if (!CompleteOnlinePayment(payment, answer, usedNo, order->OrderOnlineDiscount, refusal, rules)) {
             core::LogInfo(refusal);
             m_parts.Prompt.message(refusal);
             return false;
@@ -370,7 +370,7 @@ bool SettleAbnormal::PendingOrder(model::TPosOrder &stored, std::unique_ptr<mode
 }
 
 bool SettleAbnormal::Finish(model::TPosOrder &order, const OnlinePayAppealAnswer &answer, const std::string &orderNo,
-                            const std::function<void(model::TPosOrder &)> &storeRedeemed)
+                            const std::function<void(model::TPosOrder &)> &storeRedeemed, bool refund)
 {
     core::IPrompt &prompt = m_parts.Prompt;
     if (!answer.TransactionNo.empty())
@@ -400,6 +400,19 @@ bool SettleAbnormal::Finish(model::TPosOrder &order, const OnlinePayAppealAnswer
         prompt.message(core::Format("如果用现金支付，还需%.2f元。", order.OrderBalance));
         return false;
     }
+    if (calc::HasCouponLine(order)) {
+        core::LogInfo("开始远程校验消费券状态");
+        if (const PreCommitCheck *remote = m_parts.Services.FindCheck(precheck::CheckOrderCouponsRemote))
+            if (!(*remote)(order, prompt))
+                return false;
+        core::LogInfo("完成远程校验消费券状态");
+    }
+    // a service the order needs and this till cannot run: refused before anything is stored
+    const std::string missing = m_parts.Services.MissingServiceFor(order);
+    if (!missing.empty()) {
+        prompt.message(core::Format("单据包含[%s]，当前版本暂不支持结算！", missing));
+        return false;
+    }
 
     std::unique_ptr<model::TState> state = order.PeekOrderState() ? model::CopyState(*order.PeekOrderState())
                                                                    : model::CopyState(model::PosOrderStateMade());
@@ -420,6 +433,9 @@ bool SettleAbnormal::Finish(model::TPosOrder &order, const OnlinePayAppealAnswer
     request.Print = true;
     request.Reprint = true;
     request.AskBeforePrinting = sale && sale->ShowPrintTips;
+    // the cashier is there, and the points start from the member's points before this sale
+    const std::unique_ptr<model::TPosOrder> before = SettleCopy(order);
+    request.CheckoutOrder = before.get();
     SettlementParts parts{m_parts.Orders,   m_parts.Journal, m_parts.Devices,  m_parts.Receipts,
                           m_parts.Services, prompt,          m_parts.Observer, &m_parts.Registry,
                           m_parts.ReserveNumbers, m_parts.MachineId};
@@ -435,6 +451,8 @@ bool SettleAbnormal::Finish(model::TPosOrder &order, const OnlinePayAppealAnswer
         m_parts.ClearPendingAppeal();
     m_parts.Snapshots.Delete(orderNo);
     m_settled = std::move(result.Saved);
+    if (refund && m_settled && !m_settled->OrderRefBillNo.empty() && m_parts.InvalidateRefundedOrderTickets)
+        m_parts.InvalidateRefundedOrderTickets(*m_settled, m_settled->OrderRefBillNo);
     prompt.message(core::Format("单据[%s]已调整为已收款。", orderNo));
     return true;
 }

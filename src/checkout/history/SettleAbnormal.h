@@ -83,6 +83,10 @@ struct SettleAbnormalParts
     std::function<bool(const model::TPosOrder &, const std::string &)> QueryOnlinePayOrder = {};
     //! Clears the payment screen's pending appeal number once the order is stored.
     std::function<void()> ClearPendingAppeal = {};
+    //! The coupons granted with the refunded order invalidated for a settled refund (the refund,
+    //! the refunded order's number); null: left as they are.
+    std::function<void(const model::TPosOrder &refund, const std::string &refundedNo)> InvalidateRefundedOrderTickets =
+        {};
 };
 
 class SettleAbnormal
@@ -107,8 +111,9 @@ private:
     std::unique_ptr<model::TPayment> AppealPayment(model::TPosOrder &order, const OnlinePayAppealAnswer &answer,
                                                    const std::string &payNo) const;
     //! `storeRedeemed` keeps the redeemed coupon states where the order came from.
+    //! `refund`: a refund whose result was awaited.
     bool Finish(model::TPosOrder &order, const OnlinePayAppealAnswer &answer, const std::string &orderNo,
-                const std::function<void(model::TPosOrder &)> &storeRedeemed = {});
+                const std::function<void(model::TPosOrder &)> &storeRedeemed = {}, bool refund = false);
     void StoreSnapshot(const std::string &orderNo, model::TPosOrder &order) const;
     OnlinePaymentRules Rules(const model::TPosOrder &order) const;
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "checkout/ports/IOnlinePayAppeal.h"
+#include "core/TDateTime.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +18,13 @@ class IPrompt;
 namespace model {
 class TCardDeposit;
 class TCardUser;
+class TOptionalDepositApply;
+class TTicketSendDetailArray;
 } // namespace model
+namespace platform {
+class ISmartCardService;
+struct TCardData;
+} // namespace platform
 namespace services {
 class ICardDepositService;
 }
@@ -45,11 +53,36 @@ struct DepositSettleParts
     bool LocalDataMode = false;
     //! The main window's error log.
     std::function<void(const std::string &)> ErrorLog = {};
-    std::function<void(const model::TCardDeposit &)> SendDepositMarketTickets = {};
+    //! The coupons the deposit earns (the deposit keeps those sent, for its receipt).
+    std::function<void(model::TCardDeposit &)> SendDepositMarketTickets = {};
     std::function<void(const model::TCardDeposit &)> PrintDepositReceipt = {};
     //! Browsing of the history screen, off for the run and on again on every way out.
     std::function<void(bool)> EnableBrowsing = {};
+    //! The member centre's gift of the deposit reported once it is settled; failures ignored.
+    std::function<void(model::TOptionalDepositApply &apply, const model::TCardDeposit &deposit)>
+        ApplyOptionalDepositGift = {};
+    //! The card on the reader for a deposit the till writes on the card; null: no reader.
+    std::function<std::unique_ptr<platform::ISmartCardService>()> CardService = {};
+    //! The card holder of a card read (customer number, printed number, physical number); null
+    //! when there is none.
+    std::function<std::unique_ptr<model::TCardUser>(int custNum, const std::string &printedNum,
+                                                    const std::string &physicalNum)>
+        LoadCardUser = {};
+    //! The deposit written on a card uploaded in the background.
+    std::function<void(const model::TCardDeposit &)> StartDepositUpload = {};
+    //! The member centre's cache (key, value, lifetime in seconds) for once-per-member presents.
+    std::function<void(const std::string &key, const std::string &value, int seconds)> SetPosCache = {};
+    std::function<core::TDateTime()> Now = {};
+    //! The coupons granted with a deposit number; raises in the cashier's words when they cannot
+    //! be read.
+    std::function<std::unique_ptr<model::TTicketSendDetailArray>(const std::string &fid)> FindTicketsByDepositFid =
+        {};
+    //! Coupons invalidated at the business server in the background.
+    std::function<void(const model::TTicketSendDetailArray &)> InvalidateTickets = {};
 };
+
+//! The card writes of one deposit before it is left for the card screens' repair.
+inline constexpr int kDepositCardWriteAttempts = 3;
 
 class SettleAbnormalDeposit
 {
@@ -63,7 +96,13 @@ public:
 private:
     bool Run(model::TCardDeposit &deposit);
     bool CentreCard(model::TCardDeposit &deposit, bool refund, const OnlinePayAppealAnswer &answer);
-    void CommonEnd(model::TCardDeposit &deposit);
+    bool IcCard(model::TCardDeposit &deposit, bool refund);
+    //! False when the card was left unwritten.
+    bool WriteIcCard(const model::TCardDeposit &deposit, const platform::TCardData &read);
+    void MarkOncePresent(const model::TCardDeposit &deposit);
+    //! The deposit could not be stored: logged with the error's class, and the cashier told.
+    void DepositSaveFailed(const std::exception &e);
+    void CommonEnd(model::TCardDeposit &deposit, bool refund, model::TOptionalDepositApply *gift);
 
     DepositSettleParts m_parts;
 };

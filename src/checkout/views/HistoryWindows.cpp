@@ -174,6 +174,7 @@ TFrmTouchFindPosHistory::TFrmTouchFindPosHistory(HistoryModel &model, const ui::
     const auto on = [this](const char *name, auto action) {
         connect(static_cast<QPushButton *>(m_controls.at(name)), &QPushButton::clicked, this, action);
     };
+    m_model.SetBrowsingListener([this] { ShowBrowsing(); });
     on("RzBitBtn3", [this] {
         m_model.Up();
         Refresh();
@@ -237,6 +238,17 @@ void TFrmTouchFindPosHistory::TakeTypedText()
     m_model.SetOrderNoText(ui::S(static_cast<QLineEdit *>(m_controls.at("edtPosOrder"))->text()));
 }
 
+TFrmTouchFindPosHistory::~TFrmTouchFindPosHistory()
+{
+    m_model.SetBrowsingListener({});
+}
+
+void TFrmTouchFindPosHistory::ShowBrowsing()
+{
+    for (const char *name : {"RzBitBtn3", "RzBitBtn4", "btnDepositPay"})
+        m_controls.at(name)->setEnabled(m_model.BrowsingEnabled());
+}
+
 void TFrmTouchFindPosHistory::Refresh()
 {
     const auto text = [this](const char *name, const std::string &value) {
@@ -291,6 +303,7 @@ void TFrmTouchFindPosHistory::Refresh()
     m_controls.at("btnCopy")->setVisible(m_model.CopyVisible());
     m_controls.at("RzBitBtn1")->setVisible(m_model.ReverseVisible());
     m_controls.at("btnDepositPay")->setVisible(m_model.DepositPayVisible());
+    ShowBrowsing();
     const PaidButtonState paid = m_model.PaidButton();
     m_controls.at("btnPaid")->setVisible(paid.Visible);
     if (paid.Visible)

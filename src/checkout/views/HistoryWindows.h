@@ -23,6 +23,7 @@ class TFrmTouchFindPosHistory final : public ui::TouchDialog
 {
 public:
     TFrmTouchFindPosHistory(HistoryModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    ~TFrmTouchFindPosHistory() override;
 
     //! A control by its form name ("edtPosOrder", "btn4", "pnlCancle", "asgOrderDetail" ...).
     QWidget *Control(const std::string &name) const;
@@ -37,6 +38,8 @@ protected:
 private:
     void Select(HistoryModel::ResultKind kind);
     void TakeTypedText();
+    //! Up, down and btnDepositPay as the model's browsing switch has them.
+    void ShowBrowsing();
     QPushButton *Button(const char *name, const QString &caption, QWidget *parent);
     QLineEdit *Field(const char *name, QWidget *parent);
 

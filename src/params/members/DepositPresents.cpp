@@ -160,6 +160,15 @@ std::string OnceDepositKey(const std::string &presentCode, const std::string &me
     return core::Format("KIVDEPOSIT-%s-%s-%s", Session().BookCode(), presentCode, memberKey);
 }
 
+int OnceDepositKeySeconds(const model::TDepositPresent &present, core::TDateTime now)
+{
+    if (present.PresentEndDate.Value() <= 0)
+        return 0;
+    const core::TDateTime end = core::IncDay(core::DateOf(present.PresentEndDate), 1);
+    const double seconds = (end.Value() - now.Value()) * 86400.0 - 0.001;
+    return seconds <= 0 ? 0 : static_cast<int>(std::ceil(seconds));
+}
+
 void AddOnceDepositKey(const std::string &key)
 {
     std::lock_guard lock(g_onceMutex);

@@ -6,6 +6,7 @@
 // mutex.
 #pragma once
 
+#include "core/TDateTime.h"
 #include "model/cards.h"
 #include "model/memberdto.h"
 
@@ -34,6 +35,9 @@ double GetDepositPresentMoney(int cardTypeCode,
 
 //! "KIVDEPOSIT-<book>-<present>-<member>" of the till's book.
 std::string OnceDepositKey(const std::string &presentCode, const std::string &memberKey);
+//! How long the member centre keeps a once-per-member present's key: the seconds from `now` to
+//! the end of the present's last day, rounded up; 0 when the present has no end or is over.
+int OnceDepositKeySeconds(const model::TDepositPresent &present, core::TDateTime now);
 //! The deposit screen's fills of the once-per-member set: a key the member centre answered
 //! "YES" for, or the key of a deposit that just received such a present.
 void AddOnceDepositKey(const std::string &key);

@@ -5,6 +5,7 @@
 #include "params/members/CardRemote.h"
 #include "params/payment/OnlineChannel.h"
 #include "params/session/SessionState.h"
+#include "platform/cards/ISmartCardService.h"
 
 namespace params {
 
@@ -52,6 +53,17 @@ TStoredValueTexts CardDepositSaveTexts()
 TStoredValueTexts CardConsumeSaveTexts()
 {
     return {"卡消费远程保存失败", "远程校验卡消费成功", "开始第[%d]次卡消费远程保存", "第[%d]次卡消费远程保存失败："};
+}
+
+void WriteDepositOnCard(platform::ISmartCardService &reader, const model::TCardDeposit &deposit,
+                        std::int32_t issuingBranch)
+{
+    if (deposit.DepositMoney >= 0 && deposit.DepositInvoice >= 0)
+        reader.Deposit(deposit.DepositCash, deposit.DepositMoney, deposit.DepositInvoice, deposit.DepositPoint);
+    else
+        reader.DeDeposit(deposit.DepositCash, deposit.DepositMoney, deposit.DepositInvoice, deposit.DepositPoint);
+    if (deposit.DepositCount == 1 && issuingBranch != deposit.BranchNum)
+        reader.SetIssueBranch(deposit.BranchNum);
 }
 
 } // namespace params

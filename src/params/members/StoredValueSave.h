@@ -8,6 +8,7 @@
 #include "platform/Sleeper.h"
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -15,6 +16,9 @@
 
 namespace model {
 class TCardDeposit;
+}
+namespace platform {
+class ISmartCardService;
 }
 
 namespace params {
@@ -124,5 +128,10 @@ TStoredValueResult<model::TCardDeposit> SaveCardDepositWithReadBack(
 //! The texts of a deposit and of a card payment.
 TStoredValueTexts CardDepositSaveTexts();
 TStoredValueTexts CardConsumeSaveTexts();
+
+//! The deposit (a positive one) or reverse deposit written on the card on the reader; for a
+//! card's first deposit at another branch the card takes this branch. Raises what the card raised.
+void WriteDepositOnCard(platform::ISmartCardService &reader, const model::TCardDeposit &deposit,
+                        std::int32_t issuingBranch);
 
 } // namespace params

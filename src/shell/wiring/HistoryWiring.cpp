@@ -27,6 +27,17 @@
 #include "services/rpc/RpcRows.h"
 #include "services/shifts.h"
 #include "shell/wiring/CardDebitWiring.h"
+#include "calc/CalcSession.h"
+#include "calc/promotions/RemotePorts.h"
+#include "core/BackgroundJobs.h"
+#include "params/members/DepositPresents.h"
+#include "platform/MachineIdentity.h"
+#include "platform/cards/ISmartCardService.h"
+#include "services/rpc/CardJobs.h"
+#include "services/rpc/CouponJobs.h"
+#include "services/rpc/MarketActionRpc.h"
+#include "shell/wiring/CouponWiring.h"
+#include "shell/wiring/MarketActionWiring.h"
 
 namespace shell {
 
@@ -93,10 +104,15 @@ bool TTillCheckout::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order,
             const auto pos = config::GetRetailPosConfig();
             return pos ? pos->MisAllinPay.AlipayType : std::string();
         };
+        settle.InvalidateRefundedOrderTickets = [this](const model::TPosOrder &refund, const std::string &refundedNo) {
+            if (core::BackgroundJobs *jobs = Jobs())
+                InvalidateTillRefundedOrderTickets(refund, refundedNo, m_parts.Prompt, *jobs, platform::MachineId());
+        };
         checkout::SettleAbnormal run(std::move(settle));
         return run.Paid(shown, writeOff);
     };
-    parts.SettleDeposit = [this, deposits](model::TCardDeposit &deposit) {
+    parts.SettleDeposit = [this, deposits](model::TCardDeposit &deposit,
+                                           const std::function<void(bool)> &enableBrowsing) {
         checkout::DepositSettleParts settle{m_parts.Prompt, *deposits, {}, {}};
         settle.Appeal = [this](const std::string &fid, const std::string &operatorName) {
             params::OnlinePayQueries queries(OnlinePayServices());
@@ -132,6 +148,40 @@ bool TTillCheckout::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order,
         settle.PrintDepositReceipt = [](const model::TCardDeposit &settled) {
             TillCardReceipts().PrintCardDepositReceipt(&settled, true);
         };
+        settle.EnableBrowsing = enableBrowsing;
+        settle.ApplyOptionalDepositGift = [](model::TOptionalDepositApply &apply, const model::TCardDeposit &settled) {
+            params::RemoteApplyOptionalDeposit(apply, settled);
+        };
+        settle.CardService = []() -> std::unique_ptr<platform::ISmartCardService> {
+            if (!platform::HasCardServiceFactory())
+                return nullptr;
+            return platform::CardServiceFactory().CreateCardService();
+        };
+        settle.LoadCardUser = [](int custNum, const std::string &printedNum, const std::string &physicalNum) {
+            return localdb::CreateCardUserService(false)->LoadCardUser(custNum, printedNum, physicalNum);
+        };
+        settle.Now = [] { return core::Now(); };
+        if (calc::HasCalcSession())
+            if (const std::shared_ptr<calc::IRemotePosCache> cache = calc::CalcSession().RemotePosCache)
+                settle.SetPosCache = [cache](const std::string &key, const std::string &value, int seconds) {
+                    cache->Set(key, value, seconds);
+                };
+        settle.FindTicketsByDepositFid = [](const std::string &fid) {
+            return services::rpc::RemoteFindTicketsByDepositFid(*services::rpc::CoMarketActionRemote::Create(),
+                                                                params::Session().BookCode(), fid);
+        };
+        if (core::BackgroundJobs *jobs = Jobs()) {
+            settle.StartDepositUpload = [jobs](const model::TCardDeposit &written) {
+                (void)services::rpc::TRemoteCardDepositService::Start(*jobs, CardConsumeUploadClients(), written);
+            };
+            settle.InvalidateTickets = [jobs](const model::TTicketSendDetailArray &invalid) {
+                (void)services::rpc::TRemotenIvalidTicketSendService::Start(*jobs, CouponJobClients(),
+                                                                            params::Session().BookCode(), invalid);
+            };
+            settle.SendDepositMarketTickets = [this, jobs](model::TCardDeposit &settled) {
+                SendTillDepositMarketTickets(settled, m_parts.Prompt, *jobs, platform::MachineId());
+            };
+        }
         checkout::SettleAbnormalDeposit run(std::move(settle));
         return run.Pay(deposit);
     };

@@ -137,6 +137,22 @@ void RevokeTillOrderMarketTickets(model::TPosOrder &order,
     });
 }
 
+void InvalidateTillRefundedOrderTickets(const model::TPosOrder &order,
+                                        const std::string &refundedNo,
+                                        core::IPrompt &prompt,
+                                        core::BackgroundJobs &pool,
+                                        const std::string &machineId)
+{
+    SendMarketRewards(prompt, pool, machineId, [&](calc::coupons::MarketActionContext &context) {
+        const services::rpc::CouponJobClients clients = CouponJobClients();
+        const std::string book = context.Coupons.BookCode;
+        context.InvalidateCoupons = [&pool, clients, book](const model::TTicketSendDetailArray &coupons) {
+            (void)services::rpc::TRemotenIvalidTicketSendService::Start(pool, clients, book, coupons);
+        };
+        calc::coupons::InvalidateRefundedOrderTickets(order, refundedNo, context);
+    });
+}
+
 std::unique_ptr<model::TTicketSend> BuildDepositExchangeCoupon(core::IPrompt &prompt,
                                                                const model::TCardDeposit &deposit,
                                                                const model::TTicketParam &type,

@@ -60,6 +60,13 @@ void RevokeTillOrderMarketTickets(model::TPosOrder &order,
                                   core::IPrompt &prompt,
                                   core::BackgroundJobs &pool,
                                   const std::string &machineId);
+//! The coupons granted with the refunded order `refundedNo`, still usable, invalidated at the
+//! business server for the refund `order` on the job pool; failures are logged.
+void InvalidateTillRefundedOrderTickets(const model::TPosOrder &order,
+                                        const std::string &refundedNo,
+                                        core::IPrompt &prompt,
+                                        core::BackgroundJobs &pool,
+                                        const std::string &machineId);
 
 //! The coupons a point exchange buys: of the coupon type at its point value, or under the coupon
 //! activity's detail (its validity and coupon action); null when none could be issued (shown).
