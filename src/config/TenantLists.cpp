@@ -235,6 +235,8 @@ TTenantLists::TTenantLists()
         {NoOnlineReverse, {}},
         {PointPasswordMandatory, {}},
         {TenantsOnlineDiscountReceived, {}},
+        {GtinPlainSearchTenants, {}},
+        {GtinWeighTenants, {}},
     };
 }
 

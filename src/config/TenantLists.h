@@ -269,6 +269,10 @@ inline constexpr const char *PointPasswordMandatory = "PointPasswordMandatoryTen
 //! Tenants whose online payment counts as received at the money the buyer paid, the platform's
 //! discount aside (ships empty).
 inline constexpr const char *TenantsOnlineDiscountReceived = "TenantsOnlineDiscountReceived";
+//! The traceability-link entry: tenants that search the GTIN by barcode although shortcuts are
+//! on, and tenants whose weighed items are weighed at that entry (both ship empty).
+inline constexpr const char *GtinPlainSearchTenants = "GtinPlainSearchTenants";
+inline constexpr const char *GtinWeighTenants = "GtinWeighTenants";
 } // namespace tenantlist
 
 class TTenantLists

@@ -79,3 +79,7 @@ list(APPEND SERVICES_LIBS nlohmann_json::nlohmann_json)
 list(APPEND SERVICES_SOURCES
   json/oms/OmsJson.cpp json/oms/OmsJson.h
 )
+# the retail POS server's customised packages
+list(APPEND SERVICES_SOURCES
+  json/item/CustomizePackageJson.cpp json/item/CustomizePackageJson.h
+)
