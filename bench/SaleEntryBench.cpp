@@ -1,8 +1,9 @@
 // One scanned item entered into a 300-line order while 5,000 special-price detail rows are
 // cached: the whole entry (the guards, the new line and its entry price, the special price with
 // its limits, the order's recalculation, the view rows and the tip), against the recalculation
-// of the same order alone. Goal: the entry at most three times the recalculation and under
-// 50 ms. The till session, the cache and the ports are those of the sale screen's tests.
+// of the same order alone, and the entry of a line that a waiting discount code changes. Goal:
+// each entry at most three times the recalculation and under 50 ms. The till session, the cache
+// and the ports are those of the sale screen's tests.
 #include "SaleSpecialsBench.h"
 
 #include "calc/OrderTotals.h"
@@ -42,6 +43,19 @@ struct TEntryBench : benchsupport::TSaleSpecialsBench
     calc::RecalcPosOrder(order, lines, 0);
 }
 
+// The order back to its 300 lines and their totals after a scan. The 300 lines move to an array
+// grown as the order's own was: taking the new line off the array in place would shrink it to
+// 300 and make every entry pay for its growth.
+void TakeOffNewLine(model::TPosOrder &order)
+{
+    model::TPosOrderDetailArray &lines = *order.GetPosOrderDetailArray();
+    auto kept = std::make_unique<model::TPosOrderDetailArray>();
+    for (int i = 0; i < 300; ++i)
+        kept->Add(lines.ReleaseItem(i));
+    order.SetPosOrderDetailArray(std::move(kept));
+    calc::RecalcPosOrder(order, false, 0);
+}
+
 // Each scan enters into the same 300-line order: after the timed call its new line is taken
 // off again and the totals put back. (Copying the whole order back before every scan cost a
 // hundred times the entry and left the caches and the heap cold for it, which the baseline
@@ -65,17 +79,39 @@ void BM_EnterItemInto300Lines(benchmark::State &state)
             state.SkipWithError("the entry did not add its line");
             break;
         }
-        // The 300 lines move to an array grown as the order's own was: taking the new line off
-        // the array in place would shrink it to 300 and make every entry pay for its growth.
-        model::TPosOrderDetailArray &lines = *order.GetPosOrderDetailArray();
-        auto kept = std::make_unique<model::TPosOrderDetailArray>();
-        for (int i = 0; i < 300; ++i)
-            kept->Add(lines.ReleaseItem(i));
-        order.SetPosOrderDetailArray(std::move(kept));
-        calc::RecalcPosOrder(order, false, 0);
+        TakeOffNewLine(order);
     }
 }
 BENCHMARK(BM_EnterItemInto300Lines)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same entry with a printed discount code of the item's category waiting for it: the code
+// is kept again before each scan (the entry forgets it), and the line gets its rate.
+void BM_EnterItemWithCategoryDiscountCode(benchmark::State &state)
+{
+    TEntryBench bench;
+    auto code = std::make_shared<model::TDiscountCode>();
+    code->DiscountCodeBarcode = "DC01";
+    code->DiscountCodeDiscount = 0.9;
+    code->DiscountCodeType = "按促销价参与";
+    code->DiscountCodeAssignedType = "商品类别";
+    code->DiscountCodeAssignedCategory = "05,01";
+    sale::AddItemRequest request;
+    request.Item = &bench.Cached(17);
+    request.ScannedCode = "6917";
+    for (auto _ : state) {
+        bench.Model().PendingDiscountCode = code;
+        const auto start = std::chrono::steady_clock::now();
+        EnterOne(bench.Model(), request);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        model::TPosOrder &order = bench.Model().CurrentOrder();
+        if (bench.Lines() != 301 || order.GetPosOrderDetailArray()->GetItems(300)->DiscountCodeBarcode != "DC01") {
+            state.SkipWithError("the entry did not add its discounted line");
+            break;
+        }
+        TakeOffNewLine(order);
+    }
+}
+BENCHMARK(BM_EnterItemWithCategoryDiscountCode)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The order's recalculation as the entry runs it (the totals over the lines), and with every
 // line recomputed too (argument 1), the step after a changed line.

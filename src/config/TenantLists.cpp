@@ -236,6 +236,8 @@ TTenantLists::TTenantLists()
         {PointPasswordMandatory, {}},
         {TenantsOnlineDiscountReceived, {}},
         {RefundLineRecalcTenants, {}},
+        {GtinPlainSearchTenants, {}},
+        {GtinWeighTenants, {}},
     };
 }
 

@@ -272,6 +272,10 @@ inline constexpr const char *TenantsOnlineDiscountReceived = "TenantsOnlineDisco
 //! Tenants whose whole returns recompute a line's money only when the sale had coupons or a
 //! manager discount (ships empty: no tenant is known).
 inline constexpr const char *RefundLineRecalcTenants = "RefundLineRecalcTenants";
+//! The traceability-link entry: tenants that search the GTIN by barcode although shortcuts are
+//! on, and tenants whose weighed items are weighed at that entry (both ship empty).
+inline constexpr const char *GtinPlainSearchTenants = "GtinPlainSearchTenants";
+inline constexpr const char *GtinWeighTenants = "GtinWeighTenants";
 } // namespace tenantlist
 
 class TTenantLists

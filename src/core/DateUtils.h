@@ -38,6 +38,12 @@ bool IsDateInRange(TDateTime start, TDateTime end, TDateTime value);
 //! The time of day of value lies in [from, to], or the window is the whole day
 //! (00:00:00 to 23:59:59). A window that crosses midnight matches only through that rule.
 bool IsTimeOfDayInRange(TDateTime from, TDateTime to, TDateTime value);
+//! The calendar day of `date` at a time of day the servers send as hour, minute and second:
+//! ComposeDateTime's answer (0 for an hour of 100 or more).
+inline TDateTime CombineDateAndTimeOfDay(int hour, int minute, int second, TDateTime date)
+{
+    return ComposeDateTime(hour, minute, second, date);
+}
 
 //! The repeat types of promotions, coupons and point policies.
 inline constexpr std::string_view kRepeatDaily = "每日";

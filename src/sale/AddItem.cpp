@@ -661,7 +661,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             fillRow();
         step = 25;
         ShowTip(core::Format("交易[%8.3f]个[%s]商品", added.OrderDetailAmount, added.OrderDetailItem));
-        if (PendingDiscountCode && ApplyDiscountCodeToLine(added))
+        if (PendingDiscountCode && ApplyDiscountCode(added, request.ScannedCode, *PendingDiscountCode))
             FillOrderDetailRow(added, row);
         if (PendingDiscountCode && remainder <= 0.001)
             PendingDiscountCode.reset();

@@ -21,6 +21,7 @@
 #include "params/switches/SaleSwitches.h"
 #include "platform/Beeper.h"
 #include "sale/InputDispatch.h"
+#include "sale/codes/SpecialCodes.h"
 
 #include <chrono>
 #include <cmath>
@@ -96,24 +97,6 @@ std::string FindShortcutFunction(const std::string &key, const model::TTouchForm
                 if (const model::TActionSequence *a = detail->GetItems(i); a && a->ActionShortCut == key)
                     return a->ActionName;
     return {};
-}
-
-//! The codes of a box text that holds several separated by ",", each trimmed; empty ones
-//! dropped.
-std::vector<std::string> SplitInputBoxCodes(const std::string &text)
-{
-    std::vector<std::string> codes;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t comma = text.find(',', start);
-        std::string code = TrimText(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (!code.empty())
-            codes.push_back(std::move(code));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
-    return codes;
 }
 
 } // namespace
@@ -245,6 +228,21 @@ void TSaleScreenModel::ActOk()
             case EInputTarget::FindByPackageItem:
                 ActFindByPackageItem();
                 break;
+            case EInputTarget::FindChangeDiscount:
+                ActFindChangeDiscount();
+                break;
+            case EInputTarget::PolicyBarcode:
+                ActPolicyBarcode();
+                break;
+            case EInputTarget::FindBqWeight:
+                ActFindBqWeight();
+                break;
+            case EInputTarget::FindDiscountCode:
+                ActFindDiscountCode();
+                break;
+            case EInputTarget::FindGtin:
+                ActFindGtin();
+                break;
             case EInputTarget::Checkout:
                 if (CheckoutPort) {
                     m_view.InputText.clear();
@@ -313,21 +311,11 @@ void TSaleScreenModel::ActFindClientByBarcode()
 
 void TSaleScreenModel::ActNewItemByPLU()
 {
-    params::ISessionState &session = *m_env.Session;
-    services::ILogContext &log = session.Log();
-    core::IPrompt &prompt = *m_env.Prompt;
-    auto beep = [&](int frequency) {
-        if (m_env.Beeper)
-            m_env.Beeper->Beep(frequency, std::chrono::milliseconds(800));
-    };
-    auto selectBox = [&] {
-        m_view.InputSelected = true;
-        Notify();
-    };
     const std::string text = params::ToHalfWidth(TrimText(m_view.InputText));
     if (text.empty()) {
-        beep(2800);
-        prompt.closeOnly("商品条码为空，请检查您的输入是否正确！");
+        if (m_env.Beeper)
+            m_env.Beeper->Beep(2800, std::chrono::milliseconds(800));
+        m_env.Prompt->closeOnly("商品条码为空，请检查您的输入是否正确！");
         return;
     }
     // The action is disabled while it runs.
@@ -340,6 +328,37 @@ void TSaleScreenModel::ActNewItemByPLU()
         ~TFlag() { Flag = false; }
     };
     const TFlag running(PluEntryRunning);
+    TCodeSearchEntry entry;
+    entry.Code = text;
+    entry.Shown = text;
+    entry.PlainSearchTenants = kCodeSearchBarcodeTenants;
+    entry.WeighTenants = kPluWeighTenants;
+    entry.StockLogName = "条码";
+    entry.SaleLogName = "plu条码";
+    entry.ItemCodeRules = true;
+    EnterSearchedCode(entry);
+}
+
+void TSaleScreenModel::EnterSearchedCode(const TCodeSearchEntry &entry)
+{
+    params::ISessionState &session = *m_env.Session;
+    services::ILogContext &log = session.Log();
+    core::IPrompt &prompt = *m_env.Prompt;
+    auto beep = [&](int frequency) {
+        if (m_env.Beeper)
+            m_env.Beeper->Beep(frequency, std::chrono::milliseconds(800));
+    };
+    auto selectBox = [&] {
+        m_view.InputSelected = true;
+        Notify();
+    };
+    auto refuse = [&](const std::string &text) {
+        if (entry.CloseOnlyRefusals)
+            prompt.closeOnly(text);
+        else
+            prompt.message(text);
+    };
+    const std::string &text = entry.Code;
     const bool shortcuts = ShortcutsEnabled(session);
     const bool cardPayTenant = calc::IsTenantIn(config::tenantlist::CardPayDiscount);
     const auto pos = session.PosConfig();
@@ -354,8 +373,8 @@ void TSaleScreenModel::ActNewItemByPLU()
             }
     };
     auto weighQuestion = [&](const model::TPosItem &item) {
-        if ((calc::IsTenantIn(config::tenantlist::WeighedPluPrompt) || cardPayTenant) && item.ItemWeightFlag &&
-            CharCount(text) > 4)
+        if (entry.ItemCodeRules && (calc::IsTenantIn(config::tenantlist::WeighedPluPrompt) || cardPayTenant) &&
+            item.ItemWeightFlag && CharCount(text) > 4)
             return prompt.confirm("当前商品为称重类商品，是否计入重量？");
         return true;
     };
@@ -376,14 +395,16 @@ void TSaleScreenModel::ActNewItemByPLU()
             }
             if (found.Result != 1 || !found.Item) {
                 beep(2800);
-                prompt.message(core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", text));
+                refuse(core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", entry.Shown));
+                selectBox();
                 return;
             }
             const model::TPosItem *item = found.Item;
             if (item->ItemType == 9 && !session.LossReportEnabled()) {
                 const auto branch = params::CurrentBranch();
                 if (branch && branch->PosScanKitItemNoIn) {
-                    prompt.message(core::Format("成分商品[%s]，不允许销售！", item->ItemName));
+                    refuse(core::Format("成分商品[%s]，不允许销售！", item->ItemName));
+                    selectBox();
                     return;
                 }
                 if (branch && branch->BranchNum != 99 && !branch->BranchRDC) {
@@ -406,7 +427,7 @@ void TSaleScreenModel::ActNewItemByPLU()
             madeToOrder(holder, item);
             if (!weighQuestion(*item))
                 return;
-            log.LogInfo(core::Format("开始条码录入商品[%s][%s]本次录入数量:1", text, item->ItemName));
+            log.LogInfo(core::Format("开始%s录入商品[%s][%s]本次录入数量:1", entry.StockLogName, text, item->ItemName));
             AddItemRequest request;
             request.Item = item;
             request.Matrix = found.Matrix;
@@ -414,14 +435,14 @@ void TSaleScreenModel::ActNewItemByPLU()
             request.ScannedCode = text;
             request.Interactive = true;
             AddPosItem(request);
-            log.LogInfo(core::Format("完成条码录入商品[%s][%s]本次录入数量:1", text, item->ItemName));
+            log.LogInfo(core::Format("完成%s录入商品[%s][%s]本次录入数量:1", entry.StockLogName, text, item->ItemName));
             m_view.InputText.clear();
             Notify();
             FocusInput();
             return;
         }
 
-        if (cardPayTenant && CharCount(text) < 2) {
+        if (entry.ItemCodeRules && cardPayTenant && CharCount(text) < 2) {
             prompt.message(core::Format("plu[%s]录入位数不足，请确认输入的条码是否正确！", text));
             return;
         }
@@ -433,7 +454,7 @@ void TSaleScreenModel::ActNewItemByPLU()
                 explicit TEntry(bool &f) : Flag(f) { Flag = true; }
                 ~TEntry() { Flag = false; }
             } searching(CodeEntryRunning);
-            if (shortcuts && !session.TenantLists().Contains(kCodeSearchBarcodeTenants, session.BookCode())) {
+            if (shortcuts && !session.TenantLists().Contains(entry.PlainSearchTenants, session.BookCode())) {
                 found = FindPosItemByCodeOrPinyin(text, true, m_env.BarItemPicker);
                 log.LogInfo("find_plu_code:" + std::to_string(found.Result));
             } else {
@@ -443,8 +464,8 @@ void TSaleScreenModel::ActNewItemByPLU()
         }
         if (found.Result == 0) {
             beep(2800);
-            prompt.closeOnly(shortcuts ? core::Format("商品[%s]不存在， 请确认输入的代码/条码是否正确！", text)
-                                       : core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", text));
+            prompt.closeOnly(shortcuts ? core::Format("商品[%s]不存在， 请确认输入的代码/条码是否正确！", entry.Shown)
+                                       : core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", entry.Shown));
             selectBox();
             return;
         }
@@ -454,18 +475,19 @@ void TSaleScreenModel::ActNewItemByPLU()
         }
         if (!found.Item) {
             beep(2500);
-            prompt.message(core::Format("商品[%s]不存在！", text));
+            refuse(core::Format("商品[%s]不存在！", entry.Shown));
+            selectBox();
             return;
         }
         const model::TPosItem *item = found.Item;
         if (item->ItemType != 9 && params::IsItemSaleCeased(*item)) {
             beep(2500);
-            prompt.message(core::Format("商品[%s]已停售！", item->ItemName));
+            refuse(core::Format("商品[%s]已停售！", item->ItemName));
             selectBox();
             return;
         }
         double amount = found.Quantity;
-        if (item->ItemWeightFlag && session.TenantLists().Contains(kPluWeighTenants, session.BookCode())) {
+        if (item->ItemWeightFlag && session.TenantLists().Contains(entry.WeighTenants, session.BookCode())) {
             double weight = 0;
             if (m_env.Scale && m_env.Scale->DirectShow()) {
                 weight = m_env.Scale->ReadWeightNow();
@@ -499,7 +521,7 @@ void TSaleScreenModel::ActNewItemByPLU()
         madeToOrder(holder, item);
         if (!weighQuestion(*item))
             return;
-        log.LogInfo(core::Format("开始plu条码录入商品[%s][%s]本次录入数量[%.3f]", text, item->ItemName, amount));
+        log.LogInfo(core::Format("开始%s录入商品[%s][%s]本次录入数量[%.3f]", entry.SaleLogName, text, item->ItemName, amount));
         AddItemRequest request;
         request.Item = item;
         request.Matrix = holder ? nullptr : found.Matrix;
@@ -508,7 +530,7 @@ void TSaleScreenModel::ActNewItemByPLU()
         request.Interactive = true;
         request.Amount = amount;
         AddPosItem(request);
-        log.LogInfo(core::Format("完成plu条码录入商品[%s][%s]本次录入数量[%.3f]", text, item->ItemName, amount));
+        log.LogInfo(core::Format("完成%s录入商品[%s][%s]本次录入数量[%.3f]", entry.SaleLogName, text, item->ItemName, amount));
         m_view.InputText.clear();
         Notify();
         FocusInput();
@@ -608,43 +630,6 @@ void TSaleScreenModel::ActFindWeightItem()
             Notify();
             return;
         }
-    m_view.InputText.clear();
-    Notify();
-}
-
-void TSaleScreenModel::ActFindByPackageItem()
-{
-    core::IPrompt &prompt = *m_env.Prompt;
-    auto refuse = [&](const std::string &text, bool closeOnly) {
-        if (m_env.Beeper)
-            m_env.Beeper->Beep(2500, std::chrono::milliseconds(800));
-        if (closeOnly)
-            prompt.closeOnly(text);
-        else
-            prompt.message(text);
-        // The refused code leaves the box, so that the next scan does not run on after it.
-        m_view.InputText.clear();
-        Notify();
-    };
-    for (const std::string &code : SplitInputBoxCodes(TrimText(m_view.InputText))) {
-        const std::unique_ptr<model::TPackageItem> package =
-            m_env.Remote ? m_env.Remote->ReadPackageItem(code) : nullptr;
-        if (!package) {
-            refuse("包装条码输入有误！", false);
-            return;
-        }
-        const params::TPosItemPtr item = params::FindPosItemByNum(package->ItemNum);
-        if (!item) {
-            refuse(core::Format("商品[%s]不存在， 请确认输入的条码是否正确！", code), true);
-            return;
-        }
-        AddItemRequest request;
-        request.Item = item.get();
-        request.PackageItem = package.get();
-        request.Interactive = false;
-        request.Amount = 1;
-        AddPosItem(request);
-    }
     m_view.InputText.clear();
     Notify();
 }

@@ -159,11 +159,7 @@ void TSaleScreenModel::ActCalc()
     }
     if (session.Memos().SaleFlags.CheckoutRunning)
         return;
-    struct TFocusAtEnd
-    {
-        TSaleScreenModel &Model;
-        ~TFocusAtEnd() { Model.FocusInput(); }
-    } focus{*this};
+    TFocusInputGuard focus(*this);
     if (m_env.Scale && m_env.Scale->ContinuationWay())
         return;
     model::TPosOrderDetail *line = CurrentLine();

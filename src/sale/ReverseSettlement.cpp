@@ -553,11 +553,7 @@ void TSaleScreenModel::ActUnPayment()
     params::ISessionState &session = *m_env.Session;
     core::IPrompt &prompt = *m_env.Prompt;
     services::ILogContext &log = session.Log();
-    struct TFocusAtEnd
-    {
-        TSaleScreenModel &Model;
-        ~TFocusAtEnd() { Model.FocusInput(); }
-    } focus{*this};
+    TFocusInputGuard focus(*this);
 
     // 1.
     if (session.Memos().SaleFlags.CheckoutRunning.load())

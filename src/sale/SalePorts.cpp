@@ -3,6 +3,8 @@
 #include "calc/CalcSession.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
+#include "params/session/SessionState.h"
+#include "services/retail/RetailPosRpcService.h"
 
 namespace sale {
 
@@ -155,11 +157,40 @@ std::unique_ptr<model::TPosItemKitArray> TPartialSaleRemote::RemoteFindPosItemKi
     return std::make_unique<model::TPosItemKitArray>();
 }
 
+namespace {
+
+std::unique_ptr<services::IRetailPosRpcService> RetailServer(const TRetailServer &server)
+{
+    return server ? server() : services::CoRetailPosRpcService::Create();
+}
+
+} // namespace
+
+std::unique_ptr<model::TPackageItem> ReadPackageItemRemote(const TRetailServer &server, const std::string &code)
+{
+    params::ISessionState &session = params::Session();
+    return RetailServer(server)->ReadPackageItem(session.BookCode(), session.BranchNum(), code);
+}
+
 std::unique_ptr<model::TPackageItem> TPartialSaleRemote::ReadPackageItem(const std::string &code)
 {
-    // Logged for the support desk; the cashier sees the package entry's own refusal.
-    core::LogInfo(std::string("ReadPackageItem") + kNotBuiltText + code);
-    return nullptr;
+    try {
+        return ReadPackageItemRemote(m_retail, code);
+    } catch (const std::exception &error) {
+        // Logged for the support desk; the cashier sees the package entry's own refusal.
+        core::LogError(std::string("读取包装条码失败：") + error.what());
+        return nullptr;
+    }
+}
+
+std::unique_ptr<model::TLimitPolicyBarcode> TPartialSaleRemote::ReadLimitPolicyBarcode(const std::string &code)
+{
+    try {
+        return RetailServer(m_retail)->ReadLimitTimePolicyBarcodeByCode(params::Session().BookCode(), code);
+    } catch (const std::exception &error) {
+        core::LogError(std::string("读取限时促销条码失败：") + error.what());
+        return nullptr;
+    }
 }
 
 } // namespace sale

@@ -23,6 +23,9 @@
 namespace core {
 class IPrompt;
 }
+namespace services {
+class IRetailPosRpcService;
+}
 namespace services::rpc {
 class IPlatformCoupons;
 }
@@ -441,15 +444,29 @@ public:
     //! The package of a package barcode as the retail-POS server has it; null when none (a read
     //! that fails counts as none).
     virtual std::unique_ptr<model::TPackageItem> ReadPackageItem(const std::string &code) = 0;
+    //! A limited-time promotion barcode the till has not downloaded, as the retail-POS server
+    //! has it; null when none (a read that fails counts as none).
+    virtual std::unique_ptr<model::TLimitPolicyBarcode> ReadLimitPolicyBarcode(const std::string &code)
+    {
+        (void)code;
+        return nullptr;
+    }
 };
+
+//! A client of the retail-POS server for one read; unset: the program's own.
+using TRetailServer = std::function<std::unique_ptr<services::IRetailPosRpcService>()>;
+
+//! The package of a package barcode at the till's tenant and branch, read from the server;
+//! null when the server has none. Raises what the call raised.
+std::unique_ptr<model::TPackageItem> ReadPackageItemRemote(const TRetailServer &server, const std::string &code);
 
 //! The stock synchronisation runs the given function (the shell's: the server's stock rows of the
 //! item stored in the local stock table); what it raises is shown and answers false, and without
 //! one nothing is synchronised. The kit list is read through the calculation session's kit port (the
 //! remote kit routine) when one is set. The loss-report check asks the business server whether the
-//! item may be returned (a failure is shown and refuses the item). The package read is a look-up:
-//! until the server's rows are in this till it finds nothing, so the entry answers with its own
-//! refusal.
+//! item may be returned (a failure is shown and refuses the item). The package and limited-time
+//! barcode reads ask the retail-POS server at the session's tenant and branch; a read that fails
+//! is logged and counts as "not found", so the entry answers with its own refusal.
 class TPartialSaleRemote : public ISaleRemote
 {
 public:
@@ -458,20 +475,26 @@ public:
     //! The business server's return flag of the item at the till's branch; raises on failure.
     using TReturnFlag = std::function<bool(const model::TPosItem &item)>;
 
-    explicit TPartialSaleRemote(core::IPrompt &prompt, TStockSync stockSync = {}, TReturnFlag returnFlag = {})
+    explicit TPartialSaleRemote(core::IPrompt &prompt,
+                                TStockSync stockSync = {},
+                                TReturnFlag returnFlag = {},
+                                TRetailServer retail = {})
         : m_prompt(prompt)
         , m_stockSync(std::move(stockSync))
         , m_returnFlag(std::move(returnFlag))
+        , m_retail(std::move(retail))
     {}
     bool IsLossReportItemAllowed(const model::TPosItem &item) override;
     bool SyncItemStockRemote(const model::TPosItem &item, int storehouseNum) override;
     std::unique_ptr<model::TPosItemKitArray> RemoteFindPosItemKits(int itemNum) override;
     std::unique_ptr<model::TPackageItem> ReadPackageItem(const std::string &code) override;
+    std::unique_ptr<model::TLimitPolicyBarcode> ReadLimitPolicyBarcode(const std::string &code) override;
 
 private:
     core::IPrompt &m_prompt;
     TStockSync m_stockSync;
     TReturnFlag m_returnFlag;
+    TRetailServer m_retail;
 };
 
 // --- checkout --------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "sale/coupons/CouponRules.h"
 #include "sale/SaleViewRows.h"
 #include "sale/Tiles.h"
+#include "sale/codes/SpecialCodes.h"
 #include "params/layout/ItemCategories.h"
 #include "platform/recognition/AiItemPopup.h"
 #include "platform/recognition/RecognitionEngines.h"
@@ -385,9 +386,6 @@ public:
     bool ApplyLineQuantityPrice(model::TPosOrderDetail &line);
     bool ApplyLinePresent(model::TPosOrderDetail &line, bool presentOnce, int triggerIndex);
     bool ApplyOrderMoneyReward();
-    //! The pending discount code on the line (its items or categories, its kind of price); true
-    //! when it changed the line, which is then marked with the code.
-    bool ApplyDiscountCodeToLine(model::TPosOrderDetail &line);
     double GetPromotionSoldAmount(int itemNum, std::int64_t gradeNum, const std::string &policyNo, int kind);
     //! 2147483647 when the item may be sold, 0 when a needed stock is missing (the order's
     //! storehouse).
@@ -410,8 +408,37 @@ public:
     void ActNewItemByPLU();
     void ActFindWeightItem();
     //! Package barcodes ("," separated): each package read from the server and its item added;
-    //! the first code without a package or item refuses the rest and empties the box.
+    //! the first code without a package or item refuses the rest, its text left selected.
     void ActFindByPackageItem();
+    // --- codes that carry more than an item (codes/SpecialCodes.cpp) -------------------------
+    //! A price-change code (a 20-character weight barcode goes to the weight-barcode entry).
+    void ActFindChangeDiscount();
+    //! A food-traceability link: the item of its GTIN, found and weighed as an item code is.
+    void ActFindGtin();
+    //! A limited-time promotion barcode, cached or read from the server.
+    void ActPolicyBarcode();
+    //! 18-character weighed traceability codes ("," separated).
+    void ActFindBqWeight();
+    //! The search, weighing and entry of a searched code, shared by the item-code entry and the
+    //! traceability entry (InputBox.cpp).
+    void EnterSearchedCode(const TCodeSearchEntry &entry);
+    // --- discount codes (codes/DiscountCodes.cpp) --------------------------------------------
+    //! A printed discount code for the next item: kept when it is valid here and now.
+    void ActFindDiscountCode();
+    //! The entered code on a new line of `scannedCode`; true when it changed the line, which is
+    //! then marked with the code and recalculated.
+    bool ApplyDiscountCode(model::TPosOrderDetail &line, const std::string &scannedCode,
+                           const model::TDiscountCode &code);
+    // --- promotion, package and card actions (actions/PromotionActions.cpp) -------------------
+    //! "商品券核销": the item-coupon redemption, on an order without sale lines.
+    void ActItemCoupon();
+    //! "自选套餐": the lines of a customised package chosen by the cashier.
+    void ActCustomizePackage();
+    //! "取消促销" and "恢复促销": the order's promotions off and on again.
+    void ActCanclePolicy();
+    void ActUsedPolicy();
+    //! "兑奖": the prize exchange screen.
+    void ActPosExchange();
     //! Runs another action of the screen by name (routed codes, one-key shortcuts); null: the
     //! action's name followed by kNotBuiltText is shown.
     std::function<bool(const std::string &)> RunAction;
@@ -791,6 +818,9 @@ private:
 
     // Coupon entry.
     void RefuseScannedCoupon(const std::string &text);
+    //! A refused code: the beep (none for 0), the message or close-only message, the box text
+    //! selected.
+    void RefuseCode(const std::string &text, bool closeOnly, int beepHz);
     void AddBearerCoupons(model::TPosOrder &order);
 
     TSaleEnv m_env;
@@ -820,6 +850,19 @@ public:
 private:
     TSaleScreenModel &m_model;
     bool m_was;
+};
+
+//! The keyboard focus back to the input box however an action ends.
+class TFocusInputGuard
+{
+public:
+    explicit TFocusInputGuard(TSaleScreenModel &model) : m_model(model) {}
+    ~TFocusInputGuard() { m_model.FocusInput(); }
+    TFocusInputGuard(const TFocusInputGuard &) = delete;
+    TFocusInputGuard &operator=(const TFocusInputGuard &) = delete;
+
+private:
+    TSaleScreenModel &m_model;
 };
 
 } // namespace sale

@@ -16,25 +16,12 @@ namespace sale {
 
 namespace {
 
-//! The focus goes back to the input box on every way out of an action.
-class ScaleActionsFocusGuard
-{
-public:
-    explicit ScaleActionsFocusGuard(TSaleScreenModel &model) : m_model(model) {}
-    ~ScaleActionsFocusGuard() { m_model.FocusInput(); }
-    ScaleActionsFocusGuard(const ScaleActionsFocusGuard &) = delete;
-    ScaleActionsFocusGuard &operator=(const ScaleActionsFocusGuard &) = delete;
-
-private:
-    TSaleScreenModel &m_model;
-};
-
 //! A card screen that needs the till online, outside practice mode, and the user's right
 //! (`name`: the screen's port, named when the till has none).
 void OpenOnlineCardScreen(TSaleScreenModel &model, const char *right, const std::function<void()> &show,
                           const char *name)
 {
-    ScaleActionsFocusGuard focus(model);
+    TFocusInputGuard focus(model);
     if (!model.CheckNotPracticeMode() || !model.CheckOnlineState())
         return;
     if (!model.Env().Session->CheckPrivilegeWithTip(right, "查询"))
@@ -89,7 +76,7 @@ void TSaleScreenModel::ActLabelPrint()
 
 void TSaleScreenModel::ActDownPlu()
 {
-    ScaleActionsFocusGuard focus(*this);
+    TFocusInputGuard focus(*this);
     params::ISessionState &session = *m_env.Session;
     const auto pos = session.PosConfig();
     const std::shared_ptr<const config::TConfig> running = m_env.RunningConfig ? m_env.RunningConfig() : nullptr;
@@ -125,7 +112,7 @@ void TSaleScreenModel::ActDownPlu()
 
 void TSaleScreenModel::ActPriceTag()
 {
-    ScaleActionsFocusGuard focus(*this);
+    TFocusInputGuard focus(*this);
     std::string authoriser;
     if (!params::CheckPrivilege("前台价签打印", authoriser, "查询"))
         return;

@@ -57,11 +57,7 @@ void TSaleScreenModel::ActVoidOrder()
     params::ISessionState &session = *m_env.Session;
     core::IPrompt &prompt = *m_env.Prompt;
     services::ILogContext &log = session.Log();
-    struct TFocusAtEnd
-    {
-        TSaleScreenModel &Model;
-        ~TFocusAtEnd() { Model.FocusInput(); }
-    } focus{*this};
+    TFocusInputGuard focus(*this);
 
     if (RefuseInMode(kModeStockCheck) || !m_current || session.Memos().SaleFlags.CheckoutRunning.load())
         return;

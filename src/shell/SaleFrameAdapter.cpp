@@ -281,6 +281,9 @@ void TSaleFrameAdapter::EnsureModel()
                     session.BookCode(), session.BranchNum(), item.ItemNum);
             });
         m_env.Remote = m_remote.get();
+        // The checkout's package kit lines read the package through the same server row; a
+        // failure there is the checkout's to show.
+        m_env.RemotePackage = [](const std::string &barcode) { return sale::ReadPackageItemRemote({}, barcode); };
         m_beeper = std::make_unique<platform::ConsoleBeeper>();
         m_env.Beeper = m_beeper.get();
         // The checkout's order-level promotions and the dialogs that answer their questions.
@@ -508,6 +511,16 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actVipCardUserBind", [this] { m_model->ActVipCardUserBind(); });
     for (const std::string &name : sale::CardActionNames())
         m_actions->Bind(name, [this, name] { m_model->RunCardAction(name); });
+    m_actions->Bind("actFindChangeDiscount", [this] { m_model->ActFindChangeDiscount(); });
+    m_actions->Bind("actFindGtin", [this] { m_model->ActFindGtin(); });
+    m_actions->Bind("actPolicyBarcode", [this] { m_model->ActPolicyBarcode(); });
+    m_actions->Bind("actFindBqWeight", [this] { m_model->ActFindBqWeight(); });
+    m_actions->Bind("actFindDiscountCode", [this] { m_model->ActFindDiscountCode(); });
+    m_actions->Bind("actItemCoupon", [this] { m_model->ActItemCoupon(); });
+    m_actions->Bind("actCustomizePackage", [this] { m_model->ActCustomizePackage(); });
+    m_actions->Bind("actCanclePolicy", [this] { m_model->ActCanclePolicy(); });
+    m_actions->Bind("actUsedPolicy", [this] { m_model->ActUsedPolicy(); });
+    m_actions->Bind("actPosExchange", [this] { m_model->ActPosExchange(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 

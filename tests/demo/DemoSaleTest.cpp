@@ -1901,4 +1901,94 @@ TEST_F(DemoSaleTest, AVoidedOnlineSaleIsSettledFromTheHistoryOnceThePaymentServi
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }
 
+// A mistyped package code (the demo's package prefix is "99") is read from the demo centre,
+// which knows no such package: the cashier gets the package entry's own refusal with the typed
+// text selected for correction, and the centre was asked by a method it serves.
+TEST_F(DemoSaleTest, AnUnknownPackageCodeIsRefusedWithItsTextSelected)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        demo.Prompt.ExpectMessage("包装条码输入有误！");
+        Type(demo.Sale, "999999");
+        EXPECT_TRUE(demo.Prompt.AllAnswered());
+        EXPECT_EQ(demo.Sale.View().InputText, "999999");
+        EXPECT_TRUE(demo.Sale.View().InputSelected);
+        EXPECT_TRUE(demo.Sale.PeekCurrentOrder() == nullptr ||
+                    demo.Sale.PeekCurrentOrder()->PeekPosOrderDetailArray() == nullptr ||
+                    demo.Sale.PeekCurrentOrder()->PeekPosOrderDetailArray()->Count() == 0);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(server.JournalOf("PackageItemRPC.readPackageItem").size(), 1u);
+    EXPECT_EQ(server.JournalOf("PackageItemRPC.readPackageItem")[0].ParamsText, R"([{"packageItemCode":"999999"}])");
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// A printed discount code of rate 0.8 for 原味薯片, downloaded with the demo's master data: the
+// code, then that item, then another, then cash. Only the line after the code is discounted,
+// and the sale reaches the centre once.
+TEST_F(DemoSaleTest, ADiscountCodeDiscountsTheNextItemOnlyAndTheSaleGoesUpOnce)
+{
+    afterBringToDemo = [this] {
+        fakecenter::TenantState &tenant = server.Tenant("1001");
+        nlohmann::json resources = tenant.DataSet("bookResources");
+        for (nlohmann::json &resource : resources)
+            if (resource.value("bookResourceName", "") == "零售前台销售参数") {
+                std::string param = resource.value("bookResourceParam", "");
+                const std::string end = "</零售前台销售参数>";
+                param.insert(param.find(end), "  <discountCodeIdentifier>77</discountCodeIdentifier>\n");
+                resource["bookResourceParam"] = param;
+            }
+        tenant.SetDataSet("bookResources", resources);
+        const core::TDateTime today = core::DateOf(core::Now());
+        auto at = [](core::TDateTime t) { return nlohmann::json{{"time", core::DateTimeToUnixMillis(t, true)}}; };
+        tenant.SetDataSet(
+            "discountCodes",
+            nlohmann::json::array({{{"discountCodeNo", "D1"},
+                                    {"systemBookCode", "1001"},
+                                    {"discountCodeBarcode", "770001"},
+                                    {"discountCodeStatus", 1},
+                                    {"discountCodeDateFrom", at(core::IncDay(today, -1))},
+                                    {"discountCodeDateTo", at(core::IncDay(today, 30))},
+                                    {"discountCodeTimeFrom", at(today)},
+                                    {"discountCodeTimeTo", at(today + core::EncodeTime(23, 59, 59, 0).Value())},
+                                    {"discountCodeDiscount", 0.8},
+                                    {"discountCodeType", "按促销价参与"},
+                                    {"discountCodeAssignedType", "商品项目"},
+                                    {"discountCodeDetails",
+                                     {{"javaClass", "java.util.ArrayList"},
+                                      {"list", nlohmann::json::array({{{"discountCodeNo", "D1"}, {"itemNum", 1}}})}}}}}));
+    };
+    std::string orderNo;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        std::vector<std::string> sold;
+        if (!KeepCashOrderNumbers(demo, sold))
+            return;
+        Type(demo.Sale, "770001");
+        EXPECT_TRUE(Contains(demo.Sale.View().TipHtml, "已录入折扣码，请录入商品!")) << demo.Sale.View().TipHtml;
+        Type(demo.Sale, kBarcode);
+        Type(demo.Sale, "6900000000021");
+        bool seen = false;
+        QTimer cashier;
+        AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
+        orderNo = sold.front();
+        const auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(stored, nullptr);
+        const model::TPosOrderDetailArray &lines = *stored->GetPosOrderDetailArray();
+        ASSERT_EQ(lines.Count(), 2);
+        EXPECT_EQ(lines.GetItems(0)->DiscountCodeBarcode, "770001");
+        EXPECT_NEAR(lines.GetItems(0)->OrderDetailPaymentMoney, 4.16, 0.001);
+        EXPECT_EQ(lines.GetItems(1)->DiscountCodeBarcode, "");
+        EXPECT_NEAR(lines.GetItems(1)->OrderDetailPaymentMoney, 8.90, 0.001);
+        EXPECT_NEAR(stored->OrderPaymentMoney, 13.06, 0.001);
+        EXPECT_TRUE(WaitFor([&] { return !server.JournalOf("PosOrderRPC.uploadPosOrder").empty(); }));
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(server.JournalOf("PosOrderRPC.uploadPosOrder").size(), 1u);
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
 } // namespace

@@ -279,7 +279,7 @@ TEST_F(EntryPricingTest, PendingDiscountCodeOnTheEnteredLine)
         const char *Categories;
         double DetailPrice; // 0: no detail row
         double Factor;
-        const char *PromotedRule; // how a promoted line takes part; "" with no special price
+        const char *PromotedRule; // how a promoted line takes part; "": no promotion on the line
         double Expected;
         bool Marked;
     };
@@ -309,7 +309,8 @@ TEST_F(EntryPricingTest, PendingDiscountCodeOnTheEnteredLine)
         code->DiscountCodeAssignedType = c.Assigned;
         code->DiscountCodeAssignedCategory = c.Categories;
         code->DiscountCodeDiscount = c.Factor;
-        code->DiscountCodeType = c.PromotedRule;
+        // A line without a promotion takes the code the same way under every rule.
+        code->DiscountCodeType = *c.PromotedRule ? c.PromotedRule : "按促销价参与";
         code->SetDiscountCodeDetails(std::make_unique<model::TDiscountCodeDetailArray>());
         if (c.DetailPrice > 0) {
             model::TDiscountCodeDetail *d = code->GetDiscountCodeDetails()->Add();

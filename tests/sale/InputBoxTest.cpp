@@ -9,6 +9,7 @@
 #include "params/layout/TouchLayout.h"
 #include "params/items/ItemRules.h"
 #include "sale/InputDispatch.h"
+#include "services/retail/RetailPosRpcService.h"
 #include "support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
@@ -344,8 +345,9 @@ TEST_F(InputBoxTest, WeightCodesAddTheirLinesAndTheFirstFailureStops)
 }
 
 // A package barcode the server does not know (or whose item the till lacks) gets the package
-// entry's own refusal and leaves the box empty for the next scan; the codes before it stay sold.
-TEST_F(InputBoxTest, PackageCodesAddTheirItemsAndAnUnknownOneIsRefusedWithAnEmptyBox)
+// entry's own refusal and leaves the box text selected for correction; the codes before it stay
+// sold.
+TEST_F(InputBoxTest, PackageCodesAddTheirItemsAndAnUnknownOneIsRefusedWithItsTextSelected)
 {
     Barcoded(1, "6901");
     Barcoded(2, "6902");
@@ -358,13 +360,15 @@ TEST_F(InputBoxTest, PackageCodesAddTheirItemsAndAnUnknownOneIsRefusedWithAnEmpt
         int linesAdded;
         PromptKind kind;
         const char *refusal;
+        const char *left; // the box text after a refusal: the codes from the refused one on
     };
     const Case cases[] = {
-        {"two packages", "990001,990002", 2, PromptKind::Message, nullptr},
-        {"a code that matches nothing", "9999999", 0, PromptKind::Message, "包装条码输入有误！"},
-        {"the first found, the second not", "990001,990003,990002", 1, PromptKind::Message, "包装条码输入有误！"},
+        {"two packages", "990001,990002", 2, PromptKind::Message, nullptr, ""},
+        {"a code that matches nothing", "9999999", 0, PromptKind::Message, "包装条码输入有误！", "9999999"},
+        {"the first found, the second not", "990001,990003,990002", 1, PromptKind::Message, "包装条码输入有误！",
+         "990003,990002"},
         {"a package whose item the till lacks", "990077", 0, PromptKind::CloseOnly,
-         "商品[990077]不存在， 请确认输入的条码是否正确！"},
+         "商品[990077]不存在， 请确认输入的条码是否正确！", "990077"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -375,16 +379,19 @@ TEST_F(InputBoxTest, PackageCodesAddTheirItemsAndAnUnknownOneIsRefusedWithAnEmpt
         Scan(c.scanned);
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_EQ(Lines().Count(), c.linesAdded);
-        EXPECT_EQ(Model().View().InputText, "");
+        EXPECT_EQ(Model().View().InputText, c.left);
+        EXPECT_EQ(Model().View().InputSelected, c.refusal != nullptr);
         // Each added line gives its touch beep; a refusal one beep more, at 2500 Hz too.
         EXPECT_EQ(beeper.tones, std::vector<int>(static_cast<std::size_t>(c.linesAdded + (c.refusal ? 1 : 0)), 2500));
     }
 
-    // The till's own read of the server answers "nothing found" until the package read is in it.
-    TPartialSaleRemote partial(prompt);
+    // The till's own read of a server that cannot be reached answers "nothing found".
+    TPartialSaleRemote partial(prompt, {}, {}, []() -> std::unique_ptr<services::IRetailPosRpcService> {
+        throw std::runtime_error("PackageItemRPC.readPackageItem RPC ERROR：连接失败");
+    });
     EXPECT_EQ(partial.ReadPackageItem("990001"), nullptr);
     EXPECT_FALSE(partial.IsLossReportItemAllowed(Cached(1)));
-    EXPECT_TRUE(prompt.AllAnswered()) << "the cashier sees the entry's refusal, not the stand-in";
+    EXPECT_TRUE(prompt.AllAnswered()) << "the cashier sees the entry's refusal, not the failure";
 }
 
 TEST_F(InputBoxTest, ClientCodesFindTheClientOrSayWhy)

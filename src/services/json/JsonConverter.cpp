@@ -39,6 +39,7 @@
 #include "services/json/shift/ShiftTableJson.h"
 #include "services/json/sync/SynchBasicJson.h"
 #include "services/json/sync/SynchBundleJson.h"
+#include "services/json/item/CustomizePackageJson.h"
 
 #include <cstring>
 #include <mutex>
@@ -724,6 +725,9 @@ const std::vector<const TJsonConverterDef *> &AllJsonConverters()
         &TRptItemSaleSummaryJson::Table(),
         &TOtherInoutJson::Table(),
         &TCustomerPointJson::Table(),
+        &TCustomizePackageGroupDetailJson::Table(),
+        &TCustomizePackageGroupJson::Table(),
+        &TCustomizePackageJson::Table(),
     };
     return all;
 }

@@ -83,3 +83,8 @@ list(APPEND SERVICES_SOURCES
 list(APPEND SERVICES_SOURCES
   json/item/PosExchangeJson.cpp json/item/PosExchangeJson.h
 )
+
+# the retail POS server's customised packages
+list(APPEND SERVICES_SOURCES
+  json/item/CustomizePackageJson.cpp json/item/CustomizePackageJson.h
+)

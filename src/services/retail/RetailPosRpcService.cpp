@@ -5,6 +5,7 @@
 #include "services/context/ContextCallerProvider.h"
 #include "services/json/JsonValueForms.h"
 #include "services/json/RetailRequests.h"
+#include "services/json/item/CustomizePackageJson.h"
 #include "services/json/item/ItemJson.h"
 #include "services/json/item/ItemRecordsJson.h"
 #include "services/json/member/MemberPostingJson.h"
@@ -141,7 +142,8 @@ public:
     std::unique_ptr<model::TCustomizePackageArray>
     FindCustomizePackages(const std::string &) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = Current("CustomizePackageRPC.find", "CustomizePackageRPC.find RPC ERROR：");
+        return InnerList<json::TCustomizePackageJson>(m_provider, op, ObjectParam(TQuestDTO::ToBookJson("")));
     }
     std::unique_ptr<model::TItemPolicyTemplateArray>
     FindItemPolicyTemplates(const std::string &, core::TDateTime lastEditTime) override

@@ -56,6 +56,8 @@ public:
     //! Sends an item picture (the book code is not sent); a failed call raises the translated
     //! text.
     virtual void UploadImage(const std::string &bookCode, const json::TPosImageUpload &image) = 0;
+    //! The tenant's customised packages with their groups and lines (the book code is not sent:
+    //! the params are [{}]); a failed call raises the translated text.
     virtual std::unique_ptr<model::TCustomizePackageArray>
     FindCustomizePackages(const std::string &bookCode) = 0;
     virtual std::unique_ptr<model::TItemPolicyTemplateArray>

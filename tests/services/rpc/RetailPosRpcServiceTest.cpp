@@ -457,6 +457,11 @@ TEST_F(RetailPosRpcServiceTest, TheOtherDownloadsAndSavesCallTheirMethodAndLogTh
          [&](IRetailPosRpcService &s) { list(s.FindItemPolicyTemplates("4020", none)); },
          "[{}]",
          1234},
+        {"CustomizePackageRPC.find",
+         "CustomizePackageRPC.find RPC ERROR：",
+         [&](IRetailPosRpcService &s) { list(s.FindCustomizePackages("4020")); },
+         "[{}]",
+         1234},
         {"PosBasicDataRPC.findBranchRegion",
          "PosBasicDataRPC.findBranchRegion RPC ERROR：",
          [&](IRetailPosRpcService &s) { list(s.FindBranchRegion("4020")); },
@@ -709,6 +714,41 @@ TEST_F(RetailPosRpcServiceTest, ATemplateMessageSendsTwoNamesAndRaisesWhenRefuse
     server.PlanFault("SmsCenterRPC.sendMessageByTemplate", {TenantFault::Kind::ErrorWithCode});
     EXPECT_THROW(service->SendMessageByTemplate("13812345678", "10114", "a", "b", "c"), core::Exception);
     EXPECT_THAT(LogText(), HasSubstr("sendMessageByTemplate RPC ERROR："));
+}
+
+// The customised packages come with their groups and lines nested as list objects.
+TEST_F(RetailPosRpcServiceTest, CustomisedPackagesAreReadWithTheirGroupsAndLines)
+{
+    auto listObject = [](nlohmann::json items) {
+        return nlohmann::json{{"javaClass", "java.util.ArrayList"}, {"list", std::move(items)}};
+    };
+    nlohmann::json groups = nlohmann::json::array();
+    for (int g = 1; g <= 3; ++g)
+        groups.push_back({{"groupNum", g},
+                          {"groupName", "组" + std::to_string(g)},
+                          {"groupDetailList",
+                           listObject({{{"detailNum", 1}, {"itemNum", 10 + g}, {"packageNum", 2}},
+                                       {{"detailNum", 2}, {"itemNum", 20 + g}, {"packagePrice", 3.5}}})}});
+    server.Tenant(rpc::testing::kBook)
+        .SetDataSet("customizePackages",
+                    nlohmann::json::array({{{"customizePackageNo", "CP1"},
+                                            {"timeFrom", {{"hour", 9}, {"minute", 0}, {"second", 0}}},
+                                            {"groupList", listObject(groups)}}}));
+    const auto packages = service->FindCustomizePackages("4020");
+    ASSERT_EQ(packages->Count(), 1);
+    EXPECT_EQ(LastParams("CustomizePackageRPC.find"), "[{}]");
+    const model::TCustomizePackage &package = *packages->GetItems(0);
+    EXPECT_EQ(package.CustomizePackageNo, "CP1");
+    EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd hh:nn:ss", package.TimeFrom), "1899-12-30 09:00:00")
+        << "a time without its day is on the zero date";
+    ASSERT_EQ(package.PeekGroupList()->Count(), 3);
+    for (int g = 0; g < 3; ++g) {
+        const model::TCustomizePackageGroup &group = *package.PeekGroupList()->GetItems(g);
+        ASSERT_EQ(group.PeekGroupDetailList()->Count(), 2);
+        EXPECT_EQ(group.PeekGroupDetailList()->GetItems(0)->ItemNum, 11 + g);
+        EXPECT_EQ(group.PeekGroupDetailList()->GetItems(0)->PackageNum, 2);
+        EXPECT_DOUBLE_EQ(group.PeekGroupDetailList()->GetItems(1)->PackagePrice, 3.5);
+    }
 }
 
 } // namespace

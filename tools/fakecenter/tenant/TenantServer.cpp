@@ -1717,6 +1717,14 @@ const std::map<std::string, Route> &Routes()
                     return Inner(barcode);
             return Inner(nullptr);
         };
+        // A package barcode's package ("packageItems", by "packageItemCode"); null when unknown.
+        r["PackageItemRPC.readPackageItem"] = [](Context &c) {
+            const std::string code = Text(At(Param(c.Request, 0), "packageItemCode"));
+            for (const json &package : AsArray(c.Tenant.DataSet("packageItems")))
+                if (!code.empty() && Text(At(package, "packageItemCode")) == code)
+                    return Inner(package);
+            return Inner(nullptr);
+        };
         r["PosBasicDataRPC.findSynchLogOssUrl"] = [](Context &c) {
             const json url = c.Tenant.DataSet("ossUrl");
             return Inner(url.is_null() ? json(nullptr) : json{{"ossUrl", url}});
