@@ -16,8 +16,6 @@
 namespace cards {
 namespace {
 
-constexpr int kCardPurpose = 2;
-
 const model::TPosPaymentTypeParam *Find(const model::TPosPaymentTypeParamArray &tenders, const std::string &name)
 {
     return params::FindPaymentTypeParamInList(name, tenders);
@@ -30,7 +28,7 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
 {
     std::vector<const model::TPosPaymentTypeParam *> chosen;
     auto usable = [&](const char *name) {
-        return params::IsPaymentTypeUsable(tenders, name, kCardPurpose) ? Find(tenders, name) : nullptr;
+        return params::IsPaymentTypeUsable(tenders, name, options.Purpose) ? Find(tenders, name) : nullptr;
     };
     if (!options.NoCash)
         if (const auto *cash = usable(deposittype::Cash))
@@ -46,7 +44,8 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
     for (int i = 0; i < tenders.Count(); ++i) {
         const model::TPosPaymentTypeParam *t = tenders[i];
         if (!params::IsBuiltinPaymentTypeName(t->PaymentTypeName) && t->POSPaymentType
-            && params::PaymentTypeSupportsPos(*t) && t->POSCardPaymentType && params::PaymentTypeAppliesToBranch(*t)
+            && params::PaymentTypeSupportsPos(*t) && (options.OrderTenders ? t->POSOrderPaymentType : t->POSCardPaymentType)
+            && params::PaymentTypeAppliesToBranch(*t)
             && (options.Online || !core::IsOnlinePaymentType(t->PaymentTypeName))
             && std::find(chosen.begin(), chosen.end(), t) == chosen.end())
             chosen.push_back(t);
@@ -145,6 +144,20 @@ std::vector<std::string> BuildCardFeePaymentTypes()
         return BuildCardFeePaymentTypes(*tenders);
     const model::TPosPaymentTypeParamArray none;
     return BuildCardFeePaymentTypes(none);
+}
+
+std::vector<std::string> BuildPointPurchasePaymentTypes()
+{
+    DepositPaymentTypeOptions options;
+    options.SignBill = false;
+    options.PlatformCoupons = false;
+    options.StoredValueCoupon = false;
+    options.OnlineScene = "CARD";
+    options.Purpose = 1;
+    options.OrderTenders = true;
+    const auto tenders = params::GetPosPaymentTypeParams();
+    const model::TPosPaymentTypeParamArray none;
+    return BuildDepositPaymentTypes(tenders ? *tenders : none, options).Names;
 }
 
 int CardFeePaymentTypeCode(const std::string &paymentType, bool online)

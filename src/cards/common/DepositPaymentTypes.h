@@ -34,6 +34,10 @@ struct DepositPaymentTypeOptions
     bool StoredValueCoupon = true;
     //! An online tender is offered: the screen has an online channel to take the money.
     bool Online = true;
+    //! What cash and bank card must be usable for (1 sale orders, 2 card business), and whether
+    //! the other tenders must be sale-order tenders rather than card tenders.
+    int Purpose = 2;
+    bool OrderTenders = false;
 };
 
 struct DepositPaymentTypeList
@@ -66,6 +70,10 @@ std::vector<std::string> BuildCardFeePaymentTypes();
 //! no online tender: the initialisation takes no online payment, so a deposit recorded as paid
 //! online would be money nobody took.
 std::vector<std::string> BuildCardInitPaymentTypes();
+
+//! The tenders of a point purchase: cash and bank card when usable for sale orders, the online
+//! tender of the card scene as "线上结算", the other POS sale-order tenders of this branch.
+std::vector<std::string> BuildPointPurchasePaymentTypes();
 
 //! The code a card fee's record carries for its payment type: 1 "现金", 2 "银联卡", 3 "支票",
 //! 6 an online payment, else 0.

@@ -48,8 +48,35 @@ private:
     QStackedWidget *m_stack = nullptr;
     QLineEdit *m_total = nullptr;
     QPushButton *m_exchange = nullptr;
+    //! The purchase page's tile grid.
+    QWidget *m_tiles = nullptr;
     bool m_filling = false;
 };
+
+//! The purchase dialog ("积分换购"): units, points, money, the payment type and the memo.
+class TFrmPointInOut : public ui::TouchDialog
+{
+public:
+    TFrmPointInOut(PointPurchaseModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    //! OK (F2) as its button runs it.
+    void Ok();
+
+protected:
+    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+
+private:
+    void ShowModel();
+
+    PointPurchaseModel &m_model;
+    QLineEdit *m_units = nullptr;
+    QLineEdit *m_points = nullptr;
+    QLineEdit *m_money = nullptr;
+    QComboBox *m_payments = nullptr;
+    QPushButton *m_ok = nullptr;
+};
+
+//! Shows the purchase dialog modally; true when the purchase was made.
+bool RunPointPurchaseDialog(PointPurchaseModel &model, const ui::DialogContext &context);
 
 //! Shows the screen modally; true when it closed with OK after an exchange.
 bool RunConsumePointScreen(ConsumePointScreenModel &model, const ui::DialogContext &context);

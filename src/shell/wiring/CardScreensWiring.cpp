@@ -296,6 +296,7 @@ public:
                 args.PageIndex = 2; // the point exchanges
                 ShowCardUserDetailForm(args);
             };
+        FillDrawerAndOnlineWait(till);
         return till;
     }
 

@@ -1,5 +1,6 @@
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/CardDetailWiring.h"
+#include "shell/wiring/PointScreensWiring.h"
 
 #include "cards/dialogs/TFrmCardNoInput.h"
 #include "cards/membership/PurchaseRefundModel.h"
@@ -79,6 +80,7 @@ void RegisterCardOperationsRecovery()
                                        return cards::ResolveTimesCardEntry(entry, journal, *centre, saveLog);
                                    });
     RegisterUnConsumePointRecovery();
+    RegisterPointScreensRecovery();
     RegisterPostLoginHook(kCardOperationsHook, [] { params::ResolvePendingCardOps(); });
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "cards/iccard/IcCardRoutines.h"
+#include "cards/ports/ICardDrawer.h"
+#include "cards/ports/ICardOnlinePayments.h"
 #include "model/cards.h"
 #include "model/memberdto.h"
 #include "params/members/CardScreens.h"
@@ -10,6 +12,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace core {
+class IDispatcher;
+class IScheduler;
+} // namespace core
 
 namespace shell {
 
@@ -25,8 +32,17 @@ struct TPointScreensTill
     std::function<bool(const std::string &password)> VerifyCardPassword;
     //! The member detail screen on its point page; empty: not on this till.
     std::function<void(int cardUserNum, const std::string &customerId)> ShowPointHistory;
+    //! The drawer and the online payment's channel and wait of the point purchase.
+    cards::ICardDrawer *Drawer = nullptr;
+    cards::ICardOnlinePayments *OnlinePayments = nullptr;
+    core::IScheduler *Scheduler = nullptr;
+    core::IDispatcher *Dispatcher = nullptr;
+    std::function<void(const std::function<bool()> &done)> RunUntil;
 };
 
 bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCardScreenArgs &args);
+
+//! The journal's resolvers of point exchanges and point purchases a closed screen left.
+void RegisterPointScreensRecovery();
 
 } // namespace shell
