@@ -13,6 +13,7 @@
 #include "cards/detail/TFrmCardUserDetail.h"
 #include "cards/detail/TFrmUnConsumePoint.h"
 #include "cards/detail/UnConsumePointModel.h"
+#include "cards/points/PointViews.h"
 #include "cards/timescard/TimesCardViews.h"
 #include "checkout/ports/ICardTenderPorts.h"
 #include "params/members/CardScreens.h"
@@ -828,6 +829,70 @@ TEST_F(CardDetailWiringTest, APointsForCouponsExchangeIsUndoneOnItsOwnScreen)
     EXPECT_EQ(server->JournalOf("BizJsonRPC.invalidTicketSendDetails").size(), 1u) << "the unused coupon is given back";
 }
 
+
+// The sale screen's point exchange on the started till: a typed card, one goods row of today's
+// activity, F2 on the offscreen screen: one point record at the member centre, numbered by the
+// till and lowering the member's points.
+TEST_F(CardDetailWiringTest, ThePointExchangeScreenBooksOneGoodsRowAtTheMemberCentre)
+{
+    json card = {{"cardUserNum", 32},
+                 {"systemBookCode", "1001"},
+                 {"cardUserPrintedNum", "P32"},
+                 {"cardUserCardType", 1},
+                 {"cardUserStorage", "磁条卡"},
+                 {"state", {{"stateCode", 3}, {"stateName", "初始化|启用"}}}};
+    Tenant().AddMember({{"phone", "13800003232"},
+                        {"customerId", 6000000032LL},
+                        {"name", "会员32"},
+                        {"level", 1},
+                        {"point", 500},
+                        {"cardUser", card},
+                        {"cardUsers", {{"list", json::array({card})}}}});
+    fakecenter::cards::AddCard(Tenant(), card, 0);
+    auto activities = std::make_unique<model::TPointOrderArray>();
+    model::TPointOrder *activity = activities->Add();
+    activity->PointOrderFid = "PO1";
+    activity->PointOrderStart = core::IncDay(core::Now(), -1);
+    activity->PointOrderEnd = core::IncDay(core::Now(), 1);
+    model::TPointOrderDetail *goods = activity->GetPointOrderDetailArray()->Add();
+    goods->PointOrderFid = "PO1";
+    goods->ItemNum = 21;
+    goods->PointOrderDetailItemName = "洗衣液";
+    goods->PointOrderDetailPoint = 100;
+    goods->PointOrderDetailAmount = 1;
+    context->CacheContext().AddCache(params::cachekey::PointExchangeActivities, std::move(activities), -1, -1);
+    context->CacheContext().AddCache(params::cachekey::PointExchanges, std::make_unique<model::TPointExchangeArray>(),
+                                     -1, -1);
+
+    ASSERT_TRUE(params::CardScreens().IsFilled("ShowConsumePointForm"));
+    bool shown = false;
+    WhenShown<cards::TFrmTouchConsumePoint>([&shown](cards::TFrmTouchConsumePoint &screen) {
+        shown = true;
+        ASSERT_EQ(screen.GoodsList(0)->count(), 1);
+        screen.GoodsList(0)->setCurrentIndex(0);
+        emit screen.GoodsList(0)->activated(0);
+        EXPECT_EQ(screen.TotalEdit()->text(), "100");
+        screen.Exchange();
+        if (QApplication::activeModalWidget() == &screen) {
+            ADD_FAILURE() << "the point screen stayed open";
+            screen.reject();
+        }
+    });
+    params::TCardScreenArgs args;
+    args.Medium = "磁条卡";
+    args.CardUserNum = 32;
+    args.PrintedNum = "P32";
+    EXPECT_TRUE(params::CardScreens().ShowConsumePointForm(args));
+    EXPECT_TRUE(shown);
+    const auto saved = server->JournalOf("CustomerRPC.saveConsumePoints");
+    ASSERT_EQ(saved.size(), 1u);
+    const json point = saved[0].Params.at(0).at("list").at(0);
+    EXPECT_DOUBLE_EQ(point["consumePointPoint"].get<double>(), 100);
+    EXPECT_DOUBLE_EQ(point["consumePointBalance"].get<double>(), 500);
+    EXPECT_EQ(point["consumePointCustNum"], 32);
+    EXPECT_FALSE(point["consumePointFid"].get<std::string>().empty()) << "numbered by the till";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
 
 // The online channel tells a refund outcome it could not learn only in its message: such a
 // refund (a deposit's, a point undo's, a paid membership's) waits as unknown ("12003" for the
