@@ -8,6 +8,7 @@
 #include "cards/points/PointViews.h"
 #include "cards/points/PointPurchase.h"
 #include "cards/ports/ICardDrawer.h"
+#include "core/FormatFloat.h"
 #include "model/runtime/CloneOf.h"
 #include "params/members/CardOpJournal.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -364,6 +365,66 @@ TEST_F(PointPurchaseTest, APaidPurchaseWhoseSaveFailsIsSavedByTheNextOkWithoutAS
     EXPECT_EQ(drawer.Opens, 1);
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+struct OnlineCase
+{
+    const char *name;
+    bool giveCode;
+    int answerAt;
+    const char *message;  //!< the worker's failure text ("" paid)
+    bool confirm;         //!< the cashier's answer to the unknown result
+    const char *appealError;
+    PointPurchaseModel::Outcome outcome;
+    std::size_t incomes;
+};
+
+TEST_F(PointPurchaseTest, AnOnlinePaymentIsSavedOnlyWhenPaidOrConfirmedAfterItsAppeal)
+{
+    const OnlineCase cases[] = {
+        {"code cancelled", false, -1, "", false, "", PointPurchaseModel::Outcome::Stay, 0},
+        {"refused", true, 2, "余额不足", false, "", PointPurchaseModel::Outcome::Cancel, 0},
+        {"timed out, cashier unsure", true, 2, "交易超时", false, "", PointPurchaseModel::Outcome::Cancel, 0},
+        {"timed out, appeal fails", true, 2, "交易超时", true, "查无此单", PointPurchaseModel::Outcome::Cancel, 0},
+        {"timed out, found paid", true, 2, "交易超时", true, "", PointPurchaseModel::Outcome::Ok, 1},
+    };
+    std::vector<std::string> adjusted;
+    dialog.WritePayAdjustLog = [&](const std::string &memo, const std::string &orderNo, double money) {
+        adjusted.push_back(memo + "|" + orderNo + "|" + core::FormatFloat("0.00", money));
+    };
+    for (const OnlineCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        payments.giveCode = c.giveCode;
+        payments.answerAt = c.answerAt;
+        payments.answer = {};
+        payments.answer.Message = c.message;
+        payments.appeal = {};
+        payments.appeal.Error = c.appealError;
+        if (std::string(c.message) == "余额不足")
+            prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
+        if (std::string(c.message) == "交易超时")
+            prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(c.confirm);
+        if (*c.appealError)
+            prompt.ExpectMessage(std::string("[调整已收款失败]原因：") + c.appealError);
+        const auto owned = Record();
+        PointPurchaseModel model(*owned, *goods, 500, till, ports, dialog);
+        model.SelectPayment(2);
+        EXPECT_EQ(model.Ok(), c.outcome);
+        EXPECT_FALSE(model.Pending()) << "nothing left to save";
+        EXPECT_EQ(Incomes(), c.incomes);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    EXPECT_EQ(adjusted, (std::vector<std::string>{"其他收支收银员确认调整为支付成功|OI5H|5.00"}));
+    EXPECT_EQ(payments.starts.size(), 4u) << "a cancelled code starts no payment";
+
+    goods->PointOrderDetailMoney = -5;
+    const auto owned = Record();
+    PointPurchaseModel negative(*owned, *goods, 500, till, ports, dialog);
+    negative.SelectPayment(2);
+    prompt.ExpectMessage("线上支付交易不允许负金额！");
+    EXPECT_EQ(negative.Ok(), PointPurchaseModel::Outcome::Stay);
+    EXPECT_EQ(payments.codeAmounts.size(), 5u) << "refused before the pay-code input";
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 TEST_F(PointPurchaseTest, TheJournalCompletesAPurchaseAClosedDialogLeftPaid)
