@@ -473,6 +473,7 @@ TEST_F(PointPurchaseTest, OffscreenATouchedTileOpensTheDialogAndItsOkRefusesWith
     screen.Exchange = ports;
     screen.Till = till;
     screen.Goods = Sources();
+    screen.Shortcuts = true;
     std::vector<std::string> opened;
     ui::DialogContext context;
     screen.Purchase.ShowPointInOutForm = [&](model::TConsumePoint &record, const model::TPointOrderDetail &detail,
@@ -498,6 +499,11 @@ TEST_F(PointPurchaseTest, OffscreenATouchedTileOpensTheDialogAndItsOkRefusesWith
     QWidget *grid = view.findChild<QWidget *>("asgPoint");
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->width(), PointPurchasePage::kCellWidth + 1);
+    prompt.ExpectMessage("报表设计器不可用");
+    QTest::keyClick(&view, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(prompt.AllAnswered()) << "Ctrl+D asks for the voucher designer";
+    QTest::keyClick(&view, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(model.Page(), PointPage::Purchase) << "Ctrl+F3 with the shortcuts on";
     QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(opened, (std::vector<std::string>{"HCP1"}));
     EXPECT_EQ(view.result(), QDialog::Accepted) << "the purchase closes the screen";

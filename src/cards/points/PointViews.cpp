@@ -52,11 +52,14 @@ struct PointGridTile
 class TPointTileGrid final : public QWidget
 {
 public:
-    TPointTileGrid(int columns, int cellWidth, int cellHeight, int bottomOffset, QWidget *parent)
+    //! A lone line stands `middleOffset` above the cell's middle, the bottom line `bottomOffset`
+    //! above its bottom.
+    TPointTileGrid(int columns, int cellWidth, int cellHeight, int middleOffset, int bottomOffset, QWidget *parent)
         : QWidget(parent)
         , m_columns(columns)
         , m_width(cellWidth)
         , m_height(cellHeight)
+        , m_middleOffset(middleOffset)
         , m_bottomOffset(bottomOffset)
     {
         setObjectName("asgPoint");
@@ -97,7 +100,7 @@ protected:
             const bool single = tile.Lines.size() == 1;
             for (std::size_t l = 0; l < tile.Lines.size(); ++l) {
                 painter.setPen(l == 0 && tile.FirstRed ? QColor(Qt::red) : text);
-                const int y = single ? cell.top() + cell.height() / 2 - 25 + first
+                const int y = single ? cell.top() + cell.height() / 2 - m_middleOffset
                                      : cell.top() + first + static_cast<int>(l) * 15;
                 painter.drawText(cell.left() + 9, y + painter.fontMetrics().ascent(), ui::Q(tile.Lines[l]));
             }
@@ -123,6 +126,7 @@ private:
     int m_shownColumns = 1;
     int m_width;
     int m_height;
+    int m_middleOffset;
     int m_bottomOffset;
     int m_current = -1;
     std::vector<PointGridTile> m_tiles;
@@ -150,7 +154,7 @@ public:
     TPointTileDialog(const ui::DialogContext &context, const char *caption, const char *filterLabel,
                      QWidget *parent = nullptr)
         : TouchDialog(context, parent, false)
-        , m_grid(new TPointTileGrid(6, 80, 75, 20, this))
+        , m_grid(new TPointTileGrid(6, 80, 75, 15, 20, this))
         , m_filter(new QLineEdit(this))
     {
         setWindowTitle(U(caption));
@@ -211,12 +215,28 @@ protected:
         m_current = m_page * kPerPage;
         Fill();
     }
-    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override
+    bool OnDialogKey(core::PromptKey key, const QKeyEvent &) override
     {
         if (key == core::PromptKey::F12 || key == core::PromptKey::Escape) {
             reject();
             return true;
         }
+        if (key == core::PromptKey::Enter && Context().shortcutsShown) {
+            if (Pick(m_current))
+                accept();
+            return true;
+        }
+        return false;
+    }
+    // the page keys and, with the shortcuts on, the arrows of the filter box reach the grid
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && GridKey(static_cast<const QKeyEvent &>(*event)))
+            return true;
+        return TouchDialog::eventFilter(watched, event);
+    }
+    bool GridKey(const QKeyEvent &event)
+    {
         if (event.key() == Qt::Key_F3 || event.key() == Qt::Key_F4) {
             Turn(event.key() == Qt::Key_F3 ? -1 : 1);
             return true;
@@ -229,11 +249,6 @@ protected:
         case Qt::Key_Down: m_current = MovePointGridCell(m_current, count, 6, 1, 0); break;
         case Qt::Key_Left: m_current = MovePointGridCell(m_current, count, 6, 0, -1); break;
         case Qt::Key_Right: m_current = MovePointGridCell(m_current, count, 6, 0, 1); break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (Pick(m_current))
-                accept();
-            return true;
         default: return false;
         }
         m_page = m_current / kPerPage;
@@ -440,7 +455,7 @@ TFrmTouchConsumePoint::TFrmTouchConsumePoint(ConsumePointScreenModel &model, con
     purchase->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     const PointPurchasePage &buy = m_model.PurchasePage();
     auto *grid = new TPointTileGrid(PointPurchasePage::kColumns, PointPurchasePage::kCellWidth,
-                                    PointPurchasePage::kCellHeight, 15, purchase);
+                                    PointPurchasePage::kCellHeight, 25, 15, purchase);
     std::vector<PointGridTile> tiles;
     for (const PointPurchaseTile &tile : buy.Tiles())
         tiles.push_back({tile.Lines, tile.FirstRed, tile.Bottom});
@@ -534,7 +549,7 @@ void TFrmTouchConsumePoint::Exchange()
         accept();
 }
 
-bool TFrmTouchConsumePoint::OnDialogKey(core::PromptKey key, const QKeyEvent &event)
+bool TFrmTouchConsumePoint::OnDialogKey(core::PromptKey key, const QKeyEvent &)
 {
     if (key == core::PromptKey::F2) {
         Exchange();
@@ -544,6 +559,18 @@ bool TFrmTouchConsumePoint::OnDialogKey(core::PromptKey key, const QKeyEvent &ev
         reject();
         return true;
     }
+    return false;
+}
+
+bool TFrmTouchConsumePoint::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && ScreenKey(static_cast<const QKeyEvent &>(*event)))
+        return true;
+    return TouchDialog::eventFilter(watched, event);
+}
+
+bool TFrmTouchConsumePoint::ScreenKey(const QKeyEvent &event)
+{
     const bool ctrl = event.modifiers() & Qt::ControlModifier;
     std::optional<ConsumePointKey> action;
     switch (event.key()) {

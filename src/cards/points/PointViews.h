@@ -30,8 +30,11 @@ public:
 
 protected:
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+    //! The function keys beyond F2 and F12 and the Ctrl keys, which the dialog keys leave out.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool ScreenKey(const QKeyEvent &event);
     void ShowModel();
     void ShowPage(PointPage page);
     core::IPrompt &Prompt() const;

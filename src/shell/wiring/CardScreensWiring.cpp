@@ -297,6 +297,9 @@ public:
                 ShowCardUserDetailForm(args);
             };
         FillDrawerAndOnlineWait(till);
+        till.RefreshCustomerScreen = [screen = &m_steps.CustomerScreen()] {
+            screen->CustomerScreenShowOrder(nullptr, false, 0);
+        };
         return till;
     }
 

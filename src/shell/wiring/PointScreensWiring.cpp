@@ -192,6 +192,7 @@ cards::PointPurchasePorts PurchasePorts(const TPointScreensTill &till, const car
     parts.Online.Scheduler = till.Scheduler;
     parts.Online.Dispatcher = till.Dispatcher;
     parts.Online.RunUntil = till.RunUntil;
+    parts.RefreshCustomerScreen = till.RefreshCustomerScreen;
     parts.BuildPayOrder = [](const model::TOtherInout &income, const std::string &code, const std::string &variant) {
         return params::BuildOtherInoutPayOrder(params::TillPseudoOrderContext(), income, code, variant, "");
     };

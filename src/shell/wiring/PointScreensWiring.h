@@ -38,6 +38,8 @@ struct TPointScreensTill
     core::IScheduler *Scheduler = nullptr;
     core::IDispatcher *Dispatcher = nullptr;
     std::function<void(const std::function<bool()> &done)> RunUntil;
+    //! The customer display's order emptied after an online payment's wait; empty: none.
+    std::function<void()> RefreshCustomerScreen;
 };
 
 bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCardScreenArgs &args);
