@@ -894,6 +894,92 @@ TEST_F(CardDetailWiringTest, ThePointExchangeScreenBooksOneGoodsRowAtTheMemberCe
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// The purchase page on the started till: a tile of points and money, the dialog paid in cash,
+// the other income at the business server, the points at the member centre.
+TEST_F(CardDetailWiringTest, ThePointPurchasePageSellsATileForPointsAndCash)
+{
+    json card = {{"cardUserNum", 33},
+                 {"systemBookCode", "1001"},
+                 {"cardUserPrintedNum", "P33"},
+                 {"cardUserCardType", 1},
+                 {"cardUserStorage", "磁条卡"},
+                 {"state", {{"stateCode", 3}, {"stateName", "初始化|启用"}}}};
+    Tenant().AddMember({{"phone", "13800003333"},
+                        {"customerId", 6000000033LL},
+                        {"name", "会员33"},
+                        {"level", 1},
+                        {"point", 500},
+                        {"cardUser", card},
+                        {"cardUsers", {{"list", json::array({card})}}}});
+    fakecenter::cards::AddCard(Tenant(), card, 0);
+    auto activities = std::make_unique<model::TPointOrderArray>();
+    model::TPointOrder *activity = activities->Add();
+    activity->PointOrderFid = "PO2";
+    activity->PointOrderStart = core::IncDay(core::Now(), -1);
+    activity->PointOrderEnd = core::IncDay(core::Now(), 1);
+    model::TPointOrderDetail *goods = activity->GetPointOrderDetailArray()->Add();
+    goods->PointOrderFid = "PO2";
+    goods->ItemNum = 22;
+    goods->PointOrderDetailItemName = "保温杯";
+    goods->PointOrderDetailPoint = 200;
+    goods->PointOrderDetailMoney = 9.9;
+    goods->PointOrderDetailAmount = 1;
+    services::ICacheContext &cache = context->CacheContext();
+    cache.AddCache(params::cachekey::PointExchangeActivities, std::move(activities), -1, -1);
+    cache.AddCache(params::cachekey::PointExchanges, std::make_unique<model::TPointExchangeArray>(), -1, -1);
+    auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+    model::TPosPaymentTypeParam *cash = tenders->Add();
+    cash->PaymentTypeName = "现金";
+    cash->POSPaymentType = true;
+    cash->POSOrderPaymentType = true;
+    cache.AddCache(params::cachekey::PosPaymentTypeParams, std::move(tenders), -1, -1);
+    // the other income goes to the business server over the synchronisation's caller
+    steps->Host()->CallerOf(THostServices::Caller::Sync).Update([this](services::TJsonCallerSettings &s) {
+        s.Host = "127.0.0.1";
+        s.Port = center.Port();
+        s.GzipRequest = false;
+        if (s.Path.empty())
+            s.Path = "/corvid-pos/JSON-RPC";
+    });
+
+    bool paid = false;
+    WhenShown<cards::TFrmTouchConsumePoint>([&paid](cards::TFrmTouchConsumePoint &screen) {
+        WhenShown<cards::TFrmPointInOut>([&paid](cards::TFrmPointInOut &dialog) {
+            auto *types = dialog.findChild<QComboBox *>("cbbPaymentType");
+            ASSERT_EQ(types->count(), 2);
+            EXPECT_EQ(types->itemText(1).toStdString(), "现金");
+            types->setCurrentIndex(1);
+            emit types->activated(1);
+            dialog.Ok();
+            paid = dialog.result() == QDialog::Accepted;
+            if (!paid)
+                dialog.reject();
+        });
+        QWidget *tiles = screen.findChild<QWidget *>("asgPoint");
+        ASSERT_NE(tiles, nullptr);
+        QTest::mouseClick(tiles, Qt::LeftButton, {}, QPoint(20, 20));
+        if (QApplication::activeModalWidget() == &screen) {
+            ADD_FAILURE() << "the point screen stayed open";
+            screen.reject();
+        }
+    });
+    params::TCardScreenArgs args;
+    args.Medium = "磁条卡";
+    args.CardUserNum = 33;
+    args.PrintedNum = "P33";
+    EXPECT_TRUE(params::CardScreens().ShowConsumePointForm(args));
+    EXPECT_TRUE(paid);
+    EXPECT_EQ(Tenant().Ledger("documents").Count("otherInout"), 1u);
+    const auto saved = server->JournalOf("CustomerRPC.saveConsumePoints");
+    ASSERT_EQ(saved.size(), 1u);
+    const json point = saved[0].Params.at(0).at("list").at(0);
+    EXPECT_DOUBLE_EQ(point["consumePointPoint"].get<double>(), 200);
+    EXPECT_DOUBLE_EQ(point["consumePointMoney"].get<double>(), 9.9);
+    EXPECT_EQ(point["consumePointFid"].get<std::string>().rfind('H', 0), 0u) << "a purchase's number";
+    EXPECT_FALSE(point["consumePointRefBillNo"].get<std::string>().empty()) << "the other income's bill";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 // The online channel tells a refund outcome it could not learn only in its message: such a
 // refund (a deposit's, a point undo's, a paid membership's) waits as unknown ("12003" for the
 // deposit) instead of counting as refused.
