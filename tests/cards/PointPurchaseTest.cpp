@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -509,6 +512,43 @@ TEST_F(PointPurchaseTest, OffscreenATouchedTileOpensTheDialogAndItsOkRefusesWith
     EXPECT_EQ(view.result(), QDialog::Accepted) << "the purchase closes the screen";
     EXPECT_EQ(printed, (std::vector<std::string>{"HCP1"}));
     EXPECT_EQ(Incomes(), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(PointPurchaseTest, OffscreenThePickersArrowsMoveTheCurrentCellAndItsKeypadSetsTheKeyword)
+{
+    uitest::EnsureApp();
+    activity->GetPointOrderDetailArray()->Clear();
+    Goods(21, "洗衣液", 80, 0);
+    Goods(22, "纸巾", 30, 0);
+    Goods(23, "毛巾", 10, 0);
+    ui::DialogContext context;
+    context.shortcutsShown = true;
+    const auto pick = [&](const std::function<void(QDialog &)> &act) {
+        PointGoodsPickerModel picker(BuildPointGoodsList(false, Sources()), Sources(), {}, true);
+        QTimer::singleShot(0, [&act] {
+            auto *shown = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(shown, nullptr);
+            act(*shown);
+            if (shown->isVisible())
+                shown->reject();
+        });
+        EXPECT_TRUE(RunPointGoodsPicker(picker, context, &prompt));
+        return picker.Picked() ? picker.Picked()->Name : std::string();
+    };
+    EXPECT_EQ(pick([](QDialog &shown) {
+                  for (int i = 0; i < 3; ++i)
+                      QTest::keyClick(&shown, Qt::Key_Right);
+                  QTest::keyClick(&shown, Qt::Key_Return);
+              }),
+              "洗衣液")
+        << "two steps right of the first of three cells, and no further";
+    prompt.Expect(PromptKind::InputCode, "请输入关键字过滤：").Answer("zj");
+    EXPECT_EQ(pick([](QDialog &shown) {
+                  shown.findChild<QPushButton *>("btnName")->click();
+                  QTest::keyClick(&shown, Qt::Key_Return);
+              }),
+              "纸巾");
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -151,8 +151,9 @@ PointGridTile PickerTile(const std::string &name, const std::string &points, boo
 class TPointTileDialog : public ui::TouchDialog
 {
 public:
+    //! `keyword` is the caption of the keyword entry that `prompt` (when given) opens.
     TPointTileDialog(const ui::DialogContext &context, const char *caption, const char *filterLabel,
-                     QWidget *parent = nullptr)
+                     core::IPrompt *prompt, const char *keyword, QWidget *parent = nullptr)
         : TouchDialog(context, parent, false)
         , m_grid(new TPointTileGrid(6, 80, 75, 15, 20, this))
         , m_filter(new QLineEdit(this))
@@ -166,10 +167,17 @@ public:
         next->setObjectName("btnNext");
         auto *close = new QPushButton(U("关闭(F12)"), this);
         close->setObjectName("btnClose");
+        auto *name = new QPushButton("...", this);
+        name->setObjectName("btnName");
+        name->setVisible(prompt != nullptr);
+        connect(name, &QPushButton::clicked, this, [this, prompt, keyword] {
+            if (const auto entered = prompt->inputCode(keyword, ui::S(m_filter->text()), false))
+                m_filter->setText(ui::Q(*entered));
+        });
         auto *filterRow = new QHBoxLayout;
         filterRow->addWidget(new QLabel(U(filterLabel), this));
         filterRow->addWidget(m_filter, 1);
-        for (QPushButton *b : {previous, next, close}) {
+        for (QPushButton *b : {name, previous, next, close}) {
             b->setAutoDefault(false);
             filterRow->addWidget(b);
         }
@@ -265,8 +273,8 @@ protected:
 class TFrmSelectPointExchange final : public TPointTileDialog
 {
 public:
-    TFrmSelectPointExchange(PointGoodsPickerModel &model, const ui::DialogContext &context)
-        : TPointTileDialog(context, "积分兑换物品选择", "关键字过滤：")
+    TFrmSelectPointExchange(PointGoodsPickerModel &model, const ui::DialogContext &context, core::IPrompt *prompt)
+        : TPointTileDialog(context, "积分兑换物品选择", "关键字过滤：", prompt, "请输入关键字过滤：")
         , m_model(model)
     {
         setObjectName("FrmSelectPointExchange");
@@ -290,8 +298,8 @@ private:
 class TFrmSelectTicketParam final : public TPointTileDialog
 {
 public:
-    TFrmSelectTicketParam(PointCouponTypePickerModel &model, const ui::DialogContext &context)
-        : TPointTileDialog(context, "积分兑换消费券选择", "根据速记码过滤：")
+    TFrmSelectTicketParam(PointCouponTypePickerModel &model, const ui::DialogContext &context, core::IPrompt *prompt)
+        : TPointTileDialog(context, "积分兑换消费券选择", "根据速记码过滤：", prompt, "请输入消费券名称速记码过滤：")
         , m_model(model)
     {
         setObjectName("FrmSelectTicketParam");
@@ -727,15 +735,15 @@ bool RunPointPurchaseDialog(PointPurchaseModel &model, const ui::DialogContext &
     return made;
 }
 
-bool RunPointGoodsPicker(PointGoodsPickerModel &model, const ui::DialogContext &context)
+bool RunPointGoodsPicker(PointGoodsPickerModel &model, const ui::DialogContext &context, core::IPrompt *prompt)
 {
-    TFrmSelectPointExchange picker(model, context);
+    TFrmSelectPointExchange picker(model, context, prompt);
     return picker.exec() == QDialog::Accepted;
 }
 
-bool RunPointCouponPicker(PointCouponTypePickerModel &model, const ui::DialogContext &context)
+bool RunPointCouponPicker(PointCouponTypePickerModel &model, const ui::DialogContext &context, core::IPrompt *prompt)
 {
-    TFrmSelectTicketParam picker(model, context);
+    TFrmSelectTicketParam picker(model, context, prompt);
     return picker.exec() == QDialog::Accepted;
 }
 

@@ -85,8 +85,10 @@ bool RunPointPurchaseDialog(PointPurchaseModel &model, const ui::DialogContext &
 bool RunConsumePointScreen(ConsumePointScreenModel &model, const ui::DialogContext &context);
 
 //! The goods picker ("积分兑换物品选择") and the coupon-type picker ("积分兑换消费券选择"); true
-//! with the picker's choice made.
-bool RunPointGoodsPicker(PointGoodsPickerModel &model, const ui::DialogContext &context);
-bool RunPointCouponPicker(PointCouponTypePickerModel &model, const ui::DialogContext &context);
+//! with the picker's choice made. With a prompt the keyword can also be entered on its keypad.
+bool RunPointGoodsPicker(PointGoodsPickerModel &model, const ui::DialogContext &context,
+                         core::IPrompt *prompt = nullptr);
+bool RunPointCouponPicker(PointCouponTypePickerModel &model, const ui::DialogContext &context,
+                          core::IPrompt *prompt = nullptr);
 
 } // namespace cards

@@ -239,11 +239,11 @@ bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCard
     ui::DialogContext dialog;
     dialog.shortcutsShown = services::HasHost() && services::Host().RoContext().IsShortcutEnabled();
     cards::ConsumePointScreenPorts ports = ScreenPorts(till, clock, args.Medium.empty() ? till.DefaultMedium : args.Medium);
-    ports.RunGoodsPicker = [dialog](cards::PointGoodsPickerModel &model) {
-        return cards::RunPointGoodsPicker(model, dialog);
+    ports.RunGoodsPicker = [dialog, prompt = till.Prompt](cards::PointGoodsPickerModel &model) {
+        return cards::RunPointGoodsPicker(model, dialog, prompt);
     };
-    ports.RunCouponPicker = [dialog](cards::PointCouponTypePickerModel &model) {
-        return cards::RunPointCouponPicker(model, dialog);
+    ports.RunCouponPicker = [dialog, prompt = till.Prompt](cards::PointCouponTypePickerModel &model) {
+        return cards::RunPointCouponPicker(model, dialog, prompt);
     };
     const int cardUserNum = card->CardUserNum;
     ports.Exchange.ReadMemberPoints = [cardUserNum](const model::TCustomerDTO &) -> std::optional<int> {
