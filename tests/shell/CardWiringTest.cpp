@@ -830,25 +830,25 @@ TEST_F(CardDetailWiringTest, APointsForCouponsExchangeIsUndoneOnItsOwnScreen)
 }
 
 
-// The sale screen's point exchange on the started till: a typed card, one goods row of today's
-// activity, F2 on the offscreen screen: one point record at the member centre, numbered by the
-// till and lowering the member's points.
-TEST_F(CardDetailWiringTest, ThePointExchangeScreenBooksOneGoodsRowAtTheMemberCentre)
+//! A member of level 1 with 500 points and typed card `num` ("P<num>"), and today's activity
+//! with one goods, cached as the download leaves them.
+void AddPointMemberAndGoods(fakecenter::TenantState &tenant, services::ICacheContext &cache, int num,
+                            const std::string &name, double points, double money)
 {
-    json card = {{"cardUserNum", 32},
+    json card = {{"cardUserNum", num},
                  {"systemBookCode", "1001"},
-                 {"cardUserPrintedNum", "P32"},
+                 {"cardUserPrintedNum", "P" + std::to_string(num)},
                  {"cardUserCardType", 1},
                  {"cardUserStorage", "磁条卡"},
                  {"state", {{"stateCode", 3}, {"stateName", "初始化|启用"}}}};
-    Tenant().AddMember({{"phone", "13800003232"},
-                        {"customerId", 6000000032LL},
-                        {"name", "会员32"},
-                        {"level", 1},
-                        {"point", 500},
-                        {"cardUser", card},
-                        {"cardUsers", {{"list", json::array({card})}}}});
-    fakecenter::cards::AddCard(Tenant(), card, 0);
+    tenant.AddMember({{"phone", "138000033" + std::to_string(num)},
+                      {"customerId", 6000000000LL + num},
+                      {"name", "会员" + std::to_string(num)},
+                      {"level", 1},
+                      {"point", 500},
+                      {"cardUser", card},
+                      {"cardUsers", {{"list", json::array({card})}}}});
+    fakecenter::cards::AddCard(tenant, card, 0);
     auto activities = std::make_unique<model::TPointOrderArray>();
     model::TPointOrder *activity = activities->Add();
     activity->PointOrderFid = "PO1";
@@ -857,12 +857,20 @@ TEST_F(CardDetailWiringTest, ThePointExchangeScreenBooksOneGoodsRowAtTheMemberCe
     model::TPointOrderDetail *goods = activity->GetPointOrderDetailArray()->Add();
     goods->PointOrderFid = "PO1";
     goods->ItemNum = 21;
-    goods->PointOrderDetailItemName = "洗衣液";
-    goods->PointOrderDetailPoint = 100;
+    goods->PointOrderDetailItemName = name;
+    goods->PointOrderDetailPoint = points;
+    goods->PointOrderDetailMoney = money;
     goods->PointOrderDetailAmount = 1;
-    context->CacheContext().AddCache(params::cachekey::PointExchangeActivities, std::move(activities), -1, -1);
-    context->CacheContext().AddCache(params::cachekey::PointExchanges, std::make_unique<model::TPointExchangeArray>(),
-                                     -1, -1);
+    cache.AddCache(params::cachekey::PointExchangeActivities, std::move(activities), -1, -1);
+    cache.AddCache(params::cachekey::PointExchanges, std::make_unique<model::TPointExchangeArray>(), -1, -1);
+}
+
+// The sale screen's point exchange on the started till: a typed card, one goods row of today's
+// activity, F2 on the offscreen screen: one point record at the member centre, numbered by the
+// till and lowering the member's points.
+TEST_F(CardDetailWiringTest, ThePointExchangeScreenBooksOneGoodsRowAtTheMemberCentre)
+{
+    AddPointMemberAndGoods(Tenant(), context->CacheContext(), 32, "洗衣液", 100, 0);
 
     ASSERT_TRUE(params::CardScreens().IsFilled("ShowConsumePointForm"));
     bool shown = false;
@@ -898,35 +906,8 @@ TEST_F(CardDetailWiringTest, ThePointExchangeScreenBooksOneGoodsRowAtTheMemberCe
 // the other income at the business server, the points at the member centre.
 TEST_F(CardDetailWiringTest, ThePointPurchasePageSellsATileForPointsAndCash)
 {
-    json card = {{"cardUserNum", 33},
-                 {"systemBookCode", "1001"},
-                 {"cardUserPrintedNum", "P33"},
-                 {"cardUserCardType", 1},
-                 {"cardUserStorage", "磁条卡"},
-                 {"state", {{"stateCode", 3}, {"stateName", "初始化|启用"}}}};
-    Tenant().AddMember({{"phone", "13800003333"},
-                        {"customerId", 6000000033LL},
-                        {"name", "会员33"},
-                        {"level", 1},
-                        {"point", 500},
-                        {"cardUser", card},
-                        {"cardUsers", {{"list", json::array({card})}}}});
-    fakecenter::cards::AddCard(Tenant(), card, 0);
-    auto activities = std::make_unique<model::TPointOrderArray>();
-    model::TPointOrder *activity = activities->Add();
-    activity->PointOrderFid = "PO2";
-    activity->PointOrderStart = core::IncDay(core::Now(), -1);
-    activity->PointOrderEnd = core::IncDay(core::Now(), 1);
-    model::TPointOrderDetail *goods = activity->GetPointOrderDetailArray()->Add();
-    goods->PointOrderFid = "PO2";
-    goods->ItemNum = 22;
-    goods->PointOrderDetailItemName = "保温杯";
-    goods->PointOrderDetailPoint = 200;
-    goods->PointOrderDetailMoney = 9.9;
-    goods->PointOrderDetailAmount = 1;
+    AddPointMemberAndGoods(Tenant(), context->CacheContext(), 33, "保温杯", 200, 9.9);
     services::ICacheContext &cache = context->CacheContext();
-    cache.AddCache(params::cachekey::PointExchangeActivities, std::move(activities), -1, -1);
-    cache.AddCache(params::cachekey::PointExchanges, std::make_unique<model::TPointExchangeArray>(), -1, -1);
     auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
     model::TPosPaymentTypeParam *cash = tenders->Add();
     cash->PaymentTypeName = "现金";
