@@ -487,11 +487,12 @@ PointPurchaseModel::Outcome PointPurchaseModel::Ok()
         }
         if (!PayOnline(*paid))
             return paid->Income->OtherInoutPayNo.empty() ? Outcome::Stay : Outcome::Cancel;
-        // the money is taken: from here on the purchase is kept until it is saved
-        Mark(*paid, params::TCardOpStage::Paid);
     }
     if (m_ports.AccountBankNum)
         income.AccountBankNum = m_ports.AccountBankNum(income.OtherInoutPaymentType);
+    // an online payment's money is taken: from here on the purchase is kept until it is saved
+    if (!income.OtherInoutPayNo.empty())
+        Mark(*paid, params::TCardOpStage::Paid);
     m_pending = std::move(paid);
     return Save(*m_pending) ? Outcome::Ok : Outcome::Stay;
 }
