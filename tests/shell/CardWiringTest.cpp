@@ -13,6 +13,7 @@
 #include "cards/detail/TFrmCardUserDetail.h"
 #include "cards/detail/TFrmUnConsumePoint.h"
 #include "cards/detail/UnConsumePointModel.h"
+#include "cards/points/PointViews.h"
 #include "cards/timescard/TimesCardViews.h"
 #include "cards/points/PointDepositViews.h"
 #include "checkout/ports/ICardTenderPorts.h"
@@ -831,6 +832,137 @@ TEST_F(CardDetailWiringTest, APointsForCouponsExchangeIsUndoneOnItsOwnScreen)
     EXPECT_EQ(server->JournalOf("BizJsonRPC.invalidTicketSendDetails").size(), 1u) << "the unused coupon is given back";
 }
 
+
+//! A member of level 1 with 500 points and typed card `num` ("P<num>"), and today's activity
+//! with one goods, cached as the download leaves them.
+void AddPointMemberAndGoods(fakecenter::TenantState &tenant, services::ICacheContext &cache, int num,
+                            const std::string &name, double points, double money)
+{
+    json card = {{"cardUserNum", num},
+                 {"systemBookCode", "1001"},
+                 {"cardUserPrintedNum", "P" + std::to_string(num)},
+                 {"cardUserCardType", 1},
+                 {"cardUserStorage", "磁条卡"},
+                 {"state", {{"stateCode", 3}, {"stateName", "初始化|启用"}}}};
+    tenant.AddMember({{"phone", "138000033" + std::to_string(num)},
+                      {"customerId", 6000000000LL + num},
+                      {"name", "会员" + std::to_string(num)},
+                      {"level", 1},
+                      {"point", 500},
+                      {"cardUser", card},
+                      {"cardUsers", {{"list", json::array({card})}}}});
+    fakecenter::cards::AddCard(tenant, card, 0);
+    auto activities = std::make_unique<model::TPointOrderArray>();
+    model::TPointOrder *activity = activities->Add();
+    activity->PointOrderFid = "PO1";
+    activity->PointOrderStart = core::IncDay(core::Now(), -1);
+    activity->PointOrderEnd = core::IncDay(core::Now(), 1);
+    model::TPointOrderDetail *goods = activity->GetPointOrderDetailArray()->Add();
+    goods->PointOrderFid = "PO1";
+    goods->ItemNum = 21;
+    goods->PointOrderDetailItemName = name;
+    goods->PointOrderDetailPoint = points;
+    goods->PointOrderDetailMoney = money;
+    goods->PointOrderDetailAmount = 1;
+    cache.AddCache(params::cachekey::PointExchangeActivities, std::move(activities), -1, -1);
+    cache.AddCache(params::cachekey::PointExchanges, std::make_unique<model::TPointExchangeArray>(), -1, -1);
+}
+
+// The sale screen's point exchange on the started till: a typed card, one goods row of today's
+// activity, F2 on the offscreen screen: one point record at the member centre, numbered by the
+// till and lowering the member's points.
+TEST_F(CardDetailWiringTest, ThePointExchangeScreenBooksOneGoodsRowAtTheMemberCentre)
+{
+    AddPointMemberAndGoods(Tenant(), context->CacheContext(), 32, "洗衣液", 100, 0);
+
+    ASSERT_TRUE(params::CardScreens().IsFilled("ShowConsumePointForm"));
+    bool shown = false;
+    WhenShown<cards::TFrmTouchConsumePoint>([&shown](cards::TFrmTouchConsumePoint &screen) {
+        shown = true;
+        ASSERT_EQ(screen.GoodsList(0)->count(), 1);
+        screen.GoodsList(0)->setCurrentIndex(0);
+        emit screen.GoodsList(0)->activated(0);
+        EXPECT_EQ(screen.TotalEdit()->text(), "100");
+        screen.Exchange();
+        if (QApplication::activeModalWidget() == &screen) {
+            ADD_FAILURE() << "the point screen stayed open";
+            screen.reject();
+        }
+    });
+    params::TCardScreenArgs args;
+    args.Medium = "磁条卡";
+    args.CardUserNum = 32;
+    args.PrintedNum = "P32";
+    EXPECT_TRUE(params::CardScreens().ShowConsumePointForm(args));
+    EXPECT_TRUE(shown);
+    const auto saved = server->JournalOf("CustomerRPC.saveConsumePoints");
+    ASSERT_EQ(saved.size(), 1u);
+    const json point = saved[0].Params.at(0).at("list").at(0);
+    EXPECT_DOUBLE_EQ(point["consumePointPoint"].get<double>(), 100);
+    EXPECT_DOUBLE_EQ(point["consumePointBalance"].get<double>(), 500);
+    EXPECT_EQ(point["consumePointCustNum"], 32);
+    EXPECT_FALSE(point["consumePointFid"].get<std::string>().empty()) << "numbered by the till";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// The purchase page on the started till: a tile of points and money, the dialog paid in cash,
+// the other income at the business server, the points at the member centre.
+TEST_F(CardDetailWiringTest, ThePointPurchasePageSellsATileForPointsAndCash)
+{
+    AddPointMemberAndGoods(Tenant(), context->CacheContext(), 33, "保温杯", 200, 9.9);
+    services::ICacheContext &cache = context->CacheContext();
+    auto tenders = std::make_unique<model::TPosPaymentTypeParamArray>();
+    model::TPosPaymentTypeParam *cash = tenders->Add();
+    cash->PaymentTypeName = "现金";
+    cash->POSPaymentType = true;
+    cash->POSOrderPaymentType = true;
+    cache.AddCache(params::cachekey::PosPaymentTypeParams, std::move(tenders), -1, -1);
+    // the other income goes to the business server over the synchronisation's caller
+    steps->Host()->CallerOf(THostServices::Caller::Sync).Update([this](services::TJsonCallerSettings &s) {
+        s.Host = "127.0.0.1";
+        s.Port = center.Port();
+        s.GzipRequest = false;
+        if (s.Path.empty())
+            s.Path = "/corvid-pos/JSON-RPC";
+    });
+
+    bool paid = false;
+    WhenShown<cards::TFrmTouchConsumePoint>([&paid](cards::TFrmTouchConsumePoint &screen) {
+        WhenShown<cards::TFrmPointInOut>([&paid](cards::TFrmPointInOut &dialog) {
+            auto *types = dialog.findChild<QComboBox *>("cbbPaymentType");
+            ASSERT_EQ(types->count(), 2);
+            EXPECT_EQ(types->itemText(1).toStdString(), "现金");
+            types->setCurrentIndex(1);
+            emit types->activated(1);
+            dialog.Ok();
+            paid = dialog.result() == QDialog::Accepted;
+            if (!paid)
+                dialog.reject();
+        });
+        QWidget *tiles = screen.findChild<QWidget *>("asgPoint");
+        ASSERT_NE(tiles, nullptr);
+        QTest::mouseClick(tiles, Qt::LeftButton, {}, QPoint(20, 20));
+        if (QApplication::activeModalWidget() == &screen) {
+            ADD_FAILURE() << "the point screen stayed open";
+            screen.reject();
+        }
+    });
+    params::TCardScreenArgs args;
+    args.Medium = "磁条卡";
+    args.CardUserNum = 33;
+    args.PrintedNum = "P33";
+    EXPECT_TRUE(params::CardScreens().ShowConsumePointForm(args));
+    EXPECT_TRUE(paid);
+    EXPECT_EQ(Tenant().Ledger("documents").Count("otherInout"), 1u);
+    const auto saved = server->JournalOf("CustomerRPC.saveConsumePoints");
+    ASSERT_EQ(saved.size(), 1u);
+    const json point = saved[0].Params.at(0).at("list").at(0);
+    EXPECT_DOUBLE_EQ(point["consumePointPoint"].get<double>(), 200);
+    EXPECT_DOUBLE_EQ(point["consumePointMoney"].get<double>(), 9.9);
+    EXPECT_EQ(point["consumePointFid"].get<std::string>().rfind('H', 0), 0u) << "a purchase's number";
+    EXPECT_FALSE(point["consumePointRefBillNo"].get<std::string>().empty()) << "the other income's bill";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
 
 // The online channel tells a refund outcome it could not learn only in its message: such a
 // refund (a deposit's, a point undo's, a paid membership's) waits as unknown ("12003" for the

@@ -44,7 +44,8 @@ DepositPaymentTypeList BuildDepositPaymentTypes(const model::TPosPaymentTypePara
     for (int i = 0; options.OtherCardTenders && i < tenders.Count(); ++i) {
         const model::TPosPaymentTypeParam *t = tenders[i];
         if (!params::IsBuiltinPaymentTypeName(t->PaymentTypeName) && t->POSPaymentType
-            && params::PaymentTypeSupportsPos(*t) && t->POSCardPaymentType && params::PaymentTypeAppliesToBranch(*t)
+            && params::PaymentTypeSupportsPos(*t) && (options.OrderTenders ? t->POSOrderPaymentType : t->POSCardPaymentType)
+            && params::PaymentTypeAppliesToBranch(*t)
             && (options.Online || !core::IsOnlinePaymentType(t->PaymentTypeName))
             && std::find(chosen.begin(), chosen.end(), t) == chosen.end())
             chosen.push_back(t);
@@ -155,6 +156,20 @@ std::vector<std::string> BuildCardFeePaymentTypes()
         return BuildCardFeePaymentTypes(*tenders);
     const model::TPosPaymentTypeParamArray none;
     return BuildCardFeePaymentTypes(none);
+}
+
+std::vector<std::string> BuildPointPurchasePaymentTypes()
+{
+    DepositPaymentTypeOptions options;
+    options.SignBill = false;
+    options.PlatformCoupons = false;
+    options.StoredValueCoupon = false;
+    options.OnlineScene = "CARD";
+    options.Purpose = 1;
+    options.OrderTenders = true;
+    const auto tenders = params::GetPosPaymentTypeParams();
+    const model::TPosPaymentTypeParamArray none;
+    return BuildDepositPaymentTypes(tenders ? *tenders : none, options).Names;
 }
 
 int CardFeePaymentTypeCode(const std::string &paymentType, bool online)

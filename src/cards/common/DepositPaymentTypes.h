@@ -34,10 +34,12 @@ struct DepositPaymentTypeOptions
     bool StoredValueCoupon = true;
     //! An online tender is offered: the screen has an online channel to take the money.
     bool Online = true;
-    //! The purpose cash and bank card must be usable for (2 card business, 1 sale orders).
+    //! What cash and bank card must be usable for (1 sale orders, 2 card business).
     int Purpose = 2;
-    //! The other POS card tenders of this branch are offered too.
+    //! The other POS tenders of this branch are offered too: sale-order tenders when OrderTenders,
+    //! card tenders otherwise.
     bool OtherCardTenders = true;
+    bool OrderTenders = false;
 };
 
 struct DepositPaymentTypeList
@@ -74,6 +76,10 @@ std::vector<std::string> BuildPrizeExchangePaymentTypes(const model::TPosPayment
 //! no online tender: the initialisation takes no online payment, so a deposit recorded as paid
 //! online would be money nobody took.
 std::vector<std::string> BuildCardInitPaymentTypes();
+
+//! The tenders of a point purchase: cash and bank card when usable for sale orders, the online
+//! tender of the card scene as "线上结算", the other POS sale-order tenders of this branch.
+std::vector<std::string> BuildPointPurchasePaymentTypes();
 
 //! The code a card fee's record carries for its payment type: 1 "现金", 2 "银联卡", 3 "支票",
 //! 6 an online payment, else 0.

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/FormatFloat.h"
+#include "core/Logging.h"
 
 #include <cmath>
 
@@ -35,6 +36,11 @@ PointExchangeCard CardOf(const model::TCardUser *card, std::unique_ptr<model::TC
         c.CardType = card->CardUserCardType;
         c.PhysicalNum = card->CardUserPhysicalNum;
         c.HolderName = card->CardUserCustName;
+        c.Deadline = card->CardUserDeadline;
+        c.IssueBranch = card->CardUserEnrollShop;
+        auto user = std::make_shared<model::TCardUser>();
+        user->Assign(card);
+        c.User = std::move(user);
     }
     c.Member.Assign(member.get());
     return c;
@@ -135,6 +141,8 @@ std::optional<PointExchangeCard> OpenConsumePoint(std::string medium, const std:
     card.CardType = data.CenterData.CardType;
     card.PhysicalNum = std::to_string(data.SerialNo);
     card.HolderName = data.CustData.CustName;
+    card.Deadline = data.IssueData.Deadline;
+    card.IssueBranch = data.IssueData.BranchNum;
     card.Member.Assign(member.get());
     return card;
 }
@@ -145,6 +153,7 @@ ConsumePointScreenModel::ConsumePointScreenModel(PointExchangeCard card, Consume
     : m_card(std::move(card))
     , m_ports(std::move(ports))
     , m_action(m_card, m_ports.Till, m_ports.Exchange)
+    , m_purchase(m_card, m_ports.Till, m_ports.Exchange, m_ports.Purchase)
 {
     m_goods = BuildPointGoodsList(true, m_ports.Goods);
     for (std::size_t i = 0; i < m_goods.size(); ++i) {
@@ -155,6 +164,26 @@ ConsumePointScreenModel::ConsumePointScreenModel(PointExchangeCard card, Consume
             continue;
         m_choices.emplace_back(PointGoodsCaption(entry), static_cast<int>(i));
     }
+    std::vector<TPointDetailItem> taken;
+    if (m_ports.Till.Online && m_ports.ExchangedAmounts) {
+        const auto query = PurchaseGoodsQuery(m_ports.Goods.Activities.get(), m_ports.Goods.Today);
+        try {
+            if (!query.empty())
+                taken = m_ports.ExchangedAmounts(query);
+        } catch (const std::exception &e) {
+            // nothing counts as taken then; the dialog checks the limit again
+            core::LogError(std::string("查询积分换购已兑换数量失败:") + e.what());
+        }
+    }
+    m_purchase.Fill(m_ports.Goods, taken);
+}
+
+bool ConsumePointScreenModel::Purchase(int tile)
+{
+    if (m_action.Busy())
+        return false;
+    m_page = PointPage::Purchase;
+    return m_purchase.Purchase(tile);
 }
 
 void ConsumePointScreenModel::ShowPage(PointPage page)
@@ -284,6 +313,12 @@ bool ConsumePointScreenModel::Key(ConsumePointKey key)
     switch (key) {
     case ConsumePointKey::Exchange: return m_page != PointPage::Purchase && Exchange();
     case ConsumePointKey::Cancel: return true;
+    case ConsumePointKey::Design:
+        if (m_ports.DesignReport)
+            m_ports.DesignReport();
+        else
+            m_ports.Exchange.Prompt->message("报表设计器不可用");
+        return true;
     default: break;
     }
     if (!m_ports.Shortcuts)

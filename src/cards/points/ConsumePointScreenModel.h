@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cards/points/PointExchangeAction.h"
+#include "cards/points/PointPurchase.h"
 #include "platform/cards/ISmartCardService.h"
 
 #include <functional>
@@ -65,6 +66,7 @@ enum class ConsumePointKey {
     GoodsPage, //!< Ctrl+F1
     CouponPage,
     PurchasePage,
+    Design, //!< Ctrl+D
 };
 
 struct ConsumePointScreenPorts
@@ -82,6 +84,10 @@ struct ConsumePointScreenPorts
     PointCouponPickerRunner RunCouponPicker;
     //! The member detail screen on its point page, when the till has it.
     std::function<void(int cardUserNum, const std::string &customerId)> ShowHistory;
+    //! The purchase page's card checks and its dialog.
+    PointPurchasePorts Purchase;
+    //! The voucher template's designer; none: not on this till.
+    std::function<void()> DesignReport;
 };
 
 class ConsumePointScreenModel
@@ -123,6 +129,10 @@ public:
     bool PickGoods(int row);
     bool PickCoupon(int row);
     void History();
+    //! The purchase page's tiles, filled when the screen was made.
+    const PointPurchasePage &PurchasePage() const { return m_purchase; }
+    //! A tile touched: true when the purchase was made (the screen closes with OK).
+    bool Purchase(int tile);
 
 private:
     PointExchangeRows &Rows() { return m_page == PointPage::Coupons ? m_couponRows : m_goodsRows; }
@@ -133,6 +143,7 @@ private:
     PointExchangeCard m_card;
     ConsumePointScreenPorts m_ports;
     PointExchangeAction m_action;
+    PointPurchasePage m_purchase;
     TPointGoodsList m_goods;
     std::vector<std::pair<std::string, int>> m_choices;
     PointExchangeRows m_goodsRows;

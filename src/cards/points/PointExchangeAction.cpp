@@ -56,6 +56,79 @@ std::string MemberLimitKey(const model::TPointOrderDetail &detail, const std::st
     return core::Format("POINTORDER_%s_%s_%s", detail.PointOrderFid, std::to_string(detail.ItemNum), customerId);
 }
 
+double PointGradeRate(const PointExchangePorts &ports, int itemNum, std::int64_t gradeNum)
+{
+    if (gradeNum == 0 || !ports.FindGrade)
+        return 1;
+    const auto grade = ports.FindGrade(itemNum, gradeNum);
+    return grade && grade->ItemGradeRate > 0.0001 ? grade->ItemGradeRate : 1;
+}
+
+double PointMemberLimitTaken(const PointExchangePorts &ports, const std::string &key)
+{
+    if (!ports.ReadPosCache)
+        return 0;
+    const std::string value = ports.ReadPosCache(key);
+    char *end = nullptr;
+    const double read = std::strtod(value.c_str(), &end);
+    return !value.empty() && end && *end == '\0' ? read : 0;
+}
+
+const model::TPointOrder *WritePointMemberLimit(const PointExchangePorts &ports, const std::string &key,
+                                                const std::string &value)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = key.find('_', start)) != std::string::npos; start = at + 1)
+        parts.push_back(key.substr(start, at - start));
+    parts.push_back(key.substr(start));
+    const auto activities = ports.Activities ? ports.Activities() : nullptr;
+    if ((parts.size() != 4 && parts.size() != 5) || !activities)
+        return nullptr;
+    const model::TPointOrder *activity = nullptr;
+    for (int i = 0; i < activities->Count() && !activity; ++i)
+        if (const model::TPointOrder *a = activities->GetItems(i); a && a->PointOrderFid == parts[1])
+            activity = a;
+    if (!activity)
+        return nullptr;
+    const core::TDateTime end = core::DateOf(activity->PointOrderEnd) + 1;
+    const auto seconds = core::MillisecondsBetween(end, ports.Clock->Now()) / 1000;
+    try {
+        if (ports.WritePosCache)
+            ports.WritePosCache(key, value, static_cast<int>(seconds));
+    } catch (const std::exception &e) {
+        // the points are booked; a lost limit must not invite booking them again
+        core::LogError(std::string("会员兑换限量保存失败") + typeid(e).name() + ":" + e.what());
+    }
+    return activity;
+}
+
+std::unique_ptr<model::TConsumePoint> NewPointRecord(const PointExchangeCard &card, const PointExchangeTill &till,
+                                                     const PointExchangePorts &ports, const std::string &type)
+{
+    auto record = std::make_unique<model::TConsumePoint>();
+    record->SystemBookCode = till.BookCode;
+    record->BranchNum = till.BranchNum;
+    record->ConsumePointBranchName = till.BranchName;
+    record->ConsumePointCustNum = card.CardUserNum;
+    record->ConsumePointPrintedNum = card.PrintedNum;
+    record->ConsumePointCardType = card.CardType;
+    record->ConsumePointPhysicalNum = ports.ReadPhysicalNum ? ports.ReadPhysicalNum() : card.PhysicalNum;
+    record->ConsumePointCustName = !card.Member.Name.empty()     ? card.Member.Name
+                                   : !card.HolderName.empty() ? card.HolderName
+                                                                : std::string(" ");
+    record->CustomerId = std::to_string(card.Member.CustomerId);
+    record->CustomerPhone = card.Member.Phone;
+    record->ConsumePointBalance = card.Member.Point;
+    record->ConsumePointOperator = till.Operator;
+    record->ShiftTableNum = till.ShiftTableNum;
+    record->ShiftTableBizday = till.ShiftTableBizday;
+    record->ConsumePointStorehouseNum = till.StorehouseNum;
+    record->ConsumePointDate = ports.Clock->Now();
+    record->ConsumePointType = type;
+    return record;
+}
+
 PointExchangeAction::PointExchangeAction(PointExchangeCard &card, PointExchangeTill till, PointExchangePorts ports)
     : m_card(card)
     , m_till(std::move(till))
@@ -109,7 +182,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
                 m_ports.Journal->Write(*m_entry);
         }
 
-        auto record = NewRecord(page);
+        auto record = NewPointRecord(m_card, m_till, m_ports, goods ? kPointExchangeGoodsType : kPointExchangeCouponType);
         double balance = m_card.Member.Point;
         bool anySaved = false;
         progress = prompt.progress(goods ? "开始积分兑换物品" : "开始积分兑换消费券", 100);
@@ -273,7 +346,7 @@ bool PointExchangeAction::CheckActivityTotals(const PointExchangeRows &rows)
             if (j != i && !rows[j].Sent && other && HasTotalLimit(*other) && other->ItemNum == detail->ItemNum)
                 others += rows[j].Count * RowAmountPerUnit(*other);
         }
-        const double rate = GradeRate(detail->ItemNum, detail->ItemGradeNum);
+        const double rate = PointGradeRate(m_ports, detail->ItemNum, detail->ItemGradeNum);
         if (detail->PointOrderDetailTotalAmount - others - own - taken / rate < -0.001) {
             m_ports.Prompt->message(kShort[i]);
             return false;
@@ -302,14 +375,7 @@ bool PointExchangeAction::CheckStockAndLimits(PointExchangeRows &rows)
         if (!detail || !HasMemberLimit(*detail) || !m_till.Online)
             continue;
         keys[i] = MemberLimitKey(*detail, customerId);
-        double taken = 0;
-        if (m_ports.ReadPosCache) {
-            const std::string value = m_ports.ReadPosCache(keys[i]);
-            char *end = nullptr;
-            const double read = std::strtod(value.c_str(), &end);
-            if (!value.empty() && end && *end == '\0')
-                taken = read;
-        }
+        const double taken = PointMemberLimitTaken(m_ports, keys[i]);
         // the pieces of earlier rows of the same goods count with this one
         double quantity = row.Count;
         for (std::size_t j = 0; j < i; ++j)
@@ -331,39 +397,6 @@ bool PointExchangeAction::CheckStockAndLimits(PointExchangeRows &rows)
             m_limits.emplace_back(keys[i], value);
     }
     return true;
-}
-
-std::unique_ptr<model::TConsumePoint> PointExchangeAction::NewRecord(PointPage page) const
-{
-    auto record = std::make_unique<model::TConsumePoint>();
-    record->SystemBookCode = m_till.BookCode;
-    record->BranchNum = m_till.BranchNum;
-    record->ConsumePointBranchName = m_till.BranchName;
-    record->ConsumePointCustNum = m_card.CardUserNum;
-    record->ConsumePointPrintedNum = m_card.PrintedNum;
-    record->ConsumePointCardType = m_card.CardType;
-    record->ConsumePointPhysicalNum = m_ports.ReadPhysicalNum ? m_ports.ReadPhysicalNum() : m_card.PhysicalNum;
-    record->ConsumePointCustName = !m_card.Member.Name.empty()     ? m_card.Member.Name
-                                   : !m_card.HolderName.empty() ? m_card.HolderName
-                                                                : std::string(" ");
-    record->CustomerId = std::to_string(m_card.Member.CustomerId);
-    record->CustomerPhone = m_card.Member.Phone;
-    record->ConsumePointBalance = m_card.Member.Point;
-    record->ConsumePointOperator = m_till.Operator;
-    record->ShiftTableNum = m_till.ShiftTableNum;
-    record->ShiftTableBizday = m_till.ShiftTableBizday;
-    record->ConsumePointStorehouseNum = m_till.StorehouseNum;
-    record->ConsumePointDate = m_ports.Clock->Now();
-    record->ConsumePointType = page == PointPage::Goods ? kPointExchangeGoodsType : kPointExchangeCouponType;
-    return record;
-}
-
-double PointExchangeAction::GradeRate(int itemNum, std::int64_t gradeNum) const
-{
-    if (gradeNum == 0 || !m_ports.FindGrade)
-        return 1;
-    const auto grade = m_ports.FindGrade(itemNum, gradeNum);
-    return grade && grade->ItemGradeRate > 0.0001 ? grade->ItemGradeRate : 1;
 }
 
 void PointExchangeAction::FillGoodsFields(model::TConsumePoint &record, const PointExchangeRow &row) const
@@ -390,7 +423,7 @@ void PointExchangeAction::FillGoodsFields(model::TConsumePoint &record, const Po
             record.ConsumePointItemName = e.GoodsName;
             record.ConsumePointMemo = core::Format("兑换物品=%s|物品数量=%d", e.GoodsName, row.Count);
         }
-        record.ConsumePointAmount = row.Count * GradeRate(e.ItemNum, e.ItemGradeNum);
+        record.ConsumePointAmount = row.Count * PointGradeRate(m_ports, e.ItemNum, e.ItemGradeNum);
     } else if (goods.Detail) {
         const model::TPointOrderDetail &d = *goods.Detail;
         record.PointOrderFid = d.PointOrderFid;
@@ -403,7 +436,7 @@ void PointExchangeAction::FillGoodsFields(model::TConsumePoint &record, const Po
         else
             record.ConsumePointMemo = core::Format("兑换物品=%s|物品数量=%d", d.PointOrderDetailItemName, row.Count);
         const double perUnit = d.PointOrderDetailAmount > 0.001 ? d.PointOrderDetailAmount : 1;
-        record.ConsumePointAmount = row.Count * perUnit * GradeRate(d.ItemNum, d.ItemGradeNum);
+        record.ConsumePointAmount = row.Count * perUnit * PointGradeRate(m_ports, d.ItemNum, d.ItemGradeNum);
     }
     if (item && m_ports.LevelPrice)
         record.ConsumePointPrice = m_ports.LevelPrice(*item, record.ConsumePointItemGradeNum);
@@ -411,32 +444,9 @@ void PointExchangeAction::FillGoodsFields(model::TConsumePoint &record, const Po
 
 void PointExchangeAction::SaveMemberLimits()
 {
-    const auto activities = m_ports.Activities ? m_ports.Activities() : nullptr;
-    for (const auto &[key, value] : m_limits) {
-        std::vector<std::string> parts;
-        std::size_t start = 0;
-        for (std::size_t at; (at = key.find('_', start)) != std::string::npos; start = at + 1)
-            parts.push_back(key.substr(start, at - start));
-        parts.push_back(key.substr(start));
-        if ((parts.size() != 4 && parts.size() != 5) || !activities)
-            continue;
-        const model::TPointOrder *activity = nullptr;
-        for (int i = 0; i < activities->Count() && !activity; ++i)
-            if (const model::TPointOrder *a = activities->GetItems(i); a && a->PointOrderFid == parts[1])
-                activity = a;
-        if (!activity)
-            continue;
-        core::LogInfo("KeyStr:" + key + "; value:" + value);
-        const core::TDateTime end = core::DateOf(activity->PointOrderEnd) + 1;
-        const auto seconds = core::MillisecondsBetween(end, m_ports.Clock->Now()) / 1000;
-        try {
-            if (m_ports.WritePosCache)
-                m_ports.WritePosCache(key, value, static_cast<int>(seconds));
-        } catch (const std::exception &e) {
-            // the rows are booked; a lost limit must not invite booking them again
-            core::LogError(std::string("会员兑换限量保存失败") + typeid(e).name() + ":" + e.what());
-        }
-    }
+    for (const auto &[key, value] : m_limits)
+        if (WritePointMemberLimit(m_ports, key, value))
+            core::LogInfo("KeyStr:" + key + "; value:" + value);
     m_limits.clear();
 }
 

@@ -64,6 +64,9 @@ struct PointExchangeCard
         CardType = other.CardType;
         PhysicalNum = other.PhysicalNum;
         HolderName = other.HolderName;
+        User = other.User;
+        Deadline = other.Deadline;
+        IssueBranch = other.IssueBranch;
         Member.Assign(&other.Member);
         return *this;
     }
@@ -74,6 +77,11 @@ struct PointExchangeCard
     std::string PhysicalNum;
     //! The card user's or the card's holder name.
     std::string HolderName;
+    //! The typed card's card user; none for an IC card or a member without a card.
+    std::shared_ptr<const model::TCardUser> User;
+    //! The card's own deadline (0: none) and issuing branch.
+    core::TDateTime Deadline;
+    int IssueBranch = 0;
     model::TCustomerDTO Member;
 };
 
@@ -131,6 +139,19 @@ struct PointExchangePorts
 
 //! The member-limit key of an activity goods for a member.
 std::string MemberLimitKey(const model::TPointOrderDetail &detail, const std::string &customerId);
+//! A point record of the card and till with its type ("积分兑换物品", "积分兑券"), the member's
+//! points as its balance and the physical number read again from an IC card.
+std::unique_ptr<model::TConsumePoint> NewPointRecord(const PointExchangeCard &card, const PointExchangeTill &till,
+                                                     const PointExchangePorts &ports, const std::string &type);
+//! The grade's rate of the goods' item; 1 without a grade or a rate not above 0.0001.
+double PointGradeRate(const PointExchangePorts &ports, int itemNum, std::int64_t gradeNum);
+//! The pieces the POS cache holds as taken under a member-limit key; 0 when none is readable.
+double PointMemberLimitTaken(const PointExchangePorts &ports, const std::string &key);
+//! Writes a member-limit value to expire at the end of its activity's last day; the activity,
+//! or null (nothing written) for a key of another form or an activity no longer cached. A
+//! failed write is logged: the points are booked by then.
+const model::TPointOrder *WritePointMemberLimit(const PointExchangePorts &ports, const std::string &key,
+                                                const std::string &value);
 
 class PointExchangeAction
 {
@@ -149,9 +170,7 @@ private:
     bool Checks(PointPage page, PointExchangeRows &rows, double total);
     bool CheckActivityTotals(const PointExchangeRows &rows);
     bool CheckStockAndLimits(PointExchangeRows &rows);
-    std::unique_ptr<model::TConsumePoint> NewRecord(PointPage page) const;
     void FillGoodsFields(model::TConsumePoint &record, const PointExchangeRow &row) const;
-    double GradeRate(int itemNum, std::int64_t gradeNum) const;
     void SaveMemberLimits();
     void Refresh();
 

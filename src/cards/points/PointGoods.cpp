@@ -158,12 +158,14 @@ double FindConsumePointAmount(const std::vector<TPointDetailItem> &taken, const 
     return 0;
 }
 
-bool IsPointGoodsSoldOut(const model::TPointOrderDetail &detail, const std::vector<TPointDetailItem> &taken)
+bool IsPointGoodsSoldOut(const model::TPointOrderDetail &detail, const std::vector<TPointDetailItem> &taken,
+                         double gradeRate)
 {
     if (!HasTotalLimit(detail))
         return false;
     // rounded first, so that 19.9999 taken of 20 is not sold out by the last bits of a double
-    const double left = std::round((FindConsumePointAmount(taken, detail) - detail.PointOrderDetailTotalAmount) * 1e8) / 1e8;
+    const double pieces = FindConsumePointAmount(taken, detail) / gradeRate;
+    const double left = std::round((pieces - detail.PointOrderDetailTotalAmount) * 1e8) / 1e8;
     return left > -0.0001;
 }
 
@@ -236,17 +238,23 @@ int PointGoodsPickerModel::Columns() const
     return std::max(1, static_cast<int>(m_cells.size()));
 }
 
+int MovePointGridCell(int current, int count, int columns, int rows, int steps)
+{
+    if (count <= 0)
+        return 0;
+    const int used = std::max(1, (count + columns - 1) / columns);
+    const int shown = used > 1 ? columns : count;
+    const int row = std::clamp(current / columns + rows, 0, used - 1);
+    const int column = std::clamp(current % columns + steps, 0, shown - 1);
+    const int target = row * columns + column;
+    return target < count ? target : current;
+}
+
 void PointGoodsPickerModel::Move(int rows, int columns, bool shortcuts)
 {
     if (!shortcuts || m_cells.empty())
         return;
-    int row = m_current / kColumns + rows;
-    int column = m_current % kColumns + columns;
-    row = std::clamp(row, 0, Rows() - 1);
-    column = std::clamp(column, 0, Columns() - 1);
-    const int target = row * kColumns + column;
-    if (target < static_cast<int>(m_cells.size()))
-        m_current = target;
+    m_current = MovePointGridCell(m_current, static_cast<int>(m_cells.size()), kColumns, rows, columns);
     m_page = m_current / kColumns / kRowsPerPage;
 }
 

@@ -81,10 +81,15 @@ bool HasTotalLimit(const model::TPointOrderDetail &detail);
 //! The amount the server counts as taken of that activity goods: matched by activity, item and
 //! (when not 0) grade; 0 when the list has none.
 double FindConsumePointAmount(const std::vector<TPointDetailItem> &taken, const model::TPointOrderDetail &detail);
-//! "【已兑完】" applies: a total limit and taken − total above −0.0001.
-bool IsPointGoodsSoldOut(const model::TPointOrderDetail &detail, const std::vector<TPointDetailItem> &taken);
+//! "【已兑完】" applies: a total limit and taken (divided by the grade's rate) − total above −0.0001.
+bool IsPointGoodsSoldOut(const model::TPointOrderDetail &detail, const std::vector<TPointDetailItem> &taken,
+                         double gradeRate = 1);
 //! The query entries of every limited goods of today's non-coupon activities.
 std::vector<TPointDetailItem> LimitedGoodsQuery(const model::TPointOrderArray *activities, core::TDateTime today);
+
+//! The cell `rows` rows and `steps` columns from `current` in a grid of `count` cells, `columns`
+//! a row, staying inside the rows and columns used; a move onto an empty cell stays put.
+int MovePointGridCell(int current, int count, int columns, int rows, int steps);
 
 //! One cell of a picker grid.
 struct PointPickerCell

@@ -30,8 +30,11 @@ public:
 
 protected:
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+    //! The function keys beyond F2 and F12 and the Ctrl keys, which the dialog keys leave out.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool ScreenKey(const QKeyEvent &event);
     void ShowModel();
     void ShowPage(PointPage page);
     core::IPrompt &Prompt() const;
@@ -48,15 +51,44 @@ private:
     QStackedWidget *m_stack = nullptr;
     QLineEdit *m_total = nullptr;
     QPushButton *m_exchange = nullptr;
+    //! The purchase page's tile grid.
+    QWidget *m_tiles = nullptr;
     bool m_filling = false;
 };
+
+//! The purchase dialog ("积分换购"): units, points, money, the payment type and the memo.
+class TFrmPointInOut : public ui::TouchDialog
+{
+public:
+    TFrmPointInOut(PointPurchaseModel &model, const ui::DialogContext &context, QWidget *parent = nullptr);
+    //! OK (F2) as its button runs it.
+    void Ok();
+
+protected:
+    bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
+
+private:
+    void ShowModel();
+
+    PointPurchaseModel &m_model;
+    QLineEdit *m_units = nullptr;
+    QLineEdit *m_points = nullptr;
+    QLineEdit *m_money = nullptr;
+    QComboBox *m_payments = nullptr;
+    QPushButton *m_ok = nullptr;
+};
+
+//! Shows the purchase dialog modally; true when the purchase was made.
+bool RunPointPurchaseDialog(PointPurchaseModel &model, const ui::DialogContext &context);
 
 //! Shows the screen modally; true when it closed with OK after an exchange.
 bool RunConsumePointScreen(ConsumePointScreenModel &model, const ui::DialogContext &context);
 
 //! The goods picker ("积分兑换物品选择") and the coupon-type picker ("积分兑换消费券选择"); true
-//! with the picker's choice made.
-bool RunPointGoodsPicker(PointGoodsPickerModel &model, const ui::DialogContext &context);
-bool RunPointCouponPicker(PointCouponTypePickerModel &model, const ui::DialogContext &context);
+//! with the picker's choice made. With a prompt the keyword can also be entered on its keypad.
+bool RunPointGoodsPicker(PointGoodsPickerModel &model, const ui::DialogContext &context,
+                         core::IPrompt *prompt = nullptr);
+bool RunPointCouponPicker(PointCouponTypePickerModel &model, const ui::DialogContext &context,
+                          core::IPrompt *prompt = nullptr);
 
 } // namespace cards

@@ -336,6 +336,10 @@ public:
         till.StartIcUpload = [jobs](const model::TCardDeposit &deposit) {
             (void)services::rpc::TRemoteCardDepositService::Start(*jobs, CardConsumeUploadClients(), deposit);
         };
+        FillDrawerAndOnlineWait(till);
+        till.RefreshCustomerScreen = [screen = &m_steps.CustomerScreen()] {
+            screen->CustomerScreenShowOrder(nullptr, false, 0);
+        };
         return till;
     }
 

@@ -83,6 +83,7 @@ void RegisterCardOperationsRecovery()
     RegisterUnConsumePointRecovery();
     RegisterPrizeExchangeRecovery();
     RegisterPointToDepositRecovery();
+    RegisterPointScreensRecovery();
     RegisterPostLoginHook(kCardOperationsHook, [] { params::ResolvePendingCardOps(); });
 }
 

@@ -11,6 +11,11 @@
 #include "services/cards.h"
 #include "services/cardusers.h"
 #include "services/rpc/CardRemoteRpcService.h"
+#include "cards/common/DepositPaymentTypes.h"
+#include "params/payment/PaymentTypes.h"
+#include "params/payment/PseudoOrders.h"
+#include "params/rights/RightsChecks.h"
+#include "params/members/CardOpJournal.h"
 #include "config/TenantLists.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/items/ItemLookup.h"
@@ -167,7 +172,67 @@ cards::ConsumePointScreenPorts ScreenPorts(const TPointScreensTill &till, const 
     return ports;
 }
 
+cards::PointPurchasePorts PurchasePorts(const TPointScreensTill &till, const cards::ConsumePointScreenPorts &screen,
+                                        const ui::DialogContext &dialog)
+{
+    params::ISessionState &session = params::Session();
+    cards::PointPurchasePorts ports;
+    ports.CardTypeWithDeadline = [](int type) { return params::IsCardTypeWithDeadline(type); };
+    ports.LoadCardUser = [](int num, const std::string &printed, const std::string &physical) {
+        return localdb::CreateCardUserService(false)->LoadCardUser(num, printed, physical);
+    };
+    ports.UsableInBranch = [](int branch, int type) { return params::IsCardUsableInBranch(branch, type); };
+
+    cards::PointPurchaseDialogPorts parts;
+    parts.PaymentTypes = cards::BuildPointPurchasePaymentTypes();
+    const auto shift = session.ActiveShift();
+    parts.NextBillNo = [book = session.BookCode(), branch = session.BranchNum(),
+                        bizday = shift ? shift->ShiftTableBizday : std::string()] {
+        return localdb::GetPOSOrderService(false)->GenerateBizdayKey("OTHER_INOUT", "OTHER_INOUT_BILL_NO", book, branch,
+                                                                    bizday);
+    };
+    parts.AccountBankNum = [](const std::string &type) { return params::GetPaymentAccountBankNum(type); };
+    parts.MachineId = till.MachineId;
+    parts.Drawer = till.Drawer;
+    parts.Online.Payments = till.OnlinePayments;
+    parts.Online.Scheduler = till.Scheduler;
+    parts.Online.Dispatcher = till.Dispatcher;
+    parts.Online.RunUntil = till.RunUntil;
+    parts.RefreshCustomerScreen = till.RefreshCustomerScreen;
+    parts.BuildPayOrder = [](const model::TOtherInout &income, const std::string &code, const std::string &variant) {
+        return params::BuildOtherInoutPayOrder(params::TillPseudoOrderContext(), income, code, variant, "");
+    };
+    parts.WritePayAdjustLog = [](const std::string &memo, const std::string &orderNo, double money) {
+        params::WriteRetailPosLog("支付结果调整", 0, "", money, memo, "", orderNo, 0, 0, 0);
+    };
+    parts.Centre = cards::UnConsumePointCentreOfTill();
+    // the server's copy of the money's record is kept at the till too
+    parts.Centre.StoreOtherInoutLocally = [](const model::TOtherInout &doc) {
+        (void)localdb::GetOtherInoutService(false)->Save(&doc);
+    };
+    ports.ShowPointInOutForm = [parts, till = screen.Till, exchange = screen.Exchange,
+                                dialog](model::TConsumePoint &record, const model::TPointOrderDetail &goods,
+                                        double available) {
+        cards::PointPurchaseModel model(record, goods, available, till, exchange, parts);
+        return cards::RunPointPurchaseDialog(model, dialog);
+    };
+    return ports;
+}
+
 } // namespace
+
+void RegisterPointScreensRecovery()
+{
+    params::RegisterCardOpResolver(cards::kPointPurchaseJournal,
+                                   [](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+                                       cards::UnConsumePointCentre centre = cards::UnConsumePointCentreOfTill();
+                                       centre.StoreOtherInoutLocally = [](const model::TOtherInout &doc) {
+                                           (void)localdb::GetOtherInoutService(false)->Save(&doc);
+                                       };
+                                       return cards::ResolvePointPurchaseEntry(entry, journal, centre);
+                                   });
+    params::RegisterCardOpResolver(cards::kPointExchangeJournal, cards::ResolvePointExchangeEntry);
+}
 
 bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCardScreenArgs &args)
 {
@@ -180,11 +245,11 @@ bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCard
     ui::DialogContext dialog;
     dialog.shortcutsShown = services::HasHost() && services::Host().RoContext().IsShortcutEnabled();
     cards::ConsumePointScreenPorts ports = ScreenPorts(till, clock, args.Medium.empty() ? till.DefaultMedium : args.Medium);
-    ports.RunGoodsPicker = [dialog](cards::PointGoodsPickerModel &model) {
-        return cards::RunPointGoodsPicker(model, dialog);
+    ports.RunGoodsPicker = [dialog, prompt = till.Prompt](cards::PointGoodsPickerModel &model) {
+        return cards::RunPointGoodsPicker(model, dialog, prompt);
     };
-    ports.RunCouponPicker = [dialog](cards::PointCouponTypePickerModel &model) {
-        return cards::RunPointCouponPicker(model, dialog);
+    ports.RunCouponPicker = [dialog, prompt = till.Prompt](cards::PointCouponTypePickerModel &model) {
+        return cards::RunPointCouponPicker(model, dialog, prompt);
     };
     const int cardUserNum = card->CardUserNum;
     ports.Exchange.ReadMemberPoints = [cardUserNum](const model::TCustomerDTO &) -> std::optional<int> {
@@ -193,6 +258,7 @@ bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCard
             return std::nullopt;
         return member->Point;
     };
+    ports.Purchase = PurchasePorts(till, ports, dialog);
     cards::ConsumePointScreenModel model(*card, std::move(ports));
     return cards::RunConsumePointScreen(model, dialog);
 }

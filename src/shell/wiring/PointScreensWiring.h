@@ -3,6 +3,8 @@
 #pragma once
 
 #include "cards/iccard/IcCardRoutines.h"
+#include "cards/ports/ICardDrawer.h"
+#include "cards/ports/ICardOnlinePayments.h"
 #include "model/cards.h"
 #include "model/memberdto.h"
 #include "params/members/CardScreens.h"
@@ -10,6 +12,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+namespace core {
+class IDispatcher;
+class IScheduler;
+} // namespace core
 
 namespace shell {
 
@@ -29,6 +36,14 @@ struct TPointScreensTill
     std::function<bool(std::unique_ptr<model::TCardUser> &card, const std::string &operation)> InputCardUser;
     //! An IC card's deposit uploaded in the background.
     std::function<void(const model::TCardDeposit &deposit)> StartIcUpload;
+    //! The drawer and the online payment's channel and wait of the point purchase.
+    cards::ICardDrawer *Drawer = nullptr;
+    cards::ICardOnlinePayments *OnlinePayments = nullptr;
+    core::IScheduler *Scheduler = nullptr;
+    core::IDispatcher *Dispatcher = nullptr;
+    std::function<void(const std::function<bool()> &done)> RunUntil;
+    //! The customer display's order emptied after an online payment's wait; empty: none.
+    std::function<void()> RefreshCustomerScreen;
 };
 
 bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCardScreenArgs &args);
@@ -38,5 +53,8 @@ bool ShowTillPointToDepositForm(const TPointScreensTill &till, const params::TCa
 bool ShowTillPreConsumePointForm(const TPointScreensTill &till, const params::TCardScreenArgs &args);
 //! What a conversion into stored value the till left behind comes to at the next login.
 void RegisterPointToDepositRecovery();
+
+//! The journal's resolvers of point exchanges and point purchases a closed screen left.
+void RegisterPointScreensRecovery();
 
 } // namespace shell

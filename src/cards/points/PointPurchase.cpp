@@ -1,0 +1,632 @@
+#include "cards/points/PointPurchase.h"
+
+#include "cards/common/DepositPaymentTypes.h"
+#include "cards/ports/ICardDrawer.h"
+#include "core/Format.h"
+#include "core/FormatFloat.h"
+#include "core/Gbk.h"
+#include "core/Logging.h"
+#include "core/SecretMask.h"
+#include "model/runtime/CloneOf.h"
+#include "params/members/CardChecks.h"
+
+#include <cmath>
+
+namespace cards {
+
+namespace {
+
+constexpr const char *kOnlineTender = "线上结算";
+constexpr const char *kPurchaseError = "积分换购错误[%s]";
+
+double PiecesPerUnit(const model::TPointOrderDetail &goods)
+{
+    return goods.PointOrderDetailAmount > 0.001 ? goods.PointOrderDetailAmount : 1;
+}
+
+//! The record's memo for `units` units of the goods.
+std::string PurchaseMemo(const model::TPointOrderDetail &goods, int units, double money)
+{
+    if (goods.PointOrderDetailAmount > 1)
+        return core::Format("兑换物品=%.2f*%s|物品数量=%.2f|消费金额|%.2f", goods.PointOrderDetailAmount,
+                            goods.PointOrderDetailItemName, units * goods.PointOrderDetailAmount, money);
+    return core::Format("兑换物品=%s|物品数量=%d|消费金额|%.2f", goods.PointOrderDetailItemName, units, money);
+}
+
+void Note(const params::TCardOpJournal *journal, params::TCardOpEntry *entry, const std::string &error)
+{
+    if (!journal || !entry)
+        return;
+    try {
+        journal->Note(*entry, error);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("积分换购单据记录失败：") + e.what());
+    }
+}
+
+//! The centre holds the point record of that number (the records of a member without a card
+//! are kept under the member).
+bool CentreHoldsPurchasePoints(const UnConsumePointCentre &centre, const model::TConsumePoint &point)
+{
+    const auto held = point.ConsumePointCustNum == 0
+                          ? (centre.ReadNoCardConsumePoints ? centre.ReadNoCardConsumePoints(point.CustomerId) : nullptr)
+                          : (centre.ReadConsumePoints ? centre.ReadConsumePoints(point.ConsumePointCustNum) : nullptr);
+    for (int i = 0; held && i < held->Count(); ++i)
+        if ((*held)[i]->ConsumePointFid == point.ConsumePointFid)
+            return true;
+    return false;
+}
+
+//! The other income at the business server: read back first when an earlier try may have
+//! reached it, else sent; then kept at the till. The server's copy.
+std::unique_ptr<model::TOtherInout> SaveIncome(const UnConsumePointCentre &centre, const model::TOtherInout &income,
+                                               bool readFirst)
+{
+    std::unique_ptr<model::TOtherInout> held;
+    if (readFirst && centre.ReadOtherInout) {
+        held = centre.ReadOtherInout(income.OtherInoutBillNo);
+        if (held && held->OtherInoutBillNo != income.OtherInoutBillNo)
+            held.reset();
+    }
+    if (!held)
+        held = centre.SaveAndAuditOtherInout(income);
+    if (!held)
+        held = model::CloneOf(income);
+    if (centre.StoreOtherInoutLocally) {
+        // the server holds it: the till's copy is never sent again
+        held->OtherInoutSyncFlag = true;
+        try {
+            centre.StoreOtherInoutLocally(*held);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("积分换购收支单本地保存失败：") + e.what());
+        }
+    }
+    return held;
+}
+
+//! The points at the member centre: read back first when an earlier try may have reached it.
+void SavePurchasePoints(const UnConsumePointCentre &centre, const model::TConsumePoint &point, bool readFirst)
+{
+    if (readFirst && CentreHoldsPurchasePoints(centre, point)) {
+        core::LogInfo("远程校验积分换购成功");
+        return;
+    }
+    centre.SaveConsumePoint(point, point.CustomerId);
+}
+
+} // namespace
+
+std::vector<std::string> PointTileLines(const std::string &text, int bytes, int maxLines)
+{
+    std::vector<std::string> lines;
+    std::string_view rest(text);
+    while (!rest.empty() && static_cast<int>(lines.size()) < maxLines) {
+        std::string line = core::TruncateToWidth(rest, bytes);
+        if (line.empty()) // a character wider than the line still takes one
+            line = std::string(rest.substr(0, rest.size() > 1 && (static_cast<unsigned char>(rest[0]) & 0x80) ? 3 : 1));
+        rest.remove_prefix(line.size());
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<TPointDetailItem> PurchaseGoodsQuery(const model::TPointOrderArray *activities, core::TDateTime today)
+{
+    std::vector<TPointDetailItem> query;
+    for (int i = 0; activities && i < activities->Count(); ++i) {
+        const model::TPointOrder *a = activities->GetItems(i);
+        if (!a || a->PointOrderType == kCouponActivity || !IsPointActivityValidToday(*a, today))
+            continue;
+        const model::TPointOrderDetailArray *details = a->PeekPointOrderDetailArray();
+        for (int j = 0; details && j < details->Count(); ++j) {
+            const model::TPointOrderDetail *d = details->GetItems(j);
+            if (d && std::fabs(d->PointOrderDetailMoney) >= 0.001 && HasTotalLimit(*d))
+                query.push_back({d->ItemNum, d->ItemGradeNum, d->PointOrderFid, 0});
+        }
+    }
+    return query;
+}
+
+// --- the page -------------------------------------------------------------------------------
+
+PointPurchasePage::PointPurchasePage(PointExchangeCard &card, const PointExchangeTill &till,
+                                     const PointExchangePorts &exchange, PointPurchasePorts ports)
+    : m_card(card)
+    , m_till(till)
+    , m_exchange(exchange)
+    , m_ports(std::move(ports))
+{}
+
+double PointPurchasePage::GradeRate(const model::TPointOrderDetail &goods) const
+{
+    return PointGradeRate(m_exchange, goods.ItemNum, goods.ItemGradeNum);
+}
+
+void PointPurchasePage::Fill(const PointGoodsSources &sources, const std::vector<TPointDetailItem> &taken)
+{
+    m_tiles.clear();
+    const int bytes = kCellWidth * 10 / 80;
+    for (const TSortPoitObject &entry : BuildPointGoodsList(false, sources)) {
+        if (!entry.Detail || std::fabs(entry.Detail->PointOrderDetailMoney) < 0.001 ||
+            IsPointGoodsItemGone(entry, sources))
+            continue;
+        const model::TPointOrderDetail &d = *entry.Detail;
+        PointPurchaseTile tile;
+        tile.Detail = entry.Detail;
+        tile.Name = PointGoodsCaption(entry);
+        tile.SoldOut = m_till.Online && IsPointGoodsSoldOut(d, taken, GradeRate(d));
+        tile.Bottom = core::FormatFloat("0", std::trunc(d.PointOrderDetailPoint)) + "/" +
+                      core::FormatFloat("#,##0.00", d.PointOrderDetailMoney);
+        const std::string marked = (tile.SoldOut ? std::string(kPointPurchaseSoldOut) : std::string()) + tile.Name;
+        if (static_cast<int>(core::GbkWidth(marked)) > bytes) {
+            if (tile.SoldOut) {
+                tile.Lines = {kPointPurchaseSoldOut};
+                tile.FirstRed = true;
+                for (std::string &line : PointTileLines(tile.Name, bytes, 1))
+                    tile.Lines.push_back(std::move(line));
+            } else {
+                tile.Lines = PointTileLines(tile.Name, bytes, 3);
+            }
+        } else {
+            tile.Lines = {tile.Name};
+        }
+        m_tiles.push_back(std::move(tile));
+    }
+}
+
+int PointPurchasePage::Rows() const
+{
+    const int n = static_cast<int>(m_tiles.size());
+    return std::max(1, (n + kColumns - 1) / kColumns);
+}
+
+int PointPurchasePage::Columns() const
+{
+    const int n = static_cast<int>(m_tiles.size());
+    return n <= kColumns ? std::max(1, n) : kColumns;
+}
+
+bool PointPurchasePage::CheckCard()
+{
+    core::IPrompt &prompt = *m_exchange.Prompt;
+    const model::TCardUser &user = *m_card.User;
+    if (m_ports.LoadCardUser) {
+        std::unique_ptr<model::TCardUser> local;
+        try {
+            local = m_ports.LoadCardUser(user.CardUserNum, user.CardUserPrintedNum, user.CardUserPhysicalNum);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("读取消费卡用户失败：") + e.what());
+        }
+        if (!local) {
+            prompt.message("当前消费卡用户不存在，请确认是否为合法消费卡用户!");
+            return false;
+        }
+        if (params::CardUserStateCode(user) != 3) {
+            prompt.message(core::Format("当前消费卡状态为[%s]，不能兑换积分！", params::CardUserStateName(user)));
+            return false;
+        }
+        if (user.CardUserLocked) {
+            prompt.message(core::Format("消费卡[%s]存在异常意外:[此卡已被中心锁定]", user.CardUserPrintedNum));
+            return false;
+        }
+        if (local->CardUserPrintedNum != user.CardUserPrintedNum ||
+            local->CardUserPhysicalNum != user.CardUserPhysicalNum) {
+            core::LogWarn(core::Format("会员卡号：%s,物理卡号：%s; 实体卡号：%s, 物理卡号：%s;",
+                                       core::MaskPaymentCode(local->CardUserPrintedNum),
+                                       core::MaskPaymentCode(local->CardUserPhysicalNum),
+                                       core::MaskPaymentCode(user.CardUserPrintedNum),
+                                       core::MaskPaymentCode(user.CardUserPhysicalNum)));
+            prompt.message("该用户已换新卡，旧卡不允许使用！");
+            return false;
+        }
+    }
+    if (m_ports.UsableInBranch && !m_ports.UsableInBranch(m_card.IssueBranch, m_card.CardType)) {
+        prompt.message("当前消费卡不允许在本店使用！");
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<model::TConsumePoint> PointPurchasePage::NewRecord(const model::TPointOrderDetail &goods) const
+{
+    auto record = NewPointRecord(m_card, m_till, m_exchange, kPointExchangeGoodsType);
+    record->ConsumePointFid = "H" + m_exchange.NextFid();
+    record->ConsumePointPoint = goods.PointOrderDetailPoint;
+    record->ConsumePointMoney = goods.PointOrderDetailMoney;
+    record->ConsumePointAmount = goods.PointOrderDetailAmount > 0.001 ? goods.PointOrderDetailAmount : 1;
+    record->ConsumePointMemo = PurchaseMemo(goods, 1, goods.PointOrderDetailMoney);
+    record->ConsumePointItemNum = goods.ItemNum;
+    record->ConsumePointItemName = goods.PointOrderDetailItemName;
+    // the grade goes with the record, so the centre counts the pieces of the graded goods
+    record->ConsumePointItemGradeNum = goods.ItemGradeNum;
+    record->PointOrderFid = goods.PointOrderFid;
+    if (const auto item = m_exchange.FindItem ? m_exchange.FindItem(goods.ItemNum) : nullptr)
+        if (m_exchange.LevelPrice)
+            record->ConsumePointPrice = m_exchange.LevelPrice(*item, goods.ItemGradeNum);
+    return record;
+}
+
+bool PointPurchasePage::Purchase(int index)
+{
+    if (m_exchange.CheckOnline && !m_exchange.CheckOnline())
+        return false;
+    if (m_busy || index < 0 || index >= static_cast<int>(m_tiles.size()) || !m_tiles[index].Detail)
+        return false;
+    const std::shared_ptr<const model::TPointOrderDetail> goods = m_tiles[index].Detail;
+    core::IPrompt &prompt = *m_exchange.Prompt;
+
+    core::TDateTime deadline = m_card.Deadline;
+    if (m_ports.CardTypeWithDeadline && m_ports.CardTypeWithDeadline(m_card.CardType))
+        deadline = m_card.Member.LevelDeadline;
+    if (deadline.Value() != 0) {
+        const core::TDateTime now = m_exchange.Clock->Now();
+        if ((core::DateOf(deadline) + 1).Value() <= now.Value()) {
+            prompt.message("当前消费卡用户已过有效期，不能继续使用！");
+            return false;
+        }
+        const int days = static_cast<int>(std::floor(deadline.Value() - now.Value()));
+        if (days <= 30)
+            prompt.message(core::Format("当前消费卡用户剩余有效时间[%d]天，请注意及时续卡！", days));
+    }
+    if (m_card.User && !CheckCard())
+        return false;
+    const double available = m_card.Member.Point;
+    if (goods->PointOrderDetailPoint > available) {
+        prompt.message("[本次兑换积分]大于[可用积分]，不能操作！");
+        return false;
+    }
+
+    m_busy = true;
+    struct Clear
+    {
+        bool &flag;
+        ~Clear() { flag = false; }
+    } clear{m_busy};
+    std::unique_ptr<model::TConsumePoint> record;
+    try {
+        record = NewRecord(*goods);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成积分换购单据号失败:") + e.what());
+        prompt.systemBox("错误", core::Format("生成单据号失败！:%s", e.what()), core::SystemIcon::Error);
+        return false;
+    }
+    if (!m_ports.ShowPointInOutForm || !m_ports.ShowPointInOutForm(*record, *goods, available))
+        return false;
+    m_card.Member.Point = static_cast<int>(std::lround(available - record->ConsumePointPoint));
+    try {
+        if (m_exchange.Print)
+            m_exchange.Print(*record);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("积分换购小票打印失败:") + e.what());
+    }
+    return true;
+}
+
+// --- the dialog -----------------------------------------------------------------------------
+
+//! A purchase once paid (or, for a tender taken at the till, once its saving began): its
+//! records, what of them the servers hold, and its journal entry.
+struct PointPurchaseModel::Paid
+{
+    std::unique_ptr<model::TOtherInout> Income;
+    std::string Tender;
+    bool IncomeTried = false;
+    bool IncomeSaved = false;
+    bool PointsTried = false;
+    bool PointsSaved = false;
+    std::unique_ptr<params::TCardOpEntry> Entry;
+};
+
+PointPurchaseModel::PointPurchaseModel(model::TConsumePoint &record, const model::TPointOrderDetail &goods,
+                                       double available, const PointExchangeTill &till,
+                                       const PointExchangePorts &exchange, PointPurchaseDialogPorts ports)
+    : m_record(record)
+    , m_goods(goods)
+    , m_available(available)
+    , m_till(till)
+    , m_exchange(exchange)
+    , m_ports(std::move(ports))
+{
+    m_paymentTypes.push_back("");
+    for (const std::string &type : m_ports.PaymentTypes)
+        m_paymentTypes.push_back(type);
+    SetUnits(1);
+}
+
+PointPurchaseModel::~PointPurchaseModel() = default;
+
+void PointPurchaseModel::SetUnits(int units)
+{
+    if (m_pending)
+        return; // paid: the purchase stays as it was paid
+    m_units = units;
+    m_money = units * m_goods.PointOrderDetailMoney;
+    m_points = std::trunc(m_goods.PointOrderDetailPoint) * units;
+}
+
+void PointPurchaseModel::SelectPayment(int index)
+{
+    if (!m_pending && index >= 0 && index < static_cast<int>(m_paymentTypes.size()))
+        m_payment = index;
+}
+
+double PointPurchaseModel::GradeRate() const
+{
+    return PointGradeRate(m_exchange, m_goods.ItemNum, m_goods.ItemGradeNum);
+}
+
+bool PointPurchaseModel::Checks()
+{
+    core::IPrompt &prompt = *m_exchange.Prompt;
+    if (m_payment <= 0) {
+        prompt.message("请选择[支付方式]！");
+        return false;
+    }
+    m_record.ConsumePointPoint = m_points;
+    m_record.ConsumePointMoney = m_money;
+    m_record.ConsumePointMemo = PurchaseMemo(m_goods, m_units, m_money);
+    if (m_points > m_available) {
+        prompt.message("[本次兑换积分]大于[可用积分]，不能操作！");
+        return false;
+    }
+    if (std::abs(m_units) < 0.000001 || std::abs(m_units) > 1000000) {
+        prompt.message("请填写[数量]！");
+        return false;
+    }
+    const double rate = GradeRate();
+    const double pieces = m_units * PiecesPerUnit(m_goods);
+    if (HasTotalLimit(m_goods)) {
+        const double taken = (m_exchange.TakenOfTotal ? m_exchange.TakenOfTotal(m_goods).value_or(0) : 0) / rate;
+        if (m_goods.PointOrderDetailTotalAmount - taken - pieces < -0.001) {
+            prompt.message("兑换物品数量不足, 无法兑换，请联系总部处理！");
+            return false;
+        }
+    }
+    m_limits.clear();
+    if (std::fabs(m_goods.PointOrderDetailOneAmount) > 0.001 && m_till.Online) {
+        const std::string key = MemberLimitKey(m_goods, m_record.CustomerId);
+        const double taken = PointMemberLimitTaken(m_exchange, key);
+        if (m_goods.PointOrderDetailOneAmount - taken - pieces < -0.001) {
+            prompt.message("会员兑换物品数量不足, 无法兑换，请联系总部处理！");
+            return false;
+        }
+        m_limits.emplace_back(key, core::FormatFloat("0.000", taken + pieces));
+    }
+    if (const auto item = m_exchange.FindItem ? m_exchange.FindItem(m_goods.ItemNum) : nullptr)
+        if (m_exchange.OutOfStock && m_exchange.OutOfStock(*item)) {
+            prompt.message(core::Format("商品项目[%s]库存不足，不允许销售！", item->ItemName));
+            return false;
+        }
+    m_record.ConsumePointAmount = pieces * rate;
+    return true;
+}
+
+void PointPurchaseModel::Mark(Paid &paid, params::TCardOpStage stage)
+{
+    const params::TCardOpJournal *journal = m_exchange.Journal;
+    if (!journal)
+        return;
+    try {
+        if (!paid.Entry) {
+            paid.Entry = std::make_unique<params::TCardOpEntry>();
+            paid.Entry->Kind = kPointPurchaseJournal;
+            paid.Entry->DocumentNum = m_record.ConsumePointFid;
+            paid.Entry->CardUserNum = m_record.ConsumePointCustNum;
+            paid.Entry->PaymentRef = paid.Income->OtherInoutPayNo;
+            paid.Entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_exchange.Clock->Now());
+            paid.Entry->Records.push_back(model::CloneOf(m_record));
+            paid.Entry->Records.push_back(model::CloneOf(*paid.Income));
+        } else {
+            paid.Entry->Records[0] = model::CloneOf(m_record);
+            paid.Entry->Records[1] = model::CloneOf(*paid.Income);
+        }
+        journal->Mark(*paid.Entry, stage);
+    } catch (const std::exception &e) {
+        // the purchase goes on: the dialog itself keeps it until it is saved
+        core::LogError(std::string("积分换购单据记录失败：") + e.what());
+    }
+}
+
+PointPurchaseModel::Outcome PointPurchaseModel::Ok()
+{
+    if (m_busy)
+        return Outcome::Stay;
+    m_busy = true;
+    struct Clear
+    {
+        bool &flag;
+        ~Clear() { flag = false; }
+    } clear{m_busy};
+
+    if (m_pending) {
+        // paid already: only the saves still open are tried again, never a second payment
+        return Save(*m_pending) ? Outcome::Ok : Outcome::Stay;
+    }
+    if (!Checks())
+        return Outcome::Stay;
+
+    core::IPrompt &prompt = *m_exchange.Prompt;
+    auto paid = std::make_unique<Paid>();
+    paid->Tender = m_paymentTypes[static_cast<std::size_t>(m_payment)];
+    paid->Income = std::make_unique<model::TOtherInout>();
+    model::TOtherInout &income = *paid->Income;
+    try {
+        income.OtherInoutBillNo = m_ports.NextBillNo();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成其他收支单据号失败:") + e.what());
+        prompt.systemBox("提示", core::Format(kPurchaseError, e.what()), core::SystemIcon::Error);
+        return Outcome::Stay;
+    }
+    const core::TDateTime now = m_exchange.Clock->Now();
+    income.SystemBookCode = m_till.BookCode;
+    income.BranchNum = m_till.BranchNum;
+    income.OtherInoutKind = kPointPurchaseKind;
+    income.OtherInoutFlag = true;
+    income.OtherInoutPaymentType = paid->Tender;
+    income.OtherInoutMoney = m_record.ConsumePointMoney;
+    income.OtherInoutDate = now;
+    income.OtherInoutCreateTime = now;
+    income.OtherInoutCreator = m_till.Operator;
+    income.OtherInoutOperator = m_till.Operator;
+    income.OtherInoutAuditMan = m_till.Operator;
+    income.OtherInoutMemo = m_memo;
+    if (const auto first = income.OtherInoutMemo.find_first_not_of(" \t\r\n"); first != std::string::npos)
+        income.OtherInoutMemo = income.OtherInoutMemo.substr(
+            first, income.OtherInoutMemo.find_last_not_of(" \t\r\n") - first + 1);
+    else
+        income.OtherInoutMemo.clear();
+    income.OtherInoutMachine = m_ports.MachineId;
+    income.OtherInoutShiftTableNum = m_till.ShiftTableNum;
+    income.OtherInoutBizday = m_till.ShiftTableBizday;
+    income.SetOtherInoutState(model::MakeState(1, "制单"));
+
+    if (paid->Tender == kOnlineTender) {
+        if (m_record.ConsumePointMoney < -0.001) {
+            prompt.message("线上支付交易不允许负金额！");
+            return Outcome::Stay;
+        }
+        if (!PayOnline(*paid))
+            return paid->Income->OtherInoutPayNo.empty() ? Outcome::Stay : Outcome::Cancel;
+    }
+    if (m_ports.AccountBankNum)
+        income.AccountBankNum = m_ports.AccountBankNum(income.OtherInoutPaymentType);
+    // an online payment's money is taken: from here on the purchase is kept until it is saved
+    if (!income.OtherInoutPayNo.empty())
+        Mark(*paid, params::TCardOpStage::Paid);
+    m_pending = std::move(paid);
+    return Save(*m_pending) ? Outcome::Ok : Outcome::Stay;
+}
+
+bool PointPurchaseModel::PayOnline(Paid &paid)
+{
+    core::IPrompt &prompt = *m_exchange.Prompt;
+    model::TOtherInout &income = *paid.Income;
+    if (!m_ports.Online.Payments || !m_ports.Online.Scheduler || !m_ports.BuildPayOrder) {
+        prompt.message("线上结算接口尚未配置！");
+        return false;
+    }
+    TOnlineFeeParts parts = m_ports.Online;
+    parts.Prompt = &prompt;
+    parts.CountdownSeconds = 61;
+    parts.ExtraSeconds = 70;
+    TOnlineFeeTexts texts;
+    texts.Reverse = "线上支付交易不允许负金额！";
+    texts.FailedLog = "在线其他收支支付支付失败[%s]";
+    texts.Failed = "在线结算支付失败[%s]";
+    OnlineFeePayment fee(parts, texts);
+    if (!fee.AskPayCode(income.OtherInoutMoney))
+        return false;
+    income.OtherInoutPaymentType = fee.PayTypeName();
+    std::unique_ptr<model::TPosOrder> order;
+    try {
+        order = m_ports.BuildPayOrder(income, fee.Code(), fee.BankReference());
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成其他收支支付单失败：") + e.what());
+        prompt.message(core::Format("在线结算支付失败[%s]", e.what()));
+        return false;
+    }
+    income.OtherInoutPayNo = order->OrderNo;
+    const TOnlineFeeResult result = fee.Pay(std::move(order), m_till.Operator);
+    if (m_ports.RefreshCustomerScreen)
+        m_ports.RefreshCustomerScreen();
+    if (!result.Paid)
+        return false;
+    if (result.Confirmed) {
+        core::LogInfo(core::Format("其他收支单据号[%s]收银确认为支付成功。", income.OtherInoutBillNo));
+        if (m_ports.WritePayAdjustLog)
+            m_ports.WritePayAdjustLog("其他收支收银员确认调整为支付成功", income.OtherInoutPayNo,
+                                      income.OtherInoutMoney);
+    }
+    if (!result.PayTypeName.empty())
+        income.OtherInoutPaymentType = result.PayTypeName;
+    paid.Tender = income.OtherInoutPaymentType;
+    return true;
+}
+
+bool PointPurchaseModel::Save(Paid &paid)
+{
+    core::IPrompt &prompt = *m_exchange.Prompt;
+    const UnConsumePointCentre &centre = m_ports.Centre;
+    if (!paid.IncomeSaved) {
+        try {
+            const bool readFirst = paid.IncomeTried;
+            paid.IncomeTried = true;
+            paid.Income->OtherInoutAuditMan = m_till.Operator;
+            auto held = SaveIncome(centre, *paid.Income, readFirst);
+            m_record.ConsumePointRefBillNo = held->OtherInoutBillNo;
+            paid.Income = std::move(held);
+            paid.IncomeSaved = true;
+        } catch (const std::exception &e) {
+            core::LogError(core::Format(kPurchaseError, e.what()));
+            Note(m_exchange.Journal, paid.Entry.get(), e.what());
+            prompt.systemBox("提示", core::Format(kPurchaseError, e.what()), core::SystemIcon::Error);
+            return false;
+        }
+        // the server holds the money's record: the points must follow it
+        Mark(paid, params::TCardOpStage::Central);
+    }
+    if (!paid.PointsSaved) {
+        try {
+            const bool readFirst = paid.PointsTried;
+            paid.PointsTried = true;
+            SavePurchasePoints(centre, m_record, readFirst);
+            paid.PointsSaved = true;
+        } catch (const std::exception &e) {
+            core::LogError(core::Format(kPurchaseError, e.what()));
+            Note(m_exchange.Journal, paid.Entry.get(), e.what());
+            prompt.systemBox("提示", core::Format(kPurchaseError, e.what()), core::SystemIcon::Error);
+            return false;
+        }
+        if (m_exchange.Journal && paid.Entry)
+            try {
+                m_exchange.Journal->Remove(*paid.Entry);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("积分换购单据记录失败：") + e.what());
+            }
+    }
+    for (const auto &[key, value] : m_limits)
+        if (const model::TPointOrder *activity = WritePointMemberLimit(m_exchange, key, value))
+            core::LogInfo("fid:" + activity->PointOrderFid + "; value:" + value);
+    m_limits.clear();
+    if (m_ports.Drawer)
+        OpenCashDrawerFor(DrawerRule::Standard, paid.Tender, *m_ports.Drawer);
+    m_pending.reset();
+    return true;
+}
+
+void PointPurchaseModel::Close()
+{
+    if (m_pending)
+        core::LogWarn(core::Format("积分换购单据[%s]已收款未完成保存，留待补登", m_record.ConsumePointFid));
+}
+
+// --- the journal ------------------------------------------------------------------------------
+
+params::TCardOpResolution ResolvePointPurchaseEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+                                                    const UnConsumePointCentre &centre)
+{
+    auto *point = entry.RecordAs<model::TConsumePoint>(0);
+    auto *income = entry.RecordAs<model::TOtherInout>(1);
+    if (!point || !income) {
+        journal.Note(entry, "积分换购单据不完整");
+        return params::TCardOpResolution::Pending;
+    }
+    if (entry.Stage == params::TCardOpStage::Paid || entry.Stage == params::TCardOpStage::Intent) {
+        auto held = SaveIncome(centre, *income, true);
+        point->ConsumePointRefBillNo = held->OtherInoutBillNo;
+        entry.Records[1] = std::move(held);
+        journal.Mark(entry, params::TCardOpStage::Central);
+    }
+    SavePurchasePoints(centre, *point, true);
+    return params::TCardOpResolution::Done;
+}
+
+params::TCardOpResolution ResolvePointExchangeEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &)
+{
+    for (std::size_t i = 0; i < entry.Records.size(); ++i)
+        if (const auto *point = entry.RecordAs<model::TConsumePoint>(i))
+            core::LogInfo(core::Format("积分兑换单据[%s]已记入会员中心", point->ConsumePointFid));
+    return params::TCardOpResolution::Done;
+}
+
+} // namespace cards
