@@ -236,6 +236,8 @@ TTenantLists::TTenantLists()
         {PointPasswordMandatory, {}},
         {TenantsOnlineDiscountReceived, {}},
         {RefundLineRecalcTenants, {}},
+        // The sale screen's item query shows the full keyboard (none shipped: no code is known).
+        {"FullKeyboardTenants", {}},
     };
 }
 

@@ -134,8 +134,8 @@ protected:
             if (!refusal.empty())
                 throw model::ERemoteException("remote", refusal);
         };
-        rows.SavePosMachineItems = [this](const model::TPosItemArray &items) {
-            calls.push_back("save terminal items " + std::to_string(items.Count()));
+        rows.SavePosMachineItems = [this](const model::TPosItemArray &chosen) {
+            calls.push_back("save terminal items " + std::to_string(chosen.Count()));
         };
         rows.ReadAppUser = [](int num) {
             auto user = std::make_unique<model::TAppUser>();
@@ -172,7 +172,7 @@ protected:
     void LogInFully(const std::vector<std::string> &resources)
     {
         LogIn(resources);
-        std::unique_ptr<model::TAppUser> user = params::testing::Copy(*state.User);
+        std::unique_ptr<model::TAppUser> user = params::testing::Copy(*state.User.Get());
         model::TSystemRoleArray *roles = user->GetSystemRoleList();
         for (int r = 0; r < roles->Count(); ++r) {
             model::TRolePrivilegeNewArray *rows = roles->GetItems(r)->GetRolePrivilegeNews();
@@ -181,7 +181,10 @@ protected:
                 rows->GetItems(i)->RoleAudit = true;
             }
         }
-        state.User = std::shared_ptr<const model::TAppUser>(std::move(user));
+        state.User = std::shared_ptr<const model::TAppUser>(params::testing::Copy(*user));
+        auto list = std::make_unique<model::TAppUserArray>();
+        list->Add(std::move(user));
+        PutList("ActiveAppUser", std::move(list));
     }
     void WithPosConfig(const std::function<void(config::TRetailPosConfig &)> &change)
     {
@@ -259,12 +262,18 @@ TEST_F(BackOfficeActionsTest, TheStorehouseChangeIsRefusedWithoutTheSettingOrWit
 TEST_F(BackOfficeActionsTest, AFailedRemoteSaveIsShownAndTheTillStillTakesTheStorehouse)
 {
     Sale().CanChangeOutStorehouse = true;
+    auto houses = std::make_unique<model::TStorehouseArray>();
+    model::TStorehouse *house = houses->Add();
+    house->StorehouseNum = 4;
+    house->StorehouseName = "二号仓";
+    PutList(params::cachekey::Storehouses, std::move(houses));
     remoteFails = true;
     prompt.ExpectMessage("远程修改仓库失败");
     Model().ActChangeStorehouse();
+    // the local save goes on after the remote one failed
     EXPECT_EQ(calls, (std::vector<std::string>{"remote machine 4", "local machine 4", "trade storehouse 4"}));
     EXPECT_EQ(Model().PosMachine()->StorehouseNum, 4);
-    EXPECT_NE(Model().View().TipHtml.find("交易仓库更改为["), std::string::npos);
+    EXPECT_EQ(Model().View().TipHtml, "交易仓库更改为[二号仓]。");
     // a cancelled choice changes nothing
     calls.clear();
     screens.Ok = false;
@@ -387,20 +396,17 @@ TEST_F(BackOfficeActionsTest, APriceAdjustmentNeedsTheTenantSwitchAndDownloadsAf
 
     tenants.Set(config::tenantlist::CardPayDiscount, {"4020"});
     refusal = "调价单已审核";
-    prompt.Expect(PromptKind::Progress);
     prompt.Expect(PromptKind::SystemBox, "调价单已审核").WithCaption("提示");
     Model().ActPriceAdjustment();
     EXPECT_EQ(screens.Adjustment, "张三");
     EXPECT_TRUE(sync.Steps.empty()) << "a refused save downloads nothing";
 
     refusal.clear();
-    prompt.Expect(PromptKind::Progress);
     Model().ActPriceAdjustment();
     EXPECT_EQ(sync.Steps, (std::vector<std::string>{"RemoteLogin", "DownloadByCommand(POS_ITEM)", "EndSync"}));
 
     sync.Steps.clear();
     sync.LoginFails = true;
-    prompt.Expect(PromptKind::Progress);
     prompt.Expect(PromptKind::SystemBox, "远程登录失败[同步服务器拒绝]！");
     Model().ActPriceAdjustment();
     EXPECT_EQ(sync.Steps, std::vector<std::string>{"RemoteLogin"});
