@@ -349,6 +349,9 @@ public:
     //! "条码秤模式": barcode-scale mode on (with the right) or off; a Bizerba label printer
     //! follows the mode.
     void ActLabelPrint();
+    //! A "BIZERBA" label printer set for labels or for receipts, a failure shown; false when the
+    //! till has no such printer.
+    bool SwitchBizerbaPrinter(bool labels);
     //! "下传条码秤": the item list to the label scales of the family chosen.
     void ActDownPlu();
     //! "价签打印": the price-tag print list, with the right.

@@ -579,25 +579,26 @@ TEST_F(StoredOrdersTest, APackagePrintOfASuspendedOrderVoidsItWithItsMemo)
     LogIn({"挂单", "包装打印"});
     FreeItem(900, 30);
     held.ChosenItem = &Cached(900);
-    int labelsSaved = 0;
-    env.BackOfficeRows.SavePackageRemote = [](const model::TPackageItem &package) {
+    int packagesSaved = 0;
+    TBackOfficeRows &rows = Model().Env().BackOfficeRows;
+    rows.SavePackageRemote = [](const model::TPackageItem &package) {
         auto saved = model::CloneOf(package);
         saved->PackageItemCode = "2900001000017";
         return saved;
     };
-    env.BackOfficeRows.SavePackageLocal = [&](const model::TPackageItem &) { ++labelsSaved; };
-    model.reset();
+    rows.SavePackageLocal = [&](const model::TPackageItem &) { ++packagesSaved; };
     ThreeLines();
     Model().ActSuspend();
     held.Pick = 0;
     Model().ActSuspend();
     ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
     const std::string number = Model().PeekCurrentOrder()->OrderNo;
-    EXPECT_EQ(Caption(), "\r\n\r\n(1)");
+    Model().RefreshSuspendCount();
+    EXPECT_EQ(Caption(), "\r\n\r\n(1)") << "the recalled order is still stored";
 
     prompt.Expect(PromptKind::InputNumeric, "请输入份数：").Answer(1);
     Model().ActZCodePayment();
-    EXPECT_EQ(labelsSaved, 1);
+    EXPECT_EQ(packagesSaved, 1);
     EXPECT_EQ(labels.Labels, 1);
     EXPECT_EQ(Model().PeekCurrentOrder(), nullptr);
     EXPECT_EQ(Unpaid()->Count(), 0) << "the suspended order is no longer listed";

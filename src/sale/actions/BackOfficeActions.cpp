@@ -23,6 +23,7 @@
 #include "params/session/CachedLists.h"
 #include "params/session/Privileges.h"
 #include "params/session/SessionState.h"
+#include "sale/actions/InputFocusGuard.h"
 #include "sale/recognition/SaleRecognition.h"
 #include "services/context/HostContext.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -36,18 +37,7 @@ namespace sale {
 
 namespace {
 
-//! The focus goes back to the input box on every way out of a back-office action.
-class BackOfficeFocusGuard
-{
-public:
-    explicit BackOfficeFocusGuard(TSaleScreenModel &model) : m_model(model) {}
-    ~BackOfficeFocusGuard() { m_model.FocusInput(); }
-    BackOfficeFocusGuard(const BackOfficeFocusGuard &) = delete;
-    BackOfficeFocusGuard &operator=(const BackOfficeFocusGuard &) = delete;
-
-private:
-    TSaleScreenModel &m_model;
-};
+using BackOfficeFocusGuard = TInputFocusGuard<TSaleScreenModel>;
 
 bool BackOfficeShortcutsOn(params::ISessionState &session)
 {

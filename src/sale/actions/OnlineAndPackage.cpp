@@ -15,6 +15,7 @@
 #include "params/items/ItemPrices.h"
 #include "params/payment/PaymentRules.h"
 #include "params/session/SessionState.h"
+#include "sale/actions/InputFocusGuard.h"
 #include "services/context/HostContext.h"
 #include "services/posorder.h"
 
@@ -78,11 +79,7 @@ void TSaleScreenModel::ActZCodePayment()
     params::ISessionState &session = *m_env.Session;
     core::IPrompt &prompt = *m_env.Prompt;
     services::ILogContext &log = session.Log();
-    struct TFocusAtEnd
-    {
-        TSaleScreenModel &Model;
-        ~TFocusAtEnd() { Model.FocusInput(); }
-    } focus{*this};
+    const TInputFocusGuard<TSaleScreenModel> focus(*this);
 
     if (!session.CheckPrivilegeWithTip("包装打印", "查询"))
         return;
@@ -192,25 +189,8 @@ void TSaleScreenModel::ActZCodePayment()
     label.OrderDetailPaymentMoney = label.OrderDetailMoney;
     label.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
 
-    std::shared_ptr<const config::TRetailPosConfig> pos;
-    try {
-        pos = session.PosConfig();
-    } catch (const std::exception &e) {
-        log.LogWarn(std::string("PosConfig.xml: ") + e.what());
-    }
-    const bool bizerba = pos && pos->Printer.LabelWinName == "BIZERBA" && m_env.LabelPrinter;
     // A printer that cannot switch still prints; the cashier is told.
-    const auto switchPrinter = [&](bool labels) {
-        try {
-            m_env.LabelPrinter->SwitchPrinterMode(labels);
-        } catch (const std::exception &e) {
-            const std::string text = core::Format("条码打印机切换失败：%s", std::string(e.what()));
-            log.LogError(text);
-            prompt.systemBox("提示", text, core::SystemIcon::Error);
-        }
-    };
-    if (bizerba)
-        switchPrinter(true);
+    const bool bizerba = SwitchBizerbaPrinter(true);
     std::string printFailure;
     if (!m_env.LabelPrinter) {
         printFailure = std::string("ILabelPrinter") + kNotBuiltText;
@@ -225,7 +205,7 @@ void TSaleScreenModel::ActZCodePayment()
         }
     }
     if (bizerba)
-        switchPrinter(false);
+        SwitchBizerbaPrinter(false);
     if (printFailure.empty()) {
         ShowTip("预包装打印完成，请撕离条码粘贴到商品上。");
     } else {
