@@ -454,6 +454,16 @@ TEST_F(BackOfficeActionsTest, OnlinePaymentWithoutAnEnabledOnlineTypeIsRefused)
     PutList(params::cachekey::PosPaymentTypeParams, std::move(types));
     prompt.ExpectMessage("线上支付方式未设置！");
     Model().ActAlipayPeyment();
+    EXPECT_TRUE(Model().View().TipHtml.empty()) << "no checkout started";
+
+    // with the type enabled for sale orders the checkout runs (and finds no lines to settle)
+    auto enabled = std::make_unique<model::TPosPaymentTypeParamArray>();
+    enabled->Add()->PaymentTypeName = "支付宝";
+    enabled->GetItems(0)->POSOrderPaymentType = true;
+    enabled->GetItems(0)->POSPaymentType = true;
+    PutList(params::cachekey::PosPaymentTypeParams, std::move(enabled));
+    Model().ActAlipayPeyment();
+    EXPECT_EQ(Model().View().TipHtml, "请输入销售单据后在结账，当前交易没有销售项目。");
 }
 
 // --- package print ------------------------------------------------------------------------------

@@ -2284,6 +2284,24 @@ const std::map<std::string, Route> &Routes()
                                 json::array({{{"customerId", Param(c.Request, 0)}, {"enable", Param(c.Request, 1)}}}));
             return Inner(nullptr);
         };
+        // Pre-packed items: each saved package gets a barcode of its own ("29", the item number
+        // in five digits, the package's sequence in six) and is kept under it as "packageItems".
+        r["PackageItemRPC.savePackageItem"] = [](Context &c) {
+            json package = Param(c.Request, 0);
+            if (!package.is_object())
+                throw RouteError{500, "包装商品为空"};
+            package.erase("javaClass");
+            char code[32];
+            std::snprintf(code, sizeof code, "29%05lld%06zu", Integer(At(package, "itemNum")) % 100000,
+                          c.Tenant.StoredCount("packageItems") + 1);
+            package["packageItemCode"] = code;
+            package["packageItemId"] = code;
+            c.Tenant.Store("packageItems", code, package);
+            return Inner(package);
+        };
+        r["PackageItemRPC.readPackageItem"] = [](Context &c) {
+            return Inner(c.Tenant.StoredOne("packageItems", Text(At(Param(c.Request, 0), "packageItemCode"))));
+        };
         return r;
     }();
     return routes;
