@@ -12,6 +12,7 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/stock/LocalStoreItemClientService.h"
+#include "localdb/items/LocalPOSItemService.h"
 #include "localdb/payments/LocalPaymentService.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
@@ -579,14 +580,14 @@ TEST_F(StoredOrdersTest, APackagePrintOfASuspendedOrderVoidsItWithItsMemo)
     LogIn({"挂单", "包装打印"});
     FreeItem(900, 30);
     held.ChosenItem = &Cached(900);
-    int packagesSaved = 0;
     TBackOfficeRows &rows = Model().Env().BackOfficeRows;
     rows.SavePackageRemote = [](const model::TPackageItem &package) {
         auto saved = model::CloneOf(package);
         saved->PackageItemCode = "2900001000017";
         return saved;
     };
-    rows.SavePackageLocal = [&](const model::TPackageItem &) { ++packagesSaved; };
+    // the package goes into the till's own item data
+    localdb::RegisterLocalClass<services::IPOSItemService, localdb::TLocalPOSItemService>();
     ThreeLines();
     Model().ActSuspend();
     held.Pick = 0;
@@ -598,7 +599,11 @@ TEST_F(StoredOrdersTest, APackagePrintOfASuspendedOrderVoidsItWithItsMemo)
 
     prompt.Expect(PromptKind::InputNumeric, "请输入份数：").Answer(1);
     Model().ActZCodePayment();
-    EXPECT_EQ(packagesSaved, 1);
+    const auto package = localdb::GetAppPOSItemService(false)->FindPackageItem("4020", 5, "2900001000017");
+    localdb::UnregisterLocalService<services::IPOSItemService>();
+    ASSERT_NE(package, nullptr) << "the till reads its own package back by the barcode";
+    ASSERT_NE(package->PeekPackageItemDetails(), nullptr);
+    EXPECT_EQ(package->PeekPackageItemDetails()->Count(), 2) << "two lines of one item merged";
     EXPECT_EQ(labels.Labels, 1);
     EXPECT_EQ(Model().PeekCurrentOrder(), nullptr);
     EXPECT_EQ(Unpaid()->Count(), 0) << "the suspended order is no longer listed";

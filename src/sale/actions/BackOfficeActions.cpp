@@ -101,16 +101,25 @@ TBackOfficeRows ProgramBackOfficeRows(TBackOfficeRows rows, const std::string &b
         };
     if (!rows.UpdatePosMachineLocal)
         rows.UpdatePosMachineLocal = [](const model::TPosMachine &machine) {
-            localdb::GetAppPosMachineService(false)->UpdatePosMachine(&machine);
+            const auto service = localdb::GetAppPosMachineService(false);
+            if (!service)
+                throw core::Exception(std::string("IPosMachineService") + kNotBuiltText);
+            service->UpdatePosMachine(&machine);
         };
     if (!rows.SavePackageLocal)
         rows.SavePackageLocal = [](const model::TPackageItem &package) {
-            localdb::GetAppPOSItemService(false)->SavePackageItem(&package);
+            const auto service = localdb::GetAppPOSItemService(false);
+            if (!service)
+                throw core::Exception(std::string("IPOSItemService") + kNotBuiltText);
+            service->SavePackageItem(&package);
         };
     if (!rows.SavePosMachineItems)
         rows.SavePosMachineItems = [](const model::TPosItemArray &items) { params::SavePosMachineItems(items); };
     if (!rows.ReadAppUser)
-        rows.ReadAppUser = [](int appUserNum) { return localdb::GetAppUserService()->ReadAppUser(appUserNum); };
+        rows.ReadAppUser = [](int appUserNum) -> std::unique_ptr<model::TAppUser> {
+            const auto service = localdb::GetAppUserService();
+            return service ? service->ReadAppUser(appUserNum) : nullptr;
+        };
     if (!rows.UserCenterLogin)
         rows.UserCenterLogin = [bookCode, branchNum](const std::string &code, const std::string &password) {
             return services::rpc::CoCardRemoteRpcService::Create()->UserCenterLogin(bookCode, branchNum, code,
