@@ -94,10 +94,12 @@ public:
         return true;
     }
     void DownloadCardExceptions() override { Steps.push_back("DownloadCardExceptions"); }
+    //! The set the next download hands back; null: nothing came back.
+    std::unique_ptr<model::TSynchBasic> Set;
     std::unique_ptr<model::TSynchBasic> DownloadByCommand(const std::string &command) override
     {
         Steps.push_back("DownloadByCommand(" + command + ")");
-        return nullptr;
+        return std::move(Set);
     }
     void EndSync() override { Steps.push_back("EndSync"); }
 };
@@ -402,8 +404,21 @@ TEST_F(BackOfficeActionsTest, APriceAdjustmentNeedsTheTenantSwitchAndDownloadsAf
     EXPECT_TRUE(sync.Steps.empty()) << "a refused save downloads nothing";
 
     refusal.clear();
+    FreeItem(101, 5);
+    sync.Set = std::make_unique<model::TSynchBasic>();
+    auto changed = std::make_unique<model::TPosItemArray>();
+    model::TPosItem *repriced = changed->Add();
+    repriced->Assign(&Cached(101));
+    repriced->ItemRegularPrice = 4.5;
+    sync.Set->SetPosItemList(std::move(changed));
     Model().ActPriceAdjustment();
     EXPECT_EQ(sync.Steps, (std::vector<std::string>{"RemoteLogin", "DownloadByCommand(POS_ITEM)", "EndSync"}));
+    ASSERT_TRUE(Model().Items);
+    double shown = 0;
+    for (int i = 0; i < Model().Items->Count(); ++i)
+        if (Model().Items->GetItems(i)->ItemNum == 101)
+            shown = Model().Items->GetItems(i)->ItemRegularPrice;
+    EXPECT_DOUBLE_EQ(shown, 4.5) << "the tiles take the new price";
 
     sync.Steps.clear();
     sync.LoginFails = true;
