@@ -238,6 +238,8 @@ TTenantLists::TTenantLists()
         {RefundLineRecalcTenants, {}},
         {GtinPlainSearchTenants, {}},
         {GtinWeighTenants, {}},
+        // The sale screen's item query shows the full keyboard (none shipped: no code is known).
+        {"FullKeyboardTenants", {}},
     };
 }
 

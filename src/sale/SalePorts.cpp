@@ -46,6 +46,12 @@ bool TNotBuiltSaleDialogs::SelectOrderTickets(model::TTicketSendDetailArray &, c
     return false;
 }
 
+const model::TPosItem *TNotBuiltSaleDialogs::SelectPosItem(const std::vector<const model::TPosItem *> &)
+{
+    SayNotBuilt("SelectPosItem");
+    return nullptr;
+}
+
 int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &,
                                                       int &,
                                                       const std::string &,

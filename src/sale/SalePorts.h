@@ -262,6 +262,12 @@ public:
         (void)returnOrder;
         return false;
     }
+    //! "商品选择": one of the items given; null is a cancel.
+    virtual const model::TPosItem *SelectPosItem(const std::vector<const model::TPosItem *> &items)
+    {
+        (void)items;
+        return nullptr;
+    }
 };
 
 //! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far
@@ -278,6 +284,7 @@ public:
                          bool hasPlatformCoupon,
                          bool hasActiveLines) override;
     bool SelectOrderTickets(model::TTicketSendDetailArray &coupons, const model::TPosOrder &order) override;
+    const model::TPosItem *SelectPosItem(const std::vector<const model::TPosItem *> &items) override;
 
 protected:
     void SayNotBuilt(const char *name);
@@ -679,6 +686,9 @@ public:
     virtual bool ShowAssembleSplitForm(model::TAssembleSplit &record) = 0;
     //! "其他收支": true when it closed with OK (a document was saved).
     virtual bool ShowOtherInOutForm() = 0;
+    //! "实时营业统计": the live statistics of the current shift; false when the report is not
+    //! in this till.
+    virtual bool ShowCurrentShift() { return false; }
 };
 
 class TNotBuiltBackOfficeScreens : public IBackOfficeScreens

@@ -19,6 +19,7 @@
 #include "sale/SalePorts.h"
 #include "sale/SpecialPriceIndex.h"
 #include "sale/SyncProcess.h"
+#include "sale/actions/BackOfficeRows.h"
 #include "sale/coupons/CouponPorts.h"
 #include "sale/coupons/CouponRules.h"
 #include "sale/SaleViewRows.h"
@@ -202,6 +203,14 @@ struct TSaleEnv
     //! The synchronisation behind the card data download; null: each step answers its name
     //! followed by kNotBuiltText.
     ISyncProcess *Sync = nullptr;
+
+    // --- back office, online orders and package print (actions/BackOfficeActions.cpp,
+    // actions/OnlineAndPackage.cpp) ---------------------------------------------------------
+    //! The servers', the local data's and the main window's rows of those actions; empty rows
+    //! are the program's own.
+    TBackOfficeRows BackOfficeRows;
+    //! The lock screen of the till; null: "LockScreen" followed by kNotBuiltText.
+    std::function<void()> LockScreen;
 };
 
 //! The names of the member-card actions the screen runs by RunCardAction.
@@ -341,6 +350,9 @@ public:
     //! "条码秤模式": barcode-scale mode on (with the right) or off; a Bizerba label printer
     //! follows the mode.
     void ActLabelPrint();
+    //! A "BIZERBA" label printer set for labels or for receipts, a failure shown; false when the
+    //! till has no such printer.
+    bool SwitchBizerbaPrinter(bool labels);
     //! "下传条码秤": the item list to the label scales of the family chosen.
     void ActDownPlu();
     //! "价签打印": the price-tag print list, with the right.
@@ -687,6 +699,36 @@ public:
     bool RunCardAction(const std::string &name);
     //! "下载会员卡": the card lists downloaded through the synchronisation.
     void DownloadCardData();
+
+    // --- back-office and query actions (actions/BackOfficeActions.cpp) ------------------------
+    //! "设置参考单据": the current order's reference number typed in.
+    void ActSetRefOrderNo();
+    //! "商品查询": the item-query keyboard of ItemFilterType shown or hidden (not with shortcuts).
+    void ActQueryItem();
+    //! "选择交易仓库": the storehouse of an empty order, saved at the server and locally.
+    void ActChangeStorehouse();
+    //! "其他收支", "库存查询", "锁屏", "组合拆分", "实时营业统计", "商品调价".
+    void ActOtherInout();
+    void ActFindInventory();
+    void ActLockScreen();
+    void ActAssembleSplit();
+    void ActShiftCollect();
+    void ActPriceAdjustment();
+    //! "设置终端商品": the till's own items edited, stored and the tiles rebuilt.
+    void ActSetMachineItem();
+    //! The keyboard "商品查询" shows at the left edge, its bottom 2 pixels above the button
+    //! panel's bottom (the keyboards are drawn by the view).
+    enum class EQueryKeyboard { None, Chinese, Numeric, Letter, Full };
+    EQueryKeyboard QueryKeyboard = EQueryKeyboard::None;
+
+    // --- online orders, online payment and package print (actions/OnlineAndPackage.cpp) -------
+    //! "在线订单": the online-order screen, then the scale entered again and the count cleared.
+    void ActOnlineOrder();
+    //! "支付宝结算": the online checkout when an online payment type is enabled for sales.
+    void ActAlipayPeyment();
+    //! "包装打印": the order's items saved as a pre-packed item, its labels printed and the order
+    //! dropped (a stored one voided).
+    void ActZCodePayment();
 
     // --- state (read by the view, the adapter and the next screens) --------------------------
     const TSaleViewState &View() const { return m_view; }

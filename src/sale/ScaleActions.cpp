@@ -35,31 +35,40 @@ void OpenOnlineCardScreen(TSaleScreenModel &model, const char *right, const std:
 
 } // namespace
 
-void TSaleScreenModel::ActLabelPrint()
+bool TSaleScreenModel::SwitchBizerbaPrinter(bool labels)
 {
     params::ISessionState &session = *m_env.Session;
+    std::shared_ptr<const config::TRetailPosConfig> pos;
+    try {
+        pos = session.PosConfig();
+    } catch (const std::exception &e) {
+        session.Log().LogWarn(std::string("PosConfig.xml: ") + e.what());
+    }
+    if (!(pos && pos->Printer.LabelWinName == "BIZERBA" && m_env.LabelPrinter))
+        return false;
+    // When the printer cannot follow, the cashier is told and the work goes on.
+    try {
+        m_env.LabelPrinter->SwitchPrinterMode(labels);
+    } catch (const std::exception &e) {
+        const std::string text = core::Format("条码打印机切换失败：%s", std::string(e.what()));
+        session.Log().LogError(text);
+        m_env.Prompt->systemBox("提示", text, core::SystemIcon::Error);
+    }
+    return true;
+}
+
+void TSaleScreenModel::ActLabelPrint()
+{
     core::IPrompt &prompt = *m_env.Prompt;
-    const auto pos = session.PosConfig();
-    const bool bizerba = pos && pos->Printer.LabelWinName == "BIZERBA" && m_env.LabelPrinter;
-    // The printer follows the mode; when it cannot, the cashier is told and the mode stays as
-    // switched, so that selling or printing labels goes on.
-    const auto switchPrinter = [&](bool labels) {
-        try {
-            m_env.LabelPrinter->SwitchPrinterMode(labels);
-        } catch (const std::exception &e) {
-            const std::string text = core::Format("条码打印机切换失败：%s", std::string(e.what()));
-            session.Log().LogError(text);
-            prompt.systemBox("提示", text, core::SystemIcon::Error);
-        }
-    };
+    // The printer follows the mode; when it cannot, the mode stays as switched, so that selling
+    // or printing labels goes on.
     if (LabelPrintMode) {
         LabelPrintMode = false;
         m_view.LineGridEnabled = true;
         ShowTillHeader();
         ShowTip("已切换为正常销售模式");
         prompt.message("系统已切换为正常销售模式！");
-        if (bizerba)
-            switchPrinter(false);
+        SwitchBizerbaPrinter(false);
         return;
     }
     std::string authoriser;
@@ -68,8 +77,7 @@ void TSaleScreenModel::ActLabelPrint()
     LabelPrintMode = true;
     m_view.LineGridEnabled = false;
     Notify();
-    if (bizerba)
-        switchPrinter(true);
+    SwitchBizerbaPrinter(true);
     ShowTip("已切换为条码秤模式");
     prompt.message("系统已切换为条码秤模式！");
 }

@@ -379,6 +379,8 @@ void TSaleFrameAdapter::EnsureModel()
         };
         m_sync = std::make_unique<TRunSaleSync>();
         m_env.Sync = m_sync.get();
+        // "锁屏": the lock screen the main window registered.
+        m_env.LockScreen = [] { RunFeatureEntry(feature::kLockScreen); };
         if (!m_env.MoreActions) {
             m_moreActions = std::make_unique<TSaleMoreActions>(*this);
             m_env.MoreActions = m_moreActions.get();
@@ -521,6 +523,19 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actCanclePolicy", [this] { m_model->ActCanclePolicy(); });
     m_actions->Bind("actUsedPolicy", [this] { m_model->ActUsedPolicy(); });
     m_actions->Bind("actPosExchange", [this] { m_model->ActPosExchange(); });
+    m_actions->Bind("actSetRefOrderNo", [this] { m_model->ActSetRefOrderNo(); });
+    m_actions->Bind("actQueryItem", [this] { m_model->ActQueryItem(); });
+    m_actions->Bind("actChangeStorehouse", [this] { m_model->ActChangeStorehouse(); });
+    m_actions->Bind("actOtherInout", [this] { m_model->ActOtherInout(); });
+    m_actions->Bind("actFindInventory", [this] { m_model->ActFindInventory(); });
+    m_actions->Bind("actLockScreen", [this] { m_model->ActLockScreen(); });
+    m_actions->Bind("actAssembleSplit", [this] { m_model->ActAssembleSplit(); });
+    m_actions->Bind("actShiftCollect", [this] { m_model->ActShiftCollect(); });
+    m_actions->Bind("actPriceAdjustment", [this] { m_model->ActPriceAdjustment(); });
+    m_actions->Bind("actSetMachineItem", [this] { m_model->ActSetMachineItem(); });
+    m_actions->Bind("actOnlineOrder", [this] { m_model->ActOnlineOrder(); });
+    m_actions->Bind("actAlipayPeyment", [this] { m_model->ActAlipayPeyment(); });
+    m_actions->Bind("actZCodePayment", [this] { m_model->ActZCodePayment(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 

@@ -205,6 +205,15 @@ public:
         Calls.push_back("SelectReturnLines");
         return PickReturnLines && PickReturnLines(earlier, returnOrder);
     }
+    //! The item the item chooser answers with; null: a cancel. The items it was offered.
+    const model::TPosItem *ChosenItem = nullptr;
+    std::size_t OfferedItems = 0;
+    const model::TPosItem *SelectPosItem(const std::vector<const model::TPosItem *> &items) override
+    {
+        Calls.push_back("SelectPosItem");
+        OfferedItems = items.size();
+        return ChosenItem;
+    }
 
 private:
     template <class T>

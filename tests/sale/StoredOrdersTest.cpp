@@ -12,6 +12,7 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/stock/LocalStoreItemClientService.h"
+#include "localdb/items/LocalPOSItemService.h"
 #include "localdb/payments/LocalPaymentService.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
@@ -58,6 +59,9 @@ public:
     std::optional<double> ReadScaleWeight(double) override { return std::nullopt; }
     std::optional<std::string> ChooseSerialNumber(const model::TPosItem &, int) override { return std::nullopt; }
     std::unique_ptr<model::TPosItemPackage> ChoosePosItemPackage(const model::TPosItem &) override { return nullptr; }
+    //! The item the item chooser answers with; null: a cancel.
+    const model::TPosItem *ChosenItem = nullptr;
+    const model::TPosItem *SelectPosItem(const std::vector<const model::TPosItem *> &) override { return ChosenItem; }
     std::unique_ptr<model::TPosOrder> SelectHeldOrder(const model::TPosOrderArray &orders) override
     {
         ++Choices;
@@ -569,6 +573,44 @@ TEST_F(StoredOrdersTest, ReopeningAStoredOrderResetsOrKeepsItsPrices)
     model::TPosOrder *before = Model().PeekCurrentOrder();
     Model().ReopenStoredOrder("P-NONE", false);
     EXPECT_EQ(Model().PeekCurrentOrder(), before);
+}
+
+TEST_F(StoredOrdersTest, APackagePrintOfASuspendedOrderVoidsItWithItsMemo)
+{
+    LogIn({"挂单", "包装打印"});
+    FreeItem(900, 30);
+    held.ChosenItem = &Cached(900);
+    TBackOfficeRows &rows = Model().Env().BackOfficeRows;
+    rows.SavePackageRemote = [](const model::TPackageItem &package) {
+        auto saved = model::CloneOf(package);
+        saved->PackageItemCode = "2900001000017";
+        return saved;
+    };
+    // the package goes into the till's own item data
+    localdb::RegisterLocalClass<services::IPOSItemService, localdb::TLocalPOSItemService>();
+    ThreeLines();
+    Model().ActSuspend();
+    held.Pick = 0;
+    Model().ActSuspend();
+    ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
+    const std::string number = Model().PeekCurrentOrder()->OrderNo;
+    Model().RefreshSuspendCount();
+    EXPECT_EQ(Caption(), "\r\n\r\n(1)") << "the recalled order is still stored";
+
+    prompt.Expect(PromptKind::InputNumeric, "请输入份数：").Answer(1);
+    Model().ActZCodePayment();
+    const auto package = localdb::GetAppPOSItemService(false)->FindPackageItem("4020", 5, "2900001000017");
+    localdb::UnregisterLocalService<services::IPOSItemService>();
+    ASSERT_NE(package, nullptr) << "the till reads its own package back by the barcode";
+    ASSERT_NE(package->PeekPackageItemDetails(), nullptr);
+    EXPECT_EQ(package->PeekPackageItemDetails()->Count(), 2) << "two lines of one item merged";
+    EXPECT_EQ(labels.Labels, 1);
+    EXPECT_EQ(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_EQ(Unpaid()->Count(), 0) << "the suspended order is no longer listed";
+    EXPECT_EQ(Caption(), " ");
+    const auto stored = localdb::GetPOSOrderService(false)->Read(number);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->OrderMemo, "包装打印");
 }
 
 } // namespace

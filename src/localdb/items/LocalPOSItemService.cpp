@@ -1,7 +1,9 @@
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/items/LocalStoreItemSerialService.h"
 
+#include "core/Exception.h"
 #include "core/Logging.h"
+#include "model/runtime/CloneOf.h"
 #include "localdb/BulkStore.h"
 #include "localdb/LocalService.h"
 #include "localdb/TableDao.h"
@@ -16,6 +18,7 @@
 #include "localdb/items/ItemPolicyTemplateFBDao.h"
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/items/PosItemGradeFBDao.h"
+#include "localdb/items/PackageItemFBDao.h"
 #include "localdb/items/PosItemPackageFBDao.h"
 #include "localdb/items/StoreMatrixFBDao.h"
 
@@ -344,6 +347,27 @@ std::string TLocalPOSItemService::FindZeroInventory(const std::string &ASystemBo
                 text += num + "\r\n";
         return text;
     });
+}
+
+std::unique_ptr<model::TPackageItem> TLocalPOSItemService::SavePackageItem(const model::TPackageItem *APackageItem)
+{
+    if (!APackageItem)
+        throw core::Exception("包装商品为空");
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    soci::session &connection = pool.GetConnection();
+    std::unique_ptr<model::TPackageItem> stored = model::CloneOf(*APackageItem);
+    TLocalTransaction transaction(connection);
+    TPackageItemFBDao(connection, pool.GetDBType()).SaveOrUpdate(*stored);
+    transaction.Commit();
+    return stored;
+}
+
+std::unique_ptr<model::TPackageItem> TLocalPOSItemService::FindPackageItem(const std::string &ASystemBookCode,
+                                                                           std::int32_t ABranchNum,
+                                                                           const std::string &ABarCode)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    return TPackageItemFBDao(pool.GetConnection(), pool.GetDBType()).FindByCode(ASystemBookCode, ABranchNum, ABarCode);
 }
 
 bool TLocalPOSItemService::CheckEnablePackage(const std::string &ASystemBookCode)

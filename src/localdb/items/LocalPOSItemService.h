@@ -110,6 +110,12 @@ public:
     void SynchronizeItemLabelBranchItem(const std::string &ASystemBookCode, const std::string &ADigst,
                                         std::int32_t ABranchNum,
                                         const model::TItemLabelBranchItemArray *ALabelBranchItemArray) override;
+    //! A pre-packed item with its rows, stored as the server saved it (under its id, a new one
+    //! when it has none) in one transaction; the record as stored.
+    std::unique_ptr<model::TPackageItem> SavePackageItem(const model::TPackageItem *APackageItem) override;
+    //! The pre-packed item of the barcode at the branch, with its rows; null when none.
+    std::unique_ptr<model::TPackageItem>
+    FindPackageItem(const std::string &ASystemBookCode, std::int32_t ABranchNum, const std::string &ABarCode) override;
 
 private:
     TShopDBPool *m_pool;

@@ -157,6 +157,8 @@ public:
     void ShowRecognizedItems(const std::vector<params::TPosItemPtr> *items, const std::string &thread);
     void FillAiImage(const std::vector<params::TPosItemPtr> *items, const std::string &thread);
     void AiGridClick(int col, int row);
+    //! No cell of the recognition grid selected.
+    void ResetAiGridSelection();
     void PanelClick(int panel);
     bool IsAiPopupMode() const;
     void ShowAlertTip(const std::string &text);
@@ -218,7 +220,6 @@ private:
     void PellowWeight(double weight);
     void HandleCameraReply(TCameraShootReply reply, const std::string &requestId, bool button, double weight);
     void PellowStateOne();
-    void ResetAiGridSelection();
     void AppendAlipayTime();
     void HideResultsNow();
     void FillAiGrid(const std::vector<params::TPosItemPtr> &items);

@@ -115,6 +115,8 @@ public:
     bool InputReturnOrderNo(std::string &orderNo, std::string &authoriser) override;
     //! The lines to return; the note's reasons through InputReason.
     bool SelectReturnLines(const model::TPosOrder &earlier, std::unique_ptr<model::TPosOrder> &returnOrder) override;
+    //! The touch item chooser "商品选择" over the items given.
+    const model::TPosItem *SelectPosItem(const std::vector<const model::TPosItem *> &items) override;
 
 private:
     std::optional<TPriceChange>

@@ -8,6 +8,7 @@
 #include "sale/dialogs/PosMachineRegistrationModel.h"
 #include "sale/views/ItemPickerViews.h"
 #include "sale/views/SaleChoiceViews.h"
+#include "sale/views/SelectionChooserViews.h"
 
 #include "params/items/ItemLookup.h"
 #include "params/session/SessionState.h"
@@ -570,6 +571,11 @@ std::unique_ptr<model::TTicketParamArray> TTouchSaleDialogs::SelectBearerCoupons
     if (dialog.exec() != QDialog::Accepted)
         return nullptr;
     return dialog.TakeChosen();
+}
+
+const model::TPosItem *TTouchSaleDialogs::SelectPosItem(const std::vector<const model::TPosItem *> &items)
+{
+    return sale::SelectPosItem(m_prompt, items, m_parent);
 }
 
 std::unique_ptr<model::TPosOrder> TTouchSaleDialogs::SelectClientOrder(const model::TPosOrderArray &orders)

@@ -302,6 +302,7 @@ public:
         return Before().ShowAssembleSplitForm(record);
     }
     bool ShowOtherInOutForm() override { return Before().ShowOtherInOutForm(); }
+    bool ShowCurrentShift() override { return Before().ShowCurrentShift(); }
     bool OpenOnlineOrders(bool loadPending) override { return OpenOnlineOrderScreen(m_parts, loadPending); }
     bool OpenOnlineOrderByCode(const std::string &code) override
     {

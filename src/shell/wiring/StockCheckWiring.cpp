@@ -1,6 +1,7 @@
 #include "shell/wiring/StockCheckWiring.h"
 
 #include "checkout/api/CheckoutEntry.h"
+#include "reports/shift/print/ShiftPrinting.h"
 
 #include "config/PosConfig.h"
 #include "core/Logging.h"
@@ -199,6 +200,13 @@ public:
     //! The sale screen's checkout entry of the moment.
     std::function<checkout::ICheckoutEntry *()> CheckoutEntry;
 
+    //! The live statistics of the current shift, printed.
+    bool ShowCurrentShift() override
+    {
+        reports::PrintCurrentShift();
+        return true;
+    }
+
     bool ShowAssembleSplitForm(model::TAssembleSplit &record) override
     {
         sale::TAssembleSplitEnv env;
@@ -372,6 +380,11 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
         parts->BackOffice = std::make_unique<TBackOfficeScreens>(*host, context, *prompt);
         parts->BackOffice->CheckoutEntry = [sale] { return sale->CheckoutEntry(); };
         sale->Model().Env().BackOffice = parts->BackOffice.get();
+        sale->Model().Env().BackOfficeRows.SetTradeStorehouse = [host](int storehouseNum) {
+            TTerminalValues values = host->TerminalValues();
+            values.StorehouseNum = storehouseNum;
+            host->SetTerminalValues(std::move(values));
+        };
         sale->SetCheckOrderReader([host, &session](const std::string &fid) {
             return services::CoBizJsonRpcService::Create(*host)->ReadCheckOrder(session.Book, fid);
         });

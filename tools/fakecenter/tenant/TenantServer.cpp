@@ -1717,14 +1717,6 @@ const std::map<std::string, Route> &Routes()
                     return Inner(barcode);
             return Inner(nullptr);
         };
-        // A package barcode's package ("packageItems", by "packageItemCode"); null when unknown.
-        r["PackageItemRPC.readPackageItem"] = [](Context &c) {
-            const std::string code = Text(At(Param(c.Request, 0), "packageItemCode"));
-            for (const json &package : AsArray(c.Tenant.DataSet("packageItems")))
-                if (!code.empty() && Text(At(package, "packageItemCode")) == code)
-                    return Inner(package);
-            return Inner(nullptr);
-        };
         r["PosBasicDataRPC.findSynchLogOssUrl"] = [](Context &c) {
             const json url = c.Tenant.DataSet("ossUrl");
             return Inner(url.is_null() ? json(nullptr) : json{{"ossUrl", url}});
@@ -2290,6 +2282,33 @@ const std::map<std::string, Route> &Routes()
         r["CustomerRPC.setCustomerEnableCoinWallet"] = [](Context &c) {
             c.Tenant.AddRecords("coinWalletSwitches",
                                 json::array({{{"customerId", Param(c.Request, 0)}, {"enable", Param(c.Request, 1)}}}));
+            return Inner(nullptr);
+        };
+        // Pre-packed items: each saved package gets a barcode of its own ("29", the item number
+        // in five digits, the package's sequence in six) and is kept under it as "packageItems".
+        r["PackageItemRPC.savePackageItem"] = [](Context &c) {
+            json package = Param(c.Request, 0);
+            if (!package.is_object())
+                throw RouteError{500, "包装商品为空"};
+            package.erase("javaClass");
+            char code[32];
+            std::snprintf(code, sizeof code, "29%05lld%06zu", Integer(At(package, "itemNum")) % 100000,
+                          c.Tenant.StoredCount("packageItems") + 1);
+            package["packageItemCode"] = code;
+            package["packageItemId"] = code;
+            c.Tenant.Store("packageItems", code, package);
+            return Inner(package);
+        };
+        // A package barcode's package: one saved here, else one of the data set "packageItems" (by
+        // "packageItemCode"); null when unknown.
+        r["PackageItemRPC.readPackageItem"] = [](Context &c) {
+            const std::string code = Text(At(Param(c.Request, 0), "packageItemCode"));
+            json saved = c.Tenant.StoredOne("packageItems", code);
+            if (!saved.is_null())
+                return Inner(saved);
+            for (const json &package : AsArray(c.Tenant.DataSet("packageItems")))
+                if (!code.empty() && Text(At(package, "packageItemCode")) == code)
+                    return Inner(package);
             return Inner(nullptr);
         };
         return r;
