@@ -303,8 +303,9 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
     // and running tests are read (the index leaves it out): most of a long list is of that kind.
     for (const int i : candidates) {
         const model::TPolicyPromotion &policy = *list->GetItems(i);
-        const calc::TPolicyTerms terms = calc::TermsOf(policy);
         if (policy.PolicyPromotionCardOnly) {
+            // the member terms are gathered only for the members-only prices that read them
+            const calc::TPolicyTerms terms = calc::TermsOf(policy);
             if (type == calc::kDiscountByLevel) {
                 if (!member || terms.HasCardTypes())
                     continue;
