@@ -5,6 +5,7 @@
 
 #include "calc/CalcSession.h"
 #include "calc/LineMoney.h"
+#include "calc/LineMoneyRules.h"
 #include "calc/OrderTotals.h"
 #include "calc/OrderUtils.h"
 #include "calc/items/SaleStock.h"
@@ -29,6 +30,7 @@
 #include "params/session/SessionState.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace sale {
 
@@ -213,17 +215,26 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
     if (line.OrderDetailManualChanged || order.CancleNoPolcy || !IsSaleLine(line) || line.ItemNum == 0 || !item ||
         !m_env.Promotions)
         return false;
-    const auto list = m_env.Promotions->SpecialPrices();
+    // A line priced on its own reads for itself what a walk over the order reads once.
+    std::optional<TPromotionWalk> lineOnly;
+    TPromotionWalk &walk = m_walk ? *m_walk : lineOnly.emplace();
+    if (!walk.SpecialsRead) {
+        walk.Specials = m_env.Promotions->SpecialPrices();
+        walk.SpecialsRead = true;
+    }
+    const std::shared_ptr<const model::TPolicyPromotionArray> &list = walk.Specials;
     if (!list)
         return false;
     const std::int64_t grade = line.ItemGradeNum;
     // Most items have no special price: the member, card and price facts below are read only
     // for an item that has a candidate.
-    const std::vector<int> candidates = m_specialPrices.Candidates(list, line.ItemNum, grade);
+    const std::vector<int> &candidates = m_specialPrices.Candidates(list, line.ItemNum, grade);
     if (candidates.empty())
         return false;
     services::ILogContext &log = m_env.Session->Log();
-    const std::string type = calc::ConsumeDiscountType();
+    if (!walk.DiscountType)
+        walk.DiscountType = calc::ConsumeDiscountType();
+    const std::string &type = *walk.DiscountType;
     const model::TCustomerDTO *member = Customer.get();
     const std::string customerId = member ? std::to_string(member->CustomerId) : std::string();
     const bool hasLevelId = member && member->Level != -1 && member->Level != 0;
@@ -232,6 +243,26 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
                                                                             : std::string();
     const calc::TItemPriceBounds prices(*item, grade);
     const bool thirdParty = calc::IsThirdPartyClientOrder(order);
+    // The till closes discounts and the item takes none.
+    const auto discountClosed = [&] {
+        if (!walk.DiscountsClosed) {
+            const auto sale = params::GetPosSaleParam();
+            walk.DiscountsClosed = sale && sale->CloseAllowPosDiscountRule == 1;
+        }
+        return *walk.DiscountsClosed && !prices.DiscountAllowed;
+    };
+    // A special price without a total limit runs or not by its terms alone, which cannot
+    // change at a walk's one moment: it is asked once for the walk.
+    const auto running = [&](int position, const model::TPolicyPromotion &policy) {
+        if (!m_walk || policy.PolicyPromotionTotalLimit > 0)
+            return m_env.Promotions->IsSpecialPriceRunning(policy);
+        if (walk.Running.size() != static_cast<std::size_t>(list->Count()))
+            walk.Running.assign(static_cast<std::size_t>(list->Count()), -1);
+        signed char &known = walk.Running[static_cast<std::size_t>(position)];
+        if (known < 0)
+            known = m_env.Promotions->IsSpecialPriceRunning(policy) ? 1 : 0;
+        return known == 1;
+    };
 
     // The quantity the member has bought under the promotion's member item limit: the local
     // shared value first, the remote POS cache second (kept locally once read).
@@ -264,7 +295,7 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
         line.OrderDetailPrice = price;
         if (policy.PolicyPromotionTicketShowName && line.OrderDetailAiInfo != calc::kInventoryMark)
             line.OrderDetailAiInfo = policy.PolicyPromotionName;
-        calc::RecalcPosOrderDetail(line, true);
+        calc::RecalcPosOrderDetail(line, true, walk.Money);
         return true;
     };
 
@@ -272,8 +303,9 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
     // and running tests are read (the index leaves it out): most of a long list is of that kind.
     for (const int i : candidates) {
         const model::TPolicyPromotion &policy = *list->GetItems(i);
-        const calc::TPolicyTerms terms = calc::TermsOf(policy);
         if (policy.PolicyPromotionCardOnly) {
+            // the member terms are gathered only for the members-only prices that read them
+            const calc::TPolicyTerms terms = calc::TermsOf(policy);
             if (type == calc::kDiscountByLevel) {
                 if (!member || terms.HasCardTypes())
                     continue;
@@ -294,7 +326,7 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
                 continue;
             }
         }
-        if (!m_env.Promotions->IsSpecialPriceRunning(policy))
+        if (!running(i, policy))
             continue;
         const bool once = policy.PolicyPromotionCardOnly && policy.PolicyPromotionCardOnce;
         const bool memberLimit = policy.PolicyPromotionCardOnly && policy.PolicyPromotionCustomerItemLimit > 0.001;
@@ -305,7 +337,7 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
             if (byCategory && !calc::CommaListContains(policy.PolicyPromotionItemCategory, item->ItemCategoryCode))
                 continue;
             if (calc::IsItemInPolicyItems(policy.PeekExceptItemNums(), policy.PosItemPolicyTemplateNos, line.ItemNum, grade) ||
-                !params::IsItemDiscountAllowed(*item, grade))
+                !prices.DiscountAllowed)
                 continue;
             if (once && m_env.Promotions->IsMemberOnceUsed(policy.PolicyPromotionNo, cardUserText, customerId))
                 continue;
@@ -373,7 +405,7 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
             const auto undo = [&] { line.OrderDetailAmount += cut; };
             const double rate = policy.PolicyPromotionDiscount;
             const bool hasRate = rate > 0 && rate < 1;
-            if (!hasRate && calc::IsDiscountClosedForItem(*item, grade)) {
+            if (!hasRate && discountClosed()) {
                 undo();
                 continue;
             }
@@ -381,7 +413,7 @@ bool TSaleScreenModel::ApplySpecialPrice(model::TPosOrderDetail &line, double &r
             if (policy.PolicyPromotionMemberPrice && detail.PolicyPromotionDetailMemberPrice > 0.001 && hasLevelId)
                 price = std::min(detail.PolicyPromotionDetailMemberPrice, price);
             if (hasRate) {
-                if (!params::IsItemDiscountAllowed(*item, grade)) {
+                if (!prices.DiscountAllowed) {
                     undo();
                     continue;
                 }

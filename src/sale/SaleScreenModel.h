@@ -12,6 +12,8 @@
 #include "model/promotions.h"
 #include "model/sales.h"
 #include "model/settings.h"
+#include "calc/LineMoneyRules.h"
+#include "calc/promotions/Applicability.h"
 #include "sale/AddItem.h"
 #include "sale/BarcodeSearch.h"
 #include "sale/SaleActions.h"
@@ -33,6 +35,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -875,6 +878,43 @@ private:
     std::shared_ptr<const model::TTouchFormStyle> m_style;
     // The special prices by item, for the entry's walk.
     TSpecialPriceIndex m_specialPrices;
+
+    //! What every line of one walk over the order's promotions reads alike, read when a line
+    //! first needs it and kept for the others: the special-price list, the discount type, the
+    //! till's closed-discount rule, the line money's rounding and which special prices without
+    //! a total limit run at the walk's moment.
+    struct TPromotionWalk
+    {
+        bool SpecialsRead = false;
+        std::shared_ptr<const model::TPolicyPromotionArray> Specials;
+        std::optional<std::string> DiscountType;
+        std::optional<bool> DiscountsClosed;
+        //! By position in Specials: -1 not asked yet, else 0 or 1.
+        std::vector<signed char> Running;
+        calc::TLineMoneyRules Money;
+    };
+    //! One walk over the order's lines: every line is judged at one held moment with what the
+    //! walk read once. A walk begun inside another is part of the outer one.
+    class TPromotionWalkScope
+    {
+    public:
+        explicit TPromotionWalkScope(TSaleScreenModel &model) : m_model(model), m_outer(model.m_walk)
+        {
+            if (!m_outer)
+                m_model.m_walk = &m_walk;
+        }
+        ~TPromotionWalkScope() { m_model.m_walk = m_outer; }
+        TPromotionWalkScope(const TPromotionWalkScope &) = delete;
+        TPromotionWalkScope &operator=(const TPromotionWalkScope &) = delete;
+
+    private:
+        calc::TPolicyNowHold m_now;
+        TSaleScreenModel &m_model;
+        TPromotionWalk *m_outer;
+        TPromotionWalk m_walk;
+    };
+    //! The walk under way; null outside one.
+    TPromotionWalk *m_walk = nullptr;
 };
 
 //! FAddingItem while one entry runs (cleared on every way out).

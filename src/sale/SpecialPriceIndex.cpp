@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace sale {
 
@@ -15,7 +16,7 @@ bool IsRetailSpecialPrice(const model::TPolicyPromotion &policy)
 
 } // namespace
 
-std::vector<int>
+const std::vector<int> &
 TSpecialPriceIndex::Candidates(const std::shared_ptr<const model::TPolicyPromotionArray> &list,
                                int itemNum,
                                std::int64_t grade)
@@ -25,16 +26,7 @@ TSpecialPriceIndex::Candidates(const std::shared_ptr<const model::TPolicyPromoti
         Build();
     }
     const auto listed = m_byItem.find(TItemKey{itemNum, grade});
-    if (listed == m_byItem.end())
-        return m_general;
-    std::vector<int> merged;
-    merged.reserve(m_general.size() + listed->second.size());
-    std::merge(m_general.begin(),
-               m_general.end(),
-               listed->second.begin(),
-               listed->second.end(),
-               std::back_inserter(merged));
-    return merged;
+    return listed == m_byItem.end() ? m_general : listed->second;
 }
 
 void TSpecialPriceIndex::Build()
@@ -59,6 +51,16 @@ void TSpecialPriceIndex::Build()
             if (positions.empty() || positions.back() != i)
                 positions.push_back(i);
         }
+    }
+    // Merged once here rather than on every line that meets the item.
+    if (m_general.empty())
+        return;
+    for (auto &entry : m_byItem) {
+        std::vector<int> &positions = entry.second;
+        std::vector<int> merged;
+        merged.reserve(m_general.size() + positions.size());
+        std::merge(m_general.begin(), m_general.end(), positions.begin(), positions.end(), std::back_inserter(merged));
+        positions = std::move(merged);
     }
 }
 

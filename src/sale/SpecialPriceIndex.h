@@ -19,8 +19,8 @@ public:
     //! The positions in `list`, ascending, of the promotions that can concern the item and
     //! grade: those of the whole store or of categories, and those with a row (not cancelled)
     //! for the item and grade. The wholesale, delivery and purchase special prices are never
-    //! among them.
-    std::vector<int> Candidates(const std::shared_ptr<const model::TPolicyPromotionArray> &list,
+    //! among them. The positions stay valid until a call with another list.
+    const std::vector<int> &Candidates(const std::shared_ptr<const model::TPolicyPromotionArray> &list,
                                 int itemNum,
                                 std::int64_t grade);
 
@@ -44,6 +44,7 @@ private:
     // Held, not only compared: a list loaded later can never take the address of this one.
     std::shared_ptr<const model::TPolicyPromotionArray> m_list;
     std::vector<int> m_general;
+    //! By item and grade: its own positions merged with the general ones.
     std::unordered_map<TItemKey, std::vector<int>, TItemKeyHash> m_byItem;
 };
 

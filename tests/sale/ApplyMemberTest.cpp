@@ -114,6 +114,37 @@ TEST_F(ApplyMemberTest, AMembersOnlyLimitLeavesTheRemainderOnASecondLine)
     EXPECT_NEAR(Order().OrderPaymentMoney, LinesPayment(), 0.001);
 }
 
+// The member's walk over the lines reads the till's settings once, yet prices each line by its
+// own item: with discounts closed at the till, a members-only price passes over the lines of an
+// item that takes no discounts and goes onto the others, whatever line comes first.
+TEST_F(ApplyMemberTest, TheMemberWalkPricesEachLineByItsOwnItem)
+{
+    PutCardParameter("身份等级");
+    Sale().CloseAllowPosDiscountRule = 1;
+    FreeItem(2, 20).ItemDiscounted = false;
+    PutCatalogue();
+    model::TPolicyPromotion &policy = SpecialPrice("SP-M");
+    policy.PolicyPromotionCardOnly = true;
+    Detail(policy, 1, 6);
+    Detail(policy, 2, 15);
+    PutSpecials();
+    for (const int item : {2, 1, 2, 1})
+        Enter(item);
+    ASSERT_EQ(Lines().Count(), 4);
+    Model().ApplyMemberToOrder(nullptr, Member(41), true);
+    const struct
+    {
+        double Price;
+        const char *Policy;
+    } expected[] = {{20, ""}, {6, "SP-M"}, {20, ""}, {6, "SP-M"}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(LineAt(i).OrderDetailPrice, expected[i].Price) << "line " << i;
+        EXPECT_EQ(LineAt(i).OrderDetailPolicyFid, expected[i].Policy) << "line " << i;
+    }
+    EXPECT_NEAR(Order().OrderPaymentMoney, 52, 0.001);
+    EXPECT_NEAR(Order().OrderPaymentMoney, LinesPayment(), 0.001);
+}
+
 TEST_F(ApplyMemberTest, AFailingSummaryRefreshIsLoggedAndTheEntryCompletes)
 {
     FailingScreen failing;

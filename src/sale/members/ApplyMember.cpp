@@ -125,8 +125,8 @@ void TSaleScreenModel::RerunLinePromotions()
     model::TPosOrderDetailArray &lines = *CurrentOrder().GetPosOrderDetailArray();
     std::vector<std::pair<const model::TPosItem *, double>> remainders;
     {
-        // one instant for the whole walk: every line's promotions are judged at the same moment
-        const calc::TPolicyNowHold now;
+        // one walk: every line's promotions are judged at the same moment
+        const TPromotionWalkScope walk(*this);
         const int count = lines.Count();
         for (int i = 0; i < count; ++i) {
             model::TPosOrderDetail &line = *lines.GetItems(i);
