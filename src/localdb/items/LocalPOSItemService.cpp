@@ -452,6 +452,63 @@ void TLocalPOSItemService::SynchronizeItemLabelBranchItem(
     StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, ALabelBranchItemArray);
 }
 
+void TLocalPOSItemService::SynchronizePackage(const std::string &ASystemBookCode, std::int32_t ABranchNum,
+                                              const std::string &ADigst,
+                                              const model::TPosItemPackageArray *APosItemPackageArray)
+{
+    static const TItemLabelPart part{"PosItemPackage", "保存包装盒摘要错误", "开始保存包装盒",
+                                     TPosItemPackageFBDao::Table(), true,
+                                     {"", "", "", "完成保存包装盒", "PositemPackage_Exception.SQL"}};
+    StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, APosItemPackageArray);
+}
+
+void TLocalPOSItemService::SaveOrUpdateCustomizePackages(const model::TCustomizePackageArray *ACustomizePackages)
+{
+    if (!ACustomizePackages)
+        return;
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    auto dao = CoCustomizePackageDao::Create(pool.GetConnection(), pool.GetDBType());
+    // the stored packages become exactly the given ones; a failure leaves the old ones
+    WithTransaction(pool.GetConnection(), [&] {
+        dao->DeleteAll();
+        for (int i = 0; i < ACustomizePackages->Count(); ++i)
+            if (model::TCustomizePackage *package = ACustomizePackages->GetItems(i))
+                dao->Save(*package);
+    });
+}
+
+core::TDateTime TLocalPOSItemService::FindItemSpecLastDate()
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    return TItemSpecFBDao(pool.GetConnection(), pool.GetDBType()).FindLastEditTime();
+}
+
+void TLocalPOSItemService::SynchronizeItemSpecs(const model::TItemSpecArray *AItemSpecs)
+{
+    const int count = AItemSpecs ? AItemSpecs->Count() : 0;
+    soci::session &session = PoolOrDefault(m_pool).GetConnection();
+    TBulkStore::Store(session, nullptr, [&](TBulkStore &store) {
+        store.BeginScript({"开始保存规格属性", "完成保存规格属性", "开始保存规格属性", "", "Item_Spec.SQL"});
+        TItemSpecFBDao dao(session, "Firebird");
+        // a stored specification is replaced by its download, the others are added
+        const std::unordered_set<std::string> stored = dao.FindSpecKeys();
+        TDaoTable::TDeleter &deleter = store.Deleter(
+            TItemSpecFBDao::Table(), "item_num = :item_num AND item_spec_num = :item_spec_num",
+            {{"item_num", std::int64_t{0}, TParamKind::Integer}, {"item_spec_num", std::string(), TParamKind::String}});
+        TDaoTable::TWriter &writer = store.Writer(TItemSpecFBDao::Table());
+        for (int i = 0; i < count; ++i) {
+            const model::TItemSpec *spec = AItemSpecs->GetItems(i);
+            if (!spec)
+                continue;
+            if (!stored.empty() && stored.count(TItemSpecFBDao::SpecKey(spec->ItemNum, spec->ItemSpecNum)))
+                store.Delete(deleter, {std::int64_t{spec->ItemNum}, spec->ItemSpecNum});
+            store.Insert(writer, *spec);
+            store.EndElement();
+        }
+        store.EndScript();
+    });
+}
+
 void TLocalPOSItemService::SavePosMachineItems(const std::string &,
                                                const model::TPosItemArray *APosItems)
 {

@@ -110,6 +110,19 @@ public:
     void SynchronizeItemLabelBranchItem(const std::string &ASystemBookCode, const std::string &ADigst,
                                         std::int32_t ABranchNum,
                                         const model::TItemLabelBranchItemArray *ALabelBranchItemArray) override;
+    //! The tenant's packaging boxes in place of its stored ones; nothing is written when the
+    //! digest equals the stored "PosItemPackage_DIGEST" of the tenant and branch, or when there
+    //! are none.
+    void SynchronizePackage(const std::string &ASystemBookCode, std::int32_t ABranchNum, const std::string &ADigst,
+                            const model::TPosItemPackageArray *APosItemPackageArray) override;
+    //! The given packages with their groups and rows in place of every stored one, in one
+    //! transaction; nothing for none given, every package deleted for an empty array.
+    void SaveOrUpdateCustomizePackages(const model::TCustomizePackageArray *ACustomizePackages) override;
+    //! The newest edit time of the stored specifications; zero when there are none.
+    core::TDateTime FindItemSpecLastDate() override;
+    //! The downloaded specifications, each in place of a stored one of the same item and
+    //! number, in one transaction; a failure dumps the batch into "Item_Spec.SQL".
+    void SynchronizeItemSpecs(const model::TItemSpecArray *AItemSpecs) override;
 
 private:
     TShopDBPool *m_pool;
