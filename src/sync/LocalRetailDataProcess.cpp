@@ -553,7 +553,17 @@ const std::vector<TLocalRetailDataProcess::TStep> &TLocalRetailDataProcess::Step
              e.Report(run, "正在备份套餐商品");
              localdb::NewLocalService<services::IPOSItemService>()->SaveOrUpdateCustomizePackages(list.get());
          }},
-        {"促销例外模板", "促销例外模板", always, [](E &, R &) {}},
+        {"促销例外模板", "促销例外模板", always, [](E &e, R &run) {
+             const TSyncTill &t = e.m_host.Till();
+             const core::TDateTime since = localdb::TLocalSynchLogService(nullptr, &e.m_host.Clock())
+                                               .FindLastDownloadDate(t.BookCode, t.BranchNum, "ITEM_POLICY_TEMPLATE");
+             auto list = e.Remote([&] { return e.m_services.Retail->FindItemPolicyTemplates(t.BookCode, since); });
+             LogCount("促销例外模板：", Raw(list));
+             if (!list)
+                 return;
+             e.Report(run, "正在备份促销例外模板");
+             localdb::NewLocalService<services::IPOSItemService>()->SynchronizePolicyTemplates(list.get());
+         }},
         {"会员等级", "会员等级", memberCentre, [](E &e, R &run) {
              const TSyncTill &t = e.m_host.Till();
              auto list = e.Remote([&] { return e.Member().FindVipLevelOfflines(t.BookCode); });
@@ -572,7 +582,20 @@ const std::vector<TLocalRetailDataProcess::TStep> &TLocalRetailDataProcess::Step
              e.Report(run, "正在备份打包促销单");
              localdb::NewLocalService<services::IPolicyPackageService>()->Synchronize(t.BookCode, list.get());
          }},
-        {"限时促销条码", "限时促销条码", always, [](E &, R &) {}},
+        {"限时促销条码", "限时促销条码", always, [](E &e, R &run) {
+             const TSyncTill &t = e.m_host.Till();
+             // a till without barcodes asks for the last 30 days
+             core::TDateTime since = localdb::TLocalSynchLogService(nullptr, &e.m_host.Clock())
+                                         .FindLastDownloadDate(t.BookCode, t.BranchNum, "LIMIT_POLICY_BARCODE");
+             if (since.Value() == 0)
+                 since = core::IncDay(e.m_host.Clock().Now(), -30);
+             auto list = e.Remote([&] { return e.m_services.Retail->FindLimitTimePolicyBarcodes(t.BookCode, since); });
+             LogCount("限时促销条码：", Raw(list));
+             if (!list)
+                 return;
+             e.Report(run, "正在备份限时促销条码");
+             localdb::NewLocalService<services::IPOSItemService>()->SaveLimitPolicyBarcode(t.BookCode, list.get());
+         }},
         {"销售小票", "销售小票", always, [](E &e, R &run) { e.DownloadSalesReports(run); }},
     };
     return steps;

@@ -209,8 +209,8 @@ TSynchRoutes::TSynchRoutes(ISyncHost &host)
     off("卡售券");
     direct("包装盒", true);
     direct("套餐商品", true);
-    off("促销例外模板");
-    off("限时促销条码");
+    direct("促销例外模板", true);
+    direct("限时促销条码", true);
 }
 
 const TSynchRoute *TSynchRoutes::Find(const std::string &name) const

@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "localdb/FailureDump.h"
 #include "localdb/basedata/BaseDataCommon.h"
+#include "localdb/items/LimitPolicyBarcodeFBDao.h"
 #include "localdb/sync/LocalSynchLogService.h"
 #include "model/items.h"
 #include "model/promotions.h"
@@ -115,8 +116,9 @@ TEST_F(DownloadBaseDataTest, ARunWithoutFailuresCallsTheSetsInOrderStoresThemAnd
         "PosBasicDataRPC.findManagementTemplate", "PosScreenRPC.findPosScreenBottom",
         "PointRuleRPC.findPointRule", "PosBasicDataRPC.findItemLabel",
         "DiscountCodeRPC.findDiscountCode", "PosItemPackageRPC.findPosItemPackages", "CustomizePackageRPC.find",
+        "PosItemPolicyTemplateRPC.find",
         "CustomerRPC.findVipLevelOfflines",
-        "PolicyDataRPC.findPolicyPackage", "RetailReportFormatRPC.findReportFormat",
+        "PolicyDataRPC.findPolicyPackage", "LimitTimePolicyBarcodeRPC.findPos", "RetailReportFormatRPC.findReportFormat",
         "CustomerRPC.createCouponBarcodes", "KivCustomerRPC.getPosPersistenceParam",
         "BizJsonRPC.findBranchMatries", "BizJsonRPC.findBranchMatries"};
     std::vector<std::string> calls = Calls();
@@ -126,13 +128,13 @@ TEST_F(DownloadBaseDataTest, ARunWithoutFailuresCallsTheSetsInOrderStoresThemAnd
     EXPECT_EQ(fakeHost.pumps, static_cast<int>(server.Journal().size()))
         << "the pump runs once after every remote call";
 
-    // the sets that are off report their download text, call nothing and warn
-    for (const char *off : {"促销例外模板", "限时促销条码"}) {
-        SCOPED_TRACE(off);
-        EXPECT_TRUE(Reported(std::string("正在下载") + off));
-        EXPECT_THAT(LogText(), HasSubstr(std::string("同步数据项[") + off + "]没有处理"));
+    // every set of the build has its store now: none warns that it was not handled
+    for (const char *stored : {"商品规格", "包装盒", "套餐商品", "促销例外模板", "限时促销条码"}) {
+        SCOPED_TRACE(stored);
+        EXPECT_TRUE(Reported(std::string("正在下载") + stored));
+        EXPECT_THAT(LogText(), Not(HasSubstr(std::string("同步数据项[") + stored + "]没有处理")));
     }
-    for (const char *never : {"BizJsonRPC.findCustCouponActions", "LimitTimePolicyBarcodeRPC.findPos", "PosBasicDataRPC.findBranchItem",
+    for (const char *never : {"BizJsonRPC.findCustCouponActions", "PosBasicDataRPC.findBranchItem",
                               "PosSynchJsonRPC.findAssistScreenTemplate"})
         EXPECT_EQ(CallsOf(never), 0) << never;
 
@@ -590,6 +592,85 @@ TEST_F(DownloadBaseDataTest, CustomisedPackagesReplaceTheStoredOnesWhole)
     items.SaveOrUpdateCustomizePackages(&none);
     EXPECT_EQ(Rows("customize_package"), 0);
     EXPECT_EQ(Rows("customize_package_group_detail"), 0);
+}
+
+} // namespace
+
+namespace {
+
+json JavaDate(const char *text)
+{
+    const core::TDateTime local = core::FixedClock(text).Now();
+    return {{"javaClass", "java.util.Date"}, {"time", core::DateTimeToUnixMillis(local, true)}};
+}
+
+TEST_F(DownloadBaseDataTest, LimitedTimeBarcodesAreAskedSinceTheirMarkAndInEffectByTheMoment)
+{
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    tenant.SetDataSet("limitPolicyBarcodes",
+                      json::array({{{"barcode", "LP1"}, {"itemNum", 1}, {"barcodeState", "IN_EFFECT"},
+                                    {"dateFrom", JavaDate("2024-03-01 08:00:00")},
+                                    {"dateTo", JavaDate("2024-03-03 00:00:00")},
+                                    {"lastEditTime", JavaDate("2024-02-20 10:00:00")}},
+                                   {{"barcode", "LP2"}, {"itemNum", 2}, {"barcodeState", "VOIDED"},
+                                    {"dateFrom", JavaDate("2024-02-01 00:00:00")},
+                                    {"dateTo", JavaDate("2024-12-31 00:00:00")},
+                                    {"lastEditTime", JavaDate("2024-02-21 10:00:00")}}}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("limit_policy_barcode"), 2);
+    EXPECT_TRUE(Reported("正在备份限时促销条码"));
+    // a fresh till asks for the last 30 days
+    EXPECT_THAT(LastParams("LimitTimePolicyBarcodeRPC.findPos"),
+                HasSubstr(std::to_string(core::DateTimeToUnixMillis(core::FixedClock("2024-01-31 09:00:00").Now(), true))));
+    ASSERT_EQ(Run(), "");
+    EXPECT_THAT(LastParams("LimitTimePolicyBarcodeRPC.findPos"),
+                HasSubstr(std::to_string(core::DateTimeToUnixMillis(core::FixedClock("2024-02-21 10:00:00").Now(), true))))
+        << "then since the newest stored edit";
+    EXPECT_EQ(Rows("limit_policy_barcode"), 2) << "saved again by their codes";
+
+    // in effect from the first moment to the last, compared with the time itself
+    localdb::TLimitPolicyBarcodeFBDao dao(Session(), "Firebird");
+    const std::pair<const char *, int> moments[] = {
+        {"2024-03-01 07:59:00", 0},
+        {"2024-03-01 08:00:00", 1},
+        {"2024-03-02 23:59:00", 1},
+        {"2024-03-03 00:00:01", 0},
+    };
+    for (const auto &[moment, count] : moments)
+        EXPECT_EQ(dao.FindValid(core::FixedClock(moment).Now())->Count(), count) << moment;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DownloadBaseDataTest, ExceptionTemplatesAreMergedWithTheirDetails)
+{
+    const auto tpl = [](const char *no, const char *name, int details) {
+        json rows = json::array();
+        for (int d = 1; d <= details; ++d)
+            rows.push_back({{"templateDetailNum", d}, {"systemBookCode", kBook}, {"itemNum", d}});
+        return json{{"templateNo", no},
+                    {"systemBookCode", kBook},
+                    {"templateName", name},
+                    {"templateUpdateTime", JavaDate("2024-02-10 10:00:00")},
+                    {"details", {{"javaClass", "java.util.ArrayList"}, {"list", rows}}}};
+    };
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    tenant.SetDataSet("itemPolicyTemplates", json::array({tpl("T1", "例外一", 2), tpl("T2", "例外二", 1)}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("item_policy_template"), 2);
+    EXPECT_EQ(Rows("item_policy_template_detail"), 3);
+    EXPECT_TRUE(Reported("正在备份促销例外模板"));
+
+    // a changed template replaces its details; the one not sent stays
+    tenant.SetDataSet("itemPolicyTemplates", json::array({tpl("T1", "例外一改", 1)}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("item_policy_template"), 2);
+    EXPECT_EQ(Rows("item_policy_template_detail"), 2);
+    std::string name;
+    Session() << "SELECT template_name FROM item_policy_template WHERE template_no = 'T1'", soci::into(name);
+    EXPECT_EQ(name, "例外一改");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "localdb/items/ItemDownload.h"
 #include "localdb/items/ItemMatrixFBDao.h"
 #include "localdb/items/ItemPolicyTemplateFBDao.h"
+#include "localdb/items/LimitPolicyBarcodeFBDao.h"
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/items/PosItemGradeFBDao.h"
 #include "localdb/items/PosItemPackageFBDao.h"
@@ -474,6 +475,54 @@ void TLocalPOSItemService::SaveOrUpdateCustomizePackages(const model::TCustomize
         for (int i = 0; i < ACustomizePackages->Count(); ++i)
             if (model::TCustomizePackage *package = ACustomizePackages->GetItems(i))
                 dao->Save(*package);
+    });
+}
+
+std::unique_ptr<model::TLimitPolicyBarcodeArray> TLocalPOSItemService::FindLimitPolicyBarcode(const std::string &)
+{
+    return DaoOf<CoLimitPolicyBarcodeDao>(m_pool)->FindValid(core::Now());
+}
+
+void TLocalPOSItemService::SaveLimitPolicyBarcode(const std::string &,
+                                                  const model::TLimitPolicyBarcodeArray *ALimitPolicyBarcodes)
+{
+    if (!ALimitPolicyBarcodes)
+        return;
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    auto dao = CoLimitPolicyBarcodeDao::Create(pool.GetConnection(), pool.GetDBType());
+    WithTransaction(pool.GetConnection(), [&] {
+        for (int i = 0; i < ALimitPolicyBarcodes->Count(); ++i)
+            if (const model::TLimitPolicyBarcode *barcode = ALimitPolicyBarcodes->GetItems(i))
+                dao->SaveOrUpdate(*barcode);
+    });
+}
+
+void TLocalPOSItemService::SynchronizePolicyTemplates(const model::TItemPolicyTemplateArray *AItemPolicyTemplates)
+{
+    if (!AItemPolicyTemplates)
+        return;
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    auto dao = CoItemPolicyTemplateDao::Create(pool.GetConnection(), pool.GetDBType());
+    // the downloaded templates are merged: the others stay
+    WithTransaction(pool.GetConnection(), [&] {
+        for (int i = 0; i < AItemPolicyTemplates->Count(); ++i)
+            if (model::TItemPolicyTemplate *tpl = AItemPolicyTemplates->GetItems(i))
+                dao->SaveOrUpdate(*tpl);
+    });
+}
+
+void TLocalPOSItemService::SaveOrUpdateItemPolicyTemplates(const model::TItemPolicyTemplateArray *AItemPolicyTemplates)
+{
+    if (!AItemPolicyTemplates)
+        return;
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    auto dao = CoItemPolicyTemplateDao::Create(pool.GetConnection(), pool.GetDBType());
+    // the stored templates become exactly the given ones; a failure leaves the old ones
+    WithTransaction(pool.GetConnection(), [&] {
+        dao->DeleteAll();
+        for (int i = 0; i < AItemPolicyTemplates->Count(); ++i)
+            if (model::TItemPolicyTemplate *tpl = AItemPolicyTemplates->GetItems(i))
+                dao->Save(*tpl);
     });
 }
 

@@ -118,6 +118,17 @@ public:
     //! The given packages with their groups and rows in place of every stored one, in one
     //! transaction; nothing for none given, every package deleted for an empty array.
     void SaveOrUpdateCustomizePackages(const model::TCustomizePackageArray *ACustomizePackages) override;
+    //! The barcodes of time-limited promotions in effect now (every tenant's: the table has no
+    //! tenant column).
+    std::unique_ptr<model::TLimitPolicyBarcodeArray> FindLimitPolicyBarcode(const std::string &ASystemBookCode) override;
+    //! Each barcode saved or updated by its code, in one transaction; the others stay.
+    void SaveLimitPolicyBarcode(const std::string &ASystemBookCode,
+                                const model::TLimitPolicyBarcodeArray *ALimitPolicyBarcodes) override;
+    //! Each downloaded template with its details saved or updated by its number, in one
+    //! transaction; the other stored templates stay.
+    void SynchronizePolicyTemplates(const model::TItemPolicyTemplateArray *AItemPolicyTemplates) override;
+    //! The given templates in place of every stored one, in one transaction.
+    void SaveOrUpdateItemPolicyTemplates(const model::TItemPolicyTemplateArray *AItemPolicyTemplates) override;
     //! The newest edit time of the stored specifications; zero when there are none.
     core::TDateTime FindItemSpecLastDate() override;
     //! The downloaded specifications, each in place of a stored one of the same item and
