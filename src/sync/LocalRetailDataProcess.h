@@ -228,6 +228,10 @@ public:
     //! The items, branch prices and grade prices changed since their marks; the item and price
     //! fetches may fail (ignored), the grade prices may not. The result holds the three lists.
     std::unique_ptr<model::TSynchBasic> DownloadItemData();
+    //! The data for offline IC-card work: the exception card users and the replaced cards since
+    //! their mark, as the sync data process downloads them; nothing on a till of ID cards or
+    //! with IC cards switched online.
+    void DownloadCardData();
 
     // --- the stock downloads ------------------------------------------------------------------
     // Each stores the server's list through the inventory service; a failure raises

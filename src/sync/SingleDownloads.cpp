@@ -24,6 +24,7 @@
 #include "services/rpc/MemberRpcService.h"
 #include "services/rpc/SynchRpcService.h"
 #include "sync/DownloadErrors.h"
+#include "sync/LocalSyncDataProcess.h"
 
 #include <exception>
 
@@ -242,6 +243,12 @@ std::unique_ptr<model::TSynchBasic> TLocalRetailDataProcess::DownloadItemData()
     m_host.Progress(100, "商品资料备份完毕");
     SaveSynchLogRow(start);
     return result;
+}
+
+void TLocalRetailDataProcess::DownloadCardData()
+{
+    TLocalSyncDataProcess cards(m_host, TSyncDataServices{m_services.Retail, m_services.Synch, nullptr});
+    cards.DownloadCardData();
 }
 
 // ---- the stock downloads -------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "localdb/items/LimitPolicyBarcodeFBDao.h"
 #include "localdb/sync/LocalSynchLogService.h"
 #include "model/items.h"
+#include "model/runtime/CloneOf.h"
 #include "model/promotions.h"
 #include "model/settings.h"
 #include "params/cache/ParamCache.h"
@@ -671,6 +672,16 @@ TEST_F(DownloadBaseDataTest, ExceptionTemplatesAreMergedWithTheirDetails)
     std::string name;
     Session() << "SELECT template_name FROM item_policy_template WHERE template_no = 'T1'", soci::into(name);
     EXPECT_EQ(name, "例外一改");
+
+    // the whole replace the service also offers: exactly the given templates stay
+    auto replacing = localdb::TLocalPOSItemService().FindItemPolicyTemplate(kBook);
+    ASSERT_EQ(replacing->Count(), 2);
+    model::TItemPolicyTemplateArray one;
+    one.Add(model::CloneOf(*replacing->GetItems(1)));
+    localdb::TLocalPOSItemService().SaveOrUpdateItemPolicyTemplates(&one);
+    EXPECT_EQ(Rows("item_policy_template"), 1);
+    localdb::TLocalPOSItemService().SaveOrUpdateItemPolicyTemplates(nullptr);
+    EXPECT_EQ(Rows("item_policy_template"), 1) << "none given changes nothing";
 }
 
 } // namespace

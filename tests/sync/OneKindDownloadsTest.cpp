@@ -265,3 +265,24 @@ TEST_F(OneKindDownloadsTest, StockDownloadsStoreTheServersListAndNameTheirFailur
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OneKindDownloadsTest, TheCardDataComesThroughTheCardListDownloadOnlyForOfflineIcCards)
+{
+    fakeHost.till.IdCardEnabled = true;
+    Engine().DownloadCardData();
+    fakeHost.till.IdCardEnabled = false;
+    fakeHost.icOnline = true;
+    Engine().DownloadCardData();
+    EXPECT_EQ(CallsOf("PosSynchJsonRPC.pageDownloadExceptionCard"), 0);
+
+    fakeHost.icOnline = false;
+    Engine().DownloadCardData();
+    EXPECT_EQ(CallsOf("PosSynchJsonRPC.pageDownloadExceptionCard"), 1);
+    EXPECT_EQ(CallsOf("PosSynchJsonRPC.downloadReplaceCardV2"), 1);
+    EXPECT_EQ(fakeHost.progress.front(), "10 正在下载异常消费卡用户...");
+    EXPECT_EQ(fakeHost.progress.back(), "100 换卡记录下载完毕");
+}
+
+} // namespace

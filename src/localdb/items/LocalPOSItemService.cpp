@@ -17,8 +17,10 @@
 #include "localdb/items/LimitPolicyBarcodeFBDao.h"
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/items/PosItemGradeFBDao.h"
+#include "localdb/items/PackageItemFBDao.h"
 #include "localdb/items/PosItemPackageFBDao.h"
 #include "localdb/items/StoreMatrixFBDao.h"
+#include "model/runtime/CloneOf.h"
 
 #include <soci/soci.h>
 
@@ -463,19 +465,30 @@ void TLocalPOSItemService::SynchronizePackage(const std::string &ASystemBookCode
     StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, APosItemPackageArray);
 }
 
-void TLocalPOSItemService::SaveOrUpdateCustomizePackages(const model::TCustomizePackageArray *ACustomizePackages)
+namespace {
+
+//! The stored records become exactly the given ones, in one transaction: a failure leaves the
+//! old ones. Nothing is done when none are given; an empty array deletes every record.
+template <class TFactory, class TArray>
+void ReplaceEveryRecord(TShopDBPool *poolGiven, const TArray *records)
 {
-    if (!ACustomizePackages)
+    if (!records)
         return;
-    TShopDBPool &pool = PoolOrDefault(m_pool);
-    auto dao = CoCustomizePackageDao::Create(pool.GetConnection(), pool.GetDBType());
-    // the stored packages become exactly the given ones; a failure leaves the old ones
+    TShopDBPool &pool = PoolOrDefault(poolGiven);
+    auto dao = TFactory::Create(pool.GetConnection(), pool.GetDBType());
     WithTransaction(pool.GetConnection(), [&] {
         dao->DeleteAll();
-        for (int i = 0; i < ACustomizePackages->Count(); ++i)
-            if (model::TCustomizePackage *package = ACustomizePackages->GetItems(i))
-                dao->Save(*package);
+        for (int i = 0; i < records->Count(); ++i)
+            if (auto *record = records->GetItems(i))
+                dao->Save(*record);
     });
+}
+
+} // namespace
+
+void TLocalPOSItemService::SaveOrUpdateCustomizePackages(const model::TCustomizePackageArray *ACustomizePackages)
+{
+    ReplaceEveryRecord<CoCustomizePackageDao>(m_pool, ACustomizePackages);
 }
 
 std::unique_ptr<model::TLimitPolicyBarcodeArray> TLocalPOSItemService::FindLimitPolicyBarcode(const std::string &)
@@ -513,17 +526,40 @@ void TLocalPOSItemService::SynchronizePolicyTemplates(const model::TItemPolicyTe
 
 void TLocalPOSItemService::SaveOrUpdateItemPolicyTemplates(const model::TItemPolicyTemplateArray *AItemPolicyTemplates)
 {
-    if (!AItemPolicyTemplates)
+    ReplaceEveryRecord<CoItemPolicyTemplateDao>(m_pool, AItemPolicyTemplates);
+}
+
+void TLocalPOSItemService::Update(const model::TPosItem *APOSItem, bool)
+{
+    if (!APOSItem)
         return;
     TShopDBPool &pool = PoolOrDefault(m_pool);
-    auto dao = CoItemPolicyTemplateDao::Create(pool.GetConnection(), pool.GetDBType());
-    // the stored templates become exactly the given ones; a failure leaves the old ones
-    WithTransaction(pool.GetConnection(), [&] {
-        dao->DeleteAll();
-        for (int i = 0; i < AItemPolicyTemplates->Count(); ++i)
-            if (model::TItemPolicyTemplate *tpl = AItemPolicyTemplates->GetItems(i))
-                dao->Save(*tpl);
-    });
+    auto item = model::CloneOf(*APOSItem);
+    // only the item's own row: its barcodes, kit rows and grades stay as stored
+    WithTransaction(pool.GetConnection(), [&] { ItemDao(m_pool)->Update(*item, true); });
+}
+
+std::string TLocalPOSItemService::ChangeItemType(std::int32_t, std::int32_t)
+{
+    return {};
+}
+
+std::unique_ptr<model::TPackageItem> TLocalPOSItemService::SavePackageItem(const model::TPackageItem *APackageItem)
+{
+    if (!APackageItem)
+        return nullptr;
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    auto saved = model::CloneOf(*APackageItem);
+    auto dao = CoPackageItemDao::Create(pool.GetConnection(), pool.GetDBType());
+    WithTransaction(pool.GetConnection(), [&] { dao->Save(*saved); });
+    return saved;
+}
+
+std::unique_ptr<model::TPackageItem> TLocalPOSItemService::FindPackageItem(const std::string &ASystemBookCode,
+                                                                           std::int32_t ABranchNum,
+                                                                           const std::string &ABarCode)
+{
+    return DaoOf<CoPackageItemDao>(m_pool)->FindByCode(ASystemBookCode, ABranchNum, ABarCode);
 }
 
 core::TDateTime TLocalPOSItemService::FindItemSpecLastDate()

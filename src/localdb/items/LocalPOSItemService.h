@@ -129,6 +129,14 @@ public:
     void SynchronizePolicyTemplates(const model::TItemPolicyTemplateArray *AItemPolicyTemplates) override;
     //! The given templates in place of every stored one, in one transaction.
     void SaveOrUpdateItemPolicyTemplates(const model::TItemPolicyTemplateArray *AItemPolicyTemplates) override;
+    //! The item's own row rewritten; its barcodes, kit rows and grades stay as stored.
+    void Update(const model::TPosItem *APOSItem, bool ABatchUpdate) override;
+    //! Accepted and ignored: answers "" and changes nothing.
+    std::string ChangeItemType(std::int32_t AItemNum, std::int32_t AChangeToType) override;
+    //! The package item and its details inserted; the returned copy carries the id it got.
+    std::unique_ptr<model::TPackageItem> SavePackageItem(const model::TPackageItem *APackageItem) override;
+    std::unique_ptr<model::TPackageItem> FindPackageItem(const std::string &ASystemBookCode, std::int32_t ABranchNum,
+                                                         const std::string &ABarCode) override;
     //! The newest edit time of the stored specifications; zero when there are none.
     core::TDateTime FindItemSpecLastDate() override;
     //! The downloaded specifications, each in place of a stored one of the same item and
