@@ -21,6 +21,7 @@
 #include "params/cache/ParamCacheKeys.h"
 #include "params/session/SessionState.h"
 #include "services/organisation.h"
+#include "services/positem.h"
 #include "services/posmachine.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
@@ -272,7 +273,14 @@ const std::vector<TLocalRetailDataProcess::TStep> &TLocalRetailDataProcess::Step
              set->SetStorehouseList(std::move(list));
              e.SaveAs(run, "仓库", std::move(set));
          }},
-        {"商品规格", "商品规格", always, [](E &, R &) {}},
+        {"商品规格", "商品规格", always, [](E &e, R &run) {
+             auto items = localdb::NewLocalService<services::IPOSItemService>();
+             auto list = e.FetchItemSpecPages(run.P, items->FindItemSpecLastDate());
+             if (!list)
+                 return;
+             e.Report(run, "正在备份商品规格");
+             items->SynchronizeItemSpecs(list.get());
+         }},
         {"促销特价单", "促销特价单", always, [](E &e, R &run) {
              auto list = e.FetchPolicyPromotions(core::TDateTime());
              auto set = e.NewSynchBasic("促销特价单");
@@ -526,9 +534,36 @@ const std::vector<TLocalRetailDataProcess::TStep> &TLocalRetailDataProcess::Step
              e.Report(run, "正在备份售券活动");
              e.SaveSynchBasic(*set);
          }},
-        {"包装盒", "包装盒", always, [](E &, R &) {}},
-        {"套餐商品", "套餐商品", always, [](E &, R &) {}},
-        {"促销例外模板", "促销例外模板", always, [](E &, R &) {}},
+        {"包装盒", "包装盒", always, [](E &e, R &run) {
+             const TSyncTill &t = e.m_host.Till();
+             auto list = e.Remote([&] { return e.m_services.Retail->FindPosItemPackages(t.BookCode); });
+             LogCount("返回线上包装数据数", Raw(list));
+             if (!list)
+                 return;
+             e.Report(run, "正在备份包装盒");
+             localdb::NewLocalService<services::IPOSItemService>()->SynchronizePackage(
+                 t.BookCode, t.BranchNum, ListContentDigest(*list), list.get());
+         }},
+        {"套餐商品", "套餐商品", always, [](E &e, R &run) {
+             const TSyncTill &t = e.m_host.Till();
+             auto list = e.Remote([&] { return e.m_services.Retail->FindCustomizePackages(t.BookCode); });
+             LogCount("套餐商品：", Raw(list));
+             if (!list)
+                 return;
+             e.Report(run, "正在备份套餐商品");
+             localdb::NewLocalService<services::IPOSItemService>()->SaveOrUpdateCustomizePackages(list.get());
+         }},
+        {"促销例外模板", "促销例外模板", always, [](E &e, R &run) {
+             const TSyncTill &t = e.m_host.Till();
+             const core::TDateTime since = localdb::TLocalSynchLogService(nullptr, &e.m_host.Clock())
+                                               .FindLastDownloadDate(t.BookCode, t.BranchNum, "ITEM_POLICY_TEMPLATE");
+             auto list = e.Remote([&] { return e.m_services.Retail->FindItemPolicyTemplates(t.BookCode, since); });
+             LogCount("促销例外模板：", Raw(list));
+             if (!list)
+                 return;
+             e.Report(run, "正在备份促销例外模板");
+             localdb::NewLocalService<services::IPOSItemService>()->SynchronizePolicyTemplates(list.get());
+         }},
         {"会员等级", "会员等级", memberCentre, [](E &e, R &run) {
              const TSyncTill &t = e.m_host.Till();
              auto list = e.Remote([&] { return e.Member().FindVipLevelOfflines(t.BookCode); });
@@ -547,7 +582,20 @@ const std::vector<TLocalRetailDataProcess::TStep> &TLocalRetailDataProcess::Step
              e.Report(run, "正在备份打包促销单");
              localdb::NewLocalService<services::IPolicyPackageService>()->Synchronize(t.BookCode, list.get());
          }},
-        {"限时促销条码", "限时促销条码", always, [](E &, R &) {}},
+        {"限时促销条码", "限时促销条码", always, [](E &e, R &run) {
+             const TSyncTill &t = e.m_host.Till();
+             // a till without barcodes asks for the last 30 days
+             core::TDateTime since = localdb::TLocalSynchLogService(nullptr, &e.m_host.Clock())
+                                         .FindLastDownloadDate(t.BookCode, t.BranchNum, "LIMIT_POLICY_BARCODE");
+             if (since.Value() == 0)
+                 since = core::IncDay(e.m_host.Clock().Now(), -30);
+             auto list = e.Remote([&] { return e.m_services.Retail->FindLimitTimePolicyBarcodes(t.BookCode, since); });
+             LogCount("限时促销条码：", Raw(list));
+             if (!list)
+                 return;
+             e.Report(run, "正在备份限时促销条码");
+             localdb::NewLocalService<services::IPOSItemService>()->SaveLimitPolicyBarcode(t.BookCode, list.get());
+         }},
         {"销售小票", "销售小票", always, [](E &e, R &run) { e.DownloadSalesReports(run); }},
     };
     return steps;
@@ -925,6 +973,12 @@ void TLocalRetailDataProcess::RunBaseData(TRun &run, bool firstDownloadOfDay)
     }
 
     m_host.Progress(100, "基础资料备份完毕");
+    SaveSynchLogRow(run.Start);
+}
+
+void TLocalRetailDataProcess::SaveSynchLogRow(core::TDateTime start)
+{
+    const TSyncTill &t = m_host.Till();
     model::TSynchLog row;
     row.SystemBookCode = t.BookCode;
     row.BranchNum = t.BranchNum;
@@ -932,11 +986,11 @@ void TLocalRetailDataProcess::RunBaseData(TRun &run, bool firstDownloadOfDay)
     row.SynchLogSummary = "本地分店基础资料下载";
     row.SynchLogIp = "Localhost";
     row.SynchLogUser = "SYSTEM";
-    row.SynchLogStartTime = run.Start;
+    row.SynchLogStartTime = start;
     row.SynchLogEndTime = m_host.Clock().Now();
     row.SynchLogStatus = true;
     row.SynchLogTerminalId = t.MachineId;
-    synchLog->Save(&row);
+    localdb::TLocalSynchLogService(nullptr, &m_host.Clock()).Save(&row);
 }
 
 } // namespace synch

@@ -19,6 +19,8 @@ class TStoreMatrixArray;
 class TItemSpecArray;
 class TPolicyPromotionArray;
 class TSynchBasic;
+class TBranchItemGradeArray;
+class TInventoryArray;
 class TShiftTable;
 class TPosOrderArray;
 class TPaymentArray;
@@ -206,6 +208,40 @@ public:
     //! A failure raises "下载卡存款未结算额度错误[message]！".
     void DownloadUnSettlementDeposit();
 
+    //! Yesterday's business summary for the main window: yesterday's turnover, that of the same
+    //! day a month earlier, and both months from their first day up to those days, stored as the
+    //! book resource "POSCOLLECT" + yesterday ("yyyymmdd"). Nothing is asked when that resource
+    //! is already there. A failure raises "下载营业汇总数据错误[message]！".
+    void DownloadPosCollect();
+
+    // --- the single downloads of the data-sync screen -----------------------------------------
+    // Each reports its texts, stores its data in one piece (a failed page stores nothing, so the
+    // local rows stay as they were), raises failures in the cashier's words, writes the
+    // synch-log row of a completed download, and leaves the main window's cached answers stale
+    // however it ends.
+    void DownloadCouponTypes();
+    void DownloadAllBranches();
+    void DownloadAllManagementTemplates();
+    void DownloadAllItems();
+    //! The branch's prices, then its grade prices (a second guard of its own).
+    void DownloadAllStorePrices();
+    //! The items, branch prices and grade prices changed since their marks; the item and price
+    //! fetches may fail (ignored), the grade prices may not. The result holds the three lists.
+    std::unique_ptr<model::TSynchBasic> DownloadItemData();
+    //! The data for offline IC-card work: the exception card users and the replaced cards since
+    //! their mark, as the sync data process downloads them; nothing on a till of ID cards or
+    //! with IC cards switched online.
+    void DownloadCardData();
+
+    // --- the stock downloads ------------------------------------------------------------------
+    // Each stores the server's list through the inventory service; a failure raises
+    // "下载零库存错误[message]！".
+    void DownloadValidInventories();
+    //! Only for the items the till knows; none known: "未找到有效商品！" is logged, nothing asked.
+    void DownloadPartValidInventories();
+    //! The stock of the items sold without stock, for the till's storehouse.
+    void DownloadNegativeInventories();
+
     // --- the shift upload ---------------------------------------------------------------------
     //! Sends the shift record; failures raised in the cashier's words.
     const model::TShiftTable &SendShiftTable(const model::TShiftTable &shift);
@@ -261,6 +297,14 @@ private:
         return call();
     }
     void Report(TRun &run, const std::string &text);
+    //! The synch-log row of a completed download that started at `start`.
+    void SaveSynchLogRow(core::TDateTime start);
+    struct TSingleDownload;
+    void RunSingleDownload(const TSingleDownload &download);
+    //! The grade prices changed since `time`, saved as 分级码价格 with the backup report at
+    //! `backupAt`; null when the server has none.
+    std::unique_ptr<model::TBranchItemGradeArray> FetchAndSaveGrades(core::TDateTime time, int backupAt);
+    void StoreInventories(std::unique_ptr<model::TInventoryArray> list);
     void RunBaseData(TRun &run, bool firstDownloadOfDay);
     bool RunOptional(TRun &run, const std::string &name, const std::function<void()> &step);
     void DownloadBookResources(TRun &run);

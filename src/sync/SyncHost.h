@@ -57,6 +57,7 @@ struct TTillMachine
     int PosMachineNum = 0;
     int MachineIndex = 0;       //!< the machines with a storehouse counted up to this one
     int PosMachineSequence = 0; //!< 0: not known yet
+    int StorehouseNum = 0;      //!< the storehouse the till sells from
 };
 
 //! The cached answers of the main window a download makes stale, a to i.

@@ -201,16 +201,16 @@ TSynchRoutes::TSynchRoutes(ISyncHost &host)
     direct("云端券编号", true);
     direct("门店拓展参数", true);
 
-    off("商品规格");
+    direct("商品规格", true);
     on("人员资料", Through(&services::IEmployeeService::Synchronize));
     on("商品经营范围", Through(&services::IManagementTemplateService::Synchronize));
     off("要货商品模版");
-    off("售券活动");
+    on("售券活动", Through(&services::ITicketSendService::SynchronizeCouponAction));
     off("卡售券");
-    off("包装盒");
-    off("套餐商品");
-    off("促销例外模板");
-    off("限时促销条码");
+    direct("包装盒", true);
+    direct("套餐商品", true);
+    direct("促销例外模板", true);
+    direct("限时促销条码", true);
 }
 
 const TSynchRoute *TSynchRoutes::Find(const std::string &name) const

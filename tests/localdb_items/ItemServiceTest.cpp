@@ -137,6 +137,20 @@ TEST_F(ItemServiceTest, ReadsPassThroughAndRefusalsKeepTheirText)
     }
 }
 
+TEST_F(ItemServiceTest, AnUpdateRewritesOnlyTheItemRowAndATypeChangeIsIgnored)
+{
+    auto service = Service();
+    auto changed = MakeItem(1, 1, "红苹果");
+    AddBar(*changed, "NEW");
+    service.Update(changed.get(), false);
+    EXPECT_EQ(service.ReadItem(1)->ItemName, "红苹果");
+    EXPECT_EQ(Nums(*service.FindItemByBarcode("1001", "B1")), "1") << "the stored barcodes stay";
+    EXPECT_EQ(service.FindItemByBarcode("1001", "NEW")->Count(), 0);
+
+    EXPECT_EQ(service.ChangeItemType(1, 10), "");
+    EXPECT_EQ(service.ReadItem(1)->ItemType, 1);
+}
+
 TEST_F(ItemServiceTest, StockChecksCountTheStockOnlyItems)
 {
     auto service = Service();

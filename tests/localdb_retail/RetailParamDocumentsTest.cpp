@@ -310,20 +310,36 @@ TEST_F(RetailParamDocumentsTest, AFeeItemFlagThatIsNoBooleanFailsTheList)
     }
 }
 
-TEST_F(RetailParamDocumentsTest, ADocumentWithoutItsReaderIsRefusedByName)
+TEST_F(RetailParamDocumentsTest, AdjustmentReasonsAndOnlineShopsAreReadThroughTheService)
 {
-    TenantDocument("1001", "库存调整原因参数", "<r/>");
-    const std::pair<std::function<void()>, std::string> cases[] = {
-        {[&] { service->LoadAdjustmentReasons("1001"); }, "参数[库存调整原因参数]的读取尚未实现！"},
-    };
-    for (const auto &[call, text] : cases) {
-        try {
-            call();
-            ADD_FAILURE() << text;
-        } catch (const core::Exception &e) {
-            EXPECT_EQ(e.Text(), text);
-        }
-    }
+    TenantDocument("1001", "库存调整原因参数",
+                   "<r><AdjustmentReason AdjustmentReasonCode=\"01\" AdjustmentReasonName=\"报损\"/>"
+                   "<AdjustmentReason AdjustmentReasonCode=\"02\" AdjustmentReasonName=\"盘盈\" "
+                   "AdjustmentInoutType=\"入库\" Enable=\"False\" SystemRoleNums=\" 1,2 \"/></r>");
+    auto reasons = service->LoadAdjustmentReasons("1001");
+    ASSERT_EQ(reasons->Count(), 2);
+    EXPECT_EQ(reasons->GetItems(0)->AdjustmentInoutType, "出库");
+    EXPECT_TRUE(reasons->GetItems(0)->AdjustmentEnable);
+    EXPECT_EQ(reasons->GetItems(1)->AdjustmentInoutType, "入库");
+    EXPECT_FALSE(reasons->GetItems(1)->AdjustmentEnable);
+    EXPECT_EQ(reasons->GetItems(1)->SystemRoleNums, "1,2");
+
+    model::TBranchResource shops;
+    shops.SystemBookCode = "1001";
+    shops.BranchNum = 7;
+    shops.BranchResourceName = "网店设置参数";
+    shops.BranchResourceParam = "<r><KDTParam><kdtId> 11 </kdtId><type>有赞</type>"
+                                "<storehouseNum>3</storehouseNum></KDTParam>"
+                                "<KDTParam><type>微店</type><quzrtz>1</quzrtz></KDTParam></r>";
+    localdb::TBranchResourceFBDao(Session(), "Firebird").Save(shops);
+    auto params = service->LoadKDTParam("1001", 7);
+    ASSERT_EQ(params->Count(), 2);
+    EXPECT_EQ(params->GetItems(0)->KdtId, "11");
+    EXPECT_EQ(params->GetItems(0)->KdtType, "有赞");
+    EXPECT_EQ(params->GetItems(0)->StorehouseNum, 3);
+    EXPECT_EQ(params->GetItems(1)->KdtType, "微店");
+    EXPECT_TRUE(params->GetItems(1)->Quzrtz);
+    EXPECT_EQ(service->LoadKDTParam("1001", 8)->Count(), 0) << "another branch has none";
 }
 
 TEST_F(RetailParamDocumentsTest, UsersCarryTheirPropertyDocument)

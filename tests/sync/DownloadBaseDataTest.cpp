@@ -3,8 +3,12 @@
 // synch-log row, and the data read back through the local services.
 #include "SyncFixture.h"
 #include "core/Exception.h"
+#include "localdb/FailureDump.h"
 #include "localdb/basedata/BaseDataCommon.h"
+#include "localdb/items/LimitPolicyBarcodeFBDao.h"
 #include "localdb/sync/LocalSynchLogService.h"
+#include "model/items.h"
+#include "model/runtime/CloneOf.h"
 #include "model/promotions.h"
 #include "model/settings.h"
 #include "params/cache/ParamCache.h"
@@ -99,7 +103,7 @@ TEST_F(DownloadBaseDataTest, ARunWithoutFailuresCallsTheSetsInOrderStoresThemAnd
         "PosBasicDataRPC.findSystemRole", "AppUserRPC.findAppUser",
         "PosBasicDataRPC.findBookResource", "CouponTypeRPC.download",
         "PosBasicDataRPC.findPosPaymentType", "PointConvertParamRPC.find",
-        "PosBasicDataRPC.findPosItem", "StorehouseRPC.find",
+        "PosBasicDataRPC.findPosItem", "StorehouseRPC.find", "PosBasicDataRPC.findItemSpec",
         "PolicyDataRPC.findPolicyPromotionWithoutDetail", "PolicyDataRPC.findDetailByPos",
         "PolicyDataRPC.findPolicyPresent", "PolicyDataRPC.findPolicyPresentOld",
         "PolicyDataRPC.findPolicyPromotionMoney", "PolicyDataRPC.findPolicyPromotionQuantity",
@@ -112,8 +116,10 @@ TEST_F(DownloadBaseDataTest, ARunWithoutFailuresCallsTheSetsInOrderStoresThemAnd
         "PosBasicDataRPC.findSaleModeItem", "PosBasicDataRPC.findSaleModeItemBranch",
         "PosBasicDataRPC.findManagementTemplate", "PosScreenRPC.findPosScreenBottom",
         "PointRuleRPC.findPointRule", "PosBasicDataRPC.findItemLabel",
-        "DiscountCodeRPC.findDiscountCode", "CustomerRPC.findVipLevelOfflines",
-        "PolicyDataRPC.findPolicyPackage", "RetailReportFormatRPC.findReportFormat",
+        "DiscountCodeRPC.findDiscountCode", "PosItemPackageRPC.findPosItemPackages", "CustomizePackageRPC.find",
+        "PosItemPolicyTemplateRPC.find",
+        "CustomerRPC.findVipLevelOfflines",
+        "PolicyDataRPC.findPolicyPackage", "LimitTimePolicyBarcodeRPC.findPos", "RetailReportFormatRPC.findReportFormat",
         "CustomerRPC.createCouponBarcodes", "KivCustomerRPC.getPosPersistenceParam",
         "BizJsonRPC.findBranchMatries", "BizJsonRPC.findBranchMatries"};
     std::vector<std::string> calls = Calls();
@@ -123,14 +129,13 @@ TEST_F(DownloadBaseDataTest, ARunWithoutFailuresCallsTheSetsInOrderStoresThemAnd
     EXPECT_EQ(fakeHost.pumps, static_cast<int>(server.Journal().size()))
         << "the pump runs once after every remote call";
 
-    // the sets that are off report their download text, call nothing and warn
-    for (const char *off : {"商品规格", "包装盒", "套餐商品", "促销例外模板", "限时促销条码"}) {
-        SCOPED_TRACE(off);
-        EXPECT_TRUE(Reported(std::string("正在下载") + off));
-        EXPECT_THAT(LogText(), HasSubstr(std::string("同步数据项[") + off + "]没有处理"));
+    // every set of the build has its store now: none warns that it was not handled
+    for (const char *stored : {"商品规格", "包装盒", "套餐商品", "促销例外模板", "限时促销条码"}) {
+        SCOPED_TRACE(stored);
+        EXPECT_TRUE(Reported(std::string("正在下载") + stored));
+        EXPECT_THAT(LogText(), Not(HasSubstr(std::string("同步数据项[") + stored + "]没有处理")));
     }
-    for (const char *never : {"PosBasicDataRPC.findItemSpec", "CustomizePackageRPC.find",
-                              "BizJsonRPC.findCustCouponActions", "LimitTimePolicyBarcodeRPC.findPos", "PosBasicDataRPC.findBranchItem",
+    for (const char *never : {"BizJsonRPC.findCustCouponActions", "PosBasicDataRPC.findBranchItem",
                               "PosSynchJsonRPC.findAssistScreenTemplate"})
         EXPECT_EQ(CallsOf(never), 0) << never;
 
@@ -289,13 +294,12 @@ TEST_F(DownloadBaseDataTest, TheTenantVariantsAndTheSetsThatAreOffChooseWhatIsFe
     EXPECT_EQ(CallsOf("PosBasicDataRPC.findSynchLogOssUrl"), 1) << "the first of the day asks";
     EXPECT_EQ(CallsOf("PosBasicDataRPC.findPosItem"), 3) << "and without a package the sets come one by one";
 
-    // the coupon actions only for the fruit shops (their download is not in the build yet:
-    // a fruit shop is told so, the others never try)
-    EXPECT_THAT(LogText(), Not(HasSubstr("同步数据项[卡售券]没有处理")));
+    // the coupon-sale actions only for the fruit shops
+    EXPECT_EQ(CallsOf("BizJsonRPC.findCustCouponActions"), 0);
     fakeHost.till.PosSystemType = "水果";
     ASSERT_EQ(Run(), "");
-    EXPECT_THAT(LogText(), HasSubstr("同步数据项[卡售券]没有处理"));
-    EXPECT_EQ(CallsOf("BizJsonRPC.findCustCouponActions"), 0);
+    EXPECT_EQ(CallsOf("BizJsonRPC.findCustCouponActions"), 1);
+    EXPECT_THAT(LogText(), Not(HasSubstr("同步数据项[售券活动]没有处理")));
 
     // a format that does not arrive keeps the stored ones
     formatText.clear();
@@ -456,6 +460,228 @@ TEST_F(DownloadBaseDataTest, TheTillsBranchRecordIsReadAgainAfterADownloadWithou
     ASSERT_NE(cached, nullptr);
     EXPECT_EQ(cached->BranchName, "三号店");
     EXPECT_TRUE(cached->EnableElectronicTicket);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DownloadBaseDataTest, PackagingBoxesAreStoredOnceAndCouponSaleActionsForFruitShops)
+{
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    tenant.SetDataSet("posItemPackages",
+                      json::array({{{"posItemPackageNum", 1}, {"systemBookCode", kBook},
+                                    {"posItemPackageName", "礼盒"}, {"posItemPackageWeight", 0.5}},
+                                   {{"posItemPackageNum", 2}, {"systemBookCode", kBook},
+                                    {"posItemPackageName", "纸箱"}}}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("pos_item_package"), 2);
+    EXPECT_TRUE(Reported("正在备份包装盒"));
+    EXPECT_THAT(LogText(), HasSubstr("开始保存包装盒2"));
+    EXPECT_THAT(LogText(), Not(HasSubstr("同步数据项[包装盒]没有处理")));
+
+    // the same boxes again: the digest says unchanged and nothing is written
+    Session() << "DELETE FROM pos_item_package WHERE pos_item_package_num = 2";
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("pos_item_package"), 1) << "an unchanged digest writes nothing";
+
+    // a changed list replaces the stored boxes
+    tenant.SetDataSet("posItemPackages",
+                      json::array({{{"posItemPackageNum", 3}, {"systemBookCode", kBook},
+                                    {"posItemPackageName", "袋"}}}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("pos_item_package"), 1);
+    int three = 0;
+    Session() << "SELECT COUNT(*) FROM pos_item_package WHERE pos_item_package_num = 3", soci::into(three);
+    EXPECT_EQ(three, 1);
+
+    // the coupon-sale actions of a fruit shop
+    EXPECT_EQ(Rows("cust_coupon_action"), 0);
+    tenant.SetDataSet("custCouponActions",
+                      json::array({{{"actionId", 41}, {"systemBookCode", kBook}, {"actionName", "满百送券"},
+                                    {"actionCreator", "admin"},
+                                    {"actionCreateTime", {{"javaClass", "java.util.Date"}, {"time", 1704038400000}}},
+                                    {"state", {{"stateCode", 3}, {"stateName", "已审核"}}}}}));
+    fakeHost.till.PosSystemType = "水果";
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("cust_coupon_action"), 1);
+    EXPECT_TRUE(Reported("正在备份售券活动"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DownloadBaseDataTest, ItemSpecificationsAreStoredAndReplacedByTheirKeys)
+{
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    tenant.SetDataSet("itemSpecs", json::array({{{"itemNum", 1}, {"itemSpecNum", "500ML"}, {"itemGradeNum", 0}},
+                                                {{"itemNum", 2}, {"itemSpecNum", "1L"}, {"itemGradeNum", 0}}}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("item_spec"), 2);
+    EXPECT_TRUE(Reported("正在备份商品规格"));
+    EXPECT_THAT(LogText(), Not(HasSubstr("同步数据项[商品规格]没有处理")));
+
+    // the same keys again and one more: the stored rows are replaced, not doubled
+    tenant.SetDataSet("itemSpecs", json::array({{{"itemNum", 1}, {"itemSpecNum", "500ML"}, {"itemGradeNum", 7}},
+                                                {{"itemNum", 3}, {"itemSpecNum", "2L"}, {"itemGradeNum", 0}}}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("item_spec"), 3);
+    int grade = 0;
+    Session() << "SELECT item_grade_num FROM item_spec WHERE item_num = 1", soci::into(grade);
+    EXPECT_EQ(grade, 7);
+
+    // a row the table cannot take fails the whole list: the stored rows stay, the batch is dumped
+    model::TItemSpecArray bad;
+    model::TItemSpec *changed = bad.Add();
+    changed->ItemNum = 2;
+    changed->ItemSpecNum = "1L";
+    changed->ItemGradeNum = 9;
+    model::TItemSpec *tooLong = bad.Add();
+    tooLong->ItemNum = 4;
+    tooLong->ItemSpecNum = std::string(300, 'x');
+    EXPECT_ANY_THROW(localdb::TLocalPOSItemService().SynchronizeItemSpecs(&bad));
+    EXPECT_EQ(Rows("item_spec"), 3);
+    Session() << "SELECT item_grade_num FROM item_spec WHERE item_num = 2", soci::into(grade);
+    EXPECT_EQ(grade, 0);
+    EXPECT_TRUE(std::filesystem::exists(localdb::DumpFolder() / "Item_Spec.SQL"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DownloadBaseDataTest, CustomisedPackagesReplaceTheStoredOnesWhole)
+{
+    const auto listObject = [](json items) {
+        return json{{"javaClass", "java.util.ArrayList"}, {"list", std::move(items)}};
+    };
+    const auto package = [&](const char *no, int groups) {
+        json list = json::array();
+        for (int g = 1; g <= groups; ++g)
+            list.push_back({{"groupNum", g},
+                            {"systemBookCode", kBook},
+                            {"groupName", "组" + std::to_string(g)},
+                            {"groupDetailList",
+                             listObject({{{"detailNum", 1}, {"systemBookCode", kBook}, {"itemNum", 10 + g}}})}});
+        return json{{"customizePackageNo", no},
+                    {"systemBookCode", kBook},
+                    {"customizePackageName", std::string("套餐") + no},
+                    {"groupList", listObject(list)}};
+    };
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    tenant.SetDataSet("customizePackages", json::array({package("CP1", 2), package("CP2", 1)}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("customize_package"), 2);
+    EXPECT_EQ(Rows("customize_package_group"), 3);
+    EXPECT_EQ(Rows("customize_package_group_detail"), 3);
+    EXPECT_TRUE(Reported("正在备份套餐商品"));
+    EXPECT_THAT(LogText(), Not(HasSubstr("同步数据项[套餐商品]没有处理")));
+
+    // the next download holds one package: the other goes with its groups and rows
+    tenant.SetDataSet("customizePackages", json::array({package("CP2", 1)}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("customize_package"), 1);
+    EXPECT_EQ(Rows("customize_package_group"), 1);
+    EXPECT_EQ(Rows("customize_package_group_detail"), 1);
+
+    // nothing given changes nothing; an empty list deletes every package
+    localdb::TLocalPOSItemService items;
+    items.SaveOrUpdateCustomizePackages(nullptr);
+    EXPECT_EQ(Rows("customize_package"), 1);
+    model::TCustomizePackageArray none;
+    items.SaveOrUpdateCustomizePackages(&none);
+    EXPECT_EQ(Rows("customize_package"), 0);
+    EXPECT_EQ(Rows("customize_package_group_detail"), 0);
+}
+
+} // namespace
+
+namespace {
+
+json JavaDate(const char *text)
+{
+    const core::TDateTime local = core::FixedClock(text).Now();
+    return {{"javaClass", "java.util.Date"}, {"time", core::DateTimeToUnixMillis(local, true)}};
+}
+
+TEST_F(DownloadBaseDataTest, LimitedTimeBarcodesAreAskedSinceTheirMarkAndInEffectByTheMoment)
+{
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    tenant.SetDataSet("limitPolicyBarcodes",
+                      json::array({{{"barcode", "LP1"}, {"itemNum", 1}, {"barcodeState", "IN_EFFECT"},
+                                    {"dateFrom", JavaDate("2024-03-01 08:00:00")},
+                                    {"dateTo", JavaDate("2024-03-03 00:00:00")},
+                                    {"lastEditTime", JavaDate("2024-02-20 10:00:00")}},
+                                   {{"barcode", "LP2"}, {"itemNum", 2}, {"barcodeState", "VOIDED"},
+                                    {"dateFrom", JavaDate("2024-02-01 00:00:00")},
+                                    {"dateTo", JavaDate("2024-12-31 00:00:00")},
+                                    {"lastEditTime", JavaDate("2024-02-21 10:00:00")}}}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("limit_policy_barcode"), 2);
+    EXPECT_TRUE(Reported("正在备份限时促销条码"));
+    // a fresh till asks for the last 30 days
+    EXPECT_THAT(LastParams("LimitTimePolicyBarcodeRPC.findPos"),
+                HasSubstr(std::to_string(core::DateTimeToUnixMillis(core::FixedClock("2024-01-31 09:00:00").Now(), true))));
+    ASSERT_EQ(Run(), "");
+    EXPECT_THAT(LastParams("LimitTimePolicyBarcodeRPC.findPos"),
+                HasSubstr(std::to_string(core::DateTimeToUnixMillis(core::FixedClock("2024-02-21 10:00:00").Now(), true))))
+        << "then since the newest stored edit";
+    EXPECT_EQ(Rows("limit_policy_barcode"), 2) << "saved again by their codes";
+
+    // in effect from the first moment to the last, compared with the time itself
+    localdb::TLimitPolicyBarcodeFBDao dao(Session(), "Firebird");
+    const std::pair<const char *, int> moments[] = {
+        {"2024-03-01 07:59:00", 0},
+        {"2024-03-01 08:00:00", 1},
+        {"2024-03-02 23:59:00", 1},
+        {"2024-03-03 00:00:01", 0},
+    };
+    for (const auto &[moment, count] : moments)
+        EXPECT_EQ(dao.FindValid(core::FixedClock(moment).Now())->Count(), count) << moment;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DownloadBaseDataTest, ExceptionTemplatesAreMergedWithTheirDetails)
+{
+    const auto tpl = [](const char *no, const char *name, int details) {
+        json rows = json::array();
+        for (int d = 1; d <= details; ++d)
+            rows.push_back({{"templateDetailNum", d}, {"systemBookCode", kBook}, {"itemNum", d}});
+        return json{{"templateNo", no},
+                    {"systemBookCode", kBook},
+                    {"templateName", name},
+                    {"templateUpdateTime", JavaDate("2024-02-10 10:00:00")},
+                    {"details", {{"javaClass", "java.util.ArrayList"}, {"list", rows}}}};
+    };
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    tenant.SetDataSet("itemPolicyTemplates", json::array({tpl("T1", "例外一", 2), tpl("T2", "例外二", 1)}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("item_policy_template"), 2);
+    EXPECT_EQ(Rows("item_policy_template_detail"), 3);
+    EXPECT_TRUE(Reported("正在备份促销例外模板"));
+
+    // a changed template replaces its details; the one not sent stays
+    tenant.SetDataSet("itemPolicyTemplates", json::array({tpl("T1", "例外一改", 1)}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("item_policy_template"), 2);
+    EXPECT_EQ(Rows("item_policy_template_detail"), 2);
+    std::string name;
+    Session() << "SELECT template_name FROM item_policy_template WHERE template_no = 'T1'", soci::into(name);
+    EXPECT_EQ(name, "例外一改");
+
+    // the whole replace the service also offers: exactly the given templates stay
+    auto replacing = localdb::TLocalPOSItemService().FindItemPolicyTemplate(kBook);
+    ASSERT_EQ(replacing->Count(), 2);
+    model::TItemPolicyTemplateArray one;
+    one.Add(model::CloneOf(*replacing->GetItems(1)));
+    localdb::TLocalPOSItemService().SaveOrUpdateItemPolicyTemplates(&one);
+    EXPECT_EQ(Rows("item_policy_template"), 1);
+    localdb::TLocalPOSItemService().SaveOrUpdateItemPolicyTemplates(nullptr);
+    EXPECT_EQ(Rows("item_policy_template"), 1) << "none given changes nothing";
 }
 
 } // namespace

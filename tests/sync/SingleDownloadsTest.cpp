@@ -173,12 +173,11 @@ TEST_F(SingleDownloadsTest, TheDailySynchronisationReachesTheEngineThroughTheAda
     adapter.DownloadSecondScreenPictures(true);
     EXPECT_EQ(server.Journal().size(), calls) << "the pictures only log";
     EXPECT_THAT(LogText(), HasSubstr("副屏图片下载未启用"));
-    EXPECT_THAT(
-        [&] { adapter.DownloadBusinessSummaries(); },
-        ::testing::ThrowsMessage<std::exception>(HasSubstr("接口尚未实现！")));
-    EXPECT_THAT(
-        [&] { adapter.DownloadNegativeStockInventories(); },
-        ::testing::ThrowsMessage<std::exception>(HasSubstr("接口尚未实现！")));
+    adapter.DownloadBusinessSummaries();
+    EXPECT_EQ(CallsOf("BizJsonRPC.sumPOSCollectMoney"), 4);
+    adapter.DownloadNegativeStockInventories();
+    EXPECT_EQ(CallsOf("PosSynchJsonRPC.findSaleNoStoreInventies"), 1);
+    EXPECT_THAT(LogText(), Not(HasSubstr("接口尚未实现！")));
     adapter.Finish();
 }
 

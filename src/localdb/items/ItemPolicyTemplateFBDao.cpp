@@ -76,4 +76,42 @@ TItemPolicyTemplateFBDao::FindBySystemBook(const std::string &book)
     return list;
 }
 
+void TItemPolicyTemplateFBDao::SaveDetails(model::TItemPolicyTemplate &tpl)
+{
+    model::TItemPolicyTemplateDetailArray *details = tpl.PeekDetails();
+    for (int i = 0; details && i < details->Count(); ++i) {
+        model::TItemPolicyTemplateDetail &detail = *details->GetItems(i);
+        detail.TemplateNo = tpl.TemplateNo;
+        m_details->Save(detail);
+    }
+}
+
+void TItemPolicyTemplateFBDao::Save(model::TItemPolicyTemplate &tpl)
+{
+    Table().Save(m_connection, tpl);
+    SaveDetails(tpl);
+}
+
+void TItemPolicyTemplateFBDao::Update(model::TItemPolicyTemplate &tpl)
+{
+    TItemPolicyTemplateDetailFBDao::Table().DeleteWhere(
+        m_connection, "template_no = :template_no", {TextParam("template_no", tpl.TemplateNo, true)});
+    Table().Update(m_connection, tpl);
+    SaveDetails(tpl);
+}
+
+void TItemPolicyTemplateFBDao::SaveOrUpdate(model::TItemPolicyTemplate &tpl)
+{
+    if (Table().Exists(m_connection, Table().KeyOf(tpl)))
+        Update(tpl);
+    else
+        Save(tpl);
+}
+
+void TItemPolicyTemplateFBDao::DeleteAll()
+{
+    TItemPolicyTemplateDetailFBDao::Table().DeleteWhere(m_connection, "1 = 1", {});
+    Table().DeleteWhere(m_connection, "1 = 1", {});
+}
+
 } // namespace localdb

@@ -49,6 +49,13 @@ public:
     //! The tenant's templates (the book bound as given), in no defined order; never null.
     virtual std::unique_ptr<model::TItemPolicyTemplateArray>
     FindBySystemBook(const std::string &book) = 0;
+    //! INSERT of the template, then of each detail given the template's number.
+    virtual void Save(model::TItemPolicyTemplate &tpl) = 0;
+    //! The template's row updated and its details replaced by the record's.
+    virtual void Update(model::TItemPolicyTemplate &tpl) = 0;
+    virtual void SaveOrUpdate(model::TItemPolicyTemplate &tpl) = 0;
+    //! Every detail, then every template.
+    virtual void DeleteAll() = 0;
 };
 
 class TItemPolicyTemplateFBDao final : public IItemPolicyTemplateDao
@@ -61,9 +68,14 @@ public:
     std::unique_ptr<model::TItemPolicyTemplate> Read(const std::string &templateNo) override;
     std::unique_ptr<model::TItemPolicyTemplateArray>
     FindBySystemBook(const std::string &book) override;
+    void Save(model::TItemPolicyTemplate &tpl) override;
+    void Update(model::TItemPolicyTemplate &tpl) override;
+    void SaveOrUpdate(model::TItemPolicyTemplate &tpl) override;
+    void DeleteAll() override;
 
 private:
     void FillDetails(model::TItemPolicyTemplate &tpl);
+    void SaveDetails(model::TItemPolicyTemplate &tpl);
 
     soci::session &m_connection;
     std::shared_ptr<IItemPolicyTemplateDetailDao> m_details;

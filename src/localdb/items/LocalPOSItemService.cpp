@@ -16,11 +16,13 @@
 #include "localdb/items/ItemDownload.h"
 #include "localdb/items/ItemMatrixFBDao.h"
 #include "localdb/items/ItemPolicyTemplateFBDao.h"
+#include "localdb/items/LimitPolicyBarcodeFBDao.h"
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/items/PosItemGradeFBDao.h"
 #include "localdb/items/PackageItemFBDao.h"
 #include "localdb/items/PosItemPackageFBDao.h"
 #include "localdb/items/StoreMatrixFBDao.h"
+#include "model/runtime/CloneOf.h"
 
 #include <soci/soci.h>
 
@@ -474,6 +476,127 @@ void TLocalPOSItemService::SynchronizeItemLabelBranchItem(
                                       "开始保存门店商品标签关联", "完成保存门店制单组合数据",
                                       "ItemLabelBranchItem_Exception.SQL"}};
     StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, ALabelBranchItemArray);
+}
+
+void TLocalPOSItemService::SynchronizePackage(const std::string &ASystemBookCode, std::int32_t ABranchNum,
+                                              const std::string &ADigst,
+                                              const model::TPosItemPackageArray *APosItemPackageArray)
+{
+    static const TItemLabelPart part{"PosItemPackage", "保存包装盒摘要错误", "开始保存包装盒",
+                                     TPosItemPackageFBDao::Table(), true,
+                                     {"", "", "", "完成保存包装盒", "PositemPackage_Exception.SQL"}};
+    StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, APosItemPackageArray);
+}
+
+namespace {
+
+//! The stored records become exactly the given ones, in one transaction: a failure leaves the
+//! old ones. Nothing is done when none are given; an empty array deletes every record.
+template <class TFactory, class TArray>
+void ReplaceEveryRecord(TShopDBPool *poolGiven, const TArray *records)
+{
+    if (!records)
+        return;
+    TShopDBPool &pool = PoolOrDefault(poolGiven);
+    auto dao = TFactory::Create(pool.GetConnection(), pool.GetDBType());
+    WithTransaction(pool.GetConnection(), [&] {
+        dao->DeleteAll();
+        for (int i = 0; i < records->Count(); ++i)
+            if (auto *record = records->GetItems(i))
+                dao->Save(*record);
+    });
+}
+
+} // namespace
+
+void TLocalPOSItemService::SaveOrUpdateCustomizePackages(const model::TCustomizePackageArray *ACustomizePackages)
+{
+    ReplaceEveryRecord<CoCustomizePackageDao>(m_pool, ACustomizePackages);
+}
+
+std::unique_ptr<model::TLimitPolicyBarcodeArray> TLocalPOSItemService::FindLimitPolicyBarcode(const std::string &)
+{
+    return DaoOf<CoLimitPolicyBarcodeDao>(m_pool)->FindValid(core::Now());
+}
+
+void TLocalPOSItemService::SaveLimitPolicyBarcode(const std::string &,
+                                                  const model::TLimitPolicyBarcodeArray *ALimitPolicyBarcodes)
+{
+    if (!ALimitPolicyBarcodes)
+        return;
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    auto dao = CoLimitPolicyBarcodeDao::Create(pool.GetConnection(), pool.GetDBType());
+    WithTransaction(pool.GetConnection(), [&] {
+        for (int i = 0; i < ALimitPolicyBarcodes->Count(); ++i)
+            if (const model::TLimitPolicyBarcode *barcode = ALimitPolicyBarcodes->GetItems(i))
+                dao->SaveOrUpdate(*barcode);
+    });
+}
+
+void TLocalPOSItemService::SynchronizePolicyTemplates(const model::TItemPolicyTemplateArray *AItemPolicyTemplates)
+{
+    if (!AItemPolicyTemplates)
+        return;
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    auto dao = CoItemPolicyTemplateDao::Create(pool.GetConnection(), pool.GetDBType());
+    // the downloaded templates are merged: the others stay
+    WithTransaction(pool.GetConnection(), [&] {
+        for (int i = 0; i < AItemPolicyTemplates->Count(); ++i)
+            if (model::TItemPolicyTemplate *tpl = AItemPolicyTemplates->GetItems(i))
+                dao->SaveOrUpdate(*tpl);
+    });
+}
+
+void TLocalPOSItemService::SaveOrUpdateItemPolicyTemplates(const model::TItemPolicyTemplateArray *AItemPolicyTemplates)
+{
+    ReplaceEveryRecord<CoItemPolicyTemplateDao>(m_pool, AItemPolicyTemplates);
+}
+
+void TLocalPOSItemService::Update(const model::TPosItem *APOSItem, bool)
+{
+    if (!APOSItem)
+        return;
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    auto item = model::CloneOf(*APOSItem);
+    // only the item's own row: its barcodes, kit rows and grades stay as stored
+    WithTransaction(pool.GetConnection(), [&] { ItemDao(m_pool)->Update(*item, true); });
+}
+
+std::string TLocalPOSItemService::ChangeItemType(std::int32_t, std::int32_t)
+{
+    return {};
+}
+
+core::TDateTime TLocalPOSItemService::FindItemSpecLastDate()
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    return TItemSpecFBDao(pool.GetConnection(), pool.GetDBType()).FindLastEditTime();
+}
+
+void TLocalPOSItemService::SynchronizeItemSpecs(const model::TItemSpecArray *AItemSpecs)
+{
+    const int count = AItemSpecs ? AItemSpecs->Count() : 0;
+    soci::session &session = PoolOrDefault(m_pool).GetConnection();
+    TBulkStore::Store(session, nullptr, [&](TBulkStore &store) {
+        store.BeginScript({"开始保存规格属性", "完成保存规格属性", "开始保存规格属性", "", "Item_Spec.SQL"});
+        TItemSpecFBDao dao(session, "Firebird");
+        // a stored specification is replaced by its download, the others are added
+        const std::unordered_set<std::string> stored = dao.FindSpecKeys();
+        TDaoTable::TDeleter &deleter = store.Deleter(
+            TItemSpecFBDao::Table(), "item_num = :item_num AND item_spec_num = :item_spec_num",
+            {{"item_num", std::int64_t{0}, TParamKind::Integer}, {"item_spec_num", std::string(), TParamKind::String}});
+        TDaoTable::TWriter &writer = store.Writer(TItemSpecFBDao::Table());
+        for (int i = 0; i < count; ++i) {
+            const model::TItemSpec *spec = AItemSpecs->GetItems(i);
+            if (!spec)
+                continue;
+            if (!stored.empty() && stored.count(TItemSpecFBDao::SpecKey(spec->ItemNum, spec->ItemSpecNum)))
+                store.Delete(deleter, {std::int64_t{spec->ItemNum}, spec->ItemSpecNum});
+            store.Insert(writer, *spec);
+            store.EndElement();
+        }
+        store.EndScript();
+    });
 }
 
 void TLocalPOSItemService::SavePosMachineItems(const std::string &,

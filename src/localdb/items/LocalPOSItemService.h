@@ -116,6 +116,34 @@ public:
     //! The pre-packed item of the barcode at the branch, with its rows; null when none.
     std::unique_ptr<model::TPackageItem>
     FindPackageItem(const std::string &ASystemBookCode, std::int32_t ABranchNum, const std::string &ABarCode) override;
+    //! The tenant's packaging boxes in place of its stored ones; nothing is written when the
+    //! digest equals the stored "PosItemPackage_DIGEST" of the tenant and branch, or when there
+    //! are none.
+    void SynchronizePackage(const std::string &ASystemBookCode, std::int32_t ABranchNum, const std::string &ADigst,
+                            const model::TPosItemPackageArray *APosItemPackageArray) override;
+    //! The given packages with their groups and rows in place of every stored one, in one
+    //! transaction; nothing for none given, every package deleted for an empty array.
+    void SaveOrUpdateCustomizePackages(const model::TCustomizePackageArray *ACustomizePackages) override;
+    //! The barcodes of time-limited promotions in effect now (every tenant's: the table has no
+    //! tenant column).
+    std::unique_ptr<model::TLimitPolicyBarcodeArray> FindLimitPolicyBarcode(const std::string &ASystemBookCode) override;
+    //! Each barcode saved or updated by its code, in one transaction; the others stay.
+    void SaveLimitPolicyBarcode(const std::string &ASystemBookCode,
+                                const model::TLimitPolicyBarcodeArray *ALimitPolicyBarcodes) override;
+    //! Each downloaded template with its details saved or updated by its number, in one
+    //! transaction; the other stored templates stay.
+    void SynchronizePolicyTemplates(const model::TItemPolicyTemplateArray *AItemPolicyTemplates) override;
+    //! The given templates in place of every stored one, in one transaction.
+    void SaveOrUpdateItemPolicyTemplates(const model::TItemPolicyTemplateArray *AItemPolicyTemplates) override;
+    //! The item's own row rewritten; its barcodes, kit rows and grades stay as stored.
+    void Update(const model::TPosItem *APOSItem, bool ABatchUpdate) override;
+    //! Accepted and ignored: answers "" and changes nothing.
+    std::string ChangeItemType(std::int32_t AItemNum, std::int32_t AChangeToType) override;
+    //! The newest edit time of the stored specifications; zero when there are none.
+    core::TDateTime FindItemSpecLastDate() override;
+    //! The downloaded specifications, each in place of a stored one of the same item and
+    //! number, in one transaction; a failure dumps the batch into "Item_Spec.SQL".
+    void SynchronizeItemSpecs(const model::TItemSpecArray *AItemSpecs) override;
 
 private:
     TShopDBPool *m_pool;

@@ -1,7 +1,12 @@
 #include "localdb/items/PosItemPackageFBDao.h"
 
+#include "core/Codec.h"
+#include "localdb/FieldList.h"
+
 #include "paramdocs/retail/AppliedBranchXMLSerializable.h"
 #include "services/json/PolicyListJson.h"
+
+#include <soci/soci.h>
 
 namespace localdb {
 
@@ -49,6 +54,35 @@ const TDaoTable &TItemSpecFBDao::Table()
             {"item_spec_create_time", "ItemSpecCreateTime", TParamKind::Date},
         });
     return table;
+}
+
+std::string TItemSpecFBDao::SpecKey(int itemNum, const std::string &specNum)
+{
+    return std::to_string(itemNum) + "-" + std::string(core::TrimControl(specNum));
+}
+
+core::TDateTime TItemSpecFBDao::FindLastEditTime()
+{
+    core::TDateTime latest;
+    TFieldList fields;
+    ForEachRow(Connection(), "SELECT MAX(item_spec_edit_time) AS LAST_EDIT_TIME FROM item_spec", {},
+               [&](const soci::row &row) {
+                   fields.LoadFields(row);
+                   latest = TRowValues(row, fields).DateTime("LAST_EDIT_TIME");
+               });
+    return latest;
+}
+
+std::unordered_set<std::string> TItemSpecFBDao::FindSpecKeys()
+{
+    std::unordered_set<std::string> keys;
+    TFieldList fields;
+    ForEachRow(Connection(), "SELECT item_num, item_spec_num FROM item_spec", {}, [&](const soci::row &row) {
+        fields.LoadFields(row);
+        const TRowValues values(row, fields);
+        keys.insert(SpecKey(values.Integer("ITEM_NUM"), values.Text("ITEM_SPEC_NUM")));
+    });
+    return keys;
 }
 
 } // namespace localdb

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "localdb/TableDao.h"
+
+#include <string>
+#include <unordered_set>
 #include "model/items.h"
 
 #include <memory>
@@ -51,6 +54,11 @@ public:
     using Base::Base;
 
     static const TDaoTable &Table();
+    //! The newest stored edit time; zero for an empty table.
+    core::TDateTime FindLastEditTime();
+    //! One key per stored row: the item number, "-" and the trimmed specification number.
+    std::unordered_set<std::string> FindSpecKeys();
+    static std::string SpecKey(int itemNum, const std::string &specNum);
 };
 
 using CoItemSpecFBDao = TDaoFactory<IItemSpecDao, TItemSpecFBDao>;

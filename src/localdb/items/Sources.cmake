@@ -20,4 +20,5 @@ list(APPEND LOCALDB_PART_SOURCES
   items/BranchItemKitFBDao.cpp items/BranchItemKitFBDao.h
   items/ItemPolicyTemplateFBDao.cpp items/ItemPolicyTemplateFBDao.h
   items/LocalStoreItemSerialService.cpp items/LocalStoreItemSerialService.h
+  items/LimitPolicyBarcodeFBDao.cpp items/LimitPolicyBarcodeFBDao.h
 )

@@ -11,8 +11,10 @@
 #include "paramdocs/docs/PointRuleParamXMLSerializable.h"
 #include "paramdocs/docs/PriceTagItemXMLSerializable.h"
 #include "paramdocs/docs/ReportXMLSerializable.h"
+#include "paramdocs/retail/AdjustmentReasonXMLSerializable.h"
 #include "paramdocs/retail/AppUserPropertyXMLSerializable.h"
 #include "paramdocs/retail/FeeItemXMLSerializable.h"
+#include "paramdocs/retail/KDTParamXMLSerializable.h"
 #include "paramdocs/retail/ObjectMapXMLSerializable.h"
 #include "paramdocs/retail/PosItemSequenceXMLSerializable.h"
 #include "paramdocs/retail/PosItemXMLSerializable.h"
@@ -109,8 +111,9 @@ std::unique_ptr<model::TROComplexType> TRetailParamReaders::ReadDocument(TParamD
     case TParamDocument::FeeItem:
         return TFeeItemXMLSerializable::Deserialize(text);
     case TParamDocument::AdjustmentReason:
+        return TAdjustmentReasonXMLSerializable::Deserialize(text);
     case TParamDocument::KDTParam:
-        break;
+        return TKDTParamXMLSerializable::Deserialize(text);
     }
     RaiseNoReader(document);
 }

@@ -19,6 +19,9 @@
 #include "paramdocs/retail/PosSaleParamXMLSerializable.h"
 #include "paramdocs/retail/TicketParamXMLSerializable.h"
 #include "paramdocs/retail/TouchFormStyleXMLSerializable.h"
+#include "paramdocs/retail/AdjustmentReasonXMLSerializable.h"
+#include "paramdocs/retail/KDTParamXMLSerializable.h"
+#include "paramdocs/retail/POSShowCollectXMLSerializable.h"
 
 namespace paramdocs {
 
@@ -67,6 +70,9 @@ std::vector<const TFieldMap *> AllFieldMaps()
         &TDepositPresentXMLSerializable::Fields(),
         &TPointExchangeXMLSerializable::Fields(),
         &TFeeItemXMLSerializable::Fields(),
+        &TAdjustmentReasonXMLSerializable::Fields(),
+        &TKDTParamXMLSerializable::Fields(),
+        &TPOSShowCollectXMLSerializable::Fields(),
     };
 }
 

@@ -7,6 +7,7 @@
 #include "services/json/cards/CardRecordsJson.h"
 #include "services/json/item/ItemJson.h"
 #include "services/json/item/ItemRecordsJson.h"
+#include "services/json/member/CardUpgradeJson.h"
 #include "services/json/order/PosOrderJson.h"
 #include "services/json/org/TerminalSettingsJson.h"
 #include "services/json/params/StockActionJson.h"
@@ -321,15 +322,22 @@ public:
         RunRpcOperation(m_provider, op, params, [](const IJsonRpcResult &) {});
     }
 
-    std::unique_ptr<model::TCustCouponActionArray> FindCustCouponActions(const std::string &,
-                                                                         int) override
+    std::unique_ptr<model::TCustCouponActionArray> FindCustCouponActions(const std::string &bookCode,
+                                                                         int branchNum) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op =
+            Sync("BizJsonRPC.findCustCouponActions", 30, "FindCustCouponActions RPC ERROR：");
+        return ListOf<json::TCustCouponActionJson>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum));
     }
 
-    void SynchCustCouponDeposit(const std::string &, int, model::TCustCouponDepositArray &) override
+    void SynchCustCouponDeposit(const std::string &bookCode, int branchNum,
+                                model::TCustCouponDepositArray &deposits) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op =
+            Sync("PosSynchJsonRPC.synchCustCouponDeposit", 30, "synchCustCouponDeposit RPC ERROR：");
+        TRpcParams params;
+        params.Text(bookCode).Int(branchNum).Value(json::TCustCouponDepositJson::ToJsonList(deposits, true));
+        RunRpcOperation(m_provider, op, params, [](const IJsonRpcResult &) {});
     }
 
     std::unique_ptr<model::TVipLevelOfflineArray>

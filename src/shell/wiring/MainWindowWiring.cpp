@@ -39,6 +39,7 @@
 #include "devices/PrintDeviceStarts.h"
 #include "checkout/box/WeixinPaySettings.h"
 #include "localdb/retail/LocalBookResourceService.h"
+#include "paramdocs/retail/POSShowCollectXMLSerializable.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "services/allpay/AllpayRpcService.h"
 #include "shell/Versions.h"
@@ -478,6 +479,20 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         params::TCachedLists *lists = session.CachedLists();
         const auto branch = lists ? lists->GetCurrentBranch() : nullptr;
         return branch && branch->EnablePosFaceRec;
+    };
+    start.ReadSummary = [&context](const std::string &resource) -> std::optional<TBusinessSummary> {
+        try {
+            const auto stored = localdb::TLocalBookResourceService().Read(context.Session().Book, resource);
+            if (!stored || stored->BookResourceParam.empty())
+                return std::nullopt;
+            const auto collect = paramdocs::TPOSShowCollectXMLSerializable::Deserialize(stored->BookResourceParam);
+            return TBusinessSummary{collect->CurrentMoney, collect->LastMoney, collect->CurrentMonthMoney,
+                                    collect->LastMonthMoney};
+        } catch (const std::exception &e) {
+            // a damaged summary only hides the banner
+            core::LogError(std::string("营业汇总数据读取错误：") + e.what());
+            return std::nullopt;
+        }
     };
     start.ShowBanner = [&p](const std::string &html) {
         if (p.view)

@@ -199,6 +199,7 @@ public:
             machine.PosMachineNum = values.PosMachineNum;
             machine.MachineIndex = values.PosMachineIndex;
             machine.PosMachineSequence = values.PosMachineSequence;
+            machine.StorehouseNum = values.StorehouseNum;
         }
         return machine;
     }
@@ -375,12 +376,12 @@ bool TSyncEnginesAdapter::NegativeStockBranch()
 
 void TSyncEnginesAdapter::DownloadBusinessSummaries()
 {
-    services::RaiseNotImplemented("TLocalRetailDataProcess.DownloadPosCollect");
+    Engine().DownloadPosCollect();
 }
 
 void TSyncEnginesAdapter::DownloadNegativeStockInventories()
 {
-    services::RaiseNotImplemented("TLocalRetailDataProcess.DownloadNegativeInventories");
+    Engine().DownloadNegativeInventories();
 }
 
 void TSyncEnginesAdapter::DownloadSecondScreenPictures(bool branchImages)

@@ -1,5 +1,6 @@
 #include "TenantFixture.h"
 #include "core/Exception.h"
+#include "model/cards.h"
 #include "services/rpc/SynchRpcService.h"
 
 #include <gmock/gmock.h>
@@ -52,6 +53,11 @@ protected:
         tenant.SetDataSet("smsRule", {{"sign", "门店"}});
         tenant.SetDataSet("unSettlementDeposit", 12.5);
         tenant.SetDataSet("posCollectMoney", 3.25);
+        tenant.SetDataSet("custCouponActions",
+                          nlohmann::json::array({{{"actionId", 41},
+                                                  {"actionName", "满百送券"},
+                                                  {"state", {{"stateCode", 3}, {"stateName", "已审核"}}},
+                                                  {"details", {{"list", nlohmann::json::array({{{"actionDetailNum", 1}}})}}}}}));
         tenant.AddMachine({{"posMachineTerminalId", "MAC1"}, {"branchNum", 3}});
     }
 
@@ -177,6 +183,24 @@ TEST_F(SynchRpcServiceTest, BuiltOperationsSendTheirParamsAndReadTheirResults)
              return Count(s.DownloadBasicDataByCommand("4020", 3, "a", "b", "c").get());
          },
          R"(["4020",3,"a","b","c"])", 300000, "n=1", "n=0"},
+        {"FindCustCouponActions", "BizJsonRPC.findCustCouponActions",
+         [](ISynchRpcService &s) {
+             auto actions = s.FindCustCouponActions("4020", 3);
+             if (actions->Count() == 0)
+                 return std::string("n=0");
+             const model::TCustCouponAction &a = *actions->GetItems(0);
+             return std::to_string(a.ActionId) + " " + a.ActionName + " " + std::to_string(a.ActionStateCode) + " "
+                    + a.ActionStateName + " details=" + Count(a.PeekCustCouponActionDetails());
+         },
+         R"(["4020",3])", 30000, "41 满百送券 3 已审核 details=n=1", "n=0"},
+        {"SynchCustCouponDeposit", "PosSynchJsonRPC.synchCustCouponDeposit",
+         [](ISynchRpcService &s) {
+             model::TCustCouponDepositArray deposits;
+             deposits.Add()->DepositId = "D1";
+             s.SynchCustCouponDeposit("4020", 3, deposits);
+             return std::string("sent");
+         },
+         nullptr, 30000, "sent", "sent"},
         {"BatchDownloadCommandBaseDatas", "PosSynchJsonRPC.batchDownloadCommandBaseDatas",
          [](ISynchRpcService &s) {
              return Count(s.BatchDownloadCommandBaseDatas("4020", 3, "b", "c", 77).get());
@@ -198,6 +222,10 @@ TEST_F(SynchRpcServiceTest, BuiltOperationsSendTheirParamsAndReadTheirResults)
         server.Endpoint().Script(JsonRpcEndpoint::Result(nullptr));
         EXPECT_EQ(c.Call(*service), c.Missing);
     }
+    // The coupon-sale deposits go up as a list of their records.
+    EXPECT_THAT(LastParams("PosSynchJsonRPC.synchCustCouponDeposit"),
+                HasSubstr(R"(["4020",3,{"javaClass":"java.util.ArrayList","list":[{)"));
+    EXPECT_THAT(LastParams("PosSynchJsonRPC.synchCustCouponDeposit"), HasSubstr(R"("depositId":"D1")"));
     // The flag of the third form follows the second form's params.
     EXPECT_THAT(LastParams("PosSynchJsonRPC.downloadBasicDataV2"), HasSubstr(R"("sets",true])"));
 }

@@ -2106,6 +2106,8 @@ const std::map<std::string, Route> &Routes()
             StoreOrder(c.Tenant, order, order, Text(At(order, "terminalId")));
             return Envelope(nullptr);
         };
+        // the coupon-sale deposits: taken, nothing answered
+        r["PosSynchJsonRPC.synchCustCouponDeposit"] = [](Context &) { return Envelope(nullptr); };
         r["PosOrderRPC.batchUploadInvoiceChanges"] = [](Context &c) {
             for (const json &change : Items(At(Param(c.Request, 0), "invoiceChanges")))
                 c.Tenant.Store(stored::kInvoiceChanges, Text(At(change, "invoiceChangeNo")), change);
