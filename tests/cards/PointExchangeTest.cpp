@@ -596,7 +596,7 @@ protected:
             card->CardUserNum = num;
             return card;
         };
-        ports.CheckPrintedNum = [](const model::TCardUser &, const std::string &) { return std::string(); };
+        ports.CheckPrintedNum = [this](const model::TCardUser &, const std::string &) { return printedRefusal; };
         ports.CheckState = [](const model::TCardUser &) { return std::string(); };
         ports.ReadMember = [this](int) { return Member(level); };
         ports.SupportsPoints = [](int) { return true; };
@@ -623,7 +623,21 @@ protected:
     std::int64_t level = 1;
     std::vector<int> read;
     std::vector<std::string> verified;
+    std::optional<std::string> printedRefusal;
 };
+
+// A printed-number check that fails refuses the card, also when it has nothing left to say (the
+// cashier declined the card's tip): an empty refusal is not a pass.
+TEST_F(ConsumePointOpenTest, AFailedPrintedNumberCheckRefusesTheCardWithOrWithoutItsText)
+{
+    printedRefusal = std::string("卡号不符");
+    prompt.ExpectMessage("卡号不符");
+    EXPECT_FALSE(OpenConsumePoint("磁条卡", "P31", 31, ports));
+    printedRefusal = std::string();
+    EXPECT_FALSE(OpenConsumePoint("磁条卡", "P31", 31, ports)) << "the declined tip";
+    printedRefusal.reset();
+    EXPECT_TRUE(OpenConsumePoint("磁条卡", "P31", 31, ports));
+}
 
 TEST_F(ConsumePointOpenTest, AnIcCardSwitchedToAnElectronicCardOpensAsItsTypedCard)
 {

@@ -64,11 +64,15 @@ std::optional<PointExchangeCard> OpenTyped(const std::string &printedNum, int ca
         }
         if (!card)
             return std::nullopt;
-        for (const std::string &refusal : {ports.CheckPrintedNum(*card, printedNum), ports.CheckState(*card)})
-            if (!refusal.empty()) {
-                prompt.message(refusal);
-                return std::nullopt;
-            }
+        if (const std::optional<std::string> refusal = ports.CheckPrintedNum(*card, printedNum)) {
+            if (!refusal->empty())
+                prompt.message(*refusal);
+            return std::nullopt;
+        }
+        if (const std::string refusal = ports.CheckState(*card); !refusal.empty()) {
+            prompt.message(refusal);
+            return std::nullopt;
+        }
         member = ports.ReadMember(card->CardUserNum);
         if (RefuseMember(member.get(), "当前会员卡未绑定身份， 不能使用！", prompt))
             return std::nullopt;

@@ -33,8 +33,11 @@ struct ConsumePointOpenPorts
     std::function<bool(std::unique_ptr<model::TCardUser> &card, std::unique_ptr<model::TCustomerDTO> &member)>
         InputVipCustomer;
     std::function<std::unique_ptr<model::TCardUser>(int cardUserNum)> ReadCardUser;
-    //! The refusal of the printed number or of the card state ("" when it passes).
-    std::function<std::string(const model::TCardUser &card, const std::string &printedNum)> CheckPrintedNum;
+    //! The printed number's check: nothing when it passes, else its refusal ("" when the cashier
+    //! has already answered, as when the card's tip was declined).
+    std::function<std::optional<std::string>(const model::TCardUser &card, const std::string &printedNum)>
+        CheckPrintedNum;
+    //! The refusal of the card state ("" when it passes).
     std::function<std::string(const model::TCardUser &card)> CheckState;
     std::function<std::unique_ptr<model::TCustomerDTO>(int cardUserNum)> ReadMember;
     //! The card on the reader; raises when it cannot be read.

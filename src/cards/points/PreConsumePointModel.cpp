@@ -66,7 +66,8 @@ std::unique_ptr<PreConsumePointCard> OpenPreConsumePoint(std::string medium, con
                 return nullptr;
             std::string refusal;
             if (!ports.CheckPrintedNum(*user, printedNum, refusal)) {
-                prompt.message(refusal);
+                if (!refusal.empty()) // a declined tip has been answered already
+                    prompt.message(refusal);
                 return nullptr;
             }
         } else if (!ports.InputCardUser || !ports.InputCardUser(user) || !user) {

@@ -63,9 +63,12 @@ cards::ConsumePointOpenPorts OpenPorts(const TPointScreensTill &till)
     };
     ports.ReadCardUser = [](int num) { return params::RemoteReadCardUser(num, kPointOperation); };
     core::IPrompt *prompt = till.Prompt;
-    ports.CheckPrintedNum = [prompt](const model::TCardUser &card, const std::string &printedNum) {
+    ports.CheckPrintedNum = [prompt](const model::TCardUser &card,
+                                     const std::string &printedNum) -> std::optional<std::string> {
         std::string message;
-        return params::CheckCardPrintedNum(&card, printedNum, message, *prompt) ? std::string() : message;
+        if (params::CheckCardPrintedNum(&card, printedNum, message, *prompt))
+            return std::nullopt;
+        return message;
     };
     ports.CheckState = [](const model::TCardUser &card) {
         std::string message;
