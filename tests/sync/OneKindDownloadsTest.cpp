@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -192,11 +193,20 @@ TEST_F(OneKindDownloadsTest, YesterdaysSummaryIsAskedOnceADayOverItsFourSpans)
     const auto calls = server.JournalOf("BizJsonRPC.sumPOSCollectMoney");
     ASSERT_EQ(calls.size(), 4u) << "the second run finds the stored summary";
 
-    // the clock says 2024-03-01 09:00: yesterday is 29 February, a month earlier 29 January
-    // the clock says 2024-03-01 09:00 (Shanghai): yesterday is 29 February at 09:00, a month
-    // earlier 29 January at 09:00, and the months run from their first day at 00:00
-    const std::string feb29 = "1709168400000", jan29 = "1706490000000";
-    const std::string feb1 = "1706716800000", jan1 = "1704038400000";
+    // the clock says 2024-03-01 09:00 (local time, as the till's dates go to the server):
+    // yesterday is 29 February at 09:00, a month earlier 29 January at 09:00, and the months run
+    // from their first day at 00:00
+    const auto millis = [](int year, int month, int day, int hour) {
+        std::tm local{};
+        local.tm_year = year - 1900;
+        local.tm_mon = month - 1;
+        local.tm_mday = day;
+        local.tm_hour = hour;
+        local.tm_isdst = -1;
+        return std::to_string(static_cast<long long>(std::mktime(&local)) * 1000);
+    };
+    const std::string feb29 = millis(2024, 2, 29, 9), jan29 = millis(2024, 1, 29, 9);
+    const std::string feb1 = millis(2024, 2, 1, 0), jan1 = millis(2024, 1, 1, 0);
     const std::pair<std::string, std::string> spans[] = {{feb29, feb29}, {jan29, jan29}, {feb1, feb29}, {jan1, jan29}};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(calls[i].ParamsText);
