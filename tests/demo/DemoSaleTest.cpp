@@ -1991,4 +1991,137 @@ TEST_F(DemoSaleTest, ADiscountCodeDiscountsTheNextItemOnlyAndTheSaleGoesUpOnce)
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }
 
+// Two demo items and "包装打印" for one package of 芝士玉米棒: the package is saved at the tenant
+// server, its one label carries the barcode the server gave it, the order the first item stored
+// is voided, and the barcode typed again brings the package back as a line of the package item.
+TEST_F(DemoSaleTest, APackagePrintSavesThePackageAtTheServerPrintsItsBarcodeAndVoidsTheOrder)
+{
+    afterBringToDemo = [this] {
+        fakecenter::TenantState &tenant = server.Tenant("1001");
+        GrantResource(tenant, 1, 1414, "包装打印");
+        nlohmann::json resources = tenant.DataSet("bookResources");
+        for (nlohmann::json &resource : resources)
+            if (resource.value("bookResourceName", "") == "零售前台销售参数") {
+                std::string param = resource.value("bookResourceParam", "");
+                const std::string off = "<AutoFirstItemCreateOrder>0</AutoFirstItemCreateOrder>";
+                const auto at = param.find(off);
+                ASSERT_NE(at, std::string::npos);
+                param.replace(at, off.size(), "<AutoFirstItemCreateOrder>1</AutoFirstItemCreateOrder>");
+                resource["bookResourceParam"] = param;
+            }
+        tenant.SetDataSet("bookResources", resources);
+    };
+    // The labels the program's printer is handed, passed on to it.
+    struct RecordingLabels final : sale::ILabelPrinter
+    {
+        sale::ILabelPrinter *Wired = nullptr;
+        std::vector<std::string> Barcodes;
+        void PrintItemLabel(const model::TPosOrderDetail &line, int copies) override
+        {
+            for (int i = 0; i < copies; ++i)
+                Barcodes.push_back(line.OrderDetailPackageBar);
+            if (Wired)
+                Wired->PrintItemLabel(line, copies);
+        }
+        void SwitchPrinterMode(bool labels) override
+        {
+            if (Wired)
+                Wired->SwitchPrinterMode(labels);
+        }
+    };
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        Type(demo.Sale, kBarcode);
+        Type(demo.Sale, "6900000000021");
+        ASSERT_NE(demo.Sale.PeekCurrentOrder(), nullptr);
+        const std::string orderNo = demo.Sale.PeekCurrentOrder()->OrderNo;
+        ASSERT_FALSE(orderNo.empty()) << "the first item did not store the order";
+
+        RecordingLabels labels;
+        labels.Wired = demo.Sale.Env().LabelPrinter;
+        demo.Sale.Env().LabelPrinter = &labels;
+
+        // The cashier picks 芝士玉米棒 in the item chooser; any other window is declined.
+        bool chosen = false;
+        std::set<std::string> others;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            auto *grid = modal->findChild<QTableWidget *>();
+            if (!grid || modal->windowTitle() != QStringLiteral("商品选择")) {
+                others.insert(typeid(*modal).name());
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(modal, &escape);
+                return;
+            }
+            if (chosen)
+                return;
+            int row = -1;
+            for (int r = 0; r < grid->rowCount() && row < 0; ++r)
+                if (grid->item(r, 1) && grid->item(r, 1)->text() == QStringLiteral("芝士玉米棒"))
+                    row = r;
+            if (row < 0) {
+                // never left waiting: the chooser without the item is closed
+                others.insert("chooser without 芝士玉米棒");
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(modal, &escape);
+                return;
+            }
+            grid->setCurrentCell(row, 1);
+            for (QPushButton *button : modal->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("确定(F2)")) {
+                    chosen = true;
+                    button->click();
+                }
+        });
+        cashier.start();
+        prompt.Expect(testsupport::PromptKind::InputNumeric, "请输入份数：").Answer(1);
+        EXPECT_TRUE(demo.Frame.Actions().Run("actZCodePayment"));
+        cashier.stop();
+        demo.Sale.Env().LabelPrinter = labels.Wired;
+        EXPECT_TRUE(chosen) << "the item chooser never came up";
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        EXPECT_TRUE(prompt.AllAnswered());
+
+        // saved once at the server, with both items, one of each per package
+        ASSERT_EQ(server.JournalOf("PackageItemRPC.savePackageItem").size(), 1u);
+        fakecenter::TenantState &tenant = server.Tenant("1001");
+        ASSERT_EQ(tenant.StoredCount("packageItems"), 1u);
+        ASSERT_EQ(labels.Barcodes.size(), 1u);
+        const std::string code = labels.Barcodes.front();
+        const nlohmann::json package = tenant.StoredOne("packageItems", code);
+        ASSERT_FALSE(package.is_null()) << "the label's barcode is not the server's: " << code;
+        EXPECT_EQ(package["itemNum"], 5);
+        EXPECT_EQ(package["branchNum"], demo.Context.Session().BranchNum());
+
+        // the order is voided and gone from the screen; the package stands in the till's own data
+        EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr);
+        const auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
+        ASSERT_NE(stored, nullptr);
+        ASSERT_NE(stored->PeekOrderState(), nullptr);
+        EXPECT_TRUE(model::StateContains(*stored->PeekOrderState(), model::PosOrderStateCancelled()))
+            << stored->PeekOrderState()->Name;
+        const auto local = localdb::GetPOSItemService()->FindPackageItem("1001", demo.Context.Session().BranchNum(), code);
+        ASSERT_NE(local, nullptr);
+        ASSERT_NE(local->PeekPackageItemDetails(), nullptr);
+        EXPECT_EQ(local->PeekPackageItemDetails()->Count(), 2);
+
+        // the barcode read back: one line of the package item
+        demo.Sale.MutableView().InputText = code;
+        EXPECT_TRUE(demo.Frame.Actions().Run("actFindByPackageItem"));
+        ASSERT_NE(demo.Sale.PeekCurrentOrder(), nullptr);
+        const model::TPosOrderDetailArray *lines = demo.Sale.PeekCurrentOrder()->PeekPosOrderDetailArray();
+        ASSERT_NE(lines, nullptr);
+        ASSERT_EQ(lines->Count(), 1);
+        EXPECT_EQ(lines->GetItems(0)->ItemNum, 5);
+        EXPECT_EQ(lines->GetItems(0)->OrderDetailPackageBar, code);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
 } // namespace
