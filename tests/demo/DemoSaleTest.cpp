@@ -2080,6 +2080,7 @@ TEST_F(DemoSaleTest, APackagePrintSavesThePackageAtTheServerPrintsItsBarcodeAndV
         prompt.Expect(testsupport::PromptKind::InputNumeric, "请输入份数：").Answer(1);
         EXPECT_TRUE(demo.Frame.Actions().Run("actZCodePayment"));
         cashier.stop();
+        EXPECT_EQ(demo.Sale.View().TipHtml, "预包装打印完成，请撕离条码粘贴到商品上。");
         demo.Sale.Env().LabelPrinter = labels.Wired;
         EXPECT_TRUE(chosen) << "the item chooser never came up";
         EXPECT_TRUE(others.empty()) << *others.begin();

@@ -205,9 +205,7 @@ void TSaleScreenModel::ActZCodePayment()
     }
     if (bizerba)
         SwitchBizerbaPrinter(false);
-    if (printFailure.empty()) {
-        ShowTip("预包装打印完成，请撕离条码粘贴到商品上。");
-    } else {
+    if (!printFailure.empty()) {
         // The package is saved: its barcode stands, only the labels are missing.
         const std::string text = core::Format("包装打印标签打印失败：%s", printFailure);
         log.LogError(text);
@@ -230,6 +228,9 @@ void TSaleScreenModel::ActZCodePayment()
         RefreshSuspendCount();
     }
     ReleaseCurrentOrder();
+    // after the order is released: emptying the order view puts back the standing tip
+    if (printFailure.empty())
+        ShowTip("预包装打印完成，请撕离条码粘贴到商品上。");
     log.LogDebug("完成预包装打印");
     if (m_env.RunBroadcastCommands)
         m_env.RunBroadcastCommands();
