@@ -610,6 +610,14 @@ public:
     };
     static TPicturePlace StockCheckPicturePlace(int gridWidth, int gridHeight);
 
+    // --- keyboard shortcuts (input/ShortcutHelp.cpp) -----------------------------------------
+    //! The first entry of the main list, else of the layout's line list, whose shortcut is the
+    //! text; null for a blank text or none. Shares ownership of its list.
+    std::shared_ptr<const model::TActionSequence> FindActionSequence(const std::string &shortCut) const;
+    //! "帮助": the configured shortcuts in a box, only while the screen is shown and outside
+    //! checkout.
+    void ActShortcut();
+
     // --- the payment box's answers (DeviceCallbacks.cpp; on the user-interface thread) --------
     //! What a customer did on the box, as the box link read it ("1000" on success): with the NFC
     //! box connected, a scanned code without letters goes into the input box and is dispatched,

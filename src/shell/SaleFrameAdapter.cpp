@@ -18,6 +18,7 @@
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
 #include "params/retail/RemoteClients.h"
+#include "reports/receipt/ReceiptPrinting.h"
 #include "sale/CalcEntryPromotions.h"
 #include "sale/coupons/MemberCouponOffer.h"
 #include "sale/ReturnSettlement.h"
@@ -383,6 +384,9 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.LockScreen = [] { RunFeatureEntry(feature::kLockScreen); };
         // "商品盘点": the main window's stock-check flow, which starts the stock-take here.
         m_env.RunStockCheck = [] { RunFeatureEntry(feature::kStockCheck); };
+        // Stock-take mode's checkout prints the counted lines through the receipt printer.
+        if (!m_env.PrintStockTake)
+            m_env.PrintStockTake = [](model::TPosOrder &order) { reports::PrintPosOrderReceipt(&order, false, false); };
         if (!m_env.MoreActions) {
             m_moreActions = std::make_unique<TSaleMoreActions>(*this);
             m_env.MoreActions = m_moreActions.get();
@@ -539,6 +543,7 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actAlipayPeyment", [this] { m_model->ActAlipayPeyment(); });
     m_actions->Bind("actZCodePayment", [this] { m_model->ActZCodePayment(); });
     m_actions->Bind("actCheckOrder", [this] { m_model->ActCheckOrder(); });
+    m_actions->Bind("actShortcut", [this] { m_model->ActShortcut(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 

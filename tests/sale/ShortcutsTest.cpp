@@ -1,9 +1,10 @@
 // The sale screen's shortcuts of one showing (tenant switch, the two lists, texts the key
 // sequences cannot read, one-character entries) and the help text's breaks.
+#include "TillFixture.h"
+
 #include "model/settings.h"
 #include "sale/input/KeySequenceText.h"
 #include "sale/input/Shortcuts.h"
-#include "services/context/HostContext.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +13,7 @@
 namespace sale::testing {
 namespace {
 
-//! Every line written, as "LEVEL text".
-class ShortcutLog final : public services::ILogContext
-{
-public:
-    void LogFatal(std::string_view t) override { Add("FATAL", t); }
-    void LogError(std::string_view t) override { Add("ERROR", t); }
-    void LogWarn(std::string_view t) override { Add("WARN", t); }
-    void LogInfo(std::string_view t) override { Add("INFO", t); }
-    void LogDebug(std::string_view t) override { Add("DEBUG", t); }
-    void LogTrace(std::string_view t) override { Add("TRACE", t); }
-    void LogSecond(std::string_view t) override { Add("SECOND", t); }
-    std::vector<std::string> Lines;
-
-private:
-    void Add(const char *level, std::string_view t) { Lines.push_back(level + (" " + std::string(t))); }
-};
+using params::testing::LevelLog;
 
 struct Entry
 {
@@ -74,7 +60,7 @@ TEST(SaleShortcuts, TenantSwitchPlacesTheHelpAndTheTilePicks)
         {false, {{"F1", "actShortcut"}, {"F12", "actExit"}}},
     };
     for (const Case &c : cases) {
-        ShortcutLog log;
+        LevelLog log;
         EXPECT_EQ(AsMap(SetupShortcuts(c.AnyCard, nullptr, nullptr, IsReadableKeySequence, log)), c.Expected)
             << "any card " << c.AnyCard;
         EXPECT_TRUE(log.Lines.empty());
@@ -86,7 +72,7 @@ TEST(SaleShortcuts, ListsBindLongTextsAndLogTheUnreadableOnes)
     const auto mainList = List({{"结算", "F5"}, {"挂单", "F99"}, {"商品查询", "Ctrl+Alt+Q"}, {"消费券", "Q"},
                                 {"没有这个功能", "F6"}, {"整单取消", ""}});
     const auto detailList = List({{"打开钱箱", "F8"}});
-    ShortcutLog log;
+    LevelLog log;
     const auto bound = AsMap(SetupShortcuts(false, mainList.get(), detailList.get(), IsReadableKeySequence, log));
     const std::map<std::string, std::string> expected = {{"F1", "actShortcut"},
                                                          {"F12", "actExit"},
