@@ -81,24 +81,6 @@ bool IsAsciiDigitOrLetter(char c)
     return IsAsciiLetter(c) || (c >= '0' && c <= '9');
 }
 
-//! The function name a one-character shortcut is bound to: the main sequence first, then the
-//! layout's line sequence; empty when none.
-std::string FindShortcutFunction(const std::string &key, const model::TTouchFormStyle *style)
-{
-    if (TrimText(key).empty())
-        return {};
-    if (const auto main = params::GetMainActionSequence())
-        for (int i = 0; i < main->Count(); ++i)
-            if (const model::TActionSequence *a = main->GetItems(i); a && a->ActionShortCut == key)
-                return a->ActionName;
-    if (style)
-        if (const model::TActionSequenceArray *detail = style->PeekDetailActionSequenceList())
-            for (int i = 0; i < detail->Count(); ++i)
-                if (const model::TActionSequence *a = detail->GetItems(i); a && a->ActionShortCut == key)
-                    return a->ActionName;
-    return {};
-}
-
 } // namespace
 
 bool TSaleScreenModel::InputKeyPress(char32_t key)
@@ -117,10 +99,10 @@ bool TSaleScreenModel::InputKeyPress(char32_t key)
             key = U'w';
         if (!TrimText(m_view.InputText).empty())
             return false;
-        const std::string function = FindShortcutFunction(Utf8Of(key), m_style.get());
-        if (function.empty())
+        const auto entry = FindActionSequence(Utf8Of(key));
+        if (!entry)
             return false;
-        const TFunctionBinding binding = FindActionByFunctionName(function);
+        const TFunctionBinding binding = FindActionByFunctionName(entry->ActionName);
         if (!binding.Action)
             return false;
         session.Log().LogInfo(std::string("快捷键执行:") + binding.Action->Name);

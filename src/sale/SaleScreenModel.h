@@ -214,6 +214,9 @@ struct TSaleEnv
     TBackOfficeRows BackOfficeRows;
     //! The lock screen of the till; null: "LockScreen" followed by kNotBuiltText.
     std::function<void()> LockScreen;
+    //! The main window's stock-check flow (it opens or picks the document and starts the
+    //! stock-take on this screen); null: the name followed by kNotBuiltText.
+    std::function<void()> RunStockCheck;
 };
 
 //! The names of the member-card actions the screen runs by RunCardAction.
@@ -588,6 +591,42 @@ public:
         SynchCheckOrderDetailPort;
     //! The lines counted during this visit: the grid's rows in stock-check mode.
     std::unique_ptr<model::TPosOrderDetailArray> CheckOrderLines;
+
+    // --- stock-check mode and the return-mode switch (StockCheckMode.cpp) ---------------------
+    //! "商品盘点": refused in practice mode; the scale pauses, the main window's stock-check
+    //! flow runs when the till may work online, and the scale reads again in every case.
+    void ActCheckOrder();
+    //! Stock-check mode on a copy of the document, with the check kind as text.
+    void StartStockTake(const model::TCheckOrder &order, const std::string &text);
+    //! On: the touch keyboards hidden and the stock-check picture behind the grid. Off: the
+    //! picture removed and the tiles drawn again.
+    void SetStockTakeMode(bool on);
+    //! On: the keyboards hidden and the return picture behind the grid. Off (outside
+    //! stock-check mode): the picture removed and the grid drawn again.
+    void SetReturnMode(bool on);
+    //! Where the stock-check picture (280 by 110) sits on a grid of that size: centred, at the
+    //! left edge on a grid of 280 pixels or less.
+    struct TPicturePlace
+    {
+        int Left = 0;
+        int Top = 0;
+    };
+    static TPicturePlace StockCheckPicturePlace(int gridWidth, int gridHeight);
+
+    // --- keyboard shortcuts (input/ShortcutHelp.cpp) -----------------------------------------
+    //! The first entry of the main list, else of the layout's line list, whose shortcut is the
+    //! text; null for a blank text or none. Shares ownership of its list.
+    std::shared_ptr<const model::TActionSequence> FindActionSequence(const std::string &shortCut) const;
+    //! "帮助": the configured shortcuts in a box, only while the screen is shown and outside
+    //! checkout.
+    void ActShortcut();
+
+    // --- the payment box's answers (DeviceCallbacks.cpp; on the user-interface thread) --------
+    //! What a customer did on the box, as the box link read it ("1000" on success): with the NFC
+    //! box connected, a scanned code without letters goes into the input box and is dispatched,
+    //! unless the box is held for a payment dialog. Dropped (DEBUG) while the screen is not
+    //! shown. Failed requests and the terminal id are the link's own to log and keep.
+    void OnPaymentBoxFaceResult(const std::string &code, const std::string &barCode, const std::string &alipayUid);
 
     // --- checkout (Checkout.cpp, KitLines.cpp) -------------------------------------------------
     //! Hands the order to payment by kind: 0 the payment screen, 1 cash, 2 stored-value card,

@@ -18,6 +18,7 @@
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
 #include "params/retail/RemoteClients.h"
+#include "reports/receipt/ReceiptPrinting.h"
 #include "sale/CalcEntryPromotions.h"
 #include "sale/coupons/MemberCouponOffer.h"
 #include "sale/ReturnSettlement.h"
@@ -381,6 +382,11 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.Sync = m_sync.get();
         // "锁屏": the lock screen the main window registered.
         m_env.LockScreen = [] { RunFeatureEntry(feature::kLockScreen); };
+        // "商品盘点": the main window's stock-check flow, which starts the stock-take here.
+        m_env.RunStockCheck = [] { RunFeatureEntry(feature::kStockCheck); };
+        // Stock-take mode's checkout prints the counted lines through the receipt printer.
+        if (!m_env.PrintStockTake)
+            m_env.PrintStockTake = [](model::TPosOrder &order) { reports::PrintPosOrderReceipt(&order, false, false); };
         if (!m_env.MoreActions) {
             m_moreActions = std::make_unique<TSaleMoreActions>(*this);
             m_env.MoreActions = m_moreActions.get();
@@ -536,6 +542,8 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actOnlineOrder", [this] { m_model->ActOnlineOrder(); });
     m_actions->Bind("actAlipayPeyment", [this] { m_model->ActAlipayPeyment(); });
     m_actions->Bind("actZCodePayment", [this] { m_model->ActZCodePayment(); });
+    m_actions->Bind("actCheckOrder", [this] { m_model->ActCheckOrder(); });
+    m_actions->Bind("actShortcut", [this] { m_model->ActShortcut(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 
@@ -612,9 +620,19 @@ void TSaleFrameAdapter::LoadDocument(const std::string &orderFid, const std::str
     LoadCheckOrder(std::move(order), modeText);
 }
 
+void TSaleFrameAdapter::OnPaymentBoxScan(const std::string &code, const std::string &barCode,
+                                         const std::string &alipayUid, bool typedByBox)
+{
+    if (!m_model || typedByBox)
+        return;
+    m_model->OnPaymentBoxFaceResult(code, barCode, alipayUid);
+}
+
 void TSaleFrameAdapter::LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText)
 {
     Model().LoadCheckOrder(std::move(order), modeText);
+    if (Model().StockCheckMode)
+        Model().SetStockTakeMode(true);
 }
 
 void TSaleFrameAdapter::SetPoleDisplay(std::unique_ptr<sale::IPoleDisplay> pole)

@@ -146,6 +146,10 @@ public:
     void SetPrompt(core::IPrompt *prompt) { m_programPrompt = prompt; }
 
     sale::TSaleScreenModel &Model();
+    //! A scan on the payment box while no payment dialog listens; nothing before the screen
+    //! was first made, and nothing when the box also typed the code as keys.
+    void OnPaymentBoxScan(const std::string &code, const std::string &barCode, const std::string &alipayUid,
+                          bool typedByBox);
     sale::TSaleActionRunner &Actions();
     int OnlineOrderCount() const { return m_onlineOrders; }
     bool OnlineIndicator() const { return m_online; }

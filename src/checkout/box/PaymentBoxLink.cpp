@@ -253,11 +253,26 @@ void TPaymentBoxLink::OnServiceEvent(const platform::paybox::TBoxAnswer &answer,
     event.TypedByBox = m_env.State && m_env.State->BoxSendsHid.load();
     if (m_listener)
         m_listener(event);
+    else
+        OfferToIdle(event);
 }
 
 void TPaymentBoxLink::SetEventListener(std::function<void(const TBoxEvent &event)> listener)
 {
     m_listener = std::move(listener);
+}
+
+void TPaymentBoxLink::SetIdleListener(std::function<void(const TBoxEvent &event)> listener)
+{
+    m_idleListener = std::move(listener);
+}
+
+bool TPaymentBoxLink::OfferToIdle(const TBoxEvent &event)
+{
+    if (!m_idleListener)
+        return false;
+    m_idleListener(event);
+    return true;
 }
 
 } // namespace checkout::box

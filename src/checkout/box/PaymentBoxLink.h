@@ -88,6 +88,11 @@ public:
 
     //! The screen that receives the box's events (null: nobody).
     void SetEventListener(std::function<void(const TBoxEvent &event)> listener);
+    //! Who receives the events while no payment dialog waits for them (the sale screen); null:
+    //! nobody.
+    void SetIdleListener(std::function<void(const TBoxEvent &event)> listener);
+    //! Hands an event nobody waited for to the idle listener; false when there is none.
+    bool OfferToIdle(const TBoxEvent &event);
 
 private:
     struct Alive;
@@ -107,6 +112,7 @@ private:
     TPaymentBoxEnv m_env;
     std::shared_ptr<Alive> m_alive;
     std::function<void(const TBoxEvent &)> m_listener;
+    std::function<void(const TBoxEvent &)> m_idleListener;
     bool m_bizTidAsked = false;
     bool m_nfcCashierShown = false;
 };

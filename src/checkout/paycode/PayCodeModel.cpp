@@ -615,7 +615,7 @@ TPayCodeDeviceFeed::TPayCodeDeviceFeed(box::TPaymentBoxLink *boxLink, box::TPalm
         m_box->SetEventListener([this](const box::TBoxEvent &event) {
             if (m_open)
                 m_open->OnBoxEvent(event);
-            else
+            else if (!m_box->OfferToIdle(event))
                 core::LogInfo("支付盒子事件无等待的付款码窗口，已丢弃");
         });
 }

@@ -343,6 +343,11 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         sale->SetDevicePorts(MakeSaleDevicePorts(context.Config().get(), pos.get(), p.payment->BoxLink.get(),
                                                  &recognition, std::move(switchPrinterMode),
                                                  &steps.CustomerScreen()));
+        // A scan on the box while no payment dialog listens is the sale screen's input.
+        p.payment->BoxLink->SetIdleListener([&p](const checkout::box::TBoxEvent &event) {
+            if (auto *frame = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame()))
+                frame->OnPaymentBoxScan(event.Code, event.BarCode, event.AlipayUid, event.TypedByBox);
+        });
         sale->SetOnEnter([&p] {
             p.payment->PalmLink->StartAtSaleEntry();
             p.payment->BoxLink->ShowFacade();
