@@ -313,4 +313,26 @@ TEST_F(ItemSideTablesTest, DeleteBranchKeepsTheGivenBranchsResourcesAndShifts)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM shift_table WHERE branch_num = 6"), 0);
 }
 
+TEST_F(ItemSideTablesTest, LimitBarcodesAreUpdatedByTheirCodeAndTheOthersStay)
+{
+    auto barcodes = [](std::initializer_list<std::pair<const char *, double>> rows) {
+        auto list = std::make_unique<model::TLimitPolicyBarcodeArray>();
+        for (const auto &[code, money] : rows) {
+            model::TLimitPolicyBarcode *b = list->Add();
+            b->Barcode = code;
+            b->BarcodeState = "IN_EFFECT";
+            b->OnePriceMoney = money;
+            b->DateFrom = core::StrToDateTime("2024-03-01 00:00:00");
+            b->DateTo = core::StrToDateTime("2024-03-31 00:00:00");
+        }
+        return list;
+    };
+    Service().SaveLimitPolicyBarcode("1001", barcodes({{"2801", 1}, {"2802", 2}}).get());
+    Service().SaveLimitPolicyBarcode("1001", barcodes({{"2802", 5}, {"2803", 3}, {"2803", 4}}).get());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM limit_policy_barcode"), 3);
+    EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2802'"), 5);
+    EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2803'"), 4)
+        << "a code named twice in one download is updated the second time";
+}
+
 } // namespace

@@ -582,12 +582,26 @@ void TLocalPOSItemService::SaveLimitPolicyBarcode(const std::string &,
 {
     if (!ALimitPolicyBarcodes)
         return;
-    TShopDBPool &pool = PoolOrDefault(m_pool);
-    auto dao = CoLimitPolicyBarcodeDao::Create(pool.GetConnection(), pool.GetDBType());
-    WithTransaction(pool.GetConnection(), [&] {
-        for (int i = 0; i < ALimitPolicyBarcodes->Count(); ++i)
-            if (const model::TLimitPolicyBarcode *barcode = ALimitPolicyBarcodes->GetItems(i))
-                dao->SaveOrUpdate(*barcode);
+    soci::session &session = PoolOrDefault(m_pool).GetConnection();
+    // the stored codes are read once: each barcode then goes to a prepared update or insert
+    TBulkStore::Store(session, nullptr, [&](TBulkStore &store) {
+        store.BeginScript(TBulkTexts{});
+        std::unordered_set<std::string> known;
+        soci::rowset<std::string> codes = (session.prepare << "SELECT barcode FROM limit_policy_barcode");
+        for (const std::string &code : codes)
+            known.insert(code);
+        TDaoTable::TWriter &inserts = store.Writer(TLimitPolicyBarcodeFBDao::Table());
+        TDaoTable::TWriter &updates = store.UpdateWriter(TLimitPolicyBarcodeFBDao::Table());
+        for (int i = 0; i < ALimitPolicyBarcodes->Count(); ++i) {
+            const model::TLimitPolicyBarcode *barcode = ALimitPolicyBarcodes->GetItems(i);
+            if (!barcode)
+                continue;
+            if (known.insert(barcode->Barcode).second)
+                store.Insert(inserts, *barcode);
+            else
+                store.Update(updates, *barcode);
+        }
+        store.EndScript();
     });
 }
 
