@@ -7,6 +7,9 @@
 // download within 3x. The download by command ("STORE_MATRIX") of the same 20 full pages is
 // measured the same ways: whole, and its saving of the fetched sets alone (the fetch and the
 // JSON are those of the master-data download's figure above).
+// Two side tables of the master-data download are measured against raw prepared inserts of the
+// same number of rows as well: 100,000 item specifications and 20,000 limited-time barcodes
+// (goal: within 1.5x).
 #include "BenchDatabase.h"
 #include "SyncBenchHost.h"
 #include "RawSoci.h"
@@ -19,7 +22,10 @@
 #include "localdb/basedata/BranchFBDao.h"
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/items/ItemDownload.h"
+#include "localdb/items/LimitPolicyBarcodeFBDao.h"
 #include "localdb/items/LocalPOSItemService.h"
+#include "localdb/items/PosItemPackageFBDao.h"
+#include "model/promotions.h"
 #include "localdb/coupons/LocalTicketSendService.h"
 #include "localdb/promotions/LocalPolicyPromotionService.h"
 #include "localdb/stock/LocalStoreHouseService.h"
@@ -365,6 +371,101 @@ void BM_CommandStoreIntoFreshDatabase(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+
+constexpr int kSpecs = 100000;
+constexpr int kLimitBarcodes = 20000;
+
+std::unique_ptr<model::TItemSpecArray> SpecList()
+{
+    auto list = std::make_unique<model::TItemSpecArray>();
+    const core::TDateTime when = core::EncodeDateTime(2024, 3, 1, 9, 0, 0, 0);
+    for (int i = 1; i <= kSpecs; ++i) {
+        model::TItemSpec *spec = list->Add();
+        spec->ItemNum = i;
+        spec->ItemSpecNum = "S" + std::to_string(i);
+        spec->ItemSpecEditTime = when;
+        spec->ItemSpecCreateTime = when;
+    }
+    return list;
+}
+
+std::unique_ptr<model::TLimitPolicyBarcodeArray> LimitBarcodeList()
+{
+    auto list = std::make_unique<model::TLimitPolicyBarcodeArray>();
+    for (int i = 1; i <= kLimitBarcodes; ++i) {
+        model::TLimitPolicyBarcode *barcode = list->Add();
+        barcode->Barcode = "28" + std::to_string(1000000 + i);
+        barcode->ItemNum = i;
+        barcode->BranchNum = kBranch;
+        barcode->PolicyType = "ONE_PRICE";
+        barcode->BarcodeState = "IN_EFFECT";
+        barcode->OnePriceMoney = 9.9;
+        barcode->DateFrom = core::EncodeDateTime(2024, 3, 1, 0, 0, 0, 0);
+        barcode->DateTo = core::EncodeDateTime(2024, 3, 31, 0, 0, 0, 0);
+    }
+    return list;
+}
+
+//! A side table's download through its store, into a fresh database.
+template <class Store>
+void BM_StoreSideTable(benchmark::State &state, Store store)
+{
+    core::SetLogLevel(core::LogLevel::Error);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = FreshDatabase();
+        localdb::TLocalPOSItemService service(db->pool.get());
+        state.ResumeTiming();
+        store(service);
+        state.PauseTiming();
+        Keep(std::move(db));
+        state.ResumeTiming();
+    }
+}
+
+//! 100,000 item specifications through the specification store.
+void BM_StoreItemSpecs(benchmark::State &state)
+{
+    const auto specs = SpecList();
+    BM_StoreSideTable(state, [&](localdb::TLocalPOSItemService &s) { s.SynchronizeItemSpecs(specs.get()); });
+}
+
+//! 20,000 limited-time barcodes through their store.
+void BM_StoreLimitBarcodes(benchmark::State &state)
+{
+    const auto barcodes = LimitBarcodeList();
+    BM_StoreSideTable(state, [&](localdb::TLocalPOSItemService &s) { s.SaveLimitPolicyBarcode(kTenant, barcodes.get()); });
+}
+
+//! Raw prepared inserts of the same number of rows into item_spec or limit_policy_barcode.
+void BM_RawSideInserts(benchmark::State &state, const localdb::TDaoTable &table, int rows)
+{
+    core::SetLogLevel(core::LogLevel::Error);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto db = FreshDatabase();
+        soci::session &session = db->pool->GetConnection();
+        state.ResumeTiming();
+        localdb::WithTransaction(session, [&] {
+            benchsupport::TPlainInsert insert(session, table, nullptr);
+            for (int i = 1; i <= rows; ++i)
+                insert.Write(i);
+        });
+        state.PauseTiming();
+        Keep(std::move(db));
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_StoreItemSpecs)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_RawSideInserts, item_spec, localdb::TItemSpecFBDao::Table(), kSpecs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_StoreLimitBarcodes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_RawSideInserts, limit_policy_barcode, localdb::TLimitPolicyBarcodeFBDao::Table(),
+                  kLimitBarcodes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 BENCHMARK(BM_WholeBaseData)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(2);

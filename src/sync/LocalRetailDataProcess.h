@@ -162,9 +162,12 @@ public:
 
     //! The items changed since `time`, in pages; saved as 商品项目 and handed back.
     std::unique_ptr<model::TPosItemArray> FetchPosItemPages(int base, core::TDateTime time);
-    //! The branch's prices changed since `time`; saved as 分店分类属性 and handed back.
+    //! The branch's prices changed since `time`; saved as 分店分类属性 and handed back. When
+    //! replacing, every page is fetched first and the stored prices are then emptied and the
+    //! fetched ones stored in one transaction.
     std::unique_ptr<model::TStoreMatrixArray> FetchStoreMatrixPages(int base,
-                                                                     core::TDateTime time);
+                                                                     core::TDateTime time,
+                                                                     bool replace = false);
     //! The item specifications changed since `time`; the caller saves them.
     std::unique_ptr<model::TItemSpecArray> FetchItemSpecPages(int base, core::TDateTime time);
     //! The special-price promotions with their details (empty without headers).
@@ -225,6 +228,9 @@ public:
     void DownloadAllItems();
     //! The branch's prices, then its grade prices (a second guard of its own).
     void DownloadAllStorePrices();
+    //! As DownloadAllStorePrices, but the branch's prices take the place of every stored price
+    //! (prices the server no longer has go); a failed page leaves the stored prices as they were.
+    void ReplaceAllStorePrices();
     //! The items, branch prices and grade prices changed since their marks; the item and price
     //! fetches may fail (ignored), the grade prices may not. The result holds the three lists.
     std::unique_ptr<model::TSynchBasic> DownloadItemData();

@@ -10,6 +10,10 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "localdb/LocalService.h"
+#include "localdb/ShopDBPool.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "services/itemcatalog.h"
 #include "model/itemdata.h"
 #include "model/items.h"
 #include "model/promotions.h"
@@ -78,7 +82,7 @@ std::unique_ptr<model::TPosItemArray> TLocalRetailDataProcess::FetchPosItemPages
 }
 
 std::unique_ptr<model::TStoreMatrixArray>
-TLocalRetailDataProcess::FetchStoreMatrixPages(int base, core::TDateTime time)
+TLocalRetailDataProcess::FetchStoreMatrixPages(int base, core::TDateTime time, bool replace)
 {
     const TSyncTill &t = m_host.Till();
     static const TPageTexts texts{"正在下载第%d批分店价格 时间[%s]...",
@@ -99,7 +103,13 @@ TLocalRetailDataProcess::FetchStoreMatrixPages(int base, core::TDateTime time)
     auto set = NewSynchBasic("分店分类属性");
     set->SetStoreMatrixs(std::move(merged));
     m_host.Progress(base + 2, "正在备份分店分类属性");
-    SaveSynchBasic(*set);
+    if (replace)
+        localdb::WithTransaction(localdb::PoolOrDefault(nullptr).GetConnection(), [&] {
+            localdb::NewLocalService<services::IStoreMatrixService>()->DeleteAllStoreMatrix(t.BookCode, t.BranchNum);
+            SaveSynchBasic(*set);
+        });
+    else
+        SaveSynchBasic(*set);
     return set->SetStoreMatrixs(nullptr);
 }
 

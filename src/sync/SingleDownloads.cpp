@@ -213,6 +213,20 @@ void TLocalRetailDataProcess::DownloadAllStorePrices()
     RunSingleDownload(download);
 }
 
+void TLocalRetailDataProcess::ReplaceAllStorePrices()
+{
+    static const TSingleDownload download{
+        "正在下载商品价格资料...", "正在下载商品价格...", "门店价格备份完毕", TCachedAnswers::UpToH,
+        [](TLocalRetailDataProcess &e) {
+            e.FetchStoreMatrixPages(50, core::TDateTime(), true);
+            Translated([&] {
+                e.m_host.Progress(80, "正在下载分级码价格");
+                e.FetchAndSaveGrades(core::TDateTime(), 90);
+            });
+        }};
+    RunSingleDownload(download);
+}
+
 std::unique_ptr<model::TSynchBasic> TLocalRetailDataProcess::DownloadItemData()
 {
     const TStaleAnswers stale{m_host, TCachedAnswers::UpToF};

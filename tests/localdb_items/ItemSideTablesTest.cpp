@@ -3,7 +3,9 @@
 // with their details and specifications, on a real database filled by plain SQL.
 #include "ItemsTest.h"
 
+#include "localdb/items/BranchItemKitFBDao.h"
 #include "localdb/items/LocalPOSItemService.h"
+#include "model/sync.h"
 #include "model/promotions.h"
 #include "paramdocs/retail/AppliedBranchXMLSerializable.h"
 
@@ -171,6 +173,166 @@ TEST_F(ItemSideTablesTest, KitsBoxesTemplatesAndSpecsPassThroughTheirOneRead)
             EXPECT_EQ(spec.ItemGradeNum, 3);
         }
     }
+}
+
+std::unique_ptr<model::TBranchItem> MakeBranchItem(const std::string &book, int branch, int item, bool fixed)
+{
+    auto row = std::make_unique<model::TBranchItem>();
+    row->SystemBookCode = book;
+    row->BranchNum = branch;
+    row->ItemNum = item;
+    row->BranchItemTransferPrice = 3.5;
+    row->BranchItemTransferGross = 0.25;
+    row->BranchItemTransferFixedGross = fixed;
+    return row;
+}
+
+std::unique_ptr<model::TBranchItemKit> MakeBranchKit(const std::string &book, int branch, int kit, int part)
+{
+    auto row = std::make_unique<model::TBranchItemKit>();
+    row->SystemBookCode = book;
+    row->BranchNum = branch;
+    row->ItemNum = kit;
+    row->KitItemNum = part;
+    row->ItemKitAmount = 2;
+    return row;
+}
+
+TEST_F(ItemSideTablesTest, BranchItemsKeepTheirFixedGrossFlagAndComeByTenantAndBranch)
+{
+    EXPECT_EQ(localdb::CoBranchItemDao::Create(Session(), "SQLite"), nullptr);
+    auto dao = localdb::CoBranchItemDao::Create(Session(), "Firebird");
+    dao->Save(*MakeBranchItem("1001", 5, 7, true));
+    dao->Save(*MakeBranchItem("1001", 5, 8, false));
+    dao->Save(*MakeBranchItem("1001", 6, 7, false));
+    EXPECT_EQ(Scalar("SELECT branch_item_transfer_fixed FROM branch_item WHERE branch_num = 5 AND item_num = 7"), -1);
+    EXPECT_EQ(Scalar("SELECT branch_item_transfer_fixed FROM branch_item WHERE branch_num = 5 AND item_num = 8"), 0);
+
+    auto read = dao->Read("1001", 5, 7);
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->BranchItemTransferFixedGross);
+    EXPECT_DOUBLE_EQ(read->BranchItemTransferPrice, 3.5);
+    EXPECT_EQ(dao->Read("1001", 5, 9), nullptr);
+
+    auto changed = MakeBranchItem("1001", 5, 8, true);
+    changed->BranchItemTransferPrice = 4;
+    dao->SaveOrUpdate(*changed);
+    EXPECT_TRUE(dao->Read("1001", 5, 8)->BranchItemTransferFixedGross);
+
+    const auto branch5 = Service().FindBranchItems("1001", 5);
+    EXPECT_EQ(branch5->Count(), 2) << "the rows of branch 5 only";
+    EXPECT_EQ(Service().FindBranchItems("1001", 9)->Count(), 0);
+}
+
+TEST_F(ItemSideTablesTest, BranchItemDownloadReplacesTheTenantsRowsOnceForEachDigest)
+{
+    auto dao = localdb::CoBranchItemDao::Create(Session(), "Firebird");
+    dao->Save(*MakeBranchItem("1001", 6, 1, false)); // another branch of the tenant: replaced too
+    dao->Save(*MakeBranchItem("2002", 5, 1, false)); // another tenant: stays
+
+    model::TSynchBasic set;
+    set.SystemBookCode = "1001";
+    set.BranchNum = 5;
+    set.SynchBasicItemName = "BranchItem";
+    set.SynchBasicDigest = "d1";
+    auto list = std::make_unique<model::TBranchItemArray>();
+    list->Add(MakeBranchItem("1001", 5, 7, true));
+    list->Add(MakeBranchItem("1001", 5, 8, false));
+    set.SetBranchItemList(std::move(list));
+
+    Service().SynchronizeBranchItem(&set);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item WHERE system_book_code = '1001'"), 2);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item WHERE system_book_code = '2002'"), 1);
+    EXPECT_EQ(Text("SELECT CAST(branch_resource_param AS VARCHAR(100)) FROM branch_resource WHERE system_book_code = '1001' AND "
+                   "branch_num = 5 AND branch_resource_name = 'BranchItem_DIGEST'"),
+              "d1");
+
+    Exec("DELETE FROM branch_item WHERE item_num = 8");
+    Service().SynchronizeBranchItem(&set);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item WHERE system_book_code = '1001'"), 1)
+        << "an unchanged digest writes nothing";
+
+    set.SynchBasicDigest = "d2";
+    Service().SynchronizeBranchItem(&set);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item WHERE system_book_code = '1001'"), 2);
+}
+
+TEST_F(ItemSideTablesTest, BranchKitDownloadReplacesOnlyTheBranchsKits)
+{
+    auto kits = localdb::CoBranchItemKitDao::Create(Session(), "Firebird");
+    kits->Save(*MakeBranchKit("1001", 5, 7, 1));
+    kits->Save(*MakeBranchKit("1001", 6, 7, 1));
+    kits->Save(*MakeBranchKit("2002", 5, 7, 1));
+
+    model::TBranchItemKitArray rows;
+    rows.Add(MakeBranchKit("1001", 5, 7, 2));
+    rows.Add(MakeBranchKit("1001", 5, 7, 3));
+    Service().SynchronizeBranchItemKit("1001", 5, "k1", &rows);
+
+    EXPECT_EQ(Text("SELECT CAST(LIST(kit_item_num) AS VARCHAR(100)) FROM (SELECT kit_item_num FROM branch_item_kit WHERE "
+                   "system_book_code = '1001' AND branch_num = 5 ORDER BY kit_item_num)"),
+              "2,3");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item_kit WHERE branch_num = 6"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item_kit WHERE system_book_code = '2002'"), 1);
+    EXPECT_EQ(Text("SELECT CAST(branch_resource_param AS VARCHAR(100)) FROM branch_resource WHERE branch_resource_name = "
+                   "'BranchItemKit_DIGEST'"),
+              "k1");
+
+    model::TPosItem kit;
+    kit.ItemNum = 7;
+    EXPECT_EQ(kits->FindByItem(kit, "1001", 5)->Count(), 2);
+}
+
+TEST_F(ItemSideTablesTest, DeleteBranchKeepsTheGivenBranchsResourcesAndShifts)
+{
+    auto items = localdb::CoBranchItemDao::Create(Session(), "Firebird");
+    items->Save(*MakeBranchItem("1001", 5, 7, false));
+    localdb::CoBranchItemKitDao::Create(Session(), "Firebird")->Save(*MakeBranchKit("1001", 5, 7, 1));
+    Exec("INSERT INTO system_book (system_book_code, book_name) VALUES ('1001', 'Shop')");
+    for (int branch : {5, 6}) {
+        const std::string b = std::to_string(branch);
+        Exec("INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name, branch_actived, "
+             "branch_rdc) VALUES ('1001', " + b + ", '0" + b + "', 'B" + b + "', -1, 0)");
+        Exec("INSERT INTO branch_resource (system_book_code, branch_num, branch_resource_name, "
+             "branch_resource_param) VALUES ('1001', " + b + ", 'R', 'x')");
+        Exec("INSERT INTO shift_table (system_book_code, branch_num, shift_table_num, shift_table_bizday, "
+             "shift_table_biz_date, shift_table_start, shift_table_user_num, shift_table_user_code, "
+             "shift_table_user_name, shift_table_closed, shift_table_synchronized, shift_table_need_carry, "
+             "shift_table_carried, shift_table_terminal_id) VALUES ('1001', " + b
+             + ", 1, '20240105', '2024-01-05', '2024-01-05 08:00:00', 1, 'U1', '收银员', -1, -1, 0, 0, 'T-1')");
+    }
+
+    Service().DeleteBranch("1001", 5);
+
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_item_kit"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM synch_log"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_resource WHERE branch_num = 5"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM branch_resource WHERE branch_num = 6"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM shift_table WHERE branch_num = 5"), 1);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM shift_table WHERE branch_num = 6"), 0);
+}
+
+TEST_F(ItemSideTablesTest, LimitBarcodesAreUpdatedByTheirCodeAndTheOthersStay)
+{
+    auto barcodes = [](std::initializer_list<std::pair<const char *, double>> rows) {
+        auto list = std::make_unique<model::TLimitPolicyBarcodeArray>();
+        for (const auto &[code, money] : rows) {
+            model::TLimitPolicyBarcode *b = list->Add();
+            b->Barcode = code;
+            b->BarcodeState = "IN_EFFECT";
+            b->OnePriceMoney = money;
+            b->DateFrom = core::StrToDateTime("2024-03-01 00:00:00");
+            b->DateTo = core::StrToDateTime("2024-03-31 00:00:00");
+        }
+        return list;
+    };
+    Service().SaveLimitPolicyBarcode("1001", barcodes({{"2801", 1}, {"2802", 2}}).get());
+    Service().SaveLimitPolicyBarcode("1001", barcodes({{"2802", 5}, {"2803", 3}, {"2803", 4}}).get());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM limit_policy_barcode"), 3);
+    EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2802'"), 5);
+    EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2803'"), 4)
+        << "a code named twice in one download is updated the second time";
 }
 
 } // namespace

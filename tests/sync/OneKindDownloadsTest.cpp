@@ -152,6 +152,35 @@ TEST_F(OneKindDownloadsTest, StorePricesAreKeptWhenAPageFailsAndTheGradesFollowT
     EXPECT_EQ(changed, 120);
 }
 
+TEST_F(OneKindDownloadsTest, ReplacingStorePricesDropsPricesTheServerNoLongerHasButNotOnAFailedPage)
+{
+    server.AddGeneratedItems(kBook, 120);
+    auto engine = Engine();
+    engine.SetPageSize(50);
+    engine.DownloadAllStorePrices();
+    ASSERT_EQ(Rows("store_matrix"), 120);
+
+    fakecenter::TenantState &tenant = server.Tenant(kBook);
+    json prices = tenant.DataSet("storeMatrixs");
+    prices.erase(prices.begin(), prices.begin() + 20);
+    tenant.SetDataSet("storeMatrixs", prices);
+    engine.DownloadAllStorePrices();
+    EXPECT_EQ(Rows("store_matrix"), 120) << "the merging download keeps the gone prices";
+
+    fakecenter::TenantFault fault{fakecenter::TenantFault::Kind::Http500};
+    fault.AfterCalls = 1;
+    server.PlanFault("PosBasicDataRPC.findStoreMatrix", fault);
+    EXPECT_NE(Raised([&] { engine.ReplaceAllStorePrices(); }), "");
+    EXPECT_EQ(Rows("store_matrix"), 120) << "a failed page empties nothing";
+
+    server.ClearFaults();
+    const auto rows = Rows("synch_log");
+    engine.ReplaceAllStorePrices();
+    EXPECT_EQ(Rows("store_matrix"), 100);
+    EXPECT_EQ(Rows("synch_log"), rows + 1);
+    EXPECT_EQ(fakeHost.progress.back(), "100 门店价格备份完毕");
+}
+
 TEST_F(OneKindDownloadsTest, ItemDataIgnoresItemAndPriceFailuresButNotAGradeFailure)
 {
     server.AddGeneratedItems(kBook, 4);

@@ -2,6 +2,29 @@
 
 namespace localdb {
 
+const TDaoTable &TBranchItemFBDao::Table()
+{
+    static const TDaoTable table("branch_item",
+                                 model::TBranchItem::kClassInfo,
+                                 {
+                                     {"system_book_code", "SystemBookCode", TParamKind::String, col::Key},
+                                     {"branch_num", "BranchNum", TParamKind::Integer, col::Key},
+                                     {"item_num", "ItemNum", TParamKind::Integer, col::Key},
+                                     {"branch_item_transfer_price", "BranchItemTransferPrice", TParamKind::Bcd},
+                                     {"branch_item_transfer_gross", "BranchItemTransferGross", TParamKind::Bcd},
+                                     {"branch_item_transfer_fixed", "BranchItemTransferFixedGross",
+                                      TParamKind::Boolean},
+                                 });
+    return table;
+}
+
+std::unique_ptr<model::TBranchItemArray> TBranchItemFBDao::FindByBranch(const std::string &book, int branchNum)
+{
+    return Rows(Table().FindWhere(Connection(),
+                                  "system_book_code = :system_book_code AND branch_num = :branch_num",
+                                  {TextParam("system_book_code", book), IntegerParam("branch_num", branchNum)}));
+}
+
 const TDaoTable &TBranchItemKitFBDao::Table()
 {
     static const TDaoTable table("branch_item_kit",
@@ -15,6 +38,16 @@ const TDaoTable &TBranchItemKitFBDao::Table()
                                  },
                                  "ITEM_NUM DESC");
     return table;
+}
+
+std::unique_ptr<model::TBranchItemKitArray>
+TBranchItemKitFBDao::FindByItem(const model::TPosItem &item, const std::string &book, int branchNum)
+{
+    return Rows(Table().FindWhere(Connection(),
+                                  "item_num = :item_num AND system_book_code = :system_book_code AND "
+                                  "branch_num = :branch_num",
+                                  {IntegerParam("item_num", item.ItemNum), TextParam("system_book_code", book, false),
+                                   IntegerParam("branch_num", branchNum)}));
 }
 
 std::unique_ptr<model::TBranchItemKitArray>

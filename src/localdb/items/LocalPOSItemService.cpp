@@ -397,6 +397,9 @@ void TLocalPOSItemService::Synchronize(const model::TSynchBasic *SynchBasic, boo
 
 namespace {
 
+//! Which stored rows a downloaded set replaces.
+enum class TReplacedRows { Every, Tenant, TenantBranch };
+
 //! One part of the item labels: its digest row, its table and which rows it replaces.
 struct TItemLabelPart
 {
@@ -404,7 +407,7 @@ struct TItemLabelPart
     const char *DigestError;
     const char *StartText;   //!< logged with the count before the part is stored
     const TDaoTable &Table;
-    bool TenantRowsOnly;     //!< only the tenant's rows go, else every row
+    TReplacedRows Replaced;
     TBulkTexts Texts;
 };
 
@@ -429,12 +432,22 @@ void StoreItemLabelPart(TShopDBPool *pool, const TItemLabelPart &part, const std
     core::LogInfo(part.StartText + std::to_string(rows->Count()));
     TBulkStore::Store(session, &digest, [&](TBulkStore &store) {
         store.BeginScript(part.Texts);
-        if (part.TenantRowsOnly)
+        switch (part.Replaced) {
+        case TReplacedRows::Tenant:
             store.Delete(store.Deleter(part.Table, "system_book_code = :system_book_code",
                                        {{"system_book_code", std::string(), TParamKind::String}}),
                          {book});
-        else
+            break;
+        case TReplacedRows::TenantBranch:
+            store.Delete(store.Deleter(part.Table, "system_book_code = :system_book_code AND branch_num = :branch_num",
+                                       {{"system_book_code", std::string(), TParamKind::String},
+                                        {"branch_num", 0, TParamKind::Integer}}),
+                         {book, branch});
+            break;
+        case TReplacedRows::Every:
             store.Delete(store.Deleter(part.Table, "1 = 1", {}), {});
+            break;
+        }
         TDaoTable::TWriter &writer = store.Writer(part.Table);
         for (int i = 0; i < rows->Count(); ++i)
             if (const auto *element = rows->GetItems(i))
@@ -450,7 +463,7 @@ void TLocalPOSItemService::SynchronizeItemLabel(const std::string &ASystemBookCo
                                                 const model::TItemLabelArray *AItemLabelArray)
 {
     static const TItemLabelPart part{"ItemLabel", "保存标签商品要错误", "开始保存标签商品",
-                                     TItemLabelFBDao::Table(), true,
+                                     TItemLabelFBDao::Table(), TReplacedRows::Tenant,
                                      {"", "", "", "完成标签商品数据", "ItemLabel_Exception.SQL"}};
     StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, AItemLabelArray);
 }
@@ -460,7 +473,7 @@ void TLocalPOSItemService::SynchronizeItemLabelItem(const std::string &ASystemBo
                                                     const model::TItemLabelItemArray *AItemLabelItemArray)
 {
     static const TItemLabelPart part{"ItemLabelItem", "保存商品标签关联要错误", "开始保存商品标签关联",
-                                     TItemLabelItemFBDao::Table(), false,
+                                     TItemLabelItemFBDao::Table(), TReplacedRows::Every,
                                      {"开始保存商品标签关联", "完成保存商品标签关联", "开始保存商品标签关联",
                                       "完成保存商品标签关联数据", "ItemLabelItem_Exception.SQL"}};
     StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, AItemLabelItemArray);
@@ -471,7 +484,7 @@ void TLocalPOSItemService::SynchronizeItemLabelBranchItem(
     const model::TItemLabelBranchItemArray *ALabelBranchItemArray)
 {
     static const TItemLabelPart part{"ItemLabelBranchItem", "保存门店制单组合要错误", "开始保存门店商品标签关联",
-                                     TItemLabelBranchItemFBDao::Table(), false,
+                                     TItemLabelBranchItemFBDao::Table(), TReplacedRows::Every,
                                      {"开始保存门店商品标签关联", "完成保存门店商品标签关联",
                                       "开始保存门店商品标签关联", "完成保存门店制单组合数据",
                                       "ItemLabelBranchItem_Exception.SQL"}};
@@ -483,9 +496,54 @@ void TLocalPOSItemService::SynchronizePackage(const std::string &ASystemBookCode
                                               const model::TPosItemPackageArray *APosItemPackageArray)
 {
     static const TItemLabelPart part{"PosItemPackage", "保存包装盒摘要错误", "开始保存包装盒",
-                                     TPosItemPackageFBDao::Table(), true,
+                                     TPosItemPackageFBDao::Table(), TReplacedRows::Tenant,
                                      {"", "", "", "完成保存包装盒", "PositemPackage_Exception.SQL"}};
     StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, APosItemPackageArray);
+}
+
+void TLocalPOSItemService::SynchronizeBranchItem(const model::TSynchBasic *SynchBasic)
+{
+    if (!SynchBasic)
+        return;
+    // the digest row is named after the set; every branch of the tenant is replaced
+    const std::string digestName = SynchBasic->SynchBasicItemName;
+    const TItemLabelPart part{digestName.c_str(), "保存要货商品模板摘要错误", "开始保存要货商品模板",
+                              TBranchItemFBDao::Table(), TReplacedRows::Tenant,
+                              {"", "", "", "完成保存要货商品模板", "branchItem_Exception.SQL"}};
+    StoreItemLabelPart(m_pool, part, SynchBasic->SystemBookCode, SynchBasic->BranchNum,
+                       SynchBasic->SynchBasicDigest, SynchBasic->PeekBranchItemList());
+}
+
+void TLocalPOSItemService::SynchronizeBranchItemKit(const std::string &ASystemBookCode, std::int32_t ABranchNum,
+                                                    const std::string &ADigst,
+                                                    const model::TBranchItemKitArray *ABranchItemKitArray)
+{
+    static const TItemLabelPart part{"BranchItemKit", "保存门店制单组合要错误", "开始保存制单组合商品",
+                                     TBranchItemKitFBDao::Table(), TReplacedRows::TenantBranch,
+                                     {"", "", "", "完成保存门店制单组合数据", "BranchItemKit_Exception.SQL"}};
+    StoreItemLabelPart(m_pool, part, ASystemBookCode, ABranchNum, ADigst, ABranchItemKitArray);
+}
+
+std::unique_ptr<model::TBranchItemArray> TLocalPOSItemService::FindBranchItems(const std::string &ASystemBookCode,
+                                                                               std::int32_t ABranchNum)
+{
+    return DaoOf<CoBranchItemDao>(m_pool)->FindByBranch(ASystemBookCode, ABranchNum);
+}
+
+void TLocalPOSItemService::DeleteBranch(const std::string &ASystemBookCode, std::int32_t ABranchNum)
+{
+    soci::session &session = PoolOrDefault(m_pool).GetConnection();
+    // the branch-level tables empty; the tenant's other branches lose their resources and
+    // shifts; all of it or nothing
+    WithTransaction(session, [&] {
+        for (const char *table : {"BRANCH_ITEM", "BRANCH_ITEM_GRADE", "BRANCH_ITEM_KIT"})
+            session << "DELETE FROM " << table;
+        for (const char *table : {"BRANCH_RESOURCE", "SHIFT_TABLE"})
+            session << "DELETE FROM " << table << " WHERE SYSTEM_BOOK_CODE = :book AND BRANCH_NUM <> :branch",
+                soci::use(ASystemBookCode), soci::use(ABranchNum);
+        for (const char *table : {"STORE_MATRIX", "SYNCH_LOG"})
+            session << "DELETE FROM " << table;
+    });
 }
 
 namespace {
@@ -524,12 +582,26 @@ void TLocalPOSItemService::SaveLimitPolicyBarcode(const std::string &,
 {
     if (!ALimitPolicyBarcodes)
         return;
-    TShopDBPool &pool = PoolOrDefault(m_pool);
-    auto dao = CoLimitPolicyBarcodeDao::Create(pool.GetConnection(), pool.GetDBType());
-    WithTransaction(pool.GetConnection(), [&] {
-        for (int i = 0; i < ALimitPolicyBarcodes->Count(); ++i)
-            if (const model::TLimitPolicyBarcode *barcode = ALimitPolicyBarcodes->GetItems(i))
-                dao->SaveOrUpdate(*barcode);
+    soci::session &session = PoolOrDefault(m_pool).GetConnection();
+    // the stored codes are read once: each barcode then goes to a prepared update or insert
+    TBulkStore::Store(session, nullptr, [&](TBulkStore &store) {
+        store.BeginScript(TBulkTexts{});
+        std::unordered_set<std::string> known;
+        soci::rowset<std::string> codes = (session.prepare << "SELECT barcode FROM limit_policy_barcode");
+        for (const std::string &code : codes)
+            known.insert(code);
+        TDaoTable::TWriter &inserts = store.Writer(TLimitPolicyBarcodeFBDao::Table());
+        TDaoTable::TWriter &updates = store.UpdateWriter(TLimitPolicyBarcodeFBDao::Table());
+        for (int i = 0; i < ALimitPolicyBarcodes->Count(); ++i) {
+            const model::TLimitPolicyBarcode *barcode = ALimitPolicyBarcodes->GetItems(i);
+            if (!barcode)
+                continue;
+            if (known.insert(barcode->Barcode).second)
+                store.Insert(inserts, *barcode);
+            else
+                store.Update(updates, *barcode);
+        }
+        store.EndScript();
     });
 }
 

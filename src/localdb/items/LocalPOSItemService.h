@@ -121,6 +121,19 @@ public:
     //! are none.
     void SynchronizePackage(const std::string &ASystemBookCode, std::int32_t ABranchNum, const std::string &ADigst,
                             const model::TPosItemPackageArray *APosItemPackageArray) override;
+    //! The set's requisition items in place of every stored one of the tenant (all branches);
+    //! nothing is written when the set's digest equals the stored one of its name + "_DIGEST",
+    //! or when there are none.
+    void SynchronizeBranchItem(const model::TSynchBasic *SynchBasic) override;
+    //! The branch's kit compositions in place of its stored ones ("BranchItemKit_DIGEST").
+    void SynchronizeBranchItemKit(const std::string &ASystemBookCode, std::int32_t ABranchNum, const std::string &ADigst,
+                                  const model::TBranchItemKitArray *ABranchItemKitArray) override;
+    std::unique_ptr<model::TBranchItemArray> FindBranchItems(const std::string &ASystemBookCode,
+                                                             std::int32_t ABranchNum) override;
+    //! Empties the branch-level tables (branch items, grades, kits, store matrices, the
+    //! synchronisation log) and removes the tenant's resources and shifts of every other
+    //! branch, in one transaction.
+    void DeleteBranch(const std::string &ASystemBookCode, std::int32_t ABranchNum) override;
     //! The given packages with their groups and rows in place of every stored one, in one
     //! transaction; nothing for none given, every package deleted for an empty array.
     void SaveOrUpdateCustomizePackages(const model::TCustomizePackageArray *ACustomizePackages) override;
