@@ -270,10 +270,12 @@ public:
             m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(machineId).Text(userCode));
     }
 
-    std::unique_ptr<model::TAssistScreenTemplateArray> FindAssistScreenTemplate(const std::string &,
-                                                                                int) override
+    std::unique_ptr<model::TAssistScreenTemplateArray> FindAssistScreenTemplate(const std::string &bookCode,
+                                                                                int branchNum) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = Sync(
+            "PosSynchJsonRPC.findAssistScreenTemplate", 180, "findAssistScreenTemplate RPC ERROR：");
+        return ListOf<json::TAssistScreenTemplateJson>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum));
     }
 
     double SumUnSettlementDeposit(const std::string &bookCode, int branchNum) override

@@ -92,5 +92,34 @@ TEST(ImageJson, ItemPicturesReadTheirDescriptionWithoutBytes)
     EXPECT_EQ(image->PosImageLastModdate.Value(), 0) << "no date given reads the zero date";
 }
 
+TEST(ImageJson, TemplatesFoldTheirWeekdayFlagsAndReadTheirPicturesInTheirForm)
+{
+    const TJsonValue reply = {
+        {"result",
+         {{"list",
+           TJsonValue::array({{{"assistScreenFid", "T1"},
+                               {"assistScreenType", "ASSIST"},
+                               {"assistScreenExceptDate", "01,15"},
+                               {"monActived", false},
+                               {"wedActived", true},
+                               {"sunActived", false},
+                               {"systemImages", {{"list", TJsonValue::array({SystemPicture()})}}}},
+                              {{"assistScreenFid", "T2"}}})}}}};
+    auto suffixed = TAssistScreenTemplateJson::FromSuffixJsonListResult(&reply);
+    auto plain = TAssistScreenTemplateJson::FromJsonListResult(&reply);
+    ASSERT_TRUE(suffixed && plain);
+    ASSERT_EQ(suffixed->Count(), 2);
+    const model::TAssistScreenTemplate &first = *suffixed->GetItems(0);
+    EXPECT_EQ(first.AssistScreenType, "ASSIST");
+    EXPECT_EQ(first.AssistScreenExceptDate, "01,15");
+    EXPECT_EQ(first.AssistScreenWeek, "0111110") << "missing flags count as shown";
+    EXPECT_FALSE(first.MonActived) << "the flags themselves stay unset";
+    EXPECT_EQ(suffixed->GetItems(1)->AssistScreenWeek, "1111111");
+    const model::TAssistScreenTemplate &same = *plain->GetItems(0);
+    ASSERT_TRUE(first.PeekSystemImages() && same.PeekSystemImages());
+    EXPECT_EQ(first.PeekSystemImages()->GetItems(0)->SystemImageType, "png");
+    EXPECT_EQ(same.PeekSystemImages()->GetItems(0)->SystemImageType, "jpg");
+}
+
 } // namespace
 } // namespace services::json

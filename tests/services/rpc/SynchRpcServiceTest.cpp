@@ -58,6 +58,8 @@ protected:
                                                   {"actionName", "满百送券"},
                                                   {"state", {{"stateCode", 3}, {"stateName", "已审核"}}},
                                                   {"details", {{"list", nlohmann::json::array({{{"actionDetailNum", 1}}})}}}}}));
+        tenant.SetDataSet("assistScreenTemplates",
+                          nlohmann::json::array({{{"assistScreenFid", "T1"}, {"tueActived", false}}}));
         tenant.SetDataSet("posImages", nlohmann::json::array({{{"itemNum", 7}, {"posImageType", ".png"}}}));
         tenant.SetDataSet("systemImages",
                           nlohmann::json::array({{{"systemImageId", "S1"}, {"systemImageKind", "AD"}},
@@ -225,6 +227,12 @@ TEST_F(SynchRpcServiceTest, BuiltOperationsSendTheirParamsAndReadTheirResults)
                                          : Count(images.get());
          },
          R"(["4020",3,"MAC1","u1"])", 180000, "S1AD", "n=0"},
+        {"FindAssistScreenTemplate", "PosSynchJsonRPC.findAssistScreenTemplate",
+         [](ISynchRpcService &s) {
+             auto templates = s.FindAssistScreenTemplate("4020", 3);
+             return templates->Count() == 1 ? templates->GetItems(0)->AssistScreenWeek : Count(templates.get());
+         },
+         R"(["4020",3])", 180000, "1011111", "n=0"},
     };
 
     TJsonCaller &sync = Caller(THostServices::Caller::Sync);
@@ -325,9 +333,6 @@ TEST_F(SynchRpcServiceTest, FailuresAreLoggedWithTheirPrefixAndRaisedTranslated)
     EXPECT_EQ(server.Tenant(testing::kBook).StoredCount(fakecenter::stored::kBizData), 0u);
     service->UploadShiftTableBizData("4020", 3, bundles, "MAC1", "u1");
     EXPECT_EQ(server.Tenant(testing::kBook).StoredCount(fakecenter::stored::kBizData), 1u);
-
-    // Not built yet: refused with the class name, never an empty answer.
-    EXPECT_THROW(service->FindAssistScreenTemplate("4020", 3), core::Exception);
 }
 
 TEST_F(SynchRpcServiceTest, APageThatIsNotJsonIsKeptInTheLogFolderAndRaises)

@@ -97,4 +97,61 @@ const TJsonConverterDef &TPosImageJson::Table()
     return def;
 }
 
+namespace {
+
+TJsonConverterDef AssistScreenTemplateDef(const TJsonConverterDef &images)
+{
+    static const char *const kWeekFlags[] = {"monActived", "tueActived", "wedActived", "thuActived",
+                                             "friActived", "satActived", "sunActived"};
+    return MakeDef("TAssistScreenTemplateJson",
+                   model::TAssistScreenTemplate::kClassInfo,
+                   model::TAssistScreenTemplateArray::kClassInfo,
+                   "",
+                   {
+                       Text("assistScreenFid", "AssistScreenFid"),
+                       Text("systemBookCode", "SystemBookCode"),
+                       Text("assistScreenName", "AssistScreenName"),
+                       Text("assistScreenType", "AssistScreenType"),
+                       Date("assistScreenDateFrom", "AssistScreenDateFrom"),
+                       Date("assistScreenDateTo", "AssistScreenDateTo"),
+                       Date("assistScreenTimeFrom", "AssistScreenTimeFrom"),
+                       Date("assistScreenTimeTo", "AssistScreenTimeTo"),
+                       Text("assistScreenExceptDate", "AssistScreenExceptDate"),
+                       List("systemImages", "SystemImages", images),
+                       Computed("monActived",
+                                {},
+                                [](const TJsonValue &object, TROComplexType &record) {
+                                    std::string week;
+                                    for (const char *flag : kWeekFlags) {
+                                        const auto it = object.find(flag);
+                                        const bool off = it != object.end() && it->is_boolean() && !it->get<bool>();
+                                        week += off ? '0' : '1';
+                                    }
+                                    As<model::TAssistScreenTemplate>(record).AssistScreenWeek = week;
+                                }),
+                   },
+                   TRowUse::ReadOnly);
+}
+
+} // namespace
+
+const TJsonConverterDef &TAssistScreenTemplateJson::Table()
+{
+    static const TJsonConverterDef def = AssistScreenTemplateDef(TSystemImageJson::Table());
+    return def;
+}
+
+const TJsonConverterDef &TAssistScreenTemplateJson::SuffixTable()
+{
+    static const TJsonConverterDef def = AssistScreenTemplateDef(TSystemImageJson::SuffixTable());
+    return def;
+}
+
+std::unique_ptr<model::TAssistScreenTemplateArray>
+TAssistScreenTemplateJson::FromSuffixJsonListResult(const TJsonValue *value)
+{
+    return std::unique_ptr<model::TAssistScreenTemplateArray>(static_cast<model::TAssistScreenTemplateArray *>(
+        json::FromResultList(SuffixTable(), value).release()));
+}
+
 } // namespace services::json

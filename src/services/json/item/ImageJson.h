@@ -6,6 +6,7 @@
 
 #include "model/items.h"
 #include "model/organisation.h"
+#include "model/settings.h"
 #include "services/json/JsonConverter.h"
 
 #include <memory>
@@ -31,6 +32,23 @@ class TPosImageJson : public TTableJsonConverter<TPosImageJson, model::TPosImage
 {
 public:
     static const TJsonConverterDef &Table();
+};
+
+//! The customer-screen picture templates: the schedule, the pictures and the seven weekday
+//! flags folded into AssistScreenWeek (a missing or true flag "1", a false one "0", Monday
+//! first); the flags themselves, the memo, count, branches and regions stay unset.
+class TAssistScreenTemplateJson
+    : public TTableJsonConverter<TAssistScreenTemplateJson,
+                                 model::TAssistScreenTemplate,
+                                 model::TAssistScreenTemplateArray>
+{
+public:
+    //! The synchronisation's form: the pictures in TSystemImageJson's plain form.
+    static const TJsonConverterDef &Table();
+    //! The retail POS service's form: the pictures in the suffix form.
+    static const TJsonConverterDef &SuffixTable();
+
+    static std::unique_ptr<model::TAssistScreenTemplateArray> FromSuffixJsonListResult(const TJsonValue *value);
 };
 
 } // namespace services::json
