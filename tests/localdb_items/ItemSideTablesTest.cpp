@@ -335,4 +335,74 @@ TEST_F(ItemSideTablesTest, LimitBarcodesAreUpdatedByTheirCodeAndTheOthersStay)
         << "a code named twice in one download is updated the second time";
 }
 
+std::unique_ptr<model::TPosImage>
+PictureOf(int itemNum, const std::string &book, const std::string &url, const std::string &type)
+{
+    auto image = std::make_unique<model::TPosImage>();
+    image->ItemNum = itemNum;
+    image->SystemBookCode = book;
+    image->PosImageUrl = url;
+    image->PosImageType = type;
+    return image;
+}
+
+TEST_F(ItemSideTablesTest, PictureReferencesKeepOnlyItemTenantAddressAndType)
+{
+    auto service = Service();
+    auto first = PictureOf(7, "1001", " http://img/7.png ", ".png");
+    first->PosImageDefault = true;
+    first->PosImageId = "P7";
+    first->PosImageWidth = 140;
+    service.SaveOrUpdatePosImage(first.get());
+    auto second = PictureOf(9, "1001", "http://img/9.jpg", ".jpg ");
+    service.SaveOrUpdatePosImage(second.get());
+    service.SaveOrUpdatePosImage(nullptr);
+    auto other = PictureOf(8, "2002", "http://img/8.gif", ".gif");
+    service.SaveOrUpdatePosImage(other.get());
+
+    // a second save of the same item rewrites its one row
+    first->PosImageUrl = "http://img/7b.png";
+    service.SaveOrUpdatePosImage(first.get());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_item_image WHERE item_num = 7"), 1);
+    EXPECT_EQ(Text("SELECT pos_image_type FROM pos_item_image WHERE item_num = 9"), ".jpg ")
+        << "the type is written as it is";
+
+    const auto pictures = service.FindValidPosImage("1001");
+    EXPECT_EQ(Join(*pictures, [](const model::TPosImage &p) { return std::to_string(p.ItemNum); }), "9,7")
+        << "the tenant's pictures, highest item first";
+    const model::TPosImage &read = *pictures->GetItems(1);
+    EXPECT_EQ(read.PosImageUrl, "http://img/7b.png");
+    EXPECT_EQ(read.PosImageType, ".png");
+    EXPECT_FALSE(read.PosImageDefault) << "nothing beyond the four columns survives";
+    EXPECT_EQ(read.PosImageId, "");
+    EXPECT_EQ(read.PosImageWidth, 0);
+    EXPECT_EQ(service.FindValidPosImage("2002")->Count(), 1);
+    EXPECT_EQ(service.FindValidPosImage("3003")->Count(), 0);
+}
+
+TEST_F(ItemSideTablesTest, DroppingAnItemsPictureReferenceMovesTheTypeOntoTheItem)
+{
+    Items()->Save(*itemstest::MakeItem(7, 0, "苹果"), true);
+    Items()->Save(*itemstest::MakeItem(9, 0, "香蕉"), true);
+    auto service = Service();
+    auto picture = PictureOf(7, "1001", "http://img/7.png", ".png");
+    service.SaveOrUpdatePosImage(picture.get());
+    auto kept = PictureOf(9, "1001", "http://img/9.png", ".png");
+    service.SaveOrUpdatePosImage(kept.get());
+
+    struct Case
+    {
+        int item;
+        const char *type;
+    };
+    // item 7 has a reference to drop; item 5 has neither reference nor item row
+    for (const Case &c : {Case{7, ".png"}, Case{5, ".jpg"}})
+        service.UpdateAndDeleteItem("1001", c.item, c.type);
+
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_item_image WHERE item_num = 7"), 0);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_item_image WHERE item_num = 9"), 1);
+    EXPECT_EQ(Text("SELECT pos_image_type FROM pos_item WHERE item_num = 7"), ".png");
+    EXPECT_EQ(Text("SELECT pos_image_type FROM pos_item WHERE item_num = 9"), "<null>");
+}
+
 } // namespace

@@ -157,6 +157,14 @@ public:
     //! The downloaded specifications, each in place of a stored one of the same item and
     //! number, in one transaction; a failure dumps the batch into "Item_Spec.SQL".
     void SynchronizeItemSpecs(const model::TItemSpecArray *AItemSpecs) override;
+    //! The tenant's picture references, highest item number first.
+    std::unique_ptr<model::TPosImageArray> FindValidPosImage(const std::string &ASystemBookCode) override;
+    //! One picture reference saved or updated by its item, in one transaction.
+    void SaveOrUpdatePosImage(const model::TPosImage *APosImage) override;
+    //! In one transaction: the item's picture reference deleted (when it has one) and the
+    //! picture type written on the item's own row.
+    void UpdateAndDeleteItem(const std::string &ASystemBookCode, std::int32_t AItemNum,
+                             const std::string &APosImageType) override;
 
 private:
     TShopDBPool *m_pool;

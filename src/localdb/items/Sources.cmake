@@ -21,4 +21,6 @@ list(APPEND LOCALDB_PART_SOURCES
   items/ItemPolicyTemplateFBDao.cpp items/ItemPolicyTemplateFBDao.h
   items/LocalStoreItemSerialService.cpp items/LocalStoreItemSerialService.h
   items/LimitPolicyBarcodeFBDao.cpp items/LimitPolicyBarcodeFBDao.h
+  items/PosImageFBDao.cpp items/PosImageFBDao.h
+  items/LocalPOSItemPictures.cpp
 )

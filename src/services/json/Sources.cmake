@@ -88,3 +88,8 @@ list(APPEND SERVICES_SOURCES
 list(APPEND SERVICES_SOURCES
   json/item/CustomizePackageJson.cpp json/item/CustomizePackageJson.h
 )
+
+# the picture descriptions of the synchronisation and the retail templates
+list(APPEND SERVICES_SOURCES
+  json/item/ImageJson.cpp json/item/ImageJson.h
+)

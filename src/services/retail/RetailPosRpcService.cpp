@@ -20,6 +20,7 @@
 #include "services/json/sync/SynchBundleJson.h"
 #include "services/retail/PosMachineRpc.h"
 #include "services/retail/RetailJsonResponse.h"
+#include "services/json/item/ImageJson.h"
 #include "services/ro/ROErrors.h"
 #include "services/rpc/RpcRows.h"
 
@@ -693,7 +694,19 @@ public:
     std::unique_ptr<model::TAssistScreenTemplateArray> FindAssistScreenTemplate(const std::string &,
                                                                                 int) override
     {
-        RaiseNotImplemented(kClassName);
+        // the server knows the tenant and branch from the session: nothing is sent
+        static const TRpcOperation op = [] {
+            TRpcOperation row = rpc::Row(TJsonCallerKind::RetailPos,
+                                         "AssistScreenTemplateRPC.findAssistScreenTemplate",
+                                         "findAssistScreenTemplate RPC ERROR：",
+                                         180000,
+                                         {});
+            row.Failure = TRpcFailure::Raise;
+            return row;
+        }();
+        return ReadList(m_provider, op, TRpcParams(), [](const TJsonValue *result) {
+            return json::TAssistScreenTemplateJson::FromSuffixJsonListResult(result);
+        });
     }
     std::unique_ptr<model::TVipPointRuleArray> FindPointRule(const std::string &) override
     {

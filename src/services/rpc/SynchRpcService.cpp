@@ -16,6 +16,7 @@
 #include "services/json/shift/ShiftTableJson.h"
 #include "services/json/sync/SynchBasicJson.h"
 #include "services/json/sync/SynchBundleJson.h"
+#include "services/json/item/ImageJson.h"
 #include "services/ro/ROErrors.h"
 #include "services/rpc/RpcRows.h"
 
@@ -73,9 +74,18 @@ public:
     }
 
     std::unique_ptr<model::TPosImageArray>
-    DownloadPOSImage(const std::string &, int, const std::string &, core::TDateTime, const std::string &) override
+    DownloadPOSImage(const std::string &bookCode,
+                     int branchNum,
+                     const std::string &machineId,
+                     core::TDateTime lastDownload,
+                     const std::string &userCode) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op =
+            Sync("PosSynchJsonRPC.downloadPOSImage", 180, "DownloadPOSImage RPC ERROR：");
+        return ListOf<json::TPosImageJson>(
+            m_provider,
+            op,
+            TRpcParams().Text(bookCode).Int(branchNum).Text(machineId).Date(lastDownload).Text(userCode));
     }
 
     void LoginBranch(const std::string &bookCode,
@@ -249,15 +259,23 @@ public:
     }
 
     std::unique_ptr<model::TSystemImageArray>
-    DownloadPOSSystemImage(const std::string &, int, const std::string &, const std::string &) override
+    DownloadPOSSystemImage(const std::string &bookCode,
+                           int branchNum,
+                           const std::string &machineId,
+                           const std::string &userCode) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = Sync(
+            "PosSynchJsonRPC.downloadPOSSystemImage", 180, "DownloadPOSSystemImage RPC ERROR：");
+        return ListOf<json::TSystemImageJson>(
+            m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(machineId).Text(userCode));
     }
 
-    std::unique_ptr<model::TAssistScreenTemplateArray> FindAssistScreenTemplate(const std::string &,
-                                                                                int) override
+    std::unique_ptr<model::TAssistScreenTemplateArray> FindAssistScreenTemplate(const std::string &bookCode,
+                                                                                int branchNum) override
     {
-        RaiseNotImplemented(kClassName);
+        static const TRpcOperation op = Sync(
+            "PosSynchJsonRPC.findAssistScreenTemplate", 180, "findAssistScreenTemplate RPC ERROR：");
+        return ListOf<json::TAssistScreenTemplateJson>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum));
     }
 
     double SumUnSettlementDeposit(const std::string &bookCode, int branchNum) override

@@ -359,13 +359,22 @@ TEST_F(RetailPosRpcServiceTest, FailuresOfTheQuietAndThePagedMethods)
               nlohmann::json::parse(R"([{"authorizeCode":"A1"}])"));
     EXPECT_EQ(Caller(THostServices::Caller::Retail).ReadTimeout(), 30000);
 
-    // Not built yet: refused with the class name, never an empty answer.
-    try {
-        service->FindAssistScreenTemplate("4020", 3);
-        FAIL() << "a method not built yet must refuse";
-    } catch (const core::Exception &e) {
-        EXPECT_THAT(e.what(), HasSubstr("TRetailPosRpcService"));
-    }
+    // The customer-screen templates: nothing sent, their pictures in the suffix form, 180 s left.
+    server.Endpoint().Script(JsonRpcEndpoint::Result(
+        {{"result",
+          {{"list",
+            nlohmann::json::array({{{"assistScreenFid", "T1"},
+                                    {"systemImages",
+                                     {{"list", nlohmann::json::array({{{"systemImageSuffix", "png"},
+                                                                       {"systemImageType", "AD"}}})}}}}})}}}}));
+    const auto templates = service->FindAssistScreenTemplate("4020", 3);
+    ASSERT_EQ(templates->Count(), 1);
+    const model::TSystemImage &picture = *templates->GetItems(0)->PeekSystemImages()->GetItems(0);
+    EXPECT_EQ(picture.SystemImageType, "png");
+    EXPECT_EQ(picture.SystemImageKind, "AD");
+    EXPECT_EQ(server.Endpoint().LastRequest().Body.find("findAssistScreenTemplate") != std::string::npos, true);
+    EXPECT_EQ(nlohmann::json::parse(server.Endpoint().LastRequest().Body)["params"], nlohmann::json::array());
+    EXPECT_EQ(Caller(THostServices::Caller::Retail).ReadTimeout(), 180000);
 }
 
 TEST_F(RetailPosRpcServiceTest, AMethodWithoutATimeOutOfItsOwnRunsWithTheOneTheLastCallLeft)

@@ -58,6 +58,12 @@ protected:
                                                   {"actionName", "满百送券"},
                                                   {"state", {{"stateCode", 3}, {"stateName", "已审核"}}},
                                                   {"details", {{"list", nlohmann::json::array({{{"actionDetailNum", 1}}})}}}}}));
+        tenant.SetDataSet("assistScreenTemplates",
+                          nlohmann::json::array({{{"assistScreenFid", "T1"}, {"tueActived", false}}}));
+        tenant.SetDataSet("posImages", nlohmann::json::array({{{"itemNum", 7}, {"posImageType", ".png"}}}));
+        tenant.SetDataSet("systemImages",
+                          nlohmann::json::array({{{"systemImageId", "S1"}, {"systemImageKind", "AD"}},
+                                                 {{"systemImageId", "S2"}}}));
         tenant.AddMachine({{"posMachineTerminalId", "MAC1"}, {"branchNum", 3}});
     }
 
@@ -206,6 +212,27 @@ TEST_F(SynchRpcServiceTest, BuiltOperationsSendTheirParamsAndReadTheirResults)
              return Count(s.BatchDownloadCommandBaseDatas("4020", 3, "b", "c", 77).get());
          },
          R"(["4020",3,"b","c",77])", 300000, "n=1", "n=0"},
+        {"DownloadPOSImage", "PosSynchJsonRPC.downloadPOSImage",
+         [](ISynchRpcService &s) {
+             auto images = s.DownloadPOSImage("4020", 3, "MAC1", NewYear(), "u1");
+             return images->Count() == 1 ? std::to_string(images->GetItems(0)->ItemNum) + images->GetItems(0)->PosImageType
+                                         : Count(images.get());
+         },
+         R"(["4020",3,"MAC1",{"javaClass":"java.util.Date","time":1704038400000},"u1"])", 180000,
+         "7.png", "n=0"},
+        {"DownloadPOSSystemImage", "PosSynchJsonRPC.downloadPOSSystemImage",
+         [](ISynchRpcService &s) {
+             auto images = s.DownloadPOSSystemImage("4020", 3, "MAC1", "u1");
+             return images->Count() == 2 ? images->GetItems(0)->SystemImageId + images->GetItems(0)->SystemImageKind
+                                         : Count(images.get());
+         },
+         R"(["4020",3,"MAC1","u1"])", 180000, "S1AD", "n=0"},
+        {"FindAssistScreenTemplate", "PosSynchJsonRPC.findAssistScreenTemplate",
+         [](ISynchRpcService &s) {
+             auto templates = s.FindAssistScreenTemplate("4020", 3);
+             return templates->Count() == 1 ? templates->GetItems(0)->AssistScreenWeek : Count(templates.get());
+         },
+         R"(["4020",3])", 180000, "1011111", "n=0"},
     };
 
     TJsonCaller &sync = Caller(THostServices::Caller::Sync);
@@ -306,9 +333,6 @@ TEST_F(SynchRpcServiceTest, FailuresAreLoggedWithTheirPrefixAndRaisedTranslated)
     EXPECT_EQ(server.Tenant(testing::kBook).StoredCount(fakecenter::stored::kBizData), 0u);
     service->UploadShiftTableBizData("4020", 3, bundles, "MAC1", "u1");
     EXPECT_EQ(server.Tenant(testing::kBook).StoredCount(fakecenter::stored::kBizData), 1u);
-
-    // Not built yet: refused with the class name, never an empty answer.
-    EXPECT_THROW(service->DownloadPOSImage("4020", 3, "MAC1", {}, "u1"), core::Exception);
 }
 
 TEST_F(SynchRpcServiceTest, APageThatIsNotJsonIsKeptInTheLogFolderAndRaises)

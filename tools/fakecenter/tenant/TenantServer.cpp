@@ -297,6 +297,8 @@ const std::map<std::string, std::string> &SyncLists()
         {"BizJsonRPC.findCustCouponActions", "custCouponActions"},
         {"PosSynchJsonRPC.findAssistScreenTemplate", "assistScreenTemplates"},
         {"BizJsonRPC.findPosClientsByVar", "posClients"},
+        {"PosSynchJsonRPC.downloadPOSImage", "posImages"},
+        {"PosSynchJsonRPC.downloadPOSSystemImage", "systemImages"},
     };
     return lists;
 }
