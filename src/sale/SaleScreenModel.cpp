@@ -213,8 +213,9 @@ void TSaleScreenModel::EnterFrame()
     // 3. The input box.
     m_view.InputText.clear();
     FocusInput();
-    // 4. The button layout.
+    // 4. The button layout and its shortcuts.
     ApplyButtonLayout();
+    SetupShortcuts();
     // 5. No order, the setting copies.
     m_current.reset();
     PendingDiscountCode.reset();
@@ -374,7 +375,7 @@ bool TSaleScreenModel::ExitScreen()
         },
         [this] { m_view.GridBackground.clear(); },
         [this] { m_view.ForceTimerRunning = false; },
-        [] {},  // 6: the keyboard shortcuts go with the view
+        [this] { ClearShortcuts(); },
         [this] { m_recognition->LeaveFrame(); },
         [this] { if (m_env.Host) m_env.Host->ClearPracticeMode(); },
         [this] { if (m_env.Host) m_env.Host->ReturnToTilePage(); },

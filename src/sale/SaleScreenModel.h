@@ -27,6 +27,7 @@
 #include "sale/SaleViewRows.h"
 #include "sale/Tiles.h"
 #include "sale/codes/SpecialCodes.h"
+#include "sale/input/Shortcuts.h"
 #include "params/layout/ItemCategories.h"
 #include "platform/recognition/AiItemPopup.h"
 #include "platform/recognition/RecognitionEngines.h"
@@ -284,6 +285,8 @@ struct TSaleViewState
     std::array<bool, 4> OrderBadges{};
     //! The caption of actOnlineOrder (the count of new online orders under two blank lines).
     std::string OnlineOrderCaption;
+    //! The keyboard shortcuts of this showing, bound by the view; empty once the screen is left.
+    std::vector<TShortcutBinding> Shortcuts;
 };
 
 class TSaleScreenModel : public IScaleHost
@@ -620,6 +623,12 @@ public:
     //! "帮助": the configured shortcuts in a box, only while the screen is shown and outside
     //! checkout.
     void ActShortcut();
+    //! With PosOption EnableShortcut on, the shortcuts of this showing into View().Shortcuts;
+    //! a text ShortcutReader refuses is logged and skipped. Without a reader (no view to bind
+    //! them to) none.
+    void SetupShortcuts();
+    //! Every shortcut goes, F12 too.
+    void ClearShortcuts();
 
     // --- the payment box's answers (DeviceCallbacks.cpp; on the user-interface thread) --------
     //! What a customer did on the box, as the box link read it ("1000" on success): with the NFC
@@ -779,6 +788,8 @@ public:
     std::function<void()> Changed;
     //! The view's focus keeper.
     std::function<void()> FocusInputPort;
+    //! The view's test of a shortcut text its key sequences can read.
+    std::function<bool(const std::string &)> ShortcutReader;
 
     TSaleEnv &Env() { return m_env; }
     model::TPosMachine *PosMachine() const { return m_machine.get(); }

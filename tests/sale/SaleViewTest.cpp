@@ -5,6 +5,7 @@
 #include "UiTestApp.h"
 #include "SaleFixture.h"
 
+#include "config/TenantLists.h"
 #include "params/layout/TouchLayout.h"
 #include "sale/SaleActions.h"
 #include "sale/views/SaleFrameView.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QPushButton>
+#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -272,6 +274,79 @@ TEST_F(SaleViewTest, TheOnlineOrderBadgesShowTheCountAndAClickOpensTheOnlineOrde
     EXPECT_EQ(screens.Opened, 1);
     for (int i = 0; i <= 4; ++i)
         EXPECT_FALSE(view.OrderBadge(i)->isVisible()) << i;
+}
+
+} // namespace
+} // namespace sale::testing
+
+namespace sale::testing {
+namespace {
+
+// With shortcuts switched on, entering the screen binds the keys on the real view (F1 to the
+// tile pick or the help by the tenant switch, the layout's long texts, F99 logged), the keys
+// run their actions, and leaving removes them all, F12 too.
+TEST_F(SaleViewTest, ShortcutsAreBoundOnEnteringAndGoneAfterLeaving)
+{
+    uitest::EnsureApp();
+    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+    pos->PosOption.EnableShortcut = true;
+    state.PosSettings = pos;
+    auto style = std::make_unique<model::TTouchFormStyle>();
+    for (auto [name, key] : {std::pair{"结算", "F5"}, std::pair{"挂单", "F99"}, std::pair{"商品查询", "Ctrl+Alt+Q"},
+                             std::pair{"消费券", "Q"}}) {
+        model::TActionSequence *a = style->GetActionSequenceList()->Add();
+        a->ActionName = name;
+        a->ActionShortCut = key;
+    }
+    PutStyle(std::move(style));
+
+    std::vector<std::string> ran;
+    TSaleActionRunner actions(prompt);
+    for (const char *name : {"actShortcut", "actFindPosItem1", "actExit", "actPayment", "actQueryItem",
+                             "actSuspendOrder", "actUseCoupon"})
+        actions.Bind(name, [&ran, name] { ran.push_back(name); });
+    SaleFrameView view(Model(), actions);
+    view.resize(1024, 768);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const auto press = [&](QKeyCombination key) {
+        ran.clear();
+        QTest::keyClick(&view, key.key(), key.keyboardModifiers());
+        return ran;
+    };
+    using Ran = std::vector<std::string>;
+
+    struct Case
+    {
+        bool AnyCard;
+        Ran F1;
+        Ran F11;
+    };
+    const Case cases[] = {{false, {"actShortcut"}, {}}, {true, {"actFindPosItem1"}, {"actShortcut"}}};
+    for (const Case &c : cases) {
+        tenants.Set(config::tenantlist::AnyCardType, c.AnyCard ? std::vector<std::string>{"4020"}
+                                                                : std::vector<std::string>{});
+        log.Lines.clear();
+        Model().EnterFrame();
+        EXPECT_EQ(press(Qt::Key_F1), c.F1) << "any card " << c.AnyCard;
+        EXPECT_EQ(press(Qt::Key_F11), c.F11) << "any card " << c.AnyCard;
+        EXPECT_EQ(press(Qt::Key_F12), Ran{"actExit"});
+        EXPECT_EQ(press(Qt::Key_F5), Ran{"actPayment"});
+        EXPECT_EQ(press(Qt::ControlModifier | Qt::AltModifier | Qt::Key_Q), Ran{"actQueryItem"});
+        EXPECT_EQ(log.Count("ERROR", "快捷键[F99]设置出错."), 1);
+
+        ASSERT_TRUE(Model().ExitScreen());
+        EXPECT_TRUE(view.findChildren<QShortcut *>().isEmpty());
+        for (Qt::Key key : {Qt::Key_F1, Qt::Key_F11, Qt::Key_F12, Qt::Key_F5})
+            EXPECT_EQ(press(key), Ran{}) << "after leaving, key " << key;
+    }
+
+    // Switched off, entering binds nothing.
+    pos->PosOption.EnableShortcut = false;
+    Model().EnterFrame();
+    EXPECT_TRUE(view.findChildren<QShortcut *>().isEmpty());
+    EXPECT_EQ(press(Qt::Key_F12), Ran{});
 }
 
 } // namespace

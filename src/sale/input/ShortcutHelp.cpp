@@ -1,6 +1,10 @@
-// The screen's look-up of a shortcut in its two action lists and the shortcut help.
+// The screen's look-up of a shortcut in its two action lists, the shortcuts of one showing
+// and the shortcut help.
 #include "sale/SaleScreenModel.h"
 
+#include "calc/TenantSwitch.h"
+#include "config/PosConfig.h"
+#include "config/TenantLists.h"
 #include "core/prompt/IPrompt.h"
 #include "model/settings.h"
 #include "params/layout/TouchLayout.h"
@@ -43,6 +47,31 @@ void TSaleScreenModel::ActShortcut()
     const auto main = params::GetMainActionSequence();
     const model::TActionSequenceArray *detail = m_style ? m_style->PeekDetailActionSequenceList() : nullptr;
     m_env.Prompt->systemBox("提示", ShortcutHelpText(main.get(), detail), core::SystemIcon::Information);
+}
+
+void TSaleScreenModel::SetupShortcuts()
+{
+    m_view.Shortcuts.clear();
+    params::ISessionState &session = *m_env.Session;
+    if (!ShortcutReader)
+        return;
+    try {
+        const auto pos = session.PosConfig();
+        if (!pos || !pos->PosOption.EnableShortcut)
+            return;
+        const bool anyCard = params::HasSession() && calc::IsTenantIn(config::tenantlist::AnyCardType);
+        const auto main = params::GetMainActionSequence();
+        const model::TActionSequenceArray *detail = m_style ? m_style->PeekDetailActionSequenceList() : nullptr;
+        m_view.Shortcuts = sale::SetupShortcuts(anyCard, main.get(), detail, ShortcutReader, session.Log());
+    } catch (const std::exception &e) {
+        // A layout that cannot be read leaves the screen without shortcuts, not without a sale.
+        session.Log().LogError(std::string("shortcuts: ") + e.what());
+    }
+}
+
+void TSaleScreenModel::ClearShortcuts()
+{
+    m_view.Shortcuts.clear();
 }
 
 } // namespace sale

@@ -2,6 +2,7 @@
 
 #include "sale/SaleActions.h"
 #include "sale/SaleScreenModel.h"
+#include "sale/input/KeySequenceText.h"
 #include "sale/views/TileGridView.h"
 #include "sale/views/WeighPanelView.h"
 #include "core/TDateTime.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
@@ -260,6 +262,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
         if (m_input->isVisible() && m_input->isEnabled())
             m_input->setFocus();
     };
+    m_model.ShortcutReader = IsReadableKeySequence;
     m_model.Changed = [this] { Render(); };
     Render();
 }
@@ -329,6 +332,32 @@ SaleFrameView::~SaleFrameView()
 {
     m_model.Changed = nullptr;
     m_model.FocusInputPort = nullptr;
+    m_model.ShortcutReader = nullptr;
+}
+
+void SaleFrameView::BindShortcuts()
+{
+    const std::vector<TShortcutBinding> &wanted = m_model.View().Shortcuts;
+    const bool same = std::equal(wanted.begin(), wanted.end(), m_boundShortcuts.begin(), m_boundShortcuts.end(),
+                                 [](const TShortcutBinding &a, const TShortcutBinding &b) {
+                                     return a.Key == b.Key && a.Action == b.Action;
+                                 });
+    if (same)
+        return;
+    for (QShortcut *shortcut : m_shortcuts)
+        delete shortcut;
+    m_shortcuts.clear();
+    m_boundShortcuts = wanted;
+    for (const TShortcutBinding &binding : m_boundShortcuts) {
+        auto *shortcut =
+            new QShortcut(QKeySequence::fromString(Q(binding.Key), QKeySequence::PortableText), this);
+        shortcut->setObjectName(Q(binding.Action));
+        connect(shortcut, &QShortcut::activated, this, [this, action = binding.Action] {
+            m_actions.Run(action);
+            m_model.FocusInput();
+        });
+        m_shortcuts.push_back(shortcut);
+    }
 }
 
 void SaleFrameView::RenderWeighPanel()
@@ -386,6 +415,7 @@ void SaleFrameView::Render()
 {
     const TSaleViewState &view = m_model.View();
     RenderWeighPanel();
+    BindShortcuts();
     if (!view.WeighTotalText.empty())
         m_weigh->Grid()->item(1, 2)->setText(Q(view.WeighTotalText));
     m_total->setText(Q(view.Summary.Total));

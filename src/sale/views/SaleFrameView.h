@@ -5,6 +5,8 @@
 // view state and forwards button clicks to the action runner.
 #pragma once
 
+#include "sale/input/Shortcuts.h"
+
 #include <QWidget>
 
 #include <array>
@@ -15,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QShortcut;
 class QTableWidget;
 class QTimer;
 
@@ -70,6 +73,8 @@ private:
     void BindButton(QPushButton *button, int group, int index);
     void BuildKeypads();
     void RenderWeighPanel();
+    //! Puts the model's shortcuts of this showing on the screen, the earlier ones removed.
+    void BindShortcuts();
     //! The input box's new text, as the model sees typed text.
     void SetInputText(const QString &text);
 
@@ -100,6 +105,8 @@ private:
     ui::TouchKeypad *m_numericPad = nullptr;
     //! The column settings last put on the line grid.
     std::shared_ptr<const model::TGridCustomSetting> m_appliedColumns;
+    std::vector<QShortcut *> m_shortcuts;
+    std::vector<TShortcutBinding> m_boundShortcuts;
 };
 
 } // namespace sale
