@@ -14,6 +14,7 @@ PointCardFacts PointCardFactsOf(const model::TCardUser &card)
     facts.CardUserNum = card.CardUserNum;
     facts.PrintedNum = card.CardUserPrintedNum;
     facts.PhysicalNum = card.CardUserPhysicalNum;
+    facts.CustName = card.CardUserCustName;
     facts.CardType = card.CardUserCardType;
     facts.IssuingBranch = card.CardUserEnrollShop;
     facts.Deadline = card.CardUserDeadline;
@@ -27,6 +28,7 @@ PointCardFacts PointCardFactsOf(const platform::TCardData &card)
     facts.CardUserNum = card.CenterData.CardUserNum;
     facts.PrintedNum = card.CenterData.PrintedNum;
     facts.PhysicalNum = std::to_string(card.SerialNo);
+    facts.CustName = card.CustData.CustName;
     facts.CardType = card.CenterData.CardType;
     facts.IssuingBranch = card.IssueData.BranchNum;
     facts.Deadline = card.IssueData.Deadline;

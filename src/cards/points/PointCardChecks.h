@@ -44,6 +44,7 @@ struct PointCardFacts
     int CardUserNum = 0;
     std::string PrintedNum;
     std::string PhysicalNum;
+    std::string CustName;
     int CardType = 0;
     int IssuingBranch = 0;
     core::TDateTime Deadline;

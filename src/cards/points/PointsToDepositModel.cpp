@@ -208,8 +208,7 @@ bool PointsToDepositModel::InputPoints()
 bool PointsToDepositModel::Checks()
 {
     core::IPrompt &prompt = *m_ports.Prompt;
-    const PointCardFacts facts =
-        m_card.Ic() ? PointCardFactsOf(*m_card.CardData) : PointCardFactsOf(*m_card.CardUser);
+    const PointCardFacts facts = CardFacts();
     PointCardCheckPorts checks;
     checks.Prompt = m_ports.Prompt;
     checks.Clock = m_ports.Clock;
@@ -247,27 +246,23 @@ bool PointsToDepositModel::Checks()
     return true;
 }
 
+PointCardFacts PointsToDepositModel::CardFacts() const
+{
+    return m_card.Ic() ? PointCardFactsOf(*m_card.CardData) : PointCardFactsOf(*m_card.CardUser);
+}
+
 std::unique_ptr<model::TConsumePoint> PointsToDepositModel::PointRecord() const
 {
     auto p = std::make_unique<model::TConsumePoint>();
     p->SystemBookCode = m_till.BookCode;
     p->BranchNum = m_till.BranchNum;
     p->ConsumePointBranchName = m_till.BranchName;
-    if (m_card.Ic()) {
-        const platform::TCardData &data = *m_card.CardData;
-        p->ConsumePointCustNum = data.CenterData.CardUserNum;
-        p->ConsumePointPrintedNum = data.CenterData.PrintedNum;
-        p->ConsumePointPhysicalNum = std::to_string(data.SerialNo);
-        p->ConsumePointCustName = data.CustData.CustName;
-        p->ConsumePointCardType = data.CenterData.CardType;
-    } else {
-        const model::TCardUser &user = *m_card.CardUser;
-        p->ConsumePointCustNum = user.CardUserNum;
-        p->ConsumePointPrintedNum = user.CardUserPrintedNum;
-        p->ConsumePointPhysicalNum = user.CardUserPhysicalNum;
-        p->ConsumePointCustName = user.CardUserCustName;
-        p->ConsumePointCardType = user.CardUserCardType;
-    }
+    const PointCardFacts card = CardFacts();
+    p->ConsumePointCustNum = card.CardUserNum;
+    p->ConsumePointPrintedNum = card.PrintedNum;
+    p->ConsumePointPhysicalNum = card.PhysicalNum;
+    p->ConsumePointCustName = card.CustName;
+    p->ConsumePointCardType = card.CardType;
     p->ConsumePointBalance = m_available;
     p->ConsumePointPoint = m_points;
     p->ConsumePointMoney = m_deposit;
@@ -292,24 +287,20 @@ std::unique_ptr<model::TCardDeposit> PointsToDepositModel::DepositRecord() const
     d->DepositOperator = m_till.Operator;
     d->ShiftTableNum = m_till.ShiftTableNum;
     d->ShiftTableBizday = m_till.ShiftTableBizday;
+    const PointCardFacts card = CardFacts();
+    d->DepositCustNum = card.CardUserNum;
+    d->DepositPrintedNum = card.PrintedNum;
+    d->DepositPhysicalNum = card.PhysicalNum;
+    d->DepositCardType = card.CardType;
+    d->DepositCustName = card.CustName;
     if (m_card.Ic()) {
         const platform::TCardData &data = *m_card.CardData;
-        d->DepositCustNum = data.CenterData.CardUserNum;
-        d->DepositPrintedNum = data.CenterData.PrintedNum;
-        d->DepositPhysicalNum = std::to_string(data.SerialNo);
-        d->DepositCardType = data.CenterData.CardType;
-        d->DepositCustName = data.CustData.CustName;
         d->DepositCount = data.TotalData.DepositCount + 1;
         d->DepositBalance = data.PurseData.Balance;
         d->CardUserPhone = data.CustData.Phone;
         d->DepositCategory = 3;
     } else {
         const model::TCardUser &user = *m_card.CardUser;
-        d->DepositCustNum = user.CardUserNum;
-        d->DepositPrintedNum = user.CardUserPrintedNum;
-        d->DepositPhysicalNum = user.CardUserPhysicalNum;
-        d->DepositCardType = user.CardUserCardType;
-        d->DepositCustName = user.CardUserCustName;
         d->DepositCount = user.CardUserDepositCount + 1;
         const model::TCardBalance *balance = user.PeekCardBalance();
         d->DepositBalance = balance ? balance->CardBalanceMoney : 0;

@@ -165,6 +165,8 @@ public:
 
 private:
     bool Checks();
+    //! The card as the records name it, read from the chip or the typed card user.
+    PointCardFacts CardFacts() const;
     std::unique_ptr<model::TConsumePoint> PointRecord() const;
     std::unique_ptr<model::TCardDeposit> DepositRecord() const;
     bool RunTyped(model::TConsumePoint &point, model::TCardDeposit &deposit);
