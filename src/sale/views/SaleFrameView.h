@@ -1,8 +1,9 @@
 // The sale screen's widgets: the line grid, the totals, the tip line (HTML, white), the member
 // hint, the user and hotline labels, the function buttons as the layout bound them, the
-// message icons, the panels the tiles and the input box fill, the keypad beside the input box
-// and the numeric pad, sized for the screen. It renders the model's
-// view state and forwards button clicks to the action runner.
+// message icons, the panels the tiles and the input box fill, the keypad beside the input box,
+// the numeric pad and the item query's letter, full and other keyboards, sized for the screen,
+// and the line grid's background picture. It renders the model's view state and forwards
+// button clicks and keys to the action runner.
 #pragma once
 
 #include "sale/input/Keyboards.h"
