@@ -5,10 +5,18 @@
 #include "LocalDbFixture.h"
 #include "LoopbackCaller.h"
 #include "SaleFixture.h"
+#include "UiTestApp.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "localdb/retail/LocalRetailParamService.h"
 #include "localdb/retail/RetailParamReaders.h"
+#include "sale/SaleActions.h"
+#include "sale/views/SaleFrameView.h"
 #include "services/retail/RetailPosRpcService.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -230,6 +238,33 @@ TEST_F(GridLayoutsTest, ACancelledOrMissingColumnFormSavesNothing)
     Screen().ActInitCalcGrid();
     EXPECT_FALSE(Stored());
     EXPECT_EQ(CentralSaves(), 0u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// On the real screen Ctrl+Alt+D customises the line grid from its current columns, and the
+// saved setting is put on the grid: the column hidden in the form is hidden there.
+TEST_F(GridLayoutsTest, CtrlAltDOnTheScreenSavesTheLineGridAndTheGridShowsIt)
+{
+    uitest::EnsureApp();
+    TSaleActionRunner actions(prompt);
+    actions.Bind("actInitDetailGrid", [this] { Model().ActInitDetailGrid(); });
+    Model().InitFrame();
+    SaleFrameView view(Model(), actions);
+    view.resize(1024, 768);
+    Model().EnterFrame();
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QTableWidget &grid = *view.OrderGrid();
+    ASSERT_FALSE(grid.isColumnHidden(4));
+
+    view.InputBox()->setFocus();
+    QTest::keyClick(view.InputBox(), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(edited, (std::vector<std::string>{"FmeRetailPosasgOrderDetail"})) << "the view's own columns";
+    EXPECT_TRUE(grid.isColumnHidden(4)) << "优惠金额 is hidden on the grid";
+    EXPECT_EQ(grid.columnWidth(1), 120);
+    ASSERT_TRUE(Stored());
+    EXPECT_FALSE(Column(Stored()->PeekNewOrderDetailGridSetting(), "优惠金额")->ColVisable);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
