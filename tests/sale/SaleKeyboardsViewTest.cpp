@@ -10,6 +10,7 @@
 #include "sale/SaleActions.h"
 #include "sale/views/SaleFrameView.h"
 #include "support/DeviceSettings.h"
+#include "config/PosConfig.h"
 #include "ui/TouchKeyboard.h"
 
 #include <QApplication>
@@ -240,6 +241,50 @@ TEST_F(SaleKeyboardsViewTest, TheStockCheckPictureShowsBehindTheGridUntilTheMode
     EXPECT_NE(shown, plain) << "the stock-check picture is painted";
     Model().SetStockTakeMode(false);
     EXPECT_EQ(at(), plain) << "leaving the mode removes it";
+}
+
+// A layout that names a key twice, or a key the screen keeps for itself, leaves the first owner
+// working: F12 still leaves, the layout's own F12 is logged, and a configured Ctrl+Alt+C runs
+// its action while the screen's layout key waits until the configuration lets the key go.
+using SaleShortcutClashTest = SaleTest;
+
+TEST_F(SaleShortcutClashTest, TheFirstOwnerOfAKeyKeepsIt)
+{
+    uitest::EnsureApp();
+    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+    pos->PosOption.EnableShortcut = true;
+    state.PosSettings = pos;
+    auto style = std::make_unique<model::TTouchFormStyle>();
+    for (auto [name, key] : {std::pair{"结算", "F12"}, std::pair{"挂单", "Ctrl+Alt+C"}, std::pair{"整单取消", "ctrl+alt+c"}}) {
+        model::TActionSequence *a = style->GetActionSequenceList()->Add();
+        a->ActionName = name;
+        a->ActionShortCut = key;
+    }
+    PutStyle(std::move(style));
+    std::vector<std::string> ran;
+    TSaleActionRunner actions(prompt);
+    for (const char *name : {"actExit", "actPayment", "actSuspend", "actVoidOrder", "actInitCalcGrid"})
+        actions.Bind(name, [&ran, name] { ran.push_back(name); });
+    SaleFrameView view(Model(), actions);
+    view.resize(1024, 768);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    const auto press = [&](QKeyCombination key) {
+        ran.clear();
+        QTest::keyClick(view.InputBox(), key.key(), key.keyboardModifiers());
+        return ran;
+    };
+    using Ran = std::vector<std::string>;
+
+    EXPECT_EQ(press(Qt::ControlModifier | Qt::AltModifier | Qt::Key_C), Ran{"actInitCalcGrid"}) << "before entering";
+    Model().EnterFrame();
+    EXPECT_EQ(press(Qt::Key_F12), Ran{"actExit"});
+    EXPECT_EQ(press(Qt::ControlModifier | Qt::AltModifier | Qt::Key_C), Ran{"actSuspend"});
+    EXPECT_EQ(log.Count("ERROR", "快捷键[F12]设置出错."), 1);
+    EXPECT_EQ(log.Count("ERROR", "快捷键[ctrl+alt+c]设置出错."), 1);
+    ASSERT_TRUE(Model().ExitScreen());
+    EXPECT_EQ(press(Qt::ControlModifier | Qt::AltModifier | Qt::Key_C), Ran{"actInitCalcGrid"}) << "after leaving";
 }
 
 } // namespace

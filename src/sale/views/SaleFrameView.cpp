@@ -5,7 +5,9 @@
 #include "sale/input/KeySequenceText.h"
 #include "sale/views/TileGridView.h"
 #include "sale/views/WeighPanelView.h"
+#include "core/Format.h"
 #include "core/TDateTime.h"
+#include "params/session/SessionState.h"
 #include "core/prompt/InputGuard.h"
 #include "ui/DialogContext.h"
 #include "ui/ItemPictures.h"
@@ -340,6 +342,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
             m_model.FocusInput();
         });
         addAction(key);
+        m_layoutKeys.push_back(key);
     }
     ChooseInputMethod = [this](QLineEdit &box) {
         // The box's own setting is released; the chooser decides what it gets.
@@ -549,9 +552,18 @@ void SaleFrameView::BindShortcuts()
         delete shortcut;
     m_shortcuts.clear();
     m_boundShortcuts = wanted;
+    // Two actions on one key would make the toolkit run neither: the first keeps the key (F1,
+    // F12 and the tile picks come first), a later entry is logged and left out, and a layout
+    // key the configuration takes over is switched off meanwhile.
+    std::vector<QKeySequence> taken;
     for (const TShortcutBinding &binding : m_boundShortcuts) {
-        auto *shortcut =
-            new QShortcut(QKeySequence::fromString(Q(binding.Key), QKeySequence::PortableText), this);
+        const QKeySequence key = QKeySequence::fromString(Q(binding.Key), QKeySequence::PortableText);
+        if (std::find(taken.begin(), taken.end(), key) != taken.end()) {
+            m_model.Env().Session->Log().LogError(core::Format("快捷键[%s]设置出错.", binding.Key));
+            continue;
+        }
+        taken.push_back(key);
+        auto *shortcut = new QShortcut(key, this);
         shortcut->setObjectName(Q(binding.Action));
         connect(shortcut, &QShortcut::activated, this, [this, action = binding.Action] {
             m_actions.Run(action);
@@ -559,6 +571,8 @@ void SaleFrameView::BindShortcuts()
         });
         m_shortcuts.push_back(shortcut);
     }
+    for (QAction *layoutKey : m_layoutKeys)
+        layoutKey->setEnabled(std::find(taken.begin(), taken.end(), layoutKey->shortcut()) == taken.end());
 }
 
 void SaleFrameView::RenderWeighPanel()

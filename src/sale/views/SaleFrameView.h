@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -127,6 +128,8 @@ private:
     //! The column settings last put on the line grid.
     std::shared_ptr<const model::TGridCustomSetting> m_appliedColumns;
     std::vector<QShortcut *> m_shortcuts;
+    //! The screen's own keys that save the grids' layouts.
+    std::vector<QAction *> m_layoutKeys;
     std::vector<TShortcutBinding> m_boundShortcuts;
 };
 
