@@ -6,6 +6,7 @@
 // the line grid.
 #include "UiTestApp.h"
 #include "SaleFixture.h"
+#include "ShortcutViewFixture.h"
 
 #include "sale/SaleActions.h"
 #include "sale/views/SaleFrameView.h"
@@ -250,31 +251,11 @@ using SaleShortcutClashTest = SaleTest;
 
 TEST_F(SaleShortcutClashTest, TheFirstOwnerOfAKeyKeepsIt)
 {
-    uitest::EnsureApp();
-    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
-    pos->PosOption.EnableShortcut = true;
-    state.PosSettings = pos;
-    auto style = std::make_unique<model::TTouchFormStyle>();
-    for (auto [name, key] : {std::pair{"结算", "F12"}, std::pair{"挂单", "Ctrl+Alt+C"}, std::pair{"整单取消", "ctrl+alt+c"}}) {
-        model::TActionSequence *a = style->GetActionSequenceList()->Add();
-        a->ActionName = name;
-        a->ActionShortCut = key;
-    }
-    PutStyle(std::move(style));
-    std::vector<std::string> ran;
-    TSaleActionRunner actions(prompt);
-    for (const char *name : {"actExit", "actPayment", "actSuspend", "actVoidOrder", "actInitCalcGrid"})
-        actions.Bind(name, [&ran, name] { ran.push_back(name); });
-    SaleFrameView view(Model(), actions);
-    view.resize(1024, 768);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    const auto press = [&](QKeyCombination key) {
-        ran.clear();
-        QTest::keyClick(view.InputBox(), key.key(), key.keyboardModifiers());
-        return ran;
-    };
+    state.PosSettings = ShortcutsOn();
+    PutStyle(ShortcutStyle({{"结算", "F12"}, {"挂单", "Ctrl+Alt+C"}, {"整单取消", "ctrl+alt+c"}}));
+    RecordingFrame frame(Model(), prompt, {"actExit", "actPayment", "actSuspend", "actVoidOrder", "actInitCalcGrid"});
+    ASSERT_TRUE(frame.active);
+    const auto press = [&frame](QKeyCombination key) { return frame.Press(key, frame.view.InputBox()); };
     using Ran = std::vector<std::string>;
 
     EXPECT_EQ(press(Qt::ControlModifier | Qt::AltModifier | Qt::Key_C), Ran{"actInitCalcGrid"}) << "before entering";
