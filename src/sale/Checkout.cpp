@@ -188,10 +188,12 @@ void TSaleScreenModel::Checkout(int kind)
             std::unique_ptr<model::TPosOrderDetailArray> own = order.SetPosOrderDetailArray(std::move(counted));
             order.OrderNo = "盘点模式";
             try {
+                // The program always prints through the receipt printer; a screen made without
+                // one (a headless tool) says so in the log.
                 if (m_env.PrintStockTake)
                     m_env.PrintStockTake(order);
                 else
-                    prompt.message(std::string("PrintPosOrderReceipt") + kNotBuiltText);
+                    log.LogWarn("盘点记录未打印：没有小票打印");
             } catch (...) {
                 order.OrderNo.clear();
                 order.SetPosOrderDetailArray(std::move(own));

@@ -59,6 +59,7 @@ class ICustomerScreenOperations;
 }
 namespace services {
 class IPOSOrderService;
+class IRetailParamService;
 namespace rpc {
 class IPlatformCoupons;
 }
@@ -218,6 +219,16 @@ struct TSaleEnv
     //! The main window's stock-check flow (it opens or picks the document and starts the
     //! stock-take on this screen); null: the name followed by kNotBuiltText.
     std::function<void()> RunStockCheck;
+
+    // --- grid layouts (GridLayouts.cpp) --------------------------------------------------------
+    //! The column-customisation form over a grid's setting; false when cancelled. Null: the
+    //! name followed by kNotBuiltText, and nothing is saved.
+    std::function<bool(model::TGridCustomSetting &setting)> EditGridColumnSettings;
+    //! Where the layout is stored locally; null: the session's retail parameter service.
+    std::function<std::shared_ptr<services::IRetailParamService>()> RetailParams;
+    //! The central copy of the layout (BranchResourceRPC.saveBranchResource); raises on failure.
+    //! Null: the name followed by kNotBuiltText, shown as the central failure.
+    std::function<void(const model::TBranchResource &)> SaveBranchResource;
 };
 
 //! The names of the member-card actions the screen runs by RunCardAction.
@@ -616,6 +627,22 @@ public:
     };
     static TPicturePlace StockCheckPicturePlace(int gridWidth, int gridHeight);
 
+    // --- grid layouts (GridLayouts.cpp) --------------------------------------------------------
+    //! "初始化表格" (Ctrl+Alt+C): the weighing grid's columns customised and saved with the layout.
+    void ActInitCalcGrid();
+    //! Ctrl+Alt+D: the line grid's columns customised and saved with the layout and PosConfig.xml.
+    void ActInitDetailGrid();
+    //! The view's grid as a setting of its current columns (named after the screen and the grid)
+    //! for a grid that has no saved one yet; true asks for the line grid, false the weighing grid.
+    std::function<std::unique_ptr<model::TGridCustomSetting>(bool lineGrid)> CurrentGridColumnsPort;
+
+    // --- the touch keyboards (input/Keyboards.cpp) --------------------------------------------
+    //! "中/英": the input box types plain letters; with no input method on it only an INFO line.
+    void ActChangeEnglish();
+    //! The view's switch of the input box to plain letters (input methods off); false when the
+    //! box had none on.
+    std::function<bool()> EnglishInputPort;
+
     // --- keyboard shortcuts (input/ShortcutHelp.cpp) -----------------------------------------
     //! The first entry of the main list, else of the layout's line list, whose shortcut is the
     //! text; null for a blank text or none. Shares ownership of its list.
@@ -841,6 +868,8 @@ public:
     bool EnableVoiceInput = false;
 
 private:
+    //! Customises one grid's columns and saves them with the layout (true: the line grid).
+    void SaveGridLayout(bool lineGrid);
     //! The two halves of the return action.
     void ReturnCurrentLine();
     void ReturnPaidOrder();

@@ -293,12 +293,15 @@ void TSaleScreenModel::CheckOrderChangeAmount(bool reweigh, bool accumulate)
         return;
     }
     const double oldAmount = line->OrderDetailAmount;
-    line->OrderDetailAmount = accumulate ? oldAmount + q : q;
-    calc::RecalcPosOrderDetail(*line, true);
-
+    const double newAmount = accumulate ? oldAmount + q : q;
+    // The line takes the new amount only once the server has taken the new total: after a
+    // failure it still shows what the document holds, so the next count sends the true total.
     std::unique_ptr<model::TCheckOrderDetail> counted = model::CloneOf(*detail);
-    counted->CheckOrderDetailQty += line->OrderDetailAmount - oldAmount;
+    counted->CheckOrderDetailQty += newAmount - oldAmount;
     if (SendCheckOrderDetail(*counted, "盘点失败[%s]！")) {
+        line->OrderDetailAmount = newAmount;
+        calc::RecalcPosOrderDetail(*line, true);
+        // This one tip shows the new amount with six decimals; bare "%f" elsewhere gives two.
         ShowTip(core::Format("商品[%s]修改盘点数量为[%.6f]。", LineName(*line), line->OrderDetailAmount));
         FillOrderDetailRow(*line, row);
         if (Changed)

@@ -10,8 +10,8 @@
 #include "core/prompt/IPrompt.h"
 #include "model/organisation.h"
 #include "model/runtime/CloneOf.h"
-#include "paramdocs/retail/TouchFormStyleXMLSerializable.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/layout/TouchLayout.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
@@ -313,21 +313,6 @@ void CopyLayout(const TTouchSetupModel &model,
     pos.CardActionSequenceList = layout::ActionListToXmlEntries(*working.GetCardActionSequenceList());
 }
 
-//! The head office's layout goes to the central server when the tenant shares it and the
-//! head office has branches to share it with.
-bool SendsLayoutCentrally(params::ISessionState &session)
-{
-    if (session.TenantLists().Contains(config::tenantlist::TenantsNoCentralLayoutSave,
-                                       session.BookCode())
-        || session.BranchNum() != 99 || !session.IsOnline())
-        return false;
-    params::TCachedLists *lists = session.CachedLists();
-    if (!lists)
-        return false;
-    const auto branches = lists->GetCacheBranchListALL();
-    return branches && branches->Count() >= 2;
-}
-
 //! The libraries the new settings need, fetched through the downloads manifest once the
 //! settings are stored; a failed fetch shows its text and leaves the saved files as they are.
 void FetchNeededLibraries(TTouchSetupModel &model, const config::TConfig &running,
@@ -532,14 +517,10 @@ TSaveOutcome SaveTouchSetup(TTouchSetupModel &model, const TTouchSetupSaveEnviro
                          core::SystemIcon::Error);
         return TSaveOutcome::WriteFailed;
     }
-    if (environment.SendBranchResource && SendsLayoutCentrally(session)) {
-        model::TBranchResource resource;
-        resource.SystemBookCode = session.BookCode();
-        resource.BranchNum = session.BranchNum();
-        resource.BranchResourceName = "触摸屏界面布局";
-        resource.BranchResourceParam = paramdocs::TTouchFormStyleXMLSerializable::Serialize(*working);
+    if (environment.SendBranchResource && params::LayoutGoesToCentre(session)) {
         try {
-            environment.SendBranchResource(resource);
+            environment.SendBranchResource(
+                *params::CentralLayoutResource(session.BookCode(), session.BranchNum(), *working));
         } catch (const std::exception &e) {
             prompt.systemBox("错误",
                              core::Format("本地数据库保存成功，但中心数据库保存失败：%s",

@@ -25,6 +25,7 @@
 #include "sale/recognition/SaleRecognition.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/retail/BizJsonRpcService.h"
+#include "services/retail/RetailPosRpcService.h"
 #include "services/rpc/KivRetailRpcService.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
@@ -384,6 +385,10 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.LockScreen = [] { RunFeatureEntry(feature::kLockScreen); };
         // "商品盘点": the main window's stock-check flow, which starts the stock-take here.
         m_env.RunStockCheck = [] { RunFeatureEntry(feature::kStockCheck); };
+        // A head office's saved grid layout goes to the central server for its branches.
+        m_env.SaveBranchResource = [](const model::TBranchResource &resource) {
+            services::CoRetailPosRpcService::Create()->SaveBranchResource(resource);
+        };
         // Stock-take mode's checkout prints the counted lines through the receipt printer.
         if (!m_env.PrintStockTake)
             m_env.PrintStockTake = [](model::TPosOrder &order) { reports::PrintPosOrderReceipt(&order, false, false); };
@@ -544,6 +549,9 @@ void TSaleFrameAdapter::BindActions()
     m_actions->Bind("actZCodePayment", [this] { m_model->ActZCodePayment(); });
     m_actions->Bind("actCheckOrder", [this] { m_model->ActCheckOrder(); });
     m_actions->Bind("actShortcut", [this] { m_model->ActShortcut(); });
+    m_actions->Bind("actInitCalcGrid", [this] { m_model->ActInitCalcGrid(); });
+    m_actions->Bind("actInitDetailGrid", [this] { m_model->ActInitDetailGrid(); });
+    m_actions->Bind("actChangeEnglish", [this] { m_model->ActChangeEnglish(); });
     m_actions->Enabled = [this](const std::string &name) { return m_model->View().DisabledActions.count(name) == 0; };
 }
 

@@ -42,6 +42,9 @@ class TAccessTerminalScript;
 namespace devices::second_screen {
 class TCustomerScreen;
 }
+namespace platform::paybox {
+class IPaymentBox;
+}
 
 namespace shell {
 
@@ -209,6 +212,9 @@ public:
     std::function<checkout::TPayCodeDevices()> PayCodeDevices;
     //! The till's payment box and palm device for the online settlement (null: none).
     std::function<std::shared_ptr<TPaymentDevices>()> PaymentDevices;
+    //! The payment box the devices are made with; null: this platform's absent one (tests and
+    //! the demo give a simulated box).
+    std::function<std::unique_ptr<platform::paybox::IPaymentBox>()> PaymentBoxDevice;
     // The tenant's server set and the update hand-over.
     //! The server-set switch of InitializeContext (on for every start of the till).
     bool ServerSet = true;

@@ -18,6 +18,7 @@
 #include "checkout/views/OtherInOutDialogs.h"
 #include "params/layout/TouchLayout.h"
 #include "sale/views/MoreActionsViews.h"
+#include "sale/views/SaleFrameView.h"
 #include "services/checkorder.h"
 #include <QComboBox>
 #include "model/promotions.h"
@@ -44,6 +45,7 @@
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "platform/MachineIdentity.h"
+#include "platform/paybox/PaymentBox.h"
 #include "reports/formats/ReportFormatViews.h"
 #include "reports/templates/ChooseReportDialog.h"
 #include "settings/views/TouchSetupDialog.h"
@@ -87,6 +89,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QPixmap>
+#include <QShortcut>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -261,6 +264,8 @@ protected:
         shell::TProgramRun run{prompt, boxes, clock};
         run.Adjust = [&](shell::TShellStartupSteps &steps) {
             steps.LockDir = locks.Path();
+            if (adjustSteps)
+                adjustSteps(steps);
             steps.LoginDialog = [&] {
                 shell::TLoginModel login(shell::LoginEnvironment(steps, context, shell::ConstValues()));
                 login.Show();
@@ -461,6 +466,8 @@ protected:
     testsupport::ScriptedPrompt prompt;
     //! Run after the folder is brought to the demo, before the program starts.
     std::function<void()> afterBringToDemo;
+    //! Run on the start-up steps before the program starts.
+    std::function<void(shell::TShellStartupSteps &)> adjustSteps;
     //! Run on the started till before tile 1 opens the sale screen.
     std::function<void(shell::TShellStartupSteps &)> beforeSale;
 
@@ -2118,6 +2125,138 @@ TEST_F(DemoSaleTest, APackagePrintSavesThePackageAtTheServerPrintsItsBarcodeAndV
         ASSERT_EQ(lines->Count(), 1);
         EXPECT_EQ(lines->GetItems(0)->ItemNum, 5);
         EXPECT_EQ(lines->GetItems(0)->OrderDetailPackageBar, code);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+} // namespace
+
+namespace {
+
+//! The real sale frame the main window hosts (the view has no meta-object of its own, so it is
+//! found by its type, not by findChild).
+sale::SaleFrameView *SaleView(QWidget &window)
+{
+    for (QWidget *widget : window.findChildren<QWidget *>())
+        if (auto *view = dynamic_cast<sale::SaleFrameView *>(widget))
+            return view;
+    return nullptr;
+}
+
+// The demo till runs with shortcuts on (its PosConfig.xml has EnableShortcut): entering the real
+// sale frame binds F1 to the help, F12 to leaving and the layout's own shortcuts; F1 shows the
+// help listing them; F12 leaves the screen and takes every key away with it.
+TEST_F(DemoSaleTest, TheSaleFrameBindsItsShortcutsWhileShownAndTheHelpListsTheLayouts)
+{
+    // The demo layout gives the payment key F5 and the void key Ctrl+Alt+V.
+    nlohmann::json resources = server.Tenant("1001").DataSet("branchResources");
+    for (nlohmann::json &resource : resources)
+        if (resource["branchResourceName"] == "触摸屏界面布局") {
+            std::string layout = resource["branchResourceParam"].get<std::string>();
+            for (auto [name, key] : {std::pair<std::string, std::string>{"结算", "F5"}, {"整单取消", "Ctrl+Alt+V"}}) {
+                const std::string from = "ActionName=\"" + name + "\" ActionOrder=\"";
+                const auto at = layout.find(from);
+                ASSERT_NE(at, std::string::npos) << name;
+                const auto blank = layout.find("ActionShortCut=\"\"", at);
+                ASSERT_NE(blank, std::string::npos) << name;
+                layout.replace(blank, 17, "ActionShortCut=\"" + key + "\"");
+            }
+            resource["branchResourceParam"] = layout;
+        }
+    server.Tenant("1001").SetDataSet("branchResources", resources);
+
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        demo.Window.show();
+        demo.Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&demo.Window));
+        QApplication::processEvents();
+        sale::SaleFrameView *frame = SaleView(demo.Window);
+        ASSERT_NE(frame, nullptr) << "tile 1 shows the real sale frame";
+        std::set<std::string> bound;
+        for (QShortcut *shortcut : frame->findChildren<QShortcut *>())
+            bound.insert(shortcut->key().toString(QKeySequence::PortableText).toStdString() + " "
+                         + shortcut->objectName().toStdString());
+        for (const char *expected : {"F1 actShortcut", "F12 actExit", "F5 actPayment", "Ctrl+Alt+V actVoidOrder"})
+            EXPECT_EQ(bound.count(expected), 1u) << expected;
+
+        prompt.Expect(testsupport::PromptKind::SystemBox).WithCaption("提示");
+        frame->InputBox()->setFocus();
+        QTest::keyClick(frame->InputBox(), Qt::Key_F1);
+        ASSERT_FALSE(prompt.Shown().empty());
+        const std::string help = prompt.Shown().back().text;
+        EXPECT_TRUE(Contains(help, "[快捷键(大小写敏感)]")) << help;
+        EXPECT_TRUE(Contains(help, core::Format("%-20s -- %-10s", std::string("结算"), std::string("F5")))) << help;
+        EXPECT_TRUE(Contains(help, "Ctrl+Alt+V")) << help;
+
+        QTest::keyClick(frame->InputBox(), Qt::Key_F12);
+        QApplication::processEvents();
+        EXPECT_NE(demo.Window.Model().ActivePage(), shell::kPosPage) << "F12 left the sale screen";
+        EXPECT_TRUE(frame->findChildren<QShortcut *>().isEmpty()) << "leaving removes every key, F12 too";
+        EXPECT_TRUE(demo.Sale.View().Shortcuts.empty());
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The NFC payment box of the demo till (a simulated one, Config.xml AlipayBCType 3) types what it
+// scans into the till as keys: the code lands in the real input box and RouteInput takes it as
+// the item it names. The box's own report of the same scan reaches the sale screen too, and is
+// not entered a second time.
+TEST_F(DemoSaleTest, AScanOnThePaymentBoxLandsInTheInputBoxOnceAndIsRoutedAsAnItem)
+{
+    platform::paybox::TSimulatedPaymentBox *box = nullptr;
+    afterBringToDemo = [this] {
+        std::string config = Read(home / "Config.xml");
+        const auto at = config.find("AlipayBCType=\"0\"");
+        ASSERT_NE(at, std::string::npos);
+        config.replace(at, 16, "AlipayBCType=\"3\"");
+        core::WriteFileAtomically(home / "Config.xml", config);
+    };
+    adjustSteps = [&box](shell::TShellStartupSteps &steps) {
+        steps.PaymentBoxDevice = [&box]() -> std::unique_ptr<platform::paybox::IPaymentBox> {
+            auto simulated = std::make_unique<platform::paybox::TSimulatedPaymentBox>();
+            box = simulated.get();
+            return simulated;
+        };
+    };
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        ASSERT_NE(box, nullptr) << "the program made its box with the simulated device";
+        params::TSaleSharedFlags &flags = demo.Context.Session().Memos().SaleFlags;
+        ASSERT_TRUE(WaitFor([&] { return flags.PayBoxConnected.load(); })) << "the box started";
+        demo.Window.show();
+        demo.Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&demo.Window));
+        sale::SaleFrameView *frame = SaleView(demo.Window);
+        ASSERT_NE(frame, nullptr);
+        // The box shows the empty order: its page gives the scan a way back.
+        demo.Sale.RefreshOrderView(nullptr);
+        box->Drain();
+        ASSERT_FALSE(box->CallsOf("abcp_start_service").empty());
+
+        // The box types the code and Enter into the focused input box, and reports the scan.
+        frame->InputBox()->setFocus();
+        QTest::keyClicks(frame->InputBox(), QString::fromLatin1(kBarcode));
+        QTest::keyClick(frame->InputBox(), Qt::Key_Return);
+        box->DeliverEvent(1000, std::string(R"({"result":{"code":1000,"extInfo":"{\"barCode\":\")") + kBarcode
+                                    + R"(\",\"openResult\":1,\"alipayUid\":\"2088demo\"}"}})");
+        box->Drain();
+        QApplication::processEvents();
+        EXPECT_TRUE(WaitFor([&] {
+            QApplication::processEvents();
+            return demo.Sale.PeekCurrentOrder() != nullptr;
+        }));
+        ASSERT_NE(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
+        const model::TPosOrderDetailArray *lines = demo.Sale.PeekCurrentOrder()->PeekPosOrderDetailArray();
+        ASSERT_NE(lines, nullptr);
+        ASSERT_EQ(lines->Count(), 1);
+        EXPECT_EQ(lines->GetItems(0)->OrderDetailItem, "原味薯片");
+        EXPECT_NEAR(lines->GetItems(0)->OrderDetailAmount, 1, 0.0001) << "the scan is entered once";
+        EXPECT_TRUE(frame->InputBox()->text().isEmpty()) << "the box is ready for the next code";
     });
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();

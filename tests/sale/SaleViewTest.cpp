@@ -4,6 +4,7 @@
 // keyboards' size for the screen.
 #include "UiTestApp.h"
 #include "SaleFixture.h"
+#include "ShortcutViewFixture.h"
 
 #include "config/TenantLists.h"
 #include "params/layout/TouchLayout.h"
@@ -287,34 +288,16 @@ namespace {
 // run their actions, and leaving removes them all, F12 too.
 TEST_F(SaleViewTest, ShortcutsAreBoundOnEnteringAndGoneAfterLeaving)
 {
-    uitest::EnsureApp();
-    auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
-    pos->PosOption.EnableShortcut = true;
+    const auto pos = ShortcutsOn();
     state.PosSettings = pos;
-    auto style = std::make_unique<model::TTouchFormStyle>();
-    for (auto [name, key] : {std::pair{"结算", "F5"}, std::pair{"挂单", "F99"}, std::pair{"商品查询", "Ctrl+Alt+Q"},
-                             std::pair{"消费券", "Q"}}) {
-        model::TActionSequence *a = style->GetActionSequenceList()->Add();
-        a->ActionName = name;
-        a->ActionShortCut = key;
-    }
-    PutStyle(std::move(style));
+    PutStyle(ShortcutStyle({{"结算", "F5"}, {"挂单", "F99"}, {"商品查询", "Ctrl+Alt+Q"}, {"消费券", "Q"}}));
 
-    std::vector<std::string> ran;
-    TSaleActionRunner actions(prompt);
-    for (const char *name : {"actShortcut", "actFindPosItem1", "actExit", "actPayment", "actQueryItem",
-                             "actSuspendOrder", "actUseCoupon"})
-        actions.Bind(name, [&ran, name] { ran.push_back(name); });
-    SaleFrameView view(Model(), actions);
-    view.resize(1024, 768);
-    view.show();
-    view.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    const auto press = [&](QKeyCombination key) {
-        ran.clear();
-        QTest::keyClick(&view, key.key(), key.keyboardModifiers());
-        return ran;
-    };
+    RecordingFrame frame(Model(), prompt,
+                         {"actShortcut", "actFindPosItem1", "actExit", "actPayment", "actQueryItem", "actSuspendOrder",
+                          "actUseCoupon"});
+    ASSERT_TRUE(frame.active);
+    SaleFrameView &view = frame.view;
+    const auto press = [&frame](QKeyCombination key) { return frame.Press(key); };
     using Ran = std::vector<std::string>;
 
     struct Case

@@ -266,6 +266,38 @@ TEST_F(StockCheckTest, AServerFailureCountsNothingAndSaysSo)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(StockCheckTest, AChangeTheServerRefusedKeepsTheOldAmountAndLaterCountsSendTheTrueTotal)
+{
+    Enter(11, 3);
+    ASSERT_DOUBLE_EQ(ServerQty(1), 5);
+    Model().MutableView().SelectedRow = 0;
+    const std::string tipBefore = Model().View().TipHtml;
+    const auto rowBefore = Model().View().Rows.at(0).Cells;
+    server.PlanFault("BizJsonRPC.synchCheckOrderDetail", {TenantFault::Kind::ErrorWithCode, 500, "单据已审核"});
+    prompt.Expect(PromptKind::InputNumber).Answer(1);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    Model().ActChangeAmount();
+    EXPECT_DOUBLE_EQ(CountedAt(0), 3) << "the line keeps the amount the server holds";
+    EXPECT_EQ(Model().View().Rows.at(0).Cells, rowBefore) << "the row is not redrawn";
+    EXPECT_DOUBLE_EQ(Detail(1).CheckOrderDetailQty, 5);
+    EXPECT_EQ(Model().View().TipHtml, tipBefore) << "no tip of a change that did not happen";
+    EXPECT_EQ(Counted(), 1) << "the row stays";
+
+    // The next change moves the stored count from the true total: 5 + (4 - 3).
+    Model().MutableView().SelectedRow = 0;
+    prompt.Expect(PromptKind::InputNumber).Answer(4);
+    Model().ActChangeAmount();
+    EXPECT_DOUBLE_EQ(ServerQty(1), 6);
+    EXPECT_DOUBLE_EQ(CountedAt(0), 4);
+    EXPECT_EQ(Model().View().TipHtml, "商品[商品I11]修改盘点数量为[4.000000]。");
+
+    // And the next entry sends the server's total plus the new count.
+    Enter(11, 2.5);
+    EXPECT_DOUBLE_EQ(ServerQty(1), 8.5);
+    EXPECT_EQ(Counted(), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(StockCheckTest, TheCheckoutPrintsTheCountedLinesAndLeavesTheSaleOrderEmpty)
 {
     std::vector<std::string> printed;

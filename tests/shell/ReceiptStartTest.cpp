@@ -21,7 +21,9 @@
 #include "reports/templates/ReportPrinting.h"
 #include "shell/ConstValue.h"
 #include "shell/FeatureEntry.h"
+#include "sale/SaleScreenModel.h"
 #include "shell/PostLoginHooks.h"
+#include "shell/SaleFrameAdapter.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/ShellWiring.h"
@@ -32,6 +34,8 @@
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
+
+#include <tuple>
 
 namespace shell {
 namespace {
@@ -248,6 +252,39 @@ TEST_F(ReceiptStartTest, AWintecScaleTillPrintsTheReceiptsTextBlockThenCutsThePa
     EXPECT_EQ(wintec->Calls(), expected);
     EXPECT_TRUE(prompt.Shown().empty());
     EXPECT_FALSE(log.Contains("WintecPrint ERROR"));
+}
+
+// Stock-check mode on the program's sale screen: the checkout prints the lines counted during
+// the visit on the receipt printer's port, every item's name in the bytes, and settles nothing.
+TEST_F(ReceiptStartTest, AStockTakeCheckoutPrintsTheCountedLinesOnTheComPrinter)
+{
+    testsupport::LogCapture log;
+    TSaleFrameAdapter frame(*context);
+    sale::TSaleScreenModel &sale = frame.Model();
+    auto document = std::make_unique<model::TCheckOrder>();
+    document->CheckOrderFid = "PD-7";
+    sale.LoadCheckOrder(std::move(document), "批量逐个盘点");
+    ASSERT_TRUE(sale.StockCheckMode);
+    sale.CheckOrderLines = std::make_unique<model::TPosOrderDetailArray>();
+    for (auto [num, name, amount] : {std::tuple{1, "红富士苹果", 2.5}, std::tuple{2, "原味薯片", 3.0}}) {
+        model::TPosOrderDetail *line = sale.CheckOrderLines->Add();
+        line->ItemNum = num;
+        line->OrderDetailItem = name;
+        line->OrderDetailAmount = amount;
+        line->OrderDetailPrice = 5;
+        line->OrderDetailType = "商品项目";
+        line->SetOrderDetailState(model::MakeState(1, "销售"));
+    }
+    sale.Checkout(0);
+    steps->ReceiptPrinting()->Queue().WaitIdle();
+    const std::string sent = core::GbkToUtf8(pty.FarReadFor(500ms));
+    for (const char *name : {"红富士苹果", "原味薯片"})
+        EXPECT_NE(sent.find(name), std::string::npos) << name << " in: " << sent;
+    EXPECT_TRUE(log.Contains("打印任务已发生至COM口"));
+    EXPECT_EQ(sale.CurrentOrder().GetPosOrderDetailArray()->Count(), 0) << "the counts never join a sale";
+    EXPECT_TRUE(sale.CurrentOrder().OrderNo.empty());
+    EXPECT_EQ(sale.CheckOrderLines->Count(), 2) << "the grid keeps the counts of the visit";
+    EXPECT_TRUE(prompt.Shown().empty());
 }
 
 TEST_F(ReceiptStartTest, AfterTheLoginASaleLeftInTheJournalIsStoredAndItsReceiptPrintedAgain)

@@ -2,10 +2,13 @@
 
 #include "config/TenantLists.h"
 #include "core/TDateTime.h"
+#include "model/organisation.h"
+#include "paramdocs/retail/TouchFormStyleXMLSerializable.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/layout/ActionSequences.h"
 #include "params/layout/TilePictures.h"
+#include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 
@@ -284,6 +287,29 @@ std::shared_ptr<const model::TActionSequenceArray> GetMainActionSequence()
         core::FormatDateTime("yyyymmdd", center->ConfigDate) <= kLastSharedMainBarDay)
         return MainBarOf(std::move(center));
     return MainBarOf(std::move(own));
+}
+
+bool LayoutGoesToCentre(ISessionState &session)
+{
+    if (session.TenantLists().Contains(config::tenantlist::TenantsNoCentralLayoutSave, session.BookCode())
+        || session.BranchNum() != kHeadOfficeBranch || !session.IsOnline())
+        return false;
+    TCachedLists *lists = session.CachedLists();
+    if (!lists)
+        return false;
+    const auto branches = lists->GetCacheBranchListALL();
+    return branches && branches->Count() >= 2;
+}
+
+std::unique_ptr<model::TBranchResource> CentralLayoutResource(const std::string &bookCode, int branchNum,
+                                                             const model::TTouchFormStyle &style)
+{
+    auto resource = std::make_unique<model::TBranchResource>();
+    resource->SystemBookCode = bookCode;
+    resource->BranchNum = branchNum;
+    resource->BranchResourceName = "触摸屏界面布局";
+    resource->BranchResourceParam = paramdocs::TTouchFormStyleXMLSerializable::Serialize(style);
+    return resource;
 }
 
 } // namespace params

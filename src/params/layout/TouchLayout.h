@@ -10,7 +10,13 @@
 #include <string>
 #include <string_view>
 
+namespace model {
+class TBranchResource;
+}
+
 namespace params {
+
+class ISessionState;
 
 //! This till's layout, cached under "触摸屏界面布局"; a source's error passes through.
 std::shared_ptr<const model::TTouchFormStyle> GetTouchFormStyle();
@@ -53,5 +59,13 @@ CompleteTouchFormStyle(std::unique_ptr<model::TTouchFormStyle> stored,
 
 //! The member-centre wording of the main bar, in its fixed order (renames, then deletions).
 void ApplyMemberCentreNames(model::TActionSequenceArray &mainBar);
+
+//! Whether a layout saved at this till is also sent to the central server: at the head office,
+//! online, for a tenant outside TenantsNoCentralLayoutSave that has more than one branch (the
+//! branches take the head office's layout from there).
+bool LayoutGoesToCentre(ISessionState &session);
+//! The branch resource "触摸屏界面布局" that carries the layout to the central server.
+std::unique_ptr<model::TBranchResource> CentralLayoutResource(const std::string &bookCode, int branchNum,
+                                                             const model::TTouchFormStyle &style);
 
 } // namespace params

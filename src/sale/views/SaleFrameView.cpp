@@ -5,10 +5,16 @@
 #include "sale/input/KeySequenceText.h"
 #include "sale/views/TileGridView.h"
 #include "sale/views/WeighPanelView.h"
+#include "core/Format.h"
 #include "core/TDateTime.h"
+#include "params/session/SessionState.h"
 #include "core/prompt/InputGuard.h"
+#include "ui/DialogContext.h"
+#include "ui/ItemPictures.h"
 #include "ui/TouchKeyboard.h"
+#include "ui/ime/ImeChooser.h"
 
+#include <QAction>
 #include <QBrush>
 #include <QCheckBox>
 #include <QColor>
@@ -18,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -132,6 +139,50 @@ void ApplyColumnSettings(QTableWidget &grid, const model::TGridCustomSetting &se
 
 } // namespace
 
+//! The line grid's background picture (stock-check, return or practice mode), painted behind
+//! the cells at the place the model gives a 280 by 110 picture.
+class SaleFrameView::GridPicture final : public QObject
+{
+public:
+    explicit GridPicture(QTableWidget &grid) : QObject(&grid), m_grid(grid) { grid.viewport()->installEventFilter(this); }
+
+    void Show(const std::string &name)
+    {
+        if (name == m_name)
+            return;
+        m_name = name;
+        m_picture = QPixmap();
+        if (!name.empty())
+            if (const std::optional<QPixmap> picture = ui::ResourcePicture(name))
+                m_picture = ui::StretchBitmap(*picture, kWidth, kHeight);
+        m_grid.viewport()->update();
+    }
+    //! Where the picture sits on the grid now.
+    QRect Place() const
+    {
+        const TSaleScreenModel::TPicturePlace place = TSaleScreenModel::StockCheckPicturePlace(m_grid.width(), m_grid.height());
+        return {place.Left, place.Top, kWidth, kHeight};
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Painted before the grid paints its cells, which leave the picture showing through.
+        if (event->type() == QEvent::Paint && !m_picture.isNull()) {
+            QPainter painter(m_grid.viewport());
+            painter.drawPixmap(Place(), m_picture);
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kWidth = 280;
+    static constexpr int kHeight = 110;
+    QTableWidget &m_grid;
+    std::string m_name;
+    QPixmap m_picture;
+};
+
 SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -223,6 +274,12 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     BuildKeypads();
     left->addWidget(m_keypad);
     left->addWidget(m_numericPad);
+    // The item query's keyboards, at the left edge below the input box.
+    for (ETouchKeyboard keyboard : {ETouchKeyboard::Letter, ETouchKeyboard::Full, ETouchKeyboard::Other}) {
+        QWidget *panel = BuildKeyboard(keyboard);
+        m_keyboards.at(static_cast<std::size_t>(keyboard)) = panel;
+        left->addWidget(panel, 0, Qt::AlignLeft);
+    }
     body->addLayout(left, 3);
 
     auto *detailBar = new QVBoxLayout;
@@ -263,6 +320,35 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
             m_input->setFocus();
     };
     m_model.ShortcutReader = IsReadableKeySequence;
+    m_model.EnglishInputPort = [this] {
+        const bool hadInputMethod = m_input->testAttribute(Qt::WA_InputMethodEnabled);
+        ui::ApplyInputMethodChoice(*m_input, true);
+        return hadInputMethod;
+    };
+    m_model.CurrentGridColumnsPort = [this](bool lineGrid) { return CurrentColumns(lineGrid); };
+    m_gridPicture = new GridPicture(*m_grid);
+    // The keys that save the grids' layouts are the screen's own: they work whatever the
+    // configured shortcuts are, and are not among those a showing binds and leaving removes.
+    for (const char *name : {"actInitCalcGrid", "actInitDetailGrid"}) {
+        const TSaleAction *design = FindSaleAction(name);
+        if (!design || !*design->Shortcut)
+            continue;
+        auto *key = new QAction(this);
+        key->setObjectName(QString::fromLatin1(name));
+        key->setShortcut(QKeySequence::fromString(QString::fromLatin1(design->Shortcut), QKeySequence::PortableText));
+        key->setShortcutContext(Qt::WindowShortcut);
+        connect(key, &QAction::triggered, this, [this, action = std::string(name)] {
+            m_actions.Run(action);
+            m_model.FocusInput();
+        });
+        addAction(key);
+        m_layoutKeys.push_back(key);
+    }
+    ChooseInputMethod = [this](QLineEdit &box) {
+        // The box's own setting is released; the chooser decides what it gets.
+        box.setAttribute(Qt::WA_InputMethodEnabled, true);
+        ui::ChooseInputMethod(ui::DialogContext{}, &box, this);
+    };
     m_model.Changed = [this] { Render(); };
     Render();
 }
@@ -328,11 +414,129 @@ void SaleFrameView::BuildKeypads()
     m_numericPad->hide();
 }
 
+QWidget *SaleFrameView::BuildKeyboard(ETouchKeyboard keyboard)
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QString::fromLatin1(TouchKeyboardPanelName(keyboard)));
+    auto *grid = new QGridLayout(panel);
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const std::vector<TTouchKey> &keys = TouchKeyboardKeys(keyboard);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        auto *button = new QPushButton(Q(keys[i].Caption), panel);
+        button->setObjectName(QStringLiteral("key%1").arg(i));
+        // The keys never take the focus from the input box they type into.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+        const int index = static_cast<int>(i);
+        grid->addWidget(button, index / 10, index % 10);
+        connect(button, &QPushButton::clicked, this, [this, keyboard, index] { ClickKeyboardKey(keyboard, index); });
+    }
+    panel->hide();
+    return panel;
+}
+
+void SaleFrameView::ClickKeyboardKey(ETouchKeyboard keyboard, int index)
+{
+    const std::vector<TTouchKey> &keys = TouchKeyboardKeys(keyboard);
+    if (index < 0 || static_cast<std::size_t>(index) >= keys.size())
+        return;
+    const TTouchKey &key = keys[static_cast<std::size_t>(index)];
+    bool &capitals = m_capitals.at(static_cast<std::size_t>(keyboard));
+    const auto typed = [&key, capitals] {
+        const QChar ch = QChar::fromLatin1(key.Ch);
+        return capitals ? ch.toUpper() : ch.toLower();
+    };
+    const auto qtKey = [&key] {
+        return key.Ch >= 'A' && key.Ch <= 'Z' ? Qt::Key_A + (key.Ch - 'A') : Qt::Key_0 + (key.Ch - '0');
+    };
+    switch (key.Click) {
+    case ETouchKeyClick::Type:
+    case ETouchKeyClick::PostLetter:
+        // Key events, not text: an input method on the box composes the letters.
+        ui::PostKeyTo(m_input, qtKey(), QString(typed()));
+        break;
+    case ETouchKeyClick::TypeBackspace:
+    case ETouchKeyClick::PostBackspace:
+        ui::PostKeyTo(m_input, Qt::Key_Backspace, QString(QChar(8)));
+        break;
+    case ETouchKeyClick::CapsLock:
+        capitals = !capitals;
+        break;
+    case ETouchKeyClick::InputMethod:
+        m_input->setFocus();
+        m_input->end(false);
+        if (ChooseInputMethod)
+            ChooseInputMethod(*m_input);
+        break;
+    case ETouchKeyClick::ChangeEnglish:
+        m_actions.Run("actChangeEnglish");
+        break;
+    case ETouchKeyClick::Clear:
+        SetInputText({});
+        m_input->setFocus();
+        break;
+    }
+}
+
+void SaleFrameView::RenderKeyboards()
+{
+    using K = TSaleScreenModel::EQueryKeyboard;
+    const TSaleViewState &view = m_model.View();
+    const K shown = m_model.QueryKeyboard;
+    // The item query's modes: the Chinese keyboard is the letter keyboard with its input-method
+    // key, the letter mode the other keyboard, and the full keyboard for the tenants that use it.
+    const std::pair<ETouchKeyboard, const TKeyboardGeometry *> panels[] = {
+        {ETouchKeyboard::Letter, &view.Keyboards.Letter},
+        {ETouchKeyboard::Full, &view.Keyboards.Full},
+        {ETouchKeyboard::Other, &view.Keyboards.Other}};
+    for (const auto &[keyboard, geometry] : panels) {
+        QWidget *panel = m_keyboards.at(static_cast<std::size_t>(keyboard));
+        if (panel->size() != QSize(geometry->PanelWidth, geometry->PanelHeight)) {
+            panel->setFixedSize(geometry->PanelWidth, geometry->PanelHeight);
+            for (QPushButton *key : panel->findChildren<QPushButton *>())
+                key->setFixedSize(geometry->KeyWidth, geometry->KeyHeight);
+        }
+        if (m_renderedKeyboard != static_cast<int>(shown))
+            panel->setVisible((keyboard == ETouchKeyboard::Letter && shown == K::Chinese)
+                              || (keyboard == ETouchKeyboard::Full && shown == K::Full)
+                              || (keyboard == ETouchKeyboard::Other && shown == K::Letter));
+    }
+    // Shown and hidden when the model's choice changes; between changes a panel stays as it is.
+    if (m_renderedKeyboard != static_cast<int>(shown))
+        m_numericPad->setVisible(shown == K::Numeric);
+    m_renderedKeyboard = static_cast<int>(shown);
+}
+
+std::unique_ptr<model::TGridCustomSetting> SaleFrameView::CurrentColumns(bool lineGrid) const
+{
+    QTableWidget &grid = lineGrid ? *m_grid : *m_weigh->Grid();
+    auto setting = std::make_unique<model::TGridCustomSetting>();
+    setting->GridName = (objectName() + grid.objectName()).toStdString();
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        // The weighing grid shows its titles in its first row.
+        const QTableWidgetItem *header = lineGrid ? grid.horizontalHeaderItem(c) : grid.item(0, c);
+        const QString title = header ? header->text().trimmed() : QString();
+        if (title.isEmpty())
+            continue;
+        model::TColumnCustomSetting *column = setting->GetColSettings()->Add();
+        column->ColIndex = c;
+        column->ColName = title.toStdString();
+        column->ColVisable = !grid.isColumnHidden(c);
+        column->ColWidth = column->ColVisable ? grid.columnWidth(c) : 64;
+        // The item's name stays on the line grid.
+        column->ColHideEnable = !(lineGrid && c == 1);
+    }
+    return setting;
+}
+
 SaleFrameView::~SaleFrameView()
 {
     m_model.Changed = nullptr;
     m_model.FocusInputPort = nullptr;
     m_model.ShortcutReader = nullptr;
+    m_model.EnglishInputPort = nullptr;
+    m_model.CurrentGridColumnsPort = nullptr;
 }
 
 void SaleFrameView::BindShortcuts()
@@ -348,9 +552,18 @@ void SaleFrameView::BindShortcuts()
         delete shortcut;
     m_shortcuts.clear();
     m_boundShortcuts = wanted;
+    // Two actions on one key would make the toolkit run neither: the first keeps the key (F1,
+    // F12 and the tile picks come first), a later entry is logged and left out, and a layout
+    // key the configuration takes over is switched off meanwhile.
+    std::vector<QKeySequence> taken;
     for (const TShortcutBinding &binding : m_boundShortcuts) {
-        auto *shortcut =
-            new QShortcut(QKeySequence::fromString(Q(binding.Key), QKeySequence::PortableText), this);
+        const QKeySequence key = QKeySequence::fromString(Q(binding.Key), QKeySequence::PortableText);
+        if (std::find(taken.begin(), taken.end(), key) != taken.end()) {
+            m_model.Env().Session->Log().LogError(core::Format("快捷键[%s]设置出错.", binding.Key));
+            continue;
+        }
+        taken.push_back(key);
+        auto *shortcut = new QShortcut(key, this);
         shortcut->setObjectName(Q(binding.Action));
         connect(shortcut, &QShortcut::activated, this, [this, action = binding.Action] {
             m_actions.Run(action);
@@ -358,6 +571,8 @@ void SaleFrameView::BindShortcuts()
         });
         m_shortcuts.push_back(shortcut);
     }
+    for (QAction *layoutKey : m_layoutKeys)
+        layoutKey->setEnabled(std::find(taken.begin(), taken.end(), layoutKey->shortcut()) == taken.end());
 }
 
 void SaleFrameView::RenderWeighPanel()
@@ -436,6 +651,7 @@ void SaleFrameView::Render()
             key->setFixedSize(pad.KeyWidth, pad.KeyHeight);
     }
     m_header->setText(Q(view.HeaderText));
+    RenderKeyboards();
 
     m_grid->setUpdatesEnabled(false);
     m_grid->clearContents();
@@ -466,6 +682,7 @@ void SaleFrameView::Render()
         else
             ApplyDesignColumns(*m_grid);
     }
+    m_gridPicture->Show(view.GridBackground);
     m_grid->setEnabled(view.LineGridEnabled);
     m_grid->setUpdatesEnabled(true);
 

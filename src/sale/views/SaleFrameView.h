@@ -1,18 +1,22 @@
 // The sale screen's widgets: the line grid, the totals, the tip line (HTML, white), the member
 // hint, the user and hotline labels, the function buttons as the layout bound them, the
-// message icons, the panels the tiles and the input box fill, the keypad beside the input box
-// and the numeric pad, sized for the screen. It renders the model's
-// view state and forwards button clicks to the action runner.
+// message icons, the panels the tiles and the input box fill, the keypad beside the input box,
+// the numeric pad and the item query's letter, full and other keyboards, sized for the screen,
+// and the line grid's background picture. It renders the model's view state and forwards
+// button clicks and keys to the action runner.
 #pragma once
 
+#include "sale/input/Keyboards.h"
 #include "sale/input/Shortcuts.h"
 
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -58,6 +62,13 @@ public:
     ui::TouchKeypad *Keypad() const { return m_keypad; }
     //! The numeric pad (pnlKeyBoardNum), at the keyboards' size for the screen.
     ui::TouchKeypad *NumericPad() const { return m_numericPad; }
+    //! The letter, full and other keyboards (pnlKeyBoardCN, pnlKeyBoard, pnlKeyOther), shown
+    //! by the item query.
+    QWidget *Keyboard(ETouchKeyboard keyboard) const { return m_keyboards.at(static_cast<std::size_t>(keyboard)); }
+    //! A click on the keyboard's key of that index, as the key's button does.
+    void ClickKeyboardKey(ETouchKeyboard keyboard, int index);
+    //! The input-method chooser "输入法" opens for the input box; by default the real one.
+    std::function<void(QLineEdit &box)> ChooseInputMethod;
     //! The weighing panel (pnlCalc), painted from the scale's panel on every change.
     WeighPanelView *WeighPanel() const { return m_weigh; }
     //! The message icons imgCount1..imgCount4 (index 0..3); a click opens the unread messages.
@@ -72,6 +83,10 @@ protected:
 private:
     void BindButton(QPushButton *button, int group, int index);
     void BuildKeypads();
+    QWidget *BuildKeyboard(ETouchKeyboard keyboard);
+    void RenderKeyboards();
+    //! The grid's current columns as a setting named after the screen and the grid.
+    std::unique_ptr<model::TGridCustomSetting> CurrentColumns(bool lineGrid) const;
     void RenderWeighPanel();
     //! Puts the model's shortcuts of this showing on the screen, the earlier ones removed.
     void BindShortcuts();
@@ -103,9 +118,18 @@ private:
     std::unique_ptr<KeyGuard> m_keyGuard;
     ui::TouchKeypad *m_keypad = nullptr;
     ui::TouchKeypad *m_numericPad = nullptr;
+    std::array<QWidget *, 3> m_keyboards{};
+    //! Whether a keyboard's letters are capitals ("大小写" switches them).
+    std::array<bool, 3> m_capitals{true, true, true};
+    //! The model's keyboard choice last rendered; -1 before the first.
+    int m_renderedKeyboard = -1;
+    class GridPicture;
+    GridPicture *m_gridPicture = nullptr;
     //! The column settings last put on the line grid.
     std::shared_ptr<const model::TGridCustomSetting> m_appliedColumns;
     std::vector<QShortcut *> m_shortcuts;
+    //! The screen's own keys that save the grids' layouts.
+    std::vector<QAction *> m_layoutKeys;
     std::vector<TShortcutBinding> m_boundShortcuts;
 };
 

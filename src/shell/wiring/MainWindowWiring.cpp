@@ -194,6 +194,8 @@ std::shared_ptr<TPaymentDevices> MakeTillPaymentDevices(TMainWindowParts &p, TSh
     env.Dispatcher = p.dispatcher.get();
     env.Prompt = steps.Prompt;
     env.Context.Settings = ReadPayBoxSettings(file);
+    if (steps.PaymentBoxDevice)
+        env.Box = steps.PaymentBoxDevice();
     env.Context.ClientVersion = GetExeVersion();
     env.Context.TenantName = p.model ? p.model->Env().Options.TenantName : std::string();
     env.Context.BranchName = session.BranchNameText;

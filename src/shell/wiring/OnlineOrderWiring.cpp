@@ -7,7 +7,6 @@
 #include "core/Logging.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
-#include "paramdocs/retail/TouchFormStyleXMLSerializable.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "params/items/ItemLookup.h"
@@ -255,12 +254,8 @@ sale::online::TOnlineOrderScreenEnv ScreenEnv(const TOnlineOrderParts &parts, TS
                                                       session.Book);
     };
     env.SendLayoutToCentre = [&session](const model::TTouchFormStyle &style) {
-        model::TBranchResource resource;
-        resource.SystemBookCode = session.Book;
-        resource.BranchNum = session.Branch;
-        resource.BranchResourceName = "触摸屏界面布局";
-        resource.BranchResourceParam = paramdocs::TTouchFormStyleXMLSerializable::Serialize(style);
-        services::CoRetailPosRpcService::Create()->SaveBranchResource(resource);
+        services::CoRetailPosRpcService::Create()->SaveBranchResource(
+            *params::CentralLayoutResource(session.Book, session.Branch, style));
     };
     screen.Actions = OrderActions(parts, screen);
     sale::online::TOmsOrderActions *actions = screen.Actions.get();
