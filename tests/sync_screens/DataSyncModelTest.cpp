@@ -391,3 +391,22 @@ TEST_F(DataSyncModelTest, AUserNoLongerFoundOrDisabledStaysAndAFailedCacheRefres
 
 } // namespace
 } // namespace synchtest
+
+namespace synchtest {
+namespace {
+
+TEST_F(DataSyncModelTest, TheProgressHandlerShowsEveryStepAndNotesItsOwnFailuresWithoutRaising)
+{
+    Model().ShowProgress(30, "正在下载分店");
+    EXPECT_EQ(Model().GetState().Percent, 30);
+    EXPECT_EQ(Model().GetState().StatusText, "正在下载分店");
+    EXPECT_EQ(screenHost.pumps, 1) << "the screen repaints";
+    screenHost.onPump = [] { throw core::Exception("窗口已关闭"); };
+    EXPECT_NO_THROW(Model().ShowProgress(40, "正在下载用户"));
+    EXPECT_THAT(Model().GetState().Memo,
+                ElementsAre("正在下载分店", "正在下载用户", "正在下载用户(Exception:窗口已关闭)"));
+    EXPECT_NE(LogText().find("正在下载用户(Exception:窗口已关闭)"), std::string::npos);
+}
+
+} // namespace
+} // namespace synchtest

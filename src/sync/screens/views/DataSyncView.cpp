@@ -164,6 +164,11 @@ TFrmTouchDataSync::TFrmTouchDataSync(const ui::DialogContext &context, DataSyncM
     InstallKeyRouting();
 }
 
+TFrmTouchDataSync::~TFrmTouchDataSync()
+{
+    m_model.SetOnChanged(nullptr);
+}
+
 void TFrmTouchDataSync::PlaceHeaderBox()
 {
     QHeaderView *header = m_grid->horizontalHeader();
@@ -287,7 +292,6 @@ void ShowDataSyncForm(const ui::DialogContext &context, IDataSyncHost &host, cor
     DataSyncModel model(host, prompt);
     TFrmTouchDataSync dialog(context, model, parent);
     dialog.exec();
-    model.SetOnChanged(nullptr);
 }
 
 } // namespace synch::screens

@@ -26,6 +26,8 @@ class TFrmTouchDataSync : public ui::TouchDialog
 {
 public:
     TFrmTouchDataSync(const ui::DialogContext &context, DataSyncModel &model, QWidget *parent = nullptr);
+    //! The model, which may outlive the view, stops telling it of changes.
+    ~TFrmTouchDataSync() override;
 
     DataSyncModel &Model() noexcept { return m_model; }
     QTableWidget *Grid() const noexcept { return m_grid; }

@@ -95,6 +95,12 @@ TFrmRpcPing::TFrmRpcPing(const ui::DialogContext &context, RpcPingModel &model, 
     InstallKeyRouting();
 }
 
+TFrmRpcPing::~TFrmRpcPing()
+{
+    m_model.Close();
+    m_model.SetOnChanged(nullptr);
+}
+
 void TFrmRpcPing::Reload()
 {
     const RpcPingModel::State &s = m_model.GetState();
@@ -143,8 +149,6 @@ void ShowRpcPingForm(const ui::DialogContext &context, IDataSyncHost &host, QWid
     RpcPingModel model(host, *scheduler, host.AllInPayIP());
     TFrmRpcPing dialog(context, model, parent);
     dialog.exec();
-    model.Close();
-    model.SetOnChanged(nullptr);
 }
 
 } // namespace synch::screens

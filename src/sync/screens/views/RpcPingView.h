@@ -17,6 +17,7 @@ class TFrmRpcPing : public ui::TouchDialog
 {
 public:
     TFrmRpcPing(const ui::DialogContext &context, RpcPingModel &model, QWidget *parent = nullptr);
+    ~TFrmRpcPing() override;
 
     RpcPingModel &Model() noexcept { return m_model; }
     void Reload();
