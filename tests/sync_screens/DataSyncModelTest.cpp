@@ -3,6 +3,7 @@
 // check, the conflict re-uploads, the full download and its refresh, the Busy mark.
 #include "DataSyncFixture.h"
 
+#include "core/ErrorTexts.h"
 #include "localdb/retail/RetailCommon.h"
 #include "model/sync.h"
 
@@ -345,14 +346,23 @@ TEST_F(DataSyncModelTest, TheFullDownloadRefreshesTheTillAndASecondPressWhileItR
 TEST_F(DataSyncModelTest, AFailedDownloadShowsItsErrorAndKeepsTheScreenOpenWithTheMemo)
 {
     SetBookAndBranch();
-    fakecenter::TenantFault fault{fakecenter::TenantFault::Kind::ErrorWithCode, 500, "账套不存在"};
+    // a database text the box turns into the cashier's words, while the log keeps it raw
+    fakecenter::TenantFault fault{fakecenter::TenantFault::Kind::ErrorWithCode, 500, "Transaction is not active"};
     server.PlanFault("PosBasicDataRPC.readSystemBook", fault);
     Model().Show();
     prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     Model().Run(TDataSyncAction::Download);
     EXPECT_TRUE(prompt.AllAnswered());
     ASSERT_FALSE(prompt.Shown().empty());
-    EXPECT_EQ(prompt.Shown().back().text.rfind("下载Retail基础资料错误[", 0), 0u) << prompt.Shown().back().text;
+    const std::string shown = prompt.Shown().back().text;
+    const std::string log = LogText();
+    const std::string head = "下载Retail基础资料错误[";
+    const auto at = log.find(head);
+    ASSERT_NE(at, std::string::npos);
+    const std::string raw = log.substr(at + head.size(), log.find("]！", at) - at - head.size());
+    EXPECT_THAT(raw, HasSubstr("Transaction is not active"));
+    EXPECT_EQ(shown, head + core::TranslateDbErrorText(raw) + "]！");
+    EXPECT_NE(shown, head + raw + "]！") << "translated";
     EXPECT_FALSE(Model().GetState().Closed);
     EXPECT_FALSE(Model().GetState().Busy);
     EXPECT_FALSE(Model().GetState().Memo.empty()) << "the progress up to the error stays";

@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "sync/screens/views/DataSyncView.h"
 #include "sync/screens/views/RpcPingView.h"
+#include "ui/ScreenRender.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -227,6 +228,26 @@ TEST_F(DataSyncViewTest, TwoTickedShiftsGoUpFromTheMainWindowsDataSyncTileAndThe
     EXPECT_TRUE(Reread(second)->ShiftTableSynchronized);
     EXPECT_EQ(Rows("synch_log"), 1) << "the master data came after the shifts";
     EXPECT_TRUE(screenHost.Called("reset cache"));
+}
+
+TEST_F(DataSyncViewTest, BothScreensRenderTheirTextsInTheTillsFont)
+{
+    ASSERT_TRUE(ui::UseCjkFont());
+    AddShift(1, kDay, true, true);
+    AddShift(2, kDay, false);
+    AddShift(3, "20240229", true);
+    std::filesystem::create_directories("screenshots");
+    TFrmTouchDataSync sync(dialogs, Model());
+    sync.show();
+    Model().ShowProgress(40, "正在下载分店");
+    EXPECT_TRUE(ui::CheckVisibleText(sync).isEmpty()) << ui::CheckVisibleText(sync).join("; ").toStdString();
+    EXPECT_TRUE(ui::SavePng(sync, "screenshots/data-sync.png"));
+
+    testsupport::ManualScheduler scheduler;
+    synch::screens::RpcPingModel ping(screenHost, scheduler, "10.0.0.8");
+    TFrmRpcPing pingView(dialogs, ping);
+    EXPECT_TRUE(ui::CheckVisibleText(pingView).isEmpty()) << ui::CheckVisibleText(pingView).join("; ").toStdString();
+    EXPECT_TRUE(ui::SavePng(pingView, "screenshots/rpc-ping.png"));
 }
 
 } // namespace
