@@ -3,6 +3,8 @@
 // prices kept whole by a failed download, the digests cleared, the card counters repaired.
 #include "DataSyncFixture.h"
 
+#include "localdb/PKFBGenerator.h"
+
 #include <gmock/gmock.h>
 
 namespace synchtest {
@@ -178,9 +180,13 @@ TEST_F(DataSyncToolsTest, TheToolsClearTheDigestsRepairTheCountersAndOpenTheOthe
     EXPECT_FALSE(Model().GetState().Closed);
     EXPECT_NE(LogText().find("上传数据库"), std::string::npos);
 
-    // the card counters: none without an open shift, else moved on
+    // the card counters: none without an open shift, else moved on by 100
+    const auto counter = [&](const char *item) {
+        return localdb::TPKFBGenerator::GetBizdayKey(Session(), item, kDay, 3, kBook);
+    };
     prompt.ExpectMessage("当前没有营业班次，无法修复");
     Model().Run(TDataSyncAction::Repair);
+    EXPECT_EQ(counter("CARD_DEPOSIT"), "") << "nothing changed";
     auto shift = std::make_shared<model::TShiftTable>();
     shift->BookCode = kBook;
     shift->BranchNum = 3;
@@ -190,6 +196,8 @@ TEST_F(DataSyncToolsTest, TheToolsClearTheDigestsRepairTheCountersAndOpenTheOthe
     prompt.ExpectMessage("会员卡存款&消费主键修复成功！");
     Model().Run(TDataSyncAction::Repair);
     EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(counter("CARD_DEPOSIT"), "101");
+    EXPECT_EQ(counter("CARD_CONSUME"), "101");
     EXPECT_FALSE(Model().GetState().Closed);
 
     Model().Run(TDataSyncAction::DownTeamview);
