@@ -6,6 +6,9 @@
 #include "core/ErrorTexts.h"
 #include "localdb/retail/RetailCommon.h"
 #include "model/sync.h"
+#include "services/retail/RetailPosRpcService.h"
+#include "services/rpc/SynchRpcService.h"
+#include "shell/wiring/SyncWiring.h"
 
 #include <gmock/gmock.h>
 
@@ -416,6 +419,41 @@ TEST_F(DataSyncModelTest, TheProgressHandlerShowsEveryStepAndNotesItsOwnFailures
     EXPECT_THAT(Model().GetState().Memo,
                 ElementsAre("正在下载分店", "正在下载用户", "正在下载用户(Exception:窗口已关闭)"));
     EXPECT_NE(LogText().find("正在下载用户(Exception:窗口已关闭)"), std::string::npos);
+}
+
+} // namespace
+} // namespace synchtest
+
+namespace synchtest {
+namespace {
+
+// The screen's engines in the running till: one job of the engines adapter each, with remote
+// clients of its own and its progress going to the screen; none before the till can call.
+TEST_F(DataSyncModelTest, EachActionsEngineIsAJobOfTheAdapterReportingToTheScreen)
+{
+    SetBookAndBranch();
+    bool callable = true;
+    shell::TSyncEnginesAdapter engines([this, &callable](shell::ISyncEngines::Progress progress) {
+        shell::TSyncRunParts parts;
+        if (!callable)
+            return parts;
+        parts.Host = std::make_unique<ScreenSyncHost>(fakeHost, std::move(progress));
+        parts.Retail = services::CoRetailPosRpcService::Create(*host);
+        parts.Synch = services::rpc::CoSynchRpcService::Create(*host);
+        return parts;
+    });
+    std::vector<std::string> seen;
+    auto engine = engines.NewRetailJob([&](int, const std::string &text) { seen.push_back(text); });
+    ASSERT_TRUE(engine);
+    EXPECT_TRUE(engine->CheckBranchLogin());
+    engine->DownloadAllBranches();
+    EXPECT_THAT(seen, ::testing::Contains("全部门店信息备份完毕"));
+    auto other = engines.NewRetailJob(nullptr);
+    ASSERT_TRUE(other);
+    EXPECT_NE(other.get(), engine.get()) << "a job of its own";
+    callable = false;
+    EXPECT_FALSE(engines.NewRetailJob(nullptr));
+    EXPECT_FALSE(engines.NewDataJob(nullptr));
 }
 
 } // namespace
