@@ -574,6 +574,13 @@ std::vector<std::string> TCachedLists::GetCardShareBranchNums()
     return m_cardShareNums;
 }
 
+void TCachedLists::ClearCardShareBranches()
+{
+    m_cardShareNums.clear();
+    m_cardShareIndex.clear();
+    m_cache.RemoveCache(cachekey::BranchCardGroup);
+}
+
 bool TCachedLists::IsCardShareBranch(const std::string &branchNumText)
 {
     GetCardShareBranchNums();

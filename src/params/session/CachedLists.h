@@ -152,6 +152,8 @@ public:
     TRecordView<model::TBranch> GetSupplyBranchList(const std::string &bookCode, int branchNum);
     //! The branch numbers (as texts) of the till's card-sharing group.
     std::vector<std::string> GetCardShareBranchNums();
+    //! Forgets the branches sharing stored-value cards with this one: read again on next use.
+    void ClearCardShareBranches();
     bool IsCardShareBranch(const std::string &branchNumText);
 
 private:

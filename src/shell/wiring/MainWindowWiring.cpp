@@ -29,6 +29,7 @@
 #include "shell/HostServices.h"
 #include "shell/MainTimers.h"
 #include "shell/wiring/CardDebitWiring.h"
+#include "shell/wiring/DataSyncWiring.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/ReverseWiring.h"
 #include "shell/wiring/PayBoxWiring.h"
@@ -94,6 +95,7 @@ struct TMainWindowParts
         if (model && model->Env().Context)
             UnwireMessageCentre(*model->Env().Context, host);
         RegisterFeatureEntry(feature::kPromotePanel, {});
+        UnwireDataSync();
         UnwireLockScreen();
         lock::FreeIdleCountdownOverlay();
         if (assistance)
@@ -302,6 +304,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     WireStockCheck(*p.model, host, context, steps.Prompt);
     WirePriceTagScreens(*p.model, host, context, steps.Prompt);
     WireMessageCentre(*p.model, host, context, steps.Prompt, steps.Clock);
+    WireDataSync(*p.model, steps, context);
     RegisterFeatureEntry(feature::kPromotePanel, [&p, &steps, &context](const FeatureCall &) {
         return promote::ShowPromotePanel(MakePromotePanelEnv(context, p.host, steps.TenantProxySettings(),
                                                              ConstValues().TestEnvironment, &p.scheduler))

@@ -331,6 +331,25 @@ std::unique_ptr<TSyncEnginesAdapter::TDataJob> TSyncEnginesAdapter::NewDataJob(P
     return job;
 }
 
+std::shared_ptr<synch::TLocalRetailDataProcess> TSyncEnginesAdapter::NewRetailJob(Progress progress)
+{
+    struct TRetailJob
+    {
+        TSyncRunParts Parts;
+        std::unique_ptr<synch::TLocalRetailDataProcess> Engine;
+    };
+    auto job = std::make_shared<TRetailJob>();
+    job->Parts = m_makeParts(std::move(progress));
+    if (!job->Parts.Host || !job->Parts.Retail || !job->Parts.Synch)
+        return nullptr;
+    job->Engine = std::make_unique<synch::TLocalRetailDataProcess>(
+        *job->Parts.Host,
+        synch::TRetailDataServices{job->Parts.Retail.get(), job->Parts.Synch.get(), nullptr, nullptr,
+                                   job->Parts.Member.get(), job->Parts.Biz.get(), {}, job->Parts.Upload.get(),
+                                   job->Parts.MemberUploads.get(), {}});
+    return std::shared_ptr<synch::TLocalRetailDataProcess>(job, job->Engine.get());
+}
+
 synch::TLocalSyncDataProcess &TSyncEnginesAdapter::DataProcess()
 {
     if (!m_dataProcess) {

@@ -83,6 +83,9 @@ public:
     };
     //! Null when the till is not started far enough to call the servers.
     std::unique_ptr<TDataJob> NewDataJob(Progress progress);
+    //! A download engine for one job with remote clients of its own, reporting to `progress`;
+    //! the engine and its parts go together. Null as NewDataJob.
+    std::shared_ptr<synch::TLocalRetailDataProcess> NewRetailJob(Progress progress);
 
     //! The sync data process of the run (started without progress when no run is): the
     //! broadcast downloads, the card lists, the promotions through the sync server, the last
