@@ -27,6 +27,7 @@ enum class ControlKind {
     RadioButton,  //!< one of the buttons of its group
     Number,       //!< a whole number
     Text,
+    Memo,         //!< a text of several lines
     Button,
     Grid,         //!< a table of rows; its rows are the layout pages' (settings/layout)
 };

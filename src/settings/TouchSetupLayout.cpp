@@ -62,6 +62,11 @@ const std::vector<TControlRow> &Rows()
         {"tabCard", "读写器设置", "", "chkCardDeliver", K::CheckBox, "前台发卡不读取IC卡", {}},
         {"tabCard", "读写器设置", "", "btnTestReader", K::Button, "测试读写器", {}},
         {"tabCard", "读写器设置", "", "btnReadCard", K::Button, "测试读卡", {}},
+        // the support tools' statement or order number, with the one button shown for it
+        {"tabCard", "", "", "RzMemo", K::Memo, "", {}},
+        {"tabCard", "", "", "btnSql", K::Button, "执行sql", {}},
+        {"tabCard", "", "", "btnOrder", K::Button, "修复单据", {}},
+        {"tabCard", "", "", "btnChangeOrder", K::Button, "更改单据", {}},
         // 打印机选项
         {"tabPrinter", "帐单打印机设置", "", "cbbWindowsPrinter", K::PickList, "帐单打印机", {}},
         {"tabPrinter", "帐单打印机设置", "", "chkPrinterAuto", K::CheckBox, "自动打印", {}},

@@ -4,6 +4,7 @@
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "core/Codec.h"
+#include "core/Exception.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "params/layout/ActionSequences.h"
@@ -42,6 +43,9 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts)
 
 //! The three actions that open the report-format manager.
 const char *const kReportFormatActions[] = {"actDesignReport", "actDesignDetailReport", "actDesignAdjustReport"};
+
+//! The repair area's buttons, one shown at a time with the text box.
+const char *const kRepairButtons[] = {"btnSql", "btnOrder", "btnChangeOrder"};
 
 bool IsReportFormatAction(const std::string &name)
 {
@@ -135,7 +139,7 @@ void TTouchSetupModel::BuildControls()
           "chkCardMode", "chkMainJin", "cbbMachine", "lbl30", "cbbBankPort", "lblCalcRate",
           "edtCalcRate", "lblSNCode", "edtSNCode", "grpItemShow", "tabAIType", "tabView",
           "tabOrderButtons", "chkShowPos", "chkSkuItem", "chkAutoRepairDb", "chkUseJinPrice",
-          "chkOrderJin", "chkShowJin"})
+          "chkOrderJin", "chkShowJin", "RzMemo", "btnSql", "btnOrder", "btnChangeOrder"})
         m_controls.SetVisible(hidden, false);
     m_controls.SetText("edtPortNum", "2");
     for (const char *voice : {"gbOmsVoice", "gbSelfOrder", "gbReturn", "gbTrain", "chkShowPos"})
@@ -558,9 +562,9 @@ void TTouchSetupModel::Show()
             for (const char *button : {"btnDownloadAllAi", "btnDownloadNewAi", "btnUploadAi"})
                 m_controls.SetVisible(button, true);
     }
-    m_controls.SetVisible("chkAutoRepairDb", false);
-    if (!std::filesystem::exists(ProgramDir() / "xiufu" / "gfix.exe"))
-        m_controls.SetVisible("chkAutoRepairDb", true);
+    // The automatic repair needs the database server's repair tools: the box says so while
+    // they are missing.
+    m_controls.SetVisible("chkAutoRepairDb", !Repair().RepairToolsFound());
 }
 
 void TTouchSetupModel::ShowConfig()
@@ -582,6 +586,39 @@ void TTouchSetupModel::TestRpc()
 void TTouchSetupModel::ResetLptText()
 {
     devicetests::ResetLptText(*this);
+}
+
+repair::TDatabaseRepair &TTouchSetupModel::Repair()
+{
+    if (!m_repair) {
+        if (m_env.Prompt == nullptr)
+            throw core::Exception("提示窗口不可用");
+        m_repair = std::make_unique<repair::TDatabaseRepair>(*m_env.Prompt, *m_env.Session, m_env.Repair);
+    }
+    return *m_repair;
+}
+
+void TTouchSetupModel::ShowRepairArea(const char *button)
+{
+    m_controls.SetVisible("RzMemo", true);
+    for (const char *each : kRepairButtons)
+        m_controls.SetVisible(each, std::string_view(each) == button);
+}
+
+void TTouchSetupModel::RepairAction(const std::string &action)
+{
+    if (action == "actSqlExecute")
+        ShowRepairArea("btnSql");
+    else if (action == "actRepirOrderExecute")
+        ShowRepairArea("btnOrder");
+    else if (action == "actChangeOrderExecute")
+        ShowRepairArea("btnChangeOrder");
+    else if (action == "actAddOrderExecute")
+        RunShowingErrors([this] { Repair().RepairDayKeys(params::TDayKeyRepair::OrdersAndPayments); });
+    else if (action == "actAppKeyExecute")
+        RunShowingErrors([this] { Repair().RepairDayKeys(params::TDayKeyRepair::CardDepositsAndConsumptions); });
+    else if (action == "actRepairDateExecute")
+        RunShowingErrors([this] { Repair().CheckRepairTools(); });
 }
 
 void TTouchSetupModel::ShowSystemType()
@@ -646,6 +683,8 @@ void TTouchSetupModel::UserSetChecked(const std::string &name, bool checked)
         }
     } else if (name == "chkUseJinPrice")
         m_layout->UseJinPriceClicked();
+    else if (name == "chkAutoRepairDb" && checked)
+        RunShowingErrors([this] { Repair().CheckRepairTools(); });
     else if (name == "chkEnableShortcut" || name == "chkOnlinePay")
         m_layout->EnableShortcutClicked();
 }
@@ -689,6 +728,12 @@ void TTouchSetupModel::UserClick(const std::string &name)
         run = [this] { quicksetup::ApplyPreset(*this); };
     else if (name == "btnAlipay")
         run = [this] { paybox::AlipayQuickSetup(*this); };
+    else if (name == "btnSql")
+        run = [this] { Repair().RunStatement(m_controls.Text("RzMemo")); };
+    else if (name == "btnOrder")
+        run = [this] { Repair().RepairOrder(m_controls.Text("RzMemo")); };
+    else if (name == "btnChangeOrder")
+        run = [this] { Repair().RenumberOrder(m_controls.Text("RzMemo")); };
     else if (name == "btnTestReader")
         run = [this] { devicetests::TestReader(*this); };
     else if (name == "btnReadCard")
@@ -710,8 +755,12 @@ void TTouchSetupModel::UserClick(const std::string &name)
         const int group = name == "btn3" ? 1 : 0;
         run = [this, group] { m_env.ShowPluConfig(m_controls.Value(group == 1 ? "cbbPlu2" : "cbbPlu"), group); };
     }
-    if (!run)
-        return;
+    if (run)
+        RunShowingErrors(run);
+}
+
+void TTouchSetupModel::RunShowingErrors(const std::function<void()> &run)
+{
     try {
         run();
     } catch (const std::exception &e) {
