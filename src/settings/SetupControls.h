@@ -28,6 +28,7 @@ enum class ControlKind {
     Number,       //!< a whole number
     Text,
     Memo,         //!< a text of several lines
+    Picture,      //!< a picture shown from the file its text names
     Button,
     Grid,         //!< a table of rows; its rows are the layout pages' (settings/layout)
 };

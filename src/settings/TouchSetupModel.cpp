@@ -100,6 +100,7 @@ TTouchSetupModel::TTouchSetupModel(TTouchSetupEnvironment environment)
     pages.DefaultInputList = [] { return params::GetDefaultInputActionSequences(); };
     pages.DefaultCardList = [] { return params::GetDefaultCardActionSequences(); };
     m_layout = std::make_unique<layout::TLayoutPages>(m_controls, std::move(pages));
+    m_recognition = std::make_unique<recognition::TRecognitionSettings>(*this);
     m_controls.SetVisible("btnDesignPriceTag", static_cast<bool>(m_env.ShowPriceTagDesigner));
     m_controls.SetVisible("btnConfigPlu", static_cast<bool>(m_env.ShowPluConfig));
     m_controls.SetVisible("btn3", static_cast<bool>(m_env.ShowPluConfig));
@@ -139,7 +140,8 @@ void TTouchSetupModel::BuildControls()
           "chkCardMode", "chkMainJin", "cbbMachine", "lbl30", "cbbBankPort", "lblCalcRate",
           "edtCalcRate", "lblSNCode", "edtSNCode", "grpItemShow", "tabAIType", "tabView",
           "tabOrderButtons", "chkShowPos", "chkSkuItem", "chkAutoRepairDb", "chkUseJinPrice",
-          "chkOrderJin", "chkShowJin", "RzMemo", "btnSql", "btnOrder", "btnChangeOrder"})
+          "chkOrderJin", "chkShowJin", "RzMemo", "btnSql", "btnOrder", "btnChangeOrder",
+          "btnCutImage", "btnImportAi", "btnExportAi"})
         m_controls.SetVisible(hidden, false);
     m_controls.SetText("edtPortNum", "2");
     for (const char *voice : {"gbOmsVoice", "gbSelfOrder", "gbReturn", "gbTrain", "chkShowPos"})
@@ -654,6 +656,8 @@ void TTouchSetupModel::UserSelect(const std::string &name, int index)
         BankTerminalKindChanged();
     else if (name == "cbbAlipay")
         ApplyAlipayType();
+    else if (name == "cbbAiType")
+        m_recognition->AiTypeChanged();
 }
 
 void TTouchSetupModel::UserSetText(const std::string &name, const std::string &text)
@@ -728,6 +732,16 @@ void TTouchSetupModel::UserClick(const std::string &name)
         run = [this] { quicksetup::ApplyPreset(*this); };
     else if (name == "btnAlipay")
         run = [this] { paybox::AlipayQuickSetup(*this); };
+    else if (name == "btnSet")
+        run = [this] { m_recognition->SetCameraAndRegion(); };
+    else if (name == "btnExportAi")
+        run = [this] { m_recognition->ExportData(); };
+    else if (name == "btnImportAi")
+        run = [this] { m_recognition->ImportData(); };
+    else if (name == "btnReconnectCamera")
+        run = [this] { m_recognition->ReconnectCamera(); };
+    else if (name == "btnRepairAi")
+        run = [this] { m_recognition->RepairData(); };
     else if (name == "btnSql")
         run = [this] { Repair().RunStatement(m_controls.Text("RzMemo")); };
     else if (name == "btnOrder")

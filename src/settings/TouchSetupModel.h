@@ -12,6 +12,7 @@
 #include "services/json/proxy/SystemBookProxy.h"
 #include "settings/SetupControls.h"
 #include "settings/layout/LayoutPages.h"
+#include "settings/recognition/RecognitionSettings.h"
 #include "settings/repair/DatabaseRepair.h"
 #include "settings/tests/DeviceTests.h"
 
@@ -86,6 +87,8 @@ struct TTouchSetupEnvironment
     TSetupDeviceTests DeviceTests;
     //! What the support tools (statement runner, order repair, key repairs) reach.
     repair::TDatabaseRepairPorts Repair;
+    //! The vision library the recognition page works with.
+    recognition::TRecognitionPorts Recognition;
 };
 
 // The fixed entries of the device lists, in their order on the screen.
@@ -156,6 +159,9 @@ public:
     int AiDllLevel() const;
     //! The camera picture's file name; empty after every refresh.
     const std::string &CameraPicture() const { return m_cameraPicture; }
+    void SetCameraPicture(std::string picture) { m_cameraPicture = std::move(picture); }
+    //! The recognition page's handlers.
+    recognition::TRecognitionSettings &Recognition() { return *m_recognition; }
     std::filesystem::path ProgramDir() const;
 
     // --- The user's changes: the value, then the control's rule ------------------------------
@@ -206,6 +212,7 @@ private:
     std::string m_activeHardwarePage = "tabCard";
     std::string m_cameraPicture;
     std::unique_ptr<repair::TDatabaseRepair> m_repair;
+    std::unique_ptr<recognition::TRecognitionSettings> m_recognition;
 };
 
 } // namespace settings

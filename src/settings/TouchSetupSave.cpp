@@ -6,7 +6,6 @@
 #include "core/Codec.h"
 #include "core/Exception.h"
 #include "core/Format.h"
-#include "core/IniFile.h"
 #include "core/prompt/IPrompt.h"
 #include "model/organisation.h"
 #include "model/runtime/CloneOf.h"
@@ -365,18 +364,11 @@ void FetchNeededLibraries(TTouchSetupModel &model, const config::TConfig &runnin
     if (c.SavedValue("cbbPolePort") == "ACS-A280")
         fetchMissing("TPD108DLL.dll", "/Bramble/resources/TPD108DLL.dll");
     // the recognition data level, only in a dev.ini that is there
-    params::ISessionState &session = *env.Session;
-    if (session.TenantLists().Contains(config::tenantlist::AiDataLevelTenants, session.BookCode())
-        || (model.AiDllLevel() >= 2 && c.Value("cbbAiType") == "PellowAI")) {
-        const std::filesystem::path devIni = dir / "dev.ini";
-        if (std::filesystem::exists(devIni)) {
-            try {
-                core::TIniFile ini(devIni);
-                ini.WriteString("default", "dataLevel", "3");
-                ini.UpdateFile();
-            } catch (const std::exception &e) {
-                env.Prompt->message(e.what());
-            }
+    if (recognition::UsesDataLevel3(model)) {
+        try {
+            recognition::UpdateDevIni(dir, {{"dataLevel", "3"}});
+        } catch (const std::exception &e) {
+            env.Prompt->message(e.what());
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -286,6 +287,13 @@ QWidget *TTouchSetupDialog::BuildControl(const TSetupControl &control, QWidget *
         widget = memo;
         break;
     }
+    case ControlKind::Picture: {
+        auto *picture = new QLabel(parent);
+        picture->setFixedSize(320, 240);
+        picture->setScaledContents(true);
+        widget = picture;
+        break;
+    }
     case ControlKind::Label: {
         auto *label = new QLabel(ui::Q(control.Caption), parent);
         label->setWordWrap(true);
@@ -378,6 +386,13 @@ void TTouchSetupDialog::Refresh(const std::string &name)
         auto *memo = static_cast<QPlainTextEdit *>(widget);
         if (memo->toPlainText() != ui::Q(control.Text))
             memo->setPlainText(ui::Q(control.Text));
+        break;
+    }
+    case ControlKind::Picture: {
+        // a picture that cannot be read leaves the one shown
+        QPixmap picture;
+        if (!control.Text.empty() && picture.load(ui::Q(control.Text)))
+            static_cast<QLabel *>(widget)->setPixmap(picture);
         break;
     }
     case ControlKind::Label:

@@ -25,6 +25,7 @@
 #include "shell/dbrepair/FirebirdTools.h"
 #include "shell/DeviceModule.h"
 #include "devices/cards/readers/CardReaders.h"
+#include "devices/recognition/engines/RecognitionLibraries.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/printing/PortReceipts.h"
 #include "platform/ProcessLauncher.h"
@@ -88,6 +89,13 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
                                                    [&steps] { return steps.Spooler(); }, &steps.Voice(),
                                                    context.Paths().ProgramDir());
         environment.Repair = SetupRepairPorts(context, steps.Prompt);
+        // the recognition page works with the till's vision library, as the sale screen does
+        if (TDeviceModule *devices = steps.Devices()) {
+            devices::recognition::TRecognitionLibraries &libraries = devices->Recognition();
+            environment.Recognition.WmAce = &libraries.WmAce();
+            environment.Recognition.LoadWmAceKG = [&libraries] { return libraries.LoadWmAceKG(); };
+        }
+        environment.Recognition.Scheduler = steps.Scheduler;
         settings::ShowTouchSetupForm(environment, SetupSaveEnvironment(context, values), dialog);
     };
 }
