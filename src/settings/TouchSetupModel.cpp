@@ -146,9 +146,6 @@ void TTouchSetupModel::BuildControls()
     m_controls.SetText("edtPortNum", "2");
     for (const char *voice : {"gbOmsVoice", "gbSelfOrder", "gbReturn", "gbTrain", "chkShowPos"})
         m_controls.SetEnabled(voice, false);
-    // The V3 switch acts (it can rewrite Config.xml and end the program): until its action is
-    // built, nobody ticks it here.
-    m_controls.SetEnabled("chkPellowV3", false);
 }
 
 void TTouchSetupModel::FillLists()
@@ -499,8 +496,10 @@ void TTouchSetupModel::LoadSettingsIntoControls()
     c.SetValue("cbbWeiPort", db.WeixinPort);
     c.SetIndex("grpAlipayBc", db.AlipayBCType);
 
-    // 17. The V3 package: shown ticked once requested or in use; its action never runs here.
+    // 17. The V3 package: shown ticked (and fixed) once requested or in use; only a till that
+    // never asked for it, with a library of grade 1, may tick it.
     c.SetChecked("chkPellowV3", db.AINewVersion > 0 || AiDllLevel() > 1);
+    c.SetEnabled("chkPellowV3", db.AINewVersion == 0 && AiDllLevel() <= 1);
     if (AiDllLevel() > 1)
         c.SetVisible("btnRepairAi", false);
 
@@ -687,6 +686,8 @@ void TTouchSetupModel::UserSetChecked(const std::string &name, bool checked)
         }
     } else if (name == "chkUseJinPrice")
         m_layout->UseJinPriceClicked();
+    else if (name == "chkPellowV3" && checked)
+        RunShowingErrors([this] { m_recognition->PellowV3Ticked(); });
     else if (name == "chkAutoRepairDb" && checked)
         RunShowingErrors([this] { Repair().CheckRepairTools(); });
     else if (name == "chkEnableShortcut" || name == "chkOnlinePay")

@@ -89,6 +89,8 @@ struct TTouchSetupEnvironment
     repair::TDatabaseRepairPorts Repair;
     //! The vision library the recognition page works with.
     recognition::TRecognitionPorts Recognition;
+    //! The main window's exit action (the program ends); null: the screen cannot end it.
+    std::function<void()> ExitProgram;
 };
 
 // The fixed entries of the device lists, in their order on the screen.

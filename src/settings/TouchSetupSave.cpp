@@ -411,6 +411,42 @@ std::string NksBalanceText(const config::TRetailPosConfig &settings)
     return text;
 }
 
+namespace {
+
+//! Config.xml as it is now (the running configuration's values where there is no file); null
+//! when it cannot be read (its error shown).
+std::shared_ptr<config::TConfig> FreshConfig(const TTouchSetupModel &model)
+{
+    auto fresh = std::make_shared<config::TConfig>(*model.RunningConfig());
+    try {
+        if (std::filesystem::exists(fresh->FileName()))
+            fresh->LoadFromFile(fresh->FileName());
+    } catch (const std::exception &e) {
+        model.Environment().Prompt->message(e.what());
+        return nullptr;
+    }
+    return fresh;
+}
+
+} // namespace
+
+bool SavePellowV3Switch(TTouchSetupModel &model, const core::TFileSetProbe &beforeWrite)
+{
+    const std::shared_ptr<config::TConfig> fresh = FreshConfig(model);
+    if (!fresh)
+        return false;
+    CopyDBServer(model, fresh->DBServer);
+    fresh->DBServer.AINewVersion = 1;
+    try {
+        core::WriteFileSetAtomically({{fresh->FileName(), fresh->SaveToBytes()}}, beforeWrite);
+    } catch (const std::exception &e) {
+        model.Environment().Prompt->systemBox("错误", core::Format("配置文件保存失败：%s", std::string(e.what())),
+                                              core::SystemIcon::Error);
+        return false;
+    }
+    return true;
+}
+
 TSaveOutcome SaveTouchSetup(TTouchSetupModel &model, const TTouchSetupSaveEnvironment &environment)
 {
     core::IPrompt &prompt = *model.Environment().Prompt;
@@ -446,14 +482,9 @@ TSaveOutcome SaveTouchSetup(TTouchSetupModel &model, const TTouchSetupSaveEnviro
     // The fresh objects: the running configuration's copy, Config.xml as it is now, the
     // settings copy's copy and a fresh ICCardConfig.
     auto running = std::make_shared<config::TConfig>(*model.RunningConfig());
-    auto fresh = std::make_shared<config::TConfig>(*model.RunningConfig());
-    try {
-        if (std::filesystem::exists(fresh->FileName()))
-            fresh->LoadFromFile(fresh->FileName());
-    } catch (const std::exception &e) {
-        prompt.message(e.what());
+    const std::shared_ptr<config::TConfig> fresh = FreshConfig(model);
+    if (!fresh)
         return TSaveOutcome::Refused;
-    }
     config::TRetailPosConfig settings = *settingsCopy;
     std::unique_ptr<config::TICCardConfig> card;
     try {

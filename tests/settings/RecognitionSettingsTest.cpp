@@ -319,5 +319,50 @@ TEST_F(RecognitionPageTest, ThePicturePageShowsForTheThreeProvidersAndAlipayHasN
     EXPECT_FALSE(c.Visible("tabAIType"));
 }
 
+TEST_F(RecognitionPageTest, TheV3SwitchAsksThenWritesConfigXmlAndEndsTheProgramAtGradeOneOnly)
+{
+    int exits = 0;
+    const auto devicesOnly = extendEnvironment;
+    extendEnvironment = [&exits, devicesOnly](TTouchSetupEnvironment &env) {
+        devicesOnly(env);
+        env.ExitProgram = [&exits] { ++exits; };
+    };
+    WriteConfig("<DBServer EnableAI=\"true\" AIType=\"PellowAI\" AINewVersion=\"0\" AIX=\"5\"/>");
+
+    // a library of grade 2: the box is fixed and a tick does nothing
+    InstallLibrary("3.0.2.7");
+    {
+        auto model = Open();
+        model->Show();
+        EXPECT_TRUE(model->Controls().Checked("chkPellowV3"));
+        EXPECT_FALSE(model->Controls().Enabled("chkPellowV3"));
+        model->UserSetChecked("chkPellowV3", true);
+    }
+
+    InstallLibrary("3.0.0.1");
+    running.reset();
+    auto model = Open();
+    model->Show();
+    ASSERT_TRUE(model->Controls().Enabled("chkPellowV3"));
+    const std::string before = Bytes("Config.xml");
+    // declined: the box stays ticked, nothing is written, the program goes on
+    prompt.ExpectConfirm(recognition::kPellowV3Question).Answer(false);
+    model->UserSetChecked("chkPellowV3", true);
+    EXPECT_TRUE(model->Controls().Checked("chkPellowV3"));
+    EXPECT_EQ(Bytes("Config.xml"), before);
+    EXPECT_EQ(exits, 0);
+
+    // confirmed: the screen's values with AINewVersion 1, then the exit
+    model->UserSetChecked("chkPellowV3", false);
+    model->UserSetText("edtAIX", "7");
+    prompt.ExpectConfirm(recognition::kPellowV3Question).Answer(true);
+    model->UserSetChecked("chkPellowV3", true);
+    EXPECT_EQ(exits, 1);
+    const auto saved = config::TConfig::Create(dir / "Config.xml");
+    EXPECT_EQ(saved->DBServer.AINewVersion, 1);
+    EXPECT_EQ(saved->DBServer.AIX, 7);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 } // namespace
 } // namespace settings::testing

@@ -10,7 +10,9 @@
 #include "params/session/SessionState.h"
 #include "platform/recognition/ErrorTexts.h"
 #include "platform/recognition/LibraryGrade.h"
+#include "config/Config.h"
 #include "settings/TouchSetupModel.h"
+#include "settings/TouchSetupSave.h"
 
 #include <system_error>
 
@@ -288,6 +290,22 @@ void TRecognitionSettings::RepairData()
         return;
     if (Succeeded(Engine()->ClearEmptyData()))
         prompt.message(kDataRepaired);
+}
+
+void TRecognitionSettings::PellowV3Ticked()
+{
+    const std::shared_ptr<const config::TConfig> running = m_model.RunningConfig();
+    if (running && running->DBServer.AINewVersion == 1)
+        return;
+    if (m_model.AiDllLevel() >= 2)
+        return;
+    if (!m_model.Environment().Prompt->confirm(kPellowV3Question))
+        return;
+    if (!SavePellowV3Switch(m_model))
+        return;
+    core::LogInfo("启用AIPellowV3，程序退出");
+    if (m_model.Environment().ExitProgram)
+        m_model.Environment().ExitProgram();
 }
 
 } // namespace settings::recognition

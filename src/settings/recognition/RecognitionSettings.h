@@ -40,6 +40,8 @@ inline constexpr const char *kCameraReopened = "重连摄像头成功";
 inline constexpr const char *kDataRepaired = "修复数据成功";
 //! A call the library does not offer (its entry point is missing).
 inline constexpr const char *kCallNotDone = "AI接口不可用";
+inline constexpr const char *kPellowV3Question =
+    "切换后不可变更，非总部许可请勿操作！切换后首次登录预计耗时30分钟，确定后退出应用？";
 
 //! The picture region lies within the camera's picture of this size.
 inline constexpr int kPictureWidth = 640;
@@ -80,6 +82,9 @@ public:
     //! "重连摄像头" and "修复数据": only for "PellowAI" with the library in the program folder.
     void ReconnectCamera();
     void RepairData();
+    //! "启用AIPellowV3" ticked: once the user confirms, Config.xml asks for the V3 package and
+    //! the program ends. A refused question leaves the box ticked (a later save asks for it).
+    void PellowV3Ticked();
 
     //! A wait of the set button is pending.
     bool Waiting() const { return m_timer != 0; }

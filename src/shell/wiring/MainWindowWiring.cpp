@@ -94,6 +94,7 @@ struct TMainWindowParts
         if (model && model->Env().Context)
             UnwireMessageCentre(*model->Env().Context, host);
         RegisterFeatureEntry(feature::kPromotePanel, {});
+        RegisterFeatureEntry(feature::kExitProgram, {});
         UnwireLockScreen();
         lock::FreeIdleCountdownOverlay();
         if (assistance)
@@ -300,6 +301,10 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     WireStockCheck(*p.model, host, context, steps.Prompt);
     WirePriceTagScreens(*p.model, host, context, steps.Prompt);
     WireMessageCentre(*p.model, host, context, steps.Prompt, steps.Clock);
+    RegisterFeatureEntry(feature::kExitProgram, [&p](const FeatureCall &) {
+        p.model->ExitTile();
+        return 1;
+    });
     RegisterFeatureEntry(feature::kPromotePanel, [&p, &steps, &context](const FeatureCall &) {
         return promote::ShowPromotePanel(MakePromotePanelEnv(context, p.host, steps.TenantProxySettings(),
                                                              ConstValues().TestEnvironment, &p.scheduler))

@@ -13,6 +13,7 @@
 #include "settings/selfcheck/ServiceDeskDialog.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
+#include "shell/FeatureEntry.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/downloads/ResourceDownloader.h"
 #include "shell/wiring/OnlinePayWiring.h"
@@ -96,6 +97,10 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
             environment.Recognition.LoadWmAceKG = [&libraries] { return libraries.LoadWmAceKG(); };
         }
         environment.Recognition.Scheduler = steps.Scheduler;
+        environment.ExitProgram = [] {
+            if (HasFeatureEntry(feature::kExitProgram))
+                RunFeatureEntry(feature::kExitProgram);
+        };
         settings::ShowTouchSetupForm(environment, SetupSaveEnvironment(context, values), dialog);
     };
 }
