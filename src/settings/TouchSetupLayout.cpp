@@ -149,6 +149,7 @@ const std::vector<TControlRow> &Rows()
         {"tabAIType", "", "", "chkPellowV3", K::CheckBox, "启用AIPellowV3", {}},
         {"tabAIType", "", "", "btnSet", K::Button, "设置", {}},
         {"tabAIType", "", "", "btnCutImage", K::Button, "裁剪", {}},
+        {"tabAIType", "", "", "btnDownAi", K::Button, "下载AI dll", {}},
         {"tabAIType", "", "", "btnExportAi", K::Button, "导出", {}},
         {"tabAIType", "", "", "btnImportAi", K::Button, "导入", {}},
         {"tabAIType", "", "", "btnReconnectCamera", K::Button, "重连摄像头", {}},
@@ -288,7 +289,6 @@ void AddSetupControls(TSetupControls &controls)
     // Buttons of the recognition data tools: the model decides when they would show; the
     // screen places them once their tools are built.
     for (const auto &[name, caption] : std::vector<std::pair<const char *, const char *>>{
-             {"btnDownAi", "下载AI dll"},
              {"btnInitAiData", "初始化AI数据库"},
              {"btnDownloadAllAi", "全部下载"},
              {"btnDownloadNewAi", "增量下载"},

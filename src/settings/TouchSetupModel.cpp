@@ -735,6 +735,8 @@ void TTouchSetupModel::UserClick(const std::string &name)
         run = [this] { paybox::AlipayQuickSetup(*this); };
     else if (name == "btnSet")
         run = [this] { m_recognition->SetCameraAndRegion(); };
+    else if (name == "btnDownAi")
+        run = [this] { m_recognition->DownloadLibrary(); };
     else if (name == "btnExportAi")
         run = [this] { m_recognition->ExportData(); };
     else if (name == "btnImportAi")

@@ -319,6 +319,74 @@ TEST_F(RecognitionPageTest, ThePicturePageShowsForTheThreeProvidersAndAlipayHasN
     EXPECT_FALSE(c.Visible("tabAIType"));
 }
 
+TEST_F(RecognitionPageTest, TheLibraryDownloadGoesByProviderAndGradeAndNeverWhileALibraryIsLoaded)
+{
+    std::vector<std::string> calls;
+    bool succeeds = true;
+    const auto devicesOnly = extendEnvironment;
+    extendEnvironment = [&, devicesOnly](TTouchSetupEnvironment &env) {
+        devicesOnly(env);
+        env.Recognition.DownloadAlipayLibraries = [&] { calls.push_back("alipay"); return succeeds; };
+        env.Recognition.DownloadWmAiPackage = [&] { calls.push_back("package"); return succeeds ? 1 : 0; };
+        env.Recognition.FetchWmAceLibrary = [&] { calls.push_back("library"); return succeeds; };
+    };
+    tenants.Set(config::tenantlist::AiDataLevelTenants, {"4020"});
+    UseDevices();
+    struct Case
+    {
+        const char *Name;
+        const char *Provider;
+        const char *Version; //!< null: no library in the folder
+        bool Loaded;
+        bool Succeeds;
+        const char *Call;  //!< "" none
+        const char *Shown; //!< "" nothing
+    };
+    const Case cases[] = {
+        {"FourthDoesNothing", "第四范式", "3.0.2.7", false, true, "", ""},
+        {"AlipayLoaded", "支付宝AI", nullptr, true, true, "", "dll已被系统加载，需退出系统后才能重新下载！"},
+        {"AlipayDone", "支付宝AI", nullptr, false, true, "alipay", "已下载最新AI Dll文件！"},
+        {"AlipayFailed", "支付宝AI", nullptr, false, false, "alipay", "下载异常，请重试！"},
+        {"PellowLoaded", "PellowAI", "3.0.2.7", true, true, "", "WmAceKG-x86.dll已被系统加载，需退出系统后才能重新下载！"},
+        {"PackageAtGradeTwo", "PellowAI", "3.0.2.7", false, true, "package", "已下载最新AI Dll文件！"},
+        {"PackageFailed", "PellowAI", "3.0.2.10", false, false, "package", "系统异常，下载失败！"},
+        {"LibraryAtGradeOne", "PellowAI", "3.0.0.1", false, true, "library", "已下载最新AI Dll文件！"},
+        {"LibraryFailedKeepsTheOldOne", "PellowAI", "3.0.0.1", false, false, "library", "系统异常，下载失败！"},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.Name);
+        std::filesystem::remove(dir / platform::recognition::kWmAceKGLibrary);
+        versions.clear();
+        if (row.Version)
+            InstallLibrary(row.Version);
+        for (const char *file : {"property-60506V2.json", "property_ai_ali.json", "property_wm.json", "property_wm_remote.json"})
+            std::ofstream(dir / file) << "{}";
+        WriteGbk("dev.ini", "[default]\r\nfilterScore=5\r\ndataLevel=1\r\n");
+        auto model = OpenWith(row.Provider);
+        params::Recognition().AiLibraryLoaded = row.Loaded;
+        succeeds = row.Succeeds;
+        calls.clear();
+        if (*row.Shown)
+            prompt.ExpectMessage(row.Shown);
+        const std::size_t shown = prompt.Shown().size();
+        model->UserClick("btnDownAi");
+        EXPECT_EQ(prompt.Shown().size(), shown + (*row.Shown ? 1 : 0));
+        EXPECT_EQ(calls, *row.Call ? std::vector<std::string>{row.Call} : std::vector<std::string>{});
+        const std::string call = row.Call;
+        EXPECT_EQ(std::filesystem::exists(dir / "property_ai_ali.json"), call != "alipay");
+        EXPECT_EQ(std::filesystem::exists(dir / "property_wm.json"), call != "package");
+        if (call == "library") {
+            EXPECT_TRUE(std::filesystem::exists(dir / platform::recognition::kWmAceKGLibrary))
+                << "never removed before a verified one arrives";
+            core::TIniFile ini(dir / "dev.ini");
+            EXPECT_EQ(ini.ReadString("default", "filterScore", ""), row.Succeeds ? "0" : "5");
+            EXPECT_EQ(ini.ReadString("default", "dataLevel", ""), row.Succeeds ? "3" : "1");
+        }
+        params::Recognition().AiLibraryLoaded = false;
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(RecognitionPageTest, TheV3SwitchAsksThenWritesConfigXmlAndEndsTheProgramAtGradeOneOnly)
 {
     int exits = 0;

@@ -292,6 +292,54 @@ void TRecognitionSettings::RepairData()
         prompt.message(kDataRepaired);
 }
 
+void TRecognitionSettings::DownloadLibrary()
+{
+    const TRecognitionPorts &ports = m_model.Environment().Recognition;
+    core::IPrompt &prompt = *m_model.Environment().Prompt;
+    const std::string provider = m_model.Controls().Value("cbbAiType");
+    const std::filesystem::path dir = m_model.ProgramDir();
+    const auto removeFiles = [&dir](std::initializer_list<const char *> names) {
+        std::error_code ignored;
+        for (const char *name : names)
+            std::filesystem::remove(dir / name, ignored);
+    };
+    if (provider == kProviderFourth)
+        return;
+    const bool loaded = params::Recognition().AiLibraryLoaded;
+    if (provider == kProviderAlipay) {
+        if (loaded) {
+            prompt.message(kAlipayLibraryInUse);
+            return;
+        }
+        removeFiles({"property-60506V2.json", "property_ai_ali.json"});
+        const bool done = ports.DownloadAlipayLibraries && ports.DownloadAlipayLibraries();
+        prompt.message(done ? kLibraryDownloaded : kAlipayDownloadFailed);
+        return;
+    }
+    if (loaded) {
+        prompt.message(kWmLibraryInUse);
+        return;
+    }
+    if (m_model.AiDllLevel() >= 2) {
+        removeFiles({"property_wm.json", "property_wm_remote.json"});
+        const int installed = ports.DownloadWmAiPackage ? ports.DownloadWmAiPackage() : 0;
+        prompt.message(installed > 0 ? kLibraryDownloaded : kWmDownloadFailed);
+        return;
+    }
+    // The library is replaced only by a fetched one the manifest vouches for: a failed fetch
+    // keeps the old one, so the till is never left without its library.
+    if (!ports.FetchWmAceLibrary || !ports.FetchWmAceLibrary()) {
+        prompt.message(kWmDownloadFailed);
+        return;
+    }
+    const params::ISessionState &session = *m_model.Environment().Session;
+    if (session.TenantLists().Contains(config::tenantlist::AiDataLevelTenants, session.BookCode()))
+        UpdateDevIni(dir, {{"filterScore", "0"}, {"dataLevel", "3"}});
+    else
+        UpdateDevIni(dir, {{"filterScore", "0"}});
+    prompt.message(kLibraryDownloaded);
+}
+
 void TRecognitionSettings::PellowV3Ticked()
 {
     const std::shared_ptr<const config::TConfig> running = m_model.RunningConfig();

@@ -40,6 +40,11 @@ inline constexpr const char *kCameraReopened = "重连摄像头成功";
 inline constexpr const char *kDataRepaired = "修复数据成功";
 //! A call the library does not offer (its entry point is missing).
 inline constexpr const char *kCallNotDone = "AI接口不可用";
+inline constexpr const char *kLibraryDownloaded = "已下载最新AI Dll文件！";
+inline constexpr const char *kAlipayDownloadFailed = "下载异常，请重试！";
+inline constexpr const char *kWmDownloadFailed = "系统异常，下载失败！";
+inline constexpr const char *kAlipayLibraryInUse = "dll已被系统加载，需退出系统后才能重新下载！";
+inline constexpr const char *kWmLibraryInUse = "WmAceKG-x86.dll已被系统加载，需退出系统后才能重新下载！";
 inline constexpr const char *kPellowV3Question =
     "切换后不可变更，非总部许可请勿操作！切换后首次登录预计耗时30分钟，确定后退出应用？";
 
@@ -56,6 +61,15 @@ struct TRecognitionPorts
     std::function<bool()> LoadWmAceKG;
     //! The waits between the library's steps; null: the steps follow at once.
     core::IScheduler *Scheduler = nullptr;
+    //! The payment platform's recognition set: its IoT library and vision runtime, then its
+    //! library bundle from the test channel or the regular one by the branch's gate; true when
+    //! complete. Null: nothing can be fetched.
+    std::function<bool()> DownloadAlipayLibraries;
+    //! The vision library's package bundle (grade 2 and above); above 0 when it was installed.
+    std::function<int()> DownloadWmAiPackage;
+    //! "WmAceKG-x86.dll" from the maker's update server, kept only when the downloads manifest
+    //! vouches for it (the old file otherwise as it was); true when fetched.
+    std::function<bool()> FetchWmAceLibrary;
 };
 
 //! The page's handlers over the screen's controls; one per screen, cancelling its waits when
@@ -82,6 +96,8 @@ public:
     //! "重连摄像头" and "修复数据": only for "PellowAI" with the library in the program folder.
     void ReconnectCamera();
     void RepairData();
+    //! "下载AI dll" by provider: nothing for "第四范式"; never while a library is loaded.
+    void DownloadLibrary();
     //! "启用AIPellowV3" ticked: once the user confirms, Config.xml asks for the V3 package and
     //! the program ends. A refused question leaves the box ticked (a later save asks for it).
     void PellowV3Ticked();

@@ -15,6 +15,7 @@
 #include "shell/ConstValue.h"
 #include "shell/FeatureEntry.h"
 #include "shell/ShellStartupSteps.h"
+#include "shell/ai/AiBundles.h"
 #include "shell/downloads/ResourceDownloader.h"
 #include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/PaymentWiring.h"
@@ -97,6 +98,26 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
             environment.Recognition.LoadWmAceKG = [&libraries] { return libraries.LoadWmAceKG(); };
         }
         environment.Recognition.Scheduler = steps.Scheduler;
+        {
+            const std::filesystem::path programDir = context.Paths().ProgramDir();
+            const config::TTenantLists lists = params::Session().TenantLists();
+            const std::string book = context.Identity().BookCode;
+            const int branch = context.Identity().BranchNumber();
+            environment.Recognition.DownloadAlipayLibraries = [&steps, programDir, lists, book, branch] {
+                downloads::TResourceDownloader downloader(downloads::DownloaderEnvFor(programDir, lists));
+                downloader.DownloadIotSdk();
+                downloader.DownloadVcPlatform();
+                ai::TAiBundles bundles = steps.AiBundles();
+                return bundles.IsAlipayAiGreyBranch(book, branch) ? bundles.DownloadAlipayAiBetaBundle()
+                                                                  : bundles.DownloadAlipayAiBundle();
+            };
+            environment.Recognition.DownloadWmAiPackage = [&steps] { return steps.AiBundles().DownloadWmAiBundle({}); };
+            environment.Recognition.FetchWmAceLibrary = [programDir, lists] {
+                downloads::TResourceDownloader downloader(downloads::DownloaderEnvFor(programDir, lists));
+                return downloader.FetchVerified(downloader.Env().Hosts.UpdateUrl("/pos/WmAceKG-x86.dll"),
+                                                programDir / "WmAceKG-x86.dll", "WmAceKG-x86.dll");
+            };
+        }
         environment.ExitProgram = [] {
             if (HasFeatureEntry(feature::kExitProgram))
                 RunFeatureEntry(feature::kExitProgram);
