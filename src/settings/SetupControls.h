@@ -27,6 +27,8 @@ enum class ControlKind {
     RadioButton,  //!< one of the buttons of its group
     Number,       //!< a whole number
     Text,
+    Memo,         //!< a text of several lines
+    Picture,      //!< a picture shown from the file its text names
     Button,
     Grid,         //!< a table of rows; its rows are the layout pages' (settings/layout)
 };

@@ -62,6 +62,11 @@ const std::vector<TControlRow> &Rows()
         {"tabCard", "读写器设置", "", "chkCardDeliver", K::CheckBox, "前台发卡不读取IC卡", {}},
         {"tabCard", "读写器设置", "", "btnTestReader", K::Button, "测试读写器", {}},
         {"tabCard", "读写器设置", "", "btnReadCard", K::Button, "测试读卡", {}},
+        // the support tools' statement or order number, with the one button shown for it
+        {"tabCard", "", "", "RzMemo", K::Memo, "", {}},
+        {"tabCard", "", "", "btnSql", K::Button, "执行sql", {}},
+        {"tabCard", "", "", "btnOrder", K::Button, "修复单据", {}},
+        {"tabCard", "", "", "btnChangeOrder", K::Button, "更改单据", {}},
         // 打印机选项
         {"tabPrinter", "帐单打印机设置", "", "cbbWindowsPrinter", K::PickList, "帐单打印机", {}},
         {"tabPrinter", "帐单打印机设置", "", "chkPrinterAuto", K::CheckBox, "自动打印", {}},
@@ -142,6 +147,15 @@ const std::vector<TControlRow> &Rows()
         {"tabAIType", "", "", "chkAIWeight", K::CheckBox, "启用AI重量识别", {}},
         {"tabAIType", "", "", "cbbCamera", K::PickList, "摄像头选择", {"1", "2", "3", "4", "5"}},
         {"tabAIType", "", "", "chkPellowV3", K::CheckBox, "启用AIPellowV3", {}},
+        {"tabAIType", "", "", "btnSet", K::Button, "设置", {}},
+        {"tabAIType", "", "", "btnCutImage", K::Button, "裁剪", {}},
+        {"tabAIType", "", "", "btnDownAi", K::Button, "下载AI dll", {}},
+        {"tabAIType", "", "", "btnExportAi", K::Button, "导出", {}},
+        {"tabAIType", "", "", "btnImportAi", K::Button, "导入", {}},
+        {"tabAIType", "", "", "btnReconnectCamera", K::Button, "重连摄像头", {}},
+        {"tabAIType", "", "", "btnRepairAi", K::Button, "修复数据", {}},
+        // the camera's last picture, 320 x 240 (its file name is the control's text)
+        {"tabAIType", "", "", "imgNext", K::Picture, "", {}},
         // 系统设置
         {"tabSystem", "", "", "grpBack", K::RadioGroup, "每日数据下载",
          {"每日仅下载一次       ", "每次都需要下载"}},
@@ -272,15 +286,10 @@ void AddSetupControls(TSetupControls &controls)
     controls.Add("pnlType", K::Panel, "POS机型号").Visible = false;
     controls.Add("cbbSystemType", K::PickList, "POS机型号");
     controls.Add("btnSetup", K::Button, "快速设置");
-    // Buttons of the recognition and repair tools: the model decides when they would show;
-    // the screen places them once their tools are built.
+    // Buttons of the recognition data tools: the model decides when they would show; the
+    // screen places them once their tools are built.
     for (const auto &[name, caption] : std::vector<std::pair<const char *, const char *>>{
-             {"btnDownAi", "下载AI dll"},
-             {"btnReconnectCamera", "重连摄像头"},
-             {"btnRepairAi", "修复数据"},
              {"btnInitAiData", "初始化AI数据库"},
-             {"btnImportAi", "导入"},
-             {"btnExportAi", "导出"},
              {"btnDownloadAllAi", "全部下载"},
              {"btnDownloadNewAi", "增量下载"},
              {"btnUploadAi", "上传"},

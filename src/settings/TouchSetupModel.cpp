@@ -4,6 +4,7 @@
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
 #include "core/Codec.h"
+#include "core/Exception.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "params/layout/ActionSequences.h"
@@ -42,6 +43,9 @@ std::vector<std::string> Join(std::vector<std::vector<std::string>> parts)
 
 //! The three actions that open the report-format manager.
 const char *const kReportFormatActions[] = {"actDesignReport", "actDesignDetailReport", "actDesignAdjustReport"};
+
+//! The repair area's buttons, one shown at a time with the text box.
+const char *const kRepairButtons[] = {"btnSql", "btnOrder", "btnChangeOrder"};
 
 bool IsReportFormatAction(const std::string &name)
 {
@@ -96,6 +100,7 @@ TTouchSetupModel::TTouchSetupModel(TTouchSetupEnvironment environment)
     pages.DefaultInputList = [] { return params::GetDefaultInputActionSequences(); };
     pages.DefaultCardList = [] { return params::GetDefaultCardActionSequences(); };
     m_layout = std::make_unique<layout::TLayoutPages>(m_controls, std::move(pages));
+    m_recognition = std::make_unique<recognition::TRecognitionSettings>(*this);
     m_controls.SetVisible("btnDesignPriceTag", static_cast<bool>(m_env.ShowPriceTagDesigner));
     m_controls.SetVisible("btnConfigPlu", static_cast<bool>(m_env.ShowPluConfig));
     m_controls.SetVisible("btn3", static_cast<bool>(m_env.ShowPluConfig));
@@ -135,14 +140,12 @@ void TTouchSetupModel::BuildControls()
           "chkCardMode", "chkMainJin", "cbbMachine", "lbl30", "cbbBankPort", "lblCalcRate",
           "edtCalcRate", "lblSNCode", "edtSNCode", "grpItemShow", "tabAIType", "tabView",
           "tabOrderButtons", "chkShowPos", "chkSkuItem", "chkAutoRepairDb", "chkUseJinPrice",
-          "chkOrderJin", "chkShowJin"})
+          "chkOrderJin", "chkShowJin", "RzMemo", "btnSql", "btnOrder", "btnChangeOrder",
+          "btnCutImage", "btnImportAi", "btnExportAi"})
         m_controls.SetVisible(hidden, false);
     m_controls.SetText("edtPortNum", "2");
     for (const char *voice : {"gbOmsVoice", "gbSelfOrder", "gbReturn", "gbTrain", "chkShowPos"})
         m_controls.SetEnabled(voice, false);
-    // The V3 switch acts (it can rewrite Config.xml and end the program): until its action is
-    // built, nobody ticks it here.
-    m_controls.SetEnabled("chkPellowV3", false);
 }
 
 void TTouchSetupModel::FillLists()
@@ -493,8 +496,10 @@ void TTouchSetupModel::LoadSettingsIntoControls()
     c.SetValue("cbbWeiPort", db.WeixinPort);
     c.SetIndex("grpAlipayBc", db.AlipayBCType);
 
-    // 17. The V3 package: shown ticked once requested or in use; its action never runs here.
+    // 17. The V3 package: shown ticked (and fixed) once requested or in use; only a till that
+    // never asked for it, with a library of grade 1, may tick it.
     c.SetChecked("chkPellowV3", db.AINewVersion > 0 || AiDllLevel() > 1);
+    c.SetEnabled("chkPellowV3", db.AINewVersion == 0 && AiDllLevel() <= 1);
     if (AiDllLevel() > 1)
         c.SetVisible("btnRepairAi", false);
 
@@ -558,9 +563,9 @@ void TTouchSetupModel::Show()
             for (const char *button : {"btnDownloadAllAi", "btnDownloadNewAi", "btnUploadAi"})
                 m_controls.SetVisible(button, true);
     }
-    m_controls.SetVisible("chkAutoRepairDb", false);
-    if (!std::filesystem::exists(ProgramDir() / "xiufu" / "gfix.exe"))
-        m_controls.SetVisible("chkAutoRepairDb", true);
+    // The automatic repair needs the database server's repair tools: the box says so while
+    // they are missing.
+    m_controls.SetVisible("chkAutoRepairDb", !Repair().RepairToolsFound());
 }
 
 void TTouchSetupModel::ShowConfig()
@@ -582,6 +587,39 @@ void TTouchSetupModel::TestRpc()
 void TTouchSetupModel::ResetLptText()
 {
     devicetests::ResetLptText(*this);
+}
+
+repair::TDatabaseRepair &TTouchSetupModel::Repair()
+{
+    if (!m_repair) {
+        if (m_env.Prompt == nullptr)
+            throw core::Exception("提示窗口不可用");
+        m_repair = std::make_unique<repair::TDatabaseRepair>(*m_env.Prompt, *m_env.Session, m_env.Repair);
+    }
+    return *m_repair;
+}
+
+void TTouchSetupModel::ShowRepairArea(const char *button)
+{
+    m_controls.SetVisible("RzMemo", true);
+    for (const char *each : kRepairButtons)
+        m_controls.SetVisible(each, std::string_view(each) == button);
+}
+
+void TTouchSetupModel::RepairAction(const std::string &action)
+{
+    if (action == "actSqlExecute")
+        ShowRepairArea("btnSql");
+    else if (action == "actRepirOrderExecute")
+        ShowRepairArea("btnOrder");
+    else if (action == "actChangeOrderExecute")
+        ShowRepairArea("btnChangeOrder");
+    else if (action == "actAddOrderExecute")
+        RunShowingErrors([this] { Repair().RepairDayKeys(params::TDayKeyRepair::OrdersAndPayments); });
+    else if (action == "actAppKeyExecute")
+        RunShowingErrors([this] { Repair().RepairDayKeys(params::TDayKeyRepair::CardDepositsAndConsumptions); });
+    else if (action == "actRepairDateExecute")
+        RunShowingErrors([this] { Repair().CheckRepairTools(); });
 }
 
 void TTouchSetupModel::ShowSystemType()
@@ -617,6 +655,8 @@ void TTouchSetupModel::UserSelect(const std::string &name, int index)
         BankTerminalKindChanged();
     else if (name == "cbbAlipay")
         ApplyAlipayType();
+    else if (name == "cbbAiType")
+        m_recognition->AiTypeChanged();
 }
 
 void TTouchSetupModel::UserSetText(const std::string &name, const std::string &text)
@@ -646,6 +686,10 @@ void TTouchSetupModel::UserSetChecked(const std::string &name, bool checked)
         }
     } else if (name == "chkUseJinPrice")
         m_layout->UseJinPriceClicked();
+    else if (name == "chkPellowV3" && checked)
+        RunShowingErrors([this] { m_recognition->PellowV3Ticked(); });
+    else if (name == "chkAutoRepairDb" && checked)
+        RunShowingErrors([this] { Repair().CheckRepairTools(); });
     else if (name == "chkEnableShortcut" || name == "chkOnlinePay")
         m_layout->EnableShortcutClicked();
 }
@@ -689,6 +733,24 @@ void TTouchSetupModel::UserClick(const std::string &name)
         run = [this] { quicksetup::ApplyPreset(*this); };
     else if (name == "btnAlipay")
         run = [this] { paybox::AlipayQuickSetup(*this); };
+    else if (name == "btnSet")
+        run = [this] { m_recognition->SetCameraAndRegion(); };
+    else if (name == "btnDownAi")
+        run = [this] { m_recognition->DownloadLibrary(); };
+    else if (name == "btnExportAi")
+        run = [this] { m_recognition->ExportData(); };
+    else if (name == "btnImportAi")
+        run = [this] { m_recognition->ImportData(); };
+    else if (name == "btnReconnectCamera")
+        run = [this] { m_recognition->ReconnectCamera(); };
+    else if (name == "btnRepairAi")
+        run = [this] { m_recognition->RepairData(); };
+    else if (name == "btnSql")
+        run = [this] { Repair().RunStatement(m_controls.Text("RzMemo")); };
+    else if (name == "btnOrder")
+        run = [this] { Repair().RepairOrder(m_controls.Text("RzMemo")); };
+    else if (name == "btnChangeOrder")
+        run = [this] { Repair().RenumberOrder(m_controls.Text("RzMemo")); };
     else if (name == "btnTestReader")
         run = [this] { devicetests::TestReader(*this); };
     else if (name == "btnReadCard")
@@ -710,8 +772,12 @@ void TTouchSetupModel::UserClick(const std::string &name)
         const int group = name == "btn3" ? 1 : 0;
         run = [this, group] { m_env.ShowPluConfig(m_controls.Value(group == 1 ? "cbbPlu2" : "cbbPlu"), group); };
     }
-    if (!run)
-        return;
+    if (run)
+        RunShowingErrors(run);
+}
+
+void TTouchSetupModel::RunShowingErrors(const std::function<void()> &run)
+{
     try {
         run();
     } catch (const std::exception &e) {

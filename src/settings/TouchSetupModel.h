@@ -12,6 +12,8 @@
 #include "services/json/proxy/SystemBookProxy.h"
 #include "settings/SetupControls.h"
 #include "settings/layout/LayoutPages.h"
+#include "settings/recognition/RecognitionSettings.h"
+#include "settings/repair/DatabaseRepair.h"
 #include "settings/tests/DeviceTests.h"
 
 #include <filesystem>
@@ -83,6 +85,12 @@ struct TTouchSetupEnvironment
         FetchLibrary;
     //! The devices and the player the device and sound tests try.
     TSetupDeviceTests DeviceTests;
+    //! What the support tools (statement runner, order repair, key repairs) reach.
+    repair::TDatabaseRepairPorts Repair;
+    //! The vision library the recognition page works with.
+    recognition::TRecognitionPorts Recognition;
+    //! The main window's exit action (the program ends); null: the screen cannot end it.
+    std::function<void()> ExitProgram;
 };
 
 // The fixed entries of the device lists, in their order on the screen.
@@ -116,6 +124,12 @@ public:
     //! Ctrl+T: the remote-call test; Ctrl+Alt+Z: the LPT receipt text reset.
     void TestRpc();
     void ResetLptText();
+    //! The support tools of the form's hidden actions: "actSqlExecute", "actRepirOrderExecute"
+    //! and "actChangeOrderExecute" show the repair area with their one button;
+    //! "actAddOrderExecute" and "actAppKeyExecute" repair the day's key counters;
+    //! "actRepairDateExecute" checks for the database repair tools.
+    void RepairAction(const std::string &action);
+    repair::TDatabaseRepair &Repair();
 
     //! The grids of the layout pages and their rules.
     layout::TLayoutPages &Layout() { return *m_layout; }
@@ -147,6 +161,9 @@ public:
     int AiDllLevel() const;
     //! The camera picture's file name; empty after every refresh.
     const std::string &CameraPicture() const { return m_cameraPicture; }
+    void SetCameraPicture(std::string picture) { m_cameraPicture = std::move(picture); }
+    //! The recognition page's handlers.
+    recognition::TRecognitionSettings &Recognition() { return *m_recognition; }
     std::filesystem::path ProgramDir() const;
 
     // --- The user's changes: the value, then the control's rule ------------------------------
@@ -182,6 +199,9 @@ private:
     int GradeLibrary(const std::string &library, bool snack);
     std::string FileVersion(const std::string &library) const;
     void SetAiLevel(int level);
+    //! Runs a user's action; its error is shown as its text.
+    void RunShowingErrors(const std::function<void()> &run);
+    void ShowRepairArea(const char *button);
 
     TTouchSetupEnvironment m_env;
     TSetupControls m_controls;
@@ -193,6 +213,8 @@ private:
     std::string m_activePage = "tabHardware";
     std::string m_activeHardwarePage = "tabCard";
     std::string m_cameraPicture;
+    std::unique_ptr<repair::TDatabaseRepair> m_repair;
+    std::unique_ptr<recognition::TRecognitionSettings> m_recognition;
 };
 
 } // namespace settings

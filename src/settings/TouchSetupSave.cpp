@@ -6,7 +6,6 @@
 #include "core/Codec.h"
 #include "core/Exception.h"
 #include "core/Format.h"
-#include "core/IniFile.h"
 #include "core/prompt/IPrompt.h"
 #include "model/organisation.h"
 #include "model/runtime/CloneOf.h"
@@ -350,18 +349,11 @@ void FetchNeededLibraries(TTouchSetupModel &model, const config::TConfig &runnin
     if (c.SavedValue("cbbPolePort") == "ACS-A280")
         fetchMissing("TPD108DLL.dll", "/Bramble/resources/TPD108DLL.dll");
     // the recognition data level, only in a dev.ini that is there
-    params::ISessionState &session = *env.Session;
-    if (session.TenantLists().Contains(config::tenantlist::AiDataLevelTenants, session.BookCode())
-        || (model.AiDllLevel() >= 2 && c.Value("cbbAiType") == "PellowAI")) {
-        const std::filesystem::path devIni = dir / "dev.ini";
-        if (std::filesystem::exists(devIni)) {
-            try {
-                core::TIniFile ini(devIni);
-                ini.WriteString("default", "dataLevel", "3");
-                ini.UpdateFile();
-            } catch (const std::exception &e) {
-                env.Prompt->message(e.what());
-            }
+    if (recognition::UsesDataLevel3(model)) {
+        try {
+            recognition::UpdateDevIni(dir, {{"dataLevel", "3"}});
+        } catch (const std::exception &e) {
+            env.Prompt->message(e.what());
         }
     }
 }
@@ -404,6 +396,42 @@ std::string NksBalanceText(const config::TRetailPosConfig &settings)
     return text;
 }
 
+namespace {
+
+//! Config.xml as it is now (the running configuration's values where there is no file); null
+//! when it cannot be read (its error shown).
+std::shared_ptr<config::TConfig> FreshConfig(const TTouchSetupModel &model)
+{
+    auto fresh = std::make_shared<config::TConfig>(*model.RunningConfig());
+    try {
+        if (std::filesystem::exists(fresh->FileName()))
+            fresh->LoadFromFile(fresh->FileName());
+    } catch (const std::exception &e) {
+        model.Environment().Prompt->message(e.what());
+        return nullptr;
+    }
+    return fresh;
+}
+
+} // namespace
+
+bool SavePellowV3Switch(TTouchSetupModel &model, const core::TFileSetProbe &beforeWrite)
+{
+    const std::shared_ptr<config::TConfig> fresh = FreshConfig(model);
+    if (!fresh)
+        return false;
+    CopyDBServer(model, fresh->DBServer);
+    fresh->DBServer.AINewVersion = 1;
+    try {
+        core::WriteFileSetAtomically({{fresh->FileName(), fresh->SaveToBytes()}}, beforeWrite);
+    } catch (const std::exception &e) {
+        model.Environment().Prompt->systemBox("错误", core::Format("配置文件保存失败：%s", std::string(e.what())),
+                                              core::SystemIcon::Error);
+        return false;
+    }
+    return true;
+}
+
 TSaveOutcome SaveTouchSetup(TTouchSetupModel &model, const TTouchSetupSaveEnvironment &environment)
 {
     core::IPrompt &prompt = *model.Environment().Prompt;
@@ -439,14 +467,9 @@ TSaveOutcome SaveTouchSetup(TTouchSetupModel &model, const TTouchSetupSaveEnviro
     // The fresh objects: the running configuration's copy, Config.xml as it is now, the
     // settings copy's copy and a fresh ICCardConfig.
     auto running = std::make_shared<config::TConfig>(*model.RunningConfig());
-    auto fresh = std::make_shared<config::TConfig>(*model.RunningConfig());
-    try {
-        if (std::filesystem::exists(fresh->FileName()))
-            fresh->LoadFromFile(fresh->FileName());
-    } catch (const std::exception &e) {
-        prompt.message(e.what());
+    const std::shared_ptr<config::TConfig> fresh = FreshConfig(model);
+    if (!fresh)
         return TSaveOutcome::Refused;
-    }
     config::TRetailPosConfig settings = *settingsCopy;
     std::unique_ptr<config::TICCardConfig> card;
     try {

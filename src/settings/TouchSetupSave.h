@@ -53,6 +53,11 @@ enum class TSaveOutcome {
 
 TSaveOutcome SaveTouchSetup(TTouchSetupModel &model, const TTouchSetupSaveEnvironment &environment);
 
+//! The switch to the V3 recognition package: Config.xml as it is now, with the screen's values
+//! of its DBServer section and AINewVersion 1, written atomically. False (the failure shown)
+//! when it could not be read or written: the file is then as it was.
+bool SavePellowV3Switch(TTouchSetupModel &model, const core::TFileSetProbe &beforeWrite = {});
+
 //! The scale vendor library's settings (NKSbalance.ini): 13 lines ending CR LF, ASCII, with the
 //! port numbers of the scale, the receipt printer and the drawer.
 std::string NksBalanceText(const config::TRetailPosConfig &settings);

@@ -31,6 +31,8 @@ inline constexpr const char *kPluDownload = "label-scale PLU download";
 inline constexpr const char *kStorehouseChoice = "storehouse choice";
 //! Registers the till as a POS machine of its branch; answers 1 when it was registered.
 inline constexpr const char *kPosMachineRegistration = "pos machine registration";
+//! The exit tile's work (timers stopped, devices released, the window closed, the process ended).
+inline constexpr const char *kExitProgram = "exit program";
 } // namespace feature
 
 //! What an entry gets and answers. Entries that answer a choice (the shift close: closed or

@@ -216,6 +216,9 @@ protected:
             core::WriteFileAtomically(dir / file, listed->second);
             return true;
         };
+        env.Repair.RepairToolsFound = [this] { return repairToolsFound; };
+        if (extendEnvironment)
+            extendEnvironment(env);
         env.FileVersion = [this](const std::filesystem::path &file) {
             const auto it = versions.find(file.filename().string());
             return it == versions.end() ? std::string("0.0.0.0") : it->second;
@@ -285,6 +288,10 @@ protected:
     std::map<std::string, std::string> listedLibraries;
     std::vector<std::string> fetches;
     std::string failAt;
+    //! The database server's repair tools are installed.
+    bool repairToolsFound = false;
+    //! A suite's additions to the screen's environment (its devices).
+    std::function<void(TTouchSetupEnvironment &)> extendEnvironment;
     int swaps = 0;
     int readersDropped = 0;
     //! The layouts the saves stored, with "book/branch".

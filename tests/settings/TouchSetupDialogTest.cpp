@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -85,6 +86,29 @@ TEST_F(DialogTest, TheDialogShowsItsPagesOpensOnTheCardReaderAndBindsItsKeys)
     QTest::keyClick(&dialog, Qt::Key_F2);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(swaps, 1);
+}
+
+TEST_F(DialogTest, TheSupportToolKeysShowTheRepairAreaAndItsTextReachesTheModel)
+{
+    auto model = Open();
+    TTouchSetupDialog dialog(*model, SaveEnvironment(), context);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.Control("RzMemo")->isHidden());
+    QTest::keyClick(&dialog, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(dialog.Control("RzMemo")->isHidden());
+    EXPECT_FALSE(dialog.Control("btnOrder")->isHidden());
+    EXPECT_TRUE(dialog.Control("btnSql")->isHidden());
+    QTest::keyClick(&dialog, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(dialog.Control("btnSql")->isHidden());
+    EXPECT_TRUE(dialog.Control("btnOrder")->isHidden());
+    auto *memo = dialog.findChild<QPlainTextEdit *>("RzMemo");
+    ASSERT_NE(memo, nullptr);
+    memo->setPlainText("SELECT 1\nFROM rdb$database");
+    EXPECT_EQ(model->Controls().Text("RzMemo"), "SELECT 1\nFROM rdb$database");
+    prompt.ExpectMessage("未找到数据库修复工具，请安装firebird3.0-utils");
+    QTest::keyClick(&dialog, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(DialogTest, EveryPageIsDrawnWithItsChineseTexts)

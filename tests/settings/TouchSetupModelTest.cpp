@@ -298,20 +298,16 @@ TEST_F(SetupTest, ShowingAndTheHiddenOptionsDependOnTheBranchAndTheRepairTool)
     struct Case
     {
         int Branch;
-        bool Gfix;
+        bool Tools;
     };
     for (const Case row : {Case{99, false}, Case{12, true}}) {
         SCOPED_TRACE(row.Branch);
         state.Branch = row.Branch;
-        std::filesystem::remove_all(dir / "xiufu");
-        if (row.Gfix) {
-            std::filesystem::create_directories(dir / "xiufu");
-            core::WriteFileAtomically(dir / "xiufu" / "gfix.exe", "MZ");
-        }
+        repairToolsFound = row.Tools;
         auto model = Open();
         model->Show();
         const TSetupControls &c = model->Controls();
-        EXPECT_EQ(c.Visible("chkAutoRepairDb"), !row.Gfix);
+        EXPECT_EQ(c.Visible("chkAutoRepairDb"), !row.Tools) << "the box stands for the missing repair tools";
         EXPECT_EQ(c.Visible("chkCenterPrice"), row.Branch != 99);
         EXPECT_TRUE(c.Visible("chkShowPos"));
         EXPECT_FALSE(c.Visible("chkCardMode"));
@@ -323,6 +319,40 @@ TEST_F(SetupTest, ShowingAndTheHiddenOptionsDependOnTheBranchAndTheRepairTool)
         EXPECT_TRUE(c.Visible("chkMainJin"));
         EXPECT_EQ(model->ActivePage(), "tabView");
     }
+}
+
+TEST_F(SetupTest, TheRepairActionsShowTheTextBoxWithOneButtonAndTellWhetherTheRepairToolsAreThere)
+{
+    auto model = Open();
+    model->Show();
+    const TSetupControls &c = model->Controls();
+    for (const char *hidden : {"RzMemo", "btnSql", "btnOrder", "btnChangeOrder"})
+        EXPECT_FALSE(c.Visible(hidden)) << hidden;
+    struct Case
+    {
+        const char *Action;
+        const char *Button;
+    };
+    for (const Case row : {Case{"actSqlExecute", "btnSql"}, Case{"actRepirOrderExecute", "btnOrder"},
+                           Case{"actChangeOrderExecute", "btnChangeOrder"}, Case{"actSqlExecute", "btnSql"}}) {
+        SCOPED_TRACE(row.Action);
+        model->RepairAction(row.Action);
+        EXPECT_TRUE(c.Visible("RzMemo"));
+        for (const char *button : {"btnSql", "btnOrder", "btnChangeOrder"})
+            EXPECT_EQ(c.Visible(button), std::string(button) == row.Button) << button;
+    }
+
+    // the tools missing: the box shows, ticking it (not unticking) and Ctrl+Alt+D say so
+    ASSERT_TRUE(c.Visible("chkAutoRepairDb"));
+    prompt.ExpectMessage("未找到数据库修复工具，请安装firebird3.0-utils");
+    model->UserSetChecked("chkAutoRepairDb", true);
+    model->UserSetChecked("chkAutoRepairDb", false);
+    prompt.ExpectMessage("未找到数据库修复工具，请安装firebird3.0-utils");
+    model->RepairAction("actRepairDateExecute");
+    repairToolsFound = true;
+    prompt.ExpectMessage("数据库修复工具已安装");
+    model->RepairAction("actRepairDateExecute");
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(SetupTest, AnUnreadablePosConfigIsShownAndOnlyCancelRemains)

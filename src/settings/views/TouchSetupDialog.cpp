@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -33,6 +35,27 @@ bool HasSideCaption(ControlKind kind)
 {
     return kind == ControlKind::PickList || kind == ControlKind::EditableList
            || kind == ControlKind::Number || kind == ControlKind::Text;
+}
+
+//! The support tool a Ctrl+Alt key runs; null for other keys.
+const char *RepairActionOfKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Q:
+        return "actSqlExecute";
+    case Qt::Key_R:
+        return "actRepirOrderExecute";
+    case Qt::Key_C:
+        return "actChangeOrderExecute";
+    case Qt::Key_A:
+        return "actAddOrderExecute";
+    case Qt::Key_K:
+        return "actAppKeyExecute";
+    case Qt::Key_D:
+        return "actRepairDateExecute";
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace
@@ -254,6 +277,23 @@ QWidget *TTouchSetupDialog::BuildControl(const TSetupControl &control, QWidget *
         widget = edit;
         break;
     }
+    case ControlKind::Memo: {
+        auto *memo = new QPlainTextEdit(parent);
+        memo->setMinimumHeight(120);
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, name, memo] {
+            if (!m_updating)
+                m_model.UserSetText(name, ui::S(memo->toPlainText()));
+        });
+        widget = memo;
+        break;
+    }
+    case ControlKind::Picture: {
+        auto *picture = new QLabel(parent);
+        picture->setFixedSize(320, 240);
+        picture->setScaledContents(true);
+        widget = picture;
+        break;
+    }
     case ControlKind::Label: {
         auto *label = new QLabel(ui::Q(control.Caption), parent);
         label->setWordWrap(true);
@@ -342,6 +382,19 @@ void TTouchSetupDialog::Refresh(const std::string &name)
             edit->setText(ui::Q(control.Text));
         break;
     }
+    case ControlKind::Memo: {
+        auto *memo = static_cast<QPlainTextEdit *>(widget);
+        if (memo->toPlainText() != ui::Q(control.Text))
+            memo->setPlainText(ui::Q(control.Text));
+        break;
+    }
+    case ControlKind::Picture: {
+        // a picture that cannot be read leaves the one shown
+        QPixmap picture;
+        if (!control.Text.empty() && picture.load(ui::Q(control.Text)))
+            static_cast<QLabel *>(widget)->setPixmap(picture);
+        break;
+    }
     case ControlKind::Label:
     case ControlKind::Button:
         static_cast<void>(widget);
@@ -426,6 +479,14 @@ void TTouchSetupDialog::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Z && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
         m_model.ResetLptText();
         return;
+    }
+    // the support tools: Ctrl+Alt+Q/R/C show the repair area with one button, A and K repair
+    // the day's key counters, D checks for the database repair tools
+    if (event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
+        if (const char *action = RepairActionOfKey(event->key())) {
+            m_model.RepairAction(action);
+            return;
+        }
     }
     ui::TouchDialog::keyPressEvent(event);
 }

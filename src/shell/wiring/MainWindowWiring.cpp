@@ -96,6 +96,7 @@ struct TMainWindowParts
             UnwireMessageCentre(*model->Env().Context, host);
         RegisterFeatureEntry(feature::kPromotePanel, {});
         UnwireDataSync();
+        RegisterFeatureEntry(feature::kExitProgram, {});
         UnwireLockScreen();
         lock::FreeIdleCountdownOverlay();
         if (assistance)
@@ -305,6 +306,10 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     WirePriceTagScreens(*p.model, host, context, steps.Prompt);
     WireMessageCentre(*p.model, host, context, steps.Prompt, steps.Clock);
     WireDataSync(*p.model, steps, context);
+    RegisterFeatureEntry(feature::kExitProgram, [&p](const FeatureCall &) {
+        p.model->ExitTile();
+        return 1;
+    });
     RegisterFeatureEntry(feature::kPromotePanel, [&p, &steps, &context](const FeatureCall &) {
         return promote::ShowPromotePanel(MakePromotePanelEnv(context, p.host, steps.TenantProxySettings(),
                                                              ConstValues().TestEnvironment, &p.scheduler))

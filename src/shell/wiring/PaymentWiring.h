@@ -142,6 +142,15 @@ struct TillCheckoutParts
 //! The business server's client over the host's callers, made when first asked.
 checkout::TBizPosClientReader::ServiceMaker BizJsonRpcServiceMaker();
 
+//! A service the settlement runs after its commit, run for an order stored outside a
+//! checkout (a refund, a repaired order); a failure raises its text when `raise`, else it is
+//! logged. A service not registered or not needed by the order does nothing.
+void RunSettledOrderSlot(const checkout::AfterCommitServices &services,
+                         const char *name,
+                         model::TPosOrder &saved,
+                         core::IPrompt &prompt,
+                         bool raise);
+
 //! The original's gift-card consumptions are known at the card system (a card of the first
 //! generation has none to look for).
 bool TillHasGiftCardConsumeRecords(const model::TPosOrder &order);

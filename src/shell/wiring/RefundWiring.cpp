@@ -64,19 +64,19 @@ checkout::RefundSettings TillRefundSettings()
     return settings;
 }
 
-//! A service the settlement runs after its commit, run for the stored refund order; a failure
-//! raises its text when `raise`, else it is logged.
-void RunRefundSlot(const checkout::AfterCommitServices &services,
-                   const char *name,
-                   model::TPosOrder &saved,
-                   core::IPrompt &prompt,
-                   bool raise)
+} // namespace
+
+void RunSettledOrderSlot(const checkout::AfterCommitServices &services,
+                         const char *name,
+                         model::TPosOrder &saved,
+                         core::IPrompt &prompt,
+                         bool raise)
 {
     const checkout::AfterCommitSlot *slot = services.Find(name);
     if (!slot || !slot->IsNeededBy(saved))
         return;
     if (!slot->CanRun()) {
-        core::LogWarn(std::string("退款单据未执行：") + slot->Label);
+        core::LogWarn(std::string("单据未执行：") + slot->Label);
         return;
     }
     checkout::AfterCommitCall call{saved, nullptr, prompt};
@@ -87,8 +87,6 @@ void RunRefundSlot(const checkout::AfterCommitServices &services,
         throw core::Exception(result.Message.empty() ? slot->Label : result.Message);
     core::LogError(slot->Label + "：" + result.Message);
 }
-
-} // namespace
 
 bool TillHasGiftCardConsumeRecords(const model::TPosOrder &order)
 {
@@ -213,7 +211,7 @@ checkout::RefundFlowParts TTillCheckout::RefundPartsOver(services::IPOSOrderServ
     parts.Bookings = [this](model::TPosOrder &saved) {
         for (const char *name : {checkout::service::DeductGiftCardPayments, checkout::service::PostOrderPointPayments,
                                  checkout::service::PostOrderCoinWallet})
-            RunRefundSlot(m_parts.Services, name, saved, m_parts.Prompt, true);
+            RunSettledOrderSlot(m_parts.Services, name, saved, m_parts.Prompt, true);
     };
     parts.CancelCoupons = [this](model::TPosOrder &originalCopy, const model::TPosOrderDetailArray &lines,
                                  const std::string &savedNo) {
@@ -251,11 +249,11 @@ checkout::RefundFlowParts TTillCheckout::RefundPartsOver(services::IPOSOrderServ
                                                alipay ? alipay->PaymentTransactionNo : std::string(), true, true);
         };
     parts.PostPoints = [this](model::TPosOrder &saved, bool) {
-        RunRefundSlot(m_parts.Services, checkout::service::PostOrderPointsToCustomer, saved, m_parts.Prompt, false);
+        RunSettledOrderSlot(m_parts.Services, checkout::service::PostOrderPointsToCustomer, saved, m_parts.Prompt, false);
     };
     parts.StartUpload = [this](const model::TPosOrder &saved) {
         std::unique_ptr<model::TPosOrder> copy = model::CloneOf(saved);
-        RunRefundSlot(m_parts.Services, checkout::service::StartPosOrderUpload, *copy, m_parts.Prompt, false);
+        RunSettledOrderSlot(m_parts.Services, checkout::service::StartPosOrderUpload, *copy, m_parts.Prompt, false);
     };
     return parts;
 }

@@ -13,11 +13,21 @@
 #include "settings/selfcheck/ServiceDeskDialog.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
+#include "shell/FeatureEntry.h"
 #include "shell/ShellStartupSteps.h"
+#include "shell/ai/AiBundles.h"
 #include "shell/downloads/ResourceDownloader.h"
+#include "shell/wiring/OnlinePayWiring.h"
+#include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/VoiceWiring.h"
+#include "cards/debit/UnpaidCardLinesModel.h"
+#include "platform/MachineIdentity.h"
+#include "services/rpc/KivRetailRpcService.h"
+#include "services/upload/UploadJobs.h"
+#include "shell/dbrepair/FirebirdTools.h"
 #include "shell/DeviceModule.h"
 #include "devices/cards/readers/CardReaders.h"
+#include "devices/recognition/engines/RecognitionLibraries.h"
 #include "devices/drawer_display/CashDrawer.h"
 #include "devices/printing/PortReceipts.h"
 #include "platform/ProcessLauncher.h"
@@ -80,6 +90,38 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
         environment.DeviceTests = SetupDeviceTests([&steps] { return steps.Devices(); },
                                                    [&steps] { return steps.Spooler(); }, &steps.Voice(),
                                                    context.Paths().ProgramDir());
+        environment.Repair = SetupRepairPorts(context, steps.Prompt);
+        // the recognition page works with the till's vision library, as the sale screen does
+        if (TDeviceModule *devices = steps.Devices()) {
+            devices::recognition::TRecognitionLibraries &libraries = devices->Recognition();
+            environment.Recognition.WmAce = &libraries.WmAce();
+            environment.Recognition.LoadWmAceKG = [&libraries] { return libraries.LoadWmAceKG(); };
+        }
+        environment.Recognition.Scheduler = steps.Scheduler;
+        {
+            const std::filesystem::path programDir = context.Paths().ProgramDir();
+            const config::TTenantLists lists = params::Session().TenantLists();
+            const std::string book = context.Identity().BookCode;
+            const int branch = context.Identity().BranchNumber();
+            environment.Recognition.DownloadAlipayLibraries = [&steps, programDir, lists, book, branch] {
+                downloads::TResourceDownloader downloader(downloads::DownloaderEnvFor(programDir, lists));
+                downloader.DownloadIotSdk();
+                downloader.DownloadVcPlatform();
+                ai::TAiBundles bundles = steps.AiBundles();
+                return bundles.IsAlipayAiGreyBranch(book, branch) ? bundles.DownloadAlipayAiBetaBundle()
+                                                                  : bundles.DownloadAlipayAiBundle();
+            };
+            environment.Recognition.DownloadWmAiPackage = [&steps] { return steps.AiBundles().DownloadWmAiBundle({}); };
+            environment.Recognition.FetchWmAceLibrary = [programDir, lists] {
+                downloads::TResourceDownloader downloader(downloads::DownloaderEnvFor(programDir, lists));
+                return downloader.FetchVerified(downloader.Env().Hosts.UpdateUrl("/pos/WmAceKG-x86.dll"),
+                                                programDir / "WmAceKG-x86.dll", "WmAceKG-x86.dll");
+            };
+        }
+        environment.ExitProgram = [] {
+            if (HasFeatureEntry(feature::kExitProgram))
+                RunFeatureEntry(feature::kExitProgram);
+        };
         settings::ShowTouchSetupForm(environment, SetupSaveEnvironment(context, values), dialog);
     };
 }
@@ -95,6 +137,34 @@ settings::TTouchSetupSaveEnvironment SetupSaveEnvironment(TAppContext &context, 
         services::CoRetailPosRpcService::Create()->SaveBranchResource(resource);
     };
     return save;
+}
+
+settings::repair::TDatabaseRepairPorts SetupRepairPorts(TAppContext &context, core::IPrompt *prompt)
+{
+    settings::repair::TDatabaseRepairPorts ports;
+    ports.RemoteReadPosOrder = [](const std::string &book, const std::string &no) {
+        const std::unique_ptr<services::rpc::IKivRetailRpcService> retail = services::rpc::CoKivRetailRpcService::Create();
+        return cards::RemoteReadPosOrder(*retail, book, no);
+    };
+    ports.OnlinePay = TillOnlinePayServicesMaker(context.RefundNumbers());
+    ports.StartPosOrderUpload = [](model::TPosOrder &order) {
+        services::upload::StartPosOrderUpload(order, false, false);
+    };
+    // the coupons and points of a repaired order go the way a settlement's go
+    const auto settled = [&context, prompt](const char *service) {
+        return [&context, prompt, service](model::TPosOrder &order) {
+            if (prompt == nullptr)
+                throw core::Exception(std::string(service) + "不可用");
+            RunSettledOrderSlot(context.AfterCommitServices(), service, order, *prompt, true);
+        };
+    };
+    ports.WriteOffOrderCoupons = settled(checkout::service::WriteOffOrderCoupons);
+    ports.PostOrderPointsToCustomer = settled(checkout::service::PostOrderPointsToCustomer);
+    ports.NextOrderNoSuffix = [&context] { return context.CheckoutRegistry().NextOrderNoSuffix(); };
+    const std::filesystem::path programDir = context.Paths().ProgramDir();
+    ports.RepairToolsFound = [programDir] { return dbrepair::GbakGfixTools(programDir, {}).ToolsFound(); };
+    ports.MachineId = [] { return platform::MachineId(); };
+    return ports;
 }
 
 settings::TSetupDeviceTests SetupDeviceTests(std::function<TDeviceModule *()> module,

@@ -3,10 +3,15 @@
 #pragma once
 
 #include "settings/TouchSetupSave.h"
+#include "settings/repair/DatabaseRepair.h"
 #include "settings/tests/DeviceTests.h"
 
 #include <filesystem>
 #include <functional>
+
+namespace core {
+class IPrompt;
+}
 
 namespace platform {
 class ISpooler;
@@ -35,6 +40,12 @@ settings::TTouchSetupSaveEnvironment SetupSaveEnvironment(TAppContext &context, 
 //! first, the Bizerba and Wintec libraries loaded for their ports), the voice devices (null: no
 //! sound test) and the LPT receipts' text export. The module and the spooler are asked for at
 //! each test: a till without them refuses the drawer test.
+//! The settings screen's support tools over the running till: the retail server's copy of an
+//! order, the till's online-pay services, the order upload, the settlement's coupon write-off
+//! and point posting (raising their failure), the checkout's suffix letters and the database
+//! server's repair tools.
+settings::repair::TDatabaseRepairPorts SetupRepairPorts(TAppContext &context, core::IPrompt *prompt);
+
 settings::TSetupDeviceTests SetupDeviceTests(std::function<TDeviceModule *()> module,
                                              std::function<platform::ISpooler *()> spooler,
                                              TVoiceDevices *voice,

@@ -45,6 +45,23 @@ void ScriptWmAceCrop(SimulatedBackend &sim, std::string resultPath, std::int32_t
     });
 }
 
+void ScriptWmAceScaleBitmap(SimulatedBackend &sim, std::string first, std::string second, std::int32_t code)
+{
+    sim.Respond("GetScaleBitmap", [first, second, code](const std::vector<VendorArg> &args) {
+        SimWmAceBuffer(args, 0).WriteText(first);
+        SimWmAceBuffer(args, 1).WriteText(second);
+        return std::int64_t{code};
+    });
+}
+
+void ScriptWmAceExport(SimulatedBackend &sim, std::string file, std::int32_t code)
+{
+    sim.Respond("ExportData", [file, code](const std::vector<VendorArg> &args) {
+        SimWmAceBuffer(args, 0).WriteText(file);
+        return std::int64_t{code};
+    });
+}
+
 void ScriptWmAceCaptures(SimulatedBackend &sim, std::string goods, std::string sessionPrefix,
                          std::filesystem::path folder, std::filesystem::path fixture, std::int32_t code)
 {

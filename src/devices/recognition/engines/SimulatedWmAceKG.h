@@ -21,6 +21,11 @@ void ScriptWmAceDetectWithPic(SimulatedBackend &sim, std::string goods, std::str
                               std::int32_t code = 0);
 //! CropPicture answers `resultPath` in its buffer and `code`.
 void ScriptWmAceCrop(SimulatedBackend &sim, std::string resultPath, std::int32_t code = 0);
+//! GetScaleBitmap answers the camera picture's and the second picture's names and `code`.
+void ScriptWmAceScaleBitmap(SimulatedBackend &sim, std::string first, std::string second,
+                            std::int32_t code = 0);
+//! ExportData answers the exported file's name and `code`.
+void ScriptWmAceExport(SimulatedBackend &sim, std::string file, std::int32_t code = 0);
 //! AutoDetectWithPic for teaching: the n-th call (from 1) answers the session
 //! `sessionPrefix` + n and a copy of `fixture` at `folder`/"capture-n.jpg", with the goods
 //! and `code`.
