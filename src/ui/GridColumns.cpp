@@ -9,11 +9,13 @@
 #include "params/session/SessionState.h"
 
 #include <QApplication>
+#include <QAnyStringView>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableWidget>
 
 #include <algorithm>
-#include <string_view>
+#include <array>
 #include <vector>
 
 namespace ui {
@@ -54,29 +56,35 @@ BuildGridSetting(const QTableWidget &grid, const std::string &prefix, const std:
 
 bool IsAdditionalHeader(const QString &header)
 {
-    return header.contains(QStringLiteral("【")) && header.contains(QStringLiteral("】"));
+    // "【" and "】" as single characters: a character search is far cheaper than a text search.
+    return header.contains(QChar(0x3010)) && header.contains(QChar(0x3011));
 }
 
-//! Painting and the hourglass come back however the work ends. A grid not on the screen paints
-//! nothing, so its painting is left as it is.
+//! Painting and the hourglass come back however the work ends. What repaints while columns
+//! change is the cells' area and the header; a grid not on the screen paints nothing, so its
+//! painting is left as it is.
 class TGridWorkScope
 {
 public:
     explicit TGridWorkScope(QTableWidget &grid)
-        : m_grid(grid)
-        , m_suspended(grid.isVisible() && grid.updatesEnabled())
+        : m_parts{grid.viewport(), grid.horizontalHeader()}
+        , m_suspended(grid.isVisible())
     {
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
             m_cursor = true;
         }
         if (m_suspended)
-            m_grid.setUpdatesEnabled(false);
+            for (std::size_t i = 0; i < m_parts.size(); ++i) {
+                m_updates[i] = m_parts[i]->updatesEnabled();
+                m_parts[i]->setUpdatesEnabled(false);
+            }
     }
     ~TGridWorkScope()
     {
         if (m_suspended)
-            m_grid.setUpdatesEnabled(true);
+            for (std::size_t i = 0; i < m_parts.size(); ++i)
+                m_parts[i]->setUpdatesEnabled(m_updates[i]);
         if (m_cursor)
             QApplication::restoreOverrideCursor();
     }
@@ -84,7 +92,8 @@ public:
     TGridWorkScope &operator=(const TGridWorkScope &) = delete;
 
 private:
-    QTableWidget &m_grid;
+    std::array<QWidget *, 2> m_parts;
+    std::array<bool, 2> m_updates{};
     bool m_suspended;
     bool m_cursor = false;
 };
@@ -106,32 +115,43 @@ std::vector<const model::TColumnCustomSetting *> CheckedColumns(const model::TCo
     return checked;
 }
 
-//! The grid's headers in UTF-8, found as a search from the left finds them. A setting lists the
-//! grid's columns in their order, so the column at the setting's own position is tried first;
-//! that answer stands unless the grid repeats headers.
+//! The grid's headers, found as a search from the left finds them. A setting lists the grid's
+//! columns in their order, so the column at the setting's own position is tried first; that
+//! answer stands unless the grid repeats headers. Reading a header text is the dearest step
+//! here, so each is read once.
 class THeaderIndex
 {
 public:
     explicit THeaderIndex(const QTableWidget &grid)
     {
-        m_headers.reserve(static_cast<std::size_t>(grid.columnCount()) + 8);
+        m_headers.reserve(grid.columnCount() + 8);
         for (int c = 0; c < grid.columnCount(); ++c)
-            m_headers.push_back(GridHeaderText(grid, c).toStdString());
-        std::vector<std::string_view> sorted(m_headers.begin(), m_headers.end());
+            m_headers << GridHeaderText(grid, c);
+    }
+    const QStringList &Headers() const { return m_headers; }
+    void Remove(int column) { m_headers.removeAt(column); }
+    void Append(const QString &header) { m_headers << header; }
+    //! Call once the grid's own columns are settled.
+    void Seal()
+    {
+        std::vector<QStringView> sorted(m_headers.begin(), m_headers.end());
         std::sort(sorted.begin(), sorted.end());
         m_repeats = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
     }
-    int Find(const std::string &header, std::size_t hint) const
+    //! The header of a setting is compared as the UTF-8 it is kept in, without a copy.
+    int Find(const std::string &header, qsizetype hint) const
     {
-        if (!m_repeats && hint < m_headers.size() && m_headers[hint] == header)
+        const QUtf8StringView wanted(header.data(), static_cast<qsizetype>(header.size()));
+        if (!m_repeats && hint < m_headers.size() && QAnyStringView::equal(m_headers[hint], wanted))
             return static_cast<int>(hint);
-        const auto it = std::find(m_headers.begin(), m_headers.end(), header);
-        return it == m_headers.end() ? -1 : static_cast<int>(it - m_headers.begin());
+        for (qsizetype c = 0; c < m_headers.size(); ++c)
+            if (QAnyStringView::equal(m_headers[c], wanted))
+                return static_cast<int>(c);
+        return -1;
     }
-    void Append(const std::string &header) { m_headers.push_back(header); }
 
 private:
-    std::vector<std::string> m_headers;
+    QStringList m_headers;
     bool m_repeats = false;
 };
 
@@ -147,19 +167,23 @@ void ApplyColumns(QTableWidget &grid, const std::vector<const model::TColumnCust
             sections.setSectionResizeMode(QHeaderView::Interactive);
             break;
         }
-    for (int c = grid.columnCount() - 1; c >= 0; --c)
-        if (IsAdditionalHeader(GridHeaderText(grid, c)))
-            grid.removeColumn(c);
     THeaderIndex headers(grid);
+    for (int c = grid.columnCount() - 1; c >= 0; --c)
+        if (IsAdditionalHeader(headers.Headers()[c])) {
+            grid.removeColumn(c);
+            headers.Remove(c);
+        }
+    headers.Seal();
     std::vector<int> found(columns.size(), -1);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const model::TColumnCustomSetting &column = *columns[i];
-        int c = headers.Find(column.ColName, i);
+        int c = headers.Find(column.ColName, static_cast<qsizetype>(i));
         if (column.ColCustomer && c < 0) {
+            const QString name = QString::fromStdString(column.ColName);
             c = grid.columnCount();
             grid.insertColumn(c);
-            grid.setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromStdString(column.ColName)));
-            headers.Append(column.ColName);
+            grid.setHorizontalHeaderItem(c, new QTableWidgetItem(name));
+            headers.Append(name);
         } else if (c >= 0 && grid.isColumnHidden(c)) {
             grid.setColumnHidden(c, false);
         }
@@ -171,7 +195,9 @@ void ApplyColumns(QTableWidget &grid, const std::vector<const model::TColumnCust
     for (std::size_t i = columns.size(); i-- > 0;)
         if (!columns[i]->ColCustomer && !columns[i]->ColVisable && found[i] >= 0)
             grid.setColumnHidden(found[i], true);
-    if (row >= 0 && row < grid.rowCount())
+    // The row already selected and current stays so without a new selection.
+    if (row >= 0 && row < grid.rowCount()
+        && (grid.currentRow() != row || !grid.selectionModel()->isRowSelected(row, QModelIndex())))
         grid.selectRow(row);
 }
 

@@ -12,6 +12,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTableWidget>
 
@@ -299,6 +300,8 @@ std::unique_ptr<QTableWidget> Grid(const QStringList &headers)
     grid->setHorizontalHeaderLabels(headers);
     for (int c = 0; c < grid->columnCount(); ++c)
         grid->setColumnWidth(c, 50);
+    // Shown, as screens have their grids when they apply settings (painting is suspended then).
+    grid->show();
     return grid;
 }
 
@@ -358,7 +361,7 @@ TEST_P(ApplyColumnsTest, TheSettingGoesOntoTheGridByHeader)
     EXPECT_EQ(Headers(*grid), row.after);
     EXPECT_EQ(HiddenHeaders(*grid), row.hidden);
     EXPECT_EQ(grid->columnWidth(static_cast<int>(Headers(*grid).indexOf(row.widthOf))), row.width);
-    EXPECT_TRUE(grid->updatesEnabled()) << "painting comes back";
+    EXPECT_TRUE(grid->viewport()->updatesEnabled()) << "painting comes back";
     if (row.applied) {
         EXPECT_EQ(grid->currentRow(), 1);
     }
@@ -378,7 +381,9 @@ TEST_F(GridSettingsTest, ASettingThatCannotBeAppliedIsRemovedAtTheCentreAndShown
     EXPECT_EQ(GridNames(grids.Stored("4020", 5).get()), (std::vector<std::string>{"asgOther"}))
         << "the grid opens with its own columns next time";
     EXPECT_EQ(grid->columnWidth(1), 50) << "nothing of the refused setting reached the grid";
-    EXPECT_TRUE(grid->updatesEnabled());
+    EXPECT_TRUE(grid->viewport()->updatesEnabled() && grid->horizontalHeader()->updatesEnabled())
+        << "painting comes back after the error";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "and the pointer";
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
