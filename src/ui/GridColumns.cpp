@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QAnyStringView>
+#include <QHashFunctions>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableWidget>
@@ -134,9 +135,13 @@ public:
     //! Call once the grid's own columns are settled.
     void Seal()
     {
-        std::vector<QStringView> sorted(m_headers.begin(), m_headers.end());
-        std::sort(sorted.begin(), sorted.end());
-        m_repeats = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+        // Equal hashes count as repeats: a collision only costs the first try at the position.
+        std::vector<std::size_t> hashes;
+        hashes.reserve(static_cast<std::size_t>(m_headers.size()));
+        for (const QString &header : m_headers)
+            hashes.push_back(qHash(header));
+        std::sort(hashes.begin(), hashes.end());
+        m_repeats = std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end();
     }
     //! The header of a setting is compared as the UTF-8 it is kept in, without a copy.
     int Find(const std::string &header, qsizetype hint) const
