@@ -2,6 +2,7 @@
 // and drawn to one page picture each through PrintPriceTags (the template read, the QR step,
 // every field resolved, the positioned band laid out and drawn), against drawing 1,000 records
 // of the same positioned template from plain texts prepared beforehand. The goal: within 1.5x.
+#include "OffscreenBenchMain.h"
 #include "PriceTagBenchTill.h"
 #include "params/pricetags/PriceTagPrintProcess.h"
 #include "params/pricetags/PriceTagVariables.h"
@@ -127,12 +128,5 @@ BENCHMARK(BM_RenderPreparedTextsBaseline)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     // The picture renderer draws text with the fonts of a GUI application; none is shown.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::RunOffscreenBenchmarks<QGuiApplication>(argc, argv);
 }

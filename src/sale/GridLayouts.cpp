@@ -10,6 +10,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/organisation.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/grids/ColumnSettings.h"
 #include "params/layout/TouchLayout.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
@@ -75,11 +76,10 @@ void TSaleScreenModel::SaveGridLayout(bool lineGrid)
             setting = std::move(current);
 
     // 2. The cashier customises it.
-    if (!m_env.EditGridColumnSettings) {
-        prompt.message(std::string("EditGridColumnSettings") + kNotBuiltText);
-        return;
-    }
-    if (!m_env.EditGridColumnSettings(*setting))
+    // The sale screen's form asks no right and stores nothing at the server itself.
+    const bool confirmed = m_env.EditGridColumnSettings ? m_env.EditGridColumnSettings(*setting)
+                                                        : params::EditGridColumnSettings(*setting, false);
+    if (!confirmed)
         return;
 
     // 3. Kept in a copy of the layout, stored locally (and PosConfig.xml for the line grid),

@@ -222,7 +222,7 @@ struct TSaleEnv
 
     // --- grid layouts (GridLayouts.cpp) --------------------------------------------------------
     //! The column-customisation form over a grid's setting; false when cancelled. Null: the
-    //! name followed by kNotBuiltText, and nothing is saved.
+    //! shared column dialog without the right check or the server save.
     std::function<bool(model::TGridCustomSetting &setting)> EditGridColumnSettings;
     //! Where the layout is stored locally; null: the session's retail parameter service.
     std::function<std::shared_ptr<services::IRetailParamService>()> RetailParams;

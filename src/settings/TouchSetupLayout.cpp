@@ -175,6 +175,7 @@ const std::vector<TControlRow> &Rows()
         {"tabSystem", "商品显示", "grpItemShow", "chkUnShowChildCategory", K::CheckBox, "不显示子类别", {}},
         {"tabSystem", "商品显示", "grpItemShow", "chkUnShowZeroPrice", K::CheckBox, "不显示零单价商品", {}},
         {"tabSystem", "", "", "chkShowItemOutCategory", K::CheckBox, "允许查询显示类别之外的商品", {}},
+        {"tabSystem", "", "", "btnCategory", K::Button, "设置显示商品类别", {}},
         {"tabSystem", "", "", "gbBarRound", K::RadioGroup, "条码秤模式单品四舍五入到角",
          {"未设置", "启用", "不启用"}},
         {"tabSystem", "", "", "grpAlipayBc", K::RadioGroup, "支付宝设置",

@@ -7,6 +7,8 @@
 #include "core/Exception.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
+#include "params/categories/TopCategories.h"
+#include "params/items/TillItems.h"
 #include "params/layout/ActionSequences.h"
 #include "params/layout/TouchLayout.h"
 #include "params/payment/PaymentTypes.h"
@@ -24,6 +26,17 @@
 namespace settings {
 
 namespace {
+
+//! "设置显示商品类别": the tenant's stored choice ticked; on OK the ticked ones are stored for the
+//! whole tenant (an empty choice gives the sale screen its ordinary category tiles back).
+void ChooseShownCategories()
+{
+    model::TPosItemCategoryArray chosen;
+    for (const auto &category : params::GetPosMachineCategories())
+        chosen.Add(model::CloneOf(*category));
+    if (params::SelectTopItemCategories(chosen, 0))
+        params::SavePosMachineCategories(chosen);
+}
 
 std::vector<std::string> Numbered(const std::string &prefix, int from, int to)
 {
@@ -731,6 +744,8 @@ void TTouchSetupModel::UserClick(const std::string &name)
         run = it->second;
     else if (name == "btnSetup")
         run = [this] { quicksetup::ApplyPreset(*this); };
+    else if (name == "btnCategory")
+        run = [] { ChooseShownCategories(); };
     else if (name == "btnAlipay")
         run = [this] { paybox::AlipayQuickSetup(*this); };
     else if (name == "btnSet")

@@ -128,7 +128,7 @@ protected:
         PutList(cachekey::PosItemCategories, std::move(categories));
         Terminal({});
     }
-    ~CheckOrdersTest() override { params::RegisterTopCategoryChooser(nullptr); }
+    ~CheckOrdersTest() override { params::RegisterTopCategoryView(nullptr); }
 
     void SetUser(const std::string &departments, const std::string &name = "张三")
     {
@@ -362,15 +362,20 @@ TEST_F(CheckOrdersTest, TheNewOrderDialogChecksItsChoiceAndSavesTheOrderOnce)
     EXPECT_FALSE(apply.Ok());
     EXPECT_EQ(Calls("BizJsonRPC.saveOrUpdateCheckOrderV2"), 0u);
 
-    params::RegisterTopCategoryChooser([](model::TPosItemCategoryArray &chosen, int limit) {
-        EXPECT_EQ(limit, 0);
-        chosen.Clear();
-        for (const auto &[code, name] : {std::pair{"C", "水果"}, std::pair{"D", "蔬菜"}}) {
-            model::TPosItemCategory *c = chosen.Add();
-            c->PosItemCategoryCode = code;
-            c->PosItemCategoryName = name;
-        }
-        return true;
+    // The chooser offers the tenant's active categories; the cashier ticks two of them.
+    auto categories = std::make_unique<model::TPosItemCategoryArray>();
+    for (const auto &[code, name] : {std::pair{"C", "水果"}, std::pair{"D", "蔬菜"}, std::pair{"E", "粮油"}}) {
+        model::TPosItemCategory *c = categories->Add();
+        c->PosItemCategoryCode = code;
+        c->PosItemCategoryName = name;
+        c->PosItemCategoryActived = true;
+    }
+    PutList(cachekey::PosItemCategories, std::move(categories));
+    params::RegisterTopCategoryView([](params::TTopCategoryChoiceModel &chooser) {
+        EXPECT_EQ(chooser.Caption(), "请选择需直接显示的商品类别") << "no limit for a check";
+        for (std::size_t i = 0; i < chooser.Nodes().size(); ++i)
+            chooser.SetTicked(i, chooser.Nodes()[i].Category->PosItemCategoryCode != "E");
+        return chooser.Ok();
     });
     apply.ChooseCategories();
     EXPECT_EQ(apply.CategoryText(), "C|水果,D|蔬菜");

@@ -232,9 +232,9 @@ TEST_F(GridLayoutsTest, ACancelledOrMissingColumnFormSavesNothing)
     EXPECT_FALSE(Stored());
     EXPECT_FALSE(PosConfigLineGrid());
 
+    // Without a port the shared column dialog opens; with no dialog view there it answers false.
     env.EditGridColumnSettings = nullptr;
     model.reset();
-    prompt.ExpectMessage("EditGridColumnSettings接口尚未实现！");
     Screen().ActInitCalcGrid();
     EXPECT_FALSE(Stored());
     EXPECT_EQ(CentralSaves(), 0u);

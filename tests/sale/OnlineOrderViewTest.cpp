@@ -1,6 +1,7 @@
 // The online-order screen's view offscreen over its model and the tenant server's platform: the
 // list and item grids with their markup, the header and the buttons, and the keys.
 #include "OnlineOrderFixture.h"
+#include "params/grids/ColumnSettings.h"
 #include "sale/views/OnlineOrderView.h"
 
 #include "UiTestApp.h"
@@ -87,6 +88,48 @@ TEST_F(OnlineOrderViewTest, GridsHeaderButtonsAndKeys)
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(view.result(), 2);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OnlineOrderViewTest, TheOrderGridOpensWithTheColumnsSavedThroughTheDialog)
+{
+    PutOrders(json::array({OmsOrder("A1", "me1000001")}));
+    auto style = std::make_shared<model::TTouchFormStyle>();
+    const auto screenEnv = [this, style] {
+        online::TOnlineOrderScreenEnv opened = ScreenEnv();
+        opened.TouchFormStyle = [style] { return style; };
+        opened.EditGridColumnSettings = [](model::TGridCustomSetting &setting) {
+            return params::EditGridColumnSettings(setting, false);
+        };
+        opened.SaveLayoutLocally = [](const model::TTouchFormStyle &) {};
+        return opened;
+    };
+    // The cashier hides "客户" and widens "单据".
+    params::RegisterColumnSettingsView([](params::TColumnSettingsModel &dialog) {
+        EXPECT_EQ(dialog.Rows()[2].Name, "客户");
+        dialog.SetShown(2, false);
+        dialog.SetWidth(1, "150");
+        return dialog.Ok();
+    });
+    struct Unregister
+    {
+        ~Unregister() { params::RegisterColumnSettingsView(nullptr); }
+    } unregister;
+    {
+        online::TOnlineOrderScreenModel om(screenEnv(), false);
+        TFrmOMSOnlineOrder view(om);
+        view.show();
+        EXPECT_FALSE(view.OrderList()->isColumnHidden(2));
+        QTest::keyClick(&view, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    }
+    ASSERT_NE(style->PeekOmsOrderGridSetting(), nullptr) << "the layout keeps the columns";
+
+    online::TOnlineOrderScreenModel om(screenEnv(), false);
+    TFrmOMSOnlineOrder view(om);
+    view.show();
+    QTableWidget *list = view.OrderList();
+    EXPECT_TRUE(list->isColumnHidden(2));
+    EXPECT_FALSE(list->isColumnHidden(1));
+    EXPECT_EQ(list->columnWidth(1), 150);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // till's centre: tenant 1001 from the checked-in demo folder on port 18090, its POS machine
 // being the computer this runs on; a method it does not answer is shown at once.
 #include "fakecenter/BinaryEndpoint.h"
+#include "fakecenter/GridSettingsService.h"
 #include "fakecenter/FakeCenter.h"
 #include "fakecenter/JsonRpcEndpoint.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -83,6 +84,8 @@ int main(int argc, char **argv)
         fakecenter::FakeCenter center;
         // Binary calls answer "Unknown method" until a data set is scripted for them.
         fakecenter::BinaryEndpoint binary(center);
+        // The tills keep their grid column settings here (nothing is stored at the start).
+        fakecenter::GridSettingsService gridSettings(binary);
         std::unique_ptr<fakecenter::JsonRpcEndpoint> jsonRpc;
         std::unique_ptr<fakecenter::TenantServer> server;
         if (tenant.empty()) {

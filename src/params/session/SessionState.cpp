@@ -94,6 +94,13 @@ bool TSessionState::CheckPrivilegeWithTip(const std::string &resourceName,
     return Rights && Rights->CheckPrivilegeWithTip(resourceName, action);
 }
 
+void TSessionState::CheckPrivilegeOrRaise(const std::string &resourceName, const std::string &action)
+{
+    if (!Rights)
+        throw core::EClientHint("当前用户没有[" + resourceName + "]权限!");
+    Rights->CheckPrivilegeOrRaise(resourceName, action);
+}
+
 core::TDateTime TSessionState::Now() const
 {
     return Clock ? Clock() : core::Now();

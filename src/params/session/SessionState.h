@@ -116,6 +116,9 @@ public:
     virtual bool HasPrivilege(const std::string &resourceName, const std::string &action) = 0;
     virtual bool CheckPrivilegeWithTip(const std::string &resourceName,
                                        const std::string &action) = 0;
+    //! Raises EClientHint "当前用户没有[<resource>]权限!" when the user may not (also when no
+    //! rights checker is set).
+    virtual void CheckPrivilegeOrRaise(const std::string &resourceName, const std::string &action) = 0;
 
     // --- the till ----------------------------------------------------------------------------
     virtual const std::string &PosMachineName() const = 0;
@@ -227,6 +230,7 @@ public:
     bool HasPrivilege(const std::string &resourceName, const std::string &action) override;
     bool CheckPrivilegeWithTip(const std::string &resourceName,
                                const std::string &action) override;
+    void CheckPrivilegeOrRaise(const std::string &resourceName, const std::string &action) override;
     const std::string &PosMachineName() const override { return MachineName; }
     const std::string &TerminalId() const override { return Terminal; }
     int MachineSequence() const override { return Sequence; }

@@ -1,8 +1,6 @@
 #include "sale/views/CheckOrderViews.h"
 
-#include "model/runtime/CloneOf.h"
 #include "core/prompt/PromptKeys.h"
-#include "params/categories/TopCategories.h"
 #include "ui/GridCells.h"
 
 #include <QCheckBox>
@@ -13,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QShortcut>
@@ -382,37 +379,6 @@ bool ShowBatchPickerView(TBatchPickerModel &model, QWidget *parent, const ui::Di
     Shortcut(&dialog, QKeySequence(Qt::Key_F12), [&] { dialog.reject(); });
     fill();
     return dialog.exec() == QDialog::Accepted;
-}
-
-bool ShowTopCategoryChooser(model::TPosItemCategoryArray &chosen, int limit, QWidget *parent, const ui::DialogContext &context)
-{
-    const std::unique_ptr<model::TPosItemCategoryArray> choices = params::TopItemCategoryChoices();
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("选择类别"));
-    TouchLook(dialog, context);
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *list = new QListWidget(&dialog);
-    layout->addWidget(list);
-    for (int i = 0; i < choices->Count(); ++i) {
-        const model::TPosItemCategory *c = choices->GetItems(i);
-        auto *row = new QListWidgetItem(Q(c->PosItemCategoryCode + "|" + c->PosItemCategoryName), list);
-        bool ticked = false;
-        for (int k = 0; k < chosen.Count(); ++k)
-            ticked = ticked || chosen.GetItems(k)->PosItemCategoryCode == c->PosItemCategoryCode;
-        row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-        row->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    }
-    auto *buttons = new QHBoxLayout;
-    AddButton(&dialog, buttons, "确定(F2)", [&] { dialog.accept(); });
-    AddButton(&dialog, buttons, "取消(F12)", [&] { dialog.reject(); });
-    layout->addLayout(buttons);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    chosen.Clear();
-    for (int i = 0; i < choices->Count(); ++i)
-        if (list->item(i)->checkState() == Qt::Checked && (limit <= 0 || chosen.Count() < limit))
-            chosen.Add(model::CloneOf(*choices->GetItems(i)));
-    return true;
 }
 
 } // namespace sale

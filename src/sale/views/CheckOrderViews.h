@@ -31,10 +31,5 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model,
 bool ShowBatchPickerView(TBatchPickerModel &model,
                          QWidget *parent = nullptr,
                          const ui::DialogContext &context = ui::DialogContext());
-//! The tick list of the active top-level categories, `chosen` ticked; OK in list order.
-bool ShowTopCategoryChooser(model::TPosItemCategoryArray &chosen,
-                            int limit,
-                            QWidget *parent = nullptr,
-                            const ui::DialogContext &context = ui::DialogContext());
 
 } // namespace sale

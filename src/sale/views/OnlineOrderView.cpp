@@ -1,5 +1,6 @@
 #include "sale/views/OnlineOrderView.h"
 
+#include "ui/GridColumns.h"
 #include "ui/ime/ImeWatcher.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -309,16 +310,12 @@ void TFrmOMSOnlineOrder::FillList()
             m_list->setItem(r, c, cell);
         }
     }
-    if (const model::TGridCustomSetting *setting = m_model.GridSetting.get())
-        if (const model::TColumnCustomSettingArray *columns = setting->PeekColSettings())
-            for (int i = 0; i < columns->Count(); ++i) {
-                const model::TColumnCustomSetting *column = columns->GetItems(i);
-                if (column->ColIndex < 0 || column->ColIndex >= m_list->columnCount())
-                    continue;
-                m_list->setColumnHidden(column->ColIndex, !column->ColVisable);
-                if (column->ColWidth > 0)
-                    m_list->setColumnWidth(column->ColIndex, column->ColWidth);
-            }
+    // The saved columns go onto the grid once per setting: applying again would log and redo
+    // the same work on every refresh.
+    if (const model::TGridCustomSetting *setting = m_model.GridSetting.get(); setting != m_appliedColumns) {
+        m_appliedColumns = setting;
+        ui::ApplyGridCustomSetting(*m_list, setting, m_list->currentRow());
+    }
 }
 
 void TFrmOMSOnlineOrder::FillHeader()

@@ -66,6 +66,8 @@ private:
     online::TOnlineOrderScreenModel &m_model;
     std::array<QPushButton *, 5> m_tabs{};
     QTableWidget *m_list = nullptr;
+    //! The column setting last put onto the order grid.
+    const model::TGridCustomSetting *m_appliedColumns = nullptr;
     QTableWidget *m_items = nullptr;
     QWidget *m_bottom = nullptr;
     QCheckBox *m_noticeOnly = nullptr;

@@ -10,6 +10,7 @@
 #include "params/session/SessionState.h"
 #include "core/prompt/InputGuard.h"
 #include "ui/DialogContext.h"
+#include "ui/GridColumns.h"
 #include "ui/ItemPictures.h"
 #include "ui/TouchKeyboard.h"
 #include "ui/ime/ImeChooser.h"
@@ -104,37 +105,11 @@ void ApplyDesignColumns(QTableWidget &grid)
     grid.setMinimumWidth(width);
 }
 
-//! The saved column settings on the line grid, by header: widths, hidden and shown columns; a
-//! column the grid does not have is passed over. Without columns the grid keeps its design.
+//! The saved column settings on the line grid (see ui::ApplyGridCustomSetting). Without columns
+//! the grid keeps its design.
 void ApplyColumnSettings(QTableWidget &grid, const model::TGridCustomSetting &setting)
 {
-    const model::TColumnCustomSettingArray *columns = setting.PeekColSettings();
-    if (!columns || columns->Count() == 0)
-        return;
-    grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    const auto find = [&grid](const std::string &name) {
-        for (int c = 0; c < grid.columnCount(); ++c)
-            if (const QTableWidgetItem *header = grid.horizontalHeaderItem(c);
-                header && header->text() == QString::fromStdString(name))
-                return c;
-        return -1;
-    };
-    for (int i = 0; i < columns->Count(); ++i) {
-        const model::TColumnCustomSetting *column = columns->GetItems(i);
-        const int c = column ? find(column->ColName) : -1;
-        if (c < 0)
-            continue;
-        grid.setColumnHidden(c, false);
-        if (column->ColWidth > 0)
-            grid.setColumnWidth(c, column->ColWidth);
-    }
-    for (int i = columns->Count() - 1; i >= 0; --i) {
-        const model::TColumnCustomSetting *column = columns->GetItems(i);
-        if (!column || column->ColCustomer || column->ColVisable)
-            continue;
-        if (const int c = find(column->ColName); c >= 0)
-            grid.setColumnHidden(c, true);
-    }
+    ui::ApplyGridCustomSetting(grid, &setting, grid.currentRow());
 }
 
 } // namespace

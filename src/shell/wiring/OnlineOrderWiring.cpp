@@ -9,6 +9,7 @@
 #include "core/prompt/IPrompt.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "params/grids/ColumnSettings.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemPrices.h"
 #include "params/items/ItemRules.h"
@@ -235,10 +236,15 @@ sale::online::TOnlineOrderScreenEnv ScreenEnv(const TOnlineOrderParts &parts, TS
             return nullptr;
         }
     };
-    env.EditGridColumnSettings = [prompt = parts.Prompt](model::TGridCustomSetting &) {
-        if (prompt)
-            prompt->message("EditGridColumnSettings接口尚未实现！");
-        return false;
+    env.EditGridColumnSettings = [prompt = parts.Prompt](model::TGridCustomSetting &setting) {
+        // The order grid's columns are kept on the server too, so the dialog offers the restore.
+        try {
+            return params::EditGridColumnSettings(setting, true);
+        } catch (const std::exception &e) {
+            if (prompt)
+                prompt->message(e.what());
+            return false;
+        }
     };
     env.SaveLayoutLocally = [&session, &context](const model::TTouchFormStyle &style) {
         const auto local = session.Sources().RetailParamService();

@@ -21,6 +21,7 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/TerminalIdentity.h"
 #include "shell/views/LoginView.h"
+#include "shell/wiring/SharedDialogsWiring.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/LabelScaleWiring.h"
@@ -169,6 +170,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         WireLoginFaceTerminal(env, steps, context);
         return ShowLoginDialog(std::move(env), size.first, size.second);
     };
+    WireSharedDialogs();
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
     RegisterOrderSnapshots(steps, context);

@@ -341,9 +341,6 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
             return CheckOrderEnv(*host, session, *prompt, *own->Biz, *own->Pending, *own->Sync);
         },
         std::move(views));
-    params::RegisterTopCategoryChooser([](model::TPosItemCategoryArray &chosen, int limit) {
-        return sale::ShowTopCategoryChooser(chosen, limit);
-    });
 
     TStockCheckEnv env;
     env.Session = &session;

@@ -1,5 +1,6 @@
 #include "devices/recognition/engines/SimulatedWmAceKG.h"
 
+#include <array>
 #include <memory>
 
 namespace devices::recognition {
@@ -34,6 +35,22 @@ void ScriptWmAceDetectWithPic(SimulatedBackend &sim, std::string goods, std::str
         SimWmAceBuffer(args, 1).WriteText(session);
         SimWmAceBuffer(args, 2).WriteText(picturePath.string());
         return std::int64_t{code};
+    });
+}
+
+void ScriptWmAceScaleRegion(SimulatedBackend &sim, std::int32_t code)
+{
+    auto region = std::make_shared<std::array<std::int32_t, 4>>();
+    sim.Respond("SaveScaleSetting", [region, code](const std::vector<VendorArg> &args) {
+        if (code == 0)
+            for (std::size_t i = 0; i < region->size(); ++i)
+                (*region)[i] = static_cast<std::int32_t>(std::get<std::int64_t>(args.at(i)));
+        return std::int64_t{code};
+    });
+    sim.Respond("GetScaleSetting", [region](const std::vector<VendorArg> &args) {
+        for (std::size_t i = 0; i < region->size(); ++i)
+            SimWmAceBuffer(args, i).WriteInt32((*region)[i]);
+        return std::int64_t{0};
     });
 }
 

@@ -19,6 +19,9 @@ void ScriptWmAceDetect(SimulatedBackend &sim, std::string goods, std::string ses
 void ScriptWmAceDetectWithPic(SimulatedBackend &sim, std::string goods, std::string session,
                               std::filesystem::path picturePath, std::filesystem::path fixture,
                               std::int32_t code = 0);
+//! SaveScaleSetting keeps the region it is given and answers `code`; GetScaleSetting answers
+//! the region kept last (0s before any) and 0.
+void ScriptWmAceScaleRegion(SimulatedBackend &sim, std::int32_t code = 0);
 //! CropPicture answers `resultPath` in its buffer and `code`.
 void ScriptWmAceCrop(SimulatedBackend &sim, std::string resultPath, std::int32_t code = 0);
 //! GetScaleBitmap answers the camera picture's and the second picture's names and `code`.
