@@ -7,6 +7,7 @@
 #include "model/cards.h"
 #include "model/organisation.h"
 #include "model/runtime/CloneOf.h"
+#include "params/items/ItemLookup.h"
 #include "params/session/CachedLists.h"
 #include "params/members/CardLookups.h"
 #include "params/members/MemberPoints.h"
@@ -213,6 +214,29 @@ public:
             host->SetTerminalValues(values);
         }
     }
+    std::shared_ptr<const model::TPosItem> FindCachedPosItem(int itemNum) override
+    {
+        return params::FindCachedPosItemByNum(itemNum);
+    }
+    std::shared_ptr<const model::TBranch> CurrentBranch() override
+    {
+        params::TCachedLists *lists = m_context.Session().CachedLists();
+        return lists ? lists->GetCurrentBranch() : nullptr;
+    }
+    std::shared_ptr<const model::TBranchRegionArray> CachedBranchRegions() override
+    {
+        params::TCachedLists *lists = m_context.Session().CachedLists();
+        return lists ? lists->GetCacheBranchRegionList() : nullptr;
+    }
+    synch::TScreenSize MainScreenSize() override
+    {
+        // before the main window has measured its screen the largest picture size stands in
+        synch::TScreenSize size;
+        if (ConstValues().ScreenWidth > 0 && ConstValues().ScreenHeight > 0)
+            size = {ConstValues().ScreenWidth, ConstValues().ScreenHeight};
+        return size;
+    }
+    void ScreenImagesChanged() override { m_context.Session().Memos().ScreenImagesChanged = true; }
     std::vector<std::string> LocalMachineIds() override
     {
         std::vector<std::string> ids;
@@ -386,7 +410,7 @@ void TSyncEnginesAdapter::DownloadNegativeStockInventories()
 
 void TSyncEnginesAdapter::DownloadSecondScreenPictures(bool branchImages)
 {
-    core::LogInfo(std::string("副屏图片下载未启用") + (branchImages ? "（门店图片）" : ""));
+    Engine().DownloadAssistScreenImages(branchImages);
 }
 
 namespace {
