@@ -291,6 +291,7 @@ TEST_F(AssistScreenImagesTest, StartedTillStoresThePicturesBesideTheProgramAndTe
         {{{"assistScreenType", "ASSIST"}, {"systemImages", NestedList(json::array({TemplatePicture("T1", 4000, 3000)}))}}}));
     ASSERT_FALSE(context.Session().Memos().ScreenImagesChanged.load());
 
+    started.steps.ScreenSize = [] { return std::pair{1280, 1024}; };
     const std::unique_ptr<synch::ISyncHost> shellHost = shell::MakeShellSyncHost(started.steps, context);
     synch::TLocalRetailDataProcess engine(
         *shellHost, {retail.get(), synchClient.get(), nullptr, nullptr, member.get(), biz.get(), urlText, nullptr, nullptr, {}});
@@ -300,8 +301,8 @@ TEST_F(AssistScreenImagesTest, StartedTillStoresThePicturesBesideTheProgramAndTe
     EXPECT_TRUE(fs::exists(programDir / "photo" / "T1.jpg"));
     EXPECT_THAT(StoredIds(), ElementsAre("P1", "T1"));
     EXPECT_TRUE(context.Session().Memos().ScreenImagesChanged.load());
-    // a main window that has not measured its screen yet asks the largest picture size
-    EXPECT_EQ(pictures.Requests().back(), "/pictures/T1.jpg?x-oss-process=image/resize,m_lfit,limit_1,h_1080,w_1920");
+    // the oversized template picture is asked fitted into the main window's screen
+    EXPECT_EQ(pictures.Requests().back(), "/pictures/T1.jpg?x-oss-process=image/resize,m_lfit,limit_1,h_1024,w_1280");
 }
 
 struct TSubRegionCase

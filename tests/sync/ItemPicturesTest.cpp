@@ -10,6 +10,7 @@
 #include "model/organisation.h"
 #include "services/organisation.h"
 #include "services/positem.h"
+#include "shell/wiring/SyncWiring.h"
 #include "sync/LocalSyncDataProcess.h"
 #include "sync/pictures/PictureFiles.h"
 
@@ -92,12 +93,13 @@ protected:
     }
     void ServerPictures(json list) { server.Tenant(kBook).SetDataSet("posImages", std::move(list)); }
     //! The mark was left at the time.
-    void SetMark(core::TDateTime time)
+    void SetMark(core::TDateTime time) { SetMarkText(core::DateTimeToIsoStr(time)); }
+    void SetMarkText(const std::string &text)
     {
         model::TBookResource mark;
         mark.BookCode = kBook;
         mark.BookResourceName = "分店商品图片";
-        mark.BookResourceParam = core::DateTimeToIsoStr(time);
+        mark.BookResourceParam = text;
         localdb::NewLocalService<services::IBookResourceService>()->Save(&mark);
     }
     std::string Mark()
@@ -146,6 +148,16 @@ TEST_F(ItemPicturesTest, FirstRunAsksTheLastThirtyDaysAndKeepsTheMark)
     EXPECT_EQ(Mark(), thirtyDaysAgo);
     EXPECT_TRUE(fs::is_directory(Folder()));
     EXPECT_THAT(fakeHost.progress, ElementsAre("1 正在分批次下载商品图片数据，第1批"));
+}
+
+TEST_F(ItemPicturesTest, UnreadableMarkAsksTheLastThirtyDaysAgain)
+{
+    for (const char *text : {"2024-02-28", ""}) {
+        Session() << "DELETE FROM book_resource";
+        SetMarkText(text);
+        EXPECT_TRUE(Process().DownloadItemPictures()) << text;
+        EXPECT_EQ(PageTimes().back(), Iso(core::IncDay(fakeHost.clock.Now(), -30))) << text;
+    }
 }
 
 TEST_F(ItemPicturesTest, PageFollowsTheItemRulesAndMovesTheMark)
@@ -280,6 +292,28 @@ TEST_F(ItemPicturesTest, FailedPageRaisesAndKeepsTheMarkOfThePagesDone)
         EXPECT_THAT(error.what(), ::testing::HasSubstr("图片服务停止"));
     }
     EXPECT_EQ(Mark(), Iso(core::IncSecond(Base(), 3)));
+}
+
+TEST_F(ItemPicturesTest, DataSyncScreenRunsTheDownloadInADataJobOfItsOwn)
+{
+    SetMark(Base());
+    ServerPictures(json::array({Picture(1001, pictures.PictureUrl("a.jpg"), 1)}));
+    shell::TSyncEnginesAdapter adapter([&](shell::ISyncEngines::Progress) {
+        shell::TSyncRunParts parts;
+        auto recording = std::make_unique<synchtest::RecordingHost>();
+        recording->till.ProgramDir = dbDir.Path();
+        recording->cachedItems = fakeHost.cachedItems;
+        parts.Host = std::move(recording);
+        parts.Retail = services::CoRetailPosRpcService::Create(*host);
+        parts.Synch = services::rpc::CoSynchRpcService::Create(*host);
+        return parts;
+    });
+
+    EXPECT_TRUE(adapter.DownloadItemPictures(nullptr));
+
+    EXPECT_THAT(Calls(), ElementsAre("PosSynchJsonRPC.loginBranch", "PosSynchJsonRPC.downloadPOSImage",
+                                     "PosSynchJsonRPC.downloadPOSImage"));
+    EXPECT_TRUE(fs::exists(Folder() / "1001.jpg"));
 }
 
 // The names the till gives picture files: never a path from the server's text.

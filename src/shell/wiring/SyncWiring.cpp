@@ -230,10 +230,13 @@ public:
     }
     synch::TScreenSize MainScreenSize() override
     {
-        // before the main window has measured its screen the largest picture size stands in
+        // a till that cannot tell its screen asks the largest picture size
         synch::TScreenSize size;
-        if (ConstValues().ScreenWidth > 0 && ConstValues().ScreenHeight > 0)
-            size = {ConstValues().ScreenWidth, ConstValues().ScreenHeight};
+        if (m_steps.ScreenSize) {
+            const auto [width, height] = m_steps.ScreenSize();
+            if (width > 0 && height > 0)
+                size = {width, height};
+        }
         return size;
     }
     void ScreenImagesChanged() override { m_context.Session().Memos().ScreenImagesChanged = true; }
@@ -353,6 +356,17 @@ std::unique_ptr<TSyncEnginesAdapter::TDataJob> TSyncEnginesAdapter::NewDataJob(P
         synch::TSyncDataServices{job->Parts.Retail.get(), job->Parts.Synch.get(), job->Parts.Card.get()});
     job->Process->SetReportsProgress(reports);
     return job;
+}
+
+bool TSyncEnginesAdapter::DownloadItemPictures(Progress progress)
+{
+    const std::unique_ptr<TDataJob> job = NewDataJob(std::move(progress));
+    if (!job)
+        throw core::Exception("同步引擎无法启动");
+    job->Process->RemoteLogin();
+    const bool done = job->Process->DownloadItemPictures();
+    job->Process->EndSync();
+    return done;
 }
 
 synch::TLocalSyncDataProcess &TSyncEnginesAdapter::DataProcess()

@@ -106,12 +106,17 @@ bool TLocalSyncDataProcess::DownloadItemPictures()
             mark->BookResourceParam = core::DateTimeToIsoStr(since);
             resources->Save(mark.get());
         } else {
+            // an unreadable mark asks the last 30 days again instead of stopping every run or
+            // asking every picture there is
+            core::TDateTime stored;
             try {
-                since = core::IsoStrToDateTime(mark->BookResourceParam);
+                stored = core::IsoStrToDateTime(mark->BookResourceParam);
             } catch (const std::exception &) {
-                // an unreadable mark asks the last 30 days again instead of stopping every run
-                core::LogWarn("商品图片下载时间无效[" + mark->BookResourceParam + "]，从30天前开始下载");
             }
+            if (stored.Value() > 0)
+                since = stored;
+            else
+                core::LogWarn("商品图片下载时间无效[" + mark->BookResourceParam + "]，从30天前开始下载");
         }
         const fs::path folder = till.ProgramDir / kItemPictureFolder;
         fs::create_directories(folder);
