@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/TDateTime.h"
+#include "platform/fetch/Fetch.h"
 #include "sync/SynchRouting.h"
 #include "sync/SyncHost.h"
 
@@ -248,6 +249,20 @@ public:
     //! The stock of the items sold without stock, for the till's storehouse.
     void DownloadNegativeInventories();
 
+    // --- the second screen's pictures -----------------------------------------------------------
+    //! The second screen's pictures for this branch: the server's list of pictures and of the
+    //! pictures of the second-screen templates (each with its template's schedule, every day
+    //! when the template names none) stored in place of the old list; the files of "photo"
+    //! beside the program kept in step with it (files no picture names deleted, present files
+    //! not fetched again, no more plain pictures fetched after a read time-out); "LOGO.bmp" with
+    //! the logo. A branch with pictures of its own shows only those, unless
+    //! `showBranchImages`: then they join the pictures of all branches and of the branch's
+    //! region and the regions above it. A picture whose id or type cannot name a file is left
+    //! out. The host hears of the stored set. Raises "下载辅屏图片数据错误[message]！".
+    void DownloadAssistScreenImages(bool showBranchImages);
+    //! Test seam: the options of the picture fetches (the picture defaults).
+    void SetPictureOptions(const platform::fetch::TFetchOptions &options) { m_pictureOptions = options; }
+
     // --- the shift upload ---------------------------------------------------------------------
     //! Sends the shift record; failures raised in the cashier's words.
     const model::TShiftTable &SendShiftTable(const model::TShiftTable &shift);
@@ -342,6 +357,7 @@ private:
     TSynchRoutes m_routes;
     int m_pageSize = kPageSize;
     bool m_running = false;
+    platform::fetch::TFetchOptions m_pictureOptions = platform::fetch::PictureOptions();
 };
 
 } // namespace synch

@@ -6,6 +6,7 @@
 
 #include "core/Logging.h"
 #include "core/TDateTime.h"
+#include "platform/fetch/Fetch.h"
 #include "sync/SyncHost.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ class TCardDepositArray;
 class TCardConsumeArray;
 class TConsumePointArray;
 class TCardChangeArray;
+class TPosImageArray;
 } // namespace model
 
 namespace services {
@@ -137,6 +139,21 @@ public:
     //! server took it; the shift becomes the current and the override shift.
     void UploadCardUserRecords(const model::TShiftTable &shift, int cardUserNum);
 
+    // --- item pictures -------------------------------------------------------------------------
+    //! The sale screen's item pictures into "POSImages" beside the program: first the pictures
+    //! of the local picture list again, then the pictures the sync server reports as changed
+    //! since the mark "分店商品图片" (the last 30 days on the first run), page by page, the mark
+    //! moved past each page done. A picture is named by its item number and its type; a record
+    //! that cannot name a file is skipped. True when the server had nothing more; false when a
+    //! page was larger than a page for a tenant of the third-party payment list, or when a
+    //! picture's server could not be reached (the mark then stays 5 s before that picture).
+    //! Raises "下载商品图片数据错误[message]！" on any failure outside one picture.
+    bool DownloadItemPictures();
+    //! The server's picture records changed since `since`.
+    std::unique_ptr<model::TPosImageArray> FetchPosImagePage(core::TDateTime since);
+    //! Test seam: the options of the picture fetches (the picture defaults).
+    void SetPictureOptions(const platform::fetch::TFetchOptions &options) { m_pictureOptions = options; }
+
     //! The newest keys of this terminal from the sync server, into a database without shifts.
     void RestoreMaxShiftKeys();
 
@@ -221,6 +238,7 @@ private:
     const model::TShiftTable *m_overrideShift = nullptr;
     std::string m_resendSuffix;
     int m_pageSize = kPageSize;
+    platform::fetch::TFetchOptions m_pictureOptions = platform::fetch::PictureOptions();
 };
 
 } // namespace synch

@@ -15,7 +15,9 @@ class TTenantLists;
 }
 namespace model {
 class TBranch;
-}
+class TBranchRegionArray;
+class TPosItem;
+} // namespace model
 
 namespace synch {
 
@@ -58,6 +60,13 @@ struct TTillMachine
     int MachineIndex = 0;       //!< the machines with a storehouse counted up to this one
     int PosMachineSequence = 0; //!< 0: not known yet
     int StorehouseNum = 0;      //!< the storehouse the till sells from
+};
+
+//! The size of the main window's screen in pixels.
+struct TScreenSize
+{
+    int Width = 1920;
+    int Height = 1080;
 };
 
 //! The cached answers of the main window a download makes stale, a to i.
@@ -110,6 +119,22 @@ public:
     //! The identifiers of this PC (its adapters' addresses, then the machine identifier),
     //! trimmed and in upper case.
     virtual std::vector<std::string> LocalMachineIds() = 0;
+
+    // --- what the picture downloads read of the main window ------------------------------------
+    //! The item of that number in the main window's item cache; null when it holds none.
+    virtual std::shared_ptr<const model::TPosItem> FindCachedPosItem(int itemNum)
+    {
+        (void)itemNum;
+        return nullptr;
+    }
+    //! The till's own branch as the main window caches it; null when unknown.
+    virtual std::shared_ptr<const model::TBranch> CurrentBranch() { return FindCachedBranch(Till().BranchNum); }
+    //! The tenant's branch regions as the main window caches them; null when none.
+    virtual std::shared_ptr<const model::TBranchRegionArray> CachedBranchRegions() { return nullptr; }
+    //! The main window's screen.
+    virtual TScreenSize MainScreenSize() { return {}; }
+    //! A new set of second-screen pictures is stored: the customer screen reloads its pictures.
+    virtual void ScreenImagesChanged() {}
 };
 
 } // namespace synch

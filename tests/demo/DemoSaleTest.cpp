@@ -274,8 +274,9 @@ protected:
                     Screenshot(view, "login");
                     login.Changed = nullptr;
                 }
-                // The download key ends with its result in front of the cashier.
-                prompt.ExpectMessage("基础资料备份完毕");
+                // The download key ends with its result in front of the cashier: the last step,
+                // the second screen's pictures.
+                prompt.ExpectMessage("下载辅屏图片数据完成");
                 login.DownKey();
                 login.UserText = "1001";
                 login.PasswordText = "1234";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "fakecenter/FakeCenter.h"
+#include "fakecenter/PictureFiles.h"
 
 #include <httplib.h>
 
@@ -42,13 +43,7 @@ public:
         });
         // some bytes, then nothing until the test ends
         m_center.Get("/stall", [this](const httplib::Request &, httplib::Response &res) {
-            res.set_content_provider(1000, "application/octet-stream",
-                                     [this](std::size_t offset, std::size_t, httplib::DataSink &sink) {
-                                         if (offset == 0)
-                                             return sink.write("partial", 7);
-                                         m_released.wait();
-                                         return false;
-                                     });
+            fakecenter::StallAnswer(res, m_released);
         });
         // ten of the thousand bytes announced, then the connection closes
         m_center.Get("/cut", [](const httplib::Request &, httplib::Response &res) {
@@ -93,11 +88,7 @@ private:
 //! An address where nothing listens: the port of a server that has stopped.
 inline std::string RefusedUrl()
 {
-    fakecenter::FakeCenter closed;
-    closed.Start(0);
-    const std::string url = closed.BaseUrl() + "/good";
-    closed.Stop();
-    return url;
+    return fakecenter::PictureFiles::RefusedUrl("/good");
 }
 
 } // namespace fetchtest

@@ -393,16 +393,9 @@ TEST_F(DownloadBaseDataTest, ADownloadDropsEveryParameterCacheSoANewMarketAction
 TEST_F(DownloadBaseDataTest, TheTillsBranchRecordIsReadAgainAfterADownloadWithoutARestart)
 {
     // The started till over the same database: the shell's host and its session's cached lists.
-    testsupport::TempDir programDir;
-    shell::TAppContext context(config::AppPaths(programDir.Path(), programDir / "FrontTill"));
-    config::TTillIdentity till;
-    till.BookCode = kBook;
-    till.BranchNum = "3";
-    context.SetIdentity(till);
-    shell::TConstValues values;
-    shell::TShellStartupSteps steps(context, values);
-    steps.Clock = std::make_shared<core::FixedClock>("2024-03-01 09:00:00");
-    steps.NetRoot = programDir / "net";
+    synchtest::StartedTill started;
+    shell::TAppContext &context = started.context;
+    shell::TShellStartupSteps &steps = started.steps;
     testsupport::ScriptedPrompt prompt;
     params::TLocalFirstOrgFactory org;
     params::TCachedLists lists(context.CacheContext(), org, prompt, kBook, 3);

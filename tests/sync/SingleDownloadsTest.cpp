@@ -4,6 +4,8 @@
 #include "SyncFixture.h"
 #include "config/PosConfig.h"
 #include "core/Exception.h"
+#include "fakecenter/PictureFiles.h"
+#include "localdb/retail/LocalSystemImageService.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/retail/LocalPosMachineService.h"
 #include "localdb/retail/ShiftTableFBDao.h"
@@ -169,10 +171,20 @@ TEST_F(SingleDownloadsTest, TheDailySynchronisationReachesTheEngineThroughTheAda
     adapter.DownloadMaxKeys();
     EXPECT_THAT(LogText(), HasSubstr("开始同步下载最新班次数据"));
 
-    const std::size_t calls = server.Journal().size();
+    // the second screen's pictures are stored and their files kept beside the program
+    fakecenter::PictureFiles pictures;
+    runHost->till.ProgramDir = dbDir.Path();
+    server.Tenant(kBook).SetDataSet("systemImages",
+                                    nlohmann::json::array({{{"systemImageId", "P1"},
+                                                            {"systemBookCode", kBook},
+                                                            {"systemImageType", ".jpg"},
+                                                            {"systemImageUrl", pictures.PictureUrl("P1.jpg")},
+                                                            {"systemImageRegion", 0}}}));
     adapter.DownloadSecondScreenPictures(true);
-    EXPECT_EQ(server.Journal().size(), calls) << "the pictures only log";
-    EXPECT_THAT(LogText(), HasSubstr("副屏图片下载未启用"));
+    EXPECT_EQ(CallsOf("PosSynchJsonRPC.downloadPOSSystemImage"), 1);
+    EXPECT_EQ(localdb::TLocalSystemImageService().FindByBook(kBook)->Count(), 1);
+    EXPECT_TRUE(std::filesystem::exists(dbDir / "photo" / "P1.jpg"));
+    EXPECT_EQ(runHost->screenImageChanges, 1);
     adapter.DownloadBusinessSummaries();
     EXPECT_EQ(CallsOf("BizJsonRPC.sumPOSCollectMoney"), 4);
     adapter.DownloadNegativeStockInventories();

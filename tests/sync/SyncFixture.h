@@ -16,16 +16,23 @@
 #include "localdb/promotions/LocalPolicyPromotionService.h"
 #include "localdb/stock/LocalStoreHouseService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
+#include "model/items.h"
 #include "model/organisation.h"
+#include "model/settings.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "services/rpc/MemberRpcService.h"
 #include "services/rpc/SynchRpcService.h"
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
+#include "shell/ShellStartupSteps.h"
 #include "sync/LocalRetailDataProcess.h"
 
 #include <soci/soci.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +42,40 @@
 namespace synchtest {
 
 using services::rpc::testing::kBook;
+
+//! The bytes of a file; empty when it cannot be read.
+inline std::string FileText(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+//! Writes the file, its folders made first.
+inline void WriteFile(const std::filesystem::path &file, const std::string &text)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+//! The started till over the test's database: the shell's context of the book and branch 3
+//! in a program folder of its own, and its start-up steps at a fixed clock.
+struct StartedTill
+{
+    StartedTill()
+    {
+        config::TTillIdentity till;
+        till.BookCode = kBook;
+        till.BranchNum = "3";
+        context.SetIdentity(till);
+        steps.Clock = std::make_shared<core::FixedClock>("2024-03-01 09:00:00");
+        steps.NetRoot = programDir / "net";
+    }
+
+    testsupport::TempDir programDir;
+    shell::TAppContext context{config::AppPaths(programDir.Path(), programDir / "FrontTill")};
+    shell::TConstValues values;
+    shell::TShellStartupSteps steps{context, values};
+};
 
 //! A host that records what the engine tells it.
 class RecordingHost final : public synch::ISyncHost
@@ -79,6 +120,15 @@ public:
     std::vector<std::string> LocalMachineIds() override { return machineIds; }
     bool EnableIcOnline() override { return icOnline; }
     void DropPaymentParams() override { ++paymentParamDrops; }
+    std::shared_ptr<const model::TPosItem> FindCachedPosItem(int itemNum) override
+    {
+        const auto it = cachedItems.find(itemNum);
+        return it == cachedItems.end() ? nullptr : it->second;
+    }
+    std::shared_ptr<const model::TBranch> CurrentBranch() override { return currentBranch; }
+    std::shared_ptr<const model::TBranchRegionArray> CachedBranchRegions() override { return regions; }
+    synch::TScreenSize MainScreenSize() override { return screen; }
+    void ScreenImagesChanged() override { ++screenImageChanges; }
 
     synch::TSyncTill till;
     core::FixedClock clock{"2024-03-01 09:00:00"};
@@ -96,6 +146,11 @@ public:
     std::vector<std::string> machineIds{"MAC1"};
     bool icOnline = false;
     int paymentParamDrops = 0;
+    std::map<int, std::shared_ptr<const model::TPosItem>> cachedItems;
+    std::shared_ptr<const model::TBranch> currentBranch;
+    std::shared_ptr<const model::TBranchRegionArray> regions;
+    synch::TScreenSize screen{1024, 768};
+    int screenImageChanges = 0;
 };
 
 //! The tenant server, the till's clients and a fresh database with the build's stores.

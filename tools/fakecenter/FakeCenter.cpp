@@ -36,6 +36,12 @@ FakeCenter::~FakeCenter()
     Stop();
 }
 
+void FakeCenter::SetServerLike()
+{
+    m_server->set_tcp_nodelay(true);
+    m_server->set_keep_alive_max_count(10000);
+}
+
 void FakeCenter::Get(const std::string &pattern, Handler handler)
 {
     m_server->Get(pattern, std::move(handler));

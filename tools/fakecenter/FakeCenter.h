@@ -35,6 +35,11 @@ public:
     void Get(const std::string &pattern, Handler handler);
     void Post(const std::string &pattern, Handler handler);
 
+    //! Before Start: answers leave at once (no wait for the client's acknowledgement) and one
+    //! connection serves up to 10,000 requests, as a busy central server does; for measuring
+    //! a client against the network rather than against the stand-in.
+    void SetServerLike();
+
     //! Binds 127.0.0.1 on the given port (0 = a free one) and serves on a
     //! background thread. Returns the port. Throws std::runtime_error when the
     //! port cannot be bound.

@@ -162,7 +162,10 @@ TFetchResult FetchRun(TFetchClient::TImpl &client, const std::string &url, const
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, FetchHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &sink);
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
+    // a large receive buffer speeds up packages and libraries; for a picture or a text it would
+    // only be allocated and freed again on every fetch of a kept connection
+    if (options.MaxBytes > kPictureLimit)
+        curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 256L * 1024);
 
     if (curl_multi_add_handle(client.Multi, easy) != CURLM_OK)
         return FetchFailure(TFetchStatus::Other, "下载地址失败：" + url + " 无法开始下载");

@@ -6,6 +6,7 @@
 
 #include "core/TDateTime.h"
 #include "core/prompt/IScheduler.h"
+#include "platform/FolderFiles.h"
 #include "platform/MachineIdentity.h"
 
 #include <filesystem>
@@ -83,9 +84,8 @@ bool CreateShortcut(const std::filesystem::path &target, std::string name, const
 std::string GetBIOS_UUID(const std::filesystem::path &uuidFile = "/sys/class/dmi/id/product_uuid",
                          const std::filesystem::path &netRoot = platform::kSysClassNet);
 
-//! The regular files of the folder as full paths, sorted by name, their bare names in `names`;
-//! the working directory is not touched. core::EInOutError when the folder cannot be read.
-std::vector<std::string> ListDirFiles(const std::filesystem::path &folder, std::vector<std::string> &names);
+//! The folder listing of the downloads (platform/FolderFiles.h).
+using platform::ListDirFiles;
 
 //! Deletes every file at the top of the folder; failures are ignored.
 void DeleteAllFiles(const std::filesystem::path &folder);

@@ -101,13 +101,13 @@ public:
             return nullptr;
         return std::shared_ptr<synch::TLocalSyncDataProcess>(job, job->Process.get());
     }
-    bool DownloadItemPictures(synch::TLocalSyncDataProcess &) override
+    bool DownloadItemPictures(synch::TLocalSyncDataProcess &process) override
     {
-        throw core::Exception("商品图片下载未启用");
+        return process.DownloadItemPictures();
     }
-    void DownloadAssistScreenImages(synch::TLocalRetailDataProcess &, bool) override
+    void DownloadAssistScreenImages(synch::TLocalRetailDataProcess &engine, bool showBranchImages) override
     {
-        throw core::Exception("副屏图片下载未启用");
+        engine.DownloadAssistScreenImages(showBranchImages);
     }
     void SetAssistScreenImagesChanged() override { m_context.Session().Memos().ScreenImagesChanged = true; }
 

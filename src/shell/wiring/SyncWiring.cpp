@@ -7,6 +7,7 @@
 #include "model/cards.h"
 #include "model/organisation.h"
 #include "model/runtime/CloneOf.h"
+#include "params/items/ItemLookup.h"
 #include "params/session/CachedLists.h"
 #include "params/members/CardLookups.h"
 #include "params/members/MemberPoints.h"
@@ -213,6 +214,32 @@ public:
             host->SetTerminalValues(values);
         }
     }
+    std::shared_ptr<const model::TPosItem> FindCachedPosItem(int itemNum) override
+    {
+        return params::FindCachedPosItemByNum(itemNum);
+    }
+    std::shared_ptr<const model::TBranch> CurrentBranch() override
+    {
+        params::TCachedLists *lists = m_context.Session().CachedLists();
+        return lists ? lists->GetCurrentBranch() : nullptr;
+    }
+    std::shared_ptr<const model::TBranchRegionArray> CachedBranchRegions() override
+    {
+        params::TCachedLists *lists = m_context.Session().CachedLists();
+        return lists ? lists->GetCacheBranchRegionList() : nullptr;
+    }
+    synch::TScreenSize MainScreenSize() override
+    {
+        // a till that cannot tell its screen asks the largest picture size
+        synch::TScreenSize size;
+        if (m_steps.ScreenSize) {
+            const auto [width, height] = m_steps.ScreenSize();
+            if (width > 0 && height > 0)
+                size = {width, height};
+        }
+        return size;
+    }
+    void ScreenImagesChanged() override { m_context.Session().Memos().ScreenImagesChanged = true; }
     std::vector<std::string> LocalMachineIds() override
     {
         std::vector<std::string> ids;
@@ -350,6 +377,17 @@ std::shared_ptr<synch::TLocalRetailDataProcess> TSyncEnginesAdapter::NewRetailJo
     return std::shared_ptr<synch::TLocalRetailDataProcess>(job, job->Engine.get());
 }
 
+bool TSyncEnginesAdapter::DownloadItemPictures(Progress progress)
+{
+    const std::unique_ptr<TDataJob> job = NewDataJob(std::move(progress));
+    if (!job)
+        throw core::Exception("同步引擎无法启动");
+    job->Process->RemoteLogin();
+    const bool done = job->Process->DownloadItemPictures();
+    job->Process->EndSync();
+    return done;
+}
+
 synch::TLocalSyncDataProcess &TSyncEnginesAdapter::DataProcess()
 {
     if (!m_dataProcess) {
@@ -405,7 +443,7 @@ void TSyncEnginesAdapter::DownloadNegativeStockInventories()
 
 void TSyncEnginesAdapter::DownloadSecondScreenPictures(bool branchImages)
 {
-    core::LogInfo(std::string("副屏图片下载未启用") + (branchImages ? "（门店图片）" : ""));
+    Engine().DownloadAssistScreenImages(branchImages);
 }
 
 namespace {

@@ -87,6 +87,11 @@ public:
     //! the engine and its parts go together. Null as NewDataJob.
     std::shared_ptr<synch::TLocalRetailDataProcess> NewRetailJob(Progress progress);
 
+    //! The item pictures of the data-sync screen in a data job of their own: the login at the
+    //! sync server, the download and the job's end, reporting to `progress` (none when null).
+    //! What the download answers; raises what the login or the download raises.
+    bool DownloadItemPictures(Progress progress);
+
     //! The sync data process of the run (started without progress when no run is): the
     //! broadcast downloads, the card lists, the promotions through the sync server, the last
     //! keys and the repair upload.

@@ -60,7 +60,12 @@ protected:
                                                   {"details", {{"list", nlohmann::json::array({{{"actionDetailNum", 1}}})}}}}}));
         tenant.SetDataSet("assistScreenTemplates",
                           nlohmann::json::array({{{"assistScreenFid", "T1"}, {"tueActived", false}}}));
-        tenant.SetDataSet("posImages", nlohmann::json::array({{{"itemNum", 7}, {"posImageType", ".png"}}}));
+        // the pictures are answered from the change time asked for
+        tenant.SetDataSet("posImages",
+                          nlohmann::json::array({{{"itemNum", 7},
+                                                  {"posImageType", ".png"},
+                                                  {"posImageLastModdate",
+                                                   {{"javaClass", "java.util.Date"}, {"time", 1704038400000LL}}}}}));
         tenant.SetDataSet("systemImages",
                           nlohmann::json::array({{{"systemImageId", "S1"}, {"systemImageKind", "AD"}},
                                                  {{"systemImageId", "S2"}}}));

@@ -204,6 +204,12 @@ Key ReplaceCardKey(const json &record)
     return {std::string(), Integer(At(At(record, "replaceCardOperateTime"), "time"))};
 }
 
+//! Item pictures go by their last change (milliseconds).
+Key PosImageKey(const json &record)
+{
+    return {std::string(), Integer(At(At(record, "posImageLastModdate"), "time"))};
+}
+
 Key DetailKey(const json &record)
 {
     return {Text(At(record, "policyPromotionNo")), Integer(At(record, "policyPromotionDetailNum"))};
@@ -297,7 +303,6 @@ const std::map<std::string, std::string> &SyncLists()
         {"BizJsonRPC.findCustCouponActions", "custCouponActions"},
         {"PosSynchJsonRPC.findAssistScreenTemplate", "assistScreenTemplates"},
         {"BizJsonRPC.findPosClientsByVar", "posClients"},
-        {"PosSynchJsonRPC.downloadPOSImage", "posImages"},
         {"PosSynchJsonRPC.downloadPOSSystemImage", "systemImages"},
     };
     return lists;
@@ -1745,6 +1750,16 @@ const std::map<std::string, Route> &Routes()
                                            c.Tenant.PageSize(),
                                            c.ShortPage)}});
             };
+        // The item pictures changed since the time asked for, oldest first, a page at a time
+        // (the tenant's page size): the till asks again from after the last one it got.
+        r["PosSynchJsonRPC.downloadPOSImage"] = [](Context &c) {
+            const long long since = Integer(At(Param(c.Request, 3), "time"));
+            return Envelope({{"list",
+                              PageFrom(*c.Tenant.SortedForPaging("posImages", 0, PosImageKey),
+                                       {std::string(), since},
+                                       c.Tenant.PageSize(),
+                                       c.ShortPage)}});
+        };
         r["PosSynchJsonRPC.downloadPosItems"] = [](Context &c) {
             return Envelope({{"list",
                               PageFrom(*c.Tenant.SortedForPaging("posItems", 0, ItemKey),
