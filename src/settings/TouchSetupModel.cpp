@@ -750,6 +750,8 @@ void TTouchSetupModel::UserClick(const std::string &name)
         run = [this] { paybox::AlipayQuickSetup(*this); };
     else if (name == "btnSet")
         run = [this] { m_recognition->SetCameraAndRegion(); };
+    else if (name == "btnCutImage")
+        run = [this] { m_recognition->CutImage(); };
     else if (name == "btnDownAi")
         run = [this] { m_recognition->DownloadLibrary(); };
     else if (name == "btnExportAi")

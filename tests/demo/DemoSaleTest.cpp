@@ -19,6 +19,8 @@
 #include "params/layout/TouchLayout.h"
 #include "sale/views/MoreActionsViews.h"
 #include "sale/views/SaleFrameView.h"
+#include "paramdocs/retail/TouchFormStyleXMLSerializable.h"
+#include "ui/ColumnSettingsView.h"
 #include "services/checkorder.h"
 #include <QComboBox>
 #include "model/promotions.h"
@@ -396,12 +398,20 @@ protected:
     static void AtHistoryWindow(QTimer &keys, std::set<std::string> &others,
                                 std::function<void(checkout::TFrmTouchFindPosHistory *)> act)
     {
+        AtWindow<checkout::TFrmTouchFindPosHistory>(keys, others, std::move(act));
+    }
+
+    //! The cashier at the modal window of class TWindow on the message loop's timer, as at the
+    //! history window. Started.
+    template <class TWindow>
+    static void AtWindow(QTimer &keys, std::set<std::string> &others, std::function<void(TWindow *)> act)
+    {
         keys.setInterval(5);
         QObject::connect(&keys, &QTimer::timeout, [&others, act = std::move(act)] {
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal)
                 return;
-            auto *window = dynamic_cast<checkout::TFrmTouchFindPosHistory *>(modal);
+            auto *window = dynamic_cast<TWindow *>(modal);
             if (!window) {
                 others.insert(typeid(*modal).name());
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -2258,6 +2268,160 @@ TEST_F(DemoSaleTest, AScanOnThePaymentBoxLandsInTheInputBoxOnceAndIsRoutedAsAnIt
         EXPECT_EQ(lines->GetItems(0)->OrderDetailItem, "原味薯片");
         EXPECT_NEAR(lines->GetItems(0)->OrderDetailAmount, 1, 0.0001) << "the scan is entered once";
         EXPECT_TRUE(frame->InputBox()->text().isEmpty()) << "the box is ready for the next code";
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+//! Every branch-1 record of the demo tenant moved to the head office 99 (its users, machine,
+//! storehouse, prices, labels and layout), so that the demo till runs as the head office of a
+//! tenant with two branches; the branch list itself is left as it is.
+void MoveDemoTenantToHeadOffice(fakecenter::TenantState &tenant)
+{
+    const std::function<void(nlohmann::json &)> rebranch = [&rebranch](nlohmann::json &value) {
+        if (value.is_object()) {
+            for (auto it = value.begin(); it != value.end(); ++it)
+                if (it.key() == "branchNum" && it.value() == 1)
+                    it.value() = 99;
+                else
+                    rebranch(it.value());
+        } else if (value.is_array()) {
+            for (nlohmann::json &element : value)
+                rebranch(element);
+        }
+    };
+    for (const auto &entry : std::filesystem::directory_iterator(testsupport::InSource(FAKECENTER_DEMO_DIR))) {
+        const std::string name = entry.path().stem().string();
+        if (entry.path().extension() != ".json" || name == "branchs" || name == "tenant")
+            continue;
+        nlohmann::json set = tenant.DataSet(name);
+        rebranch(set);
+        if (name == "posMachines") {
+            for (nlohmann::json &machine : set)
+                tenant.AddMachine(machine);
+        } else {
+            tenant.SetDataSet(name, set);
+        }
+    }
+    tenant.SetBranchNum(99);
+}
+
+//! The line grid's column titled `title`; -1 when it has none.
+int LineGridColumn(const QTableWidget &grid, const QString &title)
+{
+    for (int c = 0; c < grid.columnCount(); ++c)
+        if (const QTableWidgetItem *header = grid.horizontalHeaderItem(c); header && header->text().trimmed() == title)
+            return c;
+    return -1;
+}
+
+// At the head office of a tenant with two branches, Ctrl+Alt+D on the real sale frame opens the
+// shared column dialog "列定制" over the line grid's columns; unticking "优惠金额" and OK hides
+// it on the grid, stores the layout locally and sends it to the tenant server as the branch's
+// "触摸屏界面布局", and the sale screen opened again shows the same columns.
+TEST_F(DemoSaleTest, CtrlAltDHidesALineGridColumnThatTheCentreHoldsAndTheNextSaleScreenShows)
+{
+    MoveDemoTenantToHeadOffice(server.Tenant("1001"));
+    afterBringToDemo = [this] {
+        std::string settings = Read(home / "TillSettings.ini");
+        const auto at = settings.find("TillBranchNum=1\n");
+        ASSERT_NE(at, std::string::npos);
+        settings.replace(at, 16, "TillBranchNum=99\n");
+        core::WriteFileAtomically(home / "TillSettings.ini", settings);
+    };
+    const QString hidden = QStringLiteral("优惠金额");
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        ASSERT_EQ(demo.Context.Session().BranchNum(), 99);
+        demo.Window.show();
+        demo.Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&demo.Window));
+        QApplication::processEvents();
+        sale::SaleFrameView *frame = SaleView(demo.Window);
+        ASSERT_NE(frame, nullptr);
+        const int column = LineGridColumn(*frame->OrderGrid(), hidden);
+        ASSERT_GE(column, 0) << "the line grid shows 优惠金额";
+        ASSERT_FALSE(frame->OrderGrid()->isColumnHidden(column));
+        std::vector<bool> shownBefore;
+        for (int c = 0; c < frame->OrderGrid()->columnCount(); ++c)
+            shownBefore.push_back(!frame->OrderGrid()->isColumnHidden(c));
+        const std::size_t savesBefore = server.JournalOf("BranchResourceRPC.saveBranchResource").size();
+
+        // The cashier unticks 优惠金额 in the dialog and presses 确定; any other window is
+        // declined and named.
+        bool seen = false;
+        std::set<std::string> others;
+        QTimer cashier;
+        AtWindow<ui::TFrmSetupColVisable>(cashier, others, [&](ui::TFrmSetupColVisable *dialog) {
+            if (seen)
+                return;
+            seen = true;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("列定制"));
+            EXPECT_FALSE(dialog->RestoreButton()->isVisibleTo(dialog)) << "the sale screen's form does not restore";
+            QTableWidget &rows = *dialog->Grid();
+            bool unticked = false;
+            for (int r = 0; r < rows.rowCount(); ++r)
+                if (rows.item(r, 1) && rows.item(r, 1)->text() == hidden) {
+                    ASSERT_EQ(rows.item(r, 0)->checkState(), Qt::Checked);
+                    rows.item(r, 0)->setCheckState(Qt::Unchecked);
+                    unticked = true;
+                }
+            EXPECT_TRUE(unticked) << "the dialog lists 优惠金额";
+            dialog->OkButton()->click();
+        });
+        frame->InputBox()->setFocus();
+        QTest::keyClick(frame->InputBox(), Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+        cashier.stop();
+        ASSERT_TRUE(seen) << "Ctrl+Alt+D opened no column dialog";
+        EXPECT_TRUE(others.empty()) << *others.begin();
+
+        const auto expectSameColumns = [&](const char *when) {
+            QTableWidget &grid = *frame->OrderGrid();
+            ASSERT_EQ(grid.columnCount(), static_cast<int>(shownBefore.size())) << when;
+            for (int c = 0; c < grid.columnCount(); ++c)
+                EXPECT_EQ(!grid.isColumnHidden(c), c == column ? false : static_cast<bool>(shownBefore[c]))
+                    << when << ": column " << c;
+        };
+        expectSameColumns("after OK");
+
+        // The head office's layout went to the tenant server, which now hands it out.
+        EXPECT_EQ(server.JournalOf("BranchResourceRPC.saveBranchResource").size(), savesBefore + 1);
+        std::string central;
+        for (const nlohmann::json &resource : server.Tenant("1001").DataSet("branchResources"))
+            if (resource["branchNum"] == 99 && resource["branchResourceName"] == "触摸屏界面布局")
+                central = resource["branchResourceParam"].get<std::string>();
+        ASSERT_FALSE(central.empty()) << "fakecenter holds no layout of the head office";
+        const auto style = paramdocs::TTouchFormStyleXMLSerializable::Deserialize("1001", central);
+        ASSERT_TRUE(style);
+        const model::TGridCustomSetting *grid = style->PeekNewOrderDetailGridSetting();
+        ASSERT_NE(grid, nullptr) << central;
+        const model::TColumnCustomSettingArray *columns = grid->PeekColSettings();
+        ASSERT_NE(columns, nullptr) << central;
+        bool found = false;
+        for (int i = 0; i < columns->Count(); ++i)
+            if (columns->GetItems(i)->ColName == hidden.toStdString()) {
+                found = true;
+                EXPECT_FALSE(columns->GetItems(i)->ColVisable) << central;
+            } else {
+                EXPECT_TRUE(columns->GetItems(i)->ColVisable) << columns->GetItems(i)->ColName;
+            }
+        EXPECT_TRUE(found) << central;
+
+        // Leaving and opening the sale screen again shows the same columns.
+        demo.Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&demo.Window));
+        frame->InputBox()->setFocus();
+        QTest::keyClick(frame->InputBox(), Qt::Key_F12);
+        QApplication::processEvents();
+        ASSERT_NE(demo.Window.Model().ActivePage(), shell::kPosPage) << "F12 left the sale screen";
+        demo.Window.Model().PressKey("1");
+        QApplication::processEvents();
+        ASSERT_EQ(demo.Window.Model().ActivePage(), shell::kPosPage);
+        frame = SaleView(demo.Window);
+        ASSERT_NE(frame, nullptr);
+        expectSameColumns("opened again");
+        EXPECT_TRUE(prompt.AllAnswered());
     });
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();

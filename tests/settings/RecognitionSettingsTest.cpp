@@ -193,6 +193,113 @@ TEST_F(RecognitionPageTest, TheSetButtonFindsThePictureAndTellsWhatTheLibraryRef
     EXPECT_EQ(model->Controls().Text("imgNext"), elsewhere.string()) << "the last picture found stays shown";
 }
 
+// "裁剪" needs the camera picture of a set; the crop dialog (here a stand-in of its port) gets
+// that picture and the screen's region, the region it answers goes into the four fields, and
+// after the library's wait its second picture is shown while the camera picture stays the one
+// to crop. A left dialog or a library without pictures changes nothing more, and says nothing.
+TEST_F(RecognitionPageTest, TheCropButtonNeedsASetPictureAndPutsTheDialogsRegionIntoTheFields)
+{
+    struct Opened
+    {
+        std::string Picture;
+        int X, Y, Width, Height;
+    };
+    std::vector<Opened> opened;
+    bool crop = true;
+    const auto base = extendEnvironment;
+    extendEnvironment = [&, base](TTouchSetupEnvironment &env) {
+        base(env);
+        env.Recognition.CutImage = [&](const std::string &picture, int &x, int &y, int &width, int &height) {
+            opened.push_back({picture, x, y, width, height});
+            if (!crop)
+                return false;
+            x = 10, y = 20, width = 300, height = 200;
+            return true;
+        };
+    };
+    InstallLibrary();
+    auto model = OpenWith("PellowAI");
+    EXPECT_FALSE(model->Controls().Visible("btnCutImage"));
+
+    // before a set the screen has no picture to crop
+    prompt.ExpectMessage("请先设置图片！");
+    model->UserClick("btnCutImage");
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    std::ofstream(dir / "cam.jpg") << "jpeg";
+    devices::recognition::ScriptWmAceScaleBitmap(*wmAce, "cam.jpg", "");
+    prompt.ExpectMessage("设置成功");
+    SetAndWait(*model);
+    ASSERT_EQ(model->CameraPicture(), (dir / "cam.jpg").string());
+
+    // the dialog left: the fields stay, the library is not asked for pictures
+    crop = false;
+    const std::size_t pictures = CallsOf("GetScaleBitmap").size();
+    model->UserClick("btnCutImage");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].Picture, (dir / "cam.jpg").string());
+    EXPECT_EQ(std::vector<int>({opened[0].X, opened[0].Y, opened[0].Width, opened[0].Height}),
+              std::vector<int>({1, 1, 639, 479}))
+        << "the dialog starts from the screen's region";
+    EXPECT_EQ(model->Controls().Text("edtAIX"), "1");
+    EXPECT_EQ(CallsOf("GetScaleBitmap").size(), pictures);
+    EXPECT_EQ(scheduler.Pending(), 0u);
+
+    // a crop: the region into the fields, then after the wait the second picture is shown
+    crop = true;
+    std::ofstream(dir / "cut.jpg") << "jpeg";
+    devices::recognition::ScriptWmAceScaleBitmap(*wmAce, "cam2.jpg", "cut.jpg");
+    const std::size_t shown = prompt.Shown().size();
+    model->UserClick("btnCutImage");
+    EXPECT_EQ(model->Controls().Text("edtAIX"), "10");
+    EXPECT_EQ(model->Controls().Text("edtAIY"), "20");
+    EXPECT_EQ(model->Controls().Text("edtAIWidth"), "300");
+    EXPECT_EQ(model->Controls().Text("edtAIHeight"), "200");
+    EXPECT_EQ(model->Controls().Text("imgNext"), (dir / "cam.jpg").string()) << "nothing before the wait";
+    scheduler.Advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(model->Controls().Text("imgNext"), (dir / "cut.jpg").string());
+    EXPECT_EQ(model->CameraPicture(), (dir / "cam2.jpg").string());
+    EXPECT_TRUE(model->Controls().Visible("btnCutImage"));
+    EXPECT_EQ(prompt.Shown().size(), shown) << "a crop says nothing itself";
+    EXPECT_THAT(LogText(), ::testing::HasSubstr((dir / "").string() + "cut.jpg"));
+
+    // a second picture given as a full path keeps the camera picture's name as it is
+    const std::filesystem::path elsewhere = logDir / "cut-full.jpg";
+    std::ofstream(elsewhere) << "jpeg";
+    devices::recognition::ScriptWmAceScaleBitmap(*wmAce, "cam3.jpg", elsewhere.string());
+    model->UserClick("btnCutImage");
+    EXPECT_EQ(opened.back().Picture, (dir / "cam2.jpg").string());
+    scheduler.Advance(std::chrono::milliseconds(1000));
+    EXPECT_EQ(model->Controls().Text("imgNext"), elsewhere.string());
+    EXPECT_EQ(model->CameraPicture(), "cam3.jpg");
+
+    // a second picture that is nowhere: logged, no picture left to crop
+    devices::recognition::ScriptWmAceScaleBitmap(*wmAce, "cam4.jpg", "gone.jpg");
+    model->UserClick("btnCutImage");
+    scheduler.Advance(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(model->CameraPicture().empty());
+    EXPECT_EQ(model->Controls().Text("imgNext"), elsewhere.string()) << "the last picture stays shown";
+
+    // the library without pictures, or refusing them: the region is taken, nothing is told
+    std::ofstream(dir / "cam.jpg") << "jpeg";
+    for (const auto &[first, code] : {std::pair<const char *, std::int32_t>{"", 0}, {"cam.jpg", -2006}}) {
+        SCOPED_TRACE(code);
+        devices::recognition::ScriptWmAceScaleBitmap(*wmAce, "cam.jpg", "");
+        prompt.ExpectMessage("设置成功");
+        SetAndWait(*model);
+        model->UserSetText("edtAIX", "1");
+        devices::recognition::ScriptWmAceScaleBitmap(*wmAce, first, "cut.jpg", code);
+        const std::size_t before = prompt.Shown().size();
+        model->UserClick("btnCutImage");
+        EXPECT_EQ(model->Controls().Text("edtAIX"), "10");
+        EXPECT_EQ(scheduler.Pending(), 0u);
+        EXPECT_EQ(model->CameraPicture(), (dir / "cam.jpg").string());
+        EXPECT_EQ(prompt.Shown().size(), before);
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(RecognitionPageTest, TheSetButtonWritesDevIniOnlyWhenItIsThere)
 {
     InstallLibrary("3.0.0.1");

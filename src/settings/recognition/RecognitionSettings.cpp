@@ -202,13 +202,19 @@ void TRecognitionSettings::CheckAndStoreRegion()
     After(kPictureWait, &TRecognitionSettings::ShowCameraPicture);
 }
 
+std::string TRecognitionSettings::LogPictureNames() const
+{
+    // the program folder as the log names it, with its separator
+    const std::string folder = (m_model.ProgramDir() / "").string();
+    core::LogInfo(folder + m_first);
+    core::LogInfo(folder + m_second);
+    return folder;
+}
+
 void TRecognitionSettings::ShowCameraPicture()
 {
     const std::filesystem::path dir = m_model.ProgramDir();
-    // the program folder as the log names it, with its separator
-    const std::string folder = (dir / "").string();
-    core::LogInfo(folder + m_first);
-    core::LogInfo(folder + m_second);
+    LogPictureNames();
     TSetupControls &c = m_model.Controls();
     c.SetVisible("btnCutImage", false);
     m_model.SetCameraPicture({});
@@ -231,6 +237,60 @@ void TRecognitionSettings::ShowCameraPicture()
     else
         UpdateDevIni(dir, {{"mode", "WM_MODE_50"}});
     m_model.Environment().Prompt->message(kSetDone);
+}
+
+void TRecognitionSettings::CutImage()
+{
+    if (Waiting())
+        return;
+    const std::string picture = m_model.CameraPicture();
+    if (picture.empty()) {
+        m_model.Environment().Prompt->message(kSetPictureFirst);
+        return;
+    }
+    const TRecognitionPorts &ports = m_model.Environment().Recognition;
+    if (!ports.CutImage)
+        return;
+    TSetupControls &c = m_model.Controls();
+    int x = static_cast<int>(c.Number("edtAIX"));
+    int y = static_cast<int>(c.Number("edtAIY"));
+    int width = static_cast<int>(c.Number("edtAIWidth"));
+    int height = static_cast<int>(c.Number("edtAIHeight"));
+    // The dialog has stored the region in the library itself; a dialog left changes nothing.
+    if (!ports.CutImage(picture, x, y, width, height))
+        return;
+    c.SetNumber("edtAIX", x);
+    c.SetNumber("edtAIY", y);
+    c.SetNumber("edtAIWidth", width);
+    c.SetNumber("edtAIHeight", height);
+    if (Engine() == nullptr)
+        return;
+    // The library's new pictures; it tells nothing when it has none.
+    m_first.clear();
+    m_second.clear();
+    const EngineCode code = Engine()->GetScaleBitmap(m_first, m_second);
+    if (!code || *code != 0 || m_first.empty())
+        return;
+    After(kCameraWait, &TRecognitionSettings::ShowCroppedPicture);
+}
+
+void TRecognitionSettings::ShowCroppedPicture()
+{
+    const std::string folder = LogPictureNames();
+    TSetupControls &c = m_model.Controls();
+    c.SetVisible("btnCutImage", true);
+    m_model.SetCameraPicture({});
+    // The camera picture stays the one to crop next; the preview shows the cropped one. The
+    // names are joined to the folder as text: a full path after it names no file.
+    if (IsFile(folder + m_second)) {
+        m_model.SetCameraPicture(folder + m_first);
+        c.SetText("imgNext", folder + m_second);
+    } else if (IsFile(m_second)) {
+        m_model.SetCameraPicture(m_first);
+        c.SetText("imgNext", m_second);
+    } else {
+        core::LogInfo(kPictureMissing);
+    }
 }
 
 void TRecognitionSettings::ExportData()

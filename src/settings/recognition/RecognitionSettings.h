@@ -32,6 +32,7 @@ inline constexpr const char *kChooseCamera = "请选择摄像头";
 inline constexpr const char *kCheckCamera = "请检查摄像头连接！";
 inline constexpr const char *kPictureMissing = "本地图片不存在";
 inline constexpr const char *kSetDone = "设置成功";
+inline constexpr const char *kSetPictureFirst = "请先设置图片！";
 //! Followed by the file name the library wrote.
 inline constexpr const char *kExported = "导出成功;文件名：";
 inline constexpr const char *kImported = "导入成功";
@@ -70,6 +71,10 @@ struct TRecognitionPorts
     //! "WmAceKG-x86.dll" from the maker's update server, kept only when the downloads manifest
     //! vouches for it (the old file otherwise as it was); true when fetched.
     std::function<bool()> FetchWmAceLibrary;
+    //! The crop dialog over the camera picture, starting from the screen's region: true with
+    //! the four values replaced by the region it stored in the library, false when left. Null:
+    //! the screen cannot crop.
+    std::function<bool(const std::string &picture, int &x, int &y, int &width, int &height)> CutImage;
 };
 
 //! The page's handlers over the screen's controls; one per screen, cancelling its waits when
@@ -90,6 +95,9 @@ public:
     //! "设置": the camera and the region to the library, then the camera's picture shown; its
     //! last steps run after the library's waits.
     void SetCameraAndRegion();
+    //! "裁剪": the crop dialog on the camera picture (one must have been set), its region into
+    //! the fields, then the library's pictures after its wait: the second one shown.
+    void CutImage();
     //! "导出" and "导入".
     void ExportData();
     void ImportData();
@@ -112,6 +120,9 @@ private:
     void After(std::chrono::milliseconds delay, void (TRecognitionSettings::*step)());
     void CheckAndStoreRegion();
     void ShowCameraPicture();
+    void ShowCroppedPicture();
+    //! Logs the program folder followed by each of the library's picture names; the folder.
+    std::string LogPictureNames() const;
     bool HasLibraryFile() const;
 
     TTouchSetupModel &m_model;

@@ -10,6 +10,7 @@
 #include "reports/formats/ReportFormatViews.h"
 #include "services/proxy/TenantProxy.h"
 #include "services/retail/RetailPosRpcService.h"
+#include "settings/crop/CropDialogView.h"
 #include "settings/selfcheck/ServiceDeskDialog.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
@@ -98,6 +99,13 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
             environment.Recognition.LoadWmAceKG = [&libraries] { return libraries.LoadWmAceKG(); };
         }
         environment.Recognition.Scheduler = steps.Scheduler;
+        // the crop dialog stores the region in the same library
+        environment.Recognition.CutImage = [crop = settings::crop::TCropDialogEnv{
+                                                steps.Prompt, environment.Recognition.WmAce,
+                                                context.Paths().ProgramDir()}](const std::string &picture, int &x,
+                                                                               int &y, int &width, int &height) {
+            return settings::crop::ShowTouchCutImage(crop, picture, x, y, width, height);
+        };
         {
             const std::filesystem::path programDir = context.Paths().ProgramDir();
             const config::TTenantLists lists = params::Session().TenantLists();

@@ -1898,8 +1898,28 @@ const std::map<std::string, Route> &Routes()
         r["PosItemReportRPC.find"] = [](Context &c) {
             return Inner(PosItemReportsResult(c.Tenant, c.Request.Params));
         };
-        // a branch's designed price-tag formats: the request stays in the journal for the tests
-        r["BranchResourceRPC.saveBranchResource"] = [](Context &) { return Inner(nullptr); };
+        // a branch's resource (its price-tag formats, its touch layout): kept in
+        // "branchResources" in place of the branch's resource of that name, so that the next
+        // download hands it out; the request stays in the journal for the tests
+        r["BranchResourceRPC.saveBranchResource"] = [](Context &c) {
+            const json &saved = Param(c.Request, 0);
+            if (!saved.is_object())
+                return Inner(nullptr);
+            json resources = c.Tenant.DataSet("branchResources");
+            if (!resources.is_array())
+                resources = json::array();
+            bool replaced = false;
+            for (json &resource : resources)
+                if (Integer(At(resource, "branchNum")) == Integer(At(saved, "branchNum"))
+                    && Text(At(resource, "branchResourceName")) == Text(At(saved, "branchResourceName"))) {
+                    resource = saved;
+                    replaced = true;
+                }
+            if (!replaced)
+                resources.push_back(saved);
+            c.Tenant.SetDataSet("branchResources", resources);
+            return Inner(nullptr);
+        };
         // "posItemKits": the kit lines by item number ({"12": [...]}); an item without entry
         // gets a null result.
         r["BizJsonRPC.findPosItemKits"] = [](Context &c) {
