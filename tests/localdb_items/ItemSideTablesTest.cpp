@@ -283,6 +283,41 @@ TEST_F(ItemSideTablesTest, BranchKitDownloadReplacesOnlyTheBranchsKits)
     EXPECT_EQ(kits->FindByItem(kit, "1001", 5)->Count(), 2);
 }
 
+// Read binds the tenant code as it is given, Exists trims it: a leading blank misses in Read
+// only, and a trailing one finds the row in both, as the database compares texts without their
+// trailing blanks.
+TEST_F(ItemSideTablesTest, ABranchKitIsReadByTheTenantCodeAsGiven)
+{
+    auto kits = localdb::CoBranchItemKitDao::Create(Session(), "Firebird");
+    kits->Save(*MakeBranchKit("1001", 5, 7, 1));
+    struct Case
+    {
+        const char *book;
+        bool read;
+        bool exists;
+    };
+    const Case cases[] = {{"1001", true, true}, {"1001  ", true, true}, {" 1001", false, true}, {"1002", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("[") + c.book + "]");
+        EXPECT_EQ(kits->Read(7, 1, c.book, 5) != nullptr, c.read);
+        EXPECT_EQ(kits->Exists(7, 1, c.book, 5), c.exists);
+    }
+    auto read = kits->Read(7, 1, "1001", 5);
+    ASSERT_NE(read, nullptr);
+    EXPECT_DOUBLE_EQ(read->ItemKitAmount, 2);
+    EXPECT_EQ(kits->Read(7, 2, "1001", 5), nullptr);
+    EXPECT_EQ(kits->Read(7, 1, "1001", 6), nullptr);
+
+    // Refresh reads through the same key; a row gone leaves nothing
+    read->ItemKitAmount = 9;
+    kits->Refresh(read);
+    ASSERT_NE(read, nullptr);
+    EXPECT_DOUBLE_EQ(read->ItemKitAmount, 2);
+    kits->Delete(*read);
+    kits->Refresh(read);
+    EXPECT_EQ(read, nullptr);
+}
+
 TEST_F(ItemSideTablesTest, DeleteBranchKeepsTheGivenBranchsResourcesAndShifts)
 {
     auto items = localdb::CoBranchItemDao::Create(Session(), "Firebird");
