@@ -368,6 +368,18 @@ TEST_F(ItemSideTablesTest, LimitBarcodesAreUpdatedByTheirCodeAndTheOthersStay)
     EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2802'"), 5);
     EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2803'"), 4)
         << "a code named twice in one download is updated the second time";
+
+    // the barcodes in effect are the till's, whatever tenant code is asked
+    auto current = barcodes({{"2809", 9}});
+    current->GetItems(0)->DateFrom = core::Now() - 1;
+    current->GetItems(0)->DateTo = core::Now() + 1;
+    Service().SaveLimitPolicyBarcode("2002", current.get());
+    for (const char *book : {"1001", "2002", ""}) {
+        SCOPED_TRACE(book);
+        const auto valid = Service().FindLimitPolicyBarcode(book);
+        ASSERT_EQ(valid->Count(), 1);
+        EXPECT_EQ(valid->GetItems(0)->Barcode, "2809");
+    }
 }
 
 std::unique_ptr<model::TPosImage>

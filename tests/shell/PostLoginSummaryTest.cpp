@@ -1,7 +1,8 @@
 // Yesterday's business summary in the started till: the start-up's daily synchronisation, run
 // through the program's own engines against the tenant server on loopback, stores the master
-// data and the summary of 29 February; the main window built after the login shows it in its
-// banner once the tile page is shown; a second start that day asks the tenant server nothing.
+// data and the summary of 29 February, and the sale side reads the stored customised packages;
+// the main window built after the login shows the summary in its banner once the tile page is
+// shown; a second start that day asks the tenant server nothing.
 #include "LocalDbFixture.h"
 #include "UiTestApp.h"
 #include "config/Config.h"
@@ -10,6 +11,8 @@
 #include "fakecenter/FakeCenter.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "localdb/AutoCommit.h"
+#include "model/promotions.h"
+#include "params/items/TillItems.h"
 #include "shell/ConstValue.h"
 #include "shell/DailySync.h"
 #include "shell/FeatureEntry.h"
@@ -136,6 +139,12 @@ TEST_F(PostLoginSummaryTest, TheDailyDownloadStoresYesterdaysSummaryAndTheTilePa
                       json::array({{{"posItemPackageNum", 1}, {"systemBookCode", "1001"},
                                     {"posItemPackageName", "礼盒"}, {"posItemPackageWeight", 0.5}}}));
     tenant.SetDataSet("itemSpecs", json::array({{{"itemNum", 1}, {"itemSpecNum", "500ML"}, {"itemGradeNum", 0}}}));
+    const json until = {{"javaClass", "java.util.Date"},
+                        {"time", core::DateTimeToUnixMillis(core::EncodeDateTime(2099, 12, 31, 0, 0, 0, 0), true)}};
+    tenant.SetDataSet("customizePackages",
+                      json::array({{{"customizePackageNo", "CP1"}, {"systemBookCode", "1001"},
+                                    {"customizePackageName", "双人套餐"}, {"dateTo", until},
+                                    {"stateCode", 3}}}));
     testsupport::LogCapture log;
     StartTill();
     steps->SyncData();
@@ -154,6 +163,11 @@ TEST_F(PostLoginSummaryTest, TheDailyDownloadStoresYesterdaysSummaryAndTheTilePa
     EXPECT_EQ(CallsOf("BizJsonRPC.sumPOSCollectMoney"), 4);
     EXPECT_FALSE(log.Contains("接口尚未实现！")) << log.Text();
     EXPECT_FALSE(log.Contains("下载营业汇总数据["));
+    // the sale side's cached packages are the stored ones
+    const auto packages = params::GetCacheCustomizePackages();
+    ASSERT_TRUE(packages);
+    ASSERT_EQ(packages->Count(), 1);
+    EXPECT_EQ(packages->GetItems(0)->CustomizePackageName, "双人套餐");
 
     // the login's post-login step builds the main window; the tile page shows the banner
     steps->StartAfterLogin();
