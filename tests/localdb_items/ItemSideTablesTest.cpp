@@ -4,6 +4,7 @@
 #include "ItemsTest.h"
 
 #include "localdb/items/BranchItemKitFBDao.h"
+#include "localdb/items/LimitPolicyBarcodeFBDao.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "model/sync.h"
 #include "model/promotions.h"
@@ -368,6 +369,18 @@ TEST_F(ItemSideTablesTest, LimitBarcodesAreUpdatedByTheirCodeAndTheOthersStay)
     EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2802'"), 5);
     EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2803'"), 4)
         << "a code named twice in one download is updated the second time";
+
+    // the memo is kept as it came, by the store and by the data-access object alike, and read
+    // back trimmed
+    auto memos = barcodes({{"2804", 1}, {"2805", 1}});
+    memos->GetItems(0)->Memo = " 每人限购两件 ";
+    Service().SaveLimitPolicyBarcode("1001", memos.get());
+    localdb::TLimitPolicyBarcodeFBDao dao(Session(), "Firebird");
+    memos->GetItems(1)->Memo = "周末";
+    dao.SaveOrUpdate(*memos->GetItems(1));
+    EXPECT_EQ(Text("SELECT memo FROM limit_policy_barcode WHERE barcode = '2804'"), " 每人限购两件 ");
+    EXPECT_EQ(dao.Read("2804")->Memo, "每人限购两件");
+    EXPECT_EQ(dao.Read("2805")->Memo, "周末");
 
     // the barcodes in effect are the till's, whatever tenant code is asked
     auto current = barcodes({{"2809", 9}});
