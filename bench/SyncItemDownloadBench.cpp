@@ -470,12 +470,14 @@ BENCHMARK(BM_StoreItemSpecs)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_RawSideInserts, item_spec, localdb::TItemSpecFBDao::Table(), kSpecs)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK(BM_StoreLimitBarcodes)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_StoreLimitBarcodesWithMemo)->Unit(benchmark::kMillisecond)->Iterations(2);
+// a store of 20,000 rows takes well under a second: more iterations steady the figure on a
+// busy machine (the same number for the store and its baseline)
+BENCHMARK(BM_StoreLimitBarcodes)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_StoreLimitBarcodesWithMemo)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK_CAPTURE(BM_RawSideInserts, limit_policy_barcode, localdb::TLimitPolicyBarcodeFBDao::Table(),
                   kLimitBarcodes)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(6);
 
 BENCHMARK(BM_WholeBaseData)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(2);
