@@ -389,7 +389,8 @@ std::unique_ptr<model::TItemSpecArray> SpecList()
     return list;
 }
 
-std::unique_ptr<model::TLimitPolicyBarcodeArray> LimitBarcodeList()
+//! The barcodes of a download; `memo` is the memo of every one (most downloads have none).
+std::unique_ptr<model::TLimitPolicyBarcodeArray> LimitBarcodeList(const std::string &memo = {})
 {
     auto list = std::make_unique<model::TLimitPolicyBarcodeArray>();
     for (int i = 1; i <= kLimitBarcodes; ++i) {
@@ -402,6 +403,7 @@ std::unique_ptr<model::TLimitPolicyBarcodeArray> LimitBarcodeList()
         barcode->OnePriceMoney = 9.9;
         barcode->DateFrom = core::EncodeDateTime(2024, 3, 1, 0, 0, 0, 0);
         barcode->DateTo = core::EncodeDateTime(2024, 3, 31, 0, 0, 0, 0);
+        barcode->Memo = memo;
     }
     return list;
 }
@@ -437,6 +439,13 @@ void BM_StoreLimitBarcodes(benchmark::State &state)
     BM_StoreSideTable(state, [&](localdb::TLocalPOSItemService &s) { s.SaveLimitPolicyBarcode(kTenant, barcodes.get()); });
 }
 
+//! The same barcodes, each with a memo.
+void BM_StoreLimitBarcodesWithMemo(benchmark::State &state)
+{
+    const auto barcodes = LimitBarcodeList("限时特价，每人限购两件");
+    BM_StoreSideTable(state, [&](localdb::TLocalPOSItemService &s) { s.SaveLimitPolicyBarcode(kTenant, barcodes.get()); });
+}
+
 //! Raw prepared inserts of the same number of rows into item_spec or limit_policy_barcode.
 void BM_RawSideInserts(benchmark::State &state, const localdb::TDaoTable &table, int rows)
 {
@@ -461,11 +470,14 @@ BENCHMARK(BM_StoreItemSpecs)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_RawSideInserts, item_spec, localdb::TItemSpecFBDao::Table(), kSpecs)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
-BENCHMARK(BM_StoreLimitBarcodes)->Unit(benchmark::kMillisecond)->Iterations(2);
+// a store of 20,000 rows takes well under a second: more iterations steady the figure on a
+// busy machine (the same number for the store and its baseline)
+BENCHMARK(BM_StoreLimitBarcodes)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_StoreLimitBarcodesWithMemo)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK_CAPTURE(BM_RawSideInserts, limit_policy_barcode, localdb::TLimitPolicyBarcodeFBDao::Table(),
                   kLimitBarcodes)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(6);
 
 BENCHMARK(BM_WholeBaseData)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawInserts)->Unit(benchmark::kMillisecond)->Iterations(2);

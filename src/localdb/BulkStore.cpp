@@ -75,14 +75,14 @@ void TBulkStore::BeginScript(TBulkTexts texts)
 void TBulkStore::Insert(TDaoTable::TWriter &writer, const model::TROComplexType &record)
 {
     m_lines.push_back(TLine{&writer, &record, nullptr, {}, nullptr});
-    writer.Write(record);
+    writer.Run(record);
 }
 
 void TBulkStore::Insert(TDaoTable::TWriter &writer, std::unique_ptr<model::TROComplexType> record)
 {
     const model::TROComplexType &row = *record;
     m_lines.push_back(TLine{&writer, &row, nullptr, {}, std::move(record)});
-    writer.Write(row);
+    writer.Run(row);
 }
 
 void TBulkStore::Delete(TDaoTable::TDeleter &deleter, std::vector<TSqlValue> values)

@@ -1503,12 +1503,17 @@ std::string TDaoTable::TWriter::SqlText(const model::TROComplexType &record) con
 
 TDaoTable::TWriter::~TWriter() = default;
 
-std::int64_t TDaoTable::TWriter::Write(const model::TROComplexType &record)
+void TDaoTable::TWriter::Run(const model::TROComplexType &record)
 {
     for (std::size_t i = 0; i < m_state->Columns.size(); ++i)
         SetSlotFromRecord(m_state->Slots[i], *m_state->Columns[i], record);
     m_state->ApplyChecks(record);
     m_state->Statement->execute(true);
+}
+
+std::int64_t TDaoTable::TWriter::Write(const model::TROComplexType &record)
+{
+    Run(record);
     return m_state->Statement->get_affected_rows();
 }
 

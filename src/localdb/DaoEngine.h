@@ -251,6 +251,9 @@ public:
         TWriter &operator=(const TWriter &) = delete;
         //! Runs the statement for the record; the number of rows it changed.
         std::int64_t Write(const model::TROComplexType &record);
+        //! Runs the statement for the record without asking the database how many rows it
+        //! changed (a question of its own per row): for writers whose callers never look.
+        void Run(const model::TROComplexType &record);
         //! A new value of the index-th fixed column for the rows that follow (a running number).
         void SetFixed(std::size_t index, const TSqlValue &value);
         //! The statement Write runs for the record, its values as SQL literals: readable

@@ -4,6 +4,7 @@
 #include "ItemsTest.h"
 
 #include "localdb/items/BranchItemKitFBDao.h"
+#include "localdb/items/LimitPolicyBarcodeFBDao.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "model/sync.h"
 #include "model/promotions.h"
@@ -283,6 +284,41 @@ TEST_F(ItemSideTablesTest, BranchKitDownloadReplacesOnlyTheBranchsKits)
     EXPECT_EQ(kits->FindByItem(kit, "1001", 5)->Count(), 2);
 }
 
+// Read binds the tenant code as it is given, Exists trims it: a leading blank misses in Read
+// only, and a trailing one finds the row in both, as the database compares texts without their
+// trailing blanks.
+TEST_F(ItemSideTablesTest, ABranchKitIsReadByTheTenantCodeAsGiven)
+{
+    auto kits = localdb::CoBranchItemKitDao::Create(Session(), "Firebird");
+    kits->Save(*MakeBranchKit("1001", 5, 7, 1));
+    struct Case
+    {
+        const char *book;
+        bool read;
+        bool exists;
+    };
+    const Case cases[] = {{"1001", true, true}, {"1001  ", true, true}, {" 1001", false, true}, {"1002", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("[") + c.book + "]");
+        EXPECT_EQ(kits->Read(7, 1, c.book, 5) != nullptr, c.read);
+        EXPECT_EQ(kits->Exists(7, 1, c.book, 5), c.exists);
+    }
+    auto read = kits->Read(7, 1, "1001", 5);
+    ASSERT_NE(read, nullptr);
+    EXPECT_DOUBLE_EQ(read->ItemKitAmount, 2);
+    EXPECT_EQ(kits->Read(7, 2, "1001", 5), nullptr);
+    EXPECT_EQ(kits->Read(7, 1, "1001", 6), nullptr);
+
+    // Refresh reads through the same key; a row gone leaves nothing
+    read->ItemKitAmount = 9;
+    kits->Refresh(read);
+    ASSERT_NE(read, nullptr);
+    EXPECT_DOUBLE_EQ(read->ItemKitAmount, 2);
+    kits->Delete(*read);
+    kits->Refresh(read);
+    EXPECT_EQ(read, nullptr);
+}
+
 TEST_F(ItemSideTablesTest, DeleteBranchKeepsTheGivenBranchsResourcesAndShifts)
 {
     auto items = localdb::CoBranchItemDao::Create(Session(), "Firebird");
@@ -333,6 +369,30 @@ TEST_F(ItemSideTablesTest, LimitBarcodesAreUpdatedByTheirCodeAndTheOthersStay)
     EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2802'"), 5);
     EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2803'"), 4)
         << "a code named twice in one download is updated the second time";
+
+    // the memo is kept as it came, by the store and by the data-access object alike, and read
+    // back trimmed
+    auto memos = barcodes({{"2804", 1}, {"2805", 1}});
+    memos->GetItems(0)->Memo = " 每人限购两件 ";
+    Service().SaveLimitPolicyBarcode("1001", memos.get());
+    localdb::TLimitPolicyBarcodeFBDao dao(Session(), "Firebird");
+    memos->GetItems(1)->Memo = "周末";
+    dao.SaveOrUpdate(*memos->GetItems(1));
+    EXPECT_EQ(Text("SELECT memo FROM limit_policy_barcode WHERE barcode = '2804'"), " 每人限购两件 ");
+    EXPECT_EQ(dao.Read("2804")->Memo, "每人限购两件");
+    EXPECT_EQ(dao.Read("2805")->Memo, "周末");
+
+    // the barcodes in effect are the till's, whatever tenant code is asked
+    auto current = barcodes({{"2809", 9}});
+    current->GetItems(0)->DateFrom = core::Now() - 1;
+    current->GetItems(0)->DateTo = core::Now() + 1;
+    Service().SaveLimitPolicyBarcode("2002", current.get());
+    for (const char *book : {"1001", "2002", ""}) {
+        SCOPED_TRACE(book);
+        const auto valid = Service().FindLimitPolicyBarcode(book);
+        ASSERT_EQ(valid->Count(), 1);
+        EXPECT_EQ(valid->GetItems(0)->Barcode, "2809");
+    }
 }
 
 std::unique_ptr<model::TPosImage>

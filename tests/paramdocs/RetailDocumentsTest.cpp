@@ -339,5 +339,21 @@ TEST(SmallLists, ObjectMapsAndAppliedBranches)
               12);
 }
 
+TEST(SmallLists, AppliedBranchesAreWrittenAsTheirStoredTextAndReadBack)
+{
+    const std::string golden = Fixture("applied_branches.xml");
+    model::TAppliedBranchArray branches;
+    branches.Add()->AppliedBranchNum = 12;
+    branches.GetItems(0)->AppliedBranchName = "总店";
+    branches.Add()->AppliedBranchNum = 0;
+    EXPECT_EQ(TAppliedBranchXMLSerializable::Serialize(branches), golden);
+    auto back = TAppliedBranchXMLSerializable::Deserialize(golden);
+    ASSERT_EQ(back->Count(), 2);
+    EXPECT_EQ(back->GetItems(0)->AppliedBranchNum, 12);
+    EXPECT_EQ(back->GetItems(0)->AppliedBranchName, "总店");
+    EXPECT_EQ(back->GetItems(1)->AppliedBranchNum, 0);
+    EXPECT_EQ(back->GetItems(1)->AppliedBranchName, "");
+}
+
 } // namespace
 } // namespace paramdocstest

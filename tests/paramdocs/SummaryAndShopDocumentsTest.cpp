@@ -1,9 +1,15 @@
 // The stock adjustment reasons, the online-shop settings and the business summary the main
-// window shows.
+// window shows, each also against a stored document of its own (tests/data/paramdocs).
 #include "DocTestSupport.h"
 #include "paramdocs/retail/AdjustmentReasonXMLSerializable.h"
 #include "paramdocs/retail/KDTParamXMLSerializable.h"
 #include "paramdocs/retail/POSShowCollectXMLSerializable.h"
+#include "model/runtime/TROClassInfo.h"
+#include "model/runtime/TROComplexType.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace paramdocstest {
 namespace {
@@ -118,6 +124,85 @@ TEST(POSShowCollectDocument, AMissingFigureIsZeroAndABadOneFails)
     EXPECT_DOUBLE_EQ(collect->LastMonthMoney, 5);
     EXPECT_EQ(ErrorOf([] { TPOSShowCollectXMLSerializable::Deserialize("<r><LastMoney>abc</LastMoney></r>"); }),
               "'abc' is not a valid floating point value");
+}
+
+//! The values of a record's fields in the field table's order, joined by "|".
+std::string FieldsText(const model::TROComplexType &record)
+{
+    std::string text;
+    bool first = true;
+    for (const model::TROFieldInfo &field : record.ClassInfo().Fields) {
+        void *value = field.Access(const_cast<model::TROComplexType &>(record));
+        if (!first)
+            text += "|";
+        first = false;
+        switch (field.Kind) {
+        case model::TFieldKind::String: text += *static_cast<const std::string *>(value); break;
+        case model::TFieldKind::Integer: text += std::to_string(*static_cast<const std::int32_t *>(value)); break;
+        case model::TFieldKind::Boolean: text += *static_cast<const bool *>(value) ? "T" : "F"; break;
+        default: text += "?"; break;
+        }
+    }
+    return text;
+}
+
+template <class TArray>
+std::vector<std::string> RecordTexts(const TArray &list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.Count(); ++i)
+        texts.push_back(FieldsText(*list.GetItems(i)));
+    return texts;
+}
+
+//! The field order of a record class as its field table gives it, for the tables below.
+std::string FieldNames(const model::TROClassInfo &info)
+{
+    std::string names;
+    for (const model::TROFieldInfo &field : info.Fields)
+        names += std::string(names.empty() ? "" : "|") + field.Name;
+    return names;
+}
+
+TEST(StoredDocuments, TheTenantsAdjustmentReasonsReadAsTheirRecords)
+{
+    auto reasons = TAdjustmentReasonXMLSerializable::Deserialize(Fixture("adjustment_reasons.xml"));
+    ASSERT_EQ(FieldNames(model::TAdjustmentReason::kClassInfo),
+              "AdjustmentReasonCode|AdjustmentReasonName|AdjustmentInoutType|AdjustmentInoutCategory|"
+              "AdjustmentEnable|SystemRoleNums|RoleIds");
+    EXPECT_EQ(RecordTexts(*reasons), (std::vector<std::string>{
+                                         "01|报损|出库||T||",
+                                         "02|盘盈|入库|盘点|T|1,2|r1,r2",
+                                         " 03 | 过期 | 出库 ||F||",
+                                     }));
+}
+
+TEST(StoredDocuments, TheBranchsOnlineShopsReadAsTheirRecords)
+{
+    auto shops = TKDTParamXMLSerializable::Deserialize(Fixture("online_shops.xml"));
+    ASSERT_EQ(FieldNames(model::TKDTParam::kClassInfo),
+              "KdtId|KdtSecret|StorehouseNum|KdtType|DeliverType|WShopName|OutBranchNum|"
+              "ShowCategoryNameInWshop|Quzrtz|AllowSharedOrder");
+    EXPECT_EQ(RecordTexts(*shops), (std::vector<std::string>{
+                                       "8801|5ecret|4|有赞|自提|一号网店|9|T|F|T",
+                                       "||0|微店||二号网店|0|F|T|F",
+                                   }));
+}
+
+TEST(StoredDocuments, TheBusinessSummaryIsWrittenAsItsStoredTextAndReadBack)
+{
+    const std::string golden = Fixture("business_summary.xml");
+    model::TPOSShowCollect collect;
+    collect.CurrentMoney = 8765.43;
+    collect.LastMoney = 0;
+    collect.CurrentMonthMoney = 1234567.89;
+    collect.LastMonthMoney = -12.5;
+    EXPECT_EQ(TPOSShowCollectXMLSerializable::Serialize(collect), golden);
+    auto back = TPOSShowCollectXMLSerializable::Deserialize(golden);
+    EXPECT_DOUBLE_EQ(back->CurrentMoney, 8765.43);
+    EXPECT_DOUBLE_EQ(back->LastMoney, 0);
+    EXPECT_DOUBLE_EQ(back->CurrentMonthMoney, 1234567.89);
+    EXPECT_DOUBLE_EQ(back->LastMonthMoney, -12.5);
 }
 
 } // namespace

@@ -495,8 +495,12 @@ TEST_F(DownloadBaseDataTest, PackagingBoxesAreStoredOnceAndCouponSaleActionsForF
                                     {"actionCreator", "admin"},
                                     {"actionCreateTime", {{"javaClass", "java.util.Date"}, {"time", 1704038400000}}},
                                     {"state", {{"stateCode", 3}, {"stateName", "已审核"}}}}}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(CallsOf("BizJsonRPC.findCustCouponActions"), 0) << "asked of fruit shops only";
+    EXPECT_EQ(Rows("cust_coupon_action"), 0);
     fakeHost.till.PosSystemType = "水果";
     ASSERT_EQ(Run(), "");
+    EXPECT_EQ(CallsOf("BizJsonRPC.findCustCouponActions"), 1);
     EXPECT_EQ(Rows("cust_coupon_action"), 1);
     EXPECT_TRUE(Reported("正在备份售券活动"));
 }

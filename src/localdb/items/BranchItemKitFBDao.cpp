@@ -40,6 +40,20 @@ const TDaoTable &TBranchItemKitFBDao::Table()
     return table;
 }
 
+std::unique_ptr<model::TBranchItemKit> TBranchItemKitFBDao::ReadKey(const std::vector<TSqlValue> &key)
+{
+    // the key in the map's order: item_num, kit_item_num, system_book_code, branch_num
+    TRecordList rows = Table().FindWhere(
+        Connection(),
+        "item_num = :item_num AND kit_item_num = :kit_item_num AND system_book_code = :system_book_code "
+        "AND branch_num = :branch_num ROWS 1",
+        {TSqlParam{"item_num", key.at(0), TParamKind::Integer},
+         TSqlParam{"kit_item_num", key.at(1), TParamKind::Integer},
+         TextParam("system_book_code", std::get<std::string>(key.at(2)), false),
+         TSqlParam{"branch_num", key.at(3), TParamKind::Integer}});
+    return Row(rows.empty() ? nullptr : std::move(rows.front()));
+}
+
 std::unique_ptr<model::TBranchItemKitArray>
 TBranchItemKitFBDao::FindByItem(const model::TPosItem &item, const std::string &book, int branchNum)
 {

@@ -53,7 +53,9 @@ public:
                                                                      int branchNum) = 0;
 };
 
-//! FindAll lists every tenant's and branch's rows, kit item number descending.
+//! FindAll lists every tenant's and branch's rows, kit item number descending. Read (and
+//! Refresh, which reads through it) binds the book as given, as the finders do; Exists, Update
+//! and Delete bind it trimmed.
 class TBranchItemKitFBDao final : public TDaoOf<IBranchItemKitDao, TBranchItemKitFBDao>
 {
 public:
@@ -67,6 +69,9 @@ public:
                                                            int branchNum) override;
     std::unique_ptr<model::TBranchItemKitArray> FindByBranch(const std::string &book,
                                                              int branchNum) override;
+
+protected:
+    std::unique_ptr<model::TBranchItemKit> ReadKey(const std::vector<TSqlValue> &key) override;
 };
 
 using CoBranchItemKitDao = TDaoFactory<IBranchItemKitDao, TBranchItemKitFBDao>;

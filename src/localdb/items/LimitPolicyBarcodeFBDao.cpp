@@ -20,7 +20,8 @@ const TDaoTable &TLimitPolicyBarcodeFBDao::Table()
             {"date_to", "DateTo", TParamKind::DateTime},
             {"last_edit_time", "LastEditTime", TParamKind::DateTime},
             {"barcode_state", "BarcodeState", TParamKind::String, col::NoTrimWrite},
-            {"memo", "Memo", TParamKind::Memo, col::NoTrimWrite},
+            // the column is a VARCHAR(250): bound as a BLOB its text would be lost
+            {"memo", "Memo", TParamKind::String, col::NoTrimWrite},
         });
     return table;
 }
