@@ -17,6 +17,7 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/ai/AiBundles.h"
 #include "shell/downloads/ResourceDownloader.h"
+#include "shell/wiring/AiDataWiring.h"
 #include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/VoiceWiring.h"
@@ -98,6 +99,7 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
             environment.Recognition.LoadWmAceKG = [&libraries] { return libraries.LoadWmAceKG(); };
         }
         environment.Recognition.Scheduler = steps.Scheduler;
+        environment.AiData = AiDataPorts(steps, context);
         {
             const std::filesystem::path programDir = context.Paths().ProgramDir();
             const config::TTenantLists lists = params::Session().TenantLists();
