@@ -109,6 +109,8 @@ TTenantLists::TTenantLists()
         {VendorVoiceTenants, {}},
         {AiSkuDisplayTenants, {"66600"}},
         {AiDataInitTenants, {"66600", "2072"}},
+        {AiAutoDownloadSkipTenants, {"66600"}},
+        {AiCustomerCodeTenants, {"66600", "2072", "2004"}},
         {TenantsNoCentralLayoutSave, {"4277"}},
         {AiDataLevelTenants, {"66600"}},
         {StrictCardBalance, {}},

@@ -127,6 +127,10 @@ inline constexpr const char *SettleTraceTenants = "SettleTraceTenants";
 inline constexpr const char *AiSkuDisplayTenants = "AiSkuDisplayTenants";
 //! The settings screen offers the recognition database's initialisation.
 inline constexpr const char *AiDataInitTenants = "AiDataInitTenants";
+//! The automatic download of the recognition data does nothing for these tenants.
+inline constexpr const char *AiAutoDownloadSkipTenants = "AiAutoDownloadSkipTenants";
+//! At the library's grade 4 these tenants' recognition data comes by customer code.
+inline constexpr const char *AiCustomerCodeTenants = "AiCustomerCodeTenants";
 //! Head-office tills of these tenants keep their touch layout to themselves: it is never sent
 //! to the central server.
 inline constexpr const char *TenantsNoCentralLayoutSave = "TenantsNoCentralLayoutSave";

@@ -154,6 +154,11 @@ const std::vector<TControlRow> &Rows()
         {"tabAIType", "", "", "btnImportAi", K::Button, "导入", {}},
         {"tabAIType", "", "", "btnReconnectCamera", K::Button, "重连摄像头", {}},
         {"tabAIType", "", "", "btnRepairAi", K::Button, "修复数据", {}},
+        // the recognition data tools (shown by the model's rules)
+        {"tabAIType", "", "", "btnInitAiData", K::Button, "初始化AI数据库", {}},
+        {"tabAIType", "", "", "btnDownloadAllAi", K::Button, "全部下载", {}},
+        {"tabAIType", "", "", "btnDownloadNewAi", K::Button, "增量下载", {}},
+        {"tabAIType", "", "", "btnUploadAi", K::Button, "上传", {}},
         // the camera's last picture, 320 x 240 (its file name is the control's text)
         {"tabAIType", "", "", "imgNext", K::Picture, "", {}},
         // 系统设置
@@ -287,15 +292,6 @@ void AddSetupControls(TSetupControls &controls)
     controls.Add("pnlType", K::Panel, "POS机型号").Visible = false;
     controls.Add("cbbSystemType", K::PickList, "POS机型号");
     controls.Add("btnSetup", K::Button, "快速设置");
-    // Buttons of the recognition data tools: the model decides when they would show; the
-    // screen places them once their tools are built.
-    for (const auto &[name, caption] : std::vector<std::pair<const char *, const char *>>{
-             {"btnInitAiData", "初始化AI数据库"},
-             {"btnDownloadAllAi", "全部下载"},
-             {"btnDownloadNewAi", "增量下载"},
-             {"btnUploadAi", "上传"},
-         })
-        controls.Add(name, K::Button, caption).Visible = false;
 }
 
 const std::vector<TSetupPage> &SetupPages()

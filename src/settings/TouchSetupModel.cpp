@@ -154,7 +154,8 @@ void TTouchSetupModel::BuildControls()
           "edtCalcRate", "lblSNCode", "edtSNCode", "grpItemShow", "tabAIType", "tabView",
           "tabOrderButtons", "chkShowPos", "chkSkuItem", "chkAutoRepairDb", "chkUseJinPrice",
           "chkOrderJin", "chkShowJin", "RzMemo", "btnSql", "btnOrder", "btnChangeOrder",
-          "btnCutImage", "btnImportAi", "btnExportAi"})
+          "btnCutImage", "btnImportAi", "btnExportAi", "btnInitAiData", "btnDownloadAllAi",
+          "btnDownloadNewAi", "btnUploadAi"})
         m_controls.SetVisible(hidden, false);
     m_controls.SetText("edtPortNum", "2");
     for (const char *voice : {"gbOmsVoice", "gbSelfOrder", "gbReturn", "gbTrain", "chkShowPos"})
@@ -762,6 +763,14 @@ void TTouchSetupModel::UserClick(const std::string &name)
         run = [this] { m_recognition->ReconnectCamera(); };
     else if (name == "btnRepairAi")
         run = [this] { m_recognition->RepairData(); };
+    else if (name == "btnDownloadAllAi")
+        run = [this] { AiDataTools().DownloadAll(); };
+    else if (name == "btnDownloadNewAi")
+        run = [this] { AiDataTools().DownloadNew(); };
+    else if (name == "btnUploadAi")
+        run = [this] { AiDataTools().Upload(); };
+    else if (name == "btnInitAiData")
+        run = [this] { AiDataTools().InitDatabase(); };
     else if (name == "btnSql")
         run = [this] { Repair().RunStatement(m_controls.Text("RzMemo")); };
     else if (name == "btnOrder")
@@ -791,6 +800,26 @@ void TTouchSetupModel::UserClick(const std::string &name)
     }
     if (run)
         RunShowingErrors(run);
+}
+
+recognition::TAiDataTools TTouchSetupModel::AiDataTools()
+{
+    recognition::TAiDataEnvironment env;
+    env.Prompt = m_env.Prompt;
+    env.BookCode = m_env.Session->BookCode();
+    env.TenantLists = m_env.Session->TenantLists();
+    env.ProgramDir = ProgramDir();
+    env.Config = RunningConfig();
+    env.FileVersion = m_env.FileVersion;
+    env.WmAce = m_env.Recognition.WmAce;
+    env.LoadWmAceKG = m_env.Recognition.LoadWmAceKG;
+    params::ISessionState *session = m_env.Session;
+    env.HasPrivilege = [session](const std::string &module, const std::string &operation) {
+        return session->HasPrivilege(module, operation);
+    };
+    env.Ports = m_env.AiData;
+    return recognition::TAiDataTools(
+        std::move(env), [this] { return m_recognition->EnsureAiEngineReady(); }, [this] { return AiDllLevel(); });
 }
 
 void TTouchSetupModel::RunShowingErrors(const std::function<void()> &run)

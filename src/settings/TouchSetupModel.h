@@ -12,6 +12,7 @@
 #include "services/json/proxy/SystemBookProxy.h"
 #include "settings/SetupControls.h"
 #include "settings/layout/LayoutPages.h"
+#include "settings/recognition/AiData.h"
 #include "settings/recognition/RecognitionSettings.h"
 #include "settings/repair/DatabaseRepair.h"
 #include "settings/tests/DeviceTests.h"
@@ -89,6 +90,8 @@ struct TTouchSetupEnvironment
     repair::TDatabaseRepairPorts Repair;
     //! The vision library the recognition page works with.
     recognition::TRecognitionPorts Recognition;
+    //! What the recognition data tools reach besides the vision library.
+    recognition::TAiDataPorts AiData;
     //! The main window's exit action (the program ends); null: the screen cannot end it.
     std::function<void()> ExitProgram;
 };
@@ -202,6 +205,8 @@ private:
     //! Runs a user's action; its error is shown as its text.
     void RunShowingErrors(const std::function<void()> &run);
     void ShowRepairArea(const char *button);
+    //! The recognition data tools over the screen's library and the running configuration.
+    recognition::TAiDataTools AiDataTools();
 
     TTouchSetupEnvironment m_env;
     TSetupControls m_controls;

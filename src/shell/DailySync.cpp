@@ -268,8 +268,15 @@ void TDailySync::RunSteps(ISyncEngines &engines,
             core::LogError(core::Format("下传条码秤错误[%s]！", ErrorMessage(e)));
         }
     }
-    // No recognition engine is installed on this till: its download has nothing to fetch.
     core::LogInfo("Main开启PellowAiV3下载云端ai数据");
+    if (DownloadAiData) {
+        try {
+            DownloadAiData();
+        } catch (const std::exception &e) {
+            // the recognition data is a convenience: its failure leaves the run as it is
+            core::LogError(ErrorMessage(e));
+        }
+    }
     core::LogInfo("Main完成PellowAiV3下载云端ai数据");
 }
 

@@ -71,6 +71,9 @@ public:
     //! The automatic label-scale download after the master data; null: no label scales. An
     //! exception is logged and the run goes on.
     std::function<void()> AutoDownloadScalePlu;
+    //! The automatic download of the recognition data after the master data; null: none. What
+    //! it raises is logged and the run goes on.
+    std::function<void()> DownloadAiData;
     //! The shift-table service; the factory's local-first one by default.
     std::function<std::shared_ptr<services::IShiftTableService>()> ShiftTables;
 

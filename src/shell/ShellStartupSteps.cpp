@@ -549,6 +549,10 @@ void TShellStartupSteps::CreateMainWindow()
         if (AutoDownloadScalePlu)
             AutoDownloadScalePlu();
     };
+    m_sync->DownloadAiData = [this] {
+        if (DownloadAiData)
+            DownloadAiData();
+    };
     TTerminalIdentity *identityOfTill = m_terminal.get();
     TDailySync *daily = m_sync.get();
     m_host->SetServerHooks([identityOfTill] { return identityOfTill->CheckServer(); },

@@ -207,6 +207,10 @@ public:
     //! The automatic label-scale download, run by the daily synchronisation after the master
     //! data (the label-scale wiring fills it); null: none.
     std::function<void()> AutoDownloadScalePlu;
+    //! The automatic download of the recognition data, run by the daily synchronisation and
+    //! the data-sync screen after the master data (the recognition data wiring fills it);
+    //! null: none.
+    std::function<void()> DownloadAiData;
     //! The pay-code dialog's payment box and palm device (the main window fills it once the
     //! devices are made); null: none.
     std::function<checkout::TPayCodeDevices()> PayCodeDevices;

@@ -330,3 +330,75 @@ TEST_F(DailySyncTest, TheLabelScalesGetTheirDownloadOnceAfterTheMasterData)
 
 } // namespace
 } // namespace shell
+
+#include "devices/recognition/engines/RecognitionLibraries.h"
+#include "devices/recognition/engines/SimulatedWmAceKG.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
+#include "params/session/RecognitionState.h"
+#include "platform/recognition/LibraryGrade.h"
+#include "settings/recognition/AiData.h"
+#include "support/TempDir.h"
+
+#include <fstream>
+
+namespace shell {
+namespace {
+
+// A PellowAI till of grade 2: the run's recognition data follows the master data, through the
+// simulated vision library in the till's program folder.
+TEST_F(DailySyncTest, APellowTillOfGradeTwoDownloadsItsRecognitionDataAfterTheMasterData)
+{
+    params::Recognition().Reset();
+    testsupport::TempDir programDir;
+    std::ofstream(programDir / platform::recognition::kWmAceKGLibrary) << "MZ";
+    auto wmAce = std::make_shared<devices::SimulatedBackend>();
+    devices::DeviceBackendRegistry backends;
+    backends.Use(platform::recognition::kWmAceKGLibrary, wmAce);
+    devices::VendorLibraryRegistry registry(programDir.Path(), backends, &prompt);
+    devices::recognition::TRecognitionLibraries libraries(programDir.Path(), registry, backends);
+    devices::recognition::ScriptWmAceDownloadSize(*wmAce, 12);
+
+    settings::recognition::TAiDataEnvironment env;
+    env.Prompt = &prompt;
+    env.BookCode = "1001";
+    env.TenantLists = tenants;
+    env.ProgramDir = programDir.Path();
+    auto cfg = std::make_shared<config::TConfig>(programDir / "Config.xml");
+    cfg->DBServer.EnableAI = true;
+    cfg->DBServer.AIType = "PellowAI";
+    env.Config = cfg;
+    env.FileVersion = [](const std::filesystem::path &) { return std::string("3.0.2.7"); };
+    env.WmAce = &libraries.WmAce();
+    env.LoadWmAceKG = [&libraries] { return libraries.LoadWmAceKG(); };
+
+    engines->last = core::StrToDateTime("2024-02-29 08:00:00");
+    TDailySync sync = Make();
+    std::vector<std::string> order;
+    sync.DownloadAiData = [&] {
+        order.push_back("ai data after " + engines->calls.back());
+        settings::recognition::DownloadAiData(env);
+    };
+    EXPECT_TRUE(sync.SyncData(false, false));
+    EXPECT_EQ(order, std::vector<std::string>{"ai data after DownloadSecondScreenPictures"});
+    std::vector<std::string> entries;
+    for (const devices::VendorCall &call : wmAce->Calls())
+        entries.push_back(call.entry);
+    EXPECT_EQ(entries, (std::vector<std::string>{"Init", "GetDownloadDatabaseSize", "DownloadDatabaseAuto"}));
+    const std::string log = LogText();
+    const auto opened = log.find("Main开启PellowAiV3下载云端ai数据");
+    const auto done = log.find("AI增量下载成功");
+    const auto closed = log.find("Main完成PellowAiV3下载云端ai数据");
+    ASSERT_NE(done, std::string::npos);
+    EXPECT_LT(opened, done);
+    EXPECT_LT(done, closed);
+
+    // what the library raises is logged and the run answers as before
+    wmAce->FailCalls("Init", "访问冲突");
+    EXPECT_TRUE(sync.SyncData(false, false));
+    EXPECT_NE(LogText().find("访问冲突"), std::string::npos);
+    EXPECT_TRUE(prompt.Texts(PromptKind::Message).empty());
+    params::Recognition().Reset();
+}
+
+} // namespace
+} // namespace shell

@@ -140,8 +140,11 @@ public:
         if (m_steps.AutoDownloadScalePlu)
             m_steps.AutoDownloadScalePlu();
     }
-    // the till has no product-recognition data of the cloud to download yet
-    void DownloadAiData() override {}
+    void DownloadAiData() override
+    {
+        if (m_steps.DownloadAiData)
+            m_steps.DownloadAiData();
+    }
 
     void ExitProgram() override { m_window.ExitTile(); }
     void DownloadReportFormats() override { m_window.ReportAction(); }

@@ -18,6 +18,7 @@
 #include "shell/ShellStartupSteps.h"
 #include "shell/ai/AiBundles.h"
 #include "shell/downloads/ResourceDownloader.h"
+#include "shell/wiring/AiDataWiring.h"
 #include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/VoiceWiring.h"
@@ -106,6 +107,7 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
                                                                                int &y, int &width, int &height) {
             return settings::crop::ShowTouchCutImage(crop, picture, x, y, width, height);
         };
+        environment.AiData = AiDataPorts(steps, context);
         {
             const std::filesystem::path programDir = context.Paths().ProgramDir();
             const config::TTenantLists lists = params::Session().TenantLists();

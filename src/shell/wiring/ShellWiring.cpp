@@ -24,6 +24,7 @@
 #include "shell/wiring/SharedDialogsWiring.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/CouponWiring.h"
+#include "shell/wiring/AiDataWiring.h"
 #include "shell/wiring/LabelScaleWiring.h"
 #include "shell/wiring/MainWindowWiring.h"
 #include "shell/wiring/MemberPointsWiring.h"
@@ -231,6 +232,9 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     // The label-scale download of the PLU-mode sale tile, the synchronisation and the sale
     // screen.
     WireLabelScales(steps, context);
+    // The recognition data after the master data of the synchronisation and the data-sync
+    // screen.
+    WireAiData(steps, context);
     // The close runner of the reconciliation screen and the login's automatic close.
     WireShiftClose(steps, context, values);
     // The change of cashier after a shift close and the password change.

@@ -79,6 +79,14 @@ void ScriptWmAceExport(SimulatedBackend &sim, std::string file, std::int32_t cod
     });
 }
 
+void ScriptWmAceDownloadSize(SimulatedBackend &sim, std::int32_t count, std::int32_t code)
+{
+    sim.Respond("GetDownloadDatabaseSize", [count, code](const std::vector<VendorArg> &args) {
+        SimWmAceBuffer(args, 1).WriteInt32(count);
+        return std::int64_t{code};
+    });
+}
+
 void ScriptWmAceCaptures(SimulatedBackend &sim, std::string goods, std::string sessionPrefix,
                          std::filesystem::path folder, std::filesystem::path fixture, std::int32_t code)
 {

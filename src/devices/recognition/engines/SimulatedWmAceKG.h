@@ -29,6 +29,8 @@ void ScriptWmAceScaleBitmap(SimulatedBackend &sim, std::string first, std::strin
                             std::int32_t code = 0);
 //! ExportData answers the exported file's name and `code`.
 void ScriptWmAceExport(SimulatedBackend &sim, std::string file, std::int32_t code = 0);
+//! GetDownloadDatabaseSize answers `count` changed items and `code`.
+void ScriptWmAceDownloadSize(SimulatedBackend &sim, std::int32_t count, std::int32_t code = 0);
 //! AutoDetectWithPic for teaching: the n-th call (from 1) answers the session
 //! `sessionPrefix` + n and a copy of `fixture` at `folder`/"capture-n.jpg", with the goods
 //! and `code`.
