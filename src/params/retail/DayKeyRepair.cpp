@@ -8,6 +8,11 @@ namespace params {
 std::string RepairDayKeys(ISessionState &session, TDayKeyRepair which, localdb::TShopDBPool *pool)
 {
     const std::shared_ptr<const model::TShiftTable> shift = session.ActiveShift();
+    return RepairDayKeys(shift.get(), which, pool);
+}
+
+std::string RepairDayKeys(const model::TShiftTable *shift, TDayKeyRepair which, localdb::TShopDBPool *pool)
+{
     if (!shift)
         return kNoShiftToRepair;
     localdb::TLocalShiftTableService shifts(pool);

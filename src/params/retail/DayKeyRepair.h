@@ -10,6 +10,9 @@
 namespace localdb {
 class TShopDBPool;
 }
+namespace model {
+class TShiftTable;
+}
 
 namespace params {
 
@@ -29,5 +32,7 @@ inline constexpr const char *kNoShiftToRepair = "当前没有营业班次，无�
 //! text to show: the success text, or kNoShiftToRepair without an active shift. Database
 //! errors are raised (nothing of the repair is kept). `pool` null: the process-wide one.
 std::string RepairDayKeys(ISessionState &session, TDayKeyRepair which, localdb::TShopDBPool *pool = nullptr);
+//! The same over the given shift's day; null: kNoShiftToRepair and nothing changes.
+std::string RepairDayKeys(const model::TShiftTable *shift, TDayKeyRepair which, localdb::TShopDBPool *pool = nullptr);
 
 } // namespace params

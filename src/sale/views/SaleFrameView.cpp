@@ -485,12 +485,15 @@ void SaleFrameView::RenderKeyboards()
 
 std::unique_ptr<model::TGridCustomSetting> SaleFrameView::CurrentColumns(bool lineGrid) const
 {
-    QTableWidget &grid = lineGrid ? *m_grid : *m_weigh->Grid();
+    // The item's name stays on the line grid.
+    if (lineGrid)
+        return ui::BuildGridCustomSettingNamed(*m_grid, objectName().toStdString(), {1});
+    // The weighing grid shows its titles in its first row, not in its header.
+    QTableWidget &grid = *m_weigh->Grid();
     auto setting = std::make_unique<model::TGridCustomSetting>();
     setting->GridName = (objectName() + grid.objectName()).toStdString();
     for (int c = 0; c < grid.columnCount(); ++c) {
-        // The weighing grid shows its titles in its first row.
-        const QTableWidgetItem *header = lineGrid ? grid.horizontalHeaderItem(c) : grid.item(0, c);
+        const QTableWidgetItem *header = grid.item(0, c);
         const QString title = header ? header->text().trimmed() : QString();
         if (title.isEmpty())
             continue;
@@ -499,8 +502,6 @@ std::unique_ptr<model::TGridCustomSetting> SaleFrameView::CurrentColumns(bool li
         column->ColName = title.toStdString();
         column->ColVisable = !grid.isColumnHidden(c);
         column->ColWidth = column->ColVisable ? grid.columnWidth(c) : 64;
-        // The item's name stays on the line grid.
-        column->ColHideEnable = !(lineGrid && c == 1);
     }
     return setting;
 }

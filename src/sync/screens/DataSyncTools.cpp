@@ -6,8 +6,8 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "localdb/factory/LocalServiceRegistry.h"
+#include "params/retail/DayKeyRepair.h"
 #include "services/organisation.h"
-#include "services/shifts.h"
 #include "sync/LocalRetailDataProcess.h"
 #include "sync/LocalSyncDataProcess.h"
 
@@ -211,13 +211,7 @@ void DataSyncModel::ClearBranchCache()
 void DataSyncModel::RepairCardCounters()
 {
     const auto shift = m_host.ActiveShift();
-    if (!shift) {
-        m_prompt.message("当前没有营业班次，无法修复");
-        return;
-    }
-    localdb::NewLocalService<services::IShiftTableService>()->AppendShiftTableKey(
-        shift->BookCode, shift->BranchNum, shift->ShiftTableBizday, shift->ShiftTableNum);
-    m_prompt.message("会员卡存款&消费主键修复成功！");
+    m_prompt.message(params::RepairDayKeys(shift.get(), params::TDayKeyRepair::CardDepositsAndConsumptions));
 }
 
 } // namespace synch::screens
