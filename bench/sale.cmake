@@ -48,3 +48,11 @@ target_link_libraries(bench_sale_member PRIVATE till_sale till_test_host benchma
   till_warnings)
 target_include_directories(bench_sale_member PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/calc
   ${PROJECT_SOURCE_DIR}/tests/params)
+# A scan on the real sale screen offscreen (typed into the input box, Enter, painted) into
+# orders of 10, 100 and 300 lines over 100,000 items, with and without special prices and
+# function keys, against the same scan into 10 lines and the model's entry without a screen.
+add_executable(bench_sale_screen ${CMAKE_CURRENT_LIST_DIR}/SaleScreenBench.cpp)
+target_link_libraries(bench_sale_screen PRIVATE till_sale till_test_host Qt6::Test Qt6::Widgets benchmark::benchmark
+  till_warnings)
+target_include_directories(bench_sale_screen PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/calc
+  ${PROJECT_SOURCE_DIR}/tests/params)
