@@ -21,6 +21,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,8 @@ struct TTill
             item->ItemSequence = static_cast<int>(random() % 100);
             item->ItemType = 1;
             item->ItemUnit = "个";
+            // Three-letter initials over a 30-letter alphabet of runs: "KXM" for one item in 30.
+            item->StoreItemPinyin = std::string("KX") + static_cast<char>('A' + i % 30 % 26) + "Q";
             auto bars = std::make_unique<model::TItemBarArray>();
             bars->Add()->ItemBarCode = "69" + std::to_string(1000000000 + i);
             item->SetItemBarList(std::move(bars));
@@ -123,6 +127,52 @@ void BM_FindPosItemByBarcodeLinearWalk(benchmark::State &state)
     }
 }
 
+//! The baseline of the look-up: a bare hash find of the same codes, each to its item.
+void BM_FindBarcodeBareHashFind(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    const auto list = params::GetCacheFilterPosItems();
+    std::unordered_map<std::string, const model::TPosItem *> bare;
+    for (int i = 0; i < list->Count(); ++i)
+        bare.emplace(list->GetItems(i)->PeekItemBarList()->GetItems(0)->ItemBarCode, list->GetItems(i));
+    const std::vector<std::string> codes = Codes();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto hit = bare.find(codes[i++ % codes.size()]);
+        benchmark::DoNotOptimize(hit->second);
+    }
+}
+
+//! With the function keys on, the same codes through the code and pinyin search, and a pinyin
+//! text typed (three letters, one item in thirty holds them).
+void BM_FindPosItemByCodeOrPinyinIndexed(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    std::vector<std::string> codes = Codes();
+    if (state.range(0) != 0)
+        codes = {"KXM"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto found = sale::CodeOrPinyinCandidates(params::GetCacheFilterPosItems(), codes[i++ % codes.size()], true);
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+
+//! The baseline: the walk of every item the code and pinyin search made.
+void BM_FindPosItemByCodeOrPinyinLinearWalk(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    const auto list = params::GetCacheFilterPosItems();
+    std::vector<std::string> codes = Codes();
+    if (state.range(0) != 0)
+        codes = {"KXM"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto found = sale::WalkCodeOrPinyinCandidates(*list, codes[i++ % codes.size()], true);
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+
 void BM_PrepareItemList(benchmark::State &state)
 {
     params::TScopedSession scoped(Till().state);
@@ -162,5 +212,8 @@ void BM_SortByCategorySequenceNumber(benchmark::State &state)
 
 BENCHMARK(BM_FindPosItemByBarcodeIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPosItemByBarcodeLinearWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindBarcodeBareHashFind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPosItemByCodeOrPinyinIndexed)->ArgName("pinyin")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPosItemByCodeOrPinyinLinearWalk)->ArgName("pinyin")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrepareItemList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByCategorySequenceNumber)->Unit(benchmark::kMillisecond);

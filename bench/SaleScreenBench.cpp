@@ -4,7 +4,8 @@
 // keys on and off. Each figure has its baselines in the same run: the same scan into 10 lines
 // (goal: at 300 lines within twice that, and within 16 ms, one frame), and the model's own entry
 // of the same item without a screen. The cash key on a 300-line order on the screen is measured
-// against the checkout's model cost alone (the same key without a screen).
+// against the checkout's model cost alone (the same key without a screen); goal: within 16 ms
+// plus that cost.
 #include "OffscreenBenchMain.h"
 #include "sale/SaleFixture.h"
 
@@ -66,6 +67,7 @@ struct TScreenBench : sale::testing::SaleTest
             style->GetActionSequenceList()->Add()->ActionName = name;
         PutStyle(std::move(style));
         Sale().PosSameItemMerge = false;
+        env.Payments = &cash;
     }
     void TestBody() override {}
     using SaleTest::Enter;
@@ -84,6 +86,16 @@ struct TScreenBench : sale::testing::SaleTest
         Model().RefreshOrderView(&order);
     }
     sale::TCalcEntryPromotions programRows;
+    //! The cash screen, shown and left: the checkout goes as far as the cashier's payment.
+    struct TCancelledCash final : sale::testing::SilentPayments
+    {
+        bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &) override
+        {
+            ++Shown;
+            return false;
+        }
+        int Shown = 0;
+    } cash;
 };
 
 //! The sale screen of the bench's till, shown at the till's usual size.
@@ -179,6 +191,48 @@ BENCHMARK(BM_ScanModelOnly)
     ->ArgsProduct({{10, 300}, {0, 1}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The cash key on a 300-line order on the screen: the checkout up to the cash screen, which is
+// left, and the screen painted again; the main button bound to the cash payment is clicked.
+void BM_CashKeyOnScreen(benchmark::State &state)
+{
+    TScreenBench bench(false);
+    TShownScreen screen(bench);
+    screen.actions.Bind("actPayment", [&bench] { bench.Model().CashPaymentAction(); });
+    bench.Model().ApplyButtonLayout();
+    FillOrder(bench, 300);
+    QApplication::processEvents();
+    if (screen.view.MainButton(0)->property("action").toString() != QStringLiteral("actPayment"))
+        state.SkipWithError("the first main button is not the payment");
+    for (auto _ : state) {
+        const int before = bench.cash.Shown;
+        const auto start = std::chrono::steady_clock::now();
+        screen.view.MainButton(0)->click();
+        QApplication::processEvents();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (bench.cash.Shown != before + 1 || bench.Lines() != 300) {
+            state.SkipWithError("the checkout did not reach the cash screen");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_CashKeyOnScreen)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The baseline: the checkout's model cost, the same key without a screen.
+void BM_CashKeyModelOnly(benchmark::State &state)
+{
+    TScreenBench bench(false);
+    FillOrder(bench, 300);
+    for (auto _ : state) {
+        const int before = bench.cash.Shown;
+        bench.Model().CashPaymentAction();
+        if (bench.cash.Shown != before + 1 || bench.Lines() != 300) {
+            state.SkipWithError("the checkout did not reach the cash screen");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_CashKeyModelOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

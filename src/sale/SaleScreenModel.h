@@ -503,6 +503,9 @@ public:
     void PrepareItemList();
     //! A synchronisation set merged into the cached item list (null: the lists reloaded).
     void RefreshItemCache(const model::TSynchBasic *set);
+    //! The screen opened on the item cache as it is: the list the login or the last download
+    //! put there (read now only when the cache holds none), its look-ups built with it.
+    void UseItemCache();
     void FillCategoryGrid();
     //! The item grid for a category (null: the selected category cell's, or all).
     void FillItemTiles(const model::TPosItemCategory *category, bool keepSelection);
@@ -911,6 +914,8 @@ private:
     model::TPosOrderDetail *CurrentCheckLine();
     bool IsOrderShowable() const;
     void Notify();
+    //! The tiles' items from the cached sellable list, with its look-ups.
+    void ShowCachedItems();
     //! The batches open now, and whether a change waits for the outermost one to end.
     int m_batchDepth = 0;
     bool m_batchPending = false;
