@@ -4,6 +4,7 @@
 #include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/TkCache.h"
+#include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/items/ItemCache.h"
 #include "params/items/ItemRules.h"
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -127,6 +129,30 @@ void BM_FindPosItemByBarcodeLinearWalk(benchmark::State &state)
     }
 }
 
+//! The first scan after a new item list (a download, the start): the list is put into the cache
+//! and its look-ups built with it, as the screen does when it takes a list (untimed); then the
+//! scan (timed). With `prepared` 0 the look-ups are left to the scan, as they were before. Goal:
+//! no slower than any other scan (BM_FindPosItemByBarcodeIndexed).
+void BM_FirstBarcodeAfterNewList(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    const std::unique_ptr<model::TPosItemArray> fresh = model::CloneOf(*params::GetCacheFilterPosItems());
+    const std::string code = Codes().back();
+    for (auto _ : state) {
+        Till().context.RemoveCache2("FILTER", "POS_ITEM");
+        Till().context.AddCache2("FILTER", "POS_ITEM", model::CloneOf(*fresh), -1, -1);
+        if (state.range(0) != 0)
+            sale::PrepareItemLookups(params::GetCacheFilterPosItems());
+        const auto start = std::chrono::steady_clock::now();
+        const sale::TItemSearchResult found = sale::FindPosItemByBarcode(code, false, nullptr);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (found.Result != 1) {
+            state.SkipWithError("the scan found nothing");
+            break;
+        }
+    }
+}
+
 //! The baseline of the look-up: a bare hash find of the same codes, each to its item.
 void BM_FindBarcodeBareHashFind(benchmark::State &state)
 {
@@ -213,6 +239,13 @@ void BM_SortByCategorySequenceNumber(benchmark::State &state)
 BENCHMARK(BM_FindPosItemByBarcodeIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPosItemByBarcodeLinearWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindBarcodeBareHashFind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstBarcodeAfterNewList)
+    ->ArgName("prepared")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPosItemByCodeOrPinyinIndexed)->ArgName("pinyin")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPosItemByCodeOrPinyinLinearWalk)->ArgName("pinyin")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrepareItemList)->Unit(benchmark::kMillisecond);
