@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QShortcut>
 #include <QLabel>
@@ -137,6 +138,13 @@ TEST_F(SaleViewTest, AScanPaintsTheScreenOnceAndRewritesOnlyTheRowItAdded)
     ASSERT_EQ(grid.rowCount(), 2) << "the grid keeps two rows";
     EXPECT_EQ(grid.item(0, 1)->text().toStdString(), Cached(3).ItemName);
     EXPECT_EQ(grid.item(1, 1), nullptr) << "the row without a line is empty";
+
+    // A figure wider than the design's columns widens its column and is shown whole.
+    FreeItem(4, 123456.78);
+    Enter(4, 10);
+    ASSERT_EQ(grid.item(1, 5)->text().toStdString(), "1,234,567.80");
+    const QFontMetrics metrics(grid.font());
+    EXPECT_GE(grid.columnWidth(5), metrics.horizontalAdvance(grid.item(1, 5)->text()) + 4);
 }
 
 TEST_F(SaleViewTest, BarcodeScaleModeTakesTheLineGridAwayUntilItEnds)
