@@ -146,6 +146,15 @@ void TSaleScreenModel::Notify()
         Changed();
 }
 
+void TSaleScreenModel::FlushView()
+{
+    if (!m_batchPending)
+        return;
+    m_batchPending = false;
+    if (Changed)
+        Changed();
+}
+
 TSaleScreenModel::TViewBatch::~TViewBatch()
 {
     if (--m_model.m_batchDepth > 0 || !m_model.m_batchPending)

@@ -820,6 +820,9 @@ public:
     //! Holds the view's notifications for one cashier action: the changes the action makes on
     //! its way (the tip cleared, the line added, the totals) reach the view once, when the
     //! outermost batch ends, and not at all when nothing changed.
+    //! The changes a batch holds back reach the view now (a dialog is about to cover the
+    //! screen, which must show them behind it); the batch goes on.
+    void FlushView();
     class TViewBatch
     {
     public:

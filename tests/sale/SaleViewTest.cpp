@@ -17,6 +17,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QTimer>
+#include <QDialog>
 #include <QCheckBox>
 #include <QFont>
 #include <QFontMetrics>
@@ -29,6 +31,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -145,6 +148,45 @@ TEST_F(SaleViewTest, AScanPaintsTheScreenOnceAndRewritesOnlyTheRowItAdded)
     ASSERT_EQ(grid.item(1, 5)->text().toStdString(), "1,234,567.80");
     const QFontMetrics metrics(grid.font());
     EXPECT_GE(grid.columnWidth(5), metrics.horizontalAdvance(grid.item(1, 5)->text()) + 4);
+}
+
+TEST_F(SaleViewTest, ADialogInTheMiddleOfAnActionStandsOverTheScreenAsTheActionLeftIt)
+{
+    uitest::EnsureApp();
+    auto style = std::make_unique<model::TTouchFormStyle>();
+    style->GetActionSequenceList()->Add()->ActionName = "客户订单";
+    style->GetActionSequenceList()->Add()->ActionName = "挂单";
+    PutStyle(std::move(style));
+    TSaleActionRunner actions(prompt);
+    actions.Enabled = [this](const std::string &name) { return Model().View().DisabledActions.count(name) == 0; };
+    SaleFrameView view(Model(), actions);
+    view.resize(1024, 768);
+    Model().EnterFrame();
+    view.show();
+    const std::string first = view.MainButton(0)->property("action").toString().toStdString();
+    const std::string second = view.MainButton(1)->property("action").toString().toStdString();
+    ASSERT_TRUE(view.MainButton(0)->isEnabled());
+    int paints = 0;
+    const std::function<void()> paint = Model().Changed;
+    Model().Changed = [&] {
+        ++paints;
+        paint();
+    };
+    std::optional<bool> enabledBehindTheDialog;
+    actions.Bind(second, [&] {
+        Model().MutableView().DisabledActions.insert(first);
+        Model().RefreshOrderView(nullptr);
+        QDialog dialog(&view);
+        QTimer::singleShot(0, &dialog, [&] {
+            enabledBehindTheDialog = view.MainButton(0)->isEnabled();
+            dialog.accept();
+        });
+        dialog.exec();
+    });
+    view.MainButton(1)->click();
+    ASSERT_TRUE(enabledBehindTheDialog.has_value());
+    EXPECT_FALSE(*enabledBehindTheDialog) << "the screen shows the change behind the dialog";
+    EXPECT_EQ(paints, 1) << "painted once, before the dialog; nothing changed after it";
 }
 
 TEST_F(SaleViewTest, BarcodeScaleModeTakesTheLineGridAwayUntilItEnds)

@@ -610,8 +610,25 @@ void SaleFrameView::RunAction(const std::string &action)
     m_model.FocusInput();
 }
 
+void SaleFrameView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+}
+
 bool SaleFrameView::eventFilter(QObject *watched, QEvent *event)
 {
+    // A dialog opened in the middle of an action covers the screen: what the action changed so
+    // far is painted first, so that the dialog's question stands over the screen it is about.
+    if (event->type() == QEvent::WindowBlocked && watched == m_watchedWindow) {
+        m_model.FlushView();
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonRelease
         && std::find(m_counts.begin(), m_counts.end(), watched) != m_counts.end()) {
         m_model.MessageIconClick();

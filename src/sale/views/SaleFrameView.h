@@ -10,6 +10,7 @@
 #include "sale/SaleViewRows.h"
 #include "sale/input/Shortcuts.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -81,6 +82,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void BindButton(QPushButton *button, int group, int index);
@@ -142,6 +144,8 @@ private:
     //! The screen's own keys that save the grids' layouts.
     std::vector<QAction *> m_layoutKeys;
     std::vector<TShortcutBinding> m_boundShortcuts;
+    //! The window the screen is in, watched for the dialogs that block it.
+    QPointer<QWidget> m_watchedWindow;
 };
 
 } // namespace sale
