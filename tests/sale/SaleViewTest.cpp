@@ -40,6 +40,15 @@ namespace {
 
 using SaleViewTest = SaleTest;
 
+//! Counts the model's notifications of the view; each still paints the screen.
+void CountPaints(TSaleScreenModel &model, int &paints)
+{
+    model.Changed = [&paints, paint = model.Changed] {
+        ++paints;
+        paint();
+    };
+}
+
 TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
 {
     uitest::EnsureApp();
@@ -103,11 +112,7 @@ TEST_F(SaleViewTest, AScanPaintsTheScreenOnceAndRewritesOnlyTheRowItAdded)
     const std::vector<int> widths = {grid.columnWidth(0), grid.columnWidth(2), grid.columnWidth(5)};
 
     int paints = 0;
-    const std::function<void()> paint = Model().Changed;
-    Model().Changed = [&] {
-        ++paints;
-        paint();
-    };
+    CountPaints(Model(), paints);
     std::set<int> touched;
     QObject::connect(grid.model(), &QAbstractItemModel::dataChanged, &grid,
                      [&touched](const QModelIndex &from, const QModelIndex &to) {
@@ -127,7 +132,6 @@ TEST_F(SaleViewTest, AScanPaintsTheScreenOnceAndRewritesOnlyTheRowItAdded)
 
     // Cells written in place take back what a change gave them: the strike of a cancelled
     // line, the rows of lines taken off.
-    Model().Changed = paint;
     LineAt(3).SetOrderDetailState(model::CopyState(model::PosOrderDetailStateCancel()));
     Model().RefreshOrderView(&Model().CurrentOrder());
     EXPECT_TRUE(grid.item(3, 1)->font().strikeOut());
@@ -167,11 +171,7 @@ TEST_F(SaleViewTest, ADialogInTheMiddleOfAnActionStandsOverTheScreenAsTheActionL
     const std::string second = view.MainButton(1)->property("action").toString().toStdString();
     ASSERT_TRUE(view.MainButton(0)->isEnabled());
     int paints = 0;
-    const std::function<void()> paint = Model().Changed;
-    Model().Changed = [&] {
-        ++paints;
-        paint();
-    };
+    CountPaints(Model(), paints);
     std::optional<bool> enabledBehindTheDialog;
     actions.Bind(second, [&] {
         Model().MutableView().DisabledActions.insert(first);
