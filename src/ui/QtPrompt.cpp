@@ -112,6 +112,21 @@ bool QtPrompt::confirmWithVoice(const std::string &question)
     return ShowConfirmWithVoice(question, DialogsContext(), m_parent);
 }
 
+namespace {
+
+//! The till's own words on a system box's buttons, whatever language Qt was built with.
+void NameButtons(QMessageBox &box)
+{
+    const std::pair<QMessageBox::StandardButton, const char *> names[] = {
+        {QMessageBox::Ok, "确定"}, {QMessageBox::Yes, "是"}, {QMessageBox::No, "否"},
+        {QMessageBox::Cancel, "取消"}};
+    for (const auto &[button, name] : names)
+        if (QAbstractButton *shown = box.button(button))
+            shown->setText(QString::fromUtf8(name));
+}
+
+} // namespace
+
 void QtPrompt::systemBox(const std::string &caption, const std::string &text, core::SystemIcon icon)
 {
     QMessageBox::Icon qtIcon = QMessageBox::Information;
@@ -120,6 +135,7 @@ void QtPrompt::systemBox(const std::string &caption, const std::string &text, co
     else if (icon == core::SystemIcon::Warning)
         qtIcon = QMessageBox::Warning;
     QMessageBox box(qtIcon, Q(caption), Q(text), QMessageBox::Ok, m_parent);
+    NameButtons(box);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
@@ -134,6 +150,7 @@ bool AskQtQuestion(QWidget *parent, const std::string &caption, const std::strin
     else if (icon == core::QuestionIcon::Warning)
         qtIcon = QMessageBox::Warning;
     QMessageBox box(qtIcon, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No, parent);
+    NameButtons(box);
     if (noFirst)
         box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
@@ -159,26 +176,44 @@ namespace {
 //! "(*.fr3)|*.fr3" as Qt writes a filter: "(*.fr3)".
 QString QtFileFilter(const std::string &filter)
 {
+    if (filter.empty())
+        return QString(); // every file
     const std::size_t bar = filter.find('|');
     return Q("(" + (bar == std::string::npos ? filter : filter.substr(bar + 1)) + ")");
 }
 
 } // namespace
 
+std::optional<std::string> ChooseFile(QWidget *parent, bool save, const std::string &filter,
+                                      const std::string &proposed)
+{
+    // Qt's own dialog, in the till's words: the desktop's would follow its own language.
+    QFileDialog dialog(parent, QString::fromUtf8(save ? "保存文件" : "打开文件"), Q(proposed),
+                       QtFileFilter(filter));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!proposed.empty())
+        dialog.selectFile(Q(proposed));
+    const std::pair<QFileDialog::DialogLabel, const char *> labels[] = {
+        {QFileDialog::LookIn, "查找范围："}, {QFileDialog::FileName, "文件名："},
+        {QFileDialog::FileType, "文件类型："}, {QFileDialog::Accept, save ? "保存" : "打开"},
+        {QFileDialog::Reject, "取消"}};
+    for (const auto &[label, text] : labels)
+        dialog.setLabelText(label, QString::fromUtf8(text));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return S(dialog.selectedFiles().front());
+}
+
 std::optional<std::string> QtPrompt::chooseSaveFile(const std::string &filter, const std::string &proposed)
 {
-    const QString chosen = QFileDialog::getSaveFileName(m_parent, QString(), Q(proposed), QtFileFilter(filter));
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return S(chosen);
+    return ChooseFile(m_parent, true, filter, proposed);
 }
 
 std::optional<std::string> QtPrompt::chooseOpenFile(const std::string &filter)
 {
-    const QString chosen = QFileDialog::getOpenFileName(m_parent, QString(), QString(), QtFileFilter(filter));
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return S(chosen);
+    return ChooseFile(m_parent, false, filter, std::string());
 }
 
 std::optional<std::string>

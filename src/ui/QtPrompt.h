@@ -14,6 +14,11 @@ class QWidget;
 
 namespace ui {
 
+//! A file to open or save, chosen in a file dialog in the till's own words; `filter` as the
+//! prompt's file dialogs take it ("(*.fr3)|*.fr3"). None when the cashier cancels.
+std::optional<std::string> ChooseFile(QWidget *parent, bool save, const std::string &filter,
+                                      const std::string &proposed);
+
 class QtPrompt final : public core::IPrompt, public core::ISystemQuestion, public core::IFileDialogs
 {
 public:

@@ -629,6 +629,26 @@ TEST_F(CardTenderDialogsTest, PointsWorthMoreThanTheBalanceGiveChangeAndNoRuleRe
 
 // --- the card keys of the payment screen -----------------------------------------------------
 
+TEST_F(CardTenderDialogsTest, OpenedOnTheWalletThePaymentScreenRunsTheWalletAtOnce)
+{
+    PutCardParameter(false, "", true);
+    ScriptedDialogs dialogs;
+    checkout::PartnerRefunds refunds{{}};
+    ports.ChooseCardStorage = [] { return std::optional<std::string>("磁条卡"); };
+    checkout::PaymentScreenParts screenParts{Parts(), dialogs, refunds};
+    screenParts.Cards.Parts = parts.get();
+    screenParts.Cards.Dialogs = &cardDialogs;
+    identified.push_back(Card(21, "P21", 0, 4.20));
+    cardDialogs.Texts = {"3"};
+    checkout::PaymentScreenModel screen(std::move(screenParts), Bill(20), "零钱包");
+    screen.Show();
+    const model::TPaymentArray *payments = screen.Session().Order().PeekPaymentArray();
+    ASSERT_TRUE(payments && payments->Count() == 1);
+    EXPECT_EQ(payments->GetItems(0)->PaymentPayBy, "零钱包");
+    EXPECT_DOUBLE_EQ(payments->GetItems(0)->PaymentMoney, 3);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CardTenderDialogsTest, TheCardKeysShowOnceTheirRowsAreFilledAndCheckTheirGates)
 {
     PutCardParameter(false, "", true);

@@ -254,6 +254,17 @@ TEST_F(CheckoutWindowsTest, TheOtherPaymentAndOnAccountDialogsShowTheirFieldsAnd
     EXPECT_EQ(other.PaymentPayBy, "商场券");
     EXPECT_DOUBLE_EQ(other.PaymentMoney, 37.50);
 
+    // A tender of its own key (代金券 on F6) is named where the choice would be.
+    model::TPayment voucher;
+    checkout::OtherPayInputModel fixedModel(*order, voucher, prompt, "代金券");
+    checkout::TOtherPayInputDlg fixedDialog(fixedModel, context);
+    fixedDialog.show();
+    const auto *named = fixedDialog.findChild<QLabel *>("lblPaymentType");
+    ASSERT_NE(named, nullptr);
+    EXPECT_TRUE(named->isVisible());
+    EXPECT_EQ(named->text(), QString::fromUtf8("代金券"));
+    EXPECT_FALSE(fixedDialog.Choice()->isVisible());
+
     FakeClients clients;
     clients.Client.ClientFid = "CL-1";
     clients.Client.ClientName = "某单位";

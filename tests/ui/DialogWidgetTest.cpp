@@ -476,3 +476,42 @@ TEST_F(DialogWidgetTest, AKeyTheDialogDeclinesReachesTheFocusedBoxOnceAndNeverCl
 }
 
 } // namespace
+
+namespace {
+
+//! The captions of the buttons of the modal window shown now, then closes it with Esc.
+std::vector<std::string> ButtonsOfTheModalWindow()
+{
+    std::vector<std::string> captions;
+    QWidget *window = QApplication::activeModalWidget();
+    if (!window)
+        return {"<no window>"};
+    for (const QPushButton *button : window->findChildren<QPushButton *>())
+        if (button->isVisible())
+            captions.push_back(button->text().toStdString());
+    QTest::keyClick(window, Qt::Key_Escape);
+    return captions;
+}
+
+TEST_F(DialogWidgetTest, SystemBoxesAndTheFileDialogSpeakTheTillsWords)
+{
+    ui::QtPrompt prompt(context);
+    std::vector<std::string> seen;
+    QTimer::singleShot(0, [&] { seen = ButtonsOfTheModalWindow(); });
+    prompt.systemBox("提示", "报表格式下载成功！", core::SystemIcon::Information);
+    EXPECT_EQ(seen, std::vector<std::string>{"确定"});
+
+    QTimer::singleShot(0, [&] { seen = ButtonsOfTheModalWindow(); });
+    EXPECT_FALSE(prompt.systemQuestion("提示", "确定要退出吗？", core::QuestionIcon::Question));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"否", "是"}));
+
+    QTimer::singleShot(0, [&] { seen = ButtonsOfTheModalWindow(); });
+    EXPECT_EQ(prompt.chooseOpenFile("(*.fr3)|*.fr3"), std::nullopt);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "打开"), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "取消"), seen.end());
+    for (const std::string &caption : seen)
+        EXPECT_EQ(caption.find_first_of("abcdefghijklmnopqrstuvwxyzOC"), std::string::npos) << caption;
+}
+
+} // namespace

@@ -192,8 +192,16 @@ void PaymentScreenModel::Show()
         core::LogError(std::string("客显显示失败：") + e.what());
     }
     m_session.FBusy = false;
-    if (m_session.FStartTender == kWallet)
-        core::LogWarn("零钱包支付当前版本暂不支持，未打开零钱包收款");
+    // Opened on the wallet (the sale screen's wallet key): its key runs at once.
+    if (m_session.FStartTender == kWallet) {
+        PaymentKeyState &wallet = m_state.Key(PaymentKey::CardChange);
+        if (wallet.Built) {
+            wallet.Enabled = true;
+            Press(PaymentKey::CardChange);
+        } else {
+            core::LogWarn("本收银机没有零钱包收款，未打开零钱包收款");
+        }
+    }
     core::LogDebug("完成结算窗体显示");
 }
 

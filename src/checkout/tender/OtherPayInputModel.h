@@ -39,6 +39,8 @@ public:
     const std::string &DueText() const noexcept { return m_dueText; }
     const std::string &EditText() const noexcept { return m_editText; }
     bool ChoiceVisible() const noexcept { return m_fixedName.empty(); }
+    //! The tender the dialog was opened for, where the cashier does not choose one.
+    const std::string &FixedName() const noexcept { return m_fixedName; }
     const std::vector<std::string> &Choices() const noexcept { return m_choices; }
     int Selected() const noexcept { return m_selected; }
     //! OK found no type chosen.

@@ -232,11 +232,18 @@ TOtherPayInputDlg::TOtherPayInputDlg(OtherPayInputModel &model,
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->addWidget(m_choice, 1);
     rowLayout->addWidget(m_choose);
-    AddField("支付方式", row);
+    if (m_model.ChoiceVisible()) {
+        AddField("支付方式", row);
+    } else {
+        // A tender of its own key: named where the choice would be.
+        row->hide();
+        auto *fixed = new QLabel(ui::Q(m_model.FixedName()), this);
+        fixed->setObjectName("lblPaymentType");
+        AddField("支付方式", fixed);
+    }
     m_model.Show();
     for (const std::string &name : m_model.Choices())
         m_choice->addItem(ui::Q(name));
-    row->setVisible(m_model.ChoiceVisible());
     ShowTexts(m_model.DueText(), m_model.EditText());
     ShowChoice();
     connect(m_choice, qOverload<int>(&QComboBox::activated), this, [this](int index) {

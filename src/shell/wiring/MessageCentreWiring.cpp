@@ -1,4 +1,5 @@
 #include "shell/wiring/MessageCentreWiring.h"
+#include "ui/QtPrompt.h"
 
 #include "localdb/factory/ServiceFactories.h"
 #include "params/session/CachedLists.h"
@@ -9,7 +10,6 @@
 #include "shell/messages/MessageCentreModel.h"
 #include "shell/messages/views/MessageWindows.h"
 
-#include <QFileDialog>
 
 namespace shell {
 
@@ -71,10 +71,10 @@ void WireMessageCentre(TMainWindowModel &window, THostServices *host, TAppContex
         return lists && messages::SelectBranchUsers(*lists, session.Book, session.Branch, branch, list);
     };
     env.ChooseAttachmentFile = []() -> std::optional<std::filesystem::path> {
-        const QString file = QFileDialog::getOpenFileName(nullptr, "添加附件");
-        if (file.isEmpty())
+        const std::optional<std::string> file = ui::ChooseFile(nullptr, false, std::string(), std::string());
+        if (!file)
             return std::nullopt;
-        return std::filesystem::path(file.toStdString());
+        return std::filesystem::u8path(*file);
     };
     // The board reads the receivers from the server, so they are stored there.
     env.SaveBookResource = [](const model::TBookResource &resource) {

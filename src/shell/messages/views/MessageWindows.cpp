@@ -1,9 +1,9 @@
 #include "shell/messages/views/MessageWindows.h"
+#include "ui/QtPrompt.h"
 
 #include <QByteArray>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
@@ -328,12 +328,10 @@ TMessageWindowsEnv WithSaveDialog(TMessageWindowsEnv env)
     if (!env.ChooseSaveFile)
         env.ChooseSaveFile = [](const std::string &name, const std::string &,
                                 const std::string &filter) -> std::optional<std::filesystem::path> {
-            // "(*.pdf)|*.pdf" as the file dialog spells it: "(*.pdf)".
-            const std::string shown = filter.substr(0, filter.find('|'));
-            const QString path = QFileDialog::getSaveFileName(nullptr, QString(), Q(name), Q(shown));
-            if (path.isEmpty())
+            const std::optional<std::string> path = ui::ChooseFile(nullptr, true, filter, name);
+            if (!path)
                 return std::nullopt;
-            return std::filesystem::u8path(S(path));
+            return std::filesystem::u8path(*path);
         };
     return env;
 }
