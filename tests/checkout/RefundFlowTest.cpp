@@ -466,6 +466,53 @@ TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpe
     EXPECT_FALSE(refunds.Read("S2001"));
 }
 
+//! A 触联 refund whose answer proved nothing is journaled: the refund opened again asks the
+//! cashier by the slip before the terminal is sent anything, and goes on once without a second
+//! refund (refunded) or sends it again (the slip shows none).
+TEST_F(RefundFlowTest, AChulianRefundOfUnknownOutcomeIsDecidedByTheSlipBeforeItIsSentAgain)
+{
+    const std::string question = "原单[S2001]的触联预付卡支付退款[12.00]元结果未知。\r\n请核对终端签购单：已退款按【确定】"
+                                 "继续完成退款，未退款按【-】重新退款，按【取消】稍后处理。";
+    struct Case
+    {
+        const char *name;
+        int slip;  //!< the cashier's answer at the second opening
+        int sends; //!< the terminal's refunds in all
+    };
+    const Case cases[] = {{"refunded by the slip", 1, 1}, {"none on the slip", 3, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        refunds.Remove("S2001");
+        auto original = Original({{100, 12}}, {{"触联预付卡支付", 12}});
+        auto refund = Refund(*original, {0}, {{"触联预付卡支付", -12}});
+        refund->OrderNo = std::string("R") + std::to_string(c.slip);
+        std::vector<params::TerminalOutcome> answers = {params::TerminalOutcome::Unknown,
+                                                        params::TerminalOutcome::Paid};
+        int sends = 0;
+        checkout::RefundFlowParts parts = Parts();
+        parts.ChulianRefundInput = [&](model::TPosOrder &, std::string &) { return answers.at(sends++); };
+
+        checkout::RefundFlow first(parts, *original, *refund, nullptr, false, true);
+        EXPECT_FALSE(first.Confirm());
+        EXPECT_EQ(sends, 1);
+        ASSERT_TRUE(refunds.Read("S2001"));
+        EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).State, "unknown");
+
+        // opened again and left for later: nothing is sent
+        prompt.Expect(PromptKind::ConfirmThreeAnswers, question).Answer(2);
+        checkout::RefundFlow later(parts, *original, *refund, nullptr, false, true);
+        EXPECT_FALSE(later.Confirm());
+        EXPECT_EQ(sends, 1) << "never sent again before the slip is read";
+
+        prompt.Expect(PromptKind::ConfirmThreeAnswers, question).Answer(c.slip);
+        checkout::RefundFlow again(parts, *original, *refund, nullptr, false, true);
+        EXPECT_TRUE(again.Confirm());
+        EXPECT_EQ(sends, c.sends);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refund->OrderNo + "'"), 1);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
 TEST_F(RefundFlowTest, TheMallPointsAreRefundedOnceAndASecondRefundIsRefusedBeforeItIsStored)
 {
     auto original = Original({{100, 6}}, {{"Ostrand商城积分", 6}});

@@ -37,6 +37,8 @@ constexpr int kExpiredCouponAttempts = 3;
 constexpr const char *kRepeatedRefund = "退款交易重复";
 constexpr const char *kChannelMissing = "退款通道不可用";
 constexpr const char *kChulianChannel = "触联";
+//! A channel's refund sent whose answer proved nothing.
+constexpr const char *kUnknownStep = "unknown";
 
 std::string RefundTrimmed(const std::string &text)
 {
@@ -498,9 +500,21 @@ bool RefundFlow::OnlineRefunds()
             RefundChannelStep &step = Journaled(kChulianChannel, chulian->PaymentPayBy, chulian->PaymentMoney, {});
             if (step.State == "done")
                 continue;
+            if (step.State == kUnknownStep && !ChulianSlipChecked(step))
+                return false;
+            if (step.State == "done")
+                continue;
             std::string error;
             m_refund.OrderNo = m_refundOrderNo;
-            if (!m_parts.ChulianRefundInput(m_refund, error)) {
+            const params::TerminalOutcome outcome = m_parts.ChulianRefundInput(m_refund, error);
+            if (outcome == params::TerminalOutcome::Unknown) {
+                // the money may have gone back: journaled so that no later refund of this
+                // original sends it again before the cashier checked the slip
+                step.State = kUnknownStep;
+                WriteJournal();
+                return false;
+            }
+            if (outcome != params::TerminalOutcome::Paid) {
                 core::LogError(core::Format(row.FailureText, error) + "！");
                 Refuse(core::Format(row.FailureText, error));
                 return false;
@@ -519,6 +533,27 @@ bool RefundFlow::OnlineRefunds()
             return false;
     }
     return true;
+}
+
+bool RefundFlow::ChulianSlipChecked(RefundChannelStep &step)
+{
+    const int answer = m_parts.Prompt.confirmThreeAnswers(core::Format(
+        "原单[%s]的%s退款[%.2f]元结果未知。\r\n请核对终端签购单：已退款按【确定】继续完成退款，未退款按【-】重新退款，"
+        "按【取消】稍后处理。",
+        m_original.OrderNo, step.Tender, std::fabs(step.Amount)));
+    if (answer == 1) {
+        core::LogInfo(core::Format("原单[%s]%s退款结果未知，收银员按签购单确认已退款", m_original.OrderNo, step.Tender));
+        step.State = "done";
+        WriteJournal();
+        return true;
+    }
+    if (answer == 3) {
+        core::LogInfo(core::Format("原单[%s]%s退款结果未知，收银员按签购单确认未退款", m_original.OrderNo, step.Tender));
+        step.State = "sent";
+        WriteJournal();
+        return true;
+    }
+    return false;
 }
 
 bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
