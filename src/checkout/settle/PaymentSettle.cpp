@@ -43,11 +43,6 @@ constexpr const char *kCashTender = "现金";
 constexpr const char *kWalletTender = "零钱包";
 constexpr const char *kCcb = "中国建行";
 
-std::string OrderLogJson(model::TPosOrder &order)
-{
-    return services::json::MaskedForLog(services::json::TPosOrderJson::ToJson(order, false)).dump();
-}
-
 //! Resets the busy flag however the step ends.
 struct BusyGuard
 {
@@ -145,7 +140,7 @@ bool PaymentSettle::RunChecks(CheckoutSession &session)
         return false;
     }
     if (!calc::ArePaymentSignsConsistent(order)) {
-        core::LogError("check_porder：" + OrderLogJson(order));
+        core::LogError("check_porder：" + OrderLogText(order));
         Stop("支付方式输入不合法！");
         return false;
     }
@@ -177,7 +172,7 @@ bool PaymentSettle::RunChecks(CheckoutSession &session)
     if (params::HasSession()
         && params::Session().TenantLists().Contains(config::tenantlist::SettleTraceTenants, order.SystemBookCode)
         && !calc::IsOrderTotalConsistent(order))
-        core::LogError("check_porder：" + OrderLogJson(order));
+        core::LogError("check_porder：" + OrderLogText(order));
     AddZeroCashPayment(order);
     return true;
 }

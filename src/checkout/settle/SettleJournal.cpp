@@ -164,7 +164,10 @@ std::string SettleJournal::Encode(const SettleJournalEntry &entry)
                                {"unknown", charge.Unknown}});
         header["partner"] = std::move(partner);
     }
-    return header.dump() + "\n" + core::EncodeBase64Str(JournalOrderBytes(*entry.Order)) + "\n";
+    // a reason or number carrying bytes that are not UTF-8 (the very text a write was refused
+    // for) must not keep the journal from being written
+    return header.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace) + "\n"
+           + core::EncodeBase64Str(JournalOrderBytes(*entry.Order)) + "\n";
 }
 
 SettleJournalEntry SettleJournal::Decode(const std::string &text)
