@@ -25,6 +25,7 @@
 // "refund" refunds original S-<tag> of 10 paid "微信支付" (booked by the test at the payment
 // service on the port given) with refund order R-<tag>, killed at a point of the refund
 // ("refund-done": the online refund went through, the refund order not stored yet;
+// "refund-stored": the refund order stored, its journal not marked saved yet;
 // "refund-step <name>": the refund order stored, the step after the save begun); "recover"
 // finishes the steps after the save of such a refund.
 // "card" settles one sale of 10 by the card settlement from the stored-value card 5 the server

@@ -687,6 +687,32 @@ TEST_F(CrashLoopTest, ARefundKilledAfterItsOnlineRefundIsStoredOnceWhenOpenedAga
     EXPECT_FALSE(checkout::RefundJournal(dir.Path()).Read("S-R1"));
 }
 
+//! Killed after the refund order was stored and before its journal was marked saved: opened
+//! again, the refund finishes the stored refund order instead of storing (or refunding) again.
+TEST_F(CrashLoopTest, ARefundKilledRightAfterItsRefundOrderWasStoredIsFinishedWhenOpenedAgain)
+{
+    PaymentPeer peer;
+    fakecenter::FakeCenter &center = peer.center;
+    fakecenter::PeerLedger &ledger = peer.Ledger();
+    ASSERT_TRUE(peer.CustomerPaid("S-R3"));
+    const std::string count = "SELECT COUNT(*) FROM pos_order WHERE order_memo = 'TAG-R3'";
+
+    const std::string killed = RunChild({"refund", "R3", "refund-stored", std::to_string(center.Port())});
+    ASSERT_NE(killed.find("refund-stored R-R3"), std::string::npos) << killed;
+    ASSERT_EQ(killed.find("refunded"), std::string::npos) << "killed: " << killed;
+    EXPECT_EQ(Scalar(count), 1) << "stored before the kill";
+    ASSERT_TRUE(checkout::RefundJournal(dir.Path()).Read("S-R3"));
+    EXPECT_FALSE(checkout::RefundJournal(dir.Path()).Read("S-R3")->Saved);
+
+    const std::string again = RunChild({"refund", "R3", "none", std::to_string(center.Port())});
+    EXPECT_NE(again.find("refunded TAG-R3"), std::string::npos) << again;
+    EXPECT_EQ(again.find("refund-stored"), std::string::npos) << "never stored again: " << again;
+    EXPECT_NE(again.find("refund-bookings TAG-R3"), std::string::npos) << "the steps after the save ran";
+    EXPECT_EQ(ledger.Count("refund"), 1u) << "the money went back once";
+    EXPECT_EQ(Scalar(count), 1);
+    EXPECT_FALSE(checkout::RefundJournal(dir.Path()).Read("S-R3"));
+}
+
 TEST_F(CrashLoopTest, ARefundKilledAfterItsSaveHasTheStepsAfterItFinishedOnceByTheRecovery)
 {
     PaymentPeer peer;

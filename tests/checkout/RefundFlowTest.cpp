@@ -235,13 +235,38 @@ TEST_F(RefundFlowTest, ALostRefundReplyIsConfirmedUnderItsNumberAndStoredOnce)
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{"R2001"});
     EXPECT_FALSE(refunds.Read("S2001")) << "the journal goes once the refund is done";
 
-    // asked again for the same original: the ledger says it is refunded with that amount
+    // asked again for the same original (this till's stored refund does not name it, as
+    // another till's would not): the ledger says it is refunded, and nothing is stored again
     auto again = Refund(*original, {0}, {{"微信支付", -18.80}});
     again->OrderNo = "R2002";
-    EXPECT_TRUE(Confirm(*original, *again));
-    EXPECT_THAT(LogText(), HasSubstr("原单据[S2001]已退款"));
+    prompt.ExpectMessage("单据已成功退款， 无法发起第二次退款！");
+    EXPECT_FALSE(Confirm(*original, *again));
     EXPECT_EQ(Ledger().Count("refund"), 1u);
     EXPECT_EQ(Calls("payRpc.refund"), 1u);
+    EXPECT_EQ(Orders(), 1) << "no second refund order";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! The refund's own guard against a second refund of the same original is the original's
+//! stored refund, which outlives the refund journal: a cash tender is not given back twice.
+TEST_F(RefundFlowTest, ASecondRefundOfTheSameOriginalIsRefusedByItsStoredRefund)
+{
+    auto original = Original({{100, 12}}, {{"现金", 12}});
+    auto refund = Refund(*original, {0}, {{"现金", -12}});
+    refund->OrderRefBillNo = original->OrderNo;
+    EXPECT_TRUE(Confirm(*original, *refund));
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_FALSE(refunds.Read("S2001")) << "the journal is gone with the first refund";
+
+    auto again = Refund(*original, {0}, {{"现金", -12}});
+    again->OrderNo = "R2002";
+    again->OrderRefBillNo = original->OrderNo;
+    const int drawers = devices.Drawers();
+    prompt.ExpectMessage("单据已成功退款， 无法发起第二次退款！");
+    EXPECT_FALSE(Confirm(*original, *again));
+    EXPECT_EQ(Orders(), 1) << "no second refund order";
+    EXPECT_EQ(devices.Drawers(), drawers) << "nothing given back";
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(RefundFlowTest, ARepeatedRefundIsTriedAgainUnderTheSameNumberAtMostFourMoreTimes)

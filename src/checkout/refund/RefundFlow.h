@@ -165,8 +165,9 @@ struct RefundFlowParts
     std::function<void(model::TPosOrder &saved, bool whole)> PostPoints = {};
     //! The upload of the stored refund order.
     std::function<void(const model::TPosOrder &saved)> StartUpload = {};
-    //! Told "refund-done <channel>" once a channel's refund is journaled done,
-    //! "refund-saved <number>" once the refund order is stored and "refund-step <name>" once a
+    //! Told "refund-done <channel>" once a channel's refund is journaled done, "refund-stored
+    //! <number>" once the refund order is stored (its journal not yet marked), "refund-saved
+    //! <number>" once the journal is marked saved and "refund-step <name>" once a
     //! step after the save is journaled begun (the crash tests stop there).
     std::function<void(const std::string &point)> Reached = {};
 };
@@ -225,6 +226,10 @@ private:
     bool OtherRefunds();
     bool RefundPartner(const std::string &tenderName);
     bool Save();
+    //! The journal marked "saved" with what the steps after the save need.
+    void MarkSaved();
+    //! The order (this refund's, stored under the journaled number) is stored settled.
+    static bool IsStoredCompleted(const model::TPosOrder &stored);
     void ReverseExpiredCoupons();
     //! The steps after the save, each journaled when it starts and when it ends, each once:
     //! one the journal has done is skipped, one a stop cut short runs again when `repeatable`
