@@ -70,7 +70,7 @@ TEST_F(TerminalSettleTest, ATimeOutAsksAndTheSlipTraceNumberSettlesWithoutASecon
         journaled.push_back(text);
     };
     prompt.Expect(PromptKind::ConfirmThreeAnswers,
-                  "银行卡交易结果未知[交易超时]\r\n请核对终端签购单：未扣款按【确定】重试，按【取消】退出，"
+                  "银行卡交易结果未知[交易超时]，金额[8.00]元\r\n请核对终端签购单：未扣款按【确定】重试，按【取消】退出，"
                   "已扣款按【-】录入签购单流水号。")
         .Answer(3);
     prompt.Expect(PromptKind::InputNumberString, "请输入签购单流水号[8.00]").Answer("123456");

@@ -368,10 +368,14 @@ bool PaymentSettle::AskUnknownLines(model::TPosOrder &order,
                                     const params::TTerminalAnswer &answer,
                                     TerminalJournal &terminal)
 {
+    double unknown = 0;
+    for (const params::TTerminalLine &line : answer.UnknownLines)
+        unknown += line.Amount;
     for (;;) {
         const int choice = m_parts.Prompt.confirmThreeAnswers(core::Format(
-            "银行卡交易结果未知[%s]\r\n请核对终端签购单：未扣款按【确定】重试，按【取消】退出，已扣款按【-】录入签购单流水号。",
-            answer.Message));
+            "银行卡交易结果未知[%s]，金额[%.2f]元\r\n请核对终端签购单：未扣款按【确定】重试，按【取消】退出，"
+            "已扣款按【-】录入签购单流水号。",
+            answer.Message, unknown));
         if (choice == 1) {
             // the cashier read on the slip that nothing was charged: the call goes again
             for (const params::TTerminalLine &line : answer.UnknownLines) {
