@@ -536,6 +536,31 @@ TEST_F(RefundFlowTest, AChulianRefundOfUnknownOutcomeIsDecidedByTheSlipBeforeItI
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refund->OrderNo + "'"), 1);
         EXPECT_TRUE(prompt.AllAnswered());
     }
+    // refused by the terminal: nothing went back, so the next opening sends it again unasked;
+    // a step left "sent" (a stop inside the call) is asked about like an unknown one
+    refunds.Remove("S2001");
+    auto original = Original({{100, 12}}, {{"触联预付卡支付", 12}});
+    auto refund = Refund(*original, {0}, {{"触联预付卡支付", -12}});
+    refund->OrderNo = "R9";
+    int sends = 0;
+    checkout::RefundFlowParts parts = Parts();
+    parts.ChulianRefundInput = [&](model::TPosOrder &, std::string &error) {
+        ++sends;
+        error = "余额不足";
+        return params::TerminalOutcome::Failed;
+    };
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_FALSE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_FALSE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());
+    EXPECT_EQ(sends, 2) << "a refusal is sent again without a question";
+    checkout::RefundJournalEntry cut = *refunds.Read("S2001");
+    cut.Channels.push_back({"触联", "触联预付卡支付", "", "", -12, "sent"});
+    refunds.Write(cut);
+    prompt.Expect(PromptKind::ConfirmThreeAnswers, question).Answer(2);
+    EXPECT_FALSE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());
+    EXPECT_EQ(sends, 2) << "cut short inside the call: never sent again before the slip is read";
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(RefundFlowTest, TheMallPointsAreRefundedOnceAndASecondRefundIsRefusedBeforeItIsStored)

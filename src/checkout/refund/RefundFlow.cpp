@@ -542,10 +542,17 @@ bool RefundFlow::OnlineRefunds()
         if (!*row.Tender) {
             if (!chulian)
                 continue;
+            // a step an earlier run left "sent" was cut short inside the terminal's call (a
+            // refusal takes its step away): like an unknown answer, the slip decides
+            const bool cutShort = [&] {
+                const RefundChannelStep *earlier =
+                    m_journal.Find(kChulianChannel, chulian->PaymentPayBy, chulian->PaymentMoney);
+                return earlier && earlier->State == "sent";
+            }();
             RefundChannelStep &step = Journaled(kChulianChannel, chulian->PaymentPayBy, chulian->PaymentMoney, {});
             if (step.State == "done")
                 continue;
-            if (step.State == kUnknownStep && !ChulianSlipChecked(step))
+            if ((step.State == kUnknownStep || cutShort) && !ChulianSlipChecked(step))
                 return false;
             if (step.State == "done")
                 continue;
@@ -560,6 +567,9 @@ bool RefundFlow::OnlineRefunds()
                 return false;
             }
             if (outcome != params::TerminalOutcome::Paid) {
+                // refused: nothing went back, and a later refund sends it unasked
+                std::erase_if(m_journal.Channels, [](const RefundChannelStep &c) { return c.Channel == kChulianChannel; });
+                WriteJournal();
                 core::LogError(core::Format(row.FailureText, error) + "！");
                 Refuse(core::Format(row.FailureText, error));
                 return false;
