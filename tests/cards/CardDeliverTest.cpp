@@ -1165,20 +1165,22 @@ TEST_F(CardDeliverTest, TheSmsCodeTypedWrongTwiceThenRightPasses)
 class IssueCodeChannels final : public cards::ICardPaymentChannels
 {
 public:
-    bool PayAmountByBankTerminal(const std::string &, int, const std::string &, const std::string &,
-                                 const std::string &, double, std::string &, std::string &) override
+    params::TerminalOutcome PayAmountByBankTerminal(const std::string &, int, const std::string &,
+                                                    const std::string &, const std::string &, double, std::string &,
+                                                    std::string &) override
     {
-        return false;
+        return params::TerminalOutcome::Failed;
     }
-    bool PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double, std::string &,
-                                      std::string &) override
+    params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
+                                                         std::string &, std::string &) override
     {
-        return false;
+        return params::TerminalOutcome::Failed;
     }
-    bool PayAmountByChulianTerminal(const std::string &, int, const std::string &, const std::string &, double,
-                                    std::string &, std::string &) override
+    params::TerminalOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
+                                                       const std::string &, double, std::string &,
+                                                       std::string &) override
     {
-        return false;
+        return params::TerminalOutcome::Failed;
     }
     params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
     {

@@ -288,24 +288,25 @@ TEST_F(CardDepositFlowTest, ACardWhoseDepositScreenIsOpenInAnotherProcessWaitsUn
 class CountingTerminal final : public cards::ICardPaymentChannels
 {
 public:
-    bool PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &, const std::string &payType,
-                                 const std::string &documentNo, double amount, std::string &traceNo,
-                                 std::string &error) override
+    params::TerminalOutcome PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &,
+                                                    const std::string &payType, const std::string &documentNo,
+                                                    double amount, std::string &traceNo, std::string &error) override
     {
         calls.push_back(transaction + "|" + std::to_string(kind) + "|" + payType + "|" + documentNo.substr(0, 1) + "|"
                         + core::Format("%.2f", amount));
         return Answer(traceNo, error);
     }
-    bool PayAmountByRuralBankTerminal(const std::string &transaction, int kind, const std::string &payTypeName,
-                                      double amount, std::string &traceNo, std::string &error) override
+    params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &transaction, int kind,
+                                                         const std::string &payTypeName, double amount,
+                                                         std::string &traceNo, std::string &error) override
     {
         calls.push_back(transaction + "|" + std::to_string(kind) + "|" + payTypeName + "|"
                         + core::Format("%.2f", amount));
         return Answer(traceNo, error);
     }
-    bool PayAmountByChulianTerminal(const std::string &transaction, int kind, const std::string &payTypeName,
-                                    const std::string &documentNo, double amount, std::string &traceNo,
-                                    std::string &error) override
+    params::TerminalOutcome PayAmountByChulianTerminal(const std::string &transaction, int kind,
+                                                       const std::string &payTypeName, const std::string &documentNo,
+                                                       double amount, std::string &traceNo, std::string &error) override
     {
         return PayAmountByBankTerminal(transaction, kind, "", payTypeName, documentNo, amount, traceNo, error);
     }
@@ -324,23 +325,30 @@ public:
         calls.push_back("rural|" + deposit.DepositPaymentTypeName + "|" + deposit.DepositFid.substr(0, 1) + "|"
                         + core::Format("%.2f", deposit.DepositCash));
         std::string trace;
-        if (!Answer(trace, error))
+        if (Answer(trace, error) != params::TerminalOutcome::Paid)
             return false;
         deposit.DepositPaymentTypeName = "浙江农信支付宝";
         deposit.DepositBillref = trace;
         return true;
     }
-    bool Answer(std::string &traceNo, std::string &error)
+    //! The terminal's answer: the refusals first, then the calls whose answer proves nothing.
+    params::TerminalOutcome Answer(std::string &traceNo, std::string &error)
     {
         if (failures > 0) {
             --failures;
             error = "读卡超时";
-            return false;
+            return params::TerminalOutcome::Failed;
+        }
+        if (unknowns > 0) {
+            --unknowns;
+            error = "交易超时";
+            return params::TerminalOutcome::Unknown;
         }
         traceNo = "T-" + std::to_string(calls.size());
-        return true;
+        return params::TerminalOutcome::Paid;
     }
     int failures = 0;
+    int unknowns = 0;
     params::TerminalOutcome codeOutcome = params::TerminalOutcome::Paid;
     std::vector<std::string> calls;
 };
@@ -354,6 +362,39 @@ TEST_F(CardDepositFlowTest, ABankCardDepositIsTakenAtTheTerminalAfterARetryAndKe
     EXPECT_EQ(drawer.Opens, 1);
     EXPECT_DOUBLE_EQ(Centre(), 150);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_billref = 'T-2'"), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! A deposit whose terminal call proves nothing is never charged again by the screen: the cashier
+//! reads the slip and types its trace number (charged: the deposit goes on once under it) or
+//! gives up (told the amount to check; nothing booked).
+TEST_F(CardDepositFlowTest, ABankCardDepositOfUnknownOutcomeIsDecidedByTheSlipAndNeverChargedAgain)
+{
+    cards::CardDepositParts parts = DepositParts();
+    paymentType = "银联卡";
+    parts.MisAllinPayEnabled = true;
+    parts.MisAllinPayType = "中国银联";
+    const std::string asked = "银行卡交易结果未知[50.00]元，请核对终端签购单：已扣款请输入签购单流水号，未扣款请取消";
+
+    CountingTerminal terminal;
+    terminal.unknowns = 1;
+    parts.Channels = &terminal;
+    prompt.Expect(PromptKind::InputNumberString, asked).Cancel();
+    prompt.ExpectMessage("银行卡交易结果未知[50.00]元，本次存款未完成。\r\n请核对终端签购单，确认未扣款后再存款。");
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+    EXPECT_EQ(terminal.calls.size(), 1u) << "sent once, never again by itself";
+    EXPECT_DOUBLE_EQ(Centre(), 100);
+    EXPECT_EQ(LocalDeposits(), 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    CountingTerminal charged;
+    charged.unknowns = 1;
+    parts.Channels = &charged;
+    prompt.Expect(PromptKind::InputNumberString, asked).Answer(std::string("880012"));
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 1);
+    EXPECT_EQ(charged.calls.size(), 1u);
+    EXPECT_DOUBLE_EQ(Centre(), 150) << "credited once, for the amount the slip shows";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_billref = '880012'"), 1);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -27,28 +27,29 @@ using ::testing::HasSubstr;
 class ScriptedTerminal final : public cards::ICardPaymentChannels
 {
 public:
-    bool PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &voucher,
-                                 const std::string &, const std::string &documentNo, double amount,
-                                 std::string &traceNo, std::string &error) override
+    params::TerminalOutcome PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &voucher,
+                                                    const std::string &, const std::string &documentNo, double amount,
+                                                    std::string &traceNo, std::string &error) override
     {
         Calls.push_back(transaction + "/" + std::to_string(kind) + "/" + voucher + "/" + documentNo + "/"
                         + std::to_string(static_cast<int>(amount)));
         if (failures-- > 0) {
             error = "读卡超时";
-            return false;
+            return params::TerminalOutcome::Failed;
         }
         traceNo = "T000123";
-        return true;
+        return params::TerminalOutcome::Paid;
     }
-    bool PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double, std::string &,
-                                      std::string &) override
+    params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
+                                                         std::string &, std::string &) override
     {
-        return false;
+        return params::TerminalOutcome::Failed;
     }
-    bool PayAmountByChulianTerminal(const std::string &, int, const std::string &, const std::string &, double,
-                                    std::string &, std::string &) override
+    params::TerminalOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
+                                                       const std::string &, double, std::string &,
+                                                       std::string &) override
     {
-        return false;
+        return params::TerminalOutcome::Failed;
     }
     params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &) override
     {

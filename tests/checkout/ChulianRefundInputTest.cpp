@@ -63,6 +63,17 @@ TEST_F(ChulianRefundInputTest, TheNumbersMakeEachTendersBillNumberAndTheTerminal
     EXPECT_EQ(other.Ok("5678", "12", "34", " RT9 "), Closed::Cancel);
     EXPECT_EQ((*card->PeekPaymentArray())[0]->PaymentBillNo.substr(0, 4), "RT9 ");
     EXPECT_FALSE(error.empty());
+    // an answer that proves nothing closes unknown, the cashier told the amount and the slip
+    auto lost = MakeOrder({{100, 30}});
+    lost->OrderNo = "R-2";
+    Pay(*lost, "银联卡", -30);
+    bank.Lines = true;
+    bank.LineAnswers = {"timeout"};
+    checkout::ChulianRefundInputModel unknown(*lost, error, bank, "触联天下", prompt);
+    unknown.Show();
+    prompt.ExpectMessage("触联退款结果未知，退款金额[30.00]元。\r\n请核对终端签购单，确认是否已退款后再处理本单退款。");
+    EXPECT_EQ(unknown.Ok("5678", "12", "34", "RT9"), Closed::Unknown);
+    EXPECT_EQ(bank.LineCalls.size(), 1u);
     EXPECT_TRUE(checkout::ChulianRefundInputModel::ReturnNoAccepts('A'));
     EXPECT_TRUE(checkout::ChulianRefundInputModel::ReturnNoAccepts('\b'));
     EXPECT_FALSE(checkout::ChulianRefundInputModel::ReturnNoAccepts('-'));

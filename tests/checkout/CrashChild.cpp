@@ -7,7 +7,7 @@
 //               [external=<number>]
 //   crash_child <folder> <pty> <shift> quick <first tag> <count> <kill point|none> [detail]
 //   crash_child <folder> <pty> <shift> recover
-//   crash_child <folder> <pty> <shift> terminal <tag> <kill event|none>
+//   crash_child <folder> <pty> <shift> terminal <tag> <kill event|none> [two]
 //   crash_child <folder> <pty> <shift> online <tag> <kill point|none> <payment port>
 //   crash_child <folder> <pty> <shift> card <tag> <kill point|none>
 //   crash_child <folder> <pty> <shift> refund <tag> <kill point|none> <payment port>
@@ -16,7 +16,8 @@
 // "external=" gives every sale that external number, as two sales of one second may share.
 // "terminal" settles one sale of 10 paid by card on the settle step with the scripted terminal,
 // killed at one of its events ("pending 1": inside the first call, "charged 1": after it) or
-// at a point of the commit that follows.
+// at a point of the commit that follows; with "two" the sale of 15 is paid by two card lines of
+// 10 and 5 ("pending 2": inside the second call).
 // "online" settles one sale of 10 online with a customer's pay code at the payment service on
 // the port given (tenant 4021), killed at a point of the online settlement ("online-records":
 // before its records are written, "online-sending": before the payment is sent) or of the
@@ -24,6 +25,7 @@
 // "refund" refunds original S-<tag> of 10 paid "微信支付" (booked by the test at the payment
 // service on the port given) with refund order R-<tag>, killed at a point of the refund
 // ("refund-done": the online refund went through, the refund order not stored yet;
+// "refund-stored": the refund order stored, its journal not marked saved yet;
 // "refund-step <name>": the refund order stored, the step after the save begun); "recover"
 // finishes the steps after the save of such a refund.
 // "card" settles one sale of 10 by the card settlement from the stored-value card 5 the server
@@ -458,10 +460,14 @@ int main(int argc, char **argv)
             if (event == killAt)
                 Die();
         };
-        auto order = checkouttest::MakeSaleOrder(shiftNum, clock->Now(), {{100, 10}});
+        const bool two = argc > 7 && std::string(argv[7]) == "two";
+        auto order = two ? checkouttest::MakeSaleOrder(shiftNum, clock->Now(), {{100, 10}, {200, 5}})
+                         : checkouttest::MakeSaleOrder(shiftNum, clock->Now(), {{100, 10}});
         order->OrderMemo = std::string("TAG-") + argv[5];
         devices.Tag = order->OrderMemo;
         checkouttest::AddTender(*order, shiftNum, clock->Now(), "银联卡", 10).PaymentMachine = "MAC-1";
+        if (two)
+            checkouttest::AddTender(*order, shiftNum, clock->Now(), "银联卡", 5).PaymentMachine = "MAC-1";
         const std::string memo = order->OrderMemo;
         Tell("sale " + memo);
         checkout::CheckoutRegistry registry;

@@ -435,28 +435,139 @@ TEST_F(CrashLoopTest, ACardSaleKilledAfterItsCommitBeforeItsDebitIsDebitedOnceBy
     EXPECT_EQ(again.find("debit"), std::string::npos) << again;
 }
 
-TEST_F(CrashLoopTest, ASaleKilledInsideItsTerminalCallLeavesAnUnknownRowThatGoesUp)
+std::string UnknownChargeQuestion(const std::string &orderNo, const char *amount)
+{
+    return "单据[" + orderNo + "]银行卡交易结果未知[" + amount
+           + "]元，未结账。\r\n请核对终端签购单：已扣款按【确定】录入签购单流水号，未扣款按【-】，按【取消】稍后处理。";
+}
+
+std::string ChargedQuestion(const std::string &orderNo, const char *amount)
+{
+    return "单据[" + orderNo + "]银行卡已扣款[" + amount
+           + "]元，尚未结账。\r\n按【确定】完成结账，按【取消】稍后处理，按【-】撤销银行卡交易。";
+}
+
+//! A till killed inside its only terminal call: the restart names the charge of unknown outcome
+//! with its amount, and the slip decides: charged (its trace number settles the sale without
+//! another call), uncharged (the sale is dropped, nothing stored) or later (asked again).
+TEST_F(CrashLoopTest, ASaleKilledInsideItsTerminalCallIsNamedAtTheRestartAndTheSlipDecides)
 {
     ASSERT_TRUE(pty.Ok());
-    const std::string report = RunChild({"terminal", "200", "pending 1"});
-    EXPECT_NE(report.find("pending 1"), std::string::npos) << report;
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM allinpay_log WHERE rej_code = 'PENDING' AND synch_flag <> 0"), 1)
-        << "the row of the call was stored before it and held back";
+    struct Case
+    {
+        const char *name;
+        int slip; //!< 1 charged (trace number typed), 3 uncharged, 2 later
+        bool settled;
+    };
+    const Case cases[] = {{"charged", 1, true}, {"uncharged", 3, false}, {"later", 2, false}};
+    int tag = 200;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string memo = "TAG-" + std::to_string(tag);
+        const std::string report = RunChild({"terminal", std::to_string(tag++), "pending 1"});
+        EXPECT_NE(report.find("pending 1"), std::string::npos) << report;
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM allinpay_log WHERE rej_code = 'PENDING' AND synch_flag <> 0"), 1)
+            << "the row of the call was stored before it and held back";
+        EXPECT_EQ(checkout::SettleRecovery(journal, orders, pool.get()).RunPhaseA().UnknownTerminalCalls, 1);
+        ASSERT_EQ(journal.Files().size(), 1u) << "phase A leaves the terminal entry alone";
+        const checkout::SettleJournalEntry entry = checkout::SettleJournal::Read(journal.Files()[0]);
+        ASSERT_EQ(entry.UnansweredLines.size(), 1u) << "the call was journaled before it went out";
 
-    testsupport::ScriptedPrompt silent;
-    ScriptedBank terminal;
-    EXPECT_EQ(checkout::SettleRecovery(journal, orders, pool.get()).RunPhaseA().UnknownTerminalCalls, 1);
-    EXPECT_EQ(journal.Files().size(), 1u) << "phase A leaves the terminal entry alone";
-    RecoverWith(silent, terminal);
-    EXPECT_TRUE(silent.Shown().empty()) << "nothing proven charged: nothing to ask";
-    EXPECT_TRUE(journal.Files().empty());
-    EXPECT_EQ(CompletedWithMemo("TAG-200"), 0);
-    std::unique_ptr<model::TAllinpayLogArray> upload = localdb::TLocalPaymentService(pool.get()).FindUploadLogs("1001", 7);
-    ASSERT_TRUE(upload);
-    ASSERT_EQ(upload->Count(), 1);
-    EXPECT_EQ(upload->GetItems(0)->RejCode, "UNKNOWN");
-    EXPECT_EQ(upload->GetItems(0)->RejCodeExplain, "交易结果未知，请核对终端签购单");
-    EXPECT_DOUBLE_EQ(upload->GetItems(0)->TransAmount, 10);
+        testsupport::ScriptedPrompt cashier;
+        ScriptedBank terminal;
+        terminal.Lines = true;
+        cashier.Expect(testsupport::PromptKind::ConfirmThreeAnswers, UnknownChargeQuestion(entry.OrderNo, "10.00"))
+            .Answer(c.slip);
+        if (c.slip == 1) {
+            cashier.Expect(testsupport::PromptKind::InputNumberString, "请输入签购单流水号[10.00]").Answer("SLIP01");
+            cashier.Expect(testsupport::PromptKind::ConfirmThreeAnswers, ChargedQuestion(entry.OrderNo, "10.00"))
+                .Answer(1);
+            cashier.ExpectMessage("单据[" + entry.OrderNo + "]已调整为已收款。");
+        } else if (c.slip == 3) {
+            cashier.ExpectMessage("单据[" + entry.OrderNo + "]银行卡未扣款，未结账。");
+        }
+        const checkout::RecoveryReport recovered = RecoverWith(cashier, terminal);
+        EXPECT_TRUE(cashier.AllAnswered());
+        EXPECT_TRUE(terminal.LineCalls.empty()) << "the restart never calls the terminal by itself";
+        EXPECT_EQ(CompletedWithMemo(memo), c.settled ? 1 : 0);
+        std::unique_ptr<model::TAllinpayLogArray> upload =
+            localdb::TLocalPaymentService(pool.get()).FindUploadLogs("1001", 7);
+        ASSERT_TRUE(upload);
+        ASSERT_EQ(upload->Count(), 1) << "the row goes up whatever the slip said";
+        EXPECT_DOUBLE_EQ(upload->GetItems(0)->TransAmount, 10);
+        if (c.slip == 2) {
+            EXPECT_EQ(recovered.UnknownCharges, std::vector<std::string>{entry.OrderNo});
+            EXPECT_EQ(upload->GetItems(0)->RejCode, "UNKNOWN");
+            EXPECT_EQ(upload->GetItems(0)->RejCodeExplain, "交易结果未知，请核对终端签购单");
+            // the next restart asks again
+            testsupport::ScriptedPrompt again;
+            again.Expect(testsupport::PromptKind::ConfirmThreeAnswers, UnknownChargeQuestion(entry.OrderNo, "10.00"))
+                .Answer(3);
+            again.ExpectMessage("单据[" + entry.OrderNo + "]银行卡未扣款，未结账。");
+            RecoverWith(again, terminal);
+            EXPECT_TRUE(again.AllAnswered());
+        } else {
+            EXPECT_EQ(upload->GetItems(0)->RejCode, "CASHIER");
+            EXPECT_EQ(upload->GetItems(0)->PosTraceNumber, c.slip == 1 ? "SLIP01" : "");
+        }
+        EXPECT_TRUE(journal.Files().empty());
+        // a second recovery asks nothing
+        testsupport::ScriptedPrompt silent;
+        RecoverWith(silent, terminal);
+        EXPECT_TRUE(silent.Shown().empty());
+        EXPECT_EQ(CompletedWithMemo(memo), c.settled ? 1 : 0);
+        Exec("DELETE FROM allinpay_log");
+    }
+}
+
+//! Killed inside the second card line's call after the first was charged: the restart asks
+//! about the unanswered line before anything, and only a line the slip shows uncharged is sent
+//! again, once the cashier completes the sale.
+TEST_F(CrashLoopTest, AfterAKillInsideTheSecondCardCallThatLineIsAskedAboutBeforeAnyCharge)
+{
+    ASSERT_TRUE(pty.Ok());
+    struct Case
+    {
+        const char *name;
+        int slip; //!< 1 charged (trace number typed), 3 uncharged
+        std::vector<std::string> calls; //!< the terminal calls of the restart
+    };
+    const Case cases[] = {{"the slip shows it charged", 1, {}}, {"the slip shows it uncharged", 3, {"2:5.00"}}};
+    int tag = 210;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string memo = "TAG-" + std::to_string(tag);
+        const std::string report = RunChild({"terminal", std::to_string(tag++), "pending 2", "two"});
+        EXPECT_NE(report.find("charged 1"), std::string::npos) << report;
+        ASSERT_EQ(journal.Files().size(), 1u);
+        const checkout::SettleJournalEntry entry = checkout::SettleJournal::Read(journal.Files()[0]);
+        ASSERT_EQ(entry.ChargedLines.size(), 1u);
+
+        testsupport::ScriptedPrompt cashier;
+        ScriptedBank terminal;
+        terminal.Lines = true;
+        cashier.Expect(testsupport::PromptKind::ConfirmThreeAnswers, UnknownChargeQuestion(entry.OrderNo, "5.00"))
+            .Answer(c.slip);
+        if (c.slip == 1)
+            cashier.Expect(testsupport::PromptKind::InputNumberString, "请输入签购单流水号[5.00]").Answer("SLIP02");
+        cashier.Expect(testsupport::PromptKind::ConfirmThreeAnswers,
+                       ChargedQuestion(entry.OrderNo, c.slip == 1 ? "15.00" : "10.00"))
+            .Answer(1);
+        cashier.ExpectMessage("单据[" + entry.OrderNo + "]已调整为已收款。");
+        RecoverWith(cashier, terminal);
+        EXPECT_TRUE(cashier.AllAnswered());
+        EXPECT_EQ(terminal.LineCalls, c.calls);
+        EXPECT_EQ(CompletedWithMemo(memo), 1);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment p JOIN pos_order o ON o.order_no = p.order_no WHERE "
+                         "o.order_memo = '" + memo + "' AND p.payment_bill_no <> ''"),
+                  2)
+            << "both card lines stored with a trace number";
+        EXPECT_TRUE(journal.Files().empty());
+        testsupport::ScriptedPrompt silent;
+        RecoverWith(silent, terminal);
+        EXPECT_TRUE(silent.Shown().empty());
+        EXPECT_EQ(terminal.LineCalls, c.calls) << "nothing sent twice";
+    }
 }
 
 } // namespace
@@ -574,6 +685,32 @@ TEST_F(CrashLoopTest, ARefundKilledAfterItsOnlineRefundIsStoredOnceWhenOpenedAga
     EXPECT_EQ(Scalar(count), 1);
     EXPECT_TRUE(checkout::RefundJournal(dir.Path()).SavedEntries().empty());
     EXPECT_FALSE(checkout::RefundJournal(dir.Path()).Read("S-R1"));
+}
+
+//! Killed after the refund order was stored and before its journal was marked saved: opened
+//! again, the refund finishes the stored refund order instead of storing (or refunding) again.
+TEST_F(CrashLoopTest, ARefundKilledRightAfterItsRefundOrderWasStoredIsFinishedWhenOpenedAgain)
+{
+    PaymentPeer peer;
+    fakecenter::FakeCenter &center = peer.center;
+    fakecenter::PeerLedger &ledger = peer.Ledger();
+    ASSERT_TRUE(peer.CustomerPaid("S-R3"));
+    const std::string count = "SELECT COUNT(*) FROM pos_order WHERE order_memo = 'TAG-R3'";
+
+    const std::string killed = RunChild({"refund", "R3", "refund-stored", std::to_string(center.Port())});
+    ASSERT_NE(killed.find("refund-stored R-R3"), std::string::npos) << killed;
+    ASSERT_EQ(killed.find("refunded"), std::string::npos) << "killed: " << killed;
+    EXPECT_EQ(Scalar(count), 1) << "stored before the kill";
+    ASSERT_TRUE(checkout::RefundJournal(dir.Path()).Read("S-R3"));
+    EXPECT_FALSE(checkout::RefundJournal(dir.Path()).Read("S-R3")->Saved);
+
+    const std::string again = RunChild({"refund", "R3", "none", std::to_string(center.Port())});
+    EXPECT_NE(again.find("refunded TAG-R3"), std::string::npos) << again;
+    EXPECT_EQ(again.find("refund-stored"), std::string::npos) << "never stored again: " << again;
+    EXPECT_NE(again.find("refund-bookings TAG-R3"), std::string::npos) << "the steps after the save ran";
+    EXPECT_EQ(ledger.Count("refund"), 1u) << "the money went back once";
+    EXPECT_EQ(Scalar(count), 1);
+    EXPECT_FALSE(checkout::RefundJournal(dir.Path()).Read("S-R3"));
 }
 
 TEST_F(CrashLoopTest, ARefundKilledAfterItsSaveHasTheStepsAfterItFinishedOnceByTheRecovery)

@@ -235,13 +235,38 @@ TEST_F(RefundFlowTest, ALostRefundReplyIsConfirmedUnderItsNumberAndStoredOnce)
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{"R2001"});
     EXPECT_FALSE(refunds.Read("S2001")) << "the journal goes once the refund is done";
 
-    // asked again for the same original: the ledger says it is refunded with that amount
+    // asked again for the same original (this till's stored refund does not name it, as
+    // another till's would not): the ledger says it is refunded, and nothing is stored again
     auto again = Refund(*original, {0}, {{"微信支付", -18.80}});
     again->OrderNo = "R2002";
-    EXPECT_TRUE(Confirm(*original, *again));
-    EXPECT_THAT(LogText(), HasSubstr("原单据[S2001]已退款"));
+    prompt.ExpectMessage("单据已成功退款， 无法发起第二次退款！");
+    EXPECT_FALSE(Confirm(*original, *again));
     EXPECT_EQ(Ledger().Count("refund"), 1u);
     EXPECT_EQ(Calls("payRpc.refund"), 1u);
+    EXPECT_EQ(Orders(), 1) << "no second refund order";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! The refund's own guard against a second refund of the same original is the original's
+//! stored refund, which outlives the refund journal: a cash tender is not given back twice.
+TEST_F(RefundFlowTest, ASecondRefundOfTheSameOriginalIsRefusedByItsStoredRefund)
+{
+    auto original = Original({{100, 12}}, {{"现金", 12}});
+    auto refund = Refund(*original, {0}, {{"现金", -12}});
+    refund->OrderRefBillNo = original->OrderNo;
+    EXPECT_TRUE(Confirm(*original, *refund));
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_FALSE(refunds.Read("S2001")) << "the journal is gone with the first refund";
+
+    auto again = Refund(*original, {0}, {{"现金", -12}});
+    again->OrderNo = "R2002";
+    again->OrderRefBillNo = original->OrderNo;
+    const int drawers = devices.Drawers();
+    prompt.ExpectMessage("单据已成功退款， 无法发起第二次退款！");
+    EXPECT_FALSE(Confirm(*original, *again));
+    EXPECT_EQ(Orders(), 1) << "no second refund order";
+    EXPECT_EQ(devices.Drawers(), drawers) << "nothing given back";
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(RefundFlowTest, ARepeatedRefundIsTriedAgainUnderTheSameNumberAtMostFourMoreTimes)
@@ -464,6 +489,78 @@ TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpe
     EXPECT_EQ(Calls("commonQxnRefund"), 1u);
     EXPECT_EQ(Orders(), 1);
     EXPECT_FALSE(refunds.Read("S2001"));
+}
+
+//! A 触联 refund whose answer proved nothing is journaled: the refund opened again asks the
+//! cashier by the slip before the terminal is sent anything, and goes on once without a second
+//! refund (refunded) or sends it again (the slip shows none).
+TEST_F(RefundFlowTest, AChulianRefundOfUnknownOutcomeIsDecidedByTheSlipBeforeItIsSentAgain)
+{
+    const std::string question = "原单[S2001]的触联预付卡支付退款[12.00]元结果未知。\r\n请核对终端签购单：已退款按【确定】"
+                                 "继续完成退款，未退款按【-】重新退款，按【取消】稍后处理。";
+    struct Case
+    {
+        const char *name;
+        int slip;  //!< the cashier's answer at the second opening
+        int sends; //!< the terminal's refunds in all
+    };
+    const Case cases[] = {{"refunded by the slip", 1, 1}, {"none on the slip", 3, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        refunds.Remove("S2001");
+        auto original = Original({{100, 12}}, {{"触联预付卡支付", 12}});
+        auto refund = Refund(*original, {0}, {{"触联预付卡支付", -12}});
+        refund->OrderNo = std::string("R") + std::to_string(c.slip);
+        std::vector<params::TerminalOutcome> answers = {params::TerminalOutcome::Unknown,
+                                                        params::TerminalOutcome::Paid};
+        int sends = 0;
+        checkout::RefundFlowParts parts = Parts();
+        parts.ChulianRefundInput = [&](model::TPosOrder &, std::string &) { return answers.at(sends++); };
+
+        checkout::RefundFlow first(parts, *original, *refund, nullptr, false, true);
+        EXPECT_FALSE(first.Confirm());
+        EXPECT_EQ(sends, 1);
+        ASSERT_TRUE(refunds.Read("S2001"));
+        EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).State, "unknown");
+
+        // opened again and left for later: nothing is sent
+        prompt.Expect(PromptKind::ConfirmThreeAnswers, question).Answer(2);
+        checkout::RefundFlow later(parts, *original, *refund, nullptr, false, true);
+        EXPECT_FALSE(later.Confirm());
+        EXPECT_EQ(sends, 1) << "never sent again before the slip is read";
+
+        prompt.Expect(PromptKind::ConfirmThreeAnswers, question).Answer(c.slip);
+        checkout::RefundFlow again(parts, *original, *refund, nullptr, false, true);
+        EXPECT_TRUE(again.Confirm());
+        EXPECT_EQ(sends, c.sends);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refund->OrderNo + "'"), 1);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    // refused by the terminal: nothing went back, so the next opening sends it again unasked;
+    // a step left "sent" (a stop inside the call) is asked about like an unknown one
+    refunds.Remove("S2001");
+    auto original = Original({{100, 12}}, {{"触联预付卡支付", 12}});
+    auto refund = Refund(*original, {0}, {{"触联预付卡支付", -12}});
+    refund->OrderNo = "R9";
+    int sends = 0;
+    checkout::RefundFlowParts parts = Parts();
+    parts.ChulianRefundInput = [&](model::TPosOrder &, std::string &error) {
+        ++sends;
+        error = "余额不足";
+        return params::TerminalOutcome::Failed;
+    };
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_FALSE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_FALSE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());
+    EXPECT_EQ(sends, 2) << "a refusal is sent again without a question";
+    checkout::RefundJournalEntry cut = *refunds.Read("S2001");
+    cut.Channels.push_back({"触联", "触联预付卡支付", "", "", -12, "sent"});
+    refunds.Write(cut);
+    prompt.Expect(PromptKind::ConfirmThreeAnswers, question).Answer(2);
+    EXPECT_FALSE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());
+    EXPECT_EQ(sends, 2) << "cut short inside the call: never sent again before the slip is read";
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(RefundFlowTest, TheMallPointsAreRefundedOnceAndASecondRefundIsRefusedBeforeItIsStored)

@@ -1,8 +1,9 @@
 // The bank terminal of the checkout tests and the crash runs' till. Without a line script it
 // answers each run from a queue (paid when empty). With one (Lines set) it works like the real
 // dispatch: one call per "银联卡" line the kind selects (2: without trace number, 3: with
-// one), the hook told before the first call and after each charged line, a "PENDING" log row
-// written before each call and completed after it; each call takes the next answer:
+// one), the hook told before the first call, before each call (with its log row's number) and
+// after each answer that proves something, a "PENDING" log row written before each call and
+// completed after it; each call takes the next answer:
 //   "ok" or "ok:<trace>"  success (the trace number "T<n>" when none is given);
 //   "timeout"             the answer never proves anything: the run ends unknown;
 //   any other text        a decline with that response code.
@@ -12,6 +13,7 @@
 #include "core/Format.h"
 #include "localdb/payments/LocalPaymentService.h"
 #include "model/sales.h"
+#include "platform/MachineIdentity.h"
 
 #include <deque>
 #include <functional>
@@ -72,6 +74,10 @@ private:
             LineCalls.push_back(core::Format("%d:%.2f", kind, payment.PaymentMoney)
                                 + (kind == 3 ? ":" + payment.PaymentBillNo : std::string()));
             model::TAllinpayLog row;
+            row.AllinpayLogId = platform::NewGuidText();
+            params::TTerminalLine line{i, payment.PaymentPayBy, payment.PaymentMoney, {}, row.AllinpayLogId};
+            if (hook)
+                hook->CallStarting(order, line);
             row.SystemBookCode = order.SystemBookCode;
             row.BranchNum = order.BranchNum;
             row.StoreNumber = order.SystemBookCode;
@@ -88,7 +94,6 @@ private:
             if (!LineAnswers.empty())
                 LineAnswers.pop_front();
             stored->SynchFlag = false;
-            params::TTerminalLine line{i, payment.PaymentPayBy, payment.PaymentMoney, {}, stored->AllinpayLogId};
             if (script == "timeout") {
                 stored->RejCode = "TIMEOUT";
                 stored->RejCodeExplain = "交易超时";
@@ -117,6 +122,8 @@ private:
             stored->RejCode = script;
             stored->RejCodeExplain = "交易失败";
             m_log.UpdateAllinpayLog(stored.get());
+            if (hook)
+                hook->CallRefused(order, line);
             answer.Outcome = params::TerminalOutcome::Failed;
             answer.Message = core::Format("错误代码[%s][%s]", script, "交易失败");
         }

@@ -2,6 +2,7 @@
 // terminal, the commit and what follows it.
 #include "CheckoutFixture.h"
 #include "checkout/session/CheckoutOperations.h"
+#include "core/AtomicFile.h"
 #include "model/ERemoteException.h"
 #include "model/runtime/CloneOf.h"
 #include "platform/sound/IVoicePrompt.h"
@@ -340,6 +341,54 @@ TEST_F(SettleTest, CommitFailuresLeaveOnlyCancelAndAStoredOrderCountsAsSettled)
         EXPECT_TRUE(journal.Files().empty());
         EXPECT_EQ(receipts.Printed.size(), 1u);
     }
+}
+
+//! The engine refuses a memo whose bytes are not UTF-8: the cashier reads the till's reason,
+//! cancel stays possible and cleans the journal; the failed commit leaves the sale as it was, so
+//! the mended sale settles once.
+TEST_F(SettleTest, AWriteRefusedForBytesThatAreNotUtf8LeavesTheSaleToSettleOnceMended)
+{
+    CheckoutSession session(MakeOrder({{100, 10}}));
+    Pay(session.Order(), "现金", 10);
+    session.Order().OrderMemo = "备注\xff\xfe";
+    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    checkout::PaymentSettle settle(Parts());
+    EXPECT_EQ(settle.Run(session), SettleOutcome::Stay);
+    EXPECT_TRUE(prompt.AllAnswered());
+    const std::string shown = prompt.Shown().back().text;
+    EXPECT_EQ(shown.rfind("支付失败：", 0), 0u) << shown;
+    EXPECT_EQ(shown.find("json"), std::string::npos) << "never the JSON library's words: " << shown;
+    EXPECT_TRUE(session.CancelEnabled);
+    EXPECT_EQ(Orders(), 0);
+    EXPECT_FALSE(checkout::IsSettledOrder(session.Order())) << "the failed commit left the sale as it was";
+
+    // mended, the same sale settles once
+    session.Order().OrderMemo = "备注";
+    EXPECT_TRUE(settle.DiscardFailedCommit(session.Order()));
+    EXPECT_TRUE(journal.Files().empty()) << "cancel cleans the journal as for any failed commit";
+    checkout::PaymentSettle again(Parts());
+    EXPECT_EQ(again.Run(session), SettleOutcome::Settled);
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    // the journal cannot be written: nothing is stored, and once it can the same sale
+    // settles (it is not taken for settled already)
+    CheckoutSession next(MakeOrder({{100, 10}}));
+    Pay(next.Order(), "现金", 10);
+    // a file where the folder should be (permissions do not stop a test run as root)
+    std::filesystem::remove_all(journal.Folder());
+    core::WriteFileAtomically(journal.Folder(), "in the way");
+    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    checkout::PaymentSettle blocked(Parts());
+    EXPECT_EQ(blocked.Run(next), SettleOutcome::Stay);
+    EXPECT_EQ(prompt.Shown().back().text.rfind("支付失败：", 0), 0u);
+    EXPECT_EQ(Orders(), 1);
+    std::filesystem::remove(journal.Folder());
+    checkout::PaymentSettle mended(Parts());
+    EXPECT_EQ(mended.Run(next), SettleOutcome::Settled);
+    EXPECT_EQ(Orders(), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(SettleTest, ADatabaseFailureShowsTheTillsOwnReasonAndOnlyTheLogHasTheEnginesText)

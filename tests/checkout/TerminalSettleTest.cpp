@@ -70,7 +70,7 @@ TEST_F(TerminalSettleTest, ATimeOutAsksAndTheSlipTraceNumberSettlesWithoutASecon
         journaled.push_back(text);
     };
     prompt.Expect(PromptKind::ConfirmThreeAnswers,
-                  "银行卡交易结果未知[交易超时]\r\n请核对终端签购单：未扣款按【确定】重试，按【取消】退出，"
+                  "银行卡交易结果未知[交易超时]，金额[8.00]元\r\n请核对终端签购单：未扣款按【确定】重试，按【取消】退出，"
                   "已扣款按【-】录入签购单流水号。")
         .Answer(3);
     prompt.Expect(PromptKind::InputNumberString, "请输入签购单流水号[8.00]").Answer("123456");
@@ -97,12 +97,14 @@ TEST_F(TerminalSettleTest, AnUnknownLineRetriedOrGivenUpNeverLosesTheChargedLine
         std::deque<std::string> lineAnswers; //!< the second call's, then the next calls'
         std::vector<std::string> lineCalls;
         SettleOutcome outcome;
+        //! Given up with the unknown call unanswered: it stays journaled and named.
+        bool keptUnknown;
     };
     const std::vector<Case> cases = {
         {"retried: only the unknown line goes again", 1, {"ok:111", "timeout", "ok:222"},
-         {"2:12.00", "2:8.00", "2:8.00"}, SettleOutcome::Settled},
-        {"given up: the charged line is voided", 2, {"ok:111", "timeout", "ok"},
-         {"2:12.00", "2:8.00", "3:12.00:111"}, SettleOutcome::ClosedWithCancel},
+         {"2:12.00", "2:8.00", "2:8.00"}, SettleOutcome::Settled, false},
+        {"given up: the charged line is voided, the unknown one stays", 2, {"ok:111", "timeout", "ok"},
+         {"2:12.00", "2:8.00", "3:12.00:111"}, SettleOutcome::ClosedWithCancel, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,10 +112,38 @@ TEST_F(TerminalSettleTest, AnUnknownLineRetriedOrGivenUpNeverLosesTheChargedLine
         bank.LineAnswers = c.lineAnswers;
         std::unique_ptr<CheckoutSession> session = TwoCardLines();
         prompt.Expect(PromptKind::ConfirmThreeAnswers).Answer(c.answer);
+        if (c.keptUnknown)
+            prompt.Expect(PromptKind::Message);
         EXPECT_EQ(Settle(*session), c.outcome);
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_EQ(bank.LineCalls, c.lineCalls);
-        EXPECT_TRUE(journal.Files().empty());
+        if (!c.keptUnknown) {
+            EXPECT_TRUE(journal.Files().empty());
+            EXPECT_EQ(Scalar("SELECT COUNT(*) FROM allinpay_log WHERE rej_code = 'CASHIER' AND "
+                             "rej_code_explain = '收银员核对签购单：未扣款'"),
+                      1)
+                << "the row of the call the slip showed uncharged says so";
+            continue;
+        }
+        const checkout::SettleJournalEntry kept = OnlyJournal();
+        EXPECT_TRUE(kept.ChargedLines.empty()) << "the voided line is off the journal";
+        ASSERT_EQ(kept.UnansweredLines.size(), 1u);
+        EXPECT_DOUBLE_EQ(kept.UnansweredLines[0].Amount, 8);
+
+        // the same sale settled again: the slip is asked about before anything is charged
+        const std::string orderNo = kept.OrderNo;
+        EXPECT_EQ(prompt.Texts(PromptKind::Message).back(),
+                  "单据[" + orderNo + "]银行卡交易结果未知[8.00]元，未结账。\r\n请核对终端签购单，再次结账或重新登录时按签购单处理。")
+            << "the cashier is told the amount the slip decides";
+        bank.LineCalls.clear();
+        prompt.Expect(PromptKind::ConfirmThreeAnswers,
+                      "单据[" + orderNo + "]银行卡交易结果未知[8.00]元，未结账。\r\n请核对终端签购单：已扣款按【确定】录入"
+                      "签购单流水号，未扣款按【-】，按【取消】稍后处理。")
+            .Answer(2);
+        EXPECT_EQ(Settle(*session), SettleOutcome::Stay);
+        EXPECT_TRUE(bank.LineCalls.empty()) << "nothing charged while the slip is unread";
+        EXPECT_TRUE(prompt.AllAnswered());
+        journal.Remove(orderNo);
     }
 }
 

@@ -71,11 +71,22 @@ class RecordingHook final : public params::ITerminalRunHook
 {
 public:
     void BeforeFirstCall(const model::TPosOrder &order) override { Events.push_back("before:" + order.OrderNo); }
+    void CallStarting(const model::TPosOrder &, const params::TTerminalLine &line) override
+    {
+        Events.push_back("calling:" + std::to_string(line.PaymentIndex) + (line.LogId.empty() ? ":no row" : ""));
+        StartedRows.push_back(line.LogId);
+    }
+    void CallRefused(const model::TPosOrder &, const params::TTerminalLine &line) override
+    {
+        Events.push_back("refused:" + std::to_string(line.PaymentIndex));
+    }
     void LineCharged(const model::TPosOrder &, const params::TTerminalLine &line) override
     {
         Events.push_back("charged:" + std::to_string(line.PaymentIndex) + ":" + line.TraceNo);
     }
     std::vector<std::string> Events;
+    //! The log row each call was announced under.
+    std::vector<std::string> StartedRows;
 };
 
 class BankTermTest : public localdbtest::LocalDbTest

@@ -44,7 +44,7 @@ TEST_F(BankTerminalDispatchTest, APaySendsOnlyTheUnpaidLinesAndAVoidOnlyThePaidO
     EXPECT_TRUE(paid.Paid()) << paid.Message;
     EXPECT_EQ(Trace(*order, 0), "000111");
     EXPECT_EQ(Trace(*order, 2), "000001");
-    EXPECT_THAT(hook.Events, ElementsAre("before:1001000123", "charged:2:000001"));
+    EXPECT_THAT(hook.Events, ElementsAre("before:1001000123", "calling:2", "charged:2:000001"));
     EXPECT_EQ(prompt.ProgressCloses(), 1);
     ASSERT_EQ(Requests(TerminalLayout::Guiyang, "bankall").size(), 1u);
     EXPECT_EQ(Requests(TerminalLayout::Guiyang, "bankall")[0][0].substr(18, 14), "00000000002000");
@@ -80,8 +80,12 @@ TEST_F(BankTerminalDispatchTest, ADeclinedLineStillLetsTheNextOneGoAndNamesTheFa
     terminal.Then(TTerminalStep::Decline("51", "余额不足"));
     terminal.Then(TTerminalStep::Approve("000222"));
     auto order = Order({{"银联卡", 10, ""}, {"银联卡", 20, ""}});
-    const params::TTerminalAnswer answer = dispatch->RunOrder(*order, 2, "中国建行", nullptr);
+    RecordingHook hook;
+    const params::TTerminalAnswer answer = dispatch->RunOrder(*order, 2, "中国建行", &hook);
     EXPECT_EQ(answer.Outcome, TerminalOutcome::Failed);
+    // the journal hears that the refused call charged nothing
+    EXPECT_THAT(hook.Events,
+                ElementsAre("before:1001000123", "calling:0", "refused:0", "calling:1", "charged:1:000222"));
     EXPECT_EQ(answer.Message, "错误代码[51][余额不足]");
     EXPECT_TRUE(answer.UnknownLines.empty());
     EXPECT_EQ(Trace(*order, 0), "");
@@ -151,9 +155,12 @@ TEST_F(BankTerminalDispatchTest, TheRowIsPendingDuringTheCallAndATimeOutLeavesTh
     EXPECT_THAT(seen, ElementsAre("PENDING/held/10.00", "PENDING/held/20.00"));
     EXPECT_EQ(answer.Outcome, TerminalOutcome::Unknown);
     EXPECT_EQ(answer.Message, "等待银行卡终端应答超时");
-    EXPECT_THAT(hook.Events, ElementsAre("before:1001000123", "charged:0:000444"));
+    // the call without answer was announced under its row's number and never ended
+    EXPECT_THAT(hook.Events, ElementsAre("before:1001000123", "calling:0", "charged:0:000444", "calling:1"));
     ASSERT_EQ(answer.UnknownLines.size(), 1u);
     const auto row = RowOf(20);
+    ASSERT_EQ(hook.StartedRows.size(), 2u);
+    EXPECT_EQ(hook.StartedRows[1], row->AllinpayLogId);
     EXPECT_EQ(answer.UnknownLines[0].LogId, row->AllinpayLogId);
     EXPECT_EQ(answer.UnknownLines[0].PaymentIndex, 1);
     EXPECT_EQ(row->RejCode, "UNKNOWN");
@@ -181,7 +188,7 @@ TEST_F(BankTerminalDispatchTest, TheAmountFormEmptiesTheTraceNumberUnlessTheCard
     terminal.Then(TTerminalStep::Decline("55", "密码错"));
     std::string trace = "old";
     std::string message;
-    EXPECT_FALSE(dispatch->PayAmountByBankTerminal("01", 2, "", trace, "中国建行", message, "D000000042", 50));
+    EXPECT_EQ(dispatch->PayAmountByBankTerminal("01", 2, "", trace, "中国建行", message, "D000000042", 50), TerminalOutcome::Failed);
     EXPECT_EQ(trace, "");
     EXPECT_EQ(message, "错误代码[55][密码错]");
     const auto row = RowOf(50);
@@ -189,11 +196,11 @@ TEST_F(BankTerminalDispatchTest, TheAmountFormEmptiesTheTraceNumberUnlessTheCard
     EXPECT_EQ(row->TransCheck, "");
 
     // the shift close's settlement: kind 14 of 0.01
-    EXPECT_TRUE(dispatch->PayAmountByBankTerminal("01", 14, "", trace, "中国建行", message, "", 0.01)) << message;
+    EXPECT_EQ(dispatch->PayAmountByBankTerminal("01", 14, "", trace, "中国建行", message, "", 0.01), TerminalOutcome::Paid) << message;
     EXPECT_EQ(trace, "000002");
     EXPECT_EQ(Requests(TerminalLayout::Ccb, "mispos")[1][0].substr(20, 14), "14000000000001");
 
-    EXPECT_FALSE(dispatch->PayAmountByBankTerminal("01", 2, "", trace, "现金", message, "", 1));
+    EXPECT_EQ(dispatch->PayAmountByBankTerminal("01", 2, "", trace, "现金", message, "", 1), TerminalOutcome::Failed);
     EXPECT_EQ(message, "未指定银行支付类型");
 }
 
@@ -217,7 +224,7 @@ TEST_F(BankTerminalDispatchTest, ChulianCutsALongMessageInTheRowAndTheChargeStan
     // the amount form of the card screens: a refusal names the message twice and empties the trace
     std::string trace = "x";
     std::string message;
-    EXPECT_FALSE(dispatch->ChulianPayAmount("01", 2, "", trace, message, "触联预付卡支付", "1001D9", 30));
+    EXPECT_EQ(dispatch->ChulianPayAmount("01", 2, "", trace, message, "触联预付卡支付", "1001D9", 30), TerminalOutcome::Failed);
     EXPECT_EQ(message, "错误代码[卡片已冻结][卡片已冻结]");
     EXPECT_EQ(trace, "");
     EXPECT_EQ(Requests(TerminalLayout::Chulian, "ChulianTrans")[1][3], "00000001");
@@ -231,7 +238,7 @@ TEST_F(BankTerminalDispatchTest, RuralCreditNeedsItsConfigFileAndATraceNumber)
     EXPECT_EQ(dispatch->RunOrder(*order, 2, "浙江农信", nullptr).Outcome, TerminalOutcome::Failed);
     std::string trace;
     std::string message = "before";
-    EXPECT_FALSE(dispatch->PayAmountByZjRuralChannel("01", 2, "丰收互联", trace, message, 8));
+    EXPECT_EQ(dispatch->PayAmountByZjRuralChannel("01", 2, "丰收互联", trace, message, 8), TerminalOutcome::Failed);
     EXPECT_EQ(message, "before");
     EXPECT_EQ(terminal.Calls(), 0);
     EXPECT_EQ(RowCount(), 0);
@@ -249,9 +256,18 @@ TEST_F(BankTerminalDispatchTest, RuralCreditNeedsItsConfigFileAndATraceNumber)
 
     EXPECT_TRUE(dispatch->RunOrder(*order, 2, "浙江农信", nullptr).Paid());
     EXPECT_EQ(Trace(*order, 0), "000002");
-    EXPECT_TRUE(dispatch->PayAmountByZjRuralChannel("01", 2, "丰收互联", trace, message, 8));
+    EXPECT_EQ(dispatch->PayAmountByZjRuralChannel("01", 2, "丰收互联", trace, message, 8), TerminalOutcome::Paid);
     EXPECT_EQ(trace, "000003");
     EXPECT_EQ(Requests(TerminalLayout::ZjRural, "ccbDoTradeSingle").at(2)[1].substr(0, 2), "82");
+
+    // the amount form of a card screen: an answer that proves nothing is unknown, never a failure
+    terminal.Then(TTerminalStep::Of(TTerminalStep::Kind::Short));
+    EXPECT_EQ(dispatch->PayAmountByZjRuralChannel("01", 2, "丰收互联", trace, message, 9), TerminalOutcome::Unknown);
+    EXPECT_EQ(trace, "");
+    std::string orderMessage;
+    auto again = Order({{"农信支付宝", 4, ""}});
+    terminal.Then(TTerminalStep::Of(TTerminalStep::Kind::Short));
+    EXPECT_EQ(dispatch->PayOrderByBankTerminal(*again, 2, orderMessage, "浙江农信"), TerminalOutcome::Unknown);
 }
 
 TEST_F(BankTerminalDispatchTest, AllinpayVoidsWithTheOldTraceAndTakesATransCheckWithTrailingBlanks)

@@ -47,7 +47,7 @@ TEST(BankTerminalOnlineTest, AnOnlinePayTypeIsPaidThroughTheChannelAndCashIsNoBa
     EXPECT_EQ(server.Tenant("4021").Ledger("allpay").Count("payment"), 1u);
 
     std::string message;
-    EXPECT_FALSE(dispatch.PayOrderByBankTerminal(*order, 2, message, "现金"));
+    EXPECT_EQ(dispatch.PayOrderByBankTerminal(*order, 2, message, "现金"), params::TerminalOutcome::Failed);
     EXPECT_EQ(message, "未指定银行支付类型");
     EXPECT_EQ(asked.size(), 1u);
 }

@@ -9,6 +9,7 @@
 #include "cards/ports/ICardDrawer.h"
 #include "cards/ports/ICardPaymentChannels.h"
 #include "config/TenantLists.h"
+#include "core/Codec.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
@@ -95,7 +96,8 @@ private:
     void CouponGift(double paid);
     void KeepTemporaryDeposit();
     bool TakesPayment(const char *reverse, const char *zero);
-    bool PayAtTerminal(const std::string &channel, const std::function<bool(std::string &trace, std::string &error)> &pay);
+    bool PayAtTerminal(const std::string &channel,
+                       const std::function<params::TerminalOutcome(std::string &trace, std::string &error)> &pay);
     bool Number();
     void OpenJournal();
     void Mark(params::TCardOpStage stage);
@@ -175,16 +177,37 @@ bool DepositRun::Number()
 }
 
 //! Runs `pay` until it takes the money or the operator gives up on the failure of `channel`;
-//! the terminal's trace number becomes the deposit's reference.
+//! the terminal's trace number becomes the deposit's reference. A call whose answer proves
+//! nothing is never sent again from here: the cashier reads the slip and types its trace number
+//! (the amount was charged) or leaves (the terminal's log row keeps the unknown call).
 bool DepositRun::PayAtTerminal(const std::string &channel,
-                               const std::function<bool(std::string &trace, std::string &error)> &pay)
+                               const std::function<params::TerminalOutcome(std::string &trace, std::string &error)> &pay)
 {
     for (;;) {
         std::string trace;
         std::string error;
-        if (pay(trace, error)) {
+        const params::TerminalOutcome outcome = pay(trace, error);
+        if (outcome == params::TerminalOutcome::Paid) {
             if (!trace.empty())
                 deposit->DepositBillref = trace;
+            return true;
+        }
+        if (outcome == params::TerminalOutcome::Unknown) {
+            const double amount = std::fabs(deposit->DepositCash);
+            core::LogError(core::Format("%s交易结果未知[%s][%s]", channel, deposit->DepositFid, error));
+            const std::optional<std::string> typed = prompt.inputNumberString(
+                core::Format("%s交易结果未知[%.2f]元，请核对终端签购单：已扣款请输入签购单流水号，未扣款请取消", channel,
+                             amount),
+                "", true);
+            const std::string slip = typed ? std::string(core::TrimControl(*typed)) : std::string();
+            if (slip.empty()) {
+                prompt.message(core::Format("%s交易结果未知[%.2f]元，本次存款未完成。\r\n请核对终端签购单，确认未扣款后再存款。",
+                                            channel, amount));
+                return false;
+            }
+            core::LogInfo(core::Format("%s交易结果未知[%s]，收银员按签购单录入流水号[%s]", channel, deposit->DepositFid,
+                                       slip));
+            deposit->DepositBillref = slip;
             return true;
         }
         if (!prompt.confirm(core::Format("%s支付失败[%s]\r\n点击“是”将进行重试，点击“否”将自动退出。", channel, error)))

@@ -1,7 +1,9 @@
 // The payment channels the card screens take fees and deposits through: the bank-card terminal,
 // the rural-credit terminal and the 触联 terminal, and the pay-code dialogs of the 触联 and
-// rural-credit online channels. Each answers true when the amount was taken; on false `error`
-// says why.
+// rural-credit online channels. The terminals answer paid (the amount was taken), failed (it was
+// not; `error` says why) or unknown (the call went out and its answer proves nothing: the card
+// may be charged, the terminal's slip decides, and nothing sends the amount again by itself); the
+// dialogs answer true when the amount was taken.
 #pragma once
 
 #include "model/cards.h"
@@ -17,7 +19,7 @@ public:
     virtual ~ICardPaymentChannels() = default;
     //! kind 2 pays, kind 3 reverses the payment of `voucher`; `traceNo` gets the terminal's
     //! trace number.
-    virtual bool PayAmountByBankTerminal(const std::string &transaction,
+    virtual params::TerminalOutcome PayAmountByBankTerminal(const std::string &transaction,
                                          int kind,
                                          const std::string &voucher,
                                          const std::string &payType,
@@ -25,14 +27,14 @@ public:
                                          double amount,
                                          std::string &traceNo,
                                          std::string &error) = 0;
-    virtual bool PayAmountByRuralBankTerminal(const std::string &transaction,
+    virtual params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &transaction,
                                               int kind,
                                               const std::string &payTypeName,
                                               double amount,
                                               std::string &traceNo,
                                               std::string &error) = 0;
     //! The 触联 terminal with a pay-type name of the card screens, `documentNo` as its reference.
-    virtual bool PayAmountByChulianTerminal(const std::string &transaction,
+    virtual params::TerminalOutcome PayAmountByChulianTerminal(const std::string &transaction,
                                             int kind,
                                             const std::string &payTypeName,
                                             const std::string &documentNo,

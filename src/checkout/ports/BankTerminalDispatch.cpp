@@ -2,14 +2,14 @@
 
 namespace checkout {
 
-bool IBankTerminalDispatch::PayOrderByBankTerminal(model::TPosOrder &order,
-                                                   int transType,
-                                                   std::string &message,
-                                                   const std::string &payType)
+params::TerminalOutcome IBankTerminalDispatch::PayOrderByBankTerminal(model::TPosOrder &order,
+                                                                      int transType,
+                                                                      std::string &message,
+                                                                      const std::string &payType)
 {
-    params::TTerminalAnswer answer = RunOrder(order, transType, payType, nullptr);
+    const params::TTerminalAnswer answer = RunOrder(order, transType, payType, nullptr);
     message = answer.Message;
-    return answer.Paid();
+    return answer.Outcome;
 }
 
 } // namespace checkout

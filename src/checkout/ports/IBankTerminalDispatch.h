@@ -25,8 +25,9 @@ public:
                                              const std::string &payType,
                                              params::ITerminalRunHook *hook) = 0;
 
-    //! `RunOrder` without a hook: true only when paid; otherwise the reason in `message`.
-    bool PayOrderByBankTerminal(model::TPosOrder &order,
+    //! `RunOrder` without a hook: paid, failed (nothing was done) or unknown (the terminal's slip
+    //! decides; never sent again by itself); the reason in `message`.
+    params::TerminalOutcome PayOrderByBankTerminal(model::TPosOrder &order,
                                 int transType,
                                 std::string &message,
                                 const std::string &payType);

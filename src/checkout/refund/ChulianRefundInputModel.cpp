@@ -2,12 +2,15 @@
 
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "core/Codec.h"
+#include "core/Format.h"
+#include "core/Logging.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/sales.h"
 #include "params/retail/TextPadding.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace checkout {
 
@@ -84,9 +87,22 @@ ChulianRefundInputModel::Closed ChulianRefundInputModel::Ok(const std::string &b
             tender.PaymentBillNo =
                 BillNoOf(tender.PaymentPayBy != kPrepaidCard, billNo, orderNo, linkNo, returnNo);
         }
-    m_state = m_bank.PayOrderByBankTerminal(m_order, kRefundKind, m_errorText, m_payType)
-                  ? Closed::Ok
-                  : Closed::Cancel;
+    switch (m_bank.PayOrderByBankTerminal(m_order, kRefundKind, m_errorText, m_payType)) {
+    case params::TerminalOutcome::Paid: m_state = Closed::Ok; break;
+    case params::TerminalOutcome::Failed: m_state = Closed::Cancel; break;
+    case params::TerminalOutcome::Unknown: {
+        // the money may have gone back: the slip decides before anything is refunded again
+        double money = 0;
+        if (const model::TPaymentArray *payments = m_order.PeekPaymentArray())
+            for (int i = 0; i < payments->Count(); ++i)
+                money += std::fabs((*payments)[i]->PaymentMoney);
+        core::LogError(core::Format("触联退款结果未知[%s][%.2f]：%s", m_order.OrderNo, money, m_errorText));
+        m_prompt.message(core::Format(
+            "触联退款结果未知，退款金额[%.2f]元。\r\n请核对终端签购单，确认是否已退款后再处理本单退款。", money));
+        m_state = Closed::Unknown;
+        break;
+    }
+    }
     return m_state;
 }
 

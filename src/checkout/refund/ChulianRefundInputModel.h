@@ -2,8 +2,11 @@
 // original bank-terminal transaction (reference, batch and voucher numbers, and the return
 // order number unless the order was paid with the 触联 prepaid card); OK writes them into every
 // tender's bill number as the terminal reads it and runs the refund (kind 50) through the
-// configured integration.
+// configured integration. A refund whose answer proves nothing closes Unknown after the cashier
+// was told to check the terminal's slip: it is never sent again by itself.
 #pragma once
+
+#include "params/payment/TerminalAnswer.h"
 
 #include <string>
 
@@ -32,7 +35,7 @@ public:
     //! The terminal's refund.
     static constexpr int kRefundKind = 50;
 
-    enum class Closed { Open, Ok, Cancel };
+    enum class Closed { Open, Ok, Cancel, Unknown };
 
     //! `errorText` is the caller's (the terminal's reason comes back in it); `payType` the
     //! integration of the device settings.
@@ -48,7 +51,7 @@ public:
     //! What the return-number edit takes: backspace, digits and letters.
     static bool ReturnNoAccepts(char key);
     //! OK with the four edits: a missing number is named and the dialog stays (Open); else the
-    //! terminal decides between Ok and Cancel.
+    //! terminal decides between Ok, Cancel and Unknown.
     Closed Ok(const std::string &billNo,
               const std::string &orderNo,
               const std::string &linkNo,

@@ -37,6 +37,9 @@ constexpr int kExpiredCouponAttempts = 3;
 constexpr const char *kRepeatedRefund = "退款交易重复";
 constexpr const char *kChannelMissing = "退款通道不可用";
 constexpr const char *kChulianChannel = "触联";
+constexpr const char *kRefundedAlready = "单据已成功退款， 无法发起第二次退款！";
+//! A channel's refund sent whose answer proved nothing.
+constexpr const char *kUnknownStep = "unknown";
 
 std::string RefundTrimmed(const std::string &text)
 {
@@ -280,6 +283,7 @@ bool RefundFlow::Confirm()
     m_saved = false;
     m_cardRefundState = 0;
     m_skipOnline = false;
+    m_stored.reset();
     try {
         if (!Checks())
             return false;
@@ -287,6 +291,14 @@ bool RefundFlow::Confirm()
         core::LogError(std::string("退款失败：") + e.what());
         Refuse(core::Format("退款失败：%s", e.what()));
         return false;
+    }
+    if (m_stored) {
+        // stopped after its refund order was stored: the stored refund is finished, never
+        // stored or given back again
+        m_okEnabled = false;
+        m_closeEnabled = false;
+        MarkSaved();
+        return AfterSave();
     }
     // the money moves from here on
     try {
@@ -325,7 +337,35 @@ bool RefundFlow::Checks()
     }
     m_journal = journaled ? *journaled : RefundJournalEntry{};
     m_journal.OriginalOrderNo = m_original.OrderNo;
+    if (journaled && !journaled->RefundOrderNo.empty()) {
+        // a till stopped between the refund order's save and its journal's mark: that order
+        // is this refund, stored already
+        std::unique_ptr<model::TPosOrder> stored;
+        try {
+            stored = m_parts.Orders.Read(journaled->RefundOrderNo);
+        } catch (const std::exception &e) {
+            // a number the store could never hold (the save itself failed on it)
+            core::LogError(core::Format("退款单[%s]读取失败：%s", journaled->RefundOrderNo, e.what()));
+        }
+        if (stored && IsStoredCompleted(*stored)) {
+            core::LogInfo(core::Format("原单据[%s]的退款单[%s]已保存，继续完成退款", m_original.OrderNo, stored->OrderNo));
+            m_refundOrderNo = stored->OrderNo;
+            m_journal.RefundOrderNo = m_refundOrderNo;
+            m_whole = IsWholeOrderRefund(m_original, *stored);
+            m_stored = std::move(stored);
+            return true;
+        }
+    }
     m_journal.RefundOrderNo = m_refundOrderNo;
+    // a refund of this original stored already, on this till or another (its stored refund
+    // orders, the payment service's refund state below), is never made a second time; an order
+    // settled again after its reversal names itself as its reference and is not its own refund
+    if (!journaled && m_original.OrderRefBillNo != m_original.OrderNo
+        && m_parts.Orders.CheckByRefBill(m_original.SystemBookCode, m_original.BranchNum, m_original.OrderNo)) {
+        core::LogWarn(core::Format("原单据[%s]已有退款单，拒绝再次退款", m_original.OrderNo));
+        prompt.message(kRefundedAlready);
+        return false;
+    }
 
     if (std::fabs(m_refund.OrderPaymentMoney) > 300 + 1e-9) {
         if (!m_refund.OrderCardPhone.empty()) {
@@ -419,7 +459,7 @@ bool RefundFlow::Checks()
     if (m_journal.Channels.empty() && m_parts.Online) {
         params::OnlinePayQueries queries = m_parts.Online();
         if (queries.QueryOnlinePayOrder(m_refund, m_payNo)) {
-            prompt.message("单据已成功退款， 无法发起第二次退款！");
+            prompt.message(kRefundedAlready);
             return false;
         }
     }
@@ -450,6 +490,13 @@ bool RefundFlow::CheckOnlineRefundState(bool &skip)
         if (std::fabs(due - refunded) > 0.0001) {
             m_parts.Prompt.message(
                 core::Format("当前应退金额[%.2f]与已退款金额[%.2f]不一致，无法完成退款交易！", due, refunded));
+            return false;
+        }
+        if (m_journal.Channels.empty()) {
+            // refunded at the payment service, but not by this refund (another till, or a
+            // refund already finished): never given back or stored a second time
+            core::LogWarn(core::Format("原单据[%s]在支付平台已退款，拒绝再次退款", m_original.OrderNo));
+            m_parts.Prompt.message(kRefundedAlready);
             return false;
         }
         core::LogInfo(core::Format("原单据[%s]已退款", m_original.OrderNo));
@@ -495,12 +542,34 @@ bool RefundFlow::OnlineRefunds()
         if (!*row.Tender) {
             if (!chulian)
                 continue;
+            // a step an earlier run left "sent" was cut short inside the terminal's call (a
+            // refusal takes its step away): like an unknown answer, the slip decides
+            const bool cutShort = [&] {
+                const RefundChannelStep *earlier =
+                    m_journal.Find(kChulianChannel, chulian->PaymentPayBy, chulian->PaymentMoney);
+                return earlier && earlier->State == "sent";
+            }();
             RefundChannelStep &step = Journaled(kChulianChannel, chulian->PaymentPayBy, chulian->PaymentMoney, {});
+            if (step.State == "done")
+                continue;
+            if ((step.State == kUnknownStep || cutShort) && !ChulianSlipChecked(step))
+                return false;
             if (step.State == "done")
                 continue;
             std::string error;
             m_refund.OrderNo = m_refundOrderNo;
-            if (!m_parts.ChulianRefundInput(m_refund, error)) {
+            const params::TerminalOutcome outcome = m_parts.ChulianRefundInput(m_refund, error);
+            if (outcome == params::TerminalOutcome::Unknown) {
+                // the money may have gone back: journaled so that no later refund of this
+                // original sends it again before the cashier checked the slip
+                step.State = kUnknownStep;
+                WriteJournal();
+                return false;
+            }
+            if (outcome != params::TerminalOutcome::Paid) {
+                // refused: nothing went back, and a later refund sends it unasked
+                std::erase_if(m_journal.Channels, [](const RefundChannelStep &c) { return c.Channel == kChulianChannel; });
+                WriteJournal();
                 core::LogError(core::Format(row.FailureText, error) + "！");
                 Refuse(core::Format(row.FailureText, error));
                 return false;
@@ -519,6 +588,27 @@ bool RefundFlow::OnlineRefunds()
             return false;
     }
     return true;
+}
+
+bool RefundFlow::ChulianSlipChecked(RefundChannelStep &step)
+{
+    const int answer = m_parts.Prompt.confirmThreeAnswers(core::Format(
+        "原单[%s]的%s退款[%.2f]元结果未知。\r\n请核对终端签购单：已退款按【确定】继续完成退款，未退款按【-】重新退款，"
+        "按【取消】稍后处理。",
+        m_original.OrderNo, step.Tender, std::fabs(step.Amount)));
+    if (answer == 1) {
+        core::LogInfo(core::Format("原单[%s]%s退款结果未知，收银员按签购单确认已退款", m_original.OrderNo, step.Tender));
+        step.State = "done";
+        WriteJournal();
+        return true;
+    }
+    if (answer == 3) {
+        core::LogInfo(core::Format("原单[%s]%s退款结果未知，收银员按签购单确认未退款", m_original.OrderNo, step.Tender));
+        step.State = "sent";
+        WriteJournal();
+        return true;
+    }
+    return false;
 }
 
 bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
@@ -717,6 +807,10 @@ bool RefundFlow::Save()
                 localdb::ReserveOrderNumbers(m_refund);
             m_refundOrderNo = m_refund.OrderNo;
         }
+        // the number goes into the journal before the order is stored: a till stopped right after
+        // the save finds this refund stored under it instead of storing it again
+        m_journal.RefundOrderNo = m_refundOrderNo;
+        m_parts.Journal.Write(m_journal);
         m_stored = m_parts.Orders.DoPayment(&m_refund);
         if (!m_stored)
             throw core::Exception("SavedOrder 为空");
@@ -733,6 +827,20 @@ bool RefundFlow::Save()
         return false;
     }
     m_stored->IgnoreShareDiscount = m_refund.IgnoreShareDiscount;
+    if (m_parts.Reached)
+        m_parts.Reached("refund-stored " + m_stored->OrderNo);
+    MarkSaved();
+    return true;
+}
+
+bool RefundFlow::IsStoredCompleted(const model::TPosOrder &stored)
+{
+    const model::TState *state = stored.PeekOrderState();
+    return state && model::StateContains(*state, model::PosOrderStateCompleted());
+}
+
+void RefundFlow::MarkSaved()
+{
     // what the steps after the save need goes into the journal with the save itself, so a
     // restart can finish them
     m_journal.RefundOrderNo = m_stored->OrderNo;
@@ -752,7 +860,6 @@ bool RefundFlow::Save()
     WriteJournal();
     if (m_parts.Reached)
         m_parts.Reached("refund-saved " + m_stored->OrderNo);
-    return true;
 }
 
 bool RefundFlow::KeepsOrderThroughCardRefunds() const

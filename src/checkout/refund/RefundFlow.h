@@ -21,6 +21,7 @@
 #include "checkout/refund/RefundTenders.h"
 #include "core/TDateTime.h"
 #include "params/payment/OnlinePayQueries.h"
+#include "params/payment/TerminalAnswer.h"
 
 #include <chrono>
 #include <functional>
@@ -117,8 +118,9 @@ struct RefundFlowParts
     // --- the checks -----------------------------------------------------------------------
     //! The original's gift-card consumptions are known (empty: a "礼品卡" tender is refused).
     std::function<bool(const model::TPosOrder &original)> HasGiftCardConsumeRecords = {};
-    //! The 触联 refund input: true when the terminal refunded (`error` its text).
-    std::function<bool(model::TPosOrder &refund, std::string &error)> ChulianRefundInput = {};
+    //! The 触联 refund input: paid when the terminal refunded, failed when it did not (`error`
+    //! its text), unknown when its answer proved nothing (the cashier was told to check the slip).
+    std::function<params::TerminalOutcome(model::TPosOrder &refund, std::string &error)> ChulianRefundInput = {};
 
     // --- the channels besides the online ones: true when refunded, else false with `error`.
     //! The count-card exchange's return; `returnedMoney` the split money given back.
@@ -163,8 +165,9 @@ struct RefundFlowParts
     std::function<void(model::TPosOrder &saved, bool whole)> PostPoints = {};
     //! The upload of the stored refund order.
     std::function<void(const model::TPosOrder &saved)> StartUpload = {};
-    //! Told "refund-done <channel>" once a channel's refund is journaled done,
-    //! "refund-saved <number>" once the refund order is stored and "refund-step <name>" once a
+    //! Told "refund-done <channel>" once a channel's refund is journaled done, "refund-stored
+    //! <number>" once the refund order is stored (its journal not yet marked), "refund-saved
+    //! <number>" once the journal is marked saved and "refund-step <name>" once a
     //! step after the save is journaled begun (the crash tests stop there).
     std::function<void(const std::string &point)> Reached = {};
 };
@@ -216,10 +219,17 @@ private:
     bool Checks();
     bool CheckOnlineRefundState(bool &skip);
     bool OnlineRefunds();
+    //! A 触联 refund whose answer proved nothing, asked of the cashier by the slip: true when the
+    //! refund may go on (the step then "done", or "sent" to be sent again).
+    bool ChulianSlipChecked(RefundChannelStep &step);
     bool RefundOnline(const OnlineRefundChannel &row, const model::TPayment &tender, params::OnlinePayQueries &queries);
     bool OtherRefunds();
     bool RefundPartner(const std::string &tenderName);
     bool Save();
+    //! The journal marked "saved" with what the steps after the save need.
+    void MarkSaved();
+    //! The order (this refund's, stored under the journaled number) is stored settled.
+    static bool IsStoredCompleted(const model::TPosOrder &stored);
     void ReverseExpiredCoupons();
     //! The steps after the save, each journaled when it starts and when it ends, each once:
     //! one the journal has done is skipped, one a stop cut short runs again when `repeatable`

@@ -90,7 +90,7 @@ RefundJournalEntry RefundJournal::Decode(const std::string &text)
             step.RefundNo = item.at("refundNo").get<std::string>();
             step.Amount = item.at("amount").get<double>();
             step.State = item.at("state").get<std::string>();
-            if (step.State != "sent" && step.State != "done")
+            if (step.State != "sent" && step.State != "done" && step.State != "unknown")
                 throw ERefundJournalUnreadable("退款日志状态未知：" + step.State);
             entry.Channels.push_back(std::move(step));
         }

@@ -23,7 +23,9 @@ struct RefundChannelStep
     std::string PayNo;
     std::string RefundNo;
     double Amount = 0;
-    //! "sent" before the refund is sent, "done" once the channel confirmed it.
+    //! "sent" before the refund is sent, "done" once the channel confirmed it, "unknown" when
+    //! its answer proved nothing (the cashier decides by the terminal's slip before it is sent
+    //! again).
     std::string State = "sent";
 };
 

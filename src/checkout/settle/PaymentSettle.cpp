@@ -43,11 +43,6 @@ constexpr const char *kCashTender = "现金";
 constexpr const char *kWalletTender = "零钱包";
 constexpr const char *kCcb = "中国建行";
 
-std::string OrderLogJson(model::TPosOrder &order)
-{
-    return services::json::MaskedForLog(services::json::TPosOrderJson::ToJson(order, false)).dump();
-}
-
 //! Resets the busy flag however the step ends.
 struct BusyGuard
 {
@@ -145,7 +140,7 @@ bool PaymentSettle::RunChecks(CheckoutSession &session)
         return false;
     }
     if (!calc::ArePaymentSignsConsistent(order)) {
-        core::LogError("check_porder：" + OrderLogJson(order));
+        core::LogError("check_porder：" + OrderLogText(order));
         Stop("支付方式输入不合法！");
         return false;
     }
@@ -177,7 +172,7 @@ bool PaymentSettle::RunChecks(CheckoutSession &session)
     if (params::HasSession()
         && params::Session().TenantLists().Contains(config::tenantlist::SettleTraceTenants, order.SystemBookCode)
         && !calc::IsOrderTotalConsistent(order))
-        core::LogError("check_porder：" + OrderLogJson(order));
+        core::LogError("check_porder：" + OrderLogText(order));
     AddZeroCashPayment(order);
     return true;
 }
@@ -308,6 +303,12 @@ PaymentSettle::TerminalStep PaymentSettle::RunBankTerminal(CheckoutSession &sess
         if (payType == kCcb)
             session.Order().OrderNo = session.FOrigOrderNo;
     };
+    // an earlier settle of this sale left a call without answer: the slip decides first
+    if (!terminal.Unanswered().empty()
+        && AskUnansweredLines(m_parts.Prompt, session.Order(), session.FOrigOrderNo, terminal) == SlipAnswer::Later) {
+        restoreNumber();
+        return TerminalStep::Stay;
+    }
     for (;;) {
         const params::TTerminalAnswer answer = m_parts.BankTerminal.RunOrder(session.Order(), 2, payType, &terminal);
         if (answer.Paid()) {
@@ -338,6 +339,23 @@ PaymentSettle::TerminalStep PaymentSettle::RunBankTerminal(CheckoutSession &sess
             m_parts.Prompt.message(core::Format("银行卡撤销失败[%s]，请在终端处理后再退出", voided.Message));
             return TerminalStep::Stay;
         }
+        if (!terminal.Unanswered().empty()) {
+            // a call whose answer proved nothing stays journaled, named, until the slip decides
+            double unknown = 0;
+            for (const JournalUnansweredLine &line : terminal.Unanswered())
+                unknown += line.Amount;
+            try {
+                terminal.Write(session.Order());
+            } catch (const std::exception &e) {
+                core::LogError(std::string("结账日志写入失败：") + e.what());
+            }
+            restoreNumber();
+            core::LogWarn(core::Format("单据[%s]银行卡交易结果未知[%.2f]，已保留结账日志", session.FOrigOrderNo, unknown));
+            m_parts.Prompt.message(core::Format(
+                "单据[%s]银行卡交易结果未知[%.2f]元，未结账。\r\n请核对终端签购单，再次结账或重新登录时按签购单处理。",
+                session.FOrigOrderNo, unknown));
+            return TerminalStep::Cancel;
+        }
         terminal.Remove();
         if (payType == kCcb && terminal.PreSaved())
             VoidPreSavedOrder(m_parts.Orders, session.Order(), session.FOrigOrderNo);
@@ -350,12 +368,26 @@ bool PaymentSettle::AskUnknownLines(model::TPosOrder &order,
                                     const params::TTerminalAnswer &answer,
                                     TerminalJournal &terminal)
 {
+    double unknown = 0;
+    for (const params::TTerminalLine &line : answer.UnknownLines)
+        unknown += line.Amount;
     for (;;) {
         const int choice = m_parts.Prompt.confirmThreeAnswers(core::Format(
-            "银行卡交易结果未知[%s]\r\n请核对终端签购单：未扣款按【确定】重试，按【取消】退出，已扣款按【-】录入签购单流水号。",
-            answer.Message));
-        if (choice == 1)
+            "银行卡交易结果未知[%s]，金额[%.2f]元\r\n请核对终端签购单：未扣款按【确定】重试，按【取消】退出，"
+            "已扣款按【-】录入签购单流水号。",
+            answer.Message, unknown));
+        if (choice == 1) {
+            // the cashier read on the slip that nothing was charged: the call goes again
+            for (const params::TTerminalLine &line : answer.UnknownLines) {
+                terminal.LineUncharged(order, line.PaymentIndex);
+                try {
+                    MarkTerminalLogUnchargedByCashier(line.LogId);
+                } catch (const std::exception &e) {
+                    core::LogError(core::Format("银联支付日志[%s]更新失败：%s", line.LogId, e.what()));
+                }
+            }
             return true;
+        }
         if (choice != 3)
             return false;
         if (EnterSlipTraceNumbers(order, answer, terminal))

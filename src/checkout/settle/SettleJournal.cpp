@@ -144,6 +144,15 @@ std::string SettleJournal::Encode(const SettleJournalEntry &entry)
         header["terminalPayType"] = entry.TerminalPayType;
         header["charged"] = std::move(charged);
         header["preSaved"] = entry.PreSaved;
+        if (!entry.UnansweredLines.empty()) {
+            services::TJsonValue unanswered = services::TJsonValue::array();
+            for (const JournalUnansweredLine &line : entry.UnansweredLines)
+                unanswered.push_back({{"index", line.PaymentIndex},
+                                      {"tender", line.Tender},
+                                      {"amount", line.Amount},
+                                      {"logId", line.LogId}});
+            header["unanswered"] = std::move(unanswered);
+        }
     }
     if (!entry.PartnerCharges.empty()) {
         services::TJsonValue partner = services::TJsonValue::array();
@@ -155,7 +164,10 @@ std::string SettleJournal::Encode(const SettleJournalEntry &entry)
                                {"unknown", charge.Unknown}});
         header["partner"] = std::move(partner);
     }
-    return header.dump() + "\n" + core::EncodeBase64Str(JournalOrderBytes(*entry.Order)) + "\n";
+    // a reason or number carrying bytes that are not UTF-8 (the very text a write was refused
+    // for) must not keep the journal from being written
+    return header.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace) + "\n"
+           + core::EncodeBase64Str(JournalOrderBytes(*entry.Order)) + "\n";
 }
 
 SettleJournalEntry SettleJournal::Decode(const std::string &text)
@@ -199,6 +211,14 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
             for (const auto &item : charged)
                 entry.ChargedLines.push_back({item.at("tender").get<std::string>(), item.at("amount").get<double>(),
                                               item.at("traceNo").get<std::string>()});
+        }
+        if (header.contains("unanswered")) {
+            const services::TJsonValue &unanswered = header.at("unanswered");
+            if (!unanswered.is_array())
+                throw EJournalUnreadable("结账日志格式错误");
+            for (const auto &item : unanswered)
+                entry.UnansweredLines.push_back({item.at("index").get<int>(), item.at("tender").get<std::string>(),
+                                                 item.at("amount").get<double>(), item.at("logId").get<std::string>()});
         }
         if (header.contains("partner")) {
             const services::TJsonValue &partner = header.at("partner");

@@ -40,6 +40,16 @@ struct JournalChargedLine
     std::string TraceNo;
 };
 
+//! A card line whose terminal call went out and never proved its outcome (the till stopped
+//! during it, or the answer proved nothing): the card may be charged. Its log row is `LogId`.
+struct JournalUnansweredLine
+{
+    int PaymentIndex = -1;
+    std::string Tender;
+    double Amount = 0;
+    std::string LogId;
+};
+
 //! A partner programme's charge taken in its dialog.
 struct JournalPartnerCharge
 {
@@ -77,6 +87,9 @@ struct SettleJournalEntry
     //! the order was stored unsettled for the terminal (to be voided when the sale is given up).
     std::string TerminalPayType;
     std::vector<JournalChargedLine> ChargedLines;
+    //! The calls sent whose answer never proved anything: asked of the cashier (the slip)
+    //! before any further charge of the sale.
+    std::vector<JournalUnansweredLine> UnansweredLines;
     bool PreSaved = false;
     //! Partner: the charges taken in the partner dialogs.
     std::vector<JournalPartnerCharge> PartnerCharges;

@@ -335,8 +335,8 @@ void SettleRecovery::FinishTerminal(const fs::path &file,
             m_journal.RemoveFile(file);
             return;
         }
-        if (entry.ChargedLines.empty()) {
-            // no card was proven charged; a call without answer is in the log as "UNKNOWN"
+        if (entry.ChargedLines.empty() && entry.UnansweredLines.empty()) {
+            // every call sent was refused: nothing was charged
             core::LogWarn(core::Format("单据[%s]银行卡未扣款，结账未完成，已删除结账日志", entry.OrderNo));
             m_journal.RemoveFile(file);
             return;
@@ -348,6 +348,32 @@ void SettleRecovery::FinishTerminal(const fs::path &file,
     TRecoveryWithoutTerminal absent;
     IBankTerminalDispatch &terminal = m_terminal ? *m_terminal : absent;
     model::TPosOrder &order = *entry.Order;
+    if (!entry.UnansweredLines.empty()) {
+        // a call the till never heard the end of may have charged the card: the slip decides
+        // before the sale is settled, charged again or dropped
+        TerminalJournal journal(m_journal, entry.OrderNo, entry.TerminalPayType, entry.PreSaved);
+        SlipAnswer answer = SlipAnswer::Later;
+        try {
+            answer = AskUnansweredLines(prompt, order, entry.OrderNo, journal, m_pool);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("单据[%s]结账日志写入失败：%s", entry.OrderNo, e.what()));
+        }
+        if (answer == SlipAnswer::Later) {
+            report.UnknownCharges.push_back(entry.OrderNo);
+            return;
+        }
+        entry.ChargedLines = journal.Charged();
+        entry.UnansweredLines.clear();
+        if (entry.ChargedLines.empty()) {
+            m_journal.RemoveFile(file);
+            if (entry.PreSaved)
+                if (std::unique_ptr<model::TPosOrder> stored = m_orders.Read(entry.OrderNo))
+                    VoidPreSavedOrder(m_orders, *stored, entry.OrderNo);
+            core::LogInfo(core::Format("单据[%s]银行卡未扣款，结账未完成，已删除结账日志", entry.OrderNo));
+            prompt.message(core::Format("单据[%s]银行卡未扣款，未结账。", entry.OrderNo));
+            return;
+        }
+    }
     const int choice = prompt.confirmThreeAnswers(core::Format(
         "单据[%s]银行卡已扣款[%.2f]元，尚未结账。\r\n按【确定】完成结账，按【取消】稍后处理，按【-】撤销银行卡交易。",
         entry.OrderNo, entry.ChargedMoney()));
@@ -356,6 +382,12 @@ void SettleRecovery::FinishTerminal(const fs::path &file,
             // the rest of the sale's card lines is charged first, under the same journal
             TerminalJournal journal(m_journal, entry.OrderNo, entry.TerminalPayType, entry.PreSaved);
             const params::TTerminalAnswer answer = terminal.RunOrder(order, 2, entry.TerminalPayType, &journal);
+            if (answer.Unknown()) {
+                core::LogError(core::Format("单据[%s]银行卡交易结果未知：%s", entry.OrderNo, answer.Message));
+                prompt.message(core::Format("单据[%s]银行卡交易结果未知，请核对终端签购单，重新登录后处理。", entry.OrderNo));
+                report.UnknownCharges.push_back(entry.OrderNo);
+                return;
+            }
             if (!answer.Paid()) {
                 prompt.message(core::Format("银行卡支付失败[%s]", answer.Message));
                 return;

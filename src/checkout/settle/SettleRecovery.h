@@ -14,9 +14,12 @@
 //
 // A "terminal" entry (the till stopped while or after the bank terminal charged the sale, before
 // its commit) is left alone by phase A, which only turns the terminal calls whose answer never
-// came ("PENDING" log rows) "UNKNOWN" for upload. Phase B shows it with its charged lines and
-// the cashier settles it (the journaled order is committed), voids its charged lines (the entry
-// goes only when every void went through) or leaves it for later; never both.
+// came ("PENDING" log rows) "UNKNOWN" for upload. Phase B first names every call of the entry
+// whose answer never came, with its amount, and the cashier answers it from the terminal's slip
+// (charged: its trace number; uncharged; or later, leaving the entry as it is); then it shows the
+// entry with its charged lines and the cashier settles it (the journaled order is committed),
+// voids its charged lines (the entry goes only when every void went through) or leaves it for
+// later; never both.
 //
 // Both phases may run any number of times: a second run changes nothing.
 #pragma once
@@ -50,6 +53,8 @@ struct RecoveryReport
     std::vector<std::string> Failed;    //!< orders whose commit failed
     std::vector<std::string> Voided;    //!< orders whose charged card lines phase B voided
     int UnknownTerminalCalls = 0;       //!< "PENDING" log rows phase A turned "UNKNOWN"
+    //! Orders left with a terminal call of unknown outcome the cashier has not yet answered.
+    std::vector<std::string> UnknownCharges;
     //! Orders that still hold partner charges taken before they were settled (kept for the
     //! order's next checkout, or its refund).
     std::vector<std::string> PartnerHeld;

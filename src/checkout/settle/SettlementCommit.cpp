@@ -106,6 +106,12 @@ std::string SettleFailureReason(const std::exception &error)
     return reason.empty() ? core::TranslateDbErrorText(error.what()) : reason;
 }
 
+std::string OrderLogText(model::TPosOrder &order)
+{
+    return services::json::MaskedForLog(services::json::TPosOrderJson::ToJson(order, false))
+        .dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+}
+
 bool IsSettledOrder(const model::TPosOrder &order)
 {
     const model::TState *state = order.PeekOrderState();
@@ -239,6 +245,33 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
     }
     const int ownShift = order.ShiftTableNum;
     const std::string ownBizDay = order.ShiftTableBizDay;
+    // what completing the order changes, put back when nothing was stored: the mended sale then
+    // settles once instead of being refused as settled already
+    struct Unsettled
+    {
+        std::unique_ptr<model::TState> State;
+        std::string Memo;
+        std::vector<std::unique_ptr<model::TState>> LineStates;
+    } before;
+    if (order.PeekOrderState())
+        before.State = model::CopyState(*order.PeekOrderState());
+    before.Memo = order.OrderMemo;
+    if (const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray())
+        for (int i = 0; i < lines->Count(); ++i) {
+            const model::TState *lineState = lines->GetItems(i)->PeekOrderDetailState();
+            before.LineStates.push_back(lineState ? model::CopyState(*lineState) : nullptr);
+        }
+    auto putBack = [&] {
+        if (before.State)
+            order.SetOrderState(model::CopyState(*before.State));
+        else
+            order.SetOrderState(model::CopyState(model::PosOrderStateMade()));
+        order.OrderMemo = before.Memo;
+        if (model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray())
+            for (int i = 0; i < lines->Count() && i < static_cast<int>(before.LineStates.size()); ++i)
+                if (before.LineStates[i])
+                    lines->GetItems(i)->SetOrderDetailState(model::CopyState(*before.LineStates[i]));
+    };
     CompleteInMemory(order);
     if (request.KeepOrderShift) {
         order.ShiftTableNum = ownShift;
@@ -263,6 +296,7 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
         WriteJournal(entry);
         Reach(SettlePoint::JournalWritten, order.OrderNo);
     } catch (const std::exception &e) {
+        putBack();
         core::LogError(std::string("支付失败：") + e.what());
         m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", SettleFailureReason(e)),
                                  core::SystemIcon::Error);
@@ -302,6 +336,7 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
             return result;
         }
         if (!saved) {
+            putBack();
             entry.Stage = JournalStage::Failed;
             entry.Error = SettleFailureReason(e);
             try {
@@ -314,8 +349,7 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
                 m_parts.Prompt.systemBox("提示", text, core::SystemIcon::Information);
                 result.Status = CommitStatus::FailedRemote;
             } else {
-                services::TJsonValue json = services::json::MaskedForLog(services::json::TPosOrderJson::ToJson(order, false));
-                core::LogError("PosOrder：" + json.dump());
+                core::LogError("PosOrder：" + OrderLogText(order));
                 core::LogError(std::string("支付失败：") + e.what());
                 core::LogError("付款方式：" + DescribeOrderPayments(order));
                 m_parts.Prompt.systemBox("错误", core::Format("支付失败：%s", SettleFailureReason(e)),

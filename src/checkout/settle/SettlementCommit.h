@@ -192,6 +192,10 @@ bool IsSettledAlready(services::IPOSOrderService &orders, const model::TPosOrder
 //! to the log only), any other error as its text.
 std::string SettleFailureReason(const std::exception &error);
 
+//! The order as a log line shows it: masked, and bytes that are not UTF-8 (a text the engine
+//! refused for them) replaced, so that logging a failure never fails itself.
+std::string OrderLogText(model::TPosOrder &order);
+
 //! The drawer before the commit: with payment-type drawer control only when the order's
 //! EnableOpenCashBox is set; otherwise unless a stored-value card pays (those open after the
 //! card debit).

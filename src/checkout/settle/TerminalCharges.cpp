@@ -1,7 +1,9 @@
 #include "checkout/settle/TerminalCharges.h"
 
 #include "checkout/ports/IBankTerminalDispatch.h"
+#include "core/Codec.h"
 #include "core/Format.h"
+#include "core/prompt/IPrompt.h"
 #include "core/Logging.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/LocalService.h"
@@ -52,6 +54,7 @@ TerminalJournal::TerminalJournal(const SettleJournal &journal, std::string journ
         SettleJournalEntry earlier = SettleJournal::Read(file);
         if (earlier.Stage == JournalStage::Terminal) {
             m_charged = earlier.ChargedLines;
+            m_unanswered = earlier.UnansweredLines;
             m_preSaved = m_preSaved || earlier.PreSaved;
         }
     } catch (const std::exception &e) {
@@ -64,8 +67,27 @@ void TerminalJournal::BeforeFirstCall(const model::TPosOrder &order)
     Write(order);
 }
 
+void TerminalJournal::CallStarting(const model::TPosOrder &order, const params::TTerminalLine &line)
+{
+    std::erase_if(m_unanswered, [&](const JournalUnansweredLine &u) { return u.PaymentIndex == line.PaymentIndex; });
+    m_unanswered.push_back({line.PaymentIndex, line.Tender, line.Amount, line.LogId});
+    Write(order);
+}
+
+void TerminalJournal::CallRefused(const model::TPosOrder &order, const params::TTerminalLine &line)
+{
+    LineUncharged(order, line.PaymentIndex);
+}
+
+void TerminalJournal::LineUncharged(const model::TPosOrder &order, int paymentIndex)
+{
+    std::erase_if(m_unanswered, [&](const JournalUnansweredLine &u) { return u.PaymentIndex == paymentIndex; });
+    Write(order);
+}
+
 void TerminalJournal::LineCharged(const model::TPosOrder &order, const params::TTerminalLine &line)
 {
+    std::erase_if(m_unanswered, [&](const JournalUnansweredLine &u) { return u.PaymentIndex == line.PaymentIndex; });
     if (!line.TraceNo.empty() && std::none_of(m_charged.begin(), m_charged.end(),
                                               [&](const JournalChargedLine &c) { return c.TraceNo == line.TraceNo; }))
         m_charged.push_back({line.Tender, line.Amount, line.TraceNo});
@@ -86,6 +108,7 @@ void TerminalJournal::Write(const model::TPosOrder &order)
     entry.Time = TerminalJournalTime();
     entry.TerminalPayType = m_payType;
     entry.ChargedLines = m_charged;
+    entry.UnansweredLines = m_unanswered;
     entry.PreSaved = m_preSaved;
     entry.Order = model::CloneOf(order);
     // the CCB terminal saw the number with a letter; the sale keeps its own
@@ -97,6 +120,51 @@ void TerminalJournal::Remove()
 {
     m_journal.Remove(m_journalNo);
     m_charged.clear();
+    m_unanswered.clear();
+}
+
+SlipAnswer AskUnansweredLines(core::IPrompt &prompt,
+                              model::TPosOrder &order,
+                              const std::string &orderNo,
+                              TerminalJournal &journal,
+                              localdb::TShopDBPool *pool)
+{
+    model::TPaymentArray *payments = order.GetPaymentArray();
+    while (!journal.Unanswered().empty()) {
+        const JournalUnansweredLine line = journal.Unanswered().front();
+        const int choice = prompt.confirmThreeAnswers(core::Format(
+            "单据[%s]银行卡交易结果未知[%.2f]元，未结账。\r\n请核对终端签购单：已扣款按【确定】录入签购单流水号，"
+            "未扣款按【-】，按【取消】稍后处理。",
+            orderNo, line.Amount));
+        if (choice == 3) {
+            journal.LineUncharged(order, line.PaymentIndex);
+            core::LogInfo(core::Format("单据[%s]银行卡交易结果未知[%.2f]，收银员按签购单确认未扣款", orderNo, line.Amount));
+            try {
+                MarkTerminalLogUnchargedByCashier(line.LogId, pool);
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("银联支付日志[%s]更新失败：%s", line.LogId, e.what()));
+            }
+            continue;
+        }
+        if (choice != 1)
+            return SlipAnswer::Later;
+        const std::optional<std::string> typed =
+            prompt.inputNumberString(core::Format("请输入签购单流水号[%.2f]", line.Amount), "", true);
+        const std::string traceNo = typed ? std::string(core::TrimControl(*typed)) : std::string();
+        if (traceNo.empty())
+            return SlipAnswer::Later;
+        if (line.PaymentIndex < 0 || line.PaymentIndex >= payments->Count())
+            return SlipAnswer::Later; // the journal does not fit its order: left for the administrator
+        payments->GetItems(line.PaymentIndex)->PaymentBillNo = traceNo;
+        journal.LineCharged(order, {line.PaymentIndex, line.Tender, line.Amount, traceNo, line.LogId});
+        try {
+            MarkTerminalLogByCashier(line.LogId, traceNo, pool);
+        } catch (const std::exception &e) {
+            // the charge stands on the line and in the journal; the row keeps its answer
+            core::LogError(core::Format("银联支付日志[%s]更新失败：%s", line.LogId, e.what()));
+        }
+    }
+    return SlipAnswer::Resolved;
 }
 
 std::set<std::string> TerminalJournal::ChargedTraces() const
@@ -170,26 +238,53 @@ bool HasUnchargedLines(const model::TPosOrder &order, const std::vector<JournalC
     return false;
 }
 
+namespace {
+
+//! Marks the log row (by id) "CASHIER" with what the cashier read on the slip (`traceNo`,
+//! empty: nothing charged) and sends it up again; false when there is no such row.
+bool MarkTerminalLogFromSlip(const std::string &logId, const std::string &traceNo, localdb::TShopDBPool *pool)
+{
+    localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
+    soci::session &connection = shop.GetConnection();
+    std::unique_ptr<model::TAllinpayLog> log =
+        localdb::CoAllinpayLogDao::Create(connection, localdb::TShopDBPool::GetDBType())->Read(logId);
+    localdb::FinishAutoStatement(connection, true);
+    if (!log)
+        return false;
+    log->RejCode = "CASHIER";
+    log->PosTraceNumber = traceNo;
+    if (traceNo.empty())
+        log->RejCodeExplain = "收银员核对签购单：未扣款";
+    log->SynchFlag = false;
+    localdb::TLocalPaymentService(&shop).UpdateAllinpayLog(log.get());
+    return true;
+}
+
+} // namespace
+
 void MarkTerminalLogByCashier(const std::string &logId, const std::string &traceNo, localdb::TShopDBPool *pool)
 {
     if (logId.empty()) {
         core::LogError(core::Format("银行卡交易结果未知，收银员录入流水号[%s]，无交易日志", traceNo));
         return;
     }
-    localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
-    soci::session &connection = shop.GetConnection();
-    std::unique_ptr<model::TAllinpayLog> log =
-        localdb::CoAllinpayLogDao::Create(connection, localdb::TShopDBPool::GetDBType())->Read(logId);
-    localdb::FinishAutoStatement(connection, true);
-    if (!log) {
+    if (!MarkTerminalLogFromSlip(logId, traceNo, pool)) {
         core::LogError(core::Format("银联支付日志[%s]不存在，收银员录入流水号[%s]", logId, traceNo));
         return;
     }
-    log->RejCode = "CASHIER";
-    log->PosTraceNumber = traceNo;
-    log->SynchFlag = false;
-    localdb::TLocalPaymentService(&shop).UpdateAllinpayLog(log.get());
     core::LogInfo(core::Format("银联支付日志[%s]收银员按签购单录入流水号[%s]", logId, traceNo));
+}
+
+void MarkTerminalLogUnchargedByCashier(const std::string &logId, localdb::TShopDBPool *pool)
+{
+    if (logId.empty())
+        return;
+    if (!MarkTerminalLogFromSlip(logId, "", pool)) {
+        // the till stopped before the row was stored: nothing was sent
+        core::LogWarn(core::Format("银联支付日志[%s]不存在，收银员确认未扣款", logId));
+        return;
+    }
+    core::LogInfo(core::Format("银联支付日志[%s]收银员按签购单确认未扣款", logId));
 }
 
 int MarkPendingTerminalCallsUnknown(localdb::TShopDBPool *pool)

@@ -2,7 +2,10 @@
 // call the journal holds the order as it stands (stage "terminal"), and every charged line
 // reaches it before the next call: a till stopped at any moment of the charge still knows what
 // the cards were charged, and the recovery settles or voids exactly that. A sale given up voids
-// those lines first; its journal goes only once every void went through.
+// those lines first; its journal goes only once every void went through. Every call is journaled
+// before it goes out and until it answers: a call whose answer never proved anything (the till
+// stopped inside it, or the answer proved nothing) stays in the journal and is asked of the
+// cashier, by the terminal's slip, before anything charges the sale again.
 #pragma once
 
 #include "checkout/settle/SettleJournal.h"
@@ -12,6 +15,9 @@
 #include <string>
 #include <vector>
 
+namespace core {
+class IPrompt;
+}
 namespace localdb {
 class TShopDBPool;
 }
@@ -36,7 +42,11 @@ public:
     TerminalJournal(const SettleJournal &journal, std::string journalNo, std::string payType, bool preSaved);
 
     void BeforeFirstCall(const model::TPosOrder &order) override;
+    void CallStarting(const model::TPosOrder &order, const params::TTerminalLine &line) override;
+    void CallRefused(const model::TPosOrder &order, const params::TTerminalLine &line) override;
     void LineCharged(const model::TPosOrder &order, const params::TTerminalLine &line) override;
+    //! The cashier read from the slip that the line's call charged nothing.
+    void LineUncharged(const model::TPosOrder &order, int paymentIndex);
 
     //! Rewrites the entry with the order as it stands; charged lines whose trace number the
     //! order no longer holds (voided) are dropped from it.
@@ -45,6 +55,7 @@ public:
     void Remove();
 
     const std::vector<JournalChargedLine> &Charged() const { return m_charged; }
+    const std::vector<JournalUnansweredLine> &Unanswered() const { return m_unanswered; }
     //! The order was stored unsettled for the terminal, by this settle or an earlier one.
     bool PreSaved() const { return m_preSaved; }
     std::set<std::string> ChargedTraces() const;
@@ -55,7 +66,23 @@ private:
     std::string m_payType;
     bool m_preSaved;
     std::vector<JournalChargedLine> m_charged;
+    std::vector<JournalUnansweredLine> m_unanswered;
 };
+
+//! What the cashier made of the unanswered calls by the terminal's slip.
+enum class SlipAnswer {
+    Resolved, //!< every call is now charged (its trace number typed) or declared uncharged
+    Later,    //!< left open: nothing may charge the sale until it is answered
+};
+
+//! Asks the cashier about each unanswered call of `journal`, with the order's number and the
+//! line's amount: charged (the slip's trace number goes on the line, into the journal and the
+//! log row), uncharged (the log row says so) or later. Nothing is sent to the terminal.
+SlipAnswer AskUnansweredLines(core::IPrompt &prompt,
+                              model::TPosOrder &order,
+                              const std::string &orderNo,
+                              TerminalJournal &journal,
+                              localdb::TShopDBPool *pool = nullptr);
 
 //! The trace numbers of the charged lines.
 std::set<std::string> TracesOf(const std::vector<JournalChargedLine> &lines);
@@ -75,6 +102,10 @@ bool HasUnchargedLines(const model::TPosOrder &order, const std::vector<JournalC
 //! The cashier read the trace number of an unknown call from the terminal's slip: its log row
 //! (by id) is marked "CASHIER" with that trace number and goes up again. A missing row is logged.
 void MarkTerminalLogByCashier(const std::string &logId, const std::string &traceNo, localdb::TShopDBPool *pool = nullptr);
+
+//! The cashier read from the slip that the call of the log row (by id) charged nothing: it is
+//! marked "CASHIER" without trace number and goes up again. A missing row is logged.
+void MarkTerminalLogUnchargedByCashier(const std::string &logId, localdb::TShopDBPool *pool = nullptr);
 
 //! Terminal calls whose answer never came (the till stopped during them): their "PENDING" rows
 //! become "UNKNOWN" with "交易结果未知，请核对终端签购单" and are uploaded. The count.

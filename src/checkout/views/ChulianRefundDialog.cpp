@@ -108,6 +108,7 @@ void TFrmChulianInput::Ok()
         accept();
         break;
     case ChulianRefundInputModel::Closed::Cancel:
+    case ChulianRefundInputModel::Closed::Unknown:
         reject();
         break;
     case ChulianRefundInputModel::Closed::Open:
@@ -124,10 +125,14 @@ bool TFrmChulianInput::OnDialogKey(core::PromptKey key, const QKeyEvent &)
     return false;
 }
 
-bool RunChulianRefundDialog(ChulianRefundInputModel &model, const ui::DialogContext &context, QWidget *parent)
+params::TerminalOutcome
+RunChulianRefundDialog(ChulianRefundInputModel &model, const ui::DialogContext &context, QWidget *parent)
 {
     TFrmChulianInput dialog(model, context, parent);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() == QDialog::Accepted)
+        return params::TerminalOutcome::Paid;
+    return model.State() == ChulianRefundInputModel::Closed::Unknown ? params::TerminalOutcome::Unknown
+                                                                       : params::TerminalOutcome::Failed;
 }
 
 } // namespace checkout

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "checkout/refund/ChulianRefundInputModel.h"
+#include "params/payment/TerminalAnswer.h"
 #include "core/prompt/InputGuard.h"
 #include "ui/TouchDialog.h"
 
@@ -51,7 +52,8 @@ private:
     ui::TouchKeypad *m_keypad;
 };
 
-//! Runs the dialog modally over the parent; true when the terminal refunded.
-bool RunChulianRefundDialog(ChulianRefundInputModel &model, const ui::DialogContext &context, QWidget *parent);
+//! Runs the dialog modally over the parent: paid when the terminal refunded, unknown when its
+//! answer proved nothing (the cashier was told to check the slip), failed otherwise.
+params::TerminalOutcome RunChulianRefundDialog(ChulianRefundInputModel &model, const ui::DialogContext &context, QWidget *parent);
 
 } // namespace checkout

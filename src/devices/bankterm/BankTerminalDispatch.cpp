@@ -12,6 +12,7 @@
 #include "localdb/payments/LocalPaymentService.h"
 #include "params/session/SessionState.h"
 #include "params/session/TillRuntime.h"
+#include "platform/MachineIdentity.h"
 
 #include <mutex>
 #include <random>
@@ -102,7 +103,7 @@ TTerminalTill TBankTerminalDispatch::Till() const
 TBankTerminalDispatch::TCallResult TBankTerminalDispatch::RunCall(IBankTerminalIntegration &integration,
                                                                   const TTerminalCall &call,
                                                                   const TTerminalTill &till,
-                                                                  const std::function<void()> &beforeCall)
+                                                                  const std::function<void(const std::string &logId)> &beforeCall)
 {
     model::TAllinpayLog log;
     log.SystemBookCode = till.BookCode;
@@ -117,13 +118,16 @@ TBankTerminalDispatch::TCallResult TBankTerminalDispatch::RunCall(IBankTerminalI
     log.Transdate = till.Now;
     log.Memo = call.AmountForm || !call.Order ? "" : call.Order->OrderNo;
     log.TerminalNumber = till.MachineId;
+    // the row's number is known before anything is written, so that the caller's journal can
+    // name the call before its row and its first byte exist
+    log.AllinpayLogId = platform::NewGuidText();
 
     localdb::TLocalPaymentService payments(m_parts.Pool);
     TCallResult result;
     std::unique_ptr<core::IProgress> progress;
     const auto start = [&] {
         if (beforeCall)
-            beforeCall();
+            beforeCall(log.AllinpayLogId);
         // The row is there before the terminal is: a till stopped during the call keeps it.
         const std::string rejCode = log.RejCode;
         log.RejCode = "PENDING";
@@ -238,17 +242,22 @@ params::TTerminalAnswer TBankTerminalDispatch::RunOrderForm(IBankTerminalIntegra
         call.Tender = line.PaymentPayBy;
         call.Amount = line.PaymentMoney;
         call.OldTrace = line.PaymentBillNo;
-        const TCallResult result = RunCall(integration, call, *till, [&] {
-            if (first && hook)
-                hook->BeforeFirstCall(order);
-            first = false;
-        });
-        if (!result.Message.empty() || result.Outcome != CallOutcome::Success)
-            answer.Message = result.Message;
         params::TTerminalLine done;
+        bool announced = false;
         done.PaymentIndex = i;
         done.Tender = line.PaymentPayBy;
         done.Amount = line.PaymentMoney;
+        const TCallResult result = RunCall(integration, call, *till, [&](const std::string &logId) {
+            if (first && hook)
+                hook->BeforeFirstCall(order);
+            first = false;
+            done.LogId = logId;
+            if (hook)
+                hook->CallStarting(order, done);
+            announced = true;
+        });
+        if (!result.Message.empty() || result.Outcome != CallOutcome::Success)
+            answer.Message = result.Message;
         done.LogId = result.LogId;
         if (result.Outcome == CallOutcome::Success) {
             line.PaymentBillNo = integration.EmptiesTrace(kind) ? "" : DispatchTrim(result.TraceNo);
@@ -258,6 +267,8 @@ params::TTerminalAnswer TBankTerminalDispatch::RunOrderForm(IBankTerminalIntegra
             continue;
         }
         if (result.Outcome == CallOutcome::Declined) {
+            if (hook && announced)
+                hook->CallRefused(order, done);
             failed = true;
             continue;
         }
@@ -293,35 +304,39 @@ params::TTerminalAnswer TBankTerminalDispatch::RunOrder(model::TPosOrder &order,
     return answer;
 }
 
-bool TBankTerminalDispatch::PayOrderByBankTerminal(model::TPosOrder &order,
-                                                   int kind,
-                                                   std::string &message,
-                                                   const std::string &payType)
+params::TerminalOutcome TBankTerminalDispatch::PayOrderByBankTerminal(model::TPosOrder &order,
+                                                                      int kind,
+                                                                      std::string &message,
+                                                                      const std::string &payType)
 {
     const params::TTerminalAnswer answer = RunOrder(order, kind, payType, nullptr);
     message = answer.Message;
-    return answer.Paid();
+    return answer.Outcome;
 }
 
-bool TBankTerminalDispatch::RunAmountForm(IBankTerminalIntegration &integration,
-                                          TTerminalCall call,
-                                          std::string &traceNumber,
-                                          std::string &message)
+params::TerminalOutcome TBankTerminalDispatch::RunAmountForm(IBankTerminalIntegration &integration,
+                                                             TTerminalCall call,
+                                                             std::string &traceNumber,
+                                                             std::string &message)
 {
     call.AmountForm = true;
+    traceNumber.clear();
     if (!integration.Ready(message))
-        return false;
+        return params::TerminalOutcome::Failed;
     const TCallResult result = RunCall(integration, call, Till(), nullptr);
     if (!result.Message.empty() || result.Outcome != CallOutcome::Success)
         message = result.Message;
     switch (result.Outcome) {
-    case CallOutcome::Success: traceNumber = result.TraceNo; return true;
-    case CallOutcome::Mismatch: return false; // the trace number stays as it was passed
-    default: traceNumber.clear(); return false;
+    case CallOutcome::Success: traceNumber = result.TraceNo; return params::TerminalOutcome::Paid;
+    case CallOutcome::Declined: return params::TerminalOutcome::Failed;
+    case CallOutcome::Mismatch:
+    case CallOutcome::Unknown: break;
     }
+    // the answer proves nothing, or belongs to another request: the card may be charged
+    return params::TerminalOutcome::Unknown;
 }
 
-bool TBankTerminalDispatch::PayAmountByBankTerminal(const std::string &cardType,
+params::TerminalOutcome TBankTerminalDispatch::PayAmountByBankTerminal(const std::string &cardType,
                                                     int kind,
                                                     const std::string &oldTraceNumber,
                                                     std::string &traceNumber,
@@ -334,7 +349,7 @@ bool TBankTerminalDispatch::PayAmountByBankTerminal(const std::string &cardType,
         IBankTerminalIntegration *integration = Integration(bankType);
         if (!integration) {
             message = kNoBankPayType;
-            return false;
+            return params::TerminalOutcome::Failed;
         }
         TTerminalCall call;
         call.Kind = kind;
@@ -346,12 +361,13 @@ bool TBankTerminalDispatch::PayAmountByBankTerminal(const std::string &cardType,
         call.Tender = "银联卡";
         return RunAmountForm(*integration, call, traceNumber, message);
     } catch (const std::exception &e) {
+        // raised before the call went out (the log row, the till's identity)
         message = e.what();
-        return false;
+        return params::TerminalOutcome::Failed;
     }
 }
 
-bool TBankTerminalDispatch::PayAmountByZjRuralChannel(const std::string &cardType,
+params::TerminalOutcome TBankTerminalDispatch::PayAmountByZjRuralChannel(const std::string &cardType,
                                                       int kind,
                                                       const std::string &payTypeName,
                                                       std::string &traceNumber,
@@ -366,12 +382,13 @@ bool TBankTerminalDispatch::PayAmountByZjRuralChannel(const std::string &cardTyp
         call.Tender = payTypeName;
         return RunAmountForm(m_rural, call, traceNumber, message);
     } catch (const std::exception &e) {
+        // raised before the call went out (the log row, the till's identity)
         message = e.what();
-        return false;
+        return params::TerminalOutcome::Failed;
     }
 }
 
-bool TBankTerminalDispatch::ChulianPayAmount(const std::string &cardType,
+params::TerminalOutcome TBankTerminalDispatch::ChulianPayAmount(const std::string &cardType,
                                              int kind,
                                              const std::string &oldTraceNumber,
                                              std::string &traceNumber,
@@ -390,8 +407,9 @@ bool TBankTerminalDispatch::ChulianPayAmount(const std::string &cardType,
         call.Tender = payTypeName;
         return RunAmountForm(m_chulian, call, traceNumber, message);
     } catch (const std::exception &e) {
+        // raised before the call went out (the log row, the till's identity)
         message = e.what();
-        return false;
+        return params::TerminalOutcome::Failed;
     }
 }
 

@@ -70,13 +70,16 @@ public:
                                      int kind,
                                      const std::string &payType,
                                      params::ITerminalRunHook *hook);
-    //! RunOrder without a hook: true only when paid.
-    bool PayOrderByBankTerminal(model::TPosOrder &order, int kind, std::string &message, const std::string &payType);
+    //! RunOrder without a hook: paid, failed (nothing charged) or unknown (the slip decides).
+    params::TerminalOutcome
+    PayOrderByBankTerminal(model::TPosOrder &order, int kind, std::string &message, const std::string &payType);
 
-    //! One transaction for an amount (card deposits, the shift close's settlement). On success
-    //! `traceNumber` holds the terminal's trace number; it is emptied when the call failed or its
-    //! outcome is unknown.
-    bool PayAmountByBankTerminal(const std::string &cardType,
+    //! One transaction for an amount (card deposits, the shift close's settlement): paid (with
+    //! the terminal's trace number in `traceNumber`), failed (the terminal refused, or nothing
+    //! reached it) or unknown (the call went out and its answer proves nothing, or belongs to
+    //! another request: its log row says so and the terminal's slip must be checked before the
+    //! amount is charged again). `traceNumber` is emptied unless paid. Never raises.
+    params::TerminalOutcome PayAmountByBankTerminal(const std::string &cardType,
                                  int kind,
                                  const std::string &oldTraceNumber,
                                  std::string &traceNumber,
@@ -85,14 +88,14 @@ public:
                                  const std::string &transCheck,
                                  double amount);
     //! The rural-credit terminal with a pay-type name of the card-deposit screen.
-    bool PayAmountByZjRuralChannel(const std::string &cardType,
+    params::TerminalOutcome PayAmountByZjRuralChannel(const std::string &cardType,
                                    int kind,
                                    const std::string &payTypeName,
                                    std::string &traceNumber,
                                    std::string &message,
                                    double amount);
     //! The 触联 terminal with a pay-type name of the card screens.
-    bool ChulianPayAmount(const std::string &cardType,
+    params::TerminalOutcome ChulianPayAmount(const std::string &cardType,
                           int kind,
                           const std::string &oldTraceNumber,
                           std::string &traceNumber,
@@ -135,14 +138,14 @@ private:
                                          model::TPosOrder &order,
                                          int kind,
                                          params::ITerminalRunHook *hook);
-    bool RunAmountForm(IBankTerminalIntegration &integration,
+    params::TerminalOutcome RunAmountForm(IBankTerminalIntegration &integration,
                        TTerminalCall call,
                        std::string &traceNumber,
                        std::string &message);
     TCallResult RunCall(IBankTerminalIntegration &integration,
                         const TTerminalCall &call,
                         const TTerminalTill &till,
-                        const std::function<void()> &beforeCall);
+                        const std::function<void(const std::string &logId)> &beforeCall);
 
     TBankTerminalParts m_parts;
     TUmsVendorControl m_umsControl;

@@ -35,6 +35,7 @@ struct TTerminalAnswer
     std::vector<TTerminalLine> UnknownLines; //!< lines whose outcome the cashier must check
 
     bool Paid() const { return Outcome == TerminalOutcome::Paid; }
+    bool Unknown() const { return Outcome == TerminalOutcome::Unknown; }
 };
 
 //! Told by the terminal run while it works, so that a till killed in the middle of it still knows
@@ -45,6 +46,12 @@ public:
     virtual ~ITerminalRunHook() = default;
     //! Before the first terminal call of the run, with the order as it stands.
     virtual void BeforeFirstCall(const model::TPosOrder &order) = 0;
+    //! Before the line's call goes out, with the number its log row will be stored under
+    //! (`line.LogId`): from here until its answer the card may be charged without the till
+    //! knowing. A raise stops the run before anything is sent.
+    virtual void CallStarting(const model::TPosOrder &order, const TTerminalLine &line) = 0;
+    //! The terminal refused the line's call: nothing was charged by it.
+    virtual void CallRefused(const model::TPosOrder &order, const TTerminalLine &line) = 0;
     //! After a line was charged (its trace number is on the order), before the next call.
     virtual void LineCharged(const model::TPosOrder &order, const TTerminalLine &line) = 0;
 };

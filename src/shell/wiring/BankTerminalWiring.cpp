@@ -1,6 +1,7 @@
 #include "shell/wiring/BankTerminalWiring.h"
 
 #include "checkout/api/CheckoutEntry.h"
+#include "core/Format.h"
 #include "core/Logging.h"
 #include "devices/bankterm/SimulatedTerminals.h"
 #include "params/payment/OnlineChannel.h"
@@ -61,7 +62,9 @@ bool TShiftCloseBankTerminal::PayAmountByBankTerminal(const std::string &cardTyp
     if (!dispatch)
         throw std::runtime_error("银行卡终端尚未就绪");
     std::string trace;
-    return dispatch->PayAmountByBankTerminal(cardType, kind, "", trace, bankType, error, "", amount);
+    // the batch settlement moves no money: only its end counts
+    return dispatch->PayAmountByBankTerminal(cardType, kind, "", trace, bankType, error, "", amount)
+           == params::TerminalOutcome::Paid;
 }
 
 devices::bankterm::TBankTerminalDispatch *TCardScreensBankTerminal::Ready(std::string &traceNo, std::string &error)
@@ -73,7 +76,7 @@ devices::bankterm::TBankTerminalDispatch *TCardScreensBankTerminal::Ready(std::s
     return dispatch;
 }
 
-bool TCardScreensBankTerminal::PayAmountByBankTerminal(const std::string &transaction,
+params::TerminalOutcome TCardScreensBankTerminal::PayAmountByBankTerminal(const std::string &transaction,
                                                        int kind,
                                                        const std::string &voucher,
                                                        const std::string &payType,
@@ -83,11 +86,12 @@ bool TCardScreensBankTerminal::PayAmountByBankTerminal(const std::string &transa
                                                        std::string &error)
 {
     auto *dispatch = Ready(traceNo, error);
-    return dispatch
-           && dispatch->PayAmountByBankTerminal(transaction, kind, voucher, traceNo, payType, error, documentNo, amount);
+    if (!dispatch)
+        return params::TerminalOutcome::Failed;
+    return dispatch->PayAmountByBankTerminal(transaction, kind, voucher, traceNo, payType, error, documentNo, amount);
 }
 
-bool TCardScreensBankTerminal::PayAmountByRuralBankTerminal(const std::string &transaction,
+params::TerminalOutcome TCardScreensBankTerminal::PayAmountByRuralBankTerminal(const std::string &transaction,
                                                             int kind,
                                                             const std::string &payTypeName,
                                                             double amount,
@@ -95,10 +99,12 @@ bool TCardScreensBankTerminal::PayAmountByRuralBankTerminal(const std::string &t
                                                             std::string &error)
 {
     auto *dispatch = Ready(traceNo, error);
-    return dispatch && dispatch->PayAmountByZjRuralChannel(transaction, kind, payTypeName, traceNo, error, amount);
+    if (!dispatch)
+        return params::TerminalOutcome::Failed;
+    return dispatch->PayAmountByZjRuralChannel(transaction, kind, payTypeName, traceNo, error, amount);
 }
 
-bool TCardScreensBankTerminal::PayAmountByChulianTerminal(const std::string &transaction,
+params::TerminalOutcome TCardScreensBankTerminal::PayAmountByChulianTerminal(const std::string &transaction,
                                                           int kind,
                                                           const std::string &payTypeName,
                                                           const std::string &documentNo,
@@ -107,8 +113,9 @@ bool TCardScreensBankTerminal::PayAmountByChulianTerminal(const std::string &tra
                                                           std::string &error)
 {
     auto *dispatch = Ready(traceNo, error);
-    return dispatch
-           && dispatch->ChulianPayAmount(transaction, kind, "", traceNo, error, payTypeName, documentNo, amount);
+    if (!dispatch)
+        return params::TerminalOutcome::Failed;
+    return dispatch->ChulianPayAmount(transaction, kind, "", traceNo, error, payTypeName, documentNo, amount);
 }
 
 params::TerminalOutcome TCardScreensBankTerminal::PayDepositByChulianCode(model::TCardDeposit &deposit)
@@ -134,7 +141,11 @@ bool TCardScreensBankTerminal::PayDepositByRuralBankCode(model::TCardDeposit &de
     }
     // the dialog only tells the channel of the customer's code: the money is taken there
     std::string trace;
-    if (!PayAmountByRuralBankTerminal("01", 2, deposit.DepositPaymentTypeName, deposit.DepositCash, trace, error))
+    const params::TerminalOutcome outcome =
+        PayAmountByRuralBankTerminal("01", 2, deposit.DepositPaymentTypeName, deposit.DepositCash, trace, error);
+    if (outcome == params::TerminalOutcome::Unknown)
+        error = core::Format("银行卡交易结果未知[%.2f]元，请核对终端签购单，确认未扣款后再存款", deposit.DepositCash);
+    if (outcome != params::TerminalOutcome::Paid)
         return false;
     if (!trace.empty())
         deposit.DepositBillref = trace;

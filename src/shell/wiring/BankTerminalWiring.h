@@ -76,7 +76,7 @@ private:
 };
 
 //! The card screens' bank-card, rural-credit and 触联 terminals; a till without a terminal answers
-//! false with "银行卡终端尚未就绪".
+//! failed with "银行卡终端尚未就绪".
 class TCardScreensBankTerminal final : public cards::ICardPaymentChannels
 {
 public:
@@ -86,7 +86,7 @@ public:
         : m_dispatch(std::move(dispatch))
         , m_entry(std::move(entry))
     {}
-    bool PayAmountByBankTerminal(const std::string &transaction,
+    params::TerminalOutcome PayAmountByBankTerminal(const std::string &transaction,
                                  int kind,
                                  const std::string &voucher,
                                  const std::string &payType,
@@ -94,13 +94,13 @@ public:
                                  double amount,
                                  std::string &traceNo,
                                  std::string &error) override;
-    bool PayAmountByRuralBankTerminal(const std::string &transaction,
+    params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &transaction,
                                       int kind,
                                       const std::string &payTypeName,
                                       double amount,
                                       std::string &traceNo,
                                       std::string &error) override;
-    bool PayAmountByChulianTerminal(const std::string &transaction,
+    params::TerminalOutcome PayAmountByChulianTerminal(const std::string &transaction,
                                     int kind,
                                     const std::string &payTypeName,
                                     const std::string &documentNo,

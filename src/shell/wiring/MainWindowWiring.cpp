@@ -438,7 +438,8 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
                                         [&steps, &context](model::TPosOrder &order) {
                                             return ReverseTillOrderCardDebits(
                                                 steps, context, order);
-                                        }),
+                                        },
+                                        *steps.Prompt),
                 TillReversePorts(tillCheckout, *steps.Prompt));
         p.saleSpeech = std::make_unique<TSaleSpeech>([&steps] { return steps.Voice().SpeechReady(); },
                                                      [&steps]() -> cards::TVoiceThreads * {

@@ -132,7 +132,17 @@ void RevokeTillOrderMarketTickets(model::TPosOrder &order,
                                   core::BackgroundJobs &pool,
                                   const std::string &machineId)
 {
-    SendMarketRewards(prompt, pool, machineId, [&order](calc::coupons::MarketActionContext &context) {
+    SendMarketRewards(prompt, pool, machineId, [&](calc::coupons::MarketActionContext &context) {
+        // the coupons the sale granted are void with it: the ones voided here go up as voided,
+        // the ones only the centre holds are invalidated there; each once, on the job pool
+        const services::rpc::CouponJobClients clients = CouponJobClients();
+        const std::string book = context.Coupons.BookCode;
+        context.UploadCoupons = [&pool, clients, book](const model::TTicketSendDetailArray &coupons) {
+            (void)services::rpc::TRemoteTicketSendDetailService::Start(pool, clients, book, coupons);
+        };
+        context.InvalidateCoupons = [&pool, clients, book](const model::TTicketSendDetailArray &coupons) {
+            (void)services::rpc::TRemotenIvalidTicketSendService::Start(pool, clients, book, coupons);
+        };
         calc::coupons::RevokeOrderMarketTickets(order, "", context);
     });
 }

@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/SecretMask.h"
+#include "core/prompt/IPrompt.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "model/runtime/CloneOf.h"
 #include "params/members/CoinWallet.h"
@@ -39,9 +40,11 @@ class TTillReverseChannels final : public sale::IReverseChannels
 {
 public:
     TTillReverseChannels(std::function<TTillCheckout *()> checkout,
-                         std::function<bool(model::TPosOrder &)> cardDebits)
+                         std::function<bool(model::TPosOrder &)> cardDebits,
+                         core::IPrompt &prompt)
         : m_checkout(std::move(checkout))
         , m_cardDebits(std::move(cardDebits))
+        , m_prompt(prompt)
     {}
 
     sale::TReverseAnswer ReverseBankCard(model::TPosOrder &order,
@@ -55,15 +58,24 @@ public:
         sale::TReverseAnswer result{sale::EReverseOutcome::Failed, answer.Message};
         if (answer.Outcome == params::TerminalOutcome::Paid)
             result.Outcome = sale::EReverseOutcome::Done;
-        else if (answer.Outcome == params::TerminalOutcome::Unknown)
+        else if (answer.Outcome == params::TerminalOutcome::Unknown) {
+            // journaled "sent" by the reversal: the next one asks the slip before sending again
+            core::LogError(core::Format("单据[%s]银行卡撤销结果未知：%s", order.OrderNo, answer.Message));
             result.Outcome = sale::EReverseOutcome::Unknown;
+            result.Text = core::Format("银行卡撤销结果未知，金额[%.2f]元，请核对终端签购单", BankCardMoney(order));
+        }
         return result;
     }
-    bool BankCardReversed(const model::TPosOrder &) override
+    bool BankCardReversed(const model::TPosOrder &order) override
     {
-        // the terminal's own log of an unanswered reversal is read by the cashier from its slip;
-        // a second reversal of a voided transaction is refused by the bank
-        return false;
+        // a reversal whose answer never came: the cashier reads the terminal's slip; only one the
+        // slip shows not reversed is sent again
+        const bool reversed = m_prompt.confirm(core::Format(
+            "单据[%s]银行卡撤销结果未知，金额[%.2f]元。\r\n请核对终端签购单：已撤销按【是】，未撤销按【否】重新撤销。",
+            order.OrderNo, BankCardMoney(order)));
+        core::LogInfo(core::Format("单据[%s]银行卡撤销结果未知，收银员按签购单确认%s", order.OrderNo,
+                                   reversed ? "已撤销" : "未撤销"));
+        return reversed;
     }
     std::string NewRefundNo(const std::string &payNo) override
     {
@@ -90,10 +102,12 @@ public:
         } catch (const std::exception &e) {
             error = e.what();
         }
-        // a reply that never came proves nothing: the refund stays to be asked for
-        return {params::IsLostReplyText(error) ? sale::EReverseOutcome::Unknown
-                                               : sale::EReverseOutcome::Failed,
-                error};
+        // Only a reply proves the refund either way, and the channel answers with a text alone:
+        // whatever ended it, the refund may have been booked. It stays journaled under its
+        // number, which the next reversal asks the payment service for before sending again.
+        core::LogError(core::Format("单据[%s]%s退款[%s]未确认：%s", order.OrderNo, refund.Tender, refund.RefundNo, error));
+        return {sale::EReverseOutcome::Unknown,
+                core::Format("退款结果未确认，金额[%.2f]元，再次反结账时按原退款单号查询", refund.Amount)};
     }
     bool OnlineRefundDone(const sale::TReverseOnlineRefund &refund) override
     {
@@ -150,9 +164,21 @@ public:
 private:
     TTillCheckout *Till() { return m_checkout ? m_checkout() : nullptr; }
     static sale::TReverseAnswer Absent() { return Answer(false, "收银结算未启动"); }
+    static double BankCardMoney(const model::TPosOrder &order)
+    {
+        double money = 0;
+        if (const model::TPaymentArray *payments = order.PeekPaymentArray())
+            for (int i = 0; i < payments->Count(); ++i) {
+                const model::TPayment &payment = *payments->GetItems(i);
+                if (payment.PaymentPayBy == "银联卡" || payment.PaymentPayBy == "万商通联")
+                    money += payment.PaymentMoney;
+            }
+        return money;
+    }
 
     std::function<TTillCheckout *()> m_checkout;
     std::function<bool(model::TPosOrder &)> m_cardDebits;
+    core::IPrompt &m_prompt;
 };
 
 //! The payment's gift card is not locked; a query that fails counts as usable.
@@ -174,9 +200,10 @@ bool GiftCardUsable(const model::TPayment &payment)
 
 std::unique_ptr<sale::IReverseChannels>
 MakeTillReverseChannels(std::function<TTillCheckout *()> checkout,
-                        std::function<bool(model::TPosOrder &)> cardDebits)
+                        std::function<bool(model::TPosOrder &)> cardDebits,
+                        core::IPrompt &prompt)
 {
-    return std::make_unique<TTillReverseChannels>(std::move(checkout), std::move(cardDebits));
+    return std::make_unique<TTillReverseChannels>(std::move(checkout), std::move(cardDebits), prompt);
 }
 
 sale::TReversePorts TillReversePorts(std::function<TTillCheckout *()> checkout,

@@ -19,10 +19,12 @@ namespace shell {
 class TTillCheckout;
 
 //! The channels over the checkout of the moment (none yet: each answers failed with the
-//! checkout's absence named); `cardDebits` reverses the card debits of an order.
+//! checkout's absence named); `cardDebits` reverses the card debits of an order; `prompt`
+//! asks the cashier, by the terminal's slip, about a bank-card reversal whose answer never came.
 std::unique_ptr<sale::IReverseChannels>
 MakeTillReverseChannels(std::function<TTillCheckout *()> checkout,
-                        std::function<bool(model::TPosOrder &)> cardDebits);
+                        std::function<bool(model::TPosOrder &)> cardDebits,
+                        core::IPrompt &prompt);
 
 //! The checks, bookings and steps after the record of the running till; `prompt` answers the
 //! card and coupon routines' questions, `jobs` runs the point postings (null: the checkout's).
