@@ -160,7 +160,7 @@ TEST_F(OnlinePaymentFlowTest, APaidSaleIsStoredOnceAndLeavesNoRecords)
     EXPECT_FALSE(stored->TransactionNo.empty());
     EXPECT_FALSE(snapshots.Exists(no));
     EXPECT_EQ(registry.PendingAppealOrderNo(), "");
-    EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNo(), "");
+    EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNos().size(), 0u);
     EXPECT_EQ(scheduler.Pending(), 0u);
 
     // The same number sent again in this run goes with the next letter.
@@ -202,7 +202,8 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        registry.ClearPendingAppealOrderNo();
+        for (const std::string &pending : registry.PendingAppealOrderNos())
+            registry.ClearPendingAppealOrderNo(pending);
         reversal.Target = c.Reverses ? &allpayReversal : nullptr;
         if (c.ReversalReplyLost)
             server.PlanFault("payRpc.reverse", {TenantFault::Kind::DropBeforeReply});
@@ -316,7 +317,7 @@ TEST_F(OnlinePaymentFlowTest, ARefusedPaymentOrAMissingSnapshotLeavesTheOrderVoi
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->OrderMemo, "线上付款失败，系统自动取消");
     EXPECT_FALSE(checkout::IsSettledOrder(*stored));
-    EXPECT_EQ(registry.PendingAppealOrderNo(), no);
+    EXPECT_FALSE(registry.IsPendingAppeal(no)) << "refused: nothing was taken, nothing waits";
     auto snapshot = snapshots.Read(no);
     ASSERT_NE(snapshot, nullptr);
     EXPECT_EQ(snapshot->GetPaymentArray()->GetItems(0)->PaymentPosOrder, "");
@@ -325,7 +326,8 @@ TEST_F(OnlinePaymentFlowTest, ARefusedPaymentOrAMissingSnapshotLeavesTheOrderVoi
     // No snapshot can be written: nothing is sent.
     std::filesystem::remove_all(snapshots.Folder());
     std::ofstream(snapshots.Folder()) << "not a folder";
-    registry.ClearPendingAppealOrderNo();
+    for (const std::string &pending : registry.PendingAppealOrderNos())
+            registry.ClearPendingAppealOrderNo(pending);
     const std::size_t sent = Calls("payRpc.payByBarcode");
     prompt.Expect(PromptKind::Message);
     EXPECT_EQ(Run(Sale()).Result, checkout::kOnlinePayCancelled);
@@ -364,8 +366,7 @@ TEST_F(OnlinePaymentFlowTest, ACommitFailingAfterThePaymentIsStoredByTheRetryOnc
         };
         checkout::TakenPaymentRetry retry({scheduler, parts, [this](const std::string &no) {
                                                snapshots.Delete(no);
-                                               if (registry.PendingAppealOrderNo() == no)
-                                                   registry.ClearPendingAppealOrderNo();
+                                               registry.ClearPendingAppealOrderNo(no);
                                            }});
         checkout::OnlinePaymentFlowParts flowParts{prompt, registry, screen, failing, snapshots, payer, appeal,
                                                    parts(), [] { return true; }};
@@ -416,7 +417,7 @@ TEST_F(OnlinePaymentFlowTest, ACommitFailingAfterThePaymentIsStoredByTheRetryOnc
         EXPECT_EQ(retry.RunNow(), 0);
         checkout::RecoveryReport restart = checkout::SettleRecovery(journal, orders).RunPhaseA();
         EXPECT_TRUE(restart.Committed.empty());
-        EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNo(), "");
+        EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNos().size(), 0u);
         EXPECT_TRUE(snapshots.List().empty());
     }
     EXPECT_TRUE(prompt.AllAnswered());

@@ -648,11 +648,13 @@ TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
 
         Type(demo.Sale, kBarcode);
         Type(demo.Sale, kWeightBarcode);
-        // An online payment the checkout still waited to hear about goes with the parked order.
+        // An online payment the checkout still waits to hear about stays listed under its own
+        // order when the sale is parked: only its appeal, reversal or settlement resolves it.
         demo.Context.CheckoutRegistry().SetPendingAppealOrderNo("P-PENDING");
         EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
         EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
-        EXPECT_TRUE(demo.Context.CheckoutRegistry().PendingAppealOrderNo().empty());
+        EXPECT_TRUE(demo.Context.CheckoutRegistry().IsPendingAppeal("P-PENDING"));
+        demo.Context.CheckoutRegistry().ClearPendingAppealOrderNo("P-PENDING");
         EXPECT_EQ(suspendCaption(), "\r\n\r\n(1)");
 
         Type(demo.Sale, kBarcode);

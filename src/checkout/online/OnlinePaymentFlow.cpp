@@ -111,8 +111,7 @@ void OnlineFlowRecordLateSuccess(const OnlineFlowLateRecord &record, TOnlinePayR
             core::LogError("迟到支付成功写入单据快照失败：" + error);
         if (temps->Count() > 0)
             record.Orders->SaveTempPayment(temps.get(), record.OrigOrderNo);
-        if (record.Registry->PendingAppealOrderNo().empty())
-            record.Registry->SetPendingAppealOrderNo(record.OrigOrderNo);
+        record.Registry->SetPendingAppealOrderNo(record.OrigOrderNo);
         core::LogInfo(core::Format("单据%s的在线支付在等待结束后成功，已记入单据快照", record.OrigOrderNo));
     } catch (const std::exception &e) {
         core::LogError(std::string("迟到支付成功记录失败：") + e.what());
@@ -233,24 +232,31 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
         return false;
     }
 
-    // An earlier payment of this order may have gone through: its appeal comes before any
-    // new payment, so the customer never pays twice.
-    const std::string pending = m_parts.Registry.PendingAppealOrderNo();
-    if (!pending.empty() && m_parts.Recovery) {
+    // An earlier payment of this very order may have gone through: its appeal comes before any
+    // new payment, so the customer never pays twice. A payment pending for another order
+    // belongs to that order alone: it is never settled as this sale, and it stays listed for
+    // its own appeal whatever this sale costs.
+    const std::string pending = order.OrderNo;
+    if (m_parts.Recovery && m_parts.Registry.IsPendingAppeal(pending)) {
         core::LogInfo("开始单边账申述:" + pending);
         auto copy = OnlineFlowClone(order);
         if (m_parts.Recovery->RecoverAbnormalOrder(*copy, false, pending, true)) {
             m_parts.Prompt.message("该订单已有支付交易成功，无需继续支付, 并完成订单结算");
             core::LogInfo("完成单边账申述历程:" + pending);
-            m_parts.Registry.ClearPendingAppealOrderNo();
+            m_parts.Registry.ClearPendingAppealOrderNo(pending);
             if (m_parts.Recovery->Settled())
                 m_order = OnlineFlowClone(*m_parts.Recovery->Settled());
             End(kOnlinePayPaid);
             return false;
         }
         core::LogInfo("单边账申述失败:" + pending);
-        if (pending != order.OrderNo)
-            m_parts.Registry.ClearPendingAppealOrderNo();
+        if (m_parts.Recovery->AppealDenied()) {
+            // the service holds nothing taken under the order's numbers
+            m_parts.Registry.ClearPendingAppealOrderNo(pending);
+        } else if (!m_parts.Prompt.confirm("线上支付结果未知，请确认顾客手机未付款后再收款！")) {
+            End(kOnlinePayStay);
+            return false;
+        }
     }
 
     m_step = 1;
@@ -581,9 +587,11 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
         // nothing is left taken: no record for the recovery
         m_parts.Snapshots.Delete(m_origOrderNo);
         m_parts.Orders.SaveTempPayment(nullptr, m_origOrderNo);
-        if (m_parts.Registry.PendingAppealOrderNo() == m_origOrderNo)
-            m_parts.Registry.ClearPendingAppealOrderNo();
+        m_parts.Registry.ClearPendingAppealOrderNo(m_origOrderNo);
     } else {
+        // refused by the service: nothing was taken; unknown: it stays listed for its appeal
+        if (!unknown)
+            m_parts.Registry.ClearPendingAppealOrderNo(m_origOrderNo);
         std::string error;
         if (!m_parts.Snapshots.Write(m_origOrderNo, order, error))
             core::LogWarn("单据快照重写失败：" + error);

@@ -259,7 +259,7 @@ TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string 
                 result.StatusText = kOnlineNotPaid;
             } else if (reverseState == -1) {
                 // A log that is not the merchant's own proves nothing: the state stays unknown.
-                if (!services::allpay::IsMerchantLog(log, AppId(), Key()))
+                if (!services::allpay::IsMerchantLog(log, AppId(), Key(), payNo))
                     result.StatusText = kOnlineUnknown;
                 else if (log.RefundAmount > 0)
                     result.StatusText = "单据已退款";

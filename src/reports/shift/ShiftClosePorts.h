@@ -172,6 +172,9 @@ public:
     //! The sale's snapshot text; empty when there is none.
     virtual std::string ReadSnapshot(const std::string &orderNo) = 0;
     virtual void DeleteSnapshot(const std::string &orderNo) = 0;
+    //! The online payments whose outcome is still open, each with its order number and amount,
+    //! as the cashier is told of them; empty when none is.
+    virtual std::string OpenOnlinePaymentsText() { return {}; }
 };
 
 //! Every port of the close; a null port is a channel the till does not have (its failure

@@ -478,6 +478,15 @@ bool ShiftCloseSequence::SettleOpenSales(Close &c)
 
 bool ShiftCloseSequence::ConfirmPendingDebits(Close &c)
 {
+    // A payment the till never learnt the outcome of may have taken the customer's money: the
+    // close names each one with its amount before it goes on.
+    if (m_ports.Snapshots) {
+        const std::string open = m_ports.Snapshots->OpenOnlinePaymentsText();
+        if (!open.empty()
+            && !core::AskSystemQuestion(c.Prompt, "提示", core::Format(kOpenOnlinePaymentsFormat, open),
+                                        core::QuestionIcon::Question))
+            return false;
+    }
     std::string text;
     try {
         text = localdb::GetPOSOrderService(false)->FindShiftCardUnPaid(

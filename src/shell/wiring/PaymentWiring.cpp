@@ -170,8 +170,7 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
     , m_retry({m_scheduler, [this] { return CommitParts(); },
                [this](const std::string &orderNo) {
                    m_snapshots.Delete(orderNo);
-                   if (m_parts.Registry.PendingAppealOrderNo() == orderNo)
-                       m_parts.Registry.ClearPendingAppealOrderNo();
+                   m_parts.Registry.ClearPendingAppealOrderNo(orderNo);
                }})
     , m_entry(checkout::CheckoutEntryRoads{
           [this](std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) {
@@ -439,10 +438,21 @@ checkout::SettlementParts TTillCheckout::CommitParts()
 
 bool TTillCheckout::RecoverPendingAppeal()
 {
-    return checkout::RecoverPendingAppealAtLogin(
+    const std::vector<checkout::OpenOnlinePayment> open = checkout::RecoverPendingAppealsAtLogin(
         m_parts.Registry, m_snapshots, [this](model::TPosOrder &order, const std::string &appealNo) {
             return RecoverAbnormalOrder(order, false, appealNo, true);
         });
+    if (open.empty())
+        return true;
+    const std::string text = checkout::OpenOnlinePaymentsText(open);
+    core::LogWarn(text);
+    m_parts.Prompt.message(text);
+    return false;
+}
+
+std::string TTillCheckout::OpenOnlinePaymentsText() const
+{
+    return checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(m_parts.Registry, m_snapshots));
 }
 
 void TTillCheckout::RetryTakenPayments()

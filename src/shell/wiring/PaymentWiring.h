@@ -177,9 +177,13 @@ public:
     cards::TVoiceThreads &VoiceThreads() { return m_voice; }
     //! The touch dialogs' context the checkout's windows get (voice and tenant hooks filled).
     const ui::DialogContext &DialogContext() const noexcept { return m_dialogContext; }
-    //! After the login: the sale of the pending appeal settled from its snapshot when its
-    //! payment went through (no dialogs); true when it was.
+    //! After the login: the sale of each pending appeal settled from its snapshot when its
+    //! payment went through (no dialogs); what stays open is named to the cashier with its
+    //! amount. True when none stays open.
     bool RecoverPendingAppeal();
+    //! The online payments still waiting for their appeal, as the cashier is told of them;
+    //! empty when none is open.
+    std::string OpenOnlinePaymentsText() const;
     //! After the login: the steps after the save of a refund the refund journal holds "saved";
     //! true when they ran to the end.
     bool FinishSavedRefund(const checkout::RefundJournalEntry &entry);
