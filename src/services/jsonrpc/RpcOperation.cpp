@@ -79,16 +79,17 @@ void Perform(IJsonCallerProvider &provider,
                                                && !reply->contains("error")))
             throw core::Exception(kNotJsonText);
     }
+    // An error object is the server's answer that it did not do the call.
     if (result.HasError()) {
         core::LogError(result.GetErrorTrace());
-        throw core::Exception(
+        throw ERpcRefused(
             core::Format("%d : %s", result.GetErrorCode(), result.GetErrorMessage()));
     }
     if (op.FailOnCodelessError || op.Download) {
         const TJsonValue *error = ReplyMember(result, "error");
         if (error && error->is_object()) {
             core::LogError(result.GetErrorTrace());
-            throw core::Exception(core::Format("%d : %s", -1, result.GetErrorMessage()));
+            throw ERpcRefused(core::Format("%d : %s", -1, result.GetErrorMessage()));
         }
     }
     read(result);
@@ -193,12 +194,14 @@ void RunRpcOperation(IJsonCallerProvider &provider,
     }
     std::string message;
     bool unknown = false;
+    bool refused = false;
     try {
         Perform(provider, operation, params, read, bookCode);
         return;
     } catch (const std::exception &e) {
         message = e.what();
         unknown = IsRpcOutcomeUnknown(e);
+        refused = FailureOutcome(e) == EPeerOutcome::Refused;
     }
     core::LogError(operation.Label() + message);
     if (operation.Failure == TRpcFailure::Quiet)
@@ -206,8 +209,11 @@ void RunRpcOperation(IJsonCallerProvider &provider,
     const std::string text = operation.Failure == TRpcFailure::RaisePrefixed
                                  ? "RPC ERROR:" + CashierText(message)
                                  : CashierText(message);
+    // The cashier's text replaces the transport's; the outcome's type goes on with it.
     if (unknown)
         throw ERpcOutcomeUnknown(text);
+    if (refused)
+        throw ERpcRefused(text);
     throw core::Exception(text);
 }
 
