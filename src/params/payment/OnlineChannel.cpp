@@ -8,6 +8,7 @@
 #include "services/allpay/AllpayRpcService.h"
 #include "services/json/JsonLogMask.h"
 #include "services/json/order/PosOrderJson.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <array>
 #include <cmath>
@@ -273,7 +274,9 @@ bool OnlineChannelRefundKeeping(OnlinePayQueries &queries,
     } catch (const std::exception &error) {
         errorText = error.what();
         core::LogError(errorText);
-        if (IsLostReplyText(errorText)) {
+        // Any failure but the service's own refusal may have refunded: the records are kept
+        // for the one-sided transaction's settlement.
+        if (services::FailureOutcome(error) == services::EPeerOutcome::Unknown) {
             OnlineChannelStoreAbnormal(order, payNo, "退款异常数据：");
             errorText = kOnlineRefundTimeoutText;
         }

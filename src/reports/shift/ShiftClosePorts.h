@@ -101,6 +101,8 @@ struct TOnlinePayResult
     bool Success = false;
     std::string Message;
     std::string Code; //!< the channel's result code ("12003", "12004" leave it open)
+    //! The outcome is open: the money may be taken (a lost or unproven reply).
+    bool Unknown = false;
     std::string Channel = {}; //!< the pay type that paid
 };
 

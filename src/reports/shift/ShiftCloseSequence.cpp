@@ -669,9 +669,7 @@ bool ShiftCloseSequence::PayInShiftIncome(Close &c)
     if (result.Success)
         return true;
     core::LogError(core::Format("交班现金支付失败[%s]", result.Message));
-    const bool open = wait->TimedOut() || core::IsPayResultUnknown(result.Code)
-                      || core::IsPayResultUnknown(result.Message) || result.Code == "12003"
-                      || result.Code == "12004";
+    const bool open = wait->TimedOut() || result.Unknown || result.Code == "12003" || result.Code == "12004";
     if (!open) {
         c.Prompt.message(kPayFailedPrefix + result.Message);
         return false;

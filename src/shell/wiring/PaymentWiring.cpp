@@ -3,7 +3,9 @@
 #include "checkout/settle/SettlementCommit.h"
 #include "checkout/box/PaymentBoxLink.h"
 #include "checkout/cards/CardSettlementFlow.h"
+#include "calc/coupons/PlatformRedemption.h"
 #include "checkout/coupons/ApplyCouponsForPayType.h"
+#include "checkout/history/SettleAbnormal.h"
 #include "checkout/cards/GiftCardInputModel.h"
 #include "checkout/online/CustomerScanCode.h"
 #include "checkout/online/OnlinePaymentFlow.h"
@@ -559,8 +561,30 @@ bool TTillCheckout::RecoverAbnormalOrder(model::TPosOrder &order,
 
 checkout::RecoveryParts TTillCheckout::RecoveryPartsOver(services::IPOSOrderService &orders)
 {
-    return {m_parts.Prompt, m_parts.Registry, m_devices,   m_receipts, m_parts.Services,
-            m_journal,      orders,           m_snapshots, m_appeal};
+    checkout::RecoveryParts parts{m_parts.Prompt, m_parts.Registry, m_devices,   m_receipts, m_parts.Services,
+                                  m_journal,      orders,           m_snapshots, m_appeal};
+    // An order whose online payment the recovery confirms has its platform coupons redeemed
+    // and is settled, as the transaction history settles it: never voided with its money taken.
+    if (!m_recoveryCoupons && params::HasSession()) {
+        struct TRecoveryCoupons
+        {
+            std::unique_ptr<services::IJsonCallerProvider> Callers;
+            std::unique_ptr<services::rpc::IPlatformCoupons> Remote;
+            std::unique_ptr<calc::coupons::PlatformRedemptionContext> Context;
+            std::unique_ptr<checkout::OrderCouponRedemption> Redeem;
+        };
+        static const core::SystemClock clock;
+        auto held = std::make_shared<TRecoveryCoupons>();
+        held->Callers = services::rpc::HostCallerProvider();
+        held->Remote = services::rpc::CoPlatformCoupons::Create(*held->Callers);
+        held->Context = std::make_unique<calc::coupons::PlatformRedemptionContext>(calc::coupons::PlatformRedemptionContext{
+            *held->Remote, m_parts.Prompt, clock, params::Session().BookCode(), params::Session().BranchNum(), true, {}});
+        held->Redeem = std::make_unique<checkout::OrderCouponRedemption>(*held->Context);
+        checkout::IPlatformCouponRedemption *redeem = held->Redeem.get();
+        m_recoveryCoupons = std::shared_ptr<checkout::IPlatformCouponRedemption>(held, redeem);
+    }
+    parts.Coupons = m_recoveryCoupons.get();
+    return parts;
 }
 
 bool TTillCheckout::InputPayCodeForOrder(const model::TPosOrder &order, std::string &code, std::string &payType)

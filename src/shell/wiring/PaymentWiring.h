@@ -280,6 +280,8 @@ private:
     checkout::TouchPaymentEntry m_payment;
     checkout::OrderSnapshotStore m_snapshots;
     TTillOnlinePayAppeal m_appeal;
+    //! The platform-coupon redemption of the abnormal-order recovery, made at its first use.
+    std::shared_ptr<checkout::IPlatformCouponRedemption> m_recoveryCoupons;
     // every settle of an order whose online payment may have gone through appeals it first,
     // over the order service of the screen that settles
     checkout::RecoveryPendingAppeal m_pendingAppeal{[this] {
