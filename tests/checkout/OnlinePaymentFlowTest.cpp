@@ -14,6 +14,7 @@
 #include "services/rpc/GiftRpcService.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
+#include "checkout/snapshot/PendingAppealRecovery.h"
 #include "checkout/snapshot/PendingAppealStore.h"
 #include "checkout/session/CheckoutRegistry.h"
 #include "calc/OrderTotals.h"
@@ -301,6 +302,165 @@ TEST_F(OnlinePaymentFlowTest, AnOrderWhosePaymentWentThroughIsSettledWithoutPayi
     auto stored = Stored(no);
     ASSERT_NE(stored, nullptr);
     EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+}
+
+TEST_F(OnlinePaymentFlowTest, AKeptPaymentBelongsToItsOwnOrderAndStaysListedWhateverTheNextSaleCosts)
+{
+    // Customer A's payment is booked, its reply lost, the cashier gives it up: A waits for its
+    // appeal. Customer B's next sale, of the same total or of another, is charged to B's own
+    // code and stored as B's; A stays listed and is named, with its amount, as still open.
+    struct Case
+    {
+        const char *Name;
+        double NextTotal;
+    };
+    const Case cases[] = {{"same total", 12.5}, {"another total", 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const std::string &pending : registry.PendingAppealOrderNos())
+            registry.ClearPendingAppealOrderNo(pending);
+        const std::size_t bookedBefore = Ledger().Count("payment");
+        server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+        prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+        ASSERT_EQ(Run(Sale(12.5)).Result, checkout::kOnlinePayCancelled);
+        const std::string kept = flow.OrigOrderNo();
+        ASSERT_TRUE(registry.IsPendingAppeal(kept));
+
+        checkout::OnlinePayOutcomeOfFlow next = Run(Sale(c.NextTotal));
+        ASSERT_EQ(next.Result, checkout::kOnlinePayPaid) << LogText();
+        ASSERT_NE(next.Order, nullptr);
+        const std::string own = next.Order->OrderNo;
+        EXPECT_NE(own, kept) << "B's sale is never A's settled order";
+        const auto charged = Ledger().Find("payment", own);
+        ASSERT_TRUE(charged) << "B's own code is charged";
+        EXPECT_EQ(charged->Fen, static_cast<long long>(c.NextTotal * 100));
+        EXPECT_EQ(Ledger().Count("payment"), bookedBefore + 2);
+        auto stored = Stored(own);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+        auto voided = Stored(kept);
+        ASSERT_NE(voided, nullptr);
+        EXPECT_FALSE(checkout::IsSettledOrder(*voided)) << "A is not settled by B's sale";
+
+        EXPECT_EQ(registry.PendingAppealOrderNos(), std::vector<std::string>{kept});
+        EXPECT_TRUE(snapshots.Exists(kept));
+        const auto open = checkout::OpenOnlinePayments(registry, snapshots);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].OrderNo, kept);
+        EXPECT_NEAR(open[0].Amount, 12.5, 0.001);
+        EXPECT_THAT(checkout::OpenOnlinePaymentsText(open), HasSubstr(core::Format("单号：%s 金额12.50元", kept)));
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatabaseAgreeing)
+{
+    // The payment call faulted in every form the payment service's network has: the work done
+    // and its reply lost (closed before or half-way through the reply, cut, HTML, empty, a 5xx,
+    // held past the till's waits, signed wrongly or not at all), and refusals. An open outcome is
+    // put to the cashier with its number and amount, who confirms it from the customer's phone;
+    // the appeal then decides. The ledger and the database agree after each, nothing twice.
+    enum class Told { Question, Refusal };
+    struct Case
+    {
+        const char *Name;
+        TenantFault Fault;
+        bool Booked;
+        Told Cashier;
+    };
+    const auto after = [](TenantFault::Kind kind, bool effect = true) {
+        TenantFault fault{kind};
+        fault.AfterEffect = effect;
+        return fault;
+    };
+    TenantFault inProcess{TenantFault::Kind::ResultCode};
+    inProcess.Code = 12004;
+    inProcess.Message = "支付处理中";
+    inProcess.AfterEffect = true;
+    TenantFault refused{TenantFault::Kind::ResultCode};
+    refused.Code = 1;
+    refused.Message = "余额不足";
+    TenantFault held{TenantFault::Kind::Delay};
+    held.DelayMs = 1500;
+    const Case cases[] = {
+        {"closed before the reply", after(TenantFault::Kind::DropBeforeReply), true, Told::Question},
+        {"closed half-way", after(TenantFault::Kind::DropConnection), true, Told::Question},
+        {"cut body", after(TenantFault::Kind::CutBody), true, Told::Question},
+        {"html page", after(TenantFault::Kind::Html), true, Told::Question},
+        {"empty body", after(TenantFault::Kind::EmptyBody), true, Told::Question},
+        {"500 after the booking", after(TenantFault::Kind::Http500), true, Told::Question},
+        {"502 after the booking", after(TenantFault::Kind::Http502), true, Told::Question},
+        {"500 before anything", after(TenantFault::Kind::Http500, false), false, Told::Question},
+        // the appeal finds nothing yet; the reversal closes the number, so the late booking is
+        // either refused or reversed: the money never stays taken for a sale not stored
+        {"held past the waits", held, false, Told::Question},
+        {"wrong sign", after(TenantFault::Kind::BadSign), true, Told::Question},
+        {"no sign", after(TenantFault::Kind::NoSign), true, Told::Question},
+        {"in process after the booking", inProcess, true, Told::Question},
+        {"refused", refused, false, Told::Refusal},
+        {"error object", after(TenantFault::Kind::ErrorWithCode, false), false, Told::Refusal},
+    };
+    reversal.Target = &allpayReversal;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::size_t shownBefore = prompt.Shown().size();
+        server.PlanFault("payRpc.payByBarcode", c.Fault);
+        if (c.Cashier == Told::Question) {
+            // the cashier checks the customer's phone and asks the service again
+            prompt.Expect(PromptKind::OrderConfirm).Answer(true);
+            if (!c.Booked)
+                prompt.Expect(PromptKind::Message);
+        } else {
+            prompt.Expect(PromptKind::Message);
+        }
+        std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+        flow.PayOnline(Sale(), "", kPayCode, false,
+                       [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+        if (c.Fault.What == TenantFault::Kind::Delay) {
+            scheduler.Advance(std::chrono::seconds(130));
+            EXPECT_FALSE(got.has_value()) << "a held reply is waited for, never failed early";
+            scheduler.Advance(std::chrono::seconds(1));
+        }
+        ASSERT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
+        if (c.Fault.What == TenantFault::Kind::Delay) {
+            ASSERT_TRUE(dispatcher.RunUntil(
+                [this] { return LogText().find("在等待结束后到达") != std::string::npos; }, std::chrono::seconds(20)));
+        }
+        const std::string no = flow.OrigOrderNo();
+        ASSERT_FALSE(no.empty());
+        ASSERT_GT(prompt.Shown().size(), shownBefore);
+        const std::string told = prompt.Shown()[shownBefore].text;
+        if (c.Cashier == Told::Question) {
+            EXPECT_THAT(told, HasSubstr(core::Format("单号：%s 金额12.50元 支付结果获取失败", no)));
+        } else {
+            // the service's own reason ("余额不足", the error object's message)
+            EXPECT_THAT(told, HasSubstr("支付宝支付失败["));
+            EXPECT_THAT(told, ::testing::AnyOf(HasSubstr("余额不足"), HasSubstr("msg")));
+        }
+
+        // the ledger and the database agree, and nothing moved twice
+        const auto booked = Ledger().Find("payment", no);
+        auto stored = Stored(no);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + no + "'"), 1);
+        if (c.Booked) {
+            ASSERT_TRUE(booked) << LogText();
+            EXPECT_EQ(booked->State, "paid");
+            EXPECT_EQ(booked->Fen, 1250);
+            EXPECT_EQ(got->Result, checkout::kOnlinePayPaid) << LogText();
+            EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+            ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+            EXPECT_NEAR(stored->GetPaymentArray()->GetItems(0)->PaymentMoney, 12.5, 0.001);
+            EXPECT_FALSE(snapshots.Exists(no));
+        } else {
+            EXPECT_TRUE(!booked || booked->State != "paid");
+            EXPECT_EQ(got->Result, checkout::kOnlinePayCancelled);
+            EXPECT_FALSE(checkout::IsSettledOrder(*stored));
+        }
+        EXPECT_FALSE(registry.IsPendingAppeal(no)) << "resolved: paid, refused or reversed";
+        EXPECT_LE(Ledger().Count("payment"), Ledger().Entries().size());
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(OnlinePaymentFlowTest, ARefusedPaymentOrAMissingSnapshotLeavesTheOrderVoided)
