@@ -174,7 +174,8 @@ TEST_F(OnlinePaymentFlowTest, APaidSaleIsStoredOnceAndLeavesNoRecords)
     prompt.ExpectMessage("支付宝支付失败[余额不足]");
     EXPECT_EQ(Run(std::move(again)).Result, checkout::kOnlinePayCancelled);
     EXPECT_EQ(flow.PayOrderNo(), no + "A");
-    EXPECT_EQ(snapshots.PayNos(no), std::vector<std::string>{no + "A"});
+    // refused: the attempt's records go with it
+    EXPECT_TRUE(snapshots.PayNos(no).empty());
 }
 
 TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
@@ -463,6 +464,36 @@ TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatab
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(OnlinePaymentFlowTest, ARefusedRetryNeverForgetsAnEarlierAttemptStillOpen)
+{
+    // The first attempt of the order is booked and its reply lost; the cashier gives it up.
+    auto order = Sale();
+    order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
+    const std::string no = order->OrderNo;
+    auto copy = std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release()));
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled);
+    ASSERT_TRUE(registry.IsPendingAppeal(no));
+
+    // Its appeal gets no answer; the cashier sees no payment on the phone and tries again,
+    // and the service refuses the second attempt.
+    server.PlanFault("payRpc.appeal", {TenantFault::Kind::DropBeforeReply});
+    prompt.ExpectConfirm("线上支付结果未知，请确认顾客手机未付款后再收款！").Answer(true);
+    TenantFault refused{TenantFault::Kind::ResultCode};
+    refused.Code = 1;
+    refused.Message = "余额不足";
+    server.PlanFault("payRpc.payByBarcode", refused);
+    prompt.ExpectMessage("支付宝支付失败[余额不足]");
+    EXPECT_EQ(Run(std::move(copy)).Result, checkout::kOnlinePayCancelled);
+    EXPECT_TRUE(prompt.AllAnswered());
+    // the first attempt's money may be taken: it stays listed with its records
+    EXPECT_TRUE(registry.IsPendingAppeal(no));
+    EXPECT_TRUE(snapshots.Exists(no));
+    EXPECT_EQ(snapshots.PayNos(no), (std::vector<std::string>{no, no + "A"}));
+    EXPECT_EQ(Ledger().Find("payment", no)->State, "paid");
+}
+
 TEST_F(OnlinePaymentFlowTest, ARefusedPaymentOrAMissingSnapshotLeavesTheOrderVoided)
 {
     TenantFault refused{TenantFault::Kind::ResultCode};
@@ -477,10 +508,10 @@ TEST_F(OnlinePaymentFlowTest, ARefusedPaymentOrAMissingSnapshotLeavesTheOrderVoi
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->OrderMemo, "线上付款失败，系统自动取消");
     EXPECT_FALSE(checkout::IsSettledOrder(*stored));
-    EXPECT_FALSE(registry.IsPendingAppeal(no)) << "refused: nothing was taken, nothing waits";
-    auto snapshot = snapshots.Read(no);
-    ASSERT_NE(snapshot, nullptr);
-    EXPECT_EQ(snapshot->GetPaymentArray()->GetItems(0)->PaymentPosOrder, "");
+    // refused: nothing was taken, nothing waits, and the snapshot goes with the settle
+    EXPECT_FALSE(registry.IsPendingAppeal(no));
+    EXPECT_FALSE(snapshots.Exists(no));
+    EXPECT_EQ(orders.GetTempPayment(no)->Count(), 0);
     EXPECT_EQ(Ledger().Count("payment"), 0u);
 
     // No snapshot can be written: nothing is sent.
@@ -631,15 +662,9 @@ TEST_F(OnlinePaymentFlowTest, AFailedPaymentRefundsTheMealCardAndTheBeansTaken)
     const std::string no = refundingFlow.OrigOrderNo();
     fakecenter::PeerLedger &gifts = server.Tenant("4021").Ledger("giftclient");
     EXPECT_EQ(gifts.Count("refund"), 1u) << "the beans go back once";
-    // the snapshot the recovery reads holds both tenders as not taken
-    auto snapshot = snapshots.Read(no);
-    ASSERT_NE(snapshot, nullptr);
-    for (int i = 0; i < snapshot->GetPaymentArray()->Count(); ++i) {
-        const model::TPayment &payment = *snapshot->GetPaymentArray()->GetItems(i);
-        if (payment.PaymentPayBy == "餐卡" || payment.PaymentPayBy == "金豆") {
-            EXPECT_DOUBLE_EQ(payment.PaymentBalance, payment.PaymentMoney) << payment.PaymentPayBy;
-        }
-    }
+    // the refused payment took nothing: no record is left for a recovery
+    EXPECT_FALSE(snapshots.Exists(no));
+    EXPECT_FALSE(registry.IsPendingAppeal(no));
     EXPECT_THAT(LogText(), HasSubstr("聚合支付失败，完成退款金豆支付"));
     EXPECT_THAT(LogText(), HasSubstr("聚合支付失败，完成退款餐卡支付"));
 }

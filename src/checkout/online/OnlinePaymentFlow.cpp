@@ -184,6 +184,7 @@ void OnlinePaymentFlow::PayOnline(std::unique_ptr<model::TPosOrder> order,
     m_order = std::move(order);
     m_step = 0;
     m_savedHere = false;
+    m_earlierPending = false;
     m_payOrderNo.clear();
     m_payCode.clear();
     m_origOrderNo = m_order->OrderNo;
@@ -237,7 +238,8 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
     // belongs to that order alone: it is never settled as this sale, and it stays listed for
     // its own appeal whatever this sale costs.
     const std::string pending = order.OrderNo;
-    if (m_parts.Recovery && m_parts.Registry.IsPendingAppeal(pending)) {
+    m_earlierPending = m_parts.Registry.IsPendingAppeal(pending);
+    if (m_parts.Recovery && m_earlierPending) {
         core::LogInfo("开始单边账申述:" + pending);
         auto copy = OnlineFlowClone(order);
         if (m_parts.Recovery->RecoverAbnormalOrder(*copy, false, pending, true)) {
@@ -253,6 +255,7 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
         if (m_parts.Recovery->AppealDenied()) {
             // the service holds nothing taken under the order's numbers
             m_parts.Registry.ClearPendingAppealOrderNo(pending);
+            m_earlierPending = false;
         } else if (!m_parts.Prompt.confirm("线上支付结果未知，请确认顾客手机未付款后再收款！")) {
             End(kOnlinePayStay);
             return false;
@@ -583,15 +586,15 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
     core::LogInfo("单边账数据：" + services::json::OrderLogText(order));
     order.OrderNo = m_origOrderNo;
     std::unique_ptr<model::TPaymentArray> temps = OnlineFlowTempPayments(order);
-    if (reversed) {
-        // nothing is left taken: no record for the recovery
+    // Reversed, or refused by the service: this attempt took nothing, and the order's records go
+    // with it, unless an earlier attempt of the same order still waits for its appeal. An
+    // unknown one stays listed with everything the recovery needs.
+    const bool nothingTaken = reversed || !unknown;
+    if (nothingTaken && !m_earlierPending) {
         m_parts.Snapshots.Delete(m_origOrderNo);
         m_parts.Orders.SaveTempPayment(nullptr, m_origOrderNo);
         m_parts.Registry.ClearPendingAppealOrderNo(m_origOrderNo);
     } else {
-        // refused by the service: nothing was taken; unknown: it stays listed for its appeal
-        if (!unknown)
-            m_parts.Registry.ClearPendingAppealOrderNo(m_origOrderNo);
         std::string error;
         if (!m_parts.Snapshots.Write(m_origOrderNo, order, error))
             core::LogWarn("单据快照重写失败：" + error);
