@@ -206,6 +206,13 @@ bool OnlineChannelPay(OnlinePayQueries &queries,
         if (!legacy.BarCodePayByTypeV2)
             throw core::Exception("线上支付服务不可用");
         result = legacy.BarCodePayByTypeV2(order, payCode, payTypeName);
+        // The older service's "paid" carries neither signature nor amount: it counts only once
+        // the payment query of the same order number confirms it.
+        if (result && result->TradeState
+            && !(legacy.CheckOnlinePay && legacy.CheckOnlinePay(order.SystemBookCode, order.BranchNum, order.OrderNo))) {
+            errorText = "支付结果未确认";
+            return false;
+        }
     }
     if (!result || !result->TradeState) {
         errorText = result ? result->AlipayResult : std::string("支付结果为空");
