@@ -464,6 +464,45 @@ TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatab
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(OnlinePaymentFlowTest, TheLoginSettlesEveryKeptPaymentThatWentThroughAndNamesTheRest)
+{
+    // Two sales given up with their replies lost: the first was booked, the second never
+    // reached the service's books (a 500 before anything was done).
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    ASSERT_EQ(Run(Sale(12.5)).Result, checkout::kOnlinePayCancelled);
+    const std::string booked = flow.OrigOrderNo();
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::Http500});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    ASSERT_EQ(Run(Sale(8)).Result, checkout::kOnlinePayCancelled);
+    const std::string open = flow.OrigOrderNo();
+    ASSERT_EQ(registry.PendingAppealOrderNos(), (std::vector<std::string>{booked, open}));
+
+    // The restarted till: its login appeals each one; the one whose appeal gets no answer stays
+    // listed and is named with its amount.
+    checkout::PendingAppealStore appeals(dir.Path());
+    checkout::CheckoutRegistry restarted;
+    restarted.KeepPendingAppealIn(&appeals);
+    std::vector<std::string> recovered;
+    const auto left = checkout::RecoverPendingAppealsAtLogin(
+        restarted, snapshots, [&](model::TPosOrder &order, const std::string &appealNo) {
+            recovered.push_back(appealNo);
+            if (appealNo == open)
+                server.PlanFault("payRpc.appeal", {TenantFault::Kind::DropBeforeReply});
+            return recovery.RecoverAbnormalOrder(order, false, appealNo, true);
+        });
+    EXPECT_EQ(recovered, (std::vector<std::string>{booked, open}));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].OrderNo, open);
+    EXPECT_NEAR(left[0].Amount, 8, 0.001);
+    EXPECT_EQ(restarted.PendingAppealOrderNos(), std::vector<std::string>{open});
+    EXPECT_THAT(checkout::OpenOnlinePaymentsText(left), HasSubstr(core::Format("单号：%s 金额8.00元", open)));
+    auto settled = Stored(booked);
+    ASSERT_NE(settled, nullptr);
+    EXPECT_TRUE(checkout::IsSettledOrder(*settled));
+    EXPECT_EQ(Ledger().Count("payment"), 1u) << "never paid twice";
+}
+
 TEST_F(OnlinePaymentFlowTest, ARefusedRetryNeverForgetsAnEarlierAttemptStillOpen)
 {
     // The first attempt of the order is booked and its reply lost; the cashier gives it up.
