@@ -104,6 +104,11 @@ TEST_F(AllpayLedgerTest, AnAppealWhoseLogIsNotSignedByTheMerchantNeverCountsAsPa
         server.PlanFault("payRpc.appeal", TenantFault{kind});
         EXPECT_EQ(till.Queries().CheckOnlinePayResult("S1"), "支付结果未知");
     }
+    // a rightly signed log of another order says nothing of this one
+    server.Tenant("4021").SetDataSet("allpayLogFields", {{"S1", {{"orderNo", "S1-OTHER"}}}});
+    EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").StatusText, "支付结果未知");
+    EXPECT_EQ(till.Queries().CheckOnlinePayResult("S1"), "支付结果未知");
+    server.Tenant("4021").SetDataSet("allpayLogFields", nlohmann::json::object());
     // the merchant's own answer still settles it
     EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").StatusText, "");
     EXPECT_EQ(till.Queries().CheckOnlinePayResult("S1"), "");

@@ -118,7 +118,8 @@ bool OnlineChannelRefundConfirmed(OnlinePayQueries &queries,
     try {
         const auto reply = allpay.RefundAppeal(queries.AppId(), queries.Key(), order.SystemBookCode,
                                                order.BranchNum, payNo, payment->PaymentAcctNO);
-        return reply && reply->Code == 0 && reply->PayLog && reply->PayLog->RefundState == 0;
+        return reply && reply->Code == 0 && reply->PayLog && reply->PayLog->RefundState == 0
+               && services::allpay::IsMerchantLog(*reply->PayLog, queries.AppId(), queries.Key(), payNo);
     } catch (const std::exception &error) {
         core::LogError(std::string("聚合退款查询失败：") + error.what());
         return false;
