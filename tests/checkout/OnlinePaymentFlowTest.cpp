@@ -503,6 +503,29 @@ TEST_F(OnlinePaymentFlowTest, TheLoginSettlesEveryKeptPaymentThatWentThroughAndN
     EXPECT_EQ(Ledger().Count("payment"), 1u) << "never paid twice";
 }
 
+TEST_F(OnlinePaymentFlowTest, AReversalCountsOnlyWhenTheAppealShowsThePaymentReversed)
+{
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    checkout::OnlinePayOutcomeOfFlow given = Run(Sale());
+    ASSERT_EQ(given.Result, checkout::kOnlinePayCancelled);
+    const std::string no = flow.OrigOrderNo();
+    ASSERT_EQ(Ledger().Find("payment", no)->State, "paid");
+
+    // Every reversal is refused and every appeal fails with the service's error, whose words
+    // happen to name a reversal: the payment stands, so the reversal is not confirmed.
+    for (int i = 0; i < checkout::AllpayOnlinePayReversal::kAttempts; ++i) {
+        TenantFault refused{TenantFault::Kind::ResultCode};
+        refused.Code = 12009;
+        refused.Message = "订单已撤销";
+        server.PlanFault("payRpc.reverse", refused);
+        server.PlanFault("payRpc.appeal", refused);
+    }
+    std::string error;
+    EXPECT_FALSE(allpayReversal.Reverse(*given.Order, no, error));
+    EXPECT_EQ(Ledger().Find("payment", no)->State, "paid");
+}
+
 TEST_F(OnlinePaymentFlowTest, ARefusedRetryNeverForgetsAnEarlierAttemptStillOpen)
 {
     // The first attempt of the order is booked and its reply lost; the cashier gives it up.

@@ -151,7 +151,8 @@ bool AllpayOnlinePayReversal::Reverse(const model::TPosOrder &order, const std::
         }
         // the reply was lost or refused: the appeal says whether the payment stands reversed
         const OnlinePayAppealAnswer answer = m_appeal.QueryOnlinePayAppeal(payNo, order.OrderOperator);
-        if (answer.Error.find("已撤销") != std::string::npos)
+        // only the appeal's own answer of a reversed log, never a text that merely mentions it
+        if (answer.Error == "单据已撤销")
             return true;
         core::LogWarn(core::Format("单据%s第%d次撤销未确认：%s", payNo, attempt, error));
     }
