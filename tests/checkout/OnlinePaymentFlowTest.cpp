@@ -222,6 +222,9 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
             server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
         }
         prompt.Expect(PromptKind::OrderConfirm).Answer(c.CashierConfirms);
+        const bool keptOpen = !c.CashierConfirms && !c.Reverses;
+        if (keptOpen)
+            prompt.Expect(PromptKind::Message);
         std::optional<checkout::OnlinePayOutcomeOfFlow> got;
         flow.PayOnline(Sale(), "", kPayCode, false,
                        [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
@@ -241,8 +244,15 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
         }
         ASSERT_NE(outcome.Order, nullptr);
         const std::string no = flow.OrigOrderNo();
-        EXPECT_THAT(prompt.Shown().back().text,
+        EXPECT_THAT(prompt.Texts(PromptKind::OrderConfirm).back(),
                     HasSubstr(core::Format("单号：%s 金额12.50元 支付结果获取失败", no)));
+        if (keptOpen) {
+            // the cashier is told the charge stays open, with its amount and what to check
+            EXPECT_EQ(prompt.Shown().back().text,
+                      core::Format("单号：%s 金额12.50元 线上支付结果未确认，顾客可能已付款，"
+                                   "已记入待确认的线上支付，请核实顾客手机的支付记录！",
+                                   no));
+        }
         const auto booked = Ledger().Find("payment", no);
         if (c.RefusalCode) {
             EXPECT_FALSE(booked);
@@ -289,6 +299,7 @@ TEST_F(OnlinePaymentFlowTest, AnOrderWhosePaymentWentThroughIsSettledWithoutPayi
     auto copy = std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release()));
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
     ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled);
     ASSERT_EQ(registry.PendingAppealOrderNo(), no);
     ASSERT_EQ(Ledger().Count("payment"), 1u);
@@ -323,6 +334,7 @@ TEST_F(OnlinePaymentFlowTest, AKeptPaymentBelongsToItsOwnOrderAndStaysListedWhat
         const std::size_t bookedBefore = Ledger().Count("payment");
         server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
         prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+        prompt.Expect(PromptKind::Message); // what stays open, and what to check
         ASSERT_EQ(Run(Sale(12.5)).Result, checkout::kOnlinePayCancelled);
         const std::string kept = flow.OrigOrderNo();
         ASSERT_TRUE(registry.IsPendingAppeal(kept));
@@ -470,10 +482,12 @@ TEST_F(OnlinePaymentFlowTest, TheLoginSettlesEveryKeptPaymentThatWentThroughAndN
     // reached the service's books (a 500 before anything was done).
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
     ASSERT_EQ(Run(Sale(12.5)).Result, checkout::kOnlinePayCancelled);
     const std::string booked = flow.OrigOrderNo();
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::Http500});
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
     ASSERT_EQ(Run(Sale(8)).Result, checkout::kOnlinePayCancelled);
     const std::string open = flow.OrigOrderNo();
     ASSERT_EQ(registry.PendingAppealOrderNos(), (std::vector<std::string>{booked, open}));
@@ -507,6 +521,7 @@ TEST_F(OnlinePaymentFlowTest, AReversalCountsOnlyWhenTheAppealShowsThePaymentRev
 {
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
     checkout::OnlinePayOutcomeOfFlow given = Run(Sale());
     ASSERT_EQ(given.Result, checkout::kOnlinePayCancelled);
     const std::string no = flow.OrigOrderNo();
@@ -535,6 +550,7 @@ TEST_F(OnlinePaymentFlowTest, ARefusedRetryNeverForgetsAnEarlierAttemptStillOpen
     auto copy = std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release()));
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
     ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled);
     ASSERT_TRUE(registry.IsPendingAppeal(no));
 
@@ -741,6 +757,7 @@ TEST_F(OnlinePaymentFlowTest, ALateSuccessGoesIntoTheSnapshotAndTheRecoverySettl
     slow.DelayMs = 1500;
     server.PlanFault("payRpc.payByBarcode", slow);
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
     std::optional<checkout::OnlinePayOutcomeOfFlow> got;
     flow.PayOnline(std::move(order), "", kPayCode, false,
                    [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });

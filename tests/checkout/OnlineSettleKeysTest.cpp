@@ -113,6 +113,7 @@ protected:
         if (booked) {
             server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
             prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+            prompt.Expect(PromptKind::Message); // the charge stays open, named with its amount
         } else {
             TenantFault refused{TenantFault::Kind::ResultCode};
             refused.Code = 1;

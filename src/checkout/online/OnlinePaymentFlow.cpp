@@ -35,6 +35,8 @@ namespace checkout {
 namespace {
 
 constexpr double kOnlineFlowTolerance = 0.001;
+constexpr const char *kOnlinePayKeptFormat =
+    "单号：%s 金额%.2f元 线上支付结果未确认，顾客可能已付款，已记入待确认的线上支付，请核实顾客手机的支付记录！";
 
 std::unique_ptr<model::TPosOrder> OnlineFlowClone(const model::TPosOrder &order)
 {
@@ -599,6 +601,9 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
         std::string error;
         if (!m_parts.Snapshots.Write(m_origOrderNo, order, error))
             core::LogWarn("单据快照重写失败：" + error);
+        if (unknown && !reversed)
+            // the customer may have paid: the cashier is told what stays open and what to check
+            m_parts.Prompt.message(core::Format(kOnlinePayKeptFormat, m_origOrderNo, m_amount));
         if (temps->Count() > 0)
             m_parts.Orders.SaveTempPayment(temps.get(), m_origOrderNo);
     }
