@@ -211,6 +211,10 @@ TEST_F(OnlinePaymentTest, TheOlderServicesPaidCountsOnlyOnceItsQueryConfirmsTheO
         }
     }
     EXPECT_EQ(Ledger().Count("payment"), 4u);
+
+    // An answer without its record proves nothing either way: unknown, never failed.
+    server.PlanFault("BizJsonRPC.barCodePayByTypeV2", {TenantFault::Kind::ErrorCodeZero});
+    EXPECT_EQ(Pay(Order("G5")).Outcome, OnlinePayOutcome::Unknown);
 }
 
 TEST_F(OnlinePaymentTest, TheWorkerHandsItsCopyToTheDispatcherAndLeavesTheCallersOrder)

@@ -146,8 +146,9 @@ TOnlinePayResult RunOnlinePayment(const params::TOnlinePayServices &services,
         }
         if (!result) {
             result = std::make_unique<services::json::TAlipayJsonResult>();
+            // an answer without its record: the payment may have been made
             result->AlipayResult = "返回结果为null";
-            result->AlipayResultCode = "返回结果为null";
+            result->AlipayResultCode = services::allpay::kPayUnprovenCode;
         }
         core::LogInfo(core::Format("返回支付结果[%s][%s][%s]", order.OrderNo,
                                    result->TradeState ? "True" : "False", result->AlipayResult));
