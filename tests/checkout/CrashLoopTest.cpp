@@ -536,7 +536,10 @@ TEST_F(CrashLoopTest, AnOnlineSaleKilledBeforeItsCommitIsSettledOnceAfterTheRest
             {ok, restarted, devices, receipts, services, journal, orders, snapshots, appeal});
         const auto open = checkout::RecoverPendingAppealsAtLogin(
             restarted, snapshots, [&recovery](model::TPosOrder &order, const std::string &appealNo) {
-                return recovery.RecoverAbnormalOrder(order, false, appealNo, true);
+                if (recovery.RecoverAbnormalOrder(order, false, appealNo, true))
+                    return checkout::PendingAppealResult::Settled;
+                return recovery.AppealDenied() ? checkout::PendingAppealResult::NotTaken
+                                               : checkout::PendingAppealResult::Open;
             });
         const bool settled = open.empty() && c.Paid;
         EXPECT_EQ(settled, c.Paid);
@@ -549,7 +552,8 @@ TEST_F(CrashLoopTest, AnOnlineSaleKilledBeforeItsCommitIsSettledOnceAfterTheRest
         EXPECT_TRUE(snapshots.List().empty());
         // a second login finds nothing left
         EXPECT_TRUE(checkout::RecoverPendingAppealsAtLogin(
-                        restarted, snapshots, [](model::TPosOrder &, const std::string &) { return true; })
+                        restarted, snapshots,
+                        [](model::TPosOrder &, const std::string &) { return checkout::PendingAppealResult::Settled; })
                         .empty());
         EXPECT_TRUE(journal.Files().empty());
     }

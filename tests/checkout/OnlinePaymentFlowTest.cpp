@@ -478,7 +478,7 @@ TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatab
 
 TEST_F(OnlinePaymentFlowTest, TheLoginSettlesEveryKeptPaymentThatWentThroughAndNamesTheRest)
 {
-    // Two sales given up with their replies lost: the first was booked, the second never
+    // Three sales given up with their replies lost: the first was booked, the other two never
     // reached the service's books (a 500 before anything was done).
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
@@ -490,10 +490,15 @@ TEST_F(OnlinePaymentFlowTest, TheLoginSettlesEveryKeptPaymentThatWentThroughAndN
     prompt.Expect(PromptKind::Message); // what stays open, and what to check
     ASSERT_EQ(Run(Sale(8)).Result, checkout::kOnlinePayCancelled);
     const std::string open = flow.OrigOrderNo();
-    ASSERT_EQ(registry.PendingAppealOrderNos(), (std::vector<std::string>{booked, open}));
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::Http500});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message);
+    ASSERT_EQ(Run(Sale(5)).Result, checkout::kOnlinePayCancelled);
+    const std::string notTaken = flow.OrigOrderNo();
+    ASSERT_EQ(registry.PendingAppealOrderNos(), (std::vector<std::string>{booked, open, notTaken}));
 
     // The restarted till: its login appeals each one; the one whose appeal gets no answer stays
-    // listed and is named with its amount.
+    // listed and is named with its amount, the one the service holds nothing for is resolved.
     checkout::PendingAppealStore appeals(dir.Path());
     checkout::CheckoutRegistry restarted;
     restarted.KeepPendingAppealIn(&appeals);
@@ -503,9 +508,12 @@ TEST_F(OnlinePaymentFlowTest, TheLoginSettlesEveryKeptPaymentThatWentThroughAndN
             recovered.push_back(appealNo);
             if (appealNo == open)
                 server.PlanFault("payRpc.appeal", {TenantFault::Kind::DropBeforeReply});
-            return recovery.RecoverAbnormalOrder(order, false, appealNo, true);
+            if (recovery.RecoverAbnormalOrder(order, false, appealNo, true))
+                return checkout::PendingAppealResult::Settled;
+            return recovery.AppealDenied() ? checkout::PendingAppealResult::NotTaken
+                                           : checkout::PendingAppealResult::Open;
         });
-    EXPECT_EQ(recovered, (std::vector<std::string>{booked, open}));
+    EXPECT_EQ(recovered, (std::vector<std::string>{booked, open, notTaken}));
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].OrderNo, open);
     EXPECT_NEAR(left[0].Amount, 8, 0.001);

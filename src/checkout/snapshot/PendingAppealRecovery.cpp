@@ -50,10 +50,10 @@ std::string OpenOnlinePaymentsText(const std::vector<OpenOnlinePayment> &open)
     return text;
 }
 
-std::vector<OpenOnlinePayment>
-RecoverPendingAppealsAtLogin(CheckoutRegistry &registry,
-                             const OrderSnapshotStore &snapshots,
-                             const std::function<bool(model::TPosOrder &order, const std::string &appealNo)> &recover)
+std::vector<OpenOnlinePayment> RecoverPendingAppealsAtLogin(
+    CheckoutRegistry &registry,
+    const OrderSnapshotStore &snapshots,
+    const std::function<PendingAppealResult(model::TPosOrder &order, const std::string &appealNo)> &recover)
 {
     for (const std::string &orderNo : registry.PendingAppealOrderNos()) {
         if (!recover)
@@ -65,12 +65,19 @@ RecoverPendingAppealsAtLogin(CheckoutRegistry &registry,
             continue;
         }
         core::LogInfo("开始单边账申述:" + orderNo);
-        if (!recover(*order, orderNo)) {
+        switch (recover(*order, orderNo)) {
+        case PendingAppealResult::Settled:
+            core::LogInfo("完成单边账申述历程:" + orderNo);
+            registry.ClearPendingAppealOrderNo(orderNo);
+            break;
+        case PendingAppealResult::NotTaken:
+            core::LogInfo("单边账申述未支付:" + orderNo);
+            registry.ClearPendingAppealOrderNo(orderNo);
+            break;
+        case PendingAppealResult::Open:
             core::LogInfo("单边账申述失败:" + orderNo);
-            continue;
+            break;
         }
-        core::LogInfo("完成单边账申述历程:" + orderNo);
-        registry.ClearPendingAppealOrderNo(orderNo);
     }
     return OpenOnlinePayments(registry, snapshots);
 }

@@ -34,11 +34,19 @@ std::vector<OpenOnlinePayment> OpenOnlinePayments(const CheckoutRegistry &regist
 //! What the cashier is told of them; empty when none is open.
 std::string OpenOnlinePaymentsText(const std::vector<OpenOnlinePayment> &open);
 
-//! `recover` runs the recovery for the order and its appeal number (true: settled). Each
-//! pending appeal is tried once; a settled one is cleared. Returns what is still open.
-std::vector<OpenOnlinePayment>
-RecoverPendingAppealsAtLogin(CheckoutRegistry &registry,
-                             const OrderSnapshotStore &snapshots,
-                             const std::function<bool(model::TPosOrder &order, const std::string &appealNo)> &recover);
+//! What the recovery of one pending appeal found.
+enum class PendingAppealResult {
+    Settled,  //!< the payment went through and the sale is stored
+    NotTaken, //!< every number of the order answered that nothing was taken
+    Open,     //!< neither: it stays listed
+};
+
+//! `recover` runs the recovery for the order and its appeal number. Each pending appeal is
+//! tried once; a settled one, and one the service holds nothing for, is cleared. Returns what
+//! is still open.
+std::vector<OpenOnlinePayment> RecoverPendingAppealsAtLogin(
+    CheckoutRegistry &registry,
+    const OrderSnapshotStore &snapshots,
+    const std::function<PendingAppealResult(model::TPosOrder &order, const std::string &appealNo)> &recover);
 
 } // namespace checkout

@@ -442,7 +442,12 @@ bool TTillCheckout::RecoverPendingAppeal()
 {
     const std::vector<checkout::OpenOnlinePayment> open = checkout::RecoverPendingAppealsAtLogin(
         m_parts.Registry, m_snapshots, [this](model::TPosOrder &order, const std::string &appealNo) {
-            return RecoverAbnormalOrder(order, false, appealNo, true);
+            const auto orders = localdb::GetPOSOrderService(false);
+            checkout::AbnormalOrderRecovery recovery(RecoveryPartsOver(*orders));
+            if (recovery.RecoverAbnormalOrder(order, false, appealNo, true))
+                return checkout::PendingAppealResult::Settled;
+            return recovery.AppealDenied() ? checkout::PendingAppealResult::NotTaken
+                                           : checkout::PendingAppealResult::Open;
         });
     if (open.empty())
         return true;
