@@ -380,6 +380,8 @@ TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatab
         TenantFault Fault;
         bool Booked;
         Told Cashier;
+        //! The cashier cannot check the phone and gives the payment up: it is reversed.
+        bool GivesUp = false;
     };
     const auto after = [](TenantFault::Kind kind, bool effect = true) {
         TenantFault fault{kind};
@@ -404,9 +406,9 @@ TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatab
         {"500 after the booking", after(TenantFault::Kind::Http500), true, Told::Question},
         {"502 after the booking", after(TenantFault::Kind::Http502), true, Told::Question},
         {"500 before anything", after(TenantFault::Kind::Http500, false), false, Told::Question},
-        // the appeal finds nothing yet; the reversal closes the number, so the late booking is
-        // either refused or reversed: the money never stays taken for a sale not stored
-        {"held past the waits", held, false, Told::Question},
+        // given up: the reversal closes the number, so the late booking is either refused or
+        // reversed, whichever comes first: the money never stays taken for a sale not stored
+        {"held past the waits", held, false, Told::Question, true},
         {"wrong sign", after(TenantFault::Kind::BadSign), true, Told::Question},
         {"no sign", after(TenantFault::Kind::NoSign), true, Told::Question},
         {"in process after the booking", inProcess, true, Told::Question},
@@ -420,8 +422,8 @@ TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatab
         server.PlanFault("payRpc.payByBarcode", c.Fault);
         if (c.Cashier == Told::Question) {
             // the cashier checks the customer's phone and asks the service again
-            prompt.Expect(PromptKind::OrderConfirm).Answer(true);
-            if (!c.Booked)
+            prompt.Expect(PromptKind::OrderConfirm).Answer(!c.GivesUp);
+            if (!c.Booked && !c.GivesUp)
                 prompt.Expect(PromptKind::Message);
         } else {
             prompt.Expect(PromptKind::Message);
