@@ -204,9 +204,8 @@ TEST_F(PlatformRedemptionTest, ALostDouyinAnswerIsCheckedAgainBeforeItIsReported
         AddCoupons({{"D1", "抖音V2"}, {"D2", "抖音V2"}});
         Platform("D1", "抖音V2", "DY");
         Platform("D2", "抖音V2", "DY");
-        fakecenter::TenantFault fault;
-        fault.Code = 500;
-        fault.Message = "Read Timeout";
+        // the gateway's 502 in place of the answer: the redemption may or may not have happened
+        fakecenter::TenantFault fault{fakecenter::TenantFault::Kind::Http502};
         fault.AfterEffect = c.carriedOut;
         server.PlanFault("BizJsonRPC.consumeTicket", fault);
         const std::size_t checksBefore = Calls("BizJsonRPC.checkTicket");

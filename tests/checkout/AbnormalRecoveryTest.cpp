@@ -222,18 +222,22 @@ TEST_F(AbnormalRecoveryTest, WithTheCashierTheOrderIsConfirmedPrintedAndItsFileD
     EXPECT_TRUE(snapshots.Exists("P1001"));
 }
 
-TEST_F(AbnormalRecoveryTest, TheOnlineSettlementFillsInTheNumberAndTakesItOutOnFailure)
+TEST_F(AbnormalRecoveryTest, APendingPaymentIsRecoveredForItsOwnOrderOnly)
 {
     auto sent = SentOrder("B");
+    // The pending payment of P1001 went through; a new sale of the same total has no number
+    // yet: it is never settled with P1001's money and its snapshot.
+    appeal.Pays("P1001B", 30);
     model::TPosOrder blank;
     blank.OrderPaymentMoney = 30;
-    EXPECT_FALSE(Recover(blank, false, "P1001B", true)) << "no appeal answers";
-    EXPECT_EQ(blank.OrderNo, "") << "the filled-in number goes again";
-    EXPECT_EQ(appeal.Asked.front(), "P1001B");
+    EXPECT_FALSE(Recover(blank, false, "P1001B", true));
+    EXPECT_EQ(blank.OrderNo, "");
+    EXPECT_TRUE(appeal.Asked.empty()) << "nothing is asked for a sale that is not the payment's";
+    EXPECT_EQ(Orders(), 0);
 
-    // the amounts of the order and of its snapshot must agree
-    appeal.Pays("P1001B", 30);
+    // its own order: the amounts of the order and of its snapshot must agree
     model::TPosOrder other;
+    other.OrderNo = "P1001";
     other.OrderPaymentMoney = 31;
     EXPECT_FALSE(Recover(other, false, "P1001B", true));
     EXPECT_NE(LogText().find("当前单据金额[30.00]跟申述单据金额[31.00], 无法申述成功！"), std::string::npos);

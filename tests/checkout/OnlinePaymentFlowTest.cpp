@@ -14,6 +14,7 @@
 #include "services/rpc/GiftRpcService.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
+#include "checkout/snapshot/PendingAppealRecovery.h"
 #include "checkout/snapshot/PendingAppealStore.h"
 #include "checkout/session/CheckoutRegistry.h"
 #include "calc/OrderTotals.h"
@@ -160,7 +161,7 @@ TEST_F(OnlinePaymentFlowTest, APaidSaleIsStoredOnceAndLeavesNoRecords)
     EXPECT_FALSE(stored->TransactionNo.empty());
     EXPECT_FALSE(snapshots.Exists(no));
     EXPECT_EQ(registry.PendingAppealOrderNo(), "");
-    EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNo(), "");
+    EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNos().size(), 0u);
     EXPECT_EQ(scheduler.Pending(), 0u);
 
     // The same number sent again in this run goes with the next letter.
@@ -173,7 +174,8 @@ TEST_F(OnlinePaymentFlowTest, APaidSaleIsStoredOnceAndLeavesNoRecords)
     prompt.ExpectMessage("支付宝支付失败[余额不足]");
     EXPECT_EQ(Run(std::move(again)).Result, checkout::kOnlinePayCancelled);
     EXPECT_EQ(flow.PayOrderNo(), no + "A");
-    EXPECT_EQ(snapshots.PayNos(no), std::vector<std::string>{no + "A"});
+    // refused: the attempt's records go with it
+    EXPECT_TRUE(snapshots.PayNos(no).empty());
 }
 
 TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
@@ -202,7 +204,8 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        registry.ClearPendingAppealOrderNo();
+        for (const std::string &pending : registry.PendingAppealOrderNos())
+            registry.ClearPendingAppealOrderNo(pending);
         reversal.Target = c.Reverses ? &allpayReversal : nullptr;
         if (c.ReversalReplyLost)
             server.PlanFault("payRpc.reverse", {TenantFault::Kind::DropBeforeReply});
@@ -219,6 +222,9 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
             server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
         }
         prompt.Expect(PromptKind::OrderConfirm).Answer(c.CashierConfirms);
+        const bool keptOpen = !c.CashierConfirms && !c.Reverses;
+        if (keptOpen)
+            prompt.Expect(PromptKind::Message);
         std::optional<checkout::OnlinePayOutcomeOfFlow> got;
         flow.PayOnline(Sale(), "", kPayCode, false,
                        [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
@@ -238,8 +244,15 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
         }
         ASSERT_NE(outcome.Order, nullptr);
         const std::string no = flow.OrigOrderNo();
-        EXPECT_THAT(prompt.Shown().back().text,
+        EXPECT_THAT(prompt.Texts(PromptKind::OrderConfirm).back(),
                     HasSubstr(core::Format("单号：%s 金额12.50元 支付结果获取失败", no)));
+        if (keptOpen) {
+            // the cashier is told the charge stays open, with its amount and what to check
+            EXPECT_EQ(prompt.Shown().back().text,
+                      core::Format("单号：%s 金额12.50元 线上支付结果未确认，顾客可能已付款，"
+                                   "已记入待确认的线上支付，请核实顾客手机的支付记录！",
+                                   no));
+        }
         const auto booked = Ledger().Find("payment", no);
         if (c.RefusalCode) {
             EXPECT_FALSE(booked);
@@ -286,6 +299,7 @@ TEST_F(OnlinePaymentFlowTest, AnOrderWhosePaymentWentThroughIsSettledWithoutPayi
     auto copy = std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release()));
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
     ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled);
     ASSERT_EQ(registry.PendingAppealOrderNo(), no);
     ASSERT_EQ(Ledger().Count("payment"), 1u);
@@ -302,6 +316,272 @@ TEST_F(OnlinePaymentFlowTest, AnOrderWhosePaymentWentThroughIsSettledWithoutPayi
     EXPECT_TRUE(checkout::IsSettledOrder(*stored));
 }
 
+TEST_F(OnlinePaymentFlowTest, AKeptPaymentBelongsToItsOwnOrderAndStaysListedWhateverTheNextSaleCosts)
+{
+    // Customer A's payment is booked, its reply lost, the cashier gives it up: A waits for its
+    // appeal. Customer B's next sale, of the same total or of another, is charged to B's own
+    // code and stored as B's; A stays listed and is named, with its amount, as still open.
+    struct Case
+    {
+        const char *Name;
+        double NextTotal;
+    };
+    const Case cases[] = {{"same total", 12.5}, {"another total", 8}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const std::string &pending : registry.PendingAppealOrderNos())
+            registry.ClearPendingAppealOrderNo(pending);
+        const std::size_t bookedBefore = Ledger().Count("payment");
+        server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+        prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+        prompt.Expect(PromptKind::Message); // what stays open, and what to check
+        ASSERT_EQ(Run(Sale(12.5)).Result, checkout::kOnlinePayCancelled);
+        const std::string kept = flow.OrigOrderNo();
+        ASSERT_TRUE(registry.IsPendingAppeal(kept));
+
+        checkout::OnlinePayOutcomeOfFlow next = Run(Sale(c.NextTotal));
+        ASSERT_EQ(next.Result, checkout::kOnlinePayPaid) << LogText();
+        ASSERT_NE(next.Order, nullptr);
+        const std::string own = next.Order->OrderNo;
+        EXPECT_NE(own, kept) << "B's sale is never A's settled order";
+        const auto charged = Ledger().Find("payment", own);
+        ASSERT_TRUE(charged) << "B's own code is charged";
+        EXPECT_EQ(charged->Fen, static_cast<long long>(c.NextTotal * 100));
+        EXPECT_EQ(Ledger().Count("payment"), bookedBefore + 2);
+        auto stored = Stored(own);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+        auto voided = Stored(kept);
+        ASSERT_NE(voided, nullptr);
+        EXPECT_FALSE(checkout::IsSettledOrder(*voided)) << "A is not settled by B's sale";
+
+        EXPECT_EQ(registry.PendingAppealOrderNos(), std::vector<std::string>{kept});
+        EXPECT_TRUE(snapshots.Exists(kept));
+        const auto open = checkout::OpenOnlinePayments(registry, snapshots);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].OrderNo, kept);
+        EXPECT_NEAR(open[0].Amount, 12.5, 0.001);
+        EXPECT_THAT(checkout::OpenOnlinePaymentsText(open), HasSubstr(core::Format("单号：%s 金额12.50元", kept)));
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatabaseAgreeing)
+{
+    // The payment call faulted in every form the payment service's network has: the work done
+    // and its reply lost (closed before or half-way through the reply, cut, HTML, empty, a 5xx,
+    // held past the till's waits, signed wrongly or not at all), and refusals. An open outcome is
+    // put to the cashier with its number and amount, who confirms it from the customer's phone;
+    // the appeal then decides. The ledger and the database agree after each, nothing twice.
+    enum class Told { Question, Refusal };
+    struct Case
+    {
+        const char *Name;
+        TenantFault Fault;
+        bool Booked;
+        Told Cashier;
+        //! The cashier cannot check the phone and gives the payment up: it is reversed.
+        bool GivesUp = false;
+    };
+    const auto after = [](TenantFault::Kind kind, bool effect = true) {
+        TenantFault fault{kind};
+        fault.AfterEffect = effect;
+        return fault;
+    };
+    TenantFault inProcess{TenantFault::Kind::ResultCode};
+    inProcess.Code = 12004;
+    inProcess.Message = "支付处理中";
+    inProcess.AfterEffect = true;
+    TenantFault refused{TenantFault::Kind::ResultCode};
+    refused.Code = 1;
+    refused.Message = "余额不足";
+    TenantFault held{TenantFault::Kind::Delay};
+    held.DelayMs = 1500;
+    const Case cases[] = {
+        {"closed before the reply", after(TenantFault::Kind::DropBeforeReply), true, Told::Question},
+        {"closed half-way", after(TenantFault::Kind::DropConnection), true, Told::Question},
+        {"cut body", after(TenantFault::Kind::CutBody), true, Told::Question},
+        {"html page", after(TenantFault::Kind::Html), true, Told::Question},
+        {"empty body", after(TenantFault::Kind::EmptyBody), true, Told::Question},
+        {"500 after the booking", after(TenantFault::Kind::Http500), true, Told::Question},
+        {"502 after the booking", after(TenantFault::Kind::Http502), true, Told::Question},
+        {"500 before anything", after(TenantFault::Kind::Http500, false), false, Told::Question},
+        // given up: the reversal closes the number, so the late booking is either refused or
+        // reversed, whichever comes first: the money never stays taken for a sale not stored
+        {"held past the waits", held, false, Told::Question, true},
+        {"wrong sign", after(TenantFault::Kind::BadSign), true, Told::Question},
+        {"no sign", after(TenantFault::Kind::NoSign), true, Told::Question},
+        {"in process after the booking", inProcess, true, Told::Question},
+        {"refused", refused, false, Told::Refusal},
+        {"error object", after(TenantFault::Kind::ErrorWithCode, false), false, Told::Refusal},
+    };
+    reversal.Target = &allpayReversal;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::size_t shownBefore = prompt.Shown().size();
+        server.PlanFault("payRpc.payByBarcode", c.Fault);
+        if (c.Cashier == Told::Question) {
+            // the cashier checks the customer's phone and asks the service again
+            prompt.Expect(PromptKind::OrderConfirm).Answer(!c.GivesUp);
+            if (!c.Booked && !c.GivesUp)
+                prompt.Expect(PromptKind::Message);
+        } else {
+            prompt.Expect(PromptKind::Message);
+        }
+        std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+        flow.PayOnline(Sale(), "", kPayCode, false,
+                       [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+        if (c.Fault.What == TenantFault::Kind::Delay) {
+            scheduler.Advance(std::chrono::seconds(130));
+            EXPECT_FALSE(got.has_value()) << "a held reply is waited for, never failed early";
+            scheduler.Advance(std::chrono::seconds(1));
+        }
+        ASSERT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
+        if (c.Fault.What == TenantFault::Kind::Delay) {
+            ASSERT_TRUE(dispatcher.RunUntil(
+                [this] { return LogText().find("在等待结束后到达") != std::string::npos; }, std::chrono::seconds(20)));
+        }
+        const std::string no = flow.OrigOrderNo();
+        ASSERT_FALSE(no.empty());
+        ASSERT_GT(prompt.Shown().size(), shownBefore);
+        const std::string told = prompt.Shown()[shownBefore].text;
+        if (c.Cashier == Told::Question) {
+            EXPECT_THAT(told, HasSubstr(core::Format("单号：%s 金额12.50元 支付结果获取失败", no)));
+        } else {
+            // the service's own reason ("余额不足", the error object's message)
+            EXPECT_THAT(told, HasSubstr("支付宝支付失败["));
+            EXPECT_THAT(told, ::testing::AnyOf(HasSubstr("余额不足"), HasSubstr("msg")));
+        }
+
+        // the ledger and the database agree, and nothing moved twice
+        const auto booked = Ledger().Find("payment", no);
+        auto stored = Stored(no);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + no + "'"), 1);
+        if (c.Booked) {
+            ASSERT_TRUE(booked) << LogText();
+            EXPECT_EQ(booked->State, "paid");
+            EXPECT_EQ(booked->Fen, 1250);
+            EXPECT_EQ(got->Result, checkout::kOnlinePayPaid) << LogText();
+            EXPECT_TRUE(checkout::IsSettledOrder(*stored));
+            ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+            EXPECT_NEAR(stored->GetPaymentArray()->GetItems(0)->PaymentMoney, 12.5, 0.001);
+            EXPECT_FALSE(snapshots.Exists(no));
+        } else {
+            EXPECT_TRUE(!booked || booked->State != "paid");
+            EXPECT_EQ(got->Result, checkout::kOnlinePayCancelled);
+            EXPECT_FALSE(checkout::IsSettledOrder(*stored));
+        }
+        EXPECT_FALSE(registry.IsPendingAppeal(no)) << "resolved: paid, refused or reversed";
+        EXPECT_LE(Ledger().Count("payment"), Ledger().Entries().size());
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OnlinePaymentFlowTest, TheLoginSettlesEveryKeptPaymentThatWentThroughAndNamesTheRest)
+{
+    // Three sales given up with their replies lost: the first was booked, the other two never
+    // reached the service's books (a 500 before anything was done).
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
+    ASSERT_EQ(Run(Sale(12.5)).Result, checkout::kOnlinePayCancelled);
+    const std::string booked = flow.OrigOrderNo();
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::Http500});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
+    ASSERT_EQ(Run(Sale(8)).Result, checkout::kOnlinePayCancelled);
+    const std::string open = flow.OrigOrderNo();
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::Http500});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message);
+    ASSERT_EQ(Run(Sale(5)).Result, checkout::kOnlinePayCancelled);
+    const std::string notTaken = flow.OrigOrderNo();
+    ASSERT_EQ(registry.PendingAppealOrderNos(), (std::vector<std::string>{booked, open, notTaken}));
+
+    // The restarted till: its login appeals each one; the one whose appeal gets no answer stays
+    // listed and is named with its amount, the one the service holds nothing for is resolved.
+    checkout::PendingAppealStore appeals(dir.Path());
+    checkout::CheckoutRegistry restarted;
+    restarted.KeepPendingAppealIn(&appeals);
+    std::vector<std::string> recovered;
+    const auto left = checkout::RecoverPendingAppealsAtLogin(
+        restarted, snapshots, [&](model::TPosOrder &order, const std::string &appealNo) {
+            recovered.push_back(appealNo);
+            if (appealNo == open)
+                server.PlanFault("payRpc.appeal", {TenantFault::Kind::DropBeforeReply});
+            if (recovery.RecoverAbnormalOrder(order, false, appealNo, true))
+                return checkout::PendingAppealResult::Settled;
+            return recovery.AppealDenied() ? checkout::PendingAppealResult::NotTaken
+                                           : checkout::PendingAppealResult::Open;
+        });
+    EXPECT_EQ(recovered, (std::vector<std::string>{booked, open, notTaken}));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].OrderNo, open);
+    EXPECT_NEAR(left[0].Amount, 8, 0.001);
+    EXPECT_EQ(restarted.PendingAppealOrderNos(), std::vector<std::string>{open});
+    EXPECT_THAT(checkout::OpenOnlinePaymentsText(left), HasSubstr(core::Format("单号：%s 金额8.00元", open)));
+    auto settled = Stored(booked);
+    ASSERT_NE(settled, nullptr);
+    EXPECT_TRUE(checkout::IsSettledOrder(*settled));
+    EXPECT_EQ(Ledger().Count("payment"), 1u) << "never paid twice";
+}
+
+TEST_F(OnlinePaymentFlowTest, AReversalCountsOnlyWhenTheAppealShowsThePaymentReversed)
+{
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
+    checkout::OnlinePayOutcomeOfFlow given = Run(Sale());
+    ASSERT_EQ(given.Result, checkout::kOnlinePayCancelled);
+    const std::string no = flow.OrigOrderNo();
+    ASSERT_EQ(Ledger().Find("payment", no)->State, "paid");
+
+    // Every reversal is refused and every appeal fails with the service's error, whose words
+    // happen to name a reversal: the payment stands, so the reversal is not confirmed.
+    for (int i = 0; i < checkout::AllpayOnlinePayReversal::kAttempts; ++i) {
+        TenantFault refused{TenantFault::Kind::ResultCode};
+        refused.Code = 12009;
+        refused.Message = "订单已撤销";
+        server.PlanFault("payRpc.reverse", refused);
+        server.PlanFault("payRpc.appeal", refused);
+    }
+    std::string error;
+    EXPECT_FALSE(allpayReversal.Reverse(*given.Order, no, error));
+    EXPECT_EQ(Ledger().Find("payment", no)->State, "paid");
+}
+
+TEST_F(OnlinePaymentFlowTest, ARefusedRetryNeverForgetsAnEarlierAttemptStillOpen)
+{
+    // The first attempt of the order is booked and its reply lost; the cashier gives it up.
+    auto order = Sale();
+    order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
+    const std::string no = order->OrderNo;
+    auto copy = std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release()));
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
+    ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled);
+    ASSERT_TRUE(registry.IsPendingAppeal(no));
+
+    // Its appeal gets no answer; the cashier sees no payment on the phone and tries again,
+    // and the service refuses the second attempt.
+    server.PlanFault("payRpc.appeal", {TenantFault::Kind::DropBeforeReply});
+    prompt.ExpectConfirm("线上支付结果未知，请确认顾客手机未付款后再收款！").Answer(true);
+    TenantFault refused{TenantFault::Kind::ResultCode};
+    refused.Code = 1;
+    refused.Message = "余额不足";
+    server.PlanFault("payRpc.payByBarcode", refused);
+    prompt.ExpectMessage("支付宝支付失败[余额不足]");
+    EXPECT_EQ(Run(std::move(copy)).Result, checkout::kOnlinePayCancelled);
+    EXPECT_TRUE(prompt.AllAnswered());
+    // the first attempt's money may be taken: it stays listed with its records
+    EXPECT_TRUE(registry.IsPendingAppeal(no));
+    EXPECT_TRUE(snapshots.Exists(no));
+    EXPECT_EQ(snapshots.PayNos(no), (std::vector<std::string>{no, no + "A"}));
+    EXPECT_EQ(Ledger().Find("payment", no)->State, "paid");
+}
+
 TEST_F(OnlinePaymentFlowTest, ARefusedPaymentOrAMissingSnapshotLeavesTheOrderVoided)
 {
     TenantFault refused{TenantFault::Kind::ResultCode};
@@ -316,16 +596,17 @@ TEST_F(OnlinePaymentFlowTest, ARefusedPaymentOrAMissingSnapshotLeavesTheOrderVoi
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->OrderMemo, "线上付款失败，系统自动取消");
     EXPECT_FALSE(checkout::IsSettledOrder(*stored));
-    EXPECT_EQ(registry.PendingAppealOrderNo(), no);
-    auto snapshot = snapshots.Read(no);
-    ASSERT_NE(snapshot, nullptr);
-    EXPECT_EQ(snapshot->GetPaymentArray()->GetItems(0)->PaymentPosOrder, "");
+    // refused: nothing was taken, nothing waits, and the snapshot goes with the settle
+    EXPECT_FALSE(registry.IsPendingAppeal(no));
+    EXPECT_FALSE(snapshots.Exists(no));
+    EXPECT_EQ(orders.GetTempPayment(no)->Count(), 0);
     EXPECT_EQ(Ledger().Count("payment"), 0u);
 
     // No snapshot can be written: nothing is sent.
     std::filesystem::remove_all(snapshots.Folder());
     std::ofstream(snapshots.Folder()) << "not a folder";
-    registry.ClearPendingAppealOrderNo();
+    for (const std::string &pending : registry.PendingAppealOrderNos())
+            registry.ClearPendingAppealOrderNo(pending);
     const std::size_t sent = Calls("payRpc.payByBarcode");
     prompt.Expect(PromptKind::Message);
     EXPECT_EQ(Run(Sale()).Result, checkout::kOnlinePayCancelled);
@@ -364,8 +645,7 @@ TEST_F(OnlinePaymentFlowTest, ACommitFailingAfterThePaymentIsStoredByTheRetryOnc
         };
         checkout::TakenPaymentRetry retry({scheduler, parts, [this](const std::string &no) {
                                                snapshots.Delete(no);
-                                               if (registry.PendingAppealOrderNo() == no)
-                                                   registry.ClearPendingAppealOrderNo();
+                                               registry.ClearPendingAppealOrderNo(no);
                                            }});
         checkout::OnlinePaymentFlowParts flowParts{prompt, registry, screen, failing, snapshots, payer, appeal,
                                                    parts(), [] { return true; }};
@@ -416,7 +696,7 @@ TEST_F(OnlinePaymentFlowTest, ACommitFailingAfterThePaymentIsStoredByTheRetryOnc
         EXPECT_EQ(retry.RunNow(), 0);
         checkout::RecoveryReport restart = checkout::SettleRecovery(journal, orders).RunPhaseA();
         EXPECT_TRUE(restart.Committed.empty());
-        EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNo(), "");
+        EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNos().size(), 0u);
         EXPECT_TRUE(snapshots.List().empty());
     }
     EXPECT_TRUE(prompt.AllAnswered());
@@ -470,15 +750,9 @@ TEST_F(OnlinePaymentFlowTest, AFailedPaymentRefundsTheMealCardAndTheBeansTaken)
     const std::string no = refundingFlow.OrigOrderNo();
     fakecenter::PeerLedger &gifts = server.Tenant("4021").Ledger("giftclient");
     EXPECT_EQ(gifts.Count("refund"), 1u) << "the beans go back once";
-    // the snapshot the recovery reads holds both tenders as not taken
-    auto snapshot = snapshots.Read(no);
-    ASSERT_NE(snapshot, nullptr);
-    for (int i = 0; i < snapshot->GetPaymentArray()->Count(); ++i) {
-        const model::TPayment &payment = *snapshot->GetPaymentArray()->GetItems(i);
-        if (payment.PaymentPayBy == "餐卡" || payment.PaymentPayBy == "金豆") {
-            EXPECT_DOUBLE_EQ(payment.PaymentBalance, payment.PaymentMoney) << payment.PaymentPayBy;
-        }
-    }
+    // the refused payment took nothing: no record is left for a recovery
+    EXPECT_FALSE(snapshots.Exists(no));
+    EXPECT_FALSE(registry.IsPendingAppeal(no));
     EXPECT_THAT(LogText(), HasSubstr("聚合支付失败，完成退款金豆支付"));
     EXPECT_THAT(LogText(), HasSubstr("聚合支付失败，完成退款餐卡支付"));
 }
@@ -493,6 +767,7 @@ TEST_F(OnlinePaymentFlowTest, ALateSuccessGoesIntoTheSnapshotAndTheRecoverySettl
     slow.DelayMs = 1500;
     server.PlanFault("payRpc.payByBarcode", slow);
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message); // what stays open, and what to check
     std::optional<checkout::OnlinePayOutcomeOfFlow> got;
     flow.PayOnline(std::move(order), "", kPayCode, false,
                    [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });

@@ -7,7 +7,10 @@
 #include "checkout/online/OnlinePaymentWorker.h"
 #include "checkout/online/TaoXianDa.h"
 #include "checkout/session/CheckoutRegistry.h"
-#include "core/ErrorTexts.h"
+#include "params/payment/OnlinePayQueries.h"
+#include "services/rpc/RemoteRpcService.h"
+
+#include <optional>
 
 namespace checkouttest {
 namespace {
@@ -122,7 +125,6 @@ TEST_F(OnlinePaymentTest, ALostOrLateReplyIsUnknownNeverFailed)
     checkout::TOnlinePayResult lost = Pay(Order("L1"));
     EXPECT_EQ(lost.Outcome, OnlinePayOutcome::Unknown);
     EXPECT_THAT(lost.Code, HasSubstr("RPC ERROR:"));
-    EXPECT_TRUE(core::IsPayResultUnknown(lost.Code));
     EXPECT_EQ(lost.TransactionNo, "");
 
     // The reply comes after the call's time-out.
@@ -152,6 +154,67 @@ TEST_F(OnlinePaymentTest, ALostOrLateReplyIsUnknownNeverFailed)
     for (const char *payNo : {"L1", "L2"})
         EXPECT_EQ(till.Queries().QueryOnlinePayAppeal(payNo, "", false, "").StatusText, "") << payNo;
     EXPECT_EQ(Ledger().Count("payment"), 2u);
+}
+
+TEST_F(OnlinePaymentTest, ASignedPaidOfAnotherOrderOrAmountIsUnknownNeverPaid)
+{
+    // The service books the payment, then answers with a log rightly signed for another order,
+    // or for another amount: the money may be taken, but the reply proves nothing of this order.
+    struct Case
+    {
+        const char *No;
+        nlohmann::json Fields;
+    };
+    const Case cases[] = {
+        {"F1", {{"orderNo", "F1-OTHER"}}},
+        {"F2", {{"amount", 999}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.No);
+        LogFields(c.No, c.Fields);
+        checkout::TOnlinePayResult result = Pay(Order(c.No));
+        EXPECT_EQ(result.Outcome, OnlinePayOutcome::Unknown) << result.Message;
+        EXPECT_EQ(Line(result).PaymentAcctNO, "") << "nothing of the reply reached the order";
+        ASSERT_TRUE(Ledger().Find("payment", c.No)) << "booked: the appeal must find it";
+    }
+}
+
+TEST_F(OnlinePaymentTest, TheOlderServicesPaidCountsOnlyOnceItsQueryConfirmsTheOrder)
+{
+    till.WithoutAllpay();
+    till.legacy = params::LegacyOnlinePayOver(
+        [this] { return services::rpc::CoRemoteRpcService::Create(till.callers, till.till.lists); });
+    struct Case
+    {
+        const char *No;
+        //! The fault of the payment query that follows the "paid".
+        std::optional<TenantFault::Kind> QueryFault;
+        OnlinePayOutcome Outcome;
+    };
+    const Case cases[] = {
+        {"G1", std::nullopt, OnlinePayOutcome::Paid},
+        {"G2", TenantFault::Kind::DropBeforeReply, OnlinePayOutcome::Unknown},
+        {"G3", TenantFault::Kind::Http500, OnlinePayOutcome::Unknown},
+        {"G4", TenantFault::Kind::ErrorWithCode, OnlinePayOutcome::Unknown},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.No);
+        if (c.QueryFault)
+            server.PlanFault("BizJsonRPC.checkOnlinePay", {*c.QueryFault});
+        const std::size_t asked = Calls("BizJsonRPC.checkOnlinePay");
+        checkout::TOnlinePayResult result = Pay(Order(c.No));
+        EXPECT_EQ(result.Outcome, c.Outcome) << result.Message;
+        EXPECT_EQ(Calls("BizJsonRPC.checkOnlinePay"), asked + 1) << "every paid is asked under its number";
+        EXPECT_EQ(server.JournalOf("BizJsonRPC.checkOnlinePay").back().Params[2], c.No);
+        if (c.Outcome != OnlinePayOutcome::Paid) {
+            EXPECT_EQ(Line(result).PaymentAcctNO, "");
+        }
+    }
+    EXPECT_EQ(Ledger().Count("payment"), 4u);
+
+    // An answer without its record proves nothing either way: unknown, never failed.
+    server.PlanFault("BizJsonRPC.barCodePayByTypeV2", {TenantFault::Kind::ErrorCodeZero});
+    EXPECT_EQ(Pay(Order("G5")).Outcome, OnlinePayOutcome::Unknown);
 }
 
 TEST_F(OnlinePaymentTest, TheWorkerHandsItsCopyToTheDispatcherAndLeavesTheCallersOrder)

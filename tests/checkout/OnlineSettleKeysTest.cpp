@@ -104,8 +104,8 @@ protected:
     }
 
     //! An online payment of the numbered order that nobody could confirm and the cashier gave
-    //! up: booked at the ledger when `booked`, refused there otherwise. The order's number then
-    //! waits for its appeal.
+    //! up: booked at the ledger when `booked`, refused there otherwise. A booked one's order
+    //! number then waits for its appeal.
     std::unique_ptr<model::TPosOrder> GivenUpPayment(bool booked)
     {
         auto order = NumberedSale();
@@ -113,6 +113,7 @@ protected:
         if (booked) {
             server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
             prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+            prompt.Expect(PromptKind::Message); // the charge stays open, named with its amount
         } else {
             TenantFault refused{TenantFault::Kind::ResultCode};
             refused.Code = 1;
@@ -123,7 +124,8 @@ protected:
         auto sent = Copy(*order);
         int step = 0;
         EXPECT_EQ(PayOnline(sent, step, "", kPayCode), checkout::kOnlinePayCancelled);
-        EXPECT_EQ(registry.PendingAppealOrderNo(), order->OrderNo);
+        // a refusal took nothing: only a booked payment waits for its appeal
+        EXPECT_EQ(registry.IsPendingAppeal(order->OrderNo), booked);
         EXPECT_EQ(Ledger().Count("payment"), before + (booked ? 1u : 0u));
         return order;
     }
@@ -245,7 +247,8 @@ TEST_F(OnlineSettleKeysTest, ACashSettleAppealsTheOrdersPaymentBeforeItTakesTheC
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        registry.ClearPendingAppealOrderNo();
+        for (const std::string &pending : registry.PendingAppealOrderNos())
+            registry.ClearPendingAppealOrderNo(pending);
         const std::size_t bookedBefore = Ledger().Count("payment");
         auto order = GivenUpPayment(c.Appeal != Ledgered::NotPaid);
         const std::string no = order->OrderNo;

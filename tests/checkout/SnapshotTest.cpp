@@ -208,32 +208,41 @@ TEST_F(SnapshotTest, TheCleanUpDeletesOnlyOldSnapshotsOfCompletedOrdersAndArchiv
     EXPECT_TRUE(fs::is_regular_file(dir / "PosOrdersArchive" / "P0802"));
 }
 
-TEST_F(SnapshotTest, ThePendingAppealSurvivesARestartAndGoesWithTheSettledSale)
+TEST_F(SnapshotTest, EveryPendingAppealSurvivesARestartAndStaysUntilItsOwnSaleResolvesIt)
 {
     {
         checkout::PendingAppealStore appeals(dir.Path());
-        EXPECT_EQ(appeals.OrderNo(), "");
+        EXPECT_TRUE(appeals.OrderNos().empty());
         registry.KeepPendingAppealIn(&appeals);
         EXPECT_TRUE(registry.SetPendingAppealOrderNo("P0901C"));
-        EXPECT_EQ(registry.PendingAppealOrderNo(), "P0901C");
+        EXPECT_TRUE(registry.SetPendingAppealOrderNo("P0902"));
+        EXPECT_TRUE(registry.SetPendingAppealOrderNo("P0901C"));
+        EXPECT_EQ(registry.PendingAppealOrderNos(), (std::vector<std::string>{"P0901C", "P0902"}));
     }
-    // the till restarts: a new registry and store read it back
+    // the till restarts: a new registry and store read both back
     checkout::PendingAppealStore restarted(dir.Path());
-    EXPECT_EQ(restarted.OrderNo(), "P0901C");
+    EXPECT_EQ(restarted.OrderNos(), (std::vector<std::string>{"P0901C", "P0902"}));
     checkout::CheckoutRegistry fresh;
     fresh.KeepPendingAppealIn(&restarted);
-    EXPECT_EQ(fresh.PendingAppealOrderNo(), "P0901C");
+    EXPECT_TRUE(fresh.IsPendingAppeal("P0902"));
+    EXPECT_FALSE(fresh.IsPendingAppeal(""));
     // the pending appeal file is never taken for a snapshot
     EXPECT_TRUE(store.List().empty());
 
-    // a stored sale clears it, on disk too
+    // another sale stored meanwhile leaves both listed: they belong to their own orders
     registry.KeepPendingAppealIn(&restarted);
     auto order = MakeOrder({{100, 10}});
     Pay(*order, "现金", 10);
     checkout::CheckoutSession session(std::move(order));
     ASSERT_EQ(Settle(session), checkout::SettleOutcome::Settled);
-    EXPECT_EQ(registry.PendingAppealOrderNo(), "");
-    EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNo(), "");
+    EXPECT_EQ(registry.PendingAppealOrderNos(), (std::vector<std::string>{"P0901C", "P0902"}));
+
+    // resolving one forgets that one only, on disk too
+    registry.ClearPendingAppealOrderNo("P0901C");
+    EXPECT_EQ(checkout::PendingAppealStore(dir.Path()).OrderNos(), (std::vector<std::string>{"P0902"}));
+    registry.ClearPendingAppealOrderNo("P0902");
+    EXPECT_TRUE(checkout::PendingAppealStore(dir.Path()).OrderNos().empty());
+    EXPECT_FALSE(fs::exists(dir / "PosOrders" / checkout::PendingAppealStore::kFileName));
 }
 
 } // namespace

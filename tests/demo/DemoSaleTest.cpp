@@ -44,6 +44,7 @@
 #include "fakecenter/tenant/TenantServer.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "model/sales.h"
+#include "checkout/snapshot/OrderSnapshotStore.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "platform/MachineIdentity.h"
@@ -648,11 +649,13 @@ TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
 
         Type(demo.Sale, kBarcode);
         Type(demo.Sale, kWeightBarcode);
-        // An online payment the checkout still waited to hear about goes with the parked order.
+        // An online payment the checkout still waits to hear about stays listed under its own
+        // order when the sale is parked: only its appeal, reversal or settlement resolves it.
         demo.Context.CheckoutRegistry().SetPendingAppealOrderNo("P-PENDING");
         EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
         EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
-        EXPECT_TRUE(demo.Context.CheckoutRegistry().PendingAppealOrderNo().empty());
+        EXPECT_TRUE(demo.Context.CheckoutRegistry().IsPendingAppeal("P-PENDING"));
+        demo.Context.CheckoutRegistry().ClearPendingAppealOrderNo("P-PENDING");
         EXPECT_EQ(suspendCaption(), "挂单(1)");
 
         Type(demo.Sale, kBarcode);
@@ -1913,6 +1916,81 @@ TEST_F(DemoSaleTest, AVoidedOnlineSaleIsSettledFromTheHistoryOnceThePaymentServi
         EXPECT_TRUE(WaitFor([&] { return Read(home / "Logs" / "FrontTill.log").find(line) != std::string::npos; }));
         const std::string log = Read(home / "Logs" / "FrontTill.log");
         EXPECT_EQ(log.find(line), log.rfind(line)) << "printed once";
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The recovery of an abnormal order whose online payment went through, with a platform coupon
+// on the order: it redeems the coupon and settles the sale, as the transaction history does,
+// never refusing a sale whose money was taken.
+TEST_F(DemoSaleTest, TheRecoveryRedeemsThePlatformCouponOfAnOrderWhosePaymentWentThrough)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    UseAllpay(tenant, "demo-app", "0123456789abcdef0123456789abcdef");
+    tenant.SetDataSet("platformCoupons", nlohmann::json::array({{{"code", "MT-R1"}, {"platform", "美团"}}}));
+
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        Type(demo.Sale, kBarcode);
+        std::unique_ptr<model::TPosOrder> sent = model::CloneOf(demo.Sale.CurrentOrder());
+        model::TPosOrderDetail *coupon = sent->GetPosOrderDetailArray()->Add();
+        coupon->OrderDetailType = "消费券";
+        coupon->OrderDetailItem = "美团券";
+        coupon->OrderDetailLotNumber = "现金券";
+        coupon->OrderDetailMemo = "美团";
+        coupon->OrderDetailTicketUuid = "MT-R1";
+        coupon->OrderDetailOnlineUnit = "MT-ORDER";
+        coupon->OrderDetailCouponState = 1;
+        coupon->OrderDetailAmount = 1;
+        coupon->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+        sent->OrderCouponDate = sent->OrderDate;
+        calc::RecalcPosOrder(*sent, true, 0);
+        const double money = sent->OrderPaymentMoney;
+        ASSERT_GT(money, 0.0);
+        // stored voided, as the online settlement leaves a sale it stopped waiting for
+        std::unique_ptr<model::TPosOrder> voidedCopy = model::CloneOf(*sent);
+        voidedCopy->SetOrderState(model::CopyState(model::PosOrderStateCancelled()));
+        const std::shared_ptr<services::IPOSOrderService> orders = localdb::GetPOSOrderService(false);
+        const std::string no = orders->SaveOrUpdate(voidedCopy.get())->OrderNo;
+        sent->OrderNo = no;
+        model::TPayment *online = sent->GetPaymentArray()->Add();
+        online->OrderNo = no;
+        online->PaymentPayBy = "支付宝";
+        online->PaymentMoney = online->PaymentReceive = online->PaymentPaid = money;
+        online->PaymentTime = sent->OrderDate;
+        online->SystemBookCode = sent->SystemBookCode;
+        online->BranchNum = sent->BranchNum;
+        online->ShiftTableNum = sent->ShiftTableNum;
+        online->ShiftTableBizday = sent->ShiftTableBizDay;
+        // the till's records of the payment: the snapshot and the pending appeal
+        std::string error;
+        ASSERT_TRUE(checkout::OrderSnapshotStore(home.Path()).Write(no, *sent, error)) << error;
+        fakecenter::PeerLedgerEntry paid;
+        paid.Kind = "payment";
+        paid.Key = no;
+        paid.Fen = static_cast<long long>(std::llround(money * 100));
+        paid.State = "paid";
+        paid.Request = {{"operator", sent->OrderOperator}};
+        paid.PayType = "支付宝条码支付";
+        ASSERT_TRUE(tenant.Ledger("allpay").Add(paid));
+
+        demo.Prompt.Expect(testsupport::PromptKind::OrderConfirm).Answer(true);
+        demo.Prompt.ExpectMessage(core::Format("单据[%s]已调整为已收款。", no));
+        sale::IPaymentScreens *payments = demo.Sale.Env().Payments;
+        ASSERT_NE(payments, nullptr);
+        std::unique_ptr<model::TPosOrder> voided = orders->Read(no);
+        ASSERT_NE(voided, nullptr);
+        EXPECT_TRUE(payments->RecoverAbnormalOrder(*voided, true)) << Read(home / "Logs" / "FrontTill.log");
+        EXPECT_TRUE(demo.Prompt.AllAnswered());
+        for (const auto &shown : demo.Prompt.Shown())
+            EXPECT_EQ(shown.text.find("暂不支持结算"), std::string::npos) << shown.text;
+
+        const std::unique_ptr<model::TPosOrder> stored = orders->Read(no);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted()));
+        EXPECT_EQ(server.JournalOf("BizJsonRPC.consumeTicket").size(), 1u) << "the coupon redeemed once";
+        EXPECT_EQ(tenant.Ledger("allpay").Count("payment"), 1u) << "nothing paid again";
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())

@@ -3,7 +3,7 @@
 // what the ledger holds, a refund is booked once however often it is asked, and a quick appeal
 // leaves a slow payment on another thread its own time-out.
 #include "OnlinePayFixture.h"
-#include "core/ErrorTexts.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/payment/OnlineChannel.h"
 #include "services/rpc/RemoteRpcService.h"
@@ -56,7 +56,7 @@ TEST_F(AllpayLedgerTest, ALostPayReplyIsUnknownAndTheAppealFindsItPaid)
         FAIL() << "no exception";
     } catch (const core::Exception &e) {
         EXPECT_THAT(e.Text(), StartsWith("RPC ERROR:"));
-        EXPECT_TRUE(core::IsPayResultUnknown(e.Text())) << e.Text();
+        EXPECT_EQ(services::FailureOutcome(e), services::EPeerOutcome::Unknown) << e.Text();
     }
     const TOnlinePayAppealResult appeal = till.Queries().QueryOnlinePayAppeal("B77", "张三", false, "");
     EXPECT_EQ(appeal.StatusText, "");
@@ -80,14 +80,14 @@ TEST_F(AllpayLedgerTest, RepliesThatProveNothingAreNeverPaid)
     const Case cases[] = {
         {"F1", {TenantFault::Kind::BadSign}},
         {"F2", {TenantFault::Kind::NoSign}},
+        // the service's "in process" code after the booking: the flows appeal it
         {"F3", booked},
     };
     for (const Case &c : cases) {
         server.PlanFault("payRpc.payByBarcode", c.Fault);
         const auto result = Pay(c.Name);
         EXPECT_FALSE(result->TradeState) << c.Name;
-        EXPECT_TRUE(core::IsPayResultUnknown(result->AlipayResultCode)
-                    || core::IsPayResultUnknown(result->AlipayResult))
+        EXPECT_TRUE(services::allpay::IsUnprovenResult(*result) || result->AlipayResultCode == "12003")
             << c.Name << " " << result->AlipayResultCode << " " << result->AlipayResult;
         // the peer booked it: the appeal finds it
         EXPECT_EQ(till.Queries().QueryOnlinePayAppeal(c.Name, "", false, "").StatusText, "") << c.Name;
@@ -104,6 +104,11 @@ TEST_F(AllpayLedgerTest, AnAppealWhoseLogIsNotSignedByTheMerchantNeverCountsAsPa
         server.PlanFault("payRpc.appeal", TenantFault{kind});
         EXPECT_EQ(till.Queries().CheckOnlinePayResult("S1"), "支付结果未知");
     }
+    // a rightly signed log of another order says nothing of this one
+    server.Tenant("4021").SetDataSet("allpayLogFields", {{"S1", {{"orderNo", "S1-OTHER"}}}});
+    EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").StatusText, "支付结果未知");
+    EXPECT_EQ(till.Queries().CheckOnlinePayResult("S1"), "支付结果未知");
+    server.Tenant("4021").SetDataSet("allpayLogFields", nlohmann::json::object());
     // the merchant's own answer still settles it
     EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").StatusText, "");
     EXPECT_EQ(till.Queries().CheckOnlinePayResult("S1"), "");
@@ -154,6 +159,12 @@ TEST_F(AllpayLedgerTest, WithoutTheMerchantTheLegacyCheckAnswers)
     EXPECT_TRUE(PayOrderByOnlineChannel(queries, *order, kOnlineChannelPay, "支付宝", error, info)) << error;
     EXPECT_EQ(till.Queries().CheckOnlinePayResult("L1"), "");
     EXPECT_THAT(log.Text(), HasSubstr("完成支付结果查询单据状态[L1][-1]"));
+
+    // The legacy "paid" proves nothing by itself: its query lost, it is not counted as paid.
+    order->OrderNo = "L2";
+    server.PlanFault("BizJsonRPC.checkOnlinePay", {TenantFault::Kind::DropBeforeReply});
+    EXPECT_FALSE(PayOrderByOnlineChannel(queries, *order, kOnlineChannelPay, "支付宝", error, info));
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.checkOnlinePay").back().Params[2], "L2");
 }
 
 TEST_F(AllpayLedgerTest, AQuickAppealNeverShortensASlowPaymentOnAnotherThread)
@@ -170,7 +181,8 @@ TEST_F(AllpayLedgerTest, AQuickAppealNeverShortensASlowPaymentOnAnotherThread)
     payer.join();
     ASSERT_TRUE(paid);
     EXPECT_TRUE(paid->TradeState) << paid->AlipayResult;
-    EXPECT_EQ(till.miniPay.ReadTimeout(), 58000);
+    // no call leaves its time-out on the shared caller: the next payment waits its own
+    EXPECT_EQ(till.miniPay.ReadTimeout(), 20000);
 }
 
 } // namespace

@@ -135,8 +135,12 @@ TEST_F(OnlinePayQueriesTest, RefundAppealAsksTheSameRefundNumber)
     refunded["refundState"] = 0;
     TJsonValue pending = refunded;
     pending["refundState"] = 1;
+    // refunded, but the record of another pay number: nothing of this refund is known
+    TJsonValue another = PaidLog("B78", 2500);
+    another["refundState"] = 0;
     const std::pair<TJsonValue, const char *> cases[] = {
         {TJsonValue{{"code", 0}, {"data", refunded}}, ""},
+        {TJsonValue{{"code", 0}, {"data", another}}, "支付结果未知"},
         {TJsonValue{{"code", 0}, {"data", pending}}, "单据未退款"},
         {TJsonValue{{"code", 12004}, {"msg", "m"}, {"data", pending}}, "退款支付结果查询失败[m]"},
         {TJsonValue{{"code", 0}}, "未支付"},

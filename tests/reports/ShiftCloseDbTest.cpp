@@ -161,7 +161,10 @@ struct FakeSnapshots final : reports::IOrderSnapshots
         return found == files.end() ? std::string() : found->second;
     }
     void DeleteSnapshot(const std::string &orderNo) override { files.erase(orderNo); }
+    std::string OpenOnlinePaymentsText() override { return open; }
     std::map<std::string, std::string> files;
+    //! What the till says of the online payments still open.
+    std::string open;
 };
 
 //! The bank terminal: each call takes the next scripted answer (true, false with a reason,
@@ -579,7 +582,8 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
         {"paid", R{true, "", ""}, "", std::nullopt, "", true, false},
         {"definite failure", R{false, "余额不足", "500"}, "", std::nullopt, "支付失败：余额不足", false, false},
         {"12003 paid per the check", R{false, "处理中", "12003"}, "", std::nullopt, "", true, true},
-        {"unknown result confirmed", R{false, "交易超时", ""}, "查询失败", true, "", true, true},
+        // the worker's typed open outcome (a lost reply), whatever its text
+        {"unknown result confirmed", R{false, "交易超时", "", true}, "查询失败", true, "", true, true},
         {"no answer is an open outcome", std::nullopt, "查询失败", true, "", true, true},
     };
     int num = 1;
@@ -735,6 +739,31 @@ TEST_F(ShiftCloseDbTest, AFailedCardDebitIsCompletedOrAskedAndPendingDebitsAreAs
     model->close();
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE payment_no = 'PC1' AND ABS(payment_balance) < 0.001"), 1);
+    EXPECT_TRUE(ShiftClosed(1));
+}
+
+TEST_F(ShiftCloseDbTest, TheCloseNamesEveryOnlinePaymentStillOpenBeforeItGoesOn)
+{
+    FakeSnapshots snapshots;
+    snapshots.open = "以下线上支付结果未确认，顾客可能已付款，请核实顾客手机的支付记录后到交易查询中处理：\r\n单号：P1 金额12.50元";
+    ports.Snapshots = &snapshots;
+    sequence.Ports() = ports;
+    auto model = Screen();
+
+    // The cashier stops at the box to check the customer's payment first.
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.Expect(PromptKind::Confirm).Answer(false);
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_FALSE(ShiftClosed(1));
+    EXPECT_EQ(prompt.Shown().back().text, core::Format(reports::kOpenOnlinePaymentsFormat, snapshots.open));
+
+    // Told, the cashier closes the shift all the same.
+    prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
+    prompt.Expect(PromptKind::Confirm).Answer(true);
+    ExpectEnd();
+    model->close();
+    EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_TRUE(ShiftClosed(1));
 }
 

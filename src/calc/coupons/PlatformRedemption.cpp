@@ -12,6 +12,7 @@
 #include "params/lines/OrderLines.h"
 #include "params/rights/RightsChecks.h"
 #include "model/runtime/CloneOf.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/rpc/PlatformCouponRpc.h"
 
 #include <cmath>
@@ -310,7 +311,8 @@ private:
         } catch (const std::exception &e) {
             const std::string text = e.what();
             core::LogError(std::string(kRetryWith) + text + " ！");
-            if (platform == "抖音V2" && (Contains(text, "Read Timeout") || Contains(text, "Connection reset by peer")))
+            // a redemption that may have gone through is read back, never sent again blindly
+            if (platform == "抖音V2" && services::FailureOutcome(e) == services::EPeerOutcome::Unknown)
                 return RecheckAfterTimeout(batch, platform) || Fail(kRetry);
             return Fail(std::string(kRetryWith) + text + " ！");
         }
@@ -558,7 +560,7 @@ private:
             const std::string text = e.what();
             core::LogError(std::string(kRetryWith) + text + " ！");
             if ((platform == "抖音V2" || platform == "美团")
-                && (Contains(text, "Read Timeout") || Contains(text, "Connection reset by peer")))
+                && services::FailureOutcome(e) == services::EPeerOutcome::Unknown)
                 return Fail(core::Format("【%s】券核销超时，请到【%s】后台检查当前券状态！", platform, platform));
             return Fail(std::string(kRetryWith) + text + " ！");
         }

@@ -448,7 +448,7 @@ bool SettleAbnormal::Finish(model::TPosOrder &order, const OnlinePayAppealAnswer
     if (result.Status == CommitStatus::Reversed || result.Status == CommitStatus::Refused)
         return false;
     if (m_parts.ClearPendingAppeal)
-        m_parts.ClearPendingAppeal();
+        m_parts.ClearPendingAppeal(orderNo);
     m_parts.Snapshots.Delete(orderNo);
     m_settled = std::move(result.Saved);
     if (refund && m_settled && !m_settled->OrderRefBillNo.empty() && m_parts.InvalidateRefundedOrderTickets)

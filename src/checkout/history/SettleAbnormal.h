@@ -81,8 +81,8 @@ struct SettleAbnormalParts
     //! Whether a refund waiting for its result went through (the order, its layaway number);
     //! null: it never did.
     std::function<bool(const model::TPosOrder &, const std::string &)> QueryOnlinePayOrder = {};
-    //! Clears the payment screen's pending appeal number once the order is stored.
-    std::function<void()> ClearPendingAppeal = {};
+    //! Resolves the order's pending appeal once the order is stored.
+    std::function<void(const std::string &orderNo)> ClearPendingAppeal = {};
     //! The coupons granted with the refunded order invalidated for a settled refund (the refund,
     //! the refunded order's number); null: left as they are.
     std::function<void(const model::TPosOrder &refund, const std::string &refundedNo)> InvalidateRefundedOrderTickets =

@@ -35,6 +35,8 @@ namespace checkout {
 namespace {
 
 constexpr double kOnlineFlowTolerance = 0.001;
+constexpr const char *kOnlinePayKeptFormat =
+    "单号：%s 金额%.2f元 线上支付结果未确认，顾客可能已付款，已记入待确认的线上支付，请核实顾客手机的支付记录！";
 
 std::unique_ptr<model::TPosOrder> OnlineFlowClone(const model::TPosOrder &order)
 {
@@ -111,8 +113,7 @@ void OnlineFlowRecordLateSuccess(const OnlineFlowLateRecord &record, TOnlinePayR
             core::LogError("迟到支付成功写入单据快照失败：" + error);
         if (temps->Count() > 0)
             record.Orders->SaveTempPayment(temps.get(), record.OrigOrderNo);
-        if (record.Registry->PendingAppealOrderNo().empty())
-            record.Registry->SetPendingAppealOrderNo(record.OrigOrderNo);
+        record.Registry->SetPendingAppealOrderNo(record.OrigOrderNo);
         core::LogInfo(core::Format("单据%s的在线支付在等待结束后成功，已记入单据快照", record.OrigOrderNo));
     } catch (const std::exception &e) {
         core::LogError(std::string("迟到支付成功记录失败：") + e.what());
@@ -152,7 +153,8 @@ bool AllpayOnlinePayReversal::Reverse(const model::TPosOrder &order, const std::
         }
         // the reply was lost or refused: the appeal says whether the payment stands reversed
         const OnlinePayAppealAnswer answer = m_appeal.QueryOnlinePayAppeal(payNo, order.OrderOperator);
-        if (answer.Error.find("已撤销") != std::string::npos)
+        // only the appeal's own answer of a reversed log, never a text that merely mentions it
+        if (answer.Error == "单据已撤销")
             return true;
         core::LogWarn(core::Format("单据%s第%d次撤销未确认：%s", payNo, attempt, error));
     }
@@ -185,6 +187,7 @@ void OnlinePaymentFlow::PayOnline(std::unique_ptr<model::TPosOrder> order,
     m_order = std::move(order);
     m_step = 0;
     m_savedHere = false;
+    m_earlierPending = false;
     m_payOrderNo.clear();
     m_payCode.clear();
     m_origOrderNo = m_order->OrderNo;
@@ -233,24 +236,33 @@ bool OnlinePaymentFlow::Prepare(const std::string &payType, const std::string &p
         return false;
     }
 
-    // An earlier payment of this order may have gone through: its appeal comes before any
-    // new payment, so the customer never pays twice.
-    const std::string pending = m_parts.Registry.PendingAppealOrderNo();
-    if (!pending.empty() && m_parts.Recovery) {
+    // An earlier payment of this very order may have gone through: its appeal comes before any
+    // new payment, so the customer never pays twice. A payment pending for another order
+    // belongs to that order alone: it is never settled as this sale, and it stays listed for
+    // its own appeal whatever this sale costs.
+    const std::string pending = order.OrderNo;
+    m_earlierPending = m_parts.Registry.IsPendingAppeal(pending);
+    if (m_parts.Recovery && m_earlierPending) {
         core::LogInfo("开始单边账申述:" + pending);
         auto copy = OnlineFlowClone(order);
         if (m_parts.Recovery->RecoverAbnormalOrder(*copy, false, pending, true)) {
             m_parts.Prompt.message("该订单已有支付交易成功，无需继续支付, 并完成订单结算");
             core::LogInfo("完成单边账申述历程:" + pending);
-            m_parts.Registry.ClearPendingAppealOrderNo();
+            m_parts.Registry.ClearPendingAppealOrderNo(pending);
             if (m_parts.Recovery->Settled())
                 m_order = OnlineFlowClone(*m_parts.Recovery->Settled());
             End(kOnlinePayPaid);
             return false;
         }
         core::LogInfo("单边账申述失败:" + pending);
-        if (pending != order.OrderNo)
-            m_parts.Registry.ClearPendingAppealOrderNo();
+        if (m_parts.Recovery->AppealDenied()) {
+            // the service holds nothing taken under the order's numbers
+            m_parts.Registry.ClearPendingAppealOrderNo(pending);
+            m_earlierPending = false;
+        } else if (!m_parts.Prompt.confirm("线上支付结果未知，请确认顾客手机未付款后再收款！")) {
+            End(kOnlinePayStay);
+            return false;
+        }
     }
 
     m_step = 1;
@@ -577,16 +589,21 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
     core::LogInfo("单边账数据：" + services::json::OrderLogText(order));
     order.OrderNo = m_origOrderNo;
     std::unique_ptr<model::TPaymentArray> temps = OnlineFlowTempPayments(order);
-    if (reversed) {
-        // nothing is left taken: no record for the recovery
+    // Reversed, or refused by the service: this attempt took nothing, and the order's records go
+    // with it, unless an earlier attempt of the same order still waits for its appeal. An
+    // unknown one stays listed with everything the recovery needs.
+    const bool nothingTaken = reversed || !unknown;
+    if (nothingTaken && !m_earlierPending) {
         m_parts.Snapshots.Delete(m_origOrderNo);
         m_parts.Orders.SaveTempPayment(nullptr, m_origOrderNo);
-        if (m_parts.Registry.PendingAppealOrderNo() == m_origOrderNo)
-            m_parts.Registry.ClearPendingAppealOrderNo();
+        m_parts.Registry.ClearPendingAppealOrderNo(m_origOrderNo);
     } else {
         std::string error;
         if (!m_parts.Snapshots.Write(m_origOrderNo, order, error))
             core::LogWarn("单据快照重写失败：" + error);
+        if (unknown && !reversed)
+            // the customer may have paid: the cashier is told what stays open and what to check
+            m_parts.Prompt.message(core::Format(kOnlinePayKeptFormat, m_origOrderNo, m_amount));
         if (temps->Count() > 0)
             m_parts.Orders.SaveTempPayment(temps.get(), m_origOrderNo);
     }

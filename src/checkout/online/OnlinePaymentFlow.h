@@ -179,6 +179,8 @@ private:
     std::string m_origOrderNo;
     double m_amount = 0;
     bool m_savedHere = false;
+    //! An earlier attempt of the order waited for its appeal when this one began.
+    bool m_earlierPending = false;
     bool m_fromDevice = false;
     int m_step = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

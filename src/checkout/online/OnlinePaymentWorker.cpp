@@ -1,11 +1,10 @@
 #include "checkout/online/OnlinePaymentWorker.h"
 
-#include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "params/payment/AllpayParam.h"
-#include "params/payment/OnlineChannel.h"
 #include "services/allpay/AllpayRpcService.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <cmath>
 
@@ -68,14 +67,35 @@ void CompletePaidOrder(model::TPosOrder &order,
     }
 }
 
+constexpr const char *kLegacyUnconfirmedText = "支付结果未确认";
+
+//! The older service's "paid" of an order confirmed by its payment query under the same number.
+bool LegacyPaidConfirmed(const params::TOnlinePayServices &services, const model::TPosOrder &order)
+{
+    if (!services.Legacy.CheckOnlinePay)
+        return false;
+    try {
+        const bool paid = services.Legacy.CheckOnlinePay(order.SystemBookCode, order.BranchNum, order.OrderNo);
+        if (!paid)
+            core::LogWarn(core::Format("[%s]线上支付返回成功，但支付查询未确认", order.OrderNo));
+        return paid;
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("[%s]线上支付结果查询失败[%s]", order.OrderNo, std::string(e.what())));
+        return false;
+    }
+}
+
 } // namespace
 
-OnlinePayOutcome ClassifyFailedPay(const std::string &code, const std::string &message)
+OnlinePayOutcome ClassifyFailedPay(const services::json::TAlipayJsonResult &result)
 {
-    for (const std::string *text : {&code, &message})
-        if (core::IsPayResultUnknown(*text) || params::IsLostReplyText(*text))
-            return OnlinePayOutcome::Unknown;
-    return OnlinePayOutcome::Failed;
+    return services::allpay::IsUnprovenResult(result) ? OnlinePayOutcome::Unknown : OnlinePayOutcome::Failed;
+}
+
+OnlinePayOutcome ClassifyFailedPay(const std::exception &error)
+{
+    return services::FailureOutcome(error) == services::EPeerOutcome::Refused ? OnlinePayOutcome::Failed
+                                                                             : OnlinePayOutcome::Unknown;
 }
 
 std::string RuyiPayTypeOf(const std::string &channelName)
@@ -126,8 +146,9 @@ TOnlinePayResult RunOnlinePayment(const params::TOnlinePayServices &services,
         }
         if (!result) {
             result = std::make_unique<services::json::TAlipayJsonResult>();
+            // an answer without its record: the payment may have been made
             result->AlipayResult = "返回结果为null";
-            result->AlipayResultCode = "返回结果为null";
+            result->AlipayResultCode = services::allpay::kPayUnprovenCode;
         }
         core::LogInfo(core::Format("返回支付结果[%s][%s][%s]", order.OrderNo,
                                    result->TradeState ? "True" : "False", result->AlipayResult));
@@ -136,11 +157,17 @@ TOnlinePayResult RunOnlinePayment(const params::TOnlinePayServices &services,
         out.TransactionNo = request.TaoXianDa && !result->ChannelTransactionNo.empty()
                                 ? result->ChannelTransactionNo
                                 : result->TradeNo;
-        if (result->TradeState) {
+        if (result->TradeState && !aggregated && !LegacyPaidConfirmed(services, order)) {
+            // The older service's "paid" carries neither signature nor amount: without the
+            // payment query's word for this order it proves nothing, and the money may be taken.
+            out.Outcome = OnlinePayOutcome::Unknown;
+            out.Code = kLegacyUnconfirmedText;
+            out.Message = kLegacyUnconfirmedText;
+        } else if (result->TradeState) {
             CompletePaidOrder(order, *result, request, payChannel);
             out.Outcome = OnlinePayOutcome::Paid;
         } else {
-            out.Outcome = ClassifyFailedPay(out.Code, out.Message);
+            out.Outcome = ClassifyFailedPay(*result);
         }
     } catch (const std::exception &e) {
         const std::string text = e.what();
@@ -148,7 +175,7 @@ TOnlinePayResult RunOnlinePayment(const params::TOnlinePayServices &services,
         out.TransactionNo.clear();
         out.Code = text;
         out.Message = text;
-        out.Outcome = ClassifyFailedPay(text, text);
+        out.Outcome = ClassifyFailedPay(e);
         if (aggregatedPayInitialised && WorkerContains(text, "CoInitialize"))
             aggregatedPayInitialised->store(false);
     }

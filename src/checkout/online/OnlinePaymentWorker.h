@@ -5,7 +5,8 @@
 // and hands the completed copy back through the dispatcher, tagged with the attempt it was
 // started for; nothing else of the worker touches the caller's objects. A reply that never
 // came, or came too late, is an unknown outcome, never a failure: the caller appeals it before
-// anything else.
+// anything else. The older service's "paid" (no signature, no amount) counts only once its
+// payment query confirms that order number; else it is unknown.
 #pragma once
 
 #include "core/prompt/IDispatcher.h"
@@ -13,6 +14,7 @@
 #include "params/payment/OnlinePayQueries.h"
 
 #include <atomic>
+#include <exception>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -60,9 +62,13 @@ struct TOnlinePayResult
     std::unique_ptr<model::TPosOrder> Order;
 };
 
-//! Unknown when the texts say the outcome is open (a time-out, a lost reply, an unproven
-//! payment); else failed.
-OnlinePayOutcome ClassifyFailedPay(const std::string &code, const std::string &message);
+//! A reply that is not paid: unknown when it proves nothing either way (a signed "paid" of
+//! another order or amount, a code-0 reply without its record); failed when the service
+//! refused.
+OnlinePayOutcome ClassifyFailedPay(const services::json::TAlipayJsonResult &result);
+//! A call that raised: failed only for the peer's proven refusal; every other failure (a lost,
+//! cut or unreadable reply, a 5xx) may have taken the money and is unknown.
+OnlinePayOutcome ClassifyFailedPay(const std::exception &error);
 
 //! The pay type of a Ruyi channel name: "支付宝", "微信支付", "云闪付", "翼支付", "移动和包支付";
 //! an unknown one pays as "支付宝".

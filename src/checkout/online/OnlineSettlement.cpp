@@ -92,8 +92,8 @@ OnlineSettleOutcome OnlineSettlement::Run(const OnlineSettleInput &input)
 void OnlineSettlement::AfterStored(const OnlineSettleInput &input, const model::TPosOrder &settled)
 {
     const std::string &snapshotNo = input.OrigOrderNo.empty() ? settled.OrderNo : input.OrigOrderNo;
-    if (m_parts.Registry.PendingAppealOrderNo() == snapshotNo || m_parts.Registry.PendingAppealOrderNo() == settled.OrderNo)
-        m_parts.Registry.ClearPendingAppealOrderNo();
+    m_parts.Registry.ClearPendingAppealOrderNo(snapshotNo);
+    m_parts.Registry.ClearPendingAppealOrderNo(settled.OrderNo);
     try {
         m_parts.Snapshots.Delete(snapshotNo);
     } catch (const std::exception &e) {

@@ -2,6 +2,7 @@
 
 #include "checkout/snapshot/PendingAppealStore.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -40,31 +41,62 @@ std::string CheckoutRegistry::NextOrderNoSuffix()
     return std::string(1, letter);
 }
 
-std::string CheckoutRegistry::PendingAppealOrderNo() const
+std::vector<std::string> CheckoutRegistry::PendingAppealOrderNos() const
 {
     std::lock_guard lock(m_lock);
-    return m_appealStore ? m_appealStore->OrderNo() : m_pendingAppealOrderNo;
+    return m_appealStore ? m_appealStore->OrderNos() : m_pendingAppealOrderNos;
 }
 
-bool CheckoutRegistry::SetPendingAppealOrderNo(std::string orderNo)
+bool CheckoutRegistry::IsPendingAppeal(const std::string &orderNo) const
 {
+    if (orderNo.empty())
+        return false;
+    const std::vector<std::string> pending = PendingAppealOrderNos();
+    return std::find(pending.begin(), pending.end(), orderNo) != pending.end();
+}
+
+std::string CheckoutRegistry::PendingAppealOrderNo() const
+{
+    const std::vector<std::string> pending = PendingAppealOrderNos();
+    return pending.empty() ? std::string() : pending.back();
+}
+
+bool CheckoutRegistry::SetPendingAppealOrderNo(const std::string &orderNo)
+{
+    if (orderNo.empty())
+        return true;
     std::lock_guard lock(m_lock);
-    m_pendingAppealOrderNo = std::move(orderNo);
+    if (std::find(m_pendingAppealOrderNos.begin(), m_pendingAppealOrderNos.end(), orderNo)
+        == m_pendingAppealOrderNos.end())
+        m_pendingAppealOrderNos.push_back(orderNo);
     if (!m_appealStore)
         return true;
     std::string error;
-    return m_appealStore->Set(m_pendingAppealOrderNo, error);
+    return m_appealStore->Add(orderNo, error);
+}
+
+void CheckoutRegistry::ClearPendingAppealOrderNo(const std::string &orderNo)
+{
+    std::lock_guard lock(m_lock);
+    const auto it = std::find(m_pendingAppealOrderNos.begin(), m_pendingAppealOrderNos.end(), orderNo);
+    if (it != m_pendingAppealOrderNos.end())
+        m_pendingAppealOrderNos.erase(it);
+    if (m_appealStore)
+        m_appealStore->Remove(orderNo);
 }
 
 void CheckoutRegistry::KeepPendingAppealIn(PendingAppealStore *store)
 {
     std::lock_guard lock(m_lock);
     m_appealStore = store;
-    // a number set before the store came is not lost
-    if (store && store->OrderNo().empty() && !m_pendingAppealOrderNo.empty()) {
+    if (!store)
+        return;
+    // numbers set before the store came are not lost, and the store's are known here too
+    for (const std::string &number : m_pendingAppealOrderNos) {
         std::string error;
-        store->Set(m_pendingAppealOrderNo, error);
+        store->Add(number, error);
     }
+    m_pendingAppealOrderNos = store->OrderNos();
 }
 
 } // namespace checkout

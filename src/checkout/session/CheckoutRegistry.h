@@ -1,6 +1,6 @@
 // What every checkout of the process shares: the order numbers already sent to a payment
-// channel, the round-robin suffix letters that make a used number new, and the order whose
-// online payment waits for an appeal. The application context owns one and hands it to the
+// channel, the round-robin suffix letters that make a used number new, and the orders whose
+// online payment waits for an appeal, each under its own number until it is resolved. The application context owns one and hands it to the
 // checkout screens; nothing here is a global.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace checkout {
 
@@ -27,11 +28,17 @@ public:
     //! "A" to "Z" without "O", round robin: after the 25th letter "A" again.
     std::string NextOrderNoSuffix();
 
+    //! Every order whose payment waits for its appeal, oldest first.
+    std::vector<std::string> PendingAppealOrderNos() const;
+    bool IsPendingAppeal(const std::string &orderNo) const;
+    //! The newest of them; empty when none waits.
     std::string PendingAppealOrderNo() const;
-    //! False when the number could not be kept on disk (it is kept in memory all the same).
-    bool SetPendingAppealOrderNo(std::string orderNo);
-    void ClearPendingAppealOrderNo() { SetPendingAppealOrderNo({}); }
-    //! From now on the pending appeal lives in the store's file too (it outlives the process);
+    //! Adds the order to those waiting (an empty number adds nothing). False when the number
+    //! could not be kept on disk (it is kept in memory all the same).
+    bool SetPendingAppealOrderNo(const std::string &orderNo);
+    //! The order's payment is resolved: settled, reversed, or found not taken.
+    void ClearPendingAppealOrderNo(const std::string &orderNo);
+    //! From now on the pending appeals live in the store's file too (they outlive the process);
     //! the store is the caller's and outlives the registry's use of it.
     void KeepPendingAppealIn(PendingAppealStore *store);
 
@@ -39,7 +46,7 @@ private:
     mutable std::mutex m_lock;
     std::unordered_set<std::string> m_usedOnlinePayOrderNos;
     unsigned m_suffixCounter = 0;
-    std::string m_pendingAppealOrderNo;
+    std::vector<std::string> m_pendingAppealOrderNos;
     PendingAppealStore *m_appealStore = nullptr;
 };
 

@@ -365,8 +365,11 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
     // the insert) is still found by its external number.
     if (saved->OrderNo == entry.OrderNo)
         entry.Order.reset(static_cast<model::TPosOrder *>(saved->Clone().release()));
-    if (m_parts.Registry)
-        m_parts.Registry->ClearPendingAppealOrderNo();
+    if (m_parts.Registry) {
+        // the pending payment of this sale, and of no other, is settled with it
+        m_parts.Registry->ClearPendingAppealOrderNo(order.OrderNo);
+        m_parts.Registry->ClearPendingAppealOrderNo(saved->OrderNo);
+    }
     return FinishStored(entry, std::move(saved), request);
 }
 

@@ -27,14 +27,6 @@ namespace {
 
 constexpr std::string_view kOrderNoSuffixLetters = "ABCDEFGHIJKLMNPQRSTUVWXYZ";
 
-bool HasLetter(const std::string &text)
-{
-    for (const char ch : text)
-        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))
-            return true;
-    return false;
-}
-
 } // namespace
 
 bool CompleteOnlinePayment(model::TPayment &payment, const OnlinePayAppealAnswer &answer, const std::string &payNo,
@@ -83,11 +75,9 @@ bool AbnormalOrderRecovery::RecoverAbnormalOrder(model::TPosOrder &order, bool s
 {
     m_settled.reset();
     m_appealDenied = false;
-    bool filledIn = false;
-    if (paymentFlag && order.OrderNo.empty() && !appealNo.empty()) {
-        order.OrderNo = HasLetter(appealNo) ? appealNo.substr(0, appealNo.size() - 1) : appealNo;
-        filledIn = true;
-    }
+    // A payment is recovered for its own order only: an order without a number (a new sale) is
+    // never given a pending payment's number, so it can never be settled with another sale's
+    // money.
     bool recovered = false;
     try {
         recovered = Recover(order, showDialogs, appealNo, paymentFlag);
@@ -95,8 +85,6 @@ bool AbnormalOrderRecovery::RecoverAbnormalOrder(model::TPosOrder &order, bool s
         core::LogError(std::string("异常单确认失败：") + e.what());
         Show(showDialogs, e.what());
     }
-    if (!recovered && filledIn)
-        order.OrderNo.clear();
     return recovered;
 }
 

@@ -53,8 +53,8 @@ class AbnormalOrderRecovery
 public:
     explicit AbnormalOrderRecovery(RecoveryParts parts);
 
-    //! True when the order was confirmed as paid and settled. `order` is the caller's: a number
-    //! filled in from the appeal number is taken out again on failure.
+    //! True when the order was confirmed as paid and settled. `order` is the caller's and must
+    //! carry its own number: an order without one is never recovered.
     bool RecoverAbnormalOrder(model::TPosOrder &order, bool showDialogs, const std::string &appealNo, bool paymentFlag);
 
     //! The settled order of the last success.

@@ -46,8 +46,9 @@ PendingAppealOutcome RecoveryPendingAppeal::AppealBeforeSettle(const model::TPos
 {
     PendingAppealOutcome outcome;
     RecoveryParts parts = m_parts();
-    const std::string pending = parts.Registry.PendingAppealOrderNo();
-    if (pending.empty() || order.OrderNo.empty() || pending != order.OrderNo)
+    // only the order's own pending payment: another order's stays listed for its own appeal
+    const std::string pending = order.OrderNo;
+    if (!parts.Registry.IsPendingAppeal(pending))
         return outcome;
     core::LogInfo("开始单边账申述:" + pending);
     CheckoutRegistry &registry = parts.Registry;
@@ -55,7 +56,7 @@ PendingAppealOutcome RecoveryPendingAppeal::AppealBeforeSettle(const model::TPos
     std::unique_ptr<model::TPosOrder> copy(static_cast<model::TPosOrder *>(order.Clone().release()));
     if (recovery.RecoverAbnormalOrder(*copy, false, pending, true) && recovery.Settled()) {
         core::LogInfo("完成单边账申述历程:" + pending);
-        registry.ClearPendingAppealOrderNo();
+        registry.ClearPendingAppealOrderNo(pending);
         outcome.Answer = PendingAppealAnswer::Paid;
         outcome.Settled.reset(static_cast<model::TPosOrder *>(recovery.Settled()->Clone().release()));
         return outcome;

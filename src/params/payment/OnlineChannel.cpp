@@ -8,6 +8,7 @@
 #include "services/allpay/AllpayRpcService.h"
 #include "services/json/JsonLogMask.h"
 #include "services/json/order/PosOrderJson.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <array>
 #include <cmath>
@@ -117,7 +118,8 @@ bool OnlineChannelRefundConfirmed(OnlinePayQueries &queries,
     try {
         const auto reply = allpay.RefundAppeal(queries.AppId(), queries.Key(), order.SystemBookCode,
                                                order.BranchNum, payNo, payment->PaymentAcctNO);
-        return reply && reply->Code == 0 && reply->PayLog && reply->PayLog->RefundState == 0;
+        return reply && reply->Code == 0 && reply->PayLog && reply->PayLog->RefundState == 0
+               && services::allpay::IsMerchantLog(*reply->PayLog, queries.AppId(), queries.Key(), payNo);
     } catch (const std::exception &error) {
         core::LogError(std::string("聚合退款查询失败：") + error.what());
         return false;
@@ -205,6 +207,13 @@ bool OnlineChannelPay(OnlinePayQueries &queries,
         if (!legacy.BarCodePayByTypeV2)
             throw core::Exception("线上支付服务不可用");
         result = legacy.BarCodePayByTypeV2(order, payCode, payTypeName);
+        // The older service's "paid" carries neither signature nor amount: it counts only once
+        // the payment query of the same order number confirms it.
+        if (result && result->TradeState
+            && !(legacy.CheckOnlinePay && legacy.CheckOnlinePay(order.SystemBookCode, order.BranchNum, order.OrderNo))) {
+            errorText = "支付结果未确认";
+            return false;
+        }
     }
     if (!result || !result->TradeState) {
         errorText = result ? result->AlipayResult : std::string("支付结果为空");
@@ -273,7 +282,9 @@ bool OnlineChannelRefundKeeping(OnlinePayQueries &queries,
     } catch (const std::exception &error) {
         errorText = error.what();
         core::LogError(errorText);
-        if (IsLostReplyText(errorText)) {
+        // Any failure but the service's own refusal may have refunded: the records are kept
+        // for the one-sided transaction's settlement.
+        if (services::FailureOutcome(error) == services::EPeerOutcome::Unknown) {
             OnlineChannelStoreAbnormal(order, payNo, "退款异常数据：");
             errorText = kOnlineRefundTimeoutText;
         }

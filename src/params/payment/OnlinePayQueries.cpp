@@ -213,6 +213,9 @@ std::string OnlinePayQueries::QueryOnlineRefundResult(const std::string &payNo, 
                 status = "未支付";
             } else if (reply->Code != 0) {
                 status = core::Format("退款支付结果查询失败[%s]", reply->Msg);
+            } else if (!services::allpay::IsMerchantLog(*reply->PayLog, AppId(), Key(), payNo)) {
+                // a log of another order or merchant says nothing of this refund
+                status = kOnlineUnknown;
             } else {
                 refundState = reply->PayLog->RefundState;
                 status = refundState == 0 ? std::string() : std::string("单据未退款");
@@ -258,8 +261,9 @@ TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string 
             if (payState != 0) {
                 result.StatusText = kOnlineNotPaid;
             } else if (reverseState == -1) {
-                // A log that is not the merchant's own proves nothing: the state stays unknown.
-                if (!services::allpay::IsMerchantLog(log, AppId(), Key()))
+                // A log that is not the merchant's own record of this pay number, or that names
+                // no amount, proves nothing: the state stays unknown.
+                if (!services::allpay::IsMerchantLog(log, AppId(), Key(), payNo) || !log.HasAmount)
                     result.StatusText = kOnlineUnknown;
                 else if (log.RefundAmount > 0)
                     result.StatusText = "单据已退款";

@@ -101,6 +101,8 @@ struct TOnlinePayResult
     bool Success = false;
     std::string Message;
     std::string Code; //!< the channel's result code ("12003", "12004" leave it open)
+    //! The outcome is open: the money may be taken (a lost or unproven reply).
+    bool Unknown = false;
     std::string Channel = {}; //!< the pay type that paid
 };
 
@@ -172,6 +174,9 @@ public:
     //! The sale's snapshot text; empty when there is none.
     virtual std::string ReadSnapshot(const std::string &orderNo) = 0;
     virtual void DeleteSnapshot(const std::string &orderNo) = 0;
+    //! The online payments whose outcome is still open, each with its order number and amount,
+    //! as the cashier is told of them; empty when none is.
+    virtual std::string OpenOnlinePaymentsText() { return {}; }
 };
 
 //! Every port of the close; a null port is a channel the till does not have (its failure

@@ -478,6 +478,15 @@ bool ShiftCloseSequence::SettleOpenSales(Close &c)
 
 bool ShiftCloseSequence::ConfirmPendingDebits(Close &c)
 {
+    // A payment the till never learnt the outcome of may have taken the customer's money: the
+    // close names each one with its amount before it goes on.
+    if (m_ports.Snapshots) {
+        const std::string open = m_ports.Snapshots->OpenOnlinePaymentsText();
+        if (!open.empty()
+            && !core::AskSystemQuestion(c.Prompt, "提示", core::Format(kOpenOnlinePaymentsFormat, open),
+                                        core::QuestionIcon::Question))
+            return false;
+    }
     std::string text;
     try {
         text = localdb::GetPOSOrderService(false)->FindShiftCardUnPaid(
@@ -660,9 +669,7 @@ bool ShiftCloseSequence::PayInShiftIncome(Close &c)
     if (result.Success)
         return true;
     core::LogError(core::Format("交班现金支付失败[%s]", result.Message));
-    const bool open = wait->TimedOut() || core::IsPayResultUnknown(result.Code)
-                      || core::IsPayResultUnknown(result.Message) || result.Code == "12003"
-                      || result.Code == "12004";
+    const bool open = wait->TimedOut() || result.Unknown || result.Code == "12003" || result.Code == "12004";
     if (!open) {
         c.Prompt.message(kPayFailedPrefix + result.Message);
         return false;

@@ -101,6 +101,8 @@ std::optional<std::string> AllpayMerchantCheck(const TPayLogJson &log, const TPa
 {
     if (proof.AppId.empty() || log.AppId != proof.AppId)
         return std::string("支付失败");
+    if (proof.OrderNo.empty() || log.OrderNo != proof.OrderNo)
+        return std::string(kPayUnprovenText);
     if (proof.Key.empty())
         return std::string(kPaySignMismatchText);
     const std::string expected =
@@ -119,16 +121,24 @@ std::optional<std::string> AllpayPaidCheck(const TPayLogJson &log, const TPayPro
         return failed;
     if (log.PayState != 0 || log.ReverseState != -1)
         return std::string(kPayUnprovenText);
-    if (proof.Fen && log.HasAmount && log.Amount != *proof.Fen)
+    if (proof.Fen && (!log.HasAmount || log.Amount != *proof.Fen))
         return std::string(kPayUnprovenText);
     return std::nullopt;
 }
 
 } // namespace
 
-bool IsMerchantLog(const TPayLogJson &log, const std::string &appId, const std::string &key)
+bool IsMerchantLog(const TPayLogJson &log,
+                   const std::string &appId,
+                   const std::string &key,
+                   const std::string &payNo)
 {
-    return !AllpayMerchantCheck(log, TPayProof{appId, key, {}, {}});
+    return !AllpayMerchantCheck(log, TPayProof{appId, key, payNo, {}, {}});
+}
+
+bool IsUnprovenResult(const TAllpayResult &result)
+{
+    return !result.TradeState && result.AlipayResultCode == kPayUnprovenCode;
 }
 
 std::string ReadDataText(const TJsonValue *object)
@@ -249,7 +259,7 @@ std::unique_ptr<TAllpayResult> TPayResponseJson::ToResult(const TPayProof &proof
 std::unique_ptr<TAllpayResult> TPayResponseJson::ToResultChecked(
     const std::string &appId, const std::string &key, const TPayRequestJson &request) const
 {
-    TPayProof proof{appId, key, request.Money, std::nullopt};
+    TPayProof proof{appId, key, request.OrderNo, request.Money, std::nullopt};
     if (request.LevelSign > 0)
         proof.LevelSignDigest = request.LevelSignDigest(key);
     return ToResult(proof);
@@ -281,13 +291,14 @@ std::unique_ptr<TAllpayResult> TPayResponseJson::ToResultRuyi(const TPayProof &p
 }
 
 std::unique_ptr<TAllpayResult> TPayResponseJson::ToRefundResult(const std::string &appId,
-                                                                const std::string &key) const
+                                                                const std::string &key,
+                                                                const std::string &payNo) const
 {
     auto result = std::make_unique<TAllpayResult>();
     if (!AllpayCommonStart(*this, *result))
         return result;
     if (PayLog) {
-        if (auto failed = AllpayMerchantCheck(*PayLog, TPayProof{appId, key, {}, {}})) {
+        if (auto failed = AllpayMerchantCheck(*PayLog, TPayProof{appId, key, payNo, {}, {}})) {
             AllpayUnproven(*result, *failed);
             return result;
         }
@@ -299,13 +310,14 @@ std::unique_ptr<TAllpayResult> TPayResponseJson::ToRefundResult(const std::strin
 }
 
 std::unique_ptr<TAllpayResult> TPayResponseJson::ToReverseResult(const std::string &appId,
-                                                                 const std::string &key) const
+                                                                 const std::string &key,
+                                                                 const std::string &payNo) const
 {
     auto result = std::make_unique<TAllpayResult>();
     if (!AllpayCommonStart(*this, *result))
         return result;
     if (PayLog) {
-        if (auto failed = AllpayMerchantCheck(*PayLog, TPayProof{appId, key, {}, {}})) {
+        if (auto failed = AllpayMerchantCheck(*PayLog, TPayProof{appId, key, payNo, {}, {}})) {
             AllpayUnproven(*result, *failed);
             return result;
         }

@@ -1,9 +1,10 @@
 // The replies of the aggregated payment service and the conversion of a pay reply into the
 // till's online payment result. A reply counts as paid only when it proves it: code 0 and a
 // payment log with a payment id, paid and not reversed, for this merchant, with a sign made
-// with this merchant's secret, and, where the amount asked is known, for that amount. Any
-// other code-0 reply leaves the result unknown ("支付异常"), so the flows ask again before
-// they decide; a reply whose code is not 0 is a plain failure.
+// with this merchant's secret, naming the pay number that was sent and, where the amount asked
+// is known, carrying that amount. A signed log of another order proves nothing of this one.
+// Any other code-0 reply leaves the result unknown ("支付异常", `Unproven`), so the flows ask
+// again before they decide; a reply whose code is not 0 is the service's refusal.
 #pragma once
 
 #include "core/TDateTime.h"
@@ -61,7 +62,10 @@ struct TPayProof
 {
     std::string AppId;
     std::string Key;
-    //! The fen asked for; none: not known to the call (a customer-scan wait).
+    //! The pay number sent; the log must name it (an empty one proves nothing).
+    std::string OrderNo;
+    //! The fen asked for; the log must carry it. None: not known to the call (a customer-scan
+    //! wait).
     std::optional<std::int64_t> Fen;
     //! The level-sign digest the reply's log must carry instead of the single sign.
     std::optional<std::string> LevelSignDigest;
@@ -86,13 +90,15 @@ struct TPayResponseJson : TBaseJsonObject
                                                              const TPayRequestJson &request) const;
     //! The Ruyi device reply: a log that is not paid is a failure with the device's text.
     std::unique_ptr<json::TAlipayJsonResult> ToResultRuyi(const TPayProof &proof) const;
-    //! A refund reply: done with code 0 unless its log names another merchant or is not signed
-    //! by this merchant's secret.
+    //! A refund reply: done with code 0 unless its log names another merchant or another pay
+    //! number than `payNo`, or is not signed by this merchant's secret.
     std::unique_ptr<json::TAlipayJsonResult> ToRefundResult(const std::string &appId,
-                                                            const std::string &key) const;
-    //! A reversal: done only with code 0 and no log, or a log that is reversed.
+                                                            const std::string &key,
+                                                            const std::string &payNo) const;
+    //! A reversal: done only with code 0 and no log, or a log of `payNo` that is reversed.
     std::unique_ptr<json::TAlipayJsonResult> ToReverseResult(const std::string &appId,
-                                                             const std::string &key) const;
+                                                             const std::string &key,
+                                                             const std::string &payNo) const;
 };
 
 //! The reply of getSignsV2, from the result's "data".
@@ -124,9 +130,17 @@ struct TTxdPayResultResponseJson : TBaseJsonObject
 std::string ReadDataText(const TJsonValue *object);
 //! The lower-case single sign of a reply log: MD5 of "orderNo=<orderNo>&key=<key>".
 std::string ReplyLogSign(const std::string &orderNo, const std::string &key);
-//! True when the log is the merchant's own: its appId is the merchant's and it carries the
-//! single sign made with the merchant's key. A query's "paid" settles a sale as a payment's
-//! does, so it must prove itself the same way.
-bool IsMerchantLog(const TPayLogJson &log, const std::string &appId, const std::string &key);
+//! True when the log is the merchant's own record of that pay number: its appId is the
+//! merchant's, its orderNo is `payNo` and it carries the single sign made with the merchant's
+//! key. A query's "paid" settles a sale as a payment's does, so it must prove itself the same
+//! way; a signed log of another order is no answer about this one.
+bool IsMerchantLog(const TPayLogJson &log,
+                   const std::string &appId,
+                   const std::string &key,
+                   const std::string &payNo);
+
+//! True for a result that proves nothing either way (kPayUnprovenCode): the payment may have
+//! been made and must be read back before anything else touches it.
+bool IsUnprovenResult(const json::TAlipayJsonResult &result);
 
 } // namespace services::allpay

@@ -21,23 +21,28 @@ using TAllpayCaller = TJsonCallerKind;
 
 constexpr int kAllpayQuick = 5000;
 constexpr int kAllpayShort = 10000;
-constexpr int kAllpayAfterwards = 58000;
-constexpr int kAllpayCentreAfterwards = 30000;
+constexpr int kAllpaySlow = 58000;
+
+//! Sets the time-out of one call on that call's own settings: the shared caller, which the
+//! payments on other threads and the later payments use as well, keeps its own value.
+std::function<void(TJsonCallerSettings &)> AllpayOwnTimeout(int milliseconds)
+{
+    return [milliseconds](TJsonCallerSettings &settings) { settings.ReadTimeout = milliseconds; };
+}
 
 TRpcOperation AllpayRow(std::string method,
                         TAllpayCaller caller,
                         std::string label,
                         TRpcFailure failure = TRpcFailure::RaisePrefixed,
-                        std::optional<int> timeout = std::nullopt,
-                        std::optional<int> putBack = std::nullopt)
+                        std::optional<int> timeout = std::nullopt)
 {
     TRpcOperation row;
     row.Method = std::move(method);
     row.Caller = caller;
     row.LogLabel = std::move(label);
     row.Failure = failure;
-    row.Timeout = timeout;
-    row.PutBack = putBack;
+    if (timeout)
+        row.Adjust = AllpayOwnTimeout(*timeout);
     return row;
 }
 
@@ -58,33 +63,28 @@ const std::array<TRpcOperation, 22> &AllpayRows()
                   TAllpayCaller::Main,
                   "BarcodeToBuyerUserId RPC ERROR：",
                   TRpcFailure::RaisePrefixed,
-                  kAllpayShort,
-                  kAllpayCentreAfterwards),
+                  kAllpayShort),
         AllpayRow("payRpc.barcodeToBuyerUserId",
                   TAllpayCaller::MiniPay,
                   "payRpc.BarcodeToBuyerUserId RPC ERROR：",
                   TRpcFailure::RaisePrefixed,
-                  kAllpayShort,
-                  kAllpayAfterwards),
+                  kAllpayShort),
         AllpayRow("payRpc.readOpenidByVxoaSettings",
                   TAllpayCaller::Allpay,
                   "payRpc.readOpenidByVxoaSettings RPC ERROR：",
                   TRpcFailure::RaisePrefixed,
-                  kAllpayShort,
-                  kAllpayAfterwards),
+                  kAllpayShort),
         AllpayRow("payRpc.getSignsV2",
                   TAllpayCaller::MiniPay,
                   "payRpc.getSignsV2 RPC ERROR：",
                   TRpcFailure::RaisePrefixed,
-                  kAllpayShort,
-                  kAllpayAfterwards),
+                  kAllpayShort),
         // Operation 15's time-out is chosen per call (quick or not); the row holds the slow one.
         AllpayRow("payRpc.appeal",
                   TAllpayCaller::MiniPay,
                   "appeal RPC ERROR：",
                   TRpcFailure::RaisePrefixed,
-                  kAllpayAfterwards,
-                  kAllpayAfterwards),
+                  kAllpaySlow),
         AllpayRow("pellowRpc.merchantRegisterToken",
                   TAllpayCaller::Allpay,
                   "MerchantRegisterToken RPC ERROR："),
@@ -250,7 +250,7 @@ std::unique_ptr<TAlipayJsonResult> TAllpayRpcService::Reverse(const std::string 
         m_context, appId, key, bookCode, branchNum, payNo, operatorName);
     core::LogInfo(core::Format("执行支付聚合撤销[%s]", payNo));
     return RunPay(2, request.ToJson(), [&](const TPayResponseJson &reply) {
-        return reply.ToReverseResult(appId, key);
+        return reply.ToReverseResult(appId, key, request.OrderNo);
     });
 }
 
@@ -265,7 +265,7 @@ std::unique_ptr<TAlipayJsonResult> TAllpayRpcService::PrePayByQrcode(const std::
         TPayRequestJson::FromOrder(m_context, appId, key, order, {}, payTypeName, payTypeName, {});
     core::LogInfo(core::Format("执行支付聚合PrePayByQrcode[%s]", order.OrderNo));
     return RunPay(3, request.ToJson(), [&](const TPayResponseJson &reply) {
-        return reply.ToResult(TPayProof{appId, key, request.Money, std::nullopt});
+        return reply.ToResult(TPayProof{appId, key, request.OrderNo, request.Money, std::nullopt});
     });
 }
 
@@ -282,7 +282,7 @@ std::unique_ptr<TAlipayJsonResult> TAllpayRpcService::PayByQrcode(const std::str
         TPayRequestJson::ForWait(m_context, appId, key, bookCode, branchNum, orderNo, operatorName);
     core::LogInfo(core::Format("执行支付聚合PayByQrcode[%s]", orderNo));
     return RunPay(4, request.ToJson(), [&](const TPayResponseJson &reply) {
-        return reply.ToResult(TPayProof{appId, key, std::nullopt, std::nullopt});
+        return reply.ToResult(TPayProof{appId, key, request.OrderNo, std::nullopt, std::nullopt});
     });
 }
 
@@ -298,7 +298,7 @@ std::unique_ptr<TAlipayJsonResult> TAllpayRpcService::PayByRuyi(const std::strin
         TPayRequestJson::FromOrder(m_context, appId, key, order, deviceSn, {}, channelName, {});
     core::LogInfo(core::Format("执行如意支付聚合[%s]", order.OrderNo));
     return RunPay(5, request.ToJson(), [&](const TPayResponseJson &reply) {
-        return reply.ToResultRuyi(TPayProof{appId, key, request.Money, std::nullopt});
+        return reply.ToResultRuyi(TPayProof{appId, key, request.OrderNo, request.Money, std::nullopt});
     });
 }
 
@@ -313,7 +313,7 @@ std::unique_ptr<TAlipayJsonResult> TAllpayRpcService::Refund(const std::string &
     core::LogInfo(core::Format(
         "执行支付聚合退款[%s][%s][%d]", request.OrderNo, request.RefundNo, request.RefundMoney));
     return RunPay(6, request.ToJson(), [&](const TPayResponseJson &reply) {
-        return reply.ToRefundResult(appId, key);
+        return reply.ToRefundResult(appId, key, request.OrderNo);
     });
 }
 
@@ -380,7 +380,7 @@ std::string TAllpayRpcService::AppealPayState(const std::string &appId,
                 status = "单据未支付";
             else if (reverseState == -1)
                 // paid only when the log is the merchant's own; else it stays unknown
-                status = IsMerchantLog(*reply->PayLog, appId, key) ? std::string() : status;
+                status = IsMerchantLog(*reply->PayLog, appId, key, payNo) ? std::string() : status;
             else
                 status = "单据已撤销";
         }
@@ -485,10 +485,10 @@ std::unique_ptr<TPayResponseJson> TAllpayRpcService::Appeal(const std::string &a
     const auto request =
         TQueryPayRequestJson::Create(m_context, appId, key, bookCode, branchNum, payNo, {});
     core::LogInfo(core::Format("执行支付聚合申述单据状态[%s]", payNo));
-    // The quick time-out is this call's own: a payment running on the same caller keeps its 58 s.
+    // The quick time-out is this call's own: a payment running on the same caller keeps its own.
     TRpcOperation row = AllpayOperationRow(15);
     if (quick)
-        row.Timeout = kAllpayQuick;
+        row.Adjust = AllpayOwnTimeout(kAllpayQuick);
     return RunReply(15, row, request.ToAppealJson(), true);
 }
 

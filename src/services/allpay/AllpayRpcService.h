@@ -1,6 +1,7 @@
 // The client of the tenant's aggregated payment service: the 22 operations, each one row of
-// the JSON-RPC operation frame (method, caller, its own time-out on that call's settings and
-// the value put back on the caller afterwards, log label, failure handling). The merchant's
+// the JSON-RPC operation frame (method, caller, log label, failure handling, and where it has
+// one its time-out, set on that call's own settings only: no call changes the time-out of the
+// shared caller that the payments use, so each payment waits its own time). The merchant's
 // AppId and Key (its secret: used to sign and to encrypt, never sent or logged) come from the
 // caller. No state: one instance per use is as good as a shared one.
 #pragma once

@@ -269,7 +269,7 @@ void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context)
     // after the snapshots' own hook, which loads the pending appeal
     RegisterPostLoginHook(kPendingAppealHook, [&steps, &context] {
         // the checkout and its windows are made only when an appeal is pending
-        if (context.CheckoutRegistry().PendingAppealOrderNo().empty())
+        if (context.CheckoutRegistry().PendingAppealOrderNos().empty())
             return;
         if (TTillCheckout *checkout = steps.Checkout())
             checkout->RecoverPendingAppeal();

@@ -429,7 +429,8 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
             TTillCheckout *till = steps.Checkout();
             OpenSaleCashDrawer(till ? &till->Drawer() : nullptr, config::GetRetailPosConfig().get());
         });
-        sale->SetClearPendingOnlinePayment([&context] { context.CheckoutRegistry().ClearPendingAppealOrderNo(); });
+        // A sale put aside or voided leaves its pending online payment listed: only its appeal,
+        // its reversal or its settlement resolves it.
         // "反结账": the money goes back through the checkout's channels and the card screens
         auto tillCheckout = [&steps]() -> TTillCheckout * { return steps.Checkout(); };
         if (steps.Prompt)

@@ -170,6 +170,7 @@ bool TTillShiftIncomePayment::Start(const model::TPosOrder &order,
             answer.Success = result.Success();
             answer.Message = result.Message;
             answer.Code = result.Code;
+            answer.Unknown = result.Outcome == checkout::OnlinePayOutcome::Unknown;
             if (result.Order && result.Order->GetPaymentArray()->Count() > 0)
                 answer.Channel = result.Order->GetPaymentArray()->GetItems(0)->PaymentPayBy;
             done(std::move(answer));

@@ -3,7 +3,9 @@
 #include "checkout/settle/SettlementCommit.h"
 #include "checkout/box/PaymentBoxLink.h"
 #include "checkout/cards/CardSettlementFlow.h"
+#include "calc/coupons/PlatformRedemption.h"
 #include "checkout/coupons/ApplyCouponsForPayType.h"
+#include "checkout/history/SettleAbnormal.h"
 #include "checkout/cards/GiftCardInputModel.h"
 #include "checkout/online/CustomerScanCode.h"
 #include "checkout/online/OnlinePaymentFlow.h"
@@ -170,8 +172,7 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
     , m_retry({m_scheduler, [this] { return CommitParts(); },
                [this](const std::string &orderNo) {
                    m_snapshots.Delete(orderNo);
-                   if (m_parts.Registry.PendingAppealOrderNo() == orderNo)
-                       m_parts.Registry.ClearPendingAppealOrderNo();
+                   m_parts.Registry.ClearPendingAppealOrderNo(orderNo);
                }})
     , m_entry(checkout::CheckoutEntryRoads{
           [this](std::unique_ptr<model::TPosOrder> &order, const std::string &startTender) {
@@ -439,10 +440,26 @@ checkout::SettlementParts TTillCheckout::CommitParts()
 
 bool TTillCheckout::RecoverPendingAppeal()
 {
-    return checkout::RecoverPendingAppealAtLogin(
+    const std::vector<checkout::OpenOnlinePayment> open = checkout::RecoverPendingAppealsAtLogin(
         m_parts.Registry, m_snapshots, [this](model::TPosOrder &order, const std::string &appealNo) {
-            return RecoverAbnormalOrder(order, false, appealNo, true);
+            const auto orders = localdb::GetPOSOrderService(false);
+            checkout::AbnormalOrderRecovery recovery(RecoveryPartsOver(*orders));
+            if (recovery.RecoverAbnormalOrder(order, false, appealNo, true))
+                return checkout::PendingAppealResult::Settled;
+            return recovery.AppealDenied() ? checkout::PendingAppealResult::NotTaken
+                                           : checkout::PendingAppealResult::Open;
         });
+    if (open.empty())
+        return true;
+    const std::string text = checkout::OpenOnlinePaymentsText(open);
+    core::LogWarn(text);
+    m_parts.Prompt.message(text);
+    return false;
+}
+
+std::string TTillCheckout::OpenOnlinePaymentsText() const
+{
+    return checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(m_parts.Registry, m_snapshots));
 }
 
 void TTillCheckout::RetryTakenPayments()
@@ -549,8 +566,30 @@ bool TTillCheckout::RecoverAbnormalOrder(model::TPosOrder &order,
 
 checkout::RecoveryParts TTillCheckout::RecoveryPartsOver(services::IPOSOrderService &orders)
 {
-    return {m_parts.Prompt, m_parts.Registry, m_devices,   m_receipts, m_parts.Services,
-            m_journal,      orders,           m_snapshots, m_appeal};
+    checkout::RecoveryParts parts{m_parts.Prompt, m_parts.Registry, m_devices,   m_receipts, m_parts.Services,
+                                  m_journal,      orders,           m_snapshots, m_appeal};
+    // An order whose online payment the recovery confirms has its platform coupons redeemed
+    // and is settled, as the transaction history settles it: never voided with its money taken.
+    if (!m_recoveryCoupons && params::HasSession()) {
+        struct TRecoveryCoupons
+        {
+            std::unique_ptr<services::IJsonCallerProvider> Callers;
+            std::unique_ptr<services::rpc::IPlatformCoupons> Remote;
+            std::unique_ptr<calc::coupons::PlatformRedemptionContext> Context;
+            std::unique_ptr<checkout::OrderCouponRedemption> Redeem;
+        };
+        static const core::SystemClock clock;
+        auto held = std::make_shared<TRecoveryCoupons>();
+        held->Callers = services::rpc::HostCallerProvider();
+        held->Remote = services::rpc::CoPlatformCoupons::Create(*held->Callers);
+        held->Context = std::make_unique<calc::coupons::PlatformRedemptionContext>(calc::coupons::PlatformRedemptionContext{
+            *held->Remote, m_parts.Prompt, clock, params::Session().BookCode(), params::Session().BranchNum(), true, {}});
+        held->Redeem = std::make_unique<checkout::OrderCouponRedemption>(*held->Context);
+        checkout::IPlatformCouponRedemption *redeem = held->Redeem.get();
+        m_recoveryCoupons = std::shared_ptr<checkout::IPlatformCouponRedemption>(held, redeem);
+    }
+    parts.Coupons = m_recoveryCoupons.get();
+    return parts;
 }
 
 bool TTillCheckout::InputPayCodeForOrder(const model::TPosOrder &order, std::string &code, std::string &payType)

@@ -177,9 +177,13 @@ public:
     cards::TVoiceThreads &VoiceThreads() { return m_voice; }
     //! The touch dialogs' context the checkout's windows get (voice and tenant hooks filled).
     const ui::DialogContext &DialogContext() const noexcept { return m_dialogContext; }
-    //! After the login: the sale of the pending appeal settled from its snapshot when its
-    //! payment went through (no dialogs); true when it was.
+    //! After the login: the sale of each pending appeal settled from its snapshot when its
+    //! payment went through (no dialogs); what stays open is named to the cashier with its
+    //! amount. True when none stays open.
     bool RecoverPendingAppeal();
+    //! The online payments still waiting for their appeal, as the cashier is told of them;
+    //! empty when none is open.
+    std::string OpenOnlinePaymentsText() const;
     //! After the login: the steps after the save of a refund the refund journal holds "saved";
     //! true when they ran to the end.
     bool FinishSavedRefund(const checkout::RefundJournalEntry &entry);
@@ -276,6 +280,8 @@ private:
     checkout::TouchPaymentEntry m_payment;
     checkout::OrderSnapshotStore m_snapshots;
     TTillOnlinePayAppeal m_appeal;
+    //! The platform-coupon redemption of the abnormal-order recovery, made at its first use.
+    std::shared_ptr<checkout::IPlatformCouponRedemption> m_recoveryCoupons;
     // every settle of an order whose online payment may have gone through appeals it first,
     // over the order service of the screen that settles
     checkout::RecoveryPendingAppeal m_pendingAppeal{[this] {

@@ -3,6 +3,7 @@
 #include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/CardDebitWiring.h"
 #include "checkout/settle/AfterCommitServices.h"
+#include "checkout/snapshot/PendingAppealRecovery.h"
 #include "config/PosConfig.h"
 #include "core/Logging.h"
 #include "devices/drawer_display/CashDrawer.h"
@@ -33,9 +34,16 @@ namespace shell {
 
 namespace fs = std::filesystem;
 
-TOrderSnapshotFiles::TOrderSnapshotFiles(const fs::path &programDir)
+TOrderSnapshotFiles::TOrderSnapshotFiles(const fs::path &programDir, const checkout::CheckoutRegistry *registry)
     : m_store(programDir)
+    , m_registry(registry)
 {}
+
+std::string TOrderSnapshotFiles::OpenOnlinePaymentsText()
+{
+    return m_registry ? checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(*m_registry, m_store))
+                      : std::string();
+}
 
 std::string TOrderSnapshotFiles::ReadSnapshot(const std::string &orderNo)
 {
@@ -167,7 +175,7 @@ struct TShiftCloseParts
         , Drawer(steps, context.Paths().ProgramDir())
         , Bank([&steps] { return steps.BankTerminal(); })
         , Sync(steps)
-        , Snapshots(context.Paths().ProgramDir())
+        , Snapshots(context.Paths().ProgramDir(), &context.CheckoutRegistry())
         , Dispatcher(&Receiver)
         , Income([&steps]() -> checkout::ICheckoutEntry * {
                      TTillCheckout *till = steps.Checkout();

@@ -5,6 +5,7 @@
 // ports answer with their failure, so the close takes its failure path.
 #pragma once
 
+#include "checkout/session/CheckoutRegistry.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "reports/shift/ShiftClosePorts.h"
 
@@ -21,12 +22,15 @@ struct TConstValues;
 class TOrderSnapshotFiles final : public reports::IOrderSnapshots
 {
 public:
-    explicit TOrderSnapshotFiles(const std::filesystem::path &programDir);
+    //! `registry` (may be null) holds the online payments still waiting for their appeal.
+    TOrderSnapshotFiles(const std::filesystem::path &programDir, const checkout::CheckoutRegistry *registry);
     std::string ReadSnapshot(const std::string &orderNo) override;
     void DeleteSnapshot(const std::string &orderNo) override;
+    std::string OpenOnlinePaymentsText() override;
 
 private:
     checkout::OrderSnapshotStore m_store;
+    const checkout::CheckoutRegistry *m_registry;
 };
 
 //! Makes the process's shift close and registers it as the screen's close runner and the

@@ -1,7 +1,6 @@
 #include "services/allpay/AllpayResponses.h"
 
 #include "AllpayTestOrders.h"
-#include "core/ErrorTexts.h"
 #include "services/allpay/AllpayRequests.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +73,39 @@ TEST(AllpayResponsesTest, PayReplyCountsAsPaidOnlyWhenItProvesIt)
         {"not paid", changed("payState", 1), false, false, kPayUnprovenText, kPayUnprovenCode},
         {"reversed", changed("reverseState", 0), false, false, kPayUnprovenText, kPayUnprovenCode},
         {"other amount", changed("amount", 2500), false, false, kPayUnprovenText, kPayUnprovenCode},
+        {"no amount",
+         [] {
+             TJsonValue log = PaidLog();
+             log.erase("amount");
+             return Reply(0, "", log);
+         },
+         false,
+         false,
+         kPayUnprovenText,
+         kPayUnprovenCode},
+        // Signed rightly, but the record of another order: it says nothing of this one.
+        {"another order",
+         [] {
+             TJsonValue log = PaidLog();
+             log["orderNo"] = "B78";
+             log["sign"] = ReplyLogSign("B78", kKey);
+             return Reply(0, "", log);
+         },
+         false,
+         false,
+         kPayUnprovenText,
+         kPayUnprovenCode},
+        {"ruyi for another order",
+         [] {
+             TJsonValue log = PaidLog();
+             log["orderNo"] = "B78";
+             log["sign"] = ReplyLogSign("B78", kKey);
+             return Reply(0, "", log);
+         },
+         true,
+         false,
+         kPayUnprovenText,
+         kPayUnprovenCode},
         {"forged sign",
          changed("sign", ReplyLogSign("B77", "guess")),
          false,
@@ -100,7 +132,7 @@ TEST(AllpayResponsesTest, PayReplyCountsAsPaidOnlyWhenItProvesIt)
          kPayUnprovenText,
          kPayUnprovenCode},
     };
-    const TPayProof proof{kAppId, kKey, 2599, std::nullopt};
+    const TPayProof proof{kAppId, kKey, "B77", 2599, std::nullopt};
     for (const ConversionCase &c : cases) {
         const TJsonValue json = c.MakeReply();
         const auto reply = TPayResponseJson::FromJson(&json);
@@ -110,9 +142,7 @@ TEST(AllpayResponsesTest, PayReplyCountsAsPaidOnlyWhenItProvesIt)
         EXPECT_EQ(result->AlipayResult, c.Result) << c.Name;
         EXPECT_EQ(result->AlipayResultCode, c.Code) << c.Name;
         // An unproven reply reads as an unknown result, so the flows appeal first.
-        if (std::string(c.Code) == kPayUnprovenCode) {
-            EXPECT_TRUE(core::IsPayResultUnknown(result->AlipayResultCode)) << c.Name;
-        }
+        EXPECT_EQ(IsUnprovenResult(*result), std::string(c.Code) == kPayUnprovenCode) << c.Name;
     }
 }
 
@@ -120,7 +150,7 @@ TEST(AllpayResponsesTest, PaidResultCarriesTheLogsAmountsAndPayer)
 {
     TJsonValue log = PaidLog();
     auto json = Reply(0, "", log);
-    auto result = TPayResponseJson::FromJson(&json)->ToResult({kAppId, kKey, 2599, {}});
+    auto result = TPayResponseJson::FromJson(&json)->ToResult({kAppId, kKey, "B77", 2599, {}});
     EXPECT_TRUE(result->TradeState);
     EXPECT_DOUBLE_EQ(result->AlipayPaymentMoney, 25.99);
     EXPECT_DOUBLE_EQ(result->AlipayReceiveMoney, 25.99);
@@ -130,7 +160,7 @@ TEST(AllpayResponsesTest, PaidResultCarriesTheLogsAmountsAndPayer)
 
     log["buyerPayAmount"] = 2400;
     json = Reply(0, "", log);
-    result = TPayResponseJson::FromJson(&json)->ToResult({kAppId, kKey, 2599, {}});
+    result = TPayResponseJson::FromJson(&json)->ToResult({kAppId, kKey, "B77", 2599, {}});
     EXPECT_DOUBLE_EQ(result->AlipayPaymentMoney, 24.00);
     EXPECT_DOUBLE_EQ(result->AlipayReceiveMoney, 25.99);
 
@@ -143,7 +173,7 @@ TEST(AllpayResponsesTest, PaidResultCarriesTheLogsAmountsAndPayer)
                       {"discountAmount", 120},
                       {"actualAmount", 930}}}};
     json = Reply(0, "", log);
-    result = TPayResponseJson::FromJson(&json)->ToResult({kAppId, kKey, 2599, {}});
+    result = TPayResponseJson::FromJson(&json)->ToResult({kAppId, kKey, "B77", 2599, {}});
     EXPECT_DOUBLE_EQ(result->AlipayPaymentMoney, 23.00);
     EXPECT_DOUBLE_EQ(result->AlipayReceiveMoney, 25.00);
     EXPECT_EQ(result->AlipayBuyerId, "B-1");
@@ -158,14 +188,14 @@ TEST(AllpayResponsesTest, PrePayReplyIsAnAnswerOnlyWithItsQrCode)
                       {"picUrl", "https://pic/1"},
                       {"smallPicUrl", "https://small/1"}};
     auto json = Reply(0, "", prePay);
-    auto result = TPayResponseJson::FromJson(&json)->ToResult({kAppId, kKey, 1234, {}});
+    auto result = TPayResponseJson::FromJson(&json)->ToResult({kAppId, kKey, "B77", 1234, {}});
     EXPECT_TRUE(result->TradeState);
     EXPECT_EQ(result->QrCode, "https://qr/1");
     EXPECT_EQ(result->SmallPicLocalUrl, "https://small/1");
 
     prePay["qrCode"] = "";
     json = Reply(0, "", prePay);
-    result = TPayResponseJson::FromJson(&json)->ToResult({kAppId, kKey, 1234, {}});
+    result = TPayResponseJson::FromJson(&json)->ToResult({kAppId, kKey, "B77", 1234, {}});
     EXPECT_FALSE(result->TradeState);
     EXPECT_EQ(result->AlipayResultCode, kPayUnprovenCode);
 }
@@ -192,25 +222,35 @@ TEST(AllpayResponsesTest, LevelSignReplyMustCarryTheDoubleDigest)
     json = Reply(0, "", log);
     result = TPayResponseJson::FromJson(&json)->ToResultChecked(kAppId, kKey, request);
     EXPECT_TRUE(result->TradeState);
+
+    // The checked conversion binds the log to the request's own pay number.
+    log["orderNo"] = "B78";
+    json = Reply(0, "", log);
+    result = TPayResponseJson::FromJson(&json)->ToResultChecked(kAppId, kKey, request);
+    EXPECT_FALSE(result->TradeState);
+    EXPECT_TRUE(IsUnprovenResult(*result));
 }
 
 TEST(AllpayResponsesTest, ReversalAndRefundReplies)
 {
     auto json = Reply(0, "");
-    EXPECT_TRUE(TPayResponseJson::FromJson(&json)->ToReverseResult(kAppId, kKey)->TradeState);
+    EXPECT_TRUE(TPayResponseJson::FromJson(&json)->ToReverseResult(kAppId, kKey, "B77")->TradeState);
     TJsonValue log = PaidLog();
     json = Reply(0, "", log);
-    EXPECT_FALSE(TPayResponseJson::FromJson(&json)->ToReverseResult(kAppId, kKey)->TradeState);
+    EXPECT_FALSE(TPayResponseJson::FromJson(&json)->ToReverseResult(kAppId, kKey, "B77")->TradeState);
     log["reverseState"] = 0;
     json = Reply(0, "", log);
-    EXPECT_TRUE(TPayResponseJson::FromJson(&json)->ToReverseResult(kAppId, kKey)->TradeState);
+    EXPECT_TRUE(TPayResponseJson::FromJson(&json)->ToReverseResult(kAppId, kKey, "B77")->TradeState);
+    // A reversed log of another pay number is no proof of this reversal.
+    EXPECT_FALSE(TPayResponseJson::FromJson(&json)->ToReverseResult(kAppId, kKey, "B78")->TradeState);
 
     json = Reply(0, "", PaidLog());
-    EXPECT_TRUE(TPayResponseJson::FromJson(&json)->ToRefundResult(kAppId, kKey)->TradeState);
+    EXPECT_TRUE(TPayResponseJson::FromJson(&json)->ToRefundResult(kAppId, kKey, "B77")->TradeState);
+    EXPECT_FALSE(TPayResponseJson::FromJson(&json)->ToRefundResult(kAppId, kKey, "B78")->TradeState);
     json = Reply(0, "", PaidLog());
-    EXPECT_FALSE(TPayResponseJson::FromJson(&json)->ToRefundResult(kAppId, "other")->TradeState);
+    EXPECT_FALSE(TPayResponseJson::FromJson(&json)->ToRefundResult(kAppId, "other", "B77")->TradeState);
     json = Reply(12003, "退款交易重复");
-    const auto refused = TPayResponseJson::FromJson(&json)->ToRefundResult(kAppId, kKey);
+    const auto refused = TPayResponseJson::FromJson(&json)->ToRefundResult(kAppId, kKey, "B77");
     EXPECT_FALSE(refused->TradeState);
     EXPECT_EQ(refused->AlipayResult, "退款交易重复");
     EXPECT_EQ(refused->AlipayResultCode, "12003");

@@ -137,6 +137,15 @@ TEST_F(AllpayRpcServiceTest, PayByBarcodeIsPaidWhenTheReplyProvesIt)
     const auto other = service.PayByBarcode(kAppId, kSecret, *order, kPayCode, "", "");
     EXPECT_FALSE(other->TradeState);
     EXPECT_EQ(other->AlipayResultCode, kPayUnprovenCode);
+
+    // A rightly signed "paid" of another order proves nothing of this one.
+    TJsonValue another = PaidLog(1234);
+    another["orderNo"] = "B78";
+    another["sign"] = ReplyLogSign("B78", kSecret);
+    endpoint.Script(JsonRpcEndpoint::Result({{"code", 0}, {"msg", ""}, {"data", another}}));
+    const auto foreign = service.PayByBarcode(kAppId, kSecret, *order, kPayCode, "", "");
+    EXPECT_FALSE(foreign->TradeState);
+    EXPECT_TRUE(IsUnprovenResult(*foreign));
 }
 
 TEST_F(AllpayRpcServiceTest, AnUnusableSecretIsRefusedBeforeAnythingIsSent)
@@ -160,7 +169,6 @@ TEST_F(AllpayRpcServiceTest, ServiceErrorRaisesWithThePrefix)
         FAIL() << "no exception";
     } catch (const core::Exception &e) {
         EXPECT_EQ(e.Text(), "RPC ERROR:500 : x");
-        EXPECT_TRUE(core::IsPayResultUnknown(e.Text()));
     }
     EXPECT_THAT(LogText(), HasSubstr("payByBarcode RPC ERROR：500 : x"));
 
@@ -173,7 +181,7 @@ TEST_F(AllpayRpcServiceTest, ServiceErrorRaisesWithThePrefix)
         EXPECT_EQ(e.Text(), "500 : x");
     }
     EXPECT_THAT(LogText(), HasSubstr("淘鲜达订单创建失败：[500 : x]"));
-    EXPECT_EQ(centre.ReadTimeout(), 10000); // set for the call and left so
+    EXPECT_EQ(centre.ReadTimeout(), 20000); // the call's own time-out never stays on the caller
 }
 
 TEST_F(AllpayRpcServiceTest, QuietOperationsReturnAgainstAClosedPort)
@@ -213,18 +221,30 @@ TEST_F(AllpayRpcServiceTest, BuyerIdOfACodeSendsTheTenantAndTheCodeOnly)
     EXPECT_EQ(sent.Path, kCentrePath);
     EXPECT_EQ(sent.RpcMethod, "BizJsonRPC.barcodeToBuyerUserId");
     EXPECT_EQ(sent.Params.dump(), R"(["4021","13579"])");
-    EXPECT_EQ(centre.ReadTimeout(), 30000);
+    EXPECT_EQ(centre.ReadTimeout(), 20000);
 }
 
-TEST_F(AllpayRpcServiceTest, QuickAppealLeavesTheCallerAtItsSlowTimeOut)
+TEST_F(AllpayRpcServiceTest, NoCallLeavesItsTimeOutOnTheSharedPayCaller)
 {
-    endpoint.Script(JsonRpcEndpoint::Result({{"code", 0}, {"data", PaidLog(1234)}}));
-    const auto reply = service.Appeal(kAppId, kSecret, "4021", 12, "B77", true);
-    ASSERT_TRUE(reply && reply->PayLog);
-    EXPECT_EQ(reply->PayLog->PayState, 0);
-    EXPECT_EQ(miniPay.ReadTimeout(), 58000);
-    EXPECT_EQ(AllpayOperationRow(15).Timeout, 58000); // the quick value was this call's own
-    EXPECT_EQ(endpoint.LastRequest().RpcMethod, "payRpc.appeal");
+    // Every call with a time-out of its own, each followed by a look at the shared callers: the
+    // payment after them must wait the pay caller's own 20 s, not a query's 58 s or 10 s.
+    const std::function<void()> calls[] = {
+        [&] { service.Appeal(kAppId, kSecret, "4021", 12, "B77", true); },
+        [&] { service.Appeal(kAppId, kSecret, "4021", 12, "B77", false); },
+        [&] { service.PayBarcodeToBuyerUserId(kAppId, kSecret, "4021", 12, "13579"); },
+        [&] { service.ReadOpenidByVxoaSettings(kAppId, kSecret, "4021", 12, "13579"); },
+        [&] { service.GetSignsV2(kAppId, kSecret, "4021", 12, "user", "card"); },
+        [&] { service.BarcodeToBuyerUserId(kAppId, kSecret, "4021", 12, "13579"); },
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        endpoint.Script(JsonRpcEndpoint::Result({{"code", 0}, {"data", PaidLog(1234)}}));
+        calls[i]();
+        EXPECT_EQ(miniPay.ReadTimeout(), 20000) << i;
+        EXPECT_EQ(allpay.ReadTimeout(), 20000) << i;
+        EXPECT_EQ(centre.ReadTimeout(), 20000) << i;
+    }
+    EXPECT_FALSE(AllpayOperationRow(15).Timeout.has_value());
+    EXPECT_FALSE(AllpayOperationRow(15).PutBack.has_value());
 }
 
 TEST_F(AllpayRpcServiceTest, QuickAppealOnOneThreadNeverShortensAPaymentOnAnother)
@@ -244,7 +264,7 @@ TEST_F(AllpayRpcServiceTest, QuickAppealOnOneThreadNeverShortensAPaymentOnAnothe
     endpoint.Release();
     appeal.join();
     ASSERT_TRUE(appealed);
-    EXPECT_EQ(miniPay.ReadTimeout(), 58000);
+    EXPECT_EQ(miniPay.ReadTimeout(), 20000);
 }
 
 TEST_F(AllpayRpcServiceTest, AppealAndRefundStateTexts)
@@ -258,8 +278,13 @@ TEST_F(AllpayRpcServiceTest, AppealAndRefundStateTexts)
     unpaid["payState"] = 1;
     TJsonValue reversed = PaidLog(1234);
     reversed["reverseState"] = 0;
+    TJsonValue another = PaidLog(1234);
+    another["orderNo"] = "B78";
+    another["sign"] = ReplyLogSign("B78", kSecret);
     const Case cases[] = {
         {TJsonValue{{"code", 0}, {"data", PaidLog(1234)}}, ""},
+        // a paid log of another order leaves this one unknown
+        {TJsonValue{{"code", 0}, {"data", another}}, "支付结果未知"},
         {TJsonValue{{"code", 0}, {"data", unpaid}}, "单据未支付"},
         {TJsonValue{{"code", 0}, {"data", reversed}}, "单据已撤销"},
         {TJsonValue{{"code", 7}, {"msg", "m"}}, "支付结果查询失败[m]"},
