@@ -206,9 +206,9 @@ THttpReply HttpPost(const THttpPostRequest &request)
                                      ? "HTTP/1.1 " + std::to_string(status)
                                      : exchange.Reply.StatusLine;
         // A gateway's 502 or 504: the server behind it may have done the work.
-        if (status == 502 || status == 504)
+        if (status >= 500)
             throw ERpcOutcomeUnknown(line);
-        throw core::Exception(line);
+        throw ERpcRefused(line);
     }
     return std::move(exchange.Reply);
 }

@@ -25,6 +25,22 @@ public:
     using core::Exception::Exception;
 };
 
+//! A call the peer certainly did not carry out: its refusal (an error object, an HTTP 4xx) or a
+//! request that never reached it.
+class ERpcRefused : public core::Exception
+{
+public:
+    using core::Exception::Exception;
+};
+
+enum class EPeerOutcome { Done, Refused, Unknown };
+
+//! Refused only for ERpcRefused; anything else may have been carried out.
+inline EPeerOutcome FailureOutcome(const std::exception &error)
+{
+    return dynamic_cast<const ERpcRefused *>(&error) ? EPeerOutcome::Refused : EPeerOutcome::Unknown;
+}
+
 //! Whether the failure is one whose outcome is unknown (see ERpcOutcomeUnknown).
 bool IsRpcOutcomeUnknown(const std::exception &error);
 

@@ -81,7 +81,7 @@ void Perform(IJsonCallerProvider &provider,
     }
     if (result.HasError()) {
         core::LogError(result.GetErrorTrace());
-        throw core::Exception(
+        throw ERpcRefused(
             core::Format("%d : %s", result.GetErrorCode(), result.GetErrorMessage()));
     }
     if (op.FailOnCodelessError || op.Download) {
@@ -193,12 +193,14 @@ void RunRpcOperation(IJsonCallerProvider &provider,
     }
     std::string message;
     bool unknown = false;
+    bool refused = false;
     try {
         Perform(provider, operation, params, read, bookCode);
         return;
     } catch (const std::exception &e) {
         message = e.what();
         unknown = IsRpcOutcomeUnknown(e);
+        refused = FailureOutcome(e) == EPeerOutcome::Refused;
     }
     core::LogError(operation.Label() + message);
     if (operation.Failure == TRpcFailure::Quiet)
@@ -208,6 +210,8 @@ void RunRpcOperation(IJsonCallerProvider &provider,
                                  : CashierText(message);
     if (unknown)
         throw ERpcOutcomeUnknown(text);
+    if (refused)
+        throw ERpcRefused(text);
     throw core::Exception(text);
 }
 
