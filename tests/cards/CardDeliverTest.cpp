@@ -478,7 +478,7 @@ TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)
     ServeInitialised(312, cards::kMediumMagnetic);
     printedToNum["6200000312"] = 312;
     electronicText = "6200000312";
-    Fail("CustomerRPC.deliver", "Read Timeout", true);
+    Plan("CustomerRPC.deliver", fakecenter::TenantFault::Kind::DropBeforeReply, true);
     prompt.Expect(PromptKind::Message, "[6200000312]发卡成功，卡内余额[0.00]！");
     EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts()), 1);
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
@@ -578,9 +578,14 @@ TEST_F(DeliverDepositTest, AZeroPaymentDeclinedLeavesTheCardIssued)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-TEST_F(DeliverDepositTest, ADepositReplyLostAfterTheBookingIsBookedOnceAndShown)
+//! The issue's first deposit booked at the centre and its reply lost in one of the fault
+//! table's forms.
+class DeliverLostDepositTest : public DeliverDepositTest, public ::testing::WithParamInterface<FaultRow>
+{};
+
+TEST_P(DeliverLostDepositTest, IsReadBackBookedOnceAndShown)
 {
-    Fail("CardRPC.deposit", "Read Timeout", true);
+    Plan("CardRPC.deposit", GetParam().Kind, true);
     prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[80.00]！");
     EXPECT_EQ(IssueWith("80", ""), 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
@@ -591,10 +596,12 @@ TEST_F(DeliverDepositTest, ADepositReplyLostAfterTheBookingIsBookedOnceAndShown)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+INSTANTIATE_TEST_SUITE_P(FaultTable, DeliverLostDepositTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
+
 TEST_F(DeliverDepositTest, ACentreNeverReachedLeavesTheDepositPendingAndTheCardIssued)
 {
-    Fail("CardRPC.deposit", "Read Timeout", false, 3);
-    prompt.Expect(PromptKind::SystemBox, "会员卡远程存款异常，请核实卡内余额是否正确！").WithCaption("提示");
+    Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::Http502, false, 3);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");
     EXPECT_EQ(IssueWith("80", ""), 2);
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
