@@ -75,29 +75,33 @@ bool RequestLeft(CURL *h)
            && pretransfer > 0;
 }
 
+//! Once the request was on its way the server may have acted on it, whatever broke after.
+[[noreturn]] void RaiseTransportFailure(bool requestLeft, const std::string &text)
+{
+    if (requestLeft)
+        throw ERpcOutcomeUnknown(text);
+    throw ERpcRefused(text);
+}
+
 [[noreturn]] void RaiseTransportError(CURLcode code, const char *detail, bool requestLeft)
 {
     const std::string text = detail && *detail ? detail : curl_easy_strerror(code);
     switch (code) {
     case CURLE_OPERATION_TIMEDOUT:
-        if (requestLeft)
-            throw ERpcOutcomeUnknown("Read timed out.");
-        throw core::Exception("Read timed out.");
+        RaiseTransportFailure(requestLeft, "Read timed out.");
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
-        if (requestLeft)
-            throw ERpcOutcomeUnknown("Connection Closed Gracefully.");
-        throw core::Exception("Connection Closed Gracefully.");
+        RaiseTransportFailure(requestLeft, "Connection Closed Gracefully.");
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
     case CURLE_COULDNT_CONNECT:
     case CURLE_SEND_ERROR:
-        throw core::Exception("Socket Error # " + std::to_string(static_cast<int>(code)) + "\r\n"
-                              + text);
+        RaiseTransportFailure(requestLeft, "Socket Error # " + std::to_string(static_cast<int>(code))
+                                               + "\r\n" + text);
     default:
         // TLS failures and the rest keep curl's own description.
-        throw core::Exception(text);
+        RaiseTransportFailure(requestLeft, text);
     }
 }
 
@@ -106,6 +110,12 @@ bool RequestLeft(CURL *h)
 bool IsRpcOutcomeUnknown(const std::exception &error)
 {
     return dynamic_cast<const ERpcOutcomeUnknown *>(&error) != nullptr;
+}
+
+EPeerOutcome FailureOutcome(const std::exception &error)
+{
+    return dynamic_cast<const ERpcRefused *>(&error) != nullptr ? EPeerOutcome::Refused
+                                                                : EPeerOutcome::Unknown;
 }
 
 struct TJsonCookieStore::Impl
@@ -205,7 +215,8 @@ THttpReply HttpPost(const THttpPostRequest &request)
         const std::string line = exchange.Reply.StatusLine.empty()
                                      ? "HTTP/1.1 " + std::to_string(status)
                                      : exchange.Reply.StatusLine;
-        // A gateway's 502 or 504: the server behind it may have done the work.
+        // A 5xx (a gateway's 502 or 504, a server that failed after booking): the server may
+        // have done the work. A 4xx refused the request before acting on it.
         if (status >= 500)
             throw ERpcOutcomeUnknown(line);
         throw ERpcRefused(line);

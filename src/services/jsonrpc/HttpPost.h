@@ -25,24 +25,31 @@ public:
     using core::Exception::Exception;
 };
 
-//! A call the peer certainly did not carry out: its refusal (an error object, an HTTP 4xx) or a
-//! request that never reached it.
+//! A call that certainly did nothing at the peer: the peer answered with a refusal (a JSON-RPC
+//! error object, an HTTP 4xx), or the request never reached it (no connection, no TLS session).
 class ERpcRefused : public core::Exception
 {
 public:
     using core::Exception::Exception;
 };
 
-enum class EPeerOutcome { Done, Refused, Unknown };
-
-//! Refused only for ERpcRefused; anything else may have been carried out.
-inline EPeerOutcome FailureOutcome(const std::exception &error)
+//! How a remote call that moves money or value ended. It is told from the failure's type and the
+//! reply's proof, never from an error's words: the words differ between transports and versions,
+//! and a wrong guess takes or gives money twice.
+enum class EPeerOutcome
 {
-    return dynamic_cast<const ERpcRefused *>(&error) ? EPeerOutcome::Refused : EPeerOutcome::Unknown;
-}
+    Done,    //!< the reply proves the work (its record or bill, its own number and amount)
+    Refused, //!< the peer did not do it
+    Unknown, //!< the request may have been applied: read it back before anything touches it again
+};
 
 //! Whether the failure is one whose outcome is unknown (see ERpcOutcomeUnknown).
 bool IsRpcOutcomeUnknown(const std::exception &error);
+
+//! The outcome of a call that raised: Refused only for an ERpcRefused, Unknown for everything
+//! else (the transport's lost replies, a reply that could not be read, any failure whose cause is
+//! not a proven refusal).
+EPeerOutcome FailureOutcome(const std::exception &error);
 
 //! A cookie store that several callers (and threads) share: a cookie set by
 //! one reply goes out with the later requests of every caller using the store.
@@ -96,8 +103,8 @@ struct THttpReply
 
 //! Posts the request. Raises core::Exception for a transport failure or an HTTP
 //! status of 400 or more (its text is the status line, "HTTP/1.1 500 Internal Server Error"):
-//! ERpcOutcomeUnknown once the request was on its way (connected, TLS done) and for 502 and
-//! 504, a plain core::Exception when it never reached the server.
+//! ERpcOutcomeUnknown once the request was on its way (connected, TLS done) and for every 5xx,
+//! ERpcRefused when it never reached the server and for a 4xx.
 THttpReply HttpPost(const THttpPostRequest &request);
 
 //! Fetches the address with a GET, TLS verified as for a POST: `connectMs` to connect and

@@ -79,6 +79,7 @@ void Perform(IJsonCallerProvider &provider,
                                                && !reply->contains("error")))
             throw core::Exception(kNotJsonText);
     }
+    // An error object is the server's answer that it did not do the call.
     if (result.HasError()) {
         core::LogError(result.GetErrorTrace());
         throw ERpcRefused(
@@ -88,7 +89,7 @@ void Perform(IJsonCallerProvider &provider,
         const TJsonValue *error = ReplyMember(result, "error");
         if (error && error->is_object()) {
             core::LogError(result.GetErrorTrace());
-            throw core::Exception(core::Format("%d : %s", -1, result.GetErrorMessage()));
+            throw ERpcRefused(core::Format("%d : %s", -1, result.GetErrorMessage()));
         }
     }
     read(result);
@@ -208,6 +209,7 @@ void RunRpcOperation(IJsonCallerProvider &provider,
     const std::string text = operation.Failure == TRpcFailure::RaisePrefixed
                                  ? "RPC ERROR:" + CashierText(message)
                                  : CashierText(message);
+    // The cashier's text replaces the transport's; the outcome's type goes on with it.
     if (unknown)
         throw ERpcOutcomeUnknown(text);
     if (refused)

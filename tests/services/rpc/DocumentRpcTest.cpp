@@ -330,11 +330,12 @@ TEST_F(DocumentRpcTest, PriceTagSourcesAreTheBranchsAuditedDocumentsOfThePeriod)
     EXPECT_EQ(Caller(THostServices::Caller::Sync).ReadTimeout(), 30000);
 }
 
-//! The failure a call raises, with whether its outcome is unknown.
+//! The failure a call raises, with whether its outcome is unknown and its typed outcome.
 struct Raised
 {
     std::string Text;
     bool Unknown = false;
+    EPeerOutcome Outcome = EPeerOutcome::Done;
 };
 
 Raised RaisedBy(const std::function<void()> &call)
@@ -342,27 +343,31 @@ Raised RaisedBy(const std::function<void()> &call)
     try {
         call();
     } catch (const std::exception &error) {
-        return {error.what(), IsRpcOutcomeUnknown(error)};
+        return {error.what(), IsRpcOutcomeUnknown(error), FailureOutcome(error)};
     }
-    return {"<nothing raised>", false};
+    return {"<nothing raised>", false, EPeerOutcome::Done};
 }
 
-TEST_F(DocumentRpcTest, AFailedCallIsUnknownOnlyWhenTheRequestLeftAndNoUsableReplyCame)
+TEST_F(DocumentRpcTest, AFailedCallIsRefusedOnlyWhenThePeerSaidNoAndUnknownWheneverItMayHaveActed)
 {
     const auto save = [&] { biz->SaveOrUpdateOtherInoutV2(*Document<model::TOtherInout>()); };
+    using enum EPeerOutcome;
     struct Case
     {
         TenantFault::Kind Fault;
-        bool Unknown;
+        EPeerOutcome Outcome;
         bool Stored;
     };
     const Case cases[] = {
-        {TenantFault::Kind::ErrorWithCode, false, false},
-        {TenantFault::Kind::DropBeforeReply, true, true},
-        {TenantFault::Kind::DropConnection, true, true},
-        {TenantFault::Kind::CutBody, true, true},
-        {TenantFault::Kind::Http502, true, false},
-        {TenantFault::Kind::Http500, false, false},
+        {TenantFault::Kind::ErrorWithCode, Refused, false},
+        {TenantFault::Kind::DropBeforeReply, Unknown, true},
+        {TenantFault::Kind::DropConnection, Unknown, true},
+        {TenantFault::Kind::CutBody, Unknown, true},
+        {TenantFault::Kind::Html, Unknown, false},
+        {TenantFault::Kind::EmptyBody, Unknown, false},
+        {TenantFault::Kind::Http502, Unknown, false},
+        // A server failing with a 500 may have booked before it failed.
+        {TenantFault::Kind::Http500, Unknown, false},
     };
     std::size_t stored = 0;
     for (const Case &c : cases) {
@@ -370,7 +375,8 @@ TEST_F(DocumentRpcTest, AFailedCallIsUnknownOnlyWhenTheRequestLeftAndNoUsableRep
         server.PlanFault("BizJsonRPC.saveOrUpdateOtherInoutV2", TenantFault{c.Fault});
         const Raised raised = RaisedBy(save);
         EXPECT_NE(raised.Text, "<nothing raised>");
-        EXPECT_EQ(raised.Unknown, c.Unknown) << raised.Text;
+        EXPECT_EQ(raised.Outcome, c.Outcome) << raised.Text;
+        EXPECT_EQ(raised.Unknown, c.Outcome == Unknown) << raised.Text;
         stored += c.Stored ? 1 : 0;
         EXPECT_EQ(Documents().Count("otherInout"), stored);
     }
@@ -386,6 +392,7 @@ TEST_F(DocumentRpcTest, AFailedCallIsUnknownOnlyWhenTheRequestLeftAndNoUsableRep
     Caller(THostServices::Caller::Sync).Update([](TJsonCallerSettings &s) { s.Port = 1; });
     const Raised refused = RaisedBy(save);
     EXPECT_FALSE(refused.Unknown);
+    EXPECT_EQ(refused.Outcome, EPeerOutcome::Refused);
     EXPECT_THAT(refused.Text, HasSubstr("Socket Error"));
 }
 
