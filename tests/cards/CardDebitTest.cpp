@@ -306,7 +306,7 @@ TEST_F(CardDebitTest, AnUnknownDebitIsNeverAPlainFailureEvenForTheListedTenants)
     tenants.Set(cards::debittenants::TimeoutCountsAsFailure, {"1001"});
     ServeCard(MakeCard(101, 100));
     auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
-    Plan("CardRPC.consume", fakecenter::TenantFault::Kind::DropBeforeReply, false, 3);
+    Plan("CardRPC.consume", fakecenter::TenantFault::Kind::Http502, false, 3);
     prompt.Expect(PromptKind::SystemBox);
     const auto card = MakeCard(101, 100);
     EXPECT_EQ(cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,

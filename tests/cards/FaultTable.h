@@ -52,6 +52,15 @@ inline void PlanFaults(fakecenter::TenantServer &server, const std::string &meth
     }
 }
 
+//! The rows of the transport's own failures only, for a call whose reply carries no record on
+//! success either (an error object of code 0 or a result code cannot be told from its answer).
+inline std::vector<FaultRow> LostTransportReplies()
+{
+    std::vector<FaultRow> rows = LostReplies();
+    rows.resize(7);
+    return rows;
+}
+
 inline std::string FaultRowName(const ::testing::TestParamInfo<FaultRow> &info)
 {
     return info.param.Name;

@@ -661,7 +661,12 @@ params::TCardOpResolution ResolvePaidMemberEntry(params::TCardOpEntry &entry, co
         const auto record = centre.ReadPurchaseRecord(log->SystemBookCode, request->BillNo);
         if (!record || record->Uid == 0 || record->BillNo != request->BillNo) {
             const auto member = centre.Purchase(log->SystemBookCode, *request);
-            if (member && member->LevelDeadline.Value() != 0)
+            if (!member) {
+                // a reply without the member proves nothing: the next run reads it back first
+                journal.Note(entry, kNoMemberAnswered);
+                return params::TCardOpResolution::Pending;
+            }
+            if (member->LevelDeadline.Value() != 0)
                 log->VipCardUserValidDate = member->LevelDeadline;
         } else if (record->ExpireTime.Value() != 0) {
             log->VipCardUserValidDate = record->ExpireTime;

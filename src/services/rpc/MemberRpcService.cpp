@@ -82,10 +82,15 @@ auto HeldRecordRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const
         const std::shared_ptr<const TJsonValue> reply = r.GetJson();
         const bool errorObject = reply && reply->is_object() && reply->contains("error")
                                  && !(*reply)["error"].is_null();
+        // the member centre answers its record inside the result's own "result"
         const TJsonValue *result = r.GetResult();
         if (!errorObject && (!result || result->is_null()))
             return nullptr;
-        if (errorObject || !result->is_object() || !result->contains(numberKey))
+        const TJsonValue *inner =
+            !errorObject && result->is_object() && result->contains("result") ? &(*result)["result"] : nullptr;
+        if (inner && inner->is_null())
+            return nullptr;
+        if (!inner || !inner->is_object() || !inner->contains(numberKey))
             throw ERpcOutcomeUnknown("会员中心查询未返回单据记录");
         return Converter::FromJsonResult(result);
     });
@@ -898,6 +903,9 @@ public:
         // the sold card's id is the booking's proof; a reply without it tells nothing
         RunRpcOperation(m_provider, op, ObjectParam(sale.ToJson()), [&result](const IJsonRpcResult &r) {
             const TJsonValue *answer = r.GetResult();
+            // the centre's wrapping: the id inside the result's own "result"
+            if (answer && answer->is_object() && answer->contains("result"))
+                answer = &(*answer)["result"];
             if (!answer || !answer->is_string() || answer->get<std::string>().empty())
                 throw ERpcOutcomeUnknown("会员中心未返回次卡");
             result = answer->get<std::string>();
