@@ -524,6 +524,40 @@ TEST_F(CardDeliverTest, TheViewsKeypadAndF2IssueABlankIcCardWithItsCashDeposit)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+//! An IC card issued whose first deposit the card would not take: the cashier is told the deposit
+//! stands and is written at the card's next read, which writes it once.
+TEST_F(CardDeliverTest, AnIcCardsFirstDepositTheCardRefusedIsToldAsPendingAndWrittenAtTheNextRead)
+{
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    cards::CardDeliverParts parts = Parts();
+    const auto numbered = parts.Deposit.NextDepositKey;
+    parts.Deposit.NextDepositKey = [&](const std::string &bizday) {
+        // the card user is on the card by now: the deposit's writes are the ones refused
+        for (int nth = 1; nth <= 3; ++nth)
+            smart.Field().FailNth("write", nth);
+        return numbered(bizday);
+    };
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        screen.SetPaymentText("100");
+        screen.Deliver();
+    };
+    for (int i = 0; i < 3; ++i)
+        prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    prompt.Expect(PromptKind::Confirm, "写卡已失败3次，是否继续重试？").Answer(false);
+    prompt.Expect(PromptKind::SystemBox, "存款已保存，但写卡未完成，下次读取此卡时将自动补写！");
+    prompt.Expect(PromptKind::Message);
+    cards::ShowCardDeliverForm("", "", false, true, parts);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit"), 1) << "the deposit stands";
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->ReadCardData(false).PurseData.Balance, 0);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Local);
+}
+
 //! A magnetic card 321 issued with the amounts given; the outcome's messages are scripted by
 //! the caller.
 class DeliverDepositTest : public CardDeliverTest

@@ -1777,3 +1777,48 @@ TEST_F(CardDepositFlowTest, TheViewsClientButtonShowsForSignBillsAndFillsTheChos
 
 } // namespace
 } // namespace cardstest
+
+namespace cardstest {
+namespace {
+
+//! A cash deposit on an IC card whose write is cut after the balance block landed and whose
+//! balance then cannot be read back: never reversed on a guess (the card may hold the credit);
+//! the entry stays for the card's next read, which settles it from what the card shows.
+TEST_F(CardDepositFlowTest, AnIcWriteWhoseResultCannotBeReadIsSettledAtTheCardsNextRead)
+{
+    testsupport::SimulatedSmartCard smart;
+    smart.LayCard(IcCard(100));
+    std::vector<std::string> uploads;
+    cards::CardDepositParts parts = DepositParts();
+    ReadIcCards(parts, smart, uploads);
+    const auto save = parts.SaveLocal;
+    bool planned = false;
+    parts.SaveLocal = [&](const model::TCardDeposit &d) {
+        if (!planned) {
+            // the deposit's card step: eight reads before its first write, the balance block
+            // written and the call failing, then the balance read back failing
+            planned = true;
+            smart.Field().FailNth("write", 1, devices::cards::RfFault::WriteLandsThenFails);
+            smart.Field().FailNth("read", 9);
+        }
+        return save(d);
+    };
+    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    prompt.Expect(PromptKind::SystemBox, "存款已保存，但写卡未完成，下次读取此卡时将自动补写！").WithCaption("提示");
+    EXPECT_EQ(cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(LocalDeposits(), 1) << "no reversal booked on a guess";
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Local);
+
+    // the card's next read: it shows what it holds, and the deposit is completed once
+    deposit = false;
+    EXPECT_EQ(cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts), 2);
+    const platform::TCardData card = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_DOUBLE_EQ(card.PurseData.Balance, 150);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(LocalDeposits(), 1);
+}
+
+} // namespace
+} // namespace cardstest

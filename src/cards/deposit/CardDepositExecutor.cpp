@@ -749,21 +749,28 @@ bool DepositRun::WriteIcCard()
                                       e.what()),
                          core::SystemIcon::Error);
         bool credited = false;
+        // the card's balance read back: without it a write cut after the balance block landed
+        // cannot be told from one that never reached the card
+        bool balanceRead = false;
         try {
             auto reader = p.CardService();
-            if (reader->GetSerialNo() != read.SerialNo)
+            if (reader->GetSerialNo() != read.SerialNo) {
                 prompt.message("存款过程中，不允许更换卡片！");
-            else
+            } else {
                 credited = std::fabs(std::fabs(reader->GetBalance() - read.PurseData.Balance)
                                      - std::fabs(deposit->DepositMoney))
                            <= 0.01;
+                balanceRead = true;
+            }
         } catch (const std::exception &again) {
             core::LogError(std::string("读卡失败：") + again.what());
         }
-        if (!credited && onlinePaid) {
-            // the customer's payment cannot be taken back here: the deposit stands, and the
-            // journal keeps the card step for this card's next read
-            core::LogError("消费卡保存数据库成功，同时存款写卡失败，线上存款，不做反存款处理");
+        if (!credited && (onlinePaid || !balanceRead)) {
+            // a payment that cannot be taken back here, or a card that may hold the credit: the
+            // deposit stands, and the journal keeps the card step for this card's next read,
+            // which settles it from what the card shows
+            core::LogError(onlinePaid ? "消费卡保存数据库成功，同时存款写卡失败，线上存款，不做反存款处理"
+                                      : "消费卡保存数据库成功，同时存款写卡结果未知，留待下次读卡核实");
             entry.reset();
             prompt.systemBox("提示", kCardWritePending, core::SystemIcon::Warning);
             deposit->DepositPresentNo = presentCode;
@@ -1027,8 +1034,10 @@ bool DepositRun::WriteIcCardRepeated()
                                           e.what()),
                              core::SystemIcon::Error);
             if (attempt >= 3 && !prompt.confirm("写卡已失败3次，是否继续重试？")) {
-                // the card step stays in the journal for this card's next read
+                // the card step stays in the journal for this card's next read: the deposit
+                // stands, and the cashier is told so
                 entry.reset();
+                prompt.systemBox("提示", kCardWritePending, core::SystemIcon::Warning);
                 return false;
             }
         }
