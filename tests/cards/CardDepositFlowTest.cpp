@@ -1672,7 +1672,8 @@ TEST_F(StoredValueCouponDepositTest, AMobileOperatorsCouponIsWrittenOffAtThePart
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_DOUBLE_EQ(Centre(), 150);
     const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
-    EXPECT_EQ(Tenant().DataSet("cmccCoupons")[0]["orderNo"], "A" + number);
+    EXPECT_EQ(Tenant().DataSet("cmccCoupons")[0]["orderNo"], number) << "the deposit's own number";
+    EXPECT_EQ(number.rfind("AA", 0), std::string::npos);
     EXPECT_EQ(HeldState("CM1"), 3);
 }
 

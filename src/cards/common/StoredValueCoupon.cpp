@@ -80,7 +80,8 @@ bool WriteOffMobileCoupon(const model::TTicketSendDetail &coupon,
         if (attempt > 1)
             parts.Sleeper->Sleep(std::chrono::milliseconds(1000));
         try {
-            parts.UseCmccCoupon(code, "A" + deposit.DepositFid);
+            // the deposit's own number, as it stands ("A" and the day key)
+            parts.UseCmccCoupon(code, deposit.DepositFid);
             core::LogInfo(core::Format("移动消费券[%s]完成核销", code));
             return true;
         } catch (const std::exception &e) {
