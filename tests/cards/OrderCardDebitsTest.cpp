@@ -20,8 +20,12 @@ public:
     DebitResult ShowDialog(model::TPayment &payment, model::TPosOrder &, const std::string &medium, bool reversal) override
     {
         Calls.push_back("dialog:" + medium + (reversal ? ":reversal" : ""));
-        return Apply(payment) == 1 ? DebitResult::OK : DebitResult::Cancel;
+        const int outcome = Apply(payment);
+        lastUnknown = outcome == -1;
+        return outcome == 1 ? DebitResult::OK : DebitResult::Cancel;
     }
+    bool LastDialogUnknown() const override { return lastUnknown; }
+    bool lastUnknown = false;
     int DebitAutomatically(model::TPayment &payment, model::TPosOrder &, const std::string &medium, bool reversal) override
     {
         Calls.push_back("auto:" + medium + (reversal ? ":reversal" : ""));
@@ -222,6 +226,27 @@ TEST_F(OrderCardDebitsTest, AnIcLineAmongSeveralOpensTheListWhoseCloseWaitsOnlyA
         debitor.Calls.clear();
     }
     EXPECT_EQ(listsShown, 3);
+}
+
+//! The list of several lines: a line whose debit ended unknown keeps the order settled for the
+//! supplementary debit; a plain failure of every line anti-settles it.
+TEST_F(OrderCardDebitsTest, AListLineWhoseDebitEndedUnknownIsNeverAntiSettled)
+{
+    for (const int outcome : {-1, 0}) {
+        SCOPED_TRACE(outcome);
+        auto order = Settled({30, 20}, {{101, 30, cards::kMediumIc}, {102, 20, cards::kMediumMagnetic}});
+        debitor.Outcomes = {outcome};
+        onList = [&](cards::CardDebitListModel &list) {
+            prompt.ExpectMessage("请放置会员卡[6200000101]到读卡器。");
+            EXPECT_FALSE(list.Debit());
+            EXPECT_TRUE(list.TryClose());
+        };
+        cards::CardConsumeFormFlags flags;
+        flags.AntiSettle = true;
+        EXPECT_FALSE(cards::ShowCardConsumeForm(OrderParts(), *order, flags));
+        EXPECT_EQ(Reversed(order->OrderNo), outcome == 0);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
 }
 
 TEST_F(OrderCardDebitsTest, KeepOrderRepeatsUntilTheCashierGivesUpAndTheOrderStaysSettled)

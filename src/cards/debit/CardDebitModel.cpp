@@ -1346,14 +1346,18 @@ DebitResult ShowCardConsumeDialog(const CardDebitParts &parts,
                                   model::TPayment *payment,
                                   model::TPosOrder *order,
                                   const std::string &medium,
-                                  bool reversal)
+                                  bool reversal,
+                                  int *outcome)
 {
     CardDebitModel model(parts, payment, order, medium, reversal);
     if (const auto early = model.PrepareShown())
         return *early;
     if (!parts.RunDialog)
         return DebitResult::Cancel;
-    return parts.RunDialog(model);
+    const DebitResult result = parts.RunDialog(model);
+    if (outcome)
+        *outcome = model.Outcome();
+    return result;
 }
 
 void DebitPaymentAutomatically(const CardDebitParts &parts,

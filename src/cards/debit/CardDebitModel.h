@@ -254,12 +254,13 @@ private:
     std::string m_focus;
 };
 
-//! The shown dialog for one payment line.
+//! The shown dialog for one payment line; `outcome`, when given, takes the last debit's outcome.
 DebitResult ShowCardConsumeDialog(const CardDebitParts &parts,
                                   model::TPayment *payment,
                                   model::TPosOrder *order,
                                   const std::string &medium,
-                                  bool reversal);
+                                  bool reversal,
+                                  int *outcome = nullptr);
 //! One debit without the dialog; the line's PaymentBalance 0 tells it went through.
 void DebitPaymentAutomatically(const CardDebitParts &parts,
                                model::TPayment &payment,
