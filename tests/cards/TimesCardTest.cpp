@@ -467,6 +467,20 @@ TEST_F(TimesCardTest, ALostAnswerIsLookedUpByTheOrderAndARefusalVoidsTheOrder)
     EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 2u);
     EXPECT_EQ(operationLogs.size(), 2u);
     EXPECT_EQ(SettledExchangeOrders(), 1);
+
+    // An answer without the deduction's record (an error object of code 0), the centre having
+    // deducted nothing: asked, found missing, voided; never settled on the empty answer.
+    fakecenter::TenantFault empty;
+    empty.What = fakecenter::TenantFault::Kind::ErrorCodeZero;
+    server->PlanFault("CustomerRPC.saveExchangeCardConsume", empty);
+    auto recordless = Screen(CardJson("K1", 3));
+    recordless.SetQuantity(RowOf(recordless, 100), 1);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换1次吗").Answer(true);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(recordless.Ok());
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("次卡兑换超时失败："));
+    EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 3u);
+    EXPECT_EQ(SettledExchangeOrders(), 1) << "nothing settled on an answer that proves nothing";
 }
 
 TEST_F(TimesCardTest, TheVoucherPrintsTheExchangesMadeAndLeft)
