@@ -4,6 +4,9 @@
 // calls and reads the real item cache of 100,000 items on a cold cache. Against the baseline:
 // that cold read of the item cache (GetCacheFilterPosItems) alone.
 #include "ItemCacheTill.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "sale/BarcodeSearch.h"
+#include "sale/SaleScreenModel.h"
 #include "shell/AppContext.h"
 #include "shell/ISaleFrame.h"
 #include "shell/MainWindowModel.h"
@@ -12,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,11 +59,52 @@ private:
     bool m_setUp = false;
 };
 
+//! The sale frame over the real screen model: the opening's item cache as the program's frame
+//! takes it, either on the cache the login filled or (`reread`) reading the catalogue again.
+class ModelSaleFrame final : public shell::ISaleFrame
+{
+public:
+    explicit ModelSaleFrame(bool reread) : m_reread(reread)
+    {
+        m_env.Session = &Till().state;
+        m_model = std::make_unique<sale::TSaleScreenModel>(m_env);
+    }
+    void SetUpFrame(const model::TPosMachine &) override { m_setUp = true; }
+    bool IsSetUp() const override { return m_setUp; }
+    void LoadDocument(const std::string &, const std::string &) override {}
+    void RefreshItemCache(const model::TSynchBasic *set) override { m_model->RefreshItemCache(set); }
+    void UseItemCache() override
+    {
+        if (m_reread)
+            m_model->RefreshItemCache(nullptr);
+        else
+            m_model->UseItemCache();
+    }
+    void StartRecognition() override {}
+    bool CheckoutRunning() const override { return false; }
+    void EnterLossReportMode() override {}
+    void ShowUnreadCount(int) override {}
+    void ShowOnlineOrderCount(int) override {}
+    void OpenOnlineOrders() override {}
+    bool ShowCountdown(int) override { return false; }
+    void HideCountdown() override {}
+    void ReportPayBoxFailure(const std::string &) override {}
+    void SetOnlineIndicator(bool) override {}
+    void EnterFrame() override {}
+    int Items() const { return m_model->Items ? m_model->Items->Count() : 0; }
+
+private:
+    bool m_reread;
+    bool m_setUp = false;
+    sale::TSaleEnv m_env;
+    std::unique_ptr<sale::TSaleScreenModel> m_model;
+};
+
 struct TWindow
 {
-    TWindow()
+    explicit TWindow(shell::ISaleFrame *saleFrame = nullptr)
     {
-        context.RegisterFrame(&frame);
+        context.RegisterFrame(saleFrame ? saleFrame : &frame);
         house.StorehouseNum = 3;
         house.StorehouseActived = true;
         auto houses = std::make_shared<model::TStorehouseArray>();
@@ -105,6 +150,32 @@ void BM_OpenSaleScreen(benchmark::State &state)
     till.context.ResetCache();
 }
 
+// The program's frame opening the sale screen: on the item cache the login filled (the
+// post-login step: the lists and their look-ups), or reading the catalogue again as the opening
+// did before. Goal: under a second with 100,000 items.
+void BM_OpenSaleScreenOnTheFilledCache(benchmark::State &state)
+{
+    TTill &till = Till();
+    params::TScopedSession scoped(till.state);
+    const bool reread = state.range(0) != 0;
+    till.context.ResetCache();
+    // The tiles' sort order of the branch: none.
+    till.context.AddCache(params::cachekey::ItemSortParam, std::make_unique<model::TPosItemArray>(), -1, -1);
+    ModelSaleFrame frame(reread);
+    TWindow window(&frame);
+    sale::PrepareItemLookups(params::GetCacheFilterPosItems());
+    for (auto _ : state) {
+        const bool opened = window.model->OpenSaleScreen();
+        benchmark::DoNotOptimize(opened);
+        if (!opened || frame.Items() == 0) {
+            state.SkipWithError("the sale screen did not open on the items");
+            break;
+        }
+    }
+    state.counters["items"] = frame.Items();
+    till.context.ResetCache();
+}
+
 //! The baseline: the same cold read of the item cache alone.
 void BM_ColdItemCacheBaseline(benchmark::State &state)
 {
@@ -123,4 +194,5 @@ void BM_ColdItemCacheBaseline(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_OpenSaleScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSaleScreenOnTheFilledCache)->ArgName("reread")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdItemCacheBaseline)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/TkCache.h"
+#include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/items/ItemCache.h"
 #include "params/items/ItemRules.h"
@@ -18,9 +19,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -66,6 +70,8 @@ struct TTill
             item->ItemSequence = static_cast<int>(random() % 100);
             item->ItemType = 1;
             item->ItemUnit = "个";
+            // Three-letter initials over a 30-letter alphabet of runs: "KXM" for one item in 30.
+            item->StoreItemPinyin = std::string("KX") + static_cast<char>('A' + i % 30 % 26) + "Q";
             auto bars = std::make_unique<model::TItemBarArray>();
             bars->Add()->ItemBarCode = "69" + std::to_string(1000000000 + i);
             item->SetItemBarList(std::move(bars));
@@ -123,6 +129,76 @@ void BM_FindPosItemByBarcodeLinearWalk(benchmark::State &state)
     }
 }
 
+//! The first scan after a new item list (a download, the start): the list is put into the cache
+//! and its look-ups built with it, as the screen does when it takes a list (untimed); then the
+//! scan (timed). With `prepared` 0 the look-ups are left to the scan, as they were before. Goal:
+//! no slower than any other scan (BM_FindPosItemByBarcodeIndexed).
+void BM_FirstBarcodeAfterNewList(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    const std::unique_ptr<model::TPosItemArray> fresh = model::CloneOf(*params::GetCacheFilterPosItems());
+    const std::string code = Codes().back();
+    for (auto _ : state) {
+        Till().context.RemoveCache2("FILTER", "POS_ITEM");
+        Till().context.AddCache2("FILTER", "POS_ITEM", model::CloneOf(*fresh), -1, -1);
+        if (state.range(0) != 0)
+            sale::PrepareItemLookups(params::GetCacheFilterPosItems());
+        const auto start = std::chrono::steady_clock::now();
+        const sale::TItemSearchResult found = sale::FindPosItemByBarcode(code, false, nullptr);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (found.Result != 1) {
+            state.SkipWithError("the scan found nothing");
+            break;
+        }
+    }
+}
+
+//! The baseline of the look-up: a bare hash find of the same codes, each to its item.
+void BM_FindBarcodeBareHashFind(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    const auto list = params::GetCacheFilterPosItems();
+    std::unordered_map<std::string, const model::TPosItem *> bare;
+    for (int i = 0; i < list->Count(); ++i)
+        bare.emplace(list->GetItems(i)->PeekItemBarList()->GetItems(0)->ItemBarCode, list->GetItems(i));
+    const std::vector<std::string> codes = Codes();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto hit = bare.find(codes[i++ % codes.size()]);
+        benchmark::DoNotOptimize(hit->second);
+    }
+}
+
+//! With the function keys on, the same codes through the code and pinyin search, and a pinyin
+//! text typed (three letters, one item in thirty holds them).
+void BM_FindPosItemByCodeOrPinyinIndexed(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    std::vector<std::string> codes = Codes();
+    if (state.range(0) != 0)
+        codes = {"KXM"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto found = sale::CodeOrPinyinCandidates(params::GetCacheFilterPosItems(), codes[i++ % codes.size()], true);
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+
+//! The baseline: the walk of every item the code and pinyin search made.
+void BM_FindPosItemByCodeOrPinyinLinearWalk(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    const auto list = params::GetCacheFilterPosItems();
+    std::vector<std::string> codes = Codes();
+    if (state.range(0) != 0)
+        codes = {"KXM"};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto found = sale::WalkCodeOrPinyinCandidates(*list, codes[i++ % codes.size()], true);
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+
 void BM_PrepareItemList(benchmark::State &state)
 {
     params::TScopedSession scoped(Till().state);
@@ -162,5 +238,15 @@ void BM_SortByCategorySequenceNumber(benchmark::State &state)
 
 BENCHMARK(BM_FindPosItemByBarcodeIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPosItemByBarcodeLinearWalk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindBarcodeBareHashFind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstBarcodeAfterNewList)
+    ->ArgName("prepared")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPosItemByCodeOrPinyinIndexed)->ArgName("pinyin")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPosItemByCodeOrPinyinLinearWalk)->ArgName("pinyin")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrepareItemList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByCategorySequenceNumber)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,9 @@
 # One item entered into a 300-line order with 5,000 special-price rows against the order's
 # recalculation alone (the sale screen's test session and ports); the sale screen's barcode
-# look-up with its index against the plain walk of the item list, and the preparation of the
-# tile list against a plain sort of the same items.
+# look-up with its index against the plain walk of the item list and a bare hash find of the
+# same codes, the first scan after a new item list against any other scan, the code and pinyin
+# search of the function keys against its walk, and the
+# preparation of the tile list against a plain sort of the same items.
 add_executable(bench_sale ${CMAKE_CURRENT_LIST_DIR}/SaleEntryBench.cpp ${CMAKE_CURRENT_LIST_DIR}/SaleBench.cpp)
 target_link_libraries(bench_sale PRIVATE till_sale till_test_host benchmark::benchmark_main
   till_warnings)
@@ -47,4 +49,12 @@ add_executable(bench_sale_member ${CMAKE_CURRENT_LIST_DIR}/SaleMemberBench.cpp)
 target_link_libraries(bench_sale_member PRIVATE till_sale till_test_host benchmark::benchmark_main
   till_warnings)
 target_include_directories(bench_sale_member PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/calc
+  ${PROJECT_SOURCE_DIR}/tests/params)
+# A scan on the real sale screen offscreen (typed into the input box, Enter, painted) into
+# orders of 10, 100 and 300 lines over 100,000 items, with and without special prices and
+# function keys, against the same scan into 10 lines and the model's entry without a screen.
+add_executable(bench_sale_screen ${CMAKE_CURRENT_LIST_DIR}/SaleScreenBench.cpp)
+target_link_libraries(bench_sale_screen PRIVATE till_sale till_test_host Qt6::Test Qt6::Widgets benchmark::benchmark
+  till_warnings)
+target_include_directories(bench_sale_screen PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tests/calc
   ${PROJECT_SOURCE_DIR}/tests/params)

@@ -13,6 +13,8 @@
 #include "services/positem.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 namespace sale {
@@ -246,6 +248,105 @@ void CodeCandidates(const model::TPosItem &item,
         out.push_back({&item, nullptr, nullptr, key});
 }
 
+//! What the code or pinyin search looks at, built once per cached list: every code a search
+//! compares whole (item codes as stored, bar-list codes, upper-cased matrix barcodes, grade
+//! codes and barcodes) to the positions of the items that carry it, and every two- and
+//! three-byte run of the upper-cased item and grade pinyin to the positions of the items whose
+//! pinyin holds it. Both only tell which items to look at: each is then matched as the walk of
+//! the list matches it, so the answer is the walk's.
+struct TCodeIndex
+{
+    std::unordered_map<std::string, std::vector<int>> Codes;
+    std::unordered_map<std::uint32_t, std::vector<int>> Runs;
+};
+
+//! A run of two or three bytes as one key; the length keeps "AB" apart from "\0AB".
+std::uint32_t RunKey(const std::string &text, std::size_t at, std::size_t length)
+{
+    std::uint32_t key = static_cast<std::uint32_t>(length) << 24;
+    for (std::size_t i = 0; i < length; ++i)
+        key |= static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + i])) << (8 * (2 - i));
+    return key;
+}
+
+void AddPosition(std::vector<int> &at, int position)
+{
+    if (at.empty() || at.back() != position)
+        at.push_back(position);
+}
+
+TCodeIndex BuildCodeIndex(const model::TPosItemArray &list)
+{
+    TCodeIndex index;
+    index.Codes.reserve(static_cast<std::size_t>(list.Count()) * 2);
+    auto code = [&](const std::string &key, int position) {
+        if (!key.empty())
+            AddPosition(index.Codes[key], position);
+    };
+    auto pinyin = [&](const std::string &text, int position) {
+        const std::string upper = UpperAscii(text);
+        for (std::size_t length = 2; length <= 3; ++length)
+            for (std::size_t at = 0; at + length <= upper.size(); ++at)
+                AddPosition(index.Runs[RunKey(upper, at, length)], position);
+    };
+    for (int i = 0; i < list.Count(); ++i) {
+        const model::TPosItem *item = list.GetItems(i);
+        if (!item)
+            continue;
+        code(item->ItemCode, i);
+        pinyin(item->StoreItemPinyin, i);
+        if (const model::TItemBarArray *bars = item->PeekItemBarList())
+            for (int b = 0; b < bars->Count(); ++b)
+                if (const model::TItemBar *bar = bars->GetItems(b))
+                    code(bar->ItemBarCode, i);
+        if (const model::TItemMatrixArray *matrices = item->PeekItemMatrixArray())
+            for (int m = 0; m < matrices->Count(); ++m)
+                if (const model::TItemMatrix *matrix = matrices->GetItems(m))
+                    code(UpperAscii(matrix->ItemMatrixBarCode), i);
+        if (const model::TPosItemGradeArray *grades = item->PeekPosItemGradeList())
+            for (int g = 0; g < grades->Count(); ++g)
+                if (const model::TPosItemGrade *grade = grades->GetItems(g)) {
+                    code(UpperAscii(grade->ItemGradeCode), i);
+                    code(UpperAscii(grade->ItemGradeBarcode), i);
+                    pinyin(grade->ItemGradePinyin, i);
+                }
+    }
+    return index;
+}
+
+params::items::TListIndex<model::TPosItemArray, TCodeIndex> &CodeIndex()
+{
+    static params::items::TListIndex<model::TPosItemArray, TCodeIndex> index;
+    return index;
+}
+
+//! The positions, in list order, of every item the code or pinyin search could match; empty
+//! optional when the text is too short for the index (then every item is looked at).
+std::optional<std::vector<int>> CodePositions(const TCodeIndex &index, const std::string &code, const std::string &upper)
+{
+    if (upper.size() < 2)
+        return std::nullopt;
+    static const std::vector<int> none;
+    // Pinyin holding the text holds each of its runs: the rarest run's items are enough.
+    const std::vector<int> *pinyin = nullptr;
+    const std::size_t length = upper.size() == 2 ? 2 : 3;
+    for (std::size_t at = 0; at + length <= upper.size(); ++at) {
+        const auto hit = index.Runs.find(RunKey(upper, at, length));
+        const std::vector<int> &items = hit == index.Runs.end() ? none : hit->second;
+        if (!pinyin || items.size() < pinyin->size())
+            pinyin = &items;
+        if (pinyin->empty())
+            break;
+    }
+    std::vector<int> positions(pinyin->begin(), pinyin->end());
+    for (const std::string *key : {&code, &upper})
+        if (const auto hit = index.Codes.find(*key); hit != index.Codes.end())
+            positions.insert(positions.end(), hit->second.begin(), hit->second.end());
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
+}
+
 } // namespace
 
 std::string ExpandShortBarcode(const std::string &code, bool enableBarQuery)
@@ -324,16 +425,39 @@ TItemSearchResult FindPosItemByBarcode(const std::string &code, bool enableBarQu
     return result;
 }
 
+std::vector<TBarPosItem> WalkCodeOrPinyinCandidates(const model::TPosItemArray &list, const std::string &code,
+                                                    bool saleStopFilter)
+{
+    const std::string upper = UpperAscii(code);
+    std::vector<TBarPosItem> out;
+    for (int i = 0; i < list.Count(); ++i)
+        if (const model::TPosItem *item = list.GetItems(i))
+            CodeCandidates(*item, code, upper, saleStopFilter, out);
+    return out;
+}
+
+std::vector<TBarPosItem> CodeOrPinyinCandidates(const std::shared_ptr<const model::TPosItemArray> &list,
+                                                const std::string &code, bool saleStopFilter)
+{
+    if (!list)
+        return {};
+    const std::string upper = UpperAscii(code);
+    const auto index = CodeIndex().For(list, BuildCodeIndex);
+    const std::optional<std::vector<int>> positions = CodePositions(*index, code, upper);
+    if (!positions)
+        return WalkCodeOrPinyinCandidates(*list, code, saleStopFilter);
+    std::vector<TBarPosItem> out;
+    for (int position : *positions)
+        if (const model::TPosItem *item = list->GetItems(position))
+            CodeCandidates(*item, code, upper, saleStopFilter, out);
+    return out;
+}
+
 TItemSearchResult FindPosItemByCodeOrPinyin(const std::string &code, bool saleStopFilter, IBarItemPicker *picker)
 {
     TItemSearchResult result;
-    const std::string upper = UpperAscii(code);
     const auto list = params::GetCacheFilterPosItems();
-    std::vector<TBarPosItem> candidates;
-    if (list)
-        for (int i = 0; i < list->Count(); ++i)
-            if (const model::TPosItem *item = list->GetItems(i))
-                CodeCandidates(*item, code, upper, saleStopFilter, candidates);
+    std::vector<TBarPosItem> candidates = CodeOrPinyinCandidates(list, code, saleStopFilter);
     result.Owner = list;
     if (candidates.empty() && LazyItemLoad(params::Session())) {
         const auto answer = ServiceItems(code);
@@ -402,6 +526,19 @@ TItemSearchResult FindPosItemByCodeExact(const std::string &code, IBarItemPicker
 int BarcodeIndexBuilds()
 {
     return BarcodeIndex().Builds();
+}
+
+int CodeIndexBuilds()
+{
+    return CodeIndex().Builds();
+}
+
+void PrepareItemLookups(const std::shared_ptr<const model::TPosItemArray> &list)
+{
+    if (!list)
+        return;
+    BarcodeIndex().For(list, BuildBarcodeIndex);
+    CodeIndex().For(list, BuildCodeIndex);
 }
 
 calc::TScanSearch BarcodeScanSearch(bool enableBarQuery, IBarItemPicker *picker)

@@ -1,9 +1,9 @@
 // Finding the items behind a scanned or typed code in the till's sellable item list: by item,
 // matrix or grade barcode (with the pack quantity of a bar-list barcode), by item code or
 // pinyin initials, and by code or barcode for price adjustment. Several candidates open the
-// bar-item picker. The barcode search answers exactly as a walk of the list from its first
-// item would; an index of every barcode, built once per cached list, only tells which items to
-// look at.
+// bar-item picker. The barcode and the code or pinyin searches answer exactly as a walk of the
+// list from its first item would; indexes of every barcode, code and pinyin run, built once
+// per cached list, only tell which items to look at.
 #pragma once
 
 #include "calc/promotions/ScanSearch.h"
@@ -64,6 +64,14 @@ std::vector<TBarPosItem> BarcodeCandidates(const std::shared_ptr<const model::TP
 //! The same by a walk of every item (what the index must agree with).
 std::vector<TBarPosItem> WalkBarcodeCandidates(const model::TPosItemArray &list, const std::string &upperCode);
 
+//! The code or pinyin candidates of the list for the code as typed, in the list's order (sorted
+//! by the search afterwards), through an index of the list's codes and pinyin.
+std::vector<TBarPosItem> CodeOrPinyinCandidates(const std::shared_ptr<const model::TPosItemArray> &list,
+                                                const std::string &code, bool saleStopFilter);
+//! The same by a walk of every item (what the index must agree with).
+std::vector<TBarPosItem> WalkCodeOrPinyinCandidates(const model::TPosItemArray &list, const std::string &code,
+                                                    bool saleStopFilter);
+
 //! The item of a scanned barcode in the cached sellable list (the item service for a lazily
 //! loaded tenant when the cache has none and the code is shorter than 50 characters).
 TItemSearchResult FindPosItemByBarcode(const std::string &code, bool enableBarQuery, IBarItemPicker *picker);
@@ -82,5 +90,11 @@ calc::TScanSearch BarcodeScanSearch(bool enableBarQuery, IBarItemPicker *picker)
 
 //! How many barcode indexes were built (tests: once per cached list).
 int BarcodeIndexBuilds();
+//! How many code and pinyin indexes were built (tests: once per cached list).
+int CodeIndexBuilds();
+//! Builds the look-ups of a new sellable list (the barcode, code and pinyin indexes) before its
+//! first scan, so that the cashier never waits for them; they take the place of those of the
+//! previous list whole. Safe on any thread.
+void PrepareItemLookups(const std::shared_ptr<const model::TPosItemArray> &list);
 
 } // namespace sale

@@ -178,6 +178,7 @@ void TSaleScreenModel::InputChanged(const std::string &boxText)
 
 void TSaleScreenModel::ActOk()
 {
+    const TViewBatch batch(*this);
     params::ISessionState &session = *m_env.Session;
     KeypadVisible = false;
     const std::string text = TrimText(m_view.InputText);

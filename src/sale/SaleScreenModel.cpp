@@ -138,8 +138,36 @@ void TSaleScreenModel::ShowWeightOnCustomerScreen(double weight)
 
 void TSaleScreenModel::Notify()
 {
+    if (m_batchDepth > 0) {
+        m_batchPending = true;
+        return;
+    }
     if (Changed)
         Changed();
+}
+
+void TSaleScreenModel::FlushView()
+{
+    if (!m_batchPending)
+        return;
+    m_batchPending = false;
+    if (Changed)
+        Changed();
+}
+
+TSaleScreenModel::TViewBatch::~TViewBatch()
+{
+    if (--m_model.m_batchDepth > 0 || !m_model.m_batchPending)
+        return;
+    m_model.m_batchPending = false;
+    // A batch ends on the way out of an action, perhaps while an error unwinds: a view that
+    // fails to paint is logged, and the action's own outcome stands.
+    try {
+        m_model.Notify();
+    } catch (const std::exception &e) {
+        if (m_model.m_env.Session)
+            m_model.m_env.Session->Log().LogError(std::string("view: ") + e.what());
+    }
 }
 
 // --- life cycle ------------------------------------------------------------------------------

@@ -503,6 +503,9 @@ public:
     void PrepareItemList();
     //! A synchronisation set merged into the cached item list (null: the lists reloaded).
     void RefreshItemCache(const model::TSynchBasic *set);
+    //! The screen opened on the item cache as it is: the list the login or the last download
+    //! put there (read now only when the cache holds none), its look-ups built with it.
+    void UseItemCache();
     void FillCategoryGrid();
     //! The item grid for a category (null: the selected category cell's, or all).
     void FillItemTiles(const model::TPosItemCategory *category, bool keepSelection);
@@ -811,8 +814,26 @@ public:
     // --- state (read by the view, the adapter and the next screens) --------------------------
     const TSaleViewState &View() const { return m_view; }
     TSaleViewState &MutableView() { return m_view; }
-    //! Called after every change of View().
+    //! Called after every change of View(); while a batch holds the screen, once when the
+    //! outermost batch ends.
     std::function<void()> Changed;
+    //! Holds the view's notifications for one cashier action: the changes the action makes on
+    //! its way (the tip cleared, the line added, the totals) reach the view once, when the
+    //! outermost batch ends, and not at all when nothing changed.
+    //! The changes a batch holds back reach the view now (a dialog is about to cover the
+    //! screen, which must show them behind it); the batch goes on.
+    void FlushView();
+    class TViewBatch
+    {
+    public:
+        explicit TViewBatch(TSaleScreenModel &model) : m_model(model) { ++m_model.m_batchDepth; }
+        ~TViewBatch();
+        TViewBatch(const TViewBatch &) = delete;
+        TViewBatch &operator=(const TViewBatch &) = delete;
+
+    private:
+        TSaleScreenModel &m_model;
+    };
     //! The view's focus keeper.
     std::function<void()> FocusInputPort;
     //! The view's test of a shortcut text its key sequences can read.
@@ -896,6 +917,11 @@ private:
     model::TPosOrderDetail *CurrentCheckLine();
     bool IsOrderShowable() const;
     void Notify();
+    //! The tiles' items from the cached sellable list, with its look-ups.
+    void ShowCachedItems();
+    //! The batches open now, and whether a change waits for the outermost one to end.
+    int m_batchDepth = 0;
+    bool m_batchPending = false;
     // Line edits.
     //! Every line of the line's item and quantity promotion (the line included) back at the
     //! member price without the promotion; the indexes of those lines, none when the line has no

@@ -61,6 +61,26 @@ std::unique_ptr<model::TPosOrderArray> TSaleScreenModel::FindSuspendedOrders(ser
                               shift ? shift->ShiftTableBizday : std::string());
 }
 
+namespace {
+
+//! The suspend key's caption with the count of suspended orders after it ("挂单(2)"): its own
+//! caption from the layout, without a count shown before, or "挂单" where it has none.
+std::string SuspendCaption(std::string caption, int count)
+{
+    const std::size_t open = caption.rfind('(');
+    if (open != std::string::npos && caption.size() > open + 2 && caption.back() == ')'
+        && caption.find_first_not_of("-0123456789", open + 1) == caption.size() - 1)
+        caption.erase(open);
+    const std::size_t last = caption.find_last_not_of(" \r\n");
+    caption.erase(last == std::string::npos ? 0 : last + 1);
+    caption.erase(0, std::min(caption.size(), caption.find_first_not_of(" \r\n")));
+    if (caption.empty())
+        caption = "挂单";
+    return count > 0 ? caption + core::Format("(%d)", count) : caption;
+}
+
+} // namespace
+
 void TSaleScreenModel::RefreshSuspendCount()
 {
     try {
@@ -69,11 +89,10 @@ void TSaleScreenModel::RefreshSuspendCount()
             return;
         const std::unique_ptr<model::TPosOrderArray> unpaid = FindSuspendedOrders(*service);
         const int count = unpaid ? unpaid->Count() : 0;
-        const std::string caption = count > 0 ? "\r\n\r\n" + core::Format("(%d)", count) : std::string(" ");
         for (std::vector<TButtonBinding> *buttons : {&m_view.Buttons.Main, &m_view.Buttons.Detail})
             for (TButtonBinding &button : *buttons)
                 if (button.Action == kSuspendAction)
-                    button.Caption = caption;
+                    button.Caption = SuspendCaption(button.Caption, count);
         Notify();
     } catch (const std::exception &e) {
         m_env.Session->Log().LogError(std::string("挂单查询错误") + e.what());

@@ -21,6 +21,7 @@
 #include "params/items/TillItems.h"
 #include "params/retail/ListGetters.h"
 #include "params/session/SessionState.h"
+#include "sale/BarcodeSearch.h"
 #include "sale/InputDispatch.h"
 #include "services/context/HostContext.h"
 
@@ -458,12 +459,26 @@ void TSaleScreenModel::RefreshItemCache(const model::TSynchBasic *set)
         cache.RemoveCache(params::cachekey::StoreMatrix);
         params::GetCacheStoreMatrix();
     }
+    ShowCachedItems();
+    log.LogInfo("完成刷新缓存商品资料");
+    Notify();
+}
+
+void TSaleScreenModel::UseItemCache()
+{
+    ItemGrid.Cells.clear();
+    ShowCachedItems();
+    Notify();
+}
+
+void TSaleScreenModel::ShowCachedItems()
+{
     Items = params::GetCacheFilterPosItems();
+    // The barcode, code and pinyin look-ups of a new list are built now, not on the first scan.
+    PrepareItemLookups(Items);
     PrepareItemList();
     if (MachineItems && MachineItems->Count() > 0)
         FillItemTiles(nullptr, false);
-    log.LogInfo("完成刷新缓存商品资料");
-    Notify();
 }
 
 // --- the grids -------------------------------------------------------------------------------------

@@ -38,6 +38,9 @@ public:
     }
     //! Refreshes the item cache from a downloaded synchronisation set, or in full when null.
     virtual void RefreshItemCache(const model::TSynchBasic *set) = 0;
+    //! The screen's opening on the item cache as the login or the last download filled it; a
+    //! frame without a cache of its own reads the lists in full.
+    virtual void UseItemCache() { RefreshItemCache(nullptr); }
     //! Starts the frame's own recognition engine (the "支付宝AI" engine).
     virtual void StartRecognition() = 0;
     //! True while the frame's checkout (payment) runs.

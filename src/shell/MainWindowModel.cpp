@@ -485,7 +485,7 @@ bool TMainWindowModel::OpenSaleScreenForOrder(std::unique_ptr<model::TCheckOrder
     step(80, "正在准备商品资料");
     core::LogInfo("开始缓存商品数据");
     if (frame)
-        frame->RefreshItemCache(nullptr);
+        frame->UseItemCache();
     core::LogInfo("完成缓存商品数据");
     step(90, "正在准备辅屏");
     PrepareCustomerScreen();
@@ -570,7 +570,7 @@ bool TMainWindowModel::OpenSaleScreen()
     step(80, "正在准备商品资料");
     core::LogInfo("开始缓存商品数据");
     if (frame)
-        frame->RefreshItemCache(nullptr);
+        frame->UseItemCache();
     core::LogInfo("完成缓存商品数据");
     step(90, "正在准备辅屏");
     PrepareCustomerScreen();

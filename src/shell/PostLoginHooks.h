@@ -13,6 +13,8 @@ namespace shell {
 inline constexpr const char *kOrderSnapshotsHook = "order snapshots";
 //! The hook name under which the pending online payment's sale is settled after a restart.
 inline constexpr const char *kPendingAppealHook = "pending appeal";
+//! The hook name under which the sale screen's item cache and its look-ups are filled.
+inline constexpr const char *kItemCacheHook = "item cache";
 
 //! Adds a hook (or replaces the one of that name in its place).
 void RegisterPostLoginHook(const std::string &name, std::function<void()> hook);

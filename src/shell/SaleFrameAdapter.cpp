@@ -19,6 +19,7 @@
 #include "platform/Beeper.h"
 #include "params/retail/RemoteClients.h"
 #include "reports/receipt/ReceiptPrinting.h"
+#include "sale/BarcodeSearch.h"
 #include "sale/CalcEntryPromotions.h"
 #include "sale/coupons/MemberCouponOffer.h"
 #include "sale/ReturnSettlement.h"
@@ -756,6 +757,25 @@ void TSaleFrameAdapter::RefreshItemCache(const model::TSynchBasic *set)
 {
     try {
         Model().RefreshItemCache(set);
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("item cache: ") + e.what());
+    }
+}
+
+void TSaleFrameAdapter::UseItemCache()
+{
+    try {
+        Model().UseItemCache();
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("item cache: ") + e.what());
+    }
+}
+
+void TSaleFrameAdapter::FillItemCache()
+{
+    try {
+        params::GetCacheStoreMatrix();
+        sale::PrepareItemLookups(params::GetCacheFilterPosItems());
     } catch (const std::exception &e) {
         core::LogWarn(std::string("item cache: ") + e.what());
     }

@@ -61,6 +61,10 @@ public:
     void LoadDocument(const std::string &orderFid, const std::string &modeText) override;
     void LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText) override;
     void RefreshItemCache(const model::TSynchBasic *set) override;
+    void UseItemCache() override;
+    //! Fills the item cache and its look-ups (the post-login step), so that the sale screen
+    //! opens on them; a failure is logged and the opening reads the lists itself.
+    void FillItemCache();
     //! The payment platform's engine's start of the sale screen.
     void StartRecognition() override;
     bool CheckoutRunning() const override;

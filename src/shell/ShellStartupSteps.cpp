@@ -498,6 +498,12 @@ void TShellStartupSteps::OpenLocalDatabase()
     RecoverSettlementsBeforeLogin(m_context.Paths().ProgramDir(), *m_pool);
 }
 
+void TShellStartupSteps::CloseMainWindow()
+{
+    if (CloseMainWindowNow)
+        CloseMainWindowNow();
+}
+
 void TShellStartupSteps::CreateMainWindow()
 {
     const auto config = m_context.Config();
@@ -514,6 +520,7 @@ void TShellStartupSteps::CreateMainWindow()
     params::TillRuntime().SetPayCenterBaseUrl(PayCenterBaseUrlOf(config->ClientBizServer, settings.UseHttps));
     THostHooks hooks;
     hooks.Prompt = Prompt;
+    hooks.CloseMainWindow = [this] { CloseMainWindow(); };
     auto rpcIdentity = std::make_shared<services::TJsonRpcIdentity>();
     rpcIdentity->SetCurrentBookCode(identity.BookCode);
     m_host = std::make_unique<THostServices>(m_context,

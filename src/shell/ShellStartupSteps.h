@@ -122,6 +122,7 @@ public:
     void DownloadUpdaterPackage() override;
     bool LoadUsageStatsLibrary(std::string &error) override;
     void StartUsageStats(const UsageStatsArgs &args) override;
+    void CloseMainWindow() override;
     // The tenant's server set and the update hand-over (StartupServerSet.cpp).
     //! The update channel and server the server set gave.
     std::string UpdateChannel() const override;
@@ -184,6 +185,10 @@ public:
     //! The main window's post-login start and its message loop.
     std::function<void()> AfterLogin;
     std::function<int()> MessageLoop;
+    //! Closes the main window and ends the message loop, from any thread (the main window
+    //! wiring fills it); the outdated-client answer of the centre and the start-up's dead ends
+    //! call it.
+    std::function<void()> CloseMainWindowNow;
     //! Where the single-instance lock lives (the user's runtime folder by default).
     std::filesystem::path LockDir;
     //! Where the device loaders show their messages; null until the touch dialogs are wired in.

@@ -112,10 +112,18 @@ bool TouchDialog::eventFilter(QObject *watched, QEvent *event)
         const auto &keyEvent = static_cast<const QKeyEvent &>(*event);
         const core::PromptKey key = ToPromptKey(keyEvent);
         if (key != core::PromptKey::Other) {
-            // Dialog keys never reach the controls: Qt's own Enter and Esc handling would close
-            // the dialog behind the model's back. An unused Ctrl+A stays the edit's select-all.
-            if (OnDialogKey(key, keyEvent) || key != core::PromptKey::CtrlA)
+            if (OnDialogKey(key, keyEvent))
                 return true;
+            // An Enter or Ctrl+A the dialog does not take is the focused control's (an edit's
+            // Enter runs its returnPressed: a scanner ends every code with one; Ctrl+A is its
+            // select-all). It goes to that control alone: handed on up to the dialog, Qt's own
+            // Enter would close the dialog behind the model's back, and every parent on the way
+            // would offer it to OnDialogKey again. A declined Esc, F2 or F12 goes nowhere.
+            const bool controls = key == core::PromptKey::Enter || key == core::PromptKey::CtrlA;
+            if (controls && watched != this && watched->isWidgetType())
+                watched->event(event);
+            event->accept(); // whatever the control made of it, it goes no further
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -33,7 +33,8 @@ public:
     const DialogContext &Context() const noexcept { return m_context; }
 
 protected:
-    //! Called for the dialog keys before any control sees them; true consumes the key.
+    //! Called for the dialog keys before any control sees them; true consumes the key, false
+    //! hands it to the focused control alone (never to Qt's own Enter and Esc of the dialog).
     virtual bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) = 0;
     //! Called every 50 ms while shown, and by TickNow.
     virtual void OnTick() {}

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 namespace checkouttest {
 namespace {
@@ -34,8 +35,9 @@ TEST_F(CouponItemWindowsTest, AScannedCodeIsSettledAndTheDialogWaitsForTheNext)
     checkout::TFrmCouponItemInput dialog(model, context);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle().toStdString(), "商品券核销 一码一券自动结算");
-    dialog.Edit()->setText("MT1");
-    dialog.EnterCode();
+    // Typed or scanned: a scanner ends the code with Enter.
+    QTest::keyClicks(dialog.Edit(), "MT1");
+    QTest::keyClick(dialog.Edit(), Qt::Key_Return);
     ASSERT_EQ(dialog.Coupons()->rowCount(), 1);
     EXPECT_EQ(dialog.Coupons()->item(0, 3)->text().toStdString(), "MT1");
     dialog.Coupons()->item(0, 0)->setCheckState(Qt::Checked);

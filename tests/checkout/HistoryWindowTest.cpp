@@ -65,6 +65,34 @@ TEST_F(HistoryWindowTest, OpensOnTheLastOrderReprintsWithF3AndHandsItBackWithF2)
     EXPECT_EQ(order, nullptr);
 }
 
+TEST_F(HistoryWindowTest, EnterInTheOrderNumberShowsTheTypedOrder)
+{
+    const std::string first = SaveOrder(4, [](model::TPosOrder &o) { o.OrderExternalNo = "EXT-FIRST"; });
+    SaveOrder(4, [](model::TPosOrder &o) { o.OrderExternalNo = "EXT-LAST"; });
+    std::unique_ptr<model::TPosOrder> order;
+    int kind = -1;
+    std::string no;
+    std::string before;
+    std::string after;
+    QTimer::singleShot(0, [&] {
+        QWidget *window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        auto *orderNo = window->findChild<QLineEdit *>("edtPosOrder");
+        auto *money = window->findChild<QLineEdit *>("edtOrderExternalNo");
+        ASSERT_NE(orderNo, nullptr);
+        ASSERT_NE(money, nullptr);
+        before = money->text().toStdString();
+        orderNo->clear();
+        QTest::keyClicks(orderNo, QString::fromStdString(first));
+        QTest::keyClick(orderNo, Qt::Key_Return);
+        after = money->text().toStdString();
+        QTest::keyClick(window, Qt::Key_F12);
+    });
+    EXPECT_FALSE(checkout::ShowFindPosHistoryWindow(Parts(), context, nullptr, order, kind, no));
+    EXPECT_EQ(before, "EXT-LAST");
+    EXPECT_EQ(after, "EXT-FIRST") << "the screen shows the typed order, not the last one";
+}
+
 TEST_F(HistoryWindowTest, ThePanelsAndKeysShowTheModelsLists)
 {
     const std::string first = SaveOrder(16);

@@ -653,7 +653,7 @@ TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
         EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
         EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
         EXPECT_TRUE(demo.Context.CheckoutRegistry().PendingAppealOrderNo().empty());
-        EXPECT_EQ(suspendCaption(), "\r\n\r\n(1)");
+        EXPECT_EQ(suspendCaption(), "挂单(1)");
 
         Type(demo.Sale, kBarcode);
         payInCash();
@@ -665,7 +665,7 @@ TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
         EXPECT_EQ(recalled->PeekPosOrderDetailArray()->Count(), 2);
         payInCash();
         ASSERT_EQ(sold.size(), 2u) << demo.Sale.View().TipHtml;
-        EXPECT_EQ(suspendCaption(), " ") << "nothing is parked any more";
+        EXPECT_EQ(suspendCaption(), "挂单") << "nothing is parked any more";
 
         // Two parked orders: the held-order window the program wires offers them, the first is
         // taken up and voided, then the last one comes back without a choice and is voided.
@@ -673,7 +673,7 @@ TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
             Type(demo.Sale, kBarcode);
             EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
         }
-        EXPECT_EQ(suspendCaption(), "\r\n\r\n(2)");
+        EXPECT_EQ(suspendCaption(), "挂单(2)");
         bool chosen = false;
         QTimer chooser;
         chooser.setInterval(5);
@@ -696,12 +696,12 @@ TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
             EXPECT_TRUE(demo.Frame.Actions().Run("actVoidOrder"));
             EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
             if (i == 0) {
-                EXPECT_EQ(suspendCaption(), "\r\n\r\n(1)");
+                EXPECT_EQ(suspendCaption(), "挂单(1)");
                 EXPECT_TRUE(demo.Frame.Actions().Run("actSuspend"));
                 ASSERT_NE(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
             }
         }
-        EXPECT_EQ(suspendCaption(), " ");
+        EXPECT_EQ(suspendCaption(), "挂单");
 
         for (const std::string &orderNo : sold) {
             const auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);

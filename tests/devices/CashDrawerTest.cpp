@@ -116,9 +116,11 @@ TEST_F(CashDrawerTest, PortsGetExactlyTheTriggerBytes)
     std::string long1027;
     for (int i = 0; i < 1027; ++i)
         long1027 += i ? ",7" : "7";
+    EXPECT_EQ(drawerPty.FarReadFor(150ms), "") << "a bad item sends nothing";
     dispatch.OpenCashDrawerByBrand(Drawer("COM2", long1027));
-    EXPECT_EQ(drawerPty.FarReadFor(150ms), "") << "a bad item or a too long command sends nothing";
-    EXPECT_TRUE(log.Contains("钱箱指令过长(1027字节)"));
+    EXPECT_EQ(drawerPty.FarRead(1026), std::string(1026, '\x07')) << "a too long command is cut";
+    EXPECT_EQ(drawerPty.FarReadFor(100ms), "");
+    EXPECT_TRUE(log.Contains("钱箱指令过长(1027字节)，截为1026字节"));
 
     dispatch.OpenCashDrawerByBrand(Drawer("LPT1", "27, 112"));
     EXPECT_EQ(ReadFile(dir / "lp0"), "\x1b\x70");
@@ -165,7 +167,8 @@ TEST_F(CashDrawerTest, PrinterQueuesByName)
     EXPECT_EQ(log.Count("完成打开钱箱:POS80"), 1u);
     EXPECT_EQ(log.Count("打开钱箱异常:POS58"), 1u) << "no such queue";
     RunWinPrintTask(spooler, std::string(1027, 'x'), "POS80");
-    EXPECT_EQ(spooler.Jobs().size(), 5u) << "a command that would be cut is refused";
+    ASSERT_EQ(spooler.Jobs().size(), 6u);
+    EXPECT_EQ(spooler.Jobs()[5].bytes, std::string(1026, 'x')) << "cut to what the pass-through takes";
 
     // The settings screen's helpers.
     TPrinterChoice &printers = dispatch.Printers();

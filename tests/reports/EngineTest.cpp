@@ -250,7 +250,9 @@ TEST(TextExportTest, RowsOfCellsBecomeGbkLinesWithoutEmptyLines)
     reports::DataSetList sets;
     const reports::PreparedReport prepared = reports::Prepare(report, sets, variables, {});
     const std::vector<std::string> expected = {"      欢迎光临",
-                                               "香蕉苹3.50         x",
+                                               // the name cut to its cell, the figure whole
+                                               // and a blank apart from it
+                                               "香蕉苹 3.50        x",
                                                "==========",
                                                "BARCODE",
                                                "6901234567892",

@@ -351,6 +351,47 @@ TK0001
     }
 }
 
+//! Whether the text holds the figure whole and apart: at a line's start or after a blank, and
+//! at its end or before a blank.
+bool HoldsWhole(const std::string &text, const std::string &figure)
+{
+    for (std::size_t at = text.find(figure); at != std::string::npos; at = text.find(figure, at + 1)) {
+        const std::size_t end = at + figure.size();
+        const bool before = at == 0 || text[at - 1] == ' ' || text[at - 1] == '\n';
+        const bool after = end == text.size() || text[end] == ' ' || text[end] == '\n';
+        if (before && after)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ReceiptPrintTest, EveryFigureOfTheBuiltInReceiptPrintsWholeAndApartAt32Columns)
+{
+    lookups.AddItem(1, "薯片", "6900000000011");
+    lookups.AddItem(2, "大米", "6900000000028");
+    lookups.AddItem(3, "牛奶", "6900000000035");
+    auto order = MakeOrder();
+    AddLine(*order, {1, "薯片", 3, 45.00, 46.00, 1, "商品项目", 13.80});
+    AddLine(*order, {2, "大米", 9999.999, 10.00, 99999.99, 1, "商品项目", 99999.99});
+    AddLine(*order, {3, "牛奶", -1, 3.60, 3.60, 4, "商品项目", -3.60});
+    order->OrderTotalMoney = 99999.99;
+    order->OrderDiscountMoney = -13.80;
+    order->OrderPaymentMoney = 99999.99;
+    AddPayment(*order, "现金", 99999.99, 99999.99);
+    reports::PrintPosOrderReceipt(order.get(), true, false);
+    ASSERT_EQ(dispatch.calls.size(), 1u);
+    const std::vector<std::string> &lines = dispatch.calls[0].lines;
+    for (const std::string &line : lines)
+        EXPECT_LE(line.size(), 32u) << core::GbkToUtf8(line);
+    const std::string text = Utf8Lines(lines);
+    for (const char *figure : {"46.00/45.00", "3", "135.00/13.80", "99999.99/10.00", "9999.999",
+                               "99999.99/99999.99", "3.60/3.60", "-1", "-3.60/-3.60",
+                               "合计:99999.99", "折扣:-13.80", "实收:99999.99", "应收:99999.99"})
+        EXPECT_TRUE(HoldsWhole(text, figure)) << figure << "\n" << text;
+    // A line whose figures fit its row closes them up rather than taking a second row.
+    EXPECT_TRUE(HoldsWhole(text, " 46.00/45.00      3 135.00/13.80")) << text;
+}
+
 TEST_F(ReceiptPrintTest, PicturesOfTheTemplateLoadOnlyWhenTheirFilesExist)
 {
     auto order = SettledOrder();

@@ -234,7 +234,8 @@ TEST_F(CouponEntryScreenTest, IsCouponInOrderLeavesOutCancelledLinesAndTimesCoup
     add("D", "N-1", 0, calc::linestate::kSale);
     EXPECT_FALSE(coupons::IsCouponInOrder(order, "A")) << "cancelled";
     EXPECT_FALSE(coupons::IsCouponInOrder(order, "B")) << "a times coupon";
-    EXPECT_TRUE(coupons::IsCouponInOrder(order, "C"));
+    EXPECT_FALSE(coupons::IsCouponInOrder(order, "C")) << "-1 is no count, not a coupon used up";
+    EXPECT_TRUE(coupons::IsCouponInOrder(order, "D"));
     EXPECT_TRUE(coupons::IsCouponInOrder(order, "N-1")) << "by its number under another id";
     EXPECT_FALSE(coupons::IsCouponInOrder(order, "E"));
     add("", "", 0, calc::linestate::kSale);
@@ -291,13 +292,13 @@ TEST_F(CouponEntryScreenTest, DailyLimitCountsTheMembersUsesOfToday)
     order.CustomerId = "88";
     EXPECT_EQ(coupons::CheckCouponForOrder(checks, order, daily, coupons::ECouponPath::Offer), coupons::ECouponVerdict::Pass);
     CouponLine(order, "日限券", 5);
-    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数！");
+    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数");
     EXPECT_EQ(coupons::CheckCouponForOrder(checks, order, daily, coupons::ECouponPath::Offer), coupons::ECouponVerdict::Skip);
 
     // A count the member centre cannot give refuses rather than lets the coupon through.
     order.CustomerId = "99";
     server.PlanFault("CustomerRPC.couponConsumeIncrement", {fakecenter::TenantFault::Kind::Http500, 0, ""});
-    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数！");
+    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数");
     EXPECT_EQ(coupons::CheckCouponForOrder(checks, order, daily, coupons::ECouponPath::Offer), coupons::ECouponVerdict::Skip);
 }
 
@@ -562,7 +563,7 @@ TEST_F(CouponEntryScreenTest, ElectronicCouponsRefuseRepeatsExceptMeituanAndStop
     SetMember("88");
     server.Tenant("4020").SetDataSet("couponConsumeCounts", {{"88-日限券", 1}});
     dialogs.OnlineCoupons = Electronic({{"日限券", "L1"}, {"日限券", "L2"}});
-    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数！");
+    prompt.ExpectMessage("商品券类型[日限券]已超出每日使用[2]张数");
     Model().ActOnLineTicket();
     EXPECT_EQ(CouponLines(), 4) << "the coupon before the stop stays";
     EXPECT_NEAR(Order().OrderCouponTotalMoney, 10 + 10 + 5 + 5, 0.001) << "and the order is recalculated";

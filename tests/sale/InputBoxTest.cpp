@@ -209,14 +209,19 @@ TEST_F(InputBoxTest, OneBarcodeOfSeveralItemsOpensTheChoice)
     EXPECT_EQ(picker.Caption, "");
 }
 
-TEST_F(InputBoxTest, TheIndexFindsWhatTheWalkFinds)
+TEST_F(InputBoxTest, TheIndexesFindWhatTheWalksFind)
 {
     std::mt19937 random(20260302);
     const std::vector<std::string> pool = {"A1", "A2", "B3", "b3", "C4", "D5", "E6", "F7", "690001", ""};
+    const std::vector<std::string> pinyins = {"PGX", "pg", "XPGK", "KL", "KLK", "MMX", "", "P", "可乐KL"};
     auto pick = [&] { return pool[random() % pool.size()]; };
+    auto pickPinyin = [&] { return pinyins[random() % pinyins.size()]; };
     for (int num = 100; num < 1600; ++num) {
         const int types[] = {1, 1, 2, 9, 10, 12};
         model::TPosItem &item = *params::testing::AddItem(items, num, "I" + std::to_string(num), types[random() % 6]);
+        if (random() % 7 == 0)
+            item.ItemCode = pick();
+        item.StoreItemPinyin = pickPinyin();
         item.ItemSaleCeaseFlag = random() % 5 == 0;
         item.ItemBarcode = pick();
         if (random() % 3 == 0)
@@ -225,27 +230,70 @@ TEST_F(InputBoxTest, TheIndexFindsWhatTheWalkFinds)
             for (int m = 0; m < 2; ++m)
                 Matrix(item, num * 10 + m, pick());
         if (item.ItemType >= 10)
-            for (int g = 0; g < 3; ++g)
-                params::testing::AddGrade(item, num * 10 + g, pick())->ItemGradeSaleCaseFlag = static_cast<int>(random() % 3);
+            for (int g = 0; g < 3; ++g) {
+                model::TPosItemGrade *grade = params::testing::AddGrade(item, num * 10 + g, pick());
+                grade->ItemGradeSaleCaseFlag = static_cast<int>(random() % 3);
+                grade->ItemGradeCode = random() % 2 ? pick() : "G" + std::to_string(num * 10 + g);
+                grade->ItemGradePinyin = pickPinyin();
+            }
     }
     PutCatalogue();
     const auto list = params::GetCacheFilterPosItems();
     const int builds = BarcodeIndexBuilds();
+    const int codeBuilds = CodeIndexBuilds();
+    const auto expectSame = [](const std::vector<TBarPosItem> &indexed, const std::vector<TBarPosItem> &walked,
+                               const std::string &what) {
+        ASSERT_EQ(indexed.size(), walked.size()) << what;
+        for (std::size_t i = 0; i < walked.size(); ++i) {
+            EXPECT_EQ(indexed[i].Item, walked[i].Item) << what << " #" << i;
+            EXPECT_EQ(indexed[i].Matrix, walked[i].Matrix) << what << " #" << i;
+            EXPECT_EQ(indexed[i].Grade, walked[i].Grade) << what << " #" << i;
+        }
+    };
     std::size_t found = 0;
     for (const std::string &code : pool) {
         const std::string upper = params::UpperAscii(code);
-        const std::vector<TBarPosItem> indexed = BarcodeCandidates(list, upper);
         const std::vector<TBarPosItem> walked = WalkBarcodeCandidates(*list, upper);
-        ASSERT_EQ(indexed.size(), walked.size()) << code;
-        for (std::size_t i = 0; i < walked.size(); ++i) {
-            EXPECT_EQ(indexed[i].Item, walked[i].Item) << code << " #" << i;
-            EXPECT_EQ(indexed[i].Matrix, walked[i].Matrix) << code << " #" << i;
-            EXPECT_EQ(indexed[i].Grade, walked[i].Grade) << code << " #" << i;
-        }
+        expectSame(BarcodeCandidates(list, upper), walked, "barcode " + code);
         found += walked.size();
     }
     EXPECT_GT(found, 100u) << "the seeded list gives candidates to compare";
     EXPECT_EQ(BarcodeIndexBuilds(), builds + 1) << "one index per cached list";
+
+    // Codes as typed (item codes match as stored, the rest upper-cased) and pinyin runs of every
+    // length, with and without the sale stops.
+    std::vector<std::string> typed = pool;
+    for (const std::string text : {"i100", "I100", "I1599", "p", "PG", "pgx", "GK", "XPGK", "KLK", "乐K", "LKX", "ZZZ"})
+        typed.push_back(text);
+    found = 0;
+    for (const std::string &code : typed)
+        for (bool stops : {true, false}) {
+            const std::vector<TBarPosItem> walked = WalkCodeOrPinyinCandidates(*list, code, stops);
+            expectSame(CodeOrPinyinCandidates(list, code, stops), walked, "code " + code);
+            found += walked.size();
+        }
+    EXPECT_GT(found, 1000u) << "the seeded list gives candidates to compare";
+    EXPECT_EQ(CodeIndexBuilds(), codeBuilds + 1) << "one index per cached list";
+}
+
+TEST_F(InputBoxTest, TheScreenOpensOnTheCachedListWithItsLookUpsBuiltBeforeTheFirstScan)
+{
+    Barcoded(1, "6901");
+    Item(1).StoreItemPinyin = "KL";
+    PutCatalogue();
+    const auto cached = params::GetCacheFilterPosItems();
+    const int builds = BarcodeIndexBuilds();
+    const int codeBuilds = CodeIndexBuilds();
+    Model().UseItemCache();
+    EXPECT_EQ(Model().Items, cached) << "the list the cache holds, not read again";
+    EXPECT_EQ(BarcodeIndexBuilds(), builds + 1);
+    EXPECT_EQ(CodeIndexBuilds(), codeBuilds + 1);
+    Scan("6901");
+    EXPECT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(FindPosItemByCodeOrPinyin("kl", true, nullptr).Result, 1);
+    Model().UseItemCache();
+    EXPECT_EQ(BarcodeIndexBuilds(), builds + 1) << "the scan and a second opening build nothing";
+    EXPECT_EQ(CodeIndexBuilds(), codeBuilds + 1);
 }
 
 TEST_F(InputBoxTest, EnterRoutesTheTextAndLogsPaymentCodesMasked)

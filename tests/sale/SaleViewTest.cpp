@@ -15,9 +15,13 @@
 #include "ui/TouchKeyboard.h"
 #include "support/DeviceSettings.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QTimer>
+#include <QDialog>
 #include <QCheckBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QShortcut>
 #include <QLabel>
@@ -26,11 +30,24 @@
 #include <QTest>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
 
 namespace sale::testing {
 namespace {
 
 using SaleViewTest = SaleTest;
+
+//! Counts the model's notifications of the view; each still paints the screen.
+void CountPaints(TSaleScreenModel &model, int &paints)
+{
+    model.Changed = [&paints, paint = model.Changed] {
+        ++paints;
+        paint();
+    };
+}
 
 TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
 {
@@ -70,6 +87,106 @@ TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
     EXPECT_EQ(view.OrderGrid()->item(4, 2)->textAlignment() & Qt::AlignRight, Qt::AlignRight);
     const std::filesystem::path picture = std::filesystem::temp_directory_path() / "sale_screen_five_lines.png";
     EXPECT_TRUE(view.grab().save(QString::fromStdString(picture.string())));
+}
+
+TEST_F(SaleViewTest, AScanPaintsTheScreenOnceAndRewritesOnlyTheRowItAdded)
+{
+    uitest::EnsureApp();
+    for (int n = 1; n <= 3; ++n)
+        FreeItem(n, 2.5 * n).ItemBarcode = "690000" + std::to_string(n);
+    PutCatalogue();
+    Sale().PosSameItemMerge = false;
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    view.resize(1024, 768);
+    Model().EnterFrame();
+    Model().CanSell = true;
+    view.show();
+    for (int i = 0; i < 20; ++i)
+        Enter(1 + i % 3);
+    QTableWidget &grid = *view.OrderGrid();
+    ASSERT_EQ(grid.rowCount(), 20);
+    std::vector<QTableWidgetItem *> names;
+    for (int r = 0; r < 20; ++r)
+        names.push_back(grid.item(r, 1));
+    const std::vector<int> widths = {grid.columnWidth(0), grid.columnWidth(2), grid.columnWidth(5)};
+
+    int paints = 0;
+    CountPaints(Model(), paints);
+    std::set<int> touched;
+    QObject::connect(grid.model(), &QAbstractItemModel::dataChanged, &grid,
+                     [&touched](const QModelIndex &from, const QModelIndex &to) {
+                         for (int r = from.row(); r <= to.row(); ++r)
+                             touched.insert(r);
+                     });
+    view.InputBox()->setText(QStringLiteral("6900002"));
+    QTest::keyClick(view.InputBox(), Qt::Key_Return);
+    ASSERT_EQ(Lines().Count(), 21);
+    EXPECT_EQ(paints, 1) << "one scan, one painting of the screen";
+    EXPECT_EQ(touched, std::set<int>{20}) << "only the new line's row is written";
+    ASSERT_EQ(grid.rowCount(), 21);
+    EXPECT_EQ(grid.item(20, 1)->text().toStdString(), Cached(2).ItemName);
+    for (int r = 0; r < 20; ++r)
+        EXPECT_EQ(grid.item(r, 1), names[static_cast<std::size_t>(r)]) << "row " << r << " kept its cells";
+    EXPECT_EQ((std::vector<int>{grid.columnWidth(0), grid.columnWidth(2), grid.columnWidth(5)}), widths);
+
+    // Cells written in place take back what a change gave them: the strike of a cancelled
+    // line, the rows of lines taken off.
+    LineAt(3).SetOrderDetailState(model::CopyState(model::PosOrderDetailStateCancel()));
+    Model().RefreshOrderView(&Model().CurrentOrder());
+    EXPECT_TRUE(grid.item(3, 1)->font().strikeOut());
+    LineAt(3).SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+    Model().RefreshOrderView(&Model().CurrentOrder());
+    EXPECT_FALSE(grid.item(3, 1)->font().strikeOut());
+    auto one = std::make_unique<model::TPosOrderDetailArray>();
+    one->Add(Lines().ReleaseItem(5));
+    Model().CurrentOrder().SetPosOrderDetailArray(std::move(one));
+    Model().RefreshOrderView(&Model().CurrentOrder());
+    ASSERT_EQ(grid.rowCount(), 2) << "the grid keeps two rows";
+    EXPECT_EQ(grid.item(0, 1)->text().toStdString(), Cached(3).ItemName);
+    EXPECT_EQ(grid.item(1, 1), nullptr) << "the row without a line is empty";
+
+    // A figure wider than the design's columns widens its column and is shown whole.
+    FreeItem(4, 123456.78);
+    Enter(4, 10);
+    ASSERT_EQ(grid.item(1, 5)->text().toStdString(), "1,234,567.80");
+    const QFontMetrics metrics(grid.font());
+    EXPECT_GE(grid.columnWidth(5), metrics.horizontalAdvance(grid.item(1, 5)->text()) + 4);
+}
+
+TEST_F(SaleViewTest, ADialogInTheMiddleOfAnActionStandsOverTheScreenAsTheActionLeftIt)
+{
+    uitest::EnsureApp();
+    auto style = std::make_unique<model::TTouchFormStyle>();
+    style->GetActionSequenceList()->Add()->ActionName = "客户订单";
+    style->GetActionSequenceList()->Add()->ActionName = "挂单";
+    PutStyle(std::move(style));
+    TSaleActionRunner actions(prompt);
+    actions.Enabled = [this](const std::string &name) { return Model().View().DisabledActions.count(name) == 0; };
+    SaleFrameView view(Model(), actions);
+    view.resize(1024, 768);
+    Model().EnterFrame();
+    view.show();
+    const std::string first = view.MainButton(0)->property("action").toString().toStdString();
+    const std::string second = view.MainButton(1)->property("action").toString().toStdString();
+    ASSERT_TRUE(view.MainButton(0)->isEnabled());
+    int paints = 0;
+    CountPaints(Model(), paints);
+    std::optional<bool> enabledBehindTheDialog;
+    actions.Bind(second, [&] {
+        Model().MutableView().DisabledActions.insert(first);
+        Model().RefreshOrderView(nullptr);
+        QDialog dialog(&view);
+        QTimer::singleShot(0, &dialog, [&] {
+            enabledBehindTheDialog = view.MainButton(0)->isEnabled();
+            dialog.accept();
+        });
+        dialog.exec();
+    });
+    view.MainButton(1)->click();
+    ASSERT_TRUE(enabledBehindTheDialog.has_value());
+    EXPECT_FALSE(*enabledBehindTheDialog) << "the screen shows the change behind the dialog";
+    EXPECT_EQ(paints, 1) << "painted once, before the dialog; nothing changed after it";
 }
 
 TEST_F(SaleViewTest, BarcodeScaleModeTakesTheLineGridAwayUntilItEnds)

@@ -199,11 +199,11 @@ TEST_F(StoredOrdersTest, ASuspendedOrderSurvivesARestartAndComesBackWhole)
     order.CustomerLevel = 3;
     const double money = order.OrderPaymentMoney;
     Model().RefreshSuspendCount();
-    EXPECT_EQ(Caption(), " ");
+    EXPECT_EQ(Caption(), "挂单");
 
     Model().ActSuspend();
     EXPECT_EQ(Model().PeekCurrentOrder(), nullptr) << "the order left the screen";
-    EXPECT_EQ(Caption(), "\r\n\r\n(1)");
+    EXPECT_EQ(Caption(), "挂单(1)");
     EXPECT_EQ(Rows("retail_pos_log_type = '挂单'"), 1);
     EXPECT_GE(payments.PendingCleared, 1);
 
@@ -225,7 +225,7 @@ TEST_F(StoredOrdersTest, ASuspendedOrderSurvivesARestartAndComesBackWhole)
     EXPECT_EQ(recalled->CustomerLevel, 3);
     EXPECT_EQ(recalled->OrderOperator, "张三");
     EXPECT_EQ(Model().RememberedPhone, "13800000000") << "the phone key comes back for a phone entry";
-    EXPECT_EQ(Caption(), "\r\n\r\n(1)") << "still stored until it is settled or voided";
+    EXPECT_EQ(Caption(), "挂单(1)") << "still stored until it is settled or voided";
 
     // Suspended again: the same row.
     Model().ActSuspend();
@@ -238,7 +238,7 @@ TEST_F(StoredOrdersTest, ASuspendedOrderSurvivesARestartAndComesBackWhole)
     Model().ActVoidOrder();
     EXPECT_EQ(Model().PeekCurrentOrder(), nullptr);
     EXPECT_EQ(Tip(), "已取消单据[" + number + "]，继续开始新的交易。");
-    EXPECT_EQ(Caption(), " ");
+    EXPECT_EQ(Caption(), "挂单");
     const auto voided = localdb::GetPOSOrderService(false)->Read(number);
     ASSERT_NE(voided, nullptr);
     EXPECT_TRUE(model::StateContains(*voided->PeekOrderState(), model::PosOrderStateCancelled()));
@@ -595,7 +595,7 @@ TEST_F(StoredOrdersTest, APackagePrintOfASuspendedOrderVoidsItWithItsMemo)
     ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
     const std::string number = Model().PeekCurrentOrder()->OrderNo;
     Model().RefreshSuspendCount();
-    EXPECT_EQ(Caption(), "\r\n\r\n(1)") << "the recalled order is still stored";
+    EXPECT_EQ(Caption(), "挂单(1)") << "the recalled order is still stored";
 
     prompt.Expect(PromptKind::InputNumeric, "请输入份数：").Answer(1);
     Model().ActZCodePayment();
@@ -607,7 +607,7 @@ TEST_F(StoredOrdersTest, APackagePrintOfASuspendedOrderVoidsItWithItsMemo)
     EXPECT_EQ(labels.Labels, 1);
     EXPECT_EQ(Model().PeekCurrentOrder(), nullptr);
     EXPECT_EQ(Unpaid()->Count(), 0) << "the suspended order is no longer listed";
-    EXPECT_EQ(Caption(), " ");
+    EXPECT_EQ(Caption(), "挂单");
     const auto stored = localdb::GetPOSOrderService(false)->Read(number);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->OrderMemo, "包装打印");

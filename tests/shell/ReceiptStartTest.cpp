@@ -21,6 +21,9 @@
 #include "reports/templates/ReportPrinting.h"
 #include "shell/ConstValue.h"
 #include "shell/FeatureEntry.h"
+#include "model/runtime/ROExceptions.h"
+#include "shell/HostServices.h"
+#include "services/ro/ROErrors.h"
 #include "sale/SaleScreenModel.h"
 #include "shell/PostLoginHooks.h"
 #include "shell/SaleFrameAdapter.h"
@@ -136,6 +139,17 @@ protected:
     std::unique_ptr<TAppContext> context;
     std::unique_ptr<TShellStartupSteps> steps;
 };
+
+TEST_F(ReceiptStartTest, TheCentresOutdatedClientAnswerClosesTheMainWindow)
+{
+    int closed = 0;
+    steps->CloseMainWindowNow = [&] { ++closed; };
+    prompt.ExpectMessage(services::kClientTooOldText);
+    ASSERT_NE(steps->Host(), nullptr);
+    EXPECT_TRUE(steps->Host()->HandleServerException(model::EROServerException("Stream read error")));
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
 
 TEST_F(ReceiptStartTest, TheStartedTillPrintsTheBuiltInReceiptOnItsComPrinter)
 {

@@ -12,6 +12,7 @@
 #include "ui/TFrmSelectCombox.h"
 #include "ui/TFrmStringInput.h"
 #include "ui/TableWidgetPages.h"
+#include "ui/TouchDialog.h"
 #include "ui/TouchKeyboard.h"
 
 #include <gtest/gtest.h>
@@ -408,6 +409,70 @@ TEST_F(DialogWidgetTest, PageTurnerMovesTheTable)
     EXPECT_EQ(table.currentRow(), 10);
     turner.GoToPage(3);
     EXPECT_TRUE(table.isHidden());
+}
+
+} // namespace
+
+namespace {
+
+//! A dialog with a code box whose Enter looks the code up, as the coupon write-off and the
+//! history's number box do: the dialog takes F2 and F12 itself and leaves Enter and Esc to the
+//! box while it has the focus.
+class CodeLookupDialog final : public ui::TouchDialog
+{
+public:
+    explicit CodeLookupDialog(const ui::DialogContext &context)
+        : TouchDialog(context, nullptr, true)
+        , m_code(new QLineEdit(this))
+        , m_other(new QLineEdit(this))
+    {
+        m_other->move(0, 40);
+        QObject::connect(m_code, &QLineEdit::returnPressed, this,
+                         [this] { LookedUp.push_back(ui::S(m_code->text())); });
+        InstallKeyRouting();
+    }
+    QLineEdit *Code() const { return m_code; }
+    QLineEdit *Other() const { return m_other; }
+    std::vector<std::string> LookedUp;
+    int DialogKeys = 0;
+
+protected:
+    bool OnDialogKey(core::PromptKey key, const QKeyEvent &) override
+    {
+        ++DialogKeys;
+        if (key == core::PromptKey::Enter && focusWidget() != m_code) {
+            accept();
+            return true;
+        }
+        return key == core::PromptKey::F2 || key == core::PromptKey::F12;
+    }
+
+private:
+    QLineEdit *m_code;
+    QLineEdit *m_other;
+};
+
+TEST_F(DialogWidgetTest, AKeyTheDialogDeclinesReachesTheFocusedBoxOnceAndNeverClosesTheDialog)
+{
+    CodeLookupDialog dialog(context);
+    dialog.show();
+    dialog.Code()->setFocus();
+    QTest::keyClicks(dialog.Code(), "6900000000014");
+    QTest::keyClick(dialog.Code(), Qt::Key_Return);
+    EXPECT_EQ(dialog.LookedUp, std::vector<std::string>{"6900000000014"}) << "a scanner ends with Enter";
+    EXPECT_EQ(dialog.DialogKeys, 1) << "offered to the dialog once, not once per parent";
+    QTest::keyClick(dialog.Code(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible()) << "a declined Esc is not Qt's own reject";
+    QTest::keyClick(dialog.Code(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(dialog.Code()->selectedText(), "6900000000014");
+
+    // What the dialog takes never reaches the box.
+    QTest::keyClick(dialog.Code(), Qt::Key_F2);
+    EXPECT_EQ(dialog.LookedUp.size(), 1u);
+    dialog.Other()->setFocus();
+    QTest::keyClick(dialog.Other(), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.LookedUp.size(), 1u);
 }
 
 } // namespace

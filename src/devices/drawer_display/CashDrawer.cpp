@@ -101,14 +101,25 @@ bool TPrinterChoice::TestWindowsPrinter(const std::string &name)
     return queue && !m_spooler.IsStopped(*queue);
 }
 
+namespace {
+
+//! The printer's pass-through buffer takes 1026 bytes of command; a longer one is cut to that.
+void CutToTriggerLimit(std::string &command)
+{
+    if (command.size() <= kMaxTriggerCommand)
+        return;
+    core::LogWarn("钱箱指令过长(" + std::to_string(command.size()) + "字节)，截为"
+                  + std::to_string(kMaxTriggerCommand) + "字节");
+    command.resize(kMaxTriggerCommand);
+}
+
+} // namespace
+
 void RunWinPrintTask(platform::ISpooler &spooler, const std::string &command,
                      const std::string &printerName)
 {
-    if (command.size() > kMaxTriggerCommand) {
-        core::LogError("钱箱指令过长(" + std::to_string(command.size()) + "字节)，未发送: "
-                       + printerName);
-        return;
-    }
+    std::string bytes = command;
+    CutToTriggerLimit(bytes);
     core::LogInfo("开始打开钱箱:" + printerName);
     std::optional<std::string> queue;
     if (PassesRawData(printerName)) {
@@ -129,7 +140,7 @@ void RunWinPrintTask(platform::ISpooler &spooler, const std::string &command,
             return;
         }
     }
-    spooler.PrintRaw(*queue, "test page", command);
+    spooler.PrintRaw(*queue, "test page", bytes);
     core::LogInfo("完成打开钱箱:" + printerName);
 }
 
@@ -282,13 +293,10 @@ void TCashDrawerDispatch::RunHelper(const std::string &program)
 void TCashDrawerDispatch::CommandPath(const config::TCashDrawer &drawer)
 {
     try {
-        const auto command = ParseTriggerCommand(drawer.TriggerCommand);
+        auto command = ParseTriggerCommand(drawer.TriggerCommand);
         if (!command)
             return;
-        if (command->size() > kMaxTriggerCommand) {
-            core::LogError("钱箱指令过长(" + std::to_string(command->size()) + "字节)，未发送");
-            return;
-        }
+        CutToTriggerLimit(*command);
         const auto settings = Settings();
         const std::string &port = drawer.Port;
         if (platform::IsComName(port) && drawer.PrinterDriven) {

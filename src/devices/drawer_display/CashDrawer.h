@@ -23,8 +23,7 @@
 
 namespace devices {
 
-//! The longest trigger command a printer takes in one pass (a longer one is refused, never cut:
-//! a cut command is a different command).
+//! The longest trigger command a printer takes in one pass; a longer one is cut to it.
 inline constexpr std::size_t kMaxTriggerCommand = 1026;
 
 //! The command bytes of a trigger text: items split at commas and blank runs (a comma at the very

@@ -5,6 +5,8 @@
 #include "reports/engine/DisplayFormat.h"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <map>
 
 namespace reports {
@@ -72,6 +74,18 @@ std::string Pad(const Piece &piece, int width, Align align)
     line += piece.text;
     line.append(static_cast<std::size_t>(spare - left), ' ');
     return line;
+}
+
+//! A display mask for numbers ("0.00", "#,##0.###"): what such a cell shows is a figure.
+bool IsFigureFormat(const std::string &format)
+{
+    return !format.empty() && (format.front() == '0' || format.front() == '#');
+}
+
+//! The whole text as one piece, however wide.
+Piece WholePiece(const std::string &text)
+{
+    return Split(text, std::numeric_limits<int>::max(), false).front();
 }
 
 ReportValue ValueOf(const TextPart &part, const DataSetList &sets, const ReportVariables &variables)
@@ -274,6 +288,10 @@ private:
         }
 
         std::vector<std::vector<std::string>> texts(row.cells.size());
+        // The texts of the row's single-line text cells (a figure whole), for a row whose figure
+        // is wider than its cell or runs into its neighbour.
+        std::vector<std::optional<Piece>> wholes(row.cells.size());
+        bool wraps = false;
         std::vector<OutputItem> objects;
         std::size_t lineCount = 0;
         int column = 0;
@@ -301,6 +319,11 @@ private:
             case CellKind::Line:
                 texts[i] = LayOutText(object.text, width, cell.align, cell.wrap);
                 lineCount = std::max(lineCount, texts[i].size());
+                wraps = wraps || cell.wrap;
+                // A figure is kept whole; any other text as its cell cuts it.
+                if (cell.kind == CellKind::Text && !cell.wrap)
+                    wholes[i] = IsFigureFormat(cell.format) ? WholePiece(object.text)
+                                                            : Split(object.text, width, false).front();
                 break;
             case CellKind::Barcode:
             case CellKind::Qr:
@@ -326,6 +349,12 @@ private:
             }
         }
 
+        if (!wraps && FigureRunsOver(row, widths, wholes)) {
+            SpillFigures(row, widths, wholes, columns);
+            for (OutputItem &object : objects)
+                m_out.items.push_back(std::move(object));
+            return;
+        }
         for (std::size_t line = 0; line < lineCount; ++line) {
             OutputItem item;
             item.kind = OutputItem::Kind::Text;
@@ -346,6 +375,107 @@ private:
         }
         for (OutputItem &object : objects)
             m_out.items.push_back(std::move(object));
+    }
+
+    //! Whether a figure of the row is wider than its cell or touches the text before or after it
+    //! (quantity 3 and money 135.00 would read "3135.00").
+    static bool FigureRunsOver(const Row &row,
+                               const std::vector<int> &widths,
+                               const std::vector<std::optional<Piece>> &wholes)
+    {
+        int end = -1;
+        bool lastFigure = false;
+        int cellStart = 0;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            const int start = cellStart;
+            cellStart += widths[i];
+            if (!wholes[i] || wholes[i]->width == 0)
+                continue;
+            const Cell &cell = row.cells[i];
+            const bool figure = IsFigureFormat(cell.format);
+            const int width = wholes[i]->width;
+            if (figure && width > widths[i])
+                return true;
+            const int spare = widths[i] - width;
+            const int at = cell.align == Align::Right    ? start + spare
+                           : cell.align == Align::Center ? start + spare / 2
+                                                         : start;
+            if (end >= 0 && at <= end && (figure || lastFigure))
+                return true;
+            end = at + width;
+            lastFigure = figure;
+        }
+        return false;
+    }
+
+    //! A figure is never cut: the row's texts are printed whole, each as near its own cell as
+    //! the texts around it allow and at least one blank apart. Texts that no longer fit the line
+    //! close up to the left first; what still does not fit starts the next line, aligned in its
+    //! cell (a right-aligned figure at the line's end).
+    void SpillFigures(const Row &row,
+                      const std::vector<int> &widths,
+                      const std::vector<std::optional<Piece>> &wholes,
+                      int columns)
+    {
+        struct Placed
+        {
+            std::size_t cell;
+            int at;
+        };
+        std::vector<std::vector<Placed>> lines(1);
+        const auto widthOf = [&](const Placed &p) { return wholes[p.cell]->width; };
+        const auto endOf = [&](const std::vector<Placed> &line) {
+            return line.empty() ? 0 : line.back().at + widthOf(line.back());
+        };
+        int cellStart = 0;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            const int start = cellStart;
+            cellStart += widths[i];
+            if (!wholes[i] || wholes[i]->width == 0)
+                continue;
+            const int width = wholes[i]->width;
+            const int spare = widths[i] - width;
+            const Align align = row.cells[i].align;
+            const int aligned = align == Align::Right    ? start + spare
+                                : align == Align::Center ? start + std::max(0, spare) / 2
+                                                         : start;
+            std::vector<Placed> &line = lines.back();
+            const int at = std::max(aligned, line.empty() ? 0 : endOf(line) + 1);
+            if (at + width <= columns || line.empty()) {
+                line.push_back({i, std::max(0, std::min(at, columns - width))});
+                continue;
+            }
+            // Close the line's texts up to the left, one blank apart, to make room.
+            std::vector<Placed> closed = line;
+            int next = columns - width;
+            for (auto p = closed.rbegin(); p != closed.rend(); ++p) {
+                p->at = std::min(p->at, next - 1 - widthOf(*p));
+                next = p->at;
+            }
+            if (next >= 0) {
+                closed.push_back({i, columns - width});
+                line = std::move(closed);
+            } else {
+                lines.push_back({{i, std::max(0, std::min(aligned, columns - width))}});
+            }
+        }
+        // Padded to the row's width as a row of cut cells is (in columns: a blank is one column,
+        // whatever the bytes of the texts before it).
+        const int rowWidth = cellStart;
+        for (const std::vector<Placed> &line : lines) {
+            OutputItem item;
+            item.kind = OutputItem::Kind::Text;
+            int used = 0;
+            for (const Placed &p : line) {
+                const Cell &cell = row.cells[p.cell];
+                item.line.append(static_cast<std::size_t>(p.at - used), ' ');
+                item.line += wholes[p.cell]->text;
+                item.spans.push_back(TextSpan{p.at, wholes[p.cell]->text, cell.bold, cell.printable});
+                used = p.at + widthOf(p);
+            }
+            item.line.append(static_cast<std::size_t>(std::max(0, rowWidth - used)), ' ');
+            m_out.items.push_back(std::move(item));
+        }
     }
 
     const ReportTemplate &m_report;

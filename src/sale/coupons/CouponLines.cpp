@@ -117,7 +117,8 @@ bool IsCouponInOrder(const model::TPosOrder &order, const std::string &key)
         if (!line || !calc::IsCouponLine(*line) || calc::HasState(*line, calc::linestate::kCancel))
             continue;
         if (line->OrderDetailTicketUuid == key) {
-            if (line->OrderDetailCouponNum < 1)
+            // -1 is no count at all (a line that never had one), not a coupon used up.
+            if (line->OrderDetailCouponNum < 1 && line->OrderDetailCouponNum != -1)
                 return true;
         } else if (line->OrderDetailMemo == key) {
             return true;

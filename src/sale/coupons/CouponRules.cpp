@@ -189,7 +189,7 @@ private:
         if (m_order.CustomerId.empty())
             return Refuse("当前消费券必须先录入会员，录入会员卡后才可以使用消费券！");
         const std::string refusal =
-            core::Format("商品券类型[%s]已超出每日使用[%d]张数！", m_type.TicketName, m_type.TicketDailyLimit);
+            core::Format("商品券类型[%s]已超出每日使用[%d]张数", m_type.TicketName, m_type.TicketDailyLimit);
         // A count that cannot be read never lets a daily-limited coupon through.
         const std::optional<int> used =
             m_env.ConsumeCount ? m_env.ConsumeCount(m_order.CustomerId, m_type.TicketCode) : std::nullopt;

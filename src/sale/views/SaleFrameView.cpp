@@ -86,21 +86,43 @@ QLabel *Labelled(QWidget *parent, const char *name, QGridLayout *grid, int colum
     return value;
 }
 
+//! A cell's text keeps a margin on each side; one digit's width covers it in every style.
+int SaleCellMargins(const QFontMetrics &metrics)
+{
+    return 2 * metrics.horizontalAdvance(QLatin1Char('0'));
+}
+
 //! The line grid's own columns, for a tenant without a grid setting: the row number and the
-//! four figures as wide as their texts (the header's too), the item name the rest. The grid is
-//! never narrower than eight characters of a name beside figures of up to 99,999.00, so a name
-//! is never cut to a character or two.
+//! four figures as wide as a row number of 999 and figures of up to 99,999.00 (or their
+//! headers, when wider), the item name the rest. The grid is never narrower than eight
+//! characters of a name beside them, so a name is never cut to a character or two. The widths
+//! are worked out here, once per layout: a header that measured its columns' contents would
+//! measure every row again for each cell written.
 void ApplyDesignColumns(QTableWidget &grid)
 {
     QHeaderView &header = *grid.horizontalHeader();
-    header.setSectionResizeMode(QHeaderView::ResizeToContents);
-    header.setSectionResizeMode(1, QHeaderView::Stretch);
     const QFontMetrics metrics(grid.font());
-    // A cell's text keeps a margin on each side; one digit's width covers it in every style.
-    const int cellMargins = 2 * metrics.horizontalAdvance(QLatin1Char('0'));
-    int width = metrics.horizontalAdvance(QStringLiteral("999")) + metrics.horizontalAdvance(QStringLiteral("9,999.000"))
-                + 3 * metrics.horizontalAdvance(QStringLiteral("99,999.00"))
-                + 8 * metrics.horizontalAdvance(QString::fromUtf8("商")) + 6 * cellMargins;
+    const QFontMetrics headerMetrics(header.font());
+    const int cellMargins = SaleCellMargins(metrics);
+    const auto widthOf = [&](int column, const QString &sample) {
+        const QTableWidgetItem *title = grid.horizontalHeaderItem(column);
+        const int titleWidth = title ? headerMetrics.horizontalAdvance(title->text()) : 0;
+        return std::max(metrics.horizontalAdvance(sample), titleWidth) + cellMargins;
+    };
+    const QString figure = QStringLiteral("99,999.00");
+    const QString samples[] = {QStringLiteral("999"), QString(), QStringLiteral("9,999.000"), figure, figure, figure};
+    int width = 0;
+    for (int column = 0; column < grid.columnCount() && column < 6; ++column) {
+        if (column == 1) {
+            header.setSectionResizeMode(column, QHeaderView::Stretch);
+            width += 8 * metrics.horizontalAdvance(QString::fromUtf8("商")) + cellMargins;
+            continue;
+        }
+        header.setSectionResizeMode(column, QHeaderView::Interactive);
+        const int columnWidth = widthOf(column, samples[column]);
+        grid.setColumnWidth(column, columnWidth);
+        width += columnWidth;
+    }
     width += 2 * grid.frameWidth() + grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
     grid.setMinimumWidth(width);
 }
@@ -312,10 +334,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
         key->setObjectName(QString::fromLatin1(name));
         key->setShortcut(QKeySequence::fromString(QString::fromLatin1(design->Shortcut), QKeySequence::PortableText));
         key->setShortcutContext(Qt::WindowShortcut);
-        connect(key, &QAction::triggered, this, [this, action = std::string(name)] {
-            m_actions.Run(action);
-            m_model.FocusInput();
-        });
+        connect(key, &QAction::triggered, this, [this, action = std::string(name)] { RunAction(action); });
         addAction(key);
         m_layoutKeys.push_back(key);
     }
@@ -541,10 +560,7 @@ void SaleFrameView::BindShortcuts()
         taken.push_back(key);
         auto *shortcut = new QShortcut(key, this);
         shortcut->setObjectName(Q(binding.Action));
-        connect(shortcut, &QShortcut::activated, this, [this, action = binding.Action] {
-            m_actions.Run(action);
-            m_model.FocusInput();
-        });
+        connect(shortcut, &QShortcut::activated, this, [this, action = binding.Action] { RunAction(action); });
         m_shortcuts.push_back(shortcut);
     }
     for (QAction *layoutKey : m_layoutKeys)
@@ -576,15 +592,43 @@ void SaleFrameView::BindButton(QPushButton *button, int group, int index)
         const TScreenButtons &buttons = m_model.View().Buttons;
         const auto &list = group == 0 ? buttons.Main : buttons.Detail;
         if (static_cast<std::size_t>(index) < list.size())
-            m_actions.Run(list[static_cast<std::size_t>(index)].Action);
+            RunAction(std::string(list[static_cast<std::size_t>(index)].Action));
         else if (group == 0 && index == 12)
-            m_actions.Run("actExit");
-        m_model.FocusInput();
+            RunAction("actExit");
+        else
+            m_model.FocusInput();
     });
+}
+
+void SaleFrameView::RunAction(const std::string &action)
+{
+    // The screen is painted once, when the action is over, however many changes it made.
+    {
+        const TSaleScreenModel::TViewBatch batch(m_model);
+        m_actions.Run(action);
+    }
+    m_model.FocusInput();
+}
+
+void SaleFrameView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
 }
 
 bool SaleFrameView::eventFilter(QObject *watched, QEvent *event)
 {
+    // A dialog opened in the middle of an action covers the screen: what the action changed so
+    // far is painted first, so that the dialog's question stands over the screen it is about.
+    if (event->type() == QEvent::WindowBlocked && watched == m_watchedWindow) {
+        m_model.FlushView();
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonRelease
         && std::find(m_counts.begin(), m_counts.end(), watched) != m_counts.end()) {
         m_model.MessageIconClick();
@@ -600,6 +644,68 @@ bool SaleFrameView::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SaleFrameView::RenderCell(int row, int column, const TDetailRowView &line)
+{
+    const QString text = Q(line.Cells[static_cast<std::size_t>(column)]);
+    QTableWidgetItem *cell = m_grid->item(row, column);
+    if (!cell) {
+        cell = new QTableWidgetItem(text);
+        cell->setTextAlignment((TDetailRowView::RightAligned(column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        m_grid->setItem(row, column, cell);
+    } else if (cell->text() != text) {
+        cell->setText(text);
+    }
+    if (column == 2) {
+        if (line.QuantityRed)
+            cell->setForeground(QBrush(QColor(0xFF, 0, 0)));
+        else if (cell->data(Qt::ForegroundRole).isValid())
+            cell->setData(Qt::ForegroundRole, QVariant());
+    }
+    if (line.StruckThrough) {
+        QFont font = m_grid->font();
+        font.setStrikeOut(true);
+        cell->setFont(font);
+    } else if (cell->data(Qt::FontRole).isValid()) {
+        cell->setData(Qt::FontRole, QVariant());
+    }
+    // The design's widths hold the usual figures; a larger one widens its column, measured
+    // here on the one cell written and never over the whole column.
+    if (!m_appliedColumns && column != 1) {
+        const QFontMetrics metrics(m_grid->font());
+        const int wanted = metrics.horizontalAdvance(text) + SaleCellMargins(metrics);
+        if (wanted > m_grid->columnWidth(column))
+            m_grid->setColumnWidth(column, wanted);
+    }
+}
+
+void SaleFrameView::RenderLines(const std::vector<TDetailRowView> &rows)
+{
+    const int lines = static_cast<int>(rows.size());
+    // The grid keeps at least two rows; those without a line stay empty.
+    const int shown = std::max(lines, 2);
+    if (m_grid->rowCount() != shown)
+        m_grid->setRowCount(shown);
+    for (int r = lines; r < shown; ++r)
+        for (int c = 0; c < m_grid->columnCount(); ++c)
+            delete m_grid->takeItem(r, c);
+    if (m_shownRows.size() > rows.size())
+        m_shownRows.resize(rows.size());
+    const auto same = [](const TDetailRowView &a, const TDetailRowView &b) {
+        return a.Cells == b.Cells && a.QuantityRed == b.QuantityRed && a.StruckThrough == b.StruckThrough;
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const bool known = r < m_shownRows.size();
+        if (known && same(m_shownRows[r], rows[r]))
+            continue;
+        for (int c = 0; c < 6; ++c)
+            RenderCell(static_cast<int>(r), c, rows[r]);
+        if (known)
+            m_shownRows[r] = rows[r];
+        else
+            m_shownRows.push_back(rows[r]);
+    }
 }
 
 void SaleFrameView::Render()
@@ -629,28 +735,6 @@ void SaleFrameView::Render()
     m_header->setText(Q(view.HeaderText));
     RenderKeyboards();
 
-    m_grid->setUpdatesEnabled(false);
-    m_grid->clearContents();
-    m_grid->setRowCount(std::max(static_cast<int>(view.Rows.size()), 2));
-    for (std::size_t r = 0; r < view.Rows.size(); ++r) {
-        const TDetailRowView &row = view.Rows[r];
-        for (int c = 0; c < 6; ++c) {
-            auto *cell = new QTableWidgetItem(Q(row.Cells[static_cast<std::size_t>(c)]));
-            cell->setTextAlignment((TDetailRowView::RightAligned(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-            if (c == 2 && row.QuantityRed)
-                cell->setForeground(QBrush(QColor(0xFF, 0, 0)));
-            if (row.StruckThrough) {
-                QFont font = cell->font();
-                font.setStrikeOut(true);
-                cell->setFont(font);
-            }
-            m_grid->setItem(static_cast<int>(r), c, cell);
-        }
-    }
-    if (view.SelectedRow >= 0 && view.SelectedRow < m_grid->rowCount()) {
-        m_grid->selectRow(view.SelectedRow);
-        m_grid->scrollToItem(m_grid->item(view.SelectedRow, 0));
-    }
     if (view.LineGridSetting != m_appliedColumns) {
         m_appliedColumns = view.LineGridSetting;
         if (m_appliedColumns)
@@ -658,9 +742,13 @@ void SaleFrameView::Render()
         else
             ApplyDesignColumns(*m_grid);
     }
+    RenderLines(view.Rows);
+    if (view.SelectedRow >= 0 && view.SelectedRow < m_grid->rowCount()) {
+        m_grid->selectRow(view.SelectedRow);
+        m_grid->scrollToItem(m_grid->item(view.SelectedRow, 0));
+    }
     m_gridPicture->Show(view.GridBackground);
     m_grid->setEnabled(view.LineGridEnabled);
-    m_grid->setUpdatesEnabled(true);
 
     const TScreenButtons &buttons = view.Buttons;
     for (std::size_t i = 0; i < m_main.size(); ++i) {

@@ -7,13 +7,16 @@
 #pragma once
 
 #include "sale/input/Keyboards.h"
+#include "sale/SaleViewRows.h"
 #include "sale/input/Shortcuts.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -79,15 +82,23 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void BindButton(QPushButton *button, int group, int index);
+    //! Runs a button's or a key's action and gives the input box the focus back.
+    void RunAction(const std::string &action);
     void BuildKeypads();
     QWidget *BuildKeyboard(ETouchKeyboard keyboard);
     void RenderKeyboards();
     //! The grid's current columns as a setting named after the screen and the grid.
     std::unique_ptr<model::TGridCustomSetting> CurrentColumns(bool lineGrid) const;
     void RenderWeighPanel();
+    //! The line grid from the model's rows: only the rows that differ from those shown are
+    //! written, so a scan into a long order touches one or two rows, not all of them.
+    void RenderLines(const std::vector<TDetailRowView> &rows);
+    //! One cell written in place; a figure wider than its column of the design widens it.
+    void RenderCell(int row, int column, const TDetailRowView &line);
     //! Puts the model's shortcuts of this showing on the screen, the earlier ones removed.
     void BindShortcuts();
     //! The input box's new text, as the model sees typed text.
@@ -127,10 +138,14 @@ private:
     GridPicture *m_gridPicture = nullptr;
     //! The column settings last put on the line grid.
     std::shared_ptr<const model::TGridCustomSetting> m_appliedColumns;
+    //! The rows the line grid shows now, as last rendered.
+    std::vector<TDetailRowView> m_shownRows;
     std::vector<QShortcut *> m_shortcuts;
     //! The screen's own keys that save the grids' layouts.
     std::vector<QAction *> m_layoutKeys;
     std::vector<TShortcutBinding> m_boundShortcuts;
+    //! The window the screen is in, watched for the dialogs that block it.
+    QPointer<QWidget> m_watchedWindow;
 };
 
 } // namespace sale

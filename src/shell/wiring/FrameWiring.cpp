@@ -2,6 +2,7 @@
 
 #include "sale/views/SaleFrameView.h"
 #include "shell/AppContext.h"
+#include "shell/PostLoginHooks.h"
 #include "shell/SaleFrameAdapter.h"
 #include "shell/messages/MessageCentreModel.h"
 #include "shell/messages/views/MessageCentreView.h"
@@ -56,6 +57,8 @@ void RegisterFrames(TAppContext &context, core::IPrompt *prompt)
     sale->SetPrompt(prompt);
     context.RegisterFrame(sale.get());
     TSaleFrameAdapter *frame = sale.get();
+    // The item cache is filled once the cashier is in, so that the sale screen opens on it.
+    RegisterPostLoginHook(kItemCacheHook, [frame] { frame->FillItemCache(); });
     RegisterFrameWidget(kSaleFrameClass, [frame]() -> QWidget * {
         return new sale::SaleFrameView(frame->Model(), frame->Actions());
     });

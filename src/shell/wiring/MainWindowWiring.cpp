@@ -601,6 +601,17 @@ void WireMainWindow(TShellStartupSteps &steps, TAppContext &context, TConstValue
         p.start->WindowShowEngines();
         p.start->StartAfterLogin();
     };
+    // Posted to the user-interface thread: the centre's answer may reach a worker's call.
+    steps.CloseMainWindowNow = [parts] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [parts] {
+                if (*parts && (*parts)->view)
+                    (*parts)->view->close();
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    };
     steps.MessageLoop = [parts] {
         if (!*parts || !(*parts)->view)
             return 0;
