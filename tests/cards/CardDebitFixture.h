@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CheckoutFixture.h"
+#include "FaultTable.h"
 #include "ScriptedDialogs.h"
 #include "cards/debit/CardDebitModel.h"
 #include "cards/debit/OrderCardDebits.h"
@@ -223,6 +224,13 @@ protected:
             fault.AfterEffect = booked;
             server.PlanFault(method, fault);
         }
+    }
+
+    //! The next `times` calls of the method faulted by `kind`; `booked`: each is carried out
+    //! first (only its reply replaced).
+    void Plan(const std::string &method, fakecenter::TenantFault::Kind kind, bool booked, int times = 1)
+    {
+        PlanFaults(server, method, kind, booked, times);
     }
 
     fakecenter::FakeCenter center;

@@ -259,7 +259,7 @@ TEST_F(CardDebitTest, AReadTimeoutWithTheConsumptionBookedIsReadBackAndNotPosted
 {
     ServeCard(MakeCard(101, 100));
     auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
-    Fail("CardRPC.consume", "Read Timeout", true);
+    Plan("CardRPC.consume", fakecenter::TenantFault::Kind::DropBeforeReply, true);
 
     const std::string answer = cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, nullptr, false,
                                                                cards::kMediumMagnetic, order.get());
@@ -282,8 +282,8 @@ TEST_F(CardDebitTest, ThreeTimeoutsWithNothingBookedEndInCardFailUnderOneNumber)
 {
     ServeCard(MakeCard(101, 100));
     auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
-    Fail("CardRPC.consume", "Read Timeout", false, 3);
-    prompt.Expect(PromptKind::SystemBox, "会员卡扣款异常，请核实卡内余额是否正确！").WithCaption("提示");
+    Plan("CardRPC.consume", fakecenter::TenantFault::Kind::Http502, false, 3);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
 
     const auto card = MakeCard(101, 100);
     EXPECT_EQ(cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
@@ -299,41 +299,36 @@ TEST_F(CardDebitTest, ThreeTimeoutsWithNothingBookedEndInCardFailUnderOneNumber)
     EXPECT_EQ(cards::CardDebitJournal(dir.Path()).Entries().size(), 1u);
 }
 
-TEST_F(CardDebitTest, ATimeoutCountsAsAPlainFailureForTheListedTenants)
+//! The tenants whose time-out once counted as a plain failure: an unknown debit is never one,
+//! so the order is never anti-settled for it.
+TEST_F(CardDebitTest, AnUnknownDebitIsNeverAPlainFailureEvenForTheListedTenants)
 {
     tenants.Set(cards::debittenants::TimeoutCountsAsFailure, {"1001"});
     ServeCard(MakeCard(101, 100));
     auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
-    Fail("CardRPC.consume", "Read Timeout", false, 3);
+    Plan("CardRPC.consume", fakecenter::TenantFault::Kind::Http502, false, 3);
+    prompt.Expect(PromptKind::SystemBox);
+    const auto card = MakeCard(101, 100);
+    EXPECT_EQ(cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
+                                              order.get()),
+              cards::kCardFail);
+    EXPECT_EQ(cards::CardDebitJournal(dir.Path()).Entries().size(), 1u);
+}
+
+//! The centre's refusal (an error object with a code) debits nothing: the journal entry goes
+//! and the caller may anti-settle.
+TEST_F(CardDebitTest, ARefusedDebitIsAPlainFailure)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    Fail("CardRPC.consume", "卡余额不足", false, 3);
     prompt.Expect(PromptKind::SystemBox, "会员卡扣款异常，请核实卡内余额是否正确！");
     const auto card = MakeCard(101, 100);
     EXPECT_EQ(cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
                                               order.get()),
               "");
-}
-
-TEST_F(CardDebitTest, ABatchFailureWithTheSuffixedRecordHeldCountsAsDone)
-{
-    ServeCard(MakeCard(101, 100));
-    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
-    // the centre refused the number and holds the record under the number with "A"
-    Fail("CardRPC.consume", "could not execute batch", false);
-    const auto card = MakeCard(101, 100);
-    cards::CardDebitParts parts = Parts();
-    parts.DrawLuckyCustomer = [this](model::TCardConsume &consume) {
-        nlohmann::json held = nlohmann::json::parse(services::json::TCardConsumeJson::ToJson(consume, true).dump());
-        held["consumeFid"] = consume.ConsumeFid + "A";
-        fakecenter::PeerLedgerEntry entry;
-        entry.Kind = "consume";
-        entry.Key = consume.ConsumeFid + "A";
-        entry.Request = held;
-        Ledger().Add(entry);
-    };
-    EXPECT_EQ(cards::DebitPaymentWithReadCard(parts, Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
-                                              order.get()),
-              "");
-    EXPECT_EQ(Calls("CardRPC.consume"), 1u);
-    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    EXPECT_EQ(Ledger().Count("consume"), 0u);
+    EXPECT_TRUE(cards::CardDebitJournal(dir.Path()).Entries().empty());
 }
 
 TEST_F(CardDebitTest, ALineTheCentreAlreadyHoldsIsCompletedWithoutASecondPost)
@@ -372,10 +367,9 @@ TEST_F(CardDebitTest, TheResolverCompletesALineBookedBeforeTheTillStopped)
     cards::CardDebitJournal &debits = debitJournal;
     cards::CardDebitParts parts = Parts();
     // booked, then every answer lost: the till cannot tell and keeps the journal entry
-    Fail("CardRPC.consume", "Read Timeout", true);
-    Fail("CardJsonRPC.readCardConsume", "Read Timeout", false, 2);
-    Fail("CardRPC.consume", "Read Timeout", false, 2);
-    prompt.Expect(PromptKind::SystemBox, "会员卡扣款异常，请核实卡内余额是否正确！");
+    Plan("CardRPC.consume", fakecenter::TenantFault::Kind::DropBeforeReply, true);
+    Plan("CardJsonRPC.readCardConsume", fakecenter::TenantFault::Kind::DropBeforeReply, false, 2);
+    prompt.Expect(PromptKind::SystemBox);
     const auto card = MakeCard(101, 100);
     EXPECT_EQ(cards::DebitPaymentWithReadCard(parts, Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
                                               order.get()),

@@ -478,7 +478,7 @@ TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)
     ServeInitialised(312, cards::kMediumMagnetic);
     printedToNum["6200000312"] = 312;
     electronicText = "6200000312";
-    Fail("CustomerRPC.deliver", "Read Timeout", true);
+    Plan("CustomerRPC.deliver", fakecenter::TenantFault::Kind::DropBeforeReply, true);
     prompt.Expect(PromptKind::Message, "[6200000312]发卡成功，卡内余额[0.00]！");
     EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts()), 1);
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
@@ -522,6 +522,40 @@ TEST_F(CardDeliverTest, TheViewsKeypadAndF2IssueABlankIcCardWithItsCashDeposit)
     EXPECT_EQ(receipts.size(), 1u);
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! An IC card issued whose first deposit the card would not take: the cashier is told the deposit
+//! stands and is written at the card's next read, which writes it once.
+TEST_F(CardDeliverTest, AnIcCardsFirstDepositTheCardRefusedIsToldAsPendingAndWrittenAtTheNextRead)
+{
+    Deliverable();
+    ServeInitialised(301, cards::kMediumIc);
+    smart.LayCard(Blank(0));
+    cards::CardDeliverParts parts = Parts();
+    const auto numbered = parts.Deposit.NextDepositKey;
+    parts.Deposit.NextDepositKey = [&](const std::string &bizday) {
+        // the card user is on the card by now: the deposit's writes are the ones refused
+        for (int nth = 1; nth <= 3; ++nth)
+            smart.Field().FailNth("write", nth);
+        return numbered(bizday);
+    };
+    fill = [&](cards::CardDeliverModel &screen) {
+        screen.UserName = "张三";
+        screen.Phone = "13800000000";
+        screen.SetPaymentText("100");
+        screen.Deliver();
+    };
+    for (int i = 0; i < 3; ++i)
+        prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    prompt.Expect(PromptKind::Confirm, "写卡已失败3次，是否继续重试？").Answer(false);
+    prompt.Expect(PromptKind::SystemBox, "存款已保存，但写卡未完成，下次读取此卡时将自动补写！");
+    prompt.Expect(PromptKind::Message);
+    cards::ShowCardDeliverForm("", "", false, true, parts);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit"), 1) << "the deposit stands";
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->ReadCardData(false).PurseData.Balance, 0);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Local);
 }
 
 //! A magnetic card 321 issued with the amounts given; the outcome's messages are scripted by
@@ -578,9 +612,14 @@ TEST_F(DeliverDepositTest, AZeroPaymentDeclinedLeavesTheCardIssued)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-TEST_F(DeliverDepositTest, ADepositReplyLostAfterTheBookingIsBookedOnceAndShown)
+//! The issue's first deposit booked at the centre and its reply lost in one of the fault
+//! table's forms.
+class DeliverLostDepositTest : public DeliverDepositTest, public ::testing::WithParamInterface<FaultRow>
+{};
+
+TEST_P(DeliverLostDepositTest, IsReadBackBookedOnceAndShown)
 {
-    Fail("CardRPC.deposit", "Read Timeout", true);
+    Plan("CardRPC.deposit", GetParam().Kind, true);
     prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[80.00]！");
     EXPECT_EQ(IssueWith("80", ""), 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
@@ -591,10 +630,12 @@ TEST_F(DeliverDepositTest, ADepositReplyLostAfterTheBookingIsBookedOnceAndShown)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+INSTANTIATE_TEST_SUITE_P(FaultTable, DeliverLostDepositTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
+
 TEST_F(DeliverDepositTest, ACentreNeverReachedLeavesTheDepositPendingAndTheCardIssued)
 {
-    Fail("CardRPC.deposit", "Read Timeout", false, 3);
-    prompt.Expect(PromptKind::SystemBox, "会员卡远程存款异常，请核实卡内余额是否正确！").WithCaption("提示");
+    Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::Http502, false, 3);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");
     EXPECT_EQ(IssueWith("80", ""), 2);
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);

@@ -177,9 +177,14 @@ protected:
     int screens = 0;
 };
 
-TEST_F(CardDepositFlowTest, AReplyLostAfterTheBookingIsReadBackAndNeverPostedTwice)
+//! A cash deposit of 50 whose booking at the centre is done and whose reply is lost in one of
+//! the fault table's forms.
+class LostDepositReplyTest : public CardDepositFlowTest, public ::testing::WithParamInterface<FaultRow>
+{};
+
+TEST_P(LostDepositReplyTest, IsReadBackUnderItsOwnNumberAndCreditedOnce)
 {
-    Fail("CardRPC.deposit", "Read Timeout", true);
+    Plan("CardRPC.deposit", GetParam().Kind, true);
     EXPECT_EQ(Open(), 1);
     EXPECT_EQ(drawer.Opens, 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
@@ -190,11 +195,58 @@ TEST_F(CardDepositFlowTest, AReplyLostAfterTheBookingIsReadBackAndNeverPostedTwi
     ASSERT_EQ(receipts.size(), 1u);
     EXPECT_EQ(receipts[0].substr(0, 1), "A");
     EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
 }
+
+//! The read-backs fail too: the cashier is told the amount is unconfirmed; pressing the key
+//! again reads the first deposit back under its number and books nothing new; the next
+//! opening finds nothing left.
+TEST_P(LostDepositReplyTest, ThatCannotBeReadBackIsNamedAndResolvedByTheNextPressBeforeAnythingNew)
+{
+    Plan("CardRPC.deposit", GetParam().Kind, true);
+    Plan("CardRPC.readDeposit", GetParam().Kind, false, 2);
+    std::vector<std::string> boxes;
+    bool enabledAfterFirst = false;
+    cards::CardDepositParts parts = DepositParts();
+    parts.RunScreen = [&](cards::CardDepositModel &screen) {
+        screen.SelectPaymentType("现金");
+        screen.SetPaymentText("50");
+        screen.Deposit();
+        enabledAfterFirst = screen.DepositEnabled();
+        screen.Deposit();
+        depositEnabled = screen.DepositEnabled();
+        return screen.Result() == 1 ? 1 : 2;
+    };
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+    const std::vector<std::string> told = prompt.Texts(PromptKind::SystemBox);
+    ASSERT_EQ(told.size(), 2u);
+    const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
+    EXPECT_NE(told[0].find("存款单[" + number + "]金额[50.00]已收款，会员中心尚未确认是否入账"), std::string::npos)
+        << told[0];
+    EXPECT_EQ(told[1], "此卡上一笔存款[" + number + "]金额[50.00]已入账，卡内余额已包含该笔存款，请勿重复收款！");
+    EXPECT_TRUE(enabledAfterFirst);
+    EXPECT_TRUE(depositEnabled);
+    EXPECT_EQ(drawer.Opens, 1) << "the second press takes no money";
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u) << "never posted again";
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(LocalDeposits(), 1);
+    EXPECT_TRUE(journal.Files().empty());
+
+    // the next opening: nothing pending, nothing posted
+    deposit = false;
+    EXPECT_EQ(Open(), 2);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(LocalDeposits(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultTable, LostDepositReplyTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
 
 TEST_F(CardDepositFlowTest, AReplyLostBeforeTheBookingIsPostedOnceMore)
 {
-    Fail("CardRPC.deposit", "Read Timeout", false);
+    Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::Http502, false);
     EXPECT_EQ(Open(), 1);
     const auto posts = server.JournalOf("CardRPC.deposit");
     ASSERT_EQ(posts.size(), 2u);
@@ -204,10 +256,24 @@ TEST_F(CardDepositFlowTest, AReplyLostBeforeTheBookingIsPostedOnceMore)
     EXPECT_TRUE(journal.Files().empty());
 }
 
+TEST_F(CardDepositFlowTest, ARefusedDepositClosesItsEntryAndBooksNothing)
+{
+    Fail("CardRPC.deposit", "会员卡已挂失", false);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_EQ(Open(), 2);
+    ASSERT_EQ(prompt.Texts(PromptKind::SystemBox).size(), 1u);
+    EXPECT_NE(prompt.Texts(PromptKind::SystemBox)[0].find("会员卡已挂失"), std::string::npos);
+    EXPECT_TRUE(depositEnabled);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_DOUBLE_EQ(Centre(), 100);
+    EXPECT_EQ(LocalDeposits(), 0);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
 TEST_F(CardDepositFlowTest, ACentreThatNeverAnswersLeavesTheDepositForTheNextOpening)
 {
-    Fail("CardRPC.deposit", "Read Timeout", false, 3);
-    prompt.Expect(PromptKind::SystemBox, "会员卡远程存款异常，请核实卡内余额是否正确！").WithCaption("提示");
+    Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::Http502, false, 3);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     EXPECT_EQ(Open(), 2);
     EXPECT_TRUE(depositEnabled);
     EXPECT_DOUBLE_EQ(Centre(), 100);
@@ -217,6 +283,9 @@ TEST_F(CardDepositFlowTest, ACentreThatNeverAnswersLeavesTheDepositForTheNextOpe
     EXPECT_EQ(pending.Stage, params::TCardOpStage::Paid);
     const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
     EXPECT_EQ(pending.DocumentNum, number);
+    EXPECT_EQ(prompt.Texts(PromptKind::SystemBox)[0],
+              "会员卡远程存款异常，请核实卡内余额是否正确！\r\n存款单[" + number
+                  + "]金额[50.00]已收款，会员中心尚未确认是否入账：系统将按此单号向会员中心核实，请勿重新收款存款！");
 
     // the next opening posts it once, under the same number, before the screen shows
     deposit = false;
@@ -229,6 +298,27 @@ TEST_F(CardDepositFlowTest, ACentreThatNeverAnswersLeavesTheDepositForTheNextOpe
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(receipts.empty());
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! The opening's resolver posts the pending deposit again and the reply carries no record: the
+//! entry stays for a read-back, never taken as booked.
+TEST_F(CardDepositFlowTest, TheOpeningsRepostAnsweredWithoutTheRecordKeepsTheEntry)
+{
+    Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::Http502, false, 3);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_EQ(Open(), 2);
+    Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::ErrorCodeZero, false);
+    deposit = false;
+    EXPECT_EQ(Open(), 2);
+    EXPECT_DOUBLE_EQ(Centre(), 100);
+    EXPECT_EQ(LocalDeposits(), 0);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Paid);
+    // the opening after that reads back, posts once more and completes it
+    EXPECT_EQ(Open(), 2);
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(LocalDeposits(), 1);
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 TEST_F(CardDepositFlowTest, ASecondOpeningWhileTheScreenIsOpenAnswersTwo)
@@ -1539,7 +1629,9 @@ TEST_F(StoredValueCouponDepositTest, ACouponOnlyTheTillHoldsIsUploadedFirstAndOn
 struct LostWriteOffCase
 {
     const char *name;
-    const char *error;
+    fakecenter::TenantFault::Kind kind;
+    //! The refusal's text (an error object): empty for a reply lost.
+    const char *refusal;
     bool booked;       //!< the centre recorded the write-off before the reply was lost
     bool otherOrder;   //!< meanwhile another document used the coupon
     bool credited;
@@ -1556,7 +1648,10 @@ TEST_P(LostWriteOffTest, ALostWriteOffIsSettledByReadingTheCouponBack)
 {
     const LostWriteOffCase &c = GetParam();
     Serve({AsJson(*Coupon("SV1", 100, 90))});
-    Fail("BizJsonRPC.usedTicketSendDetail", c.error, c.booked);
+    if (*c.refusal)
+        Fail("BizJsonRPC.usedTicketSendDetail", c.refusal, false);
+    else
+        Plan("BizJsonRPC.usedTicketSendDetail", c.kind, c.booked);
     cards::StoredValueCouponParts coupons = CouponParts();
     if (c.otherOrder) {
         int reads = 0;
@@ -1582,17 +1677,18 @@ TEST_P(LostWriteOffTest, ALostWriteOffIsSettledByReadingTheCouponBack)
         const auto boxes = prompt.Texts(PromptKind::SystemBox);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].rfind("会员卡储值券核销失败，请稍候再试！\r\n", 0), 0u) << boxes[0];
-        EXPECT_NE(boxes[0].find(c.error), std::string::npos);
+        EXPECT_NE(boxes[0].find(c.refusal), std::string::npos);
     }
     EXPECT_TRUE(journal.Files().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, LostWriteOffTest,
-    testing::Values(LostWriteOffCase{"BookedThenLost", "Read Timeout", true, false, true, 1},
-                    LostWriteOffCase{"LostBeforeBooking", "Connection reset by peer", false, false, true, 2},
-                    LostWriteOffCase{"UsedByAnotherDocument", "Read Timeout", false, true, false, 1},
-                    LostWriteOffCase{"Refused", "券已冻结", false, false, false, 1}),
+    testing::Values(LostWriteOffCase{"BookedThenLost", fakecenter::TenantFault::Kind::DropBeforeReply, "", true, false, true, 1},
+                    LostWriteOffCase{"BookedThenCut", fakecenter::TenantFault::Kind::CutBody, "", true, false, true, 1},
+                    LostWriteOffCase{"LostBeforeBooking", fakecenter::TenantFault::Kind::Http502, "", false, false, true, 2},
+                    LostWriteOffCase{"UsedByAnotherDocument", fakecenter::TenantFault::Kind::Html, "", false, true, false, 1},
+                    LostWriteOffCase{"Refused", fakecenter::TenantFault::Kind::ErrorWithCode, "券已冻结", false, false, false, 1}),
     [](const testing::TestParamInfo<LostWriteOffCase> &param) { return std::string(param.param.name); });
 
 //! A mobile operator's coupon is written off at the partner first, under the deposit's
@@ -1617,7 +1713,8 @@ TEST_F(StoredValueCouponDepositTest, AMobileOperatorsCouponIsWrittenOffAtThePart
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_DOUBLE_EQ(Centre(), 150);
     const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
-    EXPECT_EQ(Tenant().DataSet("cmccCoupons")[0]["orderNo"], "A" + number);
+    EXPECT_EQ(Tenant().DataSet("cmccCoupons")[0]["orderNo"], number) << "the deposit's own number";
+    EXPECT_EQ(number.rfind("AA", 0), std::string::npos);
     EXPECT_EQ(HeldState("CM1"), 3);
 }
 
@@ -1688,7 +1785,7 @@ TEST_F(StoredValueCouponDepositTest, AMobileWriteOffWhoseReplyWasLostIsTriedAgai
     coupon->TicketSendDetailSource = "中国移动券";
     Serve({AsJson(*coupon)});
     Tenant().SetDataSet("cmccCoupons", nlohmann::json::array({{{"code", "BCM2"}}}));
-    Fail("useCmccCoupon", "Connection reset by peer", false);
+    Plan("useCmccCoupon", fakecenter::TenantFault::Kind::Http502, false);
     prompt.ExpectConfirm("本券充值金额为50.00，确定要充值？").Answer(true);
     EXPECT_EQ(DepositWith("CM2"), 1);
     EXPECT_TRUE(prompt.AllAnswered());
@@ -1718,6 +1815,51 @@ TEST_F(CardDepositFlowTest, TheViewsClientButtonShowsForSignBillsAndFillsTheChos
     };
     EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
     EXPECT_EQ(picker.opened, 1);
+}
+
+} // namespace
+} // namespace cardstest
+
+namespace cardstest {
+namespace {
+
+//! A cash deposit on an IC card whose write is cut after the balance block landed and whose
+//! balance then cannot be read back: never reversed on a guess (the card may hold the credit);
+//! the entry stays for the card's next read, which settles it from what the card shows.
+TEST_F(CardDepositFlowTest, AnIcWriteWhoseResultCannotBeReadIsSettledAtTheCardsNextRead)
+{
+    testsupport::SimulatedSmartCard smart;
+    smart.LayCard(IcCard(100));
+    std::vector<std::string> uploads;
+    cards::CardDepositParts parts = DepositParts();
+    ReadIcCards(parts, smart, uploads);
+    const auto save = parts.SaveLocal;
+    bool planned = false;
+    parts.SaveLocal = [&](const model::TCardDeposit &d) {
+        if (!planned) {
+            // the deposit's card step: eight reads before its first write, the balance block
+            // written and the call failing, then the balance read back failing
+            planned = true;
+            smart.Field().FailNth("write", 1, devices::cards::RfFault::WriteLandsThenFails);
+            smart.Field().FailNth("read", 9);
+        }
+        return save(d);
+    };
+    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    prompt.Expect(PromptKind::SystemBox, "存款已保存，但写卡未完成，下次读取此卡时将自动补写！").WithCaption("提示");
+    EXPECT_EQ(cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(LocalDeposits(), 1) << "no reversal booked on a guess";
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Local);
+
+    // the card's next read: it shows what it holds, and the deposit is completed once
+    deposit = false;
+    EXPECT_EQ(cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts), 2);
+    const platform::TCardData card = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_DOUBLE_EQ(card.PurseData.Balance, 150);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(LocalDeposits(), 1);
 }
 
 } // namespace

@@ -132,6 +132,38 @@ TEST_F(CardRenewalTest, ATypedCardIsRenewedAtTheCentreAndTheVoucherOffered)
     EXPECT_TRUE(journal.Files().empty());
 }
 
+//! The centre's refusal of a cash renewal is told once, as a refusal: no fee is said to be kept,
+//! nothing stays in the journal, nothing is retried at the next login. A renewal whose reply is
+//! lost after the centre recorded it is named with its number and amount and read back by the
+//! resolver without a second record.
+TEST_F(CardRenewalTest, ARefusalIsToldOnceAndAnUnknownRenewalIsNamedAndReadBack)
+{
+    CentralCard(51, "磁条卡", Day(2026, 4, 2));
+    RenewalModel refused(Parts());
+    ASSERT_TRUE(refused.Open("磁条卡", "P51", "", 51));
+    server.PlanFault("CardRPC.relat", {fakecenter::TenantFault::Kind::ErrorWithCode, 3, "会员卡已挂失"});
+    prompt.Expect(PromptKind::SystemBox, "续卡失败：3 : 会员卡已挂失");
+    EXPECT_FALSE(refused.Confirm());
+    EXPECT_TRUE(journal.Files().empty()) << "nothing left to retry";
+    EXPECT_EQ(CentralRenewals(51), 0u);
+
+    RenewalModel lost(Parts());
+    ASSERT_TRUE(lost.Open("磁条卡", "P51", "", 51));
+    server.PlanFault("CardRPC.relat", {fakecenter::TenantFault::Kind::CutBody});
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(lost.Confirm());
+    const std::vector<std::string> told = prompt.Texts(PromptKind::SystemBox);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("续卡单[R2]金额[20.00]会员中心尚未确认是否登记"), std::string::npos) << told[1];
+    EXPECT_EQ(CentralRenewals(51), 1u);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TCardOpResolution::Done);
+    EXPECT_EQ(CentralRenewals(51), 1u) << "read back, never recorded twice";
+}
+
 TEST_F(CardRenewalTest, TheChecksRefuseBeforeAnythingIsRecorded)
 {
     CentralCard(52, "磁条卡", Day(2026, 4, 2));

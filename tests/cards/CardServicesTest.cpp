@@ -337,8 +337,7 @@ TEST_F(ReissueTest, AReplacementWhoseReplyIsLostIsReadBackNotSentAgain)
     fakecenter::cards::AddCard(Tenant(), Card(30, "电子卡"), 0);
     Tenant().SetDataSet("cardUsers", json::array({Card(30, "电子卡"), fresh}));
     fakecenter::TenantFault cut;
-    cut.What = fakecenter::TenantFault::Kind::ErrorWithCode;
-    cut.Message = "Read timed out";
+    cut.What = fakecenter::TenantFault::Kind::Http502;
     server.PlanFault("CardRPC.replace", cut);
     sleeper.CatchUp = nullptr;
     prompt.Expect(testsupport::PromptKind::SystemBox);

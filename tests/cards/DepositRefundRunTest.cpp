@@ -217,7 +217,7 @@ TEST_F(DepositRefundRunTest, ACashRefundIsBookedOnceThoughTheCentresReplyWasLost
 
 TEST_F(DepositRefundRunTest, ARefundedPaymentWhoseBookingFailsIsBookedOnceByTheJournal)
 {
-    Fail("CardRPC.deposit", "Read Timeout", false, 3);
+    Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::Http502, false, 3);
     prompt.Expect(PromptKind::SystemBox, "会员卡远程退款存款异常，请核实卡内余额是否正确！").WithCaption("提示");
     EXPECT_FALSE(Refund(*Deposit("支付宝"), Parts()));
     EXPECT_EQ(refunds, std::vector<std::string>{"A0301000009"});

@@ -20,8 +20,12 @@ public:
     DebitResult ShowDialog(model::TPayment &payment, model::TPosOrder &, const std::string &medium, bool reversal) override
     {
         Calls.push_back("dialog:" + medium + (reversal ? ":reversal" : ""));
-        return Apply(payment) == 1 ? DebitResult::OK : DebitResult::Cancel;
+        const int outcome = Apply(payment);
+        lastUnknown = outcome == -1;
+        return outcome == 1 ? DebitResult::OK : DebitResult::Cancel;
     }
+    bool LastDialogUnknown() const override { return lastUnknown; }
+    bool lastUnknown = false;
     int DebitAutomatically(model::TPayment &payment, model::TPosOrder &, const std::string &medium, bool reversal) override
     {
         Calls.push_back("auto:" + medium + (reversal ? ":reversal" : ""));
@@ -224,6 +228,27 @@ TEST_F(OrderCardDebitsTest, AnIcLineAmongSeveralOpensTheListWhoseCloseWaitsOnlyA
     EXPECT_EQ(listsShown, 3);
 }
 
+//! The list of several lines: a line whose debit ended unknown keeps the order settled for the
+//! supplementary debit; a plain failure of every line anti-settles it.
+TEST_F(OrderCardDebitsTest, AListLineWhoseDebitEndedUnknownIsNeverAntiSettled)
+{
+    for (const int outcome : {-1, 0}) {
+        SCOPED_TRACE(outcome);
+        auto order = Settled({30, 20}, {{101, 30, cards::kMediumIc}, {102, 20, cards::kMediumMagnetic}});
+        debitor.Outcomes = {outcome};
+        onList = [&](cards::CardDebitListModel &list) {
+            prompt.ExpectMessage("请放置会员卡[6200000101]到读卡器。");
+            EXPECT_FALSE(list.Debit());
+            EXPECT_TRUE(list.TryClose());
+        };
+        cards::CardConsumeFormFlags flags;
+        flags.AntiSettle = true;
+        EXPECT_FALSE(cards::ShowCardConsumeForm(OrderParts(), *order, flags));
+        EXPECT_EQ(Reversed(order->OrderNo), outcome == 0);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
 TEST_F(OrderCardDebitsTest, KeepOrderRepeatsUntilTheCashierGivesUpAndTheOrderStaysSettled)
 {
     auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
@@ -314,8 +339,8 @@ TEST_F(OrderCardDebitsTest, TheRealDebitsTimeOutLeavesTheSettledOrderForTheSuppl
 {
     ServeCard(MakeCard(101, 100));
     auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
-    Fail("CardRPC.consume", "Read Timeout", false, 3);
-    prompt.Expect(PromptKind::SystemBox, "会员卡扣款异常，请核实卡内余额是否正确！");
+    Plan("CardRPC.consume", fakecenter::TenantFault::Kind::Http502, false, 3);
+    prompt.Expect(PromptKind::SystemBox);
     prompt.Expect(PromptKind::OrderTip, "消费卡扣款失败，请到未扣款明细进行补扣操作！");
     cards::TCardDebitModelDebitor real(Parts());
     cards::OrderDebitParts parts = OrderParts();
@@ -327,6 +352,71 @@ TEST_F(OrderCardDebitsTest, TheRealDebitsTimeOutLeavesTheSettledOrderForTheSuppl
     EXPECT_FALSE(Reversed(order->OrderNo));
     EXPECT_EQ(Calls("CardRPC.consume"), 3u);
 }
+
+//! A settled order's card debit booked at the centre, its reply lost in one of the fault table's
+//! forms and every read-back lost too: the order stays settled, the cashier is told the
+//! unconfirmed amount, the journal keeps the debit, and the supplementary debit completes the
+//! line from the centre's record without debiting the card again.
+class LostDebitReplyTest : public OrderCardDebitsTest, public ::testing::WithParamInterface<FaultRow>
+{};
+
+TEST_P(LostDebitReplyTest, NeverAntiSettlesAndTheSupplementaryDebitCompletesTheLineOnce)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    Plan("CardRPC.consume", GetParam().Kind, true);
+    Plan("CardJsonRPC.readCardConsume", fakecenter::TenantFault::Kind::DropBeforeReply, false, 2);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    prompt.Expect(PromptKind::OrderTip, "消费卡扣款失败，请到未扣款明细进行补扣操作！");
+    cards::CardDebitParts debitParts = Parts();
+    cards::TCardDebitModelDebitor real(debitParts);
+    cards::OrderDebitParts parts = OrderParts();
+    parts.Debitor = &real;
+    cards::CardConsumeFormFlags flags;
+    flags.AntiSettle = true;
+    flags.Retry = true;
+    flags.Tip = true;
+    EXPECT_FALSE(cards::ShowCardConsumeForm(parts, *order, flags));
+    EXPECT_FALSE(Reversed(order->OrderNo));
+    EXPECT_TRUE(undone.empty());
+    const std::vector<std::string> told = prompt.Texts(PromptKind::SystemBox);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("金额[30.00]会员中心未确认是否扣款"), std::string::npos) << told[0];
+    EXPECT_EQ(Calls("CardRPC.consume"), 1u) << "never posted while the centre could not be read";
+    EXPECT_EQ(Ledger().Count("consume"), 1u);
+    EXPECT_GT(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    ASSERT_EQ(debitJournal.Entries().size(), 1u);
+
+    // the supplementary debit at the next start asks the centre first
+    EXPECT_EQ(cards::ResolvePendingCardDebits(debitParts), 1);
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    EXPECT_TRUE(debitJournal.Entries().empty());
+    EXPECT_EQ(Calls("CardRPC.consume"), 1u);
+    EXPECT_EQ(Ledger().Count("consume"), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! The same reply lost with the read-backs answering: the debit is found and the line stored.
+TEST_P(LostDebitReplyTest, IsReadBackAndTheLineStoredWithoutASecondPost)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    Plan("CardRPC.consume", GetParam().Kind, true);
+    cards::TCardDebitModelDebitor real(Parts());
+    cards::OrderDebitParts parts = OrderParts();
+    parts.Debitor = &real;
+    cards::CardConsumeFormFlags flags;
+    flags.AntiSettle = true;
+    flags.Tip = true;
+    EXPECT_TRUE(cards::ShowCardConsumeForm(parts, *order, flags));
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0);
+    EXPECT_EQ(Calls("CardRPC.consume"), 1u);
+    EXPECT_EQ(Ledger().Count("consume"), 1u);
+    EXPECT_TRUE(debitJournal.Entries().empty());
+    EXPECT_FALSE(Reversed(order->OrderNo));
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultTable, LostDebitReplyTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
 
 TEST_F(OrderCardDebitsTest, TheRealDebitOfASettledOrderTakesTheCardOnce)
 {
@@ -406,6 +496,34 @@ TEST_F(OrderCardDebitsTest, ARefundOrdersMagneticLinesAreEachTriedFourTimesAndNe
     EXPECT_FALSE(Reversed(order->OrderNo));
     EXPECT_LT(Line(*order, 0).PaymentBalance, 0) << "left for the supplementary debit";
     EXPECT_DOUBLE_EQ(Line(*order, 1).PaymentBalance, 0);
+}
+
+//! The reverse settlement's card reversal booked at the centre with its reply and read-backs
+//! lost: the form's next attempt asks the reversal's own key first and credits the card once.
+TEST_F(OrderCardDebitsTest, ALostReversalIsAskedUnderItsOwnKeyBeforeTheNextAttempt)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    cards::TCardDebitModelDebitor real(Parts());
+    cards::OrderDebitParts parts = OrderParts();
+    parts.Debitor = &real;
+    cards::CardConsumeFormFlags flags;
+    flags.AntiSettle = true;
+    ASSERT_TRUE(cards::ShowCardConsumeForm(parts, *order, flags));
+    auto settled = orders.Read(order->OrderNo);
+
+    Plan("CardRPC.consume", fakecenter::TenantFault::Kind::DropBeforeReply, true);
+    Plan("CardJsonRPC.readCardConsume", fakecenter::TenantFault::Kind::DropBeforeReply, false, 2);
+    prompt.Expect(PromptKind::SystemBox);
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_TRUE(cards::ShowAnitPaymenyCardConsumeForm(parts, *settled));
+    std::size_t reversals = 0;
+    for (const fakecenter::PeerLedgerEntry &entry : Ledger().EntriesOf("consume"))
+        reversals += entry.Request.value("consumeMoney", 0.0) < 0 ? 1 : 0;
+    EXPECT_EQ(reversals, 1u) << "the card credited once";
+    EXPECT_EQ(Calls("CardRPC.consume"), 2u) << "the sale's debit and one reversal";
+    EXPECT_DOUBLE_EQ(Line(*settled).PaymentBalance, 0);
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(OrderCardDebitsTest, TheRealRefundOfAReturnOrderGivesTheMoneyBackToTheCardOnce)

@@ -303,6 +303,43 @@ TEST_F(PaidMembershipTest, AReplyLostAfterTheBookingIsConfirmedByTheReadBackAndB
     EXPECT_EQ(Logs("升级"), 1) << "the till keeps its log also after a read-back";
 }
 
+//! A cash purchase booked at the centre with its reply lost in one of the fault table's forms
+//! is confirmed by the read-back and booked once; one answered without the member and not booked
+//! is read back, found missing and sent again under its number: "升级成功" only with the proof.
+class LostPurchaseReplyTest : public PaidMembershipTest, public ::testing::WithParamInterface<FaultRow>
+{};
+
+TEST_P(LostPurchaseReplyTest, IsReadBackAndBookedOnce)
+{
+    Plan("CustomerRPC.purchase", GetParam().Kind, true);
+    auto screen = Screen(500, nullptr);
+    prompt.ExpectMessage("手机号码[13900001111]升级成功！");
+    EXPECT_EQ(screen->Deliver(), cards::PaidMembershipModel::Outcome::Ok);
+    EXPECT_EQ(Purchases(), 1u);
+    EXPECT_EQ(Calls("CustomerRPC.purchase"), 1u);
+    EXPECT_EQ(Calls("CustomerRPC.readPurchaseRecord"), 1u) << "asked before anything is taken as booked";
+    EXPECT_EQ(Logs("升级"), 1);
+    EXPECT_TRUE(cardJournal.Files().empty());
+}
+
+//! The same faults before the booking (where the fault plan can keep the centre from it): read
+//! back, found missing, sent again under its number, booked once.
+TEST_P(LostPurchaseReplyTest, NotBookedIsSentAgainUnderItsNumberAndBookedOnce)
+{
+    Plan("CustomerRPC.purchase", GetParam().Kind, false);
+    auto screen = Screen(500, nullptr);
+    prompt.ExpectMessage("手机号码[13900001111]升级成功！");
+    EXPECT_EQ(screen->Deliver(), cards::PaidMembershipModel::Outcome::Ok);
+    EXPECT_EQ(Purchases(), 1u);
+    EXPECT_EQ(Calls("CustomerRPC.readPurchaseRecord"), 1u);
+    const auto posts = server.JournalOf("CustomerRPC.purchase");
+    ASSERT_GE(posts.size(), 1u);
+    EXPECT_EQ(posts.front().Params.at(0).at("billNo"), posts.back().Params.at(0).at("billNo"));
+    EXPECT_EQ(Logs("升级"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultTable, LostPurchaseReplyTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
+
 TEST_F(PaidMembershipTest, APaidOnlinePurchaseWhoseBookingFailsStaysPendingAndIsNeverPaidTwice)
 {
     payments.answerAt = 5;

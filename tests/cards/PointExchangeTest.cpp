@@ -1,5 +1,6 @@
 // Points for goods and coupons: the goods list and its pickers over activity and goods rows, and
 // the exchange itself against the tenant server's member centre on loopback, with its journal.
+#include "FaultTable.h"
 #include "MemberCentreFixture.h"
 #include "UiTestApp.h"
 #include "cards/points/PointViews.h"
@@ -8,6 +9,7 @@
 #include "params/members/CardOpJournal.h"
 #include "params/members/MemberCentreRequests.h"
 #include "services/retail/RetailPosRpcService.h"
+#include "services/rpc/CardRemoteRpcService.h"
 
 #include <gtest/gtest.h>
 
@@ -471,6 +473,45 @@ TEST_F(PointExchangeTest, AfterAFailedRowANewExchangeSendsOnlyTheRowsNotYetSent)
     EXPECT_DOUBLE_EQ(action.ExchangedPoints(), 150);
     EXPECT_TRUE(journal.Files().empty());
 }
+
+//! A goods row whose save reached the centre and whose reply was lost in one of the transport's
+//! forms: the cashier is told the points are unconfirmed; the next F2 reads the row back under
+//! its number and takes the points once.
+class LostPointSaveTest : public PointExchangeTest, public ::testing::WithParamInterface<cardstest::FaultRow>
+{};
+
+TEST_P(LostPointSaveTest, TheNextF2ReadsTheRowBackAndTakesThePointsOnce)
+{
+    const auto cards = services::rpc::CoCardRemoteRpcService::Create(*callers);
+    ports.HeldAtCentre = [&cards](const model::TConsumePoint &record) {
+        const auto held = cards->FindConsumePointsV2("4020", record.ConsumePointCustNum);
+        for (int i = 0; held && i < held->Count(); ++i)
+            if ((*held)[i]->ConsumePointFid == record.ConsumePointFid)
+                return true;
+        return false;
+    };
+    cardstest::PlanFaults(server, "CustomerRPC.saveConsumePoints", GetParam().Kind, true);
+    centrePoints = 400;
+    PointExchangeRows rows{Row(goods, 2), PointExchangeRow{}, PointExchangeRow{}};
+    PointExchangeAction action(card, till, ports);
+    prompt.Expect(PromptKind::SystemBox,
+                  "第1行积分兑换[CP1]积分[100]会员中心尚未确认是否扣除；再次确定将先向会员中心核实，不会重复扣积分！");
+    ASSERT_FALSE(action.Run(PointPage::Goods, rows));
+    EXPECT_FALSE(rows[0].Sent);
+    EXPECT_EQ(Tenant().DataSet("consumePoints").size(), 1u);
+    EXPECT_EQ(journal.Files().size(), 1u);
+
+    ASSERT_TRUE(action.Run(PointPage::Goods, rows));
+    EXPECT_TRUE(rows[0].Sent);
+    EXPECT_EQ(Saved().size(), 1u) << "never sent again";
+    EXPECT_EQ(Tenant().DataSet("consumePoints").size(), 1u) << "the points taken once";
+    EXPECT_EQ(printed, (std::vector<std::string>{"CP1"}));
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultTable, LostPointSaveTest, ::testing::ValuesIn(cardstest::LostTransportReplies()),
+                         cardstest::FaultRowName);
 
 TEST_F(PointExchangeTest, ACouponRowWithoutCouponsIsNeitherBookedNorPrinted)
 {

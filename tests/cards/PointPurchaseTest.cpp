@@ -452,7 +452,10 @@ TEST_F(PointPurchaseTest, TheJournalCompletesAPurchaseAClosedDialogLeftPaid)
                                    [this](params::TCardOpEntry &e, const params::TCardOpJournal &j) {
                                        return ResolvePointPurchaseEntry(e, j, dialog.Centre);
                                    });
-    params::RegisterCardOpResolver(kPointExchangeJournal, ResolvePointExchangeEntry);
+    params::RegisterCardOpResolver(kPointExchangeJournal,
+                                   [this](params::TCardOpEntry &e, const params::TCardOpJournal &j) {
+                                       return ResolvePointExchangeEntry(e, j, dialog.Centre);
+                                   });
     params::TCardOpEntry exchange;
     exchange.Kind = kPointExchangeJournal;
     exchange.DocumentNum = "CP1";

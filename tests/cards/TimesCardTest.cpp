@@ -1,6 +1,7 @@
 // The times cards at the till over the settling till's template database (book 1001, branch 7,
 // the open shift of 2024-03-01) and the tenant server's times-card routes on loopback: the
 // card read and its checks, the goods chosen and the settled exchange with its voucher.
+#include "FaultTable.h"
 #include "CheckoutFixture.h"
 #include "LoopbackCaller.h"
 #include "UiTestApp.h"
@@ -466,6 +467,20 @@ TEST_F(TimesCardTest, ALostAnswerIsLookedUpByTheOrderAndARefusalVoidsTheOrder)
     EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 2u);
     EXPECT_EQ(operationLogs.size(), 2u);
     EXPECT_EQ(SettledExchangeOrders(), 1);
+
+    // An answer without the deduction's record (an error object of code 0), the centre having
+    // deducted nothing: asked, found missing, voided; never settled on the empty answer.
+    fakecenter::TenantFault empty;
+    empty.What = fakecenter::TenantFault::Kind::ErrorCodeZero;
+    server->PlanFault("CustomerRPC.saveExchangeCardConsume", empty);
+    auto recordless = Screen(CardJson("K1", 3));
+    recordless.SetQuantity(RowOf(recordless, 100), 1);
+    prompt.ExpectConfirm("次卡[洗车卡]确定兑换1次吗").Answer(true);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(recordless.Ok());
+    EXPECT_THAT(prompt.Texts(PromptKind::Message).back(), HasSubstr("次卡兑换超时失败："));
+    EXPECT_EQ(Calls("CustomerRPC.findExchangeCardConsumes"), 3u);
+    EXPECT_EQ(SettledExchangeOrders(), 1) << "nothing settled on an answer that proves nothing";
 }
 
 TEST_F(TimesCardTest, TheVoucherPrintsTheExchangesMadeAndLeft)
@@ -835,6 +850,42 @@ TEST_F(TimesCardJournalTest, TheResolverBooksALeftSaleOnceAlsoWhenItsOwnReplyIsL
     EXPECT_EQ(Calls("CustomerRPC.purchaseExchangeCard"), 5u) << "tried once";
     EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "its reservation given back";
 }
+
+//! A cash sale booked at the centre whose reply is lost in one of the fault table's forms: the
+//! sale is held open, journalled and named, never taken for a refusal; the next F2 reads the
+//! member's cards back and books nothing twice.
+class LostCashSaleTest : public TimesCardJournalTest, public ::testing::WithParamInterface<FaultRow>
+{};
+
+TEST_P(LostCashSaleTest, IsHeldOpenAndTheNextF2FindsItWithoutSellingTwice)
+{
+    auto screen = JournalScreen();
+    Choose(*screen, "现金");
+    PlanFaults(*server, "CustomerRPC.purchaseExchangeCard", GetParam().Kind, true);
+    bool cancel = false;
+    prompt.Expect(PromptKind::SystemBox,
+                  "次卡购买单据[VL1]金额[100.00]已收款，会员中心尚未确认是否售出，请勿重新收款；"
+                  "再按确定将先向会员中心核实，未售出才重新提交！");
+    EXPECT_FALSE(screen->Deliver(cancel));
+    EXPECT_TRUE(screen->PendingBooking());
+    EXPECT_EQ(Sales(), 1u);
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "the reservation stays with the sale";
+    ASSERT_EQ(cardJournal.Files().size(), 1u);
+    EXPECT_EQ(params::TCardOpJournal::Read(cardJournal.Files()[0]).Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(SavedLogs(), 0);
+
+    prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+    ASSERT_TRUE(screen->Deliver(cancel));
+    EXPECT_EQ(Calls("CustomerRPC.purchaseExchangeCard"), 1u) << "found among the member's cards";
+    EXPECT_EQ(Sales(), 1u);
+    EXPECT_EQ(SavedLogs(), 1);
+    EXPECT_TRUE(cardJournal.Files().empty());
+    EXPECT_FALSE(screen->PendingBooking());
+    EXPECT_EQ(payments, 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultTable, LostCashSaleTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
 
 } // namespace
 } // namespace cardstest

@@ -236,7 +236,7 @@ TEST_F(UnConsumePointRunTest, APointSaveFailingAfterTheRefundStaysPendingAndTheJ
 {
     auto exchange = Exchange(cards::kPointForGoods);
     Income(*exchange, 15, "支付宝", shiftNum);
-    Fail("CustomerRPC.saveConsumePoints", "Read Timeout", false, 3);
+    Plan("CustomerRPC.saveConsumePoints", fakecenter::TenantFault::Kind::Http502, false, 3);
     prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
 
     EXPECT_FALSE(Undo(*exchange, Parts())) << "the screen stays open";
@@ -259,7 +259,7 @@ TEST_F(UnConsumePointRunTest, F2AgainCompletesAFailedUndoUnderItsNumbersWithoutR
 {
     auto exchange = Exchange(cards::kPointForGoods);
     Income(*exchange, 15, "支付宝", shiftNum);
-    Fail("CustomerRPC.saveConsumePoints", "Read Timeout", false, 3);
+    Plan("CustomerRPC.saveConsumePoints", fakecenter::TenantFault::Kind::Http502, false, 3);
     prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     EXPECT_FALSE(Undo(*exchange, Parts()));
     const std::string number = params::TCardOpJournal::Read(journal.Files().at(0)).DocumentNum;

@@ -203,13 +203,13 @@ TEST_F(CardOpJournalTest, APaidEntryIsReadBackAndPostedOnlyWhenTheCentreHasNone)
 TEST_F(CardOpJournalTest, AReadBackThatFailsLeavesTheEntryForTheNextResolve)
 {
     journal.Write(DepositEntry("A1", TCardOpStage::Paid));
-    server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::ErrorWithCode, 500, "Read Timeout"});
+    server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::Http502});
     const TCardOpSummary first = ResolvePendingCardOps(journal);
     EXPECT_EQ(first.Pending, 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 0u) << "nothing posted on a read that failed";
     const TCardOpEntry kept = TCardOpJournal::Read(journal.FileOf(cardop::kDeposit, "A1"));
     EXPECT_EQ(kept.Stage, TCardOpStage::Paid);
-    EXPECT_THAT(kept.LastError, HasSubstr("Read Timeout"));
+    EXPECT_THAT(kept.LastError, HasSubstr("502"));
 
     EXPECT_EQ(ResolvePendingCardOps(journal).Done, 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);

@@ -264,7 +264,7 @@ protected:
     void LoseBeforeBooking(int times)
     {
         for (int i = 0; i < times; ++i)
-            server.PlanFault("CardRPC.deposit", {TenantFault::Kind::ErrorWithCode, 500, "Read Timeout"});
+            server.PlanFault("CardRPC.deposit", {TenantFault::Kind::Http502});
     }
 
     std::unique_ptr<model::TCardDeposit> owned = NewDeposit("A1", 50);
@@ -321,8 +321,44 @@ TEST_F(StoredValueSaveTest, EveryPostLostBeforeBookingLeavesTheOutcomeUnknownUnd
         EXPECT_EQ(post.Params[0]["depositFid"], "A1");
     EXPECT_EQ(Calls("CardRPC.readDeposit"), 2u);
     EXPECT_DOUBLE_EQ(Balance(), 100);
-    EXPECT_THAT(result.FirstError, HasSubstr("Read Timeout"));
+    EXPECT_THAT(result.FirstError, HasSubstr("502"));
     EXPECT_EQ(log.Count("ERROR", "第[3]次卡存款远程保存失败："), 1);
+}
+
+//! A booking answered without its record (an error object of code 0, the centre's result code, a
+//! cut or HTML body after the booking) proves nothing: it is read back, never taken as saved
+//! nor as refused.
+TEST_F(StoredValueSaveTest, AReplyWithoutTheRecordIsReadBackNeitherSavedNorRefused)
+{
+    for (const TenantFault::Kind kind : {TenantFault::Kind::ErrorCodeZero, TenantFault::Kind::ResultCode,
+                                         TenantFault::Kind::CutBody, TenantFault::Kind::Html}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        deposit.DepositFid = "A" + std::to_string(static_cast<int>(kind) + 10);
+        const double before = Balance();
+        const std::size_t reads = Calls("CardRPC.readDeposit");
+        TenantFault fault{kind};
+        fault.AfterEffect = true;
+        server.PlanFault("CardRPC.deposit", fault);
+        const auto result = Save();
+        EXPECT_EQ(result.Outcome, TStoredValueOutcome::Saved);
+        ASSERT_NE(result.Record, nullptr);
+        EXPECT_EQ(result.Record->DepositFid, deposit.DepositFid);
+        EXPECT_EQ(Calls("CardRPC.readDeposit"), reads + 1);
+        EXPECT_DOUBLE_EQ(Balance(), before + 50) << "booked once";
+    }
+}
+
+//! A read-back answered without a record of its own (an error object of code 0, a result code)
+//! is no "not booked": nothing is posted again on it.
+TEST_F(StoredValueSaveTest, AReadBackWithoutItsRecordPostsNothing)
+{
+    server.PlanFault("CardRPC.deposit", {TenantFault::Kind::DropBeforeReply});
+    server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::ErrorCodeZero});
+    server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::ResultCode});
+    const auto result = Save();
+    EXPECT_EQ(result.Outcome, TStoredValueOutcome::Unknown);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_DOUBLE_EQ(Balance(), 150);
 }
 
 TEST_F(StoredValueSaveTest, ARefusalIsRaisedAfterOnePost)

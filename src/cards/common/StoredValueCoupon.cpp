@@ -9,6 +9,7 @@
 #include "params/coupons/TicketParams.h"
 #include "paramdocs/states/DocStates.h"
 #include "platform/Sleeper.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/possynch.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/rpc/CouponIssuerRpc.h"
@@ -23,10 +24,10 @@ namespace {
 constexpr const char *kWriteOffFailed = "会员卡储值券核销失败，请稍候再试！\r\n%s";
 constexpr int kWriteOffAttempts = 3;
 
-bool ReplyLost(const std::string &error)
+//! A failure after which the write-off may have been carried out: anything but a refusal.
+bool ReplyLost(const std::exception &error)
 {
-    return error.find("Read Timeout") != std::string::npos
-           || error.find("Connection reset by peer") != std::string::npos;
+    return services::FailureOutcome(error) != services::EPeerOutcome::Refused;
 }
 
 int StateCode(const model::TTicketSendDetail &coupon)
@@ -79,14 +80,15 @@ bool WriteOffMobileCoupon(const model::TTicketSendDetail &coupon,
         if (attempt > 1)
             parts.Sleeper->Sleep(std::chrono::milliseconds(1000));
         try {
-            parts.UseCmccCoupon(code, "A" + deposit.DepositFid);
+            // the deposit's own number, as it stands ("A" and the day key)
+            parts.UseCmccCoupon(code, deposit.DepositFid);
             core::LogInfo(core::Format("移动消费券[%s]完成核销", code));
             return true;
         } catch (const std::exception &e) {
             if (first.empty())
                 first = e.what();
             core::LogError(core::Format("【%s】券号【%s】验证失败，请确认下！", kMobileCouponSource, code) + e.what());
-            if (!ReplyLost(e.what()))
+            if (!ReplyLost(e))
                 break;
         }
     }
@@ -219,7 +221,7 @@ bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
         return true;
     } catch (const std::exception &e) {
         core::LogError(std::string("卡存款会员卡储值券核销失败") + e.what());
-        if (ReplyLost(e.what()) && SettleLostWriteOff(coupon, code, parts))
+        if (ReplyLost(e) && SettleLostWriteOff(coupon, code, parts))
             return true;
         parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, e.what()), core::SystemIcon::Information);
         return false;

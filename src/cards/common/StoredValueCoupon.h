@@ -2,8 +2,8 @@
 // coupon read at the centre (a coupon only the till holds is uploaded first), checked for use
 // here and now, its password confirmed, then written off for the numbered deposit.
 //
-// The write-off is the money of the deposit: a reply lost on the way ("Read Timeout",
-// "Connection reset by peer") is settled by reading the coupon back before the deposit goes on,
+// The write-off is the money of the deposit: a write-off whose outcome is unknown (any failure
+// but the centre's refusal) is settled by reading the coupon back before the deposit goes on,
 // and a mobile operator's coupon the partner did not write off stops the deposit.
 #pragma once
 

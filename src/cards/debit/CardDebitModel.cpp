@@ -28,6 +28,7 @@
 #include "services/cardusers.h"
 #include "services/posorder.h"
 #include "services/retail/BizJsonRpcService.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/MemberRpcService.h"
 #include "services/rpc/PointJobs.h"
@@ -42,6 +43,10 @@ namespace {
 constexpr const char *kCaptionError = "错误";
 constexpr const char *kCaptionTip = "提示";
 constexpr const char *kMismatch = "当前会员卡和结账单登记不一致，请确认！";
+//! A debit the centre may have booked: its number and amount, and what happens next.
+constexpr const char *kDebitUnknown =
+    "会员卡扣款结果未知：消费单[%s]金额[%.2f]会员中心未确认是否扣款。\r\n单据保留，请勿重新结账，"
+    "请到未扣款明细进行补扣，补扣时系统将先向会员中心核实此单，不会重复扣款！";
 
 params::ISessionState &S()
 {
@@ -882,10 +887,29 @@ std::string CardDebitModel::JournalKey() const
     return m_payment ? m_payment->PaymentNo : std::string();
 }
 
+bool CardDebitModel::EarlierDebitOpen() const
+{
+    if (!m_parts.Journal || JournalKey().empty())
+        return false;
+    for (const CardDebitJournalEntry &entry : m_parts.Journal->Entries())
+        if (entry.PaymentNo == JournalKey())
+            return true;
+    return false;
+}
+
 std::unique_ptr<model::TCardConsume> CardDebitModel::BookedBefore() const
 {
     if (!m_payment || m_payment->PaymentNo.empty())
         return nullptr;
+    if (m_reversal && !IsIc() && m_parts.CardRemote) {
+        // A reversal is asked under its own key: the payment's number alone finds the sale's
+        // own debit, and every attempt of a reversal asks again before it posts.
+        auto held = m_parts.CardRemote->ReadUnCardConsumeByOrderNo(S().BookCode(), m_payment->PaymentNo,
+                                                                   CardUserNum());
+        if (held && held->ConsumeMoney < 0 && IsZero(held->ConsumeMoney - m_payment->PaymentMoney))
+            return held;
+        return nullptr;
+    }
     return BookedConsumeOf(m_parts, *m_payment, CardUserNum(), IsIc());
 }
 
@@ -894,11 +918,17 @@ void CardDebitModel::CompleteFromBooked(const model::TCardConsume &booked)
     CompletePaymentFromConsume(*m_payment, booked, !IsIc());
 }
 
-std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCardConsume &record, bool &timedOut)
+std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCardConsume &record, bool &unknown)
 {
     services::rpc::IMemberRpcService &member = *m_parts.Member;
     services::rpc::ICardRemoteRpcService &remote = *m_parts.CardRemote;
     const std::string &book = S().BookCode();
+    // `unknown`: a post went out without a refusal or the record in its reply, so the centre
+    // may hold it, and stays so until a proof: a later post may be refused only because the
+    // centre holds the number already. `pending`: no read-back answered since that post, so a
+    // post now could debit twice.
+    unknown = false;
+    bool pending = false;
     auto heldEqual = [&]() -> std::unique_ptr<model::TCardConsume> {
         try {
             auto held = remote.ReadCardConsume(book, record.ConsumeFid);
@@ -906,63 +936,63 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCa
                 core::LogInfo("远程校验卡消费成功");
                 return held;
             }
+            if (!held)
+                pending = false;
         } catch (const std::exception &e) {
             core::LogError(std::string("远程校验卡消费失败：") + e.what());
-            if (std::string(e.what()).find("Read Timeout") != std::string::npos)
-                timedOut = true;
         }
         return nullptr;
     };
-    try {
-        return member.Consume(record);
-    } catch (const std::exception &e) {
-        const std::string text = ErrorText(e);
-        core::LogError("卡消费远程保存失败" + ErrorClass(e) + ":" + text);
-        if (text.find("could not execute batch") != std::string::npos) {
-            record.ConsumeFid += "A";
-            if (auto held = heldEqual())
-                return held;
-            core::LogInfo(core::Format("重新发起[%d][%s]卡消费远程保存", 3, record.ConsumeFid));
-            try {
-                auto saved = member.Consume(record);
-                core::LogInfo(core::Format("发起[%d][%s]卡消费远程保存成功", 3, record.ConsumeFid));
+    auto post = [&](int attempt) -> std::unique_ptr<model::TCardConsume> {
+        try {
+            auto saved = member.Consume(record);
+            if (saved && saved->ConsumeFid == record.ConsumeFid)
                 return saved;
-            } catch (const std::exception &again) {
-                core::LogError(core::Format("第[%d]次卡消费远程保存失败：", 3) + again.what());
-                if (std::string(again.what()).find("Read Timeout") != std::string::npos)
-                    timedOut = true;
-            }
-            return nullptr;
+            core::LogError(core::Format("第[%d]次卡消费远程保存未返回消费记录", attempt));
+            unknown = pending = true;
+        } catch (const std::exception &e) {
+            if (attempt == 1)
+                core::LogError("卡消费远程保存失败" + ErrorClass(e) + ":" + ErrorText(e));
+            else
+                core::LogError(core::Format("第[%d]次卡消费远程保存失败：", attempt) + e.what());
+            if (services::FailureOutcome(e) != services::EPeerOutcome::Refused)
+                unknown = pending = true;
         }
-        if (text.find("Read Timeout") != std::string::npos)
-            timedOut = true;
-    }
+        return nullptr;
+    };
+    if (auto saved = post(1))
+        return saved;
     for (int attempt = 2; attempt <= 3; ++attempt) {
         m_parts.Sleeper->Sleep(std::chrono::seconds(3));
         if (auto held = heldEqual())
             return held;
-        core::LogInfo(core::Format("开始第[%d]次卡消费远程保存", attempt));
-        try {
-            return member.Consume(record);
-        } catch (const std::exception &e) {
-            core::LogError(core::Format("第[%d]次卡消费远程保存失败：", attempt) + e.what());
-            if (std::string(e.what()).find("Read Timeout") != std::string::npos)
-                timedOut = true;
+        if (pending) {
+            // the read failed: a post now could debit the card twice
+            continue;
         }
+        core::LogInfo(core::Format("开始第[%d]次卡消费远程保存", attempt));
+        if (auto saved = post(attempt))
+            return saved;
     }
     return nullptr;
 }
 
 bool CardDebitModel::SaveMagnetic(model::TCardConsume &record, std::unique_ptr<model::TCardConsume> &saved)
 {
-    bool timedOut = false;
-    auto stored = SaveWithReadBack(record, timedOut);
+    bool unknown = false;
+    auto stored = SaveWithReadBack(record, unknown);
     if (!stored) {
-        m_parts.Prompt->systemBox(kCaptionTip, "会员卡扣款异常，请核实卡内余额是否正确！", core::SystemIcon::Information);
-        m_outcome = timedOut && !TenantIn(debittenants::TimeoutCountsAsFailure) ? debitoutcome::TimedOut
-                                                                               : debitoutcome::NotDone;
-        // a booking that is only unknown stays in the journal for the next start's resolver
-        if (!timedOut && m_parts.Journal)
+        // A debit that may have been booked is never a failure, whatever the tenant: the order
+        // stays settled and the journal keeps it for the supplementary debit, which asks first.
+        m_outcome = unknown ? debitoutcome::TimedOut : debitoutcome::NotDone;
+        if (unknown)
+            m_parts.Prompt->systemBox(kCaptionTip,
+                                      core::Format(kDebitUnknown, record.ConsumeFid, record.ConsumeMoney),
+                                      core::SystemIcon::Information);
+        else
+            m_parts.Prompt->systemBox(kCaptionTip, "会员卡扣款异常，请核实卡内余额是否正确！",
+                                      core::SystemIcon::Information);
+        if (!unknown && m_parts.Journal)
             m_parts.Journal->Remove(JournalKey());
         return false;
     }
@@ -1092,8 +1122,8 @@ std::optional<DebitResult> CardDebitModel::Consume()
         } catch (const std::exception &e) {
             core::LogError(std::string("查询卡消费记录失败：") + e.what());
             prompt.systemBox(kCaptionTip, "会员卡扣款异常，请核实卡内余额是否正确！", core::SystemIcon::Information);
-            m_outcome = std::string(e.what()).find("Read Timeout") != std::string::npos ? debitoutcome::TimedOut
-                                                                                       : debitoutcome::NotDone;
+            // an earlier debit of this line may be booked: the line waits for an answer
+            m_outcome = EarlierDebitOpen() ? debitoutcome::TimedOut : debitoutcome::NotDone;
             return std::nullopt;
         }
         if (booked) {
@@ -1316,14 +1346,18 @@ DebitResult ShowCardConsumeDialog(const CardDebitParts &parts,
                                   model::TPayment *payment,
                                   model::TPosOrder *order,
                                   const std::string &medium,
-                                  bool reversal)
+                                  bool reversal,
+                                  int *outcome)
 {
     CardDebitModel model(parts, payment, order, medium, reversal);
     if (const auto early = model.PrepareShown())
         return *early;
     if (!parts.RunDialog)
         return DebitResult::Cancel;
-    return parts.RunDialog(model);
+    const DebitResult result = parts.RunDialog(model);
+    if (outcome)
+        *outcome = model.Outcome();
+    return result;
 }
 
 void DebitPaymentAutomatically(const CardDebitParts &parts,

@@ -50,7 +50,8 @@ inline constexpr const char *kCardFail = "Card_Fail";
 
 //! The tenant lists of the debit's variants.
 namespace debittenants {
-//! A remote time-out counts as a plain failure (the order may be anti-settled).
+//! Kept for the tenant settings; a debit whose outcome is unknown is never a plain failure, so
+//! the order it belongs to is never anti-settled for it.
 inline constexpr const char *TimeoutCountsAsFailure = "TimeoutCountsAsFailureTenants";
 //! The card holder's name stays off the IC card's consumption record.
 inline constexpr const char *NoCustNameOnCard = "NoCustNameOnCardTenants";
@@ -218,7 +219,10 @@ private:
     //! Reads the members and takes the line's money as the debit's; false when the read stops it.
     bool FinishPrepare();
     bool SaveMagnetic(model::TCardConsume &record, std::unique_ptr<model::TCardConsume> &saved);
-    std::unique_ptr<model::TCardConsume> SaveWithReadBack(model::TCardConsume &record, bool &timedOut);
+    //! The record the centre holds, or null: `unknown` then tells whether it may hold it.
+    std::unique_ptr<model::TCardConsume> SaveWithReadBack(model::TCardConsume &record, bool &unknown);
+    //! Whether the journal holds an earlier debit of this line that may be booked.
+    bool EarlierDebitOpen() const;
     bool WriteIcCard(model::TCardConsume &saved);
     std::unique_ptr<model::TCardConsume> BookedBefore() const;
     void CompleteFromBooked(const model::TCardConsume &booked);
@@ -250,12 +254,13 @@ private:
     std::string m_focus;
 };
 
-//! The shown dialog for one payment line.
+//! The shown dialog for one payment line; `outcome`, when given, takes the last debit's outcome.
 DebitResult ShowCardConsumeDialog(const CardDebitParts &parts,
                                   model::TPayment *payment,
                                   model::TPosOrder *order,
                                   const std::string &medium,
-                                  bool reversal);
+                                  bool reversal,
+                                  int *outcome = nullptr);
 //! One debit without the dialog; the line's PaymentBalance 0 tells it went through.
 void DebitPaymentAutomatically(const CardDebitParts &parts,
                                model::TPayment &payment,

@@ -108,7 +108,11 @@ std::unique_ptr<model::TPosOrder> WorkCopy(const OrderDebitParts &parts, model::
 DebitResult TCardDebitModelDebitor::ShowDialog(model::TPayment &payment, model::TPosOrder &order,
                                                const std::string &medium, bool reversal)
 {
-    return ShowCardConsumeDialog(m_parts, &payment, &order, medium, reversal);
+    m_lastDialogUnknown = false;
+    int outcome = debitoutcome::NotDone;
+    const DebitResult result = ShowCardConsumeDialog(m_parts, &payment, &order, medium, reversal, &outcome);
+    m_lastDialogUnknown = outcome == debitoutcome::TimedOut;
+    return result;
 }
 
 int TCardDebitModelDebitor::DebitAutomatically(model::TPayment &payment, model::TPosOrder &order,
@@ -309,7 +313,8 @@ bool ShowCardConsumeForm(const OrderDebitParts &parts, model::TPosOrder &order, 
         if (UnDebitedCardLines(*work).empty()) {
             result = true;
         } else {
-            if (flags.AntiSettle && !flags.KeepOrder && !list.DebitedAny())
+            // a line whose debit may be booked keeps the order for the supplementary debit
+            if (flags.AntiSettle && !flags.KeepOrder && !list.DebitedAny() && !list.UnknownAny())
                 ReverseOrder(parts, *work);
             result = false;
         }
@@ -551,6 +556,8 @@ bool CardDebitListModel::Debit()
         core::LogError(std::string("消费卡扣款失败：") + e.what());
     }
     m_debiting = false;
+    if (m_parts.Debitor->LastDialogUnknown())
+        m_unknownAny = true;
     if (result == DebitResult::OK && !StillOpen(line)) {
         m_keep = true;
         m_debitedAny = true;

@@ -32,6 +32,8 @@ public:
                                    model::TPosOrder &order,
                                    const std::string &medium,
                                    bool reversal) = 0;
+    //! Whether the last shown dialog's debit ended unknown (it may be booked).
+    virtual bool LastDialogUnknown() const { return false; }
     //! One debit with the card the caller read; kCardFail after a remote time-out.
     virtual std::string DebitWithReadCard(model::TPayment &payment,
                                           const platform::TCardData *cardData,
@@ -55,10 +57,12 @@ public:
     std::string DebitWithReadCard(model::TPayment &payment, const platform::TCardData *cardData,
                                   const model::TCardUser *cardUser, bool reversal, const std::string &medium,
                                   model::TPosOrder &order) override;
+    bool LastDialogUnknown() const override { return m_lastDialogUnknown; }
     CardDebitParts &Parts() { return m_parts; }
 
 private:
     CardDebitParts m_parts;
+    bool m_lastDialogUnknown = false;
 };
 
 class CardDebitListModel;
@@ -146,6 +150,8 @@ public:
     bool TryClose();
     bool Keep() const { return m_keep; }
     bool DebitedAny() const { return m_debitedAny; }
+    //! A line's debit ended unknown: the order is kept for the supplementary debit.
+    bool UnknownAny() const { return m_unknownAny; }
     model::TPosOrder &Order() { return m_order; }
 
 private:
@@ -156,6 +162,7 @@ private:
     bool m_notPaidOnly = false;
     bool m_debiting = false;
     bool m_debitedAny = false;
+    bool m_unknownAny = false;
     int m_selected = 0;
     std::string m_lastPrinted;
 };

@@ -37,6 +37,7 @@
 #include "services/json/member/OptionalDepositJson.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 
 namespace cards {
@@ -46,6 +47,14 @@ constexpr double kDepositTolerance = 0.001;
 constexpr const char *kDepositFailed = "会员卡存款异常，请核实卡内余额是否正确！";
 constexpr const char *kRemoteDepositFailed = "会员卡远程存款异常，请核实卡内余额是否正确！";
 constexpr const char *kCardWritePending = "存款已保存，但写卡未完成，下次读取此卡时将自动补写！";
+//! A deposit whose booking the centre has not confirmed: its number and amount.
+constexpr const char *kRemoteDepositUnknown =
+    "%s\r\n存款单[%s]金额[%.2f]已收款，会员中心尚未确认是否入账：系统将按此单号向会员中心核实，请勿重新收款存款！";
+//! The card's earlier deposit still unconfirmed when the key is pressed again.
+constexpr const char *kEarlierDepositUnknown =
+    "此卡上一笔存款[%s]金额[%.2f]会员中心仍未确认是否入账，请稍后再试，核实前不能再次存款！";
+//! The card's earlier deposit confirmed and completed when the key is pressed again.
+constexpr const char *kEarlierDepositDone = "此卡上一笔存款[%s]金额[%.2f]已入账，卡内余额已包含该笔存款，请勿重复收款！";
 
 std::string Money(double value)
 {
@@ -99,6 +108,7 @@ private:
     bool PayAtTerminal(const std::string &channel,
                        const std::function<params::TerminalOutcome(std::string &trace, std::string &error)> &pay);
     bool Number();
+    bool SettleEarlierDeposit();
     void OpenJournal();
     void Mark(params::TCardOpStage stage);
     void CloseJournal();
@@ -139,6 +149,37 @@ void DepositRun::OpenJournal()
     entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", p.Clock->Now());
     entry->Records.push_back(params::WithoutSecrets(*deposit));
     p.Journal->Write(*entry);
+}
+
+//! A deposit of this card still open in the journal (its money taken, the centre not known to
+//! hold it) is read back under its own number before anything new: true when none is left.
+bool DepositRun::SettleEarlierDeposit()
+{
+    if (!p.Journal)
+        return true;
+    for (const std::filesystem::path &file : p.Journal->Files()) {
+        params::TCardOpEntry earlier;
+        try {
+            earlier = params::TCardOpJournal::Read(file);
+        } catch (const params::ECardOpJournalUnreadable &) {
+            continue;
+        }
+        if (earlier.Kind != params::cardop::kDeposit || earlier.CardUserNum != deposit->DepositCustNum
+            || (earlier.Stage != params::TCardOpStage::Paid && earlier.Stage != params::TCardOpStage::Central))
+            continue;
+        const auto *record = earlier.RecordAs<model::TCardDeposit>();
+        const double money = record ? record->DepositMoney : 0;
+        core::LogInfo(core::Format("存款前核实此卡未完成的存款[%s]", earlier.DocumentNum));
+        if (params::ResolveCardOp(earlier, *p.Journal) == params::TCardOpResolution::Done) {
+            prompt.systemBox("提示", core::Format(kEarlierDepositDone, earlier.DocumentNum, money),
+                             core::SystemIcon::Information);
+        } else {
+            prompt.systemBox("提示", core::Format(kEarlierDepositUnknown, earlier.DocumentNum, money),
+                             core::SystemIcon::Warning);
+        }
+        return false;
+    }
+    return true;
 }
 
 void DepositRun::Mark(params::TCardOpStage stage)
@@ -652,7 +693,10 @@ bool DepositRun::SaveMagnetic()
         return false;
     }
     if (saved.Outcome != params::TStoredValueOutcome::Saved) {
-        prompt.systemBox("提示", kRemoteDepositFailed, core::SystemIcon::Error);
+        prompt.systemBox("提示",
+                         core::Format(kRemoteDepositUnknown, kRemoteDepositFailed, deposit->DepositFid,
+                                      deposit->DepositMoney),
+                         core::SystemIcon::Error);
         s.SetDepositEnabled(true);
         if (entry)
             p.Journal->Note(*entry, saved.FirstError);
@@ -728,21 +772,28 @@ bool DepositRun::WriteIcCard()
                                       e.what()),
                          core::SystemIcon::Error);
         bool credited = false;
+        // the card's balance read back: without it a write cut after the balance block landed
+        // cannot be told from one that never reached the card
+        bool balanceRead = false;
         try {
             auto reader = p.CardService();
-            if (reader->GetSerialNo() != read.SerialNo)
+            if (reader->GetSerialNo() != read.SerialNo) {
                 prompt.message("存款过程中，不允许更换卡片！");
-            else
+            } else {
                 credited = std::fabs(std::fabs(reader->GetBalance() - read.PurseData.Balance)
                                      - std::fabs(deposit->DepositMoney))
                            <= 0.01;
+                balanceRead = true;
+            }
         } catch (const std::exception &again) {
             core::LogError(std::string("读卡失败：") + again.what());
         }
-        if (!credited && onlinePaid) {
-            // the customer's payment cannot be taken back here: the deposit stands, and the
-            // journal keeps the card step for this card's next read
-            core::LogError("消费卡保存数据库成功，同时存款写卡失败，线上存款，不做反存款处理");
+        if (!credited && (onlinePaid || !balanceRead)) {
+            // a payment that cannot be taken back here, or a card that may hold the credit: the
+            // deposit stands, and the journal keeps the card step for this card's next read,
+            // which settles it from what the card shows
+            core::LogError(onlinePaid ? "消费卡保存数据库成功，同时存款写卡失败，线上存款，不做反存款处理"
+                                      : "消费卡保存数据库成功，同时存款写卡结果未知，留待下次读卡核实");
             entry.reset();
             prompt.systemBox("提示", kCardWritePending, core::SystemIcon::Warning);
             deposit->DepositPresentNo = presentCode;
@@ -897,6 +948,10 @@ bool DepositRun::Run()
     }
     // numbered and journalled before any money moves
     s.SetDepositEnabled(false);
+    if (!SettleEarlierDeposit()) {
+        s.SetDepositEnabled(true);
+        return false;
+    }
     if (!Number())
         return false;
     OpenJournal();
@@ -1002,8 +1057,10 @@ bool DepositRun::WriteIcCardRepeated()
                                           e.what()),
                              core::SystemIcon::Error);
             if (attempt >= 3 && !prompt.confirm("写卡已失败3次，是否继续重试？")) {
-                // the card step stays in the journal for this card's next read
+                // the card step stays in the journal for this card's next read: the deposit
+                // stands, and the cashier is told so
                 entry.reset();
+                prompt.systemBox("提示", kCardWritePending, core::SystemIcon::Warning);
                 return false;
             }
         }

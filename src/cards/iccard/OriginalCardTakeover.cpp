@@ -16,6 +16,7 @@
 #include "params/payment/PaymentTypes.h"
 #include "params/session/SessionState.h"
 #include "services/cards.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <cmath>
 #include <exception>
@@ -149,7 +150,7 @@ std::unique_ptr<model::TCardUser> IssueCardUser(model::TCardUser &made, const st
     } catch (const std::exception &e) {
         const std::string text = e.what();
         failed(text);
-        if (text.find("Read Timeout") == std::string::npos) {
+        if (services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
             prompt.message("发卡数据库保存失败，请重新发卡！");
             return nullptr;
         }

@@ -24,6 +24,7 @@
 #include "params/session/SessionState.h"
 #include "params/switches/SaleSwitches.h"
 #include "platform/cards/CardCodecs.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <chrono>
 #include <cmath>
@@ -194,7 +195,7 @@ bool CardDeliverModel::Issue(model::TCardUser &card, const model::TCardUserRegis
             return false;
         }
         std::unique_ptr<model::TCardUser> held;
-        if (text.find("Read Timeout") != std::string::npos && m_parts.FindCardUser) {
+        if (services::FailureOutcome(e) != services::EPeerOutcome::Refused && m_parts.FindCardUser) {
             try {
                 held = m_parts.FindCardUser(card.CardUserPrintedNum, card.CardUserPhysicalNum);
             } catch (const std::exception &again) {

@@ -437,6 +437,8 @@ bool PaidMembershipModel::PayOnline(Pending &pending)
 
 namespace {
 
+constexpr const char *kNoMemberAnswered = "会员中心未返回会员记录";
+
 //! The booking at the member centre with its read-back; the member's new expiry (0 when the
 //! centre gave none) when booked.
 std::optional<core::TDateTime> BookAtCentre(services::rpc::IMemberRpcService &centre,
@@ -459,7 +461,12 @@ std::optional<core::TDateTime> BookAtCentre(services::rpc::IMemberRpcService &ce
                 core::LogInfo(core::Format("开始第[%d]次续费/升级远程保存", attempt));
             }
             const auto member = centre.Purchase(bookCode, request);
-            return member ? member->LevelDeadline : core::TDateTime();
+            if (member && member->CustomerId == customerId)
+                return member->LevelDeadline;
+            // a reply without the member proves nothing: the next attempt reads it back first
+            if (firstError.empty())
+                firstError = kNoMemberAnswered;
+            core::LogError(core::Format("第[%d]次续费/升级远程保存未返回会员记录", attempt));
         } catch (const std::exception &e) {
             if (firstError.empty())
                 firstError = e.what();
@@ -654,7 +661,12 @@ params::TCardOpResolution ResolvePaidMemberEntry(params::TCardOpEntry &entry, co
         const auto record = centre.ReadPurchaseRecord(log->SystemBookCode, request->BillNo);
         if (!record || record->Uid == 0 || record->BillNo != request->BillNo) {
             const auto member = centre.Purchase(log->SystemBookCode, *request);
-            if (member && member->LevelDeadline.Value() != 0)
+            if (!member) {
+                // a reply without the member proves nothing: the next run reads it back first
+                journal.Note(entry, kNoMemberAnswered);
+                return params::TCardOpResolution::Pending;
+            }
+            if (member->LevelDeadline.Value() != 0)
                 log->VipCardUserValidDate = member->LevelDeadline;
         } else if (record->ExpireTime.Value() != 0) {
             log->VipCardUserValidDate = record->ExpireTime;

@@ -4,6 +4,7 @@
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
 #include "core/SecretMask.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -15,6 +16,12 @@ namespace {
 constexpr double kMaxInput = 1000000;
 
 const char *const kRowOrdinals[] = {"第一份", "第二份", "第三份"};
+//! A row whose save went out without an answer that tells.
+constexpr const char *kRowNotConfirmed =
+    "第%d行积分兑换[%s]积分[%.0f]会员中心尚未确认是否扣除；再次确定将先向会员中心核实，不会重复扣积分！";
+//! A row whose earlier save may be booked and whose record the centre could not be asked for.
+constexpr const char *kRowUnknown =
+    "第%d行积分兑换[%s]积分[%.0f]会员中心尚未确认是否扣除，暂时无法查询，请稍后再试；核实前不会重复扣积分！";
 const int kRowProgress[] = {10, 35, 60};
 
 double RowAmountPerUnit(const model::TPointOrderDetail &detail)
@@ -163,6 +170,8 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
     const std::string customerId = std::to_string(m_card.Member.CustomerId);
     const bool goods = page == PointPage::Goods;
     std::unique_ptr<core::IProgress> progress;
+    PointExchangeRow *inFlight = nullptr;
+    int inFlightRow = 0;
     try {
         // every row is numbered before the first is sent; a retry keeps the numbers
         for (PointExchangeRow &row : rows)
@@ -196,10 +205,32 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             record->ConsumePointBalance = balance;
             record->SetPresendTicketSendDetails(nullptr);
             const int n = static_cast<int>(i) + 1;
-            if (goods) {
+            if (goods)
                 FillGoodsFields(*record, row);
+            bool held = false;
+            if (row.Tried) {
+                // an earlier save of this row may have been booked: the centre is asked first
+                const std::optional<bool> found = HeldBefore(*record);
+                if (!found) {
+                    progress->close();
+                    prompt.systemBox("提示", core::Format(kRowUnknown, n, row.Fid, row.Points),
+                                     core::SystemIcon::Warning);
+                    Refresh();
+                    return false;
+                }
+                held = *found;
+                if (!held)
+                    row.Tried = false;
+            }
+            inFlight = &row;
+            inFlightRow = n;
+            if (held) {
+                core::LogInfo(core::Format("%s积分兑换[%s]会员中心已保存，不再重复提交", kRowOrdinals[i], row.Fid));
+            } else if (goods) {
                 progress->set(kRowProgress[i], core::Format("正在操作[%s]", record->ConsumePointMemo));
                 core::LogInfo(core::Format("开始%s积分兑换%s", kRowOrdinals[i], shown));
+                row.Tried = true;
+                JournalRow(*record, params::TCardOpStage::Paid);
                 m_ports.SaveGoodsPoints(*record, customerId);
                 core::LogInfo(core::Format("完成%s积分兑换%s", kRowOrdinals[i], shown));
             } else {
@@ -220,19 +251,21 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
                 }
                 const model::TTicketSendDetailArray none;
                 const model::TTicketSendDetailArray *coupons = send->PeekTicketSendDetailList();
+                row.Tried = true;
+                JournalRow(*record, params::TCardOpStage::Paid);
                 auto issued = m_ports.SaveCouponPoints(*record, customerId, coupons ? *coupons : none);
                 record->SetPresendTicketSendDetails(std::move(issued));
                 core::LogInfo(core::Format("生成券明细数据%d", n));
                 core::LogInfo(core::Format("完成积分兑换券%d", n));
             }
             row.Sent = true;
+            row.Tried = false;
+            inFlight = nullptr;
             anySaved = true;
             m_exchanged += row.Points;
             balance -= row.Points;
             m_card.Member.Point = static_cast<int>(std::lround(balance));
-            m_entry->Records.push_back(CopyOf(*record));
-            if (m_ports.Journal)
-                m_ports.Journal->Mark(*m_entry, params::TCardOpStage::Central);
+            JournalRow(*record, params::TCardOpStage::Central);
             if (goods && i == 2)
                 prompt.message("请等待小票打印完成后再点击确定！");
             try {
@@ -259,6 +292,21 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
         return true;
     } catch (const std::exception &e) {
         core::LogError(std::string("积分兑换保存数据库失败") + typeid(e).name() + ":" + e.what());
+        // a refusal leaves the row surely unbooked; anything else may have booked it
+        if (inFlight && inFlight->Tried && services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
+            inFlight->Tried = false;
+            if (m_entry && !m_entry->Records.empty()) {
+                const auto *last = m_entry->RecordAs<model::TConsumePoint>(m_entry->Records.size() - 1);
+                if (last && last->ConsumePointFid == inFlight->Fid)
+                    m_entry->Records.pop_back();
+                try {
+                    if (m_ports.Journal)
+                        m_ports.Journal->Mark(*m_entry, params::TCardOpStage::Central);
+                } catch (const std::exception &) {
+                    // the entry's file keeps the row at "paid": the resolver reads it back
+                }
+            }
+        }
         if (progress)
             progress->close();
         if (m_ports.Journal && m_entry) {
@@ -268,9 +316,38 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
                 // the screen still knows which rows went through
             }
         }
-        prompt.systemBox("错误", core::Format("保存数据库失败！:%s", e.what()), core::SystemIcon::Error);
+        if (inFlight && inFlight->Tried)
+            prompt.systemBox("提示", core::Format(kRowNotConfirmed, inFlightRow, inFlight->Fid, inFlight->Points),
+                             core::SystemIcon::Warning);
+        else
+            prompt.systemBox("错误", core::Format("保存数据库失败！:%s", e.what()), core::SystemIcon::Error);
         Refresh();
         return false;
+    }
+}
+
+void PointExchangeAction::JournalRow(const model::TConsumePoint &record, params::TCardOpStage stage)
+{
+    // the row's record replaces its own earlier copy, which is always the last one
+    const auto *last = m_entry->Records.empty() ? nullptr
+                                                : m_entry->RecordAs<model::TConsumePoint>(m_entry->Records.size() - 1);
+    if (last && last->ConsumePointFid == record.ConsumePointFid)
+        m_entry->Records.back() = CopyOf(record);
+    else
+        m_entry->Records.push_back(CopyOf(record));
+    if (m_ports.Journal)
+        m_ports.Journal->Mark(*m_entry, stage);
+}
+
+std::optional<bool> PointExchangeAction::HeldBefore(const model::TConsumePoint &record) const
+{
+    if (!m_ports.HeldAtCentre)
+        return std::nullopt;
+    try {
+        return m_ports.HeldAtCentre(record);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("积分兑换[%s]远程校验失败：%s", record.ConsumePointFid, e.what()));
+        return std::nullopt;
     }
 }
 

@@ -44,6 +44,9 @@ struct PointExchangeRow
     std::string Fid;
     //! The centre holds the row's record; the screen locks it.
     bool Sent = false;
+    //! The row's save went out without an answer that tells: the centre may hold its record,
+    //! so the next attempt reads it back under its number before it sends anything.
+    bool Tried = false;
 
     bool Filled() const { return Goods.has_value() || Coupon.has_value(); }
 };
@@ -132,6 +135,9 @@ struct PointExchangePorts
     std::function<std::unique_ptr<model::TTicketSendDetailArray>(
         const model::TConsumePoint &record, const std::string &customerId, const model::TTicketSendDetailArray &coupons)>
         SaveCouponPoints;
+    //! Whether the centre holds the point record of that number; raises when it cannot be read.
+    //! None: a row whose outcome is unknown is never sent again from this screen.
+    std::function<bool(const model::TConsumePoint &record)> HeldAtCentre;
     std::function<void(const model::TConsumePoint &record)> Print;
     //! The member's available points read again after a failed exchange.
     std::function<std::optional<int>(const model::TCustomerDTO &member)> ReadMemberPoints;
@@ -167,6 +173,10 @@ public:
     bool Busy() const { return m_busy; }
 
 private:
+    //! Whether the centre holds the record (read back by its number); none when it cannot tell.
+    std::optional<bool> HeldBefore(const model::TConsumePoint &record) const;
+    //! Keeps the row's record in the journal's entry at the stage given.
+    void JournalRow(const model::TConsumePoint &record, params::TCardOpStage stage);
     bool Checks(PointPage page, PointExchangeRows &rows, double total);
     bool CheckActivityTotals(const PointExchangeRows &rows);
     bool CheckStockAndLimits(PointExchangeRows &rows);

@@ -621,8 +621,33 @@ params::TCardOpResolution ResolvePointPurchaseEntry(params::TCardOpEntry &entry,
     return params::TCardOpResolution::Done;
 }
 
-params::TCardOpResolution ResolvePointExchangeEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &)
+params::TCardOpResolution ResolvePointExchangeEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+                                                    const UnConsumePointCentre &centre)
 {
+    // The last record of an entry left at "paid" went out without an answer that tells: it is
+    // read back under its number and, when the centre holds none, a goods row is saved again
+    // under that number (a coupon row waits: its coupons are the screen's).
+    if (entry.Stage == params::TCardOpStage::Paid && !entry.Records.empty()) {
+        const auto *point = entry.RecordAs<model::TConsumePoint>(entry.Records.size() - 1);
+        if (!point) {
+            journal.Note(entry, "积分兑换单据不完整");
+            return params::TCardOpResolution::Pending;
+        }
+        const auto held = point->ConsumePointCustNum == 0 ? centre.ReadNoCardConsumePoints(point->CustomerId)
+                                                          : centre.ReadConsumePoints(point->ConsumePointCustNum);
+        bool found = false;
+        for (int i = 0; held && i < held->Count(); ++i)
+            found = found || (*held)[i]->ConsumePointFid == point->ConsumePointFid;
+        if (!found) {
+            if (point->ConsumePointType != kPointExchangeGoodsType) {
+                journal.Note(entry, "积分兑券待核实");
+                return params::TCardOpResolution::Pending;
+            }
+            centre.SaveConsumePoint(*point, point->CustomerId);
+            core::LogInfo(core::Format("积分兑换单据[%s]补记入会员中心", point->ConsumePointFid));
+        }
+        journal.Mark(entry, params::TCardOpStage::Central);
+    }
     for (std::size_t i = 0; i < entry.Records.size(); ++i)
         if (const auto *point = entry.RecordAs<model::TConsumePoint>(i))
             core::LogInfo(core::Format("积分兑换单据[%s]已记入会员中心", point->ConsumePointFid));

@@ -192,8 +192,10 @@ private:
 //! back by the record's number first). Pending while a server cannot be reached.
 params::TCardOpResolution ResolvePointPurchaseEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
                                                     const UnConsumePointCentre &centre);
-//! A point exchange a closed screen left: the rows it holds are booked at the member centre,
-//! the rest were never sent; nothing is owed, so the entry is done once logged.
-params::TCardOpResolution ResolvePointExchangeEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal);
+//! A point exchange a closed screen left: the rows it holds are booked at the member centre; a
+//! row left in flight (the entry at "paid", its record last) is read back under its number and
+//! a goods row the centre does not hold is saved again under it. Pending while it cannot tell.
+params::TCardOpResolution ResolvePointExchangeEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+                                                    const UnConsumePointCentre &centre);
 
 } // namespace cards

@@ -25,6 +25,7 @@
 #include "platform/cards/CardCodecs.h"
 #include "services/cardusers.h"
 #include "services/posorder.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -334,22 +335,44 @@ bool RenewalModel::Confirm()
     mark(params::TCardOpStage::Paid);
 
     std::unique_ptr<model::TRelatCard> held;
+    std::string failure;
+    bool refused = false;
     try {
         held = m_parts.RemoteRelat(*m_record);
+        if (!held || held->RelatCardFid != m_record->RelatCardFid)
+            failure = "会员中心未返回续卡记录";
     } catch (const std::exception &e) {
-        core::LogError(std::string("续卡失败！") + "\n" + e.what());
+        failure = e.what();
+        refused = services::FailureOutcome(e) == services::EPeerOutcome::Refused;
+    }
+    if (!failure.empty()) {
+        core::LogError(std::string("续卡失败！") + "\n" + failure);
+        if (refused && !online) {
+            // the centre did nothing and no payment waits for it: told once, nothing retried
+            if (entry)
+                m_parts.Journal->Remove(*entry);
+            m_record->RelatCardFid.clear();
+            prompt.systemBox("提示", core::Format("续卡失败：%s", failure), core::SystemIcon::Error);
+            return false;
+        }
         if (entry)
-            m_parts.Journal->Note(*entry, e.what());
-        const std::string kept = entry ? "，续卡费已收取，系统将自动重试" : "";
-        prompt.systemBox("提示", core::Format("续卡失败：%s", e.what()) + kept, core::SystemIcon::Error);
+            m_parts.Journal->Note(*entry, failure);
+        std::string kept;
+        if (refused)
+            kept = entry ? core::Format("\r\n续卡费[%.2f]已在线收取，系统将按续卡单[%s]自动重新登记！", m_fee,
+                                        m_record->RelatCardFid)
+                         : std::string();
+        else
+            kept = core::Format("\r\n续卡单[%s]金额[%.2f]会员中心尚未确认是否登记，系统将按此单号向会员中心核实，"
+                                "请勿重新收费续卡！",
+                                m_record->RelatCardFid, m_fee);
+        prompt.systemBox("提示", core::Format("续卡失败：%s", failure) + kept, core::SystemIcon::Error);
         return false;
     }
-    if (held) {
-        // the centre's answer does not carry the online payment's number: the till's copy keeps it
-        if (held->RelatCardPayNo.empty())
-            held->RelatCardPayNo = m_record->RelatCardPayNo;
-        m_record = std::move(held);
-    }
+    // the centre's answer does not carry the online payment's number: the till's copy keeps it
+    if (held->RelatCardPayNo.empty())
+        held->RelatCardPayNo = m_record->RelatCardPayNo;
+    m_record = std::move(held);
     mark(params::TCardOpStage::Central);
     bool storedLocally = true;
     if (m_parts.StoreLocally) {

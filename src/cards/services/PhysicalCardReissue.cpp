@@ -61,7 +61,7 @@ bool SendReplacement(model::TReplaceCard &replace, const model::TCardUser &card,
         const std::string text = e.what();
         ReissueLog().LogError(std::string(reissuetexts::kSendFailed) + text);
         bool held = false;
-        if (params::StoredValueOutcomeUnknown(text)) {
+        if (services::FailureOutcome(e) != services::EPeerOutcome::Refused) {
             platform::RealSleeper realSleeper;
             (parts.Sleeper ? *parts.Sleeper : static_cast<platform::ISleeper &>(realSleeper)).Sleep(kReissueReadBackWait);
             try {

@@ -15,7 +15,7 @@
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemPrices.h"
 #include "params/items/ItemRules.h"
-#include "params/payment/OnlineChannel.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "services/posorder.h"
@@ -294,18 +294,28 @@ bool TimesCardConsumptionModel::Deduct()
 {
     core::IPrompt &prompt = *m_parts.Prompt;
     const std::string &book = m_parts.Session->BookCode();
+    std::string message;
     try {
-        if (auto reply = m_parts.Member->SaveExchangeCardConsume(book, *m_request))
+        if (auto reply = m_parts.Member->SaveExchangeCardConsume(book, *m_request)) {
             m_reply = std::move(*reply);
-    } catch (const std::exception &e) {
-        const std::string message = e.what();
+            m_split = m_reply->SellPriceSplitMoney;
+            m_deducted = true;
+            return true;
+        }
+        // a reply without the deduction's record proves nothing: the centre is asked
+        message = "会员中心未返回兑换记录";
         core::LogError("次卡兑换失败：" + message);
-        if (!params::IsLostReplyText(message)) {
+    } catch (const std::exception &e) {
+        message = e.what();
+        core::LogError("次卡兑换失败：" + message);
+        if (services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
             VoidOrder("次卡兑换失败，系统自动取消");
             prompt.message("次卡兑换失败：" + message);
             return false;
         }
-        // The answer was lost on its way: the centre's records of the order tell.
+    }
+    {
+        // The outcome is unknown: the centre's records of the order tell.
         std::optional<std::vector<services::json::TExchangeCardConsumeReponse>> found;
         try {
             found = m_parts.Member->FindExchangeCardConsumes(book, m_order->OrderNo);
@@ -328,9 +338,6 @@ bool TimesCardConsumptionModel::Deduct()
         m_deducted = true;
         return true;
     }
-    m_split = m_reply ? m_reply->SellPriceSplitMoney : 0;
-    m_deducted = true;
-    return true;
 }
 
 void TimesCardConsumptionModel::VoidOrder(const std::string &memo)

@@ -11,6 +11,7 @@
 #include "params/members/CardRemote.h"
 #include "params/session/SessionState.h"
 #include "services/json/JsonValueForms.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/rpc/MemberRpcService.h"
 #include "platform/Sleeper.h"
 
@@ -124,6 +125,11 @@ void WriteQuietly(const params::TCardOpJournal *journal, const params::TCardOpEn
 //! Books the sale of the entry: before the first try the member's cards of the type are
 //! remembered; before a later one a card the member did not hold then is the sale booked by
 //! a try whose answer was lost. True when the centre holds the sale.
+//! A cash sale whose booking the centre has not confirmed: its bill number and amount.
+constexpr const char *kCashSaleUnknown =
+    "次卡购买单据[%s]金额[%.2f]已收款，会员中心尚未确认是否售出，请勿重新收款；"
+    "再按确定将先向会员中心核实，未售出才重新提交！";
+
 bool BookSale(params::TCardOpEntry &entry, const params::TCardOpJournal *journal,
               services::rpc::IMemberRpcService &centre, platform::ISleeper *sleeper, int tries,
               const std::function<void(const services::json::TExchangeCardTypeRequest &sale)> &send,
@@ -400,7 +406,7 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
     entry.Records.push_back(std::move(facts));
 
     if (!online)
-        return BookCash(entry);
+        return BookCash(std::move(pending));
     if (m_parts.Journal)
         try {
             m_parts.Journal->Mark(entry, params::TCardOpStage::Paid);
@@ -412,21 +418,59 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
     return BookPending();
 }
 
-bool TimesCardPurchaseModel::BookCash(params::TCardOpEntry &entry)
+bool TimesCardPurchaseModel::BookCash(std::unique_ptr<Pending> pending)
 {
-    // Cash or a card terminal: the cashier still holds the money, so a refused booking gives
-    // the reservation back and the sale is not kept.
-    try {
+    // Cash or a card terminal: the cashier holds the money. A refused booking (or one never
+    // sent) gives the reservation back and the sale is not kept; a booking whose outcome is
+    // unknown is held open under its bill number, journalled and named to the cashier, and the
+    // next F2 (or the login's resolver) reads the member's cards back before it sends again.
+    params::TCardOpEntry &entry = pending->Entry;
+    if (m_parts.Journal)
+        try {
+            m_parts.Journal->Mark(entry, params::TCardOpStage::Paid);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("次卡购买单据记录失败：") + e.what());
+        }
+    bool sent = false;
+    bool refused = false;
+    const auto send = [&](const services::json::TExchangeCardTypeRequest &sale) {
         std::string answer;
-        params::RemotePurchaseExchangeCard(*m_parts.Member, SaleRequest(entry), answer);
-    } catch (const std::exception &e) {
-        core::LogError(std::string("次卡类型购买失败！\n") + e.what());
+        sent = true;
+        try {
+            params::RemotePurchaseExchangeCard(*m_parts.Member, sale, answer);
+        } catch (const std::exception &e) {
+            refused = services::FailureOutcome(e) == services::EPeerOutcome::Refused;
+            throw;
+        }
+    };
+    std::string error;
+    if (BookSale(entry, m_parts.Journal, *m_parts.Member, m_parts.Sleeper, 1, send, error)) {
+        SaveBooked(entry, m_parts.Journal);
+        return true;
+    }
+    core::LogError(std::string("次卡类型购买失败！\n") + error);
+    if (!sent || refused) {
+        if (m_parts.Journal)
+            try {
+                m_parts.Journal->Remove(entry);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("次卡购买单据记录失败：") + e.what());
+            }
         Release(SaleFacts(entry).PriceType);
-        m_parts.Prompt->systemBox("错误", core::Format("次卡类型购买失败：%s", e.what()), core::SystemIcon::Error);
+        m_parts.Prompt->systemBox("错误", core::Format("次卡类型购买失败：%s", error), core::SystemIcon::Error);
         return false;
     }
-    SaveBooked(entry, nullptr);
-    return true;
+    if (m_parts.Journal)
+        try {
+            m_parts.Journal->Note(entry, error);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("次卡购买单据记录失败：") + e.what());
+        }
+    m_parts.Prompt->systemBox("错误",
+                              core::Format(kCashSaleUnknown, entry.DocumentNum, SaleLog(entry).VipCardUserMoney),
+                              core::SystemIcon::Error);
+    m_pending = std::move(pending);
+    return false;
 }
 
 bool TimesCardPurchaseModel::BookPending()

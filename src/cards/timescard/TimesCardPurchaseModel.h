@@ -130,7 +130,7 @@ public:
 private:
     bool CheckTerms(const services::json::TExchangeCardType &fresh) const;
     void Release(const std::string &typeId);
-    bool BookCash(params::TCardOpEntry &entry);
+    bool BookCash(std::unique_ptr<Pending> pending);
     bool BookPending();
     void SaveBooked(const params::TCardOpEntry &entry, const params::TCardOpJournal *journal);
     void LoadJournalled();

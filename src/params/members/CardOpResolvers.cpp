@@ -4,6 +4,7 @@
 #include "core/SecretMask.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/members/CardRemote.h"
+#include "params/members/StoredValueSave.h"
 #include "params/session/SessionState.h"
 #include "model/runtime/CloneOf.h"
 #include "services/cards.h"
@@ -60,10 +61,15 @@ TCardOpResolution ResolveSteps(TCardOpEntry &entry, const TCardOpJournal &journa
                 log.LogError(what + "远程补保存失败：" + e.what());
                 return TCardOpResolution::Pending;
             }
+            if (!held) {
+                // a reply without this record proves nothing: the next read-back settles it
+                journal.Note(entry, kStoredValueNoRecord);
+                log.LogError(what + "远程补保存未返回单据记录");
+                return TCardOpResolution::Pending;
+            }
             log.LogInfo(what + "远程补保存成功");
         }
-        if (held)
-            entry.Records[0] = std::move(held);
+        entry.Records[0] = std::move(held);
         journal.Mark(entry, TCardOpStage::Central);
         record = entry.template RecordAs<TRecord>();
     }

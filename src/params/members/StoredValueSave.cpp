@@ -3,18 +3,10 @@
 #include "core/Format.h"
 #include "model/cards.h"
 #include "params/members/CardRemote.h"
-#include "params/payment/OnlineChannel.h"
 #include "params/session/SessionState.h"
 #include "platform/cards/ISmartCardService.h"
 
 namespace params {
-
-bool StoredValueOutcomeUnknown(const std::string &errorText)
-{
-    return IsLostReplyText(errorText) || errorText.find("could not execute batch") != std::string::npos
-           || errorText.find("卡存款保存失败，请重试！！！") != std::string::npos
-           || errorText.find("卡消费保存失败，请重试！！！") != std::string::npos;
-}
 
 namespace detail {
 

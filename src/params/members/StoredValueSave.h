@@ -2,10 +2,14 @@
 // reversals): the first attempt posts; each of the next two waits, reads the centre back by the
 // record's own number and posts again only when that read answered and holds no equal record.
 // A read that fails ends its attempt without a post, so a record the centre may hold is never
-// booked twice. The same document number goes out on every attempt.
+// booked twice. The same document number goes out on every attempt. What a failed post means
+// is the transport's typed outcome (services::FailureOutcome), never the error's text: only a
+// refusal ends the save; a reply without the record, or with another one, proves nothing and
+// is settled by the read-backs like a lost reply.
 #pragma once
 
 #include "platform/Sleeper.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <chrono>
 #include <cstdint>
@@ -54,9 +58,8 @@ struct TStoredValueResult
 inline constexpr std::chrono::milliseconds kStoredValueReadBackWait{3000};
 inline constexpr int kStoredValueAttempts = 3;
 
-//! True for an error after which the centre may hold the record: a lost or cut reply, a
-//! time-out, the centre's own batch failure, or an answer without the record.
-bool StoredValueOutcomeUnknown(const std::string &errorText);
+//! The first error's text of a save whose reply carried no record of its own.
+inline constexpr const char *kStoredValueNoRecord = "远程保存未返回单据记录";
 
 namespace detail {
 void LogStoredValue(bool error, const std::string &line);
@@ -74,22 +77,30 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
 {
     TStoredValueResult<TRecord> result;
     const auto attemptPost = [&](int attempt) -> bool {
-        try {
-            result.Record = post();
-            result.Outcome = TStoredValueOutcome::Saved;
-            return true;
-        } catch (const std::exception &e) {
-            const std::string text = e.what();
+        const auto unknown = [&](const std::string &text) {
             if (attempt == 1)
                 detail::LogStoredValue(true, texts.FirstFailure + text);
             else
                 detail::LogStoredValue(true, detail::FormatAttempt(texts.RetryFailure, attempt) + text);
-            if (!StoredValueOutcomeUnknown(text))
-                throw;
             if (result.FirstError.empty())
                 result.FirstError = text;
+        };
+        std::unique_ptr<TRecord> answered;
+        try {
+            answered = post();
+        } catch (const std::exception &e) {
+            unknown(e.what());
+            if (services::FailureOutcome(e) == services::EPeerOutcome::Refused)
+                throw;
             return false;
         }
+        if (!answered || !same(*answered)) {
+            unknown(kStoredValueNoRecord);
+            return false;
+        }
+        result.Record = std::move(answered);
+        result.Outcome = TStoredValueOutcome::Saved;
+        return true;
     };
     if (attemptPost(1))
         return result;

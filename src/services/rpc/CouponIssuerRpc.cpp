@@ -185,8 +185,9 @@ public:
             if (json::IsNil(result) || !result->is_object())
                 throw core::Exception("移动消费券核销应答无结果");
             const int code = json::ReadInt(json::Member(result, "code"));
+            // the partner's own refusal code: it wrote nothing off
             if (code != 0)
-                throw core::Exception(core::Format("中国消费券核销失败%d: %s", code,
+                throw ERpcRefused(core::Format("中国消费券核销失败%d: %s", code,
                                                    json::ReadText(json::Member(result, "message"))));
         });
     }

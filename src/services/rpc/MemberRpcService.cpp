@@ -69,6 +69,33 @@ std::string ResultForLog(const TJsonValue &result)
     return shown.dump();
 }
 
+//! A read-back of one booking by its own number: the record, null only when the centre
+//! answers that it holds none (a null result). A reply that is neither (an error object of
+//! code 0, a result-code answer, a record without its number) tells nothing of the booking and
+//! raises ERpcOutcomeUnknown, so that no caller takes it for "not booked" and posts again.
+template <typename Converter>
+auto HeldRecordRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params,
+                   const char *numberKey)
+{
+    using TOut = decltype(Converter::FromJsonResult(nullptr));
+    return RunRpc<TOut>(provider, op, params, [numberKey](const IJsonRpcResult &r) -> TOut {
+        const std::shared_ptr<const TJsonValue> reply = r.GetJson();
+        const bool errorObject = reply && reply->is_object() && reply->contains("error")
+                                 && !(*reply)["error"].is_null();
+        // the member centre answers its record inside the result's own "result"
+        const TJsonValue *result = r.GetResult();
+        if (!errorObject && (!result || result->is_null()))
+            return nullptr;
+        const TJsonValue *inner =
+            !errorObject && result->is_object() && result->contains("result") ? &(*result)["result"] : nullptr;
+        if (inner && inner->is_null())
+            return nullptr;
+        if (!inner || !inner->is_object() || !inner->contains(numberKey))
+            throw ERpcOutcomeUnknown("会员中心查询未返回单据记录");
+        return Converter::FromJsonResult(result);
+    });
+}
+
 //! One record read from inside the reply's result.
 template <typename Converter>
 auto RecordRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
@@ -817,7 +844,7 @@ public:
     std::unique_ptr<model::TCardDeposit> ReadDeposit(const std::string &, const std::string &depositKey) override
     {
         static const TRpcOperation op = Crm("CardRPC.readDeposit", 30000, 10000, "readDeposit RPC ERROR：");
-        return RecordRpc<json::TCardDepositJson>(m_provider, op, TRpcParams().Text(depositKey));
+        return HeldRecordRpc<json::TCardDepositJson>(m_provider, op, TRpcParams().Text(depositKey), "depositFid");
     }
 
     std::unique_ptr<model::TCardConsumeArray> FindCardConsumeByCardUserNum(const std::string &, int cardUserNum) override
@@ -873,7 +900,16 @@ public:
         static const TRpcOperation op = Crm("CustomerRPC.purchaseExchangeCard", 30000, 10000,
                                             "CustomerRPC.purchaseExchangeCard RPC ERROR：");
         result.clear();
-        RunRpcOperation(m_provider, op, ObjectParam(sale.ToJson()), [](const IJsonRpcResult &) {});
+        // the sold card's id is the booking's proof; a reply without it tells nothing
+        RunRpcOperation(m_provider, op, ObjectParam(sale.ToJson()), [&result](const IJsonRpcResult &r) {
+            const TJsonValue *answer = r.GetResult();
+            // the centre's wrapping: the id inside the result's own "result"
+            if (answer && answer->is_object() && answer->contains("result"))
+                answer = &(*answer)["result"];
+            if (!answer || !answer->is_string() || answer->get<std::string>().empty())
+                throw ERpcOutcomeUnknown("会员中心未返回次卡");
+            result = answer->get<std::string>();
+        });
     }
 
     int CountEnableCard(const std::string &, const std::string &customerId) override

@@ -346,7 +346,8 @@ public:
     //! The card types a till may sell; an empty list for a reply without a result.
     virtual std::vector<json::TExchangeCardType>
     FindAllowOfflinePurchaseExchangeCardType(const std::string &bookCode) = 0;
-    //! Books the sale of a card; `result` is set to empty text at the start.
+    //! Books the sale of a card; `result` is the sold card's id (cleared at the start). A reply
+    //! without the id raises ERpcOutcomeUnknown: the sale may be booked.
     virtual void PurchaseExchangeCard(const std::string &bookCode,
                                       const json::TExchangeCardTypeRequest &sale,
                                       std::string &result) = 0;

@@ -153,6 +153,15 @@ cards::ConsumePointScreenPorts ScreenPorts(const TPointScreensTill &till, const 
         const auto customers = services::rpc::CoVipCustomerRpcService::Create();
         return params::RemoteExchangePointsForTickets(record, customerId, coupons, *customers);
     };
+    exchange.HeldAtCentre = [book = session.BookCode()](const model::TConsumePoint &record) {
+        const auto cards = services::rpc::CoCardRemoteRpcService::Create();
+        const auto held = record.ConsumePointCustNum == 0 ? cards->FindNoCardConsumePoints(book, record.CustomerId)
+                                                          : cards->FindConsumePointsV2(book, record.ConsumePointCustNum);
+        for (int i = 0; held && i < held->Count(); ++i)
+            if ((*held)[i]->ConsumePointFid == record.ConsumePointFid)
+                return true;
+        return false;
+    };
     exchange.Print = [](const model::TConsumePoint &record) { TillCardReceipts().PrintConsumePointReceipt(&record); };
 
     cards::PointExchangeTill &t = ports.Till;
@@ -234,7 +243,11 @@ void RegisterPointScreensRecovery()
                                        };
                                        return cards::ResolvePointPurchaseEntry(entry, journal, centre);
                                    });
-    params::RegisterCardOpResolver(cards::kPointExchangeJournal, cards::ResolvePointExchangeEntry);
+    params::RegisterCardOpResolver(cards::kPointExchangeJournal,
+                                   [](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+                                       return cards::ResolvePointExchangeEntry(entry, journal,
+                                                                               cards::UnConsumePointCentreOfTill());
+                                   });
 }
 
 bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCardScreenArgs &args)
