@@ -189,6 +189,15 @@ TScreenRect PlaceSecondScreen(bool fixed,
     return rect;
 }
 
+bool SecondScreenMayShow(const TScreenRect &rect, int primaryWidth, int primaryHeight, bool otherMonitor)
+{
+    if (otherMonitor)
+        return true;
+    const bool overlaps = rect.Left < primaryWidth && rect.Left + rect.Width > 0 && rect.Top < primaryHeight
+                          && rect.Top + rect.Height > 0;
+    return !overlaps;
+}
+
 TSecondScreenModel::TSecondScreenModel(TSecondScreenParts parts)
     : m_parts(std::move(parts))
 {

@@ -119,6 +119,11 @@ TScreenRect PlaceSecondScreen(bool fixed,
                               int primaryWidth,
                               const TScreenRect *rightMonitor);
 
+//! Whether the window may be shown at `rect`: on a desktop of the primary monitor alone, a
+//! window that would overlap it covers the till's own keys (设置, 退出 and the rest) and is not
+//! shown; with another monitor, or lying outside the primary one, it is.
+bool SecondScreenMayShow(const TScreenRect &rect, int primaryWidth, int primaryHeight, bool otherMonitor);
+
 //! How a payment-code picture reached the screen: its bytes, or why there are none.
 struct TFetchedCode
 {
