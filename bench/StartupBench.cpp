@@ -19,7 +19,7 @@
 #include "localdb/FbDatabase.h"
 #include "platform/MachineIdentity.h"
 #include "platform/process/RunAndCapture.h"
-#include "shell/dbrepair/DatabaseRepair.h"
+#include "shell/dbrepair/StartupDatabaseCheck.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -301,7 +301,7 @@ public:
         parts.DbName = "1001";
         parts.Tools = &m_tools;
         parts.Clock = &m_clock;
-        const std::string result = shell::dbrepair::DatabaseRepair(std::move(parts)).Run();
+        const std::string result = shell::dbrepair::TStartupDatabaseCheck(std::move(parts)).Run();
         if (!result.empty() || fs::exists(m_home / "FBRepairing.txt"))
             throw std::runtime_error("the check did more than validate: " + result);
     }

@@ -22,6 +22,9 @@
 
 namespace config {
 
+//! The tag printer's entry that writes the tags to a PDF file instead of a printer.
+inline constexpr const char *kPriceTagFileTarget = "PDF文件";
+
 class AppPaths;
 
 //! What the settings files need of the installation: the program folder, the tenant and its
@@ -56,6 +59,8 @@ struct TPrinter
     bool Auto = true;
     int BaudRate = 9600;
     std::string LabelWinName;
+    //! The tag printer: a system printer's name, or kPriceTagFileTarget for PDF files in the
+    //! program folder's "PriceTags".
     std::string PriceTagWinName;
     bool EnableInvoice = false;
     bool PriceTagCenter = false;

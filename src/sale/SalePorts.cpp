@@ -8,30 +8,30 @@
 
 namespace sale {
 
-void TNotBuiltSaleDialogs::SayNotBuilt(const char *name)
+void TSaleDialogDefaults::SayNotBuilt(const char *name)
 {
     m_prompt.message(std::string(name) + kNotBuiltText);
 }
 
-std::unique_ptr<model::TItemMatrix> TNotBuiltSaleDialogs::SelectItemMatrix(const model::TPosItem &)
+std::unique_ptr<model::TItemMatrix> TSaleDialogDefaults::SelectItemMatrix(const model::TPosItem &)
 {
     SayNotBuilt("SelectItemMatrix");
     return nullptr;
 }
 
-std::optional<double> TNotBuiltSaleDialogs::ReadScaleWeight(double)
+std::optional<double> TSaleDialogDefaults::ReadScaleWeight(double)
 {
     SayNotBuilt("ReadScaleWeight");
     return std::nullopt;
 }
 
-std::optional<std::string> TNotBuiltSaleDialogs::ChooseSerialNumber(const model::TPosItem &, int)
+std::optional<std::string> TSaleDialogDefaults::ChooseSerialNumber(const model::TPosItem &, int)
 {
     SayNotBuilt("ChooseSerialNumber");
     return std::nullopt;
 }
 
-bool TNotBuiltSaleDialogs::ShowCouponInput(std::unique_ptr<model::TTicketParamArray> &,
+bool TSaleDialogDefaults::ShowCouponInput(std::unique_ptr<model::TTicketParamArray> &,
                                            std::unique_ptr<model::TPosOrderDetailArray> &,
                                            bool,
                                            bool)
@@ -40,19 +40,19 @@ bool TNotBuiltSaleDialogs::ShowCouponInput(std::unique_ptr<model::TTicketParamAr
     return false;
 }
 
-bool TNotBuiltSaleDialogs::SelectOrderTickets(model::TTicketSendDetailArray &, const model::TPosOrder &)
+bool TSaleDialogDefaults::SelectOrderTickets(model::TTicketSendDetailArray &, const model::TPosOrder &)
 {
     SayNotBuilt("SelectOrderTickets");
     return false;
 }
 
-const model::TPosItem *TNotBuiltSaleDialogs::SelectPosItem(const std::vector<const model::TPosItem *> &)
+const model::TPosItem *TSaleDialogDefaults::SelectPosItem(const std::vector<const model::TPosItem *> &)
 {
     SayNotBuilt("SelectPosItem");
     return nullptr;
 }
 
-int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &,
+int TPaymentScreenDefaults::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &,
                                                       int &,
                                                       const std::string &,
                                                       const std::string &,
@@ -62,72 +62,72 @@ int TPartialPaymentScreens::PayOnlineWithTouchPayment(std::unique_ptr<model::TPo
     return 0;
 }
 
-bool TPartialPaymentScreens::ShowCouponItemInputForm()
+bool TPaymentScreenDefaults::ShowCouponItemInputForm()
 {
     m_prompt.message(std::string("ShowCouponItemInputForm") + kNotBuiltText);
     return false;
 }
 
-bool TPartialPaymentScreens::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &, std::string &)
+bool TPaymentScreenDefaults::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order, int &, std::string &)
 {
     order.reset();
     m_prompt.message(std::string("ShowFindPosHistory") + kNotBuiltText);
     return false;
 }
 
-void TNotBuiltBackOfficeScreens::SayNotBuilt(const char *name)
+void TBackOfficeDefaults::SayNotBuilt(const char *name)
 {
     m_prompt.message(std::string(name) + kNotBuiltText);
 }
 
-bool TNotBuiltBackOfficeScreens::ShowChangeStorehouseForm(int &)
+bool TBackOfficeDefaults::ShowChangeStorehouseForm(int &)
 {
     SayNotBuilt("ShowChangeStorehouseForm");
     return false;
 }
 
-void TNotBuiltBackOfficeScreens::ShowInventoryQueryForm(int)
+void TBackOfficeDefaults::ShowInventoryQueryForm(int)
 {
     SayNotBuilt("ShowInventoryQueryForm");
 }
 
-bool TNotBuiltBackOfficeScreens::SelectTerminalItems(model::TPosItemArray &)
+bool TBackOfficeDefaults::SelectTerminalItems(model::TPosItemArray &)
 {
     SayNotBuilt("SelectTerminalItems");
     return false;
 }
 
-bool TNotBuiltBackOfficeScreens::OpenOnlineOrders(bool)
+bool TBackOfficeDefaults::OpenOnlineOrders(bool)
 {
     SayNotBuilt("OpenOnlineOrders");
     return false;
 }
 
-bool TNotBuiltBackOfficeScreens::OpenOnlineOrderByCode(const std::string &)
+bool TBackOfficeDefaults::OpenOnlineOrderByCode(const std::string &)
 {
     SayNotBuilt("OpenOnlineOrderByCode");
     return false;
 }
 
-bool TNotBuiltBackOfficeScreens::ShowElementPriceAdjustment(model::TElementPriceAdjustment &)
+bool TBackOfficeDefaults::ShowElementPriceAdjustment(model::TElementPriceAdjustment &)
 {
     SayNotBuilt("ShowElementPriceAdjustment");
     return false;
 }
 
-bool TNotBuiltBackOfficeScreens::ShowAssembleSplitForm(model::TAssembleSplit &)
+bool TBackOfficeDefaults::ShowAssembleSplitForm(model::TAssembleSplit &)
 {
     SayNotBuilt("ShowAssembleSplitForm");
     return false;
 }
 
-bool TNotBuiltBackOfficeScreens::ShowOtherInOutForm()
+bool TBackOfficeDefaults::ShowOtherInOutForm()
 {
     SayNotBuilt("ShowOtherInOutForm");
     return false;
 }
 
-bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
+bool TSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
 {
     // Without the server's answer the item is refused: the entry gives its own refusal.
     if (!m_returnFlag)
@@ -141,7 +141,7 @@ bool TPartialSaleRemote::IsLossReportItemAllowed(const model::TPosItem &item)
     }
 }
 
-bool TPartialSaleRemote::SyncItemStockRemote(const model::TPosItem &item, int storehouseNum)
+bool TSaleRemote::SyncItemStockRemote(const model::TPosItem &item, int storehouseNum)
 {
     if (!m_stockSync)
         return false;
@@ -155,7 +155,7 @@ bool TPartialSaleRemote::SyncItemStockRemote(const model::TPosItem &item, int st
     }
 }
 
-std::unique_ptr<model::TPosItemKitArray> TPartialSaleRemote::RemoteFindPosItemKits(int itemNum)
+std::unique_ptr<model::TPosItemKitArray> TSaleRemote::RemoteFindPosItemKits(int itemNum)
 {
     if (calc::HasCalcSession() && calc::CalcSession().ItemKitsPort)
         if (auto kits = calc::CalcSession().ItemKitsPort(itemNum))
@@ -178,7 +178,7 @@ std::unique_ptr<model::TPackageItem> ReadPackageItemRemote(const TRetailServer &
     return RetailServer(server)->ReadPackageItem(session.BookCode(), session.BranchNum(), code);
 }
 
-std::unique_ptr<model::TPackageItem> TPartialSaleRemote::ReadPackageItem(const std::string &code)
+std::unique_ptr<model::TPackageItem> TSaleRemote::ReadPackageItem(const std::string &code)
 {
     try {
         return ReadPackageItemRemote(m_retail, code);
@@ -189,7 +189,7 @@ std::unique_ptr<model::TPackageItem> TPartialSaleRemote::ReadPackageItem(const s
     }
 }
 
-std::unique_ptr<model::TLimitPolicyBarcode> TPartialSaleRemote::ReadLimitPolicyBarcode(const std::string &code)
+std::unique_ptr<model::TLimitPolicyBarcode> TSaleRemote::ReadLimitPolicyBarcode(const std::string &code)
 {
     try {
         return RetailServer(m_retail)->ReadLimitTimePolicyBarcodeByCode(params::Session().BookCode(), code);

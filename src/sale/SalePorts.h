@@ -270,12 +270,13 @@ public:
     }
 };
 
-//! Every dialog shows its name followed by kNotBuiltText and cancels; the dialogs built so far
-//! override their row (the price dialogs keep the interface's answer, a cancel, here).
-class TNotBuiltSaleDialogs : public ISaleDialogs
+//! The port's defaults: every dialog without an answer of the interface's own shows its name
+//! followed by kNotBuiltText and cancels (the price dialogs keep the interface's answer, a
+//! cancel). A base for a host that fills only some rows.
+class TSaleDialogDefaults : public ISaleDialogs
 {
 public:
-    explicit TNotBuiltSaleDialogs(core::IPrompt &prompt) : m_prompt(prompt) {}
+    explicit TSaleDialogDefaults(core::IPrompt &prompt) : m_prompt(prompt) {}
     std::unique_ptr<model::TItemMatrix> SelectItemMatrix(const model::TPosItem &item) override;
     std::optional<double> ReadScaleWeight(double unitPrice) override;
     std::optional<std::string> ChooseSerialNumber(const model::TPosItem &item, int storehouseNum) override;
@@ -296,75 +297,6 @@ protected:
 //! The electronic scale as the sale screen sees it.
 using IScale = platform::scale::IScale;
 using IScaleHost = platform::scale::IScaleHost;
-
-//! A scale with fixed settings whose reading is set by hand (the sale screen's tests).
-class TSimulatedScale final : public IScale
-{
-public:
-    bool IsEnabled = false;
-    bool IsDirectShow = false;
-    bool Continuation = false;
-    double Weight = 0;
-    double UnitPrice = 0;
-    bool Changed = true;
-    int Reads = 0;
-    double Continuous = 0;
-    //! The panel's stable indicator.
-    bool Stable = false;
-    int Enters = 0;
-    int Leaves = 0;
-    int Zeros = 0;
-    int Tares = 0;
-    std::vector<std::string> Shown;
-    IScaleHost *Host = nullptr;
-
-    bool Enabled() const override { return IsEnabled; }
-    bool DirectShow() const override { return IsDirectShow; }
-    bool ContinuationWay() const override { return Continuation; }
-    void SetContinuationWay(bool on) override { Continuation = on; }
-    //! The weight; a reading of the same weight again leaves the changed flag clear.
-    double ReadWeightNow() override
-    {
-        ++Reads;
-        if (Reads > 1 && Weight == m_last)
-            Changed = false;
-        else if (Reads > 1)
-            Changed = true;
-        m_last = Weight;
-        return Weight;
-    }
-    void SetUnitPrice(double price) override { UnitPrice = price; }
-    bool WeightChanged() const override { return Changed; }
-    void SetWeightChanged(bool changed) override { Changed = changed; }
-    void SetHost(IScaleHost *host) override { Host = host; }
-    void Enter() override { ++Enters; }
-    void Leave() override { ++Leaves; }
-    void ShowWeight(const std::string &text) override { Shown.push_back(text); }
-    double ContinuousWeight() const override { return Continuous; }
-    void SetContinuousWeight(double weight) override { Continuous = weight; }
-    void Zero() override { ++Zeros; }
-    void Tare() override { ++Tares; }
-    platform::scale::TWeighPanel Panel() const override
-    {
-        platform::scale::TWeighPanel panel;
-        panel.Weight = Weight;
-        panel.UnitPrice = UnitPrice;
-        panel.Stable = Stable;
-        panel.CalcVisible = IsEnabled && IsDirectShow;
-        return panel;
-    }
-    void SetPanelListener(std::function<void()> listener) override { m_listener = std::move(listener); }
-    //! Tells the panel's listener that Panel() changed.
-    void NotifyPanel()
-    {
-        if (m_listener)
-            m_listener();
-    }
-
-private:
-    double m_last = -10;
-    std::function<void()> m_listener;
-};
 
 class ILabelPrinter
 {
@@ -474,7 +406,7 @@ std::unique_ptr<model::TPackageItem> ReadPackageItemRemote(const TRetailServer &
 //! item may be returned (a failure is shown and refuses the item). The package and limited-time
 //! barcode reads ask the retail-POS server at the session's tenant and branch; a read that fails
 //! is logged and counts as "not found", so the entry answers with its own refusal.
-class TPartialSaleRemote : public ISaleRemote
+class TSaleRemote : public ISaleRemote
 {
 public:
     //! Stores the item's server stock of the storehouse locally; raises on failure.
@@ -482,7 +414,7 @@ public:
     //! The business server's return flag of the item at the till's branch; raises on failure.
     using TReturnFlag = std::function<bool(const model::TPosItem &item)>;
 
-    explicit TPartialSaleRemote(core::IPrompt &prompt,
+    explicit TSaleRemote(core::IPrompt &prompt,
                                 TStockSync stockSync = {},
                                 TReturnFlag returnFlag = {},
                                 TRetailServer retail = {})
@@ -641,12 +573,12 @@ public:
     virtual void ShowMoreActions() = 0;
 };
 
-//! The settlements whose channels are not in this till yet: the online settlement shows its name
-//! followed by kNotBuiltText and cancels; the other rows are the shell's.
-class TPartialPaymentScreens : public IPaymentScreens
+//! The port's defaults of the rows a host may leave out: the online settlement, the coupon item
+//! input and the history look-up show their name followed by kNotBuiltText and cancel.
+class TPaymentScreenDefaults : public IPaymentScreens
 {
 public:
-    explicit TPartialPaymentScreens(core::IPrompt &prompt) : m_prompt(prompt) {}
+    explicit TPaymentScreenDefaults(core::IPrompt &prompt) : m_prompt(prompt) {}
     int PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder> &order,
                                   int &step,
                                   const std::string &preOrderNo,
@@ -691,10 +623,12 @@ public:
     virtual bool ShowCurrentShift() { return false; }
 };
 
-class TNotBuiltBackOfficeScreens : public IBackOfficeScreens
+//! The port's defaults: each row shows its name followed by kNotBuiltText and cancels. A base for
+//! a host that fills only some rows.
+class TBackOfficeDefaults : public IBackOfficeScreens
 {
 public:
-    explicit TNotBuiltBackOfficeScreens(core::IPrompt &prompt) : m_prompt(prompt) {}
+    explicit TBackOfficeDefaults(core::IPrompt &prompt) : m_prompt(prompt) {}
     bool ShowChangeStorehouseForm(int &storehouseNum) override;
     void ShowInventoryQueryForm(int storehouseNum) override;
     bool SelectTerminalItems(model::TPosItemArray &items) override;

@@ -80,6 +80,8 @@ class TInnerOrderMode;
 
 //! The modes RefuseInMode tests, as callers pass them.
 inline constexpr int kModeStockCheck = 1;
+//! "下传条码秤" with no label scale chosen in either group of the settings.
+inline constexpr const char *kNoLabelScaleText = "未设置条码秤，请在[前台系统设置-其他设备]中选择条码秤类型！";
 inline constexpr int kModeReturn = 4;
 
 //! Everything the model talks to; each port may be null (absent: nothing happens).
@@ -373,7 +375,8 @@ public:
     //! A "BIZERBA" label printer set for labels or for receipts, a failure shown; false when the
     //! till has no such printer.
     bool SwitchBizerbaPrinter(bool labels);
-    //! "下传条码秤": the item list to the label scales of the family chosen.
+    //! "下传条码秤": the item list to the label scales of the family chosen; without one in the
+    //! settings the cashier is told so.
     void ActDownPlu();
     //! "价签打印": the price-tag print list, with the right.
     void ActPriceTag();

@@ -107,6 +107,7 @@ void TSaleScreenModel::ActDownPlu()
         family = second;
         group = 1;
     } else {
+        m_env.Prompt->systemBox("提示", kNoLabelScaleText, core::SystemIcon::Information);
         return;
     }
     if (!m_env.DownloadScalePlu) {

@@ -176,7 +176,9 @@ void TTouchSetupModel::FillLists()
                           Join({printers,
                                 {"iSmart", "Star_iSmart", "BIZERBA", "BIZERBA_2PRINT", "WINTEC_SCALC",
                                  "WINTEC_SCALC_V2", ""}}));
-    m_controls.SetEntries("cbbPriceTagPrint", Join({printers, {""}}));
+    // The machine's printers (a PDF printer among them where one is installed), and the file
+    // target that needs none.
+    m_controls.SetEntries("cbbPriceTagPrint", Join({printers, {config::kPriceTagFileTarget, ""}}));
     m_controls.SetEntries("cbbPasswdKey", {"", "YLE900", "FIVERSTAR-902KU"});
     m_controls.SetEntries(
         "cbbCashPort",
@@ -603,12 +605,12 @@ void TTouchSetupModel::ResetLptText()
     devicetests::ResetLptText(*this);
 }
 
-repair::TDatabaseRepair &TTouchSetupModel::Repair()
+repair::TRepairTools &TTouchSetupModel::Repair()
 {
     if (!m_repair) {
         if (m_env.Prompt == nullptr)
             throw core::Exception("提示窗口不可用");
-        m_repair = std::make_unique<repair::TDatabaseRepair>(*m_env.Prompt, *m_env.Session, m_env.Repair);
+        m_repair = std::make_unique<repair::TRepairTools>(*m_env.Prompt, *m_env.Session, m_env.Repair);
     }
     return *m_repair;
 }

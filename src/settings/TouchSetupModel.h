@@ -14,7 +14,7 @@
 #include "settings/layout/LayoutPages.h"
 #include "settings/recognition/AiData.h"
 #include "settings/recognition/RecognitionSettings.h"
-#include "settings/repair/DatabaseRepair.h"
+#include "settings/repair/RepairTools.h"
 #include "settings/tests/DeviceTests.h"
 
 #include <filesystem>
@@ -87,7 +87,7 @@ struct TTouchSetupEnvironment
     //! The devices and the player the device and sound tests try.
     TSetupDeviceTests DeviceTests;
     //! What the support tools (statement runner, order repair, key repairs) reach.
-    repair::TDatabaseRepairPorts Repair;
+    repair::TRepairToolsPorts Repair;
     //! The vision library the recognition page works with.
     recognition::TRecognitionPorts Recognition;
     //! What the recognition data tools reach besides the vision library.
@@ -132,7 +132,7 @@ public:
     //! "actAddOrderExecute" and "actAppKeyExecute" repair the day's key counters;
     //! "actRepairDateExecute" checks for the database repair tools.
     void RepairAction(const std::string &action);
-    repair::TDatabaseRepair &Repair();
+    repair::TRepairTools &Repair();
 
     //! The grids of the layout pages and their rules.
     layout::TLayoutPages &Layout() { return *m_layout; }
@@ -218,7 +218,7 @@ private:
     std::string m_activePage = "tabHardware";
     std::string m_activeHardwarePage = "tabCard";
     std::string m_cameraPicture;
-    std::unique_ptr<repair::TDatabaseRepair> m_repair;
+    std::unique_ptr<repair::TRepairTools> m_repair;
     std::unique_ptr<recognition::TRecognitionSettings> m_recognition;
 };
 

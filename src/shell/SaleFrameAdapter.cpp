@@ -89,13 +89,13 @@ private:
 //! The payment screens of the checkout over the till's checkout entry: the quick cash screen,
 //! the payment screen, the online settlement, the card settlement with its medium choice, the
 //! change window and the evaluation prompt.
-class TEntryPaymentScreens final : public sale::TPartialPaymentScreens
+class TEntryPaymentScreens final : public sale::IPaymentScreens
 {
 public:
     TEntryPaymentScreens(core::IPrompt &prompt,
                          std::function<checkout::ICheckoutEntry *()> entry,
                          std::function<void()> clearPending)
-        : TPartialPaymentScreens(prompt), m_entry(std::move(entry)), m_clearPending(std::move(clearPending))
+        : m_prompt(prompt), m_entry(std::move(entry)), m_clearPending(std::move(clearPending))
     {}
     bool RecoverAbnormalOrder(model::TPosOrder &order, bool recheck) override
     {
@@ -180,6 +180,7 @@ private:
             m_prompt.message(std::string(name) + sale::kNotBuiltText);
         return entry;
     }
+    core::IPrompt &m_prompt;
     std::function<checkout::ICheckoutEntry *()> m_entry;
     std::function<void()> m_clearPending;
 };
@@ -275,7 +276,7 @@ void TSaleFrameAdapter::EnsureModel()
         dialogs->SetWeighRun(WeighWithScaleModel);
         m_dialogs = std::move(dialogs);
         m_env.Dialogs = m_dialogs.get();
-        m_remote = std::make_unique<sale::TPartialSaleRemote>(
+        m_remote = std::make_unique<sale::TSaleRemote>(
             *m_env.Prompt,
             [](const model::TPosItem &item, int storehouseNum) { SyncItemStockFromServer(item, storehouseNum); },
             [this](const model::TPosItem &item) {

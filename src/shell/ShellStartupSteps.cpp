@@ -39,7 +39,7 @@
 #include "shell/QuitOnSignal.h"
 #include "shell/TenantSwitches.h"
 #include "shell/TerminalIdentity.h"
-#include "shell/dbrepair/DatabaseRepair.h"
+#include "shell/dbrepair/StartupDatabaseCheck.h"
 #include "shell/ai/AiOrderItemJob.h"
 #include "devices/PrintDeviceStarts.h"
 #include "params/session/SessionState.h"
@@ -313,7 +313,7 @@ void TShellStartupSteps::CheckAndRepairDatabase()
             parts.Jobs = m_repairJobs.get();
             parts.WaitUntil = WaitUntil;
         }
-        dbrepair::DatabaseRepair(std::move(parts)).Run();
+        dbrepair::TStartupDatabaseCheck(std::move(parts)).Run();
     } catch (const std::exception &e) {
         core::LogError(std::string("每日备份失败...") + e.what());
     }

@@ -1,5 +1,6 @@
 #include "shell/StockCheckFlow.h"
 
+#include "config/PosConfig.h"
 #include "core/Codec.h"
 #include "core/Exception.h"
 #include "core/Format.h"
@@ -50,6 +51,17 @@ bool TStockCheckDialogs::ShowBatchStockCheck(model::TCheckOrder &order)
 bool TStockCheckDialogs::PrepareCheckOrderLines(std::unique_ptr<model::TCheckOrder> &order)
 {
     return sale::PrepareCheckOrderLines(m_env(), order);
+}
+
+std::string CurrentCheckOrderType()
+{
+    try {
+        if (const auto pos = config::GetRetailPosConfig())
+            return pos->PosOption.CheckOrderType;
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("PosConfig.xml: ") + e.what());
+    }
+    return kCheckBatch;
 }
 
 TStockCheckFlow::TStockCheckFlow(TStockCheckEnv env) : m_env(std::move(env))
@@ -208,27 +220,28 @@ void TStockCheckFlow::Run()
     const std::shared_ptr<const model::TAppUser> user = session.ActiveUser();
     if (!user)
         return;
+    const std::string kind = m_env.CheckOrderType ? m_env.CheckOrderType() : CurrentCheckOrderType();
     bool keep = false;
     try {
         const std::string refusal = biz->CheckOrderLockV2(*user, kCheckOrderDocType, fid, kCheckOrderLockSeconds);
         if (!refusal.empty()) {
             prompt.message(refusal);
-        } else if (m_env.CheckOrderType == kCheckItemByItem) {
+        } else if (kind == kCheckItemByItem) {
             // 5. Item by item: the right to adjust stock first.
             if (m_env.CheckPrivilege("库存调整", "审核") && m_env.Dialogs)
                 m_env.Dialogs->ShowItemStockCheck(*order);
-        } else if (m_env.CheckOrderType == kCheckOnSaleScreen) {
+        } else if (kind == kCheckOnSaleScreen) {
             // The sale screen keeps the lock while it counts; leaving it releases the order.
             TMainWindowModel *window = m_env.Window;
             // An order that came without lines gets its scope's lines before it is counted.
             if (window && (!m_env.Dialogs || m_env.Dialogs->PrepareCheckOrderLines(order))) {
                 window->PendingCheckOrderFid = fid;
-                keep = window->OpenSaleScreenForOrder(std::move(order), m_env.CheckOrderType);
+                keep = window->OpenSaleScreenForOrder(std::move(order), kind);
                 // A screen that did not open counts nothing: the order is not kept locked.
                 if (!keep)
                     window->PendingCheckOrderFid.clear();
             }
-        } else if (m_env.CheckOrderType == kCheckBatch) {
+        } else if (kind == kCheckBatch) {
             if (m_env.Dialogs && m_env.Dialogs->ShowBatchStockCheck(*order)) {
                 order->SetAppUser(model::CloneOf(*user));
                 try {

@@ -92,8 +92,9 @@ struct TStockCheckEnv
     IStockCheckDialogs *Dialogs = nullptr;
     //! A new business-server client per run.
     std::function<std::unique_ptr<services::IBizJsonRpcService>()> Biz;
-    //! PosConfig CheckOrderType.
-    std::string CheckOrderType = kCheckBatch;
+    //! The check kind of this run; default: PosConfig CheckOrderType as the settings are now
+    //! (a saved change is in force at the next run).
+    std::function<std::string()> CheckOrderType;
     //! Whether the tenant uses the new user centre; default: the cached book resource.
     std::function<bool()> NewUserCenter;
     //! The user as the user centre has it (code, clear password); null when it has none.
@@ -108,6 +109,9 @@ struct TStockCheckEnv
     std::function<std::shared_ptr<const model::TStorehouseArray>()> Storehouses;
     std::function<std::shared_ptr<const model::TBranchStorehouseArray>()> BranchStorehouses;
 };
+
+//! PosConfig CheckOrderType of the settings in force; kCheckBatch when they cannot be read.
+std::string CurrentCheckOrderType();
 
 class TStockCheckFlow
 {

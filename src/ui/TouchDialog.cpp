@@ -111,6 +111,13 @@ bool TouchDialog::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto &keyEvent = static_cast<const QKeyEvent &>(*event);
         const core::PromptKey key = ToPromptKey(keyEvent);
+        // A drop-down list takes its own Esc and Enter: they close the list (Enter with the item
+        // picked), never the dialog behind it. The list may already have closed itself by the
+        // time the key gets here.
+        const bool listKey = key == core::PromptKey::Escape || key == core::PromptKey::Enter;
+        const auto *widget = qobject_cast<const QWidget *>(watched);
+        if (listKey && widget && widget->window()->windowType() == Qt::Popup)
+            return QDialog::eventFilter(watched, event);
         if (key != core::PromptKey::Other) {
             if (OnDialogKey(key, keyEvent))
                 return true;

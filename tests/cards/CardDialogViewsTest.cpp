@@ -6,6 +6,7 @@
 #include "cards/dialogs/TFrmCardNoInput.h"
 #include "cards/dialogs/TFrmTouchSelectCardUser.h"
 #include "model/StateOps.h"
+#include "support/SimulatedCardReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ protected:
     testsupport::TScopedHost scopedHost{host};
     params::testing::FakeCardParameters parameters;
     model::TCardUserArray cards;
-    platform::TSimulatedMagneticCardReader reader;
+    testsupport::SimulatedMagneticCardReader reader;
 };
 
 TEST_F(CardDialogViewsTest, TheChoiceGridShowsTheColumnsOfTheDialog)

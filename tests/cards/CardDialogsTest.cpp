@@ -7,6 +7,7 @@
 #include "cards/dialogs/CardUserChoiceModel.h"
 #include "model/StateOps.h"
 #include "params/members/CardUserChoice.h"
+#include "support/SimulatedCardReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,8 @@ protected:
     testsupport::TScopedHost scopedHost{host};
     FakeCardParameters parameters;
     model::TCardUserArray cards;
-    platform::TSimulatedMagneticCardReader reader;
-    platform::TSimulatedIcCardReader ic;
+    testsupport::SimulatedMagneticCardReader reader;
+    testsupport::SimulatedIcCardReader ic;
     core::TDateTime clock = now;
     model::TCardUserArray found;
     std::string asked;

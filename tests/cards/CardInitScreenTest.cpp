@@ -11,6 +11,7 @@
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
 #include "platform/cards/IMagneticCardReader.h"
+#include "support/SimulatedCardReaders.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -232,7 +233,7 @@ TEST_F(CardInitScreenTest, ASingleCardTakesTheSwipesHiddenNumber)
 
 TEST_F(CardInitScreenTest, TheStripeReaderFillsTheBoxWithFocusWhileTheScreenIsOpen)
 {
-    platform::TSimulatedMagneticCardReader reader;
+    testsupport::SimulatedMagneticCardReader reader;
     {
         cards::CardInitScreenParts parts = Parts();
         parts.Reader = &reader;

@@ -31,6 +31,7 @@
 #include "services/json/card/CardUserJson.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/MemberRpcService.h"
+#include "support/SimulatedCardReaders.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -554,7 +555,7 @@ TEST_F(CardUserInputTest, TheSmsCheckAllowsFiveWrongEntriesAndKeepsTheCodeOutOfT
 TEST_F(CardUserInputTest, ASwipeSubmitsAndAReaderErrorReArms)
 {
     Serve(Card(17));
-    platform::TSimulatedMagneticCardReader reader;
+    testsupport::SimulatedMagneticCardReader reader;
     CardInputDeviceParts parts;
     parts.Prompt = &prompt;
     parts.Reader = &reader;

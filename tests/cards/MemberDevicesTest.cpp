@@ -12,6 +12,7 @@
 #include "platform/cards/CardCodecs.h"
 #include "support/DeviceFakes.h"
 #include "support/SimulatedSmartCard.h"
+#include "support/SimulatedCardReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST_F(MemberDevicesTest, ASwipeOnTheSharedReaderIsLookedUp)
     json card = Card(61, "");
     card["cardUserStorage"] = "磁条卡";
     AddMember("13800000061", 6000000061LL, card);
-    platform::TSimulatedMagneticCardReader reader;
+    testsupport::SimulatedMagneticCardReader reader;
     parts.Reader = &reader;
     {
         MemberInputModel dialog(memberops::kDiscount, env);

@@ -11,6 +11,7 @@
 #include "config/TenantLists.h"
 #include "core/Codec.h"
 #include "support/SimulatedSmartCard.h"
+#include "support/SimulatedCardReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +211,7 @@ TEST_F(OnlineCardTest, ASwipeOnTheSharedReaderKeepsTheDigitsAfterTheSentinel)
 {
     Parameter().IDCardInputByHand = true;
     env.IdCardEnabled = true;
-    platform::TSimulatedMagneticCardReader reader;
+    testsupport::SimulatedMagneticCardReader reader;
     env.Reader = &reader;
     std::string text;
     int kind = -1;

@@ -92,7 +92,7 @@ protected:
     checkout::CheckoutEntries entry{checkout::CheckoutEntryRoads{}};
     EntryScreens screens{prompt, entry};
     sale::TCalcEntryPromotions entryPromotions;
-    sale::TNotBuiltSaleDialogs saleDialogs{prompt};
+    sale::TSaleDialogDefaults saleDialogs{prompt};
     calc::TOrderPromotions orderPromotions;
     sale::TSaleEnv env;
     std::unique_ptr<sale::TSaleScreenModel> model;

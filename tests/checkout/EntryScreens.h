@@ -10,11 +10,11 @@
 
 namespace checkouttest {
 
-class EntryScreens final : public sale::TPartialPaymentScreens
+class EntryScreens final : public sale::TPaymentScreenDefaults
 {
 public:
     EntryScreens(core::IPrompt &prompt, checkout::ICheckoutEntry &entry)
-        : TPartialPaymentScreens(prompt), m_entry(entry)
+        : TPaymentScreenDefaults(prompt), m_entry(entry)
     {}
     bool ShowCashPayment(std::unique_ptr<model::TPosOrder> &order) override
     {

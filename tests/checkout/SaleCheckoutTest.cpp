@@ -99,7 +99,7 @@ protected:
         {}}};
     EntryScreens screens{prompt, entry};
     sale::TCalcEntryPromotions entryPromotions;
-    sale::TNotBuiltSaleDialogs saleDialogs{prompt};
+    sale::TSaleDialogDefaults saleDialogs{prompt};
     calc::TOrderPromotions orderPromotions;
     sale::TSaleEnv env;
     std::unique_ptr<sale::TSaleScreenModel> model;

@@ -77,8 +77,8 @@ TEST_F(BizerbaIshidaFamiliesTest, Scii800WritesPluIn1AndShowsTheLibrarysReport)
     logs.clear();
     prompt.Expect(PromptKind::SystemBox, "SXCOMDLL.dll不存在！").WithCaption("提示");
     EXPECT_EQ(Download("碧彩SCII800"),
-              "SXCOMDLL.dll未加载，无法传输到条码秤\r\n"
-              "本次下发成功0台，失败2台，再次下传条码秤将继续未完成的条码秤");
+              "SXCOMDLL.dll未加载，无法传输到条码秤\r\n传秤文件已生成：" + (dir / "PLUIn1.TXT").string()
+                  + "\r\n本次下发成功0台，失败2台，再次下传条码秤将继续未完成的条码秤");
     EXPECT_TRUE(absent->Calls().empty());
     EXPECT_TRUE(logs.empty());
     EXPECT_EQ(States(), (std::vector<PluScaleState>{kNotReached, kNotReached}));

@@ -99,8 +99,9 @@ TEST_F(LabelScaleFamiliesTest, DigiconFamiliesWriteTheirFilesAndStartTheToolWith
         std::filesystem::remove(dir / kDigiconProgram);
         Configure({{"192.168.0.20", "1", ""}});
         logs.clear();
-        EXPECT_EQ(Download(c.family), std::string(kDigiconMissingText) +
-                                          "\r\n本次下发成功0台，失败1台，再次下传条码秤将继续未完成的条码秤");
+        EXPECT_EQ(Download(c.family), std::string(kDigiconMissingText) + "\r\n传秤文件已生成："
+                                          + (dir / c.pluFile).string()
+                                          + "\r\n本次下发成功0台，失败1台，再次下传条码秤将继续未完成的条码秤");
         EXPECT_EQ(launcher.started.size(), 1u);
         EXPECT_TRUE(logs.empty());
         EXPECT_EQ(States(), (std::vector<PluScaleState>{kNotReached}));

@@ -265,6 +265,16 @@ TEST_F(LibraryLiveWeighingTest, RongtaNaikesiAndHprtReadings)
     Tick();
     EXPECT_TRUE(s.Panel().Stable && !s.Panel().Zero && s.Panel().Net);
 
+    // NAIKESI_ACS on the sale screen: the same library, not the default frame on the port.
+    s.Leave();
+    comm1.Close();
+    scales.Script("Naikesi.dll", "GET_WeightEX", {{1, {{0, ScaleDouble(1.25)}, {1, "\x09"}}}});
+    Enter("NAIKESI_ACS");
+    EXPECT_EQ(comm1.CommName(), "COM2");
+    Tick();
+    EXPECT_DOUBLE_EQ(s.Panel().Weight, 1.25);
+    EXPECT_TRUE(s.Panel().Stable && s.Panel().Net);
+
     s.Leave();
     comm1.Close();
     scales.Script("ScalesSDK.dll", "PRT_GetResult",

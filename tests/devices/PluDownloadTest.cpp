@@ -178,8 +178,8 @@ TEST_F(PluDownloadTest, FrameWithoutScalesOrWithoutTheTransferLibrary)
     // TransferEth.dll is not on this machine: the files are made, nothing is sent or logged.
     Configure(0, 2);
     const std::string text = Download();
-    EXPECT_NE(text.find("TransferEth.dll"), std::string::npos) << text;
-    EXPECT_NE(text.find("本次下发成功0台，失败2台"), std::string::npos) << text;
+    EXPECT_EQ(text, std::string(kTransferEthAbsentText) + "\r\n传秤文件已生成：" + (dir / "DUVMT.txt").string()
+                        + "\r\n本次下发成功0台，失败2台，再次下传条码秤将继续未完成的条码秤");
     EXPECT_TRUE(std::filesystem::exists(dir / "DUVMT.txt"));
     EXPECT_TRUE(logs.empty());
     EXPECT_EQ(States(), (std::vector<PluScaleState>{PluScaleState::NotReached,

@@ -335,6 +335,44 @@ TEST_F(PriceTagPrintTest, TheBuiltInTagPrintsForAFormatWithoutTemplateAndLogsThe
         << ::testing::PrintToString(log.Lines);
 }
 
+TEST_F(PriceTagPrintTest, TheManagerIsToldWhereTheTagsWentOrWhyNone)
+{
+    formats.Add(5, "货架");
+    env.prompt = &prompt;
+    const auto printer = [this](const std::string &name) {
+        auto settings = std::make_shared<config::TRetailPosConfig>(*state.PosSettings);
+        settings->Printer.PriceTagWinName = name;
+        state.PosSettings = settings;
+    };
+
+    // No tag printer chosen: said, and nothing goes anywhere.
+    printer("");
+    prompt.ExpectMessage(reports::kNoPriceTagPrinterText);
+    EXPECT_EQ(reports::PriceTagPrinting(env).PrintPriceTagList({Tag(101, 1)}, false), 0);
+    EXPECT_TRUE(printedOn.empty());
+
+    // The file target: a PDF file in the program folder, named in the message.
+    printer(config::kPriceTagFileTarget);
+    prompt.Expect(testsupport::PromptKind::Message);
+    EXPECT_EQ(reports::PriceTagPrinting(env).PrintPriceTagList({Tag(101, 2)}, false), 2);
+    EXPECT_TRUE(printedOn.empty()) << "no printer is asked";
+    ASSERT_FALSE(prompt.Texts(testsupport::PromptKind::Message).empty());
+    const std::string told = prompt.Texts(testsupport::PromptKind::Message).back();
+    const std::string lead = "价签已输出到文件：";
+    ASSERT_EQ(told.rfind(lead, 0), 0u) << told;
+    const std::filesystem::path file = told.substr(lead.size());
+    EXPECT_EQ(file.parent_path(), folder / "PriceTags");
+    const std::vector<pdftext::Word> words = pdftext::Words(file);
+    EXPECT_NE(pdftext::Find(words, "散装红枣"), nullptr) << pdftext::Dump(words);
+
+    // A printer that does not take the tags: said with its name.
+    printer("价签机");
+    env.printOn = [](const reports::PreparedReport &, const std::string &) { return false; };
+    prompt.ExpectMessage("价签打印机[价签机]不可用，价签未打印！");
+    EXPECT_EQ(reports::PriceTagPrinting(env).PrintPriceTagList({Tag(101, 1)}, false), 0);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(PriceTagPrintTest, AStoredTagDocumentPrintsItsObjectsWhereTheyWere)
 {
     struct ReaderRegistered
@@ -747,11 +785,13 @@ TEST_F(PriceTagPrintTest, TheProgramsWiringPrintsWithTheStoredFormatsOnTheNamedP
     // the stored list replaced by a readable format: the tags go to PriceTagWinName
     formats.Clear(5);
     formats.Add(5, "货架");
+    prompt.ExpectMessage("价签打印机[价签机]不可用，价签未打印！");
     port->PrintPriceTagList({Tag(101, 2)}, false);
     EXPECT_EQ(log.Count("INFO", "打印价签 驱动：价签机, 默认：办公室"), 1)
         << ::testing::PrintToString(log.Lines);
     // a system printer of that name is what the till asks for; the test machine has none
     EXPECT_NE(formats.Log().find("打印机[价签机]"), std::string::npos) << formats.Log();
+    EXPECT_TRUE(prompt.AllAnswered()) << "the manager was told the tags did not print";
 
     // what reaches the printer: the two tags drawn on their paper
     std::vector<std::string> destinations;

@@ -130,7 +130,7 @@ TEST_F(BackOfficeScreensTest, TheStorehouseChangeOffersTheBranchsOtherUsableStor
 
 TEST_F(BackOfficeScreensTest, RowsNotFilledSayTheirNameAndCancel)
 {
-    sale::TNotBuiltBackOfficeScreens screens(prompt);
+    sale::TBackOfficeDefaults screens(prompt);
     int storehouse = 3;
     prompt.ExpectMessage("ShowChangeStorehouseForm接口尚未实现！");
     EXPECT_FALSE(screens.ShowChangeStorehouseForm(storehouse));

@@ -186,7 +186,13 @@ protected:
         env.CheckPrivilegeWithTip = env.HasPrivilege;
         env.LocalDataMode = [] { return true; };
         env.Sync = &sync;
-        env.PrintOrder = [this](const model::TCheckOrder &order) { printed.push_back(order.CheckOrderFid); };
+        env.PrintOrder = [this](const model::TCheckOrder &order) {
+            printed.push_back(order.CheckOrderFid);
+            printedQuantities.clear();
+            if (const model::TCheckOrderDetailArray *lines = order.PeekCheckOrderDetailList())
+                for (int i = 0; i < lines->Count(); ++i)
+                    printedQuantities.push_back((*lines)[i]->CheckOrderDetailQty);
+        };
         return env;
     }
 
@@ -231,6 +237,7 @@ protected:
     RecordingSync sync;
     std::set<std::string> rights;
     std::vector<std::string> printed;
+    std::vector<double> printedQuantities;
     bool zeroStock = false;
     int pickRow = 0;
     std::size_t pickerRows = 0;
@@ -523,6 +530,11 @@ TEST_F(CheckOrdersTest, TheEntryFormTakesCountsAddsItemsAndChecksEveryRowOnOk)
     EXPECT_EQ(form.Footer()[TCheckOrderEntryModel::kColQty], "6.50");
     EXPECT_EQ(form.Text(1, TCheckOrderEntryModel::kColUsePrice), "6.00");
 
+    // 打印 before 确定 prints the counts the screen shows; the order waits for 确定.
+    form.Print();
+    EXPECT_EQ(printedQuantities, (std::vector<double>{4, 2.5}));
+    EXPECT_EQ(order.PeekCheckOrderDetailList() ? order.PeekCheckOrderDetailList()->Count() : 0, 0);
+
     // Enter moves down to the next line's count, and to the code of the entry row.
     form.CurrentRow = 0;
     form.CurrentColumn = TCheckOrderEntryModel::kColUseQty;
@@ -548,7 +560,8 @@ TEST_F(CheckOrdersTest, TheEntryFormTakesCountsAddsItemsAndChecksEveryRowOnOk)
     EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[0]->CheckOrderDetailQty, 4);
     EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[1]->CheckOrderDetailCost, 6);
     form.Print();
-    EXPECT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printedQuantities, (std::vector<double>{4, 2.5}));
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

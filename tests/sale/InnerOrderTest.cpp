@@ -385,7 +385,7 @@ TEST_F(InnerOrderTest, AnItemTheServerDoesNotLetBeReturnedIsRefused)
                                           {"list", json::array({{{"itemBranchReturn", allowed}}})}});
     };
     flag(false);
-    TPartialSaleRemote partial(prompt, {}, [this](const model::TPosItem &item) {
+    TSaleRemote partial(prompt, {}, [this](const model::TPosItem &item) {
         return biz->FindPosTransferReturnFlag("4020", 5, item.ItemNum);
     });
     env.Remote = &partial;

@@ -434,7 +434,7 @@ TEST_F(InputBoxTest, PackageCodesAddTheirItemsAndAnUnknownOneIsRefusedWithItsTex
     }
 
     // The till's own read of a server that cannot be reached answers "nothing found".
-    TPartialSaleRemote partial(prompt, {}, {}, []() -> std::unique_ptr<services::IRetailPosRpcService> {
+    TSaleRemote partial(prompt, {}, {}, []() -> std::unique_ptr<services::IRetailPosRpcService> {
         throw std::runtime_error("PackageItemRPC.readPackageItem RPC ERROR：连接失败");
     });
     EXPECT_EQ(partial.ReadPackageItem("990001"), nullptr);

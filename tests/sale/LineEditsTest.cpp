@@ -21,10 +21,10 @@ struct TLogged
 };
 
 //! The price dialog entered as a line total of 16 (a unit price of 8).
-class TotalDialogs final : public TNotBuiltSaleDialogs
+class TotalDialogs final : public TSaleDialogDefaults
 {
 public:
-    TotalDialogs() : TNotBuiltSaleDialogs(unused) {}
+    TotalDialogs() : TSaleDialogDefaults(unused) {}
     std::optional<TPriceChange> ChangeLinePrice(const std::string &, double, double, double, double) override
     {
         return TPriceChange{8, 2};

@@ -211,7 +211,7 @@ TEST_F(PromotionDialogsViewTest, PresentDialogsTickScanConfirmAndCancel)
 TEST_F(PromotionDialogsViewTest, TheChoosersOpenTheDialogsAndHandBackCopies)
 {
     model::TPolicyPromotionMoney &r = TwoItems("M1");
-    TNotBuiltSaleDialogs dialogs(prompt);
+    TSaleDialogDefaults dialogs(prompt);
     TQtPromotionChoosers choosers(prompt, &dialogs, nullptr, context);
     std::vector<std::string> opened;
     bool confirm = true;

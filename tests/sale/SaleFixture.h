@@ -14,6 +14,7 @@
 #include "sale/CalcEntryPromotions.h"
 #include "sale/SaleScreenModel.h"
 #include "support/DeviceFakes.h"
+#include "support/SimulatedScale.h"
 #include "support/UserRights.h"
 
 #include <deque>
@@ -460,7 +461,7 @@ protected:
     QueuedDialogs dialogs;
     RecordingRemote remote;
     RecordingHost saleHost;
-    TSimulatedScale scale;
+    testsupport::SimulatedScale scale;
     RecordingLabels labels;
     RecordingPole pole;
     RecordingScreen screen;

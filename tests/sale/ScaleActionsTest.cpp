@@ -149,6 +149,8 @@ TEST_P(DownPluTest, DownloadsTheFamilyOfTheConfiguredOrChosenGroup)
     }
     if (c.family)
         prompt.Expect(PromptKind::SystemBox, "本次下发成功2台，失败0台").WithCaption("提示");
+    if (!both && !c.family)
+        prompt.Expect(PromptKind::SystemBox, kNoLabelScaleText).WithCaption("提示");
     Model().ActDownPlu();
 
     std::vector<std::pair<std::string, int>> expected;

@@ -287,8 +287,8 @@ protected:
     {
         center.Start(0);
         callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
-        tillRemote = std::make_unique<TPartialSaleRemote>(prompt, TPartialSaleRemote::TStockSync{},
-                                                          TPartialSaleRemote::TReturnFlag{}, [this] {
+        tillRemote = std::make_unique<TSaleRemote>(prompt, TSaleRemote::TStockSync{},
+                                                          TSaleRemote::TReturnFlag{}, [this] {
                                                               return services::CoRetailPosRpcService::Create(*callers);
                                                           });
         Model().Env().Remote = tillRemote.get();
@@ -312,7 +312,7 @@ protected:
     fakecenter::FakeCenter center;
     fakecenter::TenantServer server;
     std::unique_ptr<params::testing::LoopbackCaller> callers;
-    std::unique_ptr<TPartialSaleRemote> tillRemote;
+    std::unique_ptr<TSaleRemote> tillRemote;
 };
 
 TEST_F(ServerCodesTest, PackageCodesAreReadFromTheServerOneAfterTheOther)

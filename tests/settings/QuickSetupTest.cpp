@@ -32,6 +32,11 @@ protected:
                 names.push_back(name);
         return names;
     }
+    //! What the screen says of the preset values this machine does not offer.
+    static std::string NotApplied(const std::string &values)
+    {
+        return "本机没有以下预设设备，已保留当前设置：" + values;
+    }
     void Press(TTouchSetupModel &m, const std::string &model)
     {
         Pick(m, "cbbSystemType", model);
@@ -79,6 +84,7 @@ TEST_F(QuickSetupTest, PresetsSetTheirControlsAndLeaveTheDashes)
     auto m = Open();
     TSetupControls &c = m->Controls();
 
+    prompt.ExpectMessage(NotApplied("小票打印机[POS58 Printer]"));
     Press(*m, "BARSIT-15A");
     EXPECT_EQ(c.Number("edtLeft"), -1024);
     EXPECT_EQ(c.Number("edtTop"), 0);
@@ -92,6 +98,7 @@ TEST_F(QuickSetupTest, PresetsSetTheirControlsAndLeaveTheDashes)
     EXPECT_EQ(c.Value("cbbCalcType"), "BARSIT-15A");
     EXPECT_EQ(c.Index("grpDisplay"), 1);
 
+    prompt.ExpectMessage(NotApplied("小票打印机[Aclas Printer]"));
     Press(*m, "TSX4");
     EXPECT_FALSE(c.Checked("chkPoleEnable"));
     EXPECT_FALSE(c.Checked("chkCashEnable"));
@@ -108,6 +115,7 @@ TEST_F(QuickSetupTest, PresetsSetTheirControlsAndLeaveTheDashes)
     EXPECT_EQ(c.Text("cbbCashCommand"), "Open538DK1");
 
     // scale types the scale list does not offer leave it without an entry
+    prompt.ExpectMessage(NotApplied("小票打印机[POS58]"));
     for (const char *model : {"EH_200", "CL5000"}) {
         Press(*m, model);
         EXPECT_EQ(c.Index("cbbCalcType"), -1) << model;
@@ -138,6 +146,7 @@ TEST_F(QuickSetupTest, WintecModelsWriteTheirScalePosTemplate)
     // the S66 library missing and unlisted: nothing changes, no template, no "设置完成"
     std::filesystem::remove(dir / "wintec_pos_ad_dll_s66.dll");
     std::filesystem::remove(dir / "WintecScalePOS.XML");
+    prompt.ExpectMessage(NotApplied("小票打印机[POS58 Printer]"));
     Pick(*m, "cbbSystemType", "BARSIT-15A");
     m->UserClick("btnSetup");
     Pick(*m, "cbbSystemType", "WINTEC_S66_NEW");
@@ -182,11 +191,37 @@ TEST_F(QuickSetupTest, VendorLibrariesComeOnlyThroughTheManifest)
     EXPECT_FALSE(std::filesystem::exists(dir / "huih_pos_ad_dll.dll"));
 }
 
+TEST_F(QuickSetupTest, APresetPrinterThisMachineLacksKeepsTheCurrentPrinterAndPort)
+{
+    auto m = Open();
+    TSetupControls &c = m->Controls();
+    Pick(*m, "cbbWindowsPrinter", "Receipt-58");
+    Pick(*m, "cbbCashPort", "Receipt-58");
+    // ACS_PC names "XP-58" for both, which no queue of this machine is.
+    prompt.ExpectMessage(NotApplied("小票打印机[XP-58]、钱箱端口[XP-58]"));
+    Press(*m, "ACS_PC");
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(c.Value("cbbWindowsPrinter"), "Receipt-58");
+    EXPECT_EQ(c.Value("cbbCashPort"), "Receipt-58");
+    EXPECT_EQ(c.Value("cbbCashCommand"), "27,112,48,16,60") << "the rest of the preset is applied";
+    EXPECT_EQ(SaveOk(*m), TSaveOutcome::Saved);
+    config::TRetailPosConfig saved(device);
+    EXPECT_EQ(saved.Printer.WinName, "Receipt-58");
+    EXPECT_EQ(saved.CashDrawer.Port, "Receipt-58");
+
+    // A preset whose printer is offered applies it without a word.
+    Press(*m, "WINTEC_S363");
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(c.Value("cbbWindowsPrinter"), "WINTEC_SCALC");
+    EXPECT_EQ(c.Value("cbbCashPort"), "WINTEC_SCALC");
+}
+
 TEST_F(QuickSetupTest, OnlyASaveStoresWhatTheQuickSetUpChose)
 {
     WriteConfig("");
     auto m = Open();
     const std::string stored = Bytes("PosConfig.xml");
+    prompt.ExpectMessage(NotApplied("小票打印机[XP-58]、钱箱端口[XP-58]"));
     Press(*m, "ACS_PC");
     EXPECT_EQ(Bytes("PosConfig.xml"), stored) << "cancel: nothing stored";
     EXPECT_EQ(SaveOk(*m), TSaveOutcome::Saved);

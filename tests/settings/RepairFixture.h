@@ -24,7 +24,7 @@
 #include "services/json/order/PosOrderJson.h"
 #include "services/rpc/KivRetailRpcService.h"
 #include "services/upload/UploadJobs.h"
-#include "settings/repair/DatabaseRepair.h"
+#include "settings/repair/RepairTools.h"
 
 #include <soci/soci.h>
 
@@ -112,9 +112,9 @@ public:
         return options;
     }
 
-    repair::TDatabaseRepairPorts Ports()
+    repair::TRepairToolsPorts Ports()
     {
-        repair::TDatabaseRepairPorts ports;
+        repair::TRepairToolsPorts ports;
         ports.Pool = pool.get();
         ports.Orders = [this] { return orders; };
         ports.RemoteReadPosOrder = [this](const std::string &book, const std::string &no) {
@@ -132,7 +132,7 @@ public:
         ports.MachineId = [] { return std::string("MAC-12"); };
         return ports;
     }
-    repair::TDatabaseRepair Repair() { return repair::TDatabaseRepair(prompt, state, Ports()); }
+    repair::TRepairTools Repair() { return repair::TRepairTools(prompt, state, Ports()); }
 
     // --- the database ---------------------------------------------------------------------
     soci::session &Session() { return pool->GetConnection(); }

@@ -7,6 +7,7 @@
 #include "settings/views/TouchSetupDialog.h"
 #include "support/TestPaths.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace settings::testing {
 namespace {
@@ -86,6 +88,49 @@ TEST_F(DialogTest, TheDialogShowsItsPagesOpensOnTheCardReaderAndBindsItsKeys)
     QTest::keyClick(&dialog, Qt::Key_F2);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(swaps, 1);
+}
+
+TEST_F(DialogTest, AnOpenListTakesItsEscAndTheWheelTurnsOnlyTheFocusedList)
+{
+    auto model = Open();
+    TTouchSetupDialog dialog(*model, SaveEnvironment(), context);
+    dialog.show();
+    QApplication::processEvents();
+    auto *types = dialog.findChild<QComboBox *>("cbbCalcType");
+    ASSERT_NE(types, nullptr);
+
+    // Esc on the open list closes the list; the screen and its edits stay.
+    dialog.HardwarePages()->setCurrentIndex(4);
+    types->setFocus();
+    types->showPopup();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    // The open list's keys reach its view.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(types->view(), &esc);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(dialog.isVisible()) << "Esc on a list closed the settings screen";
+    // With the list closed Esc is the screen's again.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+
+    // The wheel over a list without the focus scrolls the page, not the list.
+    dialog.show();
+    QApplication::processEvents();
+    dialog.Control("btnCancel")->setFocus();
+    const auto turn = [types] {
+        QWheelEvent wheel(QPointF(5, 5), types->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(types, &wheel);
+    };
+    const int before = types->currentIndex();
+    turn();
+    EXPECT_EQ(types->currentIndex(), before);
+    EXPECT_EQ(types->focusPolicy(), Qt::StrongFocus) << "the wheel gives no list the focus";
+    types->setFocus();
+    turn();
+    EXPECT_NE(types->currentIndex(), before) << "the focused list turns";
 }
 
 TEST_F(DialogTest, TheSupportToolKeysShowTheRepairAreaAndItsTextReachesTheModel)

@@ -60,7 +60,8 @@ TEST_F(SetupTest, TheDeviceListsHoldTheQueuesAndTheFixedEntriesInTheirOrder)
     EXPECT_EQ(receipt.back(), "LPT1");
     EXPECT_EQ(c.At("cbbLabelPrint").Entries.back(), "");
     EXPECT_EQ(c.At("cbbPriceTagPrint").Entries,
-              (std::vector<std::string>{"Receipt-58", "Kitchen", ""}));
+              (std::vector<std::string>{"Receipt-58", "Kitchen", config::kPriceTagFileTarget, ""}))
+        << "the queues, then the PDF file target that needs no printer";
     const auto &drawer = c.At("cbbCashPort").Entries;
     EXPECT_EQ(drawer[14], "OPOS2000");
     EXPECT_EQ(drawer[15], "Receipt-58");

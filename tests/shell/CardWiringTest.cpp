@@ -214,14 +214,20 @@ TEST_F(CardWiringTest, TheCardScreensPortsLastFromTheStartToTheEndOfTheRun)
             });
             EXPECT_TRUE(cards::ShowCardNoInput("储值卡消费", "请输入卡号：", number, second));
             EXPECT_EQ(number, "6200");
-            // A swipe on the shared reader closes it with the tracks.
-            auto *magnetic = dynamic_cast<platform::TSimulatedMagneticCardReader *>(ports->MagneticReader);
+            // No magnetic-stripe reader is attached: the dialog arms the absent reader while it
+            // is open and disarms it when it closes.
+            auto *magnetic = dynamic_cast<platform::TAbsentMagneticCardReader *>(ports->MagneticReader);
             ASSERT_NE(magnetic, nullptr);
-            WhenTheNumberDialogShows([magnetic](cards::TFrmCardNoInput &) { magnetic->Swipe("9001", "6200123456"); });
+            bool armedWhileOpen = false;
+            WhenTheNumberDialogShows([magnetic, &armedWhileOpen](cards::TFrmCardNoInput &dialog) {
+                armedWhileOpen = magnetic->DataEventEnabled();
+                QTest::keyClicks(dialog.Field(), "6201");
+                QTest::keyClick(dialog.Field(), Qt::Key_Return);
+            });
             EXPECT_TRUE(cards::ShowCardNoInput("储值卡消费", "请输入卡号：", number, second));
-            EXPECT_EQ(number, "6200123456");
-            EXPECT_EQ(second, "9001");
-            EXPECT_FALSE(magnetic->Hooked()) << "the closed dialog lets the reader go";
+            EXPECT_EQ(number, "6201");
+            EXPECT_TRUE(armedWhileOpen);
+            EXPECT_FALSE(magnetic->DataEventEnabled()) << "the closed dialog lets the reader go";
             steps.ShutDown();
         }
         EXPECT_EQ(params::RegisteredCardUserChooser(), nullptr);

@@ -9,6 +9,7 @@
 #include "params/cache/ParamCacheKeys.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "shell/StockCheckFlow.h"
+#include "support/DeviceSettings.h"
 
 #include <gmock/gmock.h>
 
@@ -103,7 +104,8 @@ protected:
         env.Window = model.get();
         env.Dialogs = shown ? shown : &dialogs;
         env.Biz = [this] { return services::CoBizJsonRpcService::Create(*host); };
-        env.CheckOrderType = kind;
+        if (!kind.empty())
+            env.CheckOrderType = [kind] { return kind; };
         env.NewUserCenter = [this] { return userCentre; };
         env.UserCenterLogin = [this](const std::string &code, const std::string &password) {
             logins.push_back(code + "/" + password);
@@ -260,6 +262,24 @@ TEST_F(StockCheckFlowTest, TheKindsRunTheirDialogsAndReleaseTheOrder)
     EXPECT_EQ(server.JournalOf("BizJsonRPC.releaseOrderLockV2").size(), 6u);
     EXPECT_EQ(LockHolder("PD-1"), 0);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(StockCheckFlowTest, ASavedCheckKindIsInForceAtTheNextRunOfTheSameFlow)
+{
+    config::SetDeviceSettingsContext(testsupport::TempDeviceSettings());
+    const auto save = [](const char *kind) {
+        config::TRetailPosConfig changed(config::DeviceSettingsContext());
+        changed.PosOption.CheckOrderType = kind;
+        changed.SaveAndReload();
+    };
+    save(kCheckItemByItem);
+    TStockCheckFlow &running = Flow("");
+    running.Run();
+    // The settings screen saves another kind while the till runs.
+    save(kCheckBatch);
+    running.Run();
+    EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"item PD-1", "batch PD-1"}));
+    config::SetDeviceSettingsContext(nullptr);
 }
 
 TEST_F(StockCheckFlowTest, RefusalsAndFailuresStopTheFlowWithTheirTexts)

@@ -51,7 +51,7 @@ TEST_F(StockSyncTest, TheServersRowsOfTheItemReplaceItsLocalStock)
     const params::TScopedSession session(context->Session());
     model::TPosItem item;
     item.ItemNum = 11;
-    sale::TPartialSaleRemote remote(prompt, [this](const model::TPosItem &it, int storehouseNum) {
+    sale::TSaleRemote remote(prompt, [this](const model::TPosItem &it, int storehouseNum) {
         SyncItemStockFromServer(it, storehouseNum, biz.get());
     });
     EXPECT_TRUE(remote.SyncItemStockRemote(item, 3));

@@ -220,10 +220,10 @@ public:
     TPluTransfer Transfer(TPluJob &, std::vector<PluScaleOutcome> &outcomes) override
     {
         if (!m_env.Libraries)
-            return {{}, "TransferEth.dll未加载，无法传输到条码秤", {}};
+            return {{}, kTransferEthAbsentText, {}};
         TTransferEthLibrary lib = m_env.Libraries->TransferEth();
         if (!lib.Library().Resolved("Transfer_Ethernet_EX"))
-            return {{}, "TransferEth.dll未加载，无法传输到条码秤", {}};
+            return {{}, kTransferEthAbsentText, {}};
         try {
             // The library reads the job list and the files it names in the program folder;
             // it does not tell how each scale fared.
@@ -326,7 +326,19 @@ std::string PluRunFamily(TPluDownloadEnv &env,
     // Step 8: an operation log for what was sent.
     for (const std::string &memo : transfer.LogMemos)
         PluWriteLog(env, memo);
-    const std::string text = PluOutcomeText(before, record.Scales, transfer);
+    std::string text = PluOutcomeText(before, record.Scales, transfer);
+    if (!transfer.Failure.empty()) {
+        // Nothing was sent, but the files are made: the manager learns where they are.
+        std::string written;
+        for (const std::string &name : fileNames) {
+            std::error_code missing;
+            if (std::filesystem::is_regular_file(env.Paths.File(name), missing))
+                written += (written.empty() ? "" : "、") + env.Paths.File(name).string();
+        }
+        if (!written.empty())
+            text = transfer.Failure + "\r\n" + core::Format(kPluFilesWrittenText, written)
+                   + text.substr(transfer.Failure.size());
+    }
     if (allSent)
         *allSent =
             std::all_of(record.Scales.begin(), record.Scales.end(), [](const PluScaleOutcome &o) {

@@ -39,6 +39,10 @@ class IProcessLauncher;
 namespace devices::label_scales {
 
 inline constexpr const char *kPluNoScalesText = "当前未配置条码秤！";
+//! The Toledo family's transfer library is not on this machine.
+inline constexpr const char *kTransferEthAbsentText = "条码秤传输库TransferEth.dll未安装，无法传输到条码秤";
+//! After a transfer that could not run: where the files it would have sent are (the paths).
+inline constexpr const char *kPluFilesWrittenText = "传秤文件已生成：%s";
 inline constexpr const char *kPluBusyText = "条码秤正在下传，请稍后再试！";
 inline constexpr const char *kPluLogType = "下传条码秤";
 

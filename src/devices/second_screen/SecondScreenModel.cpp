@@ -189,6 +189,15 @@ TScreenRect PlaceSecondScreen(bool fixed,
     return rect;
 }
 
+bool SecondScreenMayShow(const TScreenRect &rect, int primaryWidth, int primaryHeight, bool otherMonitor)
+{
+    if (otherMonitor)
+        return true;
+    const bool overlaps = rect.Left < primaryWidth && rect.Left + rect.Width > 0 && rect.Top < primaryHeight
+                          && rect.Top + rect.Height > 0;
+    return !overlaps;
+}
+
 TSecondScreenModel::TSecondScreenModel(TSecondScreenParts parts)
     : m_parts(std::move(parts))
 {
@@ -211,6 +220,30 @@ TSecondScreenModel::TSecondScreenModel(TSecondScreenParts parts)
     CouponGrid.RowHeight = 50;
     CouponGrid.FontName = "Times New Roman";
     SetPlayer(m_parts.Player);
+}
+
+bool TSecondScreenModel::HasPlayer()
+{
+    if (m_parts.Player)
+        return true;
+    if (!m_parts.MakePlayer)
+        return false;
+    // Made once: a machine that cannot play is not asked again at every show.
+    const auto make = std::move(m_parts.MakePlayer);
+    m_parts.MakePlayer = nullptr;
+    std::string whyNot;
+    IVideoPlayer *player = nullptr;
+    try {
+        player = make(whyNot);
+    } catch (const std::exception &e) {
+        whyNot = e.what();
+    }
+    if (!player) {
+        core::LogInfo(core::Format("副屏视频已关闭：%s", whyNot.empty() ? std::string("没有视频播放器") : whyNot));
+        return false;
+    }
+    SetPlayer(player);
+    return true;
 }
 
 void TSecondScreenModel::SetPlayer(IVideoPlayer *player)
@@ -275,7 +308,7 @@ void TSecondScreenModel::InitFrame(int width, int height)
     m_videoFiles.clear();
     const std::filesystem::path videoDir = m_parts.ProgramDir / "video";
     std::error_code error;
-    if (m_parts.Player && std::filesystem::is_directory(videoDir, error)) {
+    if ((m_parts.Player || m_parts.MakePlayer) && std::filesystem::is_directory(videoDir, error)) {
         static const std::vector<std::string> kVideoExtensions = {".AVI", ".WMA", ".RM", ".FALSH",
                                                                   ".MP4", ".MID", ".3GP"};
         for (const auto &entry : std::filesystem::directory_iterator(videoDir, error)) {
@@ -302,6 +335,9 @@ void TSecondScreenModel::InitFrame(int width, int height)
             }
         }
     }
+
+    if (!m_videoFiles.empty() && !HasPlayer())
+        m_videoFiles.clear();
 
     m_imageIndex = 0;
     if (m_videoFiles.empty()) {

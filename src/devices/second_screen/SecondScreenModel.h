@@ -119,6 +119,11 @@ TScreenRect PlaceSecondScreen(bool fixed,
                               int primaryWidth,
                               const TScreenRect *rightMonitor);
 
+//! Whether the window may be shown at `rect`: on a desktop of the primary monitor alone, a
+//! window that would overlap it covers the till's own keys (设置, 退出 and the rest) and is not
+//! shown; with another monitor, or lying outside the primary one, it is.
+bool SecondScreenMayShow(const TScreenRect &rect, int primaryWidth, int primaryHeight, bool otherMonitor);
+
 //! How a payment-code picture reached the screen: its bytes, or why there are none.
 struct TFetchedCode
 {
@@ -146,7 +151,10 @@ struct TSecondScreenParts
     core::IScheduler *Scheduler = nullptr;
     core::IPrompt *Prompt = nullptr;
     IStillDecoder *Decoder = nullptr;
-    IVideoPlayer *Player = nullptr; //!< null: no video; the screen stays in picture mode
+    IVideoPlayer *Player = nullptr; //!< null: no video unless MakePlayer makes one
+    //! Makes the player the first time the screen has a video to show (null, with the reason
+    //! set, when this machine plays none); empty: the screen stays with Player.
+    std::function<IVideoPlayer *(std::string &whyNot)> MakePlayer;
     TFindRecentImages FindRecent;
     std::string PayHide; //!< the Config.xml server setting
     //! Where the four prompt pictures are ("PayRequest.png" and the others); empty: none.
@@ -186,6 +194,8 @@ public:
     void ShowIdlePage();
     //! The player of the video loop (null: none); before the first showing.
     void SetPlayer(IVideoPlayer *player);
+    //! The player, made now when it was not yet; false (logged why) when there is none.
+    bool HasPlayer();
     //! The card and check pages put a placeholder on the empty grid: it keeps the order panels up.
     void SetOrderGridPlaceholder(const void *object);
     //! The carousel timer stopped (the window is being hidden).

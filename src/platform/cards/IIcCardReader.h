@@ -1,7 +1,6 @@
 // The IC card reader of the card screens: reads a card's number (the till's own IC reader
 // routine), or the centre data and the serial number the member-card service keeps on the card.
-// The shell injects the device; a till without one gets TAbsentIcCardReader, whose reads fail
-// with the texts the card screens show for an unreadable card.
+// The shell injects the device (the contact reader of the installation behind an adapter).
 #pragma once
 
 #include <cstdint>
@@ -30,29 +29,6 @@ public:
     virtual TIcCardData ReadCentreData() = 0;
     //! The card's serial number. Raises the reader's error text.
     virtual std::uint32_t ReadSerial() = 0;
-};
-
-//! A till without an IC reader: every read raises "卡片读取失败，请检查卡片是否放置正确。".
-class TAbsentIcCardReader final : public IIcCardReader
-{
-public:
-    std::string ReadCardNumber() override;
-    TIcCardData ReadCentreData() override;
-    std::uint32_t ReadSerial() override;
-};
-
-//! A reader that answers what the test put on it; a non-empty Error makes every read raise it.
-class TSimulatedIcCardReader final : public IIcCardReader
-{
-public:
-    std::string ReadCardNumber() override;
-    TIcCardData ReadCentreData() override;
-    std::uint32_t ReadSerial() override;
-
-    std::string Number;
-    TIcCardData Data;
-    std::uint32_t Serial = 0;
-    std::string Error;
 };
 
 } // namespace platform

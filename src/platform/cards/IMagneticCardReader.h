@@ -27,30 +27,20 @@ public:
     virtual void ClearInput() = 0;
 };
 
-//! The reader as the card screens use it when the till has no device (no event ever comes)
-//! and in tests (Swipe and Fail raise the events when data events are enabled).
-class TSimulatedMagneticCardReader final : public IMagneticCardReader
+//! A till with no magnetic-stripe reader attached: the listener may hook and arm it, but no swipe
+//! and no read error ever comes, and the tracks stay empty.
+class TAbsentMagneticCardReader final : public IMagneticCardReader
 {
 public:
-    void SetEvents(TDataEvent onData, TErrorEvent onError) override;
+    void SetEvents(TDataEvent, TErrorEvent) override {}
     void SetDataEventEnabled(bool enabled) override { m_enabled = enabled; }
     bool DataEventEnabled() const override { return m_enabled; }
-    std::string Track1Data() const override { return m_track1; }
-    std::string Track2Data() const override { return m_track2; }
-    void ClearInput() override;
-
-    //! A swipe: the tracks are taken and the data event raised (nothing while disabled).
-    void Swipe(const std::string &track1, const std::string &track2);
-    //! A failed read: the error event.
-    void Fail();
-    bool Hooked() const { return static_cast<bool>(m_onData); }
+    std::string Track1Data() const override { return {}; }
+    std::string Track2Data() const override { return {}; }
+    void ClearInput() override {}
 
 private:
-    TDataEvent m_onData;
-    TErrorEvent m_onError;
     bool m_enabled = false;
-    std::string m_track1;
-    std::string m_track2;
 };
 
 } // namespace platform

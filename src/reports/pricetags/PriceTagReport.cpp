@@ -3,6 +3,8 @@
 #include "config/PosConfig.h"
 #include "core/AtomicFile.h"
 #include "core/Format.h"
+#include "core/TDateTime.h"
+#include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "params/items/ItemLookup.h"
 #include "params/pricetags/PriceTagVariables.h"
@@ -220,6 +222,11 @@ int PriceTagPrinting::PrintPriceTags(const model::TPriceTag *format,
         return 0;
     for (const auto &item : items)
         MakePriceTagQrPicture(m_env, *item, 1, 200);
+    if (printer.PortParam.empty()) {
+        session.Log().LogWarn("打印价签：未设置价签打印机");
+        Tell(kNoPriceTagPrinterText);
+        return 0;
+    }
     const std::string defaultPrinter = m_env.defaultPrinterName ? m_env.defaultPrinterName() : "";
     session.Log().LogInfo(
         core::Format("打印价签 驱动：%s, 默认：%s", printer.PortParam, defaultPrinter));
@@ -232,11 +239,47 @@ int PriceTagPrinting::PrintPriceTags(const model::TPriceTag *format,
         session.Log().LogWarn(core::Format("价签准备失败[%s]", e.what()));
         return 0;
     }
+    if (printer.PortParam == config::kPriceTagFileTarget)
+        return PrintToFile(prepared) ? static_cast<int>(items.size()) : 0;
     const bool printed =
         m_env.printOn ? m_env.printOn(prepared, printer.PortParam)
                       : ReceiptPictureExport(m_env.programDir)
                             .PrintTo(prepared, printer.PortParam, prepared.copies);
+    if (!printed)
+        Tell(core::Format("价签打印机[%s]不可用，价签未打印！", printer.PortParam));
     return printed ? static_cast<int>(items.size()) : 0;
+}
+
+bool PriceTagPrinting::PrintToFile(const PreparedReport &prepared)
+{
+    const std::filesystem::path folder = m_env.programDir / "PriceTags";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // One file per print; a second print within the same second gets the next number.
+    const std::string stamp = core::FormatDateTime("yyyymmddhhnnss", core::Now());
+    std::filesystem::path file = folder / ("价签" + stamp + ".pdf");
+    for (int n = 2; std::filesystem::exists(file, error); ++n)
+        file = folder / ("价签" + stamp + "_" + std::to_string(n) + ".pdf");
+    if (!ReceiptPictureExport(m_env.programDir).ExportPdf(prepared, file)) {
+        Tell(core::Format("价签文件无法写入：%s", file.string()));
+        return false;
+    }
+    params::Session().Log().LogInfo(core::Format("价签已输出到文件：%s", file.string()));
+    Tell(core::Format("价签已输出到文件：%s", file.string()));
+    return true;
+}
+
+void PriceTagPrinting::Tell(const std::string &text) const
+{
+    if (m_env.prompt) {
+        m_env.prompt->message(text);
+        return;
+    }
+    if (params::TCachedLists *lists = params::Session().CachedLists()) {
+        lists->Prompt().message(text);
+        return;
+    }
+    params::Session().Log().LogWarn(text);
 }
 
 } // namespace reports

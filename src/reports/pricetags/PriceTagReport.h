@@ -14,6 +14,10 @@
 #include <functional>
 #include <string>
 
+namespace core {
+class IPrompt;
+}
+
 namespace platform {
 class SettingsFile;
 }
@@ -53,7 +57,12 @@ struct PriceTagEnvironment
     params::TPriceTagServers servers;
     //! The format choice dialog; null: only a single format prints.
     IPriceTagChooser *chooser = nullptr;
+    //! Where the tags went, or why none did; null: the session's prompt.
+    core::IPrompt *prompt = nullptr;
 };
+
+//! Shown when no tag printer is chosen in the settings.
+inline constexpr const char *kNoPriceTagPrinterText = "未设置价签打印机，请在[前台系统设置-打印机选项]中选择价签打印机！";
 
 //! One QR picture file in the program folder. Mode 1: the item's trace address into
 //! "<ItemNum>.bmp" (false, nothing touched, without ZItemCode). Mode 0: the trace record's
@@ -123,6 +132,9 @@ public:
 private:
     //! Completes the tags, chooses the format and prints.
     int PrintExpanded(params::TPosItemExList tags, bool includeHeadquarters);
+    //! The tags as a PDF file in the program folder's "PriceTags"; true when written (and said).
+    bool PrintToFile(const PreparedReport &prepared);
+    void Tell(const std::string &text) const;
 
     PriceTagEnvironment m_env;
 };

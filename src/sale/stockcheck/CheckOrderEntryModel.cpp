@@ -602,8 +602,35 @@ void TCheckOrderEntryModel::SortBy(int column)
 
 void TCheckOrderEntryModel::Print()
 {
-    if (m_env.PrintOrder)
+    if (!m_env.PrintOrder)
+        return;
+    if (!Editing()) {
         m_env.PrintOrder(m_order);
+        return;
+    }
+    // Before 确定 the counts are only on the screen: the sheet prints them as shown, and the
+    // order itself stays as it was until 确定 checks them.
+    auto shown = model::CloneOf(m_order);
+    auto lines = std::make_unique<model::TCheckOrderDetailArray>();
+    for (const TRow &row : m_rows) {
+        if (!row.Line)
+            continue;
+        auto line = model::CloneOf(*row.Line);
+        const auto take = [&row](int column, double &field) {
+            if (const std::optional<double> value = CellNumber(row.Cells[static_cast<std::size_t>(column)]))
+                field = *value;
+        };
+        line->CheckOrderDetailUseUnit = row.Cells[kColUseUnit];
+        take(kColUseQty, line->CheckOrderDetailUseQty);
+        take(kColUsePrice, line->CheckOrderDetailUsePrice);
+        take(kColQty, line->CheckOrderDetailQty);
+        take(kColAssistQty, line->CheckOrderDetailAssistQty);
+        line->CheckOrderDetailLotNumber = row.Cells[kColLot];
+        lines->Add(std::move(line));
+    }
+    shown->CheckOrderMemo = std::string(core::TrimControl(Memo));
+    shown->SetCheckOrderDetailList(std::move(lines));
+    m_env.PrintOrder(*shown);
 }
 
 void TCheckOrderEntryModel::Design()

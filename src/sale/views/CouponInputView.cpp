@@ -341,8 +341,10 @@ bool RunCouponInput(coupons::TCouponInputModel &model,
 
 std::optional<double> TTouchSaleDialogs::ReadScaleWeight(double unitPrice)
 {
-    if (!m_weighRun)
-        return TNotBuiltSaleDialogs::ReadScaleWeight(unitPrice);
+    if (!m_weighRun) {
+        m_prompt.message(std::string("ReadScaleWeight") + kNotBuiltText);
+        return std::nullopt;
+    }
     return m_weighRun(unitPrice);
 }
 

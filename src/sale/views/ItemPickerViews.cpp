@@ -160,7 +160,7 @@ int TTouchBarItemPicker::SelectBarItem(const std::string &caption,
 }
 
 TTouchSaleDialogs::TTouchSaleDialogs(core::IPrompt &prompt, QWidget *parent)
-    : TNotBuiltSaleDialogs(prompt)
+    : m_prompt(prompt)
     , m_parent(parent)
 {
     m_changePriceRun = [this](ChangePriceModel &model) { RunChangePriceDialog(model, ui::DialogContext{}, m_parent); };

@@ -46,10 +46,10 @@ private:
     QWidget *m_parent;
 };
 
-//! The sale dialogs built so far over the rest not built yet: the matrix picker, the line
-//! price dialog, the serial-number, client account, bearer coupon, client order,
-//! salesperson and package choices and the price history.
-class TTouchSaleDialogs final : public TNotBuiltSaleDialogs
+//! The sale screen's dialogs: the matrix picker, the line price dialog, the serial-number,
+//! client account, bearer coupon, client order, salesperson and package choices, the price
+//! history, the coupon and return dialogs and the weighing.
+class TTouchSaleDialogs final : public ISaleDialogs
 {
 public:
     explicit TTouchSaleDialogs(core::IPrompt &prompt, QWidget *parent = nullptr);
@@ -122,6 +122,7 @@ private:
     std::optional<TPriceChange>
     RunPriceDialog(const std::string &unit, double price, double amount, double stdPrice, int layout, double limit);
 
+    core::IPrompt &m_prompt;
     QWidget *m_parent;
     ChangePriceRun m_changePriceRun;
     WeighRun m_weighRun;

@@ -176,6 +176,30 @@ public:
             }
         m_c.ClearSelection(name);
     }
+    //! The entry of exactly that text; a value this machine does not offer (a printer that is not
+    //! installed) keeps the current entry and is noted under `what` for the manager.
+    void PickOrKeep(const char *name, const char *value, const char *what)
+    {
+        if (Dash(value))
+            return;
+        const auto &entries = m_c.At(name).Entries;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i] == value) {
+                m_c.SetIndex(name, static_cast<int>(i));
+                return;
+            }
+        m_notApplied.push_back(std::string(what) + "[" + value + "]");
+    }
+    //! The preset values that were not applied, in the screen's words; empty when all were.
+    std::string NotApplied() const
+    {
+        if (m_notApplied.empty())
+            return {};
+        std::string text = "本机没有以下预设设备，已保留当前设置：";
+        for (std::size_t i = 0; i < m_notApplied.size(); ++i)
+            text += (i ? "、" : "") + m_notApplied[i];
+        return text;
+    }
     //! A check box as a user's click would set it: its rule runs only when it changes.
     void Tick(const char *name, bool checked)
     {
@@ -198,7 +222,7 @@ public:
 
     void Display(const TDisplayPreset &p)
     {
-        Pick("cbbWindowsPrinter", p.Printer);
+        PickOrKeep("cbbWindowsPrinter", p.Printer, "小票打印机");
         Set("edtBaudRate", p.Baud);
         Tick("chkPrinterAuto", p.Auto);
         Tick("chkPoleEnable", p.Pole);
@@ -228,7 +252,7 @@ public:
         if (model == "CL5000")
             Pick("cbbPortBrand", "HS_VG210A");
         Tick("chkCashEnable", p.Cash);
-        Pick("cbbCashPort", p.CashPort);
+        PickOrKeep("cbbCashPort", p.CashPort, "钱箱端口");
         if (!Dash(p.Command)) {
             if (model == "TSCALC_L10" || model == "TSCALC_L15")
                 m_c.SetIndex("cbbCashCommand", 0);
@@ -263,6 +287,7 @@ public:
 private:
     TTouchSetupModel &m_model;
     TSetupControls &m_c;
+    std::vector<std::string> m_notApplied;
 };
 
 //! Fetches a library that is missing; false when it was there already. A refused or failed
@@ -375,6 +400,11 @@ void ApplyPreset(TTouchSetupModel &model)
     TApplier apply(model);
     apply.Display(preset->Display);
     apply.Drawer(name, preset->Drawer);
+    // Emptying the receipt printer or the drawer's port would leave the till without receipts
+    // after the save: the current ones stay, and the manager is told which preset values were
+    // not applied.
+    if (const std::string notApplied = apply.NotApplied(); !notApplied.empty())
+        model.Environment().Prompt->message(notApplied);
     FileStep(model, name);
 }
 

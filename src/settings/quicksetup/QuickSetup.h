@@ -17,7 +17,8 @@ namespace settings::quicksetup {
 const std::vector<std::string> &SystemTypes();
 
 //! "快速设置": applies the preset of the model chosen in `cbbSystemType`. The empty entry and
-//! a model without a preset change nothing.
+//! a model without a preset change nothing. A preset receipt printer or drawer port this machine
+//! does not offer keeps the current one, and the prompt names the values not applied.
 void ApplyPreset(TTouchSetupModel &model);
 
 } // namespace settings::quicksetup

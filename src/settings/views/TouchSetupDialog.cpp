@@ -23,10 +23,29 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace settings {
 
 namespace {
+
+//! A list box the wheel turns only while it has the focus: a page scrolled with the wheel passes
+//! over the lists under the pointer without changing them.
+class TFocusedWheelCombo final : public QComboBox
+{
+public:
+    explicit TFocusedWheelCombo(QWidget *parent) : QComboBox(parent) { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        if (!hasFocus()) {
+            event->ignore(); // on to the scrolling page
+            return;
+        }
+        QComboBox::wheelEvent(event);
+    }
+};
 
 constexpr int kWidth = 455;
 constexpr int kHeight = 495;
@@ -228,7 +247,7 @@ QWidget *TTouchSetupDialog::BuildControl(const TSetupControl &control, QWidget *
     switch (control.Kind) {
     case ControlKind::PickList:
     case ControlKind::EditableList: {
-        auto *combo = new QComboBox(parent);
+        auto *combo = new TFocusedWheelCombo(parent);
         combo->setEditable(control.Kind == ControlKind::EditableList);
         connect(combo, qOverload<int>(&QComboBox::activated), this,
                 [this, name](int index) { m_model.UserSelect(name, index); });

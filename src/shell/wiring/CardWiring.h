@@ -2,9 +2,10 @@
 // when it ends: the choice of one card among several, the card number dialog with the shared
 // magnetic and IC readers, the member-card service factory over the till's contactless reader
 // (with the card key material of TillSettings.ini in the key store), and the one pass of the
-// message loop that ends a card look-up. The magnetic reader never raises an event; the IC
-// reader reads the contactless card through the factory, and the contact card through the reader
-// the settings beside the program name (Absent unless the card readers are on PC/SC). The card
+// message loop that ends a card look-up. No magnetic-stripe reader is attached (the absent
+// reader: no swipe ever comes, the number is typed); the IC reader reads the contactless card
+// through the factory, and the contact card through the reader the settings beside the program
+// name choose (Absent unless the card readers are on PC/SC). The card
 // deposit screens' platform coupon entry is the sale side's electronic coupon dialog in
 // card-deposit mode.
 #pragma once
@@ -52,7 +53,7 @@ public:
 private:
     cards::TQtCardUserChooser m_chooser;
     cards::TQtCustomerChooser m_customerChooser;
-    platform::TSimulatedMagneticCardReader m_magneticReader;
+    platform::TAbsentMagneticCardReader m_magneticReader;
     std::unique_ptr<devices::cards::IContactIcReader> m_contactReader;
     devices::cards::TIcCardReaderAdapter m_icReader{*m_contactReader};
     devices::cards::TCardServiceFactory m_cardServices;

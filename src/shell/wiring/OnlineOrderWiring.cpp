@@ -285,7 +285,7 @@ public:
     TOnlineOrderBackOffice(sale::IBackOfficeScreens *before, TOnlineOrderParts parts)
         : m_before(before)
         , m_parts(parts)
-        , m_notBuilt(*parts.Prompt)
+        , m_defaults(*parts.Prompt)
     {}
 
     bool ShowChangeStorehouseForm(int &storehouseNum) override
@@ -311,11 +311,11 @@ public:
     }
 
 private:
-    sale::IBackOfficeScreens &Before() { return m_before ? *m_before : m_notBuilt; }
+    sale::IBackOfficeScreens &Before() { return m_before ? *m_before : m_defaults; }
 
     sale::IBackOfficeScreens *m_before;
     TOnlineOrderParts m_parts;
-    sale::TNotBuiltBackOfficeScreens m_notBuilt;
+    sale::TBackOfficeDefaults m_defaults;
 };
 
 } // namespace

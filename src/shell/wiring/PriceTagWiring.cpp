@@ -25,6 +25,7 @@ TPriceTagPrintingWiring::TPriceTagPrintingWiring(const std::filesystem::path &pr
     env.testEnvironment = testEnvironment;
     env.defaultPrinterName = [&spooler] { return params::GetDefaultWindowsPrinterName(spooler); };
     env.chooser = m_chooser.get();
+    env.prompt = prompt;
     env.printOn = [this, programDir](const reports::PreparedReport &tags,
                                      const std::string &printer) {
         if (m_printHook)

@@ -149,9 +149,9 @@ settings::TTouchSetupSaveEnvironment SetupSaveEnvironment(TAppContext &context, 
     return save;
 }
 
-settings::repair::TDatabaseRepairPorts SetupRepairPorts(TAppContext &context, core::IPrompt *prompt)
+settings::repair::TRepairToolsPorts SetupRepairPorts(TAppContext &context, core::IPrompt *prompt)
 {
-    settings::repair::TDatabaseRepairPorts ports;
+    settings::repair::TRepairToolsPorts ports;
     ports.RemoteReadPosOrder = [](const std::string &book, const std::string &no) {
         const std::unique_ptr<services::rpc::IKivRetailRpcService> retail = services::rpc::CoKivRetailRpcService::Create();
         return cards::RemoteReadPosOrder(*retail, book, no);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "settings/TouchSetupSave.h"
-#include "settings/repair/DatabaseRepair.h"
+#include "settings/repair/RepairTools.h"
 #include "settings/tests/DeviceTests.h"
 
 #include <filesystem>
@@ -44,7 +44,7 @@ settings::TTouchSetupSaveEnvironment SetupSaveEnvironment(TAppContext &context, 
 //! order, the till's online-pay services, the order upload, the settlement's coupon write-off
 //! and point posting (raising their failure), the checkout's suffix letters and the database
 //! server's repair tools.
-settings::repair::TDatabaseRepairPorts SetupRepairPorts(TAppContext &context, core::IPrompt *prompt);
+settings::repair::TRepairToolsPorts SetupRepairPorts(TAppContext &context, core::IPrompt *prompt);
 
 settings::TSetupDeviceTests SetupDeviceTests(std::function<TDeviceModule *()> module,
                                              std::function<platform::ISpooler *()> spooler,

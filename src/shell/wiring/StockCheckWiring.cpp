@@ -151,11 +151,11 @@ void CountItemByItem(THostServices &host, TAppContext &context, core::IPrompt &p
 }
 
 //! The sale screen's back-office rows built so far; the others show their not-built text.
-class TBackOfficeScreens final : public sale::TNotBuiltBackOfficeScreens
+class TBackOfficeScreens final : public sale::TBackOfficeDefaults
 {
 public:
     TBackOfficeScreens(THostServices &host, TAppContext &context, core::IPrompt &prompt)
-        : TNotBuiltBackOfficeScreens(prompt)
+        : TBackOfficeDefaults(prompt)
         , m_host(host)
         , m_context(context)
         , m_session(context.Session())
@@ -193,7 +193,7 @@ public:
     {
         checkout::ICheckoutEntry *entry = CheckoutEntry ? CheckoutEntry() : nullptr;
         if (!entry)
-            return TNotBuiltBackOfficeScreens::ShowOtherInOutForm();
+            return TBackOfficeDefaults::ShowOtherInOutForm();
         return entry->ShowOtherInOutForm();
     }
 
@@ -348,12 +348,6 @@ void WireStockCheck(TMainWindowModel &window, THostServices *host, TAppContext &
     env.Window = &window;
     env.Dialogs = parts->Dialogs.get();
     env.Biz = [host] { return services::CoBizJsonRpcService::Create(*host); };
-    try {
-        if (const auto pos = config::GetRetailPosConfig())
-            env.CheckOrderType = pos->PosOption.CheckOrderType;
-    } catch (const std::exception &e) {
-        core::LogWarn(std::string("PosConfig.xml: ") + e.what());
-    }
     env.UserCenterLogin = [host, &session](const std::string &code, const std::string &password) {
         return services::rpc::CoCardRemoteRpcService::Create(*host)->UserCenterLogin(
             session.Book, session.Branch, code, password);

@@ -411,6 +411,28 @@ TEST_F(SecondScreenTest, TheLayoutFollowsTheWindowsWidth)
     EXPECT_EQ(placed.Width, 640);
 }
 
+// On the primary monitor alone, a window over the till's own (its keys 设置 and 退出
+// among them) is not shown; beyond the primary one, or with a second monitor, it is.
+TEST(SecondScreenPlacementTest, OnASingleMonitorAWindowOverTheTillIsNotShown)
+{
+    struct Case
+    {
+        TScreenRect Rect;
+        bool OtherMonitor;
+        bool Shown;
+    };
+    const Case cases[] = {
+        {{800, 0, 800, 600, false}, false, false},
+        {{0, 0, 1024, 768, false}, false, false},
+        {{1024, 0, 800, 600, false}, false, true},
+        {{-800, 0, 800, 600, false}, false, true},
+        {{800, 0, 800, 600, false}, true, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SecondScreenMayShow(c.Rect, 1024, 768, c.OtherMonitor), c.Shown)
+            << c.Rect.Left << "," << c.Rect.Top << " other monitor " << c.OtherMonitor;
+}
+
 TEST_F(SecondScreenTest, TheTipLine)
 {
     TTipLine tip = MakeTipLine("商家", "400-000", "", "", "", false);

@@ -8,6 +8,8 @@
 #include "devices/second_screen/views/TFrmShowScreen.h"
 #include "devices/second_screen/views/VideoPlayers.h"
 #include "model/promotions.h"
+#include "core/AtomicFile.h"
+#include "support/ReportingChild.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,10 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace secondscreentest {
 namespace {
@@ -248,10 +254,61 @@ TEST_F(SecondScreenViewTest, TheScreenPutTogetherShowsItsPicturesAndPlaysWhatItC
     screen.Window().OnRestore();
     EXPECT_TRUE(screen.Window().isVisible());
     EXPECT_TRUE(screen.Model().CarouselRunning());
-    if (!screen.PlaysVideo())
-        GTEST_SKIP() << "this build plays no video";
-    auto qtPlayer = MakeVideoPlayer(screen.Window().VideoSurface());
+    EXPECT_FALSE(screen.PlaysVideo()) << "a screen of pictures makes no video player";
+    if (!VideoUnavailableReason().empty())
+        GTEST_SKIP() << VideoUnavailableReason();
+    std::string whyNot;
+    auto qtPlayer = MakeVideoPlayer(screen.Window().VideoSurface(), whyNot);
+    ASSERT_NE(qtPlayer, nullptr) << whyNot;
     EXPECT_THROW(qtPlayer->Play(program / "video" / "missing.mp4"), core::Exception);
+}
+
+// The marker under which this test's own program runs it again as a machine without the media
+// framework's plugins.
+constexpr const char *kNoDecodersMarker = "TILL_SECOND_SCREEN_WITHOUT_DECODERS";
+
+TEST_F(SecondScreenViewTest, WithoutTheVideoPluginsTheScreenShowsItsPicturesAndSaysWhy)
+{
+    if (std::getenv(kNoDecodersMarker) == nullptr) {
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+        std::vector<std::string> environment = testsupport::EnvironmentWithout({"GST_", "QT_QPA_PLATFORM="});
+        const std::filesystem::path none = program / "no-plugins";
+        for (const char *name : {"GST_PLUGIN_SYSTEM_PATH_1_0=", "GST_PLUGIN_PATH_1_0=", "GST_PLUGIN_SYSTEM_PATH=",
+                                 "GST_PLUGIN_PATH="})
+            environment.push_back(name + none.string());
+        environment.push_back("GST_REGISTRY_1_0=" + (program / "registry.bin").string());
+        environment.push_back("QT_QPA_PLATFORM=offscreen");
+        environment.push_back(std::string(kNoDecodersMarker) + "=1");
+        const testsupport::ReportingChildRun run = testsupport::RunReportingChild(
+            {self.string(), "--gtest_filter=SecondScreenViewTest.WithoutTheVideoPluginsTheScreenShowsItsPicturesAndSaysWhy"},
+            std::move(environment), {}, (program / "child.txt").string());
+        ASSERT_TRUE(WIFEXITED(run.Status)) << "the till went down making its customer screen";
+        EXPECT_EQ(WEXITSTATUS(run.Status), 0);
+        EXPECT_EQ(run.Report, "pictures");
+        return;
+    }
+    // The child: a video waits in the folder, and this machine cannot play it.
+    ASSERT_FALSE(VideoUnavailableReason().empty()) << "the plugins are still found";
+    std::filesystem::create_directories(program / "video");
+    core::WriteFileAtomically(program / "video" / "ad.mp4", "not a film");
+    Configure(1024, 768);
+    TSecondScreenParts parts;
+    parts.ProgramDir = program.Path();
+    parts.Scheduler = &scheduler;
+    parts.Prompt = &prompt;
+    parts.FindRecent = [this](const std::string &book, int rows) {
+        return localdb::TLocalSystemImageService(&db.Pool()).FindRecent(book, rows);
+    };
+    TCustomerScreen screen(std::move(parts), {}, dispatcher);
+    screen.Window().ShowScreen();
+    EXPECT_EQ(screen.Model().Mode(), TScreenMode::Pictures);
+    EXPECT_NE(screen.Model().Carousel.Still, nullptr);
+    EXPECT_FALSE(screen.PlaysVideo());
+    EXPECT_NE(db.Log().find("副屏视频已关闭：未安装视频解码插件（GStreamer）"), std::string::npos) << db.Log();
+    if (!::testing::Test::HasFailure()) {
+        const std::string report = "pictures";
+        [[maybe_unused]] const ssize_t written = ::write(3, report.data(), report.size());
+    }
 }
 
 } // namespace

@@ -32,10 +32,14 @@ TCustomerScreen::TCustomerScreen(TSecondScreenParts parts,
     parts.PayCodes = m_fetcher.get();
     parts.PromptPictures = SecondScreenPromptPictures();
     parts.Player = nullptr;
+    // The player is made when the screen first has a video to show: a till whose screen shows
+    // pictures, or that has no decoders, never makes one.
+    parts.MakePlayer = [this](std::string &whyNot) -> IVideoPlayer * {
+        m_player = MakeVideoPlayer(m_window->VideoSurface(), whyNot);
+        return m_player.get();
+    };
     m_model = std::make_unique<TSecondScreenModel>(std::move(parts));
     m_window = std::make_unique<TFrmShowScreen>(*m_model, std::move(vendor));
-    m_player = MakeVideoPlayer(m_window->VideoSurface());
-    m_model->SetPlayer(m_player.get());
     m_operations = std::make_unique<TCustomerScreenOperations>(*m_model, *m_window);
     m_window->OnRestore = [this] {
         m_operations->CustomerScreenHide();

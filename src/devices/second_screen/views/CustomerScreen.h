@@ -1,5 +1,6 @@
 // The customer screen put together once at start-up: the Qt picture decoder, the screen model,
-// its window, the video player that renders into the window's video page, the payment-code
+// its window, the video player that renders into the window's video page (made when there is
+// a video to show), the payment-code
 // fetcher and the operations every other screen calls.
 #pragma once
 
@@ -32,7 +33,7 @@ public:
     TSecondScreenModel &Model() { return *m_model; }
     TFrmShowScreen &Window() { return *m_window; }
     TCustomerScreenOperations &Operations() { return *m_operations; }
-    //! False when this build plays no video.
+    //! True once the screen made its video player (it had a video to show and can play it).
     bool PlaysVideo() const { return m_player != nullptr; }
 
 private:

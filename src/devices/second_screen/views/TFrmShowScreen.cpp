@@ -2,6 +2,7 @@
 
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
+#include "core/Format.h"
 #include "core/Logging.h"
 #include "devices/second_screen/views/QtStillPictures.h"
 #include "params/session/SessionState.h"
@@ -449,7 +450,7 @@ QWidget *TFrmShowScreen::VideoSurface() const
     return m_video;
 }
 
-void TFrmShowScreen::Place()
+bool TFrmShowScreen::Place()
 {
     const auto settings = params::Session().PosConfig();
     const config::TPoleDisplay &display = settings->PoleDisplay;
@@ -474,6 +475,13 @@ void TFrmShowScreen::Place()
     setGeometry(rect.Left, rect.Top, rect.Width, rect.Height);
     if (rect.Maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
+    const bool mayShow = SecondScreenMayShow(rect, primaryRect.width(), primaryRect.height(),
+                                             QGuiApplication::screens().size() > 1);
+    if (!mayShow && !m_coversTill)
+        core::LogWarn(core::Format("只有一个显示器，副屏窗口[%d,%d %dx%d]会遮住收银窗口，副屏不显示", rect.Left,
+                                   rect.Top, rect.Width, rect.Height));
+    m_coversTill = !mayShow;
+    return mayShow;
 }
 
 void TFrmShowScreen::ShowScreen()
@@ -496,8 +504,8 @@ void TFrmShowScreen::ShowScreen()
     // shown as a normal window from now on, not kept on top of the till's own
     if (windowFlags() & Qt::WindowStaysOnTopHint)
         setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    Place();
-    show();
+    if (Place())
+        show();
     const int frameHeight = std::max(0, height() - kTipHeight);
     m_model.InitFrame(width(), frameHeight);
     m_model.EnterFrame();
@@ -631,6 +639,8 @@ void TFrmShowScreen::ShowAgain()
 
 void TFrmShowScreen::ShowAsNormalWindow()
 {
+    if (m_coversTill)
+        return;
     if (windowFlags() & Qt::WindowStaysOnTopHint)
         setWindowFlag(Qt::WindowStaysOnTopHint, false); // hides the window: shown again below
     show();

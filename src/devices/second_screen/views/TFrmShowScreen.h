@@ -81,7 +81,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void Place();
+    //! Places the window; false when it may not show there (it would cover the till's own
+    //! window on a single monitor).
+    bool Place();
     void PlacePrompt();
     void ShowAsNormalWindow();
     void PaintGrid(QTableWidget &table, const TScreenGrid &grid, bool centredHeader);
@@ -127,6 +129,8 @@ private:
     TPictureBox *m_itemPicture = nullptr;
     QLabel *m_tipStill = nullptr;
     TMarquee *m_marquee = nullptr;
+    //! The last placement covered the till's window on a single monitor: the window stays hidden.
+    bool m_coversTill = false;
 };
 
 //! The installed family that stands for a design font ("微软雅黑" is the CJK font here).

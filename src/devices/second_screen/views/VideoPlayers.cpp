@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #ifdef TILL_HAS_QT_MULTIMEDIA
+#include <QMediaFormat>
 #include <QMediaPlayer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -63,8 +64,24 @@ private:
 } // namespace
 #endif
 
-std::unique_ptr<IVideoPlayer> MakeVideoPlayer([[maybe_unused]] QWidget *surface)
+std::string VideoUnavailableReason()
 {
+#ifdef TILL_HAS_QT_MULTIMEDIA
+    // The framework lists no decodable format when its plugins are missing; a player made then
+    // builds its pipeline from elements that do not exist.
+    if (QMediaFormat().supportedFileFormats(QMediaFormat::Decode).isEmpty())
+        return "未安装视频解码插件（GStreamer），副屏不播放视频";
+    return {};
+#else
+    return "本程序未带视频播放，副屏不播放视频";
+#endif
+}
+
+std::unique_ptr<IVideoPlayer> MakeVideoPlayer([[maybe_unused]] QWidget *surface, std::string &whyNot)
+{
+    whyNot = VideoUnavailableReason();
+    if (!whyNot.empty())
+        return nullptr;
 #ifdef TILL_HAS_QT_MULTIMEDIA
     return std::make_unique<TQtVideoPlayer>(surface);
 #else

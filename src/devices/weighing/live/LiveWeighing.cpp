@@ -131,10 +131,11 @@ std::optional<TTScaleLine> ParseTScaleLines(std::string_view text)
 
 std::optional<LibraryModel> SaleLibraryModelOf(const std::string &calcType)
 {
-    // NAIKESI_ACS is read by the default family's frame here; only the dialog reads it itself.
+    // The sale screen reads NAIKESI_ACS through the Naikesi library; only the weighing dialog
+    // reads it through its own module.
     const std::optional<LibraryModel> model = LibraryModelOf(calcType);
     if (model == LibraryModel::NaikesiAcs)
-        return std::nullopt;
+        return LibraryModel::Naikesi;
     return model;
 }
 

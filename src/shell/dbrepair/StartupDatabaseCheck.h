@@ -58,10 +58,10 @@ struct TRepairParts
     std::string Hotline;
 };
 
-class DatabaseRepair
+class TStartupDatabaseCheck
 {
 public:
-    explicit DatabaseRepair(TRepairParts parts);
+    explicit TStartupDatabaseCheck(TRepairParts parts);
 
     //! The whole check. Answers the result text of the backup or restore (one of the k...
     //! texts above), or empty when none ran. Never raises: its own errors are logged

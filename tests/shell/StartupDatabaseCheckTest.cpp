@@ -2,7 +2,7 @@
 // scripted tools over real files; one round trip and one damaged copy run the machine's gbak
 // and gfix on the real embedded database. In every failure the live file stays byte for byte,
 // FBRepair.ini keeps its repair state, the failure is logged and the check returns.
-#include "shell/dbrepair/DatabaseRepair.h"
+#include "shell/dbrepair/StartupDatabaseCheck.h"
 
 #include "LocalDbFixture.h"
 #include "core/DateUtils.h"
@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using shell::dbrepair::DatabaseRepair;
+using shell::dbrepair::TStartupDatabaseCheck;
 using shell::dbrepair::TFBRepair;
 using shell::dbrepair::TToolRun;
 using testsupport::PromptKind;
@@ -155,11 +155,11 @@ struct TCheckRig
     }
     std::string Check(const fs::path &folder, shell::dbrepair::IFirebirdTools &tools)
     {
-        return DatabaseRepair(Parts(folder, tools)).Run();
+        return TStartupDatabaseCheck(Parts(folder, tools)).Run();
     }
 };
 
-class DatabaseRepairTest : public ::testing::Test, protected TCheckRig
+class StartupDatabaseCheckTest : public ::testing::Test, protected TCheckRig
 {
 protected:
     void SetUp() override
@@ -208,7 +208,7 @@ protected:
     ScriptedTools tools;
 };
 
-TEST_F(DatabaseRepairTest, AnInterruptedCheckOrAMissingDatabaseRunsNoTool)
+TEST_F(StartupDatabaseCheckTest, AnInterruptedCheckOrAMissingDatabaseRunsNoTool)
 {
     WriteSettings(true, true, true, "20240101T00:00:00");
     const std::string ini = Ini();
@@ -229,7 +229,7 @@ TEST_F(DatabaseRepairTest, AnInterruptedCheckOrAMissingDatabaseRunsNoTool)
     EXPECT_NE(Log().find("数据库不存在"), std::string::npos);
 }
 
-TEST_F(DatabaseRepairTest, DamageShowsTheBoxOrStartsTheRepairAtOnce)
+TEST_F(StartupDatabaseCheckTest, DamageShowsTheBoxOrStartsTheRepairAtOnce)
 {
     // the damage words in the first of five kilobytes, and an exit 1 with no words
     std::string early = "Summary of validation errors\n\tNumber of data page errors\t: 1\n";
@@ -272,7 +272,7 @@ TEST_F(DatabaseRepairTest, DamageShowsTheBoxOrStartsTheRepairAtOnce)
     EXPECT_NE(Log().find("修复成功"), std::string::npos);
 }
 
-TEST_F(DatabaseRepairTest, ThePeriodicRestoreIsDueAfterRepairDaysWholeDays)
+TEST_F(StartupDatabaseCheckTest, ThePeriodicRestoreIsDueAfterRepairDaysWholeDays)
 {
     struct Case
     {
@@ -305,7 +305,7 @@ TEST_F(DatabaseRepairTest, ThePeriodicRestoreIsDueAfterRepairDaysWholeDays)
     }
 }
 
-TEST_F(DatabaseRepairTest, TheRestoreDayKeepsTheOldFileAndDropsTheWeekOldBackup)
+TEST_F(StartupDatabaseCheckTest, TheRestoreDayKeepsTheOldFileAndDropsTheWeekOldBackup)
 {
     WriteSettings(true, true, false, "20240220T10:00:00");
     fs::create_directories(dir / "databack");
@@ -326,7 +326,7 @@ TEST_F(DatabaseRepairTest, TheRestoreDayKeepsTheOldFileAndDropsTheWeekOldBackup)
     EXPECT_NE(Log().find("开始定期还原..."), std::string::npos);
 }
 
-TEST_F(DatabaseRepairTest, TheProgressAnimationStepsWhileTheToolsRun)
+TEST_F(StartupDatabaseCheckTest, TheProgressAnimationStepsWhileTheToolsRun)
 {
     WriteSettings(true, false, false, "20240301T07:00:00");
     // the steps run on a worker; the waiting thread's loop fires the timer meanwhile
@@ -340,7 +340,7 @@ TEST_F(DatabaseRepairTest, TheProgressAnimationStepsWhileTheToolsRun)
             ++loops;
         }
     };
-    EXPECT_EQ(DatabaseRepair(std::move(parts)).Run(), "备份成功");
+    EXPECT_EQ(TStartupDatabaseCheck(std::move(parts)).Run(), "备份成功");
     std::vector<std::string> positions;
     for (const auto &shown : prompt.Shown())
         if (shown.kind == PromptKind::ProgressStep)
@@ -356,7 +356,7 @@ TEST_F(DatabaseRepairTest, TheProgressAnimationStepsWhileTheToolsRun)
     EXPECT_NE(Log().find("开始每日备份..."), std::string::npos);
 }
 
-TEST_F(DatabaseRepairTest, ASecondStartTheSameDayChecksTodaysBackupByRestoringIt)
+TEST_F(StartupDatabaseCheckTest, ASecondStartTheSameDayChecksTodaysBackupByRestoringIt)
 {
     WriteSettings(true, false, false, "20240301T07:00:00");
     EXPECT_EQ(Check(), "备份成功");
@@ -381,7 +381,7 @@ TEST_F(DatabaseRepairTest, ASecondStartTheSameDayChecksTodaysBackupByRestoringIt
     EXPECT_TRUE(Boxes().empty());
 }
 
-TEST_F(DatabaseRepairTest, AFailedStepLeavesTheDatabaseAndTheRepairStateAsTheyWere)
+TEST_F(StartupDatabaseCheckTest, AFailedStepLeavesTheDatabaseAndTheRepairStateAsTheyWere)
 {
     struct Case
     {
@@ -458,7 +458,7 @@ public:
     TToolRun Online(const fs::path &) override { return Ran(0); }
 };
 
-TEST_F(DatabaseRepairTest, AnErrorOfTheCheckIsLoggedAndNeverRaised)
+TEST_F(StartupDatabaseCheckTest, AnErrorOfTheCheckIsLoggedAndNeverRaised)
 {
     WriteSettings(true, false, false, "20240301T07:00:00");
     ThrowingTools throwing;
@@ -469,7 +469,7 @@ TEST_F(DatabaseRepairTest, AnErrorOfTheCheckIsLoggedAndNeverRaised)
     EXPECT_EQ(ReadFile(Live()), kLiveBytes);
 }
 
-TEST_F(DatabaseRepairTest, AMissingSettingsFileIsWrittenWithTheDefaults)
+TEST_F(StartupDatabaseCheckTest, AMissingSettingsFileIsWrittenWithTheDefaults)
 {
     EXPECT_EQ(Check(), "");
     EXPECT_EQ(tools.Calls(), "Validate SHOPDATA_1001.FDB");

@@ -1,4 +1,4 @@
-#include "shell/dbrepair/DatabaseRepair.h"
+#include "shell/dbrepair/StartupDatabaseCheck.h"
 
 #include "core/Exception.h"
 #include "core/Logging.h"
@@ -80,21 +80,21 @@ bool HasDamageWords(const std::string &output)
     return false;
 }
 
-DatabaseRepair::DatabaseRepair(TRepairParts parts)
+TStartupDatabaseCheck::TStartupDatabaseCheck(TRepairParts parts)
     : m_parts(std::move(parts))
 {}
 
-std::filesystem::path DatabaseRepair::File(const std::string &name) const
+std::filesystem::path TStartupDatabaseCheck::File(const std::string &name) const
 {
     return m_parts.ProgramDir / name;
 }
 
-std::filesystem::path DatabaseRepair::Backups(const std::string &name) const
+std::filesystem::path TStartupDatabaseCheck::Backups(const std::string &name) const
 {
     return m_parts.ProgramDir / "databack" / name;
 }
 
-std::string DatabaseRepair::Run()
+std::string TStartupDatabaseCheck::Run()
 {
     std::error_code ec;
     std::filesystem::create_directories(File("xiufu"), ec);
@@ -117,7 +117,7 @@ std::string DatabaseRepair::Run()
     return result;
 }
 
-std::string DatabaseRepair::Check()
+std::string TStartupDatabaseCheck::Check()
 {
     const core::TDateTime now = m_parts.Clock->Now();
     const std::filesystem::path live = File("SHOPDATA_" + m_parts.DbName + ".FDB");
@@ -186,7 +186,7 @@ std::string DatabaseRepair::Check()
 }
 
 // The shared state of the steps on the job runner and the waiting user-interface thread.
-struct DatabaseRepair::TStep
+struct TStartupDatabaseCheck::TStep
 {
     std::mutex Lock;
     std::condition_variable Ended;
@@ -196,7 +196,7 @@ struct DatabaseRepair::TStep
 };
 
 std::string
-DatabaseRepair::RunSteps(TMode mode, bool repair, core::TDateTime now, const std::string &title)
+TStartupDatabaseCheck::RunSteps(TMode mode, bool repair, core::TDateTime now, const std::string &title)
 {
     std::unique_ptr<core::IProgress> progress =
         m_parts.Prompt ? m_parts.Prompt->progress(title, kProgressRange) : nullptr;
@@ -257,7 +257,7 @@ DatabaseRepair::RunSteps(TMode mode, bool repair, core::TDateTime now, const std
     return step->Result;
 }
 
-std::string DatabaseRepair::Execute(TMode mode, bool repair, core::TDateTime now)
+std::string TStartupDatabaseCheck::Execute(TMode mode, bool repair, core::TDateTime now)
 {
     const std::filesystem::path live = File("SHOPDATA_" + m_parts.DbName + ".FDB");
     if (!Exists(live))
@@ -325,7 +325,7 @@ std::string DatabaseRepair::Execute(TMode mode, bool repair, core::TDateTime now
     return kRepairDone;
 }
 
-bool DatabaseRepair::MakeBackup(const std::filesystem::path &source,
+bool TStartupDatabaseCheck::MakeBackup(const std::filesystem::path &source,
                                 const std::filesystem::path &backup)
 {
     std::filesystem::path work = backup;
@@ -349,7 +349,7 @@ bool DatabaseRepair::MakeBackup(const std::filesystem::path &source,
     return true;
 }
 
-bool DatabaseRepair::Restorable(const std::filesystem::path &backup)
+bool TStartupDatabaseCheck::Restorable(const std::filesystem::path &backup)
 {
     const std::filesystem::path work = Backups("SHOPDATA_" + m_parts.DbName + ".check.FDB");
     Remove(work);
@@ -361,7 +361,7 @@ bool DatabaseRepair::Restorable(const std::filesystem::path &backup)
     return restored;
 }
 
-bool DatabaseRepair::RestoreAndSwap(const std::filesystem::path &backup, core::TDateTime now)
+bool TStartupDatabaseCheck::RestoreAndSwap(const std::filesystem::path &backup, core::TDateTime now)
 {
     const std::filesystem::path live = File("SHOPDATA_" + m_parts.DbName + ".FDB");
     const std::filesystem::path restored = Backups("SHOPDATA_" + m_parts.DbName + ".new.FDB");

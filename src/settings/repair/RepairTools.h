@@ -55,7 +55,7 @@ inline constexpr std::size_t kOrderMemoBytes = 200;
 
 //! What the tools reach beyond the local order service (which is the one the factories hand
 //! out for the local-data flag) and the session.
-struct TDatabaseRepairPorts
+struct TRepairToolsPorts
 {
     //! The pool the statement runner and the key repairs work on; null: the process-wide one.
     localdb::TShopDBPool *Pool = nullptr;
@@ -93,10 +93,10 @@ void AppendOrderNoSuffix(model::TPosOrder &order, const std::string &suffix);
 //! cut to kOrderMemoBytes without splitting a character.
 std::string ConfirmedMemo(const std::string &memo);
 
-class TDatabaseRepair
+class TRepairTools
 {
 public:
-    TDatabaseRepair(core::IPrompt &prompt, params::ISessionState &session, TDatabaseRepairPorts ports);
+    TRepairTools(core::IPrompt &prompt, params::ISessionState &session, TRepairToolsPorts ports);
 
     //! "执行sql": the trimmed text as one statement, in a transaction of its own: committed on
     //! success, rolled back (and the database's message shown) on failure.
@@ -124,7 +124,7 @@ private:
 
     core::IPrompt &m_prompt;
     params::ISessionState &m_session;
-    TDatabaseRepairPorts m_ports;
+    TRepairToolsPorts m_ports;
 };
 
 } // namespace settings::repair

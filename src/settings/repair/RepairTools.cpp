@@ -1,4 +1,4 @@
-#include "settings/repair/DatabaseRepair.h"
+#include "settings/repair/RepairTools.h"
 
 #include "calc/Apportion.h"
 #include "calc/LineKinds.h"
@@ -131,13 +131,13 @@ std::string ConfirmedMemo(const std::string &memo)
     return core::GbkHead(text, kOrderMemoBytes, kOrderMemoBytes);
 }
 
-TDatabaseRepair::TDatabaseRepair(core::IPrompt &prompt, params::ISessionState &session, TDatabaseRepairPorts ports)
+TRepairTools::TRepairTools(core::IPrompt &prompt, params::ISessionState &session, TRepairToolsPorts ports)
     : m_prompt(prompt)
     , m_session(session)
     , m_ports(std::move(ports))
 {}
 
-void TDatabaseRepair::RunStatement(const std::string &text)
+void TRepairTools::RunStatement(const std::string &text)
 {
     const std::string statement = Trimmed(text);
     if (statement.empty())
@@ -154,12 +154,12 @@ void TDatabaseRepair::RunStatement(const std::string &text)
     m_prompt.message(kStatementDone);
 }
 
-std::shared_ptr<services::IPOSOrderService> TDatabaseRepair::Orders() const
+std::shared_ptr<services::IPOSOrderService> TRepairTools::Orders() const
 {
     return m_ports.Orders ? m_ports.Orders() : localdb::GetPOSOrderService(false);
 }
 
-void TDatabaseRepair::Upload(model::TPosOrder &order)
+void TRepairTools::Upload(model::TPosOrder &order)
 {
     if (m_ports.StartPosOrderUpload)
         m_ports.StartPosOrderUpload(order);
@@ -167,7 +167,7 @@ void TDatabaseRepair::Upload(model::TPosOrder &order)
         core::LogWarn("单据上传不可用：" + order.OrderNo);
 }
 
-void TDatabaseRepair::RepairOrder(const std::string &text)
+void TRepairTools::RepairOrder(const std::string &text)
 {
     const std::string input = Trimmed(text);
     auto service = Orders();
@@ -217,7 +217,7 @@ void TDatabaseRepair::RepairOrder(const std::string &text)
     m_prompt.message(kRepairDone);
 }
 
-bool TDatabaseRepair::RepairOneSidedPayment(const model::TPosOrder &o, std::unique_ptr<model::TPosOrder> &saved)
+bool TRepairTools::RepairOneSidedPayment(const model::TPosOrder &o, std::unique_ptr<model::TPosOrder> &saved)
 {
     saved.reset();
     auto service = Orders();
@@ -355,7 +355,7 @@ bool TDatabaseRepair::RepairOneSidedPayment(const model::TPosOrder &o, std::uniq
     return true;
 }
 
-void TDatabaseRepair::RenumberOrder(const std::string &text)
+void TRepairTools::RenumberOrder(const std::string &text)
 {
     const std::string no = Trimmed(text);
     std::unique_ptr<model::TPosOrder> order = no.size() <= kOrderNoMaxLength ? Orders()->Read(no) : nullptr;
@@ -370,24 +370,24 @@ void TDatabaseRepair::RenumberOrder(const std::string &text)
     m_prompt.message(kRenumbered + order->OrderNo);
 }
 
-std::string TDatabaseRepair::NextOrderNoSuffix()
+std::string TRepairTools::NextOrderNoSuffix()
 {
     if (!m_ports.NextOrderNoSuffix)
         throw core::Exception("单据号后缀不可用");
     return m_ports.NextOrderNoSuffix();
 }
 
-void TDatabaseRepair::RepairDayKeys(params::TDayKeyRepair which)
+void TRepairTools::RepairDayKeys(params::TDayKeyRepair which)
 {
     m_prompt.message(params::RepairDayKeys(m_session, which, m_ports.Pool));
 }
 
-bool TDatabaseRepair::RepairToolsFound() const
+bool TRepairTools::RepairToolsFound() const
 {
     return m_ports.RepairToolsFound && m_ports.RepairToolsFound();
 }
 
-void TDatabaseRepair::CheckRepairTools()
+void TRepairTools::CheckRepairTools()
 {
     m_prompt.message(RepairToolsFound() ? kRepairToolsFound : kRepairToolsMissing);
 }
