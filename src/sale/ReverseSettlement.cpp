@@ -561,8 +561,11 @@ void TSaleScreenModel::ActUnPayment()
     TReversalFlag flag(session.Memos().SaleFlags);
     if (RefuseInMode(kModeStockCheck | kModeReturn))
         return;
-    // 2.
-    if (!m_current) {
+    // 2. An empty new order (what a refused transaction look-up leaves) is no order either.
+    const model::TPosOrderDetailArray *lines = m_current ? m_current->PeekPosOrderDetailArray() : nullptr;
+    const bool emptyNew = m_current && !OrderInState(*m_current, model::PosOrderStateCompleted())
+                          && (!lines || lines->Count() == 0);
+    if (!m_current || emptyNew) {
         prompt.message("请先使用【交易查询】定位已完成的单据，然后再操作【反结账】。");
         return;
     }

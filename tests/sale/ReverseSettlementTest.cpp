@@ -99,6 +99,11 @@ TEST_F(ReverseSettlementTest, ChecksRefuseBeforeAnyMoneyMovesAndLeaveTheOrderCom
     Model().ActUnPayment();
     EXPECT_EQ(Tip(), "美团：电子券[MT-77]不允许撤销！");
 
+    // A refused transaction look-up leaves an empty new order: the cashier is told where to start.
+    Model().ReplaceCurrentOrder(std::make_unique<model::TPosOrder>());
+    prompt.ExpectMessage("请先使用【交易查询】定位已完成的单据，然后再操作【反结账】。");
+    Model().ActUnPayment();
+
     EXPECT_TRUE(channels.Calls.empty()) << "no channel was called";
     EXPECT_TRUE(Completed(no));
     EXPECT_TRUE(Completed(gift));
