@@ -294,17 +294,6 @@ bool OnlineChannelRefundKeeping(OnlinePayQueries &queries,
 
 } // namespace
 
-bool IsLostReplyText(const std::string &text)
-{
-    static constexpr std::array<std::string_view, 5> kLost = {
-        "Read Timeout", "Read timed out", "Connection reset by peer", "Connection Closed Gracefully",
-        "Socket Error"};
-    for (const std::string_view part : kLost)
-        if (text.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
 bool PayOrderByOnlineChannel(OnlinePayQueries &queries,
                              model::TPosOrder &order,
                              int operation,

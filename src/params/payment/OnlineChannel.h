@@ -35,9 +35,4 @@ bool PayOrderByOnlineChannel(OnlinePayQueries &queries,
                              std::string &info,
                              const std::string &refundNo = {});
 
-//! Texts of a reply that never arrived (read time-out, reset or closed connection).
-//! Deprecated: a money decision takes services::FailureOutcome of the exception instead; this
-//! stays only for the callers not yet moved to it.
-bool IsLostReplyText(const std::string &text);
-
 } // namespace params
