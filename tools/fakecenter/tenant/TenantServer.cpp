@@ -1,5 +1,6 @@
 #include "fakecenter/tenant/TenantServer.h"
 
+#include "fakecenter/tenant/CardLedger.h"
 #include "fakecenter/tenant/RouteTable.h"
 
 #include <algorithm>
@@ -1251,22 +1252,27 @@ void AddCouponUploadRoutes(std::map<std::string, Route> &r)
     };
 }
 
-//! Every card the tenant has: the members' cards and the data set "cardUsers" of cards that
-//! belong to no member, each card user number once.
+//! Every card the tenant has: the members' cards, the data set "cardUsers" of cards that belong
+//! to no member and the cards the till issued or initialised, each card user number once. A card
+//! the card ledger holds is answered as the ledger holds it (its balance after the bookings).
 std::vector<json> TenantCards(TenantState &tenant)
 {
-    std::vector<json> cards;
+    std::vector<json> found;
     std::set<long long> seen;
     auto add = [&](const json &card) {
-        if (card.is_object() && seen.insert(Integer(At(card, "cardUserNum"))).second)
-            cards.push_back(card);
+        if (!card.is_object() || !seen.insert(Integer(At(card, "cardUserNum"))).second)
+            return;
+        json held = cards::Card(tenant, Integer(At(card, "cardUserNum")));
+        found.push_back(held.is_null() ? card : std::move(held));
     };
     for (const json &member : AsArray(tenant.DataSet("members")))
         for (const json &card : CardsOf(member))
             add(card);
     for (const json &card : AsArray(tenant.DataSet("cardUsers")))
         add(card);
-    return cards;
+    for (const PeerLedgerEntry &entry : tenant.Ledger(cards::kCardLedger).EntriesOf("cardUser"))
+        add(cards::Card(tenant, std::stoll(entry.Key)));
+    return found;
 }
 
 // The card programme's look-ups and the member centre's optional deposits: the cards of a
@@ -1618,8 +1624,21 @@ const std::map<std::string, Route> &Routes()
         r["PosEchoRPC.echoServer"] = [](Context &c) {
             return Envelope(c.Tenant.EchoServerResult());
         };
+        // The counts set by a test, else the data set "orderCounts" of the data folder.
         r["cobaltOrderRpc.countOrder"] = [](Context &c) {
-            return Envelope(c.Tenant.OrderCountResult());
+            const json counts = c.Tenant.OrderCountResult();
+            return Envelope(counts.is_null() ? c.Tenant.DataSet("orderCounts") : counts);
+        };
+        // The reminder seen: the new orders are no longer counted.
+        r["cobaltOrderRpc.clearOrder"] = [](Context &c) {
+            json counts = c.Tenant.OrderCountResult();
+            if (counts.is_null())
+                counts = c.Tenant.DataSet("orderCounts");
+            if (counts.is_object()) {
+                counts["newOrderCount"] = 0;
+                c.Tenant.SetOrderCountResult(counts);
+            }
+            return Envelope(nullptr);
         };
 
         // ---- POS machines and tokens ----
@@ -2799,6 +2818,8 @@ std::vector<std::string> TenantServer::DefaultPaths()
             "/glacierV3Pos/JSON-RPC",
             "/allpay/json",
             "/minipay/json/JSON-RPC",
+            // the online-order counts of the sale screen's reminder
+            "/tundraOMS/json",
             // the tenant proxy
             "/harbor-desk/JSON-RPC",
             // the online-order platform and its gateway path
@@ -2859,6 +2880,18 @@ void TenantServer::LoadDataFolder(const std::string &code,
             tenant.SetDataSet(name, std::move(value));
         }
     }
+    // The card ledger holds the folder's cards with their balances, so that deposits,
+    // payments, renewals and losses find the cards the look-ups answer.
+    auto book = [&tenant](const json &card) {
+        const long long num = Integer(At(card, "cardUserNum"));
+        if (card.is_object() && num > 0 && cards::Card(tenant, num).is_null())
+            cards::AddCard(tenant, card, Number(At(At(card, "cardBalance"), "cardBalanceMoney")));
+    };
+    for (const json &member : AsArray(tenant.DataSet("members")))
+        for (const json &card : CardsOf(member))
+            book(card);
+    for (const json &card : AsArray(tenant.DataSet("cardUsers")))
+        book(card);
 }
 
 void TenantServer::AddGeneratedItems(const std::string &code, int count)
