@@ -369,27 +369,22 @@ protected:
         return orderNo;
     }
 
-    //! The tenant pays by 支付宝 at the payment service of `appId` (the aggregated payment
-    //! parameters and the payment type).
+    //! The tenant's merchant at the aggregated payment service is `appId` (its parameters at
+    //! the till and at the service); the demo's tenders already hold 支付宝 and 微信支付.
     static void UseAllpay(fakecenter::TenantState &tenant, const char *appId, const char *secret)
     {
         tenant.SetDataSet("allpayParam", {{"AppID", appId}, {"Secret", secret}, {"levelSign", false}});
         nlohmann::json resources = tenant.DataSet("bookResources");
+        const std::string param = std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<支付聚合><AppID>") + appId
+                                  + "</AppID><Secret>" + secret + "</Secret></支付聚合>";
+        bool found = false;
         for (nlohmann::json &resource : resources)
-            if (resource["bookResourceName"] == "零售支付方式参数") {
-                std::string types = resource["bookResourceParam"].get<std::string>();
-                types.replace(types.find("</零售支付方式参数>"), std::string::npos,
-                              "  <PosPaymentType>\n    <PaymentTypeCode>09</PaymentTypeCode>\n"
-                              "    <PaymentTypeName>支付宝</PaymentTypeName>\n    <PaymentTypeSequence>9</PaymentTypeSequence>\n"
-                              "    <POSPaymentType>-1</POSPaymentType>\n    <POSOrderPaymentType>-1</POSOrderPaymentType>\n"
-                              "    <POSPaymentPosScene><Scene>POS</Scene></POSPaymentPosScene>\n  </PosPaymentType>\n"
-                              "</零售支付方式参数>");
-                resource["bookResourceParam"] = types;
+            if (resource["bookResourceName"] == "支付聚合") {
+                resource["bookResourceParam"] = param;
+                found = true;
             }
-        resources.push_back({{"systemBookCode", "1001"},
-                             {"bookResourceName", "支付聚合"},
-                             {"bookResourceParam", std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<支付聚合><AppID>")
-                                                       + appId + "</AppID><Secret>" + secret + "</Secret></支付聚合>"}});
+        if (!found)
+            resources.push_back({{"systemBookCode", "1001"}, {"bookResourceName", "支付聚合"}, {"bookResourceParam", param}});
         tenant.SetDataSet("bookResources", resources);
     }
 
@@ -1448,7 +1443,9 @@ TEST_F(DemoSaleTest, TheOtherKeysPanelAndACashIncomeSavedAtTheServerAndLocally)
         const auto sequence = params::GetMainActionSequence();
         std::size_t expected = 0;
         for (int i = sale::kFirstPanelEntry - 1; sequence && i < sequence->Count() && i < sale::kFirstPanelEntry - 1 + sale::kMoreActionButtons; ++i)
-            expected += sale::FindSaleAction(sequence->GetItems(i)->ActionName) != nullptr;
+            expected += sale::FindActionByFunctionName(sequence->GetItems(i)->ActionName).Action != nullptr
+                        || sale::FindSaleAction(sequence->GetItems(i)->ActionName) != nullptr;
+        EXPECT_EQ(expected, static_cast<std::size_t>(sale::kMoreActionButtons)) << "the demo fills the panel";
         EXPECT_EQ(bound.size(), expected);
 
         // the other cash income: a fee item, cash for other in/out, 12.50 on the pad
@@ -2162,19 +2159,16 @@ sale::SaleFrameView *SaleView(QWidget &window)
 // help listing them; F12 leaves the screen and takes every key away with it.
 TEST_F(DemoSaleTest, TheSaleFrameBindsItsShortcutsWhileShownAndTheHelpListsTheLayouts)
 {
-    // The demo layout gives the payment key F5 and the void key Ctrl+Alt+V.
+    // The demo layout gives the payment key F2; the void key becomes Ctrl+Alt+V here.
     nlohmann::json resources = server.Tenant("1001").DataSet("branchResources");
     for (nlohmann::json &resource : resources)
         if (resource["branchResourceName"] == "触摸屏界面布局") {
             std::string layout = resource["branchResourceParam"].get<std::string>();
-            for (auto [name, key] : {std::pair<std::string, std::string>{"结算", "F5"}, {"整单取消", "Ctrl+Alt+V"}}) {
-                const std::string from = "ActionName=\"" + name + "\" ActionOrder=\"";
-                const auto at = layout.find(from);
-                ASSERT_NE(at, std::string::npos) << name;
-                const auto blank = layout.find("ActionShortCut=\"\"", at);
-                ASSERT_NE(blank, std::string::npos) << name;
-                layout.replace(blank, 17, "ActionShortCut=\"" + key + "\"");
-            }
+            const auto at = layout.find("ActionName=\"整单取消\" ActionOrder=\"");
+            ASSERT_NE(at, std::string::npos);
+            const std::string key = "ActionShortCut=\"";
+            const auto from = layout.find(key, at) + key.size();
+            layout.replace(from, layout.find('"', from) - from, "Ctrl+Alt+V");
             resource["branchResourceParam"] = layout;
         }
     server.Tenant("1001").SetDataSet("branchResources", resources);
@@ -2190,7 +2184,7 @@ TEST_F(DemoSaleTest, TheSaleFrameBindsItsShortcutsWhileShownAndTheHelpListsTheLa
         for (QShortcut *shortcut : frame->findChildren<QShortcut *>())
             bound.insert(shortcut->key().toString(QKeySequence::PortableText).toStdString() + " "
                          + shortcut->objectName().toStdString());
-        for (const char *expected : {"F1 actShortcut", "F12 actExit", "F5 actPayment", "Ctrl+Alt+V actVoidOrder"})
+        for (const char *expected : {"F1 actShortcut", "F12 actExit", "F2 actPayment", "Ctrl+Alt+V actVoidOrder"})
             EXPECT_EQ(bound.count(expected), 1u) << expected;
 
         prompt.Expect(testsupport::PromptKind::SystemBox).WithCaption("提示");
@@ -2199,7 +2193,7 @@ TEST_F(DemoSaleTest, TheSaleFrameBindsItsShortcutsWhileShownAndTheHelpListsTheLa
         ASSERT_FALSE(prompt.Shown().empty());
         const std::string help = prompt.Shown().back().text;
         EXPECT_TRUE(Contains(help, "[快捷键(大小写敏感)]")) << help;
-        EXPECT_TRUE(Contains(help, core::Format("%-20s -- %-10s", std::string("结算"), std::string("F5")))) << help;
+        EXPECT_TRUE(Contains(help, core::Format("%-20s -- %-10s", std::string("结算"), std::string("F2")))) << help;
         EXPECT_TRUE(Contains(help, "Ctrl+Alt+V")) << help;
 
         QTest::keyClick(frame->InputBox(), Qt::Key_F12);

@@ -185,10 +185,10 @@ CASHIER_RIGHTS = [
     "消费卡消费", "发卡", "消费卡存款", "续卡", "积分兑换", "积分转储值", "签单", "不记名券",
     "前台在线订单", "库存查询", "前台价签打印", "盘点单新增", "包装打印", "次卡兑换",
     "POS挂失/解挂", "POS换卡", "POS修改卡信息", "其他收支", "实时营业统计", "客户订单查看",
-    "兑换充值券", "老会员转卡",
+    "兑换充值券", "老会员转卡", "整单删除",
 ]
 MANAGER_RIGHTS = [
-    "修改单价", "经理折扣", "反结帐", "退货", "整单删除", "修改数量数量改小", "前台系统设置",
+    "修改单价", "经理折扣", "反结帐", "退货", "修改数量数量改小", "前台系统设置",
     "商品成本价格查看", "商品毛利查看", "库存调整", "差异处理", "修改存款金额", "消费卡反存款",
     "有单反储值", "转全现金退款", "会员卡回收", "回收并初始化", "初始化卡", "修改卡类型",
     "修改卡密码", "修改会员生日", "列定制", "终端商品设置", "AI上新", "AI学习结果上传", "商品档案",
@@ -422,7 +422,7 @@ def touch_layout():
 
 def oms_orders():
     """The online-order platform's demo orders: a pick-up order waiting in the shop (its pick-up
-    code "N1001", print code "12345") and a delivery order to send. No creation time: the
+    code "me1001", print code "12345") and a delivery order to send. No creation time: the
     platform's hour windows keep them whatever the day."""
     def item(item_id, num, title, count, price):
         return {"id": item_id, "kiv_item_id": str(num), "num": count, "title": title,
@@ -433,14 +433,39 @@ def oms_orders():
               "allowed_branch_nums": "", "share_code": "null", "title": "null",
               "verify_user_info": "null", "all_notifies": [], "discount_infos": []}
     return [
-        dict(common, id="OMS-1001", display_order_id="N1001", print_id="12345", seq="1",
+        dict(common, id="OMS-1001", display_order_id="me1001", deliverable=True, print_id="12345", seq="1",
              shipping_type=2, status=18, receiver_name="王先生", receiver_phone="13800000001",
              payment=10.4, total_fee=10.4, order_items=[item(1, 1, "原味薯片", 2, 5.2)]),
-        dict(common, id="OMS-2002", display_order_id="N2002", seq="2", shipping_type=3, status=13,
+        dict(common, id="OMS-2002", display_order_id="we2002", deliverable=True, seq="2", shipping_type=3, status=13,
              receiver_name="李女士", receiver_phone="13800000002", receiver_address="演示路1号",
              payment=8.9, total_fee=8.9, expected_delivery_time="null",
              order_items=[item(2, 2, "番茄味薯片", 1, 8.9)]),
     ]
+
+
+# The member centre's members, each with a stored-value card that holds money and points; the
+# card ledger of the demo centre books their deposits and payments.
+MEMBERS = [
+    # customer id, name, phone, level, points, card number, printed number, balance
+    (5001, "张晓明", "13900000001", 3, 860, 5001, "8800000001", 200.00),
+    (5002, "李红", "13900000002", 4, 120, 5002, "8800000002", 35.50),
+]
+LEVELS = [("3", "银卡", 1), ("4", "金卡", 2)]
+
+
+def members():
+    out = []
+    for customer, name, phone, level, points, num, printed, balance in MEMBERS:
+        card = {"cardUserNum": num, "systemBookCode": BOOK, "cardUserPrintedNum": printed,
+                "cardUserPhysicalNum": printed, "cardUserPhone": phone, "cardUserCustName": name,
+                "cardUserCardType": 1, "cardUserCardTypeName": "储值会员卡",
+                "cardUserEnrollShop": 0, "cardUserDate": date(), "cardUserDeadline": date(TO_MS),
+                "customerId": str(customer), "cardUserPassword": "",
+                "state": {"stateCode": 3, "stateName": "初始化|启用"},
+                "cardBalance": {"cardBalanceMoney": balance, "cardBalancePoint": points}}
+        out.append({"customerId": customer, "name": name, "phone": phone, "level": level,
+                    "point": points, "cardUser": card, "cardUsers": lst([card])})
+    return out
 
 
 def write(name, value):
@@ -497,6 +522,11 @@ def main():
         {"systemBookCode": BOOK, "bookResourceName": "支付聚合", "bookResourceParam": allpay_param()}])
     write("allpayParam", {"AppID": ALLPAY_APP_ID, "Secret": ALLPAY_SECRET, "levelSign": False})
     write("omsOrders", oms_orders())
+    # the sale screen's new-order reminder
+    write("orderCounts", {"newOrderCount": 1, "refundOrderCount": 0, "exceptionOrderCount": 0,
+                          "selfOrderCount": 1})
+    write("members", members())
+    write("customerLevels", [{"levelId": level, "name": name, "rank": rank} for level, name, rank in LEVELS])
     # the demo's online-order signing key (the till's OmsSigningKey setting must match it)
     write("omsParam", {"key": "00112233445566778899aabbccddeeff"})
     # the terminal id stays empty: fakecenter --demo fills in the computer it runs on

@@ -1,5 +1,7 @@
 #include "fakecenter/tenant/TenantServer.h"
 
+#include "core/Codec.h"
+
 #include "fakecenter/tenant/CardLedger.h"
 #include "fakecenter/tenant/RouteTable.h"
 
@@ -1624,16 +1626,12 @@ const std::map<std::string, Route> &Routes()
         r["PosEchoRPC.echoServer"] = [](Context &c) {
             return Envelope(c.Tenant.EchoServerResult());
         };
-        // The counts set by a test, else the data set "orderCounts" of the data folder.
         r["cobaltOrderRpc.countOrder"] = [](Context &c) {
-            const json counts = c.Tenant.OrderCountResult();
-            return Envelope(counts.is_null() ? c.Tenant.DataSet("orderCounts") : counts);
+            return Envelope(c.Tenant.OrderCountResult());
         };
         // The reminder seen: the new orders are no longer counted.
         r["cobaltOrderRpc.clearOrder"] = [](Context &c) {
             json counts = c.Tenant.OrderCountResult();
-            if (counts.is_null())
-                counts = c.Tenant.DataSet("orderCounts");
             if (counts.is_object()) {
                 counts["newOrderCount"] = 0;
                 c.Tenant.SetOrderCountResult(counts);
@@ -2299,7 +2297,10 @@ const std::map<std::string, Route> &Routes()
                     return Inner(listed);
             return Inner(nullptr);
         };
-        // A password change of one of "appUsers": the old password must be the stored one.
+        // A password change of one of "appUsers": the old password must be the stored one (the
+        // till sends the form it stores); the new one, sent in plain, is stored as the centre
+        // stores every password, enciphered under the user's key, so that the next user download
+        // brings the till the form it checks.
         r["AppUserRPC.changePassword"] = [](Context &c) {
             const json &request = Param(c.Request, 0);
             const long long num = Integer(At(request, "appUserNum"));
@@ -2308,7 +2309,9 @@ const std::map<std::string, Route> &Routes()
                 if (Integer(At(user, "appUserNum")) == num) {
                     if (Text(At(user, "appUserPassword")) != Text(At(request, "oldPassword")))
                         throw RouteError{500, "原密码错误"};
-                    user["appUserPassword"] = Text(At(request, "newPassword"));
+                    const std::string fresh = Text(At(request, "newPassword"));
+                    const std::string key = Trim(Text(At(user, "appUserPwKey")));
+                    user["appUserPassword"] = key.empty() ? fresh : core::EncryptWithHexKey(fresh, key);
                     c.Tenant.SetDataSet("appUsers", users);
                     return Inner(nullptr);
                 }
@@ -2870,6 +2873,9 @@ void TenantServer::LoadDataFolder(const std::string &code,
         if (name == "tenant") {
             if (value.contains("branchNum"))
                 tenant.SetBranchNum(static_cast<int>(Integer(value["branchNum"])));
+        } else if (name == "orderCounts") {
+            // the online-order counts of the sale screen's reminder
+            tenant.SetOrderCountResult(std::move(value));
         } else if (name == "posMachines") {
             for (json machine : AsArray(value)) {
                 if (!blankTerminalId.empty() && Trim(Text(At(machine, "posMachineTerminalId"))).empty())

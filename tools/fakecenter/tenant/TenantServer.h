@@ -15,8 +15,10 @@
 // A data folder holds one UTF-8 JSON file per data set, named after the set: "posItems.json",
 // "storeMatrixs.json", "branchs.json", "policyPromotions.json", ... each an array of records in
 // the members the till's readers read (the single-record sets "systemBook.json" and
-// "branchMatrix.json" hold one object). Two files are special: "tenant.json" ({"branchNum": n})
-// and "posMachines.json" (the tenant's POS machines, each with its "posMachineTerminalId").
+// "branchMatrix.json" hold one object). Three files are special: "tenant.json" ({"branchNum": n}),
+// "posMachines.json" (the tenant's POS machines, each with its "posMachineTerminalId") and
+// "orderCounts.json" (the online-order counts). The cards of "members.json" and "cardUsers.json"
+// join the card ledger with their "cardBalance".
 // The member centre answers from "members.json" and "customerLevels.json" (see AddMember):
 // a member look-up matches by the one identifying member of its query object and refuses a
 // query that carries none; the journal keeps every call's "x-client-trace-id".
