@@ -453,6 +453,19 @@ MEMBERS = [
 LEVELS = [("3", "银卡", 1), ("4", "金卡", 2)]
 
 
+# The card programme: the card parameters at their defaults and two card types, the stored-value
+# member card selling at the members' price level 2 (95 %) and a points card.
+CARD_TYPES = [(1, "储值会员卡", 2, True), (2, "积分会员卡", 1, False)]
+
+
+def card_types():
+    rows = "".join(f'<消费卡类型 编号="{code}"><名称>{name}</名称><是否启用>-1</是否启用>'
+                   f'<消费折扣价格级别>{level}</消费折扣价格级别>'
+                   f'<支持储值>{"-1" if deposit else "0"}</支持储值><支持积分>-1</支持积分></消费卡类型>'
+                   for code, name, level, deposit in CARD_TYPES)
+    return '<?xml version="1.0" encoding="GBK"?>\n<消费卡类型列表>' + rows + "</消费卡类型列表>"
+
+
 def members():
     out = []
     for customer, name, phone, level, points, num, printed, balance in MEMBERS:
@@ -519,7 +532,10 @@ def main():
          "bookResourceParam": sale_params()},
         {"systemBookCode": BOOK, "bookResourceName": "零售支付方式参数",
          "bookResourceParam": payment_types()},
-        {"systemBookCode": BOOK, "bookResourceName": "支付聚合", "bookResourceParam": allpay_param()}])
+        {"systemBookCode": BOOK, "bookResourceName": "支付聚合", "bookResourceParam": allpay_param()},
+        {"systemBookCode": BOOK, "bookResourceName": "消费卡参数",
+         "bookResourceParam": '<?xml version="1.0" encoding="GBK"?>\n<消费卡参数/>'},
+        {"systemBookCode": BOOK, "bookResourceName": "消费卡类型", "bookResourceParam": card_types()}])
     write("allpayParam", {"AppID": ALLPAY_APP_ID, "Secret": ALLPAY_SECRET, "levelSign": False})
     write("omsOrders", oms_orders())
     # the sale screen's new-order reminder
