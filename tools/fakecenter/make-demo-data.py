@@ -453,7 +453,8 @@ MEMBERS = [
 LEVELS = [("3", "银卡", 1), ("4", "金卡", 2)]
 
 
-# The card programme: the card parameters at their defaults and two card types, the stored-value
+# The card programme: the card parameters at their defaults (no reminder of a member's coupons:
+# the demo members hold none) and two card types, the stored-value
 # member card selling at the members' price level 2 (95 %) and a points card.
 CARD_TYPES = [(1, "储值会员卡", 2, True), (2, "积分会员卡", 1, False)]
 
@@ -534,7 +535,8 @@ def main():
          "bookResourceParam": payment_types()},
         {"systemBookCode": BOOK, "bookResourceName": "支付聚合", "bookResourceParam": allpay_param()},
         {"systemBookCode": BOOK, "bookResourceName": "消费卡参数",
-         "bookResourceParam": '<?xml version="1.0" encoding="GBK"?>\n<消费卡参数/>'},
+         "bookResourceParam": '<?xml version="1.0" encoding="GBK"?>\n<消费卡参数>'
+                              '<PosRemindCoupon>0</PosRemindCoupon></消费卡参数>'},
         {"systemBookCode": BOOK, "bookResourceName": "消费卡类型", "bookResourceParam": card_types()}])
     write("allpayParam", {"AppID": ALLPAY_APP_ID, "Secret": ALLPAY_SECRET, "levelSign": False})
     write("omsOrders", oms_orders())

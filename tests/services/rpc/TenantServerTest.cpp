@@ -224,6 +224,41 @@ TEST(TenantServerDemo, TheDemoMembersCardsAreInTheLedgerAndTheOrderCountsAreServ
     center.Stop();
 }
 
+// With a state file the uploads and the card ledger outlive the server: a restarted server on
+// the same file holds the uploaded shift and the card's balance after its deposit; a file that is
+// not a state is refused by name.
+TEST(TenantServerDemo, TheStateFileKeepsUploadsAndLedgersForTheNextServer)
+{
+    testsupport::TempDir dir;
+    const auto file = dir / "state.json";
+    const json shift = {{"shiftTableBizday", "20261219"}, {"shiftTableNum", 1}, {"shiftTableTerminalId", "MAC1"}};
+    {
+        FakeCenter center;
+        TenantServer server(center);
+        server.LoadDataFolder("4020", testsupport::InSource("tools/fakecenter/demo"), "MAC1");
+        server.SetStateFile(file);
+        const int port = center.Start(0);
+        ASSERT_GT(port, 0);
+        Call(port, "ShiftTableRPC.upload", json::array({shift}));
+        Call(port, "CardRPC.deposit",
+             json::array({{{"depositFid", "D-7"}, {"depositCustNum", 5002}, {"depositMoney", 10}}}), {},
+             "/cobalt-server/rpc/card");
+        center.Stop();
+    }
+    FakeCenter center;
+    TenantServer server(center);
+    server.LoadDataFolder("4020", testsupport::InSource("tools/fakecenter/demo"), "MAC1");
+    server.SetStateFile(file);
+    TenantState &tenant = server.Tenant("4020");
+    EXPECT_EQ(tenant.StoredCount(stored::kShifts), 1u);
+    EXPECT_DOUBLE_EQ(cards::Balance(tenant, 5002), 45.5);
+    EXPECT_TRUE(tenant.Ledger(cards::kCardLedger).Find("deposit", "D-7"));
+
+    std::ofstream(dir / "other.json") << R"({"list": []})";
+    EXPECT_THAT([&] { server.SetStateFile(dir / "other.json"); },
+                ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("other.json")));
+}
+
 TEST(TenantServerProcess, ServesADataFolderAndGeneratedItemsInPages)
 {
     testsupport::TempDir dir;

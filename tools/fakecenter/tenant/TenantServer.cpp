@@ -1,5 +1,6 @@
 #include "fakecenter/tenant/TenantServer.h"
 
+#include "core/AtomicFile.h"
 #include "core/Codec.h"
 
 #include "fakecenter/tenant/CardLedger.h"
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <cctype>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <httplib.h>
 #include <random>
@@ -3024,7 +3026,116 @@ TenantState &TenantServer::TenantOf(const JsonRpcEndpoint::Request &request)
     return Tenant(code);
 }
 
+namespace {
+
+json LedgerEntryJson(const PeerLedgerEntry &entry)
+{
+    return {{"kind", entry.Kind},   {"key", entry.Key},       {"fen", entry.Fen},
+            {"state", entry.State}, {"request", entry.Request}, {"parent", entry.Parent},
+            {"payType", entry.PayType}, {"payCode", entry.PayCode}};
+}
+
+PeerLedgerEntry LedgerEntryOf(const json &value)
+{
+    PeerLedgerEntry entry;
+    entry.Kind = Text(At(value, "kind"));
+    entry.Key = Text(At(value, "key"));
+    entry.Fen = Integer(At(value, "fen"));
+    entry.State = Text(At(value, "state"));
+    entry.Request = At(value, "request");
+    entry.Parent = Text(At(value, "parent"));
+    entry.PayType = Text(At(value, "payType"));
+    entry.PayCode = Text(At(value, "payCode"));
+    return entry;
+}
+
+} // namespace
+
+void TenantServer::SetStateFile(const std::filesystem::path &file)
+{
+    if (std::filesystem::exists(file)) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const json state = json::parse(text.str(), nullptr, false);
+        if (!state.is_object() || !At(state, "tenants").is_object())
+            throw std::runtime_error(file.string() + " is not a state file of fakecenter");
+        for (const auto &[code, held] : state["tenants"].items()) {
+            TenantState &tenant = Tenant(code);
+            {
+                std::lock_guard lock(tenant.m_mutex);
+                tenant.m_arrivals = static_cast<long>(Integer(At(held, "arrivals")));
+                for (const auto &[kind, documents] : At(held, "stored").items())
+                    for (const json &document : AsArray(documents))
+                        tenant.m_stored[kind][Text(At(document, "key"))] =
+                            TenantState::Document{static_cast<long>(Integer(At(document, "arrival"))),
+                                                  At(document, "value")};
+            }
+            for (const auto &[peer, entries] : At(held, "ledgers").items())
+                tenant.Ledger(peer).Update([&entries](std::vector<PeerLedgerEntry> &kept) {
+                    kept.clear();
+                    for (const json &entry : AsArray(entries))
+                        kept.push_back(LedgerEntryOf(entry));
+                });
+        }
+    }
+    std::lock_guard lock(m_stateMutex);
+    m_stateFile = file;
+}
+
+void TenantServer::SaveState()
+{
+    std::lock_guard saving(m_stateMutex);
+    if (m_stateFile.empty())
+        return;
+    std::vector<TenantState *> tenants;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto &[code, tenant] : m_tenants)
+            tenants.push_back(tenant.get());
+    }
+    json all = json::object();
+    for (TenantState *tenant : tenants) {
+        json stored = json::object();
+        std::vector<std::pair<std::string, PeerLedger *>> ledgers;
+        long arrivals = 0;
+        {
+            std::lock_guard lock(tenant->m_mutex);
+            arrivals = tenant->m_arrivals;
+            for (const auto &[kind, documents] : tenant->m_stored) {
+                json list = json::array();
+                for (const auto &[key, document] : documents)
+                    list.push_back({{"key", key}, {"arrival", document.Arrival}, {"value", document.Value}});
+                stored[kind] = std::move(list);
+            }
+            for (const auto &[peer, ledger] : tenant->m_ledgers)
+                ledgers.emplace_back(peer, ledger.get());
+        }
+        json books = json::object();
+        for (const auto &[peer, ledger] : ledgers) {
+            json list = json::array();
+            for (const PeerLedgerEntry &entry : ledger->Entries())
+                list.push_back(LedgerEntryJson(entry));
+            books[peer] = std::move(list);
+        }
+        all[tenant->Code()] = {{"arrivals", arrivals}, {"stored", std::move(stored)}, {"ledgers", std::move(books)}};
+    }
+    core::WriteFileAtomically(m_stateFile, json{{"tenants", std::move(all)}}.dump());
+}
+
 std::optional<JsonRpcEndpoint::Reply> TenantServer::Respond(const JsonRpcEndpoint::Request &request)
+{
+    std::optional<JsonRpcEndpoint::Reply> reply = Dispatch(request);
+    try {
+        SaveState();
+    } catch (const std::exception &e) {
+        // the answer stands; the state file is written again after the next call
+        std::cerr << "fakecenter: the state file is not written: " << e.what() << std::endl;
+    }
+    return reply;
+}
+
+std::optional<JsonRpcEndpoint::Reply> TenantServer::Dispatch(const JsonRpcEndpoint::Request &request)
 {
     TenantState &tenant = TenantOf(request);
     TenantJournalEntry entry{request.RpcMethod,

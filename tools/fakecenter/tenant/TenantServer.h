@@ -301,6 +301,11 @@ public:
     void SetRequireToken(bool on);
     //! Appends one JSON line per call to the file.
     void SetJournalFile(const std::filesystem::path &file);
+    //! Keeps every tenant's uploads and peer ledgers (cards, payments) in the file, so that a
+    //! restarted server still holds what the tills sent: read now when the file exists (call it
+    //! after the data folders are loaded; a ledger read replaces the folder's), written anew
+    //! after every call. Raises std::runtime_error naming a file that is not such a state.
+    void SetStateFile(const std::filesystem::path &file);
     //! Called at once with the name of every method the server does not answer (the demo
     //! prints "method not found: <name>").
     void SetUnknownMethodReport(std::function<void(const std::string &)> report);
@@ -312,6 +317,8 @@ public:
 private:
     struct Answer;
     std::optional<JsonRpcEndpoint::Reply> Respond(const JsonRpcEndpoint::Request &request);
+    std::optional<JsonRpcEndpoint::Reply> Dispatch(const JsonRpcEndpoint::Request &request);
+    void SaveState();
     TenantState &TenantOf(const JsonRpcEndpoint::Request &request);
     std::optional<TenantFault> NextFault(const std::string &method);
     void AddControlRoutes(FakeCenter &center);
@@ -325,6 +332,8 @@ private:
     std::function<void(const std::string &)> m_unknownMethodReport;
     std::vector<TenantJournalEntry> m_journal;
     std::ofstream m_journalFile;
+    std::filesystem::path m_stateFile;
+    std::mutex m_stateMutex;
 };
 
 } // namespace fakecenter
