@@ -482,6 +482,36 @@ def members():
     return out
 
 
+# The back office's lists a till sells with: the salesmen, the clients who sign for their
+# purchases (签单), and the cash in/out items of "其他收支".
+SALESMEN = [(1, "S01", "王销售"), (2, "S02", "赵销售")]
+CLIENTS = [("C0001", "K01", "演示超市配送中心", "13700000001"), ("C0002", "K02", "演示食堂", "13700000002")]
+FEE_ITEMS = [("01", "零钱备用金", True), ("02", "办公用品", False), ("03", "快递费", False)]
+
+
+def employees():
+    return [{"systemBookCode": BOOK, "branchNum": BRANCH, "employeeNum": num, "employeeCode": code,
+             "employeeName": name, "employeeKind": "销售员", "employeeActived": True,
+             "employeeDelTag": False}
+            for num, code, name in SALESMEN]
+
+
+def clients():
+    return [{"systemBookCode": BOOK, "clientFid": fid, "clientCode": code, "clientName": name,
+             "clientPhone": phone, "clientMobile": phone, "clientType": "企业",
+             "clientCreditEnable": True, "clientActived": True, "clientDelTag": False,
+             "clientSettlementType": "月结", "clientPriceLevel": 1}
+            for fid, code, name, phone in CLIENTS]
+
+
+def fee_items():
+    rows = "".join(f"<FeeItem><FeeItemCode>{code}</FeeItemCode><FeeItemName>{name}</FeeItemName>"
+                   f"<FeeItemInOutFlag>{'-1' if income else '0'}</FeeItemInOutFlag>"
+                   f"<FeeItemEnable>-1</FeeItemEnable></FeeItem>"
+                   for code, name, income in FEE_ITEMS)
+    return '<?xml version="1.0" encoding="GBK"?>\n<FeeItems>' + rows + "</FeeItems>"
+
+
 def write(name, value):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
         json.dump(value, out, ensure_ascii=False, indent=1)
@@ -537,7 +567,10 @@ def main():
         {"systemBookCode": BOOK, "bookResourceName": "消费卡参数",
          "bookResourceParam": '<?xml version="1.0" encoding="GBK"?>\n<消费卡参数>'
                               '<PosRemindCoupon>0</PosRemindCoupon></消费卡参数>'},
-        {"systemBookCode": BOOK, "bookResourceName": "消费卡类型", "bookResourceParam": card_types()}])
+        {"systemBookCode": BOOK, "bookResourceName": "消费卡类型", "bookResourceParam": card_types()},
+        {"systemBookCode": BOOK, "bookResourceName": "费用项目", "bookResourceParam": fee_items()}])
+    write("employees", employees())
+    write("posClients", clients())
     write("allpayParam", {"AppID": ALLPAY_APP_ID, "Secret": ALLPAY_SECRET, "levelSign": False})
     write("omsOrders", oms_orders())
     # the sale screen's new-order reminder
@@ -556,6 +589,11 @@ def main():
         out.write("演示租户 1001，门店 1 \"演示门店\"。用户（编码/密码）：\n")
         for _, code, name, password, _, _ in people:
             out.write(f"  {code} / {password}  {name}\n")
+        out.write("会员（手机号，卡号，余额）：\n")
+        for _, name, phone, _, _, _, printed, balance in MEMBERS:
+            out.write(f"  {phone}  {name}  {printed}  {balance:.2f}\n")
+        out.write("付款码：微信支付 134567890123456789，支付宝 287654321098765432\n")
+        out.write("在线订单：自提 me1001，配送 we2002\n")
         out.write("条码（名称，单价）：\n")
         for barcode, name, price in listing[:40]:
             out.write(f"  {barcode}  {name}  {price:.2f}\n")
