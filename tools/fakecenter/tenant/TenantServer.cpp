@@ -1258,7 +1258,7 @@ void AddCouponUploadRoutes(std::map<std::string, Route> &r)
 
 //! Every card the tenant has: the members' cards, the data set "cardUsers" of cards that belong
 //! to no member and the cards the till issued or initialised, each card user number once. A card
-//! the card ledger holds is answered as the ledger holds it (its balance after the bookings).
+//! the card ledger holds answers the ledger's balance (after its bookings).
 std::vector<json> TenantCards(TenantState &tenant)
 {
     std::vector<json> found;
@@ -1266,8 +1266,11 @@ std::vector<json> TenantCards(TenantState &tenant)
     auto add = [&](const json &card) {
         if (!card.is_object() || !seen.insert(Integer(At(card, "cardUserNum"))).second)
             return;
-        json held = cards::Card(tenant, Integer(At(card, "cardUserNum")));
-        found.push_back(held.is_null() ? card : std::move(held));
+        json answered = card;
+        const json held = cards::Card(tenant, Integer(At(card, "cardUserNum")));
+        if (held.is_object())
+            answered["cardBalance"] = held["cardBalance"];
+        found.push_back(std::move(answered));
     };
     for (const json &member : AsArray(tenant.DataSet("members")))
         for (const json &card : CardsOf(member))
