@@ -512,6 +512,29 @@ def fee_items():
     return '<?xml version="1.0" encoding="GBK"?>\n<FeeItems>' + rows + "</FeeItems>"
 
 
+# The coupon programme: a two-yuan cash coupon type and three coupons of it the centre has issued
+# ("90" and 16 digits is a coupon code), each good once.
+COUPONS = ["9000000000000201", "9000000000000202", "9000000000000203"]
+
+
+def coupon_types():
+    return ('<?xml version="1.0" encoding="GBK"?>\n<消费券参数><消费券>'
+            "<消费券名称>演示两元券</消费券名称><消费券代码>YS2</消费券代码>"
+            "<是否启用>-1</是否启用><消费券应用分类>现金券</消费券应用分类>"
+            "<消费券面值>2</消费券面值><全部商品>-1</全部商品></消费券></消费券参数>")
+
+
+def coupons():
+    state = {"stateCode": 1, "stateName": "启用"}
+    effect = [{"ticketSendDetailPrintNum": code, "ticketSendDetailType": "演示两元券",
+               "ticketSendDetailValue": 2, "ticketSendDetailUuid": f"U-DEMO-{n + 1}", "state": state}
+              for n, code in enumerate(COUPONS)]
+    centre = [{"printNum": code, "type": "演示两元券", "value": 2, "uuid": f"U-DEMO-{n + 1}",
+               "stateCode": 1, "stateName": "启用", "validDateMs": TO_MS}
+              for n, code in enumerate(COUPONS)]
+    return effect, centre
+
+
 def write(name, value):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
         json.dump(value, out, ensure_ascii=False, indent=1)
@@ -568,7 +591,11 @@ def main():
          "bookResourceParam": '<?xml version="1.0" encoding="GBK"?>\n<消费卡参数>'
                               '<PosRemindCoupon>0</PosRemindCoupon></消费卡参数>'},
         {"systemBookCode": BOOK, "bookResourceName": "消费卡类型", "bookResourceParam": card_types()},
-        {"systemBookCode": BOOK, "bookResourceName": "费用项目", "bookResourceParam": fee_items()}])
+        {"systemBookCode": BOOK, "bookResourceName": "费用项目", "bookResourceParam": fee_items()},
+        {"systemBookCode": BOOK, "bookResourceName": "消费券参数", "bookResourceParam": coupon_types()}])
+    effect_tickets, centre_tickets = coupons()
+    write("effectTickets", effect_tickets)
+    write("centreTickets", centre_tickets)
     write("employees", employees())
     write("posClients", clients())
     write("allpayParam", {"AppID": ALLPAY_APP_ID, "Secret": ALLPAY_SECRET, "levelSign": False})
@@ -594,6 +621,7 @@ def main():
             out.write(f"  {phone}  {name}  {printed}  {balance:.2f}\n")
         out.write("付款码：微信支付 134567890123456789，支付宝 287654321098765432\n")
         out.write("在线订单：自提 me1001，配送 we2002\n")
+        out.write("消费券（演示两元券）：" + "，".join(COUPONS) + "\n")
         out.write("条码（名称，单价）：\n")
         for barcode, name, price in listing[:40]:
             out.write(f"  {barcode}  {name}  {price:.2f}\n")
