@@ -244,16 +244,8 @@ TEST_F(DemoSaleTest, AScannedCentreCouponJoinsTheCashSaleAndIsWrittenOffOnce)
     static constexpr const char *kCoupon = "9000000000000123"; // "90" and 16 digits: a coupon code
     const std::int64_t validUntil = core::DateTimeToUnixMillis(core::IncDay(core::Now(), 30), true);
     afterBringToDemo = [this, validUntil] {
+        // the demo's coupon type 演示两元券; a coupon of it that is good for another thirty days
         fakecenter::TenantState &tenant = server.Tenant("1001");
-        nlohmann::json resources = tenant.DataSet("bookResources");
-        resources.push_back(
-            {{"systemBookCode", "1001"},
-             {"bookResourceName", "消费券参数"},
-             {"bookResourceParam", "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<消费券参数><消费券>"
-                                   "<消费券名称>演示两元券</消费券名称><消费券代码>YS2</消费券代码>"
-                                   "<是否启用>-1</是否启用><消费券应用分类>现金券</消费券应用分类>"
-                                   "<消费券面值>2</消费券面值><全部商品>-1</全部商品></消费券></消费券参数>"}});
-        tenant.SetDataSet("bookResources", resources);
         tenant.SetDataSet("effectTickets",
                           nlohmann::json::array({{{"ticketSendDetailPrintNum", kCoupon},
                                                   {"ticketSendDetailType", "演示两元券"},

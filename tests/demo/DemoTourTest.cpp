@@ -40,7 +40,7 @@ constexpr const char *kCashierRights[] = {"前台销售", "删除", "修改数�
 constexpr const char *kManagerRights[] = {"修改单价", "经理折扣", "反结帐", "退货", "前台系统设置",
                                           "库存调整", "差异处理", "组合拆分", "内部申请单", "条码秤模式"};
 
-TEST_F(DemoTourTest, EveryKeyOfTheTourIsReachableAndItsRightIsHeldOrAuthorisedByTheManager)
+TEST_F(DemoTourTest, EveryKeyOfTheTourIsReachableItsRightHeldOrAuthorisedAndACouponScans)
 {
     RunDemoTill(false, [&](TDemoTill &demo) {
         // the twelve keys of the screen, each bound to an action of the screen
@@ -114,6 +114,14 @@ TEST_F(DemoTourTest, EveryKeyOfTheTourIsReachableAndItsRightIsHeldOrAuthorisedBy
         ASSERT_NE(tenders, nullptr);
         for (const char *tender : {"现金", "银联卡", "储值卡", "微信支付", "支付宝", "代金券"})
             EXPECT_TRUE(params::IsPaymentTypeUsable(*tenders, tender, 1)) << tender;
+
+        // a coupon of the demo's coupon centre scanned after an item: its line takes 2.00 off
+        Type(demo.Sale, kBarcode);
+        Type(demo.Sale, "9000000000000202");
+        const model::TPosOrder *order = demo.Sale.PeekCurrentOrder();
+        ASSERT_NE(order, nullptr) << demo.Sale.View().TipHtml;
+        ASSERT_EQ(order->PeekPosOrderDetailArray()->Count(), 2) << demo.Sale.View().TipHtml;
+        EXPECT_EQ(demo.Sale.View().Summary.Payable, "3.20");
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }
