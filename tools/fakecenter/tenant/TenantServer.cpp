@@ -1258,7 +1258,8 @@ void AddCouponUploadRoutes(std::map<std::string, Route> &r)
 
 //! Every card the tenant has: the members' cards, the data set "cardUsers" of cards that belong
 //! to no member and the cards the till issued or initialised, each card user number once. A card
-//! the card ledger holds answers the ledger's balance (after its bookings).
+//! the card ledger holds answers the ledger's balance (after its bookings); its other purse
+//! figures stay as the card has them.
 std::vector<json> TenantCards(TenantState &tenant)
 {
     std::vector<json> found;
@@ -1268,8 +1269,11 @@ std::vector<json> TenantCards(TenantState &tenant)
             return;
         json answered = card;
         const json held = cards::Card(tenant, Integer(At(card, "cardUserNum")));
-        if (held.is_object())
-            answered["cardBalance"] = held["cardBalance"];
+        if (held.is_object()) {
+            if (!answered["cardBalance"].is_object())
+                answered["cardBalance"] = json::object();
+            answered["cardBalance"]["cardBalanceMoney"] = held["cardBalance"]["cardBalanceMoney"];
+        }
         found.push_back(std::move(answered));
     };
     for (const json &member : AsArray(tenant.DataSet("members")))
