@@ -269,9 +269,16 @@ void TLocalRetailDataProcess::DownloadCardData()
 
 void TLocalRetailDataProcess::StoreInventories(std::unique_ptr<model::TInventoryArray> list)
 {
+    localdb::TLocalInventoryService stock;
+    if (!list) {
+        // An answer without rows that does not say the set is empty replaces nothing.
+        if (stock.CountInventories() > 0)
+            throw core::Exception("服务器未返回库存数据，本机库存保持不变");
+        return;
+    }
     auto set = NewSynchBasic("库存");
-    set->SetInventoryList(list ? std::move(list) : std::make_unique<model::TInventoryArray>());
-    localdb::TLocalInventoryService().Synchronize(set.get());
+    set->SetInventoryList(std::move(list));
+    stock.Synchronize(set.get());
 }
 
 namespace {

@@ -50,6 +50,30 @@ auto ListOf(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcPa
     return array;
 }
 
+//! A stock list: the rows of the answer; an empty list only when the answer says the set is
+//! empty by its own count ("totalCount" or "count" 0); null for any other answer without rows
+//! (no result, no list, an empty list without its count), which must not replace the stock.
+std::unique_ptr<model::TInventoryArray>
+StockListOf(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
+{
+    std::unique_ptr<model::TInventoryArray> array;
+    RunRpcOperation(provider, op, params, [&](const IJsonRpcResult &r) {
+        const TJsonValue *result = r.GetResult();
+        array = json::TInventoryJson::FromJsonList(result);
+        if (array->Count() > 0)
+            return;
+        bool declared = false;
+        for (const char *key : {"totalCount", "count"}) {
+            const TJsonValue *count = json::Member(result, key);
+            declared = declared || (count && count->is_number() && json::ReadInt64(count) == 0);
+        }
+        declared = declared && json::ListItems(result);
+        if (!declared)
+            array.reset();
+    });
+    return array;
+}
+
 class TSynchRpcService final : public ISynchRpcService
 {
 public:
@@ -312,7 +336,7 @@ public:
     {
         static const TRpcOperation op = Sync(
             "PosSynchJsonRPC.findValidItemInventories", 30, "FindValidItemInventories RPC ERROR：");
-        return ListOf<json::TInventoryJson>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum));
+        return StockListOf(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum));
     }
 
     std::unique_ptr<model::TInventoryArray> FindValidItemInventoriesV2(
@@ -321,7 +345,7 @@ public:
         static const TRpcOperation op = Sync("PosSynchJsonRPC.findValidItemInventoriesV2",
                                              30,
                                              "FindValidItemInventories RPC ERROR：");
-        return ListOf<json::TInventoryJson>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(itemNums));
+        return StockListOf(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(itemNums));
     }
 
     void SynchronizeAntiPosOrder(model::TPosOrder &order) override
@@ -512,7 +536,7 @@ public:
             .Value(nullptr)
             .Int(storehouseNum)
             .Value(nullptr);
-        return ListOf<json::TInventoryJson>(m_provider, op, params);
+        return StockListOf(m_provider, op, params);
     }
 
     std::unique_ptr<model::TPosItemArray>
