@@ -152,6 +152,8 @@ void TLocalRetailDataProcess::DownloadCouponTypes()
         [](TLocalRetailDataProcess &e) {
             const TSyncTill &t = e.m_host.Till();
             auto list = e.Remote([&] { return e.Member().DownloadCouponTypes(t.BookCode, core::TDateTime()); });
+            if (!list)
+                throw core::Exception("服务器未返回消费券类型");
             e.m_host.Progress(70, "正在备份消费券类型");
             localdb::NewLocalService<services::IRetailParamService>()->SaveOrUpdateCouponTypeTicket(t.BookCode,
                                                                                                    list.get());

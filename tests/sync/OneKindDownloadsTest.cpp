@@ -73,7 +73,6 @@ TEST_F(OneKindDownloadsTest, EverySingleDownloadReportsLogsItsRowAndLeavesTheCac
     {
         const char *name;
         void (E::*run)();
-        //! Null: the client keeps the centre's failures to itself (an empty list).
         const char *method;
         std::vector<std::string> progress;
         TCachedAnswers stale;
@@ -81,7 +80,7 @@ TEST_F(OneKindDownloadsTest, EverySingleDownloadReportsLogsItsRowAndLeavesTheCac
     server.AddGeneratedItems(kBook, 3);
     Grades(2);
     const Case cases[] = {
-        {"coupon types", &E::DownloadCouponTypes, nullptr,
+        {"coupon types", &E::DownloadCouponTypes, "CouponTypeRPC.download",
          {"50 正在下载消费券类型...", "50 正在下载消费券类型...", "70 正在备份消费券类型", "100 消费券类型备份完毕"},
          TCachedAnswers::UpToF},
         {"all branches", &E::DownloadAllBranches, "BranchRPC.query",
@@ -107,8 +106,6 @@ TEST_F(OneKindDownloadsTest, EverySingleDownloadReportsLogsItsRowAndLeavesTheCac
         EXPECT_EQ(Rows("synch_log"), rows + 1);
         EXPECT_THAT(fakeHost.marks, ElementsAre(c.stale));
 
-        if (!c.method)
-            continue;
         // a failed fetch: the translated text, no row, the answers stale all the same
         fakeHost.marks.clear();
         Fail(c.method, "java.io.IOException: Stream read error");

@@ -132,12 +132,12 @@ TEST_F(SynchRpcServiceTest, BuiltOperationsSendTheirParamsAndReadTheirResults)
          nullptr, 180000, "n=1", "n=0"},
         {"FindValidItemInventories", "PosSynchJsonRPC.findValidItemInventories",
          [](ISynchRpcService &s) { return Count(s.FindValidItemInventories("4020", 3).get()); },
-         R"(["4020",3])", 30000, "n=2", "n=0"},
+         R"(["4020",3])", 30000, "n=2", "nil"},
         {"FindValidItemInventoriesV2", "PosSynchJsonRPC.findValidItemInventoriesV2",
          [](ISynchRpcService &s) {
              return Count(s.FindValidItemInventoriesV2("4020", 3, "7,8").get());
          },
-         R"(["4020",3,"7,8"])", 30000, "n=2", "n=0"},
+         R"(["4020",3,"7,8"])", 30000, "n=2", "nil"},
         {"FindVipLevelOfflines", "CustomerRPC.findVipLevelOfflines",
          [](ISynchRpcService &s) { return Count(s.FindVipLevelOfflines("4020").get()); },
          R"(["4020"])", 30000, "n=1", "n=0"},
@@ -185,7 +185,7 @@ TEST_F(SynchRpcServiceTest, BuiltOperationsSendTheirParamsAndReadTheirResults)
          R"(["4020",0])", 30000, "[2.0.1]", "[]"},
         {"FindSaleNoStoreInventies", "PosSynchJsonRPC.findSaleNoStoreInventies",
          [](ISynchRpcService &s) { return Count(s.FindSaleNoStoreInventies("4020", 3, 5).get()); },
-         R"(["4020",3,false,null,5,null])", 30000, "n=2", "n=0"},
+         R"(["4020",3,false,null,5,null])", 30000, "n=2", "nil"},
         {"NegativeItemByCheckOrder", "PosSynchJsonRPC.negativeItemByCheckOrder",
          [](ISynchRpcService &s) { return Count(s.NegativeItemByCheckOrder("4020", 3, 5).get()); },
          R"(["4020",3,5])", 30000, "n=1", "n=0"},
