@@ -39,6 +39,14 @@ TRpcOperation Sync(const char *method, int seconds, const char *label)
                seconds == 30 ? std::optional<int>(30000) : std::nullopt);
 }
 
+//! A page of a paged download: any error object fails it, one with code 0 or without a code
+//! included, which would otherwise read as an empty page and end the set half way.
+TRpcOperation Paged(TRpcOperation op)
+{
+    op.Download = true;
+    return op;
+}
+
 //! The result's "list" read by the converter; empty without a result or a list.
 template <typename Converter>
 auto ListOf(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
@@ -105,7 +113,7 @@ public:
                      const std::string &userCode) override
     {
         static const TRpcOperation op =
-            Sync("PosSynchJsonRPC.downloadPOSImage", 180, "DownloadPOSImage RPC ERROR：");
+            Paged(Sync("PosSynchJsonRPC.downloadPOSImage", 180, "DownloadPOSImage RPC ERROR："));
         return ListOf<json::TPosImageJson>(
             m_provider,
             op,
@@ -239,8 +247,8 @@ public:
                                                                     core::TDateTime lastDownload,
                                                                     const std::string &userCode) override
     {
-        static const TRpcOperation op = Sync(
-            "PosSynchJsonRPC.downloadReplaceCardV2", 180, "DownloadReplaceCard RPC ERROR：");
+        static const TRpcOperation op = Paged(Sync(
+            "PosSynchJsonRPC.downloadReplaceCardV2", 180, "DownloadReplaceCard RPC ERROR："));
         return ListOf<json::TReplaceCardJson>(
             m_provider,
             op,
@@ -288,8 +296,8 @@ public:
                            const std::string &machineId,
                            const std::string &userCode) override
     {
-        static const TRpcOperation op = Sync(
-            "PosSynchJsonRPC.downloadPOSSystemImage", 180, "DownloadPOSSystemImage RPC ERROR：");
+        static const TRpcOperation op = Paged(Sync(
+            "PosSynchJsonRPC.downloadPOSSystemImage", 180, "DownloadPOSSystemImage RPC ERROR："));
         return ListOf<json::TSystemImageJson>(
             m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(machineId).Text(userCode));
     }
@@ -428,7 +436,7 @@ public:
     {
         static const TRpcOperation op = [] {
             TRpcOperation row =
-                Sync("PosSynchJsonRPC.downloadPosItems", 300, "downloadPosItems RPC ERROR：");
+                Paged(Sync("PosSynchJsonRPC.downloadPosItems", 300, "downloadPosItems RPC ERROR："));
             row.OnNoReply = KeepBadReply("downloadPosItems.log", "item_error:");
             return row;
         }();
@@ -457,7 +465,7 @@ public:
         core::TDateTime lastDownload) override
     {
         static const TRpcOperation op =
-            Sync("PosSynchJsonRPC.downloadStoreMatrixs", 300, "downloadStoreMatrixs RPC ERROR：");
+            Paged(Sync("PosSynchJsonRPC.downloadStoreMatrixs", 300, "downloadStoreMatrixs RPC ERROR："));
         std::unique_ptr<model::TStoreMatrixArray> prices;
         RunRpcOperation(m_provider,
                         op,
@@ -477,8 +485,8 @@ public:
                                                                      std::int64_t lastCardUserNum,
                                                                      int pageSize) override
     {
-        static const TRpcOperation op = Sync(
-            "PosSynchJsonRPC.pageDownloadExceptionCard", 180, "pageDownloadExceptionCard RPC ERROR：");
+        static const TRpcOperation op = Paged(Sync(
+            "PosSynchJsonRPC.pageDownloadExceptionCard", 180, "pageDownloadExceptionCard RPC ERROR："));
         return ListOf<json::TCardUserJson>(m_provider,
                                            op,
                                            TRpcParams()
