@@ -20,6 +20,9 @@
 #include "services/ro/ROErrors.h"
 #include "services/rpc/RpcRows.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace services::rpc {
 
 namespace {
@@ -80,6 +83,39 @@ StockListOf(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcPa
             array.reset();
     });
     return array;
+}
+
+//! The document numbers in an upload (the text members named "...No" or "...Fid" at any depth,
+//! each once, in order): what a refused upload's log line names instead of its contents.
+void CollectRecordNumbers(const TJsonValue &value, std::vector<std::string> &numbers)
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const std::string &key = it.key();
+            const bool number = (key.size() > 2 && key.compare(key.size() - 2, 2, "No") == 0)
+                                || (key.size() > 3 && key.compare(key.size() - 3, 3, "Fid") == 0);
+            if (number && it.value().is_string()) {
+                const std::string text = it.value().get<std::string>();
+                if (!text.empty() && std::find(numbers.begin(), numbers.end(), text) == numbers.end())
+                    numbers.push_back(text);
+            } else {
+                CollectRecordNumbers(it.value(), numbers);
+            }
+        }
+    } else if (value.is_array()) {
+        for (const TJsonValue &item : value)
+            CollectRecordNumbers(item, numbers);
+    }
+}
+
+std::string RecordNumbersText(const TJsonValue &value)
+{
+    std::vector<std::string> numbers;
+    CollectRecordNumbers(value, numbers);
+    std::string text;
+    for (const std::string &number : numbers)
+        text += (text.empty() ? "" : ",") + number;
+    return "[" + text + "]";
 }
 
 class TSynchRpcService final : public ISynchRpcService
@@ -272,8 +308,9 @@ public:
         TRpcParams params;
         params.Text(bookCode).Int(branchNum).Value(list).Text(machineId).Text(userCode);
         RunGuarded(m_provider, op, params, nullptr, nullptr, [&] {
-            // The rejected data can be read back from the log, its secrets masked.
-            core::LogError("异常数据：" + json::MaskedForLog(list).dump(2));
+            // The refused records are named by their numbers: their contents (card numbers,
+            // phones, members) stay out of the log and are read from the database.
+            core::LogError("异常数据：单据号" + RecordNumbersText(list));
         });
     }
 
