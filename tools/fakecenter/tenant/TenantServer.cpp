@@ -2335,9 +2335,12 @@ const std::map<std::string, Route> &Routes()
             r[method] = [set](Context &c) {
                 return Inner({{set, ListObject(AsArray(c.Tenant.DataSet(set)))}});
             };
+        // The set's own count goes with it: an empty list is an empty set only by its count.
         for (const auto &[method, set] : SyncLists())
             r[method] = [set](Context &c) {
-                return Envelope({{"list", AsArray(c.Tenant.DataSet(set))}});
+                json list = AsArray(c.Tenant.DataSet(set));
+                const std::size_t count = list.size();
+                return Envelope({{"list", std::move(list)}, {"totalCount", count}});
             };
         // an item's display picture: the latest upload per item number is kept as sent
         r["PosImageRPC.upload"] = [](Context &c) {
