@@ -446,7 +446,7 @@ TEST_F(StartupDatabaseCheckTest, AFailedStepLeavesTheDatabaseAndTheRepairStateAs
 // The restored database cannot be put in place after the live one was moved aside (a folder
 // appears in its way between the two renames; a read-only folder would not stop the tests'
 // root user): the live file is renamed back, where it was.
-TEST_F(DatabaseRepairTest, ASwapThatFailsAfterTheLiveFileMovedPutsTheLiveFileBack)
+TEST_F(StartupDatabaseCheckTest, ASwapThatFailsAfterTheLiveFileMovedPutsTheLiveFileBack)
 {
     WriteSettings(false, true, false, "20240301T07:00:00");
     tools.LiveValidation = Ran(0, "Summary of validation errors\n\tNumber of data page errors\t: 1\n");
@@ -463,7 +463,7 @@ TEST_F(DatabaseRepairTest, ASwapThatFailsAfterTheLiveFileMovedPutsTheLiveFileBac
             fs::remove_all(to);
     };
     prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
-    EXPECT_EQ(DatabaseRepair(std::move(parts)).Run(), "修复失败");
+    EXPECT_EQ(TStartupDatabaseCheck(std::move(parts)).Run(), "修复失败");
     EXPECT_EQ(renames, 3) << "aside, in (refused), back";
     struct stat after {};
     ASSERT_EQ(::stat(Live().c_str(), &after), 0);
