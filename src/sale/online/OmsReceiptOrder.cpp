@@ -26,8 +26,8 @@ bool RefusingPlatform(int platform)
 //! The item is handed out: something left of it and no refund under way.
 bool ReceiptLineDue(const TOMSOrderItemJson &item)
 {
-    const int remaining = item.Num - item.RefundedNum;
-    return remaining >= 0.001 && (item.RefundStatus == 4 || item.RefundStatus == 14 || item.RefundStatus == 19);
+    const std::int64_t remaining = item.RemainingNum();
+    return remaining > 0 && (item.RefundStatus == 4 || item.RefundStatus == 14 || item.RefundStatus == 19);
 }
 
 std::unique_ptr<model::TPosItem> BlankItem(const TOMSOrderItemJson &item)
@@ -52,7 +52,7 @@ void FillLine(model::TPosOrderDetail &line,
     line.SetPosItem(std::move(copy));
     line.OrderDetailItem = item.Title;
     line.OrderDetailItemDepartment = pos.ItemDepartment;
-    const int remaining = item.Num - item.RefundedNum;
+    const auto remaining = static_cast<double>(item.RemainingNum());
     const double base = order.MoreRefundLessPay && item.MoreRefundLessPay ? item.TotalWeight : item.TotalKivNum;
     line.OrderDetailAmount = item.Num == 0 ? 0 : base * remaining / item.Num;
     line.OrderDetailStdPrice = item.StdPrice;

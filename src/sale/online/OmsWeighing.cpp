@@ -123,7 +123,7 @@ void TOmsOrderActions::ChangeQuantity(TOnlineOrderScreenModel &model, EOmsQuanti
         Refuse("商品已提货，不允许操作！");
         return;
     }
-    const int remaining = item.Num - item.RefundedNum;
+    const auto remaining = static_cast<double>(item.RemainingNum());
     if (remaining == 0) {
         Refuse("商品购买数量为0，不允许操作！");
         return;
@@ -278,7 +278,7 @@ void TOmsOrderActions::SettleDifference(TOnlineOrderScreenModel &model)
     }
     if (m_env.OnlineOrderTesvarAddItemWeightFlag) {
         for (const TOMSOrderItemJson &item : model.Order->OrderItems) {
-            if (item.Received || item.IsGiveaway || item.Num - item.RefundedNum == 0 || !item.MoreRefundLessPay
+            if (item.Received || item.IsGiveaway || item.RemainingNum() == 0 || !item.MoreRefundLessPay
                 || item.Adjusted)
                 continue;
             std::int64_t number = 0;

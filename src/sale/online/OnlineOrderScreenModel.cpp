@@ -77,11 +77,6 @@ bool Present(const std::string &text)
     return !text.empty() && text != "null";
 }
 
-int Remaining(const TOMSOrderItemJson &item)
-{
-    return item.Num - item.RefundedNum;
-}
-
 //! A presale item may be handed out once its fetch date has come.
 bool IsItemDue(const TOMSOrderItemJson &item, core::TDateTime today)
 {
@@ -563,7 +558,7 @@ void TOnlineOrderScreenModel::FillItemGrid()
             TOnlineItemRow row;
             row.Item = static_cast<int>(i);
             row.Number = std::to_string(i + 1);
-            const int remaining = Remaining(item);
+            const auto remaining = static_cast<double>(item.RemainingNum());
             row.HasTickBox = tickable && IsItemDue(item, today) && remaining != 0;
             row.Ticked = row.HasTickBox && item.Received;
             std::shared_ptr<const model::TPosItem> pos;

@@ -1,6 +1,8 @@
 #include "services/json/oms/OmsJson.h"
 
 #include "core/DateUtils.h"
+#include "core/Exception.h"
+#include "core/Format.h"
 #include "services/json/JsonValueForms.h"
 
 #include <cmath>
@@ -25,6 +27,16 @@ std::string OmsNullableText(const TJsonValue *object, const char *key)
 int OmsInt(const TJsonValue *object, const char *key)
 {
     return ReadInt(Member(object, key));
+}
+
+//! A quantity of the platform's: an integer of 0 or more, else the record cannot be taken.
+int OmsQuantity(const TJsonValue *object, const char *key)
+{
+    const std::optional<int> value = ReadIntMember(*object, key);
+    if (!value || *value < 0)
+        throw core::Exception(core::Format("在线订单商品数量[%s]不正确：%s", std::string(key),
+                                           ReadText(Member(object, key))));
+    return *value;
 }
 
 double OmsDouble(const TJsonValue *object, const char *key)
@@ -198,10 +210,10 @@ std::unique_ptr<TOMSOrderItemJson> TOMSOrderItemJson::FromJson(const TJsonValue 
     i.TotalKivNum = OmsDouble(object, "total_kiv_num");
     i.TotalNumAsRead = i.TotalKivNum;
     i.KivItemId = OmsText(object, "kiv_item_id");
-    i.Num = OmsInt(object, "num");
+    i.Num = OmsQuantity(object, "num");
     i.ImageUrl = OmsText(object, "image_url");
     i.RefundStatus = OmsInt(object, "refund_status");
-    i.RefundedNum = OmsInt(object, "refunded_num");
+    i.RefundedNum = OmsQuantity(object, "refunded_num");
     i.Title = OmsNullableText(object, "title");
     i.SpecName = OmsNullableText(object, "spec_name");
     i.Price = OmsDouble(object, "price");
