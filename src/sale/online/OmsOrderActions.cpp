@@ -425,13 +425,13 @@ void TOmsOrderActions::TickItem(TOnlineOrderScreenModel &model, int row)
         Refuse("商品购买数量为0，不允许操作！");
         return;
     }
-    std::int64_t number = 0;
-    if (!core::TryStrToInt64(item.KivItemId, number)) {
+    const std::optional<int> kivNum = item.KivItemNum();
+    if (!kivNum) {
         Refuse("当前订单未匹配KIV商品，不允许操作！");
         return;
     }
     const TOmsReceiptTill till = Till();
-    if (!till.FindItem || !till.FindItem(static_cast<int>(number))) {
+    if (!till.FindItem || !till.FindItem(*kivNum)) {
         Refuse("当前商品未匹配，不允许操作！");
         return;
     }

@@ -160,11 +160,11 @@ std::unique_ptr<model::TPosOrder> BuildOrder(const TOMSOrderJson &source,
         if (!ReceiptLineDue(item))
             continue;
         std::shared_ptr<const model::TPosItem> pos;
-        std::int64_t number = 0;
         const bool hasId = !item.KivItemId.empty();
-        const bool numeric = hasId && core::TryStrToInt64(item.KivItemId, number);
+        const std::optional<int> kivNum = item.KivItemNum();
+        const bool numeric = kivNum.has_value();
         if (numeric && till.FindItem)
-            pos = till.FindItem(static_cast<int>(number));
+            pos = till.FindItem(*kivNum);
         if (!pos) {
             const bool refusing = kind == EReceiptKind::TakeOver
                                       ? RefusingPlatform(decidingPlatform) && o.Platform != 80

@@ -205,6 +205,18 @@ TEST(OmsJsonTest, QuantitiesAreIntegersOfZeroOrMoreAndTheirDifferenceNeverOverfl
     }
 }
 
+TEST(OmsJsonTest, TheKivItemIdIsAnItemNumberOnlyWithinItsRange)
+{
+    const std::pair<const char *, std::optional<int>> cases[] = {
+        {"11", 11}, {"2147483647", 2147483647}, {"-2147483648", -2147483648LL}, {"2147483648", std::nullopt},
+        {"4294967307", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}};
+    for (const auto &[id, num] : cases) {
+        TOMSOrderItemJson item;
+        item.KivItemId = id;
+        EXPECT_EQ(item.KivItemNum(), num) << id;
+    }
+}
+
 TEST(OmsJsonTest, QueryAndRequestObjectsCarryOnlyWhatIsSet)
 {
     TOmsNewQueryJson query;

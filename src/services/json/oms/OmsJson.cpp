@@ -3,10 +3,12 @@
 #include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "core/Format.h"
+#include "core/FormatFloat.h"
 #include "services/json/JsonValueForms.h"
 
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace services::json {
 
@@ -235,6 +237,15 @@ std::unique_ptr<TOMSOrderItemJson> TOMSOrderItemJson::FromJson(const TJsonValue 
     i.RawMoney = OmsDouble(object, "raw_money");
     i.StdPrice = OmsDouble(object, "std_price");
     return item;
+}
+
+std::optional<int> TOMSOrderItemJson::KivItemNum() const
+{
+    std::int64_t number = 0;
+    if (!core::TryStrToInt64(KivItemId, number) || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(number);
 }
 
 TJsonValue TOMSOrderItemJson::ToJson(const TOMSOrderItemJson &item)

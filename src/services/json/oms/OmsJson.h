@@ -80,6 +80,9 @@ struct TOMSOrderItemJson : TBaseJsonObject
     double RawMoney = 0;
     double StdPrice = 0;
 
+    //! The KIV item id as the till's item number; nothing when it is no integer of int's range (a
+    //! larger id converted would name another item).
+    std::optional<int> KivItemNum() const;
     //! What is left of the quantity after the refunds, in 64 bits so that no pair of ints overflows.
     std::int64_t RemainingNum() const { return std::int64_t{Num} - RefundedNum; }
 
