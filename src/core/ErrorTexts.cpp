@@ -40,13 +40,6 @@ bool IsTokenInvalidError(std::string_view text)
     return HasAny(text, kTexts);
 }
 
-bool IsPayResultUnknown(std::string_view text)
-{
-    static constexpr std::array<std::string_view, 5> kTexts = {
-        "操作超时", "Read Timeout", "交易超时", "RPC ERROR", "支付异常"};
-    return HasAny(text, kTexts);
-}
-
 const std::array<std::string_view, 12> &OnlinePaymentTypeNames()
 {
     static constexpr std::array<std::string_view, 12> kNames = {"支付宝",

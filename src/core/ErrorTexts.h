@@ -14,8 +14,6 @@ namespace core {
 std::string TranslateDbErrorText(const std::string &text);
 //! The server refused the till's identity or token.
 bool IsTokenInvalidError(std::string_view text);
-//! A payment whose outcome is unknown: the cashier has to confirm it.
-bool IsPayResultUnknown(std::string_view text);
 //! The twelve payment types that are paid online, in the order the till looks for one.
 const std::array<std::string_view, 12> &OnlinePaymentTypeNames();
 //! The twelve payment types that are paid online.

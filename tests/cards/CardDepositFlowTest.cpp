@@ -765,19 +765,21 @@ struct AppealCase
     const char *appealError;
     bool credited;
     const char *shown;
+    bool refused = false; //!< the worker's answer is the service's proven refusal
 };
 
 class OnlineAppealTest : public OnlineDepositTest, public testing::WithParamInterface<AppealCase>
 {};
 
-//! A wait that ends without an answer, or an answer the texts call unknown, is appealed on
-//! the cashier's OK; only a confirmed payment is credited, every other one is kept as a
-//! temporary deposit.
+//! A wait that ends without an answer, or an answer that is not the service's proven refusal
+//! (whatever its words), is appealed on the cashier's OK; only a confirmed payment is credited,
+//! every other one is kept as a temporary deposit.
 TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
 {
     const AppealCase &c = GetParam();
     payments.answerAt = c.answerAt;
     payments.answer.Message = c.message;
+    payments.answer.Outcome = c.refused ? services::EPeerOutcome::Refused : services::EPeerOutcome::Unknown;
     payments.appeal.Error = c.appealError;
     payments.appeal.Channel = "数字人民币（工行）";
     payments.appeal.TransactionNo = "TX-A";
@@ -812,8 +814,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         AppealCase{"NeverAnsweredAppealRefuses", -1, "", true, "订单未支付", false, "[调整已收款失败]原因：订单未支付"},
         AppealCase{"NeverAnsweredAppealConfirms", -1, "", true, "", true, nullptr},
-        AppealCase{"UnknownAnswerCashierCannotTell", 5, "Read Timeout", false, "", false, nullptr},
-        AppealCase{"KnownRefusal", 5, "余额不足", std::nullopt, "", false, "在线卡存款支付失败[余额不足]"}),
+        AppealCase{"UnknownAnswerCashierCannotTell", 5, "Read timed out.", false, "", false, nullptr},
+        // the words never decide: a lost reply worded like a refusal is still asked about, and
+        // a refusal worded like a time-out is told as the refusal it is
+        AppealCase{"UnknownAnswerWordedAsARefusal", 5, "余额不足", true, "", true, nullptr},
+        AppealCase{"KnownRefusal", 5, "余额不足", std::nullopt, "", false, "在线卡存款支付失败[余额不足]", true},
+        AppealCase{"RefusalWordedAsATimeout", 5, "交易超时", std::nullopt, "", false, "在线卡存款支付失败[交易超时]",
+                   true}),
     [](const testing::TestParamInfo<AppealCase> &param) { return std::string(param.param.name); });
 
 TEST_F(OnlineDepositTest, AnAnswerAfterTheWaitLeavesTheDepositToTheJournalOnly)

@@ -401,6 +401,8 @@ TEST_F(PointPurchaseTest, AnOnlinePaymentIsSavedOnlyWhenPaidOrConfirmedAfterItsA
         payments.answerAt = c.answerAt;
         payments.answer = {};
         payments.answer.Message = c.message;
+        payments.answer.Outcome = std::string(c.message) == "余额不足" ? services::EPeerOutcome::Refused
+                                                                        : services::EPeerOutcome::Unknown;
         payments.appeal = {};
         payments.appeal.Error = c.appealError;
         if (std::string(c.message) == "余额不足")

@@ -428,6 +428,7 @@ TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)
     payments.answerAt = 2;
     payments.answer.Paid = false;
     payments.answer.Message = "余额不足";
+    payments.answer.Outcome = services::EPeerOutcome::Refused;
     prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
     prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
     EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel) << "a refused payment closes it";

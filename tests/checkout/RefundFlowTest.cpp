@@ -328,8 +328,9 @@ TEST_F(RefundFlowTest, EarlierRefundsOfAnotherAmountOrStillRunningAreRefused)
     params::OnlinePayQueries queries = till.Queries();
     std::string error, info;
     whole->OrderNo = "S2001";
-    ASSERT_TRUE(params::PayOrderByOnlineChannel(queries, *whole, params::kOnlineChannelRefund, "微信支付", error,
-                                                info))
+    ASSERT_EQ(params::PayOrderByOnlineChannel(queries, *whole, params::kOnlineChannelRefund, "微信支付", error,
+                                              info),
+              services::EPeerOutcome::Done)
         << error;
 
     auto part = Refund(*original, {0}, {{"微信支付", -10}});
@@ -350,8 +351,9 @@ TEST_F(RefundFlowTest, ARefundOpenedAgainAfterARestartGoesOnUnderItsJournaledNum
         sent->OrderNo = "S2001";
         params::OnlinePayQueries queries = till.Queries();
         std::string error, info;
-        ASSERT_TRUE(params::PayOrderByOnlineChannel(queries, *sent, params::kOnlineChannelRefund, "微信支付", error,
-                                                    info, till.till.refunds.IssueRefundNo("S2001")))
+        ASSERT_EQ(params::PayOrderByOnlineChannel(queries, *sent, params::kOnlineChannelRefund, "微信支付", error,
+                                                  info, till.till.refunds.IssueRefundNo("S2001")),
+                  services::EPeerOutcome::Done)
             << error;
         checkout::RefundJournalEntry entry;
         entry.OriginalOrderNo = "S2001";

@@ -69,10 +69,6 @@ TEST(ErrorTexts, Classifications)
     for (const auto &[text, expected] : tokens)
         EXPECT_EQ(core::IsTokenInvalidError(text), expected) << text;
 
-    EXPECT_TRUE(core::IsPayResultUnknown("Read Timeout after 30s"));
-    EXPECT_TRUE(core::IsPayResultUnknown("支付异常"));
-    EXPECT_FALSE(core::IsPayResultUnknown("read timeout"));
-
     EXPECT_TRUE(core::IsOnlinePaymentType("银联一码付"));
     EXPECT_FALSE(core::IsOnlinePaymentType("支付宝 "));
     EXPECT_FALSE(core::IsOnlinePaymentType("现金"));

@@ -118,7 +118,7 @@ protected:
         dispatch = std::make_unique<devices::bankterm::TBankTerminalDispatch>(devices::bankterm::TBankTerminalParts{
             *libraries, dir.Path(), &prompt, pool.get(),
             [this](model::TPosOrder &order, int kind, const std::string &payType, std::string &message) {
-                return online ? online(order, kind, payType, message) : false;
+                return online ? online(order, kind, payType, message) : services::EPeerOutcome::Refused;
             },
             [] { return 456; }});
     }

@@ -123,13 +123,16 @@ TEST_F(AllpayLedgerTest, ARefundIsBookedOnceHoweverOftenItIsAsked)
 
     // The reply is lost: the refund appeal under the same number confirms it.
     server.PlanFault("payRpc.refund", {TenantFault::Kind::DropBeforeReply});
-    EXPECT_TRUE(PayOrderByOnlineChannel(queries, *order, kOnlineChannelRefund, "支付宝", error, info)) << error;
+    EXPECT_EQ(PayOrderByOnlineChannel(queries, *order, kOnlineChannelRefund, "支付宝", error, info),
+              services::EPeerOutcome::Done)
+        << error;
     EXPECT_THAT(log.Text(), HasSubstr("聚合退款成功！(查询确认)"));
     const std::string refundNo = order->GetPaymentArray()->GetItems(0)->PaymentAcctNO;
     EXPECT_EQ(refundNo, "B77A");
 
     // Asked again under its number: the peer answers "退款交易重复", the appeal confirms it.
-    EXPECT_TRUE(PayOrderByOnlineChannel(queries, *order, kOnlineChannelRefund, "支付宝", error, info, refundNo))
+    EXPECT_EQ(PayOrderByOnlineChannel(queries, *order, kOnlineChannelRefund, "支付宝", error, info, refundNo),
+              services::EPeerOutcome::Done)
         << error;
     EXPECT_EQ(Ledger().Count("refund"), 1u);
     const auto refund = Ledger().Find("refund", "B77A");
@@ -156,14 +159,19 @@ TEST_F(AllpayLedgerTest, WithoutTheMerchantTheLegacyCheckAnswers)
     order->GetPaymentArray()->GetItems(0)->PaymentBillNo = kPayCode;
     OnlinePayQueries queries = till.Queries();
     std::string error, info;
-    EXPECT_TRUE(PayOrderByOnlineChannel(queries, *order, kOnlineChannelPay, "支付宝", error, info)) << error;
+    EXPECT_EQ(PayOrderByOnlineChannel(queries, *order, kOnlineChannelPay, "支付宝", error, info),
+              services::EPeerOutcome::Done)
+        << error;
     EXPECT_EQ(till.Queries().CheckOnlinePayResult("L1"), "");
     EXPECT_THAT(log.Text(), HasSubstr("完成支付结果查询单据状态[L1][-1]"));
 
-    // The legacy "paid" proves nothing by itself: its query lost, it is not counted as paid.
+    // The legacy "paid" proves nothing by itself: its query lost, it is not counted as paid, and
+    // the money may have been taken.
     order->OrderNo = "L2";
     server.PlanFault("BizJsonRPC.checkOnlinePay", {TenantFault::Kind::DropBeforeReply});
-    EXPECT_FALSE(PayOrderByOnlineChannel(queries, *order, kOnlineChannelPay, "支付宝", error, info));
+    EXPECT_EQ(PayOrderByOnlineChannel(queries, *order, kOnlineChannelPay, "支付宝", error, info),
+              services::EPeerOutcome::Unknown);
+    EXPECT_EQ(error, "支付结果未确认");
     EXPECT_EQ(server.JournalOf("BizJsonRPC.checkOnlinePay").back().Params[2], "L2");
 }
 

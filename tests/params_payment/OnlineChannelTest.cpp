@@ -61,7 +61,7 @@ protected:
         payment.PaymentMachine = "POS1";
         return order;
     }
-    bool Run(model::TPosOrder &order, int operation, const std::string &refundNo = {})
+    services::EPeerOutcome Run(model::TPosOrder &order, int operation, const std::string &refundNo = {})
     {
         OnlinePayQueries queries = till.Queries();
         return PayOrderByOnlineChannel(queries, order, operation, "支付宝", error, info, refundNo);
@@ -85,7 +85,7 @@ TEST_F(OnlineChannelTest, APaidReplyWritesTheTradeAndTheChannelsDiscountIntoTheO
     paid["receiptAmount"] = 950;
     Reply({{"code", 0}, {"data", paid}});
 
-    EXPECT_TRUE(Run(*order, kOnlineChannelPay)) << error;
+    EXPECT_EQ(Run(*order, kOnlineChannelPay), services::EPeerOutcome::Done) << error;
     const model::TPayment &payment = *order->GetPaymentArray()->GetItems(0);
     EXPECT_EQ(payment.PaymentBillNo, std::string(32, '7'));
     EXPECT_DOUBLE_EQ(payment.PaymentReceiptMoney, 9.50);
@@ -96,11 +96,16 @@ TEST_F(OnlineChannelTest, APaidReplyWritesTheTradeAndTheChannelsDiscountIntoTheO
 
     // A refused pay leaves its text.
     auto refused = Order(10.00);
-    Reply({{"code", 12004}, {"msg", "余额不足"}});
-    EXPECT_FALSE(Run(*refused, kOnlineChannelPay));
+    Reply({{"code", 40004}, {"msg", "余额不足"}});
+    EXPECT_EQ(Run(*refused, kOnlineChannelPay), services::EPeerOutcome::Refused);
     EXPECT_EQ(error, "余额不足");
+    // the service's codes of a trade in process or of unknown state are no refusal
+    for (const int code : {12003, 12004}) {
+        Reply({{"code", code}, {"msg", "交易处理中"}});
+        EXPECT_EQ(Run(*refused, kOnlineChannelPay), services::EPeerOutcome::Unknown) << code;
+    }
 
-    EXPECT_FALSE(Run(*refused, 7));
+    EXPECT_EQ(Run(*refused, 7), services::EPeerOutcome::Refused);
     EXPECT_EQ(error, "未知操作类型");
 }
 
@@ -110,7 +115,7 @@ TEST_F(OnlineChannelTest, ARefusedRefundOfACardDepositStoresNothing)
     order->OrderSource = "卡存款";
     Reply({{"code", 12004}, {"msg", "退款失败"}});
     const long long before = StoredOrders();
-    EXPECT_FALSE(Run(*order, kOnlineChannelRefundKeepingRecords));
+    EXPECT_EQ(Run(*order, kOnlineChannelRefundKeepingRecords), services::EPeerOutcome::Unknown);
     EXPECT_EQ(error, "12003");
     EXPECT_EQ(order->OrderNo, "B77");
     EXPECT_EQ(StoredOrders(), before);
@@ -120,7 +125,7 @@ TEST_F(OnlineChannelTest, ARefusedRefundOfASaleKeepsItsPaymentsForTheOneSidedTra
 {
     auto order = Order(-23.45);
     Reply({{"code", 12004}, {"msg", "退款失败"}});
-    EXPECT_FALSE(Run(*order, kOnlineChannelRefundKeepingRecords));
+    EXPECT_EQ(Run(*order, kOnlineChannelRefundKeepingRecords), services::EPeerOutcome::Unknown);
     EXPECT_EQ(error, "退款失败，请到单边账中处理数据!");
     EXPECT_NE(order->OrderNo, "B77");
     ASSERT_FALSE(order->OrderNo.empty());
@@ -137,7 +142,7 @@ TEST_F(OnlineChannelTest, ALostRefundThatTheServiceLacksIsKeptAsAnAbnormalOrder)
     Reply({{"code", 0}}); // the refund appeal: no refund known
     const long long before = StoredOrders();
 
-    EXPECT_FALSE(Run(*order, kOnlineChannelRefundKeepingRecords));
+    EXPECT_EQ(Run(*order, kOnlineChannelRefundKeepingRecords), services::EPeerOutcome::Unknown);
     EXPECT_EQ(error, kOnlineRefundTimeoutText);
     ASSERT_EQ(endpoint.Requests().size(), 2u);
     EXPECT_EQ(endpoint.Requests()[1].RpcMethod, "payRpc.refundAppeal");
@@ -168,7 +173,7 @@ TEST_F(OnlineChannelTest, ALostRefundTheServiceHoldsIsConfirmedUnderItsOwnNumber
     Reply({{"code", 0}, {"data", refunded}});
     const long long before = StoredOrders();
 
-    EXPECT_TRUE(Run(*order, kOnlineChannelRefundKeepingRecords)) << error;
+    EXPECT_EQ(Run(*order, kOnlineChannelRefundKeepingRecords), services::EPeerOutcome::Done) << error;
     EXPECT_EQ(order->OrderNo, "B77");
     EXPECT_EQ(StoredOrders(), before);
     EXPECT_THAT(LogText(), HasSubstr("聚合退款成功！(查询确认)"));
@@ -177,7 +182,7 @@ TEST_F(OnlineChannelTest, ALostRefundTheServiceHoldsIsConfirmedUnderItsOwnNumber
     const std::string refundNo = order->GetPaymentArray()->GetItems(0)->PaymentAcctNO;
     EXPECT_EQ(refundNo, "B77A");
     Reply({{"code", 0}});
-    EXPECT_TRUE(Run(*order, kOnlineChannelRefund, refundNo)) << error;
+    EXPECT_EQ(Run(*order, kOnlineChannelRefund, refundNo), services::EPeerOutcome::Done) << error;
     EXPECT_EQ(endpoint.LastRequest().Params[0]["refundNo"], "B77A");
 }
 

@@ -970,25 +970,27 @@ TEST_F(CardDetailWiringTest, ThePointPurchasePageSellsATileForPointsAndCash)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-// The online channel tells a refund outcome it could not learn only in its message: such a
-// refund (a deposit's, a point undo's, a paid membership's) waits as unknown ("12003" for the
-// deposit) instead of counting as refused.
+// A refund outcome the online channel could not learn (a deposit's, a point undo's, a paid
+// membership's) waits as unknown ("12003" for the deposit) instead of counting as refused, and
+// a refusal counts as refused, whatever words the channel gives.
 TEST(RefundDepositOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
 {
     using params::TerminalOutcome;
     struct Case
     {
         const char *name;
-        bool paid;
+        services::EPeerOutcome channel;
         const char *message;
         const char *code;
         TerminalOutcome outcome;
     };
-    const Case cases[] = {{"refunded", true, "", "", TerminalOutcome::Paid},
-                          {"refused", false, "余额不足", "", TerminalOutcome::Failed},
-                          {"deposit order unknown", false, "12003", "12003", TerminalOutcome::Unknown},
-                          {"refund of unknown state", false, "12004", "12003", TerminalOutcome::Unknown},
-                          {"reply lost", false, params::kOnlineRefundTimeoutText, "12003", TerminalOutcome::Unknown}};
+    using services::EPeerOutcome;
+    const Case cases[] = {{"refunded", EPeerOutcome::Done, "", "", TerminalOutcome::Paid},
+                          {"refused", EPeerOutcome::Refused, "余额不足", "", TerminalOutcome::Failed},
+                          {"refused, worded as a code", EPeerOutcome::Refused, "12003", "", TerminalOutcome::Failed},
+                          {"deposit order unknown", EPeerOutcome::Unknown, "12003", "12003", TerminalOutcome::Unknown},
+                          {"reply lost", EPeerOutcome::Unknown, params::kOnlineRefundTimeoutText, "12003",
+                           TerminalOutcome::Unknown}};
     testsupport::TempDir folder;
     devices::DeviceBackendRegistry backends;
     devices::VendorLibraryRegistry libraries(folder.Path(), backends, nullptr);
@@ -999,7 +1001,7 @@ TEST(RefundDepositOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
          [&](model::TPosOrder &, int kind, const std::string &payType, std::string &message) {
              asked.push_back(payType + ":" + std::to_string(kind));
              message = current->message;
-             return current->paid;
+             return current->channel;
          },
          nullptr});
     for (const Case &c : cases) {
@@ -1007,7 +1009,7 @@ TEST(RefundDepositOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
         current = &c;
         model::TPosOrder order;
         const cards::DepositOnlineRefundAnswer answer = RefundDepositOnline(terminal, order, "支付宝");
-        EXPECT_EQ(answer.Refunded, c.paid);
+        EXPECT_EQ(answer.Refunded, c.channel == services::EPeerOutcome::Done);
         EXPECT_EQ(answer.Code, c.code);
         EXPECT_EQ(answer.Message, c.message);
         EXPECT_EQ(RefundOrderOnline(terminal, order, "支付宝").Outcome, c.outcome);

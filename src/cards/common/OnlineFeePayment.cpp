@@ -238,7 +238,8 @@ TOnlineFeeResult OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &answer,
     const std::string message = answered ? answer.Message : std::string("等待支付结果超时");
     core::LogError(core::Format(m_texts.FailedLog, message));
     result.Error = message;
-    const bool unknown = !answered || core::IsPayResultUnknown(answer.Code) || core::IsPayResultUnknown(answer.Message);
+    // only a proven refusal is told as one: anything else may have taken the money
+    const bool unknown = !answered || answer.Outcome != services::EPeerOutcome::Refused;
     if (!unknown) {
         prompt.systemBox("提示", core::Format(m_texts.Failed, message), core::SystemIcon::Error);
         return result;

@@ -3,6 +3,8 @@
 // whose outcome never reached the till.
 #pragma once
 
+#include "services/jsonrpc/HttpPost.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,6 +26,9 @@ struct TCardOnlinePayCode
 struct TCardOnlinePayAnswer
 {
     bool Paid = false;
+    //! How an answer that is not paid ended: only the service's proven refusal is Refused; a
+    //! reply that proves nothing either way (lost, cut, unsigned, another order) is Unknown.
+    services::EPeerOutcome Outcome = services::EPeerOutcome::Unknown;
     std::string Code;
     std::string Message;
     //! From the order's first payment, when it has one.

@@ -647,7 +647,8 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         return true;
     };
     std::string error, info;
-    if (params::PayOrderByOnlineChannel(queries, m_refund, params::kOnlineChannelRefund, name, error, info, refundNo))
+    if (params::PayOrderByOnlineChannel(queries, m_refund, params::kOnlineChannelRefund, name, error, info, refundNo)
+        == services::EPeerOutcome::Done)
         return succeeded();
     const std::string failure = RefundFailureText(row, name, error);
     core::LogError(failure + "！");
@@ -663,7 +664,8 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
             if (queries.CheckOnlineRefundAppeal(step.PayNo, refundNo).empty())
                 return succeeded();
             if (params::PayOrderByOnlineChannel(queries, m_refund, params::kOnlineChannelRefund, name, error, info,
-                                                refundNo))
+                                                refundNo)
+                == services::EPeerOutcome::Done)
                 return succeeded();
             if (error.find(kRepeatedRefund) == std::string::npos)
                 break;

@@ -21,6 +21,21 @@ namespace devices::bankterm {
 
 namespace {
 
+//! The order's line of the online pay type, as an unknown line names it to the cashier.
+params::TTerminalLine OnlineChannelLine(model::TPosOrder &order, const std::string &payType)
+{
+    params::TTerminalLine line;
+    line.Tender = payType;
+    if (const model::TPaymentArray *payments = order.PeekPaymentArray())
+        for (int i = 0; i < payments->Count(); ++i)
+            if (const model::TPayment *payment = payments->GetItems(i); payment && payment->PaymentPayBy == payType) {
+                line.PaymentIndex = i;
+                line.Amount = payment->PaymentMoney;
+                break;
+            }
+    return line;
+}
+
 std::string DispatchTrim(const std::string &text)
 {
     return std::string(core::TrimControl(text));
@@ -292,8 +307,15 @@ params::TTerminalAnswer TBankTerminalDispatch::RunOrder(model::TPosOrder &order,
         if (IBankTerminalIntegration *integration = Integration(payType))
             return RunOrderForm(*integration, order, kind, hook);
         if (core::IsOnlinePaymentType(payType) && m_parts.OnlineChannel) {
-            if (m_parts.OnlineChannel(order, kind, payType, answer.Message))
-                answer.Outcome = params::TerminalOutcome::Paid;
+            switch (m_parts.OnlineChannel(order, kind, payType, answer.Message)) {
+            case services::EPeerOutcome::Done: answer.Outcome = params::TerminalOutcome::Paid; break;
+            case services::EPeerOutcome::Refused: answer.Outcome = params::TerminalOutcome::Failed; break;
+            case services::EPeerOutcome::Unknown:
+                // the money may have moved: the caller names the line and its amount to the cashier
+                answer.Outcome = params::TerminalOutcome::Unknown;
+                answer.UnknownLines.push_back(OnlineChannelLine(order, payType));
+                break;
+            }
             return answer;
         }
         answer.Message = kNoBankPayType;

@@ -15,6 +15,7 @@
 #include "devices/bankterm/UmsLayout.h"
 #include "devices/bankterm/ZjRuralIntegration.h"
 #include "params/payment/TerminalAnswer.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <filesystem>
 #include <functional>
@@ -34,9 +35,12 @@ class VendorLibraryRegistry;
 
 namespace devices::bankterm {
 
-//! The order operation of the online channel: true when done, else the reason in `message`.
-using OnlineChannelPay =
-    std::function<bool(model::TPosOrder &order, int kind, const std::string &payType, std::string &message)>;
+//! The order operation of the online channel: how it ended, with the reason in `message` when it
+//! is not done.
+using OnlineChannelPay = std::function<services::EPeerOutcome(model::TPosOrder &order,
+                                                              int kind,
+                                                              const std::string &payType,
+                                                              std::string &message)>;
 
 struct TBankTerminalParts
 {

@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "model/runtime/CloneOf.h"
+#include "services/allpay/AllpayResponses.h"
 #include "services/allpay/AllpayRpcService.h"
 #include "services/json/JsonLogMask.h"
 #include "services/json/order/PosOrderJson.h"
@@ -19,10 +20,22 @@ namespace params {
 
 namespace {
 
+using services::EPeerOutcome;
 using services::json::TAlipayJsonResult;
 
 constexpr const char *kOnlineRefundDoneText = "聚合退款成功！";
 constexpr const char *kOnlineRefundRepeatedText = "退款交易重复";
+
+//! A reply that is not done: unknown when it proves nothing either way (unsigned, another
+//! order, no record) or carries the service's codes of a trade still in process or of unknown
+//! state (12003, 12004); else the service's refusal.
+EPeerOutcome OnlineChannelNotDone(const TAlipayJsonResult &result)
+{
+    if (services::allpay::IsUnprovenResult(result) || result.AlipayResultCode == "12003"
+        || result.AlipayResultCode == "12004")
+        return EPeerOutcome::Unknown;
+    return EPeerOutcome::Refused;
+}
 
 model::TPayment *OnlineChannelPayment(model::TPosOrder &order, const std::string &payBy)
 {
@@ -127,7 +140,9 @@ bool OnlineChannelRefundConfirmed(OnlinePayQueries &queries,
 }
 
 //! The aggregated refund. Null with `confirmed` set when the service confirms a refund whose
-//! reply was lost or refused as a repeat; a lost reply that is not confirmed raises again.
+//! reply was lost or refused as a repeat; a lost reply that is not confirmed raises again. A
+//! repeat the service does not confirm comes back as an unproven result: the number was booked
+//! once, and that booking may be this refund.
 std::unique_ptr<TAlipayJsonResult> OnlineChannelRefund(OnlinePayQueries &queries,
                                                        model::TPosOrder &order,
                                                        const std::string &payTypeName,
@@ -148,26 +163,30 @@ std::unique_ptr<TAlipayJsonResult> OnlineChannelRefund(OnlinePayQueries &queries
         throw;
     }
     if (result && !result->TradeState
-        && result->AlipayResult.find(kOnlineRefundRepeatedText) != std::string::npos
-        && OnlineChannelRefundConfirmed(queries, *allpay, order, payNo, payTypeName)) {
-        confirmed = true;
-        return nullptr;
+        && result->AlipayResult.find(kOnlineRefundRepeatedText) != std::string::npos) {
+        if (OnlineChannelRefundConfirmed(queries, *allpay, order, payNo, payTypeName)) {
+            confirmed = true;
+            return nullptr;
+        }
+        result->AlipayResultCode = services::allpay::kPayUnprovenCode;
     }
     if (!result) {
         result = std::make_unique<TAlipayJsonResult>();
         result->AlipayResult = "退款结果为空";
+        result->AlipayResultCode = services::allpay::kPayUnprovenCode;
     }
     return result;
 }
 
-bool OnlineChannelFinish(const TAlipayJsonResult &result, std::string &errorText)
+//! A refund's reply: done when it proves the refund, else as OnlineChannelNotDone tells it.
+EPeerOutcome OnlineChannelFinish(const TAlipayJsonResult &result, std::string &errorText)
 {
     if (result.TradeState) {
         core::LogInfo(kOnlineRefundDoneText);
-        return true;
+        return EPeerOutcome::Done;
     }
     errorText = result.AlipayResult;
-    return false;
+    return OnlineChannelNotDone(result);
 }
 
 std::unique_ptr<TAlipayJsonResult> OnlineChannelLegacyCancel(OnlinePayQueries &queries,
@@ -177,17 +196,18 @@ std::unique_ptr<TAlipayJsonResult> OnlineChannelLegacyCancel(OnlinePayQueries &q
 {
     const TLegacyOnlinePay &legacy = queries.Services().Legacy;
     if (!legacy.CancelPay)
-        throw core::Exception("线上支付服务不可用");
+        throw services::ERpcRefused("线上支付服务不可用");
     std::unique_ptr<TAlipayJsonResult> result =
         legacy.CancelPay(order.SystemBookCode, order.BranchNum, payNo, order.OrderPayee, payTypeName);
     if (!result) {
         result = std::make_unique<TAlipayJsonResult>();
         result->AlipayResult = "退款结果为空";
+        result->AlipayResultCode = services::allpay::kPayUnprovenCode;
     }
     return result;
 }
 
-bool OnlineChannelPay(OnlinePayQueries &queries,
+EPeerOutcome OnlineChannelPay(OnlinePayQueries &queries,
                       model::TPosOrder &order,
                       const std::string &payTypeName,
                       std::string &errorText)
@@ -195,7 +215,7 @@ bool OnlineChannelPay(OnlinePayQueries &queries,
     const model::TPayment *payment = OnlineChannelPayment(order, payTypeName);
     if (payment == nullptr) {
         errorText = "单据没有" + payTypeName + "付款";
-        return false;
+        return EPeerOutcome::Refused;
     }
     const std::string payCode = payment->PaymentBillNo;
     std::unique_ptr<TAlipayJsonResult> result;
@@ -205,25 +225,38 @@ bool OnlineChannelPay(OnlinePayQueries &queries,
     } else {
         const TLegacyOnlinePay &legacy = queries.Services().Legacy;
         if (!legacy.BarCodePayByTypeV2)
-            throw core::Exception("线上支付服务不可用");
+            throw services::ERpcRefused("线上支付服务不可用");
         result = legacy.BarCodePayByTypeV2(order, payCode, payTypeName);
         // The older service's "paid" carries neither signature nor amount: it counts only once
-        // the payment query of the same order number confirms it.
-        if (result && result->TradeState
-            && !(legacy.CheckOnlinePay && legacy.CheckOnlinePay(order.SystemBookCode, order.BranchNum, order.OrderNo))) {
-            errorText = "支付结果未确认";
-            return false;
+        // the payment query of the same order number confirms it (a query that fails confirms
+        // nothing, and the payment may still have been taken).
+        if (result && result->TradeState) {
+            bool confirmed = false;
+            try {
+                confirmed = legacy.CheckOnlinePay
+                            && legacy.CheckOnlinePay(order.SystemBookCode, order.BranchNum, order.OrderNo);
+            } catch (const std::exception &error) {
+                core::LogError(std::string("支付结果查询失败：") + error.what());
+            }
+            if (!confirmed) {
+                errorText = services::allpay::kPayUnprovenText;
+                return EPeerOutcome::Unknown;
+            }
         }
     }
-    if (!result || !result->TradeState) {
-        errorText = result ? result->AlipayResult : std::string("支付结果为空");
-        return false;
+    if (!result) {
+        errorText = "支付结果为空";
+        return EPeerOutcome::Unknown;
+    }
+    if (!result->TradeState) {
+        errorText = result->AlipayResult;
+        return OnlineChannelNotDone(*result);
     }
     OnlineChannelApplyPaid(order, *result, payTypeName);
-    return true;
+    return EPeerOutcome::Done;
 }
 
-bool OnlineChannelRefundOrder(OnlinePayQueries &queries,
+EPeerOutcome OnlineChannelRefundOrder(OnlinePayQueries &queries,
                               model::TPosOrder &order,
                               const std::string &payTypeName,
                               std::string &errorText,
@@ -246,12 +279,12 @@ bool OnlineChannelRefundOrder(OnlinePayQueries &queries,
     const auto result = OnlineChannelRefund(queries, order, payTypeName, refundNo, confirmed);
     if (confirmed) {
         core::LogInfo("聚合退款成功！(查询确认)");
-        return true;
+        return EPeerOutcome::Done;
     }
     return OnlineChannelFinish(*result, errorText);
 }
 
-bool OnlineChannelRefundKeeping(OnlinePayQueries &queries,
+EPeerOutcome OnlineChannelRefundKeeping(OnlinePayQueries &queries,
                                 model::TPosOrder &order,
                                 const std::string &payTypeName,
                                 std::string &errorText,
@@ -267,7 +300,7 @@ bool OnlineChannelRefundKeeping(OnlinePayQueries &queries,
         const auto result = OnlineChannelRefund(queries, order, payTypeName, refundNo, confirmed);
         if (confirmed) {
             core::LogInfo("聚合退款成功！(查询确认)");
-            return true;
+            return EPeerOutcome::Done;
         }
         if (result->AlipayResultCode == "12003" || result->AlipayResultCode == "12004") {
             if (order.OrderSource == "卡存款") {
@@ -284,17 +317,18 @@ bool OnlineChannelRefundKeeping(OnlinePayQueries &queries,
         core::LogError(errorText);
         // Any failure but the service's own refusal may have refunded: the records are kept
         // for the one-sided transaction's settlement.
-        if (services::FailureOutcome(error) == services::EPeerOutcome::Unknown) {
+        const EPeerOutcome outcome = services::FailureOutcome(error);
+        if (outcome == EPeerOutcome::Unknown) {
             OnlineChannelStoreAbnormal(order, payNo, "退款异常数据：");
             errorText = kOnlineRefundTimeoutText;
         }
-        return false;
+        return outcome;
     }
 }
 
 } // namespace
 
-bool PayOrderByOnlineChannel(OnlinePayQueries &queries,
+EPeerOutcome PayOrderByOnlineChannel(OnlinePayQueries &queries,
                              model::TPosOrder &order,
                              int operation,
                              const std::string &payTypeName,
@@ -314,12 +348,12 @@ bool PayOrderByOnlineChannel(OnlinePayQueries &queries,
             return OnlineChannelRefundKeeping(queries, order, payTypeName, errorText, info, refundNo);
         default:
             errorText = "未知操作类型";
-            return false;
+            return EPeerOutcome::Refused;
         }
     } catch (const std::exception &error) {
         errorText = error.what();
         core::LogError(errorText);
-        return false;
+        return services::FailureOutcome(error);
     }
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "params/payment/OnlinePayQueries.h"
+#include "services/jsonrpc/HttpPost.h"
 
 #include <string>
 
@@ -23,11 +24,14 @@ enum OnlineChannelOperation : int {
 inline constexpr const char *kOnlineRefundTimeoutText =
     "退款超时，请到交易查询的单边账中处理退款数据!";
 
-//! True when the operation succeeded. `errorText` and `info` are cleared first; `info` is the
-//! refund's channel name (code 50 on the aggregated service). `refundNo` repeats an earlier
-//! refund under its number; empty: a new refund gets a new number. The order is changed in
-//! place.
-bool PayOrderByOnlineChannel(OnlinePayQueries &queries,
+//! How the operation ended: Done when the service's reply proves it, Refused when the service
+//! certainly did nothing (its refusal code, or a request that never left), Unknown when the money
+//! may have moved (a lost or unreadable reply, one without its proof, a "paid" its own query does
+//! not confirm, a repeated refund number the service does not confirm as refunded). `errorText`
+//! and `info` are cleared first; `errorText` is the reason when not done; `info` is the refund's
+//! channel name (code 50 on the aggregated service). `refundNo` repeats an earlier refund under
+//! its number; empty: a new refund gets a new number. The order is changed in place.
+services::EPeerOutcome PayOrderByOnlineChannel(OnlinePayQueries &queries,
                              model::TPosOrder &order,
                              int operation,
                              const std::string &payTypeName,

@@ -19,14 +19,9 @@ void RegisterUnConsumePointRecovery()
 params::TTerminalAnswer RefundOrderOnline(devices::bankterm::TBankTerminalDispatch &terminal, model::TPosOrder &order,
                                           const std::string &payType)
 {
-    params::TTerminalAnswer answer = terminal.RunOrder(order, 50, payType, nullptr);
-    // The online channel answers a refund whose outcome it could not learn as a failure that
-    // names it ("12003" for a deposit's order, the timeout text of a lost reply): it must wait
-    // for the transaction query, never be taken as refused and refunded again.
-    if (answer.Outcome == params::TerminalOutcome::Failed
-        && (answer.Message == "12003" || answer.Message == "12004" || answer.Message == params::kOnlineRefundTimeoutText))
-        answer.Outcome = params::TerminalOutcome::Unknown;
-    return answer;
+    // A refund whose outcome the channel could not learn comes back unknown: it waits for the
+    // transaction query, never taken as refused and refunded again.
+    return terminal.RunOrder(order, 50, payType, nullptr);
 }
 
 cards::DepositOnlineRefundAnswer RefundDepositOnline(devices::bankterm::TBankTerminalDispatch &terminal,

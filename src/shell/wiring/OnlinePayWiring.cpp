@@ -235,6 +235,9 @@ bool TTillCardOnlinePayments::PayPseudoOrderOnline(const model::TPosOrder &order
                                    [done = std::move(done)](checkout::TOnlinePayResult result) {
             cards::TCardOnlinePayAnswer answer;
             answer.Paid = result.Success();
+            answer.Outcome = result.Outcome == checkout::OnlinePayOutcome::Paid     ? services::EPeerOutcome::Done
+                             : result.Outcome == checkout::OnlinePayOutcome::Failed ? services::EPeerOutcome::Refused
+                                                                                    : services::EPeerOutcome::Unknown;
             answer.Code = result.Code;
             answer.Message = result.Message;
             answer.TransactionNo = result.TransactionNo;

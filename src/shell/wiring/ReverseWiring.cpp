@@ -89,25 +89,7 @@ public:
         if (!till)
             return Absent();
         params::OnlinePayQueries queries(till->OnlinePay());
-        std::string error, info;
-        try {
-            if (params::PayOrderByOnlineChannel(queries,
-                                                order,
-                                                params::kOnlineChannelRefund,
-                                                refund.Tender,
-                                                error,
-                                                info,
-                                                refund.RefundNo))
-                return Answer(true, {});
-        } catch (const std::exception &e) {
-            error = e.what();
-        }
-        // Only a reply proves the refund either way, and the channel answers with a text alone:
-        // whatever ended it, the refund may have been booked. It stays journaled under its
-        // number, which the next reversal asks the payment service for before sending again.
-        core::LogError(core::Format("单据[%s]%s退款[%s]未确认：%s", order.OrderNo, refund.Tender, refund.RefundNo, error));
-        return {sale::EReverseOutcome::Unknown,
-                core::Format("退款结果未确认，金额[%.2f]元，再次反结账时按原退款单号查询", refund.Amount)};
+        return ReverseOnlineRefund(queries, order, refund);
     }
     bool OnlineRefundDone(const sale::TReverseOnlineRefund &refund) override
     {
@@ -197,6 +179,26 @@ bool GiftCardUsable(const model::TPayment &payment)
 }
 
 } // namespace
+
+sale::TReverseAnswer ReverseOnlineRefund(params::OnlinePayQueries &queries,
+                                         model::TPosOrder &order,
+                                         const sale::TReverseOnlineRefund &refund)
+{
+    std::string error, info;
+    const services::EPeerOutcome outcome = params::PayOrderByOnlineChannel(
+        queries, order, params::kOnlineChannelRefund, refund.Tender, error, info, refund.RefundNo);
+    if (outcome == services::EPeerOutcome::Done)
+        return Answer(true, {});
+    if (outcome == services::EPeerOutcome::Refused) {
+        core::LogError(core::Format("单据[%s]%s退款[%s]被拒绝：%s", order.OrderNo, refund.Tender, refund.RefundNo, error));
+        return Answer(false, error);
+    }
+    // The refund may have been booked. It stays journaled under its number, which the next
+    // reversal asks the payment service for before sending again.
+    core::LogError(core::Format("单据[%s]%s退款[%s]未确认：%s", order.OrderNo, refund.Tender, refund.RefundNo, error));
+    return {sale::EReverseOutcome::Unknown,
+            core::Format("退款结果未确认，金额[%.2f]元，再次反结账时按原退款单号查询", refund.Amount)};
+}
 
 std::unique_ptr<sale::IReverseChannels>
 MakeTillReverseChannels(std::function<TTillCheckout *()> checkout,

@@ -14,9 +14,20 @@ class BackgroundJobs;
 class IPrompt;
 } // namespace core
 
+namespace params {
+class OnlinePayQueries;
+}
+
 namespace shell {
 
 class TTillCheckout;
+
+//! One online tender's refund of the reverse settlement through the online channel: done, a
+//! refusal with the service's words, or unknown (the refund may have been booked: it stays
+//! journaled under its number, and the cashier is told its amount).
+sale::TReverseAnswer ReverseOnlineRefund(params::OnlinePayQueries &queries,
+                                         model::TPosOrder &order,
+                                         const sale::TReverseOnlineRefund &refund);
 
 //! The channels over the checkout of the moment (none yet: each answers failed with the
 //! checkout's absence named); `cardDebits` reverses the card debits of an order; `prompt`
