@@ -1,12 +1,13 @@
 #include "checkout/online/OnlinePaymentWorker.h"
 
-#include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "params/payment/AllpayParam.h"
 #include "services/allpay/AllpayRpcService.h"
 #include "services/jsonrpc/HttpPost.h"
 
+#include <array>
+#include <string_view>
 #include <cmath>
 
 namespace checkout {
@@ -88,14 +89,30 @@ bool LegacyPaidConfirmed(const params::TOnlinePayServices &services, const model
 
 } // namespace
 
+namespace {
+
+//! The payment service's own answer that a payment is still open: its result-unknown codes, or
+//! its words for a payment the customer has not finished ("交易超时", "操作超时", "支付异常").
+//! Such an answer is no refusal: the customer may still pay, so it is asked and appealed like a
+//! lost reply. (Lost replies of the transport arrive typed, never as words here.)
+bool IsStillOpenAnswer(const services::json::TAlipayJsonResult &result)
+{
+    if (result.AlipayResultCode == "12003" || result.AlipayResultCode == "12004")
+        return true;
+    static constexpr std::array<std::string_view, 3> kOpen = {"交易超时", "操作超时", "支付异常"};
+    for (const std::string_view word : kOpen)
+        if (result.AlipayResultCode.find(word) != std::string::npos
+            || result.AlipayResult.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
 OnlinePayOutcome ClassifyFailedPay(const services::json::TAlipayJsonResult &result)
 {
-    // The payment service's own answer that the payment is still open ("交易超时", "支付异常" ...)
-    // is no refusal: the customer may still pay, so it is asked and appealed like a lost reply.
-    const bool stillOpen = core::IsPayResultUnknown(result.AlipayResultCode)
-                           || core::IsPayResultUnknown(result.AlipayResult);
-    return stillOpen || services::allpay::IsUnprovenResult(result) ? OnlinePayOutcome::Unknown
-                                                                   : OnlinePayOutcome::Failed;
+    return IsStillOpenAnswer(result) || services::allpay::IsUnprovenResult(result) ? OnlinePayOutcome::Unknown
+                                                                                  : OnlinePayOutcome::Failed;
 }
 
 OnlinePayOutcome ClassifyFailedPay(const std::exception &error)
