@@ -62,4 +62,11 @@ endforeach()
 if(TILL_LINKER_FLAG)
   add_link_options(${TILL_LINKER_FLAG})
 endif()
+# With split debug information GCC still writes its GNU name tables into every object, and the
+# linker copies them whole into the executable (140 of the program's 300 MB). mold turns them
+# into a gdb index instead: gdb starts as fast, the program is half the size.
+if(TILL_LINKER STREQUAL "mold" AND TILL_DEBUG_INFO MATCHES "^split")
+  add_link_options(-Wl,--gdb-index)
+  string(APPEND TILL_DEBUG_INFO ", a gdb index in place of the name tables")
+endif()
 message(STATUS "Till build: compile cache ${TILL_CACHE}; linker ${TILL_LINKER}; debug info ${TILL_DEBUG_INFO}")

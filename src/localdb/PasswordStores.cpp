@@ -34,6 +34,32 @@ std::string TrimText(const std::string &text)
 
 } // namespace
 
+std::optional<std::string> DecipherDatabasePassword(const std::string &enciphered,
+                                                    const std::string &storeKey)
+{
+    std::optional<std::string> bytes;
+    try {
+        bytes = core::TryDecryptBytesWithHexKey(enciphered, storeKey);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+    if (!bytes)
+        return std::nullopt;
+    // the stores keep the text as the old stores did: blanks around it dropped
+    std::string password;
+    for (const char c : *bytes) {
+        if (c == ' ')
+            continue;
+        // a database password is printable ASCII; anything else is a text of another key
+        if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7e)
+            return std::nullopt;
+        password.push_back(c);
+    }
+    if (password.empty())
+        return std::nullopt;
+    return password;
+}
+
 void WritePrivateFile(const std::filesystem::path &file, const std::string &content)
 {
     const std::filesystem::path temp = file.string() + ".tmp";

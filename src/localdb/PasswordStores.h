@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace localdb {
@@ -32,6 +33,12 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+//! The database password of a store's text under the store key; nothing when it does not
+//! decrypt (another key, a damaged store): such a text is no password, and passed on it would
+//! break the connection string.
+std::optional<std::string> DecipherDatabasePassword(const std::string &enciphered,
+                                                    const std::string &storeKey);
 
 //! The value of key in [section] of an INI file; empty when the file, section or key is missing.
 std::string

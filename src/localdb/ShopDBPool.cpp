@@ -218,12 +218,11 @@ void TShopDBPool::Start()
             m_bookInfo->WriteBookInfo(stored);
     }
     if (!enciphered.empty()) {
-        try {
-            m_password = core::DecryptWithHexKey(enciphered, m_settings.PasswordStoreKey, false);
-        } catch (const core::Exception &e) {
-            LogError("[ReadPassword ERROR]" + e.Text());
-            m_password.clear();
-        }
+        // A text that does not decrypt under the store key is refused, never taken as the
+        // password: the stores are then set afresh as for a till without one.
+        m_password = DecipherDatabasePassword(enciphered, m_settings.PasswordStoreKey).value_or("");
+        if (m_password.empty())
+            LogError("[ReadPassword ERROR]存储的数据库密码无法用本机密钥解密，不予使用");
     }
     if (!bookInfo.empty() && !m_password.empty()) {
         try {

@@ -77,6 +77,10 @@ bool PosixProcessLauncher::Start(const ProcessRequest &request)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    // Only the standard streams go to the program: the embedded engine keeps its lock on the
+    // database file's descriptor (and clears its close-on-exec), so a program holding a copy
+    // would keep the database locked for as long as it runs, the till's own next start included.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
     const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

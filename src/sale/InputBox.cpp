@@ -192,8 +192,11 @@ void TSaleScreenModel::ActOk()
     switches.IsOnlineOrderCode = IsOnlineOrderCode;
     const model::TPosSaleParam none;
     const TInputRoute route = RouteInput(text, sale ? *sale : none, OnlinePay, session.LossReportEnabled(), switches);
-    // A customer payment code is a bearer credential: the log keeps its last four characters.
-    session.Log().LogInfo("SCAN: " + (route.Target == EInputTarget::Checkout ? core::MaskPaymentCode(text) : text));
+    // A customer payment code and a times-card code are bearer credentials: the log keeps their
+    // last four characters.
+    const bool credential =
+        route.Target == EInputTarget::Checkout || route.Target == EInputTarget::ExchangeCardConsume;
+    session.Log().LogInfo("SCAN: " + (credential ? core::MaskPaymentCode(text) : text));
     m_view.TipHtml.clear();
     Notify();
     if (!route.Ignored) {

@@ -74,7 +74,13 @@ MoreActionsModel::MoreActionsModel(TMoreActionsEnv env)
         const model::TActionSequence *item = sequence->GetItems(entry);
         if (!item)
             continue;
-        if (const TSaleAction *action = FindSaleAction(item->ActionName))
+        // The stored layouts name an entry as the screen's own keys do, by its function name
+        // ("其他收支"); an entry that names the action itself ("actOtherInout") binds as well.
+        const TFunctionBinding bound = FindActionByFunctionName(item->ActionName);
+        if (bound.Action)
+            m_buttons[static_cast<std::size_t>(i)] = {bound.Action->Name,
+                                                      bound.Caption.empty() ? bound.Action->Caption : bound.Caption};
+        else if (const TSaleAction *action = FindSaleAction(item->ActionName))
             m_buttons[static_cast<std::size_t>(i)] = {action->Name, action->Caption};
     }
 }

@@ -31,6 +31,8 @@ const TFunctionName kFunctionNames[] = {
     {"反结帐", "actUnPayment", ""},
     {"反结账", "actUnPayment", ""},
     {"整单取消", "actVoidOrder", ""},
+    // the key of the more-actions panel, which holds the layout's entries from the 13th on
+    {"其他", "actOtherAction", ""},
     {"整单备注", "actOrderMemo", ""},
     {"现金结算", "actCashPayment", ""},
     {"卡结算", "actCardPayment", ""},

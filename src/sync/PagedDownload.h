@@ -1,7 +1,7 @@
 // The page loop of the downloads too large for one call: pages of a keyset key (the largest
 // item number received so far), the server's repeated boundary record dropped. A page that
-// fails or comes back without its list fails the whole data set, and so does a download longer
-// than its page limit: a set is stored whole or not at all, since a cut list would carry the
+// fails or comes back without its list fails the whole data set, and so does a download of more
+// records than its page limit's pages hold: a set is stored whole or not at all, since a cut list would carry the
 // newest edit time of its part and hide the rest from every later download.
 #pragma once
 
@@ -117,6 +117,7 @@ std::unique_ptr<TArray> FetchPages(const TPageRun &run, const TPageTexts &texts,
     auto merged = std::make_unique<TArray>();
     const std::string when = StampText(run.Time);
     std::int64_t largest = 0;
+    const std::int64_t allowed = static_cast<std::int64_t>(run.PageLimit) * run.PageSize;
     for (int page = 1;; ++page) {
         const bool first = page == 1;
         const std::int64_t key = first ? 0 : largest;
@@ -141,12 +142,13 @@ std::unique_ptr<TArray> FetchPages(const TPageRun &run, const TPageTexts &texts,
             core::LogInfo(core::Format(texts.Always, page));
         if (!got)
             RaiseMissingPage(page);
-        if (page > run.PageLimit) {
-            CheckPageLimit(page,
-                           run.PageLimit,
-                           run.LimitKey,
-                           static_cast<std::size_t>(FreshRecords(*got, key, first)));
-            break;
+        // The limit is one of records, the limit's pages of the page size: every page after
+        // the first repeats its boundary record, so a set of exactly that many records takes
+        // a page more than the limit.
+        if (merged->Count() + FreshRecords(*got, key, first) > allowed) {
+            const std::string text = PageLimitText(run.PageLimit, run.LimitKey);
+            core::LogError(text);
+            throw core::Exception(text);
         }
         const bool last = got->Count() < run.PageSize;
         if (run.Position && texts.Merged)

@@ -152,6 +152,8 @@ void TLocalRetailDataProcess::DownloadCouponTypes()
         [](TLocalRetailDataProcess &e) {
             const TSyncTill &t = e.m_host.Till();
             auto list = e.Remote([&] { return e.Member().DownloadCouponTypes(t.BookCode, core::TDateTime()); });
+            if (!list)
+                throw core::Exception("服务器未返回消费券类型");
             e.m_host.Progress(70, "正在备份消费券类型");
             localdb::NewLocalService<services::IRetailParamService>()->SaveOrUpdateCouponTypeTicket(t.BookCode,
                                                                                                    list.get());
@@ -269,9 +271,16 @@ void TLocalRetailDataProcess::DownloadCardData()
 
 void TLocalRetailDataProcess::StoreInventories(std::unique_ptr<model::TInventoryArray> list)
 {
+    localdb::TLocalInventoryService stock;
+    if (!list) {
+        // An answer without rows that does not say the set is empty replaces nothing.
+        if (stock.CountInventories() > 0)
+            throw core::Exception("服务器未返回库存数据，本机库存保持不变");
+        return;
+    }
     auto set = NewSynchBasic("库存");
-    set->SetInventoryList(list ? std::move(list) : std::make_unique<model::TInventoryArray>());
-    localdb::TLocalInventoryService().Synchronize(set.get());
+    set->SetInventoryList(std::move(list));
+    stock.Synchronize(set.get());
 }
 
 namespace {

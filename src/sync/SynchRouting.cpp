@@ -2,6 +2,7 @@
 
 #include "config/PosConfig.h"
 #include "config/TenantLists.h"
+#include "core/Exception.h"
 #include "core/Logging.h"
 #include "localdb/LocalSystemBookService.h"
 #include "localdb/factory/LocalServiceRegistry.h"
@@ -15,6 +16,7 @@
 #include "services/discounts.h"
 #include "services/itemcatalog.h"
 #include "services/json/PolicyListJson.h"
+#include "services/jsonrpc/JsonUtils.h"
 #include "services/messageboard.h"
 #include "services/organisation.h"
 #include "services/points.h"
@@ -60,9 +62,12 @@ std::unique_ptr<model::TAppliedBranchArray> AppliedBranches(const std::string &t
 {
     if (text.find("javaClass") == std::string::npos)
         return paramdocs::TAppliedBranchXMLSerializable::Deserialize(text);
-    const nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (parsed.is_discarded())
-        return std::make_unique<model::TAppliedBranchArray>();
+    // the bounded parse of every outside JSON: text that is no JSON, or nests too deep, names
+    // no branch
+    const std::shared_ptr<services::TJsonValue> value = services::ParseJsonLenient(text);
+    if (!value)
+        throw core::Exception("不是可读的JSON");
+    const services::TJsonValue &parsed = *value;
     const auto list = parsed.is_object() ? parsed.find("list") : parsed.end();
     if (list != parsed.end() && list->is_array() && !list->empty() && list->front().is_object())
         return services::json::TAppliedBranchJson::FromJsonList(&parsed);

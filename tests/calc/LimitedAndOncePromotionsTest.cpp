@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace calc::testing {
 namespace {
 
@@ -257,6 +260,16 @@ TEST_F(MemberOnceTest, MemberItemLimitsAreMergedAndUploaded)
     EXPECT_EQ(MergePolicyItemAmounts("IL", "not json", order, 9), "");
     EXPECT_DOUBLE_EQ(GetPolicyItemAmount("", 1, 0), 0);
     EXPECT_DOUBLE_EQ(GetPolicyItemAmount(text, 2, 0), 0);
+
+    // The cache's text comes from the centre: a number beyond its range is no entry, never converted.
+    const std::string hostile = R"({"list":[{"itemNum":1e300,"itemGradeNum":0,"amount":5},)"
+                                R"({"itemNum":1,"itemGradeNum":-1e300,"amount":6},{"itemNum":1,"itemGradeNum":0,"amount":1}]})";
+    EXPECT_DOUBLE_EQ(GetPolicyItemAmount(hostile, 1, 0), 1);
+    EXPECT_DOUBLE_EQ(GetPolicyItemAmount(hostile, std::numeric_limits<int>::min(), 0), 0);
+    EXPECT_DOUBLE_EQ(GetPolicyItemAmount(hostile, 1, std::numeric_limits<std::int64_t>::min()), 0);
+    const std::string merged = MergePolicyItemAmounts("IL", hostile, order, 9);
+    EXPECT_DOUBLE_EQ(GetPolicyItemAmount(merged, 1, 0), 3);
+    EXPECT_EQ(merged.find("-9223372036854775808"), std::string::npos) << merged;
 }
 
 } // namespace

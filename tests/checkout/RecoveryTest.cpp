@@ -109,6 +109,15 @@ TEST_F(RecoveryTest, TheJournalKeepsTheWholeOrderAndRefusesACutFile)
     const std::string whole = SettleJournal::Encode(entry);
     for (std::size_t cut : {std::size_t(0), std::size_t(10), whole.find('\n'), whole.size() - 1})
         EXPECT_THROW(SettleJournal::Decode(whole.substr(0, cut)), checkout::EJournalUnreadable) << cut;
+    // a damaged or edited number that is no integer of the range: unreadable, never converted
+    const std::size_t end = whole.find('\n');
+    for (const char *key : {"version", "shiftNum"})
+        for (const char *value : {"1e300", "-1e300", "2147483648", "2.5", "\"x\"", "null"}) {
+            services::TJsonValue header = services::TJsonValue::parse(whole.substr(0, end));
+            header[key] = services::TJsonValue::parse(value);
+            EXPECT_THROW(SettleJournal::Decode(header.dump() + whole.substr(end)), checkout::EJournalUnreadable)
+                << key << " " << value;
+        }
     journal.Remove("J-1");
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_NO_THROW(journal.Remove("J-1"));

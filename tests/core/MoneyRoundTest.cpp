@@ -1,3 +1,4 @@
+#include "core/MoneyRange.h"
 #include "core/MoneyRound.h"
 
 #include "core/Exception.h"
@@ -156,6 +157,19 @@ INSTANTIATE_TEST_SUITE_P(Limits,
                          RoundMoneyLimitTest,
                          ::testing::ValuesIn(kLimitCases),
                          [](const auto &rowInfo) { return std::string(rowInfo.param.name); });
+
+TEST(MoneyRangeTest, EveryAmountOfTheRangeRoundsAtEveryUnitDownToTheFen)
+{
+    for (const double x : {core::kMoneyLimit, -core::kMoneyLimit, 21474836.465, 21474836.4699})
+        for (const char *mode : {kTruncate, kCeiling, kHalfUp, kHalfYuan, "默认"})
+            for (const char *unit : {"元", "角", "分", kHalfYuan})
+                EXPECT_NO_THROW(core::RoundMoney(mode, unit, x)) << mode << " " << unit << " " << x;
+    EXPECT_TRUE(core::InMoneyRange(core::kMoneyLimit));
+    for (const double outside : {21474836.48, -21474836.48, 1e300, std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(core::InMoneyRange(outside)) << outside;
+}
 
 TEST(RoundByModeTest, RoundsWholeYuanSymmetricallyAboutZero)
 {

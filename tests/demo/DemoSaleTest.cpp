@@ -6,493 +6,12 @@
 // cash window the program wires (Enter takes the amount due) and the settlement, and the
 // background upload on its pool. The clock is
 // injected; the test waits on conditions with the message loop running, never on a sleep.
-#include "UiTestApp.h"
-
-#include "cards/member/TFrmVipCustomerInput.h"
-#include "checkout/ports/ISpeechPrompt.h"
-#include "checkout/quickcash/QuickCashModel.h"
-#include "checkout/session/CheckoutEntries.h"
-#include "checkout/OnlineKeyCashier.h"
-#include "checkout/views/TFrmCashPayment.h"
-#include "checkout/views/CouponItemDialogs.h"
-#include "checkout/views/OtherInOutDialogs.h"
-#include "params/layout/TouchLayout.h"
-#include "sale/views/MoreActionsViews.h"
-#include "sale/views/SaleFrameView.h"
-#include "paramdocs/retail/TouchFormStyleXMLSerializable.h"
-#include "ui/ColumnSettingsView.h"
-#include "services/checkorder.h"
-#include <QComboBox>
-#include "model/promotions.h"
-#include "params/cache/ParamCacheKeys.h"
-#include "services/payment.h"
-#include "checkout/views/DiscountNumberDialog.h"
-#include "checkout/views/HistoryWindows.h"
-#include "checkout/views/RefundDialog.h"
-#include "sale/views/ReturnViews.h"
-#include "checkout/views/TFrmTouchPayment.h"
-#include "core/AtomicFile.h"
-#include "core/Format.h"
-#include "calc/OrderTotals.h"
-#include "core/Gbk.h"
-#include "core/Logging.h"
-#include "core/TDateTime.h"
-#include "config/Config.h"
-#include "devices/recognition/engines/SimulatedSnackDetect.h"
-#include "fakecenter/BinaryEndpoint.h"
-#include "fakecenter/FakeCenter.h"
-#include "fakecenter/tenant/TenantServer.h"
-#include "localdb/factory/ServiceFactories.h"
-#include "model/sales.h"
+#include "DemoTillFixture.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
-#include "model/StateOps.h"
-#include "model/runtime/CloneOf.h"
-#include "platform/MachineIdentity.h"
-#include "platform/paybox/PaymentBox.h"
-#include "reports/formats/ReportFormatViews.h"
-#include "reports/templates/ChooseReportDialog.h"
-#include "settings/views/TouchSetupDialog.h"
-#include "shell/FeatureEntry.h"
-#include "reports/shift/PaymentTotal.h"
-#include "reports/shift/ShiftRecords.h"
-#include "sale/SaleActions.h"
-#include "sale/innerorder/InnerOrderMode.h"
-#include "sale/views/InnerOrderViews.h"
-#include "sale/SaleScreenModel.h"
-#include "sale/views/RewardChoiceViews.h"
-#include "services/posorder.h"
-#include "shell/AppContext.h"
-#include "shell/ConstValue.h"
-#include "shell/LoginModel.h"
-#include "shell/MainWindowModel.h"
-#include "shell/ModuleRegistration.h"
-#include "shell/ProgramRun.h"
-#include "shell/SaleFrameAdapter.h"
-#include "shell/ShellStartupSteps.h"
-#include "shell/Startup.h"
-#include "shell/views/LoginView.h"
-#include "shell/views/MainWindowView.h"
-#include "shell/wiring/CheckoutWiring.h"
-#include "shell/wiring/MessageLoopWait.h"
-#include "shell/wiring/PaymentWiring.h"
-#include "shell/wiring/ShellWiring.h"
-#include "support/ScriptedPrompt.h"
-#include "support/TempDir.h"
-#include "support/TestPaths.h"
-
-#include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTableWidget>
-#include <QPixmap>
-#include <QShortcut>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
-#include <QWidget>
-
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <functional>
-#include <iostream>
-#include <mutex>
-#include <cmath>
-#include <set>
-#include <string>
-#include <typeinfo>
-#include <vector>
 
 namespace {
 
-constexpr const char *kBarcode = "6900000000014"; // 原味薯片, 5.20
-// prefix 22, item code 00151 (红富士苹果, 33.70 the kilogram), 1.500 kg, check digit
-constexpr const char *kWeightBarcode = "2200151015000";
-constexpr const char *kNewDayQuestion = "选择了新的营业日之后，原来的营业日的数据将不允许操作！";
-
-std::string Read(const std::filesystem::path &file)
-{
-    return core::ReadWholeFile(file).value_or("");
-}
-
-bool Contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-//! Runs the message loop until the condition holds or about a minute has gone by.
-bool WaitFor(const std::function<bool()> &condition)
-{
-    for (int i = 0; i < 3000; ++i) {
-        if (condition())
-            return true;
-        shell::WaitWithMessageLoop(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
-//! The start-up's system boxes, recorded (none is expected on this road).
-class RecordingBoxes final : public shell::IStartupBoxes
-{
-public:
-    void SystemBox(const std::string &caption, const std::string &text, shell::StartupIcon, bool) override
-    {
-        shown.push_back(caption + ": " + text);
-    }
-    std::vector<std::string> shown;
-};
-
-//! The folder as the run command leaves it: the identity of the demo till, a signing key,
-//! plain HTTP, LPT1 to a file, Config.xml pointed at the centre (by tillconfig), PosConfig.xml
-//! with the receipt printer on LPT1 and the tile keys on.
-void BringToDemo(const std::filesystem::path &home, int port)
-{
-    core::WriteFileAtomically(home / "TillSettings.ini",
-                              "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=00112233445566778899aabbccddeeff\n"
-                              "TillCentreHttps=0\nPorts.LPT1="
-                                  + (home / "receipts.prn").string() + "\n");
-    core::WriteFileAtomically(home / "receipts.prn", "");
-    const std::string tillconfig =
-        "'" + testsupport::InBuild(TILLCONFIG_BIN) + "' '" + home.string() + "' " + std::to_string(port) + " >/dev/null";
-    ASSERT_EQ(std::system(tillconfig.c_str()), 0);
-    std::string pos = Read(testsupport::InSource("PosConfig.xml"));
-    auto replace = [&pos](const std::string &from, const std::string &to) {
-        const auto at = pos.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        pos.replace(at, from.size(), to);
-    };
-    replace("<Printer LDN=\"\" PortName=\"\" WinName=\"\"", "<Printer LDN=\"\" PortName=\"\" WinName=\"LPT1\"");
-    replace("EnableShortcut=\"0\"", "EnableShortcut=\"1\"");
-    core::WriteFileAtomically(home / "PosConfig.xml", pos);
-}
-
-//! Saves a picture of the widget into the build tree.
-void Screenshot(QWidget &widget, const std::string &name)
-{
-    QDir().mkpath(QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)));
-    widget.grab().save(QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)) + QStringLiteral("/") + QString::fromStdString(name) + QStringLiteral(".png"));
-}
-
-shell::TMainWindowView *MainWindow()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *view = dynamic_cast<shell::TMainWindowView *>(widget))
-            return view;
-    return nullptr;
-}
-
-//! What the cashier types into the input box, key by key as the box's key filter hands them on,
-//! then Enter.
-void Type(sale::TSaleScreenModel &sale, const std::string &text)
-{
-    std::string box;
-    for (char c : text) {
-        sale.MutableView().InputText = box;
-        if (!sale.InputKeyPress(static_cast<char32_t>(c))) {
-            box += c;
-            sale.InputChanged(box);
-        }
-    }
-    sale.MutableView().InputText = box;
-    sale.InputKeyPress(13);
-}
-
-class DemoSaleTest : public ::testing::Test
-{
-protected:
-    DemoSaleTest()
-        : server(center)
-        , binary(center)
-    {
-        uitest::EnsureApp();
-        server.Tenant("1001");
-        server.LoadDataFolder("1001", testsupport::InSource(FAKECENTER_DEMO_DIR), platform::MachineId());
-        server.SetUnknownMethodReport([this](const std::string &method) {
-            std::lock_guard lock(mutex);
-            unknown.push_back(method);
-        });
-        server.SetJournalFile(home / "fakecenter-journal.log");
-        // the receipt logo a receipt record may name
-        center.Get("/receipt-logo.bmp", [this](const httplib::Request &, httplib::Response &res) {
-            ++logoFetches;
-            res.set_content("BM-demo-logo", "image/bmp");
-        });
-        port = center.Start(0);
-    }
-    ~DemoSaleTest() override { center.Stop(); }
-
-    std::vector<std::string> Unknown()
-    {
-        std::lock_guard lock(mutex);
-        return unknown;
-    }
-
-    //! What a test's body gets of the running demo till: the sale screen after tile 1.
-    struct TDemoTill
-    {
-        shell::TAppContext &Context;
-        testsupport::ScriptedPrompt &Prompt;
-        shell::TMainWindowView &Window;
-        shell::TSaleFrameAdapter &Frame;
-        sale::TSaleScreenModel &Sale;
-        shell::TTillCheckout &Till;
-        checkout::CheckoutEntries &Entries;
-    };
-
-    //! The program's own run in the demo folder: the real start-up, the login model (the
-    //! download key, the demo cashier 1001, the new business day), tile 1, then the body on
-    //! the sale screen; the window closes after it. `pictures` saves the login and the tiles.
-    void RunDemoTill(bool pictures, const std::function<void(TDemoTill &)> &body)
-    {
-        ASSERT_GT(port, 0);
-        BringToDemo(home.Path(), port);
-        ASSERT_FALSE(HasFailure());
-        if (afterBringToDemo)
-            afterBringToDemo();
-
-        const shell::TModuleRegistration modules;
-        auto clock = std::make_shared<core::FixedClock>(core::Now());
-        shell::TAppContext context(config::AppPaths(home.Path(), testsupport::InBuild(FRONTTILL_BIN)), clock);
-        shell::SetAppContext(&context);
-        RecordingBoxes boxes;
-        bool loggedIn = false;
-
-        shell::TProgramRun run{prompt, boxes, clock};
-        run.Adjust = [&](shell::TShellStartupSteps &steps) {
-            steps.LockDir = locks.Path();
-            if (adjustSteps)
-                adjustSteps(steps);
-            steps.LoginDialog = [&] {
-                shell::TLoginModel login(shell::LoginEnvironment(steps, context, shell::ConstValues()));
-                login.Show();
-                if (pictures) {
-                    shell::TLoginView view(login, 1024, 768);
-                    Screenshot(view, "login");
-                    login.Changed = nullptr;
-                }
-                // The download key ends with its result in front of the cashier: the last step,
-                // the second screen's pictures.
-                prompt.ExpectMessage("下载辅屏图片数据完成");
-                login.DownKey();
-                login.UserText = "1001";
-                login.PasswordText = "1234";
-                login.SelectNewDay();
-                prompt.ExpectConfirm(kNewDayQuestion).Answer(true);
-                login.Login();
-                loggedIn = login.Result == shell::LoginResult::Ok;
-                return loggedIn;
-            };
-            steps.MessageLoop = [&]() -> int {
-                shell::TMainWindowView *window = MainWindow();
-                if (!window) {
-                    ADD_FAILURE() << "no main window";
-                    return 1;
-                }
-                if (pictures)
-                    Screenshot(*window, "tiles");
-                shell::TMainWindowModel &main = window->Model();
-                if (beforeSale)
-                    beforeSale(steps);
-                main.PressKey("1");
-                auto *frame = dynamic_cast<shell::TSaleFrameAdapter *>(main.ShowingSaleFrame());
-                if (!frame) {
-                    ADD_FAILURE() << "tile 1 did not open the sale screen";
-                    return 1;
-                }
-                shell::TTillCheckout *till = steps.Checkout();
-                auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
-                if (!entries) {
-                    ADD_FAILURE() << "no checkout entry";
-                    return 1;
-                }
-                TDemoTill demo{context, prompt, *window, *frame, frame->Model(), *till, *entries};
-                body(demo);
-                return 0;
-            };
-        };
-        const int exitCode = shell::RunProgram(context, {}, run);
-        shell::SetAppContext(nullptr);
-        EXPECT_EQ(exitCode, 0);
-        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
-        ASSERT_TRUE(loggedIn) << Read(home / "Logs" / "FrontTill.log");
-    }
-
-    //! The program's quick cash road, keeping the number of each order it settles in `sold`;
-    //! false, with a failure, when the program wires none.
-    static bool KeepCashOrderNumbers(TDemoTill &demo, std::vector<std::string> &sold)
-    {
-        auto &road = demo.Entries.Roads().CashPayment;
-        if (!road) {
-            ADD_FAILURE() << "the program wires no quick cash window";
-            return false;
-        }
-        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
-        road = [&sold, wired](std::unique_ptr<model::TPosOrder> &order) {
-            const bool paid = wired(order);
-            if (paid && order)
-                sold.push_back(order->OrderNo);
-            return paid;
-        };
-        return true;
-    }
-
-    //! One demo item sold through the quick cash window and uploaded; its number, empty (with a
-    //! failure) when the sale was not settled or never reached the centre.
-    std::string SellOneInCashAndUpload(TDemoTill &demo, std::vector<std::string> &sold)
-    {
-        if (!KeepCashOrderNumbers(demo, sold))
-            return {};
-        bool seen = false;
-        QTimer cashier;
-        AnswerCashWindow(cashier, seen, Qt::Key_Return, nullptr);
-        Type(demo.Sale, kBarcode);
-        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
-        cashier.stop();
-        if (sold.size() != 1u) {
-            ADD_FAILURE() << "the sale was not settled: " << demo.Sale.View().TipHtml;
-            return {};
-        }
-        const std::string orderNo = sold.front();
-        if (!WaitFor([&] {
-                auto stored = localdb::GetPOSOrderService(false)->Read(orderNo);
-                return stored && stored->OrderSynchFlag;
-            })) {
-            ADD_FAILURE() << "the sale " << orderNo << " was not uploaded";
-            return {};
-        }
-        return orderNo;
-    }
-
-    //! The tenant pays by 支付宝 at the payment service of `appId` (the aggregated payment
-    //! parameters and the payment type).
-    static void UseAllpay(fakecenter::TenantState &tenant, const char *appId, const char *secret)
-    {
-        tenant.SetDataSet("allpayParam", {{"AppID", appId}, {"Secret", secret}, {"levelSign", false}});
-        nlohmann::json resources = tenant.DataSet("bookResources");
-        for (nlohmann::json &resource : resources)
-            if (resource["bookResourceName"] == "零售支付方式参数") {
-                std::string types = resource["bookResourceParam"].get<std::string>();
-                types.replace(types.find("</零售支付方式参数>"), std::string::npos,
-                              "  <PosPaymentType>\n    <PaymentTypeCode>09</PaymentTypeCode>\n"
-                              "    <PaymentTypeName>支付宝</PaymentTypeName>\n    <PaymentTypeSequence>9</PaymentTypeSequence>\n"
-                              "    <POSPaymentType>-1</POSPaymentType>\n    <POSOrderPaymentType>-1</POSOrderPaymentType>\n"
-                              "    <POSPaymentPosScene><Scene>POS</Scene></POSPaymentPosScene>\n  </PosPaymentType>\n"
-                              "</零售支付方式参数>");
-                resource["bookResourceParam"] = types;
-            }
-        resources.push_back({{"systemBookCode", "1001"},
-                             {"bookResourceName", "支付聚合"},
-                             {"bookResourceParam", std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<支付聚合><AppID>")
-                                                       + appId + "</AppID><Secret>" + secret + "</Secret></支付聚合>"}});
-        tenant.SetDataSet("bookResources", resources);
-    }
-
-    //! The cashier at the history window on the message loop's timer: `act` on each tick while
-    //! it shows; any other window is declined with Esc and its class kept in `others`. Started.
-    static void AtHistoryWindow(QTimer &keys, std::set<std::string> &others,
-                                std::function<void(checkout::TFrmTouchFindPosHistory *)> act)
-    {
-        AtWindow<checkout::TFrmTouchFindPosHistory>(keys, others, std::move(act));
-    }
-
-    //! The cashier at the modal window of class TWindow on the message loop's timer, as at the
-    //! history window. Started.
-    template <class TWindow>
-    static void AtWindow(QTimer &keys, std::set<std::string> &others, std::function<void(TWindow *)> act)
-    {
-        keys.setInterval(5);
-        QObject::connect(&keys, &QTimer::timeout, [&others, act = std::move(act)] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            auto *window = dynamic_cast<TWindow *>(modal);
-            if (!window) {
-                others.insert(typeid(*modal).name());
-                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(modal, &escape);
-                return;
-            }
-            act(window);
-        });
-        keys.start();
-    }
-
-    //! A new resource of the tenant that the role holds with every action.
-    static void GrantResource(fakecenter::TenantState &tenant, int roleNum, int key, const std::string &name)
-    {
-        nlohmann::json resources = tenant.DataSet("privilegeResourceNews");
-        nlohmann::json resource = resources.at(0);
-        resource["privilegeResourceKey"] = key;
-        resource["privilegeResourceName"] = name;
-        resources.push_back(resource);
-        tenant.SetDataSet("privilegeResourceNews", resources);
-        nlohmann::json roles = tenant.DataSet("systemRoles");
-        for (nlohmann::json &role : roles)
-            if (role["systemRoleNum"] == roleNum) {
-                nlohmann::json grant = role["rolePrivilegeNews"]["list"].at(0);
-                grant["privilegeResourceKey"] = key;
-                role["rolePrivilegeNews"]["list"].push_back(grant);
-            }
-        tenant.SetDataSet("systemRoles", roles);
-    }
-
-    //! The cashier at the modal windows of a checkout, on the message loop's timer: the quick
-    //! cash window gets `key` once (`seen` says it came); any other window is declined with Esc
-    //! and its class kept in `declined`.
-    static void AnswerCashWindow(QTimer &cashier, bool &seen, Qt::Key key, const char *picture,
-                                 std::set<std::string> *declined = nullptr)
-    {
-        cashier.setInterval(5);
-        QObject::connect(&cashier, &QTimer::timeout, [&seen, key, picture, declined] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            auto *screen = dynamic_cast<checkout::TFrmCashPayment *>(modal);
-            if (!screen) {
-                if (declined)
-                    declined->insert(dynamic_cast<sale::TRewardChoiceView *>(modal)
-                                         ? "money reward choice"
-                                         : typeid(*modal).name());
-                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(modal, &escape);
-                return;
-            }
-            if (seen)
-                return;
-            seen = true;
-            if (picture)
-                Screenshot(*screen, picture);
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-            QApplication::sendEvent(screen, &press);
-        });
-        cashier.start();
-    }
-
-    testsupport::ScriptedPrompt prompt;
-    //! Run after the folder is brought to the demo, before the program starts.
-    std::function<void()> afterBringToDemo;
-    //! Run on the start-up steps before the program starts.
-    std::function<void(shell::TShellStartupSteps &)> adjustSteps;
-    //! Run on the started till before tile 1 opens the sale screen.
-    std::function<void(shell::TShellStartupSteps &)> beforeSale;
-
-    testsupport::TempDir home;
-    testsupport::TempDir locks;
-    fakecenter::FakeCenter center;
-    fakecenter::TenantServer server;
-    fakecenter::BinaryEndpoint binary;
-    int port = 0;
-    std::atomic<int> logoFetches{0};
-    std::mutex mutex;
-    std::vector<std::string> unknown;
-};
+using namespace demotill;
 
 TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
 {
@@ -728,16 +247,8 @@ TEST_F(DemoSaleTest, AScannedCentreCouponJoinsTheCashSaleAndIsWrittenOffOnce)
     static constexpr const char *kCoupon = "9000000000000123"; // "90" and 16 digits: a coupon code
     const std::int64_t validUntil = core::DateTimeToUnixMillis(core::IncDay(core::Now(), 30), true);
     afterBringToDemo = [this, validUntil] {
+        // the demo's coupon type 演示两元券; a coupon of it that is good for another thirty days
         fakecenter::TenantState &tenant = server.Tenant("1001");
-        nlohmann::json resources = tenant.DataSet("bookResources");
-        resources.push_back(
-            {{"systemBookCode", "1001"},
-             {"bookResourceName", "消费券参数"},
-             {"bookResourceParam", "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<消费券参数><消费券>"
-                                   "<消费券名称>演示两元券</消费券名称><消费券代码>YS2</消费券代码>"
-                                   "<是否启用>-1</是否启用><消费券应用分类>现金券</消费券应用分类>"
-                                   "<消费券面值>2</消费券面值><全部商品>-1</全部商品></消费券></消费券参数>"}});
-        tenant.SetDataSet("bookResources", resources);
         tenant.SetDataSet("effectTickets",
                           nlohmann::json::array({{{"ticketSendDetailPrintNum", kCoupon},
                                                   {"ticketSendDetailType", "演示两元券"},
@@ -1451,7 +962,9 @@ TEST_F(DemoSaleTest, TheOtherKeysPanelAndACashIncomeSavedAtTheServerAndLocally)
         const auto sequence = params::GetMainActionSequence();
         std::size_t expected = 0;
         for (int i = sale::kFirstPanelEntry - 1; sequence && i < sequence->Count() && i < sale::kFirstPanelEntry - 1 + sale::kMoreActionButtons; ++i)
-            expected += sale::FindSaleAction(sequence->GetItems(i)->ActionName) != nullptr;
+            expected += sale::FindActionByFunctionName(sequence->GetItems(i)->ActionName).Action != nullptr
+                        || sale::FindSaleAction(sequence->GetItems(i)->ActionName) != nullptr;
+        EXPECT_EQ(expected, static_cast<std::size_t>(sale::kMoreActionButtons)) << "the demo fills the panel";
         EXPECT_EQ(bound.size(), expected);
 
         // the other cash income: a fee item, cash for other in/out, 12.50 on the pad
@@ -1792,25 +1305,7 @@ TEST_F(DemoSaleTest, TheMemberKeyEntersAMemberByPhoneAndTheCashSaleCarriesIt)
     std::vector<std::string> sold;
     RunDemoTill(false, [&](TDemoTill &demo) {
         Type(demo.Sale, "6900000000137");
-        // the cashier at the member dialog: the phone panel, the number, Enter
-        bool typed = false;
-        QTimer cashierAtDialog;
-        cashierAtDialog.setInterval(5);
-        QObject::connect(&cashierAtDialog, &QTimer::timeout, [&typed] {
-            auto *dialog = dynamic_cast<cards::TFrmVipCustomerInput *>(QApplication::activeModalWidget());
-            if (!dialog || typed)
-                return;
-            typed = true;
-            auto *edit = dialog->findChild<QLineEdit *>();
-            QWidget *target = edit ? static_cast<QWidget *>(edit) : dialog;
-            QTest::keyClick(target, Qt::Key_F7);
-            QTest::keyClicks(target, "13912345678");
-            QTest::keyClick(target, Qt::Key_Return);
-        });
-        cashierAtDialog.start();
-        EXPECT_TRUE(demo.Frame.Actions().Run("actSelectIcUser"));
-        cashierAtDialog.stop();
-        EXPECT_TRUE(typed) << "the member key did not open the member dialog";
+        EnterMemberByPhone(demo, "13912345678");
         const model::TPosOrder *order = demo.Sale.PeekCurrentOrder();
         if (!order || order->PeekPosOrderDetailArray() == nullptr || order->PeekPosOrderDetailArray()->Count() != 1) {
             ADD_FAILURE() << "no one-line order: " << demo.Sale.View().TipHtml;
@@ -2240,19 +1735,16 @@ sale::SaleFrameView *SaleView(QWidget &window)
 // help listing them; F12 leaves the screen and takes every key away with it.
 TEST_F(DemoSaleTest, TheSaleFrameBindsItsShortcutsWhileShownAndTheHelpListsTheLayouts)
 {
-    // The demo layout gives the payment key F5 and the void key Ctrl+Alt+V.
+    // The demo layout gives the payment key F2; the void key becomes Ctrl+Alt+V here.
     nlohmann::json resources = server.Tenant("1001").DataSet("branchResources");
     for (nlohmann::json &resource : resources)
         if (resource["branchResourceName"] == "触摸屏界面布局") {
             std::string layout = resource["branchResourceParam"].get<std::string>();
-            for (auto [name, key] : {std::pair<std::string, std::string>{"结算", "F5"}, {"整单取消", "Ctrl+Alt+V"}}) {
-                const std::string from = "ActionName=\"" + name + "\" ActionOrder=\"";
-                const auto at = layout.find(from);
-                ASSERT_NE(at, std::string::npos) << name;
-                const auto blank = layout.find("ActionShortCut=\"\"", at);
-                ASSERT_NE(blank, std::string::npos) << name;
-                layout.replace(blank, 17, "ActionShortCut=\"" + key + "\"");
-            }
+            const auto at = layout.find("ActionName=\"整单取消\" ActionOrder=\"");
+            ASSERT_NE(at, std::string::npos);
+            const std::string key = "ActionShortCut=\"";
+            const auto from = layout.find(key, at) + key.size();
+            layout.replace(from, layout.find('"', from) - from, "Ctrl+Alt+V");
             resource["branchResourceParam"] = layout;
         }
     server.Tenant("1001").SetDataSet("branchResources", resources);
@@ -2268,7 +1760,7 @@ TEST_F(DemoSaleTest, TheSaleFrameBindsItsShortcutsWhileShownAndTheHelpListsTheLa
         for (QShortcut *shortcut : frame->findChildren<QShortcut *>())
             bound.insert(shortcut->key().toString(QKeySequence::PortableText).toStdString() + " "
                          + shortcut->objectName().toStdString());
-        for (const char *expected : {"F1 actShortcut", "F12 actExit", "F5 actPayment", "Ctrl+Alt+V actVoidOrder"})
+        for (const char *expected : {"F1 actShortcut", "F12 actExit", "F2 actPayment", "Ctrl+Alt+V actVoidOrder"})
             EXPECT_EQ(bound.count(expected), 1u) << expected;
 
         prompt.Expect(testsupport::PromptKind::SystemBox).WithCaption("提示");
@@ -2277,7 +1769,7 @@ TEST_F(DemoSaleTest, TheSaleFrameBindsItsShortcutsWhileShownAndTheHelpListsTheLa
         ASSERT_FALSE(prompt.Shown().empty());
         const std::string help = prompt.Shown().back().text;
         EXPECT_TRUE(Contains(help, "[快捷键(大小写敏感)]")) << help;
-        EXPECT_TRUE(Contains(help, core::Format("%-20s -- %-10s", std::string("结算"), std::string("F5")))) << help;
+        EXPECT_TRUE(Contains(help, core::Format("%-20s -- %-10s", std::string("结算"), std::string("F2")))) << help;
         EXPECT_TRUE(Contains(help, "Ctrl+Alt+V")) << help;
 
         QTest::keyClick(frame->InputBox(), Qt::Key_F12);

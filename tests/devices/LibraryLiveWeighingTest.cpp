@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace devices {
 namespace {
 
@@ -35,7 +37,7 @@ protected:
             scale = std::make_unique<TLiveWeighing>(
                 TLiveWeighingDevices{comm1, state, prompt, beeper, scheduler, ui, clock, {}, nullptr,
                                      &*scales.libs, &sleeper},
-                TWeighingRules{});
+                rules);
             scale->SetHost(&screen);
         }
         scale->Enter();
@@ -64,6 +66,7 @@ protected:
     testsupport::LogCapture logs;
     core::FixedClock clock{now};
     RecordingScaleHost screen;
+    TWeighingRules rules;
     std::unique_ptr<TLiveWeighing> scale;
 };
 
@@ -212,6 +215,90 @@ TEST_F(LibraryLiveWeighingTest, EtsaNegativeDarkensAllAndIsNeverStableHere)
     EXPECT_EQ(screen.tips.back(), kUnderloadTip);
     Tick();
     EXPECT_EQ(screen.tips.back(), kUnderloadTip) << "negative and overload: only the negative state";
+}
+
+TEST_F(LibraryLiveWeighingTest, AWeightOrTotalOutsideTheMoneyRangeShowsOverweightAndIsNeverPriced)
+{
+    bool toFen = false;
+    rules.WeighItemRound = [&toFen] { return !toFen; };
+    rules.ItemRoundToFen = [&toFen] { return toFen; };
+    scales.Script("PS1DLL.dll", "openport", {{1}});
+    const TScaleTick etsaGood{0x020004E2};
+    const TScaleTick ps1Good{1, {{0, "1.250KG"}}};
+    const TScaleTick bizerbaGood{0, {{0, ScaleDouble(1.25)}, {1, ScaleInt32(0)}}};
+    const TScaleTick ismartGood{240, {{0, LiveFlagged(0x01, " 1.250 ")}}};
+    const struct
+    {
+        const char *name;
+        const char *model;
+        const char *file;
+        const char *entry;
+        TScaleTick hostile;
+        TScaleTick good;
+        bool toFen;
+        double price;
+        //! The library's error result: a failed reading, not a weight.
+        bool failed;
+    } cases[] = {
+        {"error -1 at 1300/kg", "ETSA-15", "EHEScale.dll", "etsa_get_flag_and_weight", {-1}, etsaGood, true, 1300, true},
+        {"error -2^31", "ETSA-15", "EHEScale.dll", "etsa_get_flag_and_weight", {-2147483648LL}, etsaGood, true, 1300, true},
+        {"16777 kg at 1300/kg", "ETSA-15", "EHEScale.dll", "etsa_get_flag_and_weight", {0x02FFFFFF}, etsaGood, true, 1300, false},
+        {"-16777 kg at 1300/kg", "ETSA-15", "EHEScale.dll", "etsa_get_flag_and_weight", {0x22FFFFFF}, etsaGood, true, 1300, false},
+        {"1e300 kg", "PS1X", "PS1DLL.dll", "GetWeight", {1, {{0, "1e300KG"}}}, ps1Good, false, 10, false},
+        {"3e8 kg to the jiao", "PS1X", "PS1DLL.dll", "GetWeight", {1, {{0, "300000000KG"}}}, ps1Good, false, 1, false},
+        {"1e12 kg", "BIZERBA", "biz_opos_dll.dll", "GetCurrentWeightAndState", {0, {{0, ScaleDouble(1e12)}, {1, ScaleInt32(0)}}}, bizerbaGood, false, 1, false},
+        {"-1e12 kg", "BIZERBA", "biz_opos_dll.dll", "GetCurrentWeightAndState", {0, {{0, ScaleDouble(-1e12)}, {1, ScaleInt32(0)}}}, bizerbaGood, false, 1, false},
+        {"9999.99 kg at 2200/kg", "iSmart", "pos_ad_dll.dll", "read_standard", {240, {{0, LiveFlagged(0x01, "9999.99")}}}, ismartGood, true, 2200, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (scale) {
+            scale->Leave();
+            comm1.Close();
+        }
+        toFen = c.toFen;
+        scales.Script(c.file, c.entry, {c.hostile, c.good});
+        TLiveWeighing &s = Enter(c.model);
+        s.SetUnitPrice(c.price);
+        EXPECT_NO_THROW(Tick());
+        if (c.failed) {
+            EXPECT_TRUE(logs.Contains("取ETSA-15重量失败"));
+            EXPECT_EQ(s.Panel().WeightWord, "");
+        } else {
+            EXPECT_EQ(s.Panel().WeightWord, "超重");
+        }
+        EXPECT_DOUBLE_EQ(s.Panel().Weight, 0);
+        EXPECT_DOUBLE_EQ(s.Panel().Total, 0);
+        EXPECT_FALSE(s.Panel().Stable);
+        EXPECT_DOUBLE_EQ(s.ReadWeightNow(), 0) << "never taken for a line";
+        EXPECT_NO_THROW(Tick());
+        EXPECT_EQ(s.Panel().WeightWord, "") << "the next reading in range shows again";
+        EXPECT_DOUBLE_EQ(s.Panel().Weight, 1.25);
+        EXPECT_NEAR(s.Panel().Total, 1.25 * c.price, 0.051) << "rounded to the jiao or cut to the fen";
+    }
+}
+
+TEST_F(LibraryLiveWeighingTest, AUnitPriceWhoseTotalIsOutsideTheMoneyRangeIsNeverPriced)
+{
+    rules.ItemRoundToFen = [] { return true; };
+    scales.Script("EHEScale.dll", "etsa_get_flag_and_weight", {{0x020004E2}});
+    TLiveWeighing &s = Enter("ETSA-15");
+    Tick();
+    ASSERT_TRUE(s.Panel().Stable);
+    for (const double price : {1e300, 2e7, std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(price);
+        EXPECT_NO_THROW(s.SetUnitPrice(price)) << "the order grid's click";
+        EXPECT_EQ(s.Panel().WeightWord, "超重");
+        EXPECT_DOUBLE_EQ(s.Panel().Total, 0);
+        EXPECT_FALSE(s.Panel().Stable);
+        s.SetUnitPrice(10);
+        Tick();
+        EXPECT_EQ(s.Panel().WeightWord, "");
+        EXPECT_TRUE(s.Panel().Stable);
+    }
+    s.SetUnitPrice(10);
+    EXPECT_DOUBLE_EQ(s.Panel().Total, 12.5);
 }
 
 TEST_F(LibraryLiveWeighingTest, WintecV2FeedsTheRecognitionAndReportsOverload)

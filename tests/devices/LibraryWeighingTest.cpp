@@ -175,6 +175,28 @@ TEST_F(LibraryWeighingTest, EtsaNegativeStaysStableWithItsLampsDarkAndOkRefusesI
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(LibraryWeighingTest, AnErrorResultIsNoWeightAndATotalOutsideTheMoneyRangeIsOverweight)
+{
+    rules.ItemRoundToFen = [] { return true; };
+    scales.Script("EHEScale.dll", "etsa_init_normal", {{0}});
+    // 9,000 kg (under the dialog's 9,999 kg) at 3,000 yuan/kg, the library's error -1, a reading.
+    scales.Script("EHEScale.dll", "etsa_get_flag_and_weight", {{0x02895440}, {-1}, {0x020004E2}});
+    auto m = Open("ETSA-15");
+    m->Price = 3000;
+    EXPECT_NO_THROW(Tick());
+    EXPECT_EQ(m->WeightText, "超重");
+    EXPECT_FALSE(m->Stable);
+    m->Ok();
+    EXPECT_EQ(m->Result, DialogResult::None);
+    EXPECT_NO_THROW(Tick());
+    EXPECT_EQ(m->WeightText, "0.000") << "an error result is a failed reading";
+    EXPECT_FALSE(m->Stable);
+    Tick();
+    EXPECT_EQ(m->WeightText, "1.250");
+    EXPECT_EQ(m->MoneyText, "3750.00");
+    EXPECT_TRUE(m->Stable);
+}
+
 TEST_F(LibraryWeighingTest, OsLibraryOpensOncePerProcess)
 {
     scales.Script("SensorDll.dll", "__Open", {{1}});

@@ -2,6 +2,7 @@
 #include "devices/label_scales/PluDownloadRecord.h"
 
 #include "core/AtomicFile.h"
+#include "support/DeviceFakes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,29 @@ TEST(PluDownloadRecordTest, KeptPerGroupAndResumedOnlyWithTheSameFiles)
     for (const char *broken : {"", "{", "[]", "{\"family\":1}"}) {
         core::WriteFileAtomically(dir / "PluDownload0.json", broken);
         EXPECT_FALSE(PluDownloadRecord::Load(paths, 0).has_value()) << broken;
+    }
+}
+
+TEST(PluDownloadRecordTest, ACountThatIsNoIntegerOfTheRangeMakesTheRecordUnreadable)
+{
+    testsupport::TempDir dir;
+    const config::AppPaths paths(dir.Path());
+    testsupport::LogCapture logs;
+    auto withCount = [](const std::string &count) {
+        return R"({"family":"托利多","time":46082.4,"files":{},"scales":[{"name":"1","address":"a",)"
+               R"("state":"failed","recordsAccepted":)"
+               + count + "}]}";
+    };
+    for (const char *count : {"1e300", "-1e300", "2147483648", "-2147483649", "2.5", "\"abc\"", "true", "[]"}) {
+        core::WriteFileAtomically(dir / "PluDownload0.json", withCount(count));
+        EXPECT_FALSE(PluDownloadRecord::Load(paths, 0).has_value()) << count;
+    }
+    EXPECT_TRUE(logs.Contains("标签秤下发记录无法读取，将全部重新下发：" + (dir / "PluDownload0.json").string()));
+    for (const auto &[count, read] : {std::pair{"2147483647", 2147483647}, {"0", 0}, {"12.0", 12}}) {
+        core::WriteFileAtomically(dir / "PluDownload0.json", withCount(count));
+        const std::optional<PluDownloadRecord> loaded = PluDownloadRecord::Load(paths, 0);
+        ASSERT_TRUE(loaded.has_value()) << count;
+        EXPECT_EQ(loaded->Scales.at(0).RecordsAccepted, read);
     }
 }
 

@@ -398,9 +398,9 @@ TEST_F(ComWeighingTest, NegativeReadingsBeepCancelRightsAndAcsA280Tares)
     EXPECT_EQ(m->WeightText, "1.000");
 }
 
-// A reading a scale cannot have sent, or one whose money cannot be reckoned, reaches the dialog
-// through the port's receive event: it is logged and left unshown (an absurd weight reads as an
-// overload, which OK refuses), and the next good frame is read as ever.
+// A reading a scale cannot have sent, or one whose money is outside the money range, reaches the
+// dialog through the port's receive event: it is logged and reads as an overload, which OK
+// refuses, and the next good frame is read as ever.
 TEST_F(ComWeighingTest, ReadingsThatCannotBeUsedAreRefusedAndTheDialogReadsOn)
 {
     struct Case
@@ -416,8 +416,8 @@ TEST_F(ComWeighingTest, ReadingsThatCannotBeUsedAreRefusedAndTheDialogReadsOn)
         {"a weight of 3e8 kg priced to the jiao", "3e8,,,", 12.8, true, "超重", "电子秤读数超出称量范围"},
         {"the same priced to the fen", "3e8,,,", 12.8, false, "超重", "电子秤读数超出称量范围"},
         {"a negative one", "-3e8kg,U,N,S", 12.8, true, "超重", "电子秤读数超出称量范围"},
-        {"a plain weight whose money is past any amount", "5.000kg,U,N,S", 1e9, true, "1.000",
-         "电子秤数据解析失败"},
+        {"a plain weight whose money is past any amount", "5.000kg,U,N,S", 1e9, true, "超重",
+         "电子秤读数超出金额范围"},
     };
     roundToFen = true;
     for (const Case &c : cases) {

@@ -141,6 +141,31 @@ TEST_F(ShopDBPoolStart, WithoutStoredPasswordSetsARandomOneAndKeepsItInBothStore
     EXPECT_NO_THROW(second.GetConnection());
 }
 
+// A store text of another key decrypts to bytes that are no password: it is refused with the
+// system's error, never put into the connection string, and the stores are set afresh.
+TEST_F(ShopDBPoolStart, AStoredPasswordThatDoesNotDecryptIsRefusedAndSetAfresh)
+{
+    const std::string otherKey = "ffeeddccbbaa99887766554433221100";
+    for (const std::string &stored : {core::EncryptWithHexKey("ABCDEF0123456789", otherKey),
+                                      std::string("0123456789abcdef0123456789abcdef"),
+                                      std::string("not hex at all")}) {
+        SCOPED_TRACE(stored);
+        localdb::TBookInfoFile(dir / "BookInfo").WriteBookInfo(stored);
+        auto change = std::make_unique<ScriptedPasswordChange>(std::vector<bool>{true});
+        ScriptedPasswordChange *changes = change.get();
+        TShopDBPool pool(settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"),
+                         std::move(change));
+        ASSERT_EQ(changes->passwords.size(), 1u) << "a new password, as for a till without one";
+        EXPECT_EQ(changes->passwords[0].size(), 32u);
+        EXPECT_EQ(core::DecryptWithHexKey(localdb::TBookInfoFile(dir / "BookInfo").ReadBookInfo(),
+                                          kStoreKey, false),
+                  changes->passwords[0]);
+        EXPECT_NE(LogText().find("[ReadPassword ERROR]存储的数据库密码无法用本机密钥解密，不予使用"),
+                  std::string::npos);
+        EXPECT_NO_THROW(pool.GetConnection());
+    }
+}
+
 TEST_F(ShopDBPoolStart, BookInfoWithoutDatabaseIniCreatesTheIni)
 {
     const std::string enciphered = core::EncryptWithHexKey("ABCDEF0123", kStoreKey);

@@ -129,7 +129,7 @@ TEST_F(CustomizePackageTest, SavesUpdatesAndDeletesCascadeThroughTheThreeLevels)
     // Update of one group rewrites its rows only; the package's other groups keep theirs
     dao->Update(*MakePackage("P02", 2, 2));
     auto groups = localdb::CoCustomizePackageGroupFBDao::Create(Session(), "Firebird");
-    auto group = groups->Read("P02", 2);
+    auto group = groups->Read("1001", "P02", 2);
     ASSERT_TRUE(group);
     EXPECT_EQ(group->GetGroupDetailList()->Count(), 2);
     (void)group->SetGroupDetailList(nullptr);
@@ -140,11 +140,11 @@ TEST_F(CustomizePackageTest, SavesUpdatesAndDeletesCascadeThroughTheThreeLevels)
     group->GroupName = "换过";
     groups->Update(*group);
     EXPECT_EQ(Rows("P02"), (std::set<std::string>{"1:1 101", "1:2 102", "2:5 555"}));
-    EXPECT_EQ(groups->Read("P02", 2)->GroupName, "换过");
+    EXPECT_EQ(groups->Read("1001", "P02", 2)->GroupName, "换过");
 
     // Delete of a group leaves its rows, which FindByGroup still gives
     groups->Delete(*group);
-    EXPECT_FALSE(groups->Exists("P02", 2));
+    EXPECT_FALSE(groups->Exists("1001", "P02", 2));
     auto details = localdb::CoCustomizePackageGroupDetailFBDao::Create(Session(), "Firebird");
     auto orphans = details->FindByGroup(*group);
     ASSERT_EQ(orphans->Count(), 1);
@@ -189,10 +189,10 @@ TEST_F(CustomizePackageTest, SavesUpdatesAndDeletesCascadeThroughTheThreeLevels)
     groupDao->Save(*padded);
     padded->CustomizePackageNo = " P01";
     padded->GroupName = "没改";
-    ASSERT_TRUE(groupDao->Exists(" P01", 4));
+    ASSERT_TRUE(groupDao->Exists("1001", " P01", 4));
     EXPECT_THROW(groupDao->SaveOrUpdate(*padded), localdb::EDatabaseError);
-    EXPECT_EQ(groupDao->Read("P01", 4)->GroupName, "原名");
-    groupDao->Delete(*groupDao->Read("P01", 4));
+    EXPECT_EQ(groupDao->Read("1001", "P01", 4)->GroupName, "原名");
+    groupDao->Delete(*groupDao->Read("1001", "P01", 4));
     // a single stored number is updated in place
     auto again = MakePackage("P02", 1, 1);
     dao->Save(*again);
@@ -212,6 +212,35 @@ TEST_F(CustomizePackageTest, SavesUpdatesAndDeletesCascadeThroughTheThreeLevels)
 
     // the factory hands out nothing for another database type
     EXPECT_FALSE(localdb::CoCustomizePackageDao::Create(Session(), "MySQL"));
+}
+
+// Groups and their item rows are a tenant's like their package: two tenants' packages of one
+// number keep their own groups and rows through save, read, update and delete.
+TEST_F(CustomizePackageTest, TwoTenantsPackagesOfOneNumberKeepTheirOwnGroupsAndRows)
+{
+    auto dao = Packages();
+    auto tenantOf = [](const char *book, int groups, int details) {
+        auto p = MakePackage("P05", groups, details);
+        p->SystemBookCode = book;
+        return p;
+    };
+    dao->Save(*tenantOf("1001", 2, 2));
+    dao->Save(*tenantOf("2002", 2, 1));
+    EXPECT_EQ(Count("customize_package_group", "customize_package_no = 'P05'"), 4);
+    EXPECT_EQ(Count("customize_package_group_detail", "system_book_code = '2002'"), 2);
+    auto mine = dao->Read("1001", "P05");
+    ASSERT_TRUE(mine);
+    ASSERT_EQ(mine->GetGroupList()->Count(), 2);
+    EXPECT_EQ((*mine->GetGroupList())[0]->GetGroupDetailList()->Count(), 2);
+    EXPECT_EQ(dao->Read("2002", "P05")->GetGroupList()->GetItems(1)->GetGroupDetailList()->Count(), 1);
+
+    dao->Update(*tenantOf("2002", 1, 3));
+    EXPECT_EQ(Count("customize_package_group_detail", "system_book_code = '1001'"), 4);
+    EXPECT_EQ(Count("customize_package_group_detail", "system_book_code = '2002'"), 3);
+    dao->Delete(*tenantOf("1001", 0, 0));
+    EXPECT_EQ(Count("customize_package_group", "system_book_code = '1001'"), 0);
+    EXPECT_EQ(Count("customize_package_group", "system_book_code = '2002'"), 1);
+    EXPECT_EQ(Count("customize_package_group_detail", "system_book_code = '2002'"), 3);
 }
 
 TEST_F(CustomizePackageTest, PackageColumnsAreBoundByTheirOwnRules)

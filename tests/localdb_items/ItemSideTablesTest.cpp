@@ -368,7 +368,17 @@ TEST_F(ItemSideTablesTest, LimitBarcodesAreUpdatedByTheirCodeAndTheOthersStay)
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM limit_policy_barcode"), 3);
     EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2802'"), 5);
     EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2803'"), 4)
-        << "a code named twice in one download is updated the second time";
+        << "a code named twice in one download is stored as named the second time";
+
+    // the key ignores trailing blanks: "2806" and "2806 " are one code, stored once with a
+    // warning, and so is a stored code named again with a blank
+    Service().SaveLimitPolicyBarcode("1001", barcodes({{"2806", 6}, {"2806 ", 7}, {"2801 ", 8}}).get());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM limit_policy_barcode WHERE barcode = '2806'"), 1);
+    EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2806'"), 7);
+    EXPECT_EQ(Scalar("SELECT CAST(one_price_money AS INTEGER) FROM limit_policy_barcode WHERE barcode = '2801'"), 8);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM limit_policy_barcode"), 4);
+    EXPECT_NE(LogText().find("WARN"), std::string::npos);
+    EXPECT_NE(LogText().find("限时促销条码重复，只保存最后一条：[2806 ]"), std::string::npos);
 
     // the memo is kept as it came, by the store and by the data-access object alike, and read
     // back trimmed

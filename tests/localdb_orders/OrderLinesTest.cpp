@@ -364,6 +364,7 @@ TEST_F(OrderLinesTest, ReadsAttachACopyOfTheItemAndTheirKitLines)
     own->ItemCategory = "自有";
     own->ItemCategoryCode = "09";
     auto uncached = MakeLine("A1", 300);
+    own->OrderDetailCouponNum = 3; // the uses of a multi-use coupon
     for (auto *line : {plain.get(), own.get(), uncached.get()})
         lines->Insert(*line);
 
@@ -395,6 +396,8 @@ TEST_F(OrderLinesTest, ReadsAttachACopyOfTheItemAndTheirKitLines)
     EXPECT_EQ(KitNums(*first.PeekPosOrderKitDetailList()), (std::vector<int>{1}));
     EXPECT_EQ(read->GetItems(1)->ItemCategory, "自有");
     EXPECT_EQ(read->GetItems(1)->ItemCategoryCode, "09");
+    EXPECT_EQ(read->GetItems(1)->OrderDetailCouponNum, 3);
+    EXPECT_EQ(read->GetItems(0)->OrderDetailCouponNum, 0);
     // the cached list answers alone: an item it lacks leaves the line without item and category
     const model::TPosOrderDetail &third = *read->GetItems(2);
     EXPECT_FALSE(third.PeekPosItem());

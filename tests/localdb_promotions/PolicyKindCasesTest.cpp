@@ -377,6 +377,28 @@ TEST_F(PolicyKindCasesTest, DiscountCodeCommaTextsBranchesAndLog)
     EXPECT_EQ(Count("discount_code"), 12);
 }
 
+// A discount code's number may be another tenant's too: each tenant's code keeps its own lines
+// when the other's are read, replaced or deleted.
+TEST_F(PolicyKindCasesTest, TwoTenantsDiscountCodesOfOneNumberKeepTheirOwnLines)
+{
+    auto dao = Dao<DiscountCodeKind>();
+    dao->Insert(*DiscountCodeKind::Make("C7", 2, "1001"));
+    dao->Insert(*DiscountCodeKind::Make("C7", 1, "2002"));
+    auto lineCount = [this](const char *book) {
+        return Count("discount_code_detail",
+                     "discount_code_no = 'C7' AND system_book_code = '" + std::string(book) + "'");
+    };
+    ASSERT_EQ(lineCount("1001"), 2);
+    ASSERT_EQ(lineCount("2002"), 1);
+    auto mine = dao->FindValidByBook("1001");
+    ASSERT_EQ(mine->Count(), 1);
+    EXPECT_EQ(mine->GetItems(0)->PeekDiscountCodeDetails()->Count(), 2) << "not the other tenant's line";
+
+    dao->DeleteByBook("2002");
+    EXPECT_EQ(lineCount("2002"), 0);
+    EXPECT_EQ(lineCount("1001"), 2) << "the other tenant's lines of the same number stay";
+}
+
 TEST_F(PolicyKindCasesTest, NullFlagsReadFalseAndKeepThePolicy)
 {
     Dao<TimeslotKind>()->Insert(*TimeslotKind::Make("TN", 1, "1001"));

@@ -456,11 +456,11 @@ TEST_F(SchemaUpgrade, StepListsHoldTheirIdsOnceInListedOrder)
 {
     EXPECT_EQ(localdb::upgrade::Routine1().Steps.size(), 29u);
     EXPECT_EQ(localdb::upgrade::Routine2().Steps.size(), 87u);
-    EXPECT_EQ(localdb::upgrade::Routine3().Steps.size(), 71u);
-    EXPECT_EQ(AllStepIds().size(), 187u);
+    EXPECT_EQ(localdb::upgrade::Routine3().Steps.size(), 73u);
+    EXPECT_EQ(AllStepIds().size(), 189u);
     EXPECT_STREQ(localdb::upgrade::Routine1().Steps.front().Id, "201408190102");
     EXPECT_STREQ(localdb::upgrade::Routine2().Steps.front().Id, "201901100003");
-    EXPECT_STREQ(localdb::upgrade::Routine3().Steps.back().Id, "202612180001");
+    EXPECT_STREQ(localdb::upgrade::Routine3().Steps.back().Id, "202612190012");
     for (const char *id : {"202200825001", "2025031410001", "202200706001"})
         EXPECT_EQ(AllStepIds().count(id), 1u) << id;
 }
@@ -474,7 +474,7 @@ TEST_F(SchemaUpgrade, AFreshDatabaseReachesTheFullSchema)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$SYSTEM_FLAG = 0 "
                     "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$'"),
               51);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 187);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 189);
     std::set<std::string> recorded;
     soci::rowset<std::string> ids = (Session().prepare << "SELECT sql_log_id FROM batch_sql_log");
     for (const std::string &id : ids)
@@ -563,7 +563,7 @@ TEST_F(SchemaUpgrade, ASecondRunAppliesNothing)
     localdb::UpgradeSchema1(*pool, upgrade);
     EXPECT_EQ(LogCount("[ExecuteSQL]"), 0u);
     EXPECT_EQ(LogCount("数据库补丁"), 0u);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 187);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 189);
     EXPECT_EQ(Schema(), before);
 }
 
@@ -583,7 +583,7 @@ TEST_F(SchemaUpgrade, APartlyUpgradedDatabaseReachesTheSameEndState)
             *pool, second.Steps[i].Id, second.ActionsOf(second.Steps[i]), upgrade);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 29 + 43);
     localdb::UpgradeSchema1(*pool, upgrade);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 187);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 189);
     EXPECT_EQ(Schema(), full);
 }
 
@@ -599,7 +599,7 @@ TEST_F(SchemaUpgrade, SingleStepsOnAnUpgradedDatabase)
     Forget("202405220001");
     localdb::UpgradeSchema1(*pool, upgrade);
 
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 187);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 189);
     EXPECT_EQ(
         LogCount("[ExecuteSQL][ALTER TABLE pos_item ADD item_transfer_gross dm_price]执行失败。"),
         1u);
@@ -611,6 +611,39 @@ TEST_F(SchemaUpgrade, SingleStepsOnAnUpgradedDatabase)
                     "'PK_DISCOUNT_CODE_DETAIL'"),
               4);
     EXPECT_EQ(LogCount("执行失败。"), 2u);
+}
+
+// The customised packages' groups and item rows take the tenant into their keys: the rows of
+// a database with the old keys stay, and another tenant's package of the same number fits.
+TEST_F(SchemaUpgrade, ThePackageGroupKeysTakeTheTenantAndKeepTheRows)
+{
+    OpenUpgraded();
+    for (const char *statement : {
+             "ALTER TABLE customize_package_group_detail DROP CONSTRAINT PK_CUSTOMIZE_PACKAGE_DETAIL",
+             "ALTER TABLE customize_package_group DROP CONSTRAINT PK_CUSTOMIZE_PACKAGE_GROUP"})
+        Exec(statement);
+    Exec("ALTER TABLE customize_package_group_detail ADD CONSTRAINT PK_CUSTOMIZE_PACKAGE_DETAIL "
+         "PRIMARY KEY (customize_package_no, group_num, detail_num)");
+    Exec("ALTER TABLE customize_package_group ADD CONSTRAINT PK_CUSTOMIZE_PACKAGE_GROUP "
+         "PRIMARY KEY (customize_package_no, group_num)");
+    auto addRows = [this](const char *book) {
+        Exec(std::string("INSERT INTO customize_package_group (customize_package_no, system_book_code, "
+                         "group_name, group_num) VALUES ('P1', '") + book + "', '主食', 1)");
+        Exec(std::string("INSERT INTO customize_package_group_detail (customize_package_no, "
+                         "system_book_code, item_num, detail_num, group_num) VALUES ('P1', '")
+             + book + "', 100, 1, 1)");
+    };
+    addRows("1001");
+    Forget("202612190012");
+    localdb::UpgradeSchema1(*pool, upgrade);
+    EXPECT_TRUE(localdb::StepApplied(*pool, "202612190012"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM customize_package_group"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM customize_package_group_detail"), 1);
+    addRows("2002");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM customize_package_group_detail WHERE customize_package_no = 'P1'"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = "
+                    "'PK_CUSTOMIZE_PACKAGE_GROUP' AND RDB$FIELD_NAME = 'SYSTEM_BOOK_CODE'"),
+              1);
 }
 
 TEST_F(SchemaUpgrade, TicketTablesAreEmptiedOnlyWhenMarketActionDetailIsCreated)

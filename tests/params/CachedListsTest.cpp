@@ -126,6 +126,18 @@ TEST_F(CachedListsTest, NoCardParameterServiceAnswersNoCardParameter)
     EXPECT_TRUE(prompt.AllAnswered()) << "no box for a missing source";
 }
 
+TEST_F(CachedListsTest, ASourceWithoutTheServiceAnswersAnEmptyList)
+{
+    // the fake's sources carry no employee and no branch-region service
+    const auto employees = Lists().GetCacheEmployeeListAll();
+    ASSERT_NE(employees, nullptr);
+    EXPECT_EQ(employees->Count(), 0);
+    const auto regions = Lists().GetCacheBranchRegionList();
+    ASSERT_NE(regions, nullptr);
+    EXPECT_EQ(regions->Count(), 0);
+    EXPECT_TRUE(prompt.AllAnswered()) << "no box for a missing source";
+}
+
 TEST_F(CachedListsTest, BookResourceSwitches)
 {
     auto &resources = *factory.Resources;

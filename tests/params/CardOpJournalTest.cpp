@@ -262,6 +262,20 @@ TEST_F(CardOpJournalTest, AGarbledFileGoesToBadAndTheOthersStillResolve)
     EXPECT_EQ(log.Count("ERROR", "deposit-A0.cardop"), 1);
 }
 
+TEST_F(CardOpJournalTest, ANumberThatIsNoIntegerOfTheRangeMakesTheEntryUnreadable)
+{
+    const std::string whole = TCardOpJournal::Encode(DepositEntry("A1", TCardOpStage::Paid));
+    const std::size_t end = whole.find('\n');
+    for (const char *key : {"version", "cardUserNum"})
+        for (const char *value : {"1e300", "-1e300", "2147483648", "2.5", "\"x\"", "null"}) {
+            SCOPED_TRACE(std::string(key) + " " + value);
+            services::TJsonValue header = services::TJsonValue::parse(whole.substr(0, end));
+            header[key] = services::TJsonValue::parse(value);
+            EXPECT_THROW(TCardOpJournal::Decode(header.dump() + whole.substr(end)), ECardOpJournalUnreadable);
+        }
+    EXPECT_EQ(TCardOpJournal::Decode(whole).DocumentNum, "A1");
+}
+
 TEST_F(CardOpJournalTest, AnIcCardEntryWaitsForTheCardScreenAfterItsLocalSave)
 {
     TCardOpEntry entry = DepositEntry("A1", TCardOpStage::Central);

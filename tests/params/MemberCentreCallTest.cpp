@@ -47,8 +47,9 @@ TEST_F(MemberCentreCallTest, ReadsReachTheMemberCentreAndWriteTheirLines)
     EXPECT_EQ(member->CustomerId, 6000000001LL);
     ASSERT_NE(SelectUsableCardUser(*member), nullptr);
     EXPECT_EQ(SelectUsableCardUser(*member)->CardUserAddress, "杭州");
-    EXPECT_EQ(log.Count("INFO", "开始RPC按手机号码读取优享会员[13800001111]"), 1);
-    EXPECT_EQ(log.Count("INFO", "完成RPC按手机号码读取优享会员[13800001111]"), 1);
+    EXPECT_EQ(log.Count("INFO", "开始RPC按手机号码读取优享会员[*******1111]"), 1);
+    EXPECT_EQ(log.Count("INFO", "完成RPC按手机号码读取优享会员[*******1111]"), 1);
+    EXPECT_EQ(log.Count("INFO", "13800001111"), 0) << "no phone whole in the log";
     const auto calls = server.JournalOf("CustomerRPC.readByPhoneV2");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls.back().Header("x-client-trace-id"), "4020-5-") << "the till's book and branch";

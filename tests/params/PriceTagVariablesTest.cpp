@@ -8,6 +8,7 @@
 #include "config/TenantLists.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
+#include "core/MoneyRange.h"
 #include "core/TDateTime.h"
 #include "params/items/ItemLookup.h"
 #include "params/pricetags/PosItemEx.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace params::testing {
@@ -198,6 +200,13 @@ TEST_F(PriceTagVariablesTest, PricePartsSplitTheIntegerAndTheCents)
         EXPECT_EQ(PriceIntegerPart(c.price), c.integer) << c.price;
         EXPECT_EQ(PricePointPart(c.price), c.point) << c.price;
     }
+    EXPECT_EQ(PriceIntegerPart(21474836.47), "21474836.") << "the top of the money range";
+    // A price outside the till's money range prints nothing rather than a converted number.
+    for (const double outside : {1e300, -1e300, 21474836.48, std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_EQ(PriceIntegerPart(outside), "") << outside;
+        EXPECT_EQ(PricePointPart(outside), "") << outside;
+    }
 }
 
 TEST_F(PriceTagVariablesTest, MoneyTextsRoundAsTheCoreFormattingDoes)
@@ -224,7 +233,7 @@ TEST_F(PriceTagVariablesTest, MoneyTextsRoundAsTheCoreFormattingDoes)
     for (const double v : values) {
         ASSERT_EQ(FormatPriceTagMoney(v), core::Format("%.2f", v)) << v;
         const std::string fraction = core::FormatFloat("0.00", v - std::trunc(v));
-        ASSERT_EQ(PricePointPart(v), fraction.substr(2)) << v;
+        ASSERT_EQ(PricePointPart(v), core::InMoneyRange(v) ? fraction.substr(2) : "") << v;
     }
 }
 
@@ -412,6 +421,11 @@ TEST_F(PriceTagVariablesTest, TraceRecordNames)
         EXPECT_EQ(V(*tag, name), value) << name;
     tag->Recording->RecordingUseAmount = 3;
     EXPECT_EQ(V(*tag, "RecordingTotalSequence"), "3");
+    for (const double outside : {1e300, -1e300, std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()}) {
+        tag->Recording->RecordingUseAmount = outside;
+        EXPECT_EQ(V(*tag, "RecordingTotalSequence"), "") << outside << " is never converted";
+    }
 }
 
 TEST_F(PriceTagVariablesTest, ParentNamesOfAComponentComeFromItsKit)

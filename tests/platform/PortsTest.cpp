@@ -79,6 +79,13 @@ TEST(DeviceFileTest, WritesAnExistingDeviceAndNeverCreatesOne)
         file.Write(std::string("\x1b@\x0a\x00", 4));
     }
     EXPECT_EQ(*core::ReadWholeFile(device), std::string("\x1b@\x0a\x00", 4));
+    // A port mapped to a file keeps every job after the one before: the second receipt (and a
+    // drawer's kick) follows the first, none writes over the start.
+    {
+        DeviceFile file(device);
+        file.Write("two");
+    }
+    EXPECT_EQ(*core::ReadWholeFile(device), std::string("\x1b@\x0a\x00two", 7));
 
     // An unmapped port has no device on this machine: opening it fails and leaves nothing.
     const auto target = PortMap().Resolve("COM9");
@@ -91,6 +98,21 @@ TEST(DeviceFileTest, WritesAnExistingDeviceAndNeverCreatesOne)
     EXPECT_FALSE(std::filesystem::exists(dir / "COM9"));
     EXPECT_FALSE(std::filesystem::exists("COM9"));
     EXPECT_FALSE(std::filesystem::exists(dir / "ttyS8"));
+}
+
+// A serial port mapped to a plain file (a till without devices, its pole display to a file) opens
+// without line settings and keeps each write after the one before.
+TEST(DeviceFileTest, ASerialPortMappedToAFileAppendsWhatIsWritten)
+{
+    testsupport::TempDir dir;
+    const auto display = dir / "pole.txt";
+    core::WriteFileAtomically(display, "old|");
+    for (const char *text : {"\x1bQA5.20\r", "\x1bQA8.90\r"}) {
+        SerialPort port;
+        port.Open(display, {});
+        port.Write(text, std::chrono::milliseconds(1000));
+    }
+    EXPECT_EQ(*core::ReadWholeFile(display), "old|\x1bQA5.20\r\x1bQA8.90\r");
 }
 
 TEST(SerialSettingsTest, ParsesTheControlForm)

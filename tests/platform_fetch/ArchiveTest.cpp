@@ -69,6 +69,44 @@ TEST(UnpackArchive, ABadPackageLeavesTheFolderAsItWas)
     }
 }
 
+TEST(UnpackArchive, AnEntryBeyondTheRatioOfUnpackedToPackedBytesIsRefusedBeforeItIsWritten)
+{
+    // JSON of real items packs to about a tenth; spaces pack a thousand to one.
+    std::string items;
+    for (int i = 0; items.size() < 200000; ++i)
+        items += R"({"itemNum":)" + std::to_string(i) + R"(,"itemCode":"C)" + std::to_string(i * 7919 % 100003)
+                 + R"(","itemName":"商品)" + std::to_string(i * 31 % 977) + R"(","itemRegularPrice":)"
+                 + std::to_string(i % 97) + "." + std::to_string(i % 89) + "},";
+    struct Case
+    {
+        std::string name;
+        std::vector<testsupport::TPackageEntry> entries;
+        long long mostBytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"real items", {{"商品项目.json", items}}, 1LL << 30, ""},
+        {"one bomb", {{"a.json", "{}"}, {"b.json", std::string(8 << 20, ' ')}}, 1LL << 30, "压缩包压缩比异常"},
+        {"beyond the bytes first", {{"a.json", std::string(8 << 20, ' ')}}, 1 << 20, "压缩包解压后过大"},
+    };
+    platform::fetch::TArchiveLimits limits;
+    limits.MostRatio = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        limits.MostBytes = c.mostBytes;
+        testsupport::TempDir dir;
+        const fs::path packed = dir / "package.zip";
+        ArchiveTestWrite(packed, testsupport::ZipOf(c.entries));
+        const fs::path folder = dir / "Datas";
+        std::string error;
+        EXPECT_EQ(platform::fetch::UnpackArchive(packed, folder, TArchiveEntries::JsonOnly, error, limits),
+                  c.error.empty());
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(fs::exists(folder), c.error.empty());
+        EXPECT_FALSE(fs::exists(dir / "Datas.part"));
+    }
+}
+
 TEST(UnpackArchive, TheFilterChoosesEveryRegularFileOrOnlyTheJsonFiles)
 {
     const std::string package =

@@ -316,6 +316,14 @@ TEST_F(InputBoxTest, EnterRoutesTheTextAndLogsPaymentCodesMasked)
         EXPECT_EQ(line.find(payment), std::string::npos) << line;
     EXPECT_EQ(Model().View().InputText, "");
 
+    // a times-card code is a bearer credential too (this till has no times-card screen)
+    const std::string timesCard = "551234567890123";
+    prompt.ExpectMessage("actExchangeCardConsume接口尚未实现！");
+    Scan(timesCard);
+    EXPECT_EQ(LogLines("SCAN: ***********0123"), 1);
+    for (const std::string &line : log.Lines)
+        EXPECT_EQ(line.find(timesCard), std::string::npos) << line;
+
     // Without online payment the same code is an item code.
     Model().OnlinePay = 0;
     beeper.tones.clear();

@@ -75,6 +75,35 @@ TEST(MoreActions, FifteenEntriesFillTheFirstThreeButtons)
     EXPECT_EQ(runner.Runs, std::vector<std::string>{std::string(SaleActions()[13].Name) + "@closed"});
 }
 
+// The stored layouts and the settings screen's layout page name the panel's entries as the
+// screen's keys are named: each function name binds its action and caption, an unknown name
+// leaves its button empty.
+TEST(MoreActions, EntriesNamedByTheirFunctionNamesBindTheirActions)
+{
+    auto sequence = std::make_shared<model::TActionSequenceArray>();
+    for (const char *name : {"结算", "现金结算", "卡结算", "挂单", "整单取消", "会员卡", "商品查询", "交易查询",
+                             "反结帐", "消费券", "销售员", "其他", "其他收支", "修改会员信息", "没有这个功能",
+                             "actOpenDrawer"})
+        sequence->Add()->ActionName = name;
+    RecordingRunner runner;
+    TMoreActionsEnv env = PanelEnv(runner, 0);
+    env.Sequence = [sequence] { return sequence; };
+    MoreActionsModel panel(std::move(env));
+    const struct
+    {
+        std::size_t Button;
+        const char *Action;
+        const char *Caption;
+    } cases[] = {{0, "actOtherInout", "其他收支"},
+                 {1, "actModifyCardInfo", "修改会员信息"},
+                 {2, "", ""},
+                 {3, "actOpenDrawer", "打开钱箱"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(panel.Buttons()[c.Button].ActionName, c.Action) << c.Button;
+        EXPECT_EQ(panel.Buttons()[c.Button].Caption, c.Caption) << c.Button;
+    }
+}
+
 TEST(MoreActions, TheFixedButtons)
 {
     struct Case

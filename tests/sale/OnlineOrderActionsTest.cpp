@@ -265,6 +265,10 @@ TEST_F(OmsReceiptOrderTest, UnmatchedItemsByPlatform)
     o["platform"] = 75;
     prompt.ExpectMessage("当前订单未匹配KIV商品，不允许操作！");
     EXPECT_FALSE(Build(o, true));
+    // an id beyond the range of item numbers is no item: cut to 32 bits it would name item 11
+    o["order_items"] = json::array({Item(1, "4294967307", "苹果")});
+    prompt.ExpectMessage("当前订单未匹配KIV商品，不允许操作！");
+    EXPECT_FALSE(Build(o, true));
     o["order_items"] = json::array({Item(1, "99", "苹果")});
     o["platform"] = 20;
     const auto listed = Build(o, true);

@@ -140,7 +140,7 @@ TEST(ScreenLayout, AnUnknownFunctionNameLeavesItsButtonEmpty)
     testsupport::LogCapture log;
     const TScreenButtons design = DesignButtons();
     const TScreenButtons bound =
-        ApplyScreenLayout({"结算", "现金结算", "卡结算", "其他", "退出"}, {"删除", "没有这个功能", "赠送"}, false, false);
+        ApplyScreenLayout({"结算", "现金结算", "卡结算", "其它", "退出"}, {"删除", "没有这个功能", "赠送"}, false, false);
     for (const std::size_t k : {3u, 4u}) {
         EXPECT_EQ(bound.Main[k].Action, "") << k;
         EXPECT_EQ(bound.Main[k].Caption, "") << k;
@@ -151,7 +151,7 @@ TEST(ScreenLayout, AnUnknownFunctionNameLeavesItsButtonEmpty)
     EXPECT_TRUE(bound.Detail[1].Visible);
     EXPECT_EQ(bound.Detail[2].Action, "actPresentOrderDetail");
     EXPECT_EQ(log.Count("[ WARN]"), 3u) << log.Text();
-    EXPECT_TRUE(log.Contains("功能[其他]不存在")) << log.Text();
+    EXPECT_TRUE(log.Contains("功能[其它]不存在")) << log.Text();
     EXPECT_TRUE(log.Contains("功能[退出]不存在")) << log.Text();
 }
 
@@ -182,6 +182,7 @@ TEST(SaleTextsTest, ActionsAndTheButtonsTheLayoutBinds)
 
     EXPECT_STREQ(FindActionByFunctionName("付费会员").Action->Name, "actVipCardUserRelate");
     EXPECT_STREQ(FindActionByFunctionName("反结帐").Action->Name, "actUnPayment");
+    EXPECT_STREQ(FindActionByFunctionName("其他").Action->Name, "actOtherAction") << "the key of the more-actions panel";
     EXPECT_EQ(FindActionByFunctionName("修改会员信息").Caption, "修改会员信息");
     EXPECT_EQ(FindActionByFunctionName("没有这个功能").Action, nullptr);
 

@@ -247,6 +247,12 @@ TEST_F(GridSettingsTest, SavingStoresTheSettingAtTheCentreOnlyWhenTheServerTookI
     EXPECT_EQ(Cols(*params::FindGridCustomSetting("asgOrder")), saved) << "the cache holds what was sent";
     EXPECT_EQ(grids.Loads(), 1) << "the branch's list is read once";
     EXPECT_TRUE(prompt.AllAnswered());
+
+    // a download drops the list with every other cached parameter: the next read loads it
+    params::cache::DropParamCaches(host);
+    EXPECT_EQ(host.GetCache(params::cachekey::GridCustomSettings), nullptr);
+    EXPECT_NE(params::GetCacheGridCustomSettingList(), nullptr);
+    EXPECT_EQ(grids.Loads(), 2);
 }
 
 TEST_F(GridSettingsTest, RestoreAsksRemovesTheStoredSettingAndKeepsTheOneInHand)

@@ -69,11 +69,24 @@ TEST_F(RepairTest, RenumberingSendsTheOrderUnderTheNextLetterAndKeepsTheLocalRow
         registry.NextOrderNoSuffix();
     prompt.ExpectMessage("修复数据为：" + stored->OrderNo + "D");
     repair.RenumberOrder(" " + stored->OrderNo + " ");
-    const nlohmann::json sent = Uploaded(stored->OrderNo + "D");
-    ASSERT_TRUE(sent.is_object());
-    EXPECT_EQ(sent.value("orderMemo", ""), "原单");
+    const nlohmann::json renumbered = Uploaded(stored->OrderNo + "D");
+    ASSERT_TRUE(renumbered.is_object());
+    EXPECT_EQ(renumbered.value("orderMemo", ""), "原单");
     EXPECT_TRUE(orders->Read(stored->OrderNo)) << "the local row keeps its number";
     EXPECT_FALSE(orders->Read(stored->OrderNo + "D"));
+
+    // a completed order the server already holds is never sent again under a new number
+    auto uploaded = NewOrder(11);
+    uploaded->SetOrderState(model::CopyState(model::PosOrderStateCompleted()));
+    const std::string heldNo = Stored(*uploaded)->OrderNo;
+    Exec("UPDATE pos_order SET order_synch_flag = 1 WHERE order_no = '" + heldNo + "'");
+    const auto held = orders->Read(heldNo);
+    ASSERT_TRUE(held->OrderSynchFlag);
+    const std::size_t sent = UploadCount();
+    prompt.ExpectMessage(settings::repair::kRenumberUploaded);
+    repair.RenumberOrder(held->OrderNo);
+    EXPECT_EQ(UploadCount(), sent);
+    EXPECT_THAT(coreLog.Text(), HasSubstr("已完成并已上传"));
 
     // the letters run A..Z without O, and start again after the 25th
     std::string letters;

@@ -443,6 +443,37 @@ TEST_F(StartupDatabaseCheckTest, AFailedStepLeavesTheDatabaseAndTheRepairStateAs
     }
 }
 
+// The restored database cannot be put in place after the live one was moved aside (a folder
+// appears in its way between the two renames; a read-only folder would not stop the tests'
+// root user): the live file is renamed back, where it was.
+TEST_F(StartupDatabaseCheckTest, ASwapThatFailsAfterTheLiveFileMovedPutsTheLiveFileBack)
+{
+    WriteSettings(false, true, false, "20240301T07:00:00");
+    tools.LiveValidation = Ran(0, "Summary of validation errors\n\tNumber of data page errors\t: 1\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(Live().c_str(), &before), 0);
+    int renames = 0;
+    shell::dbrepair::TRepairParts parts = Parts(dir.Path(), tools);
+    parts.Rename = [&](const fs::path &from, const fs::path &to, std::error_code &ec) {
+        const bool second = ++renames == 2;
+        if (second)
+            fs::create_directories(to / "in the way");
+        fs::rename(from, to, ec);
+        if (second)
+            fs::remove_all(to);
+    };
+    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    EXPECT_EQ(TStartupDatabaseCheck(std::move(parts)).Run(), "修复失败");
+    EXPECT_EQ(renames, 3) << "aside, in (refused), back";
+    struct stat after {};
+    ASSERT_EQ(::stat(Live().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the live file itself, not a copy";
+    EXPECT_EQ(ReadFile(Live()), kLiveBytes);
+    EXPECT_FALSE(fs::exists(Back("SHOPDATA_1001_20240301083000.FDB")));
+    EXPECT_FALSE(fs::exists(Back("SHOPDATA_1001.new.FDB")));
+    EXPECT_NE(Log().find("已放回原数据库"), std::string::npos) << Log();
+}
+
 //! Tools whose every call raises, as a full disk would in the middle of a step.
 class ThrowingTools final : public shell::dbrepair::IFirebirdTools
 {

@@ -26,6 +26,7 @@ protected:
                         nlohmann::json::array(
                             {{{"appUserNum", 1}, {"appUserPassword", "Abc"}},
                              {{"appUserNum", 5},
+                              {"appUserPwKey", kKey},
                               {"appUserPassword", core::EncryptWithHexKey("Pw9", kKey)}}}));
     }
 
@@ -190,8 +191,9 @@ TEST_F(ChangePasswordTest, AnAcceptedChangeIsStoredOnTheServerThenLocallyAndTheN
         prompt.Expect(PromptKind::Message, "修改密码成功！");
         EXPECT_TRUE(Change(*user, "Pw9", "Nk4567", Ports()));
         EXPECT_TRUE(prompt.AllAnswered());
-        // the server got the stored old form and the new one in plain
-        EXPECT_EQ(RemotePassword(5), "Nk4567");
+        // the server got the stored old form and the new one in plain, and stores the new one
+        // as the till does: the next user download brings the form the till checks
+        EXPECT_EQ(RemotePassword(5), core::EncryptWithHexKey("Nk4567", kKey));
         const auto calls = server.JournalOf("AppUserRPC.changePassword");
         ASSERT_EQ(calls.size(), 1u);
         const auto &sent = calls.back().Params.at(0);

@@ -102,12 +102,8 @@ protected:
     }
 
     fakecenter::FakeCenter center;
-    fakecenter::TenantServer server{
-        center, [] {
-            auto paths = fakecenter::TenantServer::DefaultPaths();
-            paths.push_back("/tundraOMS/json");
-            return paths;
-        }()};
+    // its default paths hold the online-order counts' "/tundraOMS/json"
+    fakecenter::TenantServer server{center};
     shell::testing::HostFixture hosts;
     shell::testing::HostFixture secondHosts;
     THostServices *host = nullptr;

@@ -41,6 +41,9 @@ ReportingChildRun RunReportingChild(std::vector<std::string> argv,
             ::dup2(printed, 2);
         }
         ::dup2(fds[1], 3);
+        // Nothing else of the test's reaches the child: a copy of an open database's descriptor
+        // would hold the engine's lock on it while the child runs.
+        ::close_range(4, ~0u, 0);
         ::execve(args[0], args.data(), envp.data());
         ::_exit(127);
     }

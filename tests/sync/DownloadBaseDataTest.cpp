@@ -233,6 +233,24 @@ TEST_F(DownloadBaseDataTest, TheEmployeesAndTheBusinessScopesOfTheDownloadAreSto
         EXPECT_THAT(LogText(), Not(HasSubstr(std::string("同步数据项[") + stored + "]没有处理"))) << stored;
 }
 
+// A downloaded user without a branch is refused alone, with a warning naming it; the branch's
+// other users are stored.
+TEST_F(DownloadBaseDataTest, AUserWithoutABranchIsRefusedAloneAndTheOthersAreStored)
+{
+    server.Tenant(kBook).SetDataSet(
+        "appUsers", json::array({{{"appUserNum", 6}, {"systemBookCode", kBook}, {"appUserCode", "c6"},
+                                  {"appUserName", "收银六"}, {"branchNum", 3}},
+                                 {{"appUserNum", 8}, {"systemBookCode", kBook}, {"appUserCode", "c8"},
+                                  {"appUserName", "无分店"}},
+                                 {{"appUserNum", 9}, {"systemBookCode", kBook}, {"appUserCode", "c9"},
+                                  {"appUserName", "收银九"}, {"branchNum", 3}}}));
+    ASSERT_EQ(Run(), "");
+    EXPECT_EQ(Rows("app_user WHERE app_user_num IN (6, 9)"), 2);
+    EXPECT_EQ(Rows("app_user WHERE app_user_num = 8"), 0);
+    EXPECT_THAT(LogText(), HasSubstr("下载的用户[8 c8]没有所属分店(branchNum)，未保存该用户"));
+    EXPECT_THAT(LogText(), Not(HasSubstr("下载备份：分店用户;发生错误")));
+}
+
 TEST_F(DownloadBaseDataTest, FailuresAreCountedAndTooManyGiveTheRunUp)
 {
     using K = fakecenter::TenantFault::Kind;

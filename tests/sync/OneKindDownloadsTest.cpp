@@ -49,6 +49,14 @@ protected:
         server.Tenant(kBook).SetDataSet("branchItemGrades", grades);
     }
 
+    //! The storehouse the stock rows of the tests are in.
+    void AddStorehouse()
+    {
+        Session() << "INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
+                     "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (2, '"
+                         + std::string(kBook) + "', '02', '二仓', 1, 0)";
+    }
+
     void Fail(const char *method, const char *message, int afterCalls = 0)
     {
         fakecenter::TenantFault fault{fakecenter::TenantFault::Kind::ErrorWithCode, 500, message};
@@ -65,7 +73,6 @@ TEST_F(OneKindDownloadsTest, EverySingleDownloadReportsLogsItsRowAndLeavesTheCac
     {
         const char *name;
         void (E::*run)();
-        //! Null: the client keeps the centre's failures to itself (an empty list).
         const char *method;
         std::vector<std::string> progress;
         TCachedAnswers stale;
@@ -73,7 +80,7 @@ TEST_F(OneKindDownloadsTest, EverySingleDownloadReportsLogsItsRowAndLeavesTheCac
     server.AddGeneratedItems(kBook, 3);
     Grades(2);
     const Case cases[] = {
-        {"coupon types", &E::DownloadCouponTypes, nullptr,
+        {"coupon types", &E::DownloadCouponTypes, "CouponTypeRPC.download",
          {"50 正在下载消费券类型...", "50 正在下载消费券类型...", "70 正在备份消费券类型", "100 消费券类型备份完毕"},
          TCachedAnswers::UpToF},
         {"all branches", &E::DownloadAllBranches, "BranchRPC.query",
@@ -99,8 +106,6 @@ TEST_F(OneKindDownloadsTest, EverySingleDownloadReportsLogsItsRowAndLeavesTheCac
         EXPECT_EQ(Rows("synch_log"), rows + 1);
         EXPECT_THAT(fakeHost.marks, ElementsAre(c.stale));
 
-        if (!c.method)
-            continue;
         // a failed fetch: the translated text, no row, the answers stale all the same
         fakeHost.marks.clear();
         Fail(c.method, "java.io.IOException: Stream read error");
@@ -261,9 +266,7 @@ TEST_F(OneKindDownloadsTest, StockDownloadsStoreTheServersListAndNameTheirFailur
 {
     server.Tenant(kBook).SetDataSet(
         "inventories", json::array({{{"itemNum", 1}, {"storehouseNum", 2}, {"inventoryAmount", 5.0}}}));
-    Session() << "INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, "
-                 "storehouse_name, storehouse_actived, storehouse_del_tag) VALUES (2, '" + std::string(kBook)
-                     + "', '02', '二仓', 1, 0)";
+    AddStorehouse();
     fakeHost.machine.StorehouseNum = 2;
     auto engine = Engine();
 
@@ -301,6 +304,36 @@ TEST_F(OneKindDownloadsTest, StockDownloadsStoreTheServersListAndNameTheirFailur
         EXPECT_THAT(LogText(), HasSubstr(c.logged));
         EXPECT_EQ(Rows("inventory"), 1) << "the stored stock stays";
     }
+}
+
+// An answer without rows replaces the till's stock only when it says by its own count that the
+// set is empty; any other answer without rows is a failed download that keeps the stock.
+TEST_F(OneKindDownloadsTest, AnEmptyStockAnswerEmptiesTheStockOnlyWhenItSaysTheSetIsEmpty)
+{
+    server.Tenant(kBook).SetDataSet(
+        "inventories", json::array({{{"itemNum", 1}, {"storehouseNum", 2}, {"inventoryAmount", 5.0}}}));
+    AddStorehouse();
+    auto engine = Engine();
+    engine.DownloadValidInventories();
+    ASSERT_EQ(Rows("inventory"), 1);
+    server.Tenant(kBook).SetDataSet("inventories", json::array());
+
+    using Kind = fakecenter::TenantFault::Kind;
+    for (const Kind kind : {Kind::ResultCode, Kind::EmptyBody}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        fakecenter::TenantFault fault{kind, 0, "ok"};
+        server.PlanFault("PosSynchJsonRPC.findValidItemInventories", fault);
+        EXPECT_THAT(Raised([&] { engine.DownloadValidInventories(); }), HasSubstr("下载零库存错误["));
+        EXPECT_EQ(Rows("inventory"), 1) << "the stored stock stays";
+    }
+    EXPECT_THAT(LogText(), HasSubstr("服务器未返回库存数据，本机库存保持不变"));
+
+    // the set's own count says it is empty: the stock goes
+    engine.DownloadValidInventories();
+    EXPECT_EQ(Rows("inventory"), 0);
+    // nothing to keep: an answer without rows is no failure
+    server.PlanFault("PosSynchJsonRPC.findSaleNoStoreInventies", {Kind::ResultCode, 0, "ok"});
+    EXPECT_EQ(Raised([&] { engine.DownloadNegativeInventories(); }), "");
 }
 
 } // namespace

@@ -165,9 +165,9 @@ TEST_F(PackagedDownloadTest, ABadPackageIsRefusedWithNothingOfItSavedOrLeftBehin
     const std::size_t data = good.find("商品项目_1.json") + std::string("商品项目_1.json").size() + 64;
     for (std::size_t i = data; i < data + 16; ++i)
         damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
-    auto withEntry = [](const char *name) {
+    auto withEntry = [](const char *name, std::string bytes = Items({9})) {
         auto entries = GoodEntries();
-        entries.push_back({name, Items({9})});
+        entries.push_back({name, std::move(bytes)});
         return ZipOf(entries);
     };
     struct Case
@@ -184,6 +184,9 @@ TEST_F(PackagedDownloadTest, ABadPackageIsRefusedWithNothingOfItSavedOrLeftBehin
         {"outside its folder", withEntry("../商品项目_9.json"), 200, "压缩包内文件名不安全：../商品项目_9.json"},
         {"absolute name", withEntry("/tmp/商品项目_9.json"), 200, "压缩包内文件名不安全：/tmp/商品项目_9.json"},
         {"not found", "", 404, "HTTP 404"},
+        // 8 MB that pack into a few kilobytes: a thousand to one, as no real package packs
+        {"a zip bomb", withEntry("商品项目_9.json", std::string(8 << 20, ' ')), 200,
+         "解压oss文件失败：压缩包压缩比异常"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -51,12 +51,16 @@ TEST_F(SingleDownloadsTest, TheScrollingCaptionComesFromTheFirstScreenOfTheBranc
     const char *all = "<AppliedBranchArray><AppliedBranch><AppliedBranchNum>0</AppliedBranchNum>"
                       "</AppliedBranch></AppliedBranchArray>";
     const char *branchList = R"({"javaClass":"java.util.ArrayList","list":[{"branchNum":3,"branchName":"三店"}]})";
+    const std::string deep = R"({"javaClass":"java.util.ArrayList","list":[{"branchNum":3,"more":)"
+                             + std::string(400, '[') + std::string(400, ']') + "}]}";
     const Case cases[] = {
         {"no screen for the branch", {{other, "滚动", "red", "别店"}}, "", "", true},
         {"a screen for all branches scrolls", {{other, "", "", "别店"}, {all, "滚动", "red", "欢迎光临"}},
          "欢迎光临", "red", false},
         {"a JSON list names the branch", {{branchList, "固定", "", "本店"}}, "本店", "", true},
         {"no type keeps it fixed", {{branchList, "", "blue", "本店2"}}, "本店2", "blue", true},
+        {"JSON nested past the bound of outside input names no branch", {{deep.c_str(), "固定", "", "深"}},
+         "", "", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -168,6 +168,19 @@ TEST_F(SyncDataCardsTest, AFailedOrOverlongCardListSavesNothingOfItsStep)
         << "the replaced cards do not run";
     server.ClearFaults();
 
+    // an error object without a code, or of code 0, on a later page fails the set as well: it
+    // is no empty last page
+    using Kind = fakecenter::TenantFault::Kind;
+    for (const Kind kind : {Kind::ErrorCodeZero, Kind::ErrorWithoutCode}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        fakecenter::TenantFault empty{kind};
+        empty.AfterCalls = 1;
+        server.PlanFault("PosSynchJsonRPC.pageDownloadExceptionCard", empty);
+        EXPECT_THROW(Process(10).DownloadCardData(), core::Exception);
+        EXPECT_EQ(Rows("card_user_exception"), 0);
+        server.ClearFaults();
+    }
+
     // the replaced cards reach their limit with a full page: an error, nothing saved
     SetExceptionCards(3);
     SetReplaceCards(30);

@@ -195,6 +195,28 @@ TEST_F(SyncDataProcessTest, AFailedPageOrAListOverThePageLimitStoresNothingOfThe
     EXPECT_EQ(Rows("pos_item"), 120);
 }
 
+// The limit holds its pages of records: a set of exactly that many takes a page more, since
+// every page after the first repeats its boundary record.
+TEST_F(SyncDataProcessTest, ASetOfThePageLimitsRecordsIsStoredAndOneMoreFailsWhole)
+{
+    fakeHost.till.CommandPageLimit = 3;
+    server.AddGeneratedItems(kBook, 151);
+    try {
+        Process(50).DownloadByCommand("STORE_MATRIX");
+        ADD_FAILURE() << "no failure";
+    } catch (const core::Exception &e) {
+        EXPECT_THAT(e.what(), HasSubstr("下载数据超过3批"));
+    }
+    EXPECT_EQ(Rows("pos_item"), 0);
+
+    for (const char *set : {"posItems", "storeMatrixs"})
+        server.Tenant(kBook).SetDataSet(set, nlohmann::json::array());
+    server.AddGeneratedItems(kBook, 150);
+    Process(50).DownloadByCommand("STORE_MATRIX");
+    EXPECT_EQ(Rows("pos_item"), 150);
+    EXPECT_EQ(server.JournalOf("PosBasicDataRPC.findPosItem").size(), 4u + 4u);
+}
+
 TEST_F(SyncDataProcessTest, TheSetsAreSavedInTheOrderOfTheSyncKindsTheFirstOfANameOnly)
 {
     model::TSynchBasicArray sets;

@@ -1,11 +1,12 @@
 // fakecenter [port]
 // fakecenter --tenant <code> --data <folder> [--port N] [--items N] [--journal <file>]
-// fakecenter --demo [--port N] [--data <folder>] [--journal <file>]
+// fakecenter --demo [--port N] [--data <folder>] [--journal <file>] [--state <file>]
 // Serves the stand-in central servers on 127.0.0.1 until killed. With --tenant the JSON-RPC
 // paths answer as that tenant's servers, from the data folder (and --items generated items);
 // without it they answer from a script (the default reply) as before. --demo is the demo
 // till's centre: tenant 1001 from the checked-in demo folder on port 18090, its POS machine
-// being the computer this runs on; a method it does not answer is shown at once.
+// being the computer this runs on; a method it does not answer is shown at once. --state keeps
+// the uploads and the ledgers (cards, payments) in a file, so that a restart keeps them.
 #include "fakecenter/BinaryEndpoint.h"
 #include "fakecenter/GridSettingsService.h"
 #include "fakecenter/FakeCenter.h"
@@ -27,6 +28,7 @@ int Usage()
                  "       fakecenter --tenant <code> [--data <folder>] [--port N] [--items N]"
                  " [--journal <file>]\n"
                  "       fakecenter --demo [--port N] [--data <folder>] [--journal <file>]"
+                 " [--state <file>]"
               << std::endl;
     return 2;
 }
@@ -36,7 +38,7 @@ int Usage()
 int main(int argc, char **argv)
 {
     int port = 18080;
-    std::string tenant, data, journal;
+    std::string tenant, data, journal, state;
     int items = 0;
     bool demo = false;
     bool portGiven = false;
@@ -60,6 +62,8 @@ int main(int argc, char **argv)
                 items = std::stoi(value());
             else if (arg == "--journal")
                 journal = value();
+            else if (arg == "--state")
+                state = value();
             else if (i == 1 && arg.find_first_not_of("0123456789") == std::string::npos)
                 port = std::stoi(arg);
             else
@@ -78,7 +82,7 @@ int main(int argc, char **argv)
         if (!portGiven)
             port = 18090;
     }
-    if (tenant.empty() && (!data.empty() || items > 0 || !journal.empty()))
+    if (tenant.empty() && (!data.empty() || items > 0 || !journal.empty() || !state.empty()))
         return Usage();
     try {
         fakecenter::FakeCenter center;
@@ -106,6 +110,8 @@ int main(int argc, char **argv)
                 server->AddGeneratedItems(tenant, items);
             if (!journal.empty())
                 server->SetJournalFile(journal);
+            if (!state.empty())
+                server->SetStateFile(state);
         }
         std::cout << "fakecenter on http://127.0.0.1:" << port << std::endl;
         return center.RunForeground(port);

@@ -175,10 +175,30 @@ def items():
     return records, matrices, listing
 
 
+# --- users and rights ----------------------------------------------------------------------------
+# Every right the till asks for, spelled as it asks. The cashiers hold the everyday ones; the
+# manager holds them all, so that a cashier's refused right offers the manager's temporary
+# authorisation (EnableUserAuthorization in the sale parameters).
+CASHIER_RIGHTS = [
+    "前台销售", "前台销售练习模式", "删除", "修改数量", "赠送", "挂单", "打开钱箱", "交易查询",
+    "重打帐单", "交班打印", "收银对帐", "支付类型查询", "打印对账单", "收银界面允许会员录入",
+    "消费卡消费", "发卡", "消费卡存款", "续卡", "积分兑换", "积分转储值", "签单", "不记名券",
+    "前台在线订单", "库存查询", "前台价签打印", "盘点单新增", "包装打印", "次卡兑换",
+    "POS挂失/解挂", "POS换卡", "POS修改卡信息", "其他收支", "实时营业统计", "客户订单查看",
+    "兑换充值券", "老会员转卡", "整单删除",
+]
+MANAGER_RIGHTS = [
+    "修改单价", "经理折扣", "反结帐", "退货", "修改数量数量改小", "前台系统设置",
+    "商品成本价格查看", "商品毛利查看", "库存调整", "差异处理", "修改存款金额", "消费卡反存款",
+    "有单反储值", "转全现金退款", "会员卡回收", "回收并初始化", "初始化卡", "修改卡类型",
+    "修改卡密码", "修改会员生日", "列定制", "终端商品设置", "AI上新", "AI学习结果上传", "商品档案",
+    "组合拆分", "内部申请单", "条码秤模式", "重打交班报表", "打印交班汇总报表",
+]
+FIRST_RIGHT_KEY = 101
+
+
 def users():
-    roles = [("前台销售", 1), ("删除", 2), ("更改数量", 3), ("赠送", 4), ("修改单价", 5),
-             ("前台销售练习模式", 6), ("交班", 7), ("消费卡消费", 8), ("前台退货", 9),
-             ("整单取消", 10)]
+    roles = [(name, FIRST_RIGHT_KEY + n) for n, name in enumerate(CASHIER_RIGHTS + MANAGER_RIGHTS)]
     resources = [{"privilegeResourceKey": key, "privilegeResourceName": name,
                   "privilegeResourceCategory": "POS", "privilegeResourceProduct": "POS",
                   "privilegeResourceQuery": True, "privilegeResourceEdit": True,
@@ -194,7 +214,7 @@ def users():
                      "roleInvalid": True, "roleChangePrice": True, "rolePrint": True,
                      "roleExport": True} for key in keys])
 
-    cashier_keys = [1, 2, 3, 4, 5, 6, 7, 10]
+    cashier_keys = [key for name, key in roles if name in CASHIER_RIGHTS]
     system_roles = [
         {"systemRoleNum": 1, "systemBookCode": BOOK, "systemRoleName": "收银员",
          "systemRoleCategory": "前台", "systemRoleDelTag": False,
@@ -204,18 +224,19 @@ def users():
          "systemRoleLastEditTime": date(),
          "rolePrivilegeNews": grants(2, [key for _, key in roles])},
     ]
-    people = [(1, "1001", "收银员一", "1234", "3F9A2C4B5D6E7F8091A2B3C4D5E6F708", 1),
-              (2, "1002", "收银员二", "1234", "0A1B2C3D4E5F60718293A4B5C6D7E8F9", 1),
-              (3, "8001", "店长", "8888", "1234567890ABCDEF1234567890ABCDEF", 2)]
+    # the hand discount is a factor: 0.9 lets a cashier take a price down to 90 %
+    people = [(1, "1001", "收银员一", "1234", "3F9A2C4B5D6E7F8091A2B3C4D5E6F708", 1, 0.9),
+              (2, "1002", "收银员二", "1234", "0A1B2C3D4E5F60718293A4B5C6D7E8F9", 1, 0.9),
+              (3, "8001", "店长", "8888", "1234567890ABCDEF1234567890ABCDEF", 2, 0.7)]
     app_users = []
-    for num, code, name, password, key, role in people:
+    for num, code, name, password, key, role, discount in people:
         app_users.append({
             "appUserNum": num, "systemBookCode": BOOK, "appUserCode": code,
             "appUserName": name, "appUserPassword": encipher(password, key),
             "appUserPwKey": key, "appUserStateCode": 1, "appUserStateName": "正常",
             "appUserDelTag": False, "appUserProperty": "", "branchNum": BRANCH,
-            "appUserCashier": 1, "systemRoleNum": role, "appUserMaxHandDiscount": 100})
-    return resources, system_roles, app_users, people
+            "appUserCashier": 1, "systemRoleNum": role, "appUserMaxHandDiscount": discount})
+    return resources, system_roles, app_users, [p[:6] for p in people]
 
 
 def sale_params():
@@ -236,37 +257,41 @@ def sale_params():
   <EnableBranchCloseTime>0</EnableBranchCloseTime>
   <NeedRefBillNo>0</NeedRefBillNo>
   <NeedSaleman>0</NeedSaleman>
+  <EnableUserAuthorization>-1</EnableUserAuthorization>
 </零售前台销售参数>"""
 
 
+# The tenders: cash (it opens the drawer and pays cash in/out), the bank card on the terminal,
+# the stored-value card, WeChat and Alipay through the aggregated payment, and a paper voucher
+# the cashier types in.
+TENDERS = [("01", "现金", True), ("02", "银联卡", False), ("03", "储值卡", False),
+           ("04", "微信支付", False), ("05", "支付宝", False), ("06", "代金券", False)]
+# the demo merchant at the aggregated payment service
+ALLPAY_APP_ID = "demo-app"
+ALLPAY_SECRET = "0123456789abcdef0123456789abcdef"
+
+
 def payment_types():
-    return """<?xml version="1.0" encoding="GBK"?>
-<零售支付方式参数>
-  <PosPaymentType>
-    <PaymentTypeCode>01</PaymentTypeCode>
-    <PaymentTypeName>现金</PaymentTypeName>
-    <PaymentTypeSequence>1</PaymentTypeSequence>
-    <EnableEjectCashBox>-1</EnableEjectCashBox>
-    <POSPaymentType>-1</POSPaymentType>
+    rows = []
+    for seq, (code, name, cash) in enumerate(TENDERS, start=1):
+        extra = ("    <EnableEjectCashBox>-1</EnableEjectCashBox>\n"
+                 "    <AllowOtherExpenses>-1</AllowOtherExpenses>\n") if cash else ""
+        rows.append(f"""  <PosPaymentType>
+    <PaymentTypeCode>{code}</PaymentTypeCode>
+    <PaymentTypeName>{name}</PaymentTypeName>
+    <PaymentTypeSequence>{seq}</PaymentTypeSequence>
+{extra}    <POSPaymentType>-1</POSPaymentType>
     <POSOrderPaymentType>-1</POSOrderPaymentType>
-    <POSCardPaymentType>-1</POSCardPaymentType>
+    <POSCardPaymentType>{"-1" if name in ("现金", "银联卡") else "0"}</POSCardPaymentType>
     <POSPaymentPosScene><Scene>POS</Scene></POSPaymentPosScene>
-  </PosPaymentType>
-  <PosPaymentType>
-    <PaymentTypeCode>02</PaymentTypeCode>
-    <PaymentTypeName>银联卡</PaymentTypeName>
-    <PaymentTypeSequence>2</PaymentTypeSequence>
-    <POSPaymentType>0</POSPaymentType>
-    <POSOrderPaymentType>0</POSOrderPaymentType>
-  </PosPaymentType>
-  <PosPaymentType>
-    <PaymentTypeCode>03</PaymentTypeCode>
-    <PaymentTypeName>储值卡</PaymentTypeName>
-    <PaymentTypeSequence>3</PaymentTypeSequence>
-    <POSPaymentType>0</POSPaymentType>
-    <POSOrderPaymentType>0</POSOrderPaymentType>
-  </PosPaymentType>
-</零售支付方式参数>"""
+  </PosPaymentType>""")
+    return ('<?xml version="1.0" encoding="GBK"?>\n<零售支付方式参数>\n' + "\n".join(rows)
+            + "\n</零售支付方式参数>")
+
+
+def allpay_param():
+    return ('<?xml version="1.0" encoding="GBK"?>\n<支付聚合><AppID>' + ALLPAY_APP_ID
+            + "</AppID><Secret>" + ALLPAY_SECRET + "</Secret></支付聚合>")
 
 
 STATE = {"javaClass": "com.tarvik.module.origin.export.State", "stateCode": 3, "stateName": "已审核"}
@@ -359,28 +384,45 @@ def labels():
     return heads, items, branch_items
 
 
-def touch_layout():
-    """The sale screen's layout of the demo branch: the main bar and the line bar hold the
-    actions the till has (the rest of the layout keeps the till's defaults)."""
-    main = ["结算", "现金结算", "卡结算", "其他", "退出"]
-    lines = ["删除", "更改数量", "修改单价", "赠送", "累加"]
+# The sale screen's main sequence: entries 1 to 12 are the screen's own keys, 13 to 32 the keys of
+# the "其他" panel, the rest are reached by their shortcuts. The keys are those the till's own
+# layout page gives; a single character is typed into the input box.
+MAIN_ACTIONS = [
+    ("结算", "F2"), ("现金结算", "+"), ("卡结算", "-"), ("挂单", "F3"), ("整单取消", "F10"),
+    ("会员卡", "c"), ("商品查询", ""), ("交易查询", "F9"), ("反结帐", "F11"), ("消费券", "F4"),
+    ("销售员", ""), ("其他", ""),
+    ("前台发卡", "F5"), ("卡存款", "F6"), ("卡查询", "F7"), ("选择客户", ""), ("挂失/换卡", ""),
+    ("卡初始化", ""), ("卡回收", ""), ("续卡", ""), ("积分兑换", ""), ("打开钱箱", ""),
+    ("其他收支", ""), ("商品券核销", ""), ("价签打印", ""), ("下传条码秤", ""), ("组合拆分", ""),
+    ("生成内部申请单", ""), ("商品盘点", ""), ("在线订单", ""), ("库存查询", ""),
+    ("实时营业统计", ""),
+    ("会员卡读券", "t"), ("条码秤模式", "Ctrl+1"), ("整单备注", "Ctrl+2"), ("包装打印", "Ctrl+3"),
+    ("设置终端商品", "Ctrl+4"), ("积分转储值", "Ctrl+5"), ("次卡兑换", "Ctrl+6"),
+    ("次卡购买", "Ctrl+7"), ("兑奖", "Ctrl+8"), ("修改卡信息", "Ctrl+9"), ("未扣款查询", "Ctrl+0"),
+]
+LINE_ACTIONS = [("删除", "u"), ("赠送", "s"), ("退货", "a"), ("更改数量", "*"), ("修改单价", "w"),
+                ("去皮", ""), ("归零", ""), ("重称", ""), ("累加", "")]
 
-    def bar(element, names):
-        rows = "".join(f'<ActionSequence ActionName="{name}" ActionOrder="{n + 1}" ActionShortCut=""/>'
-                       for n, name in enumerate(names))
+
+def touch_layout():
+    """The sale screen's layout of the demo branch (the rest of the layout keeps the till's
+    defaults)."""
+    def bar(element, actions):
+        rows = "".join(f'<ActionSequence ActionName="{name}" ActionOrder="{n + 1}" ActionShortCut="{key}"/>'
+                       for n, (name, key) in enumerate(actions))
         return f"<{element}>{rows}</{element}>"
 
     return ('<?xml version="1.0" encoding="GBK"?>\n<TouchFormStyle>'
             "<CategoryColor>clRed</CategoryColor><PosItemColor>clBlack</PosItemColor>"
             "<ShowPosOrderInfo>-1</ShowPosOrderInfo><ShowStandardPrice>-1</ShowStandardPrice>"
             "<CategoryHeigh>75</CategoryHeigh><PosItemHeigh>75</PosItemHeigh>"
-            + bar("ActionSequences", main) + bar("DetailActionSequenceList", lines)
+            + bar("ActionSequences", MAIN_ACTIONS) + bar("DetailActionSequenceList", LINE_ACTIONS)
             + "</TouchFormStyle>")
 
 
 def oms_orders():
     """The online-order platform's demo orders: a pick-up order waiting in the shop (its pick-up
-    code "N1001", print code "12345") and a delivery order to send. No creation time: the
+    code "me1001", print code "12345") and a delivery order to send. No creation time: the
     platform's hour windows keep them whatever the day."""
     def item(item_id, num, title, count, price):
         return {"id": item_id, "kiv_item_id": str(num), "num": count, "title": title,
@@ -391,14 +433,106 @@ def oms_orders():
               "allowed_branch_nums": "", "share_code": "null", "title": "null",
               "verify_user_info": "null", "all_notifies": [], "discount_infos": []}
     return [
-        dict(common, id="OMS-1001", display_order_id="N1001", print_id="12345", seq="1",
+        dict(common, id="OMS-1001", display_order_id="me1001", deliverable=True, print_id="12345", seq="1",
              shipping_type=2, status=18, receiver_name="王先生", receiver_phone="13800000001",
              payment=10.4, total_fee=10.4, order_items=[item(1, 1, "原味薯片", 2, 5.2)]),
-        dict(common, id="OMS-2002", display_order_id="N2002", seq="2", shipping_type=3, status=13,
+        dict(common, id="OMS-2002", display_order_id="we2002", deliverable=True, seq="2", shipping_type=3, status=13,
              receiver_name="李女士", receiver_phone="13800000002", receiver_address="演示路1号",
              payment=8.9, total_fee=8.9, expected_delivery_time="null",
              order_items=[item(2, 2, "番茄味薯片", 1, 8.9)]),
     ]
+
+
+# The member centre's members, each with a stored-value card that holds money and points; the
+# card ledger of the demo centre books their deposits and payments.
+MEMBERS = [
+    # customer id, name, phone, level, points, card number, printed number, balance
+    (5001, "张晓明", "13900000001", 3, 860, 5001, "8800000001", 200.00),
+    (5002, "李红", "13900000002", 4, 120, 5002, "8800000002", 35.50),
+]
+LEVELS = [("3", "银卡", 1), ("4", "金卡", 2)]
+
+
+# The card programme: the card parameters at their defaults (no reminder of a member's coupons:
+# the demo members hold none) and two card types, the stored-value
+# member card selling at the members' price level 2 (95 %) and a points card.
+CARD_TYPES = [(1, "储值会员卡", 2, True), (2, "积分会员卡", 1, False)]
+
+
+def card_types():
+    rows = "".join(f'<消费卡类型 编号="{code}"><名称>{name}</名称><是否启用>-1</是否启用>'
+                   f'<消费折扣价格级别>{level}</消费折扣价格级别>'
+                   f'<支持储值>{"-1" if deposit else "0"}</支持储值><支持积分>-1</支持积分></消费卡类型>'
+                   for code, name, level, deposit in CARD_TYPES)
+    return '<?xml version="1.0" encoding="GBK"?>\n<消费卡类型列表>' + rows + "</消费卡类型列表>"
+
+
+def members():
+    out = []
+    for customer, name, phone, level, points, num, printed, balance in MEMBERS:
+        card = {"cardUserNum": num, "systemBookCode": BOOK, "cardUserPrintedNum": printed,
+                "cardUserPhysicalNum": printed, "cardUserPhone": phone, "cardUserCustName": name,
+                "cardUserCardType": 1, "cardUserCardTypeName": "储值会员卡",
+                "cardUserEnrollShop": 0, "cardUserDate": date(), "cardUserDeadline": date(TO_MS),
+                "customerId": str(customer), "cardUserPassword": "",
+                "state": {"stateCode": 3, "stateName": "初始化|启用"},
+                "cardBalance": {"cardBalanceMoney": balance, "cardBalancePoint": points}}
+        out.append({"customerId": customer, "name": name, "phone": phone, "level": level,
+                    "point": points, "cardUser": card, "cardUsers": lst([card])})
+    return out
+
+
+# The back office's lists a till sells with: the salesmen, the clients who sign for their
+# purchases (签单), and the cash in/out items of "其他收支".
+SALESMEN = [(1, "S01", "王销售"), (2, "S02", "赵销售")]
+CLIENTS = [("C0001", "K01", "演示超市配送中心", "13700000001"), ("C0002", "K02", "演示食堂", "13700000002")]
+FEE_ITEMS = [("01", "零钱备用金", True), ("02", "办公用品", False), ("03", "快递费", False)]
+
+
+def employees():
+    return [{"systemBookCode": BOOK, "branchNum": BRANCH, "employeeNum": num, "employeeCode": code,
+             "employeeName": name, "employeeKind": "销售员", "employeeActived": True,
+             "employeeDelTag": False}
+            for num, code, name in SALESMEN]
+
+
+def clients():
+    return [{"systemBookCode": BOOK, "clientFid": fid, "clientCode": code, "clientName": name,
+             "clientPhone": phone, "clientMobile": phone, "clientType": "企业",
+             "clientCreditEnable": True, "clientActived": True, "clientDelTag": False,
+             "clientSettlementType": "月结", "clientPriceLevel": 1}
+            for fid, code, name, phone in CLIENTS]
+
+
+def fee_items():
+    rows = "".join(f"<FeeItem><FeeItemCode>{code}</FeeItemCode><FeeItemName>{name}</FeeItemName>"
+                   f"<FeeItemInOutFlag>{'-1' if income else '0'}</FeeItemInOutFlag>"
+                   f"<FeeItemEnable>-1</FeeItemEnable></FeeItem>"
+                   for code, name, income in FEE_ITEMS)
+    return '<?xml version="1.0" encoding="GBK"?>\n<FeeItems>' + rows + "</FeeItems>"
+
+
+# The coupon programme: a two-yuan cash coupon type and three coupons of it the centre has issued
+# ("90" and 16 digits is a coupon code), each good once.
+COUPONS = ["9000000000000201", "9000000000000202", "9000000000000203"]
+
+
+def coupon_types():
+    return ('<?xml version="1.0" encoding="GBK"?>\n<消费券参数><消费券>'
+            "<消费券名称>演示两元券</消费券名称><消费券代码>YS2</消费券代码>"
+            "<是否启用>-1</是否启用><消费券应用分类>现金券</消费券应用分类>"
+            "<消费券面值>2</消费券面值><全部商品>-1</全部商品></消费券></消费券参数>")
+
+
+def coupons():
+    state = {"stateCode": 1, "stateName": "启用"}
+    effect = [{"ticketSendDetailPrintNum": code, "ticketSendDetailType": "演示两元券",
+               "ticketSendDetailValue": 2, "ticketSendDetailUuid": f"U-DEMO-{n + 1}", "state": state}
+              for n, code in enumerate(COUPONS)]
+    centre = [{"printNum": code, "type": "演示两元券", "value": 2, "uuid": f"U-DEMO-{n + 1}",
+               "stateCode": 1, "stateName": "启用", "validDateMs": TO_MS}
+              for n, code in enumerate(COUPONS)]
+    return effect, centre
 
 
 def write(name, value):
@@ -451,8 +585,26 @@ def main():
         {"systemBookCode": BOOK, "bookResourceName": "零售前台销售参数",
          "bookResourceParam": sale_params()},
         {"systemBookCode": BOOK, "bookResourceName": "零售支付方式参数",
-         "bookResourceParam": payment_types()}])
+         "bookResourceParam": payment_types()},
+        {"systemBookCode": BOOK, "bookResourceName": "支付聚合", "bookResourceParam": allpay_param()},
+        {"systemBookCode": BOOK, "bookResourceName": "消费卡参数",
+         "bookResourceParam": '<?xml version="1.0" encoding="GBK"?>\n<消费卡参数>'
+                              '<PosRemindCoupon>0</PosRemindCoupon></消费卡参数>'},
+        {"systemBookCode": BOOK, "bookResourceName": "消费卡类型", "bookResourceParam": card_types()},
+        {"systemBookCode": BOOK, "bookResourceName": "费用项目", "bookResourceParam": fee_items()},
+        {"systemBookCode": BOOK, "bookResourceName": "消费券参数", "bookResourceParam": coupon_types()}])
+    effect_tickets, centre_tickets = coupons()
+    write("effectTickets", effect_tickets)
+    write("centreTickets", centre_tickets)
+    write("employees", employees())
+    write("posClients", clients())
+    write("allpayParam", {"AppID": ALLPAY_APP_ID, "Secret": ALLPAY_SECRET, "levelSign": False})
     write("omsOrders", oms_orders())
+    # the sale screen's new-order reminder
+    write("orderCounts", {"newOrderCount": 1, "refundOrderCount": 0, "exceptionOrderCount": 0,
+                          "selfOrderCount": 1})
+    write("members", members())
+    write("customerLevels", [{"levelId": level, "name": name, "rank": rank} for level, name, rank in LEVELS])
     # the demo's online-order signing key (the till's OmsSigningKey setting must match it)
     write("omsParam", {"key": "00112233445566778899aabbccddeeff"})
     # the terminal id stays empty: fakecenter --demo fills in the computer it runs on
@@ -464,6 +616,12 @@ def main():
         out.write("演示租户 1001，门店 1 \"演示门店\"。用户（编码/密码）：\n")
         for _, code, name, password, _, _ in people:
             out.write(f"  {code} / {password}  {name}\n")
+        out.write("会员（手机号，卡号，余额）：\n")
+        for _, name, phone, _, _, _, printed, balance in MEMBERS:
+            out.write(f"  {phone}  {name}  {printed}  {balance:.2f}\n")
+        out.write("付款码：微信支付 134567890123456789，支付宝 287654321098765432\n")
+        out.write("在线订单：自提 me1001，配送 we2002\n")
+        out.write("消费券（演示两元券）：" + "，".join(COUPONS) + "\n")
         out.write("条码（名称，单价）：\n")
         for barcode, name, price in listing[:40]:
             out.write(f"  {barcode}  {name}  {price:.2f}\n")

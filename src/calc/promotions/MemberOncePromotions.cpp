@@ -9,10 +9,12 @@
 #include "calc/promotions/RemotePorts.h"
 #include "core/DateUtils.h"
 #include "core/Logging.h"
+#include "services/jsonrpc/JsonUtils.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <optional>
 
 namespace calc {
 
@@ -30,6 +32,30 @@ int WholeSecondsBetween(core::TDateTime from, core::TDateTime to)
 {
     const double millis = std::llround((to - from) * kMillisPerDay);
     return static_cast<int>(std::trunc(millis / 1000.0));
+}
+
+//! One entry of a member's bought amounts per item, as the shared cache holds them.
+struct TPolicyItemAmount
+{
+    int ItemNum;
+    std::int64_t GradeNum;
+    double Amount;
+};
+
+//! The entry of the cached list; nothing for one whose item or grade number is no integer of its
+//! range (the text comes from the centre's cache: a plain conversion of such a number is undefined).
+std::optional<TPolicyItemAmount> ReadPolicyItemAmount(const nlohmann::json &entry)
+{
+    if (!entry.is_object())
+        return std::nullopt;
+    const std::optional<int> item = services::ReadIntMember(entry, "itemNum");
+    const auto grade = entry.find("itemGradeNum");
+    const bool noGrade = grade == entry.end() || grade->is_null();
+    if (!item || (!noGrade && !grade->is_number_integer()))
+        return std::nullopt;
+    const auto amount = entry.find("amount");
+    return TPolicyItemAmount{*item, noGrade ? 0 : grade->get<std::int64_t>(),
+                             amount != entry.end() && amount->is_number() ? amount->get<double>() : 0.0};
 }
 
 bool IsLeap(int year)
@@ -185,10 +211,9 @@ double GetPolicyItemAmount(const std::string &json, int itemNum, std::int64_t gr
     if (!doc.is_object() || !doc.contains("list") || !doc["list"].is_array())
         return 0;
     for (const auto &entry : doc["list"]) {
-        if (!entry.is_object())
-            continue;
-        if (entry.value("itemNum", 0) == itemNum && entry.value("itemGradeNum", std::int64_t{0}) == gradeNum)
-            return entry.value("amount", 0.0);
+        const std::optional<TPolicyItemAmount> read = ReadPolicyItemAmount(entry);
+        if (read && read->ItemNum == itemNum && read->GradeNum == gradeNum)
+            return read->Amount;
     }
     return 0;
 }
@@ -201,24 +226,10 @@ std::string MergePolicyItemAmounts(const std::string &policyNo,
     auto doc = nlohmann::json::parse(json, nullptr, false);
     if (!doc.is_object() || !doc.contains("list") || !doc["list"].is_array())
         return {};
-    struct TEntry
-    {
-        int ItemNum;
-        std::int64_t GradeNum;
-        double Amount;
-    };
-    std::vector<TEntry> entries;
-    for (const auto &e : doc["list"]) {
-        if (!e.is_object())
-            continue;
-        const auto num = [&](const char *key) {
-            const auto it = e.find(key);
-            return it != e.end() && it->is_number() ? it->get<double>() : 0.0;
-        };
-        entries.push_back({static_cast<int>(num("itemNum")),
-                           static_cast<std::int64_t>(num("itemGradeNum")),
-                           num("amount")});
-    }
+    std::vector<TPolicyItemAmount> entries;
+    for (const auto &e : doc["list"])
+        if (const std::optional<TPolicyItemAmount> read = ReadPolicyItemAmount(e))
+            entries.push_back(*read);
     for (int i = 0; i < LineCount(order); ++i) {
         const model::TPosOrderDetail *line = PeekLineAt(order, i);
         if (!line || !line->OrderDetailPolicyPromotionFlag || line->OrderDetailPolicyFid != policyNo)
@@ -226,7 +237,7 @@ std::string MergePolicyItemAmounts(const std::string &policyNo,
         const bool isReturn = HasState(*line, linestate::kReturn);
         if (!isReturn && !HasState(*line, linestate::kSale))
             continue;
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const TEntry &e) {
+        auto it = std::find_if(entries.begin(), entries.end(), [&](const TPolicyItemAmount &e) {
             return e.ItemNum == line->ItemNum && e.GradeNum == line->ItemGradeNum;
         });
         if (it == entries.end()) {
@@ -238,7 +249,7 @@ std::string MergePolicyItemAmounts(const std::string &policyNo,
             it->Amount = limit;
     }
     nlohmann::json list = nlohmann::json::array();
-    for (TEntry &e : entries) {
+    for (TPolicyItemAmount &e : entries) {
         if (e.Amount < -0.001)
             e.Amount = 0;
         list.push_back({{"itemNum", e.ItemNum}, {"itemGradeNum", e.GradeNum}, {"amount", e.Amount}});

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/Logging.h"
+#include "services/jsonrpc/JsonUtils.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,7 +71,9 @@ std::vector<CardDebitJournalEntry> CardDebitJournal::Entries() const
         std::stringstream text;
         text << in.rdbuf();
         const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-        if (!j.is_object() || !j.value("paymentNo", nlohmann::json()).is_string()) {
+        const std::optional<int> cardUser = services::ReadIntMember(j, "cardUserNum");
+        const std::optional<int> shift = services::ReadIntMember(j, "shiftNum");
+        if (!j.is_object() || !j.value("paymentNo", nlohmann::json()).is_string() || !cardUser || !shift) {
             core::LogError("卡扣款日志文件无法读取：" + file.filename().string());
             std::filesystem::create_directories(m_folder / "bad", error);
             std::filesystem::rename(file, m_folder / "bad" / file.filename(), error);
@@ -80,11 +83,11 @@ std::vector<CardDebitJournalEntry> CardDebitJournal::Entries() const
         e.BookCode = j.value("bookCode", "");
         e.OrderNo = j.value("orderNo", "");
         e.PaymentNo = j.value("paymentNo", "");
-        e.CardUserNum = j.value("cardUserNum", 0);
+        e.CardUserNum = *cardUser;
         e.Medium = j.value("medium", "");
         e.Money = j.value("money", 0.0);
         e.ConsumeFid = j.value("consumeFid", "");
-        e.ShiftNum = j.value("shiftNum", 0);
+        e.ShiftNum = *shift;
         e.BizDay = j.value("bizDay", "");
         entries.push_back(std::move(e));
     }

@@ -1,5 +1,6 @@
 #include "checkout/online/OnlinePaymentWorker.h"
 
+#include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "params/payment/AllpayParam.h"
@@ -89,7 +90,12 @@ bool LegacyPaidConfirmed(const params::TOnlinePayServices &services, const model
 
 OnlinePayOutcome ClassifyFailedPay(const services::json::TAlipayJsonResult &result)
 {
-    return services::allpay::IsUnprovenResult(result) ? OnlinePayOutcome::Unknown : OnlinePayOutcome::Failed;
+    // The payment service's own answer that the payment is still open ("交易超时", "支付异常" ...)
+    // is no refusal: the customer may still pay, so it is asked and appealed like a lost reply.
+    const bool stillOpen = core::IsPayResultUnknown(result.AlipayResultCode)
+                           || core::IsPayResultUnknown(result.AlipayResult);
+    return stillOpen || services::allpay::IsUnprovenResult(result) ? OnlinePayOutcome::Unknown
+                                                                   : OnlinePayOutcome::Failed;
 }
 
 OnlinePayOutcome ClassifyFailedPay(const std::exception &error)

@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "services/jsonrpc/JsonUtils.h"
 
 #include <nlohmann/json.hpp>
 
@@ -77,7 +78,7 @@ RefundJournalEntry RefundJournal::Decode(const std::string &text)
     RefundJournalEntry entry;
     try {
         const nlohmann::json value = nlohmann::json::parse(text);
-        if (!value.is_object() || value.value("version", 0) != RefundJournalEntry::kVersion)
+        if (!value.is_object() || services::ReadIntMember(value, "version") != RefundJournalEntry::kVersion)
             throw ERefundJournalUnreadable("退款日志版本不支持");
         entry.OriginalOrderNo = value.at("originalOrderNo").get<std::string>();
         entry.RefundOrderNo = value.at("refundOrderNo").get<std::string>();

@@ -178,7 +178,7 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
     SettleJournalEntry entry;
     try {
         const services::TJsonValue header = services::TJsonValue::parse(text.substr(0, split));
-        if (!header.is_object() || header.value("version", 0) != SettleJournalEntry::kVersion)
+        if (!header.is_object() || services::ReadIntMember(header, "version") != SettleJournalEntry::kVersion)
             throw EJournalUnreadable("结账日志版本不支持");
         const std::string stage = header.at("stage").get<std::string>();
         if (stage == "intent")
@@ -193,7 +193,10 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
             throw EJournalUnreadable("结账日志阶段未知：" + stage);
         entry.OrderNo = header.at("orderNo").get<std::string>();
         entry.ExternalNo = header.at("externalNo").get<std::string>();
-        entry.ShiftNum = header.at("shiftNum").get<int>();
+        const std::optional<int> shift = services::ReadIntMember(header, "shiftNum");
+        if (header.value("shiftNum", services::TJsonValue()).is_null() || !shift)
+            throw EJournalUnreadable("结账日志不可读：shiftNum");
+        entry.ShiftNum = *shift;
         entry.BizDay = header.at("bizDay").get<std::string>();
         entry.Time = header.at("time").get<std::string>();
         entry.Begun = TextList(header.at("begun"));

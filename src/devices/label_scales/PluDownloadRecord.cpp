@@ -1,6 +1,8 @@
 #include "devices/label_scales/PluDownloadRecord.h"
 
 #include "core/AtomicFile.h"
+#include "core/Logging.h"
+#include "services/jsonrpc/JsonUtils.h"
 
 #include <QCryptographicHash>
 
@@ -25,6 +27,33 @@ PluScaleState PluStateOf(const std::string &name)
     return PluScaleState::NotReached;
 }
 
+std::optional<PluDownloadRecord> ReadPluRecord(const std::string &bytes)
+{
+    // The file is the till's own, but it may be damaged or edited: every value is checked.
+    const services::TJsonValue doc = services::TJsonValue::parse(bytes, nullptr, false);
+    if (!doc.is_object())
+        return std::nullopt;
+    try {
+        PluDownloadRecord record;
+        record.Family = doc.at("family").get<std::string>();
+        record.Time = core::TDateTime(doc.at("time").get<double>());
+        record.Files = doc.at("files").get<std::map<std::string, std::string>>();
+        for (const services::TJsonValue &s : doc.at("scales")) {
+            const std::optional<int> accepted = services::ReadIntMember(s, "recordsAccepted");
+            if (!s.is_object() || !accepted)
+                return std::nullopt;
+            record.Scales.push_back({s.at("name").get<std::string>(),
+                                     s.at("address").get<std::string>(),
+                                     PluStateOf(s.at("state").get<std::string>()),
+                                     s.value("reason", std::string()),
+                                     *accepted});
+        }
+        return record;
+    } catch (const services::TJsonValue::exception &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::filesystem::path PluDownloadRecord::FileFor(const config::AppPaths &paths, int group)
@@ -34,28 +63,14 @@ std::filesystem::path PluDownloadRecord::FileFor(const config::AppPaths &paths, 
 
 std::optional<PluDownloadRecord> PluDownloadRecord::Load(const config::AppPaths &paths, int group)
 {
-    const std::optional<std::string> bytes = core::ReadWholeFile(FileFor(paths, group));
+    const std::filesystem::path file = FileFor(paths, group);
+    const std::optional<std::string> bytes = core::ReadWholeFile(file);
     if (!bytes)
         return std::nullopt;
-    const nlohmann::json doc = nlohmann::json::parse(*bytes, nullptr, false);
-    if (!doc.is_object())
-        return std::nullopt;
-    try {
-        PluDownloadRecord record;
-        record.Family = doc.at("family").get<std::string>();
-        record.Time = core::TDateTime(doc.at("time").get<double>());
-        record.Files = doc.at("files").get<std::map<std::string, std::string>>();
-        for (const nlohmann::json &s : doc.at("scales")) {
-            record.Scales.push_back({s.at("name").get<std::string>(),
-                                     s.at("address").get<std::string>(),
-                                     PluStateOf(s.at("state").get<std::string>()),
-                                     s.value("reason", std::string()),
-                                     s.value("recordsAccepted", 0)});
-        }
+    if (std::optional<PluDownloadRecord> record = ReadPluRecord(*bytes))
         return record;
-    } catch (const nlohmann::json::exception &) {
-        return std::nullopt;
-    }
+    core::LogWarn("标签秤下发记录无法读取，将全部重新下发：" + file.string());
+    return std::nullopt;
 }
 
 void PluDownloadRecord::Save(const config::AppPaths &paths, int group) const

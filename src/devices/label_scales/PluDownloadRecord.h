@@ -40,7 +40,8 @@ struct PluDownloadRecord
     bool operator==(const PluDownloadRecord &) const = default;
 
     static std::filesystem::path FileFor(const config::AppPaths &paths, int group);
-    //! The group's record; nothing when there is none or it cannot be read (a full download
+    //! The group's record; nothing when there is none or it cannot be read: a value of the wrong
+    //! kind or a count that is no integer of the range (a warning is logged and a full download
     //! follows then).
     static std::optional<PluDownloadRecord> Load(const config::AppPaths &paths, int group);
     //! Written whole to a temporary file and renamed over the old record.

@@ -4,6 +4,7 @@
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
 #include "core/Codec.h"
+#include "core/MoneyRange.h"
 #include "core/MoneyRound.h"
 #include "devices/connector/DeviceConnector.h"
 #include "devices/weighing/AcsLScale.h"
@@ -139,6 +140,19 @@ void RB1900Zero(TClientDataModule &module)
 void RB1900Tare(TClientDataModule &module)
 {
     module.WriteMsCommOutput("STA88M0003WR<>163END\r\n");
+}
+
+std::optional<double> TWeighingRules::WeighedTotal(double weight, double price) const
+{
+    const double money = weight * price;
+    if (!core::InMoneyRange(weight) || !core::InMoneyRange(price) || !core::InMoneyRange(money))
+        return std::nullopt;
+    // Within the range both roundings take any amount: nothing here raises.
+    if (WeighItemRound && WeighItemRound())
+        return core::RoundMoney("四舍五入", "角", money);
+    if (ItemRoundToFen && ItemRoundToFen())
+        return core::RoundMoney("舍零", "分", money);
+    return money;
 }
 
 TWeighingRules TWeighingRules::FromSession()
@@ -675,14 +689,17 @@ bool TComCalcWeightModel::ShowWeight(const std::string &text)
         SetWeightLabel("超重");
         return false;
     }
-    // The money first: should it not round, the reading is dropped and nothing shown changes.
-    double money = weight * Price;
-    if (m_rules.WeighItemRound && m_rules.WeighItemRound())
-        money = core::RoundMoney("四舍五入", "角", money);
-    else if (m_rules.ItemRoundToFen && m_rules.ItemRoundToFen())
-        money = core::RoundMoney("舍零", "分", money);
+    // The money first: a total outside the money range is no reading either.
+    const std::optional<double> money = m_rules.WeighedTotal(weight, Price);
+    if (!money) {
+        core::LogWarn(core::Format("电子秤读数超出金额范围，已忽略: %s × %.2f", text, Price));
+        Stable = false;
+        StableLamp = Lamp::Off;
+        SetWeightLabel("超重");
+        return false;
+    }
     WeightText = core::FormatFloat("0.000", weight);
-    MoneyText = core::FormatFloat("0.00", money);
+    MoneyText = core::FormatFloat("0.00", *money);
     LastWeight = weight;
     Notify();
     return true;
@@ -1070,10 +1087,15 @@ void TComCalcWeightModel::LibraryTick()
         r.Kind = LibraryRead::Failed;
         r.Detail = e.what();
     }
-    if (r.Kind == LibraryRead::Failed)
-        LibraryFailed(r);
-    else
-        LibraryReading(r);
+    // A timer's handler: nothing it meets may reach the event loop.
+    try {
+        if (r.Kind == LibraryRead::Failed)
+            LibraryFailed(r);
+        else
+            LibraryReading(r);
+    } catch (const std::exception &e) {
+        core::LogWarn(core::Format("电子秤[%s]读取异常: %s", m_scale.CalcType, std::string(e.what())));
+    }
     if (alive.lock() && m_reading && !m_pollTimer)
         StartLibraryPoll();
 }

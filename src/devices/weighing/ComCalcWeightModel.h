@@ -45,6 +45,12 @@ struct TWeighingRules
     //! The till's tenant is one whose PS1X scale the dialog does not poll.
     std::function<bool()> PsNoPoll;
 
+    //! The total of a weight at a unit price as the weighing panels show it: rounded to the jiao
+    //! or cut to the fen as the rules say. Nothing when the weight, the price or the total is
+    //! outside the till's money range (NaN and infinity included): such a reading shows "超重"
+    //! and is never stable or priced.
+    std::optional<double> WeighedTotal(double weight, double price) const;
+
     static TWeighingRules FromSession();
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/Codec.h"
 #include "core/Exception.h"
+#include "core/Format.h"
 #include "core/Logging.h"
 #include "localdb/LocalService.h"
 #include "localdb/basedata/AppUserFBDao.h"
@@ -75,6 +76,13 @@ bool TLocalAppUserService::Synchronize(const model::TSynchBasic *SynchBasic)
             const model::TAppUser *given = users->GetItems(i);
             if (!given)
                 continue;
+            const model::TBranch *branch = given->PeekBranch();
+            if ((!branch || branch->BranchNum == 0) && given->BranchNum == 0) {
+                // a user without a branch cannot be linked to one: refused alone, the set stays
+                core::LogWarn(core::Format("下载的用户[%d %s]没有所属分店(branchNum)，未保存该用户",
+                                           given->AppUserNum, given->AppUserCode));
+                continue;
+            }
             auto user = CastRecord<model::TAppUser>(given->Clone());
             if (user->BookCode.empty())
                 user->BookCode = SynchBasic->SystemBookCode;

@@ -16,9 +16,11 @@ std::unique_ptr<TRecord> AsPackageRecord(std::unique_ptr<model::TROComplexType> 
 }
 
 const char *const kDetailsOfPackage =
-    "DELETE FROM customize_package_group_detail WHERE customize_package_no = :customize_package_no";
+    "DELETE FROM customize_package_group_detail WHERE system_book_code = :system_book_code AND "
+    "customize_package_no = :customize_package_no";
 const char *const kGroupsOfPackage =
-    "DELETE FROM customize_package_group WHERE customize_package_no = :customize_package_no";
+    "DELETE FROM customize_package_group WHERE system_book_code = :system_book_code AND "
+    "customize_package_no = :customize_package_no";
 
 } // namespace
 
@@ -36,10 +38,11 @@ const TDaoTable &TCustomizePackageGroupDetailFBDao::Table()
         "customize_package_group_detail",
         model::TCustomizePackageGroupDetail::kClassInfo,
         {
+            // the tenant is part of the key: a package number may be another tenant's too
+            {"system_book_code", "SystemBookCode", K::String, col::Key},
             {"customize_package_no", "CustomizePackageNo", K::String, col::Key | col::NoTrimWrite},
             {"detail_num", "DetailNum", K::Integer, col::Key},
             {"group_num", "GroupNum", K::Integer, col::Key},
-            {"system_book_code", "SystemBookCode", K::String},
             {"item_num", "ItemNum", K::Integer},
             {"item_grade_num", "ItemGradeNum", K::Integer},
             {"package_price", "PackagePrice", K::Bcd},
@@ -48,10 +51,11 @@ const TDaoTable &TCustomizePackageGroupDetailFBDao::Table()
 }
 
 std::unique_ptr<model::TCustomizePackageGroupDetail>
-TCustomizePackageGroupDetailFBDao::Read(const std::string &packageNo, int detailNum, int groupNum)
+TCustomizePackageGroupDetailFBDao::Read(const std::string &book, const std::string &packageNo,
+                                        int detailNum, int groupNum)
 {
-    return AsPackageRecord<model::TCustomizePackageGroupDetail>(
-        Table().Read(m_connection, {KeyValue(packageNo), KeyValue(detailNum), KeyValue(groupNum)}));
+    return AsPackageRecord<model::TCustomizePackageGroupDetail>(Table().Read(
+        m_connection, {KeyValue(book), KeyValue(packageNo), KeyValue(detailNum), KeyValue(groupNum)}));
 }
 
 model::TCustomizePackageGroupDetail &
@@ -68,7 +72,7 @@ void TCustomizePackageGroupDetailFBDao::Update(model::TCustomizePackageGroupDeta
 
 void TCustomizePackageGroupDetailFBDao::SaveOrUpdate(model::TCustomizePackageGroupDetail &detail)
 {
-    if (Exists(detail.CustomizePackageNo, detail.DetailNum, detail.GroupNum)) {
+    if (Exists(detail.SystemBookCode, detail.CustomizePackageNo, detail.DetailNum, detail.GroupNum)) {
         TUpdateMustFindRow mustFind(m_connection);
         Update(detail);
     } else {
@@ -85,14 +89,16 @@ void TCustomizePackageGroupDetailFBDao::Refresh(
     std::unique_ptr<model::TCustomizePackageGroupDetail> &detail)
 {
     if (detail)
-        detail = Read(detail->CustomizePackageNo, detail->DetailNum, detail->GroupNum);
+        detail = Read(detail->SystemBookCode, detail->CustomizePackageNo, detail->DetailNum,
+                      detail->GroupNum);
 }
 
-bool TCustomizePackageGroupDetailFBDao::Exists(const std::string &packageNo, int detailNum,
+bool TCustomizePackageGroupDetailFBDao::Exists(const std::string &book,
+                                               const std::string &packageNo, int detailNum,
                                                int groupNum)
 {
-    return Table().Exists(m_connection,
-                          {KeyValue(packageNo), KeyValue(detailNum), KeyValue(groupNum)});
+    return Table().Exists(
+        m_connection, {KeyValue(book), KeyValue(packageNo), KeyValue(detailNum), KeyValue(groupNum)});
 }
 
 std::unique_ptr<model::TCustomizePackageGroupDetailArray>
@@ -100,8 +106,10 @@ TCustomizePackageGroupDetailFBDao::FindByGroup(const model::TCustomizePackageGro
 {
     return ToArray<model::TCustomizePackageGroupDetailArray, model::TCustomizePackageGroupDetail>(
         Table().FindWhere(m_connection,
-                          "customize_package_no = :customize_package_no AND group_num = :group_num",
-                          {TextParam("customize_package_no", group.CustomizePackageNo, false),
+                          "system_book_code = :system_book_code AND customize_package_no = "
+                          ":customize_package_no AND group_num = :group_num",
+                          {TextParam("system_book_code", group.SystemBookCode),
+                           TextParam("customize_package_no", group.CustomizePackageNo, false),
                            IntegerParam("group_num", group.GroupNum)}));
 }
 
@@ -120,9 +128,9 @@ const TDaoTable &TCustomizePackageGroupFBDao::Table()
         "customize_package_group",
         model::TCustomizePackageGroup::kClassInfo,
         {
+            {"system_book_code", "SystemBookCode", K::String, col::Key},
             {"customize_package_no", "CustomizePackageNo", K::String, col::Key | col::NoTrimWrite},
             {"group_num", "GroupNum", K::Integer, col::Key},
-            {"system_book_code", "SystemBookCode", K::String},
             {"group_name", "GroupName", K::String, col::NoTrimWrite},
             {"purchase_quantity", "PurchaseQuantity", K::Integer},
         });
@@ -141,6 +149,7 @@ void TCustomizePackageGroupFBDao::SaveDetails(model::TCustomizePackageGroup &gro
         return;
     for (int i = 0; i < details->Count(); ++i) {
         model::TCustomizePackageGroupDetail &detail = *(*details)[i];
+        detail.SystemBookCode = group.SystemBookCode;
         detail.CustomizePackageNo = group.CustomizePackageNo;
         detail.GroupNum = group.GroupNum;
         m_details->Save(detail);
@@ -148,10 +157,10 @@ void TCustomizePackageGroupFBDao::SaveDetails(model::TCustomizePackageGroup &gro
 }
 
 std::unique_ptr<model::TCustomizePackageGroup>
-TCustomizePackageGroupFBDao::Read(const std::string &packageNo, int groupNum)
+TCustomizePackageGroupFBDao::Read(const std::string &book, const std::string &packageNo, int groupNum)
 {
     auto group = AsPackageRecord<model::TCustomizePackageGroup>(
-        Table().Read(m_connection, {KeyValue(packageNo), KeyValue(groupNum)}));
+        Table().Read(m_connection, {KeyValue(book), KeyValue(packageNo), KeyValue(groupNum)}));
     if (group)
         Complete(*group);
     return group;
@@ -167,9 +176,11 @@ model::TCustomizePackageGroup &TCustomizePackageGroupFBDao::Save(model::TCustomi
 void TCustomizePackageGroupFBDao::Update(model::TCustomizePackageGroup &group)
 {
     RunWrite(m_connection,
-             "DELETE FROM customize_package_group_detail WHERE customize_package_no = "
-             ":customize_package_no AND group_num = :group_num",
-             {TextParam("customize_package_no", group.CustomizePackageNo, false),
+             "DELETE FROM customize_package_group_detail WHERE system_book_code = "
+             ":system_book_code AND customize_package_no = :customize_package_no AND group_num = "
+             ":group_num",
+             {TextParam("system_book_code", group.SystemBookCode),
+              TextParam("customize_package_no", group.CustomizePackageNo, false),
               IntegerParam("group_num", group.GroupNum)});
     Table().Update(m_connection, group);
     SaveDetails(group);
@@ -177,7 +188,7 @@ void TCustomizePackageGroupFBDao::Update(model::TCustomizePackageGroup &group)
 
 void TCustomizePackageGroupFBDao::SaveOrUpdate(model::TCustomizePackageGroup &group)
 {
-    if (Exists(group.CustomizePackageNo, group.GroupNum)) {
+    if (Exists(group.SystemBookCode, group.CustomizePackageNo, group.GroupNum)) {
         TUpdateMustFindRow mustFind(m_connection);
         Update(group);
     } else {
@@ -193,12 +204,13 @@ void TCustomizePackageGroupFBDao::Delete(const model::TCustomizePackageGroup &gr
 void TCustomizePackageGroupFBDao::Refresh(std::unique_ptr<model::TCustomizePackageGroup> &group)
 {
     if (group)
-        group = Read(group->CustomizePackageNo, group->GroupNum);
+        group = Read(group->SystemBookCode, group->CustomizePackageNo, group->GroupNum);
 }
 
-bool TCustomizePackageGroupFBDao::Exists(const std::string &packageNo, int groupNum)
+bool TCustomizePackageGroupFBDao::Exists(const std::string &book, const std::string &packageNo,
+                                         int groupNum)
 {
-    return Table().Exists(m_connection, {KeyValue(packageNo), KeyValue(groupNum)});
+    return Table().Exists(m_connection, {KeyValue(book), KeyValue(packageNo), KeyValue(groupNum)});
 }
 
 std::unique_ptr<model::TCustomizePackageGroupArray>
@@ -206,8 +218,10 @@ TCustomizePackageGroupFBDao::FindByPackage(const model::TCustomizePackage &packa
 {
     auto groups = ToArray<model::TCustomizePackageGroupArray, model::TCustomizePackageGroup>(
         Table().FindWhere(m_connection,
+                          "system_book_code = :system_book_code AND "
                           "customize_package_no = :customize_package_no",
-                          {TextParam("customize_package_no", package.CustomizePackageNo, false)}));
+                          {TextParam("system_book_code", package.SystemBookCode),
+                           TextParam("customize_package_no", package.CustomizePackageNo, false)}));
     for (int i = 0; i < groups->Count(); ++i)
         Complete(*(*groups)[i]);
     return groups;
@@ -271,14 +285,16 @@ void TCustomizePackageFBDao::SaveGroups(model::TCustomizePackage &package)
         return;
     for (int i = 0; i < groups->Count(); ++i) {
         model::TCustomizePackageGroup &group = *(*groups)[i];
+        group.SystemBookCode = package.SystemBookCode;
         group.CustomizePackageNo = package.CustomizePackageNo;
         m_groups->Save(group);
     }
 }
 
-void TCustomizePackageFBDao::DeleteChildren(const std::string &packageNo)
+void TCustomizePackageFBDao::DeleteChildren(const std::string &book, const std::string &packageNo)
 {
-    const std::vector<TSqlParam> params{TextParam("customize_package_no", packageNo)};
+    const std::vector<TSqlParam> params{TextParam("system_book_code", book),
+                                        TextParam("customize_package_no", packageNo)};
     RunWrite(m_connection, kDetailsOfPackage, params);
     RunWrite(m_connection, kGroupsOfPackage, params);
 }
@@ -302,7 +318,7 @@ model::TCustomizePackage &TCustomizePackageFBDao::Save(model::TCustomizePackage 
 
 void TCustomizePackageFBDao::Update(model::TCustomizePackage &package)
 {
-    DeleteChildren(package.CustomizePackageNo);
+    DeleteChildren(package.SystemBookCode, package.CustomizePackageNo);
     Table().Update(m_connection, package);
     SaveGroups(package);
 }
@@ -319,7 +335,7 @@ void TCustomizePackageFBDao::SaveOrUpdate(model::TCustomizePackage &package)
 
 void TCustomizePackageFBDao::Delete(const model::TCustomizePackage &package)
 {
-    DeleteChildren(package.CustomizePackageNo);
+    DeleteChildren(package.SystemBookCode, package.CustomizePackageNo);
     Table().Delete(m_connection, package);
 }
 

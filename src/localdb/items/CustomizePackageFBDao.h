@@ -24,9 +24,9 @@ class ICustomizePackageGroupDetailDao
 public:
     virtual ~ICustomizePackageGroupDetailDao() = default;
 
-    //! The row of the key (the number trimmed), or null.
+    //! The row of the key (the tenant and the number trimmed), or null.
     virtual std::unique_ptr<model::TCustomizePackageGroupDetail>
-    Read(const std::string &packageNo, int detailNum, int groupNum) = 0;
+    Read(const std::string &book, const std::string &packageNo, int detailNum, int groupNum) = 0;
     //! INSERT of the row as the record holds it; hands back the record.
     virtual model::TCustomizePackageGroupDetail &Save(model::TCustomizePackageGroupDetail &detail) = 0;
     virtual void Update(model::TCustomizePackageGroupDetail &detail) = 0;
@@ -34,8 +34,9 @@ public:
     virtual void Delete(const model::TCustomizePackageGroupDetail &detail) = 0;
     virtual void Refresh(std::unique_ptr<model::TCustomizePackageGroupDetail> &detail) = 0;
     //! At least one row has the key.
-    virtual bool Exists(const std::string &packageNo, int detailNum, int groupNum) = 0;
-    //! The rows of the group's package and group number, in no particular order.
+    virtual bool Exists(const std::string &book, const std::string &packageNo, int detailNum,
+                        int groupNum) = 0;
+    //! The rows of the group's tenant, package and group number, in no particular order.
     virtual std::unique_ptr<model::TCustomizePackageGroupDetailArray>
     FindByGroup(const model::TCustomizePackageGroup &group) = 0;
 };
@@ -45,9 +46,9 @@ class ICustomizePackageGroupDao
 public:
     virtual ~ICustomizePackageGroupDao() = default;
 
-    //! The group of the key (the number trimmed) with its rows, or null.
-    virtual std::unique_ptr<model::TCustomizePackageGroup> Read(const std::string &packageNo,
-                                                                int groupNum) = 0;
+    //! The group of the key (the tenant and the number trimmed) with its rows, or null.
+    virtual std::unique_ptr<model::TCustomizePackageGroup>
+    Read(const std::string &book, const std::string &packageNo, int groupNum) = 0;
     //! INSERT of the group, then its rows in array order, each given the group's package and
     //! group number; hands back the record.
     virtual model::TCustomizePackageGroup &Save(model::TCustomizePackageGroup &group) = 0;
@@ -57,8 +58,8 @@ public:
     //! Deletes the group's own row only: its item rows stay.
     virtual void Delete(const model::TCustomizePackageGroup &group) = 0;
     virtual void Refresh(std::unique_ptr<model::TCustomizePackageGroup> &group) = 0;
-    virtual bool Exists(const std::string &packageNo, int groupNum) = 0;
-    //! The package's groups, each with its rows, in no particular order.
+    virtual bool Exists(const std::string &book, const std::string &packageNo, int groupNum) = 0;
+    //! The package's (its tenant's) groups, each with its rows, in no particular order.
     virtual std::unique_ptr<model::TCustomizePackageGroupArray>
     FindByPackage(const model::TCustomizePackage &package) = 0;
 };
@@ -103,13 +104,15 @@ public:
     static const TDaoTable &Table();
 
     std::unique_ptr<model::TCustomizePackageGroupDetail>
-    Read(const std::string &packageNo, int detailNum, int groupNum) override;
+    Read(const std::string &book, const std::string &packageNo, int detailNum,
+         int groupNum) override;
     model::TCustomizePackageGroupDetail &Save(model::TCustomizePackageGroupDetail &detail) override;
     void Update(model::TCustomizePackageGroupDetail &detail) override;
     void SaveOrUpdate(model::TCustomizePackageGroupDetail &detail) override;
     void Delete(const model::TCustomizePackageGroupDetail &detail) override;
     void Refresh(std::unique_ptr<model::TCustomizePackageGroupDetail> &detail) override;
-    bool Exists(const std::string &packageNo, int detailNum, int groupNum) override;
+    bool Exists(const std::string &book, const std::string &packageNo, int detailNum,
+                int groupNum) override;
     std::unique_ptr<model::TCustomizePackageGroupDetailArray>
     FindByGroup(const model::TCustomizePackageGroup &group) override;
 
@@ -125,14 +128,15 @@ public:
 
     static const TDaoTable &Table();
 
-    std::unique_ptr<model::TCustomizePackageGroup> Read(const std::string &packageNo,
+    std::unique_ptr<model::TCustomizePackageGroup> Read(const std::string &book,
+                                                        const std::string &packageNo,
                                                         int groupNum) override;
     model::TCustomizePackageGroup &Save(model::TCustomizePackageGroup &group) override;
     void Update(model::TCustomizePackageGroup &group) override;
     void SaveOrUpdate(model::TCustomizePackageGroup &group) override;
     void Delete(const model::TCustomizePackageGroup &group) override;
     void Refresh(std::unique_ptr<model::TCustomizePackageGroup> &group) override;
-    bool Exists(const std::string &packageNo, int groupNum) override;
+    bool Exists(const std::string &book, const std::string &packageNo, int groupNum) override;
     std::unique_ptr<model::TCustomizePackageGroupArray>
     FindByPackage(const model::TCustomizePackage &package) override;
 
@@ -169,7 +173,7 @@ public:
 private:
     void Complete(model::TCustomizePackage &package);
     void SaveGroups(model::TCustomizePackage &package);
-    void DeleteChildren(const std::string &packageNo);
+    void DeleteChildren(const std::string &book, const std::string &packageNo);
 
     soci::session &m_connection;
     std::string m_dbType;

@@ -26,6 +26,7 @@
 
 #include <soci/soci.h>
 
+#include <unordered_map>
 #include <unordered_set>
 
 namespace localdb {
@@ -582,6 +583,19 @@ void TLocalPOSItemService::SaveLimitPolicyBarcode(const std::string &,
 {
     if (!ALimitPolicyBarcodes)
         return;
+    // Codes are compared as the table's key compares them: trailing blanks do not count, so
+    // "X" and "X " are one code. A code named more than once is stored once, as named last.
+    auto keyOf = [](const std::string &code) {
+        const std::size_t end = code.find_last_not_of(' ');
+        return end == std::string::npos ? std::string() : code.substr(0, end + 1);
+    };
+    std::unordered_map<std::string, int> last;
+    for (int i = 0; i < ALimitPolicyBarcodes->Count(); ++i)
+        if (const model::TLimitPolicyBarcode *barcode = ALimitPolicyBarcodes->GetItems(i)) {
+            const auto [at, added] = last.insert_or_assign(keyOf(barcode->Barcode), i);
+            if (!added)
+                core::LogWarn("限时促销条码重复，只保存最后一条：[" + barcode->Barcode + "]");
+        }
     soci::session &session = PoolOrDefault(m_pool).GetConnection();
     // the stored codes are read once: each barcode then goes to a prepared update or insert
     TBulkStore::Store(session, nullptr, [&](TBulkStore &store) {
@@ -589,14 +603,14 @@ void TLocalPOSItemService::SaveLimitPolicyBarcode(const std::string &,
         std::unordered_set<std::string> known;
         soci::rowset<std::string> codes = (session.prepare << "SELECT barcode FROM limit_policy_barcode");
         for (const std::string &code : codes)
-            known.insert(code);
+            known.insert(keyOf(code));
         TDaoTable::TWriter &inserts = store.Writer(TLimitPolicyBarcodeFBDao::Table());
         TDaoTable::TWriter &updates = store.UpdateWriter(TLimitPolicyBarcodeFBDao::Table());
         for (int i = 0; i < ALimitPolicyBarcodes->Count(); ++i) {
             const model::TLimitPolicyBarcode *barcode = ALimitPolicyBarcodes->GetItems(i);
-            if (!barcode)
+            if (!barcode || last.at(keyOf(barcode->Barcode)) != i)
                 continue;
-            if (known.insert(barcode->Barcode).second)
+            if (known.insert(keyOf(barcode->Barcode)).second)
                 store.Insert(inserts, *barcode);
             else
                 store.Update(updates, *barcode);

@@ -136,6 +136,7 @@ const TDaoTable &TPosOrderDetailFBDao::Table()
             {"item_category_code", "ItemCategoryCode", K::String, col::NoTrimWrite},
             {"spec_num", "SpecNum", K::String, col::NoTrimWrite},
             {"coupon_verification_count", "CouponDetailVerificationCount", K::Integer},
+            {"order_detail_coupon_num", "OrderDetailCouponNum", K::Integer},
             {"employee_num", "EmployeeNum", K::Integer},
             {"employee_name", "EmployeeName", K::String, col::NoTrimWrite},
             // read only: new lines keep the column's default

@@ -24,9 +24,12 @@ const TDaoTable &TDiscountCodeDetailFBDao::Table()
 std::unique_ptr<model::TDiscountCodeDetailArray>
 TDiscountCodeDetailFBDao::FindByDiscountCode(const model::TDiscountCode &code)
 {
+    // a number may be another tenant's too: the lines are the code's tenant's
     return Rows(Table().FindWhere(Connection(),
+                                  "system_book_code = :system_book_code AND "
                                   "discount_code_no = :discount_code_no",
-                                  {TextParam("discount_code_no", code.DiscountCodeNo, false)}));
+                                  {TextParam("system_book_code", code.SystemBookCode),
+                                   TextParam("discount_code_no", code.DiscountCodeNo, false)}));
 }
 
 TDiscountCodeFBDao::TDiscountCodeFBDao(soci::session &connection,
@@ -83,18 +86,25 @@ void TDiscountCodeFBDao::WriteDetails(model::TDiscountCode &code, TWriteOp)
 {
     promotions::InsertLines(code.PeekDiscountCodeDetails(), *m_lines, [&](model::TDiscountCodeDetail &line) {
         line.DiscountCodeNo = code.DiscountCodeNo;
+        line.SystemBookCode = code.SystemBookCode;
     });
 }
 
 void TDiscountCodeFBDao::DeleteDetails(const model::TDiscountCode &code)
 {
-    promotions::DeleteEach(*m_lines, *m_lines->FindByDiscountCode(code));
+    // by the tenant and the number: a line's own key (number, item, grade) is no tenant's
+    TDiscountCodeDetailFBDao::Table().DeleteWhere(
+        Connection(),
+        "system_book_code = :system_book_code AND discount_code_no = :discount_code_no",
+        {TextParam("system_book_code", code.SystemBookCode),
+         TextParam("discount_code_no", code.DiscountCodeNo, false)});
 }
 
 void TDiscountCodeFBDao::DeleteBookDetails(const std::string &book)
 {
-    promotions::DeleteLinesOfBook(
-        Connection(), TDiscountCodeDetailFBDao::Table(), "discount_code_no", "discount_code", book);
+    // the tenant's own lines, not another tenant's lines of the same numbers
+    TDiscountCodeDetailFBDao::Table().DeleteWhere(
+        Connection(), "SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE", {TextParam("SYSTEM_BOOK_CODE", book)});
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include "model/sync.h"
 #include "paramdocs/doc/DocReader.h"
 
+#include <soci/soci.h>
+
 namespace localdb {
 
 namespace {
@@ -44,6 +46,13 @@ void TLocalInventoryService::Synchronize(const model::TSynchBasic *ASynchBasic)
         for (int i = 0; i < count; ++i)
             store.Insert(inserts, *elements->GetItems(i));
     });
+}
+
+int TLocalInventoryService::CountInventories()
+{
+    int count = 0;
+    PoolOrDefault(m_pool).GetConnection() << "select count(*) from inventory", soci::into(count);
+    return count;
 }
 
 bool TLocalInventoryService::ExistInventory(const std::string &ASystemBookCode,

@@ -27,6 +27,8 @@ public:
     //! the columns' full precision. A failure writes the statements into the dump file
     //! "Inventory_Exception.SQL" and leaves the previous rows.
     void Synchronize(const model::TSynchBasic *ASynchBasic) override;
+    //! The number of stored stock rows.
+    int CountInventories();
     //! True when the stored amount is above 0.0001.
     bool ExistInventory(const std::string &ASystemBookCode, std::int32_t ABranchNum,
                         std::int32_t AStorehouseNum, std::int32_t AItemNum) override;

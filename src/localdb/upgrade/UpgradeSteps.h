@@ -61,7 +61,7 @@ struct TUpgradeRoutine
     }
 };
 
-//! The steps of UpgradeSchema1 (29), UpgradeSchema2 (87) and UpgradeSchema3 (71).
+//! The steps of UpgradeSchema1 (29), UpgradeSchema2 (87) and UpgradeSchema3 (73).
 TUpgradeRoutine Routine1();
 TUpgradeRoutine Routine2();
 TUpgradeRoutine Routine3();

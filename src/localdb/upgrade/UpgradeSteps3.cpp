@@ -569,6 +569,16 @@ constexpr TUpgradeAction kRoutine3Actions[] = {
     // 202612180001: the journal of reverse settlements, one row per order and channel
     {0, C::TableMissing, K::None, "pos_reverse_journal", "", "", false},
     {1, C::None, K::Sql, "pos_reverse_journal", "", "CREATE TABLE pos_reverse_journal (order_no varchar(40) NOT NULL, reverse_channel varchar(60) NOT NULL, tender_name varchar(60), pay_no varchar(80), refund_ref varchar(80), reverse_amount dm_money, reverse_state varchar(10) NOT NULL, opened_time dm_datetime, updated_time dm_datetime, CONSTRAINT PK_POS_REVERSE_JOURNAL PRIMARY KEY (order_no, reverse_channel))", false},
+    // 202612190011: a line's coupon count (the uses of a multi-use coupon) is stored with it
+    {0, C::FieldMissing, K::None, "pos_order_detail", "order_detail_coupon_num", "", false},
+    {1, C::None, K::Sql, "pos_order_detail", "order_detail_coupon_num", "ALTER TABLE pos_order_detail ADD order_detail_coupon_num dm_num", false},
+    // 202612190012: the tenant joins the keys of the customised packages' groups and their
+    // item rows (a package number may be another tenant's too); the rows stay, and the new key
+    // only widens the old one
+    {0, C::None, K::Sql, "customize_package_group_detail", "", "ALTER TABLE customize_package_group_detail DROP CONSTRAINT PK_CUSTOMIZE_PACKAGE_DETAIL", false},
+    {0, C::None, K::Sql, "customize_package_group_detail", "", "ALTER TABLE customize_package_group_detail ADD CONSTRAINT PK_CUSTOMIZE_PACKAGE_DETAIL PRIMARY KEY (system_book_code, customize_package_no, group_num, detail_num)", false},
+    {0, C::None, K::Sql, "customize_package_group", "", "ALTER TABLE customize_package_group DROP CONSTRAINT PK_CUSTOMIZE_PACKAGE_GROUP", false},
+    {0, C::None, K::Sql, "customize_package_group", "", "ALTER TABLE customize_package_group ADD CONSTRAINT PK_CUSTOMIZE_PACKAGE_GROUP PRIMARY KEY (system_book_code, customize_package_no, group_num)", false},
 };
 
 constexpr TUpgradeStep kRoutine3Steps[] = {
@@ -643,6 +653,8 @@ constexpr TUpgradeStep kRoutine3Steps[] = {
     {"202510290001", 475, 2},
     {"202511040001", 477, 8},
     {"202612180001", 485, 2},
+    {"202612190011", 487, 2},
+    {"202612190012", 489, 4},
 };
 // clang-format on
 

@@ -93,6 +93,8 @@ inline constexpr const char *CustomerUserProfiles = "CUSTOMER_USER_PROFILE";
 inline constexpr const char *CustomerAnalysis = "CUSTOMER_ANALYSIS";
 //! The branch's switches of the retail POS server, kept for the run (not dropped by new data).
 inline constexpr const char *BranchMatrix = "BRANCH_MATRIX";
+//! The branch's grid column settings kept on the server.
+inline constexpr const char *GridCustomSettings = "表格定制设置";
 
 //! "STORE_MATRIX_" + book + branch, with no separator.
 inline std::string BranchStoreMatrices(const std::string &bookCode, int branchNum)
@@ -141,7 +143,9 @@ inline std::vector<std::string> AllParamCacheKeys()
             FilterPosItems, PosTrafficItems, ItemPolicyTemplates, PosItemPackages, BranchItemKits,
             LabelBranchItems, ItemLabelItems, ItemLabels, ItemSpecs,
             // coupons and the member centre's settings
-            MarketActions, CustomerUserProfiles, CustomerAnalysis};
+            MarketActions, CustomerUserProfiles, CustomerAnalysis,
+            // the grids' column settings of the branch
+            GridCustomSettings};
 }
 
 } // namespace params::cachekey

@@ -4,14 +4,11 @@
 #pragma once
 
 #include "model/settings.h"
+#include "params/cache/ParamCacheKeys.h"
 
 #include <memory>
 
 namespace params {
-
-namespace cachekey {
-inline constexpr const char *GridCustomSettings = "表格定制设置";
-} // namespace cachekey
 
 //! The branch's settings (cached on the first read). A read error is shown in the box "错误"
 //! as "GetCacheGridCustomSettingList错误[<message>]" and answers null; a server without a list

@@ -285,11 +285,14 @@ TCardOpEntry TCardOpJournal::Decode(const std::string &text)
     TCardOpEntry entry;
     try {
         const services::TJsonValue header = services::TJsonValue::parse(lines.front());
-        if (!header.is_object() || header.value("version", 0) != TCardOpEntry::kVersion)
+        if (!header.is_object() || services::ReadIntMember(header, "version") != TCardOpEntry::kVersion)
             throw ECardOpJournalUnreadable("卡操作日志版本不支持");
         entry.Kind = header.at("kind").get<std::string>();
         entry.DocumentNum = header.at("documentNum").get<std::string>();
-        entry.CardUserNum = header.at("cardUserNum").get<int>();
+        const std::optional<int> cardUser = services::ReadIntMember(header, "cardUserNum");
+        if (header.value("cardUserNum", services::TJsonValue()).is_null() || !cardUser)
+            throw ECardOpJournalUnreadable("卡操作日志不可读：cardUserNum");
+        entry.CardUserNum = *cardUser;
         entry.CardSerial = header.at("cardSerial").get<std::string>();
         entry.Stage = StageByName(header.at("stage").get<std::string>());
         entry.PaymentRef = header.at("paymentRef").get<std::string>();

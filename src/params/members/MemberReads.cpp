@@ -80,8 +80,10 @@ TMember ReadMemberById(const std::string &customerId)
 
 TMember ReadMemberByPhone(const std::string &phone)
 {
-    return Logged<TMember>(core::Format("开始RPC按手机号码读取优享会员[%s]", phone),
-                           Plain("完成RPC按手机号码读取优享会员[%s]", phone),
+    // a phone number is the member's own: the log keeps its last four digits
+    const std::string shown = core::MaskPaymentCode(phone);
+    return Logged<TMember>(core::Format("开始RPC按手机号码读取优享会员[%s]", shown),
+                           Plain("完成RPC按手机号码读取优享会员[%s]", shown),
                            [&](IMemberCentre &centre, const std::string &book, bool customerOnly) {
                                return centre.ReadByPhone(book, phone, Session().BranchNum(),
                                                          customerOnly);

@@ -6,6 +6,7 @@
 #include "core/DateUtils.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
+#include "core/MoneyRange.h"
 #include "core/TDateTime.h"
 #include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemLookup.h"
@@ -422,6 +423,8 @@ std::string TagRecordingTotalSequence(const TTagArgs &a, int)
         return {};
     // A use amount stored as 3.0000000000000004 is three whole units, not four.
     const double amount = a.Tag.Recording->RecordingUseAmount;
+    if (!core::InMoneyRange(amount))
+        return {};
     return std::to_string(static_cast<long long>(std::ceil(amount - 1e-9)));
 }
 
@@ -682,6 +685,8 @@ double PerJinPrice(double price, const std::string &unit)
 
 std::string PriceIntegerPart(double price)
 {
+    if (!core::InMoneyRange(price))
+        return {};
     std::string text = std::to_string(static_cast<long long>(std::trunc(price))) + ".";
     if (text.size() < 4)
         text.insert(0, 4 - text.size(), ' ');
@@ -690,6 +695,8 @@ std::string PriceIntegerPart(double price)
 
 std::string PricePointPart(double price)
 {
+    if (!core::InMoneyRange(price))
+        return {};
     const double fractionValue = price - std::trunc(price);
     long long cents = 0;
     if (fractionValue >= 0 && TagWholeCents(fractionValue, cents)) {

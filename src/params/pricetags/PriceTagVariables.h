@@ -43,7 +43,8 @@ std::string GetItemMapValue(const std::string &name, const TPosItemEx &item);
 std::string GetPriceTagItemUnit(const model::TPosItem &item, const model::TPosItemGrade *grade);
 
 //! The price truncated towards zero, in decimal, then "."; blanks in front up to 4 characters
-//! ("  6.", " 18.", "2048.").
+//! ("  6.", " 18.", "2048."). A price outside the till's money range prints nothing (in both
+//! parts): it is never converted.
 std::string PriceIntegerPart(double price);
 //! The fraction of the price as "0.00" without its first two characters (6.3 gives "30").
 std::string PricePointPart(double price);

@@ -104,24 +104,44 @@ std::shared_ptr<TArray> TCachedLists::Cached(const char *key, const char *getter
     }
 }
 
+namespace {
+
+//! `call` on the parameter source's service; a source without that service answers an empty
+//! list (null, which the cache stores as empty) with a warning.
+template <class TService, class Call>
+auto FromService(const std::shared_ptr<TService> &service, const char *getter, Call &&call)
+    -> decltype(call(*service))
+{
+    if (!service) {
+        core::LogWarn(std::string(getter) + "：参数来源无此服务，按空列表处理");
+        return nullptr;
+    }
+    return call(*service);
+}
+
+} // namespace
+
 std::shared_ptr<model::TAppUserArray> TCachedLists::GetCacheAppUserListAll()
 {
     return Cached<model::TAppUserArray>(cachekey::AppUser, "GetCacheAppUserListAll", [&] {
-        return m_factory.AppUserService()->FindBySystemBookCode(m_bookCode);
+        return FromService(m_factory.AppUserService(), "GetCacheAppUserListAll",
+                           [&](services::IAppUserService &users) { return users.FindBySystemBookCode(m_bookCode); });
     });
 }
 
 std::shared_ptr<model::TEmployeeArray> TCachedLists::GetCacheEmployeeListAll()
 {
     return Cached<model::TEmployeeArray>(cachekey::Employee, "GetCacheEmployeeListAll", [&] {
-        return m_factory.EmployeeService()->FindBySystembook(m_bookCode);
+        return FromService(m_factory.EmployeeService(), "GetCacheEmployeeListAll",
+                           [&](services::IEmployeeService &employees) { return employees.FindBySystembook(m_bookCode); });
     });
 }
 
 std::shared_ptr<model::TBranchArray> TCachedLists::GetCacheBranchListALL()
 {
     return Cached<model::TBranchArray>(cachekey::Branch, "GetCacheBranchListALL", [&] {
-        return m_factory.BranchService()->FindBySystemBookCode(m_bookCode);
+        return FromService(m_factory.BranchService(), "GetCacheBranchListALL",
+                           [&](services::IBranchService &branches) { return branches.FindBySystemBookCode(m_bookCode); });
     });
 }
 
@@ -129,14 +149,16 @@ std::shared_ptr<model::TBranchRegionArray> TCachedLists::GetCacheBranchRegionLis
 {
     return Cached<model::TBranchRegionArray>(
         cachekey::BranchRegion, "GetCacheBranchRegionList", [&] {
-            return m_factory.BranchRegionService()->FindBySystemBook(m_bookCode);
+            return FromService(m_factory.BranchRegionService(), "GetCacheBranchRegionList",
+                               [&](services::IBranchRegionService &regions) { return regions.FindBySystemBook(m_bookCode); });
         });
 }
 
 std::shared_ptr<model::TBranchGroupArray> TCachedLists::GetCacheBranchGroupList()
 {
     return Cached<model::TBranchGroupArray>(cachekey::BranchGroup, "GetCacheBranchGroupList", [&] {
-        return m_factory.BranchService()->FindBranchGroup(m_bookCode);
+        return FromService(m_factory.BranchService(), "GetCacheBranchGroupList",
+                           [&](services::IBranchService &branches) { return branches.FindBranchGroup(m_bookCode); });
     });
 }
 
@@ -144,7 +166,8 @@ std::shared_ptr<model::TAccountBankArray> TCachedLists::GetAccountBankListAll()
 {
     auto list =
         Cached<model::TAccountBankArray>(cachekey::AccountBank, "GetAccountBankListAll", [&] {
-            return m_factory.AccountBankService()->FindBySystemBookCode(m_bookCode);
+            return FromService(m_factory.AccountBankService(), "GetAccountBankListAll",
+                               [&](services::IAccountBankService &banks) { return banks.FindBySystemBookCode(m_bookCode); });
         });
     return list ? list : std::make_shared<model::TAccountBankArray>();
 }

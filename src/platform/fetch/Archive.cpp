@@ -74,22 +74,62 @@ bool IsJsonName(const std::filesystem::path &name)
     return extension == ".json";
 }
 
-void CopyData(archive *a, const std::filesystem::path &target, long long &unpacked, long long mostBytes)
+//! The bytes written so far and the bounds they are held to.
+struct TUnpackBudget
 {
+    long long Unpacked = 0;
+    long long MostBytes = 0;
+    //! MostBytes, or less by the limits' ratio to the packed file's size.
+    long long MostByRatio = 0;
+
+    //! Throws when `more` bytes would go beyond a bound.
+    void Take(long long more) const
+    {
+        if (more > MostBytes - Unpacked)
+            throw TPackageError("压缩包解压后过大");
+        if (more > MostByRatio - Unpacked)
+            throw TPackageError("压缩包压缩比异常");
+    }
+};
+
+TUnpackBudget BudgetFor(const std::filesystem::path &packed, const TArchiveLimits &limits)
+{
+    TUnpackBudget budget;
+    budget.MostBytes = limits.MostBytes;
+    budget.MostByRatio = limits.MostBytes;
+    if (limits.MostRatio > 0) {
+        std::error_code error;
+        const auto size = static_cast<long long>(std::filesystem::file_size(packed, error));
+        if (!error && size < limits.MostBytes / limits.MostRatio)
+            budget.MostByRatio = size * limits.MostRatio;
+    }
+    return budget;
+}
+
+void CopyData(archive *a, archive_entry *entry, const std::filesystem::path &target, TUnpackBudget &budget)
+{
+    // The header's size first: an entry that would go beyond a bound is not written at all.
+    const bool declared = archive_entry_size_is_set(entry) != 0;
+    const long long size = declared ? archive_entry_size(entry) : 0;
+    if (declared)
+        budget.Take(size);
+    long long read = 0;
     std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::fopen(target.c_str(), "wb"), std::fclose);
     if (!out)
         throw TPackageError("无法写入解压文件：" + target.string());
     char buffer[64 * 1024];
     for (;;) {
-        const la_ssize_t read = archive_read_data(a, buffer, sizeof buffer);
-        if (read == 0)
+        const la_ssize_t got = archive_read_data(a, buffer, sizeof buffer);
+        if (got == 0)
             break;
-        if (read < 0)
+        if (got < 0)
             throw TPackageError("压缩包已损坏：" + ArchiveText(a));
-        unpacked += read;
-        if (unpacked > mostBytes)
-            throw TPackageError("压缩包解压后过大");
-        if (std::fwrite(buffer, 1, static_cast<std::size_t>(read), out.get()) != static_cast<std::size_t>(read))
+        if (declared && got > size - read)
+            throw TPackageError("压缩包已损坏：" + target.filename().string() + "的长度与记录不符");
+        budget.Take(got);
+        budget.Unpacked += got;
+        read += got;
+        if (std::fwrite(buffer, 1, static_cast<std::size_t>(got), out.get()) != static_cast<std::size_t>(got))
             throw TPackageError("无法写入解压文件：" + target.string());
     }
     if (std::fclose(out.release()) != 0)
@@ -112,7 +152,7 @@ void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path
         throw TPackageError("压缩包无法打开：" + ArchiveText(a.get()));
     std::filesystem::create_directories(work);
     archive_entry *entry = nullptr;
-    long long unpacked = 0;
+    TUnpackBudget budget = BudgetFor(packed, limits);
     for (int entries = 1;; ++entries) {
         const int status = archive_read_next_header(a.get(), &entry);
         if (status == ARCHIVE_EOF)
@@ -137,7 +177,7 @@ void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path
                 break;
             }
             std::filesystem::create_directories(target.parent_path());
-            CopyData(a.get(), target, unpacked, limits.MostBytes);
+            CopyData(a.get(), entry, target, budget);
             break;
         default:
             throw TPackageError("压缩包内含链接或设备文件：" + name.string());

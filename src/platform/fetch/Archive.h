@@ -21,13 +21,19 @@ struct TArchiveLimits
 {
     int MostEntries = 10000;
     long long MostBytes = 4LL * 1024 * 1024 * 1024;
+    //! The most bytes written per byte of the packed file; 0: no bound. An entry that would take
+    //! the written bytes beyond it (by the size its header declares) is refused before any of it
+    //! is written, and the bytes actually read are held to the same bound.
+    long long MostRatio = 0;
 };
 
 //! Unpacks `packed` into `folder`, all or nothing: the entries go to a work folder beside it,
 //! which replaces `folder` only when every entry was read whole (the archive's checks pass).
 //! Only the files the filter takes (and folders) with relative names inside the folder are
 //! written; an entry named outside it ("..", an absolute name), a link, a device, more than
-//! 10,000 entries or more than 4 GB unpacked refuse the whole package.
+//! 10,000 entries, more than 4 GB unpacked (the limits' bytes) or more than the limits' ratio
+//! of unpacked to packed bytes refuse the whole package. An entry that reads longer than its
+//! header declares is a damaged package.
 //! False with `error` set on any failure; `folder` is then as it was.
 bool UnpackArchive(const std::filesystem::path &packed, const std::filesystem::path &folder,
                    TArchiveEntries filter, std::string &error, const TArchiveLimits &limits = {});

@@ -12,8 +12,10 @@ namespace platform {
 DeviceFile::DeviceFile(const std::filesystem::path &path)
     : m_path(path)
 {
-    // No O_CREAT: a device that is not there must fail, not become a file.
-    m_fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // No O_CREAT: a device that is not there must fail, not become a file. O_APPEND: a port
+    // mapped to a file (the demo's receipts) keeps every job after the one before, whole;
+    // a device has no position, so nothing changes for it.
+    m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
     if (m_fd < 0)
         throw core::EInOutError("无法打开设备 " + path.string() + ": " + std::strerror(errno));
 }

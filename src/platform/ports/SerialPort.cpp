@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -132,6 +133,16 @@ void SerialPort::Open(const std::filesystem::path &device, const SerialSettings 
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw core::EInOutError("无法打开串口 " + device.string() + ": " + Reason());
+    // A port mapped to a plain file (a demo till's pole display) takes the bytes as they are,
+    // each write after the last: it has no line settings to make.
+    struct stat info{};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        ::fcntl(fd, F_SETFL, O_APPEND);
+        m_fd = fd;
+        m_device = device;
+        m_settings = settings;
+        return;
+    }
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
         const std::string reason = Reason();

@@ -130,6 +130,9 @@ TCaptureResult RunAndCapture(const TCaptureRequest &request)
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDERR_FILENO);
+    // Nothing else of the till's reaches the tool: a copy of the database file's descriptor
+    // (the engine clears its close-on-exec) would hold the engine's lock while the tool runs.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!request.WorkingDir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, request.WorkingDir.c_str());
     // The child starts with the default signal dispositions and mask, whatever the till's are.

@@ -30,11 +30,6 @@ bool RefundBlocks(int refundStatus)
     return refundStatus == 7 || refundStatus == 9 || refundStatus == 21;
 }
 
-int RemainingCount(const TOMSOrderItemJson &item)
-{
-    return item.Num - item.RefundedNum;
-}
-
 //! Marks an action as running for as long as it runs, on every way out.
 class TRunningMark
 {
@@ -59,7 +54,7 @@ private:
 bool IsLastOpenItem(const TOMSOrderJson &order, const TOMSOrderItemJson &item)
 {
     for (const TOMSOrderItemJson &other : order.OrderItems)
-        if (&other != &item && !other.Received && RemainingCount(other) > 0)
+        if (&other != &item && !other.Received && other.RemainingNum() > 0)
             return false;
     return true;
 }
@@ -426,17 +421,17 @@ void TOmsOrderActions::TickItem(TOnlineOrderScreenModel &model, int row)
         Refuse("群订单已过提货时间！");
         return;
     }
-    if (RemainingCount(item) == 0) {
+    if (item.RemainingNum() == 0) {
         Refuse("商品购买数量为0，不允许操作！");
         return;
     }
-    std::int64_t number = 0;
-    if (!core::TryStrToInt64(item.KivItemId, number)) {
+    const std::optional<int> kivNum = item.KivItemNum();
+    if (!kivNum) {
         Refuse("当前订单未匹配KIV商品，不允许操作！");
         return;
     }
     const TOmsReceiptTill till = Till();
-    if (!till.FindItem || !till.FindItem(static_cast<int>(number))) {
+    if (!till.FindItem || !till.FindItem(*kivNum)) {
         Refuse("当前商品未匹配，不允许操作！");
         return;
     }

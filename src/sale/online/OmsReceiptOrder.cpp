@@ -26,8 +26,8 @@ bool RefusingPlatform(int platform)
 //! The item is handed out: something left of it and no refund under way.
 bool ReceiptLineDue(const TOMSOrderItemJson &item)
 {
-    const int remaining = item.Num - item.RefundedNum;
-    return remaining >= 0.001 && (item.RefundStatus == 4 || item.RefundStatus == 14 || item.RefundStatus == 19);
+    const std::int64_t remaining = item.RemainingNum();
+    return remaining > 0 && (item.RefundStatus == 4 || item.RefundStatus == 14 || item.RefundStatus == 19);
 }
 
 std::unique_ptr<model::TPosItem> BlankItem(const TOMSOrderItemJson &item)
@@ -52,7 +52,7 @@ void FillLine(model::TPosOrderDetail &line,
     line.SetPosItem(std::move(copy));
     line.OrderDetailItem = item.Title;
     line.OrderDetailItemDepartment = pos.ItemDepartment;
-    const int remaining = item.Num - item.RefundedNum;
+    const auto remaining = static_cast<double>(item.RemainingNum());
     const double base = order.MoreRefundLessPay && item.MoreRefundLessPay ? item.TotalWeight : item.TotalKivNum;
     line.OrderDetailAmount = item.Num == 0 ? 0 : base * remaining / item.Num;
     line.OrderDetailStdPrice = item.StdPrice;
@@ -160,11 +160,11 @@ std::unique_ptr<model::TPosOrder> BuildOrder(const TOMSOrderJson &source,
         if (!ReceiptLineDue(item))
             continue;
         std::shared_ptr<const model::TPosItem> pos;
-        std::int64_t number = 0;
         const bool hasId = !item.KivItemId.empty();
-        const bool numeric = hasId && core::TryStrToInt64(item.KivItemId, number);
+        const std::optional<int> kivNum = item.KivItemNum();
+        const bool numeric = kivNum.has_value();
         if (numeric && till.FindItem)
-            pos = till.FindItem(static_cast<int>(number));
+            pos = till.FindItem(*kivNum);
         if (!pos) {
             const bool refusing = kind == EReceiptKind::TakeOver
                                       ? RefusingPlatform(decidingPlatform) && o.Platform != 80

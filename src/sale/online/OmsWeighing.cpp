@@ -123,17 +123,17 @@ void TOmsOrderActions::ChangeQuantity(TOnlineOrderScreenModel &model, EOmsQuanti
         Refuse("商品已提货，不允许操作！");
         return;
     }
-    const int remaining = item.Num - item.RefundedNum;
+    const auto remaining = static_cast<double>(item.RemainingNum());
     if (remaining == 0) {
         Refuse("商品购买数量为0，不允许操作！");
         return;
     }
     const TOmsReceiptTill till = Till();
     std::shared_ptr<const model::TPosItem> pos;
-    std::int64_t number = 0;
-    const bool numeric = core::TryStrToInt64(item.KivItemId, number);
+    const std::optional<int> kivNum = item.KivItemNum();
+    const bool numeric = kivNum.has_value();
     if (numeric && till.FindItem)
-        pos = till.FindItem(static_cast<int>(number));
+        pos = till.FindItem(*kivNum);
     const bool matched = pos != nullptr;
     if (order.Platform == 80) {
         if (way != EOmsQuantityWay::Type && (!pos || !pos->ItemWeightFlag)) {
@@ -249,16 +249,16 @@ void TOmsOrderActions::SettleDifference(TOnlineOrderScreenModel &model)
     }
     const TOmsReceiptTill till = Till();
     for (const TOMSOrderItemJson &item : model.Order->OrderItems) {
-        std::int64_t number = 0;
         if (item.KivItemId.empty()) {
             Refuse(core::Format("商品[%s]无对应kiv商品编号，无法取货！", item.Title));
             return;
         }
-        if (!core::TryStrToInt64(item.KivItemId, number)) {
+        const std::optional<int> kivNum = item.KivItemNum();
+        if (!kivNum) {
             Refuse("当前订单未匹配KIV商品，不允许操作！");
             return;
         }
-        if (!till.FindItem || !till.FindItem(static_cast<int>(number))) {
+        if (!till.FindItem || !till.FindItem(*kivNum)) {
             Refuse(core::Format("当前系统无匹配商品[%s]，无法取货！", item.Title));
             return;
         }
@@ -278,12 +278,10 @@ void TOmsOrderActions::SettleDifference(TOnlineOrderScreenModel &model)
     }
     if (m_env.OnlineOrderTesvarAddItemWeightFlag) {
         for (const TOMSOrderItemJson &item : model.Order->OrderItems) {
-            if (item.Received || item.IsGiveaway || item.Num - item.RefundedNum == 0 || !item.MoreRefundLessPay
+            if (item.Received || item.IsGiveaway || item.RemainingNum() == 0 || !item.MoreRefundLessPay
                 || item.Adjusted)
                 continue;
-            std::int64_t number = 0;
-            core::TryStrToInt64(item.KivItemId, number);
-            const auto pos = till.FindItem(static_cast<int>(number));
+            const auto pos = till.FindItem(item.KivItemNum().value_or(0));
             if (pos && pos->ItemWeightFlag) {
                 Refuse(core::Format("当前系统商品[%s]多退少补商品必须称重！", item.Title));
                 return;

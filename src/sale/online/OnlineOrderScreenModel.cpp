@@ -77,11 +77,6 @@ bool Present(const std::string &text)
     return !text.empty() && text != "null";
 }
 
-int Remaining(const TOMSOrderItemJson &item)
-{
-    return item.Num - item.RefundedNum;
-}
-
 //! A presale item may be handed out once its fetch date has come.
 bool IsItemDue(const TOMSOrderItemJson &item, core::TDateTime today)
 {
@@ -493,10 +488,10 @@ bool TOnlineOrderScreenModel::ShowOrder(const std::string &id, int platform)
         for (const TOMSOrderItemJson &item : o.OrderItems) {
             if (weighed)
                 break;
-            std::int64_t num = 0;
-            if (!core::TryStrToInt64(item.KivItemId, num) || !m_env.FindItem)
+            const std::optional<int> num = item.KivItemNum();
+            if (!num || !m_env.FindItem)
                 continue;
-            const auto pos = m_env.FindItem(static_cast<int>(num));
+            const auto pos = m_env.FindItem(*num);
             weighed = pos && pos->ItemWeightFlag;
         }
         if (weighed) {
@@ -563,13 +558,13 @@ void TOnlineOrderScreenModel::FillItemGrid()
             TOnlineItemRow row;
             row.Item = static_cast<int>(i);
             row.Number = std::to_string(i + 1);
-            const int remaining = Remaining(item);
+            const auto remaining = static_cast<double>(item.RemainingNum());
             row.HasTickBox = tickable && IsItemDue(item, today) && remaining != 0;
             row.Ticked = row.HasTickBox && item.Received;
             std::shared_ptr<const model::TPosItem> pos;
-            std::int64_t itemNum = 0;
-            if (!item.KivItemId.empty() && core::TryStrToInt64(item.KivItemId, itemNum) && m_env.FindItem)
-                pos = m_env.FindItem(static_cast<int>(itemNum));
+            const std::optional<int> itemNum = item.KivItemNum();
+            if (itemNum && m_env.FindItem)
+                pos = m_env.FindItem(*itemNum);
             row.Title = (remaining == 0 ? "【全部退款】" : "") + (pos && item.Title.empty() ? pos->ItemName : item.Title);
             row.OnlineQuantity = core::FormatFloat("0.##", remaining);
             if (Present(item.SpecName))

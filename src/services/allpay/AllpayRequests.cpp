@@ -679,7 +679,8 @@ TJsonValue TMerchantRegister::ToJson() const
     TJsonValue object = TJsonValue::object();
     object["javaClass"] = "com.tarvik.module.custom.export.dto.MerchantRegisterDTO";
     object["userId"] = AllpayTrim(UserId);
-    object["outSubId"] = AllpayTrim(OutSubId);
+    // the sub-account as the caller made it: a short book code keeps its leading blanks
+    object["outSubId"] = OutSubId;
     object["outSubName"] = OutSubName;
     object["notifyUrl"] = NotifyUrl;
     return object;

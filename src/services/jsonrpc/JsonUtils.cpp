@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <openssl/rand.h>
 
 namespace services {
@@ -118,7 +121,55 @@ private:
     std::size_t m_depth = 0;
 };
 
+template <class TJson>
+std::optional<int> CheckedIntMember(const TJson &object, const char *key, bool otherTextIsZero)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return 0;
+    constexpr auto kLow = std::numeric_limits<int>::min();
+    constexpr auto kHigh = std::numeric_limits<int>::max();
+    if (it->is_number_unsigned()) {
+        const auto value = it->template get<std::uint64_t>();
+        return value <= static_cast<std::uint64_t>(kHigh) ? std::optional<int>(static_cast<int>(value))
+                                                           : std::nullopt;
+    }
+    if (it->is_number_integer()) {
+        const auto value = it->template get<std::int64_t>();
+        return value >= kLow && value <= kHigh ? std::optional<int>(static_cast<int>(value)) : std::nullopt;
+    }
+    if (it->is_number_float()) {
+        const double value = it->template get<double>();
+        // a comparison that is false for NaN as well
+        if (!(value >= kLow && value <= kHigh) || std::trunc(value) != value)
+            return std::nullopt;
+        return static_cast<int>(value);
+    }
+    if (it->is_string()) {
+        const std::string &text = it->template get_ref<const std::string &>();
+        if (text.empty())
+            return 0;
+        int value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size())
+            return value;
+        return otherTextIsZero && error == std::errc::invalid_argument ? std::optional<int>(0)
+                                                                       : std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<int> ReadIntMember(const TJsonValue &object, const char *key, bool otherTextIsZero)
+{
+    return CheckedIntMember(object, key, otherTextIsZero);
+}
+
+std::optional<int> ReadIntMember(const nlohmann::json &object, const char *key, bool otherTextIsZero)
+{
+    return CheckedIntMember(object, key, otherTextIsZero);
+}
 
 std::shared_ptr<TJsonValue> ParseJsonLenient(std::string_view text)
 {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,15 @@ inline constexpr std::size_t kMaxJsonDepth = 300;
 //! Null, as for text that is not JSON, when the text does not start with JSON or nests
 //! deeper than kMaxJsonDepth.
 std::shared_ptr<TJsonValue> ParseJsonLenient(std::string_view text);
+
+//! A member of a reply or of a file as an int: 0 when it is missing or null; nothing when it is
+//! not an integer in the range of int (1e300, 2.5, "abc", true, an object), which makes what
+//! holds it unreadable. With `otherTextIsZero` a text that is no number reads as 0 (the
+//! gateway's status word). Every integer read from outside that must fit an int goes through
+//! here: a plain conversion of such a value is undefined.
+std::optional<int> ReadIntMember(const TJsonValue &object, const char *key, bool otherTextIsZero = false);
+//! The same for the files written with nlohmann's plain JSON.
+std::optional<int> ReadIntMember(const nlohmann::json &object, const char *key, bool otherTextIsZero = false);
 
 //! True when the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view bytes);

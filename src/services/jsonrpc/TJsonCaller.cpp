@@ -4,9 +4,6 @@
 #include "core/TDateTime.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <optional>
 
 namespace services {
@@ -39,46 +36,6 @@ void PutHeader(std::vector<std::pair<std::string, std::string>> &headers,
         it->second = value;
     else
         headers.emplace_back(name, value);
-}
-
-//! The member as an int: 0 when it is missing or null; none when it is not an integer in the
-//! range of int (1e300, 2.5, "abc", true, an object), which makes the reply unreadable. With
-//! `otherTextIsZero` a text that is no number reads as 0 (the gateway's status word).
-std::optional<int> ReadIntMember(const TJsonValue &object, const char *key, bool otherTextIsZero = false)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return 0;
-    constexpr auto kLow = std::numeric_limits<int>::min();
-    constexpr auto kHigh = std::numeric_limits<int>::max();
-    if (it->is_number_unsigned()) {
-        const auto value = it->get<std::uint64_t>();
-        return value <= static_cast<std::uint64_t>(kHigh) ? std::optional<int>(static_cast<int>(value))
-                                                           : std::nullopt;
-    }
-    if (it->is_number_integer()) {
-        const auto value = it->get<std::int64_t>();
-        return value >= kLow && value <= kHigh ? std::optional<int>(static_cast<int>(value)) : std::nullopt;
-    }
-    if (it->is_number_float()) {
-        const double value = it->get<double>();
-        // a comparison that is false for NaN as well
-        if (!(value >= kLow && value <= kHigh) || std::trunc(value) != value)
-            return std::nullopt;
-        return static_cast<int>(value);
-    }
-    if (it->is_string()) {
-        const std::string &text = it->get_ref<const std::string &>();
-        if (text.empty())
-            return 0;
-        int value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error == std::errc() && end == text.data() + text.size())
-            return value;
-        return otherTextIsZero && error == std::errc::invalid_argument ? std::optional<int>(0)
-                                                                       : std::nullopt;
-    }
-    return std::nullopt;
 }
 
 std::string ReadTextMember(const TJsonValue &object, const char *key)

@@ -228,8 +228,13 @@ public:
                 if (!item.is_object())
                     continue;
                 TPointDetailItem amount;
-                amount.ItemNum = item.value("itemNum", 0);
-                amount.ItemGradeNum = item.value("itemGradeNum", std::int64_t{0});
+                const std::optional<int> itemNum = ReadIntMember(item, "itemNum");
+                if (!itemNum) {
+                    core::LogWarn("积分商品编号不正确，已忽略：" + item.dump());
+                    continue;
+                }
+                amount.ItemNum = *itemNum;
+                amount.ItemGradeNum = json::ReadInt64(json::Member(&item, "itemGradeNum"));
                 amount.PointOrderFid = item.value("pointOrderFid", std::string());
                 amount.Amount = item.value("amount", 0.0);
                 amounts.push_back(std::move(amount));

@@ -4,6 +4,7 @@
 // are verified (certificate and host name) and nothing switches that off.
 #pragma once
 
+#include "services/jsonrpc/HttpPost.h"
 #include "services/ro/ITransportChannel.h"
 
 #include <functional>
@@ -27,8 +28,8 @@ struct TROHTTPChannelSettings
     std::string UserAgent = "RemObjects SDK";
     //! A CA bundle to trust besides the system's; empty for the system's only.
     std::string CaFile;
-    //! The largest reply accepted.
-    std::size_t MaxReplyBytes = 256u * 1024u * 1024u;
+    //! The largest reply accepted: the one bound of every reply the till reads.
+    std::size_t MaxReplyBytes = kMaxReplyBytes;
 };
 
 class TROHTTPChannel final : public ITransportChannel

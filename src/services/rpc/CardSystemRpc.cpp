@@ -36,12 +36,13 @@ TRpcOperation Card(const char *method, const char *label)
     return Row(TJsonCallerKind::Main, method, label, 58000, 10000);
 }
 
-//! The reply's result for the log: the card's number and id keep their last four characters.
+//! The reply's result for the log: the card's number and id and its holder's phone keep their
+//! last four characters.
 std::string GiftReplyForLog(const TJsonValue &result)
 {
     TJsonValue shown = result;
     if (shown.contains("data") && shown["data"].is_object())
-        for (const char *key : {"number", "id"})
+        for (const char *key : {"number", "id", "phone", "mobile"})
             if (shown["data"].contains(key) && shown["data"][key].is_string())
                 shown["data"][key] = core::MaskPaymentCode(shown["data"][key].get<std::string>());
     return shown.dump(-1, ' ', false, TJsonValue::error_handler_t::replace);

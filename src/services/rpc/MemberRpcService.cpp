@@ -185,9 +185,15 @@ public:
     std::unique_ptr<model::TCouponTypeTicketArray>
     DownloadCouponTypes(const std::string &, core::TDateTime updatedFrom) override
     {
-        static const TRpcOperation op = Quiet(
-            Crm("CouponTypeRPC.download", 30000, 10000, "CouponTypeRPC.download RPC ERROR："));
-        auto types = std::make_unique<model::TCouponTypeTicketArray>();
+        // A download: a failed call (any error object included) raises, never reads as an
+        // empty list that would be stored and logged as a download done.
+        static const TRpcOperation op = [] {
+            TRpcOperation row =
+                Crm("CouponTypeRPC.download", 30000, 10000, "CouponTypeRPC.download RPC ERROR：");
+            row.Download = true;
+            return row;
+        }();
+        std::unique_ptr<model::TCouponTypeTicketArray> types;
         RunRpcOperation(m_provider,
                         op,
                         ObjectParam(TCouponDateJson::ToJson(updatedFrom)),

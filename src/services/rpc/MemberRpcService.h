@@ -100,7 +100,7 @@ public:
                                                              int branchNum,
                                                              const std::string &bizday,
                                                              const std::string &terminalId) = 0;
-    //! Never raises: a failure is logged and gives an empty array.
+    //! A failure is logged and raised; null when the reply holds no result.
     virtual std::unique_ptr<model::TCouponTypeTicketArray>
     DownloadCouponTypes(const std::string &bookCode, core::TDateTime updatedFrom) = 0;
     virtual std::unique_ptr<model::TVipLevelOfflineArray>

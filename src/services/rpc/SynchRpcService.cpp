@@ -20,6 +20,9 @@
 #include "services/ro/ROErrors.h"
 #include "services/rpc/RpcRows.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace services::rpc {
 
 namespace {
@@ -39,6 +42,14 @@ TRpcOperation Sync(const char *method, int seconds, const char *label)
                seconds == 30 ? std::optional<int>(30000) : std::nullopt);
 }
 
+//! A page of a paged download: any error object fails it, one with code 0 or without a code
+//! included, which would otherwise read as an empty page and end the set half way.
+TRpcOperation Paged(TRpcOperation op)
+{
+    op.Download = true;
+    return op;
+}
+
 //! The result's "list" read by the converter; empty without a result or a list.
 template <typename Converter>
 auto ListOf(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
@@ -48,6 +59,63 @@ auto ListOf(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcPa
         array = Converter::FromJsonList(r.GetResult());
     });
     return array;
+}
+
+//! A stock list: the rows of the answer; an empty list only when the answer says the set is
+//! empty by its own count ("totalCount" or "count" 0); null for any other answer without rows
+//! (no result, no list, an empty list without its count), which must not replace the stock.
+std::unique_ptr<model::TInventoryArray>
+StockListOf(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
+{
+    std::unique_ptr<model::TInventoryArray> array;
+    RunRpcOperation(provider, op, params, [&](const IJsonRpcResult &r) {
+        const TJsonValue *result = r.GetResult();
+        array = json::TInventoryJson::FromJsonList(result);
+        if (array->Count() > 0)
+            return;
+        bool declared = false;
+        for (const char *key : {"totalCount", "count"}) {
+            const TJsonValue *count = json::Member(result, key);
+            declared = declared || (count && count->is_number() && json::ReadInt64(count) == 0);
+        }
+        declared = declared && json::ListItems(result);
+        if (!declared)
+            array.reset();
+    });
+    return array;
+}
+
+//! The document numbers in an upload (the text members named "...No" or "...Fid" at any depth,
+//! each once, in order): what a refused upload's log line names instead of its contents.
+void CollectRecordNumbers(const TJsonValue &value, std::vector<std::string> &numbers)
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            const std::string &key = it.key();
+            const bool number = (key.size() > 2 && key.compare(key.size() - 2, 2, "No") == 0)
+                                || (key.size() > 3 && key.compare(key.size() - 3, 3, "Fid") == 0);
+            if (number && it.value().is_string()) {
+                const std::string text = it.value().get<std::string>();
+                if (!text.empty() && std::find(numbers.begin(), numbers.end(), text) == numbers.end())
+                    numbers.push_back(text);
+            } else {
+                CollectRecordNumbers(it.value(), numbers);
+            }
+        }
+    } else if (value.is_array()) {
+        for (const TJsonValue &item : value)
+            CollectRecordNumbers(item, numbers);
+    }
+}
+
+std::string RecordNumbersText(const TJsonValue &value)
+{
+    std::vector<std::string> numbers;
+    CollectRecordNumbers(value, numbers);
+    std::string text;
+    for (const std::string &number : numbers)
+        text += (text.empty() ? "" : ",") + number;
+    return "[" + text + "]";
 }
 
 class TSynchRpcService final : public ISynchRpcService
@@ -81,7 +149,7 @@ public:
                      const std::string &userCode) override
     {
         static const TRpcOperation op =
-            Sync("PosSynchJsonRPC.downloadPOSImage", 180, "DownloadPOSImage RPC ERROR：");
+            Paged(Sync("PosSynchJsonRPC.downloadPOSImage", 180, "DownloadPOSImage RPC ERROR："));
         return ListOf<json::TPosImageJson>(
             m_provider,
             op,
@@ -215,8 +283,8 @@ public:
                                                                     core::TDateTime lastDownload,
                                                                     const std::string &userCode) override
     {
-        static const TRpcOperation op = Sync(
-            "PosSynchJsonRPC.downloadReplaceCardV2", 180, "DownloadReplaceCard RPC ERROR：");
+        static const TRpcOperation op = Paged(Sync(
+            "PosSynchJsonRPC.downloadReplaceCardV2", 180, "DownloadReplaceCard RPC ERROR："));
         return ListOf<json::TReplaceCardJson>(
             m_provider,
             op,
@@ -240,8 +308,9 @@ public:
         TRpcParams params;
         params.Text(bookCode).Int(branchNum).Value(list).Text(machineId).Text(userCode);
         RunGuarded(m_provider, op, params, nullptr, nullptr, [&] {
-            // The rejected data can be read back from the log, its secrets masked.
-            core::LogError("异常数据：" + json::MaskedForLog(list).dump(2));
+            // The refused records are named by their numbers: their contents (card numbers,
+            // phones, members) stay out of the log and are read from the database.
+            core::LogError("异常数据：单据号" + RecordNumbersText(list));
         });
     }
 
@@ -264,8 +333,8 @@ public:
                            const std::string &machineId,
                            const std::string &userCode) override
     {
-        static const TRpcOperation op = Sync(
-            "PosSynchJsonRPC.downloadPOSSystemImage", 180, "DownloadPOSSystemImage RPC ERROR：");
+        static const TRpcOperation op = Paged(Sync(
+            "PosSynchJsonRPC.downloadPOSSystemImage", 180, "DownloadPOSSystemImage RPC ERROR："));
         return ListOf<json::TSystemImageJson>(
             m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(machineId).Text(userCode));
     }
@@ -312,7 +381,7 @@ public:
     {
         static const TRpcOperation op = Sync(
             "PosSynchJsonRPC.findValidItemInventories", 30, "FindValidItemInventories RPC ERROR：");
-        return ListOf<json::TInventoryJson>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum));
+        return StockListOf(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum));
     }
 
     std::unique_ptr<model::TInventoryArray> FindValidItemInventoriesV2(
@@ -321,7 +390,7 @@ public:
         static const TRpcOperation op = Sync("PosSynchJsonRPC.findValidItemInventoriesV2",
                                              30,
                                              "FindValidItemInventories RPC ERROR：");
-        return ListOf<json::TInventoryJson>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(itemNums));
+        return StockListOf(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(itemNums));
     }
 
     void SynchronizeAntiPosOrder(model::TPosOrder &order) override
@@ -404,7 +473,7 @@ public:
     {
         static const TRpcOperation op = [] {
             TRpcOperation row =
-                Sync("PosSynchJsonRPC.downloadPosItems", 300, "downloadPosItems RPC ERROR：");
+                Paged(Sync("PosSynchJsonRPC.downloadPosItems", 300, "downloadPosItems RPC ERROR："));
             row.OnNoReply = KeepBadReply("downloadPosItems.log", "item_error:");
             return row;
         }();
@@ -433,7 +502,7 @@ public:
         core::TDateTime lastDownload) override
     {
         static const TRpcOperation op =
-            Sync("PosSynchJsonRPC.downloadStoreMatrixs", 300, "downloadStoreMatrixs RPC ERROR：");
+            Paged(Sync("PosSynchJsonRPC.downloadStoreMatrixs", 300, "downloadStoreMatrixs RPC ERROR："));
         std::unique_ptr<model::TStoreMatrixArray> prices;
         RunRpcOperation(m_provider,
                         op,
@@ -453,8 +522,8 @@ public:
                                                                      std::int64_t lastCardUserNum,
                                                                      int pageSize) override
     {
-        static const TRpcOperation op = Sync(
-            "PosSynchJsonRPC.pageDownloadExceptionCard", 180, "pageDownloadExceptionCard RPC ERROR：");
+        static const TRpcOperation op = Paged(Sync(
+            "PosSynchJsonRPC.pageDownloadExceptionCard", 180, "pageDownloadExceptionCard RPC ERROR："));
         return ListOf<json::TCardUserJson>(m_provider,
                                            op,
                                            TRpcParams()
@@ -512,7 +581,7 @@ public:
             .Value(nullptr)
             .Int(storehouseNum)
             .Value(nullptr);
-        return ListOf<json::TInventoryJson>(m_provider, op, params);
+        return StockListOf(m_provider, op, params);
     }
 
     std::unique_ptr<model::TPosItemArray>

@@ -79,6 +79,8 @@ public:
                                       core::TDateTime from, core::TDateTime to) = 0;
     virtual std::unique_ptr<model::TPosClientArray>
     DownloadPosClient(const std::string &bookCode, core::TDateTime lastDownload) = 0;
+    //! The three stock lists: null when the answer holds no rows and does not say by its own
+    //! count that the set is empty (a failing answer must not empty the till's stock).
     virtual std::unique_ptr<model::TInventoryArray>
     FindValidItemInventories(const std::string &bookCode, int branchNum) = 0;
     virtual std::unique_ptr<model::TInventoryArray>

@@ -363,6 +363,15 @@ void TRepairTools::RenumberOrder(const std::string &text)
         m_prompt.message(kRenumberMissing);
         return;
     }
+    // A completed order the server already holds would be booked a second time under the new
+    // number: such an order is never sent again.
+    const model::TState *state = order->PeekOrderState();
+    if (order->OrderSynchFlag && state != nullptr
+        && model::StateContains(*state, model::PosOrderStateCompleted())) {
+        core::LogWarn("单据号[" + order->OrderNo + "]已完成并已上传，不更改单号重新上传");
+        m_prompt.message(kRenumberUploaded);
+        return;
+    }
     const std::string oldNo = order->OrderNo;
     AppendOrderNoSuffix(*order, NextOrderNoSuffix());
     core::LogInfo("单据号[" + oldNo + "]更改为[" + order->OrderNo + "]重新上传");

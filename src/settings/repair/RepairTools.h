@@ -42,6 +42,7 @@ inline constexpr const char *kRepairInvalid = "修复数据失败， 数据不�
 inline constexpr const char *kOrderMissing = "单据不存在，请重试！";
 inline constexpr const char *kOrderAlreadyCompleted = "单据已完成，无需修复";
 inline constexpr const char *kRenumberMissing = "修复数据失败， 数据不存在";
+inline constexpr const char *kRenumberUploaded = "单据已完成并已上传，不能更改单号重新上传，否则总部会重复记账";
 //! Followed by the new order number.
 inline constexpr const char *kRenumbered = "修复数据为：";
 inline constexpr const char *kConfirmedByCashier = "由收银员确认为支付成功";
@@ -105,7 +106,7 @@ public:
     //! cancelled its one-sided payment settled and the completed order sent under "Z".
     void RepairOrder(const std::string &text);
     //! "更改单据": the stored order sent again under its number with the next suffix letter;
-    //! the local database keeps it as it is.
+    //! the local database keeps it as it is. A completed order already uploaded is refused.
     void RenumberOrder(const std::string &text);
     //! Ctrl+Alt+A and Ctrl+Alt+K.
     void RepairDayKeys(params::TDayKeyRepair which);

@@ -4,6 +4,7 @@
 #include "core/DateUtils.h"
 #include "core/Exception.h"
 #include "core/IniFile.h"
+#include "localdb/PasswordStores.h"
 #include "platform/SettingsFile.h"
 
 namespace shell::dbrepair {
@@ -60,14 +61,11 @@ std::string GetDatabasePassword(const localdb::TShopDBSettings &settings)
     if (enciphered.empty())
         enciphered = localdb::ReadIniValue(
             settings.ProgramDir / "Database.ini", "Configuration", "DataProject");
-    std::string password;
-    if (!enciphered.empty()) {
-        try {
-            password = core::DecryptWithHexKey(enciphered, settings.PasswordStoreKey, false);
-        } catch (const core::Exception &) {
-            password.clear(); // the pool reports an unreadable store; the tools use the default
-        }
-    }
+    // the pool reports an unreadable store; the tools use the default
+    const std::string password =
+        enciphered.empty()
+            ? std::string()
+            : localdb::DecipherDatabasePassword(enciphered, settings.PasswordStoreKey).value_or("");
     return password.empty() ? settings.FactoryPassword : password;
 }
 

@@ -393,17 +393,24 @@ bool TStartupDatabaseCheck::RestoreAndSwap(const std::filesystem::path &backup, 
     }
     // Both renames stay on the program folder's file system; the live file is kept until the
     // restored one is in its place.
-    std::filesystem::rename(live, kept, ec);
+    const auto rename = [this](const std::filesystem::path &from, const std::filesystem::path &to,
+                               std::error_code &error) {
+        if (m_parts.Rename)
+            m_parts.Rename(from, to, error);
+        else
+            std::filesystem::rename(from, to, error);
+    };
+    rename(live, kept, ec);
     if (ec) {
         core::LogError("数据库还原失败: 无法移走原数据库: " + ec.message());
         m_reason = "数据库文件无法替换";
         Remove(restored);
         return false;
     }
-    std::filesystem::rename(restored, live, ec);
+    rename(restored, live, ec);
     if (ec) {
         std::error_code back;
-        std::filesystem::rename(kept, live, back);
+        rename(kept, live, back);
         core::LogError("数据库还原失败: 无法放入还原的数据库: " + ec.message()
                        + (back ? "；原数据库仍在" + kept.string() : "；已放回原数据库"));
         m_reason = "数据库文件无法替换";

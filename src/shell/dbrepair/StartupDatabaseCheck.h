@@ -56,6 +56,11 @@ struct TRepairParts
     std::function<void(const std::function<bool()> &done)> WaitUntil;
     //! The service hotline named in the damage box.
     std::string Hotline;
+    //! How the restored database is swapped in (the folder's own rename when empty): the
+    //! swap's failures are those of the file system.
+    std::function<void(const std::filesystem::path &from, const std::filesystem::path &to,
+                       std::error_code &ec)>
+        Rename;
 };
 
 class TStartupDatabaseCheck

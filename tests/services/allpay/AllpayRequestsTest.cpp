@@ -275,5 +275,18 @@ TEST_F(AllpayRequestsTest, OtherWritersKeepTheirKeyOrder)
         "sign,date");
 }
 
+// The merchant registration sends the sub-account as its caller made it: the blanks that
+// lead a short book code are part of the account asked for.
+TEST(MerchantRegister, TheSubAccountGoesOutAsGiven)
+{
+    TMerchantRegister request;
+    request.UserId = " u1 ";
+    request.OutSubId = "  120003";
+    request.OutSubName = "三店";
+    const TJsonValue object = request.ToJson();
+    EXPECT_EQ(object["outSubId"], "  120003");
+    EXPECT_EQ(object["userId"], "u1");
+}
+
 } // namespace
 } // namespace services::allpay

@@ -19,6 +19,7 @@ TEST(JsonLogMask, MasksAtAnyDepthAndLeavesTheOriginal)
     auto sale = SettledSale();
     sale->OpenId = "oAbcdefghijklmn";
     sale->GetPaymentArray()->GetItems(1)->PaymentAcctNO = "6222000011112222";
+    sale->GetPaymentArray()->GetItems(1)->PaymentMemo = "9100123456789876"; // the card's number
     const TJsonValue upload = TPosOrderJson::ToUploadJson(*sale, "一号店", true, false, false);
     const TJsonValue masked = MaskedForLog(upload);
 
@@ -26,6 +27,7 @@ TEST(JsonLogMask, MasksAtAnyDepthAndLeavesTheOriginal)
     EXPECT_EQ(card["paymentPaycode"], "************1234");
     EXPECT_EQ(card["paymentBillNo"], "******2345");
     EXPECT_EQ(card["paymentAcctNo"], "************2222");
+    EXPECT_EQ(card["paymentMemo"], "************9876");
     EXPECT_EQ(masked["orderPrintedNum"], "******2345");
     EXPECT_EQ(masked["openId"], "***********klmn");
     // Short values are starred whole; other members are left as they are.

@@ -2,6 +2,7 @@
 // bracketed branch lists, the notification summary, the item writer and the query object.
 #include "services/json/oms/OmsJson.h"
 
+#include "core/Exception.h"
 #include "core/TDateTime.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,63 @@ TEST(OmsJsonTest, ItemWriterSendsTheAdjustment)
     EXPECT_EQ(TOMSOrderJson::ItemsToJson(order)["items"].size(), 2u);
     EXPECT_DOUBLE_EQ(TOMSOrderJson::SumWeightDiffMoney(&order.OrderItems), 2.5);
     EXPECT_DOUBLE_EQ(TOMSOrderJson::SumWeightDiffMoney(nullptr), 0);
+}
+
+TEST(OmsJsonTest, QuantitiesAreIntegersOfZeroOrMoreAndTheirDifferenceNeverOverflows)
+{
+    const struct
+    {
+        const char *num;
+        const char *refunded;
+        bool readable;
+        std::int64_t remaining;
+    } cases[] = {
+        {"3", "1", true, 2},
+        {"2147483647", "0", true, 2147483647},
+        {"0", "2147483647", true, -2147483647},
+        {"\"5\"", "null", true, 5},
+        {"4.0", "0", true, 4},
+        {"2147483647", "-1", false, 0},
+        {"-2147483648", "1", false, 0},
+        {"2147483648", "0", false, 0},
+        {"1e300", "0", false, 0},
+        {"2.5", "0", false, 0},
+        {"\"abc\"", "0", false, 0},
+        {"true", "0", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.num) + " / " + c.refunded);
+        const TJsonValue order = Parse(
+            (std::string(R"({"id": "7", "order_items": [{"id": 1, "num": )") + c.num
+             + R"(, "refunded_num": )" + c.refunded + "}]}")
+                .c_str());
+        if (!c.readable) {
+            EXPECT_THROW(TOMSOrderJson::FromJson(&order), core::Exception);
+            continue;
+        }
+        const auto read = TOMSOrderJson::FromJson(&order);
+        ASSERT_EQ(read->OrderItems.size(), 1u);
+        EXPECT_EQ(read->OrderItems[0].RemainingNum(), c.remaining);
+    }
+    try {
+        const TJsonValue order = Parse(R"({"order_items": [{"num": 1, "refunded_num": -1}]})");
+        TOMSOrderJson::FromJson(&order);
+        ADD_FAILURE() << "a negative quantity was taken";
+    } catch (const core::Exception &e) {
+        EXPECT_STREQ(e.what(), "在线订单商品数量[refunded_num]不正确：-1");
+    }
+}
+
+TEST(OmsJsonTest, TheKivItemIdIsAnItemNumberOnlyWithinItsRange)
+{
+    const std::pair<const char *, std::optional<int>> cases[] = {
+        {"11", 11}, {"2147483647", 2147483647}, {"-2147483648", -2147483648LL}, {"2147483648", std::nullopt},
+        {"4294967307", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}};
+    for (const auto &[id, num] : cases) {
+        TOMSOrderItemJson item;
+        item.KivItemId = id;
+        EXPECT_EQ(item.KivItemNum(), num) << id;
+    }
 }
 
 TEST(OmsJsonTest, QueryAndRequestObjectsCarryOnlyWhatIsSet)

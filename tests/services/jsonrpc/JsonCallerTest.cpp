@@ -3,6 +3,7 @@
 #include "core/TDateTime.h"
 #include "fakecenter/JsonRpcEndpoint.h"
 #include "services/jsonrpc/TJsonCaller.h"
+#include "services/ro/TROHTTPChannel.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -353,6 +354,7 @@ TEST_F(JsonCallerTest, AGzipBombIsRefusedAtTheReplyBound)
     JsonRpcEndpoint::Reply bomb = JsonRpcEndpoint::GzipBomb(400u * 1024u * 1024u);
     EXPECT_LT(bomb.Body.size(), 1024u * 1024u);
     EXPECT_EQ(caller.Settings().MaxReplyBytes, kMaxReplyBytes);
+    EXPECT_EQ(TROHTTPChannelSettings().MaxReplyBytes, kMaxReplyBytes) << "one bound for every reply";
     EXPECT_LT(kMaxReplyBytes, 100u * 1024u * 1024u) << "far below the bomb";
     endpoint.Script(std::move(bomb));
     EXPECT_THAT(CallError(),

@@ -49,12 +49,11 @@ TEST_F(MemberRpcServiceTest, DownloadAndKeyRestoreMethods)
     EXPECT_EQ(service->FindVipLevelOfflines("4020")->Count(), 1);
     EXPECT_EQ(crm.ReadTimeout(), 10000);
 
-    // With the member centre out of reach the two quiet methods answer empty and raise nothing.
+    // With the member centre out of reach the quiet method answers empty and raises nothing;
+    // the coupon types are a download, whose failure is raised, never an empty list.
     crm.Update([](TJsonCallerSettings &s) { s.Port = 1; });
     EXPECT_EQ(service->GetPosPersistenceParam("4020"), "");
-    auto none = service->DownloadCouponTypes("4020", {});
-    ASSERT_NE(none, nullptr);
-    EXPECT_EQ(none->Count(), 0);
+    EXPECT_THROW(service->DownloadCouponTypes("4020", {}), std::exception);
     EXPECT_THAT(LogText(), HasSubstr("CouponTypeRPC.download RPC ERROR："));
     EXPECT_THROW(service->GetMaxData("4020", 3, "", "MAC1"), std::exception);
 }

@@ -18,6 +18,7 @@ using fakecenter::JsonRpcEndpoint;
 using fakecenter::TenantFault;
 using shell::THostServices;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 //! 2024-01-01 00:00 in Shanghai: 2023-12-31 16:00 UTC, 1704038400000 ms.
 core::TDateTime NewYear()
@@ -132,12 +133,12 @@ TEST_F(SynchRpcServiceTest, BuiltOperationsSendTheirParamsAndReadTheirResults)
          nullptr, 180000, "n=1", "n=0"},
         {"FindValidItemInventories", "PosSynchJsonRPC.findValidItemInventories",
          [](ISynchRpcService &s) { return Count(s.FindValidItemInventories("4020", 3).get()); },
-         R"(["4020",3])", 30000, "n=2", "n=0"},
+         R"(["4020",3])", 30000, "n=2", "nil"},
         {"FindValidItemInventoriesV2", "PosSynchJsonRPC.findValidItemInventoriesV2",
          [](ISynchRpcService &s) {
              return Count(s.FindValidItemInventoriesV2("4020", 3, "7,8").get());
          },
-         R"(["4020",3,"7,8"])", 30000, "n=2", "n=0"},
+         R"(["4020",3,"7,8"])", 30000, "n=2", "nil"},
         {"FindVipLevelOfflines", "CustomerRPC.findVipLevelOfflines",
          [](ISynchRpcService &s) { return Count(s.FindVipLevelOfflines("4020").get()); },
          R"(["4020"])", 30000, "n=1", "n=0"},
@@ -185,7 +186,7 @@ TEST_F(SynchRpcServiceTest, BuiltOperationsSendTheirParamsAndReadTheirResults)
          R"(["4020",0])", 30000, "[2.0.1]", "[]"},
         {"FindSaleNoStoreInventies", "PosSynchJsonRPC.findSaleNoStoreInventies",
          [](ISynchRpcService &s) { return Count(s.FindSaleNoStoreInventies("4020", 3, 5).get()); },
-         R"(["4020",3,false,null,5,null])", 30000, "n=2", "n=0"},
+         R"(["4020",3,false,null,5,null])", 30000, "n=2", "nil"},
         {"NegativeItemByCheckOrder", "PosSynchJsonRPC.negativeItemByCheckOrder",
          [](ISynchRpcService &s) { return Count(s.NegativeItemByCheckOrder("4020", 3, 5).get()); },
          R"(["4020",3,5])", 30000, "n=1", "n=0"},
@@ -325,6 +326,13 @@ TEST_F(SynchRpcServiceTest, FailuresAreLoggedWithTheirPrefixAndRaisedTranslated)
     model::TSynchBizArray bundles;
     auto bundle = std::make_unique<model::TSynchBiz>();
     bundle->SynchBizItem = "交班表";
+    model::TCardDeposit *deposit = bundle->GetCardDepositList()->Add();
+    deposit->DepositFid = "DEP20240301";
+    deposit->DepositPrintedNum = "6222020200112233";
+    deposit->CardUserPhone = "13812345678";
+    model::TPosOrder *order = bundle->GetPosOrderList()->Add();
+    order->OrderNo = "ORD20240301";
+    order->OrderMemo = "会员备注";
     bundles.Add(std::move(bundle));
     server.PlanFault("PosSynchJsonRPC.uploadShiftTableBizData", {TenantFault::Kind::ErrorCodeZero, 0, "refused"});
     try {
@@ -334,7 +342,12 @@ TEST_F(SynchRpcServiceTest, FailuresAreLoggedWithTheirPrefixAndRaisedTranslated)
         EXPECT_STREQ(e.what(), "-1 : refused");
     }
     EXPECT_THAT(LogText(), HasSubstr("UploadShiftTableBizData RPC ERROR：-1 : refused"));
-    EXPECT_THAT(LogText(), HasSubstr("异常数据："));
+    // the refused records are named by their numbers, never written out
+    EXPECT_THAT(LogText(), HasSubstr("异常数据：单据号["));
+    EXPECT_THAT(LogText(), HasSubstr("ORD20240301"));
+    EXPECT_THAT(LogText(), HasSubstr("DEP20240301"));
+    for (const char *content : {"6222020200112233", "13812345678", "会员备注"})
+        EXPECT_THAT(LogText(), Not(HasSubstr(content))) << content;
     EXPECT_EQ(server.Tenant(testing::kBook).StoredCount(fakecenter::stored::kBizData), 0u);
     service->UploadShiftTableBizData("4020", 3, bundles, "MAC1", "u1");
     EXPECT_EQ(server.Tenant(testing::kBook).StoredCount(fakecenter::stored::kBizData), 1u);

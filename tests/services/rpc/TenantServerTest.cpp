@@ -1,3 +1,4 @@
+#include "fakecenter/tenant/CardLedger.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -187,6 +188,75 @@ int FreePort()
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+// The demo folder's members hold their cards in the centre's card ledger: a deposit books on the
+// member's card and the look-ups answer its balance after it; a card the ledger alone holds (one
+// the till initialised) is found by its printed number; the online-order counts are served on
+// the path of the sale screen's reminder and cleared once seen.
+TEST(TenantServerDemo, TheDemoMembersCardsAreInTheLedgerAndTheOrderCountsAreServed)
+{
+    FakeCenter center;
+    TenantServer server(center);
+    server.LoadDataFolder("4020", testsupport::InSource("tools/fakecenter/demo"), "MAC1");
+    const int port = center.Start(0);
+    ASSERT_GT(port, 0);
+    const std::string cardPath = "/cobalt-server/rpc/card";
+
+    const json deposited = Call(port, "CardRPC.deposit",
+                                json::array({{{"depositFid", "D-1"}, {"depositCustNum", 5001}, {"depositMoney", 50}}}),
+                                {}, cardPath);
+    ASSERT_TRUE(deposited.contains("result")) << deposited.dump();
+    EXPECT_DOUBLE_EQ(deposited["result"]["result"]["depositBalance"].get<double>(), 250.0) << deposited.dump();
+    const json read = Call(port, "CardJsonRPC.readCardV2", json::array({"4020", 5001}), {}, cardPath);
+    EXPECT_DOUBLE_EQ(read["result"]["cardBalance"]["cardBalanceMoney"].get<double>(), 250.0) << read.dump();
+
+    cards::AddCard(server.Tenant("4020"), {{"cardUserNum", 900001}, {"cardUserPrintedNum", "8800009001"}}, 0);
+    const json found = Call(port, "CardJsonRPC.findCardByPrintedNumV2", json::array({"4020", "8800009001"}), {}, cardPath);
+    EXPECT_EQ(found["result"]["cardUserNum"], 900001) << found.dump();
+
+    const std::string omsPath = "/tundraOMS/json";
+    const json counts = Call(port, "cobaltOrderRpc.countOrder", json::array({"4020", 1}), {}, omsPath);
+    EXPECT_EQ(counts["result"]["newOrderCount"], 1) << counts.dump();
+    Call(port, "cobaltOrderRpc.clearOrder", json::array({"4020", 1, 1}), {}, omsPath);
+    EXPECT_EQ(Call(port, "cobaltOrderRpc.countOrder", json::array({"4020", 1}), {}, omsPath)["result"]["newOrderCount"],
+              0);
+    center.Stop();
+}
+
+// With a state file the uploads and the card ledger outlive the server: a restarted server on
+// the same file holds the uploaded shift and the card's balance after its deposit; a file that is
+// not a state is refused by name.
+TEST(TenantServerDemo, TheStateFileKeepsUploadsAndLedgersForTheNextServer)
+{
+    testsupport::TempDir dir;
+    const auto file = dir / "state.json";
+    const json shift = {{"shiftTableBizday", "20261219"}, {"shiftTableNum", 1}, {"shiftTableTerminalId", "MAC1"}};
+    {
+        FakeCenter center;
+        TenantServer server(center);
+        server.LoadDataFolder("4020", testsupport::InSource("tools/fakecenter/demo"), "MAC1");
+        server.SetStateFile(file);
+        const int port = center.Start(0);
+        ASSERT_GT(port, 0);
+        Call(port, "ShiftTableRPC.upload", json::array({shift}));
+        Call(port, "CardRPC.deposit",
+             json::array({{{"depositFid", "D-7"}, {"depositCustNum", 5002}, {"depositMoney", 10}}}), {},
+             "/cobalt-server/rpc/card");
+        center.Stop();
+    }
+    FakeCenter center;
+    TenantServer server(center);
+    server.LoadDataFolder("4020", testsupport::InSource("tools/fakecenter/demo"), "MAC1");
+    server.SetStateFile(file);
+    TenantState &tenant = server.Tenant("4020");
+    EXPECT_EQ(tenant.StoredCount(stored::kShifts), 1u);
+    EXPECT_DOUBLE_EQ(cards::Balance(tenant, 5002), 45.5);
+    EXPECT_TRUE(tenant.Ledger(cards::kCardLedger).Find("deposit", "D-7"));
+
+    std::ofstream(dir / "other.json") << R"({"list": []})";
+    EXPECT_THAT([&] { server.SetStateFile(dir / "other.json"); },
+                ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("other.json")));
 }
 
 TEST(TenantServerProcess, ServesADataFolderAndGeneratedItemsInPages)

@@ -1,5 +1,9 @@
 #include "fakecenter/tenant/TenantServer.h"
 
+#include "core/AtomicFile.h"
+#include "core/Codec.h"
+
+#include "fakecenter/tenant/CardLedger.h"
 #include "fakecenter/tenant/RouteTable.h"
 
 #include <algorithm>
@@ -8,6 +12,7 @@
 #include <ctime>
 #include <cctype>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <httplib.h>
 #include <random>
@@ -1251,22 +1256,34 @@ void AddCouponUploadRoutes(std::map<std::string, Route> &r)
     };
 }
 
-//! Every card the tenant has: the members' cards and the data set "cardUsers" of cards that
-//! belong to no member, each card user number once.
+//! Every card the tenant has: the members' cards, the data set "cardUsers" of cards that belong
+//! to no member and the cards the till issued or initialised, each card user number once. A card
+//! the card ledger holds answers the ledger's balance (after its bookings); its other purse
+//! figures stay as the card has them.
 std::vector<json> TenantCards(TenantState &tenant)
 {
-    std::vector<json> cards;
+    std::vector<json> found;
     std::set<long long> seen;
     auto add = [&](const json &card) {
-        if (card.is_object() && seen.insert(Integer(At(card, "cardUserNum"))).second)
-            cards.push_back(card);
+        if (!card.is_object() || !seen.insert(Integer(At(card, "cardUserNum"))).second)
+            return;
+        json answered = card;
+        const json held = cards::Card(tenant, Integer(At(card, "cardUserNum")));
+        if (held.is_object()) {
+            if (!answered["cardBalance"].is_object())
+                answered["cardBalance"] = json::object();
+            answered["cardBalance"]["cardBalanceMoney"] = held["cardBalance"]["cardBalanceMoney"];
+        }
+        found.push_back(std::move(answered));
     };
     for (const json &member : AsArray(tenant.DataSet("members")))
         for (const json &card : CardsOf(member))
             add(card);
     for (const json &card : AsArray(tenant.DataSet("cardUsers")))
         add(card);
-    return cards;
+    for (const PeerLedgerEntry &entry : tenant.Ledger(cards::kCardLedger).EntriesOf("cardUser"))
+        add(cards::Card(tenant, std::stoll(entry.Key)));
+    return found;
 }
 
 // The card programme's look-ups and the member centre's optional deposits: the cards of a
@@ -1620,6 +1637,15 @@ const std::map<std::string, Route> &Routes()
         };
         r["cobaltOrderRpc.countOrder"] = [](Context &c) {
             return Envelope(c.Tenant.OrderCountResult());
+        };
+        // The reminder seen: the new orders are no longer counted.
+        r["cobaltOrderRpc.clearOrder"] = [](Context &c) {
+            json counts = c.Tenant.OrderCountResult();
+            if (counts.is_object()) {
+                counts["newOrderCount"] = 0;
+                c.Tenant.SetOrderCountResult(counts);
+            }
+            return Envelope(nullptr);
         };
 
         // ---- POS machines and tokens ----
@@ -2280,7 +2306,10 @@ const std::map<std::string, Route> &Routes()
                     return Inner(listed);
             return Inner(nullptr);
         };
-        // A password change of one of "appUsers": the old password must be the stored one.
+        // A password change of one of "appUsers": the old password must be the stored one (the
+        // till sends the form it stores); the new one, sent in plain, is stored as the centre
+        // stores every password, enciphered under the user's key, so that the next user download
+        // brings the till the form it checks.
         r["AppUserRPC.changePassword"] = [](Context &c) {
             const json &request = Param(c.Request, 0);
             const long long num = Integer(At(request, "appUserNum"));
@@ -2289,7 +2318,9 @@ const std::map<std::string, Route> &Routes()
                 if (Integer(At(user, "appUserNum")) == num) {
                     if (Text(At(user, "appUserPassword")) != Text(At(request, "oldPassword")))
                         throw RouteError{500, "原密码错误"};
-                    user["appUserPassword"] = Text(At(request, "newPassword"));
+                    const std::string fresh = Text(At(request, "newPassword"));
+                    const std::string key = Trim(Text(At(user, "appUserPwKey")));
+                    user["appUserPassword"] = key.empty() ? fresh : core::EncryptWithHexKey(fresh, key);
                     c.Tenant.SetDataSet("appUsers", users);
                     return Inner(nullptr);
                 }
@@ -2304,9 +2335,12 @@ const std::map<std::string, Route> &Routes()
             r[method] = [set](Context &c) {
                 return Inner({{set, ListObject(AsArray(c.Tenant.DataSet(set)))}});
             };
+        // The set's own count goes with it: an empty list is an empty set only by its count.
         for (const auto &[method, set] : SyncLists())
             r[method] = [set](Context &c) {
-                return Envelope({{"list", AsArray(c.Tenant.DataSet(set))}});
+                json list = AsArray(c.Tenant.DataSet(set));
+                const std::size_t count = list.size();
+                return Envelope({{"list", std::move(list)}, {"totalCount", count}});
             };
         // an item's display picture: the latest upload per item number is kept as sent
         r["PosImageRPC.upload"] = [](Context &c) {
@@ -2799,6 +2833,8 @@ std::vector<std::string> TenantServer::DefaultPaths()
             "/glacierV3Pos/JSON-RPC",
             "/allpay/json",
             "/minipay/json/JSON-RPC",
+            // the online-order counts of the sale screen's reminder
+            "/tundraOMS/json",
             // the tenant proxy
             "/harbor-desk/JSON-RPC",
             // the online-order platform and its gateway path
@@ -2849,6 +2885,9 @@ void TenantServer::LoadDataFolder(const std::string &code,
         if (name == "tenant") {
             if (value.contains("branchNum"))
                 tenant.SetBranchNum(static_cast<int>(Integer(value["branchNum"])));
+        } else if (name == "orderCounts") {
+            // the online-order counts of the sale screen's reminder
+            tenant.SetOrderCountResult(std::move(value));
         } else if (name == "posMachines") {
             for (json machine : AsArray(value)) {
                 if (!blankTerminalId.empty() && Trim(Text(At(machine, "posMachineTerminalId"))).empty())
@@ -2859,6 +2898,18 @@ void TenantServer::LoadDataFolder(const std::string &code,
             tenant.SetDataSet(name, std::move(value));
         }
     }
+    // The card ledger holds the folder's cards with their balances, so that deposits,
+    // payments, renewals and losses find the cards the look-ups answer.
+    auto book = [&tenant](const json &card) {
+        const long long num = Integer(At(card, "cardUserNum"));
+        if (card.is_object() && num > 0 && cards::Card(tenant, num).is_null())
+            cards::AddCard(tenant, card, Number(At(At(card, "cardBalance"), "cardBalanceMoney")));
+    };
+    for (const json &member : AsArray(tenant.DataSet("members")))
+        for (const json &card : CardsOf(member))
+            book(card);
+    for (const json &card : AsArray(tenant.DataSet("cardUsers")))
+        book(card);
 }
 
 void TenantServer::AddGeneratedItems(const std::string &code, int count)
@@ -2985,7 +3036,116 @@ TenantState &TenantServer::TenantOf(const JsonRpcEndpoint::Request &request)
     return Tenant(code);
 }
 
+namespace {
+
+json LedgerEntryJson(const PeerLedgerEntry &entry)
+{
+    return {{"kind", entry.Kind},   {"key", entry.Key},       {"fen", entry.Fen},
+            {"state", entry.State}, {"request", entry.Request}, {"parent", entry.Parent},
+            {"payType", entry.PayType}, {"payCode", entry.PayCode}};
+}
+
+PeerLedgerEntry LedgerEntryOf(const json &value)
+{
+    PeerLedgerEntry entry;
+    entry.Kind = Text(At(value, "kind"));
+    entry.Key = Text(At(value, "key"));
+    entry.Fen = Integer(At(value, "fen"));
+    entry.State = Text(At(value, "state"));
+    entry.Request = At(value, "request");
+    entry.Parent = Text(At(value, "parent"));
+    entry.PayType = Text(At(value, "payType"));
+    entry.PayCode = Text(At(value, "payCode"));
+    return entry;
+}
+
+} // namespace
+
+void TenantServer::SetStateFile(const std::filesystem::path &file)
+{
+    if (std::filesystem::exists(file)) {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const json state = json::parse(text.str(), nullptr, false);
+        if (!state.is_object() || !At(state, "tenants").is_object())
+            throw std::runtime_error(file.string() + " is not a state file of fakecenter");
+        for (const auto &[code, held] : state["tenants"].items()) {
+            TenantState &tenant = Tenant(code);
+            {
+                std::lock_guard lock(tenant.m_mutex);
+                tenant.m_arrivals = static_cast<long>(Integer(At(held, "arrivals")));
+                for (const auto &[kind, documents] : At(held, "stored").items())
+                    for (const json &document : AsArray(documents))
+                        tenant.m_stored[kind][Text(At(document, "key"))] =
+                            TenantState::Document{static_cast<long>(Integer(At(document, "arrival"))),
+                                                  At(document, "value")};
+            }
+            for (const auto &[peer, entries] : At(held, "ledgers").items())
+                tenant.Ledger(peer).Update([&entries](std::vector<PeerLedgerEntry> &kept) {
+                    kept.clear();
+                    for (const json &entry : AsArray(entries))
+                        kept.push_back(LedgerEntryOf(entry));
+                });
+        }
+    }
+    std::lock_guard lock(m_stateMutex);
+    m_stateFile = file;
+}
+
+void TenantServer::SaveState()
+{
+    std::lock_guard saving(m_stateMutex);
+    if (m_stateFile.empty())
+        return;
+    std::vector<TenantState *> tenants;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto &[code, tenant] : m_tenants)
+            tenants.push_back(tenant.get());
+    }
+    json all = json::object();
+    for (TenantState *tenant : tenants) {
+        json stored = json::object();
+        std::vector<std::pair<std::string, PeerLedger *>> ledgers;
+        long arrivals = 0;
+        {
+            std::lock_guard lock(tenant->m_mutex);
+            arrivals = tenant->m_arrivals;
+            for (const auto &[kind, documents] : tenant->m_stored) {
+                json list = json::array();
+                for (const auto &[key, document] : documents)
+                    list.push_back({{"key", key}, {"arrival", document.Arrival}, {"value", document.Value}});
+                stored[kind] = std::move(list);
+            }
+            for (const auto &[peer, ledger] : tenant->m_ledgers)
+                ledgers.emplace_back(peer, ledger.get());
+        }
+        json books = json::object();
+        for (const auto &[peer, ledger] : ledgers) {
+            json list = json::array();
+            for (const PeerLedgerEntry &entry : ledger->Entries())
+                list.push_back(LedgerEntryJson(entry));
+            books[peer] = std::move(list);
+        }
+        all[tenant->Code()] = {{"arrivals", arrivals}, {"stored", std::move(stored)}, {"ledgers", std::move(books)}};
+    }
+    core::WriteFileAtomically(m_stateFile, json{{"tenants", std::move(all)}}.dump());
+}
+
 std::optional<JsonRpcEndpoint::Reply> TenantServer::Respond(const JsonRpcEndpoint::Request &request)
+{
+    std::optional<JsonRpcEndpoint::Reply> reply = Dispatch(request);
+    try {
+        SaveState();
+    } catch (const std::exception &e) {
+        // the answer stands; the state file is written again after the next call
+        std::cerr << "fakecenter: the state file is not written: " << e.what() << std::endl;
+    }
+    return reply;
+}
+
+std::optional<JsonRpcEndpoint::Reply> TenantServer::Dispatch(const JsonRpcEndpoint::Request &request)
 {
     TenantState &tenant = TenantOf(request);
     TenantJournalEntry entry{request.RpcMethod,

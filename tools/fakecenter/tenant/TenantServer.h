@@ -15,8 +15,10 @@
 // A data folder holds one UTF-8 JSON file per data set, named after the set: "posItems.json",
 // "storeMatrixs.json", "branchs.json", "policyPromotions.json", ... each an array of records in
 // the members the till's readers read (the single-record sets "systemBook.json" and
-// "branchMatrix.json" hold one object). Two files are special: "tenant.json" ({"branchNum": n})
-// and "posMachines.json" (the tenant's POS machines, each with its "posMachineTerminalId").
+// "branchMatrix.json" hold one object). Three files are special: "tenant.json" ({"branchNum": n}),
+// "posMachines.json" (the tenant's POS machines, each with its "posMachineTerminalId") and
+// "orderCounts.json" (the online-order counts). The cards of "members.json" and "cardUsers.json"
+// join the card ledger with their "cardBalance".
 // The member centre answers from "members.json" and "customerLevels.json" (see AddMember):
 // a member look-up matches by the one identifying member of its query object and refuses a
 // query that carries none; the journal keeps every call's "x-client-trace-id".
@@ -299,6 +301,11 @@ public:
     void SetRequireToken(bool on);
     //! Appends one JSON line per call to the file.
     void SetJournalFile(const std::filesystem::path &file);
+    //! Keeps every tenant's uploads and peer ledgers (cards, payments) in the file, so that a
+    //! restarted server still holds what the tills sent: read now when the file exists (call it
+    //! after the data folders are loaded; a ledger read replaces the folder's), written anew
+    //! after every call. Raises std::runtime_error naming a file that is not such a state.
+    void SetStateFile(const std::filesystem::path &file);
     //! Called at once with the name of every method the server does not answer (the demo
     //! prints "method not found: <name>").
     void SetUnknownMethodReport(std::function<void(const std::string &)> report);
@@ -310,6 +317,8 @@ public:
 private:
     struct Answer;
     std::optional<JsonRpcEndpoint::Reply> Respond(const JsonRpcEndpoint::Request &request);
+    std::optional<JsonRpcEndpoint::Reply> Dispatch(const JsonRpcEndpoint::Request &request);
+    void SaveState();
     TenantState &TenantOf(const JsonRpcEndpoint::Request &request);
     std::optional<TenantFault> NextFault(const std::string &method);
     void AddControlRoutes(FakeCenter &center);
@@ -323,6 +332,8 @@ private:
     std::function<void(const std::string &)> m_unknownMethodReport;
     std::vector<TenantJournalEntry> m_journal;
     std::ofstream m_journalFile;
+    std::filesystem::path m_stateFile;
+    std::mutex m_stateMutex;
 };
 
 } // namespace fakecenter

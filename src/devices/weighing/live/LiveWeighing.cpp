@@ -225,13 +225,19 @@ void TLiveWeighing::Arrived()
     });
 }
 
-double TLiveWeighing::RoundTotal(double money) const
+void TLiveWeighing::OutOfRange(const std::string &text)
 {
-    if (m_rules.WeighItemRound && m_rules.WeighItemRound())
-        return core::RoundMoney("四舍五入", "角", money);
-    if (m_rules.ItemRoundToFen && m_rules.ItemRoundToFen())
-        return core::RoundMoney("舍零", "分", money);
-    return money;
+    if (!m_outOfRange)
+        core::LogWarn(core::Format("电子秤读数超出金额范围，已忽略: %s × %.2f", text, m_panel.UnitPrice));
+    m_outOfRange = true;
+    m_weightStable = false;
+    m_panel.WeightWord = "超重";
+    m_panel.Weight = 0;
+    m_panel.Total = 0;
+    // The next reading in range counts as a change.
+    m_lastWeight = -10;
+    m_weightChanged = true;
+    Notify();
 }
 
 // --- The weighing panel -------------------------------------------------------------------------
@@ -240,9 +246,16 @@ void TLiveWeighing::ShowWeight(const std::string &text)
 {
     double number = 0;
     const std::string trimmed(core::TrimControl(text));
-    if (trimmed.empty() || !core::TryStrToFloat(trimmed, number) || !std::isfinite(number))
+    if (trimmed.empty() || !core::TryStrToFloat(trimmed, number))
         number = 0;
     const double w = number - m_continuous;
+    // A weight or a total the till cannot count as money is no reading: it is never priced.
+    const std::optional<double> total = m_rules.WeighedTotal(w, m_panel.UnitPrice);
+    if (!total) {
+        OutOfRange(trimmed);
+        return;
+    }
+    m_outOfRange = false;
     // The negative beeper: the eighth negative display in a row beeps.
     if (m_host && m_host->CheckoutRunning()) {
         m_negativeCount = -6;
@@ -273,7 +286,7 @@ void TLiveWeighing::ShowWeight(const std::string &text)
     if (changed || !m_panel.WeightWord.empty()) {
         m_panel.WeightWord.clear();
         m_panel.Weight = w;
-        m_panel.Total = RoundTotal(m_panel.UnitPrice * w);
+        m_panel.Total = *total;
     }
     if (m_host)
         m_host->RecognizeOnWeight(w);
@@ -323,8 +336,12 @@ void TLiveWeighing::SetUnitPrice(double price)
 {
     m_panel.UnitPrice = price;
     const double w = IsStable() ? CellWeight() : 0.0;
-    m_panel.Total = RoundTotal(price * w);
-    Notify();
+    if (const std::optional<double> total = m_rules.WeighedTotal(w, price)) {
+        m_panel.Total = *total;
+        Notify();
+    } else {
+        OutOfRange(core::FormatFloat("0.000", w));
+    }
     if (m_scale.DownPrice && m_library == LibraryModel::Ps1x && !m_psDirectRead && m_dev.Libraries) {
         // The poll waits while the scale takes the price.
         const bool polling = m_poll != 0;
@@ -438,6 +455,7 @@ void TLiveWeighing::Enter()
     m_lastWeight = -10;
     m_negativeCount = 0;
     m_weightStable = false;
+    m_outOfRange = false;
     m_haveReading = false;
     m_scaleIdle = true;
     m_glWarned = false;
@@ -650,10 +668,15 @@ void TLiveWeighing::LibraryPollTick()
     }
     if (bizerba)
         m_bizerbaBusy = false;
-    if (r.Kind == LibraryRead::Failed)
-        LibraryFailed(r);
-    else if (r.Kind != LibraryRead::Skip)
-        LibraryReading(r);
+    // A timer's handler: nothing it meets may reach the event loop.
+    try {
+        if (r.Kind == LibraryRead::Failed)
+            LibraryFailed(r);
+        else if (r.Kind != LibraryRead::Skip)
+            LibraryReading(r);
+    } catch (const std::exception &e) {
+        core::LogWarn(core::Format("电子秤[%s]读取异常: %s", m_scale.CalcType, std::string(e.what())));
+    }
     if (alive.lock() && !bizerba)
         StartLibraryPoll();
 }
@@ -1199,7 +1222,8 @@ void TLiveWeighing::Receive(const std::string &bytes)
 
 void TLiveWeighing::FeedRecognition(double weight, bool stable)
 {
-    if (!m_host || m_host->CheckoutRunning() || !m_host->IsRecognitionWeightFeedActive())
+    // A weight outside the range would not even fit the frame's grams.
+    if (m_outOfRange || !m_host || m_host->CheckoutRunning() || !m_host->IsRecognitionWeightFeedActive())
         return;
     platform::scale::TRecognitionWeight frame;
     frame.Grams = static_cast<float>(weight * 1000.0);

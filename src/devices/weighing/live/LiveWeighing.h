@@ -192,9 +192,10 @@ private:
     void Arrived();
     std::chrono::milliseconds FreshLimit() const;
     bool Fresh() const;
-    bool IsStable() const { return m_weightStable && Fresh(); }
+    bool IsStable() const { return m_weightStable && !m_outOfRange && Fresh(); }
     double CellWeight() const;
-    double RoundTotal(double money) const;
+    //! A weight or total outside the money range: "超重", not stable, no total.
+    void OutOfRange(const std::string &text);
     void FeedRecognition(double weight, bool stable);
     std::string SelectedItemText() const;
     void FocusInput();
@@ -229,6 +230,8 @@ private:
     bool m_weightChanged = true;
     double m_lastWeight = -10;
     bool m_weightStable = false;
+    //! The last reading (or the unit price) gave a weight or total outside the money range.
+    bool m_outOfRange = false;
     bool m_haveReading = false;
     core::TDateTime m_readingAt;
     bool m_scaleIdle = true;

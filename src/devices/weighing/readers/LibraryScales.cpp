@@ -242,6 +242,10 @@ TLibraryReading ReadEtsaScale(VendorLibraryRegistry &libs)
     const VendorResult result = libs.EheScale().etsa_get_flag_and_weight();
     if (!result)
         return LibFailed();
+    // The library's errors are negative; a reading never sets the sign bit (its highest flag is
+    // bit 29). A result outside 0 .. 2^31 - 1 is an error, never a weight.
+    if (*result < 0 || *result > 0x7FFFFFFF)
+        return LibFailed(std::to_string(*result));
     const auto v = static_cast<std::uint32_t>(*result);
     TLibraryReading out;
     out.Kind = LibraryRead::Reading;

@@ -1,10 +1,14 @@
 #include "services/json/oms/OmsJson.h"
 
 #include "core/DateUtils.h"
+#include "core/Exception.h"
+#include "core/Format.h"
+#include "core/FormatFloat.h"
 #include "services/json/JsonValueForms.h"
 
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace services::json {
 
@@ -25,6 +29,16 @@ std::string OmsNullableText(const TJsonValue *object, const char *key)
 int OmsInt(const TJsonValue *object, const char *key)
 {
     return ReadInt(Member(object, key));
+}
+
+//! A quantity of the platform's: an integer of 0 or more, else the record cannot be taken.
+int OmsQuantity(const TJsonValue *object, const char *key)
+{
+    const std::optional<int> value = ReadIntMember(*object, key);
+    if (!value || *value < 0)
+        throw core::Exception(core::Format("在线订单商品数量[%s]不正确：%s", std::string(key),
+                                           ReadText(Member(object, key))));
+    return *value;
 }
 
 double OmsDouble(const TJsonValue *object, const char *key)
@@ -198,10 +212,10 @@ std::unique_ptr<TOMSOrderItemJson> TOMSOrderItemJson::FromJson(const TJsonValue 
     i.TotalKivNum = OmsDouble(object, "total_kiv_num");
     i.TotalNumAsRead = i.TotalKivNum;
     i.KivItemId = OmsText(object, "kiv_item_id");
-    i.Num = OmsInt(object, "num");
+    i.Num = OmsQuantity(object, "num");
     i.ImageUrl = OmsText(object, "image_url");
     i.RefundStatus = OmsInt(object, "refund_status");
-    i.RefundedNum = OmsInt(object, "refunded_num");
+    i.RefundedNum = OmsQuantity(object, "refunded_num");
     i.Title = OmsNullableText(object, "title");
     i.SpecName = OmsNullableText(object, "spec_name");
     i.Price = OmsDouble(object, "price");
@@ -223,6 +237,15 @@ std::unique_ptr<TOMSOrderItemJson> TOMSOrderItemJson::FromJson(const TJsonValue 
     i.RawMoney = OmsDouble(object, "raw_money");
     i.StdPrice = OmsDouble(object, "std_price");
     return item;
+}
+
+std::optional<int> TOMSOrderItemJson::KivItemNum() const
+{
+    std::int64_t number = 0;
+    if (!core::TryStrToInt64(KivItemId, number) || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(number);
 }
 
 TJsonValue TOMSOrderItemJson::ToJson(const TOMSOrderItemJson &item)

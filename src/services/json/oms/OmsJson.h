@@ -7,6 +7,7 @@
 #include "core/TDateTime.h"
 #include "services/jsonrpc/JsonUtils.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,9 +51,11 @@ struct TOMSOrderItemJson : TBaseJsonObject
     //! "total_kiv_num" as read, the base of the adjustment sent back.
     double TotalNumAsRead = 0;
     std::string KivItemId;
+    //! The quantity bought, read as an integer of 0 or more.
     int Num = 0;
     std::string ImageUrl;
     int RefundStatus = 0;
+    //! The quantity refunded, read as an integer of 0 or more.
     int RefundedNum = 0;
     std::string Title;
     std::string SpecName;
@@ -77,6 +80,13 @@ struct TOMSOrderItemJson : TBaseJsonObject
     double RawMoney = 0;
     double StdPrice = 0;
 
+    //! The KIV item id as the till's item number; nothing when it is no integer of int's range (a
+    //! larger id converted would name another item).
+    std::optional<int> KivItemNum() const;
+    //! What is left of the quantity after the refunds, in 64 bits so that no pair of ints overflows.
+    std::int64_t RemainingNum() const { return std::int64_t{Num} - RefundedNum; }
+
+    //! Raises the system's error when a quantity is not an integer of 0 or more.
     static std::unique_ptr<TOMSOrderItemJson> FromJson(const TJsonValue *object);
     //! {"item_id", "payment" (the real payment), "more_refund_less_pay", "remain_weight" (now
     //! minus as read), "total_kiv_num"} and "total_weight" when above 0.001.

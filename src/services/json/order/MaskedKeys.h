@@ -10,6 +10,8 @@ inline constexpr TLogMaskedKey kSaleMaskedKeys[] = {
     {"paymentBillNo", TLogMask::LastFour},
     {"paymentAcctNo", TLogMask::LastFour},
     {"paymentTransactionNo", TLogMask::LastFour},
+    // a card payment keeps the card's number in its memo
+    {"paymentMemo", TLogMask::LastFour},
     {"orderPayNo", TLogMask::LastFour},
     {"orderPrintedNum", TLogMask::LastFour},
     {"cardUserPrintedNum", TLogMask::LastFour},

@@ -1,0 +1,249 @@
+// The README's tour of the demo, road by road, on the demo centre loaded from its checked-in
+// folder and the program's own run over the screen models (the real start-up, the login of a
+// demo cashier, tile 1): each road's key is on the layout, its right is held (or offered to the
+// manager's authorisation), its data is there, and it ends as the tour says. A later change to
+// the till or the demo data that closes a road fails here.
+#include "DemoTillFixture.h"
+
+#include "fakecenter/tenant/CardLedger.h"
+#include "params/payment/PaymentTypes.h"
+#include "params/retail/ParamGetters.h"
+#include "params/session/Privileges.h"
+#include "sale/MoreActionsModel.h"
+
+namespace {
+
+using namespace demotill;
+
+using DemoTourTest = DemoSaleTest;
+
+constexpr const char *kWeChatCode = "134567890123456789";
+
+// The sale screen's actions the tour names, each reachable on the screen, on the "其他" panel,
+// by a shortcut or on the line buttons.
+constexpr const char *kTourActions[] = {
+    "actPayment",       "actCashPayment",   "actCardPayment",  "actSuspend",        "actVoidOrder",
+    "actQueryItem",     "actQueryPaidOrder", "actUnPayment",    "actCoupon",
+    "actSelectSaleman", "actOtherAction",   "actDeliverCard",  "actCardDeposit",    "actCardQuery",
+    "actSelectClient",  "actCardReplace",   "actInitCard",     "actCardRevoke",     "actCardRelat",
+    "actConsumePoint",  "actOpenDrawer",    "actOtherInout",   "actItemCoupon",     "actPriceTag",
+    "actDownPlu",       "actAssembleSplit", "actInnerOrder",   "actCheckOrder",     "actOnlineOrder",
+    "actFindInventory", "actShiftCollect",  "actLabelPrint",   "actOrderMemo",      "actZCodePayment",
+    "actRemoveOrderDetail", "actPresentOrderDetail", "actReturnOrderDetail", "actChangeAmount",
+    "actModifyPrice"};
+
+// The rights of the tour's roads: the cashier's own, and the manager's that a cashier is offered
+// the temporary authorisation for.
+constexpr const char *kCashierRights[] = {"前台销售", "删除", "修改数量", "挂单", "整单删除", "打开钱箱",
+                                          "交易查询", "重打帐单", "交班打印", "收银对帐", "收银界面允许会员录入",
+                                          "消费卡存款", "前台在线订单", "其他收支", "盘点单新增", "前台价签打印"};
+constexpr const char *kManagerRights[] = {"修改单价", "经理折扣", "反结帐", "退货", "前台系统设置",
+                                          "库存调整", "差异处理", "组合拆分", "内部申请单", "条码秤模式"};
+
+TEST_F(DemoTourTest, EveryKeyOfTheTourIsReachableItsRightHeldOrAuthorisedAndACouponScans)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        // the twelve keys of the screen, each bound to an action of the screen
+        std::set<std::string> reachable;
+        const sale::TScreenButtons &buttons = demo.Sale.View().Buttons;
+        for (std::size_t k = 0; k < buttons.Main.size(); ++k) {
+            EXPECT_FALSE(buttons.Main[k].Action.empty()) << "main key " << k + 1;
+            EXPECT_TRUE(buttons.Main[k].Visible) << "main key " << k + 1;
+            reachable.insert(buttons.Main[k].Action);
+        }
+        for (const sale::TButtonBinding &button : buttons.Detail)
+            if (button.Visible)
+                reachable.insert(button.Action);
+        // the "其他" panel: twenty keys, each bound
+        sale::MoreActionsModel panel(demo.Frame.MoreActionsEnv());
+        for (const sale::TMoreActionButton &button : panel.Buttons()) {
+            EXPECT_FALSE(button.ActionName.empty()) << button.Caption;
+            reachable.insert(button.ActionName);
+        }
+        // the shortcuts, F1 lists them
+        bool help = false;
+        for (const sale::TShortcutBinding &shortcut : demo.Sale.View().Shortcuts) {
+            reachable.insert(shortcut.Action);
+            help = help || (shortcut.Key == "F1" && shortcut.Action == "actShortcut");
+        }
+        EXPECT_TRUE(help);
+        const auto sequence = params::GetMainActionSequence();
+        ASSERT_NE(sequence, nullptr);
+        for (int i = 0; i < sequence->Count(); ++i) {
+            const model::TActionSequence *entry = sequence->GetItems(i);
+            const sale::TFunctionBinding bound = sale::FindActionByFunctionName(entry->ActionName);
+            ASSERT_NE(bound.Action, nullptr) << entry->ActionName;
+            // entries after the panel's are reached by their shortcut alone (one character: typed
+            // into the empty input box)
+            if (i >= sale::kFirstPanelEntry - 1 + sale::kMoreActionButtons) {
+                EXPECT_FALSE(entry->ActionShortCut.empty()) << entry->ActionName;
+            }
+        }
+        for (const char *action : kTourActions)
+            EXPECT_EQ(reachable.count(action), 1u) << action;
+        // "会员卡": the member entry of the member centre, or the card member's
+        EXPECT_EQ(reachable.count("actSelectIcUser") + reachable.count("actVipCardUserInput"), 1u);
+
+        // the rights: the cashier holds the everyday ones, not the manager's; the manager holds
+        // both, may take a price down to a factor of it, and is offered for the authorisation
+        params::TSessionState &session = demo.Context.Session();
+        ASSERT_NE(session.Rights, nullptr);
+        const auto sale = params::GetPosSaleParam();
+        ASSERT_NE(sale, nullptr);
+        EXPECT_TRUE(sale->EnableUserAuthorization);
+        for (const char *right : kCashierRights)
+            EXPECT_TRUE(session.HasPrivilege(right, "查询")) << right;
+        for (const char *right : kManagerRights)
+            EXPECT_FALSE(session.HasPrivilege(right, "查询")) << right;
+        const std::shared_ptr<model::TAppUser> manager = session.Rights->GetActiveCloneAppUser(3);
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->AppUserCode, "8001");
+        for (const char *right : kCashierRights)
+            EXPECT_TRUE(session.Rights->AppUserHasPrivilege(*manager, right, "查询")) << right;
+        for (const char *right : kManagerRights)
+            EXPECT_TRUE(session.Rights->AppUserHasPrivilege(*manager, right, "查询")) << right;
+        EXPECT_GT(manager->AppUserMaxHandDiscount, 0.0);
+        EXPECT_LT(manager->AppUserMaxHandDiscount, 1.0);
+        const auto cashier = session.ActiveUser();
+        ASSERT_NE(cashier, nullptr);
+        EXPECT_GT(cashier->AppUserMaxHandDiscount, manager->AppUserMaxHandDiscount);
+        EXPECT_LT(cashier->AppUserMaxHandDiscount, 1.0);
+
+        // the tenders of the payment window
+        const auto tenders = params::GetPosPaymentTypeParams();
+        ASSERT_NE(tenders, nullptr);
+        for (const char *tender : {"现金", "银联卡", "储值卡", "微信支付", "支付宝", "代金券"})
+            EXPECT_TRUE(params::IsPaymentTypeUsable(*tenders, tender, 1)) << tender;
+
+        // a coupon of the demo's coupon centre scanned after an item: its line takes 2.00 off
+        Type(demo.Sale, kBarcode);
+        Type(demo.Sale, "9000000000000202");
+        const model::TPosOrder *order = demo.Sale.PeekCurrentOrder();
+        ASSERT_NE(order, nullptr) << demo.Sale.View().TipHtml;
+        ASSERT_EQ(order->PeekPosOrderDetailArray()->Count(), 2) << demo.Sale.View().TipHtml;
+        EXPECT_EQ(demo.Sale.View().Summary.Payable, "3.20");
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// A bank card sale on the simulated terminal through the payment window (PgUp, the amount, F8)
+// and a sale paid by a WeChat code through the aggregated payment: both are stored with their
+// tender, and the receipt file holds both receipts one after the other.
+TEST_F(DemoTourTest, ABankCardSaleOnTheSimulatedTerminalAndAWeChatCodeSaleLandInTheReceiptFile)
+{
+    simulatedDevices = true;
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    std::vector<std::string> sold;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        auto &road = demo.Entries.Roads().TouchPayment;
+        ASSERT_TRUE(road) << "the program wires no payment window";
+        const auto wired = road;
+        road = [&sold, wired](std::unique_ptr<model::TPosOrder> &order, const std::string &start) {
+            const bool paid = wired(order, start);
+            if (paid && order)
+                sold.push_back(order->OrderNo);
+            return paid;
+        };
+
+        Type(demo.Sale, kBarcode);
+        bool card = false, settled = false;
+        std::set<std::string> declined;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            const auto post = [](QWidget *to, Qt::Key key) {
+                QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            };
+            if (auto *screen = dynamic_cast<checkout::TFrmTouchPayment *>(modal)) {
+                if (!declined.empty()) {
+                    post(screen, Qt::Key_F12); // a window the road does not know: leave, and fail
+                } else if (!card) {
+                    card = true;
+                    post(screen, Qt::Key_PageUp);
+                } else if (!settled && screen->Grid()->item(0, 1)
+                           && screen->Grid()->item(0, 1)->text() == QString::fromUtf8("银联卡")) {
+                    settled = true;
+                    post(screen, Qt::Key_F8);
+                }
+            } else if (modal->objectName() == QStringLiteral("BankCardInputDlg")) {
+                post(modal, Qt::Key_Return);
+            } else {
+                declined.insert(modal->objectName().toStdString() + "/" + typeid(*modal).name());
+                post(modal, Qt::Key_Escape);
+            }
+        });
+        cashier.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actPayment"));
+        cashier.stop();
+        EXPECT_TRUE(settled) << "the bank card was not taken";
+        EXPECT_TRUE(declined.empty()) << *declined.begin();
+        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
+
+        const std::size_t before = tenant.Ledger("allpay").Count("payment");
+        checkouttest::OnlineKeyCashier online(kWeChatCode);
+        Type(demo.Sale, "6900000000021");
+        EXPECT_TRUE(demo.Frame.Actions().Run("actPayment"));
+        EXPECT_TRUE(WaitFor([&] { return tenant.Ledger("allpay").Count("payment") == before + 1; }));
+        online.Stop();
+        ASSERT_EQ(sold.size(), 2u) << demo.Sale.View().TipHtml;
+
+        const std::pair<std::size_t, const char *> tenders[] = {{0, "银联卡"}, {1, "微信支付"}};
+        for (const auto &[n, tender] : tenders) {
+            const auto stored = localdb::GetPOSOrderService(false)->Read(sold[n]);
+            ASSERT_NE(stored, nullptr) << sold[n];
+            EXPECT_TRUE(model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted()));
+            ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+            EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentPayBy, tender);
+        }
+        // both receipts, the first before the second
+        EXPECT_TRUE(WaitFor([&] {
+            const std::string receipts = core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient);
+            const auto first = receipts.find(sold[0]);
+            return first != std::string::npos && receipts.find(sold[1], first) != std::string::npos;
+        })) << core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient);
+        EXPECT_TRUE(Contains(Read(home / "Logs" / "FrontTill.log"), "银行卡操作成功"));
+        EXPECT_FALSE(Read(home / "pole-display.txt").empty()) << "the pole display writes its file";
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The demo member found by phone in the member dialog: the member and the members' price reach
+// the order; the member's card is in the centre's card ledger with its money; the online orders
+// can be taken over and the pick-up order ticked; the new-order count waits for the reminder.
+TEST_F(DemoTourTest, TheDemoMemberHisCardAndTheOnlineOrdersAreThere)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(tenant, 5001), 200.0);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(tenant, 5002), 35.5);
+    int pickups = 0;
+    for (const nlohmann::json &order : tenant.DataSet("omsOrders")) {
+        EXPECT_TRUE(order.value("deliverable", false)) << order.dump();
+        const std::string number = order.value("display_order_id", "");
+        EXPECT_TRUE(number.find("me") != std::string::npos || number.find("we") != std::string::npos) << number;
+        pickups += order.value("shipping_type", 0) == 2 && order.value("status", 0) == 18;
+    }
+    EXPECT_EQ(pickups, 1);
+    EXPECT_EQ(tenant.OrderCountResult().value("newOrderCount", 0), 1);
+
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        Type(demo.Sale, "6900000000137");
+        EnterMemberByPhone(demo, "13900000001");
+        const model::TPosOrder *order = demo.Sale.PeekCurrentOrder();
+        ASSERT_NE(order, nullptr) << demo.Sale.View().TipHtml;
+        EXPECT_EQ(order->CustomerId, "5001");
+        ASSERT_EQ(order->PeekPosOrderDetailArray()->Count(), 1);
+        EXPECT_NEAR(order->PeekPosOrderDetailArray()->GetItems(0)->OrderDetailPrice, 45.00, 0.001);
+        EXPECT_TRUE(Contains(demo.Sale.View().CardLabel, "银卡")) << demo.Sale.View().CardLabel;
+        EXPECT_TRUE(Contains(demo.Sale.View().TipHtml, "储值会员卡")) << demo.Sale.View().TipHtml;
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+} // namespace
