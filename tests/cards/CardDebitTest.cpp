@@ -10,6 +10,7 @@
 #include "localdb/sync/LocalPosSynchService.h"
 #include "params/members/LuckyDraw.h"
 #include "services/rpc/CardJobs.h"
+#include "cards/iccard/PendingDepositWrites.h"
 #include "support/SimulatedSmartCard.h"
 
 namespace cardstest {
@@ -473,6 +474,61 @@ TEST_F(IcCardDebitTest, AFailedCardWriteWithTheBalanceUnchangedIsOffsetAndAborts
     EXPECT_GT(StoredLine(order->OrderNo)->PaymentBalance, 0);
     EXPECT_TRUE(uploads.empty());
 }
+
+//! The debit's card write cut at each of its five blocks (the counters, the totals, the balance,
+//! the time), the block written and the call failing, and the balance then unreadable: never
+//! offset on a guess. The debit stands, the cashier is told its result is open, and the card's
+//! next read settles it from what the card shows, once.
+class IcDebitWriteCutTest : public IcCardDebitTest, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(IcDebitWriteCutTest, AWriteWhoseResultCannotBeReadIsSettledAtTheCardsNextRead)
+{
+    const int cutAt = GetParam();
+    const params::TCardOpJournal cardOps(dir.Path());
+    cards::CardDebitParts parts = IcParts();
+    parts.CardOps = &cardOps;
+    bool planned = false;
+    parts.CardService = [&] {
+        // the reader opened for the write, once the debit is stored: five reads of the card's
+        // counters and purse, then each write read back; the read after the cut write fails
+        if (!planned && LocalConsumes() == 1) {
+            planned = true;
+            smart.Field().FailNth("write", cutAt, devices::cards::RfFault::WriteLandsThenFails);
+            smart.Field().FailNth("read", 5 + cutAt);
+        }
+        return smart.CreateCardService();
+    };
+    auto order = Settled({30}, {{101, 30, cards::kMediumIc}});
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    cards::CardDebitModel model(parts, &Line(*order), order.get(), cards::kMediumIc, false);
+    ASSERT_TRUE(model.PrepareAutomatic());
+    EXPECT_NE(model.Consume(), DebitResult::Abort);
+    ASSERT_TRUE(planned);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_NE(prompt.Texts(PromptKind::SystemBox).back().find("写卡结果未知"), std::string::npos);
+    EXPECT_EQ(LocalConsumes(), 1) << "no offset booked on a guess";
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0) << "the line stays debited";
+    ASSERT_EQ(cardOps.Files().size(), 1u);
+    const params::TCardOpEntry kept = params::TCardOpJournal::Read(cardOps.Files().front());
+    EXPECT_EQ(kept.Kind, cards::kIcConsumeJournalKind);
+    EXPECT_EQ(kept.Stage, params::TCardOpStage::Local);
+
+    // the card's next read: the card ends debited once, whatever block the cut left
+    cards::IcCardParts ic;
+    ic.Prompt = &prompt;
+    ic.CardService = [this] { return smart.CreateCardService(); };
+    ic.Journal = &cardOps;
+    const platform::TCardData read = smart.CreateCardService()->ReadCardData(false);
+    EXPECT_TRUE(cards::WritePendingCardWrites(read, ic).has_value());
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->GetBalance(), 70);
+    EXPECT_TRUE(cardOps.Files().empty());
+    EXPECT_FALSE(cards::WritePendingCardWrites(smart.CreateCardService()->ReadCardData(false), ic).has_value());
+    EXPECT_DOUBLE_EQ(smart.CreateCardService()->GetBalance(), 70);
+    EXPECT_EQ(LocalConsumes(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBlock, IcDebitWriteCutTest, ::testing::Range(1, 6));
 
 TEST_F(IcCardDebitTest, CardTotalsThatDisagreeAreRefusedWhateverTheRepairDoes)
 {

@@ -1802,6 +1802,59 @@ TEST_F(StoredValueCouponDepositTest, AMobileWriteOffWhoseReplyWasLostIsTriedAgai
     EXPECT_EQ(HeldState("CM2"), 3);
 }
 
+//! A mobile coupon written off at the partner whose report to the centre then fails (refused,
+//! or its reply lost at every try): the coupon is spent, so the deposit it paid stands, and the
+//! report waits in the journal under the deposit's number until the next resolve makes it, once.
+struct MobileReportCase
+{
+    const char *name;
+    fakecenter::TenantFault::Kind kind;
+    int calls; //!< the report's calls in the deposit: the first, and the read-backs' retries
+};
+
+class MobileCouponReportTest : public StoredValueCouponDepositTest, public testing::WithParamInterface<MobileReportCase>
+{};
+
+TEST_P(MobileCouponReportTest, AFailedReportIsKeptAndRetriedFromTheJournal)
+{
+    auto coupon = Coupon("CM3", 50, 50);
+    coupon->TicketSendDetailSource = "中国移动券";
+    Serve({AsJson(*coupon)});
+    Tenant().SetDataSet("cmccCoupons", nlohmann::json::array({{{"code", "BCM3"}}}));
+    Plan("BizJsonRPC.usedTicketSendDetail", GetParam().kind, false, GetParam().calls);
+    prompt.ExpectConfirm("本券充值金额为50.00，确定要充值？").Answer(true);
+    EXPECT_EQ(DepositWith("CM3"), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_EQ(Tenant().DataSet("cmccCoupons")[0]["used"], true);
+    EXPECT_DOUBLE_EQ(Centre(), 150) << "the spent coupon's deposit stands";
+    EXPECT_EQ(HeldState("CM3"), 1);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    params::TCardOpEntry kept = params::TCardOpJournal::Read(journal.Files().front());
+    EXPECT_EQ(kept.Kind, cards::kMobileCouponJournalKind);
+    EXPECT_EQ(kept.Stage, params::TCardOpStage::Paid);
+    const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
+    EXPECT_EQ(kept.DocumentNum, number);
+
+    const cards::StoredValueCouponParts parts = CouponParts();
+    params::RegisterCardOpResolver(cards::kMobileCouponJournalKind,
+                                   [&parts](params::TCardOpEntry &entry, const params::TCardOpJournal &j) {
+                                       return cards::ResolveMobileCouponReport(entry, j, parts);
+                                   });
+    EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 1);
+    EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 0);
+    params::UnregisterCardOpResolver(cards::kMobileCouponJournalKind);
+    EXPECT_EQ(HeldState("CM3"), 3);
+    EXPECT_EQ(Held("CM3")["ticketSendDetailOrderNo"], number);
+    EXPECT_EQ(Calls("useCmccCoupon"), 1u) << "never written off twice";
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicketSendDetail"), static_cast<std::size_t>(GetParam().calls) + 1);
+    EXPECT_TRUE(journal.Files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, MobileCouponReportTest,
+                         testing::Values(MobileReportCase{"Refused", fakecenter::TenantFault::Kind::ErrorWithCode, 1},
+                                         MobileReportCase{"Lost", fakecenter::TenantFault::Kind::Http502, 3}),
+                         [](const testing::TestParamInfo<MobileReportCase> &row) { return std::string(row.param.name); });
+
 TEST_F(CardDepositFlowTest, TheViewsClientButtonShowsForSignBillsAndFillsTheChosenClient)
 {
     uitest::EnsureApp();

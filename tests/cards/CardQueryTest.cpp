@@ -13,6 +13,7 @@
 #include "model/promotions.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "support/SimulatedSmartCard.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +328,45 @@ TEST_F(CardQueryTest, TheFieldsOfAMagneticCardAndTheRefusals)
     EXPECT_EQ(Open("", 0, "磁条卡"), CardQueryResult::NotShown);
     prompt.ExpectMessage("卡号[P404]不存在，请核实卡的有效性！");
     EXPECT_EQ(Open("P404", 404, "磁条卡"), CardQueryResult::NotShown);
+}
+
+// A card with an operation the journal still holds open: the query tells the cashier what is
+// open, with its amount, before anything is done with the card; another card shows nothing.
+TEST_F(CardQueryTest, TheQueryOfACardTellsItsOperationsStillOpen)
+{
+    testsupport::TempDir programDir;
+    const params::TCardOpJournal journal(programDir.Path());
+    parts.Ic.Journal = &journal;
+    params::TCardOpEntry entry;
+    entry.Kind = params::cardop::kDeposit;
+    entry.DocumentNum = "D-22-1";
+    entry.CardUserNum = 22;
+    entry.Stage = params::TCardOpStage::Paid;
+    auto deposit = std::make_unique<model::TCardDeposit>();
+    deposit->DepositFid = "D-22-1";
+    deposit->DepositMoney = 75;
+    entry.Records.push_back(std::move(deposit));
+    journal.Write(entry);
+    int cardNum = 22;
+    parts.InputCardUser = [this, &cardNum](std::unique_ptr<model::TCardUser> &card, const std::string &) {
+        card = Electronic(cardNum, "139000000" + std::to_string(cardNum));
+        return true;
+    };
+    std::string openOnScreen;
+    inside = [&openOnScreen](CardQueryModel &screen) { openOnScreen = screen.OpenOperations(); };
+    prompt.Expect(PromptKind::LongMessage);
+    Open("", 0, "磁条卡");
+    ASSERT_TRUE(shown);
+    const std::vector<std::string> told = prompt.Texts(PromptKind::LongMessage);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("[卡存款]单号[D-22-1]会员[22]金额[75.00]"), std::string::npos) << told[0];
+    EXPECT_EQ(openOnScreen, told[0]);
+
+    cardNum = 24;
+    Open("", 0, "磁条卡");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(prompt.Texts(PromptKind::LongMessage).size(), 1u);
+    EXPECT_EQ(openOnScreen, "");
 }
 
 // The session's branch reader answers "<number>|<name>" itself: the search's grid and the

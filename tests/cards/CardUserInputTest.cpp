@@ -270,6 +270,35 @@ TEST_F(CardUserInputTest, PaymentCodesTakeTheirRoutes)
     EXPECT_THAT(AllLines(), ::testing::Not(::testing::HasSubstr("88000011112222")));
 }
 
+// A card-opening code names a card by its open id; a payment or a point exchange with it is
+// resolved at the member centre, as a time-stamped code is: a code the centre never issued
+// finds no card, whatever open id it carries.
+TEST_F(CardUserInputTest, ACardOpeningCodeThatMovesMoneyOrPointsIsCheckedAtTheMemberCentre)
+{
+    json card = Card(32);
+    card["cardUserOpenId"] = "oOPEN32";
+    Serve(card);
+    Tenant().SetDataSet("cardPayCodes", {{"1,2,3,oISSUED", 32}});
+    for (const char *operation : {cardops::kConsume, cardops::kPointExchange}) {
+        SCOPED_TRACE(operation);
+        const std::size_t byOpenId = server.JournalOf("CardJsonRPC.findCardByOpenId").size();
+        auto forged = Dialog(operation);
+        forged->SelectMedium(M::PayCode);
+        forged->SetEdit("1,2,3,oOPEN32");
+        prompt.ExpectMessage("不存在付款码为1,2,3,oOPEN32的会员卡，请核对您的输入是否正确！");
+        forged->Ok();
+        EXPECT_EQ(forged->State(), CardUserInputModel::Outcome::Open);
+        EXPECT_EQ(server.JournalOf("CardJsonRPC.findCardByOpenId").size(), byOpenId) << "never by the open id";
+
+        auto issued = Dialog(operation);
+        issued->SelectMedium(M::PayCode);
+        issued->SetEdit("1,2,3,oISSUED");
+        issued->Ok();
+        ASSERT_NE(issued->Result(), nullptr);
+        EXPECT_EQ(issued->Result()->CardUserNum, 32);
+    }
+}
+
 TEST_F(CardUserInputTest, ACardOpeningCodeFindsTheCardByItsOpenId)
 {
     json card = Card(31);

@@ -22,6 +22,7 @@
 #include "params/members/CardOpJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "services/rpc/MemberRpcService.h"
+#include "support/ScriptedPrompt.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -214,6 +215,35 @@ TEST_F(CardOpJournalTest, AReadBackThatFailsLeavesTheEntryForTheNextResolve)
     EXPECT_EQ(ResolvePendingCardOps(journal).Done, 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
     EXPECT_DOUBLE_EQ(Balance(), 150);
+}
+
+// The login's resolve tells the cashier what is still open, with its amount, and only that:
+// a deposit whose read-back failed is named, one the resolve completed is not.
+TEST_F(CardOpJournalTest, TheLoginTellsTheCashierEveryOperationStillOpenWithItsAmount)
+{
+    journal.Write(DepositEntry("A1", TCardOpStage::Paid));
+    journal.Write(DepositEntry("A2", TCardOpStage::Intent));
+    server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::DropConnection});
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(testsupport::PromptKind::LongMessage);
+    const TCardOpSummary summary = ResolvePendingCardOps(journal, &prompt);
+    EXPECT_EQ(summary.Pending, 1);
+    EXPECT_EQ(summary.Done, 1);
+    const std::vector<std::string> told = prompt.Texts(testsupport::PromptKind::LongMessage);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told[0], HasSubstr("[卡存款]单号[A1]会员[17]金额[50.00]"));
+    EXPECT_THAT(told[0], Not(HasSubstr("A2")));
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+
+    const std::vector<TOpenCardOp> open = OpenCardOps(journal, 17);
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].Stage, TCardOpStage::Paid);
+    EXPECT_EQ(open[0].Money, std::optional<double>(50));
+    EXPECT_TRUE(OpenCardOps(journal, 18).empty()) << "another card's query shows none";
+
+    // the next login completes it and says nothing
+    EXPECT_EQ(ResolvePendingCardOps(journal, &prompt).Done, 1);
+    EXPECT_EQ(prompt.Texts(testsupport::PromptKind::LongMessage).size(), 1u);
 }
 
 TEST_F(CardOpJournalTest, AGarbledFileGoesToBadAndTheOthersStillResolve)

@@ -6,6 +6,7 @@
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
+#include "params/members/CardOpJournal.h"
 #include "params/coupons/TicketParams.h"
 #include "paramdocs/states/DocStates.h"
 #include "platform/Sleeper.h"
@@ -17,6 +18,7 @@
 #include "services/ticketsend.h"
 
 #include <cmath>
+#include <optional>
 
 namespace cards {
 namespace {
@@ -71,8 +73,10 @@ std::string Refusal(const model::TTicketSendDetail &coupon, const StoredValueCou
 //! partner answers a coupon written off for this order once more.
 bool WriteOffMobileCoupon(const model::TTicketSendDetail &coupon,
                           const model::TCardDeposit &deposit,
-                          const StoredValueCouponParts &parts)
+                          const StoredValueCouponParts &parts,
+                          bool &lost)
 {
+    lost = false;
     const std::string &code = coupon.TicketSendDetailBarCode;
     core::LogInfo(core::Format("移动消费券[%s]远程核销", code));
     std::string first;
@@ -88,7 +92,8 @@ bool WriteOffMobileCoupon(const model::TTicketSendDetail &coupon,
             if (first.empty())
                 first = e.what();
             core::LogError(core::Format("【%s】券号【%s】验证失败，请确认下！", kMobileCouponSource, code) + e.what());
-            if (!ReplyLost(e))
+            lost = ReplyLost(e);
+            if (!lost)
                 break;
         }
     }
@@ -132,7 +137,64 @@ bool SettleLostWriteOff(const model::TTicketSendDetail &used,
     return false;
 }
 
+//! The mobile coupon's operation in the journal, opened before the partner's write-off; none
+//! without a journal. Raises core::EInOutError when it cannot be written (nothing done then).
+std::optional<params::TCardOpEntry> OpenMobileCouponEntry(const model::TTicketSendDetail &coupon, const std::string &code,
+                                                          const model::TCardDeposit &deposit,
+                                                          const StoredValueCouponParts &parts)
+{
+    if (!parts.Journal)
+        return std::nullopt;
+    params::TCardOpEntry entry;
+    entry.Kind = kMobileCouponJournalKind;
+    entry.DocumentNum = deposit.DepositFid;
+    entry.CardUserNum = deposit.DepositCustNum;
+    entry.PaymentRef = code;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", parts.Clock->Now());
+    entry.Records.push_back(model::CloneOf(coupon));
+    parts.Journal->Write(entry);
+    return entry;
+}
+
+//! A journal step that must not stop the deposit: a failure is logged, the entry stays as it was.
+void JournalQuietly(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("移动消费券卡操作日志更新失败：") + e.what());
+    }
+}
+
 } // namespace
+
+params::TCardOpResolution ResolveMobileCouponReport(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+                                                    const StoredValueCouponParts &parts)
+{
+    const auto *coupon = entry.RecordAs<model::TTicketSendDetail>();
+    if (!coupon) {
+        journal.Note(entry, "移动消费券记录不完整");
+        return params::TCardOpResolution::Pending;
+    }
+    if (entry.Stage == params::TCardOpStage::Intent) {
+        // whether the partner wrote it off is not known here: the cashier settles it
+        journal.Note(entry, "移动消费券核销结果未确认，请到移动券平台确认结果");
+        return params::TCardOpResolution::Pending;
+    }
+    const std::string code = entry.PaymentRef.empty() ? coupon->TicketSendDetailBarCode : entry.PaymentRef;
+    const std::unique_ptr<model::TTicketSendDetail> held = parts.ReadCentral(code);
+    if (held && StateCode(*held) == 3 && held->TicketSendDetailOrderNo == coupon->TicketSendDetailOrderNo) {
+        core::LogInfo(core::Format("移动消费券[%s]中心已核销", code));
+        return params::TCardOpResolution::Done;
+    }
+    if (!held || StateCode(*held) != 1) {
+        journal.Note(entry, held ? core::Format("中心消费券状态为[%s]", StateName(*held)) : "中心未查询到消费券");
+        return params::TCardOpResolution::Pending;
+    }
+    parts.ReportUsed(*coupon);
+    core::LogInfo(core::Format("移动消费券[%s]补报中心核销完成", code));
+    return params::TCardOpResolution::Done;
+}
 
 StoredValueCouponParts StoredValueCouponsOver(const StoredValueCouponClients &clients)
 {
@@ -199,8 +261,26 @@ bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
                            model::TCardDeposit &deposit,
                            const StoredValueCouponParts &parts)
 {
-    if (coupon.TicketSendDetailSource == kMobileCouponSource && !WriteOffMobileCoupon(coupon, deposit, parts))
-        return false;
+    const bool mobile = coupon.TicketSendDetailSource == kMobileCouponSource;
+    std::optional<params::TCardOpEntry> entry;
+    if (mobile) {
+        try {
+            entry = OpenMobileCouponEntry(coupon, code, deposit, parts);
+        } catch (const std::exception &e) {
+            parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, e.what()), core::SystemIcon::Information);
+            return false;
+        }
+        bool lost = false;
+        if (!WriteOffMobileCoupon(coupon, deposit, parts, lost)) {
+            // a refusal did nothing; a write-off never answered may have been made, and stays
+            // in the journal for the cashier
+            if (entry && lost)
+                JournalQuietly([&] { parts.Journal->Note(*entry, "移动消费券核销结果未确认"); });
+            else if (entry)
+                JournalQuietly([&] { parts.Journal->Remove(*entry); });
+            return false;
+        }
+    }
     coupon.TicketSendDetailTime = parts.Clock->Now();
     coupon.TicketSendDetailBranchNum = parts.BranchNum;
     coupon.TicketSendDetailUser = deposit.DepositOperator;
@@ -216,16 +296,29 @@ bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
     coupon.TicketSendDetailCustomerId = deposit.CustomerId;
     deposit.DepositMemo = core::Format("储值券[%s]", coupon.TicketSendDetailPrintNum);
     deposit.DepositBillref = coupon.TicketSendDetailUuid;
+    if (entry) {
+        // written off at the partner: from here the coupon is spent, and the journal keeps its
+        // report to the centre until the centre holds it
+        entry->Records[0] = model::CloneOf(coupon);
+        JournalQuietly([&] { parts.Journal->Mark(*entry, params::TCardOpStage::Paid); });
+    }
     try {
         parts.ReportUsed(coupon);
-        return true;
     } catch (const std::exception &e) {
         core::LogError(std::string("卡存款会员卡储值券核销失败") + e.what());
-        if (ReplyLost(e) && SettleLostWriteOff(coupon, code, parts))
-            return true;
-        parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, e.what()), core::SystemIcon::Information);
-        return false;
+        if (!(ReplyLost(e) && SettleLostWriteOff(coupon, code, parts))) {
+            if (entry) {
+                core::LogError(core::Format("移动消费券[%s]已在移动平台核销，中心核销待补报", code));
+                JournalQuietly([&] { parts.Journal->Note(*entry, e.what()); });
+                return true;
+            }
+            parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, e.what()), core::SystemIcon::Information);
+            return false;
+        }
     }
+    if (entry)
+        JournalQuietly([&] { parts.Journal->Remove(*entry); });
+    return true;
 }
 
 } // namespace cards

@@ -31,10 +31,19 @@ class ICouponIssuers;
 class ICouponUploads;
 } // namespace services::rpc
 
+namespace params {
+class TCardOpJournal;
+struct TCardOpEntry;
+enum class TCardOpResolution;
+} // namespace params
+
 namespace cards {
 
 //! The source of a mobile operator's coupon.
 inline constexpr const char *kMobileCouponSource = "中国移动券";
+//! The journal's kind of a mobile operator's coupon: its write-off at the partner and its
+//! report to the centre, one operation under the deposit's number.
+inline constexpr const char *kMobileCouponJournalKind = "mobileCoupon";
 
 struct StoredValueCouponParts
 {
@@ -58,6 +67,9 @@ struct StoredValueCouponParts
     std::function<void(const std::string &couponCode, const std::string &orderNo)> UseCmccCoupon;
     //! The coupon's password confirmed on the PIN pad; false when not (the pad told why).
     std::function<bool(const std::string &password)> VerifyPassword;
+    //! Where a mobile coupon's write-off waits for its report to the centre; null: nowhere (a
+    //! report that fails then stops the deposit).
+    const params::TCardOpJournal *Journal = nullptr;
 
     //! All the reads and the write-off are there.
     bool Filled() const { return ReadCentral && ReadLocal && UploadLocal && ReportUsed && UseCmccCoupon; }
@@ -95,5 +107,11 @@ bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
                            const std::string &code,
                            model::TCardDeposit &deposit,
                            const StoredValueCouponParts &parts);
+
+//! The journal's resolver of a mobile coupon written off at the partner: the coupon read back at
+//! the centre, reported used when the centre still holds it usable; Done once the centre holds
+//! it used by this deposit. A write-off whose outcome at the partner is not known stays.
+params::TCardOpResolution ResolveMobileCouponReport(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+                                                    const StoredValueCouponParts &parts);
 
 } // namespace cards

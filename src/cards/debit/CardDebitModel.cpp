@@ -1,5 +1,6 @@
 #include "cards/debit/CardDebitModel.h"
 #include "cards/deposit/IcTotalsRepair.h"
+#include "cards/iccard/PendingDepositWrites.h"
 
 #include "calc/Predicates.h"
 #include "config/PosConfig.h"
@@ -22,6 +23,7 @@
 #include "params/retail/ParamGetters.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
+#include "platform/ProgramDir.h"
 #include "platform/Sleeper.h"
 #include "platform/cards/CardCodecs.h"
 #include "services/cards.h"
@@ -42,6 +44,8 @@ namespace {
 
 constexpr const char *kCaptionError = "错误";
 constexpr const char *kCaptionTip = "提示";
+constexpr const char *kIcDebitWriteUnknown =
+    "消费[%s]金额[%.2f]已保存，但写卡结果未知，下次读取此卡时将按卡内余额自动核实补写，请勿重复扣款！";
 constexpr const char *kMismatch = "当前会员卡和结账单登记不一致，请确认！";
 //! A debit the centre may have booked: its number and amount, and what happens next.
 constexpr const char *kDebitUnknown =
@@ -1016,6 +1020,29 @@ bool CardDebitModel::SaveMagnetic(model::TCardConsume &record, std::unique_ptr<m
     return true;
 }
 
+void CardDebitModel::KeepIcConsumeForNextRead(const model::TCardConsume &saved, double before) const
+{
+    params::TCardOpEntry entry;
+    entry.Kind = kIcConsumeJournalKind;
+    entry.DocumentNum = saved.ConsumeFid;
+    entry.CardUserNum = saved.ConsumeCustNum;
+    entry.CardSerial = std::to_string(m_cardData->SerialNo);
+    entry.Stage = params::TCardOpStage::Local;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
+    auto onCard = model::CloneOf(saved);
+    // the balance the card showed before this write: what the next read compares with
+    onCard->ConsumeBalance = before;
+    entry.Records.push_back(std::move(onCard));
+    try {
+        if (m_parts.CardOps)
+            m_parts.CardOps->Write(entry);
+        else
+            params::TCardOpJournal(platform::ProgramDir()).Write(entry);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("消费[%s]写卡结果未知，卡操作日志保存失败：%s", saved.ConsumeFid, e.what()));
+    }
+}
+
 bool CardDebitModel::WriteIcCard(model::TCardConsume &saved)
 {
     const double before = m_cardData->PurseData.Balance;
@@ -1040,6 +1067,16 @@ bool CardDebitModel::WriteIcCard(model::TCardConsume &saved)
         }
         if (read && std::fabs(before - after - saved.ConsumeMoney) <= 0.01) {
             core::LogWarn(std::string("消费卡保存数据库成功，同时消费写卡失败，但重新校验成功：") + e.what());
+            return true;
+        }
+        if (!read) {
+            // a write cut after the balance block landed cannot be told from one that never
+            // reached the card: no offset on a guess; the debit stands and the card's next read
+            // settles it from what the card shows
+            core::LogError(std::string("消费卡保存数据库成功，同时消费写卡结果未知，留待下次读卡核实：") + e.what());
+            KeepIcConsumeForNextRead(saved, before);
+            m_parts.Prompt->systemBox(kCaptionTip, core::Format(kIcDebitWriteUnknown, saved.ConsumeFid, saved.ConsumeMoney),
+                                      core::SystemIcon::Warning);
             return true;
         }
         core::LogError(std::string("消费卡保存数据库成功，但消费写卡失败：") + e.what());

@@ -39,6 +39,10 @@ class ICardRemoteRpcService;
 } // namespace rpc
 } // namespace services
 
+namespace params {
+class TCardOpJournal;
+}
+
 namespace cards {
 
 inline constexpr const char *kMediumIc = "IC卡";
@@ -90,6 +94,9 @@ struct CardDebitParts
     std::function<std::unique_ptr<platform::ISmartCardService>()> CardService;
     //! Null: no journal (a till without a program folder).
     CardDebitJournal *Journal = nullptr;
+    //! The card operations' journal, which keeps an IC write of unknown result for the card's
+    //! next read; null: the journal of the program folder.
+    const params::TCardOpJournal *CardOps = nullptr;
     //! The central card user of a card user number.
     std::function<std::unique_ptr<model::TCardUser>(int cardUserNum)> ReadCardUser;
     //! The member of a card user and a member by its id (null when none; may raise).
@@ -224,6 +231,8 @@ private:
     //! Whether the journal holds an earlier debit of this line that may be booked.
     bool EarlierDebitOpen() const;
     bool WriteIcCard(model::TCardConsume &saved);
+    //! Journals an IC debit whose write cannot be read back, for the card's next read.
+    void KeepIcConsumeForNextRead(const model::TCardConsume &saved, double before) const;
     std::unique_ptr<model::TCardConsume> BookedBefore() const;
     void CompleteFromBooked(const model::TCardConsume &booked);
     bool StoreLine(const char *failLog);

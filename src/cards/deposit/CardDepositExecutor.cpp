@@ -582,6 +582,8 @@ bool DepositRun::PlatformCoupons()
 bool DepositRun::StoredValueCoupon()
 {
     StoredValueCouponParts coupons = p.StoredValueCoupons;
+    if (!coupons.Journal)
+        coupons.Journal = p.Journal;
     coupons.Prompt = p.Prompt;
     coupons.Clock = p.Clock;
     coupons.Sleeper = p.Sleeper;

@@ -386,8 +386,14 @@ std::optional<IcReadResolution> WritePendingCardWrites(const platform::TCardData
     const std::optional<IcReadResolution> deposits = WritePendingDeposits(card, parts);
     if (deposits && deposits->What == IcReadResolution::Next::Stop)
         return deposits;
+    // then a debit whose write could not be read back, settled from what the card shows
+    const std::optional<IcReadResolution> consumes = WritePendingConsumes(card, parts);
+    if (consumes && consumes->What == IcReadResolution::Next::Stop)
+        return consumes;
     std::optional<IcReadResolution> marked = WritePendingMarks(card, parts);
-    return marked ? marked : deposits;
+    if (marked)
+        return marked;
+    return deposits ? deposits : consumes;
 }
 
 IcReadResolution ResolveReadIcCard(const platform::TCardData &card, const IcReadSteps &steps, const IcCardParts &parts)

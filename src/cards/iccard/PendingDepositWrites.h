@@ -20,6 +20,17 @@ CardShows WhatTheCardShows(const platform::TCardData &card, const model::TCardDe
 
 using params::WriteDepositOnCard;
 
+//! The journal's kind of an IC debit whose card write could not be read back: its record is
+//! the booked consumption with the balance the card showed before the write.
+inline constexpr const char *kIcConsumeJournalKind = "icConsume";
+
+//! What the card shows of a debit made on it from a balance: not made, made, or neither.
+CardShows WhatTheCardShows(const platform::TCardData &card, const model::TCardConsume &consume);
+
+//! Settles the debits waiting for this card from what it shows: written when it lacks them,
+//! dropped when it holds them, kept (and logged) when it shows neither; as WritePendingDeposits.
+std::optional<IcReadResolution> WritePendingConsumes(const platform::TCardData &card, const IcCardParts &parts);
+
 //! Writes the deposits waiting for this card: nothing when none waits; Proceed with the card's
 //! numbers when written (read the card again); Stop, the cashier told, when a write failed again.
 std::optional<IcReadResolution> WritePendingDeposits(const platform::TCardData &card, const IcCardParts &parts);

@@ -628,10 +628,14 @@ bool CardUserInputModel::ResolvePayCode()
     }
     const std::vector<std::string> parts = SplitInput(code, ',');
     const std::string shown = core::MaskPaymentCode(code);
+    // a code that moves stored value or points is resolved by the member centre, which knows
+    // whether it issued the code: its parts alone name a card, they prove nothing
+    const bool spends = m_operation == cardops::kConsume || m_operation == cardops::kPointExchange;
     if (parts.size() == 4) {
         session.Log().LogInfo("开卡时读取会员卡");
         try {
-            m_result = params::RemoteFindElectronicCard(session.BookCode(), parts[3]);
+            m_result = spends ? params::RemoteReadCardUserByPayCode(code, m_operation == cardops::kConsume)
+                              : params::RemoteFindElectronicCard(session.BookCode(), parts[3]);
         } catch (const std::exception &e) {
             Refuse(std::string("开卡时读取会员卡异常") + e.what());
             return false;
@@ -643,9 +647,7 @@ bool CardUserInputModel::ResolvePayCode()
             Refuse("当前付款码已过期，请刷新手机上的付款码，再次扫描！");
             return false;
         }
-        // a time-stamped code carries no signature: a payment or a point exchange is resolved
-        // by the member centre, which knows whether the code was issued
-        const bool spends = m_operation == cardops::kConsume || m_operation == cardops::kPointExchange;
+        // a time-stamped code carries no signature either
         try {
             if (spends)
                 m_result = params::RemoteReadCardUserByPayCode(code, m_operation == cardops::kConsume);

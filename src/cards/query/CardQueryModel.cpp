@@ -132,6 +132,8 @@ void CardQueryModel::Fill()
         m_hiddenButtons.insert(Button::Password);
     if (m_icCard)
         FillCentralIcState();
+    if (m_detailKey != 0 && m_parts.Ic.Journal)
+        m_openOperations = params::OpenCardOpsText(params::OpenCardOps(*m_parts.Ic.Journal, m_detailKey));
 }
 
 void CardQueryModel::FillWallet()
@@ -535,8 +537,12 @@ void CardQueryModel::Repair()
 
 namespace {
 
-CardQueryResult RunCardQuery(CardQueryModel &screen, const std::function<void(CardQueryModel &)> &run)
+CardQueryResult RunCardQuery(CardQueryModel &screen, const CardQueryParts &parts,
+                             const std::function<void(CardQueryModel &)> &run)
 {
+    // what is still open on this card is told before the card is worked on again
+    if (!screen.OpenOperations().empty() && parts.Prompt)
+        parts.Prompt->longMessage(screen.OpenOperations());
     run(screen);
     return screen.State() == CardQueryModel::Outcome::Ok ? CardQueryResult::Ok : CardQueryResult::Cancelled;
 }
@@ -581,7 +587,7 @@ CardQueryResult OpenIcCardQuery(const CardQueryParts &parts, const std::function
         card.CenterData.PrintedNum = printed;
     }
     CardQueryModel screen("IC卡", card, std::move(user), parts);
-    return RunCardQuery(screen, run);
+    return RunCardQuery(screen, parts, run);
 }
 
 } // namespace
@@ -625,7 +631,7 @@ CardQueryResult ShowCardQueryForm(const std::string &cardNum, const std::string 
     CardQueryModel screen(screenMedium, std::nullopt, std::move(card), parts);
     if (reissueInPlace)
         screen.ShowReissueInPlace();
-    return RunCardQuery(screen, run);
+    return RunCardQuery(screen, parts, run);
 }
 
 } // namespace cards

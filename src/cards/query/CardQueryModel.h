@@ -133,6 +133,9 @@ public:
     bool PageVisible(Page page) const { return !m_hiddenPages.count(page); }
     bool ButtonVisible(Button button) const { return !m_hiddenButtons.count(button); }
     const std::string &WalletCaption() const { return m_walletCaption; }
+    //! The card's operations the till's journal still holds open, with their amounts; empty
+    //! for none.
+    const std::string &OpenOperations() const { return m_openOperations; }
 
     //! The coupon grid: a header row, then a row per coupon (at least two rows in all).
     const std::vector<std::vector<std::string>> &CouponRows() const { return m_couponRows; }
@@ -187,6 +190,7 @@ private:
     std::set<Page> m_hiddenPages;
     std::set<Button> m_hiddenButtons;
     std::string m_walletCaption = cardquerytexts::kWalletOn;
+    std::string m_openOperations;
     std::vector<std::vector<std::string>> m_couponRows;
     Outcome m_outcome = Outcome::Open;
 };

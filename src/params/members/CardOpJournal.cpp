@@ -4,6 +4,7 @@
 #include "core/Base64.h"
 #include "core/Exception.h"
 #include "core/Format.h"
+#include "core/prompt/IPrompt.h"
 #include "model/ModelRegistration.h"
 #include "model/runtime/TROArray.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
@@ -124,7 +125,97 @@ TCardOpResolver ResolverOf(const std::string &kind)
     return found == g_resolvers.end() ? TCardOpResolver() : found->second;
 }
 
+//! The record classes whose amount the cashier is told, and the field that holds it.
+struct TCardOpAmountField
+{
+    const char *ClassName;
+    const char *Field;
+    bool Points;
+};
+constexpr TCardOpAmountField kCardOpAmountFields[] = {
+    {"TCardDeposit", "DepositMoney", false},     {"TCardConsume", "ConsumeMoney", false},
+    {"TVipCardUserLog", "VipCardUserMoney", false}, {"TPointExchange", "GoodsPoint", true},
+    {"TTicketSendDetail", "TicketSendDetailValue", false},
+};
+
+std::optional<double> DoubleField(const model::TROComplexType &record, const char *name)
+{
+    for (const model::TROFieldInfo &field : record.ClassInfo().Fields)
+        if (field.Kind == model::TFieldKind::Double && std::strcmp(field.Name, name) == 0)
+            return *static_cast<const double *>(field.Access(const_cast<model::TROComplexType &>(record)));
+    return std::nullopt;
+}
+
+void FillOpenAmount(const TCardOpEntry &entry, TOpenCardOp &open)
+{
+    for (const auto &record : entry.Records)
+        for (const TCardOpAmountField &amount : kCardOpAmountFields)
+            if (record && std::strcmp(record->ClassName(), amount.ClassName) == 0) {
+                (amount.Points ? open.Points : open.Money) = DoubleField(*record, amount.Field);
+                return;
+            }
+}
+
+const char *CardOpKindText(const std::string &kind)
+{
+    static const std::map<std::string, const char *> texts = {
+        {cardop::kDeposit, "卡存款"},       {cardop::kReverseDeposit, "存款冲销"}, {cardop::kConsume, "卡消费"},
+        {cardop::kRenewal, "续卡"},         {cardop::kReplace, "换卡"},           {"issue", "发卡"},
+        {"timesCard", "次卡购买"},          {"paidMember", "付费会员"},           {"paidMemberRefund", "付费会员退款"},
+        {"unConsumePoint", "积分冲销"},     {"prizeExchange", "奖品兑换"},        {"prizeRefund", "奖品退还"},
+        {"pointExchange", "积分兑换"},      {"pointPurchase", "积分换购"},        {"pointToDeposit", "积分转储值"},
+        {"icConsume", "IC卡消费写卡"},    {"mobileCoupon", "移动券核销"},
+    };
+    const auto found = texts.find(kind);
+    return found == texts.end() ? nullptr : found->second;
+}
+
 } // namespace
+
+std::vector<TOpenCardOp> OpenCardOps(const TCardOpJournal &journal, int cardUserNum)
+{
+    std::vector<TOpenCardOp> open;
+    for (const fs::path &file : journal.Files()) {
+        TCardOpEntry entry;
+        try {
+            entry = TCardOpJournal::Read(file);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (cardUserNum != 0 && entry.CardUserNum != cardUserNum)
+            continue;
+        TOpenCardOp op;
+        op.Kind = entry.Kind;
+        op.DocumentNum = entry.DocumentNum;
+        op.CardUserNum = entry.CardUserNum;
+        op.Stage = entry.Stage;
+        op.Time = entry.Time;
+        op.LastError = entry.LastError;
+        FillOpenAmount(entry, op);
+        open.push_back(std::move(op));
+    }
+    return open;
+}
+
+std::string OpenCardOpsText(const std::vector<TOpenCardOp> &ops)
+{
+    if (ops.empty())
+        return {};
+    std::string text = core::Format("以下%d笔卡操作结果尚未确认，系统将自动核实，请勿重复操作：", static_cast<int>(ops.size()));
+    for (const TOpenCardOp &op : ops) {
+        const char *kind = CardOpKindText(op.Kind);
+        text += core::Format("\n[%s]单号[%s]", kind ? kind : op.Kind.c_str(), op.DocumentNum);
+        if (op.CardUserNum != 0)
+            text += core::Format("会员[%d]", op.CardUserNum);
+        if (op.Money)
+            text += core::Format("金额[%.2f]", *op.Money);
+        if (op.Points)
+            text += core::Format("积分[%.2f]", *op.Points);
+        if (!op.Time.empty())
+            text += "时间[" + op.Time + "]";
+    }
+    return text;
+}
 
 std::string CardOpStageName(TCardOpStage stage)
 {
@@ -347,6 +438,18 @@ TCardOpResolution ResolveCardOp(TCardOpEntry &entry, const TCardOpJournal &journ
         }
     }
     return TCardOpResolution::Pending;
+}
+
+TCardOpSummary ResolvePendingCardOps(const TCardOpJournal &journal, core::IPrompt *prompt)
+{
+    const TCardOpSummary summary = ResolvePendingCardOps(journal);
+    if (summary.Pending > 0) {
+        const std::string open = OpenCardOpsText(OpenCardOps(journal));
+        Session().Log().LogWarn(open);
+        if (prompt)
+            prompt->longMessage(open);
+    }
+    return summary;
 }
 
 TCardOpSummary ResolvePendingCardOps()

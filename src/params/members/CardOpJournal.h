@@ -16,9 +16,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace core {
+class IPrompt;
+}
 
 namespace params {
 
@@ -132,6 +137,31 @@ TCardOpResolution ResolveCardOp(TCardOpEntry &entry, const TCardOpJournal &journ
 TCardOpSummary ResolvePendingCardOps(const TCardOpJournal &journal);
 //! The same over the journal of the program folder.
 TCardOpSummary ResolvePendingCardOps();
+//! The login's resolve: as above, then the cashier is told (when a prompt is given) every
+//! operation still open, with its amount.
+TCardOpSummary ResolvePendingCardOps(const TCardOpJournal &journal, core::IPrompt *prompt);
+
+//! An operation the journal still holds open: what the cashier is told of it.
+struct TOpenCardOp
+{
+    std::string Kind;
+    std::string DocumentNum;
+    int CardUserNum = 0;
+    TCardOpStage Stage = TCardOpStage::Intent;
+    std::string Time;
+    //! The money the operation moves, as its own record gives it; none for a record without it.
+    std::optional<double> Money;
+    //! The points it moves, for an operation in points.
+    std::optional<double> Points;
+    std::string LastError;
+};
+
+//! The readable entries of the journal that are still open (all, or a card user's), oldest name
+//! first; an unreadable file is left where it is (the resolver moves it).
+std::vector<TOpenCardOp> OpenCardOps(const TCardOpJournal &journal, int cardUserNum = 0);
+//! The cashier's text of open operations, one line each with its number, card and amount;
+//! empty for none.
+std::string OpenCardOpsText(const std::vector<TOpenCardOp> &ops);
 
 //! A copy of a record with every secret text (card passwords) cleared, at any depth.
 std::unique_ptr<model::TROComplexType> WithoutSecrets(const model::TROComplexType &record);

@@ -1,4 +1,5 @@
 #include "shell/wiring/CardWiring.h"
+#include "shell/wiring/DepositChannelWiring.h"
 #include "shell/wiring/CardDetailWiring.h"
 #include "shell/wiring/PrizeScreensWiring.h"
 #include "shell/wiring/PointScreensWiring.h"
@@ -19,7 +20,9 @@
 #include "services/cardusers.h"
 #include "services/rpc/MemberRpcService.h"
 
+#include "platform/ProgramDir.h"
 #include "shell/PostLoginHooks.h"
+#include "shell/ShellStartupSteps.h"
 
 #include <QCoreApplication>
 
@@ -57,7 +60,7 @@ std::unique_ptr<devices::cards::IContactIcReader> ContactReaderOfInstallation()
 
 } // namespace
 
-void RegisterCardOperationsRecovery()
+void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
 {
     params::RegisterCardOpResolvers(params::TillCardOpServices());
     // the paid memberships a closed screen left paid and unbooked, and their refunds
@@ -80,11 +83,18 @@ void RegisterCardOperationsRecovery()
                                        auto centre = services::rpc::CoMemberRpcService::Create();
                                        return cards::ResolveTimesCardEntry(entry, journal, *centre, saveLog);
                                    });
+    // a mobile coupon written off at the partner whose report to the centre failed
+    params::RegisterCardOpResolver(cards::kMobileCouponJournalKind,
+                                   [](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+                                       return cards::ResolveMobileCouponReport(entry, journal, TillStoredValueCoupons());
+                                   });
     RegisterUnConsumePointRecovery();
     RegisterPrizeExchangeRecovery();
     RegisterPointToDepositRecovery();
     RegisterPointScreensRecovery();
-    RegisterPostLoginHook(kCardOperationsHook, [] { params::ResolvePendingCardOps(); });
+    RegisterPostLoginHook(kCardOperationsHook, [&steps] {
+        params::ResolvePendingCardOps(params::TCardOpJournal(platform::ProgramDir()), steps.Prompt);
+    });
 }
 
 namespace {

@@ -25,13 +25,16 @@
 
 namespace shell {
 
+class TShellStartupSteps;
+
 //! The post-login hook that completes the card operations a crash or a lost reply left in the
 //! card journal of the program folder.
 inline constexpr const char *kCardOperationsHook = "card operations";
 
 //! Registers the journal's resolvers of deposits, reversed deposits and card payments over the
-//! till's member-centre client and local card services, and the post-login hook.
-void RegisterCardOperationsRecovery();
+//! till's member-centre client and local card services, and the post-login hook, which tells
+//! the cashier (through the steps' prompt) every operation still open after it.
+void RegisterCardOperationsRecovery(TShellStartupSteps &steps);
 
 class TCardWiring
 {

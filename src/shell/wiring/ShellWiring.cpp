@@ -175,7 +175,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
     RegisterOrderSnapshots(steps, context);
-    RegisterCardOperationsRecovery();
+    RegisterCardOperationsRecovery(steps);
     RegisterCouponServices(context.AfterCommitServices(), &context.BackgroundJobs());
     RegisterUploadServices(context.AfterCommitServices());
     RegisterGoldBeanServices(context.AfterCommitServices());
