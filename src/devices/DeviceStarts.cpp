@@ -71,6 +71,12 @@ void StartDevicesAfterLogin(const config::TSCalc &scale, VendorLibraryRegistry &
         StartBizerba(scale, libs, prompt);
 }
 
+void StartDevicesAfterNewSettings(const config::TSCalc &scale, VendorLibraryRegistry &libs)
+{
+    if (scale.CalcType == "LONGFLY_NEW")
+        libs.LoadLfAcsC2New();
+}
+
 void StartSaleDevices(const config::TRetailPosConfig &pos, VendorLibraryRegistry &libs)
 {
     const config::TSCalc &scale = pos.SCalc;

@@ -15,6 +15,9 @@ class VendorLibraryRegistry;
 //! shown as "BIZERBA初始化失败[<entry>: <result>]" (`prompt` may be null).
 void StartDevicesAfterLogin(const config::TSCalc &scale, VendorLibraryRegistry &libs, core::IPrompt *prompt);
 
+//! Settings saved anew: the loaders that run again on them (the LONGFLY_NEW library, which a
+//! second load finds loaded).
+void StartDevicesAfterNewSettings(const config::TSCalc &scale, VendorLibraryRegistry &libs);
 //! The sale tile: the libraries of the till model and the scale model, then the INFO line of
 //! the configured devices.
 void StartSaleDevices(const config::TRetailPosConfig &pos, VendorLibraryRegistry &libs);

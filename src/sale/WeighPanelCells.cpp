@@ -1,6 +1,7 @@
 #include "sale/WeighPanelCells.h"
 
 #include "core/Format.h"
+#include "model/settings.h"
 
 namespace sale {
 
@@ -39,6 +40,25 @@ std::array<int, 3> WeighGridColumns(int gridWidth)
 {
     const int third = gridWidth / 3;
     return {third, third, gridWidth - 2 * third};
+}
+
+std::array<int, 3> WeighGridColumns(const std::array<int, 3> &defaults, const model::TGridCustomSetting *saved)
+{
+    std::array<int, 3> widths = defaults;
+    const model::TColumnCustomSettingArray *columns = saved ? saved->PeekColSettings() : nullptr;
+    if (!columns)
+        return widths;
+    for (int i = 0; i < columns->Count(); ++i) {
+        const model::TColumnCustomSetting &column = *columns->GetItems(i);
+        if (column.ColIndex < 0 || column.ColIndex >= static_cast<int>(widths.size()))
+            continue;
+        int &width = widths[static_cast<std::size_t>(column.ColIndex)];
+        if (!column.ColVisable)
+            width = 0;
+        else if (column.ColWidth > 0)
+            width = column.ColWidth;
+    }
+    return widths;
 }
 
 } // namespace sale

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string>
 
+namespace model {
+class TGridCustomSetting;
+}
+
 namespace sale {
 
 struct TWeighCell
@@ -40,5 +44,10 @@ inline std::uint32_t IndicatorColour(bool on)
 }
 //! Column widths when the layout saved none: a third, a third, the rest.
 std::array<int, 3> WeighGridColumns(int gridWidth);
+
+//! The width of each column by the layout's saved setting (by its column index; 0: hidden); a
+//! column the setting leaves out, or gives no width, keeps `defaults`. Nothing saved (no
+//! setting, or one without columns): `defaults`.
+std::array<int, 3> WeighGridColumns(const std::array<int, 3> &defaults, const model::TGridCustomSetting *saved);
 
 } // namespace sale

@@ -342,8 +342,12 @@ void TLoginModel::Login()
         return;
     }
     if (env.LookUpTerminal && env.LookUpTerminal()) {
-        prompt.message("系统找不到POS机, 请重新下载数据！");
-        return;
+        // A till without its record registers it first; it is looked up again afterwards.
+        const bool registered = env.RegisterPosMachine && env.RegisterPosMachine();
+        if (!registered || env.LookUpTerminal()) {
+            prompt.message("系统找不到POS机, 请重新下载数据！");
+            return;
+        }
     }
     auto branches = Local<services::IBranchService>();
     if (auto branch = branches->ReadBranch(env.BookCode, env.BranchNum)) {

@@ -75,6 +75,9 @@ struct TLoginEnvironment
     std::function<void(int)> SetMachineSequence;
     //! Runs the terminal look-up again; true when the till is unknown.
     std::function<bool()> LookUpTerminal;
+    //! The POS-machine registration of a till without its record; true when it registered the
+    //! till (null: none offered).
+    std::function<bool()> RegisterPosMachine;
 
     // --- parameters and settings -------------------------------------------------------------
     std::function<std::shared_ptr<const model::TPosSaleParam>()> SaleParam;

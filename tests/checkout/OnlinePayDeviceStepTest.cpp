@@ -184,6 +184,61 @@ TEST_F(OnlinePayDeviceStepTest, TheBoxsCodeFromItsThreadPaysAndACancelledEntryPa
     EXPECT_THAT(LogText(), HasSubstr("[NFC设备]读取支付宝Id为[2088uid]")) << "the payer id went to the member step";
 }
 
+TEST_F(OnlinePayDeviceStepTest, APaymentTheCashierConfirmsAfterItsAppealClosesTheBoxAndUploadsAsAPaidOne)
+{
+    // The reply of the payment is lost; the customer's phone shows it paid, the cashier says so,
+    // the appeal finds it: the box and the upload go on as for a payment answered at once.
+    struct Case
+    {
+        const char *name;
+        int mode;
+        // the customer scans on the box (else the cashier types the code)
+        bool boxScans;
+        std::vector<std::string> pagesAfterShow;
+        std::size_t uploads;
+    };
+    const std::vector<Case> cases = {
+        {"box mode 3: its NFC cashier page closes", 3, true, {"cashier/pop"}, 0},
+        // mode 1 shows its paid page before the payment, whatever comes of it
+        {"box mode 1, a typed code: the order is uploaded", 1, false, {"payResult/show"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        flags.PayBoxConnected = true;
+        boxLink = BoxLink(c.mode);
+        checkout::TPayCodeDeviceFeed feed(boxLink.get(), nullptr);
+        std::size_t pagesAtShow = 0;
+        checkout::online::TOnlinePayDeviceParts parts = DeviceParts(feed, c.mode, [&](checkout::PayCodeModel &model) {
+            pagesAtShow = DeviceStepPages(box).size();
+            if (!c.boxScans) {
+                model.SetText(kPayCode);
+                EXPECT_TRUE(model.Ok());
+                return;
+            }
+            box.DeliverEvent(1000, DeviceStepNfcScan(kPayCode, "2088uid"));
+            box.Drain();
+            dispatcher.RunPending();
+        });
+        std::vector<std::string> uploaded;
+        parts.UploadIotOrder = [&uploaded](const model::TPosOrder &order, const std::string &origOrderNo) {
+            uploaded.push_back(origOrderNo + "/" + order.OrderMemo);
+        };
+        checkout::online::TOnlinePayDeviceStep deviceStep(std::move(parts));
+        server.PlanFault("payRpc.payByBarcode", {fakecenter::TenantFault::Kind::DropBeforeReply});
+        prompt.Expect(testsupport::PromptKind::OrderConfirm).Answer(true);
+        checkout::OnlinePayOutcomeOfFlow outcome = Run(deviceStep, Sale());
+        ASSERT_EQ(outcome.Result, checkout::kOnlinePayPaid) << LogText();
+        EXPECT_TRUE(prompt.AllAnswered());
+        const std::vector<std::string> pages = DeviceStepPages(box);
+        EXPECT_EQ(std::vector<std::string>(pages.begin() + static_cast<std::ptrdiff_t>(pagesAtShow), pages.end()),
+                  c.pagesAfterShow);
+        ASSERT_EQ(uploaded.size(), c.uploads);
+        if (c.uploads > 0) {
+            EXPECT_THAT(uploaded[0], HasSubstr("由收银员确认为支付成功")) << "the confirmed order, under its own number";
+        }
+    }
+}
+
 TEST_F(OnlinePayDeviceStepTest, ThePalmsPaymentCodeGoesWithoutItsOpenId)
 {
     auto palmLink = PalmLink();

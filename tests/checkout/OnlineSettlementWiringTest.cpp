@@ -1,13 +1,19 @@
 // The till's online settlement steps made from its real parts, against the tenant server's
 // payment service: the scan dialog gives the code, the member look-up asks the payment service
 // for the payer behind it, and an order without member at a tenant outside the card lists goes
-// through the coupon step (which offers nothing while coupons are not reminded).
+// through the coupon step (which offers nothing while coupons are not reminded); a sale paid on
+// a mode-1 box is uploaded to the platform's device service.
 #include "CheckoutFixture.h"
 #include "OnlinePayFixture.h"
+#include "PaymentDeviceSims.h"
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
+#include "checkout/online/PseudoOrderPayment.h"
+#include "core/BackgroundJobs.h"
 #include "fakecenter/tenant/TenantServer.h"
+#include "services/rpc/GiftRpcService.h"
 #include "shell/wiring/OnlineSettlementWiring.h"
+#include "shell/wiring/PayBoxWiring.h"
 #include "ui/DialogContext.h"
 
 #include <gmock/gmock.h>
@@ -87,6 +93,50 @@ TEST_F(OnlineSettlementWiringTest, TheStepsAskTheScanDialogAndThePaymentServiceF
     EXPECT_THAT(LogText(), ::testing::HasSubstr("线上结算触发消费券选择2"));
     EXPECT_TRUE(order->CustomerId.empty());
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! Every caller the partner platform's client asks for is the centre's.
+class WiringCentreCallers final : public services::IJsonCallerProvider
+{
+public:
+    explicit WiringCentreCallers(services::TJsonCaller &caller)
+        : m_caller(caller)
+    {}
+    services::TJsonCaller &GetJsonCaller(services::TJsonCallerKind, int) override { return m_caller; }
+
+private:
+    services::TJsonCaller &m_caller;
+};
+
+TEST_F(OnlineSettlementWiringTest, ASalePaidWithATypedCodeOnAMode1BoxIsUploadedUnderItsOwnNumber)
+{
+    PaymentDeviceSims sims;
+    auto payDevices = std::make_shared<shell::TPaymentDevices>();
+    payDevices->BoxLink = std::make_unique<checkout::box::TPaymentBoxLink>(sims.BoxEnv(1));
+    payDevices->BoxMode = 1;
+    core::BackgroundJobs jobs;
+    WiringCentreCallers callers(till.centre);
+    shell::TOnlineSettlementEnv env{prompt,  devices,    till.Services(), this->dialogs, nullptr, payDevices,
+                                    "MAC-1", nullptr,    nullptr,         nullptr,       &jobs};
+    env.Gift = [&callers] { return services::rpc::CoGiftRpcService::Create(callers); };
+    const std::unique_ptr<shell::TOnlineSettlementSteps> steps = shell::MakeOnlineSettlementSteps(env);
+    ASSERT_EQ(steps->DeviceStep->BoxMode(), 1);
+
+    auto order = MakeOrder({{100, 12.5}});
+    calc::RecalcPosOrder(*order, false, 0);
+    order->OrderNo = "S7A";
+    order->SystemBookCode = "4021";
+    checkout::TPseudoPayResult paid;
+    paid.Answer = checkout::PseudoPayAnswer::Paid;
+    steps->DeviceStep->Result(*order, "支付宝", "S7", paid, false);
+    steps->DeviceStep->Result(*order, "支付宝", "S8", paid, true);
+    ASSERT_TRUE(jobs.WaitIdleFor(std::chrono::seconds(30)));
+    jobs.Stop();
+
+    const nlohmann::json uploaded = server.Tenant("4021").DataSet("iotOrders");
+    ASSERT_EQ(uploaded.size(), 1u) << "a code from the box is not uploaded";
+    EXPECT_EQ(uploaded[0]["order_no"], "S7");
+    EXPECT_EQ(uploaded[0]["app_id"], kAppId) << "the aggregated payment's app id";
 }
 
 } // namespace

@@ -184,6 +184,23 @@ TEST_F(LiveWeighingTest, VivaOn9600SevenOddOneDecodesAFrameSplitInTwoOnce)
     EXPECT_TRUE(panel.SmartVisible);
 }
 
+TEST_F(LiveWeighingTest, VivaTakesItsOwnLineOnAPortAnotherModelOpenedFirst)
+{
+    // The weighing dialog of a CL5000 left the shared port open at 57600, 8 bits, no parity:
+    // the sale screen's VIVA sets it to its 9600, 7 bits, odd parity before it listens.
+    ASSERT_TRUE(pty.Ok());
+    platform::SerialSettings other;
+    other.BaudRate = 57600;
+    comm1.Open("COM3", other, ui, [](const std::string &) {});
+    ASSERT_TRUE(comm1.IsTaken());
+    Enter("VIVA");
+    EXPECT_EQ(pty.NearSpeed(), static_cast<speed_t>(B9600));
+    EXPECT_EQ(comm1.Settings().BaudRate, 9600);
+    EXPECT_EQ(comm1.Settings().DataBits, 7);
+    EXPECT_EQ(comm1.Settings().Parity, platform::SerialParity::Odd);
+    EXPECT_TRUE(comm1.IsOpen());
+}
+
 TEST_F(LiveWeighingTest, VivaWeightPositionsGiveNumbersOrWords)
 {
     TLiveWeighing &s = Enter("VIVA");

@@ -67,6 +67,35 @@ TEST(ScaleStartsTest, TheSaleTileLoadsItsLibrariesAndLogsTheDevices)
     EXPECT_TRUE(log.Contains("SystemType:DS;CalcType:Star_iSmart; Printer:iSmart; CashDraw:COM1"));
 }
 
+TEST(ScaleStartsTest, NewSettingsLoadTheLongflyNewLibraryOnceAndNoOtherModelsLibrary)
+{
+    struct TCase
+    {
+        const char *CalcType;
+        int Loads;
+    };
+    const TCase cases[] = {{"LONGFLY_NEW", 1}, {"LONGFLY", 0}, {"SMART-A180", 0}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.CalcType);
+        testsupport::TempDir dir;
+        testsupport::ScriptedPrompt prompt;
+        DeviceBackendRegistry backends;
+        auto longfly = std::make_shared<SimulatedBackend>();
+        auto zq = std::make_shared<SimulatedBackend>();
+        backends.Use("LF_ACS_C2_NEW.dll", longfly);
+        backends.Use("ZQEBSDK.dll", zq);
+        core::WriteFileAtomically(dir / "LF_ACS_C2_NEW.dll", "MZ");
+        core::WriteFileAtomically(dir / "ZQEBSDK.dll", "MZ");
+        VendorLibraryRegistry libs(dir.Path(), backends, &prompt);
+        // saved twice: the second save finds the library loaded
+        StartDevicesAfterNewSettings(StartsScale(c.CalcType), libs);
+        StartDevicesAfterNewSettings(StartsScale(c.CalcType), libs);
+        EXPECT_EQ(longfly->Loads(), c.Loads);
+        EXPECT_EQ(zq->Loads(), 0) << "only the login loads the other models' libraries";
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
 TEST(ScaleStartsTest, TheWindowsCloseClosesTheLibraryScales)
 {
     SimulatedScales scales;

@@ -186,6 +186,50 @@ TEST(SerialPortTest, LineSettingsReachTheDevice)
     EXPECT_THROW(port.Open(pty.Near(), {14400}), core::EInOutError);
 }
 
+TEST(SerialPortTest, ARefusedSettingIsNamedAndAnOpenPortTakesNewSettings)
+{
+    struct Case
+    {
+        SerialSettings settings;
+        const char *named;
+    };
+    const Case cases[] = {
+        {{14400, 8, SerialParity::None, 1}, "波特率14400"},
+        {{9600, 6, SerialParity::None, 1}, "数据位6"},
+        {{9600, 8, SerialParity::None, 3}, "停止位3"},
+    };
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
+        EXPECT_EQ(UnusableSerialSetting(c.settings), c.named);
+        SerialPort port;
+        try {
+            port.Open(pty.Near(), c.settings);
+            ADD_FAILURE() << "opened";
+        } catch (const core::EInOutError &e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(port.IsOpen());
+    }
+    EXPECT_EQ(UnusableSerialSetting({9600, 7, SerialParity::Odd, 1}), "");
+
+    // Open at one line and set up for another: the device runs at the new speed, a refused
+    // setting leaves the port as it was.
+    SerialPort port;
+    port.Open(pty.Near(), {57600, 8, SerialParity::None, 1});
+    port.Apply({9600, 7, SerialParity::Odd, 1});
+    const auto applied = pty.NearSettings();
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(cfgetospeed(&*applied), static_cast<speed_t>(B9600));
+    EXPECT_EQ(port.Settings().DataBits, 7);
+    EXPECT_THROW(port.Apply({14400, 8, SerialParity::None, 1}), core::EInOutError);
+    EXPECT_EQ(port.Settings().BaudRate, 9600);
+    const auto kept = pty.NearSettings();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(cfgetospeed(&*kept), static_cast<speed_t>(B9600));
+}
+
 TEST(SerialPortTest, ReceiveHandlerGetsEachPartInOrderAndCloseJoinsTheReader)
 {
     testsupport::PtyPair pty;

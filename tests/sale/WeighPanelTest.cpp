@@ -3,6 +3,7 @@
 // driving the scale.
 #include "UiTestApp.h"
 #include "SaleFixture.h"
+#include "model/settings.h"
 #include "sale/WeighPanelCells.h"
 #include "sale/SaleActions.h"
 #include "sale/views/SaleFrameView.h"
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 
 #include <filesystem>
+#include <tuple>
 
 namespace sale::testing {
 namespace {
@@ -75,6 +77,57 @@ TEST(WeighPanelViewTest, AnOverloadIsRedAndTheStableShapeLit)
     EXPECT_EQ(view.Grid()->columnWidth(0), view.Grid()->viewport()->width() / 3);
     uitest::ExpectPicture(view, QString::fromStdString(std::filesystem::temp_directory_path().string()),
                           "weigh_panel_overload");
+}
+
+std::shared_ptr<const model::TGridCustomSetting> SavedWeighColumns(
+    std::initializer_list<std::tuple<int, int, bool>> columns)
+{
+    auto setting = std::make_shared<model::TGridCustomSetting>();
+    setting->GridName = "asgCalc";
+    for (const auto &[index, width, visible] : columns) {
+        model::TColumnCustomSetting &column = *setting->GetColSettings()->Add();
+        column.ColIndex = index;
+        column.ColWidth = width;
+        column.ColVisable = visible;
+    }
+    return setting;
+}
+
+TEST(WeighPanelViewTest, TheTenantsSavedColumnsAreAppliedAndTheRestKeepTheirThird)
+{
+    struct Case
+    {
+        const char *name;
+        std::shared_ptr<const model::TGridCustomSetting> saved;
+        std::array<int, 3> widths;
+    };
+    const std::array<int, 3> defaults{100, 100, 101};
+    const Case cases[] = {
+        {"nothing saved", nullptr, defaults},
+        {"saved without columns", SavedWeighColumns({}), defaults},
+        {"all three", SavedWeighColumns({{0, 80, true}, {1, 90, true}, {2, 70, true}}), {80, 90, 70}},
+        {"the total hidden, the price without width",
+         SavedWeighColumns({{0, 150, true}, {1, 0, true}, {2, 64, false}}),
+         {150, 100, 0}},
+        {"a column the grid has not", SavedWeighColumns({{5, 40, true}}), defaults},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WeighGridColumns(defaults, c.saved.get()), c.widths);
+    }
+
+    uitest::EnsureApp();
+    WeighPanelView view;
+    view.resize(420, 90);
+    view.show();
+    view.SetSavedColumns(SavedWeighColumns({{0, 150, true}, {1, 90, true}, {2, 64, false}}));
+    view.Render({});
+    EXPECT_EQ(view.Grid()->columnWidth(0), 150);
+    EXPECT_EQ(view.Grid()->columnWidth(1), 90);
+    EXPECT_TRUE(view.Grid()->isColumnHidden(2));
+    view.SetSavedColumns(nullptr);
+    EXPECT_FALSE(view.Grid()->isColumnHidden(2)) << "the layout's columns gone, the defaults are back";
+    EXPECT_EQ(view.Grid()->columnWidth(0), view.Grid()->viewport()->width() / 3);
 }
 
 using SaleScaleStepsTest = SaleTest;

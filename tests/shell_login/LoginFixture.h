@@ -176,6 +176,12 @@ protected:
         env.PosMachineNumber = [] { return 1; };
         env.SetMachineSequence = [this](int s) { sequence = s; };
         env.LookUpTerminal = [this] { return unknownTill; };
+        if (registers)
+            env.RegisterPosMachine = [this] {
+                ++registrations;
+                unknownTill = unknownTill && !*registers;
+                return *registers;
+            };
         env.SaleParam = [this] { return saleParam; };
         env.PosNeedStockCarry = [this] { return needStockCarry; };
         env.PluMode = [this] { return pluMode; };
@@ -227,6 +233,10 @@ protected:
     int sequence = 0;
     int issued = 0;
     bool unknownTill = false;
+    //! The registration's answer for an unknown till (registered, and found afterwards); none:
+    //! no registration offered.
+    std::optional<bool> registers;
+    int registrations = 0;
     bool needStockCarry = false;
     bool pluMode = false;
     std::optional<TLoginBranchBalance> balance;

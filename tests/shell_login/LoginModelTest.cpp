@@ -208,6 +208,39 @@ TEST_F(LoginModelTest, RefusalsComeInTheirOrderWithTheirTexts)
     EXPECT_EQ(model->Result, LoginResult::Ok);
 }
 
+TEST_F(LoginModelTest, AnUnknownTillIsOfferedThePosMachineRegistrationBeforeItIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<bool> registers;
+        int registrations;
+        // the refusal the attempt ends in
+        const char *text;
+    };
+    const Case cases[] = {
+        {"no registration offered", std::nullopt, 0, "系统找不到POS机, 请重新下载数据！"},
+        {"the registration cancelled", false, 1, "系统找不到POS机, 请重新下载数据！"},
+        // registered and found: the login goes on to the next check, the closed branch
+        {"registered", true, 1, "门店[七号店]已闭店，不允许登录前台收银！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        unknownTill = true;
+        registers = c.registers;
+        registrations = 0;
+        Exec("UPDATE branch SET branch_status = 1 WHERE branch_num = 7");
+        auto model = Shown();
+        if (model->ActiveDay.Enabled)
+            model->SelectActiveDay();
+        prompt.Expect(PromptKind::Message, c.text);
+        Attempt(*model, "c1", "Abc");
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(registrations, c.registrations);
+        EXPECT_EQ(model->Result, LoginResult::None);
+    }
+}
+
 TEST_F(LoginModelTest, NoChosenDayOrAFailingMachineReadRefusesTheLogin)
 {
     AddShift("20240305", 9, false);

@@ -111,10 +111,7 @@ void TOnlinePayDeviceStep::Result(const model::TPosOrder &order, const std::stri
         ReportTaoXianDaPayResult(m_parts.TaoXianDa, *m_parts.Jobs, order, result.TransactionNo, paid, false);
     const int mode = BoxMode();
     if (paid) {
-        if (mode == 3 && BoxReady())
-            SendBoxCashierClose();
-        if (mode == 1 && !fromDevice && m_parts.UploadIotOrder)
-            m_parts.UploadIotOrder(order, origOrderNo);
+        Confirmed(order, origOrderNo, fromDevice);
         return;
     }
     const bool unknown =
@@ -126,6 +123,15 @@ void TOnlinePayDeviceStep::Result(const model::TPosOrder &order, const std::stri
             pj::TBpaasPayResultJson::PayFailResultJson(order.OrderNo, result.Message, m_parts.Box->Context()));
     else if (mode == 2 && m_parts.ReportBoxPayResult)
         m_parts.ReportBoxPayResult(order);
+}
+
+void TOnlinePayDeviceStep::Confirmed(const model::TPosOrder &order, const std::string &origOrderNo, bool fromDevice)
+{
+    const int mode = BoxMode();
+    if (mode == 3 && BoxReady())
+        SendBoxCashierClose();
+    if (mode == 1 && !fromDevice && m_parts.UploadIotOrder)
+        m_parts.UploadIotOrder(order, origOrderNo);
 }
 
 void VoidOrderSavedForPayment(services::IPOSOrderService &orders, const model::TPosOrder &order,

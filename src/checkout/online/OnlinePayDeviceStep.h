@@ -89,9 +89,13 @@ public:
                    bool fromDevice);
 
     //! The worker's answer: the TaoXianDa report; a definite failure on the box; a payment made
-    //! closes the box's NFC pages (mode 3) and uploads the order (mode 1).
+    //! is Confirmed.
     void Result(const model::TPosOrder &order, const std::string &payType, const std::string &origOrderNo,
                 const TPseudoPayResult &result, bool fromDevice);
+
+    //! A payment made, by the worker's answer or by the cashier after the appeal: the box's NFC
+    //! pages close (mode 3) and the order is uploaded (mode 1, a code not from a device).
+    void Confirmed(const model::TPosOrder &order, const std::string &origOrderNo, bool fromDevice);
 
 private:
     bool BoxReady() const;

@@ -510,6 +510,8 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
                              || result.Code == "12004";
         if (unknown) {
             if (ConfirmByAppeal()) {
+                if (m_parts.DeviceStep)
+                    m_parts.DeviceStep->Confirmed(*m_order, m_origOrderNo, m_fromDevice);
                 Settle();
                 return;
             }

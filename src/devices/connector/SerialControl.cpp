@@ -128,6 +128,15 @@ bool TComm1Port::Attach(core::IDispatcher &dispatcher, ReceiveHandler handler)
     return true;
 }
 
+bool TComm1Port::Attach(const platform::SerialSettings &settings, core::IDispatcher &dispatcher,
+                        ReceiveHandler handler)
+{
+    if (!m_port.IsOpen())
+        return false;
+    m_port.Apply(settings);
+    return Attach(dispatcher, std::move(handler));
+}
+
 void TComm1Port::Detach()
 {
     m_port.StopReceiving();

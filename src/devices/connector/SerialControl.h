@@ -79,6 +79,9 @@ public:
     //! Makes `handler` the one receive handler of the open port (replacing any); false when the
     //! port is not open (a library keeps it, or it is free).
     bool Attach(core::IDispatcher &dispatcher, ReceiveHandler handler);
+    //! The same for a model with its own line settings: the open port takes them first, whoever
+    //! opened it; core::EInOutError naming the setting the device refuses.
+    bool Attach(const platform::SerialSettings &settings, core::IDispatcher &dispatcher, ReceiveHandler handler);
     //! Leaves the receive event without a handler; the port stays open.
     void Detach();
     //! The line settings of the open port.

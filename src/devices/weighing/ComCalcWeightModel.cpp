@@ -265,7 +265,7 @@ void TComCalcWeightModel::Open()
         if (!comm1.IsTaken())
             comm1.Open(m_scale.Port, line, m_devices.Dispatcher, handler);
         else
-            comm1.Attach(m_devices.Dispatcher, handler);
+            comm1.Attach(line, m_devices.Dispatcher, handler);
         m_handlerAttached = true;
     } catch (const std::exception &e) {
         OpenFailed(e);

@@ -54,7 +54,53 @@ bool SetModemLine(int fd, int line, bool on)
     return false;
 }
 
+std::string ParityName(SerialParity parity)
+{
+    switch (parity) {
+    case SerialParity::Odd: return "奇校验";
+    case SerialParity::Even: return "偶校验";
+    default: return "无校验";
+    }
+}
+
 } // namespace
+
+std::string SerialPort::SetLine(int fd, const termios &current, const SerialSettings &settings)
+{
+    termios tio = current;
+    MakeRawTermios(settings, tio);
+    if (::tcsetattr(fd, TCSANOW, &tio) == 0)
+        return {};
+    const std::string reason = Reason();
+    // Refused as a whole: the settings are tried one after the other from the port's own, so
+    // that the cashier learns which one the device cannot take.
+    termios step = current;
+    SerialSettings tried;
+    const auto refuses = [&](const SerialSettings &next) {
+        termios probe = step;
+        MakeRawTermios(next, probe);
+        if (::tcsetattr(fd, TCSANOW, &probe) != 0)
+            return true;
+        step = probe;
+        return false;
+    };
+    tried.BaudRate = settings.BaudRate;
+    std::string named;
+    if (refuses(tried))
+        named = "波特率" + std::to_string(settings.BaudRate);
+    tried.DataBits = settings.DataBits;
+    if (named.empty() && refuses(tried))
+        named = "数据位" + std::to_string(settings.DataBits);
+    tried.Parity = settings.Parity;
+    if (named.empty() && refuses(tried))
+        named = ParityName(settings.Parity);
+    tried.StopBits = settings.StopBits;
+    if (named.empty() && refuses(tried))
+        named = "停止位" + std::to_string(settings.StopBits);
+    // the port goes back to what it had
+    ::tcsetattr(fd, TCSANOW, &current);
+    return (named.empty() ? std::string() : "不支持" + named + " ") + "(" + reason + ")";
+}
 
 std::optional<SerialSettings> ParseSerialSettings(std::string_view text)
 {
@@ -96,6 +142,17 @@ std::optional<SerialSettings> ParseSerialSettings(std::string_view text)
     return settings;
 }
 
+std::string UnusableSerialSetting(const SerialSettings &settings)
+{
+    if (!SpeedOf(settings.BaudRate))
+        return "波特率" + std::to_string(settings.BaudRate);
+    if (settings.DataBits != 7 && settings.DataBits != 8)
+        return "数据位" + std::to_string(settings.DataBits);
+    if (settings.StopBits != 1 && settings.StopBits != 2)
+        return "停止位" + std::to_string(settings.StopBits);
+    return {};
+}
+
 bool MakeRawTermios(const SerialSettings &settings, termios &tio)
 {
     const auto speed = SpeedOf(settings.BaudRate);
@@ -125,9 +182,8 @@ SerialPort::~SerialPort()
 void SerialPort::Open(const std::filesystem::path &device, const SerialSettings &settings)
 {
     Close();
-    termios check{};
-    if (!MakeRawTermios(settings, check))
-        throw core::EInOutError("串口参数无效: " + device.string());
+    if (const std::string unusable = UnusableSerialSetting(settings); !unusable.empty())
+        throw core::EInOutError("串口参数无效: " + device.string() + " " + unusable);
     // No O_CREAT: a missing device is an error. O_NONBLOCK only for the open itself, so that a
     // port without carrier does not hang; the writes below wait with poll.
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -149,14 +205,29 @@ void SerialPort::Open(const std::filesystem::path &device, const SerialSettings 
         ::close(fd);
         throw core::EInOutError("无法设置串口 " + device.string() + ": " + reason);
     }
-    MakeRawTermios(settings, tio);
-    if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
-        const std::string reason = Reason();
+    if (const std::string refused = SetLine(fd, tio, settings); !refused.empty()) {
         ::close(fd);
-        throw core::EInOutError("无法设置串口 " + device.string() + ": " + reason);
+        throw core::EInOutError("无法设置串口 " + device.string() + ": " + refused);
     }
     m_fd = fd;
     m_device = device;
+    m_settings = settings;
+    SetRts(settings.Rts);
+    SetDtr(settings.Dtr);
+}
+
+void SerialPort::Apply(const SerialSettings &settings)
+{
+    RequireOpen();
+    if (settings == m_settings)
+        return;
+    if (const std::string unusable = UnusableSerialSetting(settings); !unusable.empty())
+        throw core::EInOutError("串口参数无效: " + m_device.string() + " " + unusable);
+    termios tio{};
+    if (::tcgetattr(m_fd, &tio) != 0)
+        throw core::EInOutError("无法设置串口 " + m_device.string() + ": " + Reason());
+    if (const std::string refused = SetLine(m_fd, tio, settings); !refused.empty())
+        throw core::EInOutError("无法设置串口 " + m_device.string() + ": " + refused);
     m_settings = settings;
     SetRts(settings.Rts);
     SetDtr(settings.Dtr);

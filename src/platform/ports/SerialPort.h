@@ -41,6 +41,10 @@ std::optional<SerialSettings> ParseSerialSettings(std::string_view text);
 //! bits of these: the kernel forces 8 bits without parity on it.)
 bool MakeRawTermios(const SerialSettings &settings, termios &tio);
 
+//! The first of the settings a port cannot take, in the till's words ("波特率14400",
+//! "数据位6", "停止位3"); empty when MakeRawTermios takes them all.
+std::string UnusableSerialSetting(const SerialSettings &settings);
+
 class SerialPort
 {
 public:
@@ -55,6 +59,9 @@ public:
     //! Opens the device (never creating it) and sets it up; core::EInOutError when the device
     //! cannot be opened or refuses the settings. An open port is closed first.
     void Open(const std::filesystem::path &device, const SerialSettings &settings);
+    //! Sets the open port up with other line settings (nothing when they are its own);
+    //! core::EInOutError naming the setting the device refuses, the port keeping its own.
+    void Apply(const SerialSettings &settings);
     //! Stops the reader thread (joined) and closes the device; harmless when closed.
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -88,6 +95,9 @@ public:
 
 private:
     void RequireOpen() const;
+    //! Puts the settings onto `fd` (raw, from its `current` termios); empty when taken, else
+    //! the refused setting and the system's reason.
+    static std::string SetLine(int fd, const termios &current, const SerialSettings &settings);
     static void ReaderLoop(int fd,
                            int stopFd,
                            core::IDispatcher &dispatcher,

@@ -581,7 +581,7 @@ void SaleFrameView::RenderWeighPanel()
     }
     const TSaleViewState &view = m_model.View();
     m_weigh->setVisible(view.WeighPanelVisible);
-    m_weigh->SetSavedColumns(view.CalcGridSetting != nullptr);
+    m_weigh->SetSavedColumns(view.CalcGridSetting);
     if (scale)
         m_weigh->Render(scale->Panel());
 }

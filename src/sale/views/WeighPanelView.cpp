@@ -81,22 +81,31 @@ void WeighPanelView::Render(const platform::scale::TWeighPanel &panel)
             QStringLiteral("QFrame{background:%1;border:1px solid %1;border-radius:7px;}").arg(colour));
     }
     m_smart->setVisible(panel.SmartVisible);
-    ApplyDefaultColumns();
+    ApplyColumns();
 }
 
-void WeighPanelView::ApplyDefaultColumns()
+void WeighPanelView::SetSavedColumns(std::shared_ptr<const model::TGridCustomSetting> saved)
 {
-    if (m_savedColumns)
-        return;
-    const std::array<int, 3> widths = WeighGridColumns(m_grid->viewport()->width());
-    for (int c = 0; c < 3; ++c)
-        m_grid->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    m_savedColumns = std::move(saved);
+    ApplyColumns();
+}
+
+void WeighPanelView::ApplyColumns()
+{
+    const std::array<int, 3> widths =
+        WeighGridColumns(WeighGridColumns(m_grid->viewport()->width()), m_savedColumns.get());
+    for (int c = 0; c < 3; ++c) {
+        const int width = widths[static_cast<std::size_t>(c)];
+        m_grid->setColumnHidden(c, width == 0);
+        if (width > 0)
+            m_grid->setColumnWidth(c, width);
+    }
 }
 
 void WeighPanelView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    ApplyDefaultColumns();
+    ApplyColumns();
 }
 
 } // namespace sale

@@ -8,10 +8,15 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QFrame;
 class QLabel;
 class QTableWidget;
+
+namespace model {
+class TGridCustomSetting;
+}
 
 namespace sale {
 
@@ -21,8 +26,8 @@ public:
     explicit WeighPanelView(QWidget *parent = nullptr);
 
     void Render(const platform::scale::TWeighPanel &panel);
-    //! The layout's saved columns apply; without them the default widths do.
-    void SetSavedColumns(bool saved) { m_savedColumns = saved; }
+    //! The layout's saved columns (null: none saved, the default widths apply).
+    void SetSavedColumns(std::shared_ptr<const model::TGridCustomSetting> saved);
 
     QTableWidget *Grid() const { return m_grid; }
     QWidget *SmartPanel() const { return m_smart; }
@@ -33,12 +38,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void ApplyDefaultColumns();
+    void ApplyColumns();
 
     QTableWidget *m_grid = nullptr;
     QWidget *m_smart = nullptr;
     std::array<QFrame *, 3> m_shapes{};
-    bool m_savedColumns = false;
+    std::shared_ptr<const model::TGridCustomSetting> m_savedColumns;
 };
 
 } // namespace sale

@@ -60,6 +60,7 @@
 #include "shell/views/MainWindowView.h"
 #include "shell/wiring/MessageCentreWiring.h"
 #include "shell/wiring/PromoteWiring.h"
+#include "shell/wiring/UserCenterWiring.h"
 #include "shell/wiring/LockScreenWiring.h"
 #include "shell/lock/views/IdleCountdownView.h"
 #include "shell/promote/views/PromotePanelView.h"
@@ -324,6 +325,9 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         sale->SetShowCardUnpayForm([] { RunFeatureEntry(feature::kCardUnpay); });
         // the same screen as the main window's tile, by the till's card data
         sale->SetShowCardInitForm([] { RunFeatureEntry(feature::kCardInit); });
+        // the more-actions panel's user centre: the tenant proxy's address for the tenant of
+        // the moment, asked when the cashier opens it
+        sale->SetUserCenterUrl([&steps] { return MakeUserCenterLookup(steps.TenantProxySettings())(); });
         if (TDeviceModule *devices = steps.Devices())
             sale->SetPoleDisplay(MakeSalePoleDisplay(devices::TPoleDisplayDevices{
                 devices->Libraries(),

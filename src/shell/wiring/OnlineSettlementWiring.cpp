@@ -8,6 +8,7 @@
 #include "checkout/session/CheckoutOperations.h"
 #include "config/TenantLists.h"
 #include "core/Exception.h"
+#include "core/Format.h"
 #include "core/Logging.h"
 #include "model/sales.h"
 #include "params/coupons/UsableTickets.h"
@@ -216,6 +217,20 @@ std::unique_ptr<TOnlineSettlementSteps> MakeOnlineSettlementSteps(const TOnlineS
             report.BranchNum = branch;
             report.BranchName = name;
             checkout::box::ReportPayResultToPaymentBox(order, report);
+        };
+    if (parts.Box && env.Jobs)
+        // The sale paid with a typed code on a mode-1 box goes to the payment platform's device
+        // service under the order's own number, with the aggregated payment's app id.
+        parts.UploadIotOrder = [jobs = env.Jobs, link = parts.Box, services, branch = session.BranchNum(),
+                                name = session.BranchName(),
+                                gift = env.Gift](const model::TPosOrder &order, const std::string &origOrderNo) {
+            const auto param = OnlineWiringAllpayParam(services);
+            const checkout::box::TIotOrderSource source{branch, name, link->BizTid(),
+                                                        param ? param->AppID : std::string()};
+            auto client = gift ? gift : [] { return services::rpc::CoGiftRpcService::Create(); };
+            if (!checkout::box::TAllpayOrderService::Start(*jobs, std::move(client), services.BookCode, origOrderNo,
+                                                           order, source))
+                core::LogWarn(core::Format("[%s]上传失败%s", origOrderNo, std::string("后台任务未接收")));
         };
     parts.TaoXianDaStore = [] {
         params::TCachedLists *lists = params::Session().CachedLists();

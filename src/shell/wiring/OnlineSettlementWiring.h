@@ -24,6 +24,9 @@ class IPrompt;
 namespace platform {
 class IVoicePrompt;
 }
+namespace services::rpc {
+class IGiftRpcService;
+}
 namespace ui {
 struct DialogContext;
 }
@@ -46,8 +49,10 @@ struct TOnlineSettlementEnv
     std::function<checkout::TPayCodeParts()> PayCodeParts;
     checkout::PayCodeDialogRunner RunPayCodeDialog;
     platform::IVoicePrompt *Voice = nullptr;
-    //! Where the TaoXianDa reports run; null: not sent.
+    //! Where the TaoXianDa reports and the box sale's upload run; null: not sent.
     core::BackgroundJobs *Jobs = nullptr;
+    //! The partner platform's client for the box sale's upload; null: the host's.
+    std::function<std::unique_ptr<services::rpc::IGiftRpcService>()> Gift = {};
 };
 
 //! The member's coupon step over the coupon centre (the usable coupons of the member at the

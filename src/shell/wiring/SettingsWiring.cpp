@@ -1,6 +1,7 @@
 #include "shell/wiring/SettingsWiring.h"
 
 #include "config/PosConfig.h"
+#include "devices/DeviceStarts.h"
 #include "core/Version.h"
 #include "devices/label_scales/dialog/TFrmPluConfig.h"
 #include "params/session/SessionState.h"
@@ -132,17 +133,29 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
             if (HasFeatureEntry(feature::kExitProgram))
                 RunFeatureEntry(feature::kExitProgram);
         };
-        settings::ShowTouchSetupForm(environment, SetupSaveEnvironment(context, values), dialog);
+        settings::ShowTouchSetupForm(environment,
+                                     SetupSaveEnvironment(context, values,
+                                                          [&steps]() -> devices::VendorLibraryRegistry * {
+                                                              TDeviceModule *devices = steps.Devices();
+                                                              return devices ? &devices->Libraries() : nullptr;
+                                                          }),
+                                     dialog);
     };
 }
 
-settings::TTouchSetupSaveEnvironment SetupSaveEnvironment(TAppContext &context, TConstValues &values)
+settings::TTouchSetupSaveEnvironment SetupSaveEnvironment(TAppContext &context, TConstValues &values,
+                                                          std::function<devices::VendorLibraryRegistry *()> libraries)
 {
     settings::TTouchSetupSaveEnvironment save;
     save.SwapRunningConfig = [&context](std::shared_ptr<const config::TConfig> running) {
         context.ReplaceConfig(std::move(running));
     };
-    save.Applied = [&values] { values.WeightUnit = params::TillRuntime().WeightUnitText(); };
+    save.Applied = [&values, libraries = std::move(libraries)] {
+        values.WeightUnit = params::TillRuntime().WeightUnitText();
+        devices::VendorLibraryRegistry *libs = libraries ? libraries() : nullptr;
+        if (const auto settings = config::GetRetailPosConfig(); libs && settings)
+            devices::StartDevicesAfterNewSettings(settings->SCalc, *libs);
+    };
     save.SendBranchResource = [](const model::TBranchResource &resource) {
         services::CoRetailPosRpcService::Create()->SaveBranchResource(resource);
     };

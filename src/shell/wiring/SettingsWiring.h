@@ -17,6 +17,10 @@ namespace platform {
 class ISpooler;
 }
 
+namespace devices {
+class VendorLibraryRegistry;
+}
+
 namespace shell {
 
 class TAppContext;
@@ -32,8 +36,11 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
 
 //! What a save of the settings screen does beyond its files: the context's running
 //! configuration swapped, the weight unit brought in step, the layout stored through the local
-//! retail-parameter service and shared from the head office through the retail POS server.
-settings::TTouchSetupSaveEnvironment SetupSaveEnvironment(TAppContext &context, TConstValues &values);
+//! retail-parameter service and shared from the head office through the retail POS server, and
+//! the scale libraries the new settings need loaded from `libraries` (null: none).
+settings::TTouchSetupSaveEnvironment
+SetupSaveEnvironment(TAppContext &context, TConstValues &values,
+                     std::function<devices::VendorLibraryRegistry *()> libraries = {});
 
 //! The settings screen's device and sound tests over the till's own devices: the card readers,
 //! the drawer dispatch of the device module (an OPOS drawer control left open is released

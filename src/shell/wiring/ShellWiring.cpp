@@ -88,6 +88,10 @@ TLoginEnvironment LoginEnvironment(TShellStartupSteps &steps, TAppContext &conte
     };
     TTerminalIdentity *terminal = steps.Terminal();
     env.LookUpTerminal = [terminal] { return terminal ? terminal->LookUpTerminal() : true; };
+    env.RegisterPosMachine = [] {
+        return HasFeatureEntry(feature::kPosMachineRegistration)
+               && RunFeatureEntry(feature::kPosMachineRegistration) == 1;
+    };
 
     env.SaleParam = [] { return params::GetPosSaleParam(); };
     env.PosNeedStockCarry = [&context] {

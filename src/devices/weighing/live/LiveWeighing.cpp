@@ -555,7 +555,7 @@ bool TLiveWeighing::OpenPort()
         if (!comm1.IsTaken())
             comm1.Open(m_scale.Port, line, m_dev.Dispatcher, handler);
         else
-            comm1.Attach(m_dev.Dispatcher, handler);
+            comm1.Attach(line, m_dev.Dispatcher, handler);
         m_attached = true;
         return true;
     } catch (const std::exception &e) {
