@@ -126,7 +126,7 @@ TEST_F(ApplyMemberTest, TheRemainderOfALimitKeepsTheLinesGradeAndVariant)
         model::TPolicyPromotion &policy = SpecialPrice(no);
         policy.PolicyPromotionCardOnly = true;
         policy.PolicyPromotionCustomerItemLimit = 2;
-        Detail(policy, item, 6);
+        Detail(policy, item, 6, item == 2 ? 41 : 0);
         cache->Values["KIVPOS-PolicyPromotion-" + no + "-41-ItemLimit"] = {R"({"list":[]})", 0};
     }
     PutSpecials();

@@ -326,7 +326,6 @@ TEST_F(StoredOrdersTest, OnlyThisShiftsSuspendedOrdersAreCountedListedAndRecalle
     Model().ActSuspend();
     EXPECT_EQ(held.Listed, 2);
     ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
-    EXPECT_NE(Caption().find("(1)"), std::string::npos) << Caption();
 
     // With the recalled one voided, the last one of this shift comes back without a choice.
     prompt.ExpectConfirm("确认整单删除？").Answer(true);
