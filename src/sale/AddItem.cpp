@@ -689,6 +689,7 @@ void TSaleScreenModel::AddNewLine(const AddItemRequest &request, const model::TP
             AddItemRequest rest;
             rest.Item = &item;
             rest.Grade = grade;
+            rest.Matrix = matrix;
             rest.Amount = remainder;
             AddPosItem(rest);
         }

@@ -165,6 +165,12 @@ std::unique_ptr<model::TPosOrderDetail> TSaleScreenModel::NewOrderDetail(const m
         line->OrderDetailCost = params::GetItemCostPriceForBranch(item, branch.get());
     }
     calc::RecalcPosOrderDetail(*line, true);
+    if (item.ItemMethod == "联营") {
+        // A concession's goods are the partner's: the line carries no cost of the till's, its
+        // gross profit is the partner's rate of the money.
+        line->OrderDetailCost = 0;
+        line->OrderDetailGrossProfit = line->OrderDetailPaymentMoney * item.ItemGrossRate / 100;
+    }
     const auto sale = params::GetPosSaleParam();
     if (sale && sale->ShowClientHisoryPrice)
         if (const auto agreed = AgreedPrice(CurrentOrder(), item.ItemNum))
@@ -438,7 +444,7 @@ void TSaleScreenModel::RepriceOrderLines(bool withPromotions)
     const auto sale = params::GetPosSaleParam();
     const bool thirdParty = calc::IsThirdPartyClientOrder(order);
     const int count = lines->Count();
-    std::vector<std::pair<const model::TPosItem *, double>> remainders;
+    std::vector<TLineRemainder> remainders;
     for (int i = 0; i < count; ++i) {
         model::TPosOrderDetail &line = *lines->GetItems(i);
         const model::TPosItem *item = line.PeekPosItem();
@@ -465,7 +471,7 @@ void TSaleScreenModel::RepriceOrderLines(bool withPromotions)
                 double remainder = 0;
                 const bool applied = ApplyDetailPromotions(line, tried, false, remainder);
                 if (remainder > 0.001)
-                    remainders.emplace_back(item, remainder);
+                    remainders.push_back(RemainderOf(line, *item, remainder));
                 const model::TState *state = line.PeekOrderDetailState();
                 if (!applied && state && model::StateContains(*state, model::PosOrderDetailStatePresent())) {
                     line.OrderDetailPolicyFid = policyNo;
@@ -479,12 +485,8 @@ void TSaleScreenModel::RepriceOrderLines(bool withPromotions)
                 line.OrderDetailClientPrice = agreed->StoreItemClientLastestPrice;
     }
     // Remainders enter as lines of their own after the walk, so the walk sees only old lines.
-    for (const auto &[item, amount] : remainders) {
-        AddItemRequest request;
-        request.Item = item;
-        request.Amount = amount;
-        AddPosItem(request);
-    }
+    for (const TLineRemainder &remainder : remainders)
+        AddRemainderLine(remainder);
     calc::RecalcPosOrder(CurrentOrder(), false, 0);
     RefreshOrderView(&CurrentOrder());
 }

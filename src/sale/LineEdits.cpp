@@ -649,17 +649,29 @@ std::vector<int> TSaleScreenModel::ReleaseQuantityPromotion(model::TPosOrder &or
 
 void TSaleScreenModel::AddRemainderLine(const model::TPosOrderDetail &line, const model::TPosItem &item, double remainder)
 {
-    if (remainder <= 0.001)
+    AddRemainderLine(RemainderOf(line, item, remainder));
+}
+
+TSaleScreenModel::TLineRemainder TSaleScreenModel::RemainderOf(const model::TPosOrderDetail &line,
+                                                               const model::TPosItem &item, double amount)
+{
+    return {&item, line.ItemGradeNum, line.OrderDetailItemMatrixNum, amount};
+}
+
+void TSaleScreenModel::AddRemainderLine(const TLineRemainder &remainder)
+{
+    if (!remainder.Item || remainder.Amount <= 0.001)
         return;
     // The quantity above the limit enters as a line of its own at the entry price.
+    const model::TPosItem &item = *remainder.Item;
     AddItemRequest request;
     request.Item = &item;
-    request.Grade = params::FindItemGrade(item, line.ItemGradeNum);
+    request.Grade = params::FindItemGrade(item, remainder.GradeNum);
     if (const model::TItemMatrixArray *matrices = item.PeekItemMatrixArray())
         for (int i = 0; i < matrices->Count(); ++i)
-            if (matrices->GetItems(i) && matrices->GetItems(i)->ItemMatrixNum == line.OrderDetailItemMatrixNum)
+            if (matrices->GetItems(i) && matrices->GetItems(i)->ItemMatrixNum == remainder.MatrixNum)
                 request.Matrix = matrices->GetItems(i);
-    request.Amount = remainder;
+    request.Amount = remainder.Amount;
     AddPosItem(request);
 }
 

@@ -266,7 +266,14 @@ void TSaleScreenModel::EnterFrame()
         m_view.GridBackground = "CheckOrderLabel";
     else
         m_view.GridBackground.clear();
-    // 9. Tiles and continuous weighing start over.
+    // 9. Tiles and continuous weighing start over: the category grid is filled afresh and its
+    // first category tapped, so that the item tiles show what the lists hold now.
+    try {
+        FillCategoryGrid();
+        TapCategoryTile(0);
+    } catch (const std::exception &e) {
+        session.Log().LogWarn(std::string("tiles: ") + e.what());
+    }
     ItemPageBlock = 0;
     if (m_env.Scale)
         m_env.Scale->SetContinuousWeight(0);
@@ -465,6 +472,7 @@ model::TPosOrder &TSaleScreenModel::CurrentOrder()
     order->SetPosClient(nullptr);
     order->ClientFid.clear();
     m_current = std::move(order);
+    m_view.CardLabel.clear();
     RefreshOrderView(m_current.get());
     RememberedPhone.clear();
     RememberedCard.clear();
@@ -530,6 +538,10 @@ void TSaleScreenModel::ShowOrderSummary(model::TPosOrder *order)
     } else {
         m_view.Summary = BuildOrderSummary(nullptr, 0);
         ShowDefaultTip();
+        // The member and the weighing of the last line go with the order they belonged to.
+        m_view.CardLabel.clear();
+        if (m_env.Scale)
+            m_env.Scale->SetUnitPrice(0);
     }
     params::TSaleSharedFlags &flags = m_env.Session->Memos().SaleFlags;
     if (m_env.AlipayBCType >= 1 && m_env.PaymentBox && m_env.PaymentBox->Connected()) {

@@ -34,6 +34,7 @@
 #include "sale/recognition/RecognitionPorts.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -632,6 +633,9 @@ public:
         int Top = 0;
     };
     static TPicturePlace StockCheckPicturePlace(int gridWidth, int gridHeight);
+    //! The mode the line grid's background picture stands for, in words, written in the
+    //! picture's place so that the mode shows whatever the picture holds; empty without one.
+    std::string GridPictureWords() const;
 
     // --- grid layouts (GridLayouts.cpp) --------------------------------------------------------
     //! "初始化表格" (Ctrl+Alt+C): the weighing grid's columns customised and saved with the layout.
@@ -774,8 +778,12 @@ public:
     //! badges hidden.
     void OrderBadgeClick();
     //! Copies the member (fromMember) or the stored-value card alone onto the current order,
-    //! reprices it and shows it; never raises (errors are logged with the step reached).
+    //! reprices it and shows it; never raises (errors are logged with the step reached, and
+    //! the order, its lines and the label go back to what they were, with the card user and
+    //! member given as the previous ones).
     void FillCRMCard(bool fromMember);
+    void FillCRMCard(bool fromMember, std::unique_ptr<model::TCardUser> previousCard,
+                     std::unique_ptr<model::TCustomerDTO> previousMember);
 
     // --- card actions (actions/CardActions.cpp) -----------------------------------------------
     //! Runs a card action of the screen by name after its checks; false for a name that is
@@ -933,8 +941,20 @@ private:
     //! The same with the line-money settings read through `rules`, kept for the caller's lines.
     std::vector<int> ReleaseQuantityPromotion(model::TPosOrder &order, const model::TPosOrderDetail &line,
                                               calc::TLineMoneyRules &rules);
-    //! The quantity a limited promotion left over enters as a line of its own at the entry price.
+    //! The quantity a limited promotion left over enters as a line of its own at the entry price,
+    //! of the line's own grade and variant.
     void AddRemainderLine(const model::TPosOrderDetail &line, const model::TPosItem &item, double remainder);
+    //! What a walk over the lines left over, kept until the walk is done: the item, the grade
+    //! and variant of the line it came from, and the quantity.
+    struct TLineRemainder
+    {
+        const model::TPosItem *Item = nullptr;
+        std::int64_t GradeNum = 0;
+        std::int64_t MatrixNum = 0;
+        double Amount = 0;
+    };
+    static TLineRemainder RemainderOf(const model::TPosOrderDetail &line, const model::TPosItem &item, double amount);
+    void AddRemainderLine(const TLineRemainder &remainder);
     //! Draws again only the rows given (0-based, in any order), as FillOrderDetailRow each.
     void FillOrderDetailRows(const model::TPosOrder &order, const std::vector<int> &rows);
     //! The settings the rows' texts depend on, read once for the rows drawn together.

@@ -103,8 +103,11 @@ void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRo
         row.Cells[3] = memo.Price(price(line.OrderDetailPrice), rules.ItemRoundToFen);
     row.Cells[4] = memo.Money(line.OrderDetailDiscount);
     row.Cells[5] = memo.Money(line.OrderDetailPaymentMoney);
-    row.QuantityRed = !facts.Weighed;
     const model::TState *state = line.PeekOrderDetailState();
+    if (state && model::StateContains(*state, model::PosOrderDetailStateReturn()))
+        row.QuantityColour = EQuantityColour::Red;
+    else
+        row.QuantityColour = facts.Weighed ? EQuantityColour::Plain : EQuantityColour::Blue;
     row.StruckThrough = state && model::StateContains(*state, model::PosOrderDetailStateCancel());
 }
 

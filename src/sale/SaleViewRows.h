@@ -1,6 +1,6 @@
 // The texts the sale screen shows for an order, as plain values: the totals panel with its
 // member-saving hint and the rows of the line grid (name, quantity, price, discount, payment
-// money, the red quantity of a line that is not weighed, alignment). The view only paints them.
+// money, the quantity's colour, alignment). The view only paints them.
 #pragma once
 
 #include "model/sales.h"
@@ -32,12 +32,20 @@ struct TRowRules
     bool OrderJin = false;
 };
 
+//! The colour of a row's quantity cell.
+enum class EQuantityColour
+{
+    Plain,
+    Blue,
+    Red,
+};
+
 struct TDetailRowView
 {
     //! Columns 0 to 5: row number, name, quantity, price, discount, payment money.
     std::array<std::string, 6> Cells;
-    //! The quantity cell is red ($FF0000) for a line that is not weighed.
-    bool QuantityRed = false;
+    //! Red for a return line, blue for any other line that is not weighed, plain otherwise.
+    EQuantityColour QuantityColour = EQuantityColour::Plain;
     //! A cancelled line is shown struck through.
     bool StruckThrough = false;
     //! Columns 2 to 5 right-aligned, the others left-aligned.

@@ -29,6 +29,12 @@ std::string LineName(const model::TPosOrderDetail &line)
     return line.OrderDetailItem;
 }
 
+//! The number pad's question names the item counted: the scan that led to it is already gone.
+std::string CountPrompt(const std::string &itemName)
+{
+    return core::Format("请输入商品[%s]的盘点数量：", itemName);
+}
+
 } // namespace
 
 model::TCheckOrderDetail *TSaleScreenModel::FindCheckOrderDetail(int itemNum, int matrixNum, const std::string &name)
@@ -184,7 +190,7 @@ void TSaleScreenModel::CheckOrderEnterItem(const model::TPosItem &item, const mo
             scale.SetWeightChanged(false);
         }
     } else {
-        const std::optional<double> typed = prompt.inputNumber(0, "");
+        const std::optional<double> typed = prompt.inputNumber(0, CountPrompt(item.ItemName));
         if (!typed) {
             FocusInput();
             return;
@@ -275,7 +281,7 @@ void TSaleScreenModel::CheckOrderChangeAmount(bool reweigh, bool accumulate)
     } else {
         if (accumulate)
             q = 0;
-        const std::optional<double> typed = prompt.inputNumber(q, "");
+        const std::optional<double> typed = prompt.inputNumber(q, CountPrompt(LineName(*line)));
         if (!typed) {
             FocusInput();
             return;

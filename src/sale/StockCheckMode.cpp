@@ -68,6 +68,19 @@ void TSaleScreenModel::SetReturnMode(bool on)
     Notify();
 }
 
+std::string TSaleScreenModel::GridPictureWords() const
+{
+    const std::string &picture = m_view.GridBackground;
+    if (picture == "CheckOrderLabel")
+        return CheckModeText.empty() ? "盘点模式" : "盘点模式[" + CheckModeText + "]";
+    if (picture == "ReturnLabel")
+        // the loss report's lines become an inner requisition; the sale's are given back
+        return ReturnMode || !m_env.Session->LossReportEnabled() ? "退货模式" : "报损模式";
+    if (picture == "Practice")
+        return "练习模式";
+    return {};
+}
+
 TSaleScreenModel::TPicturePlace TSaleScreenModel::StockCheckPicturePlace(int gridWidth, int gridHeight)
 {
     TPicturePlace place;

@@ -352,10 +352,14 @@ void TSaleScreenModel::PrepareItemList()
         log.LogInfo("完成检测排序商品:" + std::to_string(sequences.size()));
     }
     const bool lossReport = session.LossReportEnabled();
+    // Capturing new items for recognition needs every item the camera may be shown: components
+    // and items no longer sold among them.
+    const bool newItemCapture = m_env.EnableAI && m_env.AIType == "PellowAI"
+                                && (m_env.AIShowType == "AI上新模式" || m_env.AIShowType == "上新模式");
     for (int i = 0; i < items.Count(); ++i) {
         const model::TPosItem *item = items.GetItems(i);
-        if (!item || (item->ItemType == 9 && !lossReport) || excluded.count(item->ItemNum) ||
-            (machine && !machineNums.count(item->ItemNum)) || params::IsItemSaleCeased(*item))
+        if (!item || (item->ItemType == 9 && !lossReport && !newItemCapture) || excluded.count(item->ItemNum) ||
+            (machine && !machineNums.count(item->ItemNum)) || (!newItemCapture && params::IsItemSaleCeased(*item)))
             continue;
         TTileItem tile{item, item->ItemSequence, item->ItemBarcodeTwo};
         if (const auto s = sequences.find(item->ItemNum); s != sequences.end())

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +76,47 @@ TEST_F(MemberViewsTest, APanelClickSelectsItsMediumAndTheKeypadWaits)
     large.Show();
     TFrmVipCustomerInput wide(large, context);
     EXPECT_EQ(wide.Key("7")->size(), QSize(140, 122));
+}
+
+// The last member's phone is offered selected: typed keys and keypad taps replace it, Enter
+// takes it as it is, and once replaced the keys add to what was typed.
+TEST_F(MemberViewsTest, TypingReplacesTheSelectedLastPhone)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TFrmVipCustomerInput &)> Keys;
+        const char *Shown;
+    };
+    const Case cases[] = {
+        {"typed digits", [](TFrmVipCustomerInput &v) { QTest::keyClicks(v.Edit(), "139"); }, "139"},
+        {"a keypad tap", [](TFrmVipCustomerInput &v) { QTest::mouseClick(v.Key("5"), Qt::LeftButton); }, "5"},
+        {"backspace", [](TFrmVipCustomerInput &v) { QTest::keyClick(v.Edit(), Qt::Key_Backspace); }, ""},
+        {"nothing typed", [](TFrmVipCustomerInput &) {}, "13800000001"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        state.Memos().Cards.SetLastMemberPhone("13800000001");
+        MemberInputModel model(memberops::kDiscount, env);
+        model.Show();
+        TFrmVipCustomerInput view(model, context);
+        view.show();
+        clock.Advance(100);
+        view.TickNow();
+        ASSERT_EQ(view.Edit()->text(), QString("13800000001"));
+        EXPECT_EQ(view.Edit()->selectedText(), QString("13800000001"));
+        c.Keys(view);
+        EXPECT_EQ(model.Edit(), c.Shown);
+        EXPECT_EQ(view.Edit()->text(), QString(c.Shown));
+    }
+    state.Memos().Cards.SetLastMemberPhone("13800000001");
+    MemberInputModel model(memberops::kDiscount, env);
+    model.Show();
+    TFrmVipCustomerInput view(model, context);
+    view.show();
+    QTest::keyClicks(view.Edit(), "13");
+    QTest::keyClicks(view.Edit(), "9");
+    EXPECT_EQ(model.Edit(), "139") << "only the selected number is replaced";
 }
 
 TEST_F(MemberViewsTest, TheKeypadDialogConfirmsWithF2AndCancelsWithF12)

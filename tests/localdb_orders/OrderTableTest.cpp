@@ -265,10 +265,25 @@ TEST_F(OrderTableTest, QueriesSelectByStateShiftClientAndReferenceBill)
         StoreLine(no, 1, 100, no[1] - '0');
     StoreLine("O2", 2, 200, 9);
 
-    auto unpaid = dao->FindUnpaid("1001", 7, false, 99, "ignored");
-    ASSERT_EQ(unpaid->Count(), 2);
-    EXPECT_EQ(unpaid->GetItems(0)->OrderNo, "O1");
-    EXPECT_EQ(unpaid->GetItems(1)->OrderNo, "O3");
+    // held orders of one shift of one business day; with no shift given, of the whole branch
+    const struct
+    {
+        int Shift;
+        const char *Bizday;
+        std::vector<std::string> Orders;
+    } held[] = {
+        {2, "20240301", {"O3"}},
+        {1, "20240229", {"O1"}},
+        {1, "20240301", {}},
+        {0, "", {"O1", "O3"}},
+    };
+    for (const auto &c : held) {
+        auto unpaid = dao->FindUnpaid("1001", 7, false, c.Shift, c.Bizday);
+        std::vector<std::string> numbers;
+        for (int i = 0; i < unpaid->Count(); ++i)
+            numbers.push_back(unpaid->GetItems(i)->OrderNo);
+        EXPECT_EQ(numbers, c.Orders) << c.Shift << " " << c.Bizday;
+    }
     EXPECT_EQ(dao->FindUnpaid("1001", 8, true, 0, "")->Count(), 0);
 
     auto history = dao->FindClientItemHistory("1001", 7, "C9", 100);

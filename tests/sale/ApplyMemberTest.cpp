@@ -114,6 +114,40 @@ TEST_F(ApplyMemberTest, AMembersOnlyLimitLeavesTheRemainderOnASecondLine)
     EXPECT_NEAR(Order().OrderPaymentMoney, LinesPayment(), 0.001);
 }
 
+// The remainder above a members-only limit is the same goods as the line it came from: the
+// graded line's remainder keeps its grade, the variant line's its variant, and no variant is
+// asked for again.
+TEST_F(ApplyMemberTest, TheRemainderOfALimitKeepsTheLinesGradeAndVariant)
+{
+    PutCardParameter("身份等级");
+    // one members-only limit of 2 for each item
+    for (const int item : {2, 3}) {
+        const std::string no = "SP" + std::to_string(item);
+        model::TPolicyPromotion &policy = SpecialPrice(no);
+        policy.PolicyPromotionCardOnly = true;
+        policy.PolicyPromotionCustomerItemLimit = 2;
+        Detail(policy, item, 6, item == 2 ? 41 : 0);
+        cache->Values["KIVPOS-PolicyPromotion-" + no + "-41-ItemLimit"] = {R"({"list":[]})", 0};
+    }
+    PutSpecials();
+    EnterGradedAndVariantLines(5, 4);
+    ASSERT_EQ(Lines().Count(), 2);
+    ASSERT_EQ(LineAt(0).ItemGradeNum, 41);
+    ASSERT_EQ(LineAt(1).OrderDetailItemMatrixNum, 7);
+    const std::size_t asked = dialogs.Calls.size();
+
+    Model().ApplyMemberToOrder(nullptr, Member(41), true);
+    ASSERT_EQ(Lines().Count(), 4);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailAmount, 2);
+    EXPECT_DOUBLE_EQ(LineAt(2).OrderDetailAmount, 3);
+    EXPECT_EQ(LineAt(2).ItemNum, 2);
+    EXPECT_EQ(LineAt(2).ItemGradeNum, 41) << "the remainder keeps its grade";
+    EXPECT_EQ(LineAt(3).ItemNum, 3);
+    EXPECT_EQ(LineAt(3).OrderDetailItemMatrixNum, 7) << "the remainder keeps its variant";
+    EXPECT_EQ(dialogs.Calls.size(), asked) << "no variant is asked for again";
+    EXPECT_NEAR(Order().OrderPaymentMoney, LinesPayment(), 0.001);
+}
+
 // The member's walk over the lines reads the till's settings once, yet prices each line by its
 // own item: with discounts closed at the till, a members-only price passes over the lines of an
 // item that takes no discounts and goes onto the others, whatever line comes first.
@@ -143,6 +177,33 @@ TEST_F(ApplyMemberTest, TheMemberWalkPricesEachLineByItsOwnItem)
     }
     EXPECT_NEAR(Order().OrderPaymentMoney, 52, 0.001);
     EXPECT_NEAR(Order().OrderPaymentMoney, LinesPayment(), 0.001);
+}
+
+// A member whose application fails half-way is not applied at all: the order, its lines, the
+// label and the member it had before come back; the failure is logged.
+TEST_F(ApplyMemberTest, AFailureHalfWayLeavesTheOrderAsItWas)
+{
+    PutCardParameter("身份等级");
+    Enter(1, 2);
+    Model().ApplyMemberToOrder(nullptr, Member(88), true);
+    ASSERT_EQ(Order().CustomerId, "88");
+    const std::string label = Model().View().CardLabel;
+    ASSERT_EQ(Lines().Count(), 1);
+    const double paid = Order().OrderPaymentMoney;
+    // the line promotions fail on the walk over the lines, after the member's fields are set
+    promotions.FailIn = "ApplyTimeslot";
+    auto other = Member(41, 1);
+    other->Point = 500;
+    Model().ApplyMemberToOrder(nullptr, std::move(other), true);
+    EXPECT_EQ(Order().CustomerId, "88") << "the member before stays";
+    ASSERT_NE(Model().Customer, nullptr);
+    EXPECT_EQ(Model().Customer->CustomerId, 88);
+    EXPECT_EQ(Model().View().CardLabel, label);
+    EXPECT_EQ(Order().CardPoint, 230);
+    EXPECT_EQ(Lines().Count(), 1);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailAmount, 2);
+    EXPECT_DOUBLE_EQ(Order().OrderPaymentMoney, paid);
+    EXPECT_EQ(log.Count("ERROR", "CRM读卡异常错误"), 1);
 }
 
 TEST_F(ApplyMemberTest, AFailingSummaryRefreshIsLoggedAndTheEntryCompletes)

@@ -4,7 +4,13 @@
 // graded lines.
 #include "CheckoutFixture.h"
 
+#include "UiTestApp.h"
+#include "model/CustomerDefaults.h"
+#include "sale/SaleActions.h"
+#include "sale/views/SaleFrameView.h"
 #include "support/RecordFields.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +140,47 @@ TEST_F(CheckoutTest, ASettledCashSaleShowsItsMoneyAndStartsAFreshOrder)
     EXPECT_EQ(payments.SeenTender, "现金") << "the default tender";
     EXPECT_EQ(Model().PeekCurrentOrder(), nullptr);
     EXPECT_EQ(suspend.Refreshed, 0) << "the order had no number before the payment";
+}
+
+// The member label beside the member key shows the member the order was given, and goes with
+// the order: settled or voided, the next order starts without it.
+TEST_F(CheckoutTest, TheMemberLabelShowsTheOrdersMemberAndGoesWithTheOrder)
+{
+    uitest::EnsureApp();
+    PutCardParameter("身份等级");
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    view.resize(1366, 768);
+    Model().EnterFrame();
+    Model().CanSell = true;
+    view.show();
+    auto *label = view.findChild<QLabel *>(QStringLiteral("lblCard"));
+    ASSERT_NE(label, nullptr);
+    const auto member = [] {
+        auto customer = model::NewCustomerDTO();
+        customer->CustomerId = 88;
+        customer->Level = 1;
+        customer->Name = "会员88";
+        customer->Point = 230;
+        return customer;
+    };
+
+    TwoLines();
+    Model().ApplyMemberToOrder(nullptr, member(), true);
+    ASSERT_FALSE(Model().View().CardLabel.empty());
+    EXPECT_NE(label->text().toStdString().find("[230分]"), std::string::npos) << label->text().toStdString();
+    payments.Received = 60;
+    Model().Checkout(1);
+    ASSERT_EQ(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_EQ(label->text().toStdString(), "") << "the settled order took its member with it";
+
+    LogIn({"整单删除"});
+    TwoLines();
+    Model().ApplyMemberToOrder(nullptr, member(), true);
+    EXPECT_NE(label->text().toStdString().find("[230分]"), std::string::npos);
+    prompt.ExpectConfirm("确认整单删除？").Answer(true);
+    Model().ActVoidOrder();
+    EXPECT_EQ(label->text().toStdString(), "");
 }
 
 TEST_F(CheckoutTest, ACancelledPaymentRestoresTheOrderWithoutThisCheckoutsDiscount)

@@ -264,6 +264,44 @@ TEST_F(EntryPricingTest, RepricingFollowsANewMember)
     EXPECT_EQ(Model().View().Rows.at(0).Cells[3], "7.20");
 }
 
+// Repricing with the promotions again splits a line at its special price's bill limit: the
+// remainder is the same goods, graded as the line was, and no variant is asked for.
+TEST_F(EntryPricingTest, ARepricedRemainderKeepsTheLinesGradeAndVariant)
+{
+    EnterGradedAndVariantLines(5, 4);
+    ASSERT_EQ(Lines().Count(), 2);
+    const std::size_t asked = dialogs.Calls.size();
+
+    model::TPolicyPromotion &policy = SpecialPrice("SP-LIMIT");
+    Detail(policy, 2, 6, 41).PolicyPromotionDetailBillLimit = 2;
+    Detail(policy, 3, 6).PolicyPromotionDetailBillLimit = 1;
+    PutSpecials();
+    Model().RepriceOrderLines(true);
+    ASSERT_EQ(Lines().Count(), 4);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailAmount, 2);
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 6);
+    EXPECT_EQ(LineAt(2).ItemNum, 2);
+    EXPECT_DOUBLE_EQ(LineAt(2).OrderDetailAmount, 3);
+    EXPECT_EQ(LineAt(2).ItemGradeNum, 41) << "the remainder keeps its grade";
+    EXPECT_EQ(LineAt(3).ItemNum, 3);
+    EXPECT_DOUBLE_EQ(LineAt(3).OrderDetailAmount, 3);
+    EXPECT_EQ(LineAt(3).OrderDetailItemMatrixNum, 7) << "the remainder keeps its variant";
+    EXPECT_EQ(dialogs.Calls.size(), asked) << "no variant asked for again";
+}
+
+// A concession item's new line carries no cost: its gross profit is the partner's rate.
+TEST_F(EntryPricingTest, AConcessionLineHasNoCost)
+{
+    model::TPosItem &concession = FreeItem(4, 20);
+    concession.ItemMethod = "联营";
+    concession.ItemGrossRate = 15;
+    concession.ItemCostPrice = 12;
+    PutCatalogue();
+    const std::unique_ptr<model::TPosOrderDetail> line = Model().NewOrderDetail(Cached(4), nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(line->OrderDetailCost, 0);
+    EXPECT_DOUBLE_EQ(line->OrderDetailGrossProfit, 3);
+}
+
 // A scanned discount code on the next entered line: listed items at their special price or the
 // code's factor on the items of its categories, the three ways a promoted line takes part, and
 // a code that would make the line dearer leaves it alone. The code is dropped after the entry.

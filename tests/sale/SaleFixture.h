@@ -406,6 +406,27 @@ protected:
     }
     model::TPosOrderDetailArray &Lines() { return *Model().CurrentOrder().GetPosOrderDetailArray(); }
     model::TPosOrderDetail &LineAt(int i) { return *Lines().GetItems(i); }
+    //! Two lines at 10.00: item 2 of grade 41 ("大份"), then item 3 of variant 7 (its variant
+    //! chosen in the dialog); the dialogs' calls are those of the entry.
+    void EnterGradedAndVariantLines(double graded, double variant)
+    {
+        model::TPosItem &gradedItem = FreeItem(2, 10);
+        params::testing::AddGrade(gradedItem, 41, "")->ItemGradeName = "大份";
+        model::TPosItem &variants = FreeItem(3, 10);
+        variants.ItemType = 2;
+        model::TItemMatrix *red = variants.GetItemMatrixArray()->Add();
+        red->ItemNum = 3;
+        red->ItemMatrixNum = 7;
+        PutCatalogue();
+        AddItemRequest request;
+        request.Item = &Cached(2);
+        request.Grade = Cached(2).PeekPosItemGradeList()->GetItems(0);
+        request.Amount = graded;
+        Model().AddPosItem(request);
+        dialogs.Matrix = std::make_unique<model::TItemMatrix>();
+        dialogs.Matrix->Assign(Cached(3).PeekItemMatrixArray()->GetItems(0));
+        Enter(3, variant);
+    }
     //! A saleable item that needs no stock.
     model::TPosItem &FreeItem(int num, double regular)
     {

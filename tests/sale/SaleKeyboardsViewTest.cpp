@@ -268,5 +268,30 @@ TEST_F(SaleShortcutClashTest, TheFirstOwnerOfAKeyKeepsIt)
     EXPECT_EQ(press(Qt::ControlModifier | Qt::AltModifier | Qt::Key_C), Ran{"actInitCalcGrid"}) << "after leaving";
 }
 
+// A layout key with Alt and a digit runs its action wherever the focus is, and the digit never
+// reaches the input box.
+TEST_F(SaleShortcutClashTest, AltAndADigitRunTheLayoutsActionAndTypeNothing)
+{
+    state.PosSettings = ShortcutsOn();
+    PutStyle(ShortcutStyle({{"结算", "Alt+4"}, {"挂单", "Alt+5"}, {"整单取消", "Alt+6"}, {"交易查询", "Alt+7"}}));
+    RecordingFrame frame(Model(), prompt, {"actPayment", "actSuspend", "actVoidOrder", "actQueryPaidOrder"});
+    ASSERT_TRUE(frame.active);
+    Model().EnterFrame();
+    using Ran = std::vector<std::string>;
+    const struct
+    {
+        Qt::Key Key;
+        const char *Action;
+    } cases[] = {{Qt::Key_4, "actPayment"}, {Qt::Key_5, "actSuspend"}, {Qt::Key_6, "actVoidOrder"},
+                 {Qt::Key_7, "actQueryPaidOrder"}};
+    for (const auto &c : cases) {
+        for (QWidget *target : {static_cast<QWidget *>(frame.view.InputBox()), static_cast<QWidget *>(&frame.view)}) {
+            frame.view.InputBox()->clear();
+            EXPECT_EQ(frame.Press(Qt::AltModifier | c.Key, target), Ran{c.Action}) << c.Action;
+            EXPECT_EQ(frame.view.InputBox()->text(), QString()) << c.Action;
+        }
+    }
+}
+
 } // namespace
 } // namespace sale::testing

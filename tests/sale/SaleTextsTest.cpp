@@ -68,7 +68,8 @@ TEST(SaleTextsTest, LineRows)
         TRowFacts Facts;
         const char *Quantity;
         const char *PriceText;
-        bool Red;
+        //! A line that is not weighed shows its quantity in blue.
+        bool Blue;
     };
     const Case cases[] = {
         {"plain", 2, 0, 1234.5, 0, {}, {"苹果", false, "个"}, "2.000", "1,234.50", true},
@@ -97,8 +98,16 @@ TEST(SaleTextsTest, LineRows)
         EXPECT_EQ(row.Cells[3], c.PriceText) << c.Name;
         EXPECT_EQ(row.Cells[4], "1,234.57") << c.Name;
         EXPECT_EQ(row.Cells[5], "9.50") << c.Name;
-        EXPECT_EQ(row.QuantityRed, c.Red) << c.Name;
+        EXPECT_EQ(row.QuantityColour, c.Blue ? EQuantityColour::Blue : EQuantityColour::Plain) << c.Name;
         EXPECT_FALSE(row.StruckThrough) << c.Name;
+    }
+    // a return line's quantity is red, weighed or not
+    for (const bool weighed : {false, true}) {
+        model::TPosOrderDetail returned;
+        returned.OrderDetailAmount = 1;
+        returned.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateReturn()));
+        EXPECT_EQ(BuildDetailRow(returned, 1, {}, {"苹果", weighed, "个"}).QuantityColour, EQuantityColour::Red)
+            << weighed;
     }
     model::TPosOrderDetail cancelled;
     cancelled.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateCancel()));

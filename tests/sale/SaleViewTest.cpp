@@ -24,6 +24,7 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QShortcut>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -152,6 +153,82 @@ TEST_F(SaleViewTest, AScanPaintsTheScreenOnceAndRewritesOnlyTheRowItAdded)
     ASSERT_EQ(grid.item(1, 5)->text().toStdString(), "1,234,567.80");
     const QFontMetrics metrics(grid.font());
     EXPECT_GE(grid.columnWidth(5), metrics.horizontalAdvance(grid.item(1, 5)->text()) + 4);
+}
+
+// The quantity of a line sold by the piece is blue, of a return line red, whichever it was
+// before: the cell written in place takes its new colour.
+TEST_F(SaleViewTest, QuantitiesAreBlueAndThoseOfReturnLinesRed)
+{
+    uitest::EnsureApp();
+    FreeItem(1, 10);
+    Sale().PosSameItemMerge = false;
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    view.resize(1366, 768);
+    Model().EnterFrame();
+    Model().CanSell = true;
+    view.show();
+    Enter(1, 2);
+    Enter(1, 3);
+    QTableWidget &grid = *view.OrderGrid();
+    ASSERT_EQ(grid.rowCount(), 2);
+    const QColor blue(0, 0, 0xFF);
+    const QColor red(0xFF, 0, 0);
+    EXPECT_EQ(grid.item(0, 2)->foreground().color(), blue);
+    EXPECT_EQ(grid.item(1, 2)->foreground().color(), blue);
+    LineAt(1).SetOrderDetailState(model::CopyState(model::PosOrderDetailStateReturn()));
+    Model().RefreshOrderView(&Model().CurrentOrder());
+    EXPECT_EQ(grid.item(0, 2)->foreground().color(), blue);
+    EXPECT_EQ(grid.item(1, 2)->foreground().color(), red);
+    LineAt(1).SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+    Model().RefreshOrderView(&Model().CurrentOrder());
+    EXPECT_EQ(grid.item(1, 2)->foreground().color(), blue);
+}
+
+//! How many pixels of the grid show the colour the mode's words are written in.
+int WordPixels(QTableWidget &grid)
+{
+    const QImage image = grid.viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == QColor(0xC0, 0x20, 0x20) ? 1 : 0;
+    return count;
+}
+
+// The stock-check, return and loss-report modes say so in words in the grid picture's place,
+// and the words go with the mode.
+TEST_F(SaleViewTest, TheModeOfTheLineGridIsWrittenInThePicturesPlace)
+{
+    uitest::EnsureApp();
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    view.resize(1366, 768);
+    Model().EnterFrame();
+    view.show();
+    QTableWidget &grid = *view.OrderGrid();
+    EXPECT_EQ(Model().GridPictureWords(), "");
+    EXPECT_EQ(WordPixels(grid), 0);
+
+    auto order = std::make_unique<model::TCheckOrder>();
+    order->CheckOrderFid = "PD-7";
+    Model().StartStockTake(*order, "批量逐个盘点");
+    EXPECT_EQ(Model().GridPictureWords(), "盘点模式[批量逐个盘点]");
+    EXPECT_GT(WordPixels(grid), 50) << "the words are painted";
+    Model().SetStockTakeMode(false);
+    Model().StockCheckMode = false;
+    EXPECT_EQ(WordPixels(grid), 0);
+
+    Model().SetReturnMode(true);
+    EXPECT_EQ(Model().GridPictureWords(), "退货模式");
+    EXPECT_GT(WordPixels(grid), 50);
+    Model().SetReturnMode(false);
+    EXPECT_EQ(WordPixels(grid), 0);
+
+    state.LossReport = true;
+    Model().EnterFrame();
+    EXPECT_EQ(Model().GridPictureWords(), "报损模式");
+    EXPECT_GT(WordPixels(grid), 50);
 }
 
 TEST_F(SaleViewTest, ADialogInTheMiddleOfAnActionStandsOverTheScreenAsTheActionLeftIt)

@@ -109,6 +109,35 @@ TEST_F(SaleWeighingTest, AWeighedEntryTakesTheStableWeightOnce)
     EXPECT_EQ(pty.FarRead(4), "\x04\x05\x04\x05");
 }
 
+// The panel shows the weighing of the order's last line; a voided order takes its price and
+// total with it, and a weight laid on afterwards is priced at nothing.
+TEST_F(SaleWeighingTest, TheWeighPanelClearsWithTheOrder)
+{
+    ASSERT_TRUE(pty.Ok());
+    model::TPosItem &item = FreeItem(1, 7.60);
+    item.ItemWeightFlag = true;
+    item.ItemUnit = "公斤";
+    PutCatalogue();
+    Sale().AutoCalcAfterWeightItem = true;
+    LogIn({"整单删除"});
+    Model().EnterFrame();
+    Model().CanSell = true;
+    Send("00500");
+    Enter(1, 1, true);
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_DOUBLE_EQ(live->Panel().UnitPrice, 7.60);
+    EXPECT_DOUBLE_EQ(live->Panel().Total, 3.80);
+
+    prompt.ExpectConfirm("确认整单删除？").Answer(true);
+    Model().ActVoidOrder();
+    ASSERT_EQ(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_DOUBLE_EQ(live->Panel().UnitPrice, 0);
+    EXPECT_DOUBLE_EQ(live->Panel().Total, 0);
+    Send("00800");
+    EXPECT_DOUBLE_EQ(live->Panel().Weight, 0.8);
+    EXPECT_DOUBLE_EQ(live->Panel().Total, 0);
+}
+
 TEST_F(SaleWeighingTest, TheFramesZeroAndTareActionsGoToTheScale)
 {
     ASSERT_TRUE(pty.Ok());

@@ -116,6 +116,7 @@ TEST_F(StockCheckTest, CountsAddUpOnTheServerAndShowOnlyThisVisit)
     EXPECT_EQ(Model().View().TipHtml, "商品[商品I11]本次录入盘点数量[3.000]，点击[结算]可打印盘点记录。");
     prompt.Expect(PromptKind::InputNumber).Answer(2);
     Enter(11);
+    EXPECT_EQ(prompt.Shown().back().text, "请输入商品[商品I11]的盘点数量：") << "the pad names the item";
     EXPECT_DOUBLE_EQ(ServerQty(1), 7);
     ASSERT_EQ(Counted(), 2);
     EXPECT_DOUBLE_EQ(CountedAt(0), 3);
@@ -200,6 +201,7 @@ TEST_F(StockCheckTest, ACountedLineIsChangedOrRemovedOnTheServerToo)
     EXPECT_DOUBLE_EQ(ServerQty(1), 3);
     EXPECT_EQ(Model().View().TipHtml, "商品[商品I11]修改盘点数量为[1.000000]。");
     EXPECT_EQ(prompt.Shown().back().detail, "initial=3");
+    EXPECT_EQ(prompt.Shown().back().text, "请输入商品[商品I11]的盘点数量：");
 
     // "累加" adds what is typed from 0.
     Model().MutableView().SelectedRow = 0;

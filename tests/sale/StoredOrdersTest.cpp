@@ -62,9 +62,12 @@ public:
     //! The item the item chooser answers with; null: a cancel.
     const model::TPosItem *ChosenItem = nullptr;
     const model::TPosItem *SelectPosItem(const std::vector<const model::TPosItem *> &) override { return ChosenItem; }
+    //! How many orders the last choice listed.
+    int Listed = 0;
     std::unique_ptr<model::TPosOrder> SelectHeldOrder(const model::TPosOrderArray &orders) override
     {
         ++Choices;
+        Listed = orders.Count();
         if (!Pick || *Pick >= orders.Count())
             return nullptr;
         auto order = localdb::GetPOSOrderService(false)->Read(orders.GetItems(*Pick)->OrderNo);
@@ -293,6 +296,45 @@ TEST_F(StoredOrdersTest, TheUsersLimitOfSuspendedOrders)
     Model().ActSuspend();
     EXPECT_EQ(Tip(), "用户允许最大挂单数量为[3]，不能挂单。");
     EXPECT_EQ(Unpaid()->Count(), 3);
+}
+
+// Orders held in another shift or on another business day belong to that shift: they take no
+// place under this shift's limit, are not in its count nor in its recall list.
+TEST_F(StoredOrdersTest, OnlyThisShiftsSuspendedOrdersAreCountedListedAndRecalled)
+{
+    for (int i = 0; i < 4; ++i) {
+        Enter(1);
+        Model().ActSuspend();
+    }
+    SetLimit(2);
+    soci::session &db = pool->GetConnection();
+    db << "UPDATE pos_order SET shift_table_num = 2 WHERE order_no = (SELECT MIN(order_no) FROM pos_order)";
+    db << "UPDATE pos_order SET shift_table_bizday = '20260301' WHERE order_no = "
+          "(SELECT MAX(order_no) FROM pos_order)";
+    localdb::FinishAutoStatement(db, true);
+    ASSERT_EQ(Unpaid()->Count(), 2);
+    Model().RefreshSuspendCount();
+    EXPECT_NE(Caption().find("(2)"), std::string::npos) << Caption();
+
+    // The two of this shift are at the limit; recalling lists only them.
+    Enter(2);
+    Model().ActSuspend();
+    EXPECT_EQ(Tip(), "用户允许最大挂单数量为[2]，不能挂单。");
+    prompt.ExpectConfirm("确认整单删除？").Answer(true);
+    Model().ActVoidOrder();
+    held.Pick = 1;
+    Model().ActSuspend();
+    EXPECT_EQ(held.Listed, 2);
+    ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
+
+    // With the recalled one voided, the last one of this shift comes back without a choice.
+    prompt.ExpectConfirm("确认整单删除？").Answer(true);
+    Model().ActVoidOrder();
+    Model().ActSuspend();
+    EXPECT_EQ(held.Choices, 1);
+    ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_EQ(Model().PeekCurrentOrder()->ShiftTableNum, 3);
+    EXPECT_EQ(Model().PeekCurrentOrder()->ShiftTableBizDay, "20260302");
 }
 
 TEST_F(StoredOrdersTest, RefusalsLeaveTheOrderAndTheStoreAsTheyWere)

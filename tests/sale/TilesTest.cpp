@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace sale::testing {
 namespace {
 
@@ -62,6 +66,68 @@ TEST_F(TilesTest, TerminalItemsGiveTheirCategoriesAndParentsOnce)
     Model().TapCategoryTile(1); // 01: its sub-category and its items
     ASSERT_FALSE(Model().ItemGrid.Cells.empty());
     EXPECT_EQ(Model().ItemGrid.Cells[0].Kind, ETileKind::SubCategory);
+}
+
+// Capturing new items for the PellowAI recognition shows every item the camera may be shown:
+// the components and the items no longer sold stay among the tiles, which a sale drops.
+TEST_F(TilesTest, NewItemCaptureKeepsComponentsAndItemsNoLongerSold)
+{
+    PricedItem(1, 10, "02");
+    PricedItem(2, 10, "02").ItemType = 9;
+    model::TPosItem &ceased = PricedItem(3, 10, "02");
+    ceased.ItemType = 10;
+    ceased.ItemSaleCeaseFlag = true;
+    PutCatalogue();
+    const struct
+    {
+        bool Enabled;
+        const char *Kind;
+        const char *Mode;
+        std::vector<int> Items;
+    } cases[] = {
+        {true, "PellowAI", "AI上新模式", {1, 2, 3}}, {true, "PellowAI", "上新模式", {1, 2, 3}},
+        {true, "PellowAI", "常规模式", {1}},        {true, "支付宝AI", "AI上新模式", {1}},
+        {false, "PellowAI", "上新模式", {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + " " + c.Mode + (c.Enabled ? "" : " off"));
+        env.EnableAI = c.Enabled;
+        env.AIType = c.Kind;
+        env.AIShowType = c.Mode;
+        model.reset();
+        Model().LoadItemsAndCategories();
+        ASSERT_EQ(Model().Items->Count(), 3);
+        std::vector<int> shown;
+        for (const TTileItem &tile : Model().TileItems)
+            shown.push_back(tile.Item->ItemNum);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, c.Items);
+    }
+}
+
+// Every showing of the screen fills the category grid afresh and taps its first category: the
+// item tiles are there on the first showing and show that category again on the next.
+TEST_F(TilesTest, EnteringTheScreenFillsTheCategoriesAndTapsTheFirst)
+{
+    PricedItem(1, 10, "02");
+    PricedItem(2, 10, "03");
+    PutCatalogue();
+    Model().LoadItemsAndCategories();
+    Model().EnterFrame();
+    ASSERT_EQ(Model().CategoryGrid.Cells.size(), 2u) << "the two categories with items";
+    EXPECT_EQ(Model().CategoryGrid.Selected, 0);
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 1u) << "the first category's item";
+    ASSERT_NE(Model().ItemGrid.Cells[0].Item, nullptr);
+    const int first = Model().ItemGrid.Cells[0].Item->ItemNum;
+
+    Model().TapCategoryTile(1);
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 1u);
+    EXPECT_NE(Model().ItemGrid.Cells[0].Item->ItemNum, first);
+    ASSERT_TRUE(Model().ExitScreen());
+    Model().EnterFrame();
+    EXPECT_EQ(Model().CategoryGrid.Selected, 0);
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 1u);
+    EXPECT_EQ(Model().ItemGrid.Cells[0].Item->ItemNum, first);
 }
 
 TEST_F(TilesTest, AGradedItemWithAStoppedGradeShowsOnceAndPagesPastTheLastHideTheGrid)

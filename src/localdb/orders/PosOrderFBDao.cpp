@@ -314,9 +314,13 @@ void TPosOrderFBDao::AttachPayments(model::TPosOrder &order)
 std::unique_ptr<model::TPosOrderArray> TPosOrderFBDao::FindUnpaid(const std::string &book,
                                                                   int branchNum,
                                                                   bool withDetails,
-                                                                  int,
-                                                                  const std::string &)
+                                                                  int shiftTableNum,
+                                                                  const std::string &bizday)
 {
+    if (shiftTableNum > 0 && !bizday.empty())
+        return FindOrders(std::string(kOrderShiftWhere) + " AND ORDER_STATE_CODE = 1 ORDER BY ORDER_NO",
+                          OrderShiftParams(book, branchNum, bizday, shiftTableNum),
+                          withDetails);
     return FindOrders("SYSTEM_BOOK_CODE = :SYSTEM_BOOK_CODE AND BRANCH_NUM = :BRANCH_NUM "
                       "AND ORDER_STATE_CODE = 1 ORDER BY ORDER_NO",
                       BranchParams(book, branchNum),

@@ -33,8 +33,10 @@ public:
     //! Sets only order_synch_flag of the order's row.
     virtual void UpdateSynchFlag(const model::TPosOrder &order) = 0;
 
-    //! The made (unpaid, state 1) orders of the branch, of every shift, lowest number first;
-    //! whole orders when withDetails, else the rows alone. The shift arguments are not used.
+    //! The made (unpaid, state 1) orders of the branch held in the given shift of the given
+    //! business day (of every shift when no shift is given: number 0 or no day), lowest number
+    //! first; whole orders when withDetails, else the rows alone. An order held in another shift
+    //! is that shift's: recalled here it would be paid into figures already closed.
     virtual std::unique_ptr<model::TPosOrderArray> FindUnpaid(const std::string &book,
                                                               int branchNum,
                                                               bool withDetails,

@@ -14,6 +14,7 @@
 #include "core/Format.h"
 #include "core/SecretMask.h"
 #include "core/TDateTime.h"
+#include "model/runtime/CloneOf.h"
 #include "core/prompt/IPrompt.h"
 #include "params/members/CardLookups.h"
 #include "params/members/CardScreens.h"
@@ -94,13 +95,24 @@ void TSaleScreenModel::ApplyMemberToOrder(std::unique_ptr<model::TCardUser> card
         return;
     // a new order starts without member: make it before the member joins
     CurrentOrder();
-    CardUser = std::move(card);
-    Customer = std::move(member);
-    FillCRMCard(fromMember);
+    std::unique_ptr<model::TCardUser> previousCard = std::exchange(CardUser, std::move(card));
+    std::unique_ptr<model::TCustomerDTO> previousMember = std::exchange(Customer, std::move(member));
+    FillCRMCard(fromMember, std::move(previousCard), std::move(previousMember));
 }
 
 void TSaleScreenModel::FillCRMCard(bool fromMember)
 {
+    FillCRMCard(fromMember, nullptr, nullptr);
+}
+
+void TSaleScreenModel::FillCRMCard(bool fromMember,
+                                   std::unique_ptr<model::TCardUser> previousCard,
+                                   std::unique_ptr<model::TCustomerDTO> previousMember)
+{
+    // The member joins the order whole or not at all: a failure half-way gives back the order,
+    // its lines and the member it had before.
+    std::unique_ptr<model::TPosOrder> before = model::CloneOf(CurrentOrder());
+    const std::string label = m_view.CardLabel;
     int step = 100;
     try {
         if (fromMember)
@@ -111,6 +123,11 @@ void TSaleScreenModel::FillCRMCard(bool fromMember)
         services::ILogContext &log = m_env.Session->Log();
         log.LogError("FillCRMCard ERROR  OrderDetailStep = " + std::to_string(step) + " ERROR: " + e.what());
         log.LogError(core::Format("CRM读卡异常错误[%s]！", std::string(e.what())));
+        ReplaceCurrentOrder(std::move(before));
+        CardUser = std::move(previousCard);
+        Customer = std::move(previousMember);
+        m_view.CardLabel = label;
+        RefreshOrderView(m_current.get());
     }
     Notify();
 }
@@ -123,7 +140,7 @@ void TSaleScreenModel::RerunLinePromotions()
     };
     forget();
     model::TPosOrderDetailArray &lines = *CurrentOrder().GetPosOrderDetailArray();
-    std::vector<std::pair<const model::TPosItem *, double>> remainders;
+    std::vector<TLineRemainder> remainders;
     {
         // one walk: every line's promotions are judged at the same moment
         const TPromotionWalkScope walk(*this);
@@ -134,16 +151,12 @@ void TSaleScreenModel::RerunLinePromotions()
             double remainder = 0;
             ApplyDetailPromotions(line, tried, false, remainder);
             if (remainder > 0.001 && line.PeekPosItem())
-                remainders.emplace_back(line.PeekPosItem(), remainder);
+                remainders.push_back(RemainderOf(line, *line.PeekPosItem(), remainder));
         }
     }
     // The remainders join after the walk, so that the walk sees only the lines it began with.
-    for (const auto &[item, amount] : remainders) {
-        AddItemRequest request;
-        request.Item = item;
-        request.Amount = amount;
-        AddPosItem(request);
-    }
+    for (const TLineRemainder &remainder : remainders)
+        AddRemainderLine(remainder);
     forget();
     RepriceOrderLines(false);
 }
@@ -351,7 +364,12 @@ void TSaleScreenModel::FillCardOntoOrder(int &step)
     RerunLinePromotions();
     if (const model::TPosOrderDetail *line = CurrentLine(); line && m_env.Scale && calc::IsWeightOrderDetail(*line))
         m_env.Scale->SetUnitPrice(line->OrderDetailPrice);
-    ShowOrderSummary(&order);
+    // the card is on the order by now: a screen that fails to show it takes nothing back
+    try {
+        ShowOrderSummary(&order);
+    } catch (const std::exception &e) {
+        log.LogError(core::Format("FillOrderSummary异常错误[%s][%d]！", std::string(e.what()), step));
+    }
 }
 
 } // namespace sale

@@ -143,17 +143,21 @@ class SaleFrameView::GridPicture final : public QObject
 public:
     explicit GridPicture(QTableWidget &grid) : QObject(&grid), m_grid(grid) { grid.viewport()->installEventFilter(this); }
 
-    void Show(const std::string &name)
+    void Show(const std::string &name, const std::string &words)
     {
-        if (name == m_name)
+        if (name == m_name && words == m_words)
             return;
+        if (name != m_name) {
+            m_picture = QPixmap();
+            if (!name.empty())
+                if (const std::optional<QPixmap> picture = ui::ResourcePicture(name))
+                    m_picture = ui::StretchBitmap(*picture, kWidth, kHeight);
+        }
         m_name = name;
-        m_picture = QPixmap();
-        if (!name.empty())
-            if (const std::optional<QPixmap> picture = ui::ResourcePicture(name))
-                m_picture = ui::StretchBitmap(*picture, kWidth, kHeight);
+        m_words = words;
         m_grid.viewport()->update();
     }
+    const std::string &Words() const { return m_words; }
     //! Where the picture sits on the grid now.
     QRect Place() const
     {
@@ -165,9 +169,23 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         // Painted before the grid paints its cells, which leave the picture showing through.
-        if (event->type() == QEvent::Paint && !m_picture.isNull()) {
+        if (event->type() == QEvent::Paint && (!m_picture.isNull() || !m_words.empty())) {
             QPainter painter(m_grid.viewport());
-            painter.drawPixmap(Place(), m_picture);
+            const QRect place = Place();
+            if (!m_picture.isNull())
+                painter.drawPixmap(place, m_picture);
+            if (!m_words.empty()) {
+                // The mode in words over the picture's place, in the colour of a warning.
+                QFont font = m_grid.font();
+                font.setBold(true);
+                font.setPixelSize(kWordsPixels);
+                const QString words = QString::fromStdString(m_words);
+                while (font.pixelSize() > 10 && QFontMetrics(font).horizontalAdvance(words) > kWidth - 8)
+                    font.setPixelSize(font.pixelSize() - 2);
+                painter.setFont(font);
+                painter.setPen(QColor(0xC0, 0x20, 0x20));
+                painter.drawText(place, Qt::AlignCenter, words);
+            }
         }
         return false;
     }
@@ -175,8 +193,10 @@ protected:
 private:
     static constexpr int kWidth = 280;
     static constexpr int kHeight = 110;
+    static constexpr int kWordsPixels = 36;
     QTableWidget &m_grid;
     std::string m_name;
+    std::string m_words;
     QPixmap m_picture;
 };
 
@@ -658,8 +678,10 @@ void SaleFrameView::RenderCell(int row, int column, const TDetailRowView &line)
         cell->setText(text);
     }
     if (column == 2) {
-        if (line.QuantityRed)
+        if (line.QuantityColour == EQuantityColour::Red)
             cell->setForeground(QBrush(QColor(0xFF, 0, 0)));
+        else if (line.QuantityColour == EQuantityColour::Blue)
+            cell->setForeground(QBrush(QColor(0, 0, 0xFF)));
         else if (cell->data(Qt::ForegroundRole).isValid())
             cell->setData(Qt::ForegroundRole, QVariant());
     }
@@ -693,7 +715,7 @@ void SaleFrameView::RenderLines(const std::vector<TDetailRowView> &rows)
     if (m_shownRows.size() > rows.size())
         m_shownRows.resize(rows.size());
     const auto same = [](const TDetailRowView &a, const TDetailRowView &b) {
-        return a.Cells == b.Cells && a.QuantityRed == b.QuantityRed && a.StruckThrough == b.StruckThrough;
+        return a.Cells == b.Cells && a.QuantityColour == b.QuantityColour && a.StruckThrough == b.StruckThrough;
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const bool known = r < m_shownRows.size();
@@ -718,7 +740,8 @@ void SaleFrameView::Render()
     m_total->setText(Q(view.Summary.Total));
     m_discount->setText(Q(view.Summary.Discount));
     m_payable->setText(Q(view.Summary.Payable));
-    m_card->setText(Q(view.Summary.CardHint));
+    // The member on the order, else the saving a member would have.
+    m_card->setText(Q(view.CardLabel.empty() ? view.Summary.CardHint : view.CardLabel));
     m_tip->setVisible(view.TipVisible);
     m_tip->setText(QStringLiteral("<font color=\"white\">%1</font>").arg(Q(view.TipHtml)));
     m_user->setText(Q(view.UserLabel));
@@ -747,7 +770,7 @@ void SaleFrameView::Render()
         m_grid->selectRow(view.SelectedRow);
         m_grid->scrollToItem(m_grid->item(view.SelectedRow, 0));
     }
-    m_gridPicture->Show(view.GridBackground);
+    m_gridPicture->Show(view.GridBackground, m_model.GridPictureWords());
     m_grid->setEnabled(view.LineGridEnabled);
 
     const TScreenButtons &buttons = view.Buttons;
