@@ -91,14 +91,12 @@ bool LegacyPaidConfirmed(const params::TOnlinePayServices &services, const model
 
 namespace {
 
-//! The payment service's own answer that a payment is still open: its result-unknown codes, or
-//! its words for a payment the customer has not finished ("交易超时", "操作超时", "支付异常").
-//! Such an answer is no refusal: the customer may still pay, so it is asked and appealed like a
-//! lost reply. (Lost replies of the transport arrive typed, never as words here.)
+//! The payment service's own answer that a payment is still open: its words for a payment the
+//! customer has not finished ("交易超时", "操作超时", "支付异常"). Such an answer is no refusal:
+//! the customer may still pay, so it is asked and appealed like a lost reply. (Lost replies of
+//! the transport arrive typed, never as words here.)
 bool IsStillOpenAnswer(const services::json::TAlipayJsonResult &result)
 {
-    if (result.AlipayResultCode == "12003" || result.AlipayResultCode == "12004")
-        return true;
     static constexpr std::array<std::string_view, 3> kOpen = {"交易超时", "操作超时", "支付异常"};
     for (const std::string_view word : kOpen)
         if (result.AlipayResultCode.find(word) != std::string::npos
