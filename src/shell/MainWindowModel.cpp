@@ -628,6 +628,8 @@ void TMainWindowModel::SettingsTile()
     InSetup = true;
     RunEntry(feature::kSettings);
     InSetup = false;
+    if (m_afterSettings)
+        m_afterSettings();
 }
 
 void TMainWindowModel::MessageCentreTile()

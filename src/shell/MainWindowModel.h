@@ -195,6 +195,8 @@ public:
     void StockCheckTile();
     void RemoteAssistanceTile();
     void SettingsTile();
+    //! Runs after the settings screen closes (the idle lock re-armed with the saved lock time).
+    void SetAfterSettings(std::function<void()> afterSettings) { m_afterSettings = std::move(afterSettings); }
     void MessageCentreTile();
     //! A click on the title label or picture: the promotion panel.
     void PromotePanelClick();
@@ -213,6 +215,7 @@ public:
     void EndProcess();
 
 private:
+    std::function<void()> m_afterSettings;
     //! The first preparation of the sale screen readies the second screen.
     void PrepareCustomerScreen();
     //! Runs a feature entry; a missing one (or its error) is shown in the message dialog.
