@@ -256,7 +256,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     env.Options.Screen = steps.ScreenClass();
     FillTillNames(session, env.Options);
     params::SetOuterOrderTenantName(env.Options.TenantName);
-    env.StartCouponSdk = [](bool withTemplates) { reports::twocolour::StartMasfPosSdk(withTemplates); };
+    env.StartCouponSdk = [](bool withTemplates) { return reports::twocolour::StartMasfPosSdk(withTemplates); };
     if (host)
         env.SaveMachineRemote = [host](const model::TPosMachine &machine) {
             services::CoRetailPosRpcService::Create(*host)->UpdatePosMachine(machine);
