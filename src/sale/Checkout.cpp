@@ -187,6 +187,20 @@ void TSaleScreenModel::Checkout(int kind)
             model::TPosOrder &order = CurrentOrder();
             std::unique_ptr<model::TPosOrderDetailArray> own = order.SetPosOrderDetailArray(std::move(counted));
             order.OrderNo = "盘点模式";
+            // The slip names who counted and when; the order itself is not settled by it.
+            const std::string payee = order.OrderPayee;
+            const core::TDateTime time = order.OrderTime;
+            if (order.OrderPayee.empty()) {
+                const auto user = session.ActiveUser();
+                order.OrderPayee = user ? user->AppUserName : order.OrderOperator;
+            }
+            if (order.OrderTime.Value() == 0)
+                order.OrderTime = session.Now();
+            const auto restore = [&order, &payee, time] {
+                order.OrderNo.clear();
+                order.OrderPayee = payee;
+                order.OrderTime = time;
+            };
             try {
                 // The program always prints through the receipt printer; a screen made without
                 // one (a headless tool) says so in the log.
@@ -195,11 +209,11 @@ void TSaleScreenModel::Checkout(int kind)
                 else
                     log.LogWarn("盘点记录未打印：没有小票打印");
             } catch (...) {
-                order.OrderNo.clear();
+                restore();
                 order.SetPosOrderDetailArray(std::move(own));
                 throw;
             }
-            order.OrderNo.clear();
+            restore();
             order.SetPosOrderDetailArray(std::move(own));
         }
         return;

@@ -135,8 +135,10 @@ void TMainTimers::ArmIdleTimer()
     StopIdle();
     m_idleInterval = kIdleNeverInterval;
     bool on = false;
-    if (m_env.EnableScreenSaver) {
-        m_idleInterval = std::chrono::milliseconds(std::int64_t(m_env.IdleMinute) * 60000);
+    const auto [screenSaver, idleMinute] =
+        m_env.ScreenSaver ? m_env.ScreenSaver() : std::pair<bool, int>{m_env.EnableScreenSaver, m_env.IdleMinute};
+    if (screenSaver) {
+        m_idleInterval = std::chrono::milliseconds(std::int64_t(idleMinute) * 60000);
         on = true;
         m_window.InSetup = false;
     }

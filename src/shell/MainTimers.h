@@ -116,8 +116,11 @@ struct TMainTimersEnv
     //! The online-order tenant list (default 4040) and the test environment / meal-card rule.
     bool OmsOffTenant = false;
     bool ShortOmsInterval = false;
+    //! The login's screen-saver switch and idle minutes; ScreenSaver, when set, reads the saved
+    //! settings instead at each arming, so a lock time changed in the settings applies at once.
     bool EnableScreenSaver = false;
     int IdleMinute = 0;
+    std::function<std::pair<bool, int>()> ScreenSaver;
     int VoiceEnable = 0;
     TVoiceOptions VoiceOptions;
 };

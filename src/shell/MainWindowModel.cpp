@@ -628,6 +628,8 @@ void TMainWindowModel::SettingsTile()
     InSetup = true;
     RunEntry(feature::kSettings);
     InSetup = false;
+    if (m_afterSettings)
+        m_afterSettings();
 }
 
 void TMainWindowModel::MessageCentreTile()
@@ -658,10 +660,11 @@ void TMainWindowModel::DataSyncTile()
     RunEntry(feature::kDataSync);
 }
 
-void TMainWindowModel::ReportAction()
+std::string TMainWindowModel::ReportAction()
 {
     if (m_env.StartCouponSdk && m_env.TenantSwitch(config::tenantlist::AnyCardType))
-        m_env.StartCouponSdk(true);
+        return m_env.StartCouponSdk(true);
+    return {};
 }
 
 void TMainWindowModel::CardQueryTile()

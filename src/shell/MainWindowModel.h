@@ -133,8 +133,8 @@ struct TMainWindowEnv
     //! The view's redraw after a state change.
     std::function<void()> Changed;
     //! The two-colour receipt printer SDK's start with its templates (the action "下载报表");
-    //! null: none.
-    std::function<void(bool withTemplates)> StartCouponSdk;
+    //! answers why the templates were not stored, empty when they were; null: none.
+    std::function<std::string(bool withTemplates)> StartCouponSdk;
     //! Whether the screen a feature entry opens is on this till; the card tiles hide while it
     //! is not. Null: every one is.
     std::function<bool(const std::string &feature)> FeatureAvailable;
@@ -195,14 +195,17 @@ public:
     void StockCheckTile();
     void RemoteAssistanceTile();
     void SettingsTile();
+    //! Runs after the settings screen closes (the idle lock re-armed with the saved lock time).
+    void SetAfterSettings(std::function<void()> afterSettings) { m_afterSettings = std::move(afterSettings); }
     void MessageCentreTile();
     //! A click on the title label or picture: the promotion panel.
     void PromotePanelClick();
     void ChangePasswordTile();
     void DataSyncTile();
     //! The action "下载报表" (no tile): for the card-type tenants, the two-colour printer's SDK
-    //! starts again and stores the branch's template.
-    void ReportAction();
+    //! starts again and stores the branch's template. Answers why the download failed, empty
+    //! when it did not.
+    std::string ReportAction();
     void CardQueryTile();
     void CardInitTile();
     void CardReplaceTile();
@@ -213,6 +216,7 @@ public:
     void EndProcess();
 
 private:
+    std::function<void()> m_afterSettings;
     //! The first preparation of the sale screen readies the second screen.
     void PrepareCustomerScreen();
     //! Runs a feature entry; a missing one (or its error) is shown in the message dialog.

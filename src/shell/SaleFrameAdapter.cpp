@@ -30,6 +30,7 @@
 #include "services/rpc/KivRetailRpcService.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
+#include "services/upload/UploadJobs.h"
 #include "shell/AppContext.h"
 #include "shell/MainTimers.h"
 #include "shell/lock/views/IdleCountdownView.h"
@@ -257,6 +258,17 @@ private:
     std::unique_ptr<sale::ISyncProcess> m_job;
 };
 
+//! The customer's rating of a settled sale goes up in the background through the run's uploads
+//! (before they are registered only a warning is logged and the sale stands).
+class TSaleEvaluationUpload final : public sale::IOrderEvaluationUpload
+{
+public:
+    void StartOrderEvaluationUpload(const model::TPosOrder &order, int answer) override
+    {
+        services::upload::StartOrderEvaluationUpload(order, answer);
+    }
+};
+
 } // namespace
 
 void TSaleFrameAdapter::EnsureModel()
@@ -323,6 +335,8 @@ void TSaleFrameAdapter::EnsureModel()
                     m_clearPendingPayment();
             });
         m_env.Payments = m_payments.get();
+        m_evaluationUpload = std::make_unique<TSaleEvaluationUpload>();
+        m_env.EvaluationUpload = m_evaluationUpload.get();
         // The branch matrix asks for the customer's evaluation afresh for each sale.
         m_env.RequireEvaluation = [] {
             // asked after the sale is settled: an unreadable matrix only skips the question

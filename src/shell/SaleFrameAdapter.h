@@ -186,6 +186,7 @@ private:
     std::unique_ptr<sale::IMemberCouponOffer> m_couponOffer;
     std::unique_ptr<sale::TSaleActionRunner> m_actions;
     std::unique_ptr<sale::IPaymentScreens> m_payments;
+    std::unique_ptr<sale::IOrderEvaluationUpload> m_evaluationUpload;
     std::function<checkout::ICheckoutEntry *()> m_checkoutEntry;
     std::unique_ptr<sale::IReverseChannels> m_reverse;
     std::unique_ptr<sale::ISyncProcess> m_sync;

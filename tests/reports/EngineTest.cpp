@@ -187,6 +187,12 @@ TEST(DisplayFormatTest, EveryMaskWithPositiveNegativeAndZero)
     EXPECT_EQ(reports::FormatValue(std::int64_t{-42}, ""), "-42");
     EXPECT_EQ(reports::FormatValue(true, ""), "True");
     EXPECT_EQ(reports::FormatValue(when, ""), "2024-03-01 09:05:07");
+    // A date never set prints as nothing, whatever date mask shows it; a time of day alone
+    // still shows midnight.
+    const core::TDateTime unset;
+    for (const char *mask : {"yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss", "mm-dd HH:nn", ""})
+        EXPECT_EQ(reports::FormatValue(unset, mask), "") << mask;
+    EXPECT_EQ(reports::FormatValue(unset, "hh:nn"), "00:00");
 }
 
 TEST(GbkLayoutTest, WidthsCountGbkBytesAndNeverSplitACharacter)

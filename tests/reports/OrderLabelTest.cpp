@@ -1,5 +1,5 @@
 // The order-line labels: which lines of a paid order get labels and how they are tagged, the
-// template choice once per order, the brand and system printer paths, the label data set and
+// template choice for every label, the brand and system printer paths, the label data set and
 // the built-in label as the layer lays it out.
 #include "ReceiptTestSupport.h"
 #include "UiTestApp.h"
@@ -106,7 +106,7 @@ TEST_F(OrderLabelTest, CountedLinesGetOneLabelPerWholeUnitTaggedInLineOrder)
         {"amount 0.5", {{1, "奶茶", 0.5, 12}}, {}},
         {"a cancelled line beside one of amount 1",
          {{1, "奶茶", 2, 12, 0, 8}, {1, "奶茶", 1, 12}},
-         {"1-1|00070001"}},
+         {"3-1|00070001", "3-2|00070001", "3-3|00070001"}},
         {"a return line", {{1, "奶茶", -2, 12, 0, 4}}, {}},
         {"an item without the label flag", {{2, "矿泉水", 3, 2}}, {}},
         {"a coupon line", {{0, "代金券", 1, -5, 0, 1, "消费券"}}, {}},
@@ -121,11 +121,18 @@ TEST_F(OrderLabelTest, CountedLinesGetOneLabelPerWholeUnitTaggedInLineOrder)
         EXPECT_EQ(Tags(), c.tags);
         for (const auto &call : dispatch.calls)
             EXPECT_EQ(call.copies, 1);
-        // The order's own lines keep their lot number and carry no tag.
+        // A labelled line keeps the tag of its last label and the order's external number;
+        // the others are untouched.
         for (int i = 0; i < order->PeekPosOrderDetailArray()->Count(); ++i) {
             const model::TPosOrderDetail &line = *order->PeekPosOrderDetailArray()->GetItems(i);
-            EXPECT_EQ(line.OrderDetailLotNumber, "L-7");
-            EXPECT_EQ(line.OrderDetailLabelTag, "");
+            const bool labelled = line.ItemNum == 1 && line.OrderDetailAmount >= 1;
+            EXPECT_EQ(line.OrderDetailLotNumber, labelled ? order->OrderExternalNo : "L-7") << i;
+            EXPECT_EQ(line.OrderDetailLabelTag.empty(), !labelled) << i;
+        }
+        if (!c.tags.empty()) {
+            EXPECT_EQ(order->PeekPosOrderDetailArray()->GetItems(order->PeekPosOrderDetailArray()->Count() - 1)
+                          ->OrderDetailLabelTag,
+                      c.tags.back().substr(0, c.tags.back().find('|')));
         }
     }
     EXPECT_TRUE(systemPrints.empty());
@@ -138,7 +145,8 @@ TEST_F(OrderLabelTest, CountedLinesGetOneLabelPerWholeUnitTaggedInLineOrder)
     Line(*order, {1, "奶茶", 2, 12});
     reports::PrintOrderLabels(*order);
     EXPECT_EQ(Tags(), (std::vector<std::string>{"2-1|X240301AB", "2-2|X240301AB"}));
-    EXPECT_EQ(order->PeekPosOrderDetailArray()->GetItems(0)->OrderDetailLotNumber, "L-7");
+    EXPECT_EQ(order->PeekPosOrderDetailArray()->GetItems(0)->OrderDetailLotNumber, "X240301AB");
+    EXPECT_EQ(order->PeekPosOrderDetailArray()->GetItems(0)->OrderDetailLabelTag, "2-2");
 }
 
 TEST_F(OrderLabelTest, NoLabelPrinterOrNoLabelsAfterPaymentReadNoTemplate)
@@ -167,47 +175,48 @@ TEST_F(OrderLabelTest, NoLabelPrinterOrNoLabelsAfterPaymentReadNoTemplate)
     EXPECT_EQ(service->loads[reports::kind::OrderLabel], 0);
 }
 
-TEST_F(OrderLabelTest, TheTemplateIsChosenOncePerOrderAndOnEveryLineLabel)
+TEST_F(OrderLabelTest, TheTemplateIsChosenForEveryLabel)
 {
     OnBrandPrinterWithTagRecord();
     TwoRecords();
     auto order = MakeOrder();
     Line(*order, {1, "奶茶", 3, 12});
 
-    // Two records: one choice for the order's three labels.
+    // Two records: a choice for each of the order's three labels...
     chooser.answer = 1;
     reports::PrintOrderLabels(*order);
-    EXPECT_EQ(chooser.shown, 1);
+    EXPECT_EQ(chooser.shown, 3);
     EXPECT_EQ(dispatch.calls.size(), 3u);
     // ...and one for every single label.
     for (int i = 0; i < 3; ++i)
         reports::PrintLineLabel(order->PeekPosOrderDetailArray()->GetItems(0), 1);
-    EXPECT_EQ(chooser.shown, 4);
+    EXPECT_EQ(chooser.shown, 6);
     EXPECT_EQ(dispatch.calls.size(), 6u);
 
-    // A cancelled choice prints none of the order's labels.
+    // A cancelled choice prints none of the labels it was asked for.
     chooser.answer.reset();
     reports::PrintOrderLabels(*order);
-    EXPECT_EQ(chooser.shown, 5);
+    EXPECT_EQ(chooser.shown, 9);
     EXPECT_EQ(dispatch.calls.size(), 6u);
 
     // An override file prints without a dialog beside the two records.
     WriteFile("report/PosOrderDetail.fr3",
               reporttest::OneLineTemplate("覆盖[frxsrdtstOrderDetail.\"杯贴流水号\"]"));
     reports::PrintOrderLabels(*order);
-    EXPECT_EQ(chooser.shown, 5);
+    EXPECT_EQ(chooser.shown, 9);
     ASSERT_EQ(dispatch.calls.size(), 9u);
     EXPECT_EQ(core::GbkToUtf8(dispatch.calls.back().lines.at(0)), "覆盖3-3");
 }
 
-TEST_F(OrderLabelTest, ASingleRecordWithoutADefaultWarnsOnceForTheOrder)
+TEST_F(OrderLabelTest, ASingleRecordWithoutADefaultWarnsForEachLabel)
 {
     OnBrandPrinterWithTagRecord();
     service->records[reports::kind::OrderLabel] = {
         {"杯贴", false, reporttest::OneLineTemplate(kTagLine)}};
     auto order = MakeOrder();
     Line(*order, {1, "奶茶", 3, 12});
-    prompt.Expect(PromptKind::SystemBox, "请设置默认报表格式！").WithCaption("警告");
+    for (int label = 0; label < 3; ++label)
+        prompt.Expect(PromptKind::SystemBox, "请设置默认报表格式！").WithCaption("警告");
     reports::PrintOrderLabels(*order);
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_TRUE(dispatch.calls.empty());

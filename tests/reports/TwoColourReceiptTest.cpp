@@ -407,7 +407,7 @@ TEST_F(TwoColourReceiptTest, TheStartUpRegistersTheAccountAndStoresTheTemplateWi
     s.TemplateTypes = R"([{"code":"POS_ORDER","name":"小票"},{"code":"CARD","name":"卡"}])";
     s.Templates = kTemplates;
     script.SetScript(s);
-    reports::twocolour::StartMasfPosSdk(true);
+    EXPECT_EQ(reports::twocolour::StartMasfPosSdk(true), "") << "the templates were stored";
 
     const std::vector<devices::VendorCall> calls = simulated->Calls();
     ASSERT_GE(calls.size(), 4u);
@@ -433,6 +433,19 @@ TEST_F(TwoColourReceiptTest, TheStartUpRegistersTheAccountAndStoresTheTemplateWi
     const auto stored = params::GetMasfTemplateContext();
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->Id, "T01");
+}
+
+// The template download's refusal is the answer the report-format download shows.
+TEST_F(TwoColourReceiptTest, ARefusedTemplateDownloadAnswersItsReason)
+{
+    SaveResource("MASF_POS_ORDER", "T01|x");
+    devices::TMasfSimulator::Script s;
+    s.TemplateTypes = R"([{"code":"POS_ORDER","name":"小票"}])";
+    s.Failures["get_template_by_condition"] = 401;
+    s.ErrorTexts[401] = "令牌无效";
+    script.SetScript(s);
+    EXPECT_EQ(reports::twocolour::StartMasfPosSdk(true), "getTemplateTypeCondition-failt:令牌无效");
+    EXPECT_EQ(params::GetMasfTemplateContext(), nullptr) << "nothing stored";
 }
 
 TEST_F(TwoColourReceiptTest, TheStartUpStopsInTheTestEnvironmentAndWhenTheLibraryIsMissing)

@@ -462,6 +462,14 @@ TEST_F(BackOfficeActionsTest, AfterTheOnlineOrdersTheScaleIsEnteredAgainAndTheCo
 
 TEST_F(BackOfficeActionsTest, OnlinePaymentWithoutAnEnabledOnlineTypeIsRefused)
 {
+    // A till with no online tender at all (only cash) has nothing to take an online payment.
+    auto cashOnly = std::make_unique<model::TPosPaymentTypeParamArray>();
+    cashOnly->Add()->PaymentTypeName = "现金";
+    PutList(params::cachekey::PosPaymentTypeParams, std::move(cashOnly));
+    prompt.ExpectMessage("线上支付方式未设置！");
+    Model().ActAlipayPeyment();
+    EXPECT_TRUE(Model().View().TipHtml.empty()) << "no checkout started";
+
     auto types = std::make_unique<model::TPosPaymentTypeParamArray>();
     model::TPosPaymentTypeParam *online = types->Add();
     online->PaymentTypeName = "支付宝";

@@ -246,6 +246,37 @@ TEST_F(OmsReceiptOrderTest, NumbersLinesAndPayments)
     EXPECT_EQ(reprint->OrderNo, "ZXDD_TRAN123");
 }
 
+// The reprint of an order still under way (a 配货单) names when it was placed, leaves out an
+// expected delivery the platform wrote as "null", and lists items sent without a refund
+// status; an item in refund is still left out.
+TEST_F(OmsReceiptOrderTest, AReprintShowsThePlacedTimeTheDeliveryAndTheItemsWithoutRefundStatus)
+{
+    json o = ReadyOrder("A1", "123");
+    o["status"] = 13;
+    o["created_at"] = "2024-03-01 08:15:30";
+    o["expected_delivery_time"] = "null";
+    json plain = Item(1, "11", "苹果", 2);
+    plain.erase("refund_status");
+    json refunding = Item(2, "11", "梨");
+    refunding["refund_status"] = 7;
+    o["order_items"] = json::array({plain, refunding});
+
+    const auto reprint = Build(o, true);
+    ASSERT_TRUE(reprint);
+    EXPECT_EQ(core::FormatDateTime("yyyy-mm-dd hh:nn:ss", reprint->OrderTime), "2024-03-01 08:15:30");
+    EXPECT_EQ(reprint->ExpectedDeliveryTime, "");
+    ASSERT_EQ(reprint->GetPosOrderDetailArray()->Count(), 1) << "the item in refund 7 gives no line";
+    EXPECT_EQ(reprint->GetPosOrderDetailArray()->GetItems(0)->OrderDetailItem, "苹果");
+
+    // Without a time from the platform the reprint shows the till's now; a delivery time stays.
+    o.erase("created_at");
+    o["expected_delivery_time"] = "2024-03-01 12:00";
+    const auto untimed = Build(o, true);
+    ASSERT_TRUE(untimed);
+    EXPECT_EQ(untimed->OrderTime.Value(), ActionsEnv().Till().Now.Value());
+    EXPECT_EQ(untimed->ExpectedDeliveryTime, "2024-03-01 12:00");
+}
+
 TEST_F(OmsReceiptOrderTest, UnmatchedItemsByPlatform)
 {
     json o = ReadyOrder("A1", "123");

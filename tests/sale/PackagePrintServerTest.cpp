@@ -68,6 +68,20 @@ TEST_F(PackagePrintServerTest, EveryLabelCarriesTheBarcodeTheServerGaveThePackag
     EXPECT_EQ(Model().PeekCurrentOrder(), nullptr);
 }
 
+// Without a label printer in the settings the package still stands; the cashier is told where
+// the printer is chosen.
+TEST_F(PackagePrintServerTest, WithoutALabelPrinterThePackageIsSavedAndTheCashierToldNoneIsSet)
+{
+    Model().Env().LabelPrinter = nullptr;
+    prompt.Expect(PromptKind::InputNumeric, "请输入份数：").Answer(2);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    Model().ActZCodePayment();
+    EXPECT_EQ(StoredPackages(), 1u);
+    EXPECT_EQ(prompt.Texts(PromptKind::SystemBox).back(),
+              "包装打印标签打印失败：没有设置标签打印机，请在【设置】中选择【标签打印机】。");
+    EXPECT_EQ(Model().PeekCurrentOrder(), nullptr) << "the package is made: the order is discarded";
+}
+
 TEST_F(PackagePrintServerTest, ALostReplyOrAClosedServerPrintsNothingAndKeepsTheOrder)
 {
     server.PlanFault("PackageItemRPC.savePackageItem", TenantFault{TenantFault::Kind::DropBeforeReply});

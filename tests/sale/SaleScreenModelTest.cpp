@@ -339,6 +339,34 @@ TEST_F(SaleScreenModelTest, CardButtonsShowOnlyWhenTheirCardScreenIsFilled)
     EXPECT_EQ(CardScreenOfAction("actPayment"), nullptr);
 }
 
+// The stock-check slip of the count mode names the cashier and the time it is printed; the
+// order on the screen keeps neither, nor the counted lines.
+TEST_F(SaleScreenModelTest, TheStockCheckSlipNamesTheCashierAndItsTime)
+{
+    LogIn({});
+    FreeItem(1, 10);
+    Model().StockCheckMode = true;
+    Model().CheckOrderLines = std::make_unique<model::TPosOrderDetailArray>();
+    Model().CheckOrderLines->Add()->OrderDetailItem = "商品I1";
+    std::string payee;
+    core::TDateTime printedAt;
+    int printed = 0;
+    Model().Env().PrintStockTake = [&](model::TPosOrder &order) {
+        ++printed;
+        payee = order.OrderPayee;
+        printedAt = order.OrderTime;
+        EXPECT_EQ(order.OrderNo, "盘点模式");
+    };
+    Model().CashPaymentAction();
+    ASSERT_EQ(printed, 1);
+    EXPECT_EQ(payee, "张三");
+    EXPECT_EQ(printedAt.Value(), now.Value());
+    ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
+    EXPECT_EQ(Model().PeekCurrentOrder()->OrderPayee, "");
+    EXPECT_EQ(Model().PeekCurrentOrder()->OrderTime.Value(), 0);
+    EXPECT_EQ(Model().PeekCurrentOrder()->OrderNo, "");
+}
+
 // A stock-check document puts the screen into stock-check mode for its visit: the sale order
 // stays as it was, the enter step keeps the mode's background, entries go to the document (not
 // to the order), and leaving drops the document; a null document changes nothing.

@@ -535,6 +535,36 @@ TEST_F(MainTimersTest, TheIdleLockCountsDownWithoutBlockingAndATouchCancelsIt)
     EXPECT_TRUE(frame.countdown.empty());
 }
 
+// A lock time saved in the settings applies when the settings close: the main window re-arms
+// the idle lock, which reads the saved switch and minutes afresh.
+TEST_F(MainTimersTest, TheLockTimeSavedInTheSettingsAppliesWhenTheyClose)
+{
+    std::pair<bool, int> saved{true, 2};
+    TMainTimersEnv env = TimersEnv();
+    env.EnableScreenSaver = false;
+    env.ScreenSaver = [&saved] { return saved; };
+    TMainTimers &t = Timers(std::move(env));
+    t.ArmIdleTimer();
+    EXPECT_EQ(t.IdleInterval(), 120000ms);
+    model->SetAfterSettings([&t] { t.ArmIdleTimer(); });
+    RegisterFeatureEntry(feature::kSettings, [&saved](const FeatureCall &) {
+        saved = {true, 5};
+        return 1;
+    });
+    model->SettingsTile();
+    EXPECT_EQ(t.IdleInterval(), 300000ms);
+    EXPECT_FALSE(model->InSetup);
+
+    RegisterFeatureEntry(feature::kSettings, [&saved](const FeatureCall &) {
+        saved = {false, 5};
+        return 1;
+    });
+    model->SettingsTile();
+    EXPECT_FALSE(t.IdleRunning());
+    scheduler.Advance(600000ms);
+    EXPECT_TRUE(shownCountdown.empty()) << "the lock is off";
+}
+
 TEST_F(MainTimersTest, OnlineOrderCountsPlayTheirPromptsOnlyWhenTheyGrow)
 {
     {

@@ -243,7 +243,10 @@ TEST_F(PostLoginStartTest, TheTwoColourSdkStartsAfterLoginAndAgainWithItsTemplat
 {
     std::vector<bool> starts;
     TMainWindowEnv windowEnv = Env();
-    windowEnv.StartCouponSdk = [&](bool withTemplates) { starts.push_back(withTemplates); };
+    windowEnv.StartCouponSdk = [&](bool withTemplates) {
+        starts.push_back(withTemplates);
+        return std::string("getTemplateType-failt:401");
+    };
     bool cardType = false;
     windowEnv.TenantSwitch = [&](const char *list) {
         return cardType && std::string(list) == config::tenantlist::AnyCardType;
@@ -252,7 +255,7 @@ TEST_F(PostLoginStartTest, TheTwoColourSdkStartsAfterLoginAndAgainWithItsTemplat
     window.ReportAction();
     EXPECT_TRUE(starts.empty()) << "only the card-type tenants download the templates";
     cardType = true;
-    window.ReportAction();
+    EXPECT_EQ(window.ReportAction(), "getTemplateType-failt:401") << "the download's own result";
     EXPECT_EQ(starts, std::vector<bool>{true});
 
     TPostLoginEnv env;

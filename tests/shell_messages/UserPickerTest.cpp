@@ -91,5 +91,25 @@ TEST_F(UserPickerTest, FiltersTicksAndTheSelection)
     EXPECT_EQ(picker.Confirm()->Count(), 0);
 }
 
+// Users read from the till's own data carry their branch as a branch record, not a number: the
+// picker lists them by that branch all the same.
+TEST_F(UserPickerTest, UsersOfTheLocalDataAreListedByTheirBranchRecord)
+{
+    // The cached users as the local data gives them: the branch number moved into the record.
+    for (model::TAppUser *cached : Lists(12).GetActiveAppUserList()) {
+        auto record = std::make_unique<model::TBranch>();
+        record->BranchNum = cached->BranchNum;
+        cached->SetBranch(std::move(record));
+        cached->BranchNum = 0;
+    }
+
+    TUserPickerModel picker(Lists(12), kBook, 12, nullptr, nullptr);
+    EXPECT_EQ(Names(picker), (std::vector<std::string>{"[ ]十二店 \"张三\"<A01>", "[ ]十二店 \"李四\"<A02>"}));
+    picker.SetFilter("");
+    EXPECT_EQ(Names(picker), (std::vector<std::string>{"[ ]十二店 \"张三\"<A01>", "[ ]十二店 \"李四\"<A02>",
+                                                       "[ ]十四店 \"赵六\"<C01>", "[ ]总部 \"总部甲\"<H01>"}))
+        << "branch 13 is not listed on this till";
+}
+
 } // namespace
 } // namespace shell::messages

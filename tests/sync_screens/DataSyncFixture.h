@@ -133,7 +133,13 @@ public:
         throw core::Exception("识别服务未启动");
     }
     void ExitProgram() override { calls.push_back("exit"); }
-    void DownloadReportFormats() override { calls.push_back("report formats"); }
+    std::string DownloadReportFormats() override
+    {
+        calls.push_back("report formats");
+        return reportFormatsFailure;
+    }
+    //! Why the fake report-format download fails; empty: it succeeds.
+    std::string reportFormatsFailure;
     void StartRemoteAssistance() override { calls.push_back("remote assistance"); }
     void ShowRpcPing() override
     {

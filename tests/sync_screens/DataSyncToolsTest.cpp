@@ -216,6 +216,13 @@ TEST_F(DataSyncToolsTest, TheToolsClearTheDigestsRepairTheCountersAndOpenTheOthe
     Model().Run(TDataSyncAction::DownReport);
     EXPECT_TRUE(screenHost.Called("report formats"));
     EXPECT_TRUE(Model().GetState().Closed);
+
+    // A refused download says so, with the reason, and never claims success.
+    model.reset();
+    screenHost.reportFormatsFailure = "getTemplateTypeCondition-failt:令牌无效";
+    prompt.ExpectMessage("报表格式下载失败：getTemplateTypeCondition-failt:令牌无效");
+    Model().Run(TDataSyncAction::DownReport);
+    EXPECT_TRUE(Model().GetState().Closed);
 }
 
 } // namespace

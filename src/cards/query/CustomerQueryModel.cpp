@@ -1,5 +1,6 @@
 #include "cards/query/CustomerQueryModel.h"
 
+#include "core/DisplayDate.h"
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
@@ -29,7 +30,7 @@ constexpr const char *kIc = "IC卡";
 
 std::string MemberDate(core::TDateTime value)
 {
-    return core::FormatDateTime("yyyy-mm-dd", value);
+    return core::DisplayDateTime("yyyy-mm-dd", value);
 }
 
 std::string MemberMoney(double value)

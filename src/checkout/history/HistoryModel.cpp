@@ -6,6 +6,7 @@
 #include "checkout/ports/IReceiptPrinting.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "config/TenantLists.h"
+#include "core/DisplayDate.h"
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
@@ -509,7 +510,7 @@ void HistoryModel::DisplayDeposit(const model::TCardDeposit &deposit)
     f.Cash = deposit.DepositCash;
     f.Money = deposit.DepositMoney;
     f.Invoice = deposit.DepositInvoice;
-    f.Date = core::FormatDateTime(kTimeFormat, deposit.DepositDate);
+    f.Date = core::DisplayDateTime(kTimeFormat, deposit.DepositDate);
     if (params::IsPromotionTipOnMainScreen()) {
         const auto param = SaleParam();
         if (param && param->HideCenterThreeCardNum && f.PrintedNum.size() > 4)

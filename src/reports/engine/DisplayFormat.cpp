@@ -1,6 +1,7 @@
 #include "reports/engine/DisplayFormat.h"
 
 #include "core/Format.h"
+#include "core/DisplayDate.h"
 #include "core/FormatFloat.h"
 
 namespace reports {
@@ -29,7 +30,10 @@ std::string Plain(const ReportValue &value)
         std::string operator()(double number) const { return core::FloatToStr(number); }
         std::string operator()(std::int64_t number) const { return core::IntToStr(number); }
         std::string operator()(bool flag) const { return flag ? "True" : "False"; }
-        std::string operator()(core::TDateTime time) const { return core::DateTimeToStr(time); }
+        std::string operator()(core::TDateTime time) const
+        {
+            return core::DisplayDateTime("yyyy-mm-dd hh:nn:ss", time);
+        }
     };
     return std::visit(Visitor{}, value);
 }
@@ -65,7 +69,7 @@ std::string FormatValue(const ReportValue &value, std::string_view mask)
         return Plain(value);
     if (kind == MaskKind::Date) {
         if (const auto *time = std::get_if<core::TDateTime>(&value))
-            return core::FormatDateTime(mask, *time);
+            return core::DisplayDateTime(mask, *time);
         return Plain(value);
     }
     double number = 0;

@@ -4,7 +4,6 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
-#include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "params/items/ItemPrices.h"
 #include "params/items/ItemRules.h"
@@ -42,12 +41,6 @@ bool IsThirteenDigits(const std::string &text)
 int WholeUnits(const model::TPosOrderDetail &line)
 {
     return static_cast<int>(std::trunc(line.OrderDetailAmount));
-}
-
-bool IsCancelled(const model::TPosOrderDetail &line)
-{
-    const model::TState *state = line.PeekOrderDetailState();
-    return state != nullptr && model::StateContains(*state, model::PosOrderDetailStateCancel());
 }
 
 std::string LabelPrinterName(const ReceiptEnvironment &env)
@@ -194,7 +187,7 @@ void TFrmRptPosOrderDetail::BeforeObjectPrint(const std::string &name, PrintObje
         object.visible = !object.text.empty() && !IsThirteenDigits(object.text);
 }
 
-void PrintOrderLabels(const model::TPosOrder &order)
+void PrintOrderLabels(model::TPosOrder &order)
 {
     ReceiptEnvironment &env = GetReceiptEnvironment();
     const std::string printer = LabelPrinterName(env);
@@ -202,12 +195,12 @@ void PrintOrderLabels(const model::TPosOrder &order)
     if (printer.empty() || !param || !param->PaymentPrintLabel)
         return;
 
-    std::vector<const model::TPosOrderDetail *> counted;
+    std::vector<model::TPosOrderDetail *> counted;
     int total = 0;
-    if (const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray())
+    if (model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray())
         for (int i = 0; i < lines->Count(); ++i) {
-            const model::TPosOrderDetail *line = lines->GetItems(i);
-            if (line == nullptr || IsCancelled(*line) || WholeUnits(*line) < 1)
+            model::TPosOrderDetail *line = lines->GetItems(i);
+            if (line == nullptr || WholeUnits(*line) < 1)
                 continue;
             const std::shared_ptr<const model::TPosItem> item =
                 env.lookups->FindPosItemByNum(line->ItemNum);
@@ -216,22 +209,16 @@ void PrintOrderLabels(const model::TPosOrder &order)
             counted.push_back(line);
             total += WholeUnits(*line);
         }
-    if (total == 0 || !IsReportPrintEnabledCached(kind::OrderLabel))
-        return;
-
-    KindTemplate chosen;
-    if (!ChooseKindTemplate(
-            kOrderLabelFile, kind::OrderLabel, TemplateSelection::ChooseBarOrDefault, chosen))
+    if (total == 0)
         return;
     core::LogInfo(core::Format("开始打印商品标签%s, 共%d张", order.OrderNo, total));
     int running = 1;
-    for (const model::TPosOrderDetail *line : counted) {
+    for (model::TPosOrderDetail *line : counted) {
         const int units = WholeUnits(*line);
         for (int unit = 0; unit < units; ++unit, ++running) {
-            std::unique_ptr<model::TPosOrderDetail> label = model::CloneOf(*line);
-            label->OrderDetailLabelTag = core::Format("%d-%d", total, running);
-            label->OrderDetailLotNumber = order.OrderExternalNo;
-            PrintLabel(env, *label, chosen, printer, 1);
+            line->OrderDetailLabelTag = core::Format("%d-%d", total, running);
+            line->OrderDetailLotNumber = order.OrderExternalNo;
+            PrintLineLabel(line, 1);
         }
     }
 }

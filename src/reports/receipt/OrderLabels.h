@@ -57,11 +57,12 @@ private:
 };
 
 //! The labels of a paid order: nothing without a label printer or with PaymentPrintLabel off.
-//! Lines of items with ItemPrintLabelFlag count with their amount truncated to a whole number;
-//! cancelled lines and lines below one unit (returns among them) print none. The template is
-//! settled once for the order (a cancelled choice prints none of its labels). Printing errors
-//! reach the caller.
-void PrintOrderLabels(const model::TPosOrder &order);
+//! Lines of items with ItemPrintLabelFlag count with their amount truncated to a whole number
+//! (cancelled lines too); lines below one unit (returns among them) print none. Each label
+//! prints as PrintLineLabel does, its template settled for that label; the order's lines keep
+//! the tag ("total-running") and the order's external number of their last label. Printing
+//! errors reach the caller.
+void PrintOrderLabels(model::TPosOrder &order);
 
 //! The label of one line, `copies` times: nothing without a line, without a label printer or
 //! while the branch's switch turns the kind off; the template is settled on every call. A

@@ -39,7 +39,8 @@ std::string TemplateCondition(const std::string &typesText)
     return condition + "]";
 }
 
-void DownloadTemplates(IMasfPosSdk &sdk)
+//! Why the templates were not stored; empty when they were.
+std::string DownloadTemplates(IMasfPosSdk &sdk)
 {
     std::string types;
     const int typeStatus = sdk.get_template_type(types, IMasfPosSdk::kSmallBuffer);
@@ -52,30 +53,32 @@ void DownloadTemplates(IMasfPosSdk &sdk)
     const std::string condition = TemplateCondition(types);
     core::LogInfo("templateType:" + condition);
     if (condition.empty())
-        return;
+        return {};
     std::string templates;
     const int status =
         sdk.get_template_by_condition(condition, "", templates, IMasfPosSdk::kTemplateBuffer);
     if (status != 0) {
-        core::LogInfo("getTemplateTypeCondition-failt:" + StartupErrorText(sdk, status));
-        return;
+        const std::string failure = "getTemplateTypeCondition-failt:" + StartupErrorText(sdk, status);
+        core::LogInfo(failure);
+        return failure;
     }
     core::LogInfo("getTemplateTypeCondition-success:" + templates);
     params::SaveDefaultMasfTemplate(templates);
+    return typeStatus != 0 ? "getTemplateType-failt:" + StartupErrorText(sdk, typeStatus) : std::string();
 }
 
 } // namespace
 
-void StartMasfPosSdk(bool withTemplates)
+std::string StartMasfPosSdk(bool withTemplates)
 {
     try {
         if (!TwoColourTenant())
-            return;
+            return {};
         core::LogInfo("开始初始化 masf_pos_sdk");
         TwoColourEnvironment *env = CurrentTwoColourEnvironment();
         if (!env || !env->Sdk || env->TestEnvironment || !env->Sdk->LoadMasfPosSdk()) {
             core::LogInfo("初始化 masf_pos_sdk失败");
-            return;
+            return "初始化 masf_pos_sdk失败";
         }
         IMasfPosSdk &sdk = *env->Sdk;
         const int status = sdk.set_app_infos(env->AppId, env->AppSecret, "ISV");
@@ -92,10 +95,12 @@ void StartMasfPosSdk(bool withTemplates)
                 core::LogInfo("getToken:success");
         }
         if (withTemplates)
-            DownloadTemplates(sdk);
+            return DownloadTemplates(sdk);
     } catch (const std::exception &e) {
         core::LogError(std::string("初始化 masf_pos_sdk失败：") + e.what());
+        return std::string("初始化 masf_pos_sdk失败：") + e.what();
     }
+    return {};
 }
 
 } // namespace reports::twocolour

@@ -5,9 +5,13 @@
 // the branch's default one. The account secret and the token never reach the log.
 #pragma once
 
+#include <string>
+
 namespace reports::twocolour {
 
-//! Runs the sequence through the SDK of the two-colour environment; nothing is raised.
-void StartMasfPosSdk(bool withTemplates);
+//! Runs the sequence through the SDK of the two-colour environment; nothing is raised. Answers
+//! why the SDK could not start or (with templates) the templates were not stored, as logged;
+//! empty when it did or when the till has no two-colour templates to fetch.
+std::string StartMasfPosSdk(bool withTemplates);
 
 } // namespace reports::twocolour

@@ -67,7 +67,9 @@ void TSaleScreenModel::ActOnlineOrder()
 
 void TSaleScreenModel::ActAlipayPeyment()
 {
-    if (params::IsOnlinePaymentEnabledFor("POS"))
+    // The enablement rule lets every scene through while no online tender is configured: the
+    // online checkout needs one to exist for this branch as well.
+    if (params::IsOnlinePaymentEnabledFor("POS") && params::IsOnlinePaymentTypeAvailable())
         Checkout(3);
     else
         m_env.Prompt->message("线上支付方式未设置！");
@@ -192,7 +194,8 @@ void TSaleScreenModel::ActZCodePayment()
     const bool bizerba = SwitchBizerbaPrinter(true);
     std::string printFailure;
     if (!m_env.LabelPrinter) {
-        printFailure = std::string("ILabelPrinter") + kNotBuiltText;
+        // No label printer chosen in the printer settings.
+        printFailure = "没有设置标签打印机，请在【设置】中选择【标签打印机】。";
     } else {
         for (int copy = 0; copy < static_cast<int>(count); ++copy) {
             try {

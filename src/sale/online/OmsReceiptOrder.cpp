@@ -27,7 +27,10 @@ bool RefusingPlatform(int platform)
 bool ReceiptLineDue(const TOMSOrderItemJson &item)
 {
     const std::int64_t remaining = item.RemainingNum();
-    return remaining > 0 && (item.RefundStatus == 4 || item.RefundStatus == 14 || item.RefundStatus == 19);
+    // An item the platform sends without a refund status has never been in a refund: it is
+    // handed out like one whose status says "no refund" (4).
+    const int status = item.RefundStatus;
+    return remaining > 0 && (status == 0 || status == 4 || status == 14 || status == 19);
 }
 
 std::unique_ptr<model::TPosItem> BlankItem(const TOMSOrderItemJson &item)
@@ -136,8 +139,14 @@ std::unique_ptr<model::TPosOrder> BuildOrder(const TOMSOrderJson &source,
     order->OrderSoldBy = kind == EReceiptKind::TakeOver && !pickerName.empty() ? pickerName : defaultSoldBy;
     order->StorehouseNum = till.StorehouseNum;
     order->OrderDate = till.Now;
-    if (kind == EReceiptKind::TakeOver || o.Status > 20)
-        order->OrderTime = till.Now;
+    // The receipt's time: the hand-over's now; a reprint of an order not yet done shows when
+    // the order was placed (now when the platform sent no time).
+    order->OrderTime = till.Now;
+    if (kind == EReceiptKind::Reprint && o.Status <= 20) {
+        const core::TDateTime placed = services::json::OmsTimeFromText(o.CreatedAt);
+        if (placed.Value() != 0)
+            order->OrderTime = placed;
+    }
     order->OrderOperator = till.UserName;
     order->OrderPayee = till.UserName;
     if (till.Shift) {
@@ -153,7 +162,8 @@ std::unique_ptr<model::TPosOrder> BuildOrder(const TOMSOrderJson &source,
     order->OrderSource = o.PlatformStr;
     order->OrderRefBillNo = o.DisplayOrderId;
     order->OnlineOrderSeq = o.Seq;
-    order->ExpectedDeliveryTime = o.ExpectedDeliveryTime;
+    // The platform writes "null" for an order without an expected delivery.
+    order->ExpectedDeliveryTime = o.ExpectedDeliveryTime == "null" ? std::string() : o.ExpectedDeliveryTime;
     order->OnlineOrderPoint = o.PointValue;
 
     for (const TOMSOrderItemJson &item : o.OrderItems) {

@@ -7,6 +7,7 @@
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "params/session/CachedLists.h"
 #include "shell/messages/MessageView.h"
+#include "shell/messages/UserPickerModel.h"
 
 #include <fstream>
 #include <iterator>
@@ -366,7 +367,7 @@ std::unique_ptr<model::TMessageBoard> TComposeModel::Build()
         copy->AppUserNum = to.AppUserNum;
         copy->MessageCategory = kInboxFolder;
         copy->MessageReceiver = to.AppUserName;
-        const int branchNum = to.BranchNum != 0 ? to.BranchNum : (to.PeekBranch() ? to.PeekBranch()->BranchNum : 0);
+        const int branchNum = UserBranchNum(to);
         if (const model::TBranch *branch = m_env.Lists ? m_env.Lists->FindCacheBranch(m_env.BookCode, branchNum) : nullptr)
             copy->MessageReceiverBranch = branch->BranchName;
         else if (to.PeekBranch())

@@ -1,5 +1,7 @@
 #include "shell/messages/FolderPageModel.h"
 
+#include "shell/messages/UserPickerModel.h"
+
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "model/runtime/CloneOf.h"
@@ -65,7 +67,7 @@ void TFolderPageModel::ChooseBranchItem(int index)
     const int branchNum = m_branchNums.empty() ? 0 : m_branchNums[m_branchIndex];
     if (branchNum != 0 && m_env.Lists)
         for (const model::TAppUser *user : m_env.Lists->GetActiveAppUserList())
-            if (user->BranchNum == branchNum) {
+            if (UserBranchNum(*user) == branchNum) {
                 m_senderItems.push_back(user->AppUserName);
                 m_senderNums.push_back(user->AppUserNum);
             }

@@ -13,6 +13,14 @@ bool PickerListed(const std::vector<int> &numbers, int number)
 
 } // namespace
 
+int UserBranchNum(const model::TAppUser &user)
+{
+    if (user.BranchNum != 0)
+        return user.BranchNum;
+    const model::TBranch *branch = user.PeekBranch();
+    return branch ? branch->BranchNum : 0;
+}
+
 TUserPickerModel::TUserPickerModel(params::TCachedLists &lists,
                                    std::string bookCode,
                                    int tillBranchNum,
@@ -91,17 +99,18 @@ void TUserPickerModel::Refill()
             regionBranches.push_back(branch->BranchNum);
     }
     for (model::TAppUser *user : m_lists.GetActiveAppUserList()) {
+        const int branchNum = UserBranchNum(*user);
         bool shown = Selected(*user);
         if (!shown && node.What == TPickerNode::Kind::Branch)
-            shown = user->BranchNum == node.BranchNum;
+            shown = branchNum == node.BranchNum;
         else if (!shown) {
-            shown = PickerListed(m_listedBranches, user->BranchNum)
+            shown = PickerListed(m_listedBranches, branchNum)
                     && (m_filter.empty() || user->AppUserCode.find(m_filter) != std::string::npos
                         || user->AppUserName.find(m_filter) != std::string::npos)
-                    && (node.What != TPickerNode::Kind::Region || PickerListed(regionBranches, user->BranchNum));
+                    && (node.What != TPickerNode::Kind::Region || PickerListed(regionBranches, branchNum));
         }
         if (shown)
-            m_rows.push_back({user, Selected(*user), BranchNameOf(user->BranchNum),
+            m_rows.push_back({user, Selected(*user), BranchNameOf(branchNum),
                               "\"" + user->AppUserName + "\"<" + user->AppUserCode + ">"});
     }
 }

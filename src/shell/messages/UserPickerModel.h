@@ -15,6 +15,10 @@ namespace shell::messages {
 
 inline constexpr int kHeadOfficeBranch = 99;
 
+//! The user's branch: a user read from the local data carries it as its branch record, one from
+//! the server as its number.
+int UserBranchNum(const model::TAppUser &user);
+
 struct TPickerNode
 {
     enum class Kind { Root, Region, Branch };

@@ -147,7 +147,7 @@ public:
     }
 
     void ExitProgram() override { m_window.ExitTile(); }
-    void DownloadReportFormats() override { m_window.ReportAction(); }
+    std::string DownloadReportFormats() override { return m_window.ReportAction(); }
     void StartRemoteAssistance() override { RunFeatureEntry(feature::kRemoteAssistance); }
     void ShowRpcPing() override { synch::screens::ShowRpcPingForm(m_dialogs, *this, QApplication::activeWindow()); }
     void EchoTime() override { CoCommonRpcService::Create()->EchoTime(); }

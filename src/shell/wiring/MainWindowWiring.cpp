@@ -257,7 +257,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     env.Options.Screen = steps.ScreenClass();
     FillTillNames(session, env.Options);
     params::SetOuterOrderTenantName(env.Options.TenantName);
-    env.StartCouponSdk = [](bool withTemplates) { reports::twocolour::StartMasfPosSdk(withTemplates); };
+    env.StartCouponSdk = [](bool withTemplates) { return reports::twocolour::StartMasfPosSdk(withTemplates); };
     if (host)
         env.SaveMachineRemote = [host](const model::TPosMachine &machine) {
             services::CoRetailPosRpcService::Create(*host)->UpdatePosMachine(machine);
@@ -413,12 +413,25 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     timers.ShortOmsInterval = tenants.IsTenantMealCard();
     timers.EnableScreenSaver = pos->PosOption.EnableScreenSaver;
     timers.IdleMinute = pos->PosOption.IdleMinute;
+    timers.ScreenSaver = [fallback = std::pair<bool, int>{pos->PosOption.EnableScreenSaver, pos->PosOption.IdleMinute}] {
+        try {
+            if (const auto saved = config::GetRetailPosConfig())
+                return std::pair<bool, int>{saved->PosOption.EnableScreenSaver, saved->PosOption.IdleMinute};
+        } catch (const std::exception &e) {
+            core::LogWarn(std::string("锁屏时间读取失败：") + e.what());
+        }
+        return fallback;
+    };
     timers.VoiceEnable = pos->PosOption.VoiceEnable;
     WireIdleCountdown(timers);
     timers.VoiceOptions = {pos->PosOption.VoiceSoundType, pos->PosOption.VoiceCount,
                            pos->PosOption.SelfCount,      pos->PosOption.ReturnCount,
                            pos->PosOption.TrainCount,     pos->PosOption.ForceShowPos};
     p.timers = std::make_unique<TMainTimers>(*p.model, std::move(timers));
+    p.model->SetAfterSettings([&p] {
+        if (p.timers)
+            p.timers->ArmIdleTimer();
+    });
     // The sale screen's checkout: the payment screens of this till, and the broadcast
     // commands after a settled sale.
     if (auto *sale = dynamic_cast<TSaleFrameAdapter *>(p.model->SaleFrame())) {

@@ -93,8 +93,8 @@ public:
     // --- the main window and the tools -----------------------------------------------------------
     //! The main window's exit: the program ends.
     virtual void ExitProgram() = 0;
-    //! The main window's report-format download.
-    virtual void DownloadReportFormats() = 0;
+    //! The main window's report-format download: why it failed, empty when it did not.
+    virtual std::string DownloadReportFormats() = 0;
     virtual void StartRemoteAssistance() = 0;
     //! The network test screen, modally.
     virtual void ShowRpcPing() = 0;

@@ -196,8 +196,11 @@ void DataSyncModel::TestRpc()
 
 void DataSyncModel::DownReport()
 {
-    m_host.DownloadReportFormats();
-    m_prompt.message("报表格式下载成功！");
+    const std::string failure = m_host.DownloadReportFormats();
+    if (failure.empty())
+        m_prompt.message("报表格式下载成功！");
+    else
+        m_prompt.message("报表格式下载失败：" + failure);
     Close();
 }
 
