@@ -435,6 +435,20 @@ TEST_F(LibraryLiveWeighingTest, ZeroAndTareReachTheirLibraries)
     EXPECT_TRUE(logs.Contains("LONGFLY归零错误端口忙"));
 }
 
+TEST_F(LibraryLiveWeighingTest, ZeroOnEveryLibraryModelIsLoggedWithTheWeightBefore)
+{
+    std::size_t zeroed = 0;
+    for (const char *model : {"iSmart", "WINTEC_SCALC", "DIGI_RM5800", "BIZERBA", "RONGTA", "BARSIT-15A",
+                              "OS2X", "HPRT_C_S1", "SMART-A180", "ETSA-15"}) {
+        SCOPED_TRACE(model);
+        scale.reset();
+        TLiveWeighing &s = Enter(model);
+        s.ShowWeight("0.315");
+        s.Zero();
+        EXPECT_EQ(logs.Count("苹果归零前重量：0.315, 归零后重量：0.000"), ++zeroed);
+    }
+}
+
 class AbsentLibraryLiveWeighingTest : public LibraryLiveWeighingTest
 {
 protected:

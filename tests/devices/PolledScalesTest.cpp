@@ -56,7 +56,7 @@ protected:
             scale = std::make_unique<TLiveWeighing>(
                 TLiveWeighingDevices{module->Comm1(), state, prompt, beeper, scheduler, ui, clock, {}, module.get(),
                                      &library.libs, &sleeper},
-                TWeighingRules{});
+                rules);
             scale->SetHost(&screen);
         }
         scale->Enter();
@@ -115,6 +115,14 @@ protected:
         std::make_unique<TClientDataModule>(Options(0), Ports(), launcher, sleeper);
     RecordingScaleHost screen;
     SimulatedScaleLibrary library;
+    std::vector<std::pair<std::string, double>> tareLogs;
+    TWeighingRules rules = [this] {
+        TWeighingRules r;
+        r.WriteOrderTareLog = [this](const std::string &orderNo, double before) {
+            tareLogs.emplace_back(orderNo, before);
+        };
+        return r;
+    }();
     std::unique_ptr<TLiveWeighing> scale;
 };
 
@@ -350,17 +358,34 @@ TEST_F(PolledScalesTest, ClosingTheWindowSendsTheControlModelsStopTwice)
     }
 }
 
-TEST_F(PolledScalesTest, TheDefaultScaleFamilyZeroesAndTaresThroughItsLibrary)
+TEST_F(PolledScalesTest, TheDefaultScaleFamilyZeroesAndTaresThroughItsLibraryAndLogsBoth)
 {
     TLiveWeighing &s = Enter("DS1X");
+    library.PostFromLibrary(ui, kScaleWeight, " 00.740kg");
+    ASSERT_DOUBLE_EQ(s.Panel().Weight, 0.74);
     const std::size_t entered = library.sim->Calls().size();
+    const int focus = screen.focus;
     s.Zero();
+    EXPECT_TRUE(logs.Contains("苹果归零前重量：0.740, 归零后重量：0.000"));
+
+    s.SetContinuousWeight(0.2);
     s.Tare();
     const auto calls = library.sim->Calls();
     ASSERT_EQ(calls.size(), entered + 2);
     EXPECT_EQ(calls[entered].entry, "uCleart");
     EXPECT_EQ(calls[entered + 1].entry, "udeTare");
+    EXPECT_EQ(tareLogs, (std::vector<std::pair<std::string, double>>{{"P0001", 0.74}}));
+    EXPECT_TRUE(logs.Contains("苹果去皮前重量：0.740, 去皮后重量：0.740"));
+    EXPECT_DOUBLE_EQ(s.ContinuousWeight(), 0);
+    EXPECT_EQ(screen.focus, focus + 2);
     EXPECT_TRUE(prompt.Texts(PromptKind::SystemBox).empty());
+
+    // A library that refuses the command shows the box and writes neither line.
+    library.sim->FailCalls("udeTare", "端口被占用");
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    s.Tare();
+    EXPECT_EQ(tareLogs.size(), 1u);
+    EXPECT_EQ(logs.Count("去皮前重量"), 1u);
 }
 
 // --- The default scale family's frame -----------------------------------------------------------

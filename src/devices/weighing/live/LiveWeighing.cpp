@@ -1387,9 +1387,11 @@ void TLiveWeighing::Zero()
 {
     const double before = CellWeight();
     try {
+        bool sent = true;
         if (const TScaleCommandRow *row = FindScaleCommands(m_scale.CalcType)) {
             if (row->Unsupported) {
                 m_dev.Prompt.message(kZeroUnsupported);
+                sent = false;
             } else {
                 if (row->Channel != ScaleCommandChannel::SharedPort)
                     SendToModel(row->Zero);
@@ -1399,7 +1401,6 @@ void TLiveWeighing::Zero()
                     SendToScalePort(row->Zero);
                 if (row->ClearTipAfterZero)
                     ShowReadingTip("");
-                core::LogInfo(core::Format("%s归零前重量：%.3f, 归零后重量：%.3f", SelectedItemText(), before, 0.0));
             }
         } else if (m_library && m_dev.Libraries) {
             LibraryZero(*m_library, *m_dev.Libraries, true);
@@ -1418,7 +1419,11 @@ void TLiveWeighing::Zero()
         } else if (m_dev.Libraries) {
             // The default scale family zeroes through its library.
             m_dev.Libraries->LowScalePlette().uCleart();
+        } else {
+            sent = false;
         }
+        if (sent)
+            core::LogInfo(core::Format("%s归零前重量：%.3f, 归零后重量：%.3f", SelectedItemText(), before, 0.0));
     } catch (const std::exception &e) {
         m_dev.Prompt.systemBox("提示",
                                core::Format("归零失败，请检查电子秤设置是否正确！\r\n[%s]", std::string(e.what())),
@@ -1431,9 +1436,11 @@ void TLiveWeighing::Tare()
 {
     const double before = CellWeight();
     try {
+        bool sent = true;
         if (const TScaleCommandRow *row = FindScaleCommands(m_scale.CalcType)) {
             if (row->Unsupported) {
                 m_dev.Prompt.message(kTareUnsupported);
+                sent = false;
             } else {
                 std::string_view command = row->Tare;
                 if (!row->TareOff.empty() && m_tareSet)
@@ -1448,21 +1455,22 @@ void TLiveWeighing::Tare()
                     SendToScalePort(command);
                 if (!row->TareOff.empty())
                     m_tareSet = !m_tareSet;
-                const double after = CellWeight();
-                if (m_rules.WriteOrderTareLog)
-                    m_rules.WriteOrderTareLog(m_host ? m_host->CurrentOrderNo() : std::string(), before);
-                core::LogInfo(core::Format("%s去皮前重量：%.3f, 去皮后重量：%.3f", SelectedItemText(), before, after));
-                m_continuous = 0;
             }
         } else if (m_library && m_dev.Libraries) {
             LibraryTare(*m_library, *m_dev.Libraries, m_tareSet, true);
+        } else if (m_dev.Libraries) {
+            // The default scale family tares through its library.
+            m_dev.Libraries->LowScalePlette().udeTare();
+        } else {
+            sent = false;
+        }
+        if (sent) {
+            // Whatever the scale now shows is the new base: the weight already taken starts over.
             const double after = CellWeight();
             if (m_rules.WriteOrderTareLog)
                 m_rules.WriteOrderTareLog(m_host ? m_host->CurrentOrderNo() : std::string(), before);
             core::LogInfo(core::Format("%s去皮前重量：%.3f, 去皮后重量：%.3f", SelectedItemText(), before, after));
             m_continuous = 0;
-        } else if (m_dev.Libraries) {
-            m_dev.Libraries->LowScalePlette().udeTare();
         }
     } catch (const std::exception &e) {
         m_dev.Prompt.systemBox("提示",
