@@ -271,6 +271,32 @@ TEST_F(CardDeliverTest, AnIcCardOpensOnlyInitialisedAndEmptyAndNoCardAsksForAnEl
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(CardDeliverTest, ACardNumberTypedWithNoCardOnTheReaderOpensThatCardByItsNumber)
+{
+    Deliverable();
+    ServeInitialised(313, cards::kMediumMagnetic);
+    electronicText = "6200000313";
+    electronicKind = 2;
+    std::string shownMedium;
+    std::string shownPrinted;
+    fill = [&](cards::CardDeliverModel &screen) {
+        shownMedium = screen.Medium();
+        shownPrinted = screen.PrintedNum();
+    };
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(electronicDialogs, 1);
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(shownMedium, cards::kMediumMagnetic);
+    EXPECT_EQ(shownPrinted, "6200000313");
+
+    // a number the centre does not know is said so, as for a card without a chip
+    electronicText = "6200009999";
+    prompt.Expect(PromptKind::SystemBox, "无法查询到6200009999的会员卡，请核对您的输入是否正确！");
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(screens, 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CardDeliverTest, TheKeypadAndTheChecksOfTheAmounts)
 {
     Deliverable(50, 1000);

@@ -240,20 +240,26 @@ private:
         screen.Close();
         return result == 1 ? 1 : 2;
     }
-    //! The electronic-card dialog of a card that is no IC card: the next opening, or false.
-    bool AskElectronic(std::optional<Opening> &next, bool phoneRegistersOnly)
+    //! The card dialog of a card that is not on the reader. A card number names a card the
+    //! centre already holds, issued by its number as a card without a chip is; a QR code or a
+    //! phone opens the screen again for an electronic card (`next`).
+    int AskCard(std::optional<Opening> &next)
     {
         std::string text;
         int kind = 0;
         if (!p.InputCrmOnlineCard || !p.InputCrmOnlineCard(text, kind))
-            return false;
+            return 2;
         if (text.empty()) {
             prompt.message(delivertexts::kNoMember);
-            return false;
+            return 2;
         }
-        next = Opening{kMediumElectronic, text, phoneRegistersOnly && kind == 1, true};
-        return true;
+        if (kind == 2)
+            return OpenByCardNumber(text);
+        next = Opening{kMediumElectronic, text, kind == 1, true};
+        return 2;
     }
+    //! A card typed, swiped or read by its number: the card user the centre holds for it.
+    int OpenByCardNumber(const std::string &text);
 
     const CardDeliverParts &p;
     core::IPrompt &prompt;
@@ -270,10 +276,10 @@ int DeliverOpener::Open(const Opening &opening, std::optional<Opening> &next)
                 throw platform::ECardServiceError("no reader");
             card = p.CardService()->ReadCardData(true);
         } catch (const std::exception &e) {
-            // no card (or a foreign one) on the reader: the card is an electronic one
+            // no card (or a foreign one) on the reader: the card is asked for by its number,
+            // a phone or a QR code
             core::LogInfo(std::string("读取IC卡失败，转电子卡发卡：") + e.what());
-            AskElectronic(next, true);
-            return 2;
+            return AskCard(next);
         }
         if (CompletePendingIssue(card, p))
             return 2;
@@ -319,18 +325,11 @@ int DeliverOpener::Open(const Opening &opening, std::optional<Opening> &next)
         return ShowScreen(screen);
     }
     // a magnetic card: its number, or an electronic card after all
-    std::string text;
-    int kind = 0;
-    if (!p.InputCrmOnlineCard || !p.InputCrmOnlineCard(text, kind))
-        return 2;
-    if (text.empty()) {
-        prompt.message(delivertexts::kNoMember);
-        return 2;
-    }
-    if (kind == 0 || kind == 1) {
-        next = Opening{kMediumElectronic, text, kind == 1, true};
-        return 2;
-    }
+    return AskCard(next);
+}
+
+int DeliverOpener::OpenByCardNumber(const std::string &text)
+{
     std::unique_ptr<model::TCardUser> card;
     try {
         card = p.ReadCardUserByPrintedNum(text, "");
