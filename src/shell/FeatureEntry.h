@@ -13,7 +13,6 @@ namespace shell {
 namespace feature {
 inline constexpr const char *kStockCheck = "stock check";
 inline constexpr const char *kShiftClose = "shift close";
-inline constexpr const char *kChangeCashier = "change of cashier";
 inline constexpr const char *kChangePassword = "change password";
 inline constexpr const char *kSettings = "settings";
 inline constexpr const char *kDataSync = "data-sync screen";
@@ -36,8 +35,7 @@ inline constexpr const char *kExitProgram = "exit program";
 } // namespace feature
 
 //! What an entry gets and answers. Entries that answer a choice (the shift close: closed or
-//! not; the change of cashier: done or cancelled; the storehouse choice: the chosen number)
-//! answer it as an integer; the others answer 1.
+//! not; the storehouse choice: the chosen number) answer it as an integer; the others answer 1.
 struct FeatureCall
 {
     //! An argument where the entry takes one (the storehouse choice: the current number).

@@ -600,10 +600,8 @@ void TMainWindowModel::ReconciliationTile()
         return;
     if (RunEntry(feature::kShiftClose) == 0)
         return;
-    if (m_env.Session->User && RunEntry(feature::kChangeCashier) != 0) {
-        Notify();
-        return;
-    }
+    // The close told the cashier that the next start logs in to the new business day: the
+    // program ends here, with the local database closed first.
     if (m_env.CloseLocalDatabase)
         m_env.CloseLocalDatabase();
     ExitTile();

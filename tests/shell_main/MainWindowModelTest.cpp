@@ -274,27 +274,24 @@ TEST_F(MainWindowModelTest, AnUnusableStorehouseIsChosenAgainAndSavedRemotelyThe
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-TEST_F(MainWindowModelTest, ReconciliationClosesTheShiftThenChangesCashierOrExits)
+TEST_F(MainWindowModelTest, ReconciliationEndsTheProgramOnceTheShiftIsClosed)
 {
     struct Case
     {
         const char *name;
         int closeAnswer;
         bool user;
-        int changeAnswer;
         std::vector<std::string> calls;
         bool exits;
     };
+    // A closed shift ends the program whoever is logged in: the close has told the cashier
+    // that the next start logs in to the new business day.
+    const std::vector<std::string> ended = {"shift close", "close database", "idle off", "release recognition",
+                                            "close window"};
     const std::vector<Case> cases = {
-        {"not closed", 0, true, 1, {"shift close"}, false},
-        {"closed, cashier changed", 1, true, 1, {"shift close", "change of cashier"}, false},
-        {"closed, change cancelled", 1, true, 0,
-         {"shift close", "change of cashier", "close database", "idle off", "release recognition",
-          "close window"},
-         true},
-        {"closed, nobody logged in", 1, false, 1,
-         {"shift close", "close database", "idle off", "release recognition",
-          "close window"}, true},
+        {"not closed", 0, true, {"shift close"}, false},
+        {"closed", 1, true, ended, true},
+        {"closed, nobody logged in", 1, false, ended, true},
     };
     std::vector<std::string> asked;
     for (const Case &c : cases) {
@@ -302,7 +299,6 @@ TEST_F(MainWindowModelTest, ReconciliationClosesTheShiftThenChangesCashierOrExit
         calls.clear();
         process.exits.clear();
         Entry(feature::kShiftClose, c.closeAnswer);
-        Entry(feature::kChangeCashier, c.changeAnswer);
         context->SetActiveAppUser(nullptr);
         if (c.user)
             SetUser("张三");

@@ -241,8 +241,8 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     WireAiData(steps, context);
     // The close runner of the reconciliation screen and the login's automatic close.
     WireShiftClose(steps, context, values);
-    // The change of cashier after a shift close and the password change.
-    WireUserDialogs(steps, context, values);
+    // The password change.
+    WireUserDialogs(steps, context);
 }
 
 } // namespace shell

@@ -15,7 +15,6 @@
 #include "shell/FeatureEntry.h"
 #include "shell/HostServices.h"
 #include "shell/ShellStartupSteps.h"
-#include "shell/users/ChangeLoginModel.h"
 #include "shell/users/ChangePasswordModel.h"
 #include "shell/users/face/FaceTerminalModels.h"
 #include "shell/users/views/UserDialogs.h"
@@ -36,20 +35,8 @@ void ReplaceActiveUser(TAppContext &context, const model::TAppUser &user)
 
 } // namespace
 
-void WireUserDialogs(TShellStartupSteps &steps, TAppContext &context, TConstValues &values)
+void WireUserDialogs(TShellStartupSteps &steps, TAppContext &context)
 {
-    // 1 when a new shift is open; 0 makes the reconciliation tile end the program.
-    RegisterFeatureEntry(feature::kChangeCashier, [&steps, &context, &values](const FeatureCall &) {
-        TLoginEnvironment env = LoginEnvironment(steps, context, values);
-        core::IPrompt *prompt = env.Prompt;
-        const model::TAppUser *active = context.ActiveAppUser();
-        auto user = active ? model::CloneOf(*active) : nullptr;
-        return ShowChangeLoginDialog(std::move(env), user.get(), [prompt](TChangeLoginModel &m) {
-                   return RunChangeLoginView(m, *prompt);
-               })
-                   ? 1
-                   : 0;
-    });
     RegisterFeatureEntry(feature::kChangePassword, [&steps, &context](const FeatureCall &) {
         THostServices *host = steps.Host();
         const model::TAppUser *active = context.ActiveAppUser();

@@ -1,5 +1,5 @@
-// The main window's user tiles: the change of cashier after a shift close and the password
-// change of the logged-in cashier.
+// The main window's user tiles: the password change of the logged-in cashier, the login's
+// face-terminal hooks and the authorisation dialog.
 #pragma once
 
 #include "settings/auth/TempAuthModel.h"
@@ -17,10 +17,9 @@ class THostServices;
 
 class TAppContext;
 class TShellStartupSteps;
-struct TConstValues;
 struct TLoginEnvironment;
 
-void WireUserDialogs(TShellStartupSteps &steps, TAppContext &context, TConstValues &values);
+void WireUserDialogs(TShellStartupSteps &steps, TAppContext &context);
 
 //! Fills the login's face-terminal hooks: the library start, the settings dialog and the
 //! employee upload.
