@@ -144,6 +144,8 @@ TEST_F(ServerSetFixture, TheSaleInformationAndTheAddressLookUpsReportTheirErrors
 } // namespace
 } // namespace shell::serversettest
 
+#include "sale/MoreActionsModel.h"
+#include "shell/SaleFrameAdapter.h"
 #include "shell/wiring/UserCenterWiring.h"
 
 namespace shell::serversettest {
@@ -160,6 +162,33 @@ TEST_F(ServerSetFixture, TheUserCentreLookUpAnswersTheProxysAddressOrNothing)
                       {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "x"});
     EXPECT_EQ(lookup(), "") << "the panel then opens its home address";
     EXPECT_TRUE(log.Contains("[ WARN] 独享生成失败[[500: x]]")) << log.Text();
+}
+
+TEST_F(ServerSetFixture, TheMoreActionsPanelsWebKeyOpensTheUserCentreThePanelAsksTheProxyFor)
+{
+    shell::TSaleFrameAdapter frame(sale::TSaleEnv{});
+    frame.SetUserCenterUrl(MakeUserCenterLookup(ProxySettings()));
+    std::vector<std::string> opened;
+    const auto pressWeb = [&] {
+        sale::TMoreActionsEnv env = frame.MoreActionsEnv();
+        env.Sequence = nullptr;
+        // a tenant on the new user centre
+        env.Facts.NewUserCenter = true;
+        env.Rules.UserCenterHome = "https://uc.example.test/home";
+        env.OpenUrl = [&](const std::string &address) { opened.push_back(address); };
+        sale::ShowMoreActions(std::move(env), [](sale::MoreActionsModel &panel) { panel.Web(); });
+    };
+    pressWeb();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://uc.example.test/client?t=1"});
+    EXPECT_EQ(tenants.JournalOf("BookProxyJsonRPC.getUserCenterClientUrl").size(), 1u);
+
+    // the proxy asked again at the next press, refusing now: the centre's home page
+    tenants.PlanFault("BookProxyJsonRPC.getUserCenterClientUrl",
+                      {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "x"});
+    opened.clear();
+    pressWeb();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://uc.example.test/home"});
+    EXPECT_EQ(tenants.JournalOf("BookProxyJsonRPC.getUserCenterClientUrl").size(), 2u);
 }
 
 } // namespace
