@@ -14,7 +14,8 @@
 // - warm starts with and without the tenant's server set (the proxy on loopback, or none
 //   configured), in the same run; a start whose set is unchanged rewrites neither Config.xml
 //   nor AutoUpdateClient.ini;
-// - the copy of the template alone.
+// - the copy of the template alone;
+// - the warm start with the check on a database holding a catalogue of 100,000 items.
 #include "fakecenter/TenantServerProcess.h"
 #include "localdb/FbDatabase.h"
 #include "platform/MachineIdentity.h"
@@ -23,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -259,6 +261,64 @@ void BM_WarmStartWithCheck(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WarmStartWithCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+//! The database of a till that sells from a catalogue of `items` items, each with its store
+//! row: the rows written by isql-fb into the tenant's database the first start made.
+void FillCatalogue(const fs::path &home, int items)
+{
+    const fs::path database = home / "SHOPDATA_1001.FDB";
+    if (!fs::exists(database))
+        throw std::runtime_error("the first start made no database in " + home.string());
+    const std::string n = std::to_string(items);
+    const std::string script =
+        "SET TERM ^ ;\n"
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN\n"
+        "  WHILE (i <= " + n + ") DO BEGIN\n"
+        "    INSERT INTO pos_item (item_num, system_book_code, item_code, item_barcode, item_name,\n"
+        "      store_item_pinyin, item_type, item_unit, item_department, item_category, item_regular_price,\n"
+        "      item_level2_price, item_level3_price, item_level4_price, store_item_in_tax, store_item_out_tax,\n"
+        "      store_item_flag, item_pos_change_price_flag, item_min_price, item_del_tag)\n"
+        "    VALUES (:i, '1001', 'C' || :i, '690' || LPAD(:i, 10, '0'), '商品' || :i, 'SP' || :i, 1, '个',\n"
+        "      '食品', '01', 2 + MOD(:i, 97) * 0.5, 0, 0, 0, 13, 13, 1, 0, 0, 0);\n"
+        "    INSERT INTO store_matrix (item_num, system_book_code, branch_num, store_matrix_base_stock,\n"
+        "      store_matrix_reorder_point, store_matrix_reorder_qty, store_matrix_cust_order_qty,\n"
+        "      store_matrix_price_enabled) VALUES (:i, '1001', 3, 0, 0, 0, 0, 0);\n"
+        "    i = i + 1;\n"
+        "  END\n"
+        "END^\n"
+        "SET TERM ; ^\n"
+        "COMMIT;\n"
+        "SELECT COUNT(*) FROM pos_item;\n";
+    const fs::path input = home / "fill-catalogue.sql";
+    WriteFile(input, script);
+    const std::string command = "isql-fb -q -user SYSDBA -password any '" + database.string() + "' -i '"
+                                + input.string() + "' 2>&1";
+    std::string output;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        ::pclose(pipe);
+    }
+    if (output.find(n) == std::string::npos)
+        throw std::runtime_error("the catalogue was not written: " + output);
+}
+
+//! The warm start with the check on a till whose database holds 100,000 items. Goal: < 300 ms.
+void BM_WarmStartWithCheckOn100kItems(benchmark::State &state)
+{
+    try {
+        const fs::path home = Bench().NewHome();
+        Bench().Run(FRONTTILL_BIN, home);
+        FillCatalogue(home, 100000);
+        Bench().Run(FRONTTILL_BIN, home);
+        Measured(state, [&] { return Bench().TimedRun(FRONTTILL_BIN, home); });
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_WarmStartWithCheckOn100kItems)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 //! The program folder of a till that started once: its database and FBRepair.ini (defaults:
 //! a normal day validates only).

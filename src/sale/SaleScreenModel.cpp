@@ -559,7 +559,8 @@ void TSaleScreenModel::FillOrderDetailGrid(model::TPosOrder &order)
 {
     const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
     const int count = lines ? lines->Count() : 0;
-    m_view.Rows.assign(static_cast<std::size_t>(count), TDetailRowView{});
+    // Rows kept from the last refresh are rebuilt only where their line changed.
+    m_view.Rows.resize(static_cast<std::size_t>(count));
     const TRowRules rules = OrderRowRules();
     TRowTextMemo memo;
     for (int i = 0; i < count; ++i)

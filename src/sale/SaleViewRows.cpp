@@ -80,10 +80,47 @@ TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber,
     return row;
 }
 
+namespace {
+
+bool SameRules(const TRowRules &a, const TRowRules &b)
+{
+    return a.ItemRoundToFen == b.ItemRoundToFen && a.ShowClientHistoryPrice == b.ShowClientHistoryPrice &&
+           a.OrderJin == b.OrderJin;
+}
+
+bool SameSource(const TDetailRowView::TSource &a, const TDetailRowView::TSource &b)
+{
+    // Exact comparisons: a value that changed in its last bit may show another text.
+    return a.Built && b.Built && a.RowNumber == b.RowNumber && a.Amount == b.Amount && a.Assist == b.Assist &&
+           a.Price == b.Price && a.ClientPrice == b.ClientPrice && a.Discount == b.Discount &&
+           a.Payment == b.Payment && a.Jin == b.Jin && a.Weighed == b.Weighed && a.Returned == b.Returned &&
+           a.Cancelled == b.Cancelled && SameRules(a.Rules, b.Rules);
+}
+
+} // namespace
+
 void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules, TRowFacts facts,
                     TRowTextMemo &memo, TDetailRowView &row)
 {
-    const bool jin = rules.OrderJin && facts.Unit == "公斤";
+    const model::TState *state = line.PeekOrderDetailState();
+    TDetailRowView::TSource source;
+    source.Built = true;
+    source.RowNumber = rowNumber;
+    source.Amount = line.OrderDetailAmount;
+    source.Assist = line.OrderDetailAssistAmount;
+    source.Price = line.OrderDetailPrice;
+    source.ClientPrice = line.OrderDetailClientPrice;
+    source.Discount = line.OrderDetailDiscount;
+    source.Payment = line.OrderDetailPaymentMoney;
+    source.Jin = rules.OrderJin && facts.Unit == "公斤";
+    source.Weighed = facts.Weighed;
+    source.Returned = state && model::StateContains(*state, model::PosOrderDetailStateReturn());
+    source.Cancelled = state && model::StateContains(*state, model::PosOrderDetailStateCancel());
+    source.Rules = rules;
+    if (SameSource(row.Source, source) && row.Cells[1] == facts.Name)
+        return;
+    row.Source = source;
+    const bool jin = source.Jin;
     // Jin are half kilograms: twice the quantity at half the price.
     const auto quantity = [jin](double kilograms) { return jin ? kilograms * 2 : kilograms; };
     const auto price = [jin](double perKilogram) { return jin ? perKilogram / 2 : perKilogram; };
@@ -103,12 +140,11 @@ void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRo
         row.Cells[3] = memo.Price(price(line.OrderDetailPrice), rules.ItemRoundToFen);
     row.Cells[4] = memo.Money(line.OrderDetailDiscount);
     row.Cells[5] = memo.Money(line.OrderDetailPaymentMoney);
-    const model::TState *state = line.PeekOrderDetailState();
-    if (state && model::StateContains(*state, model::PosOrderDetailStateReturn()))
+    if (source.Returned)
         row.QuantityColour = EQuantityColour::Red;
     else
         row.QuantityColour = facts.Weighed ? EQuantityColour::Plain : EQuantityColour::Blue;
-    row.StruckThrough = state && model::StateContains(*state, model::PosOrderDetailStateCancel());
+    row.StruckThrough = source.Cancelled;
 }
 
 } // namespace sale

@@ -50,6 +50,26 @@ struct TDetailRowView
     bool StruckThrough = false;
     //! Columns 2 to 5 right-aligned, the others left-aligned.
     static bool RightAligned(int column) { return column >= 2 && column <= 5; }
+
+    //! What the texts were built from, so that a row whose line did not change is not built
+    //! again when the whole grid is refreshed (a scan refreshes it after the promotions).
+    struct TSource
+    {
+        bool Built = false;
+        int RowNumber = 0;
+        double Amount = 0;
+        double Assist = 0;
+        double Price = 0;
+        double ClientPrice = 0;
+        double Discount = 0;
+        double Payment = 0;
+        bool Jin = false;
+        bool Weighed = false;
+        bool Returned = false;
+        bool Cancelled = false;
+        TRowRules Rules;
+    };
+    TSource Source;
 };
 
 //! A price text: "#,##0.00", or three decimals with ItemRoundToFen when the third is not 0.
@@ -100,7 +120,8 @@ TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber,
 //! The same with the number texts taken from the memo of the rows drawn together.
 TDetailRowView BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules,
                               TRowFacts facts, TRowTextMemo &memo);
-//! The same written over a row already shown, whose texts keep their storage.
+//! The same written over a row already shown, whose texts keep their storage; a row already
+//! built from the same line values, name and rules is left as it is.
 void BuildDetailRow(const model::TPosOrderDetail &line, int rowNumber, const TRowRules &rules, TRowFacts facts,
                     TRowTextMemo &memo, TDetailRowView &row);
 

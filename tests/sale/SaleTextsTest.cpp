@@ -142,6 +142,64 @@ TEST(SaleTextsTest, RowsDrawnTogetherMatchRowsDrawnAlone)
     }
 }
 
+// A row written over the one already shown is built again whenever anything it shows comes
+// from a value that changed (a refresh of the whole grid keeps the rows of unchanged lines):
+// each change below, made alone to the line, the rules or the facts, gives the row the texts
+// a row drawn afresh has.
+TEST(SaleTextsTest, ARowWrittenOverAnotherShowsEveryChangeOfItsLine)
+{
+    using Change = void (*)(model::TPosOrderDetail &, int &, TRowRules &, TRowFacts &);
+    const std::pair<const char *, Change> changes[] = {
+        {"nothing", [](model::TPosOrderDetail &, int &, TRowRules &, TRowFacts &) {}},
+        {"row number", [](model::TPosOrderDetail &, int &n, TRowRules &, TRowFacts &) { n = 7; }},
+        {"quantity", [](model::TPosOrderDetail &l, int &, TRowRules &, TRowFacts &) { l.OrderDetailAmount = 3; }},
+        {"assist", [](model::TPosOrderDetail &l, int &, TRowRules &, TRowFacts &) { l.OrderDetailAssistAmount = 2; }},
+        {"price", [](model::TPosOrderDetail &l, int &, TRowRules &, TRowFacts &) { l.OrderDetailPrice = 4.2; }},
+        {"client price", [](model::TPosOrderDetail &l, int &, TRowRules &, TRowFacts &) { l.OrderDetailClientPrice = 3; }},
+        {"discount", [](model::TPosOrderDetail &l, int &, TRowRules &, TRowFacts &) { l.OrderDetailDiscount = 0.5; }},
+        {"payment", [](model::TPosOrderDetail &l, int &, TRowRules &, TRowFacts &) { l.OrderDetailPaymentMoney = 1; }},
+        {"returned",
+         [](model::TPosOrderDetail &l, int &, TRowRules &, TRowFacts &) {
+             l.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateReturn()));
+         }},
+        {"cancelled",
+         [](model::TPosOrderDetail &l, int &, TRowRules &, TRowFacts &) {
+             l.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateCancel()));
+         }},
+        {"name", [](model::TPosOrderDetail &, int &, TRowRules &, TRowFacts &f) { f.Name = "【特价】苹果"; }},
+        {"weighed", [](model::TPosOrderDetail &, int &, TRowRules &, TRowFacts &f) { f.Weighed = true; }},
+        {"unit under jin", [](model::TPosOrderDetail &, int &, TRowRules &, TRowFacts &f) { f.Unit = "公斤"; }},
+        {"round to the fen's tenth", [](model::TPosOrderDetail &, int &, TRowRules &r, TRowFacts &) { r.ItemRoundToFen = true; }},
+        {"client prices shown", [](model::TPosOrderDetail &, int &, TRowRules &r, TRowFacts &) { r.ShowClientHistoryPrice = false; }},
+        {"jin off", [](model::TPosOrderDetail &, int &, TRowRules &r, TRowFacts &) { r.OrderJin = false; }},
+    };
+    for (const auto &[name, change] : changes) {
+        model::TPosOrderDetail line;
+        line.OrderDetailAmount = 1.5;
+        line.OrderDetailPrice = 2.345;
+        line.OrderDetailClientPrice = 2;
+        line.OrderDetailDiscount = 0.25;
+        line.OrderDetailPaymentMoney = 3.27;
+        line.SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
+        int number = 2;
+        TRowRules rules{false, true, true};
+        TRowFacts facts{"苹果", false, "个"};
+        TRowTextMemo memo;
+        TDetailRowView shown;
+        BuildDetailRow(line, number, rules, facts, memo, shown);
+        change(line, number, rules, facts);
+        if (facts.Unit == "公斤")
+            facts.Weighed = true;
+        TRowTextMemo again;
+        BuildDetailRow(line, number, rules, facts, again, shown);
+        const TDetailRowView fresh = BuildDetailRow(line, number, rules, facts);
+        for (std::size_t c = 0; c < fresh.Cells.size(); ++c)
+            EXPECT_EQ(shown.Cells[c], fresh.Cells[c]) << name << " column " << c;
+        EXPECT_EQ(shown.QuantityColour, fresh.QuantityColour) << name;
+        EXPECT_EQ(shown.StruckThrough, fresh.StruckThrough) << name;
+    }
+}
+
 // A layout row whose function name the table does not know leaves its button empty and says so;
 // it never takes the function the button had before (the design's coupon or salesman button).
 TEST(ScreenLayout, AnUnknownFunctionNameLeavesItsButtonEmpty)

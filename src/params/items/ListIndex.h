@@ -20,6 +20,12 @@ bool SameList(const std::weak_ptr<A> &a, const std::shared_ptr<B> &b)
 //! One index of one kind, kept for the list it was built over. A different list (or none)
 //! builds anew. The index is built under the lock and never changed afterwards, so a holder
 //! may read it on any thread.
+//!
+//! Every scan asks for its indexes, so the common answer (the same list as this thread's last
+//! question) takes no lock: each thread remembers its last answer, which stays right for as
+//! long as that list lives, whatever other threads build meanwhile. The memo holds the list's
+//! entry only weakly, and it is trusted only while `list` shares that very entry, so an address
+//! reused by a later list is never mistaken for the old one.
 template <class TList, class TIndex>
 class TListIndex
 {
@@ -29,13 +35,21 @@ public:
     {
         if (!list)
             return nullptr;
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_index && SameList(m_list, list))
-            return m_index;
-        m_index = std::make_shared<const TIndex>(build(*list));
-        m_list = list;
-        ++m_builds;
-        return m_index;
+        thread_local TMemo memo;
+        if (memo.Owner == this && memo.List == list.get() && SharesEntry(memo.Entry, list))
+            return memo.Index;
+        std::shared_ptr<const TIndex> index;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (!m_index || !SameList(m_list, list)) {
+                m_index = std::make_shared<const TIndex>(build(*list));
+                m_list = list;
+                ++m_builds;
+            }
+            index = m_index;
+        }
+        memo = {this, list.get(), list, index};
+        return index;
     }
     //! How many indexes were built (tests of the validity rule).
     int Builds() const
@@ -45,6 +59,21 @@ public:
     }
 
 private:
+    struct TMemo
+    {
+        const TListIndex *Owner = nullptr;
+        const TList *List = nullptr;
+        std::weak_ptr<const TList> Entry;
+        std::shared_ptr<const TIndex> Index;
+    };
+
+    //! True when the live `list` shares the remembered entry (a live holder keeps it alive, so
+    //! no expiry check is needed and no reference count is touched).
+    static bool SharesEntry(const std::weak_ptr<const TList> &entry, const std::shared_ptr<const TList> &list)
+    {
+        return !entry.owner_before(list) && !list.owner_before(entry);
+    }
+
     mutable std::mutex m_lock;
     std::weak_ptr<const TList> m_list;
     std::shared_ptr<const TIndex> m_index;
