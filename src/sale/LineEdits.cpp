@@ -714,7 +714,6 @@ void TSaleScreenModel::ActModifyPrice()
         return;
     }
     const auto user = authorising ? authorising : session.ActiveUser();
-    const std::string authoriser = authorising ? authorising->AppUserName : std::string();
     const double maxHand = user ? user->AppUserMaxHandDiscount : 0;
     const std::optional<ISaleDialogs::TPriceChange> change =
         m_env.Dialogs ? m_env.Dialogs->ChangeLinePrice(calc::GetOrderDetailUnit(*line), line->OrderDetailPrice, maxHand,
@@ -725,6 +724,10 @@ void TSaleScreenModel::ActModifyPrice()
         return;
     }
     const double price = change->Price;
+    // A cut below the hand discount is the authorising supervisor's, whoever opened the dialog.
+    const std::string authoriser = !change->Authoriser.empty() ? change->Authoriser
+                                   : authorising               ? authorising->AppUserName
+                                                               : std::string();
     const double minPrice = params::GetItemLevelPrice(*item, -1, line->ItemGradeNum);
     const double maxPrice = params::GetItemLevelPrice(*item, -2, line->ItemGradeNum);
     if (price < minPrice)

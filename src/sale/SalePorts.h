@@ -123,12 +123,14 @@ public:
         return nullptr;
     }
 
-    //! A line's new price and how it was entered (0 unit price, 1 line discount, 2 line total);
-    //! by default the unit-price dialog.
+    //! A line's new price and how it was entered (0 unit price, 1 line discount, 2 line total),
+    //! with the user who authorised a cut below the given hand discount (empty when none was
+    //! needed); by default the unit-price dialog.
     struct TPriceChange
     {
         double Price = 0;
         int Kind = 0;
+        std::string Authoriser;
     };
     virtual std::optional<TPriceChange> ChangeLinePrice(const std::string &unit,
                                                         double price,
@@ -140,7 +142,7 @@ public:
         const std::optional<double> chosen = ChangePriceDialog(unit, price, amount, stdPrice);
         if (!chosen)
             return std::nullopt;
-        return TPriceChange{*chosen, 0};
+        return TPriceChange{*chosen, 0, {}};
     }
     //! A reason chosen from the list under the label; nullopt is a cancel.
     virtual std::optional<std::string> InputReason(const std::string &label, const std::vector<std::string> &reasons)

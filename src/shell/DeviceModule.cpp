@@ -25,6 +25,7 @@ TDeviceModule::TDeviceModule(const config::AppPaths &paths, core::IPrompt *promp
                   m_launcher,
                   m_sleeper)
     , m_weighing({m_connector, m_libraries, m_beeper, m_sleeper}, ui::DialogContext{}, prompt)
+    , m_programDir(paths.ProgramDir())
 {
     devices::SetWeighingDialogs(&m_weighing);
     devices::cards::UseCardReaderLibraries(&m_libraries);
@@ -36,6 +37,14 @@ TDeviceModule::~TDeviceModule()
     if (devices::WeighingDialogs() == &m_weighing)
         devices::SetWeighingDialogs(nullptr);
     ShutDown();
+}
+
+devices::TPosDisplay &TDeviceModule::PoleDisplay()
+{
+    if (!m_poleDisplay)
+        m_poleDisplay = std::make_unique<devices::TPosDisplay>(devices::TPoleDisplayDevices{
+            m_libraries, platform::PortMap(platform::SettingsFile::InProgramDir(m_programDir)), m_jobs, m_sleeper});
+    return *m_poleDisplay;
 }
 
 std::size_t TDeviceModule::ShutDown(std::chrono::milliseconds bound)

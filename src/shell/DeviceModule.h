@@ -8,6 +8,7 @@
 
 #include "config/AppPaths.h"
 #include "devices/connector/DeviceConnector.h"
+#include "devices/drawer_display/PoleDisplay.h"
 #include "devices/recognition/engines/RecognitionLibraries.h"
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
@@ -18,6 +19,8 @@
 #include "platform/Sleeper.h"
 
 #include <chrono>
+#include <filesystem>
+#include <memory>
 
 namespace core {
 class IPrompt;
@@ -48,6 +51,9 @@ public:
     platform::IProcessLauncher &Launcher() { return m_launcher; }
     platform::ISleeper &Sleeper() { return m_sleeper; }
     devices::TQtWeighingDialogs &Weighing() { return m_weighing; }
+    //! The till's one pole display (the sale screen's and every checkout's), over the ports of
+    //! the settings file, made when first asked.
+    devices::TPosDisplay &PoleDisplay();
 
     //! Takes no more jobs, joins those that end within the bound and logs one ERROR line per
     //! job still running; answers the number left. A second call finds nothing to wait for.
@@ -62,8 +68,11 @@ private:
     devices::TClientDataModule m_connector;
     platform::ConsoleBeeper m_beeper;
     devices::TQtWeighingDialogs m_weighing;
+    std::filesystem::path m_programDir;
     // Last, so that the jobs end before anything they use goes.
     platform::ThreadJobRunner m_jobs;
+    // After the jobs it starts: its jobs carry copies of their texts, never the display.
+    std::unique_ptr<devices::TPosDisplay> m_poleDisplay;
 };
 
 } // namespace shell

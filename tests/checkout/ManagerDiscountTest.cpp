@@ -219,21 +219,28 @@ TEST_F(OrderFunctionsTest, BonusMoneyOnStoredValueCardsShutsTheManagerDiscount)
     EXPECT_DOUBLE_EQ(screen.Session().Order().OrderMgrDiscountMoney, 0);
 }
 
-TEST_F(OrderFunctionsTest, AQuotationTheServiceRefusesLeavesTheScreensOrderAsItWas)
+TEST_F(OrderFunctionsTest, AQuotationTheServiceRefusesTakesThePaymentsOffAndLeavesTheRestAsItWas)
 {
     auto order = MakeOrder({{100, 50}});
     calc::RecalcPosOrder(*order, true, 0);
     Pay(*order, "现金", 20);
     Pay(*order, "银联卡", 10);
+    const std::string payee = order->OrderPayee;
+    const std::string machine = order->OrderMachine;
     checkout::PaymentScreenModel screen(ScreenParts(orders), std::move(order));
     screen.Show();
+    ASSERT_EQ(screen.State().Rows.size(), 2u);
     prompt.ExpectMessage("询价失败：TLocalPosOrderService接口尚未实现！");
-    screen.PriceQuote();
+    screen.Press(PaymentKey::PriceQuote);
+    EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(screen.Result(), PaymentScreenResult::Open);
     const model::TPosOrder &kept = screen.Session().Order();
-    ASSERT_NE(kept.PeekPaymentArray(), nullptr);
-    EXPECT_EQ(kept.PeekPaymentArray()->Count(), 2);
+    EXPECT_TRUE(!kept.PeekPaymentArray() || kept.PeekPaymentArray()->Count() == 0)
+        << "the quotation took the tenders off before it was asked for";
+    EXPECT_TRUE(screen.State().Rows.empty()) << "and the screen shows none";
     EXPECT_FALSE(kept.PeekOrderState() && model::StateContains(*kept.PeekOrderState(), *paramdocs::NewPosOrderStateEnquiry()));
+    EXPECT_EQ(kept.OrderPayee, payee);
+    EXPECT_EQ(kept.OrderMachine, machine);
     EXPECT_NE(LogText().find("询价失败：TLocalPosOrderService接口尚未实现！"), std::string::npos);
 }
 

@@ -424,7 +424,7 @@ TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatab
             // the cashier checks the customer's phone and asks the service again
             prompt.Expect(PromptKind::OrderConfirm).Answer(!c.GivesUp);
             if (!c.Booked && !c.GivesUp)
-                prompt.Expect(PromptKind::Message);
+                prompt.Expect(PromptKind::LongMessage);
         } else {
             prompt.Expect(PromptKind::Message);
         }
@@ -792,6 +792,26 @@ TEST_F(OnlinePaymentFlowTest, ALateSuccessGoesIntoTheSnapshotAndTheRecoverySettl
     EXPECT_TRUE(checkout::IsSettledOrder(*stored));
     EXPECT_EQ(Ledger().Count("payment"), 1u) << "paid once";
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OnlinePaymentFlowTest, AnAppealTheNetworkLostIsToldInTheTillsWordsInTheLongBox)
+{
+    // The payment's reply lost, then the appeal's too: the question names the box's own close
+    // key, and the follow-up gives the till's reason with the transport's text in the log only.
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+    server.PlanFault("payRpc.appeal", {TenantFault::Kind::DropBeforeReply});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(true);
+    prompt.Expect(PromptKind::LongMessage, "[调整已收款失败]原因：支付结果查询异常网络请求繁忙，请稍后再试！");
+    prompt.Expect(PromptKind::Message);
+    const checkout::OnlinePayOutcomeOfFlow outcome = Run(Sale());
+    EXPECT_EQ(outcome.Result, checkout::kOnlinePayCancelled) << LogText();
+    EXPECT_TRUE(prompt.AllAnswered());
+    const std::string question = prompt.Texts(PromptKind::OrderConfirm).back();
+    EXPECT_THAT(question, HasSubstr("无法核实请按【关闭】返回重新结算！"));
+    EXPECT_THAT(question, ::testing::Not(HasSubstr("【取消】")));
+    EXPECT_THAT(LogText(), HasSubstr("Connection Closed Gracefully"));
+    // the charge stays listed for its appeal
+    EXPECT_EQ(registry.PendingAppealOrderNo(), flow.OrigOrderNo());
 }
 
 } // namespace

@@ -48,14 +48,16 @@ protected:
         posConfig->CashDrawer.Port = "COM2";
         posConfig->CashDrawer.TriggerCommand = "27,112,48,16,60";
         posConfig->PoleDisplay.Enabled = true;
-        posConfig->PoleDisplay.Port = "COM3";
+        posConfig->PoleDisplay.Port = poleDisplayType;
         posConfig->PoleDisplay.DeviceName = "PARLineDisplay";
         auto settingsSource = [this] { return std::shared_ptr<const config::TRetailPosConfig>(posConfig); };
         drawer = std::make_unique<devices::TCashDrawerDispatch>(
             devices::TCashDrawerDevices{connector, libs, spooler, launcher, jobs, Ports(), dir.Path()}, settingsSource);
         display = std::make_unique<devices::TPosDisplay>(devices::TPoleDisplayDevices{libs, Ports(), jobs, sleeper});
         display->OpenPosDisplay(posConfig->PoleDisplay);
-        EXPECT_TRUE(display->ComPort().IsOpen());
+        if (poleDisplayType == "COM3") {
+            EXPECT_TRUE(display->ComPort().IsOpen());
+        }
         checkoutDevices = std::make_unique<shell::TCheckoutDevices>(*drawer, *display, settingsSource, customerScreen);
         return *checkoutDevices;
     }
@@ -110,6 +112,8 @@ protected:
     checkout::TSilentSpeechPrompt speech;
     std::unique_ptr<devices::TCashDrawerDispatch> drawer;
     std::unique_ptr<devices::TPosDisplay> display;
+    //! The pole display's type in the device settings.
+    std::string poleDisplayType = "COM3";
     //! The session's second screen "自定义", switched on or off (the drawer and pole display
     //! keep their own settings), with the touch layout it reads.
     void SecondScreenSettings(bool enabled)
@@ -175,6 +179,58 @@ TEST_F(PaymentDevicesTest, AQuickCashSaleKicksTheDrawerOnlyAfterThePaymentIsBuil
     auto settled = screen.TakeOrder();
     ASSERT_TRUE(settled);
     EXPECT_EQ(receipts.Printed, std::vector<std::string>{settled->OrderNo});
+}
+
+TEST_F(PaymentDevicesTest, TheQuickCashShowsTheChangeOnceMoreOnTheOneRowLedDisplay)
+{
+    // The ACS-A280 shows one figure: after the paid amount the change comes back, when there is
+    // change to read; the payment screen leaves the paid amount.
+    core::WriteFileAtomically(dir / "TPD108DLL.dll", "MZ");
+    ASSERT_TRUE(libs.LoadTpd108Dll());
+    const auto led = backends.Simulator("TPD108DLL.dll");
+    led->Answer("OpenComm", 1);
+    led->Answer("LED_Display", 1);
+    poleDisplayType = "ACS-A280";
+    using Shown = std::vector<std::pair<std::string, std::int64_t>>;
+    auto shownAfter = [&led](std::size_t from) {
+        Shown shown;
+        const std::vector<devices::VendorCall> calls = led->Calls();
+        for (std::size_t i = from; i < calls.size(); ++i)
+            if (calls[i].entry == "LED_Display")
+                shown.emplace_back(std::get<std::string>(calls[i].args.at(0)), std::get<std::int64_t>(calls[i].args.at(1)));
+        return shown;
+    };
+    struct Case
+    {
+        const char *Name;
+        const char *Handed;
+        Shown Expected;
+    };
+    const Case cases[] = {
+        {"change to read", "60", {{"10.00", 4}, {"60.00", 3}, {"10.00", 4}}},
+        {"no change", "50", {{"0.00", 4}, {"50.00", 3}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto quick = QuickCashScreen(receipts);
+        const std::size_t before = led->Calls().size();
+        quick->AmountChanged(c.Handed);
+        quick->Settle();
+        ASSERT_EQ(quick->Result(), checkout::QuickCashResult::Ok);
+        EXPECT_EQ(shownAfter(before), c.Expected);
+    }
+
+    checkout::PaymentSettleParts settle{prompt, registry, *checkoutDevices, receipts, bank, services, journal, orders};
+    settle.MachineId = [] { return std::string("MAC-1"); };
+    checkout::PaymentScreenModel screen(checkout::PaymentScreenParts{settle, dialogs, refunds, {}},
+                                        MakeOrder({{100, 20}}));
+    screen.Show();
+    const std::size_t before = led->Calls().size();
+    dialogs.Cash = {"50"};
+    screen.Press(PaymentKey::Cash);
+    screen.Press(PaymentKey::Pay);
+    ASSERT_EQ(screen.Result(), checkout::PaymentScreenResult::Ok);
+    EXPECT_EQ(shownAfter(before), (Shown{{"30.00", 4}, {"50.00", 3}}));
 }
 
 TEST_F(PaymentDevicesTest, TheSecondScreenShowsTheQuickCashPaymentAndIsShownAgainAfterTheCommit)

@@ -88,6 +88,36 @@ TEST_F(PaymentViewsTest, TheScreenShowsTheModelAndItsKeysSettleAndClose)
     EXPECT_EQ(second.result(), QDialog::Rejected);
 }
 
+TEST_F(PaymentViewsTest, TheQuotationHasItsButtonWhileF9StaysTheChangeWallets)
+{
+    checkout::PaymentScreenModel model(ScreenParts(), MakeOrder({{100, 20}}));
+    model.Show();
+    checkout::TFrmTouchPayment screen(model, context);
+    screen.show();
+    QPushButton *quote = screen.Button(PaymentKey::PriceQuote);
+    ASSERT_NE(quote, nullptr);
+    EXPECT_EQ(quote->objectName(), "btnPriceQuote");
+    EXPECT_EQ(quote->text(), QString::fromUtf8("询价(F9)"));
+    EXPECT_TRUE(quote->isVisible());
+    EXPECT_TRUE(quote->isEnabled());
+
+    dialogs.Cash = {"10"};
+    QTest::keyClick(&screen, Qt::Key_Home);
+    ASSERT_NE(screen.Grid()->item(0, 1), nullptr);
+    ASSERT_EQ(screen.Grid()->item(0, 1)->text(), QString::fromUtf8("现金"));
+    QTest::keyClick(&screen, Qt::Key_F9);
+    EXPECT_TRUE(prompt.AllAnswered()) << "F9 asks for no quotation";
+    ASSERT_NE(screen.Grid()->item(0, 1), nullptr);
+    EXPECT_EQ(screen.Grid()->item(0, 1)->text(), QString::fromUtf8("现金"));
+
+    // The till's own order service keeps no quotations: refused, the tender is gone all the same.
+    prompt.ExpectMessage("询价失败：TLocalPosOrderService接口尚未实现！");
+    QTest::mouseClick(quote, Qt::LeftButton);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_TRUE(!screen.Grid()->item(0, 1) || screen.Grid()->item(0, 1)->text().isEmpty());
+}
+
 TEST_F(PaymentViewsTest, TheAmountDialogsTakeDigitsFromThePadAfterItsDelayAndTheirOwnOkKeys)
 {
     auto order = MakeOrder({{100, 37.50}});

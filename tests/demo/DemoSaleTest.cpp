@@ -8,6 +8,9 @@
 // injected; the test waits on conditions with the message loop running, never on a sleep.
 #include "DemoTillFixture.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
+#include "support/PtyPair.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -480,15 +483,7 @@ TEST_F(DemoSaleTest, ARecognisedWeighedLineIsReportedOnceAfterTheCashSale)
     int aiLine = 0;
 
     RunDemoTill(false, [&](TDemoTill &demo) {
-        auto &road = demo.Entries.Roads().CashPayment;
-        ASSERT_TRUE(static_cast<bool>(road)) << "the program wires the cash key's road";
-        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
-        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
-            const bool paid = wired(order);
-            if (paid && order)
-                orderNo = order->OrderNo;
-            return paid;
-        };
+        ASSERT_TRUE(KeepCashSaleNo(demo, orderNo)) << "the program wires the cash key's road";
         bool cashWindowSeen = false;
         QTimer cashier;
         AnswerCashWindow(cashier, cashWindowSeen, Qt::Key_Return, nullptr);
@@ -1064,15 +1059,7 @@ TEST_F(DemoSaleTest, TheHistoryOpensOnTheLastSaleReprintsItWithF3AndHandsItBackW
             return count;
         };
         std::string soldNo;
-        auto &road = demo.Entries.Roads().CashPayment;
-        ASSERT_TRUE(static_cast<bool>(road)) << "the cash key has no road";
-        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
-        road = [&, wired](std::unique_ptr<model::TPosOrder> &order) {
-            const bool paid = wired(order);
-            if (paid && order)
-                soldNo = order->OrderNo;
-            return paid;
-        };
+        ASSERT_TRUE(KeepCashSaleNo(demo, soldNo)) << "the cash key has no road";
         bool cashWindowSeen = false;
         QTimer cashier;
         AnswerCashWindow(cashier, cashWindowSeen, Qt::Key_Return, nullptr);
@@ -1995,6 +1982,66 @@ TEST_F(DemoSaleTest, CtrlAltDHidesALineGridColumnThatTheCentreHoldsAndTheNextSal
     });
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The customer's pole display on a serial line (a pseudo-terminal pair on COM3) through the
+// program's own devices: the sale screen opens it and shows the line, the quick cash window shows
+// the amount due when it opens and the change after the settle, on the same open port.
+TEST_F(DemoSaleTest, ThePoleDisplayShowsTheAmountDueAtTheCashWindowAndTheChangeAfterTheSettle)
+{
+    using namespace std::chrono_literals;
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    afterBringToDemo = [this, &pty] {
+        core::WriteFileAtomically(home / "TillSettings.ini",
+                                  Read(home / "TillSettings.ini") + "Ports.COM3=" + pty.Near().string() + "\n");
+        std::string pos = Read(home / "PosConfig.xml");
+        const std::string off = "<PoleDisplay Enabled=\"False\" Port=\"\"";
+        const auto at = pos.find(off);
+        ASSERT_NE(at, std::string::npos);
+        pos.replace(at, off.size(), "<PoleDisplay Enabled=\"True\" Port=\"COM3\"");
+        core::WriteFileAtomically(home / "PosConfig.xml", pos);
+    };
+    const std::string dueCommand = "\x1b\x51\x41" "5.20\r\x1b\x73\x32";
+    const std::string changeCommand = "\x1b\x51\x41" "4.80\r\x1b\x73\x34";
+    std::string atOpen;
+    std::string afterSettle;
+    std::string orderNo;
+
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        ASSERT_TRUE(KeepCashSaleNo(demo, orderNo)) << "the program wires the cash key's road";
+        Type(demo.Sale, kBarcode);
+        EXPECT_NE(pty.FarReadFor(300ms).find(dueCommand), std::string::npos) << "the sale screen shows the line";
+
+        // The cashier at the cash window: what the display got when it opened, then 10.00 handed
+        // over and Enter.
+        bool seen = false;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            auto *screen = dynamic_cast<checkout::TFrmCashPayment *>(QApplication::activeModalWidget());
+            if (!screen || seen)
+                return;
+            seen = true;
+            atOpen = pty.FarReadFor(200ms);
+            if (auto *amount = screen->findChild<QLineEdit *>(QStringLiteral("edtCash")))
+                amount->setText(QStringLiteral("10"));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(screen, &press);
+        });
+        cashier.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+        cashier.stop();
+        EXPECT_TRUE(seen);
+        afterSettle = pty.FarReadFor(300ms);
+    });
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(orderNo.empty()) << "not settled";
+    EXPECT_EQ(atOpen, dueCommand) << "the amount due when the cash window opens";
+    EXPECT_NE(afterSettle.find(changeCommand), std::string::npos) << "the change after the settle";
+    EXPECT_FALSE(Contains(Read(home / "Logs" / "FrontTill.log"), "顾显端口未打开"));
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }

@@ -474,6 +474,23 @@ protected:
         tenant.SetDataSet("systemRoles", roles);
     }
 
+    //! The program's cash road kept, with the number of each order it settles written to
+    //! `orderNo`; false when the program wires no cash road.
+    static bool KeepCashSaleNo(TDemoTill &demo, std::string &orderNo)
+    {
+        auto &road = demo.Entries.Roads().CashPayment;
+        if (!road)
+            return false;
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [&orderNo, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order)
+                orderNo = order->OrderNo;
+            return paid;
+        };
+        return true;
+    }
+
     //! The cashier at the modal windows of a checkout, on the message loop's timer: the quick
     //! cash window gets `key` once (`seen` says it came); any other window is declined with Esc
     //! and its class kept in `declined`.

@@ -53,11 +53,13 @@ TEST_F(OnlinePayQueriesTest, AppealTexts)
     EXPECT_EQ(endpoint.LastRequest().RpcMethod, "payRpc.appeal");
     EXPECT_THAT(log.Text(), HasSubstr("完成金额支付聚合申诉单据状态[B77][0][-1][12.34][12.34]结果[]"));
 
-    // A closed port: the failure inside the query's own text.
+    // A closed port: the failure inside the query's own text, in the till's words; the
+    // transport's own lines go to the log only.
     till.PointAt(services::testing::ClosedLoopbackPort());
-    EXPECT_THAT(till.Queries().QueryOnlinePayAppeal("B77", "", false, "").StatusText,
-                StartsWith("支付结果查询异常"));
-    EXPECT_THAT(till.Queries().CheckOnlinePayResult("B77"), StartsWith("支付结果查询异常"));
+    EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("B77", "", false, "").StatusText,
+              "支付结果查询异常远程服务器请求失败，请检查您的网络是否连接正常！");
+    EXPECT_EQ(till.Queries().CheckOnlinePayResult("B77"), "支付结果查询异常远程服务器请求失败，请检查您的网络是否连接正常！");
+    EXPECT_THAT(log.Text(), HasSubstr("Socket Error"));
 }
 
 TEST_F(OnlinePayQueriesTest, AppealReportsTheAmountsAndTheTillsChannelName)

@@ -170,6 +170,37 @@ TEST_F(ChangePriceTest, ShowChangePriceFormHandsBackThePriceAndModeOnlyOnOk)
         EXPECT_EQ(m.Text(), "12.00");
         EXPECT_DOUBLE_EQ(m.Limit(), 0.9);
     });
+    // The first value carries the price's own decimals (the till keeps four), never fewer than two.
+    const std::pair<double, std::string> firsts[] = {
+        {12, "12.00"}, {12.5, "12.50"}, {12.345, "12.345"}, {0.0125, "0.0125"}, {3.14159, "3.1416"}};
+    for (const auto &[first, text] : firsts) {
+        price = first;
+        ShowChangePriceForm(Args(0, 20), price, mode, prompt, [&text](ChangePriceModel &m) { EXPECT_EQ(m.Text(), text); });
+    }
+}
+
+TEST_F(ChangePriceTest, TheFormHandsBackWhoAuthorisedTheCut)
+{
+    Sale().EnableUserAuthorization = true;
+    const auto typeCut = [this](ChangePriceModel &m) {
+        m.Show(scheduler);
+        m.SetText("15");
+        m.Ok();
+    };
+    double price = 20;
+    int mode = 0;
+    std::string authoriser = "stale";
+    authorizer->Grants = {0.7};
+    prompt.ExpectConfirm("输入值低于当前用户最大手改折扣[9.0]￥[18.00]，是否使用其他用户授权？").Answer(true);
+    ASSERT_TRUE(ShowChangePriceForm(Args(0.9, 20), price, mode, prompt, typeCut, &authoriser));
+    EXPECT_DOUBLE_EQ(price, 15);
+    EXPECT_EQ(authoriser, "主管");
+
+    // Within the caller's own limit: nobody authorised anything.
+    authoriser = "stale";
+    ASSERT_TRUE(ShowChangePriceForm(Args(0.5, 20), price, mode, prompt, typeCut, &authoriser));
+    EXPECT_EQ(authoriser, "");
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(ChangePriceTest, AnotherUserMayAuthoriseADeeperCut)
@@ -431,6 +462,51 @@ TEST_F(SalePriceDialogTest, TheLineActionChangesThePriceWithinTheHandDiscount)
     EXPECT_EQ(shown.front(), "【请输入单价(个)】");
     EXPECT_TRUE(panels.front()) << "the line action offers all three modes";
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(SalePriceDialogTest, TheLogNamesTheSupervisorWhoAuthorisedTheDeeperCut)
+{
+    Sale().EnableUserAuthorization = true;
+    Enter(1);
+    std::vector<std::string> authorisers;
+    Model().OperationLogPort = [&authorisers](const std::string &, int, const std::string &, double,
+                                              const std::string &, const std::string &authoriser,
+                                              const std::string &, double, double) {
+        authorisers.push_back(authoriser);
+    };
+    Model().MutableView().SelectedRow = 0;
+    typed = {"8.00"};
+    authorizer->Grants = {0.6};
+    prompt.ExpectConfirm("输入值低于当前用户最大手改折扣[8.0]￥[9.60]，是否使用其他用户授权？").Answer(true);
+    Model().ActModifyPrice();
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 8);
+    EXPECT_EQ(authorisers, std::vector<std::string>{"主管"}) << "the cut is the supervisor's, not the cashier's";
+
+    // Within the cashier's own discount nobody else is named.
+    typed = {"10.00"};
+    Model().ActModifyPrice();
+    ASSERT_EQ(authorisers.size(), 2u);
+    EXPECT_EQ(authorisers[1], "");
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(SalePriceDialogTest, ABareOkKeepsAPriceOfMoreThanTwoDecimals)
+{
+    Enter(1);
+    LineAt(0).OrderDetailPrice = 11.235;
+    Model().MutableView().SelectedRow = 0;
+    std::vector<std::string> firstValues;
+    touch.SetChangePriceRun([&](ChangePriceModel &m) {
+        m.Show(scheduler);
+        scheduler.Advance(100ms);
+        firstValues.push_back(m.Text());
+        m.Ok();
+    });
+    Model().ActModifyPrice();
+    ASSERT_EQ(firstValues.size(), 1u);
+    EXPECT_EQ(firstValues[0], "11.235");
+    EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 11.235) << "OK without typing changes nothing";
+    EXPECT_FALSE(LineAt(0).OrderDetailManualChanged);
 }
 
 TEST_F(SalePriceDialogTest, AnItemThatAsksForItsPriceIsSoldAtTheTypedPrice)

@@ -27,7 +27,7 @@ public:
     TotalDialogs() : TSaleDialogDefaults(unused) {}
     std::optional<TPriceChange> ChangeLinePrice(const std::string &, double, double, double, double) override
     {
-        return TPriceChange{8, 2};
+        return TPriceChange{8, 2, {}};
     }
 
 private:

@@ -10,12 +10,17 @@
 #include "checkout/box/PaymentBoxLink.h"
 #include "config/Config.h"
 #include "config/PosConfig.h"
+#include "core/AtomicFile.h"
 #include "core/Format.h"
+#include "devices/drawer_display/CashDrawer.h"
 #include "devices/vendor/DeviceBackendRegistry.h"
 #include "devices/vendor/VendorLibraryRegistry.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "platform/JobRunner.h"
 #include "platform/paybox/PaymentBox.h"
+#include "platform/printing/RecordingSpooler.h"
+#include "shell/DeviceModule.h"
+#include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/ReceiptWiring.h"
 #include "support/DeviceFakes.h"
 #include "support/DeviceSettings.h"
@@ -316,9 +321,10 @@ TEST_F(SaleDeviceWiringTest, ThePoleDisplayShowsEachEntryOnTheSerialLineAndIsClo
     display.Enabled = true;
     display.Port = "COM3";
     display.DeviceName = "PARLineDisplay";
-    const std::unique_ptr<IPoleDisplay> poleDisplay = shell::MakeSalePoleDisplay(
-        devices::TPoleDisplayDevices{libraries, platform::PortMap({{"COM3", pty.Near().string()}}), jobs, sleeper},
-        [&display] { return display; });
+    devices::TPosDisplay tillDisplay(
+        devices::TPoleDisplayDevices{libraries, platform::PortMap({{"COM3", pty.Near().string()}}), jobs, sleeper});
+    const std::unique_ptr<IPoleDisplay> poleDisplay =
+        shell::MakeSalePoleDisplay(tillDisplay, [&display] { return display; });
     env.Pole = poleDisplay.get();
     FreeItem(1, 8.8);
     FreeItem(2, 5);
@@ -343,6 +349,52 @@ TEST_F(SaleDeviceWiringTest, ThePoleDisplayShowsEachEntryOnTheSerialLineAndIsClo
     EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x40");
     Enter(2);
     EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x51\x41" "5.00\r\x1b\x73\x32") << "opened again on its next use";
+}
+
+TEST_F(SaleDeviceWiringTest, TheCheckoutShowsItsAmountsOnTheDisplayTheSaleScreenOpened)
+{
+    using namespace std::chrono_literals;
+    testsupport::PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    core::WriteFileAtomically(folder / "TillSettings.ini", "Ports.COM3=" + pty.Near().string() + "\n");
+    shell::TDeviceModule module(config::AppPaths(folder.Path(), folder / "FrontTill"), nullptr);
+    auto settings = std::make_shared<config::TRetailPosConfig>(pos);
+    settings->PoleDisplay.Enabled = true;
+    settings->PoleDisplay.Port = "COM3";
+    settings->PoleDisplay.ShowType = 0;
+    auto source = [settings] { return std::shared_ptr<const config::TRetailPosConfig>(settings); };
+    platform::RecordingSpooler spooler{{"Receipt"}};
+    devices::TCashDrawerDispatch drawer(devices::TCashDrawerDevices{module.Connector(), module.Libraries(), spooler,
+                                                                    module.Launcher(), module.Jobs(),
+                                                                    platform::PortMap(), folder.Path()},
+                                        source);
+    shell::TCheckoutDevices checkout(drawer, module.PoleDisplay(), source);
+
+    // Before the sale screen opened the display, the checkout's amounts reach nobody: the first
+    // send says so in the log, the next ones do not repeat it.
+    checkout.ShowTotal(12);
+    checkout.ShowChange(3);
+    EXPECT_EQ(pty.FarReadFor(100ms), "");
+    EXPECT_EQ(tillLog.Count("顾显端口未打开"), 1u) << tillLog.Text();
+
+    // The sale screen opens the till's one display on entering; the checkout's amounts then go
+    // out on the same line: the amount due when the cash screen opens, the change after the
+    // settle.
+    const std::unique_ptr<IPoleDisplay> sale =
+        shell::MakeSalePoleDisplay(module.PoleDisplay(), [settings] { return settings->PoleDisplay; });
+    sale->Clear();
+    EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x40");
+    checkout.ShowTotal(68.4);
+    EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x51\x41" "68.40\r\x1b\x73\x32");
+    checkout.ShowChange(31.6);
+    checkout.ShowPaidChange(31.6, 100);
+    EXPECT_EQ(pty.FarReadFor(150ms), "\x1b\x51\x41" "31.60\r\x1b\x73\x34");
+
+    // Closed on leaving the screen, the next send is logged once again.
+    sale->Close();
+    checkout.ShowTotal(1);
+    checkout.ShowTotal(2);
+    EXPECT_EQ(tillLog.Count("顾显端口未打开"), 2u) << tillLog.Text();
 }
 
 } // namespace

@@ -530,12 +530,13 @@ bool OnlinePaymentFlow::ConfirmByAppeal()
 {
     model::TPosOrder &order = *m_order;
     if (!m_parts.Prompt.orderConfirm(core::Format(
-            "单号：%s 金额%.2f元 支付结果获取失败，核实客人手机上已支付成功请按【确定】再次检测,无法核实请按【取消】返回重新结算！",
+            "单号：%s 金额%.2f元 支付结果获取失败，核实客人手机上已支付成功请按【确定】再次检测,无法核实请按【关闭】返回重新结算！",
             m_payOrderNo, m_amount)))
         return false;
     const OnlinePayAppealAnswer answer = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, order.OrderOperator);
     if (!answer.Error.empty()) {
-        m_parts.Prompt.message(core::Format("[调整已收款失败]原因：%s", answer.Error));
+        // the reason may run to several lines: the box that has room for them
+        m_parts.Prompt.longMessage(core::Format("[调整已收款失败]原因：%s", answer.Error));
         return false;
     }
     model::TPaymentArray *payments = order.GetPaymentArray();

@@ -72,6 +72,7 @@ constexpr KeyRow kKeys[] = {
     {PaymentKey::OtherPayment2, "", false},
     {PaymentKey::Point, "积分消费\r\n(F7)", false},
     {PaymentKey::CardChange, "零钱包(F9)", false},
+    {PaymentKey::PriceQuote, "询价(F9)", true},
 };
 
 std::string Money(double value)
@@ -342,6 +343,9 @@ void PaymentScreenModel::Press(PaymentKey key)
     case PaymentKey::MgrDiscount:
         MgrDiscountKey();
         break;
+    case PaymentKey::PriceQuote:
+        PriceQuote();
+        break;
     default:
         break;
     }
@@ -357,8 +361,17 @@ void PaymentScreenModel::PriceQuote()
 {
     if (m_result != PaymentScreenResult::Open || m_session.FBusy)
         return;
-    if (!RunPriceQuote(m_session, m_parts.Settle))
+    const auto paymentCount = [this] {
+        const model::TPaymentArray *payments = m_session.Order().PeekPaymentArray();
+        return payments ? payments->Count() : 0;
+    };
+    const int before = paymentCount();
+    if (!RunPriceQuote(m_session, m_parts.Settle)) {
+        // a quotation the service refused has taken the payments off all the same
+        if (paymentCount() != before)
+            Refresh();
         return;
+    }
     m_result = PaymentScreenResult::Ok;
     ShowTotals();
 }

@@ -64,6 +64,7 @@ enum class PaymentKey {
     OtherPayment2,    //!< F6, on the button btnOtherPayment1
     Point,            //!< "积分消费\r\n(F7)"
     CardChange,       //!< "零钱包(F9)"
+    PriceQuote,       //!< "询价(F9)": a button only, F9 being the change wallet's
     Count
 };
 

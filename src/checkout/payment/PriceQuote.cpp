@@ -27,13 +27,11 @@ std::string TrimmedMachine(const std::string &text)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-//! The copy the quotation stores: no payments, stamped now by this till and cashier, with the
-//! quotation state added.
+//! The copy the quotation stores, stamped now by this till and cashier, with the quotation state
+//! added.
 std::unique_ptr<model::TPosOrder> QuotationOf(const model::TPosOrder &order, const PaymentSettleParts &parts)
 {
     std::unique_ptr<model::TPosOrder> quote = model::CloneOf(order);
-    if (model::TPaymentArray *payments = quote->PeekPaymentArray())
-        payments->Clear();
     params::ISessionState *session = params::HasSession() ? &params::Session() : nullptr;
     quote->OrderTime = session ? session->Now() : core::Now();
     quote->OrderMachine = TrimmedMachine(parts.MachineId ? parts.MachineId() : platform::MachineId());
@@ -57,6 +55,10 @@ bool RunPriceQuote(CheckoutSession &session, const PaymentSettleParts &parts)
         return false;
     if (!CheckPointValue(session, prompt))
         return false;
+    // A quotation is no sale: the tenders entered so far go before it is asked for, and stay
+    // gone when the service refuses it.
+    if (model::TPaymentArray *payments = session.Order().PeekPaymentArray())
+        payments->Clear();
     std::unique_ptr<model::TPosOrder> quote = QuotationOf(session.Order(), parts);
     try {
         // What the service answers is not needed: the quotation is the copy it took.

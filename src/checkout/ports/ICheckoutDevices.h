@@ -25,6 +25,9 @@ public:
     virtual void ShowChange(double change) = 0;
     //! The change with the amount the customer handed over.
     virtual void ShowPaidChange(double change, double received) = 0;
+    //! The pole display's type as the device settings name it ("ACS-A280", "COM3", ...); empty
+    //! when none is known.
+    virtual std::string PoleDisplayType() const { return {}; }
     //! The order on the customer second screen (nothing until that screen is built).
     virtual void CustomerScreenShowOrder(const model::TPosOrder &) {}
     //! The member card paying on the second screen: its printed number, the holder's phone,

@@ -389,6 +389,7 @@ bool QuickCashModel::RunSettle(double amount)
     request.OpenDrawer = !params::AnyPaymentTypeControlsCashDrawer() || params::ShouldOpenCashDrawerForPayment(kCashPayBy);
     request.ShownChange = shownChange;
     request.Received = amount;
+    request.ChangeLastOnA280 = true;
     request.StoreChangeToWallet = storeToWallet;
     request.AskBeforePrinting = sale && sale->ShowPrintTips;
     request.CheckoutOrder = &order;

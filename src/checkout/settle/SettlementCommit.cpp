@@ -36,6 +36,8 @@ namespace {
 
 constexpr const char *kSaveMemberOnceKeys = "SaveMemberOncePromotionKeys";
 constexpr const char *kWriteReturnLogs = "WriteReturnLogs";
+//! The LED pole display with one row.
+constexpr const char *kA280Display = "ACS-A280";
 
 bool TraceTenant(const model::TPosOrder &order)
 {
@@ -219,6 +221,9 @@ void SettlementCommit::OpenDrawerAndShowChange(const SettleRequest &request)
     try {
         m_parts.Devices.ShowChange(request.ShownChange);
         m_parts.Devices.ShowPaidChange(request.ShownChange, request.Received);
+        if (request.ChangeLastOnA280 && request.ShownChange > 0.001
+            && m_parts.Devices.PoleDisplayType() == kA280Display)
+            m_parts.Devices.ShowChange(request.ShownChange);
     } catch (const std::exception &e) {
         core::LogError(std::string("客显显示失败：") + e.what());
     }

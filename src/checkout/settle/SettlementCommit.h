@@ -99,6 +99,9 @@ struct SettleRequest
     //! The change shown to the customer and what the customer handed over.
     double ShownChange = 0;
     double Received = 0;
+    //! The change goes to an ACS-A280 display once more after the paid amount: its one LED row
+    //! shows what came last, and the customer is to read the change (the cash window's rule).
+    bool ChangeLastOnA280 = false;
     bool StoreChangeToWallet = false;
     //! Ask "确实要打印单据么？" before printing.
     bool AskBeforePrinting = false;

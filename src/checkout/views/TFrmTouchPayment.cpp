@@ -38,6 +38,7 @@ constexpr ButtonRow kButtons[] = {
     {PaymentKey::CardChange, "btnCardChange", 1},
     {PaymentKey::OtherPayment2, "btnOtherPayment1", 1},
     {PaymentKey::OtherPayment1, "btnOtherPayment2", 1},
+    {PaymentKey::PriceQuote, "btnPriceQuote", 1},
     {PaymentKey::Pay, "btnPay", 1},
     {PaymentKey::Close, "btnClose", 1},
 };

@@ -108,6 +108,7 @@ int TComDisplayPort::com_init(int port, int baudRate)
         platform::SerialSettings settings;
         settings.BaudRate = baudRate;
         m_port.Open(target->path, settings);
+        m_closedSendLogged = false;
         return 1;
     } catch (const std::exception &e) {
         core::LogError(std::string("顾显端口打开失败: ") + e.what());
@@ -117,8 +118,12 @@ int TComDisplayPort::com_init(int port, int baudRate)
 
 int TComDisplayPort::com_send(std::string_view bytes)
 {
-    if (!m_port.IsOpen())
+    if (!m_port.IsOpen()) {
+        if (!m_closedSendLogged)
+            core::LogError("顾显端口未打开，顾显内容未显示");
+        m_closedSendLogged = true;
         return 0;
+    }
     try {
         m_port.Write(bytes);
         return 1;

@@ -41,7 +41,9 @@ struct TPaidChange
 };
 
 //! The serial port the display library of the plain serial displays kept: one port, opened by
-//! com_init, written by com_send, closed by com_rest. Each answers nonzero on success.
+//! com_init, written by com_send, closed by com_rest. Each answers nonzero on success. A send
+//! while the port is not open reaches nobody: the first of them is logged, the rest until the
+//! next open are not.
 class TComDisplayPort
 {
 public:
@@ -56,6 +58,7 @@ public:
 private:
     platform::PortMap m_ports;
     platform::SerialPort m_port;
+    bool m_closedSendLogged = false;
 };
 
 struct TPoleDisplayDevices
@@ -66,6 +69,9 @@ struct TPoleDisplayDevices
     platform::ISleeper &Sleeper;
 };
 
+//! The one pole display of the till: the sale screen opens it and shows each line, the checkout
+//! shows the amount due and the change on it, so both must hold the same object (a second one
+//! would write through a port nobody opened).
 class TPosDisplay
 {
 public:

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 namespace params {
@@ -20,14 +21,34 @@ namespace params {
 namespace {
 
 constexpr const char *kOnlineQueryFailedFormat = "支付结果查询异常%s";
+//! What the call frame puts before the failure of an operation that raises it prefixed.
+constexpr const char *kRpcErrorMark = "RPC ERROR:";
 constexpr const char *kOnlineNotPaid = "单据未支付";
 constexpr const char *kOnlineUnknown = "支付结果未知";
 //! What a log says of a state the reply did not carry.
 constexpr int kOnlineNoState = -1001;
 
+} // namespace
+
+std::string OnlineQueryFailureText(const std::exception &error)
+{
+    // A failed call comes in the till's wording first; the transport's own text, after the
+    // line break, is for the log and never reaches a box, and neither does the call frame's
+    // "RPC ERROR:" mark.
+    const std::string text = error.what();
+    std::string shown = text.substr(0, text.find_first_of("\r\n"));
+    if (shown.rfind(kRpcErrorMark, 0) == 0)
+        shown.erase(0, std::string_view(kRpcErrorMark).size());
+    if (shown != text)
+        core::LogError(core::Format(kOnlineQueryFailedFormat, text));
+    return core::Format(kOnlineQueryFailedFormat, shown);
+}
+
+namespace {
+
 std::string OnlineQueryFailure(const std::exception &error)
 {
-    return core::Format(kOnlineQueryFailedFormat, error.what());
+    return OnlineQueryFailureText(error);
 }
 
 //! The operator of an appeal must be the payment's unless the till pays through Ruyi devices

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <exception>
 #include <string>
 
 namespace services::allpay {
@@ -95,6 +96,10 @@ struct TOnlinePayAppealResult
     //! Empty when the payment is confirmed.
     std::string StatusText;
 };
+
+//! The text of a query that failed: "支付结果查询异常" and the failure's first line (the till's
+//! wording of a network failure); the transport's own lines after it are logged, not returned.
+std::string OnlineQueryFailureText(const std::exception &error);
 
 class OnlinePayQueries
 {

@@ -63,7 +63,9 @@ ChangePriceModel::ChangePriceModel(TChangePriceArgs args, core::IPrompt &prompt)
     , m_prompt(prompt)
     , m_limit(m_args.Limit)
 {
-    m_text = FormatValue(m_args.Price, 2);
+    // Not rounded to the fen: a price kept to three or four decimals must come back whole from
+    // an OK on the value as shown.
+    m_text = core::FormatFloat("0.00##", m_args.Price);
 }
 
 ChangePriceModel::~ChangePriceModel()
@@ -271,6 +273,7 @@ bool ChangePriceModel::PassesFloor(double candidate)
             return false;
         }
         m_limit = user->AppUserMaxHandDiscount;
+        m_authoriser = user->AppUserName;
     }
 }
 
@@ -306,7 +309,12 @@ void ChangePriceModel::Cancel()
     StopTimer();
 }
 
-bool ShowChangePriceForm(TChangePriceArgs args, double &price, int &mode, core::IPrompt &prompt, const ChangePriceRun &run)
+bool ShowChangePriceForm(TChangePriceArgs args,
+                         double &price,
+                         int &mode,
+                         core::IPrompt &prompt,
+                         const ChangePriceRun &run,
+                         std::string *authoriser)
 {
     args.Price = price;
     ChangePriceModel model(std::move(args), prompt);
@@ -316,6 +324,8 @@ bool ShowChangePriceForm(TChangePriceArgs args, double &price, int &mode, core::
         return false;
     price = model.Result();
     mode = static_cast<int>(model.Mode());
+    if (authoriser)
+        *authoriser = model.Authoriser();
     return true;
 }
 

@@ -44,7 +44,8 @@ struct TChangePriceArgs
 {
     //! The line's unit; "斤" shows as WeightUnit.
     std::string Unit;
-    //! The line's current unit price, the first value shown.
+    //! The line's current unit price, the first value shown with its own decimals (two to four),
+    //! so that OK on it as shown keeps the price.
     double Price = 0;
     //! The base of the discount and of the floor.
     double StdPrice = 0;
@@ -124,6 +125,9 @@ public:
     double Limit() const { return m_limit; }
     //! After OK: the unit price and the mode that produced it.
     double Result() const { return m_result; }
+    //! The name of the user whose authorisation let the price below the caller's floor; empty
+    //! when the caller's own limit covered it.
+    const std::string &Authoriser() const { return m_authoriser; }
 
     //! The lowest unit price a limit allows on a standard price: the product rounded half up
     //! to the fen.
@@ -151,6 +155,7 @@ private:
     bool m_tipsRed = false;
     double m_limit = 0;
     double m_result = 0;
+    std::string m_authoriser;
     Outcome m_outcome = Outcome::Open;
     std::function<void()> m_changed;
 };
@@ -160,10 +165,16 @@ private:
 using ChangePriceRun = std::function<void(ChangePriceModel &)>;
 
 //! The show function: on OK the accepted unit price goes to `price`, the active mode (0 price,
-//! 1 discount, 2 money) to `mode` and the answer is true; on cancel both are left and the answer
-//! is false. `args` carries the unit, the standard price, the quantity, the layout, the limit and
-//! the till's look; its Price is taken from `price`.
-bool ShowChangePriceForm(TChangePriceArgs args, double &price, int &mode, core::IPrompt &prompt, const ChangePriceRun &run);
+//! 1 discount, 2 money) to `mode`, the authorising user's name (empty when none was needed) to
+//! `authoriser` when given, and the answer is true; on cancel all are left and the answer is
+//! false. `args` carries the unit, the standard price, the quantity, the layout, the limit and the
+//! till's look; its Price is taken from `price`.
+bool ShowChangePriceForm(TChangePriceArgs args,
+                         double &price,
+                         int &mode,
+                         core::IPrompt &prompt,
+                         const ChangePriceRun &run,
+                         std::string *authoriser = nullptr);
 
 //! The till's jin name and shortcut option, for the args.
 void FillTillLook(TChangePriceArgs &args);

@@ -177,9 +177,10 @@ std::optional<ISaleDialogs::TPriceChange> TTouchSaleDialogs::RunPriceDialog(
     args.Limit = limit;
     FillTillLook(args);
     int mode = 0;
-    if (!ShowChangePriceForm(std::move(args), price, mode, m_prompt, m_changePriceRun))
+    std::string authoriser;
+    if (!ShowChangePriceForm(std::move(args), price, mode, m_prompt, m_changePriceRun, &authoriser))
         return std::nullopt;
-    return TPriceChange{price, mode};
+    return TPriceChange{price, mode, authoriser};
 }
 
 std::optional<ISaleDialogs::TPriceChange> TTouchSaleDialogs::ChangeLinePrice(

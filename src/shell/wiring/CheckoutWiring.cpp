@@ -65,6 +65,12 @@ void TCheckoutDevices::ShowPaidChange(double change, double received)
     m_display.ShowPosDisplayPaidChange(Settings()->PoleDisplay, amounts);
 }
 
+std::string TCheckoutDevices::PoleDisplayType() const
+{
+    const auto settings = Settings();
+    return settings ? settings->PoleDisplay.Port : std::string();
+}
+
 void TCheckoutDevices::CustomerScreenShowOrder(const model::TPosOrder &order)
 {
     // the screen's own saving estimate marks the lines as the sale screen's does
@@ -191,9 +197,7 @@ struct TTillSettlement
                                              module.Jobs(),
                                              ports,
                                              programDir})
-        , display(devices::TPoleDisplayDevices{
-              module.Libraries(), ports, module.Jobs(), module.Sleeper()})
-        , devices(drawer, display)
+        , devices(drawer, module.PoleDisplay())
     {}
 
     std::filesystem::path programDir;
@@ -201,7 +205,6 @@ struct TTillSettlement
     localdb::TLocalPosOrderService orders;
     checkout::SettleJournal journal;
     devices::TCashDrawerDispatch drawer;
-    devices::TPosDisplay display;
     TCheckoutDevices devices;
     TCheckoutReceipts receipts;
 };

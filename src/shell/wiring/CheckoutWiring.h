@@ -45,6 +45,7 @@ public:
     void ShowTotal(double amountDue) override;
     void ShowChange(double change) override;
     void ShowPaidChange(double change, double received) override;
+    std::string PoleDisplayType() const override;
     //! The order with its tenders, as the payment screens refresh.
     void CustomerScreenShowOrder(const model::TPosOrder &order) override;
     //! The card paying; its points are not known here ("暂时无法获取").

@@ -329,10 +329,7 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
         // the moment, asked when the cashier opens it
         sale->SetUserCenterUrl([&steps] { return MakeUserCenterLookup(steps.TenantProxySettings())(); });
         if (TDeviceModule *devices = steps.Devices())
-            sale->SetPoleDisplay(MakeSalePoleDisplay(devices::TPoleDisplayDevices{
-                devices->Libraries(),
-                platform::PortMap(platform::SettingsFile::InProgramDir(context.Paths().ProgramDir())),
-                devices->Jobs(), devices->Sleeper()}));
+            sale->SetPoleDisplay(MakeSalePoleDisplay(devices->PoleDisplay()));
         TSaleRecognitionDevices recognition;
         if (TDeviceModule *devices = steps.Devices()) {
             recognition.Libraries = &devices->Recognition();

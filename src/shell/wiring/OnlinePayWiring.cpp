@@ -30,7 +30,7 @@ params::TOnlinePayAppealResult OnlinePayWiringAppeal(const OnlinePayServicesMake
         return queries.QueryOnlinePayAppeal(payNo, operatorName, false, {});
     } catch (const std::exception &error) {
         params::TOnlinePayAppealResult failed;
-        failed.StatusText = std::string("支付结果查询异常") + error.what();
+        failed.StatusText = params::OnlineQueryFailureText(error);
         return failed;
     }
 }
@@ -74,7 +74,7 @@ std::string TTillOnlinePayQuery::CheckOnlinePayResult(const std::string &orderNo
         params::OnlinePayQueries queries(m_services());
         return queries.CheckOnlinePayResult(orderNo);
     } catch (const std::exception &error) {
-        return std::string("支付结果查询异常") + error.what();
+        return params::OnlineQueryFailureText(error);
     }
 }
 

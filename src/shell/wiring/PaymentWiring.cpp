@@ -137,9 +137,7 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
                                            m_parts.Devices.Launcher(), m_parts.Devices.Jobs(),
                                            platform::PortMap(platform::SettingsFile::InProgramDir(m_parts.ProgramDir)),
                                            m_parts.ProgramDir})
-    , m_display(devices::TPoleDisplayDevices{
-          m_parts.Devices.Libraries(), platform::PortMap(platform::SettingsFile::InProgramDir(m_parts.ProgramDir)),
-          m_parts.Devices.Jobs(), m_parts.Devices.Sleeper()})
+    , m_display(m_parts.Devices.PoleDisplay())
     , m_devices(m_drawer, m_display, nullptr, m_parts.CustomerScreen)
     , m_ownBank(m_parts.BankTerminal ? nullptr
                                      : MakeTillBankTerminal(m_parts.Devices, m_parts.ProgramDir, &m_parts.Prompt,

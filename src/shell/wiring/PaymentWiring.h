@@ -256,7 +256,8 @@ private:
 
     TillCheckoutParts m_parts;
     devices::TCashDrawerDispatch m_drawer;
-    devices::TPosDisplay m_display;
+    //! The device module's, shared with the sale screen that opens it.
+    devices::TPosDisplay &m_display;
     TCheckoutDevices m_devices;
     TCheckoutReceipts m_receipts;
     std::unique_ptr<devices::bankterm::TBankTerminalDispatch> m_ownBank;

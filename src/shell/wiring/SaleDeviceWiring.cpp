@@ -68,8 +68,8 @@ private:
 class TSalePoleDisplay final : public sale::IPoleDisplay
 {
 public:
-    TSalePoleDisplay(devices::TPoleDisplayDevices devices, std::function<config::TPoleDisplay()> settings)
-        : m_display(std::move(devices))
+    TSalePoleDisplay(devices::TPosDisplay &display, std::function<config::TPoleDisplay()> settings)
+        : m_display(display)
         , m_settings(std::move(settings))
     {
     }
@@ -148,7 +148,7 @@ private:
         return true;
     }
 
-    devices::TPosDisplay m_display;
+    devices::TPosDisplay &m_display;
     std::function<config::TPoleDisplay()> m_settings;
     bool m_open = false;
 };
@@ -220,10 +220,10 @@ void OpenSaleCashDrawer(devices::TCashDrawerDispatch *drawer, const config::TRet
     drawer->OpenCashDrawerByBrand(pos->CashDrawer);
 }
 
-std::unique_ptr<sale::IPoleDisplay> MakeSalePoleDisplay(devices::TPoleDisplayDevices devices,
+std::unique_ptr<sale::IPoleDisplay> MakeSalePoleDisplay(devices::TPosDisplay &display,
                                                         std::function<config::TPoleDisplay()> settings)
 {
-    return std::make_unique<TSalePoleDisplay>(std::move(devices), std::move(settings));
+    return std::make_unique<TSalePoleDisplay>(display, std::move(settings));
 }
 
 } // namespace shell

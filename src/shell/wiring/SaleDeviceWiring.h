@@ -67,10 +67,11 @@ TSaleDevicePorts MakeSaleDevicePorts(const config::TConfig *config, const config
                                      std::function<void(bool labels)> switchPrinterMode = {},
                                      platform::display::ICustomerScreenOperations *customerScreen = nullptr);
 
-//! The pole display of the sale screen over the device layer, with the settings of the moment
-//! (`settings`; by default PosConfig.xml's pole display section): opened on its first use, shown
-//! nothing while the display is switched off, closed when the screen is left.
-std::unique_ptr<sale::IPoleDisplay> MakeSalePoleDisplay(devices::TPoleDisplayDevices devices,
+//! The pole display of the sale screen over the till's one display (`display`, which the
+//! checkout shows its amounts on too, and which must outlive the result), with the settings of
+//! the moment (`settings`; by default PosConfig.xml's pole display section): opened on its first
+//! use, shown nothing while the display is switched off, closed when the screen is left.
+std::unique_ptr<sale::IPoleDisplay> MakeSalePoleDisplay(devices::TPosDisplay &display,
                                                         std::function<config::TPoleDisplay()> settings = {});
 
 //! The sale screen's "打开钱箱": the drawer of the settings' cash-drawer section through the
