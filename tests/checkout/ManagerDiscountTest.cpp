@@ -7,6 +7,7 @@
 #include "calc/OrderTotals.h"
 #include "checkout/partners/PartnerRefunds.h"
 #include "checkout/payment/PaymentScreenModel.h"
+#include "core/Exception.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "paramdocs/states/DocStates.h"
@@ -25,7 +26,7 @@ using checkout::PaymentKey;
 using checkout::PaymentScreenResult;
 using testsupport::PromptKind;
 
-//! The local order service that also takes quotations, keeping a copy of each.
+//! The order service of a till that asks the centre, taking quotations and keeping a copy of each.
 class QuotingOrders final : public localdb::TLocalPosOrderService
 {
 public:
@@ -219,18 +220,31 @@ TEST_F(OrderFunctionsTest, BonusMoneyOnStoredValueCardsShutsTheManagerDiscount)
     EXPECT_DOUBLE_EQ(screen.Session().Order().OrderMgrDiscountMoney, 0);
 }
 
+//! The order service of a till that asks the centre: it refuses the quotation.
+class RefusingQuotes final : public localdb::TLocalPosOrderService
+{
+public:
+    RefusingQuotes() : localdb::TLocalPosOrderService(nullptr) {}
+    std::unique_ptr<model::TPosOrder> DoQuote(const model::TPosOrder *) override
+    {
+        throw core::Exception("单据已锁定");
+    }
+};
+
 TEST_F(OrderFunctionsTest, AQuotationTheServiceRefusesTakesThePaymentsOffAndLeavesTheRestAsItWas)
 {
+    state.LocalData = false;
+    RefusingQuotes refusing;
     auto order = MakeOrder({{100, 50}});
     calc::RecalcPosOrder(*order, true, 0);
     Pay(*order, "现金", 20);
-    Pay(*order, "银联卡", 10);
+    Pay(*order, "现金", 10);
     const std::string payee = order->OrderPayee;
     const std::string machine = order->OrderMachine;
-    checkout::PaymentScreenModel screen(ScreenParts(orders), std::move(order));
+    checkout::PaymentScreenModel screen(ScreenParts(refusing), std::move(order));
     screen.Show();
     ASSERT_EQ(screen.State().Rows.size(), 2u);
-    prompt.ExpectMessage("询价失败：TLocalPosOrderService接口尚未实现！");
+    prompt.ExpectMessage("询价失败：单据已锁定");
     screen.Press(PaymentKey::PriceQuote);
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(screen.Result(), PaymentScreenResult::Open);
@@ -241,11 +255,50 @@ TEST_F(OrderFunctionsTest, AQuotationTheServiceRefusesTakesThePaymentsOffAndLeav
     EXPECT_FALSE(kept.PeekOrderState() && model::StateContains(*kept.PeekOrderState(), *paramdocs::NewPosOrderStateEnquiry()));
     EXPECT_EQ(kept.OrderPayee, payee);
     EXPECT_EQ(kept.OrderMachine, machine);
-    EXPECT_NE(LogText().find("询价失败：TLocalPosOrderService接口尚未实现！"), std::string::npos);
+    EXPECT_NE(LogText().find("询价失败：单据已锁定"), std::string::npos);
+}
+
+// A quotation that could only lose something is refused before anything changes: on a till
+// whose own order service keeps no quotations (the local-data mode), and on an order already
+// paid in part by a tender that moved money through a peer (its payment is the only record).
+TEST_F(OrderFunctionsTest, AQuotationThatWouldLoseAPaymentOrCannotBeKeptIsRefusedFirst)
+{
+    struct Case
+    {
+        const char *Name;
+        bool LocalData;
+        const char *Tender;
+        const char *Message;
+    };
+    const Case cases[] = {
+        {"the local-data mode", true, "现金", "本机使用本地数据，不能询价！"},
+        {"a bank card charged", false, "银联卡", "单据已有[银联卡]支付10.00元，不能询价！请先撤销该支付。"},
+        {"a payment code paid", false, "微信支付", "单据已有[微信支付]支付10.00元，不能询价！请先撤销该支付。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        state.LocalData = c.LocalData;
+        QuotingOrders quoting;
+        auto order = MakeOrder({{100, 50}});
+        calc::RecalcPosOrder(*order, true, 0);
+        Pay(*order, "现金", 20);
+        Pay(*order, c.Tender, 10);
+        checkout::PaymentScreenModel screen(ScreenParts(quoting), std::move(order));
+        screen.Show();
+        prompt.ExpectMessage(c.Message);
+        screen.Press(PaymentKey::PriceQuote);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_TRUE(quoting.Quoted.empty());
+        EXPECT_EQ(screen.Result(), PaymentScreenResult::Open);
+        ASSERT_NE(screen.Session().Order().PeekPaymentArray(), nullptr);
+        EXPECT_EQ(screen.Session().Order().PeekPaymentArray()->Count(), 2) << "the tenders stay";
+        EXPECT_EQ(screen.State().Rows.size(), 2u);
+    }
 }
 
 TEST_F(OrderFunctionsTest, AQuotationIsStoredWithoutPaymentsAndItsStateAndOffersTheReceipt)
 {
+    state.LocalData = false;
     QuotingOrders quoting;
     auto order = MakeOrder({{100, 50}});
     calc::RecalcPosOrder(*order, true, 0);
@@ -282,6 +335,7 @@ TEST_F(OrderFunctionsTest, ThePointsValueIsEditedWithinItsRange)
 
     Sale().ModifyPointActive = true;
     Sale().ModifyPointRange = 50;
+    state.LocalData = false;
     QuotingOrders quoting;
     auto points = Screen(quoting);
     points->Session().Order().OrderPoint = 200;

@@ -46,6 +46,18 @@ std::unique_ptr<model::TPosOrder> QuotationOf(const model::TPosOrder &order, con
     return quote;
 }
 
+//! The first tender of the order other than cash: a bank card, a payment code or a card debit
+//! has moved money through a peer, and a quotation must not drop the only record of it.
+const model::TPayment *MoneyMovedTender(const model::TPosOrder &order)
+{
+    if (const model::TPaymentArray *payments = order.PeekPaymentArray())
+        for (int i = 0; i < payments->Count(); ++i)
+            if (const model::TPayment *payment = payments->GetItems(i);
+                payment && payment->PaymentPayBy != "现金")
+                return payment;
+    return nullptr;
+}
+
 } // namespace
 
 bool RunPriceQuote(CheckoutSession &session, const PaymentSettleParts &parts)
@@ -55,6 +67,18 @@ bool RunPriceQuote(CheckoutSession &session, const PaymentSettleParts &parts)
         return false;
     if (!CheckPointValue(session, prompt))
         return false;
+    // The till's own order service keeps no quotations: in the local-data mode the quotation
+    // would always be refused, after its tenders were taken off.
+    if (params::HasSession() && params::Session().IsLocalDataMode()) {
+        core::LogWarn("询价失败：本机使用本地数据，订单服务不接受询价");
+        prompt.message("本机使用本地数据，不能询价！");
+        return false;
+    }
+    if (const model::TPayment *paid = MoneyMovedTender(session.Order())) {
+        prompt.message(core::Format("单据已有[%s]支付%.2f元，不能询价！请先撤销该支付。", paid->PaymentPayBy,
+                                    paid->PaymentMoney));
+        return false;
+    }
     // A quotation is no sale: the tenders entered so far go before it is asked for, and stay
     // gone when the service refuses it.
     if (model::TPaymentArray *payments = session.Order().PeekPaymentArray())

@@ -10,7 +10,9 @@
 namespace checkout {
 
 //! Runs the quotation of the session's order through the screen's order service and receipt
-//! printer: false when refused (practice mode, the points value: the order unchanged) or when the
+//! printer: false when refused (practice mode, the points value, the local-data mode whose order
+//! service keeps no quotations, a tender other than cash already on the order: the order
+//! unchanged) or when the
 //! service failed (logged and shown; the order without its payments, its state and stamps as
 //! they were). True once stored: the session then holds the quoted order (its state with "询价"
 //! added, no payments) and the receipt was offered.
