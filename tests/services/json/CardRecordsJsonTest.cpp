@@ -93,7 +93,7 @@ TEST(CardRecordsJson, ConsumptionsAndDepositsWriteTheirKeysAndReadBackWhatTheSer
     // the last records of the server name a deposit and a consumption through these converters
     const auto codec = FindBundleListCodec("cardDeposit");
     ASSERT_TRUE(codec);
-    EXPECT_EQ(codec->ReadRecord(J(R"({"depositFid":"D7"})"))->ClassInfo().Name, "TCardDeposit");
+    EXPECT_STREQ(codec->ReadRecord(J(R"({"depositFid":"D7"})"))->ClassInfo().Name, "TCardDeposit");
 }
 
 TEST(CardRecordsJson, AReplacementsNameTravelsOnlyUnderTheServersSpelling)
