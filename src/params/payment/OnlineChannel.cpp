@@ -328,6 +328,12 @@ EPeerOutcome OnlineChannelRefundKeeping(OnlinePayQueries &queries,
 
 } // namespace
 
+std::string OnlineRefundNoOf(const model::TPosOrder &order, const std::string &payTypeName)
+{
+    const model::TPayment *payment = OnlineChannelPayment(const_cast<model::TPosOrder &>(order), payTypeName);
+    return payment ? payment->PaymentAcctNO : std::string();
+}
+
 EPeerOutcome PayOrderByOnlineChannel(OnlinePayQueries &queries,
                              model::TPosOrder &order,
                              int operation,
