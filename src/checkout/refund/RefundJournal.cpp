@@ -135,9 +135,25 @@ void RefundJournal::Remove(const std::string &originalOrderNo) const
     fs::remove(FileOf(originalOrderNo), error);
 }
 
+std::string UnknownRefundText(const std::string &originalNo, const RefundChannelStep &step)
+{
+    return core::Format("原单[%s]的%s退款[%s]金额[%.2f]元结果未知，请勿重复退款。\r\n系统将在再次打开该单退款或登录时"
+                        "向支付服务核实。",
+                        originalNo, step.Tender, step.RefundNo, std::fabs(step.Amount));
+}
+
 std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const
 {
     std::vector<RefundJournalEntry> saved;
+    for (RefundJournalEntry &entry : Entries())
+        if (entry.Saved)
+            saved.push_back(std::move(entry));
+    return saved;
+}
+
+std::vector<RefundJournalEntry> RefundJournal::Entries() const
+{
+    std::vector<RefundJournalEntry> entries;
     std::error_code error;
     for (fs::directory_iterator it(m_folder, error), end; !error && it != end;
          it.increment(error)) {
@@ -147,15 +163,13 @@ std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const
         if (!text)
             continue;
         try {
-            RefundJournalEntry entry = Decode(*text);
-            if (entry.Saved)
-                saved.push_back(std::move(entry));
+            entries.push_back(Decode(*text));
         } catch (const std::exception &e) {
             core::LogError(
                 core::Format("退款日志[%s]无法读取：%s", it->path().filename().string(), e.what()));
         }
     }
-    return saved;
+    return entries;
 }
 
 } // namespace checkout
