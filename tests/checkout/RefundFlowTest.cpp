@@ -252,9 +252,7 @@ TEST_F(RefundFlowTest, ALostRefundReplyIsConfirmedUnderItsNumberAndStoredOnce)
 // the payment service under that number before anything else touches it.
 TEST_F(RefundFlowTest, ARefundOfUnknownOutcomeIsNamedAndReadBackBeforeAnythingElse)
 {
-    const std::string unknown =
-        "原单[S2001]的微信支付退款[S2001A]金额[18.80]元结果未知，请勿重复退款。\r\n系统将在再次打开该单退款或登录时"
-        "向支付服务核实。";
+    const std::string unknown = "微信支付退款[S2001A]金额[18.80]元结果未知，请勿重复退款，系统将再次核实。";
     auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}});
     auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
     server.PlanFault("payRpc.refund", {TenantFault::Kind::DropBeforeReply});
@@ -281,7 +279,7 @@ TEST_F(RefundFlowTest, ARefundOfUnknownOutcomeIsNamedAndReadBackBeforeAnythingEl
     EXPECT_EQ(refunds.Read("S2001")->Channels[0].State, checkout::kRefundStepUnknown);
 
     // the next login reads it back refunded; the opening after it stores the refund once
-    prompt.ExpectMessage("原单[S2001]的微信支付退款[S2001A]金额[18.80]元已退款，请再次打开该单退款完成退款单。");
+    prompt.ExpectMessage("微信支付退款[S2001A]金额[18.80]元已退款，请再次打开原单退款完成退款单。");
     recovery.RunPhaseB(CommitParts());
     EXPECT_EQ(refunds.Read("S2001")->Channels[0].State, "done");
     auto last = Refund(*original, {0}, {{"微信支付", -18.80}});

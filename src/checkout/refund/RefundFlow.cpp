@@ -237,7 +237,7 @@ void RefundFlow::Refuse(const std::string &text)
 
 void RefundFlow::TellUnknownRefund(const RefundChannelStep &step)
 {
-    m_parts.Prompt.message(UnknownRefundText(m_original.OrderNo, step));
+    m_parts.Prompt.message(UnknownRefundText(step));
 }
 
 

@@ -135,11 +135,11 @@ void RefundJournal::Remove(const std::string &originalOrderNo) const
     fs::remove(FileOf(originalOrderNo), error);
 }
 
-std::string UnknownRefundText(const std::string &originalNo, const RefundChannelStep &step)
+std::string UnknownRefundText(const RefundChannelStep &step)
 {
-    return core::Format("原单[%s]的%s退款[%s]金额[%.2f]元结果未知，请勿重复退款。\r\n系统将在再次打开该单退款或登录时"
-                        "向支付服务核实。",
-                        originalNo, step.Tender, step.RefundNo, std::fabs(step.Amount));
+    // the refund number begins with the original's: the message box holds three lines
+    return core::Format("%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，系统将再次核实。", step.Tender, step.RefundNo,
+                        std::fabs(step.Amount));
 }
 
 std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const

@@ -59,9 +59,9 @@ struct RefundJournalEntry
     bool IsDone(const std::string &step) const;
 };
 
-//! What the cashier is told of a channel's refund whose outcome is unknown: the original, the
-//! tender, the refund's number and amount, and that it is read back before anything else.
-std::string UnknownRefundText(const std::string &originalNo, const RefundChannelStep &step);
+//! What the cashier is told of a channel's refund whose outcome is unknown: the tender, the
+//! refund's number (which names the original) and amount, and that it is read back.
+std::string UnknownRefundText(const RefundChannelStep &step);
 
 //! A journal file that cannot be read.
 class ERefundJournalUnreadable : public std::runtime_error

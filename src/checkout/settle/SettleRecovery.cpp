@@ -339,7 +339,7 @@ void SettleRecovery::ReadBackUnknownRefunds(const RefundJournal &refunds, core::
                                                  ? m_readBackRefund(step.PayNo, step.RefundNo)
                                                  : params::TRefundSeen::Open;
             if (seen == params::TRefundSeen::Open) {
-                prompt.message(UnknownRefundText(refund.OriginalOrderNo, step));
+                prompt.message(UnknownRefundText(step));
                 continue;
             }
             const bool refunded = seen == params::TRefundSeen::Refunded;
@@ -347,9 +347,9 @@ void SettleRecovery::ReadBackUnknownRefunds(const RefundJournal &refunds, core::
             changed = true;
             core::LogInfo(core::Format("原单[%s]%s退款[%s]回查%s", refund.OriginalOrderNo, step.Tender, step.RefundNo,
                                        std::string(refunded ? "已退款" : "未退款")));
-            prompt.message(core::Format(refunded ? "原单[%s]的%s退款[%s]金额[%.2f]元已退款，请再次打开该单退款完成退款单。"
-                                                 : "原单[%s]的%s退款[%s]金额[%.2f]元未退款，再次打开该单退款时将重新退款。",
-                                        refund.OriginalOrderNo, step.Tender, step.RefundNo, std::fabs(step.Amount)));
+            prompt.message(core::Format(refunded ? "%s退款[%s]金额[%.2f]元已退款，请再次打开原单退款完成退款单。"
+                                                 : "%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。",
+                                        step.Tender, step.RefundNo, std::fabs(step.Amount)));
         }
         if (!changed)
             continue;
