@@ -4,6 +4,7 @@
 // with its read-back after a lost reply, the online payment that is never taken twice, and the
 // refunds with and without the payment channel.
 #include "CardDebitFixture.h"
+#include "ChannelRefunds.h"
 #include "ScriptedOnlinePayments.h"
 #include "UiTestApp.h"
 #include "cards/membership/PaidMembershipModel.h"
@@ -643,7 +644,7 @@ TEST_F(PurchaseRefundTest, AChannelRefundOfUnknownOutcomeStaysPendingAndIsNeverS
     channelOutcome = params::TerminalOutcome::Unknown;
     auto list = List();
     prompt.ExpectConfirm("本次退款金额为99.00元，付款方式为支付宝, 确认要退款吗？").Answer(true);
-    prompt.ExpectMessage("退款结果获取异常，请到交易查询中确认结果！");
+    prompt.ExpectMessage("付费会员退款[]金额[99.00]结果获取异常，请到交易查询中确认结果！");
     EXPECT_FALSE(list->Refund());
     ASSERT_EQ(cardJournal.Files().size(), 1u);
     EXPECT_EQ(Calls("CustomerRPC.refundPurchase"), 0u);
@@ -655,6 +656,62 @@ TEST_F(PurchaseRefundTest, AChannelRefundOfUnknownOutcomeStaysPendingAndIsNeverS
     EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog),
               params::TCardOpResolution::Pending);
     EXPECT_EQ(channelRefunds.size(), 1u) << "sent once";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// The payout left unanswered is settled at the next resolve by the payment service's read-back
+// under the refund number the journal keeps: refunded, the centre's cancel and the log follow
+// once; no such refund, the entry goes with the purchase as it was; while unclear, it waits.
+TEST_F(PurchaseRefundTest, AnUnansweredPayoutIsSettledByTheReadBackOfItsNumber)
+{
+    std::vector<std::pair<std::string, std::string>> asked;
+    params::TRefundSeen answer = params::TRefundSeen::Open;
+    const cards::PaidRefundReadBack readBack = [&](const std::string &payNo, const std::string &refundNo) {
+        asked.emplace_back(payNo, refundNo);
+        return answer;
+    };
+    const auto leaveUnanswered = [this](const char *bill) {
+        Bought(bill, 99, "支付宝", (std::string(bill) + "Y").c_str());
+        channelOutcome = params::TerminalOutcome::Unknown;
+        auto list = List();
+        listParts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
+            channelRefunds.push_back(order.OrderNo);
+            return cardstest::NumberedChannelRefund(order, payType, params::TerminalOutcome::Unknown);
+        };
+        list = std::make_unique<cards::PurchaseRefundModel>(listParts, *listMember);
+        list->Show();
+        list->Select(static_cast<int>(list->Rows().size()) - 1);
+        prompt.ExpectConfirm("本次退款金额为99.00元，付款方式为支付宝, 确认要退款吗？").Answer(true);
+        prompt.ExpectMessage(core::Format("付费会员退款[%sYA]金额[99.00]结果获取异常，请到交易查询中确认结果！", bill));
+        EXPECT_FALSE(list->Refund());
+    };
+    auto centre = services::rpc::CoMemberRpcService::Create(callers);
+
+    leaveUnanswered("L8");
+    ASSERT_EQ(cardJournal.Files().size(), 1u);
+    params::TCardOpEntry entry = params::TCardOpJournal::Read(cardJournal.Files()[0]);
+    EXPECT_EQ(entry.RefundNo, "L8YA") << "the journal keeps the refund's number";
+    EXPECT_EQ(entry.RefundPayNo, "L8Y");
+    EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog, readBack),
+              params::TCardOpResolution::Pending);
+    answer = params::TRefundSeen::Refunded;
+    EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog, readBack),
+              params::TCardOpResolution::Done);
+    cardJournal.Remove(entry);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1], (std::pair<std::string, std::string>{"L8Y", "L8YA"}));
+    EXPECT_EQ(Refunds(), 1u) << "the centre's cancel once";
+    EXPECT_EQ(Logs("退款"), 1);
+
+    leaveUnanswered("L9");
+    ASSERT_EQ(cardJournal.Files().size(), 1u);
+    entry = params::TCardOpJournal::Read(cardJournal.Files()[0]);
+    answer = params::TRefundSeen::NotRefunded;
+    EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog, readBack),
+              params::TCardOpResolution::Done);
+    EXPECT_EQ(Refunds(), 1u) << "the purchase whose payout never happened stays as it was";
+    EXPECT_EQ(Logs("退款"), 1);
+    EXPECT_EQ(channelRefunds.size(), 2u);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -2,6 +2,7 @@
 // transfer objects, the screen's tiles and records, the record dialog with the activity's used
 // pieces in the server's cache, its payment that is never taken twice, and the refund that is
 // journalled before the money goes back; against the tenant server on loopback.
+#include "FaultTable.h"
 #include "MemberCentreFixture.h"
 #include "ScriptedOnlinePayments.h"
 #include "UiTestApp.h"
@@ -136,6 +137,7 @@ protected:
         ports.UploadRecord = [this](const model::TPosExchangeRecordPosDTO &record) {
             retail->UploadExchangeRecord("4020", record);
         };
+        ports.ReadRecord = [this](const std::string &number) { return retail->ReadExchangeRecord("4020", number); };
         ports.SaveAndAudit = [this](const model::TOtherInout &doc) { return biz->SaveAndAuditOtherInout("4020", doc); };
         ports.FindActivities = [this] { return retail->FindExchangeActivities("4020"); };
         ports.PageRecords = [this](core::TDateTime from, core::TDateTime to) {
@@ -413,6 +415,106 @@ TEST_F(PrizeExchangeTest, AnExchangeAClosedDialogLeftIsCompletedFromTheJournal)
     ASSERT_EQ(IncomeSaves(), 1u);
     EXPECT_EQ(IncomeSent(0)["otherInoutBillNo"], "B1");
     EXPECT_EQ(IncomeSent(0)["otherInoutAuditMan"], "张三");
+}
+
+//! The exchange record's upload faulted by one row of the fault table.
+class PrizeLostReplyTest : public PrizeExchangeTest, public ::testing::WithParamInterface<cardstest::FaultRow>
+{
+protected:
+    static constexpr const char *kUpload = "PosExchangeActivityRPC.upload";
+    static constexpr const char *kReadBack = "PosExchangeActivityRPC.readRecord";
+
+    //! A cash exchange of 5.00 whose upload is faulted (`booked`: the server kept it first); the
+    //! dialog stays with the exchange pending.
+    void ExchangeWithTheUploadFaulted(PrizeExchangeRecordModel &dialog, bool booked)
+    {
+        cardstest::PlanFaults(server, kUpload, GetParam().Kind, booked);
+        prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+        EXPECT_TRUE(dialog.Pending());
+        EXPECT_EQ(IncomeSaves(), 0u) << "nothing after the record while its fate is open";
+        ASSERT_EQ(server.JournalOf(kUpload).size(), 1u);
+        EXPECT_EQ(server.JournalOf(kUpload)[0].Params.at(0)["tillRecordNo"], "B1")
+            << "the record goes out under the till's own number";
+    }
+};
+
+TEST_P(PrizeLostReplyTest, ARecordKeptBehindALostReplyIsReadBackAndNeverSentTwice)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    PrizeExchangeRecordModel dialog(ports, offer);
+    ExchangeWithTheUploadFaulted(dialog, true);
+    ASSERT_EQ(Kept().size(), 1u) << "the server kept the record";
+    EXPECT_EQ(server.JournalOf(kReadBack).size(), 0u) << "a first send asks nothing";
+
+    // the cashier presses OK again: the server is asked by the number first
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Ok);
+    ASSERT_EQ(server.JournalOf(kReadBack).size(), 1u);
+    EXPECT_EQ(server.JournalOf(kReadBack)[0].Params.at(0)["tillRecordNo"], "B1");
+    EXPECT_EQ(server.JournalOf(kUpload).size(), 1u) << "not sent again";
+    EXPECT_EQ(Kept().size(), 1u);
+    ASSERT_EQ(IncomeSaves(), 1u);
+    EXPECT_EQ(IncomeSent(0)["otherInoutBillNo"], "B1");
+    EXPECT_EQ(JournalFiles(), 0u);
+    EXPECT_EQ(drawer.Opens, 1);
+}
+
+TEST_P(PrizeLostReplyTest, TheResolverReadsTheRecordBackAndSendsOnlyWhatTheServerLacks)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    for (const bool booked : {true, false}) {
+        SCOPED_TRACE(booked ? "kept by the server" : "not kept");
+        Tenant().SetDataSet("exchangeRecords", json::array());
+        bills = 0;
+        server.ClearFaults();
+        const std::size_t uploads = server.JournalOf(kUpload).size();
+        {
+            PrizeExchangeRecordModel dialog(ports, offer);
+            cardstest::PlanFaults(server, kUpload, GetParam().Kind, booked);
+            prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+            prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+            EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+        } // the dialog closed with the cash taken
+        // a reply lost on the way back was kept whatever the plan; a refused form only when booked
+        const bool keptFirst = Kept().size() == 1;
+        EXPECT_TRUE(keptFirst || !booked);
+        ASSERT_EQ(JournalFiles(), 1u);
+        params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files()[0]);
+        EXPECT_EQ(entry.Stage, params::TCardOpStage::Paid);
+
+        // a read-back that fails sends nothing: the entry waits
+        cardstest::PlanFaults(server, kReadBack, TenantFault::Kind::Http502, false);
+        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TCardOpResolution::Pending);
+        EXPECT_EQ(server.JournalOf(kUpload).size(), uploads + 1);
+
+        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TCardOpResolution::Done);
+        EXPECT_EQ(server.JournalOf(kUpload).size(), uploads + (keptFirst ? 1 : 2));
+        ASSERT_EQ(Kept().size(), 1u) << "the server holds the record once";
+        EXPECT_EQ(Kept()[0]["tillRecordNo"], "B1");
+        journal.Remove(entry);
+    }
+    EXPECT_EQ(IncomeSaves(), 2u) << "each exchange's income once";
+}
+
+INSTANTIATE_TEST_SUITE_P(LostReplies, PrizeLostReplyTest, ::testing::ValuesIn(cardstest::LostReplies()),
+                         cardstest::FaultRowName);
+
+TEST_F(PrizeExchangeTest, ARecordOfTheNumberWithAnotherAmountIsNoProof)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    cardstest::PlanFaults(server, "PosExchangeActivityRPC.upload", TenantFault::Kind::Http502, false);
+    PrizeExchangeRecordModel dialog(ports, offer);
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+    Tenant().AddRecords("exchangeRecords",
+                        json::array({{{"recordFid", "PE7"}, {"tillRecordNo", "B1"}, {"exchangeAddMoney", "9.00"}}}));
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+    EXPECT_EQ(server.JournalOf("PosExchangeActivityRPC.upload").size(), 1u) << "neither sent again nor taken as done";
+    EXPECT_EQ(IncomeSaves(), 0u);
+    EXPECT_TRUE(dialog.Pending());
 }
 
 TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)

@@ -5,6 +5,7 @@
 // refund followed by a point save that keeps failing and the journal that completes it, and a
 // coupon exchange blocked by a used coupon or given back with its coupons invalidated.
 #include "CardDebitFixture.h"
+#include "ChannelRefunds.h"
 #include "UiTestApp.h"
 #include "cards/detail/TFrmUnConsumePoint.h"
 #include "cards/detail/UnConsumePointRun.h"
@@ -292,7 +293,7 @@ TEST_F(UnConsumePointRunTest, ARefundOfUnknownOutcomeIsSentOnceAndWaitsForTheTra
     auto exchange = Exchange(cards::kPointForGoods);
     Income(*exchange, 15, "支付宝", shiftNum);
     refundOutcome = params::TerminalOutcome::Unknown;
-    prompt.ExpectMessage("退款结果获取异常，请到交易查询中确认结果！");
+    prompt.ExpectMessage("积分退货退款[]金额[15.00]结果获取异常，请到交易查询中确认结果！");
     EXPECT_FALSE(Undo(*exchange, Parts()));
     ASSERT_EQ(journal.Files().size(), 1u) << "kept pending";
     const params::TCardOpEntry kept = params::TCardOpJournal::Read(journal.Files().at(0));
@@ -309,6 +310,75 @@ TEST_F(UnConsumePointRunTest, ARefundOfUnknownOutcomeIsSentOnceAndWaitsForTheTra
     EXPECT_EQ(refunds.size(), 1u) << "exactly one refund reached the channel";
     EXPECT_EQ(Documents().size(), 1u) << "nothing booked on an unconfirmed refund";
     EXPECT_FALSE(CentrePoints().is_array() && !CentrePoints().empty());
+}
+
+// An undo whose refund went out unanswered is settled by the payment service's read-back under
+// the refund's own number, which the journal keeps: refunded, the undo is completed once; no
+// such refund, the entry goes and F2 starts anew; while the service cannot tell, it waits.
+TEST_F(UnConsumePointRunTest, AnUnansweredRefundIsSettledByTheReadBackOfItsNumber)
+{
+    struct Seen
+    {
+        std::string PayNo, RefundNo;
+    };
+    std::vector<Seen> asked;
+    params::TRefundSeen answer = params::TRefundSeen::Open;
+    const auto parts = [&] {
+        cards::UnConsumePointParts made = Parts();
+        made.Centre.ReadBackRefund = [&](const std::string &payNo, const std::string &refundNo) {
+            asked.push_back({payNo, refundNo});
+            return answer;
+        };
+        made.RefundOnline = [this](model::TPosOrder &order, const std::string &type) {
+            refunds.push_back(order.OrderNo);
+            return NumberedChannelRefund(order, type, refundOutcome);
+        };
+        return made;
+    };
+
+    auto exchange = Exchange(cards::kPointForGoods);
+    const std::string income = Income(*exchange, 15, "支付宝", shiftNum);
+    refundOutcome = params::TerminalOutcome::Unknown;
+    prompt.ExpectMessage("积分退货退款[" + income + "HA]金额[15.00]结果获取异常，请到交易查询中确认结果！");
+    EXPECT_FALSE(Undo(*exchange, parts()));
+    ASSERT_EQ(journal.Files().size(), 1u);
+    params::TCardOpEntry kept = params::TCardOpJournal::Read(journal.Files().at(0));
+    EXPECT_EQ(kept.RefundNo, income + "HA") << "the journal keeps the refund's number";
+    EXPECT_EQ(kept.RefundPayNo, income + "H");
+
+    // the service cannot tell yet: F2 and the resolver both ask, neither sends nor books
+    prompt.ExpectMessage("该积分兑换的退货尚未完成[积分退货退款结果未确认，请到交易查询中确认结果]，请稍后再试！");
+    EXPECT_FALSE(Undo(*exchange, parts()));
+    EXPECT_EQ(cards::ResolveUnConsumePointEntry(kept, journal, parts().Centre), params::TCardOpResolution::Pending);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].RefundNo, income + "HA");
+    EXPECT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(Documents().size(), 1u);
+
+    // refunded: the login's resolver completes the undo under its numbers, once
+    answer = params::TRefundSeen::Refunded;
+    EXPECT_EQ(cards::ResolveUnConsumePointEntry(kept, journal, parts().Centre), params::TCardOpResolution::Done);
+    journal.Remove(kept);
+    EXPECT_EQ(refunds.size(), 1u) << "never refunded twice";
+    EXPECT_EQ(Documents().size(), 2u) << "the reversing income stored";
+    ASSERT_EQ(CentrePoints().size(), 1u);
+    EXPECT_EQ(CentrePoints()[0]["consumePointFid"], kept.DocumentNum);
+
+    // a second exchange whose refund the service never got: the entry goes, F2 starts anew
+    auto second = Exchange(cards::kPointForGoods);
+    second->ConsumePointFid = "CP0301002";
+    const std::string secondIncome = Income(*second, 8, "支付宝", shiftNum);
+    answer = params::TRefundSeen::Open;
+    prompt.ExpectMessage("积分退货退款[" + secondIncome + "HA]金额[8.00]结果获取异常，请到交易查询中确认结果！");
+    EXPECT_FALSE(Undo(*second, parts()));
+    answer = params::TRefundSeen::NotRefunded;
+    prompt.ExpectMessage("该积分兑换的退货退款未成功，请重新退货！");
+    EXPECT_FALSE(Undo(*second, parts()));
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(Documents().size(), 3u) << "nothing booked for the refund that never happened";
+    refundOutcome = params::TerminalOutcome::Paid;
+    EXPECT_TRUE(Undo(*second, parts())) << "started anew";
+    EXPECT_EQ(refunds.size(), 3u);
 }
 
 TEST_F(UnConsumePointRunTest, ACouponUndoIsBlockedByEveryUsedCouponOrGivesTheUnusedOnesBack)

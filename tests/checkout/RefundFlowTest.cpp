@@ -247,6 +247,70 @@ TEST_F(RefundFlowTest, ALostRefundReplyIsConfirmedUnderItsNumberAndStoredOnce)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// A refund whose reply and immediate appeal were lost is unknown, never a failure: the cashier
+// is told its number and amount, the journal keeps it, and a later opening or the login asks
+// the payment service under that number before anything else touches it.
+TEST_F(RefundFlowTest, ARefundOfUnknownOutcomeIsNamedAndReadBackBeforeAnythingElse)
+{
+    const std::string unknown = "微信支付退款[S2001A]金额[18.80]元结果未知，请勿重复退款，系统将再次核实。";
+    auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}});
+    auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
+    server.PlanFault("payRpc.refund", {TenantFault::Kind::DropBeforeReply});
+    server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+    prompt.ExpectConfirm(kWechatQuestion).Answer(true);
+    prompt.ExpectMessage(unknown);
+    EXPECT_FALSE(Confirm(*original, *refund));
+    EXPECT_EQ(Ledger().Count("refund"), 1u) << "the service booked it";
+    EXPECT_EQ(Orders(), 0) << "nothing stored while its outcome is unknown";
+    std::optional<checkout::RefundJournalEntry> kept = refunds.Read("S2001");
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->Channels.size(), 1u);
+    EXPECT_EQ(kept->Channels[0].State, checkout::kRefundStepUnknown);
+    EXPECT_EQ(kept->Channels[0].RefundNo, "S2001A");
+
+    // the login: the read-back still fails, the cashier is told again and nothing moves
+    server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::DropBeforeReply});
+    prompt.ExpectMessage(unknown);
+    checkout::SettleRecovery recovery(journal, orders, pool.get());
+    recovery.UseRefundReadBack([this](const std::string &payNo, const std::string &refundNo) {
+        return till.Queries().ReadBackRefund(payNo, refundNo);
+    });
+    recovery.RunPhaseB(CommitParts());
+    EXPECT_EQ(refunds.Read("S2001")->Channels[0].State, checkout::kRefundStepUnknown);
+
+    // the next login reads it back refunded; the opening after it stores the refund once
+    prompt.ExpectMessage("微信支付退款[S2001A]金额[18.80]元已退款，请再次打开原单退款完成退款单。");
+    recovery.RunPhaseB(CommitParts());
+    EXPECT_EQ(refunds.Read("S2001")->Channels[0].State, "done");
+    auto last = Refund(*original, {0}, {{"微信支付", -18.80}});
+    EXPECT_TRUE(Confirm(*original, *last)) << "refunded already: nothing asked, nothing sent";
+    EXPECT_EQ(Calls("payRpc.refund"), 1u);
+    EXPECT_EQ(Ledger().Count("refund"), 1u);
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(RefundFlowTest, ARefundOfUnknownOutcomeTheServiceNeverGotIsSentAgainUnderItsNumber)
+{
+    auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}});
+    auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
+    server.PlanFault("payRpc.refund", {TenantFault::Kind::Http502});
+    server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+    prompt.ExpectConfirm(kWechatQuestion).Answer(true);
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(Confirm(*original, *refund));
+    EXPECT_EQ(Ledger().Count("refund"), 0u);
+
+    auto again = Refund(*original, {0}, {{"微信支付", -18.80}});
+    prompt.ExpectConfirm(kWechatQuestion).Answer(true);
+    EXPECT_TRUE(Confirm(*original, *again)) << "the service lacks it: sent again";
+    EXPECT_EQ(Calls("payRpc.refund"), 2u);
+    ASSERT_EQ(Ledger().Count("refund"), 1u);
+    EXPECT_TRUE(Ledger().Find("refund", "S2001A")) << "under the same number";
+    EXPECT_EQ(Orders(), 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 //! The refund's own guard against a second refund of the same original is the original's
 //! stored refund, which outlives the refund journal: a cash tender is not given back twice.
 TEST_F(RefundFlowTest, ASecondRefundOfTheSameOriginalIsRefusedByItsStoredRefund)

@@ -271,7 +271,7 @@ const std::map<std::string, int> kFieldCounts = {
     {"TCouponDetail", 18},
     {"TOptionalDepositDTO", 30},
     {"TOptionalDepositApply", 16},
-    {"TPosExchangeRecordPosDTO", 17},
+    {"TPosExchangeRecordPosDTO", 18},
     {"TVipCardUserLog", 25},
     {"TCardSettlement", 29},
     {"TCardSettlementDetail", 4},

@@ -8,6 +8,7 @@
 #include "params/payment/OnlineChannel.h"
 #include "services/rpc/RemoteRpcService.h"
 
+#include <optional>
 #include <thread>
 
 namespace params::testing {
@@ -144,6 +145,54 @@ TEST_F(AllpayLedgerTest, ARefundIsBookedOnceHoweverOftenItIsAsked)
     EXPECT_TRUE(queries.QueryOnlineRefundState(*order, amount, status)) << status;
     EXPECT_EQ(status, "全部退款");
     EXPECT_EQ(queries.CheckOnlineRefundAppeal("B77", "B77A"), "");
+}
+
+// A refund whose reply and immediate appeal were both lost is settled later by its own number:
+// refunded when the ledger holds it, not refunded when it never got there, open while the
+// service cannot say.
+TEST_F(AllpayLedgerTest, AnUnansweredRefundIsReadBackByItsOwnNumber)
+{
+    struct Case
+    {
+        const char *Name;
+        TenantFault::Kind RefundFault;
+        //! The read-back's own fault; none: answered.
+        std::optional<TenantFault::Kind> ReadBackFault;
+        TRefundSeen Seen;
+    };
+    const Case cases[] = {
+        {"booked, reply lost", TenantFault::Kind::DropBeforeReply, std::nullopt, TRefundSeen::Refunded},
+        {"booked, reply cut", TenantFault::Kind::CutBody, std::nullopt, TRefundSeen::Refunded},
+        {"never booked", TenantFault::Kind::Http502, std::nullopt, TRefundSeen::NotRefunded},
+        {"read-back lost", TenantFault::Kind::DropBeforeReply, TenantFault::Kind::Http502, TRefundSeen::Open},
+        {"read-back unsigned", TenantFault::Kind::DropBeforeReply, TenantFault::Kind::NoSign, TRefundSeen::Open},
+        {"read-back signed wrongly", TenantFault::Kind::Http502, TenantFault::Kind::BadSign, TRefundSeen::Open},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string payNo = "R" + std::to_string(++n);
+        ASSERT_TRUE(Pay(payNo)->TradeState);
+        auto order = PayOrder(-12.34);
+        order->OrderNo = payNo;
+        OnlinePayQueries queries = till.Queries();
+        std::string error, info;
+        server.PlanFault("payRpc.refund", {c.RefundFault});
+        server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+        EXPECT_EQ(PayOrderByOnlineChannel(queries, *order, kOnlineChannelRefund, "支付宝", error, info),
+                  services::EPeerOutcome::Unknown)
+            << error;
+        const std::string refundNo = OnlineRefundNoOf(*order, "支付宝");
+        EXPECT_EQ(refundNo.substr(0, payNo.size()), payNo) << "the number the refund went out under";
+        EXPECT_EQ(refundNo.size(), payNo.size() + 1);
+
+        if (c.ReadBackFault)
+            server.PlanFault("payRpc.refundAppeal", {*c.ReadBackFault});
+        EXPECT_EQ(queries.ReadBackRefund(payNo, refundNo), c.Seen);
+        server.ClearFaults();
+    }
+    EXPECT_EQ(Ledger().Count("refund"), 4u) << "no read-back books anything";
+    EXPECT_EQ(till.Queries().ReadBackRefund("R1", ""), TRefundSeen::Open) << "without a number nothing is certain";
 }
 
 TEST_F(AllpayLedgerTest, WithoutTheMerchantTheLegacyCheckAnswers)

@@ -164,6 +164,51 @@ TEST_F(OnlineChannelTest, ALostRefundThatTheServiceLacksIsKeptAsAnAbnormalOrder)
     EXPECT_THAT(LogText(), HasSubstr("退款异常数据："));
 }
 
+// A keep-records refund answered by a reply that proves nothing (unsigned, or without its log)
+// and that its appeal does not confirm: unknown, never done, the order's payments kept for the
+// one-sided transaction's settlement and the refund named by its number.
+TEST_F(OnlineChannelTest, AKeepRecordsRefundWhoseReplyProvesNothingKeepsItsRecordsAndNamesIt)
+{
+    TJsonValue unsigned_ = PaidLog("B77", 2345);
+    unsigned_.erase("sign");
+    unsigned_["refundState"] = 0;
+    const JsonRpcEndpoint::Reply replies[] = {JsonRpcEndpoint::Result({{"code", 0}, {"data", unsigned_}}),
+                                              JsonRpcEndpoint::Json({{"result", nullptr}, {"id", 1}})};
+    for (const JsonRpcEndpoint::Reply &reply : replies) {
+        SCOPED_TRACE(reply.Body);
+        auto order = Order(-23.45);
+        endpoint.Script(reply);
+        Reply({{"code", 0}}); // the refund appeal: no refund known
+        const long long before = StoredOrders();
+        const std::size_t requests = endpoint.Requests().size();
+
+        EXPECT_EQ(Run(*order, kOnlineChannelRefundKeepingRecords), services::EPeerOutcome::Unknown);
+        ASSERT_EQ(endpoint.Requests().size(), requests + 2);
+        const std::string refundNo = endpoint.Requests()[requests].Params[0]["refundNo"].get<std::string>();
+        EXPECT_EQ(endpoint.Requests()[requests + 1].RpcMethod, "payRpc.refundAppeal") << "asked before it is kept";
+        EXPECT_EQ(error, "退款[" + refundNo + "]结果未确认，请到交易查询的单边账中处理退款数据!");
+        EXPECT_EQ(StoredOrders(), before + 1) << "the one-sided records kept";
+        const auto temps = localdb::GetPOSOrderService(false)->GetTempPayment(order->OrderNo);
+        ASSERT_TRUE(temps);
+        EXPECT_EQ(temps->Count(), 1);
+    }
+}
+
+TEST_F(OnlineChannelTest, ARefundReplyThatProvesNothingIsDoneOnlyWhenItsAppealConfirmsIt)
+{
+    auto order = Order(-23.45);
+    TJsonValue unsigned_ = PaidLog("B77", 2345);
+    unsigned_.erase("sign");
+    TJsonValue refunded = PaidLog("B77", 2345);
+    refunded["refundState"] = 0;
+    Reply({{"code", 0}, {"data", unsigned_}});
+    Reply({{"code", 0}, {"data", refunded}});
+    const long long before = StoredOrders();
+    EXPECT_EQ(Run(*order, kOnlineChannelRefundKeepingRecords), services::EPeerOutcome::Done) << error;
+    EXPECT_EQ(StoredOrders(), before) << "nothing one-sided";
+    EXPECT_EQ(order->OrderNo, "B77");
+}
+
 TEST_F(OnlineChannelTest, ALostRefundTheServiceHoldsIsConfirmedUnderItsOwnNumber)
 {
     auto order = Order(-23.45);
@@ -181,7 +226,7 @@ TEST_F(OnlineChannelTest, ALostRefundTheServiceHoldsIsConfirmedUnderItsOwnNumber
     // Asked again under the number the payment carries: the same refund, not a new one.
     const std::string refundNo = order->GetPaymentArray()->GetItems(0)->PaymentAcctNO;
     EXPECT_EQ(refundNo, "B77A");
-    Reply({{"code", 0}});
+    Reply({{"code", 0}, {"data", refunded}});
     EXPECT_EQ(Run(*order, kOnlineChannelRefund, refundNo), services::EPeerOutcome::Done) << error;
     EXPECT_EQ(endpoint.LastRequest().Params[0]["refundNo"], "B77A");
 }

@@ -13,6 +13,7 @@
 #include "params/members/CardLookups.h"
 #include "params/members/CardRemote.h"
 #include "params/members/MemberReads.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
 #include "params/rights/RightsChecks.h"
@@ -104,6 +105,7 @@ UnConsumePointCentre UnConsumePointCentreOfTill()
         centre.StoreOtherInoutLocally = [](const model::TOtherInout &doc) {
             (void)localdb::GetOtherInoutService(false)->Save(&doc);
         };
+    centre.ReadBackRefund = params::ReadBackTillRefund;
     return centre;
 }
 

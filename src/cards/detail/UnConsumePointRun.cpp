@@ -8,6 +8,7 @@
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "params/members/StoredValueSave.h"
+#include "params/payment/OnlineChannel.h"
 #include "platform/Sleeper.h"
 
 #include <cmath>
@@ -166,8 +167,10 @@ void CompleteUndoSteps(params::TCardOpEntry &entry, const params::TCardOpJournal
 constexpr const char *kUndoRefundUnconfirmed = "积分退货退款结果未确认，请到交易查询中确认结果";
 
 //! The channel's refund of the other-income record's online payment. An order that cannot be
-//! built sends nothing (refused); a channel that raised may have sent it (unknown).
-params::TTerminalAnswer RefundUndoOnline(const UnConsumePointParts &p, const model::TOtherInout &income)
+//! built sends nothing (refused); a channel that raised may have sent it (unknown). The entry
+//! is told the pay number and the refund number it went out under, for the read-back.
+params::TTerminalAnswer RefundUndoOnline(const UnConsumePointParts &p, const model::TOtherInout &income,
+                                         params::TCardOpEntry &entry)
 {
     params::TTerminalAnswer answer;
     std::unique_ptr<model::TPosOrder> order;
@@ -179,13 +182,33 @@ params::TTerminalAnswer RefundUndoOnline(const UnConsumePointParts &p, const mod
     }
     if (!p.RefundOnline || !order)
         return answer;
+    entry.RefundPayNo = params::OrderPayNumber(*order);
     try {
-        return p.RefundOnline(*order, income.OtherInoutPaymentType);
+        answer = p.RefundOnline(*order, income.OtherInoutPaymentType);
     } catch (const std::exception &e) {
         answer.Outcome = params::TerminalOutcome::Unknown;
         answer.Message = e.what();
-        return answer;
     }
+    entry.RefundNo = params::OnlineRefundNoOf(*order, income.OtherInoutPaymentType);
+    return answer;
+}
+
+//! An undo whose refund went out unanswered, settled by the payment service's read-back under
+//! the refund's own number: Done when refunded (the steps then follow), Refused when the service
+//! holds no such refund (nothing moved), Unknown while it cannot tell.
+services::EPeerOutcome ReadBackUndoRefund(const params::TCardOpEntry &entry, const UnConsumePointCentre &centre)
+{
+    if (!centre.ReadBackRefund || entry.RefundNo.empty())
+        return services::EPeerOutcome::Unknown;
+    switch (centre.ReadBackRefund(entry.RefundPayNo, entry.RefundNo)) {
+    case params::TRefundSeen::Refunded:
+        return services::EPeerOutcome::Done;
+    case params::TRefundSeen::NotRefunded:
+        return services::EPeerOutcome::Refused;
+    case params::TRefundSeen::Open:
+        break;
+    }
+    return services::EPeerOutcome::Unknown;
 }
 
 //! The journal's undo of the exchange of that number a failure left; false when none waits.
@@ -243,6 +266,11 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
             return false;
         }
         UndoJournalled(p.Journal, [&] { p.Journal->Remove(pending); });
+        if (pending.Stage == params::TCardOpStage::Intent) {
+            // the payment service holds no such refund: nothing moved, the undo may start anew
+            prompt.message("该积分兑换的退货退款未成功，请重新退货！");
+            return false;
+        }
         if (p.PrintReceipt)
             p.PrintReceipt(*pending.RecordAs<model::TConsumePoint>(0));
         return true;
@@ -327,13 +355,16 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
     }
 
     if (refundOnline) {
-        const params::TTerminalAnswer refund = RefundUndoOnline(p, *income);
+        const params::TTerminalAnswer refund = RefundUndoOnline(p, *income, entry);
         if (refund.Outcome == params::TerminalOutcome::Unknown) {
             // The refund went out and its result is not known: the entry stays with the refund
-            // sent, so neither a second F2 nor the resolver sends it again.
-            core::LogError(core::Format("积分退货[%s]退款结果未确认：%s", entry.DocumentNum, refund.Message));
+            // and its number, so neither a second F2 nor the resolver sends it again; both ask
+            // the payment service under that number.
+            core::LogError(core::Format("积分退货[%s]退款[%s]结果未确认：%s", entry.DocumentNum, entry.RefundNo,
+                                        refund.Message));
             UndoJournalled(p.Journal, [&] { p.Journal->Note(entry, kUndoRefundUnconfirmed); });
-            prompt.message("退款结果获取异常，请到交易查询中确认结果！");
+            prompt.message(core::Format("积分退货退款[%s]金额[%.2f]结果获取异常，请到交易查询中确认结果！",
+                                        entry.RefundNo, std::fabs(income->OtherInoutMoney)));
             return false;
         }
         if (!refund.Paid()) {
@@ -376,9 +407,20 @@ params::TCardOpResolution ResolveUnConsumePointEntry(params::TCardOpEntry &entry
         return params::TCardOpResolution::Pending;
     }
     if (entry.Stage == params::TCardOpStage::Intent) {
-        // whether the channel refunded is not known here: the cashier settles it
-        journal.Note(entry, kUndoRefundUnconfirmed);
-        return params::TCardOpResolution::Pending;
+        // the refund went out unanswered: the payment service's read-back settles it
+        switch (ReadBackUndoRefund(entry, centre)) {
+        case services::EPeerOutcome::Done:
+            core::LogInfo(core::Format("积分退货[%s]退款[%s]回查已退款", entry.DocumentNum, entry.RefundNo));
+            journal.Mark(entry, params::TCardOpStage::Paid);
+            break;
+        case services::EPeerOutcome::Refused:
+            // nothing went back and nothing else moved: the undo is over, to be started anew
+            core::LogWarn(core::Format("积分退货[%s]退款[%s]回查未退款，撤销该退货", entry.DocumentNum, entry.RefundNo));
+            return params::TCardOpResolution::Done;
+        case services::EPeerOutcome::Unknown:
+            journal.Note(entry, kUndoRefundUnconfirmed);
+            return params::TCardOpResolution::Pending;
+        }
     }
     try {
         CompleteUndoSteps(entry, &journal, centre, nullptr, nullptr);

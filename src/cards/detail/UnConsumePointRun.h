@@ -16,6 +16,7 @@
 #include "model/promotions.h"
 #include "model/sales.h"
 #include "params/members/CardOpJournal.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "params/payment/TerminalAnswer.h"
 
 #include <functional>
@@ -55,6 +56,9 @@ struct UnConsumePointCentre
     //! Keeps the server's copy at the till (local-data tills); empty: not kept. Refused for a
     //! shift that is not open.
     std::function<void(const model::TOtherInout &doc)> StoreOtherInoutLocally;
+    //! The payment channel's transaction query of a refund by its pay and refund numbers; empty:
+    //! an unanswered refund waits for the cashier. Never raises.
+    std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
 };
 
 struct UnConsumePointParts
@@ -134,8 +138,9 @@ bool ShowUnConsumePointForm(const model::TConsumePoint &record, const model::TCa
 
 //! Completes an undo a failure or a crash left: the reversing other-income record and the
 //! point record are read back by their numbers and stored only when missing, the coupons
-//! still unused invalidated. An undo whose online refund is not known to have gone through
-//! stays for the cashier.
+//! still unused invalidated. An undo whose online refund went out unanswered is first settled
+//! by the payment service's read-back of its refund number: refunded, the steps follow; no such
+//! refund, the entry is done with (nothing moved); while the service cannot tell, it stays.
 params::TCardOpResolution ResolveUnConsumePointEntry(params::TCardOpEntry &entry,
                                                      const params::TCardOpJournal &journal,
                                                      const UnConsumePointCentre &centre);

@@ -5,6 +5,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "params/members/CardOpJournal.h"
+#include "params/payment/OnlineChannel.h"
 #include "platform/Sleeper.h"
 #include "services/rpc/MemberRpcService.h"
 
@@ -16,6 +17,7 @@ namespace cards {
 namespace {
 
 constexpr int kCancelTries = 3;
+constexpr const char *kPaidRefundUnconfirmed = "付费会员退款结果未确认";
 
 void NoteQuietly(const params::TCardOpJournal *journal, params::TCardOpEntry &entry, const std::string &error)
 {
@@ -234,6 +236,7 @@ bool PurchaseRefundModel::Refund()
             refund.Message = e.what();
         }
         if (order && m_parts.RefundOnline) {
+            entry.RefundPayNo = params::OrderPayNumber(*order);
             try {
                 refund = m_parts.RefundOnline(*order, purchase.PaymentType);
             } catch (const std::exception &e) {
@@ -241,12 +244,16 @@ bool PurchaseRefundModel::Refund()
                 refund.Outcome = params::TerminalOutcome::Unknown;
                 refund.Message = e.what();
             }
+            entry.RefundNo = params::OnlineRefundNoOf(*order, purchase.PaymentType);
         }
         if (refund.Outcome == params::TerminalOutcome::Unknown) {
-            // sent, its result not known: the entry stays so the refund is never sent again
-            core::LogError(purchase.PaymentType + core::Format("退款结果未确认[%s]！", refund.Message));
-            NoteQuietly(m_parts.Journal, entry, "付费会员退款结果未确认");
-            prompt.message("退款结果获取异常，请到交易查询中确认结果！");
+            // sent, its result not known: the entry stays with the refund's number so the refund
+            // is never sent again and the resolver asks the payment service under that number
+            core::LogError(purchase.PaymentType
+                           + core::Format("退款[%s]结果未确认[%s]！", entry.RefundNo, refund.Message));
+            NoteQuietly(m_parts.Journal, entry, kPaidRefundUnconfirmed);
+            prompt.message(core::Format("付费会员退款[%s]金额[%.2f]结果获取异常，请到交易查询中确认结果！",
+                                        entry.RefundNo, amount));
             return false;
         }
         if (!refund.Paid()) {
@@ -303,14 +310,31 @@ bool ShowPurchaseRecordsForm(const model::TCustomerDTO &member, const PurchaseRe
 params::TCardOpResolution ResolvePaidMemberRefundEntry(params::TCardOpEntry &entry,
                                                         const params::TCardOpJournal &journal,
                                                         services::rpc::IMemberRpcService &centre,
-                                                        const std::function<void(const model::TVipCardUserLog &log)> &saveLog)
+                                                        const std::function<void(const model::TVipCardUserLog &log)> &saveLog,
+                                                        const PaidRefundReadBack &readBackRefund)
 {
     auto *log = entry.RecordAs<model::TVipCardUserLog>(0);
     auto *purchase = entry.RecordAs<model::TCustomerPurchase>(1);
-    if (!log || !purchase || entry.Stage == params::TCardOpStage::Intent) {
-        // whether the channel paid out is not known here: the cashier settles it
-        journal.Note(entry, "付费会员退款结果未确认");
+    if (!log || !purchase) {
+        journal.Note(entry, "付费会员退款记录不完整");
         return params::TCardOpResolution::Pending;
+    }
+    if (entry.Stage == params::TCardOpStage::Intent) {
+        // the payout went out unanswered: the payment service's read-back under its refund
+        // number settles it; while it cannot tell, the entry stays for the cashier
+        const params::TRefundSeen seen = readBackRefund && !entry.RefundNo.empty()
+                                             ? readBackRefund(entry.RefundPayNo, entry.RefundNo)
+                                             : params::TRefundSeen::Open;
+        if (seen == params::TRefundSeen::NotRefunded) {
+            core::LogWarn(core::Format("付费会员退款[%s]回查未退款，撤销该退款", entry.RefundNo));
+            return params::TCardOpResolution::Done;
+        }
+        if (seen == params::TRefundSeen::Open) {
+            journal.Note(entry, kPaidRefundUnconfirmed);
+            return params::TCardOpResolution::Pending;
+        }
+        core::LogInfo(core::Format("付费会员退款[%s]回查已退款", entry.RefundNo));
+        journal.Mark(entry, params::TCardOpStage::Paid);
     }
     if (entry.Stage == params::TCardOpStage::Paid) {
         const std::string uid = std::to_string(purchase->Uid);

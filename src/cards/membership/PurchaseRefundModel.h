@@ -9,6 +9,7 @@
 #pragma once
 
 #include "cards/membership/PaidMembershipModel.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "params/payment/TerminalAnswer.h"
 
 #include <functional>
@@ -88,11 +89,18 @@ private:
     bool m_busy = false;
 };
 
+//! The payment channel's transaction query of a refund by its pay and refund numbers.
+using PaidRefundReadBack = std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)>;
+
 //! Completes a refund a closed list left: once the channel paid out, the centre's cancel (unless
-//! its refund check shows it done) and the local log; a refund whose payout is not known stays.
+//! its refund check shows it done) and the local log. A payout that went out unanswered is first
+//! settled by `readBackRefund` under its refund number: refunded, the steps follow; no such
+//! refund, the entry is done with (nothing moved); while it cannot tell (or without a
+//! read-back), the refund stays.
 params::TCardOpResolution ResolvePaidMemberRefundEntry(params::TCardOpEntry &entry,
                                                         const params::TCardOpJournal &journal,
                                                         services::rpc::IMemberRpcService &centre,
-                                                        const std::function<void(const model::TVipCardUserLog &log)> &saveLog);
+                                                        const std::function<void(const model::TVipCardUserLog &log)> &saveLog,
+                                                        const PaidRefundReadBack &readBackRefund = {});
 
 } // namespace cards

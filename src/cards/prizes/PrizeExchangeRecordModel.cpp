@@ -258,6 +258,7 @@ bool PrizeExchangeRecordModel::BuildBooking(PrizeBooking &booking, const std::st
                                   core::SystemIcon::Error);
         return false;
     }
+    record.TillRecordNo = doc.OtherInoutBillNo;
     return true;
 }
 
@@ -326,7 +327,25 @@ void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports)
     if (entry.Stage == params::TCardOpStage::Intent)
         throw std::runtime_error("退款结果未确认");
     if (entry.Stage == params::TCardOpStage::Paid) {
-        ports.UploadRecord(*booking.Record);
+        const model::TPosExchangeRecordPosDTO &record = *booking.Record;
+        // a record that may be on the server already is sent again only when the server,
+        // asked by the till's number, holds none: a lost reply never books it twice
+        bool held = false;
+        if (booking.RecordMayBeSent) {
+            if (!ports.ReadRecord || record.TillRecordNo.empty())
+                throw std::runtime_error("兑奖记录上传结果未确认，无法查询");
+            if (const std::optional<TPrizeRecord> found = ports.ReadRecord(record.TillRecordNo)) {
+                // the server's record of this number proves this exchange only with its money
+                if (std::fabs(found->ExchangeAddMoney - record.ExchangeAddMoney) > 0.001)
+                    throw std::runtime_error(core::Format("兑奖记录[%s]金额与服务器不一致", record.TillRecordNo));
+                core::LogInfo(core::Format("兑奖记录[%s]已在服务器，不再上传", record.TillRecordNo));
+                held = true;
+            }
+        }
+        if (!held) {
+            booking.RecordMayBeSent = true;
+            ports.UploadRecord(record);
+        }
         PrizeAdvance(booking, ports.Journal, params::TCardOpStage::Central);
     }
     if (entry.Stage == params::TCardOpStage::Central) {
@@ -464,6 +483,8 @@ params::TCardOpResolution ResolvePrizeEntry(params::TCardOpEntry &entry, const p
     booking.Entry->PaymentRef = entry.PaymentRef;
     booking.Entry->Time = entry.Time;
     booking.Entry->Stage = entry.Stage;
+    // taken up from the journal: an earlier attempt may have sent the record
+    booking.RecordMayBeSent = true;
     PrizeExchangePorts resolving = ports;
     resolving.Journal = &journal;
     try {

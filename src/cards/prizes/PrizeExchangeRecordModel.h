@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,9 @@ struct PrizeExchangePorts
     std::function<std::string(const std::string &key)> ReadCache;
     std::function<void(const std::string &key, const std::string &value, int minutes)> WriteCache;
     std::function<void(const model::TPosExchangeRecordPosDTO &record)> UploadRecord;
+    //! The record the server holds under the till's own number; nothing when it holds none.
+    //! Raises when the server cannot tell (a resend then waits).
+    std::function<std::optional<TPrizeRecord>(const std::string &tillRecordNo)> ReadRecord;
     //! The business server's saved and audited copy.
     std::function<std::unique_ptr<model::TOtherInout>(const model::TOtherInout &doc)> SaveAndAudit;
     //! Keeps the record at the till; empty: not kept.
@@ -150,6 +154,9 @@ struct PrizeBooking
     std::unique_ptr<model::TOtherInout> Doc;
     std::unique_ptr<model::TPosExchangeRecordPosDTO> Record;
     std::unique_ptr<params::TCardOpEntry> Entry;
+    //! The exchange record may have reached the server already (an earlier attempt, a booking
+    //! taken up from the journal): it is read back by its number before it is sent again.
+    bool RecordMayBeSent = false;
     ~PrizeBooking();
 };
 
@@ -220,9 +227,10 @@ private:
 //! The record dialog for the offer; true when the exchange was recorded.
 bool ShowPosExchangeRecordForm(const TPrizeOffer &offer, const PrizeExchangePorts &ports);
 
-//! The saves of a booking from its journal stage on: the exchange record sent, the other income
-//! saved and audited (when its money is not within ±0.001 of 0) and kept at the till. Raises
-//! what a save raised; the entry then stays at the stage reached.
+//! The saves of a booking from its journal stage on: the exchange record sent (when it may have
+//! been sent before, only once the server's read-back by its number holds none), the other
+//! income saved and audited (when its money is not within ±0.001 of 0) and kept at the till.
+//! Raises what a save or the read-back raised; the entry then stays at the stage reached.
 void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports);
 
 //! Completes an exchange or refund a failure or a crash left after its money moved; one whose

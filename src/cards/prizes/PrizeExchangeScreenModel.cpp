@@ -288,6 +288,7 @@ bool PrizeExchangeScreenModel::Refund(int index)
         prompt.systemBox("提示", core::Format("兑奖退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
         return false;
     }
+    refund.TillRecordNo = doc.OtherInoutBillNo;
 
     booking.Entry = std::make_unique<params::TCardOpEntry>();
     params::TCardOpEntry &entry = *booking.Entry;

@@ -38,8 +38,7 @@ constexpr const char *kRepeatedRefund = "退款交易重复";
 constexpr const char *kChannelMissing = "退款通道不可用";
 constexpr const char *kChulianChannel = "触联";
 constexpr const char *kRefundedAlready = "单据已成功退款， 无法发起第二次退款！";
-//! A channel's refund sent whose answer proved nothing.
-constexpr const char *kUnknownStep = "unknown";
+constexpr const char *kUnknownStep = kRefundStepUnknown;
 
 std::string RefundTrimmed(const std::string &text)
 {
@@ -235,6 +234,12 @@ void RefundFlow::Refuse(const std::string &text)
 {
     m_parts.Prompt.systemBox("提示", text, core::SystemIcon::Error);
 }
+
+void RefundFlow::TellUnknownRefund(const RefundChannelStep &step)
+{
+    m_parts.Prompt.message(UnknownRefundText(step));
+}
+
 
 void RefundFlow::Wait(std::chrono::milliseconds delay)
 {
@@ -618,7 +623,25 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
     const std::string name = tender.PaymentPayBy;
     const double amount = tender.PaymentMoney;
     RefundChannelStep *journaled = m_journal.Find(row.Tender, name, amount);
-    if (journaled && !journaled->RefundNo.empty()) {
+    if (journaled && !journaled->RefundNo.empty() && journaled->State == kUnknownStep && queries.AllpayConfigured()) {
+        // sent before and never answered: its read-back under its own number decides, and only
+        // a refund the service certainly lacks is sent again (under the same number)
+        switch (queries.ReadBackRefund(journaled->PayNo, journaled->RefundNo)) {
+        case params::TRefundSeen::Refunded:
+            core::LogInfo(core::Format("原单据[%s]%s退款[%s]回查已退款", m_original.OrderNo, name, journaled->RefundNo));
+            journaled->State = "done";
+            WriteJournal();
+            return true;
+        case params::TRefundSeen::Open:
+            TellUnknownRefund(*journaled);
+            return false;
+        case params::TRefundSeen::NotRefunded:
+            core::LogInfo(core::Format("原单据[%s]%s退款[%s]回查未退款，重新退款", m_original.OrderNo, name,
+                                       journaled->RefundNo));
+            journaled->State = "sent";
+            break;
+        }
+    } else if (journaled && !journaled->RefundNo.empty()) {
         // sent or done before: the service is asked under its number before anything is sent
         if (queries.CheckOnlineRefundAppeal(journaled->PayNo, journaled->RefundNo).empty()) {
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]已完成", m_original.OrderNo, name, journaled->RefundNo));
@@ -647,12 +670,21 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         return true;
     };
     std::string error, info;
-    if (params::PayOrderByOnlineChannel(queries, m_refund, params::kOnlineChannelRefund, name, error, info, refundNo)
-        == services::EPeerOutcome::Done)
+    const services::EPeerOutcome outcome =
+        params::PayOrderByOnlineChannel(queries, m_refund, params::kOnlineChannelRefund, name, error, info, refundNo);
+    if (outcome == services::EPeerOutcome::Done)
         return succeeded();
     const std::string failure = RefundFailureText(row, name, error);
     core::LogError(failure + "！");
-    if (!row.Retries || error.find(kRepeatedRefund) == std::string::npos) {
+    const bool repeated = row.Retries && error.find(kRepeatedRefund) != std::string::npos;
+    if (outcome == services::EPeerOutcome::Unknown && !repeated) {
+        // the refund may have gone through: never a failure, never sent again unasked
+        step.State = kUnknownStep;
+        WriteJournal();
+        TellUnknownRefund(step);
+        return false;
+    }
+    if (!repeated) {
         Refuse(failure);
         return false;
     }

@@ -251,6 +251,8 @@ private:
     void WriteJournal();
     void Wait(std::chrono::milliseconds delay);
     void Refuse(const std::string &text);
+    //! The cashier is told a refund whose outcome is unknown, with its number and amount.
+    void TellUnknownRefund(const RefundChannelStep &step);
 
     RefundFlowParts m_parts;
     const model::TPosOrder &m_original;

@@ -135,9 +135,25 @@ void RefundJournal::Remove(const std::string &originalOrderNo) const
     fs::remove(FileOf(originalOrderNo), error);
 }
 
+std::string UnknownRefundText(const RefundChannelStep &step)
+{
+    // the refund number begins with the original's: the message box holds three lines
+    return core::Format("%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，系统将再次核实。", step.Tender, step.RefundNo,
+                        std::fabs(step.Amount));
+}
+
 std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const
 {
     std::vector<RefundJournalEntry> saved;
+    for (RefundJournalEntry &entry : Entries())
+        if (entry.Saved)
+            saved.push_back(std::move(entry));
+    return saved;
+}
+
+std::vector<RefundJournalEntry> RefundJournal::Entries() const
+{
+    std::vector<RefundJournalEntry> entries;
     std::error_code error;
     for (fs::directory_iterator it(m_folder, error), end; !error && it != end;
          it.increment(error)) {
@@ -147,15 +163,13 @@ std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const
         if (!text)
             continue;
         try {
-            RefundJournalEntry entry = Decode(*text);
-            if (entry.Saved)
-                saved.push_back(std::move(entry));
+            entries.push_back(Decode(*text));
         } catch (const std::exception &e) {
             core::LogError(
                 core::Format("退款日志[%s]无法读取：%s", it->path().filename().string(), e.what()));
         }
     }
-    return saved;
+    return entries;
 }
 
 } // namespace checkout

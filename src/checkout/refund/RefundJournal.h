@@ -16,6 +16,9 @@
 
 namespace checkout {
 
+//! The state of a channel's refund sent whose answer proved nothing.
+inline constexpr const char *kRefundStepUnknown = "unknown";
+
 struct RefundChannelStep
 {
     std::string Channel;
@@ -56,6 +59,10 @@ struct RefundJournalEntry
     bool IsDone(const std::string &step) const;
 };
 
+//! What the cashier is told of a channel's refund whose outcome is unknown: the tender, the
+//! refund's number (which names the original) and amount, and that it is read back.
+std::string UnknownRefundText(const RefundChannelStep &step);
+
 //! A journal file that cannot be read.
 class ERefundJournalUnreadable : public std::runtime_error
 {
@@ -77,6 +84,8 @@ public:
     void Remove(const std::string &originalOrderNo) const;
     //! The entries whose refund order was stored but whose steps after the save were cut short.
     std::vector<RefundJournalEntry> SavedEntries() const;
+    //! Every readable entry (an unreadable one is logged and left where it is).
+    std::vector<RefundJournalEntry> Entries() const;
 
     static std::string Encode(const RefundJournalEntry &entry);
     static RefundJournalEntry Decode(const std::string &text);

@@ -320,7 +320,46 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
                                     refund.RefundOrderNo));
         report.SavedRefunds.push_back(refund.OriginalOrderNo);
     }
+    ReadBackUnknownRefunds(refunds, prompt);
     return report;
+}
+
+void SettleRecovery::ReadBackUnknownRefunds(const RefundJournal &refunds, core::IPrompt &prompt)
+{
+    // channel refunds sent and never answered: asked under their own numbers before anything
+    // else touches them, the cashier told each one with its number and amount
+    for (RefundJournalEntry &refund : refunds.Entries()) {
+        if (refund.Saved)
+            continue;
+        bool changed = false;
+        for (RefundChannelStep &step : refund.Channels) {
+            if (step.State != kRefundStepUnknown)
+                continue;
+            const params::TRefundSeen seen = m_readBackRefund && !step.RefundNo.empty()
+                                                 ? m_readBackRefund(step.PayNo, step.RefundNo)
+                                                 : params::TRefundSeen::Open;
+            if (seen == params::TRefundSeen::Open) {
+                prompt.message(UnknownRefundText(step));
+                continue;
+            }
+            const bool refunded = seen == params::TRefundSeen::Refunded;
+            step.State = refunded ? "done" : "sent";
+            changed = true;
+            core::LogInfo(core::Format("原单[%s]%s退款[%s]回查%s", refund.OriginalOrderNo, step.Tender, step.RefundNo,
+                                       std::string(refunded ? "已退款" : "未退款")));
+            prompt.message(core::Format(refunded ? "%s退款[%s]金额[%.2f]元已退款，请再次打开原单退款完成退款单。"
+                                                 : "%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。",
+                                        step.Tender, step.RefundNo, std::fabs(step.Amount)));
+        }
+        if (!changed)
+            continue;
+        try {
+            refunds.Write(refund);
+        } catch (const std::exception &e) {
+            // the step stays unknown in the file: the next opening reads it back again
+            core::LogError(core::Format("原单[%s]退款日志写入失败：%s", refund.OriginalOrderNo, e.what()));
+        }
+    }
 }
 
 void SettleRecovery::FinishTerminal(const fs::path &file,

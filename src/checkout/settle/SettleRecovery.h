@@ -25,6 +25,7 @@
 #pragma once
 
 #include "checkout/settle/SettlementCommit.h"
+#include "params/payment/OnlinePayQueries.h"
 
 #include <filesystem>
 #include <functional>
@@ -44,6 +45,7 @@ class IPOSOrderService;
 namespace checkout {
 
 class IBankTerminalDispatch;
+class RefundJournal;
 struct RefundJournalEntry;
 
 struct RecoveryReport
@@ -85,6 +87,15 @@ public:
         m_finishRefund = std::move(finish);
     }
 
+    //! The payment service's read-back of a channel refund (pay number, refund number): with it
+    //! phase B settles the refunds the refund journal holds sent and unanswered (refunded: the
+    //! step done; certainly not: the step to be sent again under its number) and names the rest
+    //! to the cashier with their numbers and amounts; without it they are only named.
+    void UseRefundReadBack(std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)> readBack)
+    {
+        m_readBackRefund = std::move(readBack);
+    }
+
     //! Before the login: database and journal only, no prompt, no device.
     RecoveryReport RunPhaseA();
     //! After the login: the services, the receipts and the messages.
@@ -104,6 +115,7 @@ private:
     //! Commits the journaled order unless it is stored completed; a failure is written into
     //! the entry (turned "failed" when `markFailed`).
     bool CommitJournaled(SettleJournalEntry &entry, RecoveryReport &report, bool markFailed);
+    void ReadBackUnknownRefunds(const RefundJournal &refunds, core::IPrompt &prompt);
     void FinishTerminal(const std::filesystem::path &file,
                         SettleJournalEntry &entry,
                         SettlementParts &parts,
@@ -114,6 +126,7 @@ private:
     localdb::TShopDBPool *m_pool;
     IBankTerminalDispatch *m_terminal = nullptr;
     std::function<bool(const RefundJournalEntry &entry)> m_finishRefund;
+    std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)> m_readBackRefund;
 };
 
 } // namespace checkout

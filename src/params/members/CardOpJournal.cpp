@@ -135,7 +135,7 @@ struct TCardOpAmountField
 constexpr TCardOpAmountField kCardOpAmountFields[] = {
     {"TCardDeposit", "DepositMoney", false},     {"TCardConsume", "ConsumeMoney", false},
     {"TVipCardUserLog", "VipCardUserMoney", false}, {"TPointExchange", "GoodsPoint", true},
-    {"TTicketSendDetail", "TicketSendDetailValue", false},
+    {"TTicketSendDetail", "TicketSendDetailValue", false}, {"TOtherInout", "OtherInoutMoney", false},
 };
 
 std::optional<double> DoubleField(const model::TROComplexType &record, const char *name)
@@ -260,6 +260,10 @@ std::string TCardOpJournal::Encode(const TCardOpEntry &entry)
     header["cardSerial"] = entry.CardSerial;
     header["stage"] = CardOpStageName(entry.Stage);
     header["paymentRef"] = entry.PaymentRef;
+    if (!entry.RefundNo.empty()) {
+        header["refundPayNo"] = entry.RefundPayNo;
+        header["refundNo"] = entry.RefundNo;
+    }
     header["time"] = entry.Time;
     header["lastError"] = entry.LastError;
     services::TJsonValue classes = services::TJsonValue::array();
@@ -296,6 +300,8 @@ TCardOpEntry TCardOpJournal::Decode(const std::string &text)
         entry.CardSerial = header.at("cardSerial").get<std::string>();
         entry.Stage = StageByName(header.at("stage").get<std::string>());
         entry.PaymentRef = header.at("paymentRef").get<std::string>();
+        entry.RefundPayNo = header.value("refundPayNo", std::string());
+        entry.RefundNo = header.value("refundNo", std::string());
         entry.Time = header.at("time").get<std::string>();
         entry.LastError = header.at("lastError").get<std::string>();
         const services::TJsonValue &classes = header.at("records");

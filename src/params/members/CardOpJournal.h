@@ -6,7 +6,8 @@
 // centre back: a step the centre already holds is never repeated.
 //
 // A file is a one-line JSON header (version, kind, document number, card user number, card
-// serial, stage, payment reference, time, last error, the records' classes), a line feed and
+// serial, stage, payment reference, the numbers of a refund left open, time, last error, the
+// records' classes), a line feed and
 // one line per record, Base64 of the binary serializer's bytes. Card passwords are cleared in
 // the journal's copies. It is replaced whole at every mark.
 #pragma once
@@ -58,6 +59,10 @@ struct TCardOpEntry
     TCardOpStage Stage = TCardOpStage::Intent;
     //! The payment's reference (an online payment's number), when money was taken that way.
     std::string PaymentRef;
+    //! A channel refund whose outcome was not learnt: the pay number it refunds and its own
+    //! refund number, under which the payment service is asked before anything else is done.
+    std::string RefundPayNo;
+    std::string RefundNo;
     //! When the entry was opened ("yyyy-mm-dd hh:nn:ss").
     std::string Time;
     std::string LastError;

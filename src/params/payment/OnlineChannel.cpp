@@ -1,6 +1,7 @@
 #include "params/payment/OnlineChannel.h"
 
 #include "core/ErrorTexts.h"
+#include "core/Format.h"
 #include "core/Exception.h"
 #include "core/Logging.h"
 #include "localdb/factory/ServiceFactories.h"
@@ -140,9 +141,9 @@ bool OnlineChannelRefundConfirmed(OnlinePayQueries &queries,
 }
 
 //! The aggregated refund. Null with `confirmed` set when the service confirms a refund whose
-//! reply was lost or refused as a repeat; a lost reply that is not confirmed raises again. A
-//! repeat the service does not confirm comes back as an unproven result: the number was booked
-//! once, and that booking may be this refund.
+//! reply was lost, proved nothing (unsigned, another order's, empty) or refused it as a repeat;
+//! a lost reply that is not confirmed raises again. A reply that proves nothing or a repeat the
+//! service does not confirm comes back as an unproven result: the refund may have been booked.
 std::unique_ptr<TAlipayJsonResult> OnlineChannelRefund(OnlinePayQueries &queries,
                                                        model::TPosOrder &order,
                                                        const std::string &payTypeName,
@@ -162,18 +163,17 @@ std::unique_ptr<TAlipayJsonResult> OnlineChannelRefund(OnlinePayQueries &queries
         }
         throw;
     }
-    if (result && !result->TradeState
-        && result->AlipayResult.find(kOnlineRefundRepeatedText) != std::string::npos) {
-        if (OnlineChannelRefundConfirmed(queries, *allpay, order, payNo, payTypeName)) {
-            confirmed = true;
-            return nullptr;
-        }
-        result->AlipayResultCode = services::allpay::kPayUnprovenCode;
-    }
     if (!result) {
         result = std::make_unique<TAlipayJsonResult>();
         result->AlipayResult = "退款结果为空";
         result->AlipayResultCode = services::allpay::kPayUnprovenCode;
+    }
+    if (!result->TradeState && result->AlipayResult.find(kOnlineRefundRepeatedText) != std::string::npos)
+        result->AlipayResultCode = services::allpay::kPayUnprovenCode;
+    if (services::allpay::IsUnprovenResult(*result)
+        && OnlineChannelRefundConfirmed(queries, *allpay, order, payNo, payTypeName)) {
+        confirmed = true;
+        return nullptr;
     }
     return result;
 }
@@ -309,6 +309,20 @@ EPeerOutcome OnlineChannelRefundKeeping(OnlinePayQueries &queries,
                 result->AlipayResult = "退款失败，请到单边账中处理数据!";
                 OnlineChannelStoreAbnormal(order, payNo, "异常数据：");
             }
+        } else if (services::allpay::IsUnprovenResult(*result)) {
+            // A reply that proves nothing (unsigned, empty, another order's, an unconfirmed
+            // repeat) may hide a refund that went through: like a lost reply, the records are kept
+            // for the one-sided transaction's settlement, which reads the refund back, and the
+            // cashier is told the refund's number. Nothing is taken as refunded.
+            const std::string refundNoSent = OnlineRefundNoOf(order, payTypeName);
+            core::LogError(core::Format("聚合退款[%s]结果未确认：%s", refundNoSent, result->AlipayResult));
+            if (order.OrderSource == "卡存款") {
+                result->AlipayResult = "12003";
+            } else {
+                OnlineChannelStoreAbnormal(order, payNo, "退款异常数据：");
+                result->AlipayResult =
+                    core::Format("退款[%s]结果未确认，请到交易查询的单边账中处理退款数据!", refundNoSent);
+            }
         }
         info = result->ChannelName;
         return OnlineChannelFinish(*result, errorText);
@@ -327,6 +341,12 @@ EPeerOutcome OnlineChannelRefundKeeping(OnlinePayQueries &queries,
 }
 
 } // namespace
+
+std::string OnlineRefundNoOf(const model::TPosOrder &order, const std::string &payTypeName)
+{
+    const model::TPayment *payment = OnlineChannelPayment(const_cast<model::TPosOrder &>(order), payTypeName);
+    return payment ? payment->PaymentAcctNO : std::string();
+}
 
 EPeerOutcome PayOrderByOnlineChannel(OnlinePayQueries &queries,
                              model::TPosOrder &order,

@@ -39,4 +39,8 @@ services::EPeerOutcome PayOrderByOnlineChannel(OnlinePayQueries &queries,
                              std::string &info,
                              const std::string &refundNo = {});
 
+//! The refund number an aggregated refund of the order gave its payment of that type (the
+//! number it went out under, lost reply or not); empty when none was sent that way.
+std::string OnlineRefundNoOf(const model::TPosOrder &order, const std::string &payTypeName);
+
 } // namespace params

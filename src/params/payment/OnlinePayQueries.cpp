@@ -9,6 +9,7 @@
 #include "params/retail/ListGetters.h"
 #include "params/session/SessionState.h"
 #include "services/allpay/AllpayRpcService.h"
+#include "services/allpay/RefundNumbers.h"
 #include "services/rpc/RemoteRpcService.h"
 
 #include <cmath>
@@ -250,6 +251,38 @@ std::string OnlinePayQueries::QueryOnlineRefundResult(const std::string &payNo, 
     } catch (const std::exception &error) {
         return OnlineQueryFailure(error);
     }
+}
+
+TRefundSeen OnlinePayQueries::ReadBackRefund(const std::string &payNo, const std::string &refundNo)
+{
+    if (payNo.empty() || refundNo.empty() || !AllpayConfigured())
+        return TRefundSeen::Open;
+    try {
+        const auto reply = Allpay()->RefundAppeal(AppId(), Key(), m_services.BookCode, m_services.BranchNum, payNo,
+                                                  refundNo);
+        TRefundSeen seen = TRefundSeen::Open;
+        // only the merchant's own log of this payment tells either way; a refund still in
+        // process (1) may yet go through
+        if (reply && reply->Code == 0 && reply->PayLog
+            && services::allpay::IsMerchantLog(*reply->PayLog, AppId(), Key(), payNo)) {
+            if (reply->PayLog->RefundState == 0)
+                seen = TRefundSeen::Refunded;
+            else if (reply->PayLog->RefundState != 1)
+                seen = TRefundSeen::NotRefunded;
+        }
+        core::LogInfo(core::Format("完成支付聚合退款回查[%s][%s][%d]", payNo, refundNo, static_cast<int>(seen)));
+        return seen;
+    } catch (const std::exception &error) {
+        core::LogError(core::Format("支付聚合退款回查[%s][%s]失败：%s", payNo, refundNo, std::string(error.what())));
+        return TRefundSeen::Open;
+    }
+}
+
+TRefundSeen ReadBackTillRefund(const std::string &payNo, const std::string &refundNo)
+{
+    services::allpay::TRefundNumbers numbers;
+    OnlinePayQueries queries(TillOnlinePayServices(numbers));
+    return queries.ReadBackRefund(payNo, refundNo);
 }
 
 TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string &payNo,

@@ -101,6 +101,13 @@ struct TOnlinePayAppealResult
 //! wording of a network failure); the transport's own lines after it are logged, not returned.
 std::string OnlineQueryFailureText(const std::exception &error);
 
+//! What the payment service's refund query shows of one refund.
+enum class TRefundSeen {
+    Refunded,    //!< the merchant's own log of the payment holds the refund as done
+    NotRefunded, //!< the merchant's log of the payment holds no such refund
+    Open,        //!< nothing certain: a refund in process, a failed or unsigned query, another order's log
+};
+
 class OnlinePayQueries
 {
 public:
@@ -113,6 +120,9 @@ public:
     //! The same with the channel's transaction number of the refund (empty unless refunded).
     std::string QueryOnlineRefundResult(const std::string &payNo, const std::string &refundNo,
                                         std::string &transactionNo);
+    //! The refund of that number of the pay number, asked of the aggregated service; Open
+    //! without it. Never raises.
+    TRefundSeen ReadBackRefund(const std::string &payNo, const std::string &refundNo);
     //! The appeal of a pay number; `operatorName` (when set) must be the payment's operator.
     //! `source` "CARD_DEPOSIT" reports the channel's own transaction number.
     TOnlinePayAppealResult QueryOnlinePayAppeal(const std::string &payNo,
@@ -148,6 +158,9 @@ private:
 
     TOnlinePayServices m_services;
 };
+
+//! ReadBackRefund over the running till's services (a query issues no refund numbers).
+TRefundSeen ReadBackTillRefund(const std::string &payNo, const std::string &refundNo);
 
 //! The channel name of an appeal as the till's pay types name it.
 std::string NormaliseOnlineChannelName(const std::string &payType);

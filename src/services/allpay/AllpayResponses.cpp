@@ -297,15 +297,18 @@ std::unique_ptr<TAllpayResult> TPayResponseJson::ToRefundResult(const std::strin
     auto result = std::make_unique<TAllpayResult>();
     if (!AllpayCommonStart(*this, *result))
         return result;
-    if (PayLog) {
-        if (auto failed = AllpayMerchantCheck(*PayLog, TPayProof{appId, key, payNo, {}, {}})) {
-            AllpayUnproven(*result, *failed);
-            return result;
-        }
+    // the refund's proof is the merchant's log of the payment: a reply without it (an empty
+    // result, an answer of code 0 alone) proves nothing either way
+    if (!PayLog) {
+        AllpayUnproven(*result, "退款结果未确认");
+        return result;
+    }
+    if (auto failed = AllpayMerchantCheck(*PayLog, TPayProof{appId, key, payNo, {}, {}})) {
+        AllpayUnproven(*result, *failed);
+        return result;
     }
     AllpaySucceeded(*result);
-    if (PayLog)
-        AllpayFillLog(*PayLog, *result);
+    AllpayFillLog(*PayLog, *result);
     return result;
 }
 

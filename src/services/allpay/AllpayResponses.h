@@ -90,8 +90,9 @@ struct TPayResponseJson : TBaseJsonObject
                                                              const TPayRequestJson &request) const;
     //! The Ruyi device reply: a log that is not paid is a failure with the device's text.
     std::unique_ptr<json::TAlipayJsonResult> ToResultRuyi(const TPayProof &proof) const;
-    //! A refund reply: done with code 0 unless its log names another merchant or another pay
-    //! number than `payNo`, or is not signed by this merchant's secret.
+    //! A refund reply: done with code 0 and the merchant's log of `payNo`, signed by this
+    //! merchant's secret; a reply without the log, or with another merchant's or pay number's,
+    //! or unsigned, proves nothing (unproven).
     std::unique_ptr<json::TAlipayJsonResult> ToRefundResult(const std::string &appId,
                                                             const std::string &key,
                                                             const std::string &payNo) const;

@@ -661,7 +661,43 @@ public:
                                                   180000,
                                                   30000,
                                                   TRpcFailure::Raise);
-        RunRpcOperation(m_provider, op, ObjectParam(json::TPosExchangeRecordPosDTOJson::ToJson(record)), IgnoreResult);
+        RunRpcOperation(m_provider, op, ObjectParam(json::TPosExchangeRecordPosDTOJson::ToJson(record)),
+                        [](const IJsonRpcResult &r) {
+                            // the server answers a taken record with an empty result; an error of
+                            // code 0 or a result code says nothing of whether it was kept
+                            const TJsonValue *reply = r.GetJson().get();
+                            const TJsonValue *error = reply && reply->is_object() && reply->contains("error")
+                                                          ? &reply->at("error")
+                                                          : nullptr;
+                            const TJsonValue *result = r.GetResult();
+                            if ((error && !error->is_null()) || (result && result->is_object() && result->contains("code")))
+                                throw ERpcOutcomeUnknown("兑奖记录上传结果未确认");
+                        });
+    }
+    std::optional<json::TPosExchangeRecordPagePosDTO> ReadExchangeRecord(const std::string &,
+                                                                         const std::string &tillRecordNo) override
+    {
+        TRpcOperation row = RetailRow("PosExchangeActivityRPC.readRecord",
+                                      "PosExchangeActivityRPC.readRecord RPC ERROR：",
+                                      30000,
+                                      30000,
+                                      TRpcFailure::Raise);
+        // any error object, of code 0 too, leaves the question open
+        row.FailOnCodelessError = true;
+        static const TRpcOperation op = row;
+        std::optional<json::TPosExchangeRecordPagePosDTO> found;
+        RunRpcOperation(m_provider, op, ObjectParam({{"tillRecordNo", tillRecordNo}}), [&](const IJsonRpcResult &r) {
+            const TJsonValue *outer = r.GetResult();
+            if (!outer || !outer->is_object() || !outer->contains("result"))
+                throw ERpcOutcomeUnknown("兑奖记录查询结果不可读");
+            const TJsonValue &held = outer->at("result");
+            if (held.is_null())
+                return;
+            found = json::TPosExchangeRecordPagePosDTO::FromJson(&held);
+            if (!found || found->RecordFid.empty() || found->TillRecordNo != tillRecordNo)
+                throw ERpcOutcomeUnknown("兑奖记录查询结果不是该记录");
+        });
+        return found;
     }
     void UpdatePricetagRequestPrintCount(const std::string &bookCode, const std::string &requestFid) override
     {

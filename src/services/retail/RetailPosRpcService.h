@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -198,8 +199,15 @@ public:
                                                                                 core::TDateTime dateFrom,
                                                                                 core::TDateTime dateTo,
                                                                                 int pageSize) = 0;
+    //! Raises ERpcRefused for the server's error answer and ERpcOutcomeUnknown for a reply that
+    //! does not say the record was taken (lost, not JSON, an error of code 0, a result code).
     virtual void UploadExchangeRecord(const std::string &bookCode,
                                       const model::TPosExchangeRecordPosDTO &record) = 0;
+    //! The exchange record the till sent under its own number: nothing when the server holds
+    //! none; raises when the reply does not say (a failed call, an error object, a reply that
+    //! is neither a record of that number nor an empty answer).
+    virtual std::optional<json::TPosExchangeRecordPagePosDTO> ReadExchangeRecord(const std::string &bookCode,
+                                                                                 const std::string &tillRecordNo) = 0;
     //! One more print of the price-tag request. Never raises: a failure is logged.
     virtual void UpdatePricetagRequestPrintCount(const std::string &bookCode,
                                                  const std::string &requestFid) = 0;

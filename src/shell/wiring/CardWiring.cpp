@@ -75,7 +75,8 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
     params::RegisterCardOpResolver(cards::kPaidMemberRefundJournalKind,
                                    [saveLog](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
                                        auto centre = services::rpc::CoMemberRpcService::Create();
-                                       return cards::ResolvePaidMemberRefundEntry(entry, journal, *centre, saveLog);
+                                       return cards::ResolvePaidMemberRefundEntry(entry, journal, *centre, saveLog,
+                                                                                  params::ReadBackTillRefund);
                                    });
     // the times cards a closed screen left paid and unbooked
     params::RegisterCardOpResolver(cards::kTimesCardJournalKind,

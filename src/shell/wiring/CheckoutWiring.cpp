@@ -8,6 +8,7 @@
 #include "localdb/ShopDBPool.h"
 #include "localdb/orders/LocalPosOrderService.h"
 #include "model/StateOps.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "platform/SettingsFile.h"
 #include "platform/ports/PortMap.h"
 #include "reports/documents/DocumentReports.h"
@@ -171,6 +172,7 @@ void RecoverSettlementsAfterLogin(checkout::SettlementParts parts,
         if (bankTerminal)
             recovery.UseBankTerminal(*bankTerminal);
         recovery.UseRefundFinisher(std::move(finishRefund));
+        recovery.UseRefundReadBack(params::ReadBackTillRefund);
         recovery.RunPhaseB(std::move(parts));
     } catch (const std::exception &e) {
         core::LogError(std::string("结账恢复失败：") + e.what());

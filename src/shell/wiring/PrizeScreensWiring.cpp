@@ -137,6 +137,9 @@ cards::PrizeExchangePorts PrizeExchangePortsOfTill(const TPrizeScreensTill &till
     ports.UploadRecord = [book](const model::TPosExchangeRecordPosDTO &record) {
         services::CoRetailPosRpcService::Create()->UploadExchangeRecord(book, record);
     };
+    ports.ReadRecord = [book](const std::string &tillRecordNo) {
+        return services::CoRetailPosRpcService::Create()->ReadExchangeRecord(book, tillRecordNo);
+    };
     ports.SaveAndAudit = [book](const model::TOtherInout &doc) {
         return services::CoBizJsonRpcService::Create()->SaveAndAuditOtherInout(book, doc);
     };

@@ -311,10 +311,18 @@ TEST_F(AllpayRpcServiceTest, RefundSendsItsNumberAndARepeatKeepsIt)
     order.SystemBookCode = "4021";
     order.BranchNum = 12;
     AddPayment(order, "支付宝", -23.45);
+    // a code 0 without the merchant's log of the payment proves nothing
     endpoint.Script(JsonRpcEndpoint::Result({{"code", 0}, {"msg", ""}}));
-    EXPECT_TRUE(service.Refund(kAppId, kSecret, order, "支付宝")->TradeState);
+    const auto bare = service.Refund(kAppId, kSecret, order, "支付宝");
+    EXPECT_FALSE(bare->TradeState);
+    EXPECT_TRUE(IsUnprovenResult(*bare));
     EXPECT_EQ(endpoint.LastRequest().Params[0]["refundNo"], "R5A");
     EXPECT_EQ(endpoint.LastRequest().Params[0]["refundMoney"], 2345);
+    TJsonValue refunded = PaidLog(2345);
+    refunded["orderNo"] = "R5";
+    refunded["sign"] = ReplyLogSign("R5", kSecret);
+    endpoint.Script(JsonRpcEndpoint::Result({{"code", 0}, {"msg", ""}, {"data", refunded}}));
+    EXPECT_TRUE(service.Refund(kAppId, kSecret, order, "支付宝", "R5A")->TradeState);
 
     endpoint.Script(JsonRpcEndpoint::Result({{"code", 12003}, {"msg", "退款交易重复"}}));
     const auto repeat = service.Refund(kAppId, kSecret, order, "支付宝", "R5A");

@@ -1358,6 +1358,40 @@ void AddCardProgrammeRoutes(std::map<std::string, Route> &r)
 // "consumePoints"; the coupons issued for them are answered with an identifier each and kept
 // as "issuedTickets"; the retail POS server's prize exchanges are kept as "exchangeRecords".
 // The member centre's coupon sends and coupon details of a shift are stored once by number.
+//! A kept exchange record in the form the server lists it: a sale is refunded once a record
+//! names it as "refundRecordFid"; item names come from the object data set "exchangeItemNames"
+//! ({"<item number>": name}).
+json ListedExchangeRecord(const TenantState &tenant, const json &record, const json &kept)
+{
+    const json names = tenant.DataSet("exchangeItemNames");
+    const auto itemOf = [&names, &record](const char *num, const char *grade) {
+        const int itemNum = record.value(num, 0);
+        const std::string key = std::to_string(itemNum);
+        return json{{"itemNum", itemNum},
+                    {"itemGradeNum", record.value(grade, 0)},
+                    {"itemName", names.is_object() ? names.value(key, std::string()) : std::string()}};
+    };
+    const std::string fid = record.value("recordFid", std::string());
+    bool refunded = false;
+    for (const json &other : kept)
+        refunded = refunded || (!fid.empty() && other.value("refundRecordFid", std::string()) == fid);
+    return {{"recordFid", fid},
+            {"recordOperator", record.value("recordOperator", std::string())},
+            {"paymentType", record.value("paymentType", std::string())},
+            {"paymentTransactionNo", record.value("paymentTransactionNo", std::string())},
+            {"posExchangeNo", record.value("posExchangeNo", std::string())},
+            {"tillRecordNo", record.value("tillRecordNo", std::string())},
+            {"createTime", At(record, "createTime")},
+            {"cardUserNum", record.value("cardUserNum", 0)},
+            {"refundFlag", refunded},
+            {"itemAmount", At(record, "itemAmount")},
+            {"exchangeAmount", At(record, "exchangeAmount")},
+            {"exchangeAddMoney", At(record, "exchangeAddMoney")},
+            {"itemRegularPrice", At(record, "itemRegularPrice")},
+            {"posItem", itemOf("itemNum", "itemGradeNum")},
+            {"exchangePosItem", itemOf("exchangeItemNum", "exchangeItemGradeNum")}};
+}
+
 void AddPointExchangeRoutes(std::map<std::string, Route> &r)
 {
     r["CustomerRPC.saveConsumePoints"] = [](Context &c) {
@@ -1399,7 +1433,8 @@ void AddPointExchangeRoutes(std::map<std::string, Route> &r)
         const json limit = c.Tenant.DataSet("pointDepositDayLimit");
         return Envelope(limit.is_boolean() ? limit : json(true));
     };
-    // each kept record gets its number "PE<n>" and the time it arrived
+    // each kept record gets its number "PE<n>" and the time it arrived; a record is kept as often
+    // as it is sent (the till's own number, "tillRecordNo", is only kept with it)
     r["PosExchangeActivityRPC.upload"] = [](Context &c) {
         json record = Param(c.Request, 0);
         if (record.is_object()) {
@@ -1409,47 +1444,28 @@ void AddPointExchangeRoutes(std::map<std::string, Route> &r)
         c.Tenant.AddRecords("exchangeRecords", json::array({record}));
         return Envelope(nullptr);
     };
+    // [{"tillRecordNo"}]: the first kept record the till sent under that number, in the listed
+    // form, or an empty answer
+    r["PosExchangeActivityRPC.readRecord"] = [](Context &c) {
+        const std::string number = Text(At(Param(c.Request, 0), "tillRecordNo"));
+        const json kept = AsArray(c.Tenant.DataSet("exchangeRecords"));
+        for (const json &record : kept)
+            if (!number.empty() && record.value("tillRecordNo", std::string()) == number)
+                return Inner(ListedExchangeRecord(c.Tenant, record, kept));
+        return Inner(nullptr);
+    };
     // the activities of the data set "exchangeActivities" (a list, each with its "details" list)
     r["PosExchangeActivityRPC.find"] = [](Context &c) {
         return Inner(ListObject(AsArray(c.Tenant.DataSet("exchangeActivities"))));
     };
     // [{"dateFrom", "dateTo", "pageNumber", "pageSize"}]: a page of the kept exchange records in
-    // the listed form (the dates are not compared: the till's test clocks are not the server's);
-    // a sale is refunded once a record names it as "refundRecordFid". Item names come from the
-    // object data set "exchangeItemNames" ({"<item number>": name}).
+    // the listed form (the dates are not compared: the till's test clocks are not the server's)
     r["PosExchangeActivityRPC.pageRecord"] = [](Context &c) {
         const json query = Param(c.Request, 0);
         const json kept = AsArray(c.Tenant.DataSet("exchangeRecords"));
-        const json names = c.Tenant.DataSet("exchangeItemNames");
-        const auto itemOf = [&names](const json &record, const char *num, const char *grade) {
-            const int itemNum = record.value(num, 0);
-            const std::string key = std::to_string(itemNum);
-            return json{{"itemNum", itemNum},
-                        {"itemGradeNum", record.value(grade, 0)},
-                        {"itemName", names.is_object() ? names.value(key, std::string()) : std::string()}};
-        };
         json content = json::array();
-        for (const json &record : kept) {
-            const std::string fid = record.value("recordFid", std::string());
-            bool refunded = false;
-            for (const json &other : kept)
-                refunded = refunded || (!fid.empty() && other.value("refundRecordFid", std::string()) == fid);
-            json row = {{"recordFid", fid},
-                        {"recordOperator", record.value("recordOperator", std::string())},
-                        {"paymentType", record.value("paymentType", std::string())},
-                        {"paymentTransactionNo", record.value("paymentTransactionNo", std::string())},
-                        {"posExchangeNo", record.value("posExchangeNo", std::string())},
-                        {"createTime", At(record, "createTime")},
-                        {"cardUserNum", record.value("cardUserNum", 0)},
-                        {"refundFlag", refunded},
-                        {"itemAmount", At(record, "itemAmount")},
-                        {"exchangeAmount", At(record, "exchangeAmount")},
-                        {"exchangeAddMoney", At(record, "exchangeAddMoney")},
-                        {"itemRegularPrice", At(record, "itemRegularPrice")},
-                        {"posItem", itemOf(record, "itemNum", "itemGradeNum")},
-                        {"exchangePosItem", itemOf(record, "exchangeItemNum", "exchangeItemGradeNum")}};
-            content.push_back(std::move(row));
-        }
+        for (const json &record : kept)
+            content.push_back(ListedExchangeRecord(c.Tenant, record, kept));
         const int size = std::max(1, query.is_object() ? query.value("pageSize", 100) : 100);
         const int number = std::max(1, query.is_object() ? query.value("pageNumber", 1) : 1);
         json page = json::array();

@@ -105,6 +105,7 @@ std::optional<TPosExchangeRecordPagePosDTO> TPosExchangeRecordPagePosDTO::FromJs
     r.ExchangeAddMoney = ReadDouble(Member(object, "exchangeAddMoney"));
     r.ExchangeAmount = ReadDouble(Member(object, "exchangeAmount"));
     r.ItemRegularPrice = ReadDouble(Member(object, "itemRegularPrice"));
+    r.TillRecordNo = ReadText(Member(object, "tillRecordNo"));
     ReadRecordItem(Member(object, "posItem"), r.ItemNum, r.ItemGradeNum, r.ItemName);
     ReadRecordItem(Member(object, "exchangePosItem"), r.ExchangeItemNum, r.ExchangeItemGradeNum, r.ExchangeItemName);
     return r;

@@ -86,6 +86,8 @@ struct TPosExchangeRecordPagePosDTO
     std::string ItemName;
     std::string ExchangeItemName;
     double ItemRegularPrice = 0;
+    //! The number the till sent the record under; empty for a record sent without one.
+    std::string TillRecordNo;
 
     static std::optional<TPosExchangeRecordPagePosDTO> FromJson(const TJsonValue *object);
 };

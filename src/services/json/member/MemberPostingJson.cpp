@@ -71,6 +71,8 @@ TJsonValue TPosExchangeRecordPosDTOJson::ToJson(const model::TPosExchangeRecordP
                                                      Money("exchangeAddMoney", "ExchangeAddMoney"),
                                                      Money("itemRegularPrice", "ItemRegularPrice"),
                                                      Int("cardUserNum", "CardUserNum", TJsonWhen::NotZero),
+                                                     // the till's own number, by which a lost reply is read back
+                                                     Text("tillRecordNo", "TillRecordNo", TJsonWhen::NotEmpty),
                                                  },
                                                  TRowUse::WriteOnly);
     return json::ToJson(def, record, true);
