@@ -234,7 +234,7 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     }
     m_marquee = new QLabel(this);
     m_marquee->setObjectName(QStringLiteral("MqStatus"));
-    m_marquee->setStyleSheet(QStringLiteral("QLabel { color: #ffff00; font-weight: bold; padding: 0 8px; }"));
+    m_marquee->setStyleSheet(QStringLiteral("QLabel { color: #ffffff; background: #d9001b; font-weight: bold; padding: 0 8px; }"));
     m_marquee->setCursor(Qt::PointingHandCursor);
     m_marquee->hide();
     m_marquee->installEventFilter(this);
