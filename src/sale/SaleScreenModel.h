@@ -82,6 +82,9 @@ class TInnerOrderMode;
 //! The modes RefuseInMode tests, as callers pass them.
 inline constexpr int kModeStockCheck = 1;
 //! "下传条码秤" with no label scale chosen in either group of the settings.
+//! The captions of the header's reminder strip.
+inline constexpr const char *kNewOrderMarquee = "新订单提醒";
+inline constexpr const char *kAbcpServiceTip = "请先启动ABCP服务";
 inline constexpr const char *kNoLabelScaleText = "未设置条码秤，请在[前台系统设置-其他设备]中选择条码秤类型！";
 inline constexpr int kModeReturn = 4;
 
@@ -299,6 +302,10 @@ struct TSaleViewState
     std::array<bool, 4> OrderBadges{};
     //! The caption of actOnlineOrder (the count of new online orders under two blank lines).
     std::string OnlineOrderCaption;
+    //! The reminder strip in the header ("新订单提醒", or the payment box's "请先启动ABCP服务");
+    //! a touch on it opens the online orders.
+    bool MarqueeVisible = false;
+    std::string MarqueeCaption;
     //! The keyboard shortcuts of this showing, bound by the view; empty once the screen is left.
     std::vector<TShortcutBinding> Shortcuts;
 };
@@ -777,6 +784,13 @@ public:
     //! A click on an order badge: the online-order screen (online, with the right), then the
     //! badges hidden.
     void OrderBadgeClick();
+    //! New online orders came in: the reminder strip in place of the order pictures (not while a
+    //! checkout runs; offline with the local database, the cashier is told and nothing shows).
+    void ShowNewOrderMarquee();
+    //! The payment box's card service is not running: the strip asks for it (not during a checkout).
+    void ShowAbcpServiceTip();
+    //! A touch on the strip: the online-order screen for a cashier with its right, online.
+    void MarqueeClick();
     //! Copies the member (fromMember) or the stored-value card alone onto the current order,
     //! reprices it and shows it; never raises (errors are logged with the step reached, and
     //! the order, its lines and the label go back to what they were, with the card user and
@@ -900,6 +914,8 @@ public:
     bool EnableVoiceInput = false;
 
 private:
+    //! The reminder strip with this caption, in place of the order pictures.
+    void ShowMarquee(const char *caption);
     //! Customises one grid's columns and saves them with the layout (true: the line grid).
     void SaveGridLayout(bool lineGrid);
     //! The two halves of the return action.

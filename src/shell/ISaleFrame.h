@@ -52,6 +52,10 @@ public:
     //! The count on the online-order button.
     virtual void ShowOnlineOrderCount(int total) = 0;
     virtual void OpenOnlineOrders() = 0;
+    //! New online orders came in: the frame's reminder strip ("新订单提醒").
+    virtual void ShowNewOrderMarquee() = 0;
+    //! The payment box's card service does not answer: the strip asks the cashier to start it.
+    virtual void ShowAbcpServiceTip() = 0;
     //! Shows one number of the idle countdown; true when the cashier touched it (cancel).
     virtual bool ShowCountdown(int number) = 0;
     virtual void HideCountdown() = 0;

@@ -642,9 +642,12 @@ void TMainTimers::OrderCountTick()
 void TMainTimers::OnOrderCount(const TOrderCountReport &r)
 {
     ISaleFrame *frame = m_window.SaleFrame();
+    if (frame && frame->IsSetUp() && m_env.AbcpServiceMissing && m_env.AbcpServiceMissing())
+        frame->ShowAbcpServiceTip();
     if (r.Total >= 0 && frame && frame->IsSetUp()) {
         if (LastTotal >= 0 && LastTotal < r.Total) {
             frame->ShowOnlineOrderCount(r.Total);
+            frame->ShowNewOrderMarquee();
             if (r.SelfService > LastSelf)
                 PlayVoicePrompt("newomsorderSelf.mp3");
             if (r.Total - r.SelfService > LastDelivery)

@@ -123,6 +123,9 @@ struct TMainTimersEnv
     std::function<std::pair<bool, int>()> ScreenSaver;
     int VoiceEnable = 0;
     TVoiceOptions VoiceOptions;
+    //! True while the payment box runs the card programme (Config.xml AlipayBCType 3) and its
+    //! service has not answered the start-up; unset: no such box.
+    std::function<bool()> AbcpServiceMissing;
 };
 
 class TMainTimers

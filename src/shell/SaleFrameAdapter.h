@@ -76,6 +76,8 @@ public:
         Model().ShowOnlineOrderCount(total);
     }
     void OpenOnlineOrders() override;
+    void ShowNewOrderMarquee() override { Model().ShowNewOrderMarquee(); }
+    void ShowAbcpServiceTip() override { Model().ShowAbcpServiceTip(); }
     //! The idle countdown over the sale frame: the process's countdown overlay.
     bool ShowCountdown(int number) override;
     void HideCountdown() override;

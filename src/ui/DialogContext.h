@@ -7,6 +7,7 @@
 #include "core/prompt/IScheduler.h"
 #include "core/prompt/NumberInputModel.h"
 #include "core/prompt/StringInputModel.h"
+#include "platform/InputMethods.h"
 
 #include <QString>
 
@@ -29,8 +30,8 @@ struct DialogContext
     std::string jinName = "斤";
     //! Folder of password.png and the help pictures; empty: plain panels instead.
     QString imagesDir;
-    //! Names of the input methods offered beside English.
-    std::vector<std::string> inputMethods;
+    //! Names of the input methods offered beside English: those the desktop session offers.
+    std::vector<std::string> inputMethods = platform::SessionInputMethods();
     //! The prepared memos for the quick-memo list.
     std::function<std::vector<core::QuickMemo>()> quickMemos;
     //! The keys of the customer groups.

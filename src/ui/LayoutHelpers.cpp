@@ -1,9 +1,14 @@
 #include "ui/LayoutHelpers.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -77,6 +82,29 @@ void FitFormToScreen(QWidget *window, QSize screen)
         window->resize(window->width(), screen.height());
     if (window->width() > screen.width())
         window->resize(screen.width(), window->height());
+}
+
+void FitGridToContents(QTableWidget &grid, int stretchColumn)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    header->setStretchLastSection(false);
+    int total = 0;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        if (grid.isColumnHidden(c))
+            continue;
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        grid.resizeColumnToContents(c);
+        // The style's cell margins are not always in the contents' hint: a few pixels more.
+        const int width = std::max(header->sectionSizeHint(c), grid.columnWidth(c)) + 8;
+        grid.setColumnWidth(c, width);
+        total += width;
+    }
+    const int frame = 2 * grid.frameWidth();
+    const int bar = grid.verticalScrollBar()->sizeHint().width();
+    const int vertical = grid.verticalHeader()->isVisible() ? grid.verticalHeader()->width() : 0;
+    grid.setMinimumWidth(total + frame + bar + vertical);
+    if (stretchColumn >= 0 && stretchColumn < grid.columnCount())
+        header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
 }
 
 void FlattenFramePanels(QWidget *frame)

@@ -5,6 +5,7 @@
 
 #include <QSize>
 
+class QTableWidget;
 class QWidget;
 
 namespace ui {
@@ -18,6 +19,11 @@ void ResizePanelShapeButtons(QWidget *panel, int width, int height);
 void ScaleTouchKeyboard(QWidget *keyboard, int newWidth, int newHeight, int oldHeight, int oldWidth);
 //! The window no taller and no wider than `screen` (its own screen's size when empty).
 void FitFormToScreen(QWidget *window, QSize screen = {});
+//! Every column of `grid` as wide as its header and its widest cell, and the grid never narrower
+//! than all of them together (with room for a vertical scroll bar): no caption or figure is
+//! cut and none hides behind a horizontal scroll bar. `stretchColumn` (when given) takes what
+//! room the grid has beyond that. Called again after each refill.
+void FitGridToContents(QTableWidget &grid, int stretchColumn = -1);
 //! The panels, tool bars, group boxes and tab widgets inside `frame` in the button-face colour;
 //! group boxes in the standard (framed) style.
 void FlattenFramePanels(QWidget *frame);

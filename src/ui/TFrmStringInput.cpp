@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -24,6 +26,8 @@ constexpr int kStringInputHeight = 444;
 constexpr int kImeRowHeight = 50;
 constexpr int kImeColumnWidth = 180;
 constexpr int kKeyboardHeight = 353;
+//! The box shows a code of this many digits whole.
+constexpr int kEditDigits = 16;
 
 QPushButton *CommandButton(const char *name, const QString &caption, QWidget *parent)
 {
@@ -68,19 +72,32 @@ TFrmStringInput::TFrmStringInput(const core::StringInputModel &model,
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(3);
     auto *top = new QHBoxLayout;
-    top->addWidget(m_title);
-    top->addWidget(m_edit, 1);
     QPushButton *clear = CommandButton("btnClear", Q(texts::kClear), this);
     const bool keys = Context().shortcutsShown;
     QPushButton *ok = CommandButton("btnOk", Q(core::KeyCaption(texts::kOk, "Enter", keys)), this);
     QPushButton *cancel =
         CommandButton("btnCancel", Q(core::KeyCaption(texts::kCancel, "ESC", keys)), this);
+    // The box always has room for a whole code; a title too long to stand beside it takes a
+    // line of its own above it, and the form grows by that line.
+    m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(QString(kEditDigits, QLatin1Char('0'))) + 12);
+    int beside = m_title->sizeHint().width() + m_edit->minimumWidth() + layout->contentsMargins().left()
+                 + layout->contentsMargins().right() + 4 * top->spacing();
+    for (QPushButton *button : {clear, ok, cancel})
+        beside += button->sizeHint().width();
+    int height = kStringInputHeight;
+    if (beside > kStringInputWidth) {
+        m_title->setWordWrap(true);
+        layout->addWidget(m_title);
+        height += m_title->heightForWidth(kStringInputWidth - 8) + layout->spacing();
+    } else {
+        top->addWidget(m_title);
+    }
+    top->addWidget(m_edit, 1);
     top->addWidget(clear);
     top->addWidget(ok);
     top->addWidget(cancel);
     layout->addLayout(top);
 
-    int height = kStringInputHeight;
     if (m_model.ShowsImePanel()) {
         auto *panel = new QWidget(this);
         panel->setObjectName("pnlIme");
@@ -109,6 +126,8 @@ TFrmStringInput::TFrmStringInput(const core::StringInputModel &model,
     m_keyboard = new TouchKeyboard(m_edit, m_model.ShowsCommaKey(), this);
     m_keyboard->setFixedHeight(kKeyboardHeight);
     layout->addWidget(m_keyboard, 1);
+    // Never shorter than its parts: the keyboard's last row stays inside the form.
+    height = std::max(height, layout->totalMinimumSize().height());
     setFixedSize(kStringInputWidth, height);
 
     connect(clear, &QPushButton::clicked, this, [this] {

@@ -9,6 +9,7 @@
 #include "ScriptedOnlinePayments.h"
 #include "StoredValueCouponFixture.h"
 #include "UiTestApp.h"
+#include "CutTexts.h"
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/deposit/CardDepositModel.h"
 #include "cards/deposit/PlatformCouponEntry.h"
@@ -1875,6 +1876,32 @@ TEST_F(CardDepositFlowTest, TheViewsClientButtonShowsForSignBillsAndFillsTheChos
     };
     EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
     EXPECT_EQ(picker.opened, 1);
+}
+
+// On both till screens the deposit screen shows no caption whose field the card does not have
+// (a magnetic card shows 本金 and 赠金 in place of 状 态; 存款门店 only for its tenants), and
+// nothing on it is cut.
+TEST_F(CardDepositFlowTest, TheScreenShowsOnlyTheCaptionsOfItsFieldsWholeOnBothTillScreens)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    PutTenders({"现金", "签单"});
+    for (const QSize size : uitest::kTillScreenSizes) {
+        cards::CardDepositParts parts = DepositParts();
+        std::vector<std::string> cuts{"the screen never showed"};
+        parts.RunScreen = [&](cards::CardDepositModel &screen) {
+            ui::DialogContext context;
+            context.screenWidth = size.width();
+            cards::TFrmTouchCardDeposit view(screen, context);
+            cuts = uitest::CutTextsOnScreen(view, size);
+            ui::SavePng(view, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                      / ("card_deposit_" + std::to_string(size.width()) + ".png"))
+                                                         .string()));
+            return 2;
+        };
+        EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+    }
 }
 
 } // namespace

@@ -4,7 +4,13 @@
 // debit, and an order with nothing left to debit.
 #include "CardDebitFixture.h"
 #include "cards/debit/UnpaidCardLinesModel.h"
+#include "cards/debit/CardDebitViews.h"
 #include "services/json/order/SalePartsJson.h"
+
+#include "CutTexts.h"
+#include "UiTestApp.h"
+
+#include <filesystem>
 
 namespace cardstest {
 namespace {
@@ -35,6 +41,22 @@ protected:
                          {"consumePoint", 2}};
         Ledger().Add(entry);
     }
+    //! The business server's open card line of an earlier shift.
+    void ServerLineOfAnotherShift(const std::string &orderNo, const std::string &cardNo, double balance)
+    {
+        model::TPayment other;
+        other.SystemBookCode = "1001";
+        other.BranchNum = 7;
+        other.OrderNo = orderNo;
+        other.PaymentNo = "OLD-1-P";
+        other.PaymentBillNo = cardNo;
+        other.PaymentPayBy = cards::kStoredValueCard;
+        other.PaymentBalance = balance;
+        other.ShiftTableBizday = "20240229";
+        other.ShiftTableNum = 1;
+        Tenant().SetDataSet("unpaidPayments", nlohmann::json::array({nlohmann::json::parse(
+                                                  services::json::TPaymentJson::ToJson(other, true).dump())}));
+    }
     std::vector<std::string> debitedOrders;
     std::vector<std::string> posted;
 };
@@ -44,17 +66,7 @@ TEST_F(UnpaidCardLinesTest, TheListHoldsTheShiftsOpenLinesAndTheServersOtherShif
     state.LocalData = true;
     state.Online = true;
     auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
-    model::TPayment other;
-    other.SystemBookCode = "1001";
-    other.BranchNum = 7;
-    other.OrderNo = "OLD-1";
-    other.PaymentNo = "OLD-1-P";
-    other.PaymentPayBy = cards::kStoredValueCard;
-    other.PaymentBalance = 12;
-    other.ShiftTableBizday = "20240229";
-    other.ShiftTableNum = 1;
-    Tenant().SetDataSet("unpaidPayments",
-                        nlohmann::json::array({nlohmann::json::parse(services::json::TPaymentJson::ToJson(other, true).dump())}));
+    ServerLineOfAnotherShift("OLD-1", "", 12);
     cards::UnpaidCardLinesModel list(UnpaidParts());
     list.Load();
     ASSERT_EQ(list.Lines().size(), 2u);
@@ -65,6 +77,29 @@ TEST_F(UnpaidCardLinesTest, TheListHoldsTheShiftsOpenLinesAndTheServersOtherShif
     Fail("BizJsonRPC.findShiftUnPaidPayments", "down", false);
     list.Load();
     EXPECT_EQ(list.Lines().size(), 1u);
+}
+
+// On both till screens the list of lines left open shows each order number, card number and
+// amount whole, none behind a scroll bar.
+TEST_F(UnpaidCardLinesTest, TheListShowsNumbersAndAmountsWholeOnBothTillScreens)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    state.LocalData = true;
+    state.Online = true;
+    Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    ServerLineOfAnotherShift("POS0007202402290000000123", "6200000000000000101", 99999.99);
+    cards::UnpaidCardLinesModel list(UnpaidParts());
+    list.Load();
+    ASSERT_EQ(list.Lines().size(), 2u);
+    for (const QSize size : uitest::kTillScreenSizes) {
+        cards::TFrmTouchCardUnpay view(list);
+        const std::vector<std::string> cuts = uitest::CutTextsOnScreen(view, size);
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+        ui::SavePng(view, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                  / ("card_unpaid_" + std::to_string(size.width()) + ".png"))
+                                                     .string()));
+    }
 }
 
 TEST_F(UnpaidCardLinesTest, AConsumptionOfTheSameAmountCompletesTheLineWithoutADebit)

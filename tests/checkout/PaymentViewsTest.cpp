@@ -3,6 +3,7 @@
 #include "CheckoutFixture.h"
 #include "ScriptedDialogs.h"
 #include "UiTestApp.h"
+#include "CutTexts.h"
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/partners/PartnerRefunds.h"
 #include "checkout/views/TFrmTouchPayment.h"
@@ -46,6 +47,32 @@ protected:
     checkout::PaymentScreenOptions options;
 };
 
+// On both till screens every key of the payment screen shows its caption and its key whole
+// ("储值卡查询(F2)", "银联卡(PgUp)", "确认支付(F8)"), and the screen stays inside the screen.
+TEST_F(PaymentViewsTest, EveryKeyCaptionShowsWholeOnBothTillScreens)
+{
+    ASSERT_TRUE(ui::UseCjkFont());
+    for (const QSize size : uitest::kTillScreenSizes) {
+        context.screenWidth = size.width();
+        checkout::PaymentScreenModel model(ScreenParts(), MakeOrder({{100, 20}, {200, 30.40}}));
+        model.Show();
+        checkout::TFrmTouchPayment screen(model, context);
+        // a till that has every tender: all keys of both panels in sight
+        for (QPushButton *key : screen.findChildren<QPushButton *>())
+            key->setVisible(true);
+        const std::vector<std::string> cuts = uitest::CutTextsOnScreen(screen, size);
+        for (PaymentKey key : {PaymentKey::QueryIcCard, PaymentKey::BankCard, PaymentKey::Pay}) {
+            QPushButton *button = screen.Button(key);
+            const QString caption = button->text();
+            EXPECT_GE(button->width(), QFontMetrics(button->font()).horizontalAdvance(caption) + uitest::kTextMargin)
+                << size.width() << ": " << caption.toStdString();
+        }
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+        ui::SavePng(screen, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)) + "/payment-keys-"
+                                + QString::number(size.width()) + ".png");
+    }
+}
+
 TEST_F(PaymentViewsTest, TheScreenShowsTheModelAndItsKeysSettleAndClose)
 {
     options.PayHide = "HIDE";
@@ -65,7 +92,7 @@ TEST_F(PaymentViewsTest, TheScreenShowsTheModelAndItsKeysSettleAndClose)
     EXPECT_EQ(screen.Button(PaymentKey::OtherPayment1)->objectName(), "btnOtherPayment2");
     EXPECT_EQ(screen.Button(PaymentKey::OtherPayment2)->objectName(), "btnOtherPayment1");
     EXPECT_FALSE(screen.Button(PaymentKey::OnlinePay)->isVisible());
-    EXPECT_EQ(screen.Button(PaymentKey::Pay)->width(), 80) << "wide screen";
+    EXPECT_GE(screen.Button(PaymentKey::Pay)->width(), 80) << "wide screen";
     uitest::ExpectPicture(screen, QString::fromStdString(testsupport::InBuild(SCREENSHOT_DIR)), "payment-screen");
 
     dialogs.Cash = {"100"};

@@ -4,6 +4,7 @@
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
 #include "UiTestApp.h"
+#include "CutTexts.h"
 #include "config/AppPaths.h"
 #include "core/Codec.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -28,6 +29,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 
@@ -804,6 +806,53 @@ TEST_F(CheckOrdersTest, TheEntryViewHandsTypedCountsToTheModelAndClosesOnOk)
     });
     ASSERT_TRUE(sale::ShowCheckOrderEntryView(form));
     EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[0]->CheckOrderDetailQty, 3);
+}
+
+// On both till screens the counting form shows its number, date, scope and names whole, and the
+// lines' codes, names and counts, with a dozen lines in sight.
+TEST_F(CheckOrdersTest, TheEntryViewShowsItsHeaderAndLinesWholeOnBothTillScreens)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    Item(11, "进口智利车厘子JJ级礼盒装（2.5kg）");
+    Item(12, "香蕉");
+    model::TCheckOrder order;
+    order.CheckOrderFid = "CK00012024030100001";
+    order.StorehouseNum = 1;
+    order.CheckOrderScope = sale::kScopeWhole;
+    for (int num : {11, 12}) {
+        model::TCheckOrderDetail *line = order.GetCheckOrderDetailList()->Add();
+        line->ItemNum = num;
+        line->CheckOrderDetailItemName = num == 11 ? "进口智利车厘子JJ级礼盒装（2.5kg）" : "香蕉";
+        line->CheckOrderDetailUseUnit = "个";
+        line->CheckOrderDetailUseRate = 1;
+        line->CheckOrderDetailUseQty = 1234.567;
+    }
+    TCheckOrderEntryModel form(Env(), order, true);
+    form.Open();
+    for (const QSize size : uitest::kTillScreenSizes) {
+        ui::DialogContext context;
+        context.screenWidth = size.width();
+        std::vector<std::string> cuts{"the form never showed"};
+        int rowsInSight = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            cuts = uitest::CutTextsOnScreen(*dialog, size);
+            auto *grid = dialog->findChild<QTableWidget *>();
+            rowsInSight = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
+            ui::SavePng(*dialog, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                         / ("check_entry_" + std::to_string(size.width()) + ".png"))
+                                                            .string()));
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("取消(F12)"))
+                    button->click();
+        });
+        EXPECT_FALSE(sale::ShowCheckOrderEntryView(form, nullptr, context));
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+        EXPECT_GE(rowsInSight, 12) << size.width();
+    }
 }
 
 TEST_F(CheckOrdersTest, TheEntryViewMarksTheClickedRowAndFillsAQuantityFromItsPadButton)

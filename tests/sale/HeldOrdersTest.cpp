@@ -6,11 +6,14 @@
 #include "sale/views/ItemPickerViews.h"
 #include "support/ScriptedPrompt.h"
 #include "UiTestApp.h"
+#include "CutTexts.h"
 
 #include <QApplication>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +182,46 @@ TEST_F(HeldOrdersTest, TheDialogConfirmsOnEnterAsOnF2AndCancelsOnEsc)
     PressInHeldOrders({Qt::Key_Escape});
     EXPECT_EQ(dialogs.SelectHeldOrder(*held), nullptr);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// On both till screens the held-order list shows each order's number, amount and date whole,
+// and the shown order's lines their figures.
+TEST_F(HeldOrdersTest, TheListShowsNumbersAmountsAndDatesWholeOnBothTillScreens)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    localdb::RegisterLocalService<services::IPOSOrderService>(
+        [this] { return std::make_shared<localdb::TLocalPosOrderService>(pool.get(), recalc); });
+    struct Unregister
+    {
+        ~Unregister() { localdb::UnregisterLocalService<services::IPOSOrderService>(); }
+    } unregister;
+    // the largest figures a held order has come first, so that its lines are the ones shown
+    auto held = std::make_unique<model::TPosOrderArray>();
+    auto large = Sale(99999.99);
+    AddLine(*large, 400, 1234.567, 81.0).OrderDetailMemo = "加急，放在门口";
+    AddLine(*large, 300, 1, 9.99);
+    large->OrderSoldBy = "销售1";
+    held->Add(Service().SaveOrUpdate(large.get()));
+    const auto more = Held();
+    for (int i = 0; i < more->Count(); ++i)
+        held->Add()->Assign(more->GetItems(i));
+    sale::TTouchSaleDialogs dialogs(prompt);
+    for (const QSize screen : uitest::kTillScreenSizes) {
+        std::vector<std::string> cuts{"the list never showed"};
+        QTimer::singleShot(0, [&cuts, screen] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            cuts = uitest::CutTextsOnScreen(*dialog, screen);
+            ui::SavePng(*dialog, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                         / ("held_orders_" + std::to_string(screen.width()) + ".png"))
+                                                            .string()));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        EXPECT_EQ(dialogs.SelectHeldOrder(*held), nullptr);
+        EXPECT_TRUE(cuts.empty()) << screen.width() << " x " << screen.height() << uitest::JoinedCuts(cuts);
+    }
 }
 
 } // namespace

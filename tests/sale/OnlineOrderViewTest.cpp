@@ -5,12 +5,15 @@
 #include "sale/views/OnlineOrderView.h"
 
 #include "UiTestApp.h"
+#include "CutTexts.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <filesystem>
 
 #include <gmock/gmock.h>
 
@@ -88,6 +91,42 @@ TEST_F(OnlineOrderViewTest, GridsHeaderButtonsAndKeys)
     EXPECT_FALSE(view.isVisible());
     EXPECT_EQ(view.result(), 2);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// On both till screens, with "打包完成" shown, the input box keeps room for a whole code and the
+// buttons under it show their captions whole.
+TEST_F(OnlineOrderViewTest, TheInputBoxAndTheButtonsStayWholeOnBothTillScreens)
+{
+    ASSERT_TRUE(ui::UseCjkFont());
+    json order = OmsOrder("A1", "me1000001");
+    order["order_items"] = json::array({{{"id", 1}, {"kiv_item_id", "11"}, {"num", 1}, {"title", "苹果"},
+                                         {"total_kiv_num", 1}, {"total_fee", 5}, {"received", true}}});
+    PutOrders(json::array({order}));
+    items[11] = std::make_shared<model::TPosItem>();
+    online::TOnlineOrderScreenEnv screenEnv = ScreenEnv();
+    screenEnv.TouchFormStyle = [] { return std::make_shared<model::TTouchFormStyle>(); };
+    online::TOnlineOrderScreenModel om(std::move(screenEnv), false);
+    for (const QSize size : uitest::kTillScreenSizes) {
+        TFrmOMSOnlineOrder view(om);
+        view.show();
+        view.ClickTab(2);
+        view.ClickRow(0);
+        ASSERT_FALSE(view.Button("btnPack")->isHidden());
+        view.findChild<QLineEdit *>("edtInput")->setText("123456789012345678901234");
+        // the input box and the buttons under it (the grids' columns are the column settings')
+        std::vector<std::string> cuts = uitest::CutTextsOnScreen(view, size);
+        std::erase_if(cuts, [](const std::string &cut) {
+            for (const char *bar : {"edtInput", "btnName", "btnRead", "btnPrint", "btnCalc", "btnPack",
+                                    "btnMoreRefound", "btnPayment", "RzBitBtn2", "the window"})
+                if (cut.rfind(bar, 0) == 0)
+                    return false;
+            return true;
+        });
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+        ui::SavePng(view, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                  / ("online_orders_" + std::to_string(size.width()) + ".png"))
+                                                     .string()));
+    }
 }
 
 TEST_F(OnlineOrderViewTest, TheOrderGridOpensWithTheColumnsSavedThroughTheDialog)

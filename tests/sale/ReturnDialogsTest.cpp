@@ -4,6 +4,7 @@
 #include "SaleFixture.h"
 #include "LocalDbFixture.h"
 #include "UiTestApp.h"
+#include "CutTexts.h"
 #include "core/Format.h"
 #include "core/MoneyRound.h"
 #include "localdb/AutoCommit.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <filesystem>
 
 #include <soci/soci.h>
 
@@ -296,6 +299,26 @@ TEST_F(SelectReturnLinesTest, APromotionLineRefusesTheWholeOkUnlessPolicyItemsMa
     LogIn({});
     prompt.Expect(PromptKind::Confirm).Answer(false);
     EXPECT_FALSE(returns.Ok());
+}
+
+// On both till screens the chooser shows every line's quantity, price and amount beside the name,
+// none of them behind a scroll bar.
+TEST_F(SelectReturnLinesTest, TheChooserShowsEveryFigureWholeOnBothTillScreens)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    Line("进口智利车厘子JJ级礼盒装（2.5kg）", 1234.5, 1999.99, 0);
+    Line("香蕉", 2, 3, 0);
+    Line("退货的鸡蛋", 3, 8.8, 0, model::PosOrderDetailStateReturn());
+    for (const QSize size : uitest::kTillScreenSizes) {
+        auto returns = Model();
+        TFrmTouchSelectReturnOrder dialog(returns);
+        const std::vector<std::string> cuts = uitest::CutTextsOnScreen(dialog, size);
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+        EXPECT_TRUE(ui::SavePng(dialog, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                                 / ("return_lines_" + std::to_string(size.width()) + ".png"))
+                                                                    .string())));
+    }
 }
 
 TEST_F(SelectReturnLinesTest, TheDialogTicksAllWithF8AndClosesWithTheReturn)

@@ -436,27 +436,30 @@ TEST_F(SaleViewTest, AClickOnTheMessageIconOpensTheUnreadMessages)
     EXPECT_EQ(opened, 1);
 }
 
-TEST_F(SaleViewTest, TheOnlineOrderBadgesShowTheCountAndAClickOpensTheOnlineOrders)
+//! The back-office screens: counts the openings of the online orders on the pending ones.
+struct OnlineOrderScreens final : IBackOfficeScreens
+{
+    int Opened = 0;
+    bool ShowChangeStorehouseForm(int &) override { return false; }
+    void ShowInventoryQueryForm(int) override {}
+    bool SelectTerminalItems(model::TPosItemArray &) override { return false; }
+    bool OpenOnlineOrders(bool loadPending) override
+    {
+        Opened += loadPending ? 1 : 0;
+        return true;
+    }
+    bool OpenOnlineOrderByCode(const std::string &) override { return false; }
+    bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &) override { return false; }
+    bool ShowAssembleSplitForm(model::TAssembleSplit &) override { return false; }
+    bool ShowOtherInOutForm() override { return false; }
+};
+
+TEST_F(SaleViewTest, TheOnlineOrderBadgesAndTheReminderStripShowAndATouchOpensTheOnlineOrders)
 {
     uitest::EnsureApp();
     PutStyle(std::make_unique<model::TTouchFormStyle>());
     TSaleActionRunner actions(prompt);
-    struct Screens final : IBackOfficeScreens
-    {
-        int Opened = 0;
-        bool ShowChangeStorehouseForm(int &) override { return false; }
-        void ShowInventoryQueryForm(int) override {}
-        bool SelectTerminalItems(model::TPosItemArray &) override { return false; }
-        bool OpenOnlineOrders(bool loadPending) override
-        {
-            Opened += loadPending ? 1 : 0;
-            return true;
-        }
-        bool OpenOnlineOrderByCode(const std::string &) override { return false; }
-        bool ShowElementPriceAdjustment(model::TElementPriceAdjustment &) override { return false; }
-        bool ShowAssembleSplitForm(model::TAssembleSplit &) override { return false; }
-        bool ShowOtherInOutForm() override { return false; }
-    } screens;
+    OnlineOrderScreens screens;
     env.BackOffice = &screens;
     LogIn({"前台在线订单"});
     SaleFrameView view(Model(), actions);
@@ -469,6 +472,48 @@ TEST_F(SaleViewTest, TheOnlineOrderBadgesShowTheCountAndAClickOpensTheOnlineOrde
     EXPECT_EQ(screens.Opened, 1);
     for (int i = 0; i <= 4; ++i)
         EXPECT_FALSE(view.OrderBadge(i)->isVisible()) << i;
+
+    // The main window's reminders on the header strip: new online orders, or the payment box's
+    // card service that has not started; never during a checkout. A touch on the strip opens the
+    // online orders for a cashier with the right while online; offline with the local database
+    // it tells so and opens nothing; either way the online-order key loses its count.
+    screens.Opened = 0;
+    QLabel *strip = view.Marquee();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_FALSE(strip->isVisible()) << "nothing to remind of yet";
+
+    state.Memos().SaleFlags.CheckoutRunning = true;
+    Model().ShowNewOrderMarquee();
+    Model().ShowAbcpServiceTip();
+    EXPECT_FALSE(strip->isVisible()) << "not over a running checkout";
+    state.Memos().SaleFlags.CheckoutRunning = false;
+
+    Model().ShowOnlineOrderCount(2);
+    Model().ShowNewOrderMarquee();
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->text(), "新订单提醒");
+    for (int i = 0; i <= 4; ++i)
+        EXPECT_FALSE(view.OrderBadge(i)->isVisible()) << "the strip takes the pictures' place " << i;
+    Model().ShowAbcpServiceTip();
+    EXPECT_EQ(strip->text(), "请先启动ABCP服务");
+
+    QTest::mouseClick(strip, Qt::LeftButton);
+    EXPECT_EQ(screens.Opened, 1);
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_EQ(Model().View().OnlineOrderCaption, "  ");
+
+    // offline on the local database: the cashier is told, nothing opens, the count still goes
+    Model().ShowOnlineOrderCount(3);
+    Model().ShowNewOrderMarquee();
+    ASSERT_TRUE(strip->isVisible());
+    state.LocalData = true;
+    state.Online = false;
+    prompt.Expect(testsupport::PromptKind::Tip, "系统当前状态为[脱机]无法操作此功能，请稍候再试！");
+    QTest::mouseClick(strip, Qt::LeftButton);
+    EXPECT_EQ(screens.Opened, 1);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(Model().View().OnlineOrderCaption, "  ");
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

@@ -47,6 +47,8 @@ public:
     void ShowUnreadCount(int) override {}
     void ShowOnlineOrderCount(int) override {}
     void OpenOnlineOrders() override {}
+    void ShowNewOrderMarquee() override {}
+    void ShowAbcpServiceTip() override {}
     bool ShowCountdown(int number) override { return m_real.ShowCountdown(number); }
     void HideCountdown() override { m_real.HideCountdown(); }
     void ReportPayBoxFailure(const std::string &) override {}

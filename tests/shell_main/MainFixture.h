@@ -75,6 +75,8 @@ public:
     void ShowUnreadCount(int count) override { unread = count; }
     void ShowOnlineOrderCount(int total) override { onlineOrders.push_back(total); }
     void OpenOnlineOrders() override { calls.push_back("online orders"); }
+    void ShowNewOrderMarquee() override { calls.push_back("new order marquee"); }
+    void ShowAbcpServiceTip() override { calls.push_back("abcp tip"); }
     bool ShowCountdown(int number) override
     {
         countdown.push_back(number);

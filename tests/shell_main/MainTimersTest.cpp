@@ -19,6 +19,7 @@
 #include "services/retail/RetailPosRpcService.h"
 #include "services/rpc/SynchRpcService.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace shell::maintest {
@@ -590,6 +591,8 @@ TEST_F(MainTimersTest, OnlineOrderCountsPlayTheirPromptsOnlyWhenTheyGrow)
     EXPECT_EQ(voice.played,
               (std::vector<std::string>{"newomsorderSelf.mp3", "newomsordermix.mp3"}));
     EXPECT_EQ(frame.onlineOrders, (std::vector<int>{4, 6}));
+    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "new order marquee"), 2)
+        << "the reminder strip with each rise";
     t.OnOrderCount({6, 1, 0, 2}); // the first refund is only stored
     t.OnOrderCount({6, 2, 1, 2});
     EXPECT_EQ(voice.played.back(), "refundOrder.mp3");
@@ -612,6 +615,28 @@ TEST_F(MainTimersTest, OnlineOrderCountsPlayTheirPromptsOnlyWhenTheyGrow)
     EXPECT_EQ(voice.played, (std::vector<std::string>{"oms.mp3", "oms.mp3", "oms.mp3"}));
     r.PlayVoicePrompt("refundOrder.mp3");
     EXPECT_TRUE(voice.KeepRepeating());
+}
+
+// The card programme's payment box asks for its service on each count until it has answered;
+// a till without that box never does.
+TEST_F(MainTimersTest, EachOrderCountAsksForTheBoxServiceWhileItIsMissing)
+{
+    bool missing = true;
+    TMainTimersEnv env = TimersEnv();
+    env.AbcpServiceMissing = [&missing] { return missing; };
+    TMainTimers &t = Timers(std::move(env));
+    frame.setUp = true;
+    t.OnOrderCount({3, 0, 0, 1});
+    t.OnOrderCount({3, 0, 0, 1});
+    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "abcp tip"), 2);
+    missing = false;
+    t.OnOrderCount({3, 0, 0, 1});
+    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "abcp tip"), 2);
+
+    frame.calls.clear();
+    TMainTimers &plain = Timers();
+    plain.OnOrderCount({3, 0, 0, 1});
+    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "abcp tip"), 0);
 }
 
 // A configuration delivery changes the named settings one by one: Config.xml is written and the

@@ -11,6 +11,7 @@
 #include "ui/TFrmPassword.h"
 #include "ui/TFrmSelectCombox.h"
 #include "ui/TFrmStringInput.h"
+#include "CutTexts.h"
 #include "ui/TableWidgetPages.h"
 #include "ui/TouchDialog.h"
 #include "ui/TouchKeyboard.h"
@@ -144,7 +145,26 @@ TEST_F(DialogWidgetTest, CodeBoxDropsKeysOtherThanLettersDigitsAndComma)
     EXPECT_FALSE(dialog.Edit()->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_FALSE(dialog.Keyboard()->Key(",")->isVisible()) << "no comma key unless asked for";
     EXPECT_EQ(dialog.findChild<QWidget *>("pnlIme"), nullptr);
-    EXPECT_EQ(dialog.height(), 444 - 50);
+    ui::TFrmStringInput text(core::StringInputModel(core::StringInputMode::Text, ""), "", false, context);
+    EXPECT_LE(dialog.height(), text.height() - 50) << "shorter by the panel";
+    EXPECT_LE(dialog.Keyboard()->geometry().bottom(), dialog.height()) << "the keyboard whole";
+}
+
+// A search asked with a long title (the assemble/split's item search) keeps a box wide enough
+// for a whole code, the title whole above it, on both till screens.
+TEST_F(DialogWidgetTest, ALongTitleLeavesTheBoxItsWidthOnBothTillScreens)
+{
+    ASSERT_TRUE(ui::UseCjkFont());
+    for (const QSize size : uitest::kTillScreenSizes) {
+        context.screenWidth = size.width();
+        for (const char *title : {"请输入商品名称、速记码、代码进行“模糊查找”：", "请输入："}) {
+            ui::TFrmStringInput dialog(core::StringInputModel(core::StringInputMode::Text, title), "6901234567890123",
+                                       false, context);
+            const std::vector<std::string> cuts = uitest::CutTextsOnScreen(dialog, size);
+            EXPECT_TRUE(cuts.empty()) << size.width() << " " << title << uitest::JoinedCuts(cuts);
+            EXPECT_TRUE(dialog.Keyboard()->geometry().bottom() < dialog.height()) << "the keyboard whole " << title;
+        }
+    }
 }
 
 TEST_F(DialogWidgetTest, KeyboardTapReachesTheFocusedBox)

@@ -6,13 +6,21 @@
 
 #include "UiTestApp.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
 
 namespace ui {
 namespace {
@@ -85,6 +93,96 @@ TEST(ImeChooserViewTest, ATouchChoosesAndClosesAndKeysAreSwallowed)
     EXPECT_TRUE(box.testAttribute(Qt::WA_InputMethodEnabled));
     ApplyInputMethodChoice(box, true);
     EXPECT_FALSE(box.testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+//! The input-method variables of the session set for one test and put back after it.
+class SessionImeEnvironment
+{
+public:
+    explicit SessionImeEnvironment(const std::map<std::string, std::string> &values)
+    {
+        for (const char *name : {"QT_IM_MODULES", "QT_IM_MODULE", "XMODIFIERS", "GTK_IM_MODULE"}) {
+            if (const char *old = std::getenv(name))
+                m_saved[name] = old;
+            else
+                m_saved[name] = std::nullopt;
+            const auto value = values.find(name);
+            if (value != values.end())
+                setenv(name, value->second.c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+    ~SessionImeEnvironment()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+//! Opens the chooser as the sale screen's "输入法" key does (a plain dialog context) and
+//! answers what it lists; `touch` (a cell index) is touched, else the panel is cancelled.
+struct ChooserRun
+{
+    std::vector<QString> Cells;
+    QString NoneText;
+    std::optional<std::string> Chosen;
+};
+
+ChooserRun RunChooser(QLineEdit &box, int touch)
+{
+    ChooserRun run;
+    QTimer::singleShot(0, [&run, touch] {
+        auto *panel = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        auto *mode = dynamic_cast<TFrmImeMode *>(panel);
+        if (!mode) {
+            if (panel)
+                panel->reject();
+            return;
+        }
+        QTableWidget *grid = mode->Grid();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (grid->item(r, c) && !grid->item(r, c)->data(Qt::UserRole).toString().isEmpty())
+                    run.Cells.push_back(grid->item(r, c)->data(Qt::UserRole).toString());
+        if (auto *none = mode->findChild<QLabel *>("lblNoIme"))
+            run.NoneText = none->text();
+        if (touch >= 0)
+            mode->TouchCell(touch / 3, touch % 3);
+        if (mode->isVisible()) // nothing there to touch: the panel is left
+            mode->reject();
+    });
+    run.Chosen = ChooseInputMethod(DialogContext{}, &box);
+    return run;
+}
+
+TEST(ImeChooserSessionTest, TheChooserListsTheSessionsInputMethodsOrSaysThereAreNone)
+{
+    uitest::EnsureApp();
+    QLineEdit box;
+    {
+        const SessionImeEnvironment session({{"QT_IM_MODULE", "fcitx"}, {"XMODIFIERS", "@im=fcitx"},
+                                             {"GTK_IM_MODULE", "ibus"}});
+        const ChooserRun run = RunChooser(box, 1);
+        EXPECT_EQ(run.Cells, (std::vector<QString>{"English", "Fcitx", "IBus"}));
+        EXPECT_TRUE(run.NoneText.isEmpty());
+        EXPECT_EQ(run.Chosen, "Fcitx");
+        EXPECT_TRUE(box.testAttribute(Qt::WA_InputMethodEnabled)) << "the box takes the input method";
+    }
+    {
+        const SessionImeEnvironment session({});
+        const ChooserRun run = RunChooser(box, -1);
+        EXPECT_EQ(run.Cells, std::vector<QString>{"English"});
+        EXPECT_EQ(run.NoneText, "本机没有安装中文输入法，只能使用英文输入。");
+        EXPECT_FALSE(run.Chosen);
+    }
 }
 
 TEST(ImeWatcherTest, InputMethodsStayOffOnTheWindowAndEveryLaterChild)

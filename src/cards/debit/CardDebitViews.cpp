@@ -1,6 +1,7 @@
 #include "cards/debit/CardDebitViews.h"
 
 #include "core/Format.h"
+#include "ui/LayoutHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -207,6 +208,7 @@ void TFrmTouchCardConsumeList::Refresh()
         m_grid->setItem(i, 1, MoneyItem(row.Money));
         m_grid->setItem(i, 2, new QTableWidgetItem(Q(row.State)));
     }
+    ui::FitGridToContents(*m_grid, 0);
     if (!rows.empty())
         m_grid->selectRow(m_model.Selected());
 }
@@ -296,6 +298,8 @@ void TFrmTouchCardUnpay::Refresh()
         m_grid->setItem(i, 1, new QTableWidgetItem(Q(line.PaymentBillNo)));
         m_grid->setItem(i, 2, MoneyItem(line.PaymentBalance));
     }
+    // order numbers, card numbers and amounts whole, none behind a scroll bar
+    ui::FitGridToContents(*m_grid, 0);
     m_grid->selectRow(m_model.Selected());
 }
 

@@ -75,6 +75,7 @@ TFrmTouchCardDeposit::TFrmTouchCardDeposit(CardDepositModel &model, const ui::Di
     setObjectName("FrmTouchCardDeposit");
     setWindowTitle(Q("消费卡存款"));
     auto *card = new QFormLayout;
+    m_card = card;
     card->addRow(Q("表面卡号："), DepositField(model.PrintedNum(), this, "edtPrintedNum"));
     card->addRow(Q("会员姓名："), DepositField(model.HolderName(), this, "edtName"));
     card->addRow(Q("卡 类 型："), DepositField(model.CardTypeName(), this, "edtType"));
@@ -120,8 +121,10 @@ TFrmTouchCardDeposit::TFrmTouchCardDeposit(CardDepositModel &model, const ui::Di
         });
         return row;
     };
-    card->addRow(Q("推卡人"), pickRow(m_seller, m_sellerPick, [this] { m_model.ChooseSeller(); }));
-    card->addRow(m_clientLabel, pickRow(m_client, m_clientPick, [this] { m_model.ChooseClient(); }));
+    m_sellerRow = pickRow(m_seller, m_sellerPick, [this] { m_model.ChooseSeller(); });
+    card->addRow(Q("推卡人"), m_sellerRow);
+    m_clientRow = pickRow(m_client, m_clientPick, [this] { m_model.ChooseClient(); });
+    card->addRow(m_clientLabel, m_clientRow);
 
     auto *keys = new QGridLayout;
     // the keypad's layout by key index
@@ -218,7 +221,7 @@ void TFrmTouchCardDeposit::Refresh()
         return -1;
     }());
     m_types->setEnabled(!m_model.TransferOpen());
-    m_branches->setVisible(m_model.BranchShown());
+    m_card->setRowVisible(m_branches, m_model.BranchShown());
     m_branches->setEnabled(m_model.BranchEditable());
     m_refreshing = false;
     if (m_payment->text() != Q(m_model.PaymentText()))
@@ -232,16 +235,13 @@ void TFrmTouchCardDeposit::Refresh()
     m_balance->setText(DepositMoneyText(m_model.ShownBalance()));
     m_principal->setText(DepositMoneyText(m_model.Principal()));
     m_present->setText(DepositMoneyText(m_model.PresentBalance()));
-    m_principal->setVisible(m_model.PrincipalShown());
-    m_present->setVisible(m_model.PrincipalShown());
-    m_state->setVisible(!m_model.PrincipalShown());
+    m_card->setRowVisible(m_principal, m_model.PrincipalShown());
+    m_card->setRowVisible(m_present, m_model.PrincipalShown());
+    m_card->setRowVisible(m_state, !m_model.PrincipalShown());
     m_seller->setText(Q(m_model.Seller()));
-    m_seller->setVisible(m_model.SellerShown());
-    m_sellerPick->setVisible(m_model.SellerShown());
+    m_card->setRowVisible(m_sellerRow, m_model.SellerShown());
     m_client->setText(Q(m_model.ClientName()));
-    m_client->setVisible(m_model.ClientShown());
-    m_clientPick->setVisible(m_model.ClientShown());
-    m_clientLabel->setVisible(m_model.ClientShown());
+    m_card->setRowVisible(m_clientRow, m_model.ClientShown());
     m_transfer->setVisible(m_model.TransferOpen());
     m_oriToggle->setVisible(m_model.TransferShown());
     m_deposit->setEnabled(m_model.DepositEnabled());

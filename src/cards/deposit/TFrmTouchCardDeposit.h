@@ -11,6 +11,8 @@
 #include <vector>
 
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +65,10 @@ private:
     QLineEdit *m_ori;
     QPushButton *m_deposit;
     QPushButton *m_oriToggle;
+    //! The card's form: a field the card does not show takes its caption along.
+    QFormLayout *m_card = nullptr;
+    QHBoxLayout *m_sellerRow = nullptr;
+    QHBoxLayout *m_clientRow = nullptr;
     bool m_refreshing = false;
 };
 

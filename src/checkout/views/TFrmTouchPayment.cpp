@@ -4,6 +4,7 @@
 #include "core/prompt/PromptKeys.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace checkout {
 
@@ -155,8 +158,21 @@ TFrmTouchPayment::TFrmTouchPayment(PaymentScreenModel &model, const ui::DialogCo
 void TFrmTouchPayment::LayOutButtons(bool wide)
 {
     // wide screens get the larger buttons of both panels
+    m_keyWidth = wide ? 80 : 72;
     for (auto &[key, button] : m_buttons)
-        button->setFixedSize(wide ? 80 : 72, wide ? 50 : 44);
+        button->setFixedSize(m_keyWidth, wide ? 50 : 44);
+}
+
+void TFrmTouchPayment::FitKeysToCaptions()
+{
+    for (auto &[key, button] : m_buttons) {
+        const QFontMetrics metrics(button->font());
+        int widest = 0;
+        for (const QString &line : button->text().split(QLatin1Char('\n')))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        // the style's frame and a little air on each side of the caption
+        button->setFixedWidth(std::max(m_keyWidth, widest + 14));
+    }
 }
 
 void TFrmTouchPayment::ShowState()
@@ -196,6 +212,7 @@ void TFrmTouchPayment::ShowState()
         button->setVisible(k.Shown());
         button->setEnabled(k.Usable());
     }
+    FitKeysToCaptions();
 }
 
 PaymentKey TFrmTouchPayment::KeyFor(int qtKey)

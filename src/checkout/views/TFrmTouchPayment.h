@@ -45,6 +45,8 @@ protected:
 private:
     void Press(PaymentKey key);
     void LayOutButtons(bool wide);
+    //! Each key at least as wide as its caption ("储值卡查询(F2)" whole), never narrower than designed.
+    void FitKeysToCaptions();
 
     PaymentScreenModel &m_model;
     QLabel *m_totalMoney;
@@ -61,6 +63,7 @@ private:
     QCheckBox *m_pointCheck;
     QTableWidget *m_grid;
     std::map<PaymentKey, QPushButton *> m_buttons;
+    int m_keyWidth = 72;
 };
 
 //! Shows the screen modally until the model closes it (the runner of TouchPaymentEntry).

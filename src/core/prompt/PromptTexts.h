@@ -14,6 +14,8 @@ inline constexpr const char *kHelp = "帮助";
 inline constexpr const char *kInputPrompt = "请输入：";
 inline constexpr const char *kQuickMemo = "快捷备注";
 inline constexpr const char *kEnglishIme = "英文(美国)";
+//! The input-method chooser of a session that offers no input method beside English.
+inline constexpr const char *kNoInputMethods = "本机没有安装中文输入法，只能使用英文输入。";
 inline constexpr const char *kMemoTooLong = "已超过最大备注信息，请重新输入！";
 inline constexpr const char *kQuickMemoCaption = "请选择快捷备注";
 inline constexpr const char *kNoMemoChosen = "请选择备注信息！";

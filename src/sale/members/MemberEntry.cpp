@@ -452,4 +452,42 @@ void TSaleScreenModel::OrderBadgeClick()
     Notify();
 }
 
+void TSaleScreenModel::ShowMarquee(const char *caption)
+{
+    m_view.OrderPictureVisible = false;
+    m_view.OrderBadges.fill(false);
+    m_view.MarqueeVisible = true;
+    m_view.MarqueeCaption = caption;
+    Notify();
+}
+
+void TSaleScreenModel::ShowNewOrderMarquee()
+{
+    if (!CheckoutRunning() && CheckOnlineState())
+        ShowMarquee(kNewOrderMarquee);
+}
+
+void TSaleScreenModel::ShowAbcpServiceTip()
+{
+    if (!CheckoutRunning())
+        ShowMarquee(kAbcpServiceTip);
+}
+
+void TSaleScreenModel::MarqueeClick()
+{
+    if (CheckOnlineState() && m_env.Session->HasPrivilege("前台在线订单", "查询")) {
+        if (m_env.BackOffice)
+            m_env.BackOffice->OpenOnlineOrders(true);
+        else
+            m_env.Prompt->message(std::string("OpenOnlineOrders") + kNotBuiltText);
+        m_view.MarqueeVisible = false;
+        m_view.OrderPictureVisible = false;
+        m_view.OrderBadges.fill(false);
+        m_view.TipVisible = true;
+    }
+    m_view.OnlineOrderCaption = "  ";
+    Notify();
+    FocusInput();
+}
+
 } // namespace sale

@@ -2,10 +2,12 @@
 
 #include "core/prompt/PromptKeys.h"
 #include "ui/GridCells.h"
+#include "ui/LayoutHelpers.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,6 +19,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace sale {
@@ -64,6 +67,10 @@ void SetText(QTableWidget *grid, int row, int column, const std::string &text, b
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     grid->setItem(row, column, item);
 }
+
+//! The stock-check entry form's height and its distance from the screen's sides.
+constexpr int kEntryFormHeight = 680;
+constexpr int kEntryFormMargin = 24;
 
 //! The touch dialogs' look: on top while shown, the large font on a wide screen.
 void TouchLook(QDialog &dialog, const ui::DialogContext &context)
@@ -201,14 +208,20 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent, cons
     dialog.setWindowTitle(QString::fromUtf8(M::kCaption));
     auto *layout = new QVBoxLayout(&dialog);
     const M::THeader header = model.Header();
-    auto *head = new QHBoxLayout;
+    // Three fields a row, each box as wide as what it shows: the number, the date and the
+    // names stay whole at the till's width.
+    auto *head = new QGridLayout;
+    int at = 0;
     for (const auto &[label, text] : std::vector<std::pair<const char *, std::string>>{
              {"盘点号", header.Fid}, {"盘点日期", header.Date}, {"盘点范围", header.Scope},
              {"仓库", header.Storehouse}, {"商品类别", header.Category}}) {
-        head->addWidget(new QLabel(QString::fromUtf8(label), &dialog));
+        head->addWidget(new QLabel(QString::fromUtf8(label), &dialog), at / 3, 2 * (at % 3));
         auto *box = new QLineEdit(Q(text), &dialog);
         box->setReadOnly(true);
-        head->addWidget(box);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(box->text()) + 12);
+        head->addWidget(box, at / 3, 2 * (at % 3) + 1);
+        head->setColumnStretch(2 * (at % 3) + 1, 1);
+        ++at;
     }
     layout->addLayout(head);
     auto *memoRow = new QHBoxLayout;
@@ -252,6 +265,8 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent, cons
         for (int c = 0; c < M::kColumns; ++c)
             SetText(grid, model.RowCount(), c, footer[static_cast<std::size_t>(c)]);
         ui::MarkCurrentRow(*grid, markedRow < grid->rowCount() ? markedRow : -1, M::kColLine);
+        // codes, names, units and counts whole; the name takes the room left over
+        ui::FitGridToContents(*grid, M::kColName);
         grid->setCurrentCell(model.CurrentRow, model.CurrentColumn);
         drawing = false;
     };
@@ -327,6 +342,9 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent, cons
     Shortcut(&dialog, QKeySequence(Qt::Key_F12), [&] { dialog.reject(); });
     Shortcut(&dialog, QKeySequence(Qt::CTRL | Qt::Key_D), [&] { model.Design(); });
     draw();
+    // The counting form takes the till's width and most of a 768-pixel screen's height: a dozen
+    // lines in sight rather than a handful.
+    dialog.resize(std::max(dialog.sizeHint().width(), context.ScreenWidth() - kEntryFormMargin), kEntryFormHeight);
     search->setFocus();
     return dialog.exec() == QDialog::Accepted;
 }

@@ -83,6 +83,9 @@ QTableWidgetItem *PlainCell(const std::string &text)
     return cell;
 }
 
+//! The input box shows a pick-up code or an order number of this many digits whole.
+constexpr int kInputCodeDigits = 24;
+
 const char *const kTabNames[] = {"pnlAll", "pnlUnSend", "pnlUnReceive", "pnlSend", "pnlReceive"};
 const char *const kTabCaptions[] = {"全部", "待发货", "待自提", "已发货", "已自提"};
 
@@ -200,7 +203,9 @@ TFrmOMSOnlineOrder::TFrmOMSOnlineOrder(online::TOnlineOrderScreenModel &model, Q
     });
     body->addLayout(right, 1);
 
-    // Bottom: the input box and the buttons.
+    // Bottom: the input box with its look-ups, and under it the order's buttons, so that the box
+    // keeps room for a whole pick-up code whichever buttons the order shows.
+    auto *find = new QHBoxLayout;
     auto *bar = new QHBoxLayout;
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("edtInput"));
@@ -210,12 +215,13 @@ TFrmOMSOnlineOrder::TFrmOMSOnlineOrder(online::TOnlineOrderScreenModel &model, Q
         if (!m_input->text().trimmed().isEmpty())
             Find();
     });
-    bar->addWidget(m_input, 1);
-    connect(AddButton(this, "btnName", "...", bar), &QPushButton::clicked, this, [this] {
+    m_input->setMinimumWidth(m_input->fontMetrics().horizontalAdvance(QString(kInputCodeDigits, QLatin1Char('0'))) + 12);
+    find->addWidget(m_input, 1);
+    connect(AddButton(this, "btnName", "...", find), &QPushButton::clicked, this, [this] {
         m_input->setText(QString::fromStdString(m_model.FindByPad(m_input->text().toStdString())));
         Refresh();
     });
-    connect(AddButton(this, "btnRead", "查询订单(F9)", bar), &QPushButton::clicked, this, [this] { Find(); });
+    connect(AddButton(this, "btnRead", "查询订单(F9)", find), &QPushButton::clicked, this, [this] { Find(); });
     connect(AddButton(this, "btnPrint", "打印订单(F8)", bar), &QPushButton::clicked, this, [this] { RunAction("actPrint"); });
     connect(AddButton(this, "btnCalc", "称重(F3)", bar), &QPushButton::clicked, this, [this] { RunAction("actCalc"); });
     connect(AddButton(this, "btnCalc1", "累加(F4)", bar), &QPushButton::clicked, this, [this] { RunAction("actCalc1"); });
@@ -225,6 +231,8 @@ TFrmOMSOnlineOrder::TFrmOMSOnlineOrder(online::TOnlineOrderScreenModel &model, Q
     connect(AddButton(this, "btnPayment", "取货结算(F2)", bar), &QPushButton::clicked, this,
             [this] { RunAction("actPayment"); });
     connect(AddButton(this, "RzBitBtn2", "取消\r\n(F12)", bar), &QPushButton::clicked, this, [this] { Leave(); });
+    bar->addStretch();
+    layout->addLayout(find);
     layout->addLayout(bar);
 
     // Owned by the screen, not a child: it lets go of the widgets before they are destroyed.

@@ -4,6 +4,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/posorder.h"
+#include "ui/LayoutHelpers.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -249,6 +250,8 @@ void TFrmTouchSelectReturnOrder::Refresh()
             m_grid->setItem(r, c + 1, item);
         }
     }
+    // The name takes what room is left; quantity, price and amount always show whole.
+    ui::FitGridToContents(*m_grid, 1);
 }
 
 void TFrmTouchSelectReturnOrder::keyPressEvent(QKeyEvent *event)

@@ -14,6 +14,7 @@
 #include "params/session/SessionState.h"
 #include "services/context/HostContext.h"
 #include "services/retail/BizJsonRpcService.h"
+#include "ui/LayoutHelpers.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -238,6 +239,7 @@ struct OrderDetailPane
         for (int i = 0; i < 6; ++i)
             Fields[i]->setText(SaleChoiceText(values[i]));
         FillSaleChoiceGrid(*Lines, lines);
+        ui::FitGridToContents(*Lines, 1);
     }
 };
 
@@ -396,6 +398,8 @@ private:
         {
             const QSignalBlocker block(m_list);
             FillSaleChoiceGrid(*m_list, rows);
+            // Number, amount and date show whole: the list is as wide as they are.
+            ui::FitGridToContents(*m_list);
             m_list->setCurrentCell(select, select < 0 ? -1 : 1);
         }
         if (select >= 0)

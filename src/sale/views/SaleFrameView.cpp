@@ -232,6 +232,13 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
         m_orderBadges[i]->installEventFilter(this);
         head->addWidget(m_orderBadges[i]);
     }
+    m_marquee = new QLabel(this);
+    m_marquee->setObjectName(QStringLiteral("MqStatus"));
+    m_marquee->setStyleSheet(QStringLiteral("QLabel { color: #ffffff; background: #d9001b; font-weight: bold; padding: 0 8px; }"));
+    m_marquee->setCursor(Qt::PointingHandCursor);
+    m_marquee->hide();
+    m_marquee->installEventFilter(this);
+    head->addWidget(m_marquee);
     head->addWidget(m_hotline);
     head->addWidget(m_user);
     root->addLayout(head);
@@ -659,6 +666,10 @@ bool SaleFrameView::eventFilter(QObject *watched, QEvent *event)
         m_model.OrderBadgeClick();
         return true;
     }
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_marquee) {
+        m_model.MarqueeClick();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonRelease && watched == m_user) {
         m_model.UserLabelClick();
         return true;
@@ -801,6 +812,8 @@ void SaleFrameView::Render()
                                  && view.OnlineOrderCaption != "  ");
     for (std::size_t i = 0; i < view.OrderBadges.size(); ++i)
         m_orderBadges[i + 1]->setVisible(view.OrderBadges[i]);
+    m_marquee->setText(Q(view.MarqueeCaption));
+    m_marquee->setVisible(view.MarqueeVisible);
     for (std::size_t i = 0; i < m_main.size() && i < buttons.Main.size(); ++i)
         if (buttons.Main[i].Action == "actOnlineOrder" && !view.OnlineOrderCaption.empty())
             m_main[i]->setText(Q(buttons.Main[i].Caption

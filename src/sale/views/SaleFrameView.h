@@ -79,6 +79,8 @@ public:
     //! The online-order picture imgOrder (index 0) and its badges imgOrder1..imgOrder4 (1..4); a
     //! click opens the online orders.
     QLabel *OrderBadge(int index) const { return m_orderBadges.at(static_cast<std::size_t>(index)); }
+    //! The header's reminder strip ("MqStatus").
+    QLabel *Marquee() const { return m_marquee; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -120,6 +122,7 @@ private:
     QLineEdit *m_input = nullptr;
     std::array<QLabel *, 4> m_counts{};
     std::array<QLabel *, 5> m_orderBadges{};
+    QLabel *m_marquee = nullptr;
     std::vector<QPushButton *> m_main;
     std::vector<QPushButton *> m_detail;
     QTimer *m_messageTimer = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/prompt/IScheduler.h"
+#include "platform/InputMethods.h"
 #include "sale/pickers/ItemPickerModel.h"
 
 #include <QAbstractTableModel>
@@ -64,8 +65,8 @@ struct TItemPickerLook
     int ScreenWidth = 1024;
     int ScreenHeight = 768;
     int OrderDetailWidth = 0;
-    //! The input methods the chooser offers beside English.
-    std::vector<std::string> InputMethods;
+    //! The input methods the chooser offers beside English: those the desktop session offers.
+    std::vector<std::string> InputMethods = platform::SessionInputMethods();
     //! The focus keeper's timer; null: a Qt timer of the form.
     core::IScheduler *Scheduler = nullptr;
 };

@@ -424,6 +424,10 @@ void Build(TMainWindowParts &p, TShellStartupSteps &steps, TAppContext &context)
     timers.VoiceOptions = {pos->PosOption.VoiceSoundType, pos->PosOption.VoiceCount,
                            pos->PosOption.SelfCount,      pos->PosOption.ReturnCount,
                            pos->PosOption.TrainCount,     pos->PosOption.ForceShowPos};
+    // The card programme's box (kind 3) answers its start-up through its service; until it has,
+    // each online-order count asks the cashier to start that service.
+    if (cfg && cfg->DBServer.AlipayBCType == 3)
+        timers.AbcpServiceMissing = [&session] { return !session.Memos().SaleFlags.PayBoxConnected.load(); };
     p.timers = std::make_unique<TMainTimers>(*p.model, std::move(timers));
     p.model->SetAfterSettings([&p] {
         if (p.timers)

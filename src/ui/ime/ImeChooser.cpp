@@ -1,9 +1,11 @@
 #include "ui/ime/ImeChooser.h"
 
+#include "core/prompt/PromptTexts.h"
 #include "ui/DialogContext.h"
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -40,6 +42,16 @@ TFrmImeMode::TFrmImeMode(ImeChooserModel &model, QWidget *parent)
         }
     }
     layout->addWidget(m_grid);
+    if (!model.HasInputMethods()) {
+        // English alone: the cashier is told why there is nothing else to touch.
+        auto *none = new QLabel(QString::fromUtf8(core::prompt_texts::kNoInputMethods), this);
+        none->setObjectName(QStringLiteral("lblNoIme"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setWordWrap(true);
+        layout->addWidget(none);
+        layout->setStretch(0, 1);
+        layout->setStretch(1, 2);
+    }
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) { TouchCell(row, column); });
 }
 

@@ -21,6 +21,8 @@ public:
 
     explicit ImeChooserModel(std::vector<std::string> inputMethods);
 
+    //! Whether anything beside English is offered.
+    bool HasInputMethods() const { return m_cells.size() > 1; }
     //! The rows used (at least 1); with one row the columns are the cells used.
     int RowCount() const;
     int ColumnCount() const;

@@ -3257,6 +3257,23 @@ void TenantServer::AddControlRoutes(FakeCenter &center)
                         .SetClockOffset(std::chrono::milliseconds(Integer(At(body, "offsetMs"))));
                     answer(res, {{"set", true}});
                 });
+    // New online orders arriving on the platform: the counts the order count answers from now
+    // on ({"newOrderCount": 3, ...}; the names not given keep their values).
+    center.Post("/fakecenter/control/ordercount",
+                [this, answer](const httplib::Request &req, httplib::Response &res) {
+                    const json body = json::parse(req.body, nullptr, false);
+                    if (!body.is_object())
+                        return answer(res, {{"error", "the counts wanted"}}, 400);
+                    TenantState &tenant = Tenant(Text(At(body, "tenant")).empty() ? m_firstTenant : Text(body["tenant"]));
+                    json counts = tenant.OrderCountResult();
+                    if (!counts.is_object())
+                        counts = json::object();
+                    for (const auto &[name, value] : body.items())
+                        if (name != "tenant" && value.is_number_integer())
+                            counts[name] = value;
+                    tenant.SetOrderCountResult(counts);
+                    answer(res, {{"set", true}});
+                });
     center.Post("/fakecenter/control/token",
                 [this, answer](const httplib::Request &req, httplib::Response &res) {
                     const json body = json::parse(req.body, nullptr, false);
