@@ -47,6 +47,19 @@ constexpr int kDiscountRight = 501;
 constexpr const char *kKey = "00112233445566778899AABBCCDDEEFF";
 constexpr const char *kCode = "AB12CD34EF56GH78";
 
+//! True when `digits` stands in the text as a number of its own: a time stamp or a port that
+//! merely contains the same digits is no leaked password.
+bool HoldsNumber(const std::string &text, const std::string &digits)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = text.find(digits); at != std::string::npos; at = text.find(digits, at + 1)) {
+        const std::size_t end = at + digits.size();
+        if ((at == 0 || !digit(text[at - 1])) && (end == text.size() || !digit(text[end])))
+            return true;
+    }
+    return false;
+}
+
 class TempAuthorizeTest : public localdbtest::LocalDbTest, public testing::HostFixture
 {
 protected:
@@ -236,7 +249,7 @@ TEST_F(TempAuthorizeTest, OnlyEnabledUsersWithTheRightAreButtonsAndTheirPassword
     ASSERT_NE(model.Authoriser(), nullptr);
     EXPECT_EQ(model.Authoriser()->AppUserName, "店长乙");
     EXPECT_TRUE(log->Contains("授权操作成功，[店长乙]成功授予[收银甲][经理折扣][查询]操作权限！"));
-    EXPECT_FALSE(log->Contains("222")) << "no password in the log";
+    EXPECT_FALSE(HoldsNumber(log->Text(), "222")) << "no password in the log";
 
     // a right nobody holds: no buttons, and OK asks for a user
     sale::TTempAuthorizeModel nobody(Env(), "整单取消", "查询");
@@ -378,7 +391,7 @@ TEST_F(TempAuthorizeTest, ACardUserRefreshedByTheUserCentreBringsItsLimits)
     ASSERT_TRUE(broken->AuthByCard());
     EXPECT_EQ(broken->Authoriser()->AppUserName, "店长乙");
     EXPECT_TRUE(log->Contains("用户中心读取授权用户失败："));
-    EXPECT_FALSE(log->Contains("222")) << "the decrypted password is never logged";
+    EXPECT_FALSE(HoldsNumber(log->Text(), "222")) << "the decrypted password is never logged";
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
