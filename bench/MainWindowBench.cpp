@@ -46,6 +46,8 @@ public:
     void ShowUnreadCount(int) override {}
     void ShowOnlineOrderCount(int) override {}
     void OpenOnlineOrders() override {}
+    void ShowNewOrderMarquee() override {}
+    void ShowAbcpServiceTip() override {}
     bool ShowCountdown(int) override { return false; }
     void HideCountdown() override {}
     void ReportPayBoxFailure(const std::string &) override {}
@@ -86,6 +88,8 @@ public:
     void ShowUnreadCount(int) override {}
     void ShowOnlineOrderCount(int) override {}
     void OpenOnlineOrders() override {}
+    void ShowNewOrderMarquee() override {}
+    void ShowAbcpServiceTip() override {}
     bool ShowCountdown(int) override { return false; }
     void HideCountdown() override {}
     void ReportPayBoxFailure(const std::string &) override {}

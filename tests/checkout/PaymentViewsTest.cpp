@@ -137,12 +137,13 @@ TEST_F(PaymentViewsTest, TheQuotationHasItsButtonWhileF9StaysTheChangeWallets)
     ASSERT_NE(screen.Grid()->item(0, 1), nullptr);
     EXPECT_EQ(screen.Grid()->item(0, 1)->text(), QString::fromUtf8("现金"));
 
-    // The till's own order service keeps no quotations: refused, the tender is gone all the same.
-    prompt.ExpectMessage("询价失败：TLocalPosOrderService接口尚未实现！");
+    // The till's own order service keeps no quotations: refused before the tender is touched.
+    prompt.ExpectMessage("本机使用本地数据，不能询价！");
     QTest::mouseClick(quote, Qt::LeftButton);
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_TRUE(screen.isVisible());
-    EXPECT_TRUE(!screen.Grid()->item(0, 1) || screen.Grid()->item(0, 1)->text().isEmpty());
+    ASSERT_NE(screen.Grid()->item(0, 1), nullptr);
+    EXPECT_EQ(screen.Grid()->item(0, 1)->text(), QString::fromUtf8("现金"));
 }
 
 TEST_F(PaymentViewsTest, TheAmountDialogsTakeDigitsFromThePadAfterItsDelayAndTheirOwnOkKeys)
