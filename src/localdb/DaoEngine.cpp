@@ -1856,12 +1856,16 @@ void CheckBoundValues(const soci::session &session,
     const XSQLDA *described = backend->sqlda2p_;
     if (!described)
         return;
+    std::vector<std::string> names;
+    names.reserve(params.size());
+    for (const TSqlParam &p : params)
+        names.push_back(CatalogueName(p.Name));
     for (int i = 0; i < described->sqld; ++i) {
         const XSQLVAR &param = described->sqlvar[i];
-        const std::string name = backend->get_parameter_name(i);
+        const std::string name = CatalogueName(backend->get_parameter_name(i));
         std::size_t index = params.size();
-        for (std::size_t k = 0; k < params.size() && index == params.size(); ++k)
-            if (CatalogueName(params[k].Name) == CatalogueName(name))
+        for (std::size_t k = 0; k < names.size() && index == params.size(); ++k)
+            if (names[k] == name)
                 index = k;
         if (index == params.size())
             continue;
