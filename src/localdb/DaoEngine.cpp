@@ -986,13 +986,20 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
 
 //! Binds the parameters, runs the statement without a result; commits when no transaction
 //! is open.
+//! The NULL and length rules of the writer's columns on a hand-written statement's values.
+void CheckBoundValues(const soci::session &session,
+                      const TCachedStatement &st,
+                      const std::string &sql,
+                      const std::vector<TSqlParam> &params);
+
 std::int64_t ExecuteWithParams(soci::session &session,
                                const std::string &sql,
                                const std::vector<TSqlParam> &params)
 {
     std::int64_t changed = 0;
     try {
-        changed = WithPreparedStatement(session, sql, {}, params, [](TCachedStatement &st) {
+        changed = WithPreparedStatement(session, sql, {}, params, [&](TCachedStatement &st) {
+            CheckBoundValues(session, st, sql, params);
             st.Statement->execute(true);
             return static_cast<std::int64_t>(st.Statement->get_affected_rows());
         });
@@ -1748,6 +1755,149 @@ TRecordList TDaoTable::TFinder::Run(const std::vector<TSqlValue> &values)
 }
 
 // --- hand-written statements ---------------------------------------------------------------
+
+namespace {
+
+//! One word of a statement's text: a name, a ":parameter" or a single sign; quoted texts are
+//! left out.
+std::vector<std::string> SqlWords(const std::string &sql)
+{
+    std::vector<std::string> words;
+    auto isName = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+               || c == '_' || c == '$' || c == '.' || static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (std::size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t end = sql.find(c, i + 1);
+            if (c == '"' && end != std::string::npos)
+                words.push_back(sql.substr(i + 1, end - i - 1));
+            i = end == std::string::npos ? sql.size() : end + 1;
+        } else if (isName(c) || (c == ':' && i + 1 < sql.size() && isName(sql[i + 1]))) {
+            std::size_t end = i + 1;
+            while (end < sql.size() && isName(sql[end]))
+                ++end;
+            words.push_back(CatalogueName(sql.substr(i, end - i)));
+            i = end;
+        } else {
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                words.emplace_back(1, c);
+            ++i;
+        }
+    }
+    return words;
+}
+
+//! The table a hand-written write changes and the column each of its parameters is written to
+//! or compared with (an INSERT's column list, "column = :parameter" elsewhere); a parameter
+//! found in neither is named by itself.
+struct THandWrittenTarget
+{
+    std::string Table;
+    std::unordered_map<std::string, std::string> Columns; //!< by ":PARAMETER"
+
+    explicit THandWrittenTarget(const std::string &sql)
+    {
+        const std::vector<std::string> w = SqlWords(sql);
+        auto unqualified = [](const std::string &name) {
+            const std::size_t dot = name.rfind('.');
+            return dot == std::string::npos ? name : name.substr(dot + 1);
+        };
+        for (std::size_t i = 0; i + 1 < w.size() && Table.empty(); ++i)
+            if ((w[i] == "INTO" || w[i] == "FROM" || (w[i] == "UPDATE" && i == 0))
+                && w[i + 1] != "(")
+                Table = unqualified(w[i + 1]);
+        for (std::size_t i = 0; i + 2 < w.size(); ++i)
+            if (w[i + 1] == "=" && w[i + 2].front() == ':')
+                Columns.emplace(w[i + 2], unqualified(w[i]));
+        // INSERT INTO table (a, b) VALUES (:x, :y)
+        for (std::size_t i = 0; i + 2 < w.size(); ++i) {
+            if (w[i] != "INTO" || w[i + 2] != "(")
+                continue;
+            std::vector<std::string> columns;
+            std::size_t at = i + 3;
+            for (; at < w.size() && w[at] != ")"; ++at)
+                if (w[at] != ",")
+                    columns.push_back(unqualified(w[at]));
+            if (at + 2 >= w.size() || w[at + 1] != "VALUES" || w[at + 2] != "(")
+                break;
+            std::size_t k = 0;
+            for (at += 3; at < w.size() && w[at] != ")" && k < columns.size(); ++at) {
+                if (w[at] == ",")
+                    ++k;
+                else if (w[at].front() == ':')
+                    Columns.emplace(w[at], columns[k]);
+            }
+            break;
+        }
+    }
+
+    std::string ColumnOf(const std::string &parameter) const
+    {
+        const std::string key = ":" + CatalogueName(parameter);
+        auto found = Columns.find(key);
+        return found == Columns.end() ? key.substr(1) : found->second;
+    }
+};
+
+void CheckBoundValues(const soci::session &session,
+                      const TCachedStatement &st,
+                      const std::string &sql,
+                      const std::vector<TSqlParam> &params)
+{
+    // The statement's own description of its parameters says, for each, whether its column
+    // takes a NULL (the driver would send a NULL for one that does not as whatever the
+    // parameter's buffer held last) and how many characters a text holds; a value that breaks
+    // either is refused before the statement runs, naming the table and the column.
+    if (params.empty() || session.get_backend_name() != "firebird")
+        return;
+    auto *backend = static_cast<soci::firebird_statement_backend *>(st.Statement->get_backend());
+    const XSQLDA *described = backend->sqlda2p_;
+    if (!described)
+        return;
+    std::vector<std::string> names;
+    names.reserve(params.size());
+    for (const TSqlParam &p : params)
+        names.push_back(CatalogueName(p.Name));
+    for (int i = 0; i < described->sqld; ++i) {
+        const XSQLVAR &param = described->sqlvar[i];
+        const std::string name = CatalogueName(backend->get_parameter_name(i));
+        std::size_t index = params.size();
+        for (std::size_t k = 0; k < names.size() && index == params.size(); ++k)
+            if (names[k] == name)
+                index = k;
+        if (index == params.size())
+            continue;
+        const TSlot &slot = st.Use[index];
+        const bool notNull = (param.sqltype & 1) == 0;
+        if (slot.Ind == soci::i_null) {
+            if (!notNull)
+                continue;
+            const THandWrittenTarget target(sql);
+            throw EDatabaseError("validation error for column \"" + target.Table + "\".\""
+                                 + target.ColumnOf(params[index].Name)
+                                 + "\", value \"*** null ***\"");
+        }
+        const int type = param.sqltype & ~1;
+        if (slot.Kind != TParamKind::String || (type != SQL_VARYING && type != SQL_TEXT))
+            continue;
+        const unsigned limit =
+            static_cast<unsigned>(param.sqllen) / BytesPerCharacter(param.sqlsubtype);
+        if (slot.Text.size() <= limit)
+            continue; // no text holds more characters than bytes
+        const std::size_t characters = Utf8Characters(slot.Text);
+        if (characters <= limit)
+            continue;
+        const THandWrittenTarget target(sql);
+        throw EDatabaseError("文本超过字段长度: 表[" + target.Table + "] 字段["
+                             + target.ColumnOf(params[index].Name) + "] 文本长度["
+                             + std::to_string(characters) + "] 字段长度[" + std::to_string(limit)
+                             + "]");
+    }
+}
+
+} // namespace
 
 std::int64_t RunWrite(soci::session &session,
                       const std::string &sql,

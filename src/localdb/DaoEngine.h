@@ -359,6 +359,13 @@ void ForEachRow(soci::session &session,
 
 //! Runs a hand-written write statement (UPDATE, DELETE) with its named parameters, memo
 //! parameters included; finished as AutoCommit.h says. The number of rows it changed.
+//!
+//! Its values are checked as the writer's are, on the statement's own description of its
+//! parameters, before it runs: a NULL for a NOT NULL column is refused with the writer's
+//! EDatabaseError, and a text longer than its column (in characters) is refused with an
+//! EDatabaseError "文本超过字段长度: 表[T] 字段[C] 文本长度[n] 字段长度[m]" (a hand-written
+//! statement has no row key to name in a warning, so nothing is cut). The column named is the
+//! one the parameter is written to or compared with in the text. Nothing is written then.
 std::int64_t RunWrite(soci::session &session,
                       const std::string &sql,
                       const std::vector<TSqlParam> &params);

@@ -313,7 +313,8 @@ TEST_F(HistoryModelTest, ReprintAndTheInvoiceReceiptPrintOnlyCompletedOrdersOfTh
     smsFailure = "短信中心不可用";
     prompt.Expect(PromptKind::InputText).Answer("13900002222");
     model.PrintInvoice();
-    EXPECT_NE(LogText().find("发送发票短信错误[13900002222][短信中心不可用]"), std::string::npos);
+    EXPECT_NE(LogText().find("发送发票短信错误[*******2222][短信中心不可用]"), std::string::npos);
+    EXPECT_EQ(LogText().find("13900002222"), std::string::npos) << "the phone is the customer's own";
     EXPECT_EQ(receipts.Printed.size(), 2u) << "a failed message is only logged";
 
     // without the reprint right nothing prints

@@ -496,6 +496,85 @@ TEST_F(EngineWriteChecks, ANullForANotNullColumnIsRefusedBeforeAnythingOfTheUnit
     EXPECT_EQ(Count("probe_num = 7 and probe_days = 9"), 1);
 }
 
+TEST_F(EngineWriteChecks, AHandWrittenWriteIsCheckedAsTheWritersAreAndWritesNothingWhenRefused)
+{
+    using localdb::RunWrite;
+    using localdb::TParamKind;
+    using localdb::TSqlParam;
+    const std::string insert =
+        "INSERT INTO write_probe (probe_book, probe_num, probe_memo, probe_region) "
+        "VALUES (:probe_book, :probe_num, :probe_memo, :region)";
+    auto row = [](int num, localdb::TSqlValue memo, localdb::TSqlValue region) {
+        return std::vector<TSqlParam>{{"probe_book", std::string("1001")},
+                                      {"probe_num", std::int64_t(num), TParamKind::Integer},
+                                      {"probe_memo", std::move(memo)},
+                                      {"region", std::move(region), TParamKind::Integer}};
+    };
+    const std::string tooLong = Repeat("备", 201);
+    const std::string nullRegion = "validation error for column \"WRITE_PROBE\".\"PROBE_REGION\", "
+                                   "value \"*** null ***\"";
+    const std::string longMemo =
+        "文本超过字段长度: 表[WRITE_PROBE] 字段[PROBE_MEMO] 文本长度[201] 字段长度[200]";
+    RunWrite(Session(), insert, row(1, std::string("kept"), std::int64_t(5)));
+    const struct
+    {
+        const char *name;
+        std::string sql;
+        std::vector<TSqlParam> params;
+        std::string error;
+    } cases[] = {
+        {"a NULL inserted into a NOT NULL column", insert,
+         row(2, std::string("new"), std::monostate{}), nullRegion},
+        {"a text inserted longer than its column", insert, row(3, tooLong, std::int64_t(1)),
+         longMemo},
+        {"a NULL set into a NOT NULL column",
+         "UPDATE write_probe SET probe_memo = :probe_memo, probe_region = :probe_region "
+         "WHERE probe_book = :probe_book AND probe_num = :probe_num",
+         {{"probe_memo", std::string("changed")},
+          {"probe_region", std::monostate{}, TParamKind::Integer},
+          {"probe_book", std::string("1001")},
+          {"probe_num", std::int64_t(1), TParamKind::Integer}},
+         nullRegion},
+        {"a text set longer than its column",
+         "UPDATE write_probe SET probe_region = :probe_region, probe_memo = :memo "
+         "WHERE probe_num = :probe_num",
+         {{"probe_region", std::int64_t(7), TParamKind::Integer},
+          {"memo", tooLong},
+          {"probe_num", std::int64_t(1), TParamKind::Integer}},
+         longMemo},
+    };
+    for (const auto &c : cases) {
+        try {
+            RunWrite(Session(), c.sql, c.params);
+            ADD_FAILURE() << c.name << ": written";
+        } catch (const localdb::EDatabaseError &e) {
+            EXPECT_EQ(e.what(), c.error) << c.name;
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << c.name << ": " << e.what();
+        }
+        EXPECT_EQ(Count(), 1) << c.name;
+        EXPECT_EQ(Memo(1), "kept") << c.name;
+        EXPECT_EQ(Count("probe_region = 5"), 1) << c.name;
+    }
+
+    // a refused statement of a unit leaves nothing of the unit's earlier ones
+    EXPECT_THROW(localdb::WithTransaction(Session(),
+                                          [&] {
+                                              RunWrite(Session(), insert,
+                                                       row(4, std::string("first"),
+                                                           std::int64_t(1)));
+                                              RunWrite(Session(), insert,
+                                                       row(5, tooLong, std::int64_t(1)));
+                                          }),
+                 localdb::EDatabaseError);
+    EXPECT_EQ(Count(), 1);
+    // a column at its length and a NULL where the column takes one are written
+    RunWrite(Session(), insert, row(6, Repeat("备", 200), std::int64_t(1)));
+    RunWrite(Session(), insert, row(7, std::monostate{}, std::int64_t(1)));
+    EXPECT_EQ(Memo(6), Repeat("备", 200));
+    EXPECT_EQ(Count("probe_num = 7 and probe_memo is null"), 1);
+}
+
 TEST_F(EngineWriteChecks, AnUpdateAfterExistsThatChangesNoRowRaises)
 {
     Probe().Save(Session(), *Row(1, "stored"));

@@ -358,13 +358,13 @@ TEST_F(PolicyKindCasesTest, DiscountCodeCommaTextsBranchesAndLog)
     EXPECT_EQ(dao->FindAll().size(), 2u);
 
     auto lines = localdb::CoDiscountCodeDetailFBDao::Create(Session(), "Firebird");
-    auto line = lines->Read("C1", 2001, 0);
+    auto line = lines->Read("1001", "C1", 2001, 0);
     ASSERT_NE(line, nullptr);
-    line->SystemBookCode = "2002";
+    EXPECT_EQ(lines->Read("2002", "C1", 2001, 0), nullptr);
     line->SpecialPrice = 4.25;
     lines->Update(*line);
-    auto changed = lines->Read("C1", 2001, 0);
-    EXPECT_EQ(changed->SystemBookCode, "2002");
+    auto changed = lines->Read("1001", "C1", 2001, 0);
+    EXPECT_EQ(changed->SystemBookCode, "1001");
     EXPECT_DOUBLE_EQ(changed->SpecialPrice, 4.25);
     EXPECT_EQ(lines->FindAll().size(), 3u);
 
@@ -397,6 +397,63 @@ TEST_F(PolicyKindCasesTest, TwoTenantsDiscountCodesOfOneNumberKeepTheirOwnLines)
     dao->DeleteByBook("2002");
     EXPECT_EQ(lineCount("2002"), 0);
     EXPECT_EQ(lineCount("1001"), 2) << "the other tenant's lines of the same number stay";
+}
+
+// A discount code is its tenant's under its number: another tenant's code of the same number is
+// stored beside it, and writing or deleting either leaves the other as it was.
+TEST_F(PolicyKindCasesTest, ATenantsDiscountCodeIsWrittenAndDeletedUnderItsTenantOnly)
+{
+    // the tables' own keys hold the tenant already; the object addresses rows by them
+    for (const char *key : {"PK_DISCOUNT_CODE", "PK_DISCOUNT_CODE_DETAIL"})
+        EXPECT_EQ(Scalar(std::string("SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = '")
+                         + key + "' AND RDB$FIELD_NAME = 'SYSTEM_BOOK_CODE'"),
+                  1)
+            << key;
+    auto dao = Dao<DiscountCodeKind>();
+    dao->Insert(*DiscountCodeKind::Make("C8", 2, "1001"));
+    auto nameOf = [this](const char *book) {
+        return Text("SELECT discount_code_name FROM discount_code WHERE discount_code_no = 'C8' "
+                    "AND system_book_code = '" + std::string(book) + "'");
+    };
+    auto lineCount = [this](const char *book) {
+        return Count("discount_code_detail",
+                     "discount_code_no = 'C8' AND system_book_code = '" + std::string(book) + "'");
+    };
+
+    auto other = DiscountCodeKind::Make("C8", 1, "2002");
+    other->DiscountCodeName = "二号租户";
+    dao->SaveOrUpdate(*other);
+    EXPECT_EQ(Count("discount_code", "discount_code_no = 'C8'"), 2);
+    EXPECT_EQ(nameOf("1001"), "折扣码C8");
+    EXPECT_EQ(nameOf("2002"), "二号租户");
+    EXPECT_EQ(lineCount("1001"), 2);
+    EXPECT_EQ(lineCount("2002"), 1);
+
+    auto changed = DiscountCodeKind::Make("C8", 3, "2002");
+    changed->DiscountCodeName = "改名";
+    dao->SaveOrUpdate(*changed);
+    EXPECT_EQ(nameOf("2002"), "改名");
+    EXPECT_EQ(lineCount("2002"), 3);
+    EXPECT_EQ(nameOf("1001"), "折扣码C8") << "the other tenant's code is not updated";
+    EXPECT_EQ(lineCount("1001"), 2);
+
+    // one tenant's line of an item takes a new price; the other tenant's line of it keeps its own
+    auto lines = localdb::CoDiscountCodeDetailFBDao::Create(Session(), "Firebird");
+    model::TDiscountCodeDetail &line = *changed->GetDiscountCodeDetails()->GetItems(0);
+    line.SpecialPrice = 3.75;
+    EXPECT_EQ(lines->Update(line), 1);
+    EXPECT_EQ(Text("SELECT CAST(special_price AS VARCHAR(20)) FROM discount_code_detail WHERE "
+                   "discount_code_no = 'C8' AND item_num = 2001 AND system_book_code = '2002'"),
+              "3.7500");
+    EXPECT_EQ(Text("SELECT CAST(special_price AS VARCHAR(20)) FROM discount_code_detail WHERE "
+                   "discount_code_no = 'C8' AND item_num = 2001 AND system_book_code = '1001'"),
+              "5.0000");
+
+    dao->Delete(*changed);
+    EXPECT_EQ(Count("discount_code", "discount_code_no = 'C8'"), 1);
+    EXPECT_EQ(nameOf("1001"), "折扣码C8") << "the other tenant's code is not deleted";
+    EXPECT_EQ(lineCount("1001"), 2);
+    EXPECT_EQ(lineCount("2002"), 0);
 }
 
 TEST_F(PolicyKindCasesTest, NullFlagsReadFalseAndKeepThePolicy)

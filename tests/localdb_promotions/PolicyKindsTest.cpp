@@ -50,6 +50,14 @@ protected:
         return numbers;
     }
     static std::string Number(Record &record) { return localdb::TrimBlanks(K::Key(record)); }
+    //! The book 1001's policy of the number (a kind whose key holds the tenant is read by both).
+    std::unique_ptr<Record> ReadBack(const std::string &no)
+    {
+        if constexpr (requires(typename K::Dao &dao) { dao.Read(no, no); })
+            return Dao()->Read("1001", no);
+        else
+            return Dao()->Read(no);
+    }
 
     //! Stores the policies as one download of the kind (digest kinds under the digest).
     void Download(const std::string &digest, std::vector<std::unique_ptr<Record>> policies)
@@ -117,7 +125,7 @@ TYPED_TEST(PolicyKindTest, EmptyListTextsAndReadBack)
     this->Dao()->Update(*policy);
     EXPECT_EQ(K::AppliedText(*policy), stored) << "Update applies the same rule";
 
-    auto back = this->Dao()->Read("E1");
+    auto back = this->ReadBack("E1");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(K::AppliedText(*back), "");
     EXPECT_TRUE(!back->PeekAppliedBranchArray() || back->PeekAppliedBranchArray()->Count() == 0);
@@ -125,7 +133,7 @@ TYPED_TEST(PolicyKindTest, EmptyListTextsAndReadBack)
         EXPECT_EQ(*K::CardTypeText(*back), "");
         EXPECT_TRUE(!back->PeekCardTypeArray() || back->PeekCardTypeArray()->Count() == 0);
     }
-    EXPECT_EQ(this->Dao()->Read("NONE"), nullptr);
+    EXPECT_EQ(this->ReadBack("NONE"), nullptr);
 }
 
 TYPED_TEST(PolicyKindTest, ValidHeaders)
@@ -164,7 +172,7 @@ TYPED_TEST(PolicyKindTest, UpdateReplacesLinesAndStampsThem)
     EXPECT_EQ(this->LinesOf("U1"), 2);
     EXPECT_EQ(this->LinesOf("?"), 0) << "every line carries its header's number";
     EXPECT_EQ(this->LinesOf("U2"), 3) << "the other header's lines stay";
-    EXPECT_EQ(K::LineCount(*this->Dao()->Read("U1")), 2);
+    EXPECT_EQ(K::LineCount(*this->ReadBack("U1")), 2);
 
     this->Dao()->Delete(*changed);
     EXPECT_EQ(this->LinesOf("U1"), 0);
@@ -189,7 +197,7 @@ TYPED_TEST(PolicyKindTest, LastEditTime)
     auto policy = K::Make("L1", 1, "1001");
     K::LastEdit(*policy) = D(2024, 6, 20, 8, 30);
     this->Insert(*policy);
-    auto back = this->Dao()->Read("L1");
+    auto back = this->ReadBack("L1");
     EXPECT_EQ(K::LastEdit(*back), K::LastEditReadsZero ? core::TDateTime() : D(2024, 6, 20, 8, 30));
     if constexpr (!std::is_same_v<K, PointKind> && !std::is_same_v<K, DiscountCodeKind>) {
         EXPECT_EQ(K::MaxLastEdit(*this->Dao(), "1001"), D(2024, 6, 20, 8, 30));

@@ -130,6 +130,21 @@ TEST_F(SystemImageTest, APictureSetReplacesEveryTenantsRowsWholeOrNotAtAll)
     EXPECT_EQ(Ids(*dao->FindByBook("1001")), (std::vector<std::string>{"a"}));
     EXPECT_EQ(Ids(*dao->FindByBook("2002")), (std::vector<std::string>{"b"}));
 
+    // a picture whose type is wider than its column is refused by name, and the set with it
+    model::TSystemImageArray tooWide;
+    tooWide.Add(Image("w1", "1001", "2024-01-01 00:00:00"));
+    tooWide.Add(Image("w2", "1001", "2024-01-01 00:00:00"));
+    tooWide.GetItems(1)->SystemImageType = std::string(21, 'T');
+    try {
+        service.ReplaceAll(tooWide);
+        ADD_FAILURE() << "a type wider than its column was stored";
+    } catch (const std::exception &e) {
+        EXPECT_STREQ(e.what(), "文本超过字段长度: 表[SYSTEM_IMAGE] 字段[SYSTEM_IMAGE_TYPE] "
+                               "文本长度[21] 字段长度[20]");
+    }
+    EXPECT_EQ(Ids(*dao->FindByBook("1001")), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(Ids(*dao->FindByBook("2002")), (std::vector<std::string>{"b"}));
+
     model::TSystemImageArray next;
     next.Add(Image("n1", "1001", "2024-01-01 00:00:00"));
     next.Add(Image("n2", "1001", "2024-01-01 00:00:00"));

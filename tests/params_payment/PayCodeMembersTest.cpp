@@ -67,7 +67,10 @@ TEST_F(PayCodeMembersTest, ThePalmUsersPhoneSettingsAndNewMemberComeFromTheirSer
     const auto found = members->ReadByOpenidV2("4021", 12, "oPALM1", false);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->Phone, "13800001111");
-    EXPECT_EQ(log.Count("完成Corvid远程CRM发身份13800001111, oPALM1"), 1);
+    EXPECT_EQ(log.Count("完成Corvid远程CRM发身份*******1111, **ALM1"), 1);
+    EXPECT_EQ(log.Count("13800001111"), 0) << "the phone is the member's own:\n" << log.Text();
+    EXPECT_GE(log.Count("\"data\":\"*******1111\""), 1) << "the phone read is logged masked";
+    EXPECT_EQ(log.Count("oPALM1"), 0);
 }
 
 TEST_F(PayCodeMembersTest, TheMembersEnterpriseWechatStateSaysWhetherToConfirm)

@@ -9,6 +9,7 @@
 #include "core/DisplayDate.h"
 #include "core/Codec.h"
 #include "core/Format.h"
+#include "core/SecretMask.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -777,7 +778,8 @@ void HistoryModel::PrintOrder(bool invoice)
                 m_parts.SendMessageByTemplate(*phone, "10114", core::FormatDateTime(kTimeFormat, order->OrderTime),
                                               address, Money(order->OrderPaymentMoney - order->OrderMgrDiscountMoney));
             } catch (const std::exception &e) {
-                core::LogError(core::Format("发送发票短信错误[%s][%s]", *phone, std::string(e.what())));
+                core::LogError(core::Format("发送发票短信错误[%s][%s]", core::MaskPaymentCode(*phone),
+                                            std::string(e.what())));
             }
         }
     } else {

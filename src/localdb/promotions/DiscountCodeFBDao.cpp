@@ -12,8 +12,10 @@ const TDaoTable &TDiscountCodeDetailFBDao::Table()
     static const TDaoTable table("discount_code_detail",
                                  model::TDiscountCodeDetail::kClassInfo,
                                  {
+                                     // the tenant is part of the key: a code's number may be
+                                     // another tenant's too
+                                     {"system_book_code", "SystemBookCode", K::String, col::Key},
                                      {"discount_code_no", "DiscountCodeNo", K::String, col::Key},
-                                     {"system_book_code", "SystemBookCode", K::String},
                                      {"item_num", "ItemNum", K::Integer, col::Key},
                                      {"item_grade_num", "ItemGradeNum", K::Integer, col::Key},
                                      {"special_price", "SpecialPrice", K::Bcd},
@@ -46,8 +48,9 @@ const TDaoTable &TDiscountCodeFBDao::Table()
         "discount_code",
         model::TDiscountCode::kClassInfo,
         {
+            // the tenant is part of the key, as it is of the table's
+            {"system_book_code", "SystemBookCode", K::String, col::Key},
             {"discount_code_no", "DiscountCodeNo", K::String, col::Key},
-            {"system_book_code", "SystemBookCode", K::String},
             {"discount_code_name", "DiscountCodeName", K::String},
             {"discount_code_barcode", "DiscountCodeBarcode", K::String},
             {"discount_code_date_from", "DiscountCodeDateFrom", K::Date},

@@ -15,16 +15,19 @@ namespace localdb {
 class IDiscountCodeDetailFBDao
     : public ITableObject<model::TDiscountCodeDetail,
                           model::TDiscountCodeDetailArray,
-                          TKey<std::string /*DiscountCodeNo*/, int /*ItemNum*/, int /*ItemGradeNum*/>,
+                          TKey<std::string /*SystemBookCode*/, std::string /*DiscountCodeNo*/,
+                               int /*ItemNum*/, int /*ItemGradeNum*/>,
                           TRecordVector<model::TDiscountCodeDetail>>
 {
 public:
-    //! The lines of the code's number (bound untrimmed), in database order.
+    //! The lines of the code's tenant and number (the number bound untrimmed), in database
+    //! order.
     virtual std::unique_ptr<model::TDiscountCodeDetailArray>
     FindByDiscountCode(const model::TDiscountCode &code) = 0;
 };
 
-//! `Update` sets the book and the special price only: item and grade are the key.
+//! A line is addressed by its tenant, code number, item and grade (the table's key); `Update`
+//! sets the special price only.
 class TDiscountCodeDetailFBDao final
     : public TTableObjectOf<IDiscountCodeDetailFBDao, TDiscountCodeDetailFBDao>
 {
@@ -43,7 +46,7 @@ using CoDiscountCodeDetailFBDao = TDaoFactory<IDiscountCodeDetailFBDao, TDiscoun
 class IDiscountCodeFBDao
     : public ITableObject<model::TDiscountCode,
                           model::TDiscountCodeArray,
-                          TKey<std::string /*DiscountCodeNo*/>,
+                          TKey<std::string /*SystemBookCode*/, std::string /*DiscountCodeNo*/>,
                           TRecordVector<model::TDiscountCode>>
 {
 public:
@@ -54,6 +57,8 @@ public:
     virtual std::unique_ptr<model::TDiscountCodeArray> FindValidByBook(const std::string &book) = 0;
 };
 
+//! A code is addressed by its tenant and number (the table's key): another tenant's code of the
+//! same number is never read, updated or deleted in its place.
 //! Every text is trimmed both ways, no blank rule; date-times are written also when zero.
 //! `Update` and `Delete` delete the stored lines one by one first.
 class TDiscountCodeFBDao final : public TTableObjectOf<IDiscountCodeFBDao, TDiscountCodeFBDao>

@@ -1,6 +1,7 @@
 #include "params/members/PayCodeMembers.h"
 
 #include "core/Format.h"
+#include "core/SecretMask.h"
 #include "core/Logging.h"
 
 namespace params {
@@ -34,9 +35,12 @@ std::unique_ptr<model::TCustomerDTO> RegisterCenterMember(services::rpc::IMember
                                                           const std::string &appId, const std::string &phone,
                                                           const std::string &openId)
 {
-    core::LogInfo(core::Format("开始Corvid远程CRM发身份%s, %s", phone, openId));
+    // the member's phone and open id keep their last four characters in the log
+    const std::string shown =
+        core::Format("%s, %s", core::MaskPaymentCode(phone), core::MaskPaymentCode(openId));
+    core::LogInfo("开始Corvid远程CRM发身份" + shown);
     auto member = members.CreateCustomerByOpenid(bookCode, branchNum, appId, phone, openId);
-    core::LogInfo(core::Format("完成Corvid远程CRM发身份%s, %s", phone, openId));
+    core::LogInfo("完成Corvid远程CRM发身份" + shown);
     return member;
 }
 

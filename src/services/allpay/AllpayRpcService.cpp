@@ -584,8 +584,14 @@ std::string TAllpayRpcService::ReadVxMemberPhone(const std::string &appId,
                                AllpayOperationRow(21),
                                AllpayParams(request.ToJson()),
                                [](const IJsonRpcResult &result) {
-                                   core::LogInfo("phone: " + AllpayResultLogText(result, false));
-                                   return ReadDataText(result.GetResult());
+                                   // the reply's data is the member's phone: the log keeps its
+                                   // last four digits
+                                   const TJsonValue *value = result.GetResult();
+                                   TJsonValue shown = value ? json::MaskedForLog(*value) : TJsonValue();
+                                   if (shown.is_object() && shown.contains("data") && shown["data"].is_string())
+                                       shown["data"] = core::MaskPaymentCode(shown["data"].get<std::string>());
+                                   core::LogInfo("phone: " + (value ? shown.dump() : std::string("null")));
+                                   return ReadDataText(value);
                                });
 }
 

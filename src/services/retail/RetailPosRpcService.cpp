@@ -1,5 +1,6 @@
 #include "services/retail/RetailPosRpcService.h"
 
+#include "core/SecretMask.h"
 #include "core/Codec.h"
 #include "core/Logging.h"
 #include "services/context/ContextCallerProvider.h"
@@ -940,7 +941,10 @@ public:
                                                   10000,
                                                   TRpcFailure::Raise);
         const TJsonValue request = TcommonRequest::ToSmsJson(phone, templateId, name1, name2);
-        core::LogInfo(request.dump());
+        // the phone is the customer's own: the log keeps its last four digits
+        TJsonValue shown = request;
+        shown["phone"] = core::MaskPaymentCode(phone);
+        core::LogInfo(shown.dump());
         RunRpcOperation(m_provider, op, ObjectParam(request), IgnoreResult);
     }
 

@@ -719,6 +719,8 @@ TEST_F(RetailPosRpcServiceTest, ATemplateMessageSendsTwoNamesAndRaisesWhenRefuse
               nlohmann::json({{"name1", "2024-03-01 09:30:15"}, {"name2", "12.50"}}));
     EXPECT_EQ(LastParams("SmsCenterRPC.sendMessageByTemplate").find("https://x"), std::string::npos)
         << "the fourth text stays at the till";
+    EXPECT_THAT(LogText(), HasSubstr("\"phone\":\"*******5678\""));
+    EXPECT_EQ(LogText().find("13812345678"), std::string::npos) << "the phone is the customer's own";
 
     server.PlanFault("SmsCenterRPC.sendMessageByTemplate", {TenantFault::Kind::ErrorWithCode});
     EXPECT_THROW(service->SendMessageByTemplate("13812345678", "10114", "a", "b", "c"), core::Exception);
