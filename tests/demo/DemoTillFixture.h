@@ -175,6 +175,8 @@ inline void BringToDemo(const std::filesystem::path &home, int port, bool device
     };
     replace("<Printer LDN=\"\" PortName=\"\" WinName=\"\"", "<Printer LDN=\"\" PortName=\"\" WinName=\"LPT1\"");
     replace("EnableShortcut=\"0\"", "EnableShortcut=\"1\"");
+    // no card reader: member cards are typed or swiped
+    replace("CardType=\"\" PasswdKeyType", "CardType=\"0000\" PasswdKeyType");
     if (devices) {
         replace("<CashDrawer Enabled=\"False\" TriggerCommand=\"\" Port=\"\"",
                 "<CashDrawer Enabled=\"True\" TriggerCommand=\"\" Port=\"LPT1\"");

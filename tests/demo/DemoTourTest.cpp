@@ -246,4 +246,75 @@ TEST_F(DemoTourTest, TheDemoMemberHisCardAndTheOnlineOrdersAreThere)
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }
 
+// A stored-value card sale on a till without a card reader: "储值卡" (End) in the payment
+// window asks for the card, its number is typed on the card-number panel (its own button, not
+// under another), the debit window takes the due amount and the centre's ledger books it.
+TEST_F(DemoTourTest, AStoredValueCardSaleTakesTheTypedCardNumberAndTheCentreBooksIt)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    std::vector<std::string> sold;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        auto &road = demo.Entries.Roads().TouchPayment;
+        ASSERT_TRUE(road) << "the program wires no payment window";
+        const auto wired = road;
+        road = [&sold, wired](std::unique_ptr<model::TPosOrder> &order, const std::string &start) {
+            const bool paid = wired(order, start);
+            if (paid && order)
+                sold.push_back(order->OrderNo);
+            return paid;
+        };
+        Type(demo.Sale, kBarcode);
+        bool asked = false, typed = false, debited = false, separate = false;
+        std::set<std::string> declined;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            const auto post = [](QWidget *to, Qt::Key key) {
+                QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            };
+            if (dynamic_cast<checkout::TFrmTouchPayment *>(modal)) {
+                // the card pays the whole amount: F8 settles
+                post(modal, !asked ? Qt::Key_End : debited ? Qt::Key_F8 : Qt::Key_Escape);
+                asked = true;
+            } else if (modal->objectName() == QStringLiteral("FrmCardUserInput") && !typed) {
+                typed = true;
+                auto *number = modal->findChild<QPushButton *>(QStringLiteral("pnlCardNo"));
+                auto *phone = modal->findChild<QPushButton *>(QStringLiteral("pnlPhone"));
+                separate = number && phone && number->isVisible() && number->x() != phone->x();
+                QWidget *edit = modal->findChild<QLineEdit *>();
+                QTest::keyClicks(edit ? edit : modal, QStringLiteral("8800000001"));
+                QTest::keyClick(edit ? edit : modal, Qt::Key_Return);
+            } else if (modal->objectName() == QStringLiteral("ICCardInputDlg") && !debited) {
+                debited = true;
+                if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOK")))
+                    ok->click();
+            } else {
+                declined.insert(modal->objectName().toStdString() + "/" + typeid(*modal).name());
+                post(modal, Qt::Key_Escape);
+            }
+        });
+        cashier.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actPayment"));
+        cashier.stop();
+        EXPECT_TRUE(typed && debited) << "the card was not asked for and debited";
+        EXPECT_TRUE(separate) << "the card-number button is hidden under another";
+        EXPECT_TRUE(declined.empty()) << *declined.begin();
+        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
+        const auto stored = localdb::GetPOSOrderService(false)->Read(sold[0]);
+        ASSERT_NE(stored, nullptr);
+        ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+        const model::TPayment &payment = *stored->GetPaymentArray()->GetItems(0);
+        EXPECT_EQ(payment.PaymentPayBy, "储值卡");
+        // the members' price: 5.20 at 95 %
+        EXPECT_NEAR(payment.PaymentMoney, 4.94, 0.001);
+        EXPECT_NEAR(fakecenter::cards::Balance(tenant, 5001), 200.0 - 4.94, 0.001);
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
 } // namespace

@@ -79,7 +79,7 @@ std::string RandomUuid()
     static thread_local std::mt19937_64 random{std::random_device{}()};
     const std::uint64_t a = random();
     const std::uint64_t b = random();
-    return core::Format("%.8x-%.4x-4%.3x-%.4x-%.12llx",
+    return core::Format("%.8x-%.4x-4%.3x-%.4x-%.12x",
                         static_cast<unsigned>(a >> 32),
                         static_cast<unsigned>((a >> 16) & 0xFFFF),
                         static_cast<unsigned>(a & 0x0FFF),
