@@ -5,7 +5,9 @@
 // the till or the demo data that closes a road fails here.
 #include "DemoTillFixture.h"
 
+#include "cards/timescard/TimesCardViews.h"
 #include "fakecenter/tenant/CardLedger.h"
+#include "fakecenter/tenant/ExchangeCardLedger.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/Privileges.h"
@@ -311,6 +313,80 @@ TEST_F(DemoTourTest, AStoredValueCardSaleTakesTheTypedCardNumberAndTheCentreBook
         // the members' price: 5.20 at 95 %
         EXPECT_NEAR(payment.PaymentMoney, 4.94, 0.001);
         EXPECT_NEAR(fakecenter::cards::Balance(tenant, 5001), 200.0 - 4.94, 0.001);
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The times cards: 张晓明's water card scanned into the input box opens its goods; two bottles
+// taken use two exchanges at the centre and settle as a sale of the shift. The same member buys
+// a second card of the type for cash on "次卡购买" (Ctrl+7), and the centre books it.
+TEST_F(DemoTourTest, TheMembersTimesCardTakesTwoBottlesAndASecondCardIsBoughtForCash)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    ASSERT_EQ(fakecenter::exchange_cards::Card(tenant, "XC-DEMO-1").value("balanceTime", 0), 8);
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        bool chosen = false;
+        std::set<std::string> others;
+        QTimer cashier;
+        AtWindow<cards::TFrmTouchExchangeConsume>(cashier, others, [&](cards::TFrmTouchExchangeConsume *screen) {
+            if (chosen) {
+                screen->reject();
+                return;
+            }
+            chosen = true;
+            auto *grid = screen->findChild<QTableWidget *>(QStringLiteral("asgPosItem"));
+            ASSERT_NE(grid, nullptr);
+            ASSERT_EQ(grid->rowCount(), 3) << "the card's three waters";
+            EXPECT_EQ(grid->item(1, 1)->text(), QString::fromUtf8("矿泉水550ml"));
+            demo.Prompt.Expect(testsupport::PromptKind::InputNumber, "数量").Answer(2);
+            emit grid->cellClicked(1, 5);
+            demo.Prompt.ExpectConfirm("次卡[饮用水十次卡]确定兑换2次吗").Answer(true);
+            demo.Prompt.ExpectMessage("兑换成功");
+            screen->Ok();
+        });
+        Type(demo.Sale, "550000000000001");
+        cashier.stop();
+        EXPECT_TRUE(chosen) << "the card's code opened no goods";
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        EXPECT_TRUE(demo.Prompt.AllAnswered());
+        EXPECT_EQ(fakecenter::exchange_cards::Card(tenant, "XC-DEMO-1").value("balanceTime", 0), 6);
+        const auto used = tenant.Ledger(fakecenter::exchange_cards::kExchangeLedger).EntriesOf("consume");
+        ASSERT_EQ(used.size(), 1u);
+        const auto order = localdb::GetPOSOrderService(false)->Read(used[0].Key);
+        ASSERT_NE(order, nullptr) << "the exchange is a sale of the till";
+        EXPECT_TRUE(model::StateContains(*order->GetOrderState(), model::PosOrderStateCompleted()));
+        ASSERT_EQ(order->GetPaymentArray()->Count(), 1);
+        EXPECT_EQ(order->GetPaymentArray()->GetItems(0)->PaymentPayBy, "次卡兑换");
+
+        // the purchase, for the member on the order
+        EnterMemberByPhone(demo, "13900000001");
+        bool sold = false;
+        std::set<std::string> declined;
+        QTimer seller;
+        AtWindow<cards::TFrmVipExchangeCard>(seller, declined, [&](cards::TFrmVipExchangeCard *screen) {
+            if (sold) {
+                screen->reject(); // a sale that did not close the screen: leave, and fail below
+                return;
+            }
+            sold = true;
+            EXPECT_EQ(screen->Field("edtPhone")->text(), QString("13900000001"));
+            EXPECT_EQ(screen->Field("edtAmount")->text(), QString("1")) << "the card the member holds";
+            ASSERT_EQ(screen->Types()->itemText(0), QString::fromUtf8("饮用水十次卡"));
+            screen->Types()->setCurrentIndex(0);
+            const int cash = screen->Tenders()->findText(QString::fromUtf8("现金"));
+            ASSERT_GE(cash, 0);
+            screen->Tenders()->setCurrentIndex(cash);
+            demo.Prompt.ExpectMessage("次卡类型[饮用水十次卡]购买成功！");
+            screen->Deliver();
+        });
+        EXPECT_TRUE(demo.Frame.Actions().Run("actBuyExchangeCard"));
+        seller.stop();
+        EXPECT_TRUE(sold) << "次卡购买 opened no sale";
+        EXPECT_TRUE(declined.empty()) << *declined.begin();
+        EXPECT_EQ(tenant.Ledger(fakecenter::exchange_cards::kExchangeLedger).Count("purchase"), 1u);
+        EXPECT_TRUE(demo.Prompt.AllAnswered());
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())

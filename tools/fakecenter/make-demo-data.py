@@ -535,6 +535,31 @@ def coupons():
     return effect, centre
 
 
+# The times cards (次卡) of the member centre: a water card of ten bottles sold at the till, and
+# the card 张晓明 holds (eight bottles left; "55" and 13 digits is a times-card code the sale
+# screen's input box opens at once).
+WATER_ITEMS = [76, 77, 78]  # 纯净水550ml, 矿泉水550ml, 矿泉水1.5L
+TIMES_CARD_CODE = "550000000000001"
+
+
+def times_cards():
+    goods = {"itemNums": lst(WATER_ITEMS),
+             "itemExchangeable": lst([{"itemNum": num} for num in WATER_ITEMS])}
+    types = [dict({"id": "XT01", "bookCode": BOOK, "name": "饮用水十次卡", "enable": True,
+                   "allowOfflinePurchase": True, "sellPrice": 15.00, "exchangeTime": 10,
+                   "dayExchangeTimeLimit": -1, "singleExchangeMinimumTime": 0, "validDay": 365,
+                   "channel": lst(["OFFLINE"])}, **goods)]
+    customer, _, phone = MEMBERS[0][:3]
+    cards = [dict({"cardId": "XC-DEMO-1", "customerId": str(customer), "phone": phone,
+                   "cardTypeId": "XT01", "cardTypeName": "饮用水十次卡",
+                   "cardPrintedNum": TIMES_CARD_CODE, "cardPhysicalNum": TIMES_CARD_CODE,
+                   "stateCode": 1, "stateName": "可用", "purchaseTime": date(),
+                   "expireTime": date(TO_MS), "initTime": 10, "balanceTime": 8,
+                   "exchangeDayTime": 0, "dayExchangeTimeLimit": -1,
+                   "singleExchangeMinimumTime": 0, "sellPrice": 15.00}, **goods)]
+    return types, cards
+
+
 def write(name, value):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
         json.dump(value, out, ensure_ascii=False, indent=1)
@@ -604,6 +629,9 @@ def main():
     write("orderCounts", {"newOrderCount": 1, "refundOrderCount": 0, "exceptionOrderCount": 0,
                           "selfOrderCount": 1})
     write("members", members())
+    exchange_types, exchange_cards = times_cards()
+    write("exchangeCardTypes", exchange_types)
+    write("exchangeCards", exchange_cards)
     write("customerLevels", [{"levelId": level, "name": name, "rank": rank} for level, name, rank in LEVELS])
     # the demo's online-order signing key (the till's OmsSigningKey setting must match it)
     write("omsParam", {"key": "00112233445566778899aabbccddeeff"})
@@ -619,6 +647,7 @@ def main():
         out.write("会员（手机号，卡号，余额）：\n")
         for _, name, phone, _, _, _, printed, balance in MEMBERS:
             out.write(f"  {phone}  {name}  {printed}  {balance:.2f}\n")
+        out.write(f"次卡：{TIMES_CARD_CODE}（张晓明，饮用水十次卡，余 8 次）\n")
         out.write("付款码：微信支付 134567890123456789，支付宝 287654321098765432\n")
         out.write("在线订单：自提 me1001，配送 we2002\n")
         out.write("消费券（演示两元券）：" + "，".join(COUPONS) + "\n")

@@ -4,6 +4,7 @@
 #include "core/Codec.h"
 
 #include "fakecenter/tenant/CardLedger.h"
+#include "fakecenter/tenant/ExchangeCardLedger.h"
 #include "fakecenter/tenant/RouteTable.h"
 
 #include <algorithm>
@@ -2910,6 +2911,14 @@ void TenantServer::LoadDataFolder(const std::string &code,
             book(card);
     for (const json &card : AsArray(tenant.DataSet("cardUsers")))
         book(card);
+    // The times-card types a till may sell and the members' times cards, in the member
+    // centre's times-card ledger.
+    for (const json &type : AsArray(tenant.DataSet("exchangeCardTypes")))
+        if (type.is_object() && !Text(At(type, "id")).empty())
+            exchange_cards::AddCardType(tenant, type);
+    for (const json &card : AsArray(tenant.DataSet("exchangeCards")))
+        if (card.is_object() && !Text(At(card, "cardId")).empty())
+            exchange_cards::AddCard(tenant, card);
 }
 
 void TenantServer::AddGeneratedItems(const std::string &code, int count)
