@@ -149,7 +149,8 @@ public:
 };
 
 //! The folder as the run command leaves it: the identity of the demo till, a signing key,
-//! plain HTTP, LPT1 to a file, Config.xml pointed at the centre (by tillconfig), PosConfig.xml
+//! plain HTTP, LPT1 to a file, Config.xml pointed at the centre and the order platform's key (by
+//! tillconfig), PosConfig.xml
 //! with the receipt printer on LPT1 and the tile keys on. With `devices`, also the simulated
 //! devices the run command sets up: the simulators, the bank terminal, the drawer kicked through
 //! LPT1 and the pole display on COM3 written to a file.
@@ -167,6 +168,10 @@ inline void BringToDemo(const std::filesystem::path &home, int port, bool device
     const std::string tillconfig =
         "'" + testsupport::InBuild(TILLCONFIG_BIN) + "' '" + home.string() + "' " + std::to_string(port) + " >/dev/null";
     ASSERT_EQ(std::system(tillconfig.c_str()), 0);
+    // the demo order platform's signing key, kept protected as the run command keeps it
+    const std::string omsKey = "echo 00112233445566778899aabbccddeeff | '" + testsupport::InBuild(TILLCONFIG_BIN)
+                               + "' '" + home.string() + "' --oms-key >/dev/null";
+    ASSERT_EQ(std::system(omsKey.c_str()), 0);
     std::string pos = Read(testsupport::InSource("PosConfig.xml"));
     auto replace = [&pos](const std::string &from, const std::string &to) {
         const auto at = pos.find(from);

@@ -12,6 +12,7 @@
 #include "params/retail/ParamGetters.h"
 #include "params/session/Privileges.h"
 #include "sale/MoreActionsModel.h"
+#include "sale/views/OnlineOrderView.h"
 
 namespace {
 
@@ -391,6 +392,44 @@ TEST_F(DemoTourTest, TheMembersTimesCardTakesTwoBottlesAndASecondCardIsBoughtFor
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The pick-up order by its five-digit print code: refused on the tab the screen opens on
+// (待发货), where only a whole order number is taken, and found on "待自提".
+TEST_F(DemoTourTest, ThePickUpOrdersPrintCodeFindsItOnThePickUpTab)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        bool searched = false;
+        std::string found;
+        std::set<std::string> others;
+        QTimer cashier;
+        AtWindow<sale::TFrmOMSOnlineOrder>(cashier, others, [&](sale::TFrmOMSOnlineOrder *screen) {
+            if (searched) {
+                screen->done(QDialog::Rejected); // still open after leaving: fail below
+                return;
+            }
+            searched = true;
+            demo.Prompt.Expect(testsupport::PromptKind::SystemBox, "请输入完整的取货订单号！");
+            screen->Input()->setText(QStringLiteral("12345"));
+            screen->Find();
+            screen->ClickTab(2);
+            screen->Input()->setText(QStringLiteral("12345"));
+            screen->Find();
+            for (int r = 0; r < screen->OrderList()->rowCount(); ++r)
+                if (QTableWidgetItem *number = screen->OrderList()->item(r, 1))
+                    found += number->text().toStdString() + ";";
+            // the order found by its code is not written off yet: the cashier leaves anyway
+            demo.Prompt.ExpectConfirm("当前订单未核销，是否继续退出?").Answer(true);
+            screen->Leave();
+        });
+        EXPECT_TRUE(demo.Frame.Actions().Run("actOnlineOrder"));
+        cashier.stop();
+        EXPECT_TRUE(searched) << "在线订单 opened no screen";
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        EXPECT_TRUE(demo.Prompt.AllAnswered());
+        EXPECT_TRUE(Contains(found, "me1001")) << found;
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }
 
 } // namespace
