@@ -36,6 +36,7 @@
 #include "core/Logging.h"
 #include "core/TDateTime.h"
 #include "config/Config.h"
+#include "config/PosConfig.h"
 #include "devices/recognition/engines/SimulatedSnackDetect.h"
 #include "fakecenter/BinaryEndpoint.h"
 #include "fakecenter/FakeCenter.h"
@@ -182,6 +183,8 @@ inline void BringToDemo(const std::filesystem::path &home, int port, bool device
     replace("EnableShortcut=\"0\"", "EnableShortcut=\"1\"");
     // no card reader: member cards are typed or swiped
     replace("CardType=\"\" PasswdKeyType", "CardType=\"0000\" PasswdKeyType");
+    // no tag printer: price tags go to PDF files in the folder
+    replace("PriceTagWinName=\"\"", "PriceTagWinName=\"" + core::Utf8ToGbk(config::kPriceTagFileTarget) + "\"");
     if (devices) {
         replace("<CashDrawer Enabled=\"False\" TriggerCommand=\"\" Port=\"\"",
                 "<CashDrawer Enabled=\"True\" TriggerCommand=\"\" Port=\"LPT1\"");

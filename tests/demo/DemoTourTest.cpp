@@ -13,6 +13,10 @@
 #include "params/session/Privileges.h"
 #include "sale/MoreActionsModel.h"
 #include "sale/views/OnlineOrderView.h"
+#include "sale/views/PriceTagViews.h"
+#include "reports/pricetags/ChoosePriceTagDialog.h"
+
+#include <QRadioButton>
 
 namespace {
 
@@ -430,6 +434,94 @@ TEST_F(DemoTourTest, ThePickUpOrdersPrintCodeFindsItOnThePickUpTab)
         EXPECT_TRUE(Contains(found, "me1001")) << found;
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// Price tags from a source document: "价签打印" lists no items, "选择单据" → "调价单" → "查询"
+// finds the demo's price adjustment, its three items come over, "打印" offers the branch's two
+// formats and the tags go to a PDF file of the folder (the demo till has no tag printer).
+TEST_F(DemoTourTest, PriceTagsOfTheDemosAdjustmentGoToAPdfFile)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        enum class Step { List, Orders, Print, Printing, Done } step = Step::List;
+        int lines = -1, waited = 0;
+        std::vector<std::string> formats;
+        std::string left;
+        QTimer cashier;
+        cashier.setInterval(5);
+        // a click that opens a window is queued: the window's own loop runs this timer again
+        const auto click = [](QWidget *in, const char *text) {
+            for (QPushButton *b : in->findChildren<QPushButton *>())
+                if (b->text() == QString::fromUtf8(text)) {
+                    QMetaObject::invokeMethod(b, &QPushButton::click, Qt::QueuedConnection);
+                    return;
+                }
+            ADD_FAILURE() << "no button " << text;
+        };
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (auto *list = dynamic_cast<sale::TPriceTagListDialog *>(modal)) {
+                if (step == Step::List) {
+                    step = Step::Orders;
+                    click(list, "选择单据");
+                } else if (step == Step::Print) {
+                    step = Step::Printing;
+                    lines = 0;
+                    for (int r = 0; r < list->Grid()->rowCount(); ++r)
+                        for (int c = 0; c < list->Grid()->columnCount(); ++c)
+                            if (QTableWidgetItem *cell = list->Grid()->item(r, c))
+                                lines += cell->text() == QString::fromUtf8("原味薯片")
+                                         || cell->text() == QString::fromUtf8("番茄味薯片")
+                                         || cell->text() == QString::fromUtf8("黄瓜味薯片");
+                    demo.Prompt.Expect(testsupport::PromptKind::Message);
+                    click(list, "打印");
+                } else if (step == Step::Printing && ++waited < 50) {
+                    return; // the queued click may not have run yet
+                } else {
+                    list->reject();
+                }
+            } else if (auto *orders = dynamic_cast<sale::TPriceTagOrderDialog *>(modal)) {
+                for (QRadioButton *kind : orders->findChildren<QRadioButton *>())
+                    if (kind->text() == QString::fromUtf8("调价单"))
+                        kind->click();
+                for (QPushButton *query : orders->findChildren<QPushButton *>())
+                    if (query->text() == QString::fromUtf8("查询"))
+                        query->click();
+                auto *grid = orders->findChild<QTableWidget *>(QStringLiteral("asgOrder"));
+                if (grid && grid->item(0, 1) && grid->item(0, 1)->text() == QStringLiteral("TJ0001"))
+                    emit grid->cellClicked(0, 1);
+                step = Step::Print;
+                orders->Confirm();
+                if (orders->isVisible())
+                    orders->reject();
+            } else if (auto *choice = dynamic_cast<reports::TFrmChoosePriceTag *>(modal)) {
+                formats = choice->Model().Names();
+                step = Step::Done;
+                choice->Choose();
+            } else {
+                left = typeid(*modal).name();
+                QCoreApplication::postEvent(modal, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            }
+        });
+        cashier.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actPriceTag"));
+        cashier.stop();
+        EXPECT_TRUE(left.empty()) << left;
+        EXPECT_EQ(lines, 3) << "the adjustment's three items";
+        EXPECT_EQ(formats, (std::vector<std::string>{"[门店]门店标准价签", "[门店]门店促销价签"}));
+        EXPECT_TRUE(demo.Prompt.AllAnswered());
+        const auto said = demo.Prompt.Texts(testsupport::PromptKind::Message);
+        EXPECT_TRUE(!said.empty() && Contains(said.back(), "价签已输出到文件：")) << (said.empty() ? "" : said.back());
+        std::size_t files = 0;
+        std::error_code error;
+        for (const auto &file : std::filesystem::directory_iterator(home / "PriceTags", error))
+            files += file.path().extension() == ".pdf" && std::filesystem::file_size(file.path()) > 0;
+        EXPECT_EQ(files, 1u);
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
 }
 
 } // namespace

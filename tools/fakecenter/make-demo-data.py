@@ -144,7 +144,8 @@ def items():
                 "itemCategoryCode": cat_code, "itemRegularPrice": price,
                 "itemLevel2Price": round(price * 0.95, 2), "itemLevel3Price": round(price * 0.9, 2),
                 "itemLevel4Price": round(price * 0.85, 2), "itemMinPrice": round(price * 0.5, 2),
-                "itemWeightFlag": weighed, "itemPosChangePriceFlag": True, "itemDelTag": False,
+                "itemWeightFlag": weighed, "itemPosChangePriceFlag": True, "itemPriceTagFlag": True,
+                "itemDelTag": False,
                 "itemSaleCeaseFlag": False, "itemPointActived": True, "itemSequence": num,
                 "itemLastEditTime": date(), "itemCreateTime": date(),
                 "itemBars": lst([{"itemNum": num, "itemBarNum": 1, "systemBookCode": BOOK,
@@ -560,6 +561,31 @@ def times_cards():
     return types, cards
 
 
+# The branch's price-tag formats (printed on the till's own template) and a source document of
+# "按单据打印价签": an audited price adjustment of the branch with three snacks. It carries no
+# audit time, so every period the dialog asks for lists it.
+PRICE_TAG_FORMATS = ["门店标准价签", "门店促销价签"]
+ADJUSTED_ITEMS = [1, 2, 3]
+
+
+def price_tag_formats():
+    tags = "".join(f'<PriceTag Name="{name}"><BranchNums>{BRANCH}</BranchNums></PriceTag>'
+                   for name in PRICE_TAG_FORMATS)
+    return '<?xml version="1.0" encoding="GBK"?>\n<PriceTags>' + tags + "</PriceTags>"
+
+
+def price_adjustments():
+    lines = [{"priceAdjustmentFid": "TJ0001", "adjustmentDetailNum": n + 1, "itemNum": num,
+              "adjustmentDetailOriRegularPrice": price_of(num),
+              "adjustmentDetailRegularPrice": price_of(num)}
+             for n, num in enumerate(ADJUSTED_ITEMS)]
+    return [{"priceAdjustmentFid": "TJ0001", "systemBookCode": BOOK, "branchNum": BRANCH,
+             "state": {"stateCode": 3, "stateName": "已审核"}, "priceAdjustmentMemo": "演示调价单",
+             "priceAdjustmentCreator": "店长", "priceAdjustmentAuditor": "店长",
+             "priceAdjustmentAppliedBranch": str(BRANCH), "priceAdjustmentPriceFlag": True,
+             "priceAdjustmentDetails": lst(lines)}]
+
+
 def write(name, value):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
         json.dump(value, out, ensure_ascii=False, indent=1)
@@ -604,7 +630,11 @@ def main():
     write("itemLabelBranchItems", label_branch_items)
     write("branchResources", [{"systemBookCode": BOOK, "branchNum": BRANCH,
                                 "branchResourceName": "触摸屏界面布局",
-                                "branchResourceParam": touch_layout()}])
+                                "branchResourceParam": touch_layout()},
+                               {"systemBookCode": BOOK, "branchNum": BRANCH,
+                                "branchResourceName": "价签参数",
+                                "branchResourceParam": price_tag_formats()}])
+    write("priceAdjustments", price_adjustments())
     write("bookResources", [
         {"systemBookCode": BOOK, "bookResourceName": "商品类别", "bookResourceParam": category_doc()},
         {"systemBookCode": BOOK, "bookResourceName": "零售前台销售参数",
