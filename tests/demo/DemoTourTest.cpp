@@ -345,6 +345,8 @@ TEST_F(DemoTourTest, TheMembersTimesCardTakesTwoBottlesAndASecondCardIsBoughtFor
             ASSERT_NE(grid, nullptr);
             ASSERT_EQ(grid->rowCount(), 3) << "the card's three waters";
             EXPECT_EQ(grid->item(1, 1)->text(), QString::fromUtf8("矿泉水550ml"));
+            EXPECT_LE(grid->columnViewportPosition(5) + grid->columnWidth(5), grid->viewport()->width())
+                << "the quantity to tap is out of view";
             demo.Prompt.Expect(testsupport::PromptKind::InputNumber, "数量").Answer(2);
             emit grid->cellClicked(1, 5);
             demo.Prompt.ExpectConfirm("次卡[饮用水十次卡]确定兑换2次吗").Answer(true);
