@@ -14,6 +14,8 @@
 #include "sale/MoreActionsModel.h"
 #include "sale/views/OnlineOrderView.h"
 #include "sale/views/PriceTagViews.h"
+#include "sale/views/StockCheckViews.h"
+#include "shell/messages/MessageCentreModel.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
 
 #include <QRadioButton>
@@ -524,6 +526,63 @@ TEST_F(DemoTourTest, PriceTagsOfTheDemosAdjustmentGoToAPdfFile)
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// "库存查询": an item's barcode typed and queried, its line clicked: the stock of the demo's
+// storehouse.
+TEST_F(DemoTourTest, TheStockQueryAnswersTheItemsStock)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        std::string stock;
+        bool asked = false;
+        std::set<std::string> others;
+        QTimer cashier;
+        AtWindow<sale::TStockQueryDialog>(cashier, others, [&](sale::TStockQueryDialog *screen) {
+            if (!asked) {
+                asked = true;
+                screen->SearchBox()->setText(QString::fromLatin1(kBarcode));
+                screen->Query();
+                screen->ClickLine(0);
+                stock = screen->StockBox()->text().toStdString();
+            }
+            screen->reject();
+        });
+        EXPECT_TRUE(demo.Frame.Actions().Run("actFindInventory"));
+        cashier.stop();
+        EXPECT_TRUE(asked) << "库存查询 opened no screen";
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        // 原味薯片 holds 12 in the storehouse
+        EXPECT_EQ(stock, "12.00");
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// Tile 6 "留言": the store manager's three messages in the cashier's inbox, unread.
+TEST_F(DemoTourTest, TheMessageCentreHoldsTheManagersMessages)
+{
+    std::vector<std::string> subjects;
+    bool unread = true;
+    beforeSale = [&](shell::TShellStartupSteps &) {
+        // the main timers find the centre first: the message centre is an online road
+        ASSERT_TRUE(WaitFor([] { return shell::AppContext() && shell::AppContext()->IsOnline.load(); }));
+        shell::TMainWindowModel &main = MainWindow()->Model();
+        main.PressKey("6");
+        auto *centre = dynamic_cast<shell::messages::TMessageCentreModel *>(main.HostedFrame());
+        ASSERT_NE(centre, nullptr) << "tile 6 opened no message centre";
+        for (const shell::messages::TFolderRow &row : centre->Folder(shell::messages::TCentrePage::Inbox).Rows()) {
+            subjects.push_back(row.Subject);
+            unread = unread && !row.Read;
+        }
+        centre->Exit();
+    };
+    RunDemoTill(false, [&](TDemoTill &) {});
+    ASSERT_EQ(subjects.size(), 3u);
+    for (const char *subject : {"本周促销安排", "交班提醒", "次卡上新"})
+        EXPECT_TRUE(std::any_of(subjects.begin(), subjects.end(),
+                                [subject](const std::string &shown) { return Contains(shown, subject); }))
+            << subject;
+    EXPECT_TRUE(unread);
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }
 
 } // namespace

@@ -145,6 +145,7 @@ def items():
                 "itemLevel2Price": round(price * 0.95, 2), "itemLevel3Price": round(price * 0.9, 2),
                 "itemLevel4Price": round(price * 0.85, 2), "itemMinPrice": round(price * 0.5, 2),
                 "itemWeightFlag": weighed, "itemPosChangePriceFlag": True, "itemPriceTagFlag": True,
+                "itemCostMode": "加权平均法",
                 "itemDelTag": False,
                 "itemSaleCeaseFlag": False, "itemPointActived": True, "itemSequence": num,
                 "itemLastEditTime": date(), "itemCreateTime": date(),
@@ -563,7 +564,7 @@ def times_cards():
 
 # The branch's price-tag formats (printed on the till's own template) and a source document of
 # "按单据打印价签": an audited price adjustment of the branch with three snacks. It carries no
-# audit time, so every period the dialog asks for lists it.
+# audit time: the demo centre gives it the time it starts, so that "当天" lists it.
 PRICE_TAG_FORMATS = ["门店标准价签", "门店促销价签"]
 ADJUSTED_ITEMS = [1, 2, 3]
 
@@ -584,6 +585,42 @@ def price_adjustments():
              "priceAdjustmentCreator": "店长", "priceAdjustmentAuditor": "店长",
              "priceAdjustmentAppliedBranch": str(BRANCH), "priceAdjustmentPriceFlag": True,
              "priceAdjustmentDetails": lst(lines)}]
+
+
+def inventories(records):
+    """The stock of the branch's storehouse: every item, a fixed amount each (kilograms for the
+    weighed ones), valued at 70 % of its price."""
+    rows = []
+    for item in records:
+        num = item["itemNum"]
+        amount = float((num * 7) % 60 + 5) if not item["itemWeightFlag"] else round(((num * 13) % 40 + 10) / 2, 1)
+        rows.append({"systemBookCode": BOOK, "branchNum": BRANCH, "storehouseNum": 1, "itemNum": num,
+                     "inventoryAmount": amount,
+                     "inventoryMoney": round(amount * item["itemRegularPrice"] * 0.7, 2),
+                     "inventoryLnDetails": lst([]), "inventoryBatchDetails": lst([]),
+                     "inventoryMatrixs": lst([])})
+    return rows
+
+
+# The message board: three messages of the store manager to the store's users (each user's copy
+# in the inbox, unread). No time of their own: the demo centre dates them at its start, so that
+# the message centre's month holds them.
+MESSAGES = [("MB-DEMO-1", "本周促销安排", "周五起腰果特价 30.00，请提前检查价签。", True),
+            ("MB-DEMO-2", "交班提醒", "交班前请清点钱箱并打印交班报表。", False),
+            ("MB-DEMO-3", "次卡上新", "饮用水十次卡已上架：15.00 元兑换十瓶。", False)]
+
+
+def messages(people):
+    out = []
+    for message_id, subject, content, top in MESSAGES:
+        copies = [{"messageBoardId": message_id, "messageBoardDetailNum": n + 1, "appUserNum": num,
+                   "messageReceiver": name, "messageReceiverBranch": BRANCH, "messageCategory": "NORMAL"}
+                  for n, (num, _, name, *_rest) in enumerate(people)]
+        out.append({"messageBoardId": message_id, "systemBookCode": BOOK, "branchNum": BRANCH,
+                    "appUserNum": 3, "messageBoardSender": "店长", "messageBoardSubject": subject,
+                    "messageBoardContent": content, "messageBoardTopTag": top,
+                    "messageBoardDetails": lst(copies)})
+    return out
 
 
 def write(name, value):
@@ -617,8 +654,10 @@ def main():
     write("systemRoles", roles)
     write("appUsers", app_users)
     records, matrices, listing = items()
+    write("messageBoards", messages(people))
     write("posItems", records)
     write("storeMatrixs", matrices)
+    write("inventories", inventories(records))
     heads, details, quantities, moneys = promotions()
     write("policyPromotions", heads)
     write("policyPromotionDetails", details)

@@ -2896,6 +2896,19 @@ void TenantServer::LoadDataFolder(const std::string &code,
                 tenant.AddMachine(std::move(machine));
             }
         } else {
+            // Messages and audited documents of a folder carry no time of their own: they are
+            // as new as the centre's start, so that the periods the till asks for (this month's
+            // messages, today's documents) hold them whatever the day.
+            static const std::map<std::string, std::string> kTimeOfStart = {
+                {"messageBoards", "messageBoardCreateTime"}, {"priceAdjustments", "priceAdjustmentAuditTime"}};
+            if (const auto timed = kTimeOfStart.find(name); timed != kTimeOfStart.end() && value.is_array()) {
+                const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          tenant.Now().time_since_epoch())
+                                          .count();
+                for (json &record : value)
+                    if (record.is_object() && !record.contains(timed->second))
+                        record[timed->second] = DateObject(now);
+            }
             tenant.SetDataSet(name, std::move(value));
         }
     }
