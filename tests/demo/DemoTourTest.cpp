@@ -16,6 +16,7 @@
 #include "sale/views/PriceTagViews.h"
 #include "sale/views/StockCheckViews.h"
 #include "shell/messages/MessageCentreModel.h"
+#include "ui/TFrmReasonDialog.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
 
 #include <QRadioButton>
@@ -582,6 +583,60 @@ TEST_F(DemoTourTest, TheMessageCentreHoldsTheManagersMessages)
                                 [subject](const std::string &shown) { return Contains(shown, subject); }))
             << subject;
     EXPECT_TRUE(unread);
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// "退货" (a) on a line: the cashier lacks the right and the manager authorises it; the demo asks
+// for a return reason, offers the enabled ones only, and the chosen one is the line's memo.
+TEST_F(DemoTourTest, AReturnedLineIsAuthorisedAndTakesItsReason)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        Type(demo.Sale, kBarcode);
+        bool authorised = false;
+        std::vector<std::string> offered;
+        std::set<std::string> declined;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (modal->objectName() == QStringLiteral("FrmTempAuthorize")) {
+                if (authorised)
+                    return;
+                for (QPushButton *button : modal->findChildren<QPushButton *>())
+                    if (button->text() == QString::fromUtf8("店长")) {
+                        authorised = true;
+                        button->click();
+                        auto *password = modal->findChild<QLineEdit *>(QStringLiteral("edtPassword"));
+                        QTest::keyClicks(password, "8888");
+                        QCoreApplication::postEvent(password,
+                                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+                    }
+            } else if (auto *reason = dynamic_cast<ui::TFrmReasonDialog *>(modal)) {
+                for (int i = 0; i < reason->Combo()->count(); ++i)
+                    offered.push_back(reason->Combo()->itemText(i).toStdString());
+                reason->Combo()->setCurrentIndex(0);
+                reason->PressOk();
+            } else {
+                declined.insert(typeid(*modal).name());
+                QCoreApplication::postEvent(modal, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            }
+        });
+        cashier.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actReturnOrderDetail"));
+        cashier.stop();
+        EXPECT_TRUE(authorised) << "the manager was never asked";
+        EXPECT_TRUE(declined.empty()) << *declined.begin();
+        EXPECT_EQ(offered, (std::vector<std::string>{"质量问题", "顾客不想要了", "价格有误"}));
+        const model::TPosOrder *order = demo.Sale.PeekCurrentOrder();
+        ASSERT_NE(order, nullptr);
+        ASSERT_EQ(order->PeekPosOrderDetailArray()->Count(), 1);
+        const model::TPosOrderDetail &line = *order->PeekPosOrderDetailArray()->GetItems(0);
+        EXPECT_TRUE(model::StateContains(*line.PeekOrderDetailState(), model::PosOrderDetailStateReturn()))
+            << demo.Sale.View().TipHtml;
+        EXPECT_EQ(line.OrderDetailMemo, "质量问题");
+    });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }
 

@@ -260,6 +260,7 @@ def sale_params():
   <NeedRefBillNo>0</NeedRefBillNo>
   <NeedSaleman>0</NeedSaleman>
   <EnableUserAuthorization>-1</EnableUserAuthorization>
+  <CancelItemNeedNote>-1</CancelItemNeedNote>
 </零售前台销售参数>"""
 
 
@@ -623,6 +624,32 @@ def messages(people):
     return out
 
 
+# The reason lists a cashier chooses from: a returned line's reason (CancelItemNeedNote asks for
+# one), a gift's, a revoked card's, the quick notes and the reasons of an internal request. The
+# last return reason is switched off and not offered.
+RETURN_REASONS = [("质量问题", True), ("顾客不想要了", True), ("价格有误", True), ("包装破损", False)]
+PRESENT_REASONS = ["促销赠品", "顾客投诉补偿"]
+REVOKE_REASONS = ["顾客退卡", "卡片损坏"]
+QUICK_NOTES = ["打包", "顾客自提", "发票待开"]
+INNER_REASONS = [("R01", "补货"), ("R02", "新品试销")]
+
+
+def reason_documents():
+    def doc(root, rows):
+        return f'<?xml version="1.0" encoding="GBK"?>\n<{root}>' + "".join(rows) + f"</{root}>"
+
+    def reasons(items):
+        return [f'<PosReason ReasonName="{name}" Enable="{"-1" if on else "0"}"/>' for name, on in items]
+
+    return [("前台退货原因", doc("PosReasons", reasons(RETURN_REASONS))),
+            ("前台赠送原因", doc("PosReasons", reasons((name, True) for name in PRESENT_REASONS))),
+            ("前台退卡原因", doc("PosReasons", reasons((name, True) for name in REVOKE_REASONS))),
+            ("前台快捷备注", doc("PosNotes", [f'<PosNote Note="{note}" Enable="-1"/>' for note in QUICK_NOTES])),
+            ("内部申请单原因参数", doc("InnerOrderReasons", [
+                f'<InnerOrderReason InnerOrderReasonName="{name}" InnerOrderReasonCode="{code}" Enable="-1"/>'
+                for code, name in INNER_REASONS]))]
+
+
 def write(name, value):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
         json.dump(value, out, ensure_ascii=False, indent=1)
@@ -686,7 +713,9 @@ def main():
                               '<PosRemindCoupon>0</PosRemindCoupon></消费卡参数>'},
         {"systemBookCode": BOOK, "bookResourceName": "消费卡类型", "bookResourceParam": card_types()},
         {"systemBookCode": BOOK, "bookResourceName": "费用项目", "bookResourceParam": fee_items()},
-        {"systemBookCode": BOOK, "bookResourceName": "消费券参数", "bookResourceParam": coupon_types()}])
+        {"systemBookCode": BOOK, "bookResourceName": "消费券参数", "bookResourceParam": coupon_types()}]
+        + [{"systemBookCode": BOOK, "bookResourceName": name, "bookResourceParam": text}
+           for name, text in reason_documents()])
     effect_tickets, centre_tickets = coupons()
     write("effectTickets", effect_tickets)
     write("centreTickets", centre_tickets)
