@@ -17,6 +17,8 @@
 #include "sale/views/StockCheckViews.h"
 #include "shell/messages/MessageCentreModel.h"
 #include "ui/TFrmReasonDialog.h"
+#include "cards/prizes/PrizeViews.h"
+#include "params/members/CardLookups.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
 
 #include <QRadioButton>
@@ -636,6 +638,39 @@ TEST_F(DemoTourTest, AReturnedLineIsAuthorisedAndTakesItsReason)
         EXPECT_TRUE(model::StateContains(*line.PeekOrderDetailState(), model::PosOrderDetailStateReturn()))
             << demo.Sale.View().TipHtml;
         EXPECT_EQ(line.OrderDetailMemo, "质量问题");
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// The goods of "积分兑换" are downloaded with their points, and "兑奖" (Ctrl+8) shows the store's
+// prize activity as a tile.
+TEST_F(DemoTourTest, ThePointGoodsAndThePrizeActivityAreThere)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        const auto goods = params::GetPointExchanges();
+        ASSERT_NE(goods, nullptr);
+        ASSERT_EQ(goods->Count(), 2);
+        EXPECT_EQ(goods->GetItems(0)->GoodsName, "纯净水550ml");
+        EXPECT_DOUBLE_EQ(goods->GetItems(0)->GoodsPoint, 100);
+
+        std::size_t tiles = 0;
+        bool shown = false;
+        std::set<std::string> others;
+        QTimer cashier;
+        AtWindow<cards::TFrmPosExchangeActivity>(cashier, others, [&](cards::TFrmPosExchangeActivity *screen) {
+            if (!shown)
+                for (int r = 0; r < screen->TileGrid()->rowCount(); ++r)
+                    for (int c = 0; c < screen->TileGrid()->columnCount(); ++c)
+                        tiles += screen->TileGrid()->cellWidget(r, c) != nullptr
+                                 || (screen->TileGrid()->item(r, c) && !screen->TileGrid()->item(r, c)->text().isEmpty());
+            shown = true;
+            screen->reject();
+        });
+        EXPECT_TRUE(demo.Frame.Actions().Run("actPosExchange"));
+        cashier.stop();
+        EXPECT_TRUE(shown) << "兑奖 opened no screen";
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        EXPECT_EQ(tiles, 1u);
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }

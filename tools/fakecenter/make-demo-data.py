@@ -650,6 +650,27 @@ def reason_documents():
                 for code, name in INNER_REASONS]))]
 
 
+# Goods a member takes for points (积分兑换), and the store's prize activity (兑奖): a bottle of
+# 矿泉水550ml brings a 纯净水550ml for 1.00 more, one a time, a hundred in all.
+POINT_GOODS = [("JF01", 76, 100), ("JF02", 1, 300)]
+
+
+def point_goods(records):
+    names = {item["itemNum"]: item["itemName"] for item in records}
+    return [{"systemBookCode": BOOK, "pointConvertNum": code, "pointConvertName": names[num],
+             "pointConvertValue": points, "pointConvertItemNum": num, "pointConvertItemGradeNum": 0,
+             "nameIsItemName": True, "pointConvertItemName": names[num]}
+            for code, num, points in POINT_GOODS]
+
+
+def prize_activities():
+    return [{"posExchangeNo": "DJ0001", "systemBookCode": BOOK, "branchNum": BRANCH,
+             "posExchangeName": "空瓶换购", "exchangeDateFrom": date(FROM_MS), "exchangeDateTo": date(TO_MS),
+             "details": lst([{"posExchangeNo": "DJ0001", "posExchangeDetailNum": 1, "itemNum": 77,
+                              "itemGradeNum": 0, "exchangeItemNum": 76, "exchangeAddMoney": 1.00,
+                              "exchangeOneNum": 1, "exchangeAllNum": 100}])}]
+
+
 def write(name, value):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
         json.dump(value, out, ensure_ascii=False, indent=1)
@@ -683,6 +704,8 @@ def main():
     records, matrices, listing = items()
     write("messageBoards", messages(people))
     write("posItems", records)
+    write("pointConvertParams", point_goods(records))
+    write("exchangeActivities", prize_activities())
     write("storeMatrixs", matrices)
     write("inventories", inventories(records))
     heads, details, quantities, moneys = promotions()
