@@ -18,6 +18,7 @@
 #include "shell/messages/MessageCentreModel.h"
 #include "ui/TFrmReasonDialog.h"
 #include "cards/prizes/PrizeViews.h"
+#include "params/items/ItemLookup.h"
 #include "params/members/CardLookups.h"
 #include "reports/pricetags/ChoosePriceTagDialog.h"
 
@@ -671,6 +672,30 @@ TEST_F(DemoTourTest, ThePointGoodsAndThePrizeActivityAreThere)
         EXPECT_TRUE(shown) << "兑奖 opened no screen";
         EXPECT_TRUE(others.empty()) << *others.begin();
         EXPECT_EQ(tiles, 1u);
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// The kit 零食大礼包 sells as one line at its own price, carrying its three components.
+TEST_F(DemoTourTest, TheKitSellsAsOneLineWithItsComponents)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        Type(demo.Sale, "6900000003015");
+        const model::TPosOrder *order = demo.Sale.PeekCurrentOrder();
+        ASSERT_NE(order, nullptr) << demo.Sale.View().TipHtml;
+        ASSERT_EQ(order->PeekPosOrderDetailArray()->Count(), 1);
+        const model::TPosOrderDetail &line = *order->PeekPosOrderDetailArray()->GetItems(0);
+        EXPECT_EQ(line.OrderDetailItem, "零食大礼包");
+        EXPECT_NEAR(line.OrderDetailPrice, 29.90, 0.001);
+        const auto kit = params::FindPosItemByNum(line.ItemNum);
+        ASSERT_NE(kit, nullptr);
+        const model::TPosItemKitArray *parts = kit->PeekPOSItemKitList();
+        ASSERT_NE(parts, nullptr);
+        std::vector<std::pair<int, double>> held;
+        for (int i = 0; i < parts->Count(); ++i)
+            held.emplace_back(parts->GetItems(i)->KitItemNum, parts->GetItems(i)->PosItemKitAmount);
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, (std::vector<std::pair<int, double>>{{1, 2}, {2, 1}, {3, 1}}));
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }

@@ -123,6 +123,10 @@ def price_of(num):
     return round(1.5 + ((num * 37) % 585) / 10.0, 2)
 
 
+KIT_PRICE = 29.90
+KIT_PARTS = [(1, 2), (2, 1), (3, 1)]
+
+
 def items():
     records, matrices, listing = [], [], []
     num = 0
@@ -174,6 +178,24 @@ def items():
                              "storeMatrixLastEditTime": date()})
             listing.append((barcode if not weighed else "22" + code + "01000" + "0",
                             name + (" (1公斤)" if weighed else ""), price))
+    # the kit: a snack box of two 原味薯片, a 番茄味薯片 and a 黄瓜味薯片, sold as one item (item
+    # type 4) and taken apart or put together by "组合拆分"
+    num = len(records) + 1
+    kit = dict(records[0])
+    barcode = ean13("69" + f"{num:010d}")
+    kit.update({"itemNum": num, "itemCode": f"{num:05d}", "itemBarcode": barcode, "itemName": "零食大礼包",
+                "itemType": 4, "itemRegularPrice": KIT_PRICE, "itemLevel2Price": round(KIT_PRICE * 0.95, 2),
+                "itemLevel3Price": round(KIT_PRICE * 0.9, 2), "itemLevel4Price": round(KIT_PRICE * 0.85, 2),
+                "itemMinPrice": round(KIT_PRICE * 0.5, 2), "itemSequence": num,
+                "itemBars": lst([{"itemNum": num, "itemBarNum": 1, "systemBookCode": BOOK,
+                                  "itemBarCode": barcode, "itemBarRate": 1}]),
+                "posItemKits": lst([{"itemNum": num, "kitItemNum": part, "posItemKitAmount": amount,
+                                     "posItemKitItemMatrixNum": 0, "systemBookCode": BOOK,
+                                     "posItemAmountUnFixed": False} for part, amount in KIT_PARTS])})
+    records.append(kit)
+    matrices.append({"systemBookCode": BOOK, "branchNum": BRANCH, "itemNum": num,
+                     "storeMatrixRegularPrice": KIT_PRICE, "storeMatrixLastEditTime": date()})
+    listing.insert(0, (barcode, "零食大礼包（组合）", KIT_PRICE))
     return records, matrices, listing
 
 
