@@ -9,6 +9,7 @@
 #include "DemoTillFixture.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "support/PtyPair.h"
+#include "ui/TFrmReasonDialog.h"
 
 #include <QLineEdit>
 
@@ -1240,9 +1241,17 @@ TEST_F(DemoSaleTest, ACashSaleIsReturnedFromTheQueryAndRefundedAlongItsRoute)
                 windows.push_back("history");
                 press(Qt::Key_F7);
             } else if (dynamic_cast<sale::TFrmTouchSelectReturnOrder *>(modal)) {
+                if (!windows.empty() && windows.back() == "lines")
+                    return; // the posted F2 has not run yet
                 windows.push_back("lines");
                 press(Qt::Key_F8);
-                press(Qt::Key_F2);
+                // F2 asks the return reason in a window of its own: posted, so that this timer
+                // answers that window too
+                QCoreApplication::postEvent(modal, new QKeyEvent(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier));
+            } else if (auto *reason = dynamic_cast<ui::TFrmReasonDialog *>(modal)) {
+                windows.push_back("reason");
+                reason->Combo()->setCurrentIndex(0);
+                reason->PressOk();
             } else if (dynamic_cast<checkout::TFrmRefund *>(modal)) {
                 windows.push_back("refund");
                 press(Qt::Key_F2);
@@ -1258,7 +1267,7 @@ TEST_F(DemoSaleTest, ACashSaleIsReturnedFromTheQueryAndRefundedAlongItsRoute)
         EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
         keys.stop();
         EXPECT_TRUE(others.empty()) << *others.begin();
-        EXPECT_EQ(windows, (std::vector<std::string>{"history", "lines", "refund"}));
+        EXPECT_EQ(windows, (std::vector<std::string>{"history", "lines", "reason", "refund"}));
         EXPECT_EQ(demo.Sale.PeekCurrentOrder(), nullptr) << demo.Sale.View().TipHtml;
         EXPECT_FALSE(demo.Sale.ReturnMode);
 

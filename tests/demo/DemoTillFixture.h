@@ -36,6 +36,7 @@
 #include "core/Logging.h"
 #include "core/TDateTime.h"
 #include "config/Config.h"
+#include "config/PosConfig.h"
 #include "devices/recognition/engines/SimulatedSnackDetect.h"
 #include "fakecenter/BinaryEndpoint.h"
 #include "fakecenter/FakeCenter.h"
@@ -149,7 +150,8 @@ public:
 };
 
 //! The folder as the run command leaves it: the identity of the demo till, a signing key,
-//! plain HTTP, LPT1 to a file, Config.xml pointed at the centre (by tillconfig), PosConfig.xml
+//! plain HTTP, LPT1 to a file, Config.xml pointed at the centre and the order platform's key (by
+//! tillconfig), PosConfig.xml
 //! with the receipt printer on LPT1 and the tile keys on. With `devices`, also the simulated
 //! devices the run command sets up: the simulators, the bank terminal, the drawer kicked through
 //! LPT1 and the pole display on COM3 written to a file.
@@ -167,6 +169,10 @@ inline void BringToDemo(const std::filesystem::path &home, int port, bool device
     const std::string tillconfig =
         "'" + testsupport::InBuild(TILLCONFIG_BIN) + "' '" + home.string() + "' " + std::to_string(port) + " >/dev/null";
     ASSERT_EQ(std::system(tillconfig.c_str()), 0);
+    // the demo order platform's signing key, kept protected as the run command keeps it
+    const std::string omsKey = "echo 00112233445566778899aabbccddeeff | '" + testsupport::InBuild(TILLCONFIG_BIN)
+                               + "' '" + home.string() + "' --oms-key >/dev/null";
+    ASSERT_EQ(std::system(omsKey.c_str()), 0);
     std::string pos = Read(testsupport::InSource("PosConfig.xml"));
     auto replace = [&pos](const std::string &from, const std::string &to) {
         const auto at = pos.find(from);
@@ -175,6 +181,10 @@ inline void BringToDemo(const std::filesystem::path &home, int port, bool device
     };
     replace("<Printer LDN=\"\" PortName=\"\" WinName=\"\"", "<Printer LDN=\"\" PortName=\"\" WinName=\"LPT1\"");
     replace("EnableShortcut=\"0\"", "EnableShortcut=\"1\"");
+    // no card reader: member cards are typed or swiped
+    replace("CardType=\"\" PasswdKeyType", "CardType=\"0000\" PasswdKeyType");
+    // no tag printer: price tags go to PDF files in the folder
+    replace("PriceTagWinName=\"\"", "PriceTagWinName=\"" + core::Utf8ToGbk(config::kPriceTagFileTarget) + "\"");
     if (devices) {
         replace("<CashDrawer Enabled=\"False\" TriggerCommand=\"\" Port=\"\"",
                 "<CashDrawer Enabled=\"True\" TriggerCommand=\"\" Port=\"LPT1\"");

@@ -5,11 +5,24 @@
 // the till or the demo data that closes a road fails here.
 #include "DemoTillFixture.h"
 
+#include "cards/timescard/TimesCardViews.h"
 #include "fakecenter/tenant/CardLedger.h"
+#include "fakecenter/tenant/ExchangeCardLedger.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/Privileges.h"
 #include "sale/MoreActionsModel.h"
+#include "sale/views/OnlineOrderView.h"
+#include "sale/views/PriceTagViews.h"
+#include "sale/views/StockCheckViews.h"
+#include "shell/messages/MessageCentreModel.h"
+#include "ui/TFrmReasonDialog.h"
+#include "cards/prizes/PrizeViews.h"
+#include "params/items/ItemLookup.h"
+#include "params/members/CardLookups.h"
+#include "reports/pricetags/ChoosePriceTagDialog.h"
+
+#include <QRadioButton>
 
 namespace {
 
@@ -244,6 +257,447 @@ TEST_F(DemoTourTest, TheDemoMemberHisCardAndTheOnlineOrdersAreThere)
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
         std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// A stored-value card sale on a till without a card reader: "储值卡" (End) in the payment
+// window asks for the card, its number is typed on the card-number panel (its own button, not
+// under another), the debit window takes the due amount and the centre's ledger books it.
+TEST_F(DemoTourTest, AStoredValueCardSaleTakesTheTypedCardNumberAndTheCentreBooksIt)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    std::vector<std::string> sold;
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        auto &road = demo.Entries.Roads().TouchPayment;
+        ASSERT_TRUE(road) << "the program wires no payment window";
+        const auto wired = road;
+        road = [&sold, wired](std::unique_ptr<model::TPosOrder> &order, const std::string &start) {
+            const bool paid = wired(order, start);
+            if (paid && order)
+                sold.push_back(order->OrderNo);
+            return paid;
+        };
+        Type(demo.Sale, kBarcode);
+        bool asked = false, typed = false, debited = false, separate = false;
+        std::set<std::string> declined;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            const auto post = [](QWidget *to, Qt::Key key) {
+                QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            };
+            if (dynamic_cast<checkout::TFrmTouchPayment *>(modal)) {
+                // the card pays the whole amount: F8 settles
+                post(modal, !asked ? Qt::Key_End : debited ? Qt::Key_F8 : Qt::Key_Escape);
+                asked = true;
+            } else if (modal->objectName() == QStringLiteral("FrmCardUserInput") && !typed) {
+                typed = true;
+                auto *number = modal->findChild<QPushButton *>(QStringLiteral("pnlCardNo"));
+                auto *phone = modal->findChild<QPushButton *>(QStringLiteral("pnlPhone"));
+                separate = number && phone && number->isVisible() && number->x() != phone->x();
+                QWidget *edit = modal->findChild<QLineEdit *>();
+                QTest::keyClicks(edit ? edit : modal, QStringLiteral("8800000001"));
+                QTest::keyClick(edit ? edit : modal, Qt::Key_Return);
+            } else if (modal->objectName() == QStringLiteral("ICCardInputDlg") && !debited) {
+                debited = true;
+                if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("btnOK")))
+                    ok->click();
+            } else {
+                declined.insert(modal->objectName().toStdString() + "/" + typeid(*modal).name());
+                post(modal, Qt::Key_Escape);
+            }
+        });
+        cashier.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actPayment"));
+        cashier.stop();
+        EXPECT_TRUE(typed && debited) << "the card was not asked for and debited";
+        EXPECT_TRUE(separate) << "the card-number button is hidden under another";
+        EXPECT_TRUE(declined.empty()) << *declined.begin();
+        ASSERT_EQ(sold.size(), 1u) << demo.Sale.View().TipHtml;
+        const auto stored = localdb::GetPOSOrderService(false)->Read(sold[0]);
+        ASSERT_NE(stored, nullptr);
+        ASSERT_EQ(stored->GetPaymentArray()->Count(), 1);
+        const model::TPayment &payment = *stored->GetPaymentArray()->GetItems(0);
+        EXPECT_EQ(payment.PaymentPayBy, "储值卡");
+        // the members' price: 5.20 at 95 %
+        EXPECT_NEAR(payment.PaymentMoney, 4.94, 0.001);
+        EXPECT_NEAR(fakecenter::cards::Balance(tenant, 5001), 200.0 - 4.94, 0.001);
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The times cards: 张晓明's water card scanned into the input box opens its goods; two bottles
+// taken use two exchanges at the centre and settle as a sale of the shift. The same member buys
+// a second card of the type for cash on "次卡购买" (Ctrl+7), and the centre books it.
+TEST_F(DemoTourTest, TheMembersTimesCardTakesTwoBottlesAndASecondCardIsBoughtForCash)
+{
+    fakecenter::TenantState &tenant = server.Tenant("1001");
+    ASSERT_EQ(fakecenter::exchange_cards::Card(tenant, "XC-DEMO-1").value("balanceTime", 0), 8);
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        bool chosen = false;
+        std::set<std::string> others;
+        QTimer cashier;
+        AtWindow<cards::TFrmTouchExchangeConsume>(cashier, others, [&](cards::TFrmTouchExchangeConsume *screen) {
+            if (chosen) {
+                screen->reject();
+                return;
+            }
+            chosen = true;
+            auto *grid = screen->findChild<QTableWidget *>(QStringLiteral("asgPosItem"));
+            ASSERT_NE(grid, nullptr);
+            ASSERT_EQ(grid->rowCount(), 3) << "the card's three waters";
+            EXPECT_EQ(grid->item(1, 1)->text(), QString::fromUtf8("矿泉水550ml"));
+            EXPECT_LE(grid->columnViewportPosition(5) + grid->columnWidth(5), grid->viewport()->width())
+                << "the quantity to tap is out of view";
+            demo.Prompt.Expect(testsupport::PromptKind::InputNumber, "数量").Answer(2);
+            emit grid->cellClicked(1, 5);
+            demo.Prompt.ExpectConfirm("次卡[饮用水十次卡]确定兑换2次吗").Answer(true);
+            demo.Prompt.ExpectMessage("兑换成功");
+            screen->Ok();
+        });
+        Type(demo.Sale, "550000000000001");
+        cashier.stop();
+        EXPECT_TRUE(chosen) << "the card's code opened no goods";
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        EXPECT_TRUE(demo.Prompt.AllAnswered());
+        EXPECT_EQ(fakecenter::exchange_cards::Card(tenant, "XC-DEMO-1").value("balanceTime", 0), 6);
+        const auto used = tenant.Ledger(fakecenter::exchange_cards::kExchangeLedger).EntriesOf("consume");
+        ASSERT_EQ(used.size(), 1u);
+        const auto order = localdb::GetPOSOrderService(false)->Read(used[0].Key);
+        ASSERT_NE(order, nullptr) << "the exchange is a sale of the till";
+        EXPECT_TRUE(model::StateContains(*order->GetOrderState(), model::PosOrderStateCompleted()));
+        ASSERT_EQ(order->GetPaymentArray()->Count(), 1);
+        EXPECT_EQ(order->GetPaymentArray()->GetItems(0)->PaymentPayBy, "次卡兑换");
+
+        // the purchase, for the member on the order
+        EnterMemberByPhone(demo, "13900000001");
+        bool sold = false;
+        std::set<std::string> declined;
+        QTimer seller;
+        AtWindow<cards::TFrmVipExchangeCard>(seller, declined, [&](cards::TFrmVipExchangeCard *screen) {
+            if (sold) {
+                screen->reject(); // a sale that did not close the screen: leave, and fail below
+                return;
+            }
+            sold = true;
+            EXPECT_EQ(screen->Field("edtPhone")->text(), QString("13900000001"));
+            EXPECT_EQ(screen->Field("edtAmount")->text(), QString("1")) << "the card the member holds";
+            ASSERT_EQ(screen->Types()->itemText(0), QString::fromUtf8("饮用水十次卡"));
+            screen->Types()->setCurrentIndex(0);
+            const int cash = screen->Tenders()->findText(QString::fromUtf8("现金"));
+            ASSERT_GE(cash, 0);
+            screen->Tenders()->setCurrentIndex(cash);
+            demo.Prompt.ExpectMessage("次卡类型[饮用水十次卡]购买成功！");
+            screen->Deliver();
+        });
+        EXPECT_TRUE(demo.Frame.Actions().Run("actBuyExchangeCard"));
+        seller.stop();
+        EXPECT_TRUE(sold) << "次卡购买 opened no sale";
+        EXPECT_TRUE(declined.empty()) << *declined.begin();
+        EXPECT_EQ(tenant.Ledger(fakecenter::exchange_cards::kExchangeLedger).Count("purchase"), 1u);
+        EXPECT_TRUE(demo.Prompt.AllAnswered());
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// The pick-up order by its five-digit print code: refused on the tab the screen opens on
+// (待发货), where only a whole order number is taken, and found on "待自提".
+TEST_F(DemoTourTest, ThePickUpOrdersPrintCodeFindsItOnThePickUpTab)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        bool searched = false;
+        std::string found;
+        std::set<std::string> others;
+        QTimer cashier;
+        AtWindow<sale::TFrmOMSOnlineOrder>(cashier, others, [&](sale::TFrmOMSOnlineOrder *screen) {
+            if (searched) {
+                screen->done(QDialog::Rejected); // still open after leaving: fail below
+                return;
+            }
+            searched = true;
+            demo.Prompt.Expect(testsupport::PromptKind::SystemBox, "请输入完整的取货订单号！");
+            screen->Input()->setText(QStringLiteral("12345"));
+            screen->Find();
+            screen->ClickTab(2);
+            screen->Input()->setText(QStringLiteral("12345"));
+            screen->Find();
+            for (int r = 0; r < screen->OrderList()->rowCount(); ++r)
+                if (QTableWidgetItem *number = screen->OrderList()->item(r, 1))
+                    found += number->text().toStdString() + ";";
+            // the order found by its code is not written off yet: the cashier leaves anyway
+            demo.Prompt.ExpectConfirm("当前订单未核销，是否继续退出?").Answer(true);
+            screen->Leave();
+        });
+        EXPECT_TRUE(demo.Frame.Actions().Run("actOnlineOrder"));
+        cashier.stop();
+        EXPECT_TRUE(searched) << "在线订单 opened no screen";
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        EXPECT_TRUE(demo.Prompt.AllAnswered());
+        EXPECT_TRUE(Contains(found, "me1001")) << found;
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// Price tags from a source document: "价签打印" lists no items, "选择单据" → "调价单" → "查询"
+// finds the demo's price adjustment, its three items come over, "打印" offers the branch's two
+// formats and the tags go to a PDF file of the folder (the demo till has no tag printer).
+TEST_F(DemoTourTest, PriceTagsOfTheDemosAdjustmentGoToAPdfFile)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        enum class Step { List, Orders, Print, Printing, Done } step = Step::List;
+        int lines = -1, waited = 0;
+        std::vector<std::string> formats;
+        std::string left;
+        QTimer cashier;
+        cashier.setInterval(5);
+        // a click that opens a window is queued: the window's own loop runs this timer again
+        const auto click = [](QWidget *in, const char *text) {
+            for (QPushButton *b : in->findChildren<QPushButton *>())
+                if (b->text() == QString::fromUtf8(text)) {
+                    QMetaObject::invokeMethod(b, &QPushButton::click, Qt::QueuedConnection);
+                    return;
+                }
+            ADD_FAILURE() << "no button " << text;
+        };
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (auto *list = dynamic_cast<sale::TPriceTagListDialog *>(modal)) {
+                if (step == Step::List) {
+                    step = Step::Orders;
+                    click(list, "选择单据");
+                } else if (step == Step::Print) {
+                    step = Step::Printing;
+                    lines = 0;
+                    for (int r = 0; r < list->Grid()->rowCount(); ++r)
+                        for (int c = 0; c < list->Grid()->columnCount(); ++c)
+                            if (QTableWidgetItem *cell = list->Grid()->item(r, c))
+                                lines += cell->text() == QString::fromUtf8("原味薯片")
+                                         || cell->text() == QString::fromUtf8("番茄味薯片")
+                                         || cell->text() == QString::fromUtf8("黄瓜味薯片");
+                    demo.Prompt.Expect(testsupport::PromptKind::Message);
+                    click(list, "打印");
+                } else if (step == Step::Printing && ++waited < 50) {
+                    return; // the queued click may not have run yet
+                } else {
+                    list->reject();
+                }
+            } else if (auto *orders = dynamic_cast<sale::TPriceTagOrderDialog *>(modal)) {
+                for (QRadioButton *kind : orders->findChildren<QRadioButton *>())
+                    if (kind->text() == QString::fromUtf8("调价单"))
+                        kind->click();
+                for (QPushButton *query : orders->findChildren<QPushButton *>())
+                    if (query->text() == QString::fromUtf8("查询"))
+                        query->click();
+                auto *grid = orders->findChild<QTableWidget *>(QStringLiteral("asgOrder"));
+                if (grid && grid->item(0, 1) && grid->item(0, 1)->text() == QStringLiteral("TJ0001"))
+                    emit grid->cellClicked(0, 1);
+                step = Step::Print;
+                orders->Confirm();
+                if (orders->isVisible())
+                    orders->reject();
+            } else if (auto *choice = dynamic_cast<reports::TFrmChoosePriceTag *>(modal)) {
+                formats = choice->Model().Names();
+                step = Step::Done;
+                choice->Choose();
+            } else {
+                left = typeid(*modal).name();
+                QCoreApplication::postEvent(modal, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            }
+        });
+        cashier.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actPriceTag"));
+        cashier.stop();
+        EXPECT_TRUE(left.empty()) << left;
+        EXPECT_EQ(lines, 3) << "the adjustment's three items";
+        EXPECT_EQ(formats, (std::vector<std::string>{"[门店]门店标准价签", "[门店]门店促销价签"}));
+        EXPECT_TRUE(demo.Prompt.AllAnswered());
+        const auto said = demo.Prompt.Texts(testsupport::PromptKind::Message);
+        EXPECT_TRUE(!said.empty() && Contains(said.back(), "价签已输出到文件：")) << (said.empty() ? "" : said.back());
+        std::size_t files = 0;
+        std::error_code error;
+        for (const auto &file : std::filesystem::directory_iterator(home / "PriceTags", error))
+            files += file.path().extension() == ".pdf" && std::filesystem::file_size(file.path()) > 0;
+        EXPECT_EQ(files, 1u);
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
+}
+
+// "库存查询": an item's barcode typed and queried, its line clicked: the stock of the demo's
+// storehouse.
+TEST_F(DemoTourTest, TheStockQueryAnswersTheItemsStock)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        std::string stock;
+        bool asked = false;
+        std::set<std::string> others;
+        QTimer cashier;
+        AtWindow<sale::TStockQueryDialog>(cashier, others, [&](sale::TStockQueryDialog *screen) {
+            if (!asked) {
+                asked = true;
+                screen->SearchBox()->setText(QString::fromLatin1(kBarcode));
+                screen->Query();
+                screen->ClickLine(0);
+                stock = screen->StockBox()->text().toStdString();
+            }
+            screen->reject();
+        });
+        EXPECT_TRUE(demo.Frame.Actions().Run("actFindInventory"));
+        cashier.stop();
+        EXPECT_TRUE(asked) << "库存查询 opened no screen";
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        // 原味薯片 holds 12 in the storehouse
+        EXPECT_EQ(stock, "12.00");
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// Tile 6 "留言": the store manager's three messages in the cashier's inbox, unread.
+TEST_F(DemoTourTest, TheMessageCentreHoldsTheManagersMessages)
+{
+    std::vector<std::string> subjects;
+    bool unread = true;
+    beforeSale = [&](shell::TShellStartupSteps &) {
+        // the main timers find the centre first: the message centre is an online road
+        ASSERT_TRUE(WaitFor([] { return shell::AppContext() && shell::AppContext()->IsOnline.load(); }));
+        shell::TMainWindowModel &main = MainWindow()->Model();
+        main.PressKey("6");
+        auto *centre = dynamic_cast<shell::messages::TMessageCentreModel *>(main.HostedFrame());
+        ASSERT_NE(centre, nullptr) << "tile 6 opened no message centre";
+        for (const shell::messages::TFolderRow &row : centre->Folder(shell::messages::TCentrePage::Inbox).Rows()) {
+            subjects.push_back(row.Subject);
+            unread = unread && !row.Read;
+        }
+        centre->Exit();
+    };
+    RunDemoTill(false, [&](TDemoTill &) {});
+    ASSERT_EQ(subjects.size(), 3u);
+    for (const char *subject : {"本周促销安排", "交班提醒", "次卡上新"})
+        EXPECT_TRUE(std::any_of(subjects.begin(), subjects.end(),
+                                [subject](const std::string &shown) { return Contains(shown, subject); }))
+            << subject;
+    EXPECT_TRUE(unread);
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// "退货" (a) on a line: the cashier lacks the right and the manager authorises it; the demo asks
+// for a return reason, offers the enabled ones only, and the chosen one is the line's memo.
+TEST_F(DemoTourTest, AReturnedLineIsAuthorisedAndTakesItsReason)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        Type(demo.Sale, kBarcode);
+        bool authorised = false;
+        std::vector<std::string> offered;
+        std::set<std::string> declined;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            if (modal->objectName() == QStringLiteral("FrmTempAuthorize")) {
+                if (authorised)
+                    return;
+                for (QPushButton *button : modal->findChildren<QPushButton *>())
+                    if (button->text() == QString::fromUtf8("店长")) {
+                        authorised = true;
+                        button->click();
+                        auto *password = modal->findChild<QLineEdit *>(QStringLiteral("edtPassword"));
+                        QTest::keyClicks(password, "8888");
+                        QCoreApplication::postEvent(password,
+                                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+                    }
+            } else if (auto *reason = dynamic_cast<ui::TFrmReasonDialog *>(modal)) {
+                for (int i = 0; i < reason->Combo()->count(); ++i)
+                    offered.push_back(reason->Combo()->itemText(i).toStdString());
+                reason->Combo()->setCurrentIndex(0);
+                reason->PressOk();
+            } else {
+                declined.insert(typeid(*modal).name());
+                QCoreApplication::postEvent(modal, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            }
+        });
+        cashier.start();
+        EXPECT_TRUE(demo.Frame.Actions().Run("actReturnOrderDetail"));
+        cashier.stop();
+        EXPECT_TRUE(authorised) << "the manager was never asked";
+        EXPECT_TRUE(declined.empty()) << *declined.begin();
+        EXPECT_EQ(offered, (std::vector<std::string>{"质量问题", "顾客不想要了", "价格有误"}));
+        const model::TPosOrder *order = demo.Sale.PeekCurrentOrder();
+        ASSERT_NE(order, nullptr);
+        ASSERT_EQ(order->PeekPosOrderDetailArray()->Count(), 1);
+        const model::TPosOrderDetail &line = *order->PeekPosOrderDetailArray()->GetItems(0);
+        EXPECT_TRUE(model::StateContains(*line.PeekOrderDetailState(), model::PosOrderDetailStateReturn()))
+            << demo.Sale.View().TipHtml;
+        EXPECT_EQ(line.OrderDetailMemo, "质量问题");
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// The goods of "积分兑换" are downloaded with their points, and "兑奖" (Ctrl+8) shows the store's
+// prize activity as a tile.
+TEST_F(DemoTourTest, ThePointGoodsAndThePrizeActivityAreThere)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        const auto goods = params::GetPointExchanges();
+        ASSERT_NE(goods, nullptr);
+        ASSERT_EQ(goods->Count(), 2);
+        EXPECT_EQ(goods->GetItems(0)->GoodsName, "纯净水550ml");
+        EXPECT_DOUBLE_EQ(goods->GetItems(0)->GoodsPoint, 100);
+
+        std::size_t tiles = 0;
+        bool shown = false;
+        std::set<std::string> others;
+        QTimer cashier;
+        AtWindow<cards::TFrmPosExchangeActivity>(cashier, others, [&](cards::TFrmPosExchangeActivity *screen) {
+            if (!shown)
+                for (int r = 0; r < screen->TileGrid()->rowCount(); ++r)
+                    for (int c = 0; c < screen->TileGrid()->columnCount(); ++c)
+                        tiles += screen->TileGrid()->cellWidget(r, c) != nullptr
+                                 || (screen->TileGrid()->item(r, c) && !screen->TileGrid()->item(r, c)->text().isEmpty());
+            shown = true;
+            screen->reject();
+        });
+        EXPECT_TRUE(demo.Frame.Actions().Run("actPosExchange"));
+        cashier.stop();
+        EXPECT_TRUE(shown) << "兑奖 opened no screen";
+        EXPECT_TRUE(others.empty()) << *others.begin();
+        EXPECT_EQ(tiles, 1u);
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// The kit 零食大礼包 sells as one line at its own price, carrying its three components.
+TEST_F(DemoTourTest, TheKitSellsAsOneLineWithItsComponents)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        Type(demo.Sale, "6900000003015");
+        const model::TPosOrder *order = demo.Sale.PeekCurrentOrder();
+        ASSERT_NE(order, nullptr) << demo.Sale.View().TipHtml;
+        ASSERT_EQ(order->PeekPosOrderDetailArray()->Count(), 1);
+        const model::TPosOrderDetail &line = *order->PeekPosOrderDetailArray()->GetItems(0);
+        EXPECT_EQ(line.OrderDetailItem, "零食大礼包");
+        EXPECT_NEAR(line.OrderDetailPrice, 29.90, 0.001);
+        const auto kit = params::FindPosItemByNum(line.ItemNum);
+        ASSERT_NE(kit, nullptr);
+        const model::TPosItemKitArray *parts = kit->PeekPOSItemKitList();
+        ASSERT_NE(parts, nullptr);
+        std::vector<std::pair<int, double>> held;
+        for (int i = 0; i < parts->Count(); ++i)
+            held.emplace_back(parts->GetItems(i)->KitItemNum, parts->GetItems(i)->PosItemKitAmount);
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, (std::vector<std::pair<int, double>>{{1, 2}, {2, 1}, {3, 1}}));
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }
 
 } // namespace

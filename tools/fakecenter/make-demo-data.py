@@ -123,6 +123,10 @@ def price_of(num):
     return round(1.5 + ((num * 37) % 585) / 10.0, 2)
 
 
+KIT_PRICE = 29.90
+KIT_PARTS = [(1, 2), (2, 1), (3, 1)]
+
+
 def items():
     records, matrices, listing = [], [], []
     num = 0
@@ -144,7 +148,9 @@ def items():
                 "itemCategoryCode": cat_code, "itemRegularPrice": price,
                 "itemLevel2Price": round(price * 0.95, 2), "itemLevel3Price": round(price * 0.9, 2),
                 "itemLevel4Price": round(price * 0.85, 2), "itemMinPrice": round(price * 0.5, 2),
-                "itemWeightFlag": weighed, "itemPosChangePriceFlag": True, "itemDelTag": False,
+                "itemWeightFlag": weighed, "itemPosChangePriceFlag": True, "itemPriceTagFlag": True,
+                "itemCostMode": "加权平均法",
+                "itemDelTag": False,
                 "itemSaleCeaseFlag": False, "itemPointActived": True, "itemSequence": num,
                 "itemLastEditTime": date(), "itemCreateTime": date(),
                 "itemBars": lst([{"itemNum": num, "itemBarNum": 1, "systemBookCode": BOOK,
@@ -172,6 +178,24 @@ def items():
                              "storeMatrixLastEditTime": date()})
             listing.append((barcode if not weighed else "22" + code + "01000" + "0",
                             name + (" (1公斤)" if weighed else ""), price))
+    # the kit: a snack box of two 原味薯片, a 番茄味薯片 and a 黄瓜味薯片, sold as one item (item
+    # type 4) and taken apart or put together by "组合拆分"
+    num = len(records) + 1
+    kit = dict(records[0])
+    barcode = ean13("69" + f"{num:010d}")
+    kit.update({"itemNum": num, "itemCode": f"{num:05d}", "itemBarcode": barcode, "itemName": "零食大礼包",
+                "itemType": 4, "itemRegularPrice": KIT_PRICE, "itemLevel2Price": round(KIT_PRICE * 0.95, 2),
+                "itemLevel3Price": round(KIT_PRICE * 0.9, 2), "itemLevel4Price": round(KIT_PRICE * 0.85, 2),
+                "itemMinPrice": round(KIT_PRICE * 0.5, 2), "itemSequence": num,
+                "itemBars": lst([{"itemNum": num, "itemBarNum": 1, "systemBookCode": BOOK,
+                                  "itemBarCode": barcode, "itemBarRate": 1}]),
+                "posItemKits": lst([{"itemNum": num, "kitItemNum": part, "posItemKitAmount": amount,
+                                     "posItemKitItemMatrixNum": 0, "systemBookCode": BOOK,
+                                     "posItemAmountUnFixed": False} for part, amount in KIT_PARTS])})
+    records.append(kit)
+    matrices.append({"systemBookCode": BOOK, "branchNum": BRANCH, "itemNum": num,
+                     "storeMatrixRegularPrice": KIT_PRICE, "storeMatrixLastEditTime": date()})
+    listing.insert(0, (barcode, "零食大礼包（组合）", KIT_PRICE))
     return records, matrices, listing
 
 
@@ -258,6 +282,7 @@ def sale_params():
   <NeedRefBillNo>0</NeedRefBillNo>
   <NeedSaleman>0</NeedSaleman>
   <EnableUserAuthorization>-1</EnableUserAuthorization>
+  <CancelItemNeedNote>-1</CancelItemNeedNote>
 </零售前台销售参数>"""
 
 
@@ -535,6 +560,139 @@ def coupons():
     return effect, centre
 
 
+# The times cards (次卡) of the member centre: a water card of ten bottles sold at the till, and
+# the card 张晓明 holds (eight bottles left; "55" and 13 digits is a times-card code the sale
+# screen's input box opens at once).
+WATER_ITEMS = [76, 77, 78]  # 纯净水550ml, 矿泉水550ml, 矿泉水1.5L
+TIMES_CARD_CODE = "550000000000001"
+
+
+def times_cards():
+    goods = {"itemNums": lst(WATER_ITEMS),
+             "itemExchangeable": lst([{"itemNum": num} for num in WATER_ITEMS])}
+    types = [dict({"id": "XT01", "bookCode": BOOK, "name": "饮用水十次卡", "enable": True,
+                   "allowOfflinePurchase": True, "sellPrice": 15.00, "exchangeTime": 10,
+                   "dayExchangeTimeLimit": -1, "singleExchangeMinimumTime": 0, "validDay": 365,
+                   "channel": lst(["OFFLINE"])}, **goods)]
+    customer, _, phone = MEMBERS[0][:3]
+    cards = [dict({"cardId": "XC-DEMO-1", "customerId": str(customer), "phone": phone,
+                   "cardTypeId": "XT01", "cardTypeName": "饮用水十次卡",
+                   "cardPrintedNum": TIMES_CARD_CODE, "cardPhysicalNum": TIMES_CARD_CODE,
+                   "stateCode": 1, "stateName": "可用", "purchaseTime": date(),
+                   "expireTime": date(TO_MS), "initTime": 10, "balanceTime": 8,
+                   "exchangeDayTime": 0, "dayExchangeTimeLimit": -1,
+                   "singleExchangeMinimumTime": 0, "sellPrice": 15.00}, **goods)]
+    return types, cards
+
+
+# The branch's price-tag formats (printed on the till's own template) and a source document of
+# "按单据打印价签": an audited price adjustment of the branch with three snacks. It carries no
+# audit time: the demo centre gives it the time it starts, so that "当天" lists it.
+PRICE_TAG_FORMATS = ["门店标准价签", "门店促销价签"]
+ADJUSTED_ITEMS = [1, 2, 3]
+
+
+def price_tag_formats():
+    tags = "".join(f'<PriceTag Name="{name}"><BranchNums>{BRANCH}</BranchNums></PriceTag>'
+                   for name in PRICE_TAG_FORMATS)
+    return '<?xml version="1.0" encoding="GBK"?>\n<PriceTags>' + tags + "</PriceTags>"
+
+
+def price_adjustments():
+    lines = [{"priceAdjustmentFid": "TJ0001", "adjustmentDetailNum": n + 1, "itemNum": num,
+              "adjustmentDetailOriRegularPrice": price_of(num),
+              "adjustmentDetailRegularPrice": price_of(num)}
+             for n, num in enumerate(ADJUSTED_ITEMS)]
+    return [{"priceAdjustmentFid": "TJ0001", "systemBookCode": BOOK, "branchNum": BRANCH,
+             "state": {"stateCode": 3, "stateName": "已审核"}, "priceAdjustmentMemo": "演示调价单",
+             "priceAdjustmentCreator": "店长", "priceAdjustmentAuditor": "店长",
+             "priceAdjustmentAppliedBranch": str(BRANCH), "priceAdjustmentPriceFlag": True,
+             "priceAdjustmentDetails": lst(lines)}]
+
+
+def inventories(records):
+    """The stock of the branch's storehouse: every item, a fixed amount each (kilograms for the
+    weighed ones), valued at 70 % of its price."""
+    rows = []
+    for item in records:
+        num = item["itemNum"]
+        amount = float((num * 7) % 60 + 5) if not item["itemWeightFlag"] else round(((num * 13) % 40 + 10) / 2, 1)
+        rows.append({"systemBookCode": BOOK, "branchNum": BRANCH, "storehouseNum": 1, "itemNum": num,
+                     "inventoryAmount": amount,
+                     "inventoryMoney": round(amount * item["itemRegularPrice"] * 0.7, 2),
+                     "inventoryLnDetails": lst([]), "inventoryBatchDetails": lst([]),
+                     "inventoryMatrixs": lst([])})
+    return rows
+
+
+# The message board: three messages of the store manager to the store's users (each user's copy
+# in the inbox, unread). No time of their own: the demo centre dates them at its start, so that
+# the message centre's month holds them.
+MESSAGES = [("MB-DEMO-1", "本周促销安排", "周五起腰果特价 30.00，请提前检查价签。", True),
+            ("MB-DEMO-2", "交班提醒", "交班前请清点钱箱并打印交班报表。", False),
+            ("MB-DEMO-3", "次卡上新", "饮用水十次卡已上架：15.00 元兑换十瓶。", False)]
+
+
+def messages(people):
+    out = []
+    for message_id, subject, content, top in MESSAGES:
+        copies = [{"messageBoardId": message_id, "messageBoardDetailNum": n + 1, "appUserNum": num,
+                   "messageReceiver": name, "messageReceiverBranch": BRANCH, "messageCategory": "NORMAL"}
+                  for n, (num, _, name, *_rest) in enumerate(people)]
+        out.append({"messageBoardId": message_id, "systemBookCode": BOOK, "branchNum": BRANCH,
+                    "appUserNum": 3, "messageBoardSender": "店长", "messageBoardSubject": subject,
+                    "messageBoardContent": content, "messageBoardTopTag": top,
+                    "messageBoardDetails": lst(copies)})
+    return out
+
+
+# The reason lists a cashier chooses from: a returned line's reason (CancelItemNeedNote asks for
+# one), a gift's, a revoked card's, the quick notes and the reasons of an internal request. The
+# last return reason is switched off and not offered.
+RETURN_REASONS = [("质量问题", True), ("顾客不想要了", True), ("价格有误", True), ("包装破损", False)]
+PRESENT_REASONS = ["促销赠品", "顾客投诉补偿"]
+REVOKE_REASONS = ["顾客退卡", "卡片损坏"]
+QUICK_NOTES = ["打包", "顾客自提", "发票待开"]
+INNER_REASONS = [("R01", "补货"), ("R02", "新品试销")]
+
+
+def reason_documents():
+    def doc(root, rows):
+        return f'<?xml version="1.0" encoding="GBK"?>\n<{root}>' + "".join(rows) + f"</{root}>"
+
+    def reasons(items):
+        return [f'<PosReason ReasonName="{name}" Enable="{"-1" if on else "0"}"/>' for name, on in items]
+
+    return [("前台退货原因", doc("PosReasons", reasons(RETURN_REASONS))),
+            ("前台赠送原因", doc("PosReasons", reasons((name, True) for name in PRESENT_REASONS))),
+            ("前台退卡原因", doc("PosReasons", reasons((name, True) for name in REVOKE_REASONS))),
+            ("前台快捷备注", doc("PosNotes", [f'<PosNote Note="{note}" Enable="-1"/>' for note in QUICK_NOTES])),
+            ("内部申请单原因参数", doc("InnerOrderReasons", [
+                f'<InnerOrderReason InnerOrderReasonName="{name}" InnerOrderReasonCode="{code}" Enable="-1"/>'
+                for code, name in INNER_REASONS]))]
+
+
+# Goods a member takes for points (积分兑换), and the store's prize activity (兑奖): a bottle of
+# 矿泉水550ml brings a 纯净水550ml for 1.00 more, one a time, a hundred in all.
+POINT_GOODS = [("JF01", 76, 100), ("JF02", 1, 300)]
+
+
+def point_goods(records):
+    names = {item["itemNum"]: item["itemName"] for item in records}
+    return [{"systemBookCode": BOOK, "pointConvertNum": code, "pointConvertName": names[num],
+             "pointConvertValue": points, "pointConvertItemNum": num, "pointConvertItemGradeNum": 0,
+             "nameIsItemName": True, "pointConvertItemName": names[num]}
+            for code, num, points in POINT_GOODS]
+
+
+def prize_activities():
+    return [{"posExchangeNo": "DJ0001", "systemBookCode": BOOK, "branchNum": BRANCH,
+             "posExchangeName": "空瓶换购", "exchangeDateFrom": date(FROM_MS), "exchangeDateTo": date(TO_MS),
+             "details": lst([{"posExchangeNo": "DJ0001", "posExchangeDetailNum": 1, "itemNum": 77,
+                              "itemGradeNum": 0, "exchangeItemNum": 76, "exchangeAddMoney": 1.00,
+                              "exchangeOneNum": 1, "exchangeAllNum": 100}])}]
+
+
 def write(name, value):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
         json.dump(value, out, ensure_ascii=False, indent=1)
@@ -566,8 +724,12 @@ def main():
     write("systemRoles", roles)
     write("appUsers", app_users)
     records, matrices, listing = items()
+    write("messageBoards", messages(people))
     write("posItems", records)
+    write("pointConvertParams", point_goods(records))
+    write("exchangeActivities", prize_activities())
     write("storeMatrixs", matrices)
+    write("inventories", inventories(records))
     heads, details, quantities, moneys = promotions()
     write("policyPromotions", heads)
     write("policyPromotionDetails", details)
@@ -579,7 +741,11 @@ def main():
     write("itemLabelBranchItems", label_branch_items)
     write("branchResources", [{"systemBookCode": BOOK, "branchNum": BRANCH,
                                 "branchResourceName": "触摸屏界面布局",
-                                "branchResourceParam": touch_layout()}])
+                                "branchResourceParam": touch_layout()},
+                               {"systemBookCode": BOOK, "branchNum": BRANCH,
+                                "branchResourceName": "价签参数",
+                                "branchResourceParam": price_tag_formats()}])
+    write("priceAdjustments", price_adjustments())
     write("bookResources", [
         {"systemBookCode": BOOK, "bookResourceName": "商品类别", "bookResourceParam": category_doc()},
         {"systemBookCode": BOOK, "bookResourceName": "零售前台销售参数",
@@ -592,7 +758,9 @@ def main():
                               '<PosRemindCoupon>0</PosRemindCoupon></消费卡参数>'},
         {"systemBookCode": BOOK, "bookResourceName": "消费卡类型", "bookResourceParam": card_types()},
         {"systemBookCode": BOOK, "bookResourceName": "费用项目", "bookResourceParam": fee_items()},
-        {"systemBookCode": BOOK, "bookResourceName": "消费券参数", "bookResourceParam": coupon_types()}])
+        {"systemBookCode": BOOK, "bookResourceName": "消费券参数", "bookResourceParam": coupon_types()}]
+        + [{"systemBookCode": BOOK, "bookResourceName": name, "bookResourceParam": text}
+           for name, text in reason_documents()])
     effect_tickets, centre_tickets = coupons()
     write("effectTickets", effect_tickets)
     write("centreTickets", centre_tickets)
@@ -604,6 +772,9 @@ def main():
     write("orderCounts", {"newOrderCount": 1, "refundOrderCount": 0, "exceptionOrderCount": 0,
                           "selfOrderCount": 1})
     write("members", members())
+    exchange_types, exchange_cards = times_cards()
+    write("exchangeCardTypes", exchange_types)
+    write("exchangeCards", exchange_cards)
     write("customerLevels", [{"levelId": level, "name": name, "rank": rank} for level, name, rank in LEVELS])
     # the demo's online-order signing key (the till's OmsSigningKey setting must match it)
     write("omsParam", {"key": "00112233445566778899aabbccddeeff"})
@@ -619,6 +790,7 @@ def main():
         out.write("会员（手机号，卡号，余额）：\n")
         for _, name, phone, _, _, _, printed, balance in MEMBERS:
             out.write(f"  {phone}  {name}  {printed}  {balance:.2f}\n")
+        out.write(f"次卡：{TIMES_CARD_CODE}（张晓明，饮用水十次卡，余 8 次）\n")
         out.write("付款码：微信支付 134567890123456789，支付宝 287654321098765432\n")
         out.write("在线订单：自提 me1001，配送 we2002\n")
         out.write("消费券（演示两元券）：" + "，".join(COUPONS) + "\n")

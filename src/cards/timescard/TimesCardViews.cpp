@@ -225,6 +225,9 @@ TFrmTouchExchangeConsume::TFrmTouchExchangeConsume(TimesCardConsumptionModel &mo
     QFont font = m_grid->font();
     font.setPointSize(12);
     m_grid->setFont(font);
+    // every column in view, the quantity the cashier taps included: the names take the room
+    m_grid->setColumnWidth(0, 24);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_name);
     layout->addWidget(m_grid);
@@ -235,6 +238,7 @@ TFrmTouchExchangeConsume::TFrmTouchExchangeConsume(TimesCardConsumptionModel &mo
     keys->addWidget(ok);
     keys->addWidget(cancel);
     layout->addLayout(keys);
+    resize(760, 480);
     connect(ok, &QPushButton::clicked, this, [this] { Ok(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int column) {

@@ -193,12 +193,13 @@ void ReadBalanceExemption(cards::IcCardParts &parts)
     }
 }
 
-//! The captions of the touch layout's card input buttons, in their order.
+//! The captions of the touch layout's input bar (the medium buttons of the member and card-user
+//! input dialogs), in their order.
 std::vector<std::string> CardInputSequence()
 {
     std::vector<std::pair<int, std::string>> ordered;
     if (const auto style = params::GetTouchFormStyle())
-        if (const model::TActionSequenceArray *list = style->PeekCardActionSequenceList())
+        if (const model::TActionSequenceArray *list = style->PeekInputActionSequenceList())
             for (int i = 0; i < list->Count(); ++i)
                 if (const model::TActionSequence *action = list->GetItems(i))
                     ordered.emplace_back(action->ActionOrder, action->ActionName);

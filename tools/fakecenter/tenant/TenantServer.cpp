@@ -4,6 +4,7 @@
 #include "core/Codec.h"
 
 #include "fakecenter/tenant/CardLedger.h"
+#include "fakecenter/tenant/ExchangeCardLedger.h"
 #include "fakecenter/tenant/RouteTable.h"
 
 #include <algorithm>
@@ -2911,6 +2912,19 @@ void TenantServer::LoadDataFolder(const std::string &code,
                 tenant.AddMachine(std::move(machine));
             }
         } else {
+            // Messages and audited documents of a folder carry no time of their own: they are
+            // as new as the centre's start, so that the periods the till asks for (this month's
+            // messages, today's documents) hold them whatever the day.
+            static const std::map<std::string, std::string> kTimeOfStart = {
+                {"messageBoards", "messageBoardCreateTime"}, {"priceAdjustments", "priceAdjustmentAuditTime"}};
+            if (const auto timed = kTimeOfStart.find(name); timed != kTimeOfStart.end() && value.is_array()) {
+                const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          tenant.Now().time_since_epoch())
+                                          .count();
+                for (json &record : value)
+                    if (record.is_object() && !record.contains(timed->second))
+                        record[timed->second] = DateObject(now);
+            }
             tenant.SetDataSet(name, std::move(value));
         }
     }
@@ -2926,6 +2940,14 @@ void TenantServer::LoadDataFolder(const std::string &code,
             book(card);
     for (const json &card : AsArray(tenant.DataSet("cardUsers")))
         book(card);
+    // The times-card types a till may sell and the members' times cards, in the member
+    // centre's times-card ledger.
+    for (const json &type : AsArray(tenant.DataSet("exchangeCardTypes")))
+        if (type.is_object() && !Text(At(type, "id")).empty())
+            exchange_cards::AddCardType(tenant, type);
+    for (const json &card : AsArray(tenant.DataSet("exchangeCards")))
+        if (card.is_object() && !Text(At(card, "cardId")).empty())
+            exchange_cards::AddCard(tenant, card);
 }
 
 void TenantServer::AddGeneratedItems(const std::string &code, int count)

@@ -18,7 +18,11 @@
 // "branchMatrix.json" hold one object). Three files are special: "tenant.json" ({"branchNum": n}),
 // "posMachines.json" (the tenant's POS machines, each with its "posMachineTerminalId") and
 // "orderCounts.json" (the online-order counts). The cards of "members.json" and "cardUsers.json"
-// join the card ledger with their "cardBalance".
+// join the card ledger with their "cardBalance"; "exchangeCardTypes.json" and
+// "exchangeCards.json" (times-card types and cards, as the member centre answers them) join the
+// times-card ledger of ExchangeCardLedger.h. A message of "messageBoards.json" without its
+// "messageBoardCreateTime" and a price adjustment of "priceAdjustments.json" without its
+// "priceAdjustmentAuditTime" get the time the folder was loaded.
 // The member centre answers from "members.json" and "customerLevels.json" (see AddMember):
 // a member look-up matches by the one identifying member of its query object and refuses a
 // query that carries none; the journal keeps every call's "x-client-trace-id".
