@@ -21,7 +21,7 @@ constexpr const char *kCard = "8800000001";
 constexpr const char *kTimesCardCode = "551234567890123";
 
 //! The cashier at the card windows on the message loop's timer: the card input gets the phone
-//! (F6, the number, Enter), the deposit screen its first money key and F2; any other window is
+//! (its button, the number, Enter), the deposit screen its first money key and F2; any other window is
 //! declined with Esc and its class kept in `others`. Started.
 void AtCardWindows(QTimer &keys, std::set<std::string> &others)
 {
@@ -35,7 +35,11 @@ void AtCardWindows(QTimer &keys, std::set<std::string> &others)
             if (!edit)
                 return;
             answered = modal;
-            QTest::keyClick(input, Qt::Key_F6);
+            // the phone's button, wherever the layout's input bar puts it
+            if (auto *phone = input->findChild<QPushButton *>(QStringLiteral("pnlPhone")); phone && phone->isVisible())
+                phone->click();
+            else
+                QTest::keyClick(input, Qt::Key_F6);
             // the box may hold the phone typed last: it is typed again
             for (int i = edit->text().size(); i > 0; --i)
                 QTest::keyClick(edit, Qt::Key_Backspace);
@@ -60,13 +64,8 @@ TEST_F(DemoLogTest, NoPhoneCardNumberOrTimesCardCodeIsWrittenWholeIntoTheLog)
 {
     afterBringToDemo = [this] {
         core::WriteFileAtomically(home / "logKit_touch.properties", core::LogPropertiesText("Debug", "FrontTill.log"));
-        // the member's card is taken by its number, not from a reader
-        std::string pos = Read(home / "PosConfig.xml");
-        const std::string reader = "CardDeliver=\"False\" CardType=\"\"";
-        const auto at = pos.find(reader);
-        ASSERT_NE(at, std::string::npos);
-        pos.replace(at, reader.size(), "CardDeliver=\"False\" CardType=\"0000\"");
-        core::WriteFileAtomically(home / "PosConfig.xml", pos);
+        // the demo folder has no card reader: the member's card is taken by its number
+        ASSERT_NE(Read(home / "PosConfig.xml").find("CardType=\"0000\""), std::string::npos);
     };
     fakecenter::TenantState &tenant = server.Tenant("1001");
     GrantResource(tenant, 1, 94, "收银界面允许会员录入");
