@@ -269,6 +269,10 @@ std::string TPosixProcessControl::ProgramFileName() const
 
 TShellStartupSteps::~TShellStartupSteps()
 {
+    // The main window's parts unhook themselves from the host services when they go: they go
+    // first, not with the hooks that hold them after the host is gone.
+    if (ReleaseMainWindow)
+        ReleaseMainWindow();
     ShutDown();
     SetTenantChannelLookup({});
     m_cards.reset();

@@ -189,6 +189,9 @@ public:
     //! wiring fills it); the outdated-client answer of the centre and the start-up's dead ends
     //! call it.
     std::function<void()> CloseMainWindowNow;
+    //! Lets the main window's parts go while the host services they unhook from still live
+    //! (the main window wiring fills it; the steps' destructor calls it first).
+    std::function<void()> ReleaseMainWindow;
     //! Where the single-instance lock lives (the user's runtime folder by default).
     std::filesystem::path LockDir;
     //! Where the device loaders show their messages; null until the touch dialogs are wired in.

@@ -639,6 +639,8 @@ void WireMainWindow(TShellStartupSteps &steps, TAppContext &context, TConstValue
         (*parts)->timers->StopAll();
         return code;
     };
+    // A close still queued on the event loop then finds no window.
+    steps.ReleaseMainWindow = [parts] { parts->reset(); };
 }
 
 } // namespace shell
