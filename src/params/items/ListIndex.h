@@ -25,7 +25,8 @@ bool SameList(const std::weak_ptr<A> &a, const std::shared_ptr<B> &b)
 //! question) takes no lock: each thread remembers its last answer, which stays right for as
 //! long as that list lives, whatever other threads build meanwhile. The memo holds the list's
 //! entry only weakly, and it is trusted only while `list` shares that very entry, so an address
-//! reused by a later list is never mistaken for the old one.
+//! reused by a later list is never mistaken for the old one. A thread's memo keeps its last
+//! index until that thread asks about another list.
 template <class TList, class TIndex>
 class TListIndex
 {
