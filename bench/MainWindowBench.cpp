@@ -10,6 +10,7 @@
 #include "shell/AppContext.h"
 #include "shell/ISaleFrame.h"
 #include "shell/MainWindowModel.h"
+#include "support/QuietSaleFrame.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 
@@ -25,7 +26,7 @@ using benchitems::Till;
 using benchitems::TTill;
 
 //! The sale frame as the main window sees it: its calls counted, its item cache the real one.
-class BenchSaleFrame final : public shell::ISaleFrame
+class BenchSaleFrame final : public testsupport::QuietSaleFrame
 {
 public:
     void SetUpFrame(const model::TPosMachine &) override
@@ -41,17 +42,7 @@ public:
         ++Calls;
     }
     void StartRecognition() override { ++Calls; }
-    bool CheckoutRunning() const override { return false; }
     void EnterLossReportMode() override { ++Calls; }
-    void ShowUnreadCount(int) override {}
-    void ShowOnlineOrderCount(int) override {}
-    void OpenOnlineOrders() override {}
-    void ShowNewOrderMarquee() override {}
-    void ShowAbcpServiceTip() override {}
-    bool ShowCountdown(int) override { return false; }
-    void HideCountdown() override {}
-    void ReportPayBoxFailure(const std::string &) override {}
-    void SetOnlineIndicator(bool) override {}
     void EnterFrame() override { ++Calls; }
 
     int Items = 0;
@@ -63,7 +54,7 @@ private:
 
 //! The sale frame over the real screen model: the opening's item cache as the program's frame
 //! takes it, either on the cache the login filled or (`reread`) reading the catalogue again.
-class ModelSaleFrame final : public shell::ISaleFrame
+class ModelSaleFrame final : public testsupport::QuietSaleFrame
 {
 public:
     explicit ModelSaleFrame(bool reread) : m_reread(reread)
@@ -83,17 +74,6 @@ public:
             m_model->UseItemCache();
     }
     void StartRecognition() override {}
-    bool CheckoutRunning() const override { return false; }
-    void EnterLossReportMode() override {}
-    void ShowUnreadCount(int) override {}
-    void ShowOnlineOrderCount(int) override {}
-    void OpenOnlineOrders() override {}
-    void ShowNewOrderMarquee() override {}
-    void ShowAbcpServiceTip() override {}
-    bool ShowCountdown(int) override { return false; }
-    void HideCountdown() override {}
-    void ReportPayBoxFailure(const std::string &) override {}
-    void SetOnlineIndicator(bool) override {}
     void EnterFrame() override {}
     int Items() const { return m_model->Items ? m_model->Items->Count() : 0; }
 

@@ -984,14 +984,14 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
     }
 }
 
-//! Binds the parameters, runs the statement without a result; commits when no transaction
-//! is open.
 //! The NULL and length rules of the writer's columns on a hand-written statement's values.
 void CheckBoundValues(const soci::session &session,
                       const TCachedStatement &st,
                       const std::string &sql,
                       const std::vector<TSqlParam> &params);
 
+//! Binds the parameters, runs the statement without a result; commits when no transaction
+//! is open.
 std::int64_t ExecuteWithParams(soci::session &session,
                                const std::string &sql,
                                const std::vector<TSqlParam> &params)
@@ -1317,6 +1317,17 @@ std::string TDaoTable::KeyText(const model::TROComplexType &record) const
     return text;
 }
 
+namespace {
+//! The database's own words for a NULL it refuses, so that callers see one text whichever
+//! check found it.
+EDatabaseError NullRefused(const std::string &table, const std::string &column)
+{
+    return EDatabaseError("validation error for column \"" + table + "\".\"" + column
+                          + "\", value \"*** null ***\"");
+}
+
+} // namespace
+
 void TDaoTable::TWriter::TState::ApplyChecks(const model::TROComplexType &record)
 {
     for (std::size_t i = 0; i < Checks.size(); ++i) {
@@ -1329,10 +1340,7 @@ void TDaoTable::TWriter::TState::ApplyChecks(const model::TROComplexType &record
                 SetSlotValue(slot, *check.Default, false);
                 continue;
             }
-            // the database's own words for a NULL it refuses, so that callers see one text
-            throw EDatabaseError("validation error for column \"" + CatalogueName(Table.m_table)
-                                 + "\".\"" + CatalogueName(Columns[i]->Name)
-                                 + "\", value \"*** null ***\"");
+            throw NullRefused(CatalogueName(Table.m_table), CatalogueName(Columns[i]->Name));
         }
         if (check.CharLength == 0 || slot.Text.size() <= check.CharLength)
             continue; // no text holds more characters than bytes
@@ -1427,7 +1435,23 @@ unsigned BytesPerCharacter(short charset)
     }
 }
 
+//! True when the described parameter's column refuses a NULL.
+bool RefusesNull(const XSQLVAR &param)
+{
+    return (param.sqltype & 1) == 0;
+}
+
+//! The characters the described parameter's text column holds; 0 for a column of no text.
+unsigned TextCharacters(const XSQLVAR &param)
+{
+    const int type = param.sqltype & ~1;
+    if (type != SQL_VARYING && type != SQL_TEXT)
+        return 0;
+    return static_cast<unsigned>(param.sqllen) / BytesPerCharacter(param.sqlsubtype);
+}
+
 } // namespace
+
 
 void TDaoTable::TWriter::TState::TakeChecks(soci::session &session)
 {
@@ -1447,12 +1471,9 @@ void TDaoTable::TWriter::TState::TakeChecks(soci::session &session)
         const TColumn &c = *Columns[i];
         const XSQLVAR &param = described->sqlvar[i];
         TWriteCheck &check = Checks[i];
-        const int type = param.sqltype & ~1;
-        if (c.Kind == TParamKind::String && !c.Has(col::Key)
-            && (type == SQL_VARYING || type == SQL_TEXT))
-            check.CharLength =
-                static_cast<unsigned>(param.sqllen) / BytesPerCharacter(param.sqlsubtype);
-        check.NotNull = (param.sqltype & 1) == 0;
+        if (c.Kind == TParamKind::String && !c.Has(col::Key))
+            check.CharLength = TextCharacters(param);
+        check.NotNull = RefusesNull(param);
         if (check.NotNull && c.Has(col::DefaultWhenNull)) {
             if (!Facts)
                 Facts = TableFacts(session, Table.m_table);
@@ -1870,21 +1891,14 @@ void CheckBoundValues(const soci::session &session,
         if (index == params.size())
             continue;
         const TSlot &slot = st.Use[index];
-        const bool notNull = (param.sqltype & 1) == 0;
         if (slot.Ind == soci::i_null) {
-            if (!notNull)
+            if (!RefusesNull(param))
                 continue;
             const THandWrittenTarget target(sql);
-            throw EDatabaseError("validation error for column \"" + target.Table + "\".\""
-                                 + target.ColumnOf(params[index].Name)
-                                 + "\", value \"*** null ***\"");
+            throw NullRefused(target.Table, target.ColumnOf(params[index].Name));
         }
-        const int type = param.sqltype & ~1;
-        if (slot.Kind != TParamKind::String || (type != SQL_VARYING && type != SQL_TEXT))
-            continue;
-        const unsigned limit =
-            static_cast<unsigned>(param.sqllen) / BytesPerCharacter(param.sqlsubtype);
-        if (slot.Text.size() <= limit)
+        const unsigned limit = slot.Kind == TParamKind::String ? TextCharacters(param) : 0;
+        if (limit == 0 || slot.Text.size() <= limit)
             continue; // no text holds more characters than bytes
         const std::size_t characters = Utf8Characters(slot.Text);
         if (characters <= limit)

@@ -7,6 +7,7 @@
 #include "shell/SaleFrameAdapter.h"
 #include "shell/lock/views/IdleCountdownView.h"
 #include "shell/lock/views/LockScreenView.h"
+#include "support/QuietSaleFrame.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -32,7 +33,7 @@ QApplication &LockApp()
 
 //! A sale frame of its own class whose countdown is the program's sale frame's: the main window
 //! hosts it like the sale screen, and its numbers go where the real frame puts them.
-class CountdownSaleFrame final : public ISaleFrame
+class CountdownSaleFrame final : public testsupport::QuietSaleFrame
 {
 public:
     explicit CountdownSaleFrame(TAppContext &context) : m_real(context) {}
@@ -42,17 +43,8 @@ public:
     void LoadDocument(const std::string &, const std::string &) override {}
     void RefreshItemCache(const model::TSynchBasic *) override {}
     void StartRecognition() override {}
-    bool CheckoutRunning() const override { return false; }
-    void EnterLossReportMode() override {}
-    void ShowUnreadCount(int) override {}
-    void ShowOnlineOrderCount(int) override {}
-    void OpenOnlineOrders() override {}
-    void ShowNewOrderMarquee() override {}
-    void ShowAbcpServiceTip() override {}
     bool ShowCountdown(int number) override { return m_real.ShowCountdown(number); }
     void HideCountdown() override { m_real.HideCountdown(); }
-    void ReportPayBoxFailure(const std::string &) override {}
-    void SetOnlineIndicator(bool) override {}
 
 private:
     TSaleFrameAdapter m_real;
