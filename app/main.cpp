@@ -12,6 +12,7 @@
 #include "shell/views/SplashView.h"
 #include "ui/QtPictureRecoder.h"
 #include "ui/QtPrompt.h"
+#include "ui/WindowActivation.h"
 
 #include <QApplication>
 
@@ -27,6 +28,8 @@ int main(int argc, char **argv)
     int exitCode = 0;
     // The splash and the boxes of start-up are windows: the application comes first.
     QApplication application(argc, argv);
+    // A till has no window manager: the program gives the keyboard back when a dialog closes.
+    const ui::TWindowActivation windowActivation;
     try {
         // SIGTERM and SIGINT end the message loops; the run then ends as after the exit key.
         const shell::TQuitOnSignal quitOnSignal;

@@ -13,13 +13,16 @@
 #include "support/DeviceSettings.h"
 #include "config/PosConfig.h"
 #include "ui/TouchKeyboard.h"
+#include "ui/WindowActivation.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace sale::testing {
 namespace {
@@ -290,6 +293,47 @@ TEST_F(SaleShortcutClashTest, AltAndADigitRunTheLayoutsActionAndTypeNothing)
             EXPECT_EQ(frame.Press(Qt::AltModifier | c.Key, target), Ran{c.Action}) << c.Action;
             EXPECT_EQ(frame.view.InputBox()->text(), QString()) << c.Action;
         }
+    }
+}
+
+// As the X server delivers them (the digit's text with Alt, the keypad's digits with the keypad
+// modifier too), the layout's Alt keys keep running their actions after each action's box was
+// answered: a box that closes gives the keyboard back to the sale screen, where before the
+// screen stayed inactive without a window manager and each digit was typed into the input box.
+TEST_F(SaleShortcutClashTest, AltAndADigitStillRunTheirActionsAfterTheActionsBoxClosed)
+{
+    const ui::TWindowActivation activation;
+    state.PosSettings = ShortcutsOn();
+    PutStyle(ShortcutStyle({{"结算", "Alt+4"}, {"挂单", "Alt+5"}, {"整单取消", "Alt+6"}, {"交易查询", "Alt+7"}}));
+    RecordingFrame frame(Model(), prompt, {});
+    for (const char *name : {"actPayment", "actSuspend", "actVoidOrder", "actQueryPaidOrder"})
+        frame.actions.Bind(name, [&frame, name] {
+            frame.ran.push_back(name);
+            QDialog box(&frame.view);
+            QTimer::singleShot(0, &box, &QDialog::accept);
+            box.exec();
+        });
+    ASSERT_TRUE(frame.active);
+    Model().EnterFrame();
+    const struct
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char *Text;
+        const char *Action;
+    } cases[] = {{Qt::Key_4, Qt::AltModifier, "4", "actPayment"},
+                 {Qt::Key_5, Qt::AltModifier, "5", "actSuspend"},
+                 {Qt::Key_6, Qt::AltModifier | Qt::KeypadModifier, "6", "actVoidOrder"},
+                 {Qt::Key_7, Qt::AltModifier, "7", "actQueryPaidOrder"},
+                 {Qt::Key_4, Qt::AltModifier | Qt::KeypadModifier, "4", "actPayment"}};
+    for (const auto &c : cases) {
+        frame.ran.clear();
+        frame.view.InputBox()->clear();
+        QTest::sendKeyEvent(QTest::Click, frame.view.InputBox(), c.Key, QString::fromLatin1(c.Text), c.Modifiers);
+        QApplication::processEvents(); // the event loop between two keys
+        EXPECT_EQ(frame.ran, std::vector<std::string>{c.Action}) << c.Action;
+        EXPECT_EQ(frame.view.InputBox()->text(), QString()) << c.Action;
+        EXPECT_EQ(QApplication::activeWindow(), &frame.view) << c.Action;
     }
 }
 
