@@ -7,6 +7,7 @@
 // test runs it) the cases check real windows.
 #include "UiTestApp.h"
 #include "CheckoutFixture.h"
+#include "CutTexts.h"
 
 #include "sale/SaleActions.h"
 #include "sale/views/SaleFrameView.h"
@@ -161,6 +162,31 @@ TEST_F(SaleScreenSizeTest, WithoutTheTenantsGridSettingTheNameShowsEightCharacte
         EXPECT_LE(shown, grid.viewport()->width()) << "all six columns in sight";
         EXPECT_TRUE(ui::SavePng(window, QString::fromStdString((std::filesystem::temp_directory_path()
                                                                 / ("sale_grid_" + std::to_string(size.Width) + ".png"))
+                                                                   .string())));
+    }
+}
+
+// In the internal-requisition mode the first five keys of the bottom row are the mode's own;
+// "生成内部申请单" and every other key there reads whole at both till screens (a caption too
+// long for its key's slot takes two lines).
+TEST_F(SaleScreenSizeTest, TheRequisitionModesKeysShowTheirCaptionsWhole)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    state.LossReport = true;
+    for (const QSize size : uitest::kTillScreenSizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        QWidget window;
+        SaleFrameView &view = ShowFrame(window, {size.width(), size.height()});
+        ASSERT_EQ(view.MainButton(0)->property("action").toString(), QStringLiteral("actInnerOrder"));
+        std::vector<std::string> cuts;
+        for (std::string &cut : uitest::CutTexts(window))
+            if (cut.rfind("btnSP", 0) == 0)
+                cuts.push_back(std::move(cut));
+        EXPECT_TRUE(cuts.empty()) << uitest::JoinedCuts(cuts);
+        EXPECT_EQ(view.MainButton(0)->text().remove(QLatin1Char('\n')), QStringLiteral("生成内部申请单"));
+        EXPECT_TRUE(ui::SavePng(window, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                                / ("sale_requisition_" + std::to_string(size.width()) + ".png"))
                                                                    .string())));
     }
 }

@@ -325,7 +325,9 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
 
     auto *bottom = new QHBoxLayout;
     for (int i = 0; i < 13; ++i) {
-        auto *button = new QPushButton(this);
+        // Equal slots: a caption longer than its slot (at 1024 pixels "生成内部申请单") takes two
+        // lines.
+        auto *button = new ui::CaptionButton(this);
         button->setObjectName(QStringLiteral("btnSP%1").arg(i + 1));
         button->setMinimumHeight(60);
         TakeEqualSlot(*button);
@@ -787,12 +789,12 @@ void SaleFrameView::Render()
     const TScreenButtons &buttons = view.Buttons;
     for (std::size_t i = 0; i < m_main.size(); ++i) {
         if (i < buttons.Main.size()) {
-            m_main[i]->setText(Q(buttons.Main[i].Caption));
+            m_main[i]->SetCaption(Q(buttons.Main[i].Caption));
             m_main[i]->setProperty("action", Q(buttons.Main[i].Action));
             m_main[i]->setVisible(buttons.Main[i].Visible);
         } else {
             // The thirteenth button keeps its design action: leaving the screen.
-            m_main[i]->setText(QStringLiteral("退出"));
+            m_main[i]->SetCaption(QStringLiteral("退出"));
             m_main[i]->setProperty("action", QStringLiteral("actExit"));
         }
     }
@@ -802,9 +804,11 @@ void SaleFrameView::Render()
         m_detail[i]->setVisible(buttons.Detail[i].Visible);
     }
     // Buttons of actions switched off on this screen are greyed.
-    for (std::vector<QPushButton *> *row : {&m_main, &m_detail})
-        for (QPushButton *button : *row)
-            button->setEnabled(view.DisabledActions.count(button->property("action").toString().toStdString()) == 0);
+    const auto enable = [&view](QPushButton *button) {
+        button->setEnabled(view.DisabledActions.count(button->property("action").toString().toStdString()) == 0);
+    };
+    std::for_each(m_main.begin(), m_main.end(), enable);
+    std::for_each(m_detail.begin(), m_detail.end(), enable);
     for (std::size_t i = 0; i < m_counts.size(); ++i)
         m_counts[i]->setVisible(static_cast<int>(i) == view.MessageIcon && view.MessageIconVisible);
     // the count of new online orders: the picture, one badge, and the online-order key's caption
@@ -816,8 +820,8 @@ void SaleFrameView::Render()
     m_marquee->setVisible(view.MarqueeVisible);
     for (std::size_t i = 0; i < m_main.size() && i < buttons.Main.size(); ++i)
         if (buttons.Main[i].Action == "actOnlineOrder" && !view.OnlineOrderCaption.empty())
-            m_main[i]->setText(Q(buttons.Main[i].Caption
-                                 + (view.OnlineOrderCaption == "  " ? std::string() : view.OnlineOrderCaption)));
+            m_main[i]->SetCaption(Q(buttons.Main[i].Caption
+                                    + (view.OnlineOrderCaption == "  " ? std::string() : view.OnlineOrderCaption)));
     if (view.MessageTimerRunning && !m_messageTimer->isActive())
         m_messageTimer->start();
     else if (!view.MessageTimerRunning)

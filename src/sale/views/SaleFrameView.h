@@ -9,6 +9,7 @@
 #include "sale/input/Keyboards.h"
 #include "sale/SaleViewRows.h"
 #include "sale/input/Shortcuts.h"
+#include "ui/CaptionButton.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -123,7 +124,7 @@ private:
     std::array<QLabel *, 4> m_counts{};
     std::array<QLabel *, 5> m_orderBadges{};
     QLabel *m_marquee = nullptr;
-    std::vector<QPushButton *> m_main;
+    std::vector<ui::CaptionButton *> m_main;
     std::vector<QPushButton *> m_detail;
     QTimer *m_messageTimer = nullptr;
     TilePanel *m_tiles = nullptr;
