@@ -1,5 +1,6 @@
 #include "ui/GridCells.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -9,6 +10,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <map>
 
 namespace ui {
@@ -17,6 +19,9 @@ namespace {
 
 constexpr const char *kCellEditName = "cellEdit";
 constexpr const char *kCellButtonName = "cellButton";
+//! The digits an open editor keeps in sight, and the pixels around them.
+constexpr int kEditorDigits = 10;
+constexpr int kEditorMargin = 8;
 
 QLineEdit *EditOf(QWidget *editor)
 {
@@ -119,7 +124,24 @@ void ButtonCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
 
 void ButtonCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
 {
-    editor->setGeometry(option.rect);
+    // A narrow column would leave the typed figure a few pixels beside the button: the open
+    // editor takes the room of ten digits (or of its text) and its button, over the next cells,
+    // and opens leftwards where the view ends.
+    QRect place = option.rect;
+    const QLineEdit *edit = EditOf(editor);
+    const auto *button = editor->findChild<QToolButton *>(QLatin1String(kCellButtonName));
+    if (edit && button) {
+        const QFontMetrics metrics(edit->font());
+        const int typed = std::max(metrics.horizontalAdvance(QString(kEditorDigits, QLatin1Char('0'))),
+                                   metrics.horizontalAdvance(edit->text()));
+        const int needed = typed + kEditorMargin + button->sizeHint().width();
+        if (place.width() < needed) {
+            place.setWidth(needed);
+            if (const QWidget *view = editor->parentWidget(); view && place.right() >= view->width())
+                place.moveRight(std::max(view->width() - 1, needed - 1));
+        }
+    }
+    editor->setGeometry(place);
 }
 
 } // namespace ui

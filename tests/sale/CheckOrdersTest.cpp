@@ -20,6 +20,7 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -151,6 +152,24 @@ protected:
         item->ItemCostMode = method;
         item->ItemCategoryCode = "A";
         return item;
+    }
+
+    //! `order` a whole-store order of one line per (number, name), each item known to the till,
+    //! counted in "个" at `counted`.
+    void CountingOrder(model::TCheckOrder &order, const std::vector<std::pair<int, std::string>> &lines,
+                       double counted = 0)
+    {
+        order.StorehouseNum = 1;
+        order.CheckOrderScope = sale::kScopeWhole;
+        for (const auto &[num, name] : lines) {
+            Item(num, name);
+            model::TCheckOrderDetail *line = order.GetCheckOrderDetailList()->Add();
+            line->ItemNum = num;
+            line->CheckOrderDetailItemName = name;
+            line->CheckOrderDetailUseUnit = "个";
+            line->CheckOrderDetailUseRate = 1;
+            line->CheckOrderDetailUseQty = counted;
+        }
     }
 
     void Terminal(const std::vector<int> &nums)
@@ -814,20 +833,9 @@ TEST_F(CheckOrdersTest, TheEntryViewShowsItsHeaderAndLinesWholeOnBothTillScreens
 {
     uitest::EnsureApp();
     ASSERT_TRUE(ui::UseCjkFont());
-    Item(11, "进口智利车厘子JJ级礼盒装（2.5kg）");
-    Item(12, "香蕉");
     model::TCheckOrder order;
+    CountingOrder(order, {{11, "进口智利车厘子JJ级礼盒装（2.5kg）"}, {12, "香蕉"}}, 1234.567);
     order.CheckOrderFid = "CK00012024030100001";
-    order.StorehouseNum = 1;
-    order.CheckOrderScope = sale::kScopeWhole;
-    for (int num : {11, 12}) {
-        model::TCheckOrderDetail *line = order.GetCheckOrderDetailList()->Add();
-        line->ItemNum = num;
-        line->CheckOrderDetailItemName = num == 11 ? "进口智利车厘子JJ级礼盒装（2.5kg）" : "香蕉";
-        line->CheckOrderDetailUseUnit = "个";
-        line->CheckOrderDetailUseRate = 1;
-        line->CheckOrderDetailUseQty = 1234.567;
-    }
     TCheckOrderEntryModel form(Env(), order, true);
     form.Open();
     for (const QSize size : uitest::kTillScreenSizes) {
@@ -855,21 +863,79 @@ TEST_F(CheckOrdersTest, TheEntryViewShowsItsHeaderAndLinesWholeOnBothTillScreens
     }
 }
 
+// On both till screens one tap on a count opens it for typing (its pad button beside it), and
+// a digit typed while a line is current goes to that line's count; the form shows whole while
+// a count is open. Before, a count needed a double tap.
+TEST_F(CheckOrdersTest, OneTapOrADigitOnTheCurrentLineOpensItsCountAtBothTillScreens)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    model::TCheckOrder order;
+    CountingOrder(order, {{11, "苹果"}, {12, "香蕉"}});
+    order.CheckOrderFid = "CK00012024030100002";
+    TCheckOrderEntryModel form(Env(), order, true);
+    form.Open();
+    using M = TCheckOrderEntryModel;
+    for (const QSize size : uitest::kTillScreenSizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        ui::DialogContext context;
+        context.screenWidth = size.width();
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(uitest::JoinedCuts(uitest::CutTextsOnScreen(*dialog, size)), "");
+            auto *grid = dialog->findChild<QTableWidget *>();
+            ASSERT_NE(grid, nullptr);
+            // the count's editor, when one is open
+            const auto openCount = [grid]() -> QLineEdit * {
+                for (auto *edit : grid->viewport()->findChildren<QLineEdit *>(QStringLiteral("cellEdit")))
+                    if (edit->isVisible())
+                        return edit;
+                return nullptr;
+            };
+            const auto type = [&openCount](QWidget *into, const char *digits) {
+                QTest::keyClicks(into, QString::fromLatin1(digits));
+                if (QLineEdit *count = openCount())
+                    QTest::keyClick(count, Qt::Key_Return);
+                for (int i = 0; i < 3; ++i)
+                    QCoreApplication::processEvents();
+            };
+            // the form closes whatever failed: with 确定 only when every step passed
+            QString close = QStringLiteral("取消(F12)");
+            [&] {
+                // one tap on the first line's count
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualItemRect(grid->item(0, M::kColUseQty)).center());
+                QLineEdit *count = openCount();
+                ASSERT_NE(count, nullptr) << "one tap opens the count";
+                EXPECT_EQ(grid->currentRow(), 0);
+                EXPECT_EQ(uitest::JoinedCuts(uitest::CutTexts(*dialog)), "") << "the open count shows whole";
+                type(count, "7");
+                EXPECT_EQ(grid->item(0, M::kColUseQty)->text().toStdString(), "7.000");
+                // a tap on the second line's name, then a digit: the digit opens that line's count
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualItemRect(grid->item(1, M::kColName)).center());
+                EXPECT_EQ(openCount(), nullptr) << "a name is not a count";
+                type(grid, "8");
+                EXPECT_EQ(grid->item(1, M::kColUseQty)->text().toStdString(), "8.000");
+                EXPECT_EQ(grid->item(2, M::kColQty)->text().toStdString(), "15.00") << "the footer";
+                close = QStringLiteral("确定(F2)");
+            }();
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == close)
+                    button->click();
+        });
+        ASSERT_TRUE(sale::ShowCheckOrderEntryView(form, nullptr, context));
+        EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[0]->CheckOrderDetailUseQty, 7);
+        EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[1]->CheckOrderDetailUseQty, 8);
+    }
+}
+
 TEST_F(CheckOrdersTest, TheEntryViewMarksTheClickedRowAndFillsAQuantityFromItsPadButton)
 {
     uitest::EnsureApp();
-    Item(11, "苹果");
-    Item(12, "香蕉");
     model::TCheckOrder order;
-    order.StorehouseNum = 1;
-    order.CheckOrderScope = sale::kScopeWhole;
-    for (int num : {11, 12}) {
-        model::TCheckOrderDetail *line = order.GetCheckOrderDetailList()->Add();
-        line->ItemNum = num;
-        line->CheckOrderDetailItemName = num == 11 ? "苹果" : "香蕉";
-        line->CheckOrderDetailUseUnit = "个";
-        line->CheckOrderDetailUseRate = 1;
-    }
+    CountingOrder(order, {{11, "苹果"}, {12, "香蕉"}});
     TCheckOrderEntryModel form(Env(), order, true);
     form.Open();
     prompt.Expect(PromptKind::InputNumber).Answer(4);

@@ -68,6 +68,42 @@ void SetText(QTableWidget *grid, int row, int column, const std::string &text, b
     grid->setItem(row, column, item);
 }
 
+//! Typing on a grid whose current cell takes no text: a printable key moves the current cell
+//! to the column `countColumn` gives for the row (-1: none), where the grid's own typing opens
+//! the cell's editor with the key.
+class CountTyping final : public QObject
+{
+public:
+    CountTyping(QTableWidget &grid, std::function<int(int row)> countColumn)
+        : QObject(&grid)
+        , m_grid(grid)
+        , m_countColumn(std::move(countColumn))
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // An open editor has the keys itself: they reach the grid only while none is open.
+        if (watched != &m_grid || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        if (text.isEmpty() || !text.at(0).isPrint() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        const int row = m_grid.currentRow();
+        const QTableWidgetItem *current = m_grid.currentItem();
+        if (row < 0 || (current && (current->flags() & Qt::ItemIsEditable)))
+            return false;
+        if (const int column = m_countColumn(row); column >= 0)
+            m_grid.setCurrentCell(row, column);
+        return false;
+    }
+
+private:
+    QTableWidget &m_grid;
+    std::function<int(int)> m_countColumn;
+};
+
 //! The stock-check entry form's height and its distance from the screen's sides.
 constexpr int kEntryFormHeight = 680;
 constexpr int kEntryFormMargin = 24;
@@ -293,10 +329,23 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent, cons
             },
             Qt::QueuedConnection);
     });
-    QObject::connect(grid, &QTableWidget::cellClicked, &dialog, [&](int r, int) {
+    // One tap on a count opens it for typing (with its pad button); a double tap stays the
+    // batch change of the line.
+    QObject::connect(grid, &QTableWidget::cellClicked, &dialog, [&](int r, int c) {
         markedRow = r;
+        drawing = true; // the marker is no typed value
         ui::MarkCurrentRow(*grid, r, M::kColLine);
+        drawing = false;
+        // (a tap on an open editor is the editor's own and never arrives here)
+        if (model.Editable(r, c))
+            if (QTableWidgetItem *cell = grid->item(r, c))
+                grid->editItem(cell);
     });
+    // A digit typed while a line is current goes to that line's count.
+    auto *typing = new CountTyping(*grid, [&](int row) {
+        return model.Editable(row, M::kColUseQty) ? M::kColUseQty : -1;
+    });
+    grid->installEventFilter(typing);
     // The quantity cells type in place or, through their button, take the number pad's value.
     auto *padCells = new ui::ButtonCellDelegate(
         [&](int r, int c) { andDraw([&] { model.TapCell(r, c); }); }, grid);
