@@ -329,8 +329,8 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent, cons
             },
             Qt::QueuedConnection);
     });
-    // One tap on a count opens it for typing (with its pad button); a double tap stays the
-    // batch change of the line.
+    // One tap on a count opens it for typing (with its pad button); a double tap on the line's
+    // other cells stays its batch change.
     QObject::connect(grid, &QTableWidget::cellClicked, &dialog, [&](int r, int c) {
         markedRow = r;
         drawing = true; // the marker is no typed value
