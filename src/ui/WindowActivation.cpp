@@ -9,11 +9,13 @@ namespace ui {
 
 namespace {
 
-//! A window the cashier works in: not a tooltip, a popup menu or the splash.
+//! A window the cashier works in: shown and not minimised (activating it would bring it back),
+//! not a tooltip, a popup menu or the splash.
 bool TakesKeyboard(const QWidget &window)
 {
     const Qt::WindowType type = window.windowType();
-    return window.isVisible() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet);
+    return window.isVisible() && !window.isMinimized()
+           && (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet);
 }
 
 //! The window that takes the keyboard once `closed` (null when already destroyed) is gone: the
