@@ -92,7 +92,8 @@ TEST_F(DemoLogTest, NoPhoneCardNumberOrTimesCardCodeIsWrittenWholeIntoTheLog)
         AtCardWindows(keys, others);
         // a deposit on the member's card, found by phone
         EXPECT_TRUE(demo.Frame.Actions().Run("actCardDeposit"));
-        EXPECT_GT(fakecenter::cards::Balance(tenant, 5001), before) << "the deposit was not booked";
+        const double deposited = fakecenter::cards::Balance(tenant, 5001);
+        EXPECT_GT(deposited, before) << "the deposit was not booked";
 
         // a card payment on it, found by phone with the text-message code
         Type(demo.Sale, kBarcode);
@@ -142,6 +143,8 @@ TEST_F(DemoLogTest, NoPhoneCardNumberOrTimesCardCodeIsWrittenWholeIntoTheLog)
     EXPECT_TRUE(Contains(log, "*******0001")) << "the phone's look-up";
     EXPECT_TRUE(Contains(log, "******0001")) << "the card's number";
     EXPECT_TRUE(Contains(log, "SCAN: ***********0123")) << "the times-card code";
+    // the deposit's and the card payment's lines name the card's balance before each
+    EXPECT_TRUE(Contains(log, core::Format(" 存款前余额:%.2f ", before))) << "the deposit's line";
     EXPECT_TRUE(others.empty()) << *others.begin();
     if (HasFailure())
         std::cout << log << std::endl;
