@@ -5,6 +5,7 @@
 #include "shell/MainWindowModel.h"
 #include "shell/PostLoginStart.h"
 #include "shell/wiring/FrameWiring.h"
+#include "ui/WindowActivation.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,6 +28,7 @@ TMainWindowView::TMainWindowView(TMainWindowModel &model, TMainTimers *timers, Q
     setObjectName("FrmMain");
     setWindowTitle(QString::fromStdString(model.TradeText));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_activation = std::make_unique<ui::TWindowActivationKeeper>(*this);
     Build();
     if (m_timers)
         qApp->installEventFilter(this);

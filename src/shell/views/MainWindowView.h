@@ -8,11 +8,16 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 class QLabel;
 class QStackedWidget;
 class QToolButton;
+
+namespace ui {
+class TWindowActivationKeeper;
+}
 
 namespace shell {
 
@@ -52,6 +57,8 @@ private:
 
     TMainWindowModel &m_model;
     TMainTimers *m_timers;
+    //! A closed dialog gives the activation back to this window (its shortcuts work again).
+    std::unique_ptr<ui::TWindowActivationKeeper> m_activation;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_tabMain = nullptr;
     QWidget *m_tabPos = nullptr;
