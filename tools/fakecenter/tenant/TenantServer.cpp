@@ -421,11 +421,32 @@ std::vector<json> CardsOf(const json &member)
     return cards;
 }
 
-//! The member as the member centre answers it (the test-only payment codes left out).
-json MemberAnswer(json member)
+//! The card as the centre answers it: a card the card ledger holds carries the ledger's balance
+//! (after its bookings); its other purse figures stay as the card has them.
+json WithLedgerBalance(TenantState &tenant, json card)
 {
-    if (member.is_object())
-        member.erase("paycodes");
+    const json held = cards::Card(tenant, Integer(At(card, "cardUserNum")));
+    if (held.is_object()) {
+        if (!card["cardBalance"].is_object())
+            card["cardBalance"] = json::object();
+        card["cardBalance"]["cardBalanceMoney"] = held["cardBalance"]["cardBalanceMoney"];
+    }
+    return card;
+}
+
+//! The member as the member centre answers it: its cards with their balances in the card
+//! ledger, the test-only payment codes left out.
+json MemberAnswer(TenantState &tenant, json member)
+{
+    if (!member.is_object())
+        return member;
+    member.erase("paycodes");
+    if (member["cardUser"].is_object())
+        member["cardUser"] = WithLedgerBalance(tenant, member["cardUser"]);
+    if (member.contains("cardUsers") && member["cardUsers"].is_object() && member["cardUsers"]["list"].is_array())
+        for (json &card : member["cardUsers"]["list"])
+            if (card.is_object())
+                card = WithLedgerBalance(tenant, card);
     return member;
 }
 
@@ -452,7 +473,7 @@ const json &MemberQuery(const Context &c)
 }
 
 //! The members matching the query's one identifying member.
-std::vector<json> MatchMembers(const TenantState &tenant, const json &query)
+std::vector<json> MatchMembers(TenantState &tenant, const json &query)
 {
     const std::string paycode = Trim(Text(At(query, "paycode")));
     const std::string openid = Trim(Text(At(query, "openid")));
@@ -487,7 +508,7 @@ std::vector<json> MatchMembers(const TenantState &tenant, const json &query)
             });
         }
         if (match)
-            found.push_back(MemberAnswer(member));
+            found.push_back(MemberAnswer(tenant, member));
     }
     return found;
 }
@@ -1257,9 +1278,8 @@ void AddCouponUploadRoutes(std::map<std::string, Route> &r)
 }
 
 //! Every card the tenant has: the members' cards, the data set "cardUsers" of cards that belong
-//! to no member and the cards the till issued or initialised, each card user number once. A card
-//! the card ledger holds answers the ledger's balance (after its bookings); its other purse
-//! figures stay as the card has them.
+//! to no member and the cards the till issued or initialised, each card user number once, with
+//! their balances in the card ledger (WithLedgerBalance).
 std::vector<json> TenantCards(TenantState &tenant)
 {
     std::vector<json> found;
@@ -1267,14 +1287,7 @@ std::vector<json> TenantCards(TenantState &tenant)
     auto add = [&](const json &card) {
         if (!card.is_object() || !seen.insert(Integer(At(card, "cardUserNum"))).second)
             return;
-        json answered = card;
-        const json held = cards::Card(tenant, Integer(At(card, "cardUserNum")));
-        if (held.is_object()) {
-            if (!answered["cardBalance"].is_object())
-                answered["cardBalance"] = json::object();
-            answered["cardBalance"]["cardBalanceMoney"] = held["cardBalance"]["cardBalanceMoney"];
-        }
-        found.push_back(std::move(answered));
+        found.push_back(WithLedgerBalance(tenant, card));
     };
     for (const json &member : AsArray(tenant.DataSet("members")))
         for (const json &card : CardsOf(member))
