@@ -151,10 +151,10 @@ public:
 
 //! The folder as the run command leaves it: the identity of the demo till, a signing key,
 //! plain HTTP, LPT1 to a file, Config.xml pointed at the centre and the order platform's key (by
-//! tillconfig), PosConfig.xml
-//! with the receipt printer on LPT1 and the tile keys on. With `devices`, also the simulated
-//! devices the run command sets up: the simulators, the bank terminal, the drawer kicked through
-//! LPT1 and the pole display on COM3 written to a file.
+//! tillconfig), PosConfig.xml with the receipt printer on LPT1, the tile keys on and the idle
+//! lock after two minutes. With `devices`, also the simulated devices the run command sets up:
+//! the simulators, the bank terminal, the drawer kicked through LPT1 and the pole display on
+//! COM3 written to a file.
 inline void BringToDemo(const std::filesystem::path &home, int port, bool devices = false)
 {
     std::string settings = "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=00112233445566778899aabbccddeeff\n"
@@ -181,6 +181,8 @@ inline void BringToDemo(const std::filesystem::path &home, int port, bool device
     };
     replace("<Printer LDN=\"\" PortName=\"\" WinName=\"\"", "<Printer LDN=\"\" PortName=\"\" WinName=\"LPT1\"");
     replace("EnableShortcut=\"0\"", "EnableShortcut=\"1\"");
+    // the idle lock after two minutes without input
+    replace("EnableScreenSaver=\"0\" IdleMinute=\"0\"", "EnableScreenSaver=\"1\" IdleMinute=\"2\"");
     // no card reader: member cards are typed or swiped
     replace("CardType=\"\" PasswdKeyType", "CardType=\"0000\" PasswdKeyType");
     // no tag printer: price tags go to PDF files in the folder

@@ -6,7 +6,10 @@
 #include "DemoTillFixture.h"
 
 #include "cards/timescard/TimesCardViews.h"
+#include "devices/second_screen/ScreenImages.h"
+#include "devices/second_screen/views/QtStillPictures.h"
 #include "fakecenter/tenant/CardLedger.h"
+#include "localdb/retail/LocalSystemImageService.h"
 #include "fakecenter/tenant/ExchangeCardLedger.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ParamGetters.h"
@@ -15,6 +18,8 @@
 #include "sale/views/OnlineOrderView.h"
 #include "sale/views/PriceTagViews.h"
 #include "sale/views/StockCheckViews.h"
+#include "shell/MainTimers.h"
+#include "shell/lock/views/LockScreenView.h"
 #include "shell/messages/MessageCentreModel.h"
 #include "ui/TFrmReasonDialog.h"
 #include "cards/prizes/PrizeViews.h"
@@ -697,6 +702,83 @@ TEST_F(DemoTourTest, TheKitSellsAsOneLineWithItsComponents)
         std::sort(held.begin(), held.end());
         EXPECT_EQ(held, (std::vector<std::pair<int, double>>{{1, 2}, {2, 1}, {3, 1}}));
     });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// The idle lock: the demo folder's settings lock the till after its idle minutes; the lock screen
+// lists the demo's new items and today's special prices, and only the logged-in cashier's
+// password opens it again.
+TEST_F(DemoTourTest, TheIdleTillLocksWithTheNewItemsAndSpecialPricesAndTheCashiersPasswordOpensIt)
+{
+    RunDemoTill(false, [&](TDemoTill &demo) {
+        const auto settings = config::GetRetailPosConfig();
+        ASSERT_NE(settings, nullptr);
+        EXPECT_TRUE(settings->PosOption.EnableScreenSaver);
+        EXPECT_GT(settings->PosOption.IdleMinute, 0);
+        shell::TMainTimers *timers = demo.Window.Timers();
+        ASSERT_NE(timers, nullptr);
+        EXPECT_TRUE(timers->IdleRunning());
+        EXPECT_EQ(timers->IdleInterval(), std::chrono::minutes(settings->PosOption.IdleMinute));
+
+        // what the countdown's end opens
+        std::string reminders, user;
+        QTimer cashier;
+        cashier.setInterval(5);
+        QObject::connect(&cashier, &QTimer::timeout, [&] {
+            auto *lock = dynamic_cast<shell::lock::TFrmLockScreen *>(QApplication::activeModalWidget());
+            if (!lock || !lock->isVisible())
+                return;
+            reminders = lock->ReminderLabel()->text().toStdString();
+            user = lock->UserLabel()->text().toStdString();
+            QTest::mouseClick(lock->UnlockLink(), Qt::LeftButton);
+        });
+        prompt.Expect(testsupport::PromptKind::InputPassword, "请输入密码").Answer("0000");
+        prompt.ExpectMessage("密码不正确！");
+        prompt.Expect(testsupport::PromptKind::InputPassword, "请输入密码").Answer("1234");
+        cashier.start();
+        EXPECT_EQ(shell::RunFeatureEntry(shell::feature::kLockScreen), 1);
+        cashier.stop();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(user, "锁屏帐号：1001");
+        for (const char *line : {"新品提醒  00115|白桃味气泡水", "特价促销  00010|腰果"})
+            EXPECT_TRUE(Contains(reminders, line)) << line << " in\n" << reminders;
+    });
+    EXPECT_TRUE(Unknown().empty()) << Unknown().front();
+}
+
+// The second screen's pictures: the login's download fetches the demo centre's three pictures
+// into "photo" and stores their records; the customer screen's carousel takes all three, each
+// to be shown today.
+TEST_F(DemoTourTest, TheSecondScreensPicturesAreDownloadedAndTheCarouselTakesThem)
+{
+    RunDemoTill(false, [&](TDemoTill &) {
+        const std::filesystem::path photo = home.Path() / "photo";
+        const std::filesystem::path served = std::filesystem::path(testsupport::InSource(FAKECENTER_DEMO_DIR)) / "pictures";
+        const std::vector<std::string> names = {"AD001.png", "AD002.png", "AD003.png"};
+        for (const std::string &name : names) {
+            const std::string fetched = Read(photo / name);
+            EXPECT_FALSE(fetched.empty()) << name;
+            EXPECT_TRUE(fetched == Read(served / name)) << name << " is not the centre's picture";
+        }
+        devices::second_screen::TQtStillDecoder decoder;
+        const devices::second_screen::TCarouselImages carousel = devices::second_screen::LoadCarouselImages(
+            photo, decoder, [](const std::string &book, int rows) {
+                return localdb::TLocalSystemImageService().FindRecent(book, rows);
+            });
+        ASSERT_EQ(carousel.Files.size(), names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(carousel.Files[i].filename().string(), names[i]);
+            EXPECT_NE(carousel.Pictures[i], nullptr) << names[i];
+        }
+        ASSERT_EQ(carousel.Records->Count(), 3);
+        const core::TDateTime now = core::Now();
+        EXPECT_TRUE(devices::second_screen::HasActiveImage(*carousel.Records, now));
+        for (int i = 0; i < carousel.Records->Count(); ++i)
+            EXPECT_TRUE(devices::second_screen::CanShowThisTurn(*carousel.Records->GetItems(i), now))
+                << carousel.Records->GetItems(i)->SystemImageId;
+    });
+    if (HasFailure())
+        std::cout << Read(home / "Logs" / "FrontTill.log") << std::endl;
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }
 

@@ -92,7 +92,7 @@ TEST_F(CardRemoteCallTest, ADepositTakesTheCentresDateAndANullReplyAsksForARetry
     model::TCardDeposit &deposit = *firstDeposit;
     const auto saved = RemoteCardDeposit(deposit);
     ASSERT_NE(saved, nullptr);
-    EXPECT_DOUBLE_EQ(saved->DepositBalance, 150);
+    EXPECT_DOUBLE_EQ(saved->DepositBalance, 100) << "the balance before the deposit";
     EXPECT_EQ(saved->CardUserPhone, "13800001111") << "copied from the input";
     EXPECT_DOUBLE_EQ(saved->DepositPresentBalance, 8);
     EXPECT_NE(deposit.DepositDate.Value(), 0) << "the centre's date copied back";

@@ -8,7 +8,9 @@ the central server stores them: AES-128-ECB under the user's key, PKCS#7, lower-
 """
 import json
 import os
+import struct
 import subprocess
+import zlib
 
 BOOK = "1001"
 BRANCH = 1
@@ -124,6 +126,11 @@ def price_of(num):
 
 
 KIT_PRICE = 29.90
+# Three sparkling waters new in the range: their records carry no creation time, so the demo
+# centre gives them the time it starts and the lock screen's reminder lists them as new items
+# (for the ItemNewBoundDay days of the item parameters).
+NEW_ITEMS = (115, 116, 117)
+ITEM_NEW_BOUND_DAYS = 7
 KIT_PARTS = [(1, 2), (2, 1), (3, 1)]
 
 
@@ -156,6 +163,8 @@ def items():
                 "itemBars": lst([{"itemNum": num, "itemBarNum": 1, "systemBookCode": BOOK,
                                   "itemBarCode": barcode, "itemBarRate": 1}]),
             }
+            if num in NEW_ITEMS:
+                del item["itemCreateTime"]
             if cat_code in ("0201", "0202") and index < 3:
                 # a pack of six under its own barcode
                 pack = ean13("69" + f"{num + 500000:010d}")
@@ -261,6 +270,18 @@ def users():
             "appUserDelTag": False, "appUserProperty": "", "branchNum": BRANCH,
             "appUserCashier": 1, "systemRoleNum": role, "appUserMaxHandDiscount": discount})
     return resources, system_roles, app_users, [p[:6] for p in people]
+
+
+def item_params():
+    # how long an item counts as new (the lock screen's and the price tags' new items), and one
+    # price tag a line unless the cashier asks for more
+    return f"""<?xml version="1.0" encoding="GBK"?>
+<商品项目参数>
+  <SupportStandard>-1</SupportStandard>
+  <Supportkit>-1</Supportkit>
+  <ItemNewBoundDay>{ITEM_NEW_BOUND_DAYS}</ItemNewBoundDay>
+  <PriceTagCopyDefaultValue>1</PriceTagCopyDefaultValue>
+</商品项目参数>"""
 
 
 def sale_params():
@@ -693,6 +714,61 @@ def prize_activities():
                               "exchangeOneNum": 1, "exchangeAllNum": 100}])}]
 
 
+# --- second-screen pictures -----------------------------------------------------------------
+# Three advertising pictures of the customer screen, drawn here (a gradient with a pattern of
+# its own each) and served by the demo centre from demo/pictures at "/images/<file>".
+SCREEN_PICTURES = [("AD001", (230, 120, 30), "stripes"), ("AD002", (40, 160, 90), "dots"),
+                   ("AD003", (40, 100, 200), "checks")]
+PICTURE_SIZE = (640, 360)
+
+
+def png(width, height, pixel):
+    """A truecolour PNG of `pixel(x, y)` -> (r, g, b)."""
+    rows = b"".join(b"\0" + bytes(c for x in range(width) for c in pixel(x, y)) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9))
+            + chunk(b"IEND", b""))
+
+
+def screen_picture(colour, pattern):
+    width, height = PICTURE_SIZE
+
+    def pixel(x, y):
+        shade = 0.55 + 0.45 * x / width
+        if pattern == "stripes":
+            light = (x + y) // 40 % 2 == 0
+        elif pattern == "dots":
+            light = (x % 80 - 40) ** 2 + (y % 80 - 40) ** 2 < 22 ** 2
+        else:
+            light = (x // 60 + y // 60) % 2 == 0
+        base = tuple(int(c * shade) for c in colour)
+        return tuple(min(255, c + 70) for c in base) if light else base
+    return png(width, height, pixel)
+
+
+def screen_pictures():
+    folder = os.path.join(OUT, "pictures")
+    os.makedirs(folder, exist_ok=True)
+    records = []
+    for order, (image_id, colour, pattern) in enumerate(SCREEN_PICTURES, 1):
+        data = screen_picture(colour, pattern)
+        with open(os.path.join(folder, image_id + ".png"), "wb") as out:
+            out.write(data)
+        width, height = PICTURE_SIZE
+        # every day from 2025 on, all day long
+        records.append({"systemImageId": image_id, "systemBookCode": BOOK, "systemImageType": ".png",
+                        "systemImageKind": "AD", "systemImageOrder": order,
+                        "systemImageUrl": "/images/" + image_id + ".png",
+                        "systemImageWidth": width, "systemImageHeight": height,
+                        "systemImageRegion": 0, "systemImageStartDate": date(FROM_MS),
+                        "systemImageEndDate": date(TO_MS), "systemImageStartTime": date(EDIT_MS),
+                        "systemImageEndTime": date(EDIT_MS + DAY_MS - 1000), "systemImageWeek": "1111111"})
+    return records
+
+
 def write(name, value):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as out:
         json.dump(value, out, ensure_ascii=False, indent=1)
@@ -746,10 +822,12 @@ def main():
                                 "branchResourceName": "价签参数",
                                 "branchResourceParam": price_tag_formats()}])
     write("priceAdjustments", price_adjustments())
+    write("systemImages", screen_pictures())
     write("bookResources", [
         {"systemBookCode": BOOK, "bookResourceName": "商品类别", "bookResourceParam": category_doc()},
         {"systemBookCode": BOOK, "bookResourceName": "零售前台销售参数",
          "bookResourceParam": sale_params()},
+        {"systemBookCode": BOOK, "bookResourceName": "商品项目参数", "bookResourceParam": item_params()},
         {"systemBookCode": BOOK, "bookResourceName": "零售支付方式参数",
          "bookResourceParam": payment_types()},
         {"systemBookCode": BOOK, "bookResourceName": "支付聚合", "bookResourceParam": allpay_param()},

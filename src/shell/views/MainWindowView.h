@@ -38,6 +38,8 @@ public:
     QLabel *BottomPanel() const { return m_bottom; }
     //! The model the window shows (a headless driver presses its keys).
     TMainWindowModel &Model() const { return m_model; }
+    //! The timers the window re-arms on input (null when it has none).
+    TMainTimers *Timers() const { return m_timers; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

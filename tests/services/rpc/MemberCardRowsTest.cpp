@@ -172,7 +172,7 @@ TEST_F(MemberCardRowsTest, DepositsAndPaymentsAreBookedAndReadBackByTheirNumbers
     core::SetLogLevel(core::LogLevel::Debug);
     auto booked = service->Deposit(*Deposit("A1", 50));
     ASSERT_NE(booked, nullptr);
-    EXPECT_DOUBLE_EQ(booked->DepositBalance, 150);
+    EXPECT_DOUBLE_EQ(booked->DepositBalance, 100) << "the balance before the deposit";
     EXPECT_NE(booked->DepositDate.Value(), 0) << "the centre's date";
     EXPECT_THAT(LastParams("CardRPC.deposit"),
                 HasSubstr(R"("javaClass":"com.tarvik.module.message.export.dto.CardDepositDTO")"));

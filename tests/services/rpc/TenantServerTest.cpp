@@ -207,7 +207,8 @@ TEST(TenantServerDemo, TheDemoMembersCardsAreInTheLedgerAndTheOrderCountsAreServ
                                 json::array({{{"depositFid", "D-1"}, {"depositCustNum", 5001}, {"depositMoney", 50}}}),
                                 {}, cardPath);
     ASSERT_TRUE(deposited.contains("result")) << deposited.dump();
-    EXPECT_DOUBLE_EQ(deposited["result"]["result"]["depositBalance"].get<double>(), 250.0) << deposited.dump();
+    // the record keeps the balance before it; the card holds the balance after it
+    EXPECT_DOUBLE_EQ(deposited["result"]["result"]["depositBalance"].get<double>(), 200.0) << deposited.dump();
     const json read = Call(port, "CardJsonRPC.readCardV2", json::array({"4020", 5001}), {}, cardPath);
     EXPECT_DOUBLE_EQ(read["result"]["cardBalance"]["cardBalanceMoney"].get<double>(), 250.0) << read.dump();
 

@@ -71,7 +71,8 @@ json CardJson(const PeerLedgerEntry &entry)
     return card;
 }
 
-//! Books money on a card and the record beside it in one step; the record as held.
+//! Books money on a card and the record beside it in one step; the record as held, with the
+//! card's balance before the booking under `balanceKey`.
 json Book(TenantState &tenant,
           const std::string &kind,
           long long num,
@@ -93,9 +94,11 @@ json Book(TenantState &tenant,
                 covered = false;
                 return;
             }
+            // the record keeps the balance before it, as the centre's deposits and
+            // consumptions do ("存款前余额", "消费前余额")
+            record[balanceKey] = entry.Fen / 100.0;
             entry.Fen += deltaFen;
             entry.Request[countKey] = routes::Integer(routes::At(entry.Request, countKey)) + 1;
-            record[balanceKey] = entry.Fen / 100.0;
             if (!record.contains(dateKey) || record[dateKey].is_null())
                 record[dateKey] = DateNow(tenant);
             held = record;

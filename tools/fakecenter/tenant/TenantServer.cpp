@@ -309,7 +309,6 @@ const std::map<std::string, std::string> &SyncLists()
         {"BizJsonRPC.findCustCouponActions", "custCouponActions"},
         {"PosSynchJsonRPC.findAssistScreenTemplate", "assistScreenTemplates"},
         {"BizJsonRPC.findPosClientsByVar", "posClients"},
-        {"PosSynchJsonRPC.downloadPOSSystemImage", "systemImages"},
     };
     return lists;
 }
@@ -422,11 +421,32 @@ std::vector<json> CardsOf(const json &member)
     return cards;
 }
 
-//! The member as the member centre answers it (the test-only payment codes left out).
-json MemberAnswer(json member)
+//! The card as the centre answers it: a card the card ledger holds carries the ledger's balance
+//! (after its bookings); its other purse figures stay as the card has them.
+json WithLedgerBalance(TenantState &tenant, json card)
 {
-    if (member.is_object())
-        member.erase("paycodes");
+    const json held = cards::Card(tenant, Integer(At(card, "cardUserNum")));
+    if (held.is_object()) {
+        if (!card["cardBalance"].is_object())
+            card["cardBalance"] = json::object();
+        card["cardBalance"]["cardBalanceMoney"] = held["cardBalance"]["cardBalanceMoney"];
+    }
+    return card;
+}
+
+//! The member as the member centre answers it: its cards with their balances in the card
+//! ledger, the test-only payment codes left out.
+json MemberAnswer(TenantState &tenant, json member)
+{
+    if (!member.is_object())
+        return member;
+    member.erase("paycodes");
+    if (member["cardUser"].is_object())
+        member["cardUser"] = WithLedgerBalance(tenant, member["cardUser"]);
+    if (member.contains("cardUsers") && member["cardUsers"].is_object() && member["cardUsers"]["list"].is_array())
+        for (json &card : member["cardUsers"]["list"])
+            if (card.is_object())
+                card = WithLedgerBalance(tenant, card);
     return member;
 }
 
@@ -453,7 +473,7 @@ const json &MemberQuery(const Context &c)
 }
 
 //! The members matching the query's one identifying member.
-std::vector<json> MatchMembers(const TenantState &tenant, const json &query)
+std::vector<json> MatchMembers(TenantState &tenant, const json &query)
 {
     const std::string paycode = Trim(Text(At(query, "paycode")));
     const std::string openid = Trim(Text(At(query, "openid")));
@@ -488,7 +508,7 @@ std::vector<json> MatchMembers(const TenantState &tenant, const json &query)
             });
         }
         if (match)
-            found.push_back(MemberAnswer(member));
+            found.push_back(MemberAnswer(tenant, member));
     }
     return found;
 }
@@ -1258,9 +1278,8 @@ void AddCouponUploadRoutes(std::map<std::string, Route> &r)
 }
 
 //! Every card the tenant has: the members' cards, the data set "cardUsers" of cards that belong
-//! to no member and the cards the till issued or initialised, each card user number once. A card
-//! the card ledger holds answers the ledger's balance (after its bookings); its other purse
-//! figures stay as the card has them.
+//! to no member and the cards the till issued or initialised, each card user number once, with
+//! their balances in the card ledger (WithLedgerBalance).
 std::vector<json> TenantCards(TenantState &tenant)
 {
     std::vector<json> found;
@@ -1268,14 +1287,7 @@ std::vector<json> TenantCards(TenantState &tenant)
     auto add = [&](const json &card) {
         if (!card.is_object() || !seen.insert(Integer(At(card, "cardUserNum"))).second)
             return;
-        json answered = card;
-        const json held = cards::Card(tenant, Integer(At(card, "cardUserNum")));
-        if (held.is_object()) {
-            if (!answered["cardBalance"].is_object())
-                answered["cardBalance"] = json::object();
-            answered["cardBalance"]["cardBalanceMoney"] = held["cardBalance"]["cardBalanceMoney"];
-        }
-        found.push_back(std::move(answered));
+        found.push_back(WithLedgerBalance(tenant, card));
     };
     for (const json &member : AsArray(tenant.DataSet("members")))
         for (const json &card : CardsOf(member))
@@ -2359,6 +2371,20 @@ const std::map<std::string, Route> &Routes()
                 const std::size_t count = list.size();
                 return Envelope({{"list", std::move(list)}, {"totalCount", count}});
             };
+        // The second screen's pictures: an address of the folder ("/images/<file>") is rooted
+        // at the host the till called, so that the pictures come from this server whatever port
+        // it runs on.
+        r["PosSynchJsonRPC.downloadPOSSystemImage"] = [](Context &c) {
+            json list = AsArray(c.Tenant.DataSet("systemImages"));
+            const std::string host = c.Request.Header("Host");
+            for (json &image : list) {
+                const std::string url = Text(At(image, "systemImageUrl"));
+                if (!host.empty() && url.rfind("/", 0) == 0)
+                    image["systemImageUrl"] = "http://" + host + url;
+            }
+            const std::size_t count = list.size();
+            return Envelope({{"list", std::move(list)}, {"totalCount", count}});
+        };
         // an item's display picture: the latest upload per item number is kept as sent
         r["PosImageRPC.upload"] = [](Context &c) {
             const json &image = Param(c.Request, 0);
@@ -2912,11 +2938,14 @@ void TenantServer::LoadDataFolder(const std::string &code,
                 tenant.AddMachine(std::move(machine));
             }
         } else {
-            // Messages and audited documents of a folder carry no time of their own: they are
-            // as new as the centre's start, so that the periods the till asks for (this month's
-            // messages, today's documents) hold them whatever the day.
+            // Messages, audited documents and new items of a folder carry no time of their own:
+            // they are as new as the centre's start, so that the periods the till asks for (this
+            // month's messages, today's documents, the days an item counts as new) hold them
+            // whatever the day.
             static const std::map<std::string, std::string> kTimeOfStart = {
-                {"messageBoards", "messageBoardCreateTime"}, {"priceAdjustments", "priceAdjustmentAuditTime"}};
+                {"messageBoards", "messageBoardCreateTime"},
+                {"priceAdjustments", "priceAdjustmentAuditTime"},
+                {"posItems", "itemCreateTime"}};
             if (const auto timed = kTimeOfStart.find(name); timed != kTimeOfStart.end() && value.is_array()) {
                 const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                           tenant.Now().time_since_epoch())
@@ -2928,6 +2957,18 @@ void TenantServer::LoadDataFolder(const std::string &code,
             tenant.SetDataSet(name, std::move(value));
         }
     }
+    // The picture files of the folder's "pictures", served at "/images/<file>".
+    const std::filesystem::path pictures = folder / "pictures";
+    if (std::filesystem::is_directory(pictures))
+        for (const auto &entry : std::filesystem::directory_iterator(pictures)) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            std::lock_guard lock(m_mutex);
+            m_pictures[entry.path().filename().string()] = bytes.str();
+        }
     // The card ledger holds the folder's cards with their balances, so that deposits,
     // payments, renewals and losses find the cards the look-ups answer.
     auto book = [&tenant](const json &card) {
@@ -3247,6 +3288,21 @@ std::optional<JsonRpcEndpoint::Reply> TenantServer::Dispatch(const JsonRpcEndpoi
 
 void TenantServer::AddControlRoutes(FakeCenter &center)
 {
+    center.Get(R"(/images/([A-Za-z0-9_-]+\.(png|jpg|jpeg|gif|bmp)))",
+               [this](const httplib::Request &req, httplib::Response &res) {
+                   std::string bytes;
+                   {
+                       std::lock_guard lock(m_mutex);
+                       const auto found = m_pictures.find(req.matches[1].str());
+                       if (found == m_pictures.end()) {
+                           res.status = 404;
+                           return;
+                       }
+                       bytes = found->second;
+                   }
+                   const std::string type = req.matches[2].str() == "jpg" ? "jpeg" : req.matches[2].str();
+                   res.set_content(bytes, "image/" + type);
+               });
     auto answer = [](httplib::Response &res, const json &body, int status = 200) {
         res.status = status;
         res.set_content(body.dump(), "application/json");

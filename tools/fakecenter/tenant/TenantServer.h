@@ -21,8 +21,11 @@
 // join the card ledger with their "cardBalance"; "exchangeCardTypes.json" and
 // "exchangeCards.json" (times-card types and cards, as the member centre answers them) join the
 // times-card ledger of ExchangeCardLedger.h. A message of "messageBoards.json" without its
-// "messageBoardCreateTime" and a price adjustment of "priceAdjustments.json" without its
-// "priceAdjustmentAuditTime" get the time the folder was loaded.
+// "messageBoardCreateTime", a price adjustment of "priceAdjustments.json" without its
+// "priceAdjustmentAuditTime" and an item of "posItems.json" without its "itemCreateTime" get
+// the time the folder was loaded. The files of the folder's "pictures" (the second screen's
+// pictures of "systemImages.json") are served at "/images/<file>"; a picture address of the
+// data that starts with "/" reaches the till rooted at the host it called.
 // The member centre answers from "members.json" and "customerLevels.json" (see AddMember):
 // a member look-up matches by the one identifying member of its query object and refuses a
 // query that carries none; the journal keeps every call's "x-client-trace-id".
@@ -334,6 +337,8 @@ private:
     std::map<std::string, std::deque<TenantFault>> m_faults;
     bool m_requireToken = false;
     std::function<void(const std::string &)> m_unknownMethodReport;
+    //! The picture files of the data folders by file name ("/images/<file>").
+    std::map<std::string, std::string> m_pictures;
     std::vector<TenantJournalEntry> m_journal;
     std::ofstream m_journalFile;
     std::filesystem::path m_stateFile;
