@@ -302,10 +302,10 @@ TEST_F(SaleShortcutClashTest, AltAndADigitRunTheLayoutsActionAndTypeNothing)
 // screen stayed inactive without a window manager and each digit was typed into the input box.
 TEST_F(SaleShortcutClashTest, AltAndADigitStillRunTheirActionsAfterTheActionsBoxClosed)
 {
-    const ui::TWindowActivation activation;
     state.PosSettings = ShortcutsOn();
     PutStyle(ShortcutStyle({{"结算", "Alt+4"}, {"挂单", "Alt+5"}, {"整单取消", "Alt+6"}, {"交易查询", "Alt+7"}}));
     RecordingFrame frame(Model(), prompt, {});
+    const ui::TWindowActivation activation; // after the frame: the frame brings up the application
     for (const char *name : {"actPayment", "actSuspend", "actVoidOrder", "actQueryPaidOrder"})
         frame.actions.Bind(name, [&frame, name] {
             frame.ran.push_back(name);
