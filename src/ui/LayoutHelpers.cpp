@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -105,6 +106,80 @@ void FitGridToContents(QTableWidget &grid, int stretchColumn)
     grid.setMinimumWidth(total + frame + bar + vertical);
     if (stretchColumn >= 0 && stretchColumn < grid.columnCount())
         header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
+}
+
+namespace {
+
+//! The widest text of a column, its header's included, with the style's cell margins.
+int ContentsWidth(QTableWidget &grid, int column)
+{
+    grid.resizeColumnToContents(column);
+    return std::max(grid.horizontalHeader()->sectionSizeHint(column), grid.columnWidth(column)) + 8;
+}
+
+//! The lines of a cell's text wrapped at `width`.
+QRect Wrapped(const QTableWidgetItem &cell, int width)
+{
+    return QFontMetrics(cell.font()).boundingRect(QRect(0, 0, width - 8, 100000),
+                                                  Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, cell.text());
+}
+
+//! Whether every cell of the column, wrapped at `width`, keeps within its row; rows grow to
+//! their wrapped lines first when `growRows`.
+bool WrapsWithinRows(QTableWidget &grid, int column, int width, bool growRows)
+{
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        const QTableWidgetItem *cell = grid.item(r, column);
+        if (!cell || cell->text().isEmpty() || grid.isRowHidden(r))
+            continue;
+        const QRect wrapped = Wrapped(*cell, width);
+        if (wrapped.width() > width - 8)
+            return false;
+        if (growRows && grid.rowHeight(r) < wrapped.height() + 8)
+            grid.setRowHeight(r, wrapped.height() + 8);
+        if (wrapped.height() > grid.rowHeight(r) - 2)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void FitGridToRoom(QTableWidget &grid, int freeColumn, bool growRows)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    header->setStretchLastSection(false);
+    grid.setWordWrap(true);
+    int others = 0;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        if (grid.isColumnHidden(c) || c == freeColumn)
+            continue;
+        const int width = ContentsWidth(grid, c);
+        grid.setColumnWidth(c, width);
+        others += width;
+    }
+    const int frame = 2 * grid.frameWidth();
+    const int bar = grid.verticalScrollBar()->sizeHint().width();
+    const int vertical = grid.verticalHeader()->isVisible() ? grid.verticalHeader()->width() : 0;
+    if (freeColumn < 0 || freeColumn >= grid.columnCount() || grid.isColumnHidden(freeColumn)) {
+        grid.setMinimumWidth(others + frame + bar + vertical);
+        return;
+    }
+    const int headerWidth = header->sectionSizeHint(freeColumn) + 8;
+    grid.setMinimumWidth(others + headerWidth + frame + bar + vertical);
+    const int whole = ContentsWidth(grid, freeColumn);
+    const int room = std::max(headerWidth, grid.width() - frame - bar - vertical - others);
+    int width = room;
+    grid.setColumnWidth(freeColumn, width);
+    if (growRows)
+        grid.resizeRowsToContents();
+    if (width < whole && !WrapsWithinRows(grid, freeColumn, width, growRows)) {
+        width = whole;
+        grid.setColumnWidth(freeColumn, width);
+        if (growRows)
+            grid.resizeRowsToContents();
+    }
 }
 
 void FlattenFramePanels(QWidget *frame)
