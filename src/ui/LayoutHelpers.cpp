@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QResizeEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -143,6 +144,16 @@ bool WrapsWithinRows(QTableWidget &grid, int column, int width, bool growRows)
     return true;
 }
 
+//! Each row as tall as its contents, and never lower than the grid's own rows.
+void RowsToContents(QTableWidget &grid)
+{
+    grid.resizeRowsToContents();
+    const int least = grid.verticalHeader()->defaultSectionSize();
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (grid.rowHeight(r) < least)
+            grid.setRowHeight(r, least);
+}
+
 } // namespace
 
 void FitGridToRoom(QTableWidget &grid, int freeColumn, bool growRows)
@@ -173,13 +184,51 @@ void FitGridToRoom(QTableWidget &grid, int freeColumn, bool growRows)
     int width = room;
     grid.setColumnWidth(freeColumn, width);
     if (growRows)
-        grid.resizeRowsToContents();
+        RowsToContents(grid);
     if (width < whole && !WrapsWithinRows(grid, freeColumn, width, growRows)) {
         width = whole;
         grid.setColumnWidth(freeColumn, width);
         if (growRows)
-            grid.resizeRowsToContents();
+            RowsToContents(grid);
     }
+}
+
+namespace {
+
+//! Fits its grid again when the grid's width changes.
+class TGridRoomWatcher final : public QObject
+{
+public:
+    TGridRoomWatcher(QTableWidget &grid, int freeColumn, bool growRows)
+        : QObject(&grid)
+        , m_grid(grid)
+        , m_freeColumn(freeColumn)
+        , m_growRows(growRows)
+    {
+        grid.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_grid && event->type() == QEvent::Resize
+            && static_cast<QResizeEvent *>(event)->oldSize().width() != m_grid.width())
+            FitGridToRoom(m_grid, m_freeColumn, m_growRows);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableWidget &m_grid;
+    const int m_freeColumn;
+    const bool m_growRows;
+};
+
+} // namespace
+
+void KeepGridFittedToRoom(QTableWidget &grid, int freeColumn, bool growRows)
+{
+    new TGridRoomWatcher(grid, freeColumn, growRows);
+    FitGridToRoom(grid, freeColumn, growRows);
 }
 
 void FlattenFramePanels(QWidget *frame)

@@ -31,6 +31,9 @@ void FitGridToContents(QTableWidget &grid, int stretchColumn = -1);
 //! other columns in sight. The grid's minimum width keeps the other columns and the free
 //! column's header. Called again after each refill and when the grid's width changes.
 void FitGridToRoom(QTableWidget &grid, int freeColumn, bool growRows);
+//! FitGridToRoom now and again whenever the grid's width changes (a refill still calls
+//! FitGridToRoom itself).
+void KeepGridFittedToRoom(QTableWidget &grid, int freeColumn, bool growRows);
 //! The panels, tool bars, group boxes and tab widgets inside `frame` in the button-face colour;
 //! group boxes in the standard (framed) style.
 void FlattenFramePanels(QWidget *frame);

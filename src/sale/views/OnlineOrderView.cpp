@@ -191,7 +191,8 @@ TFrmOMSOnlineOrder::TFrmOMSOnlineOrder(online::TOnlineOrderScreenModel &model, Q
     m_items->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_items->verticalHeader()->hide();
     m_items->setItemDelegate(new TOnlineMarkupDelegate(m_items));
-    m_items->installEventFilter(this);
+    // the item's name takes the room its figures leave
+    ui::KeepGridFittedToRoom(*m_items, 1, true);
     right->addWidget(m_items, 1);
     // A tick of the cashier marks the item as picked up; the model draws the tick again.
     connect(m_items, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
@@ -309,12 +310,6 @@ void TFrmOMSOnlineOrder::FitListColumns()
     }
 }
 
-void TFrmOMSOnlineOrder::FitItemColumns()
-{
-    // the item's name takes the room its figures leave
-    ui::FitGridToRoom(*m_items, 1, true);
-}
-
 void TFrmOMSOnlineOrder::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -413,7 +408,7 @@ void TFrmOMSOnlineOrder::FillItems()
             m_items->setItem(r, c, cell);
         }
     }
-    FitItemColumns();
+    ui::FitGridToRoom(*m_items, 1, true);
     m_fillingItems = false;
 }
 
@@ -500,8 +495,6 @@ bool TFrmOMSOnlineOrder::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == m_list)
         FitListColumns();
-    if (event->type() == QEvent::Resize && watched == m_items)
-        FitItemColumns();
     if (watched == m_input && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {

@@ -66,11 +66,9 @@ private:
     void FillList();
     void FillItems();
     void FillHeader();
-    //! Every figure of both grids whole in the room the screen gives them (after each fill and
-    //! each change of the grid's width); the order list's columns as the cashier saved them,
-    //! where saved.
+    //! Every figure of the order list whole in the room the screen gives it (after each fill and
+    //! each change of the grid's width); its columns as the cashier saved them, where saved.
     void FitListColumns();
-    void FitItemColumns();
 
     online::TOnlineOrderScreenModel &m_model;
     std::array<QPushButton *, 5> m_tabs{};
