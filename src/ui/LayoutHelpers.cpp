@@ -144,6 +144,17 @@ bool WrapsWithinRows(QTableWidget &grid, int column, int width, bool growRows)
     return true;
 }
 
+//! A column with neither a header nor a text in any cell.
+bool IsBlankColumn(const QTableWidget &grid, int column)
+{
+    if (const QTableWidgetItem *title = grid.horizontalHeaderItem(column); title && !title->text().isEmpty())
+        return false;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (const QTableWidgetItem *cell = grid.item(r, column); cell && !cell->text().isEmpty())
+            return false;
+    return true;
+}
+
 //! Each row as tall as its contents, and never lower than the grid's own rows.
 void RowsToContents(QTableWidget &grid)
 {
@@ -166,6 +177,11 @@ void FitGridToRoom(QTableWidget &grid, int freeColumn, bool growRows)
         header->setSectionResizeMode(c, QHeaderView::Interactive);
         if (grid.isColumnHidden(c) || c == freeColumn)
             continue;
+        if (IsBlankColumn(grid, c)) {
+            // a narrow column of its own (a mark, a picture) keeps its width
+            others += grid.columnWidth(c);
+            continue;
+        }
         const int width = ContentsWidth(grid, c);
         grid.setColumnWidth(c, width);
         others += width;

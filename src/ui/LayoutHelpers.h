@@ -28,8 +28,8 @@ void FitGridToContents(QTableWidget &grid, int stretchColumn = -1);
 //! cell, but `freeColumn` (a name or a remark) takes the room the others leave and wraps its
 //! text into the row's lines (rows grown to their contents when `growRows`). Only when its
 //! text does not fit even so is it as wide as its text, and the grid scrolls sideways with the
-//! other columns in sight. The grid's minimum width keeps the other columns and the free
-//! column's header. Called again after each refill and when the grid's width changes.
+//! other columns in sight. A column without header and texts keeps its width. The grid's
+//! minimum width keeps the other columns and the free column's header. Called again after each refill and when the grid's width changes.
 void FitGridToRoom(QTableWidget &grid, int freeColumn, bool growRows);
 //! FitGridToRoom now and again whenever the grid's width changes (a refill still calls
 //! FitGridToRoom itself).
