@@ -138,7 +138,7 @@ bool WrapsWithinRows(QTableWidget &grid, int column, int width, bool growRows)
             return false;
         if (growRows && grid.rowHeight(r) < wrapped.height() + 8)
             grid.setRowHeight(r, wrapped.height() + 8);
-        if (wrapped.height() > grid.rowHeight(r) - 2)
+        if (wrapped.height() + 6 > grid.rowHeight(r))
             return false;
     }
     return true;
@@ -166,6 +166,17 @@ void RowsToContents(QTableWidget &grid)
 }
 
 } // namespace
+
+void FitColumnsToContents(QTableWidget &grid)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        if (!grid.isColumnHidden(c))
+            grid.setColumnWidth(c, ContentsWidth(grid, c));
+    }
+}
 
 void FitGridToRoom(QTableWidget &grid, int freeColumn, bool growRows)
 {

@@ -31,6 +31,9 @@ void FitGridToContents(QTableWidget &grid, int stretchColumn = -1);
 //! other columns in sight. A column without header and texts keeps its width. The grid's
 //! minimum width keeps the other columns and the free column's header. Called again after each refill and when the grid's width changes.
 void FitGridToRoom(QTableWidget &grid, int freeColumn, bool growRows);
+//! Every shown column as wide as its header and its widest cell; a table wider than its room
+//! scrolls sideways (for record lists of many columns, which no screen shows at once).
+void FitColumnsToContents(QTableWidget &grid);
 //! FitGridToRoom now and again whenever the grid's width changes (a refill still calls
 //! FitGridToRoom itself).
 void KeepGridFittedToRoom(QTableWidget &grid, int freeColumn, bool growRows);

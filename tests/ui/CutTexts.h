@@ -114,11 +114,12 @@ inline std::vector<std::string> CutTexts(const QWidget &window, const std::vecto
                                                              : grid->columnWidth(c);
                 const QFontMetrics metrics(item->font());
                 const int needed = WidestLine(metrics, item->text()) + kTextMargin;
-                // a wrapping grid draws a long text in the lines its row has room for
+                // a wrapping grid draws a long text in the lines its row has room for (less the
+                // grid line and the lines' leading)
                 const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(1, room - kTextMargin), 100000),
                                                            Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item->text());
                 const bool wrapsWhole = grid->wordWrap() && wrapped.width() <= room - kTextMargin
-                                        && wrapped.height() <= grid->rowHeight(r);
+                                        && wrapped.height() + kTextMargin <= grid->rowHeight(r);
                 if (room < needed && !wrapsWhole)
                     cuts.push_back(CutName(*grid, item->text()) + " in row " + std::to_string(r) + " is "
                                    + std::to_string(room) + " px for " + std::to_string(needed));
