@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QResizeEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -105,6 +107,155 @@ void FitGridToContents(QTableWidget &grid, int stretchColumn)
     grid.setMinimumWidth(total + frame + bar + vertical);
     if (stretchColumn >= 0 && stretchColumn < grid.columnCount())
         header->setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
+}
+
+namespace {
+
+//! The widest text of a column, its header's included, with the style's cell margins.
+int ContentsWidth(QTableWidget &grid, int column)
+{
+    grid.resizeColumnToContents(column);
+    return std::max(grid.horizontalHeader()->sectionSizeHint(column), grid.columnWidth(column)) + 8;
+}
+
+//! The lines of a cell's text wrapped at `width`.
+QRect Wrapped(const QTableWidgetItem &cell, int width)
+{
+    return QFontMetrics(cell.font()).boundingRect(QRect(0, 0, width - 8, 100000),
+                                                  Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, cell.text());
+}
+
+//! Whether every cell of the column, wrapped at `width`, keeps within its row; rows grow to
+//! their wrapped lines first when `growRows`.
+bool WrapsWithinRows(QTableWidget &grid, int column, int width, bool growRows)
+{
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        const QTableWidgetItem *cell = grid.item(r, column);
+        if (!cell || cell->text().isEmpty() || grid.isRowHidden(r))
+            continue;
+        const QRect wrapped = Wrapped(*cell, width);
+        if (wrapped.width() > width - 8)
+            return false;
+        if (growRows && grid.rowHeight(r) < wrapped.height() + 8)
+            grid.setRowHeight(r, wrapped.height() + 8);
+        if (wrapped.height() + 6 > grid.rowHeight(r))
+            return false;
+    }
+    return true;
+}
+
+//! A column with neither a header nor a text in any cell.
+bool IsBlankColumn(const QTableWidget &grid, int column)
+{
+    if (const QTableWidgetItem *title = grid.horizontalHeaderItem(column); title && !title->text().isEmpty())
+        return false;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (const QTableWidgetItem *cell = grid.item(r, column); cell && !cell->text().isEmpty())
+            return false;
+    return true;
+}
+
+//! Each row as tall as its contents, and never lower than the grid's own rows.
+void RowsToContents(QTableWidget &grid)
+{
+    grid.resizeRowsToContents();
+    const int least = grid.verticalHeader()->defaultSectionSize();
+    for (int r = 0; r < grid.rowCount(); ++r)
+        if (grid.rowHeight(r) < least)
+            grid.setRowHeight(r, least);
+}
+
+} // namespace
+
+void FitColumnsToContents(QTableWidget &grid)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        if (!grid.isColumnHidden(c))
+            grid.setColumnWidth(c, ContentsWidth(grid, c));
+    }
+}
+
+void FitGridToRoom(QTableWidget &grid, int freeColumn, bool growRows)
+{
+    QHeaderView *header = grid.horizontalHeader();
+    header->setStretchLastSection(false);
+    grid.setWordWrap(true);
+    int others = 0;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        if (grid.isColumnHidden(c) || c == freeColumn)
+            continue;
+        if (IsBlankColumn(grid, c)) {
+            // a narrow column of its own (a mark, a picture) keeps its width
+            others += grid.columnWidth(c);
+            continue;
+        }
+        const int width = ContentsWidth(grid, c);
+        grid.setColumnWidth(c, width);
+        others += width;
+    }
+    const int frame = 2 * grid.frameWidth();
+    const int bar = grid.verticalScrollBar()->sizeHint().width();
+    const int vertical = grid.verticalHeader()->isVisible() ? grid.verticalHeader()->width() : 0;
+    if (freeColumn < 0 || freeColumn >= grid.columnCount() || grid.isColumnHidden(freeColumn)) {
+        grid.setMinimumWidth(others + frame + bar + vertical);
+        return;
+    }
+    const int headerWidth = header->sectionSizeHint(freeColumn) + 8;
+    grid.setMinimumWidth(others + headerWidth + frame + bar + vertical);
+    const int whole = ContentsWidth(grid, freeColumn);
+    const int room = std::max(headerWidth, grid.width() - frame - bar - vertical - others);
+    int width = room;
+    grid.setColumnWidth(freeColumn, width);
+    if (growRows)
+        RowsToContents(grid);
+    if (width < whole && !WrapsWithinRows(grid, freeColumn, width, growRows)) {
+        width = whole;
+        grid.setColumnWidth(freeColumn, width);
+        if (growRows)
+            RowsToContents(grid);
+    }
+}
+
+namespace {
+
+//! Fits its grid again when the grid's width changes.
+class TGridRoomWatcher final : public QObject
+{
+public:
+    TGridRoomWatcher(QTableWidget &grid, int freeColumn, bool growRows)
+        : QObject(&grid)
+        , m_grid(grid)
+        , m_freeColumn(freeColumn)
+        , m_growRows(growRows)
+    {
+        grid.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_grid && event->type() == QEvent::Resize
+            && static_cast<QResizeEvent *>(event)->oldSize().width() != m_grid.width())
+            FitGridToRoom(m_grid, m_freeColumn, m_growRows);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableWidget &m_grid;
+    const int m_freeColumn;
+    const bool m_growRows;
+};
+
+} // namespace
+
+void KeepGridFittedToRoom(QTableWidget &grid, int freeColumn, bool growRows)
+{
+    new TGridRoomWatcher(grid, freeColumn, growRows);
+    FitGridToRoom(grid, freeColumn, growRows);
 }
 
 void FlattenFramePanels(QWidget *frame)

@@ -24,6 +24,19 @@ void FitFormToScreen(QWidget *window, QSize screen = {});
 //! cut and none hides behind a horizontal scroll bar. `stretchColumn` (when given) takes what
 //! room the grid has beyond that. Called again after each refill.
 void FitGridToContents(QTableWidget &grid, int stretchColumn = -1);
+//! For a grid whose room is the screen's: every column as wide as its header and its widest
+//! cell, but `freeColumn` (a name or a remark) takes the room the others leave and wraps its
+//! text into the row's lines (rows grown to their contents when `growRows`). Only when its
+//! text does not fit even so is it as wide as its text, and the grid scrolls sideways with the
+//! other columns in sight. A column without header and texts keeps its width. The grid's
+//! minimum width keeps the other columns and the free column's header. Called again after each refill and when the grid's width changes.
+void FitGridToRoom(QTableWidget &grid, int freeColumn, bool growRows);
+//! Every shown column as wide as its header and its widest cell; a table wider than its room
+//! scrolls sideways (for record lists of many columns, which no screen shows at once).
+void FitColumnsToContents(QTableWidget &grid);
+//! FitGridToRoom now and again whenever the grid's width changes (a refill still calls
+//! FitGridToRoom itself).
+void KeepGridFittedToRoom(QTableWidget &grid, int freeColumn, bool growRows);
 //! The panels, tool bars, group boxes and tab widgets inside `frame` in the button-face colour;
 //! group boxes in the standard (framed) style.
 void FlattenFramePanels(QWidget *frame);

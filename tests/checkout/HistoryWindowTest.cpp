@@ -4,12 +4,14 @@
 // day's abnormal orders and opens one by double-click.
 #include "HistoryFixture.h"
 #include "UiTestApp.h"
+#include "CutTexts.h"
 #include "checkout/history/AbnormalRepairModel.h"
 #include "checkout/views/HistoryWindows.h"
 #include "localdb/retail/LocalLoginService.h"
 #include "localdb/retail/LocalShiftTableService.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace checkouttest {
 namespace {
@@ -112,6 +116,49 @@ TEST_F(HistoryWindowTest, ThePanelsAndKeysShowTheModelsLists)
     EXPECT_FALSE(window.Control("btnInvocie")->isVisibleTo(&window));
     QTest::keyClick(&window, Qt::Key_F12);
     EXPECT_EQ(window.result(), QDialog::Rejected);
+}
+
+// On both till screens the bill page shows every figure of the order whole: a long item name
+// with its promotion tag, four-figure quantities and five-figure amounts, a card payment's
+// reference number, and every line of a several-line order in sight.
+TEST_F(HistoryWindowTest, TheBillPageShowsTheOrdersLinesAndPaymentsWholeOnBothTillScreens)
+{
+    ASSERT_TRUE(ui::UseCjkFont());
+    SaveOrder(4, [](model::TPosOrder &o) {
+        model::TPosOrderDetailArray &lines = *o.GetPosOrderDetailArray();
+        for (int i = 0; i < 5; ++i) {
+            model::TPosOrderDetail *line = i == 0 ? lines[0] : lines.Add();
+            line->OrderDetailItem = i == 0 ? "进口智利车厘子JJ级礼盒装（2.5kg）" : "香蕉";
+            line->OrderDetailPolicyPromotionFlag = i == 0;
+            line->OrderDetailAmount = 1234.567;
+            line->OrderDetailPrice = 88.88;
+            line->OrderDetailMoney = 99999.99;
+            line->OrderDetailDiscount = 12345.67;
+            line->OrderDetailPaymentMoney = 87654.32;
+            line->OrderDetailMemo = i == 0 ? "顾客自带购物袋" : "";
+        }
+        model::TPayment &card = *(*o.GetPaymentArray())[0];
+        card.PaymentPayBy = "银联卡";
+        card.PaymentMoney = 99999.99;
+        card.PaymentBillNo = "6222021234567890123";
+        card.PaymentMemo = "参考号 123456789012";
+    });
+    for (const QSize size : uitest::kTillScreenSizes) {
+        context.screenWidth = size.width();
+        auto model = Opened();
+        checkout::TFrmTouchFindPosHistory window(model, context);
+        window.Refresh();
+        const std::vector<std::string> cuts = uitest::CutTextsOnScreen(window, size);
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+        auto *lines = static_cast<QTableWidget *>(window.Control("asgOrderDetail"));
+        ASSERT_EQ(lines->rowCount(), 5);
+        EXPECT_GE(lines->viewport()->height(), lines->verticalHeader()->length())
+            << size.width() << ": every line of the order in sight";
+        ui::SavePng(window, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                    / ("history_" + std::to_string(size.width()) + ".png"))
+                                                       .string()));
+        QTest::keyClick(&window, Qt::Key_F12);
+    }
 }
 
 TEST_F(HistoryWindowTest, TheRepairWindowListsTheDaysAbnormalOrdersAndOpensOneByDoubleClick)

@@ -3,6 +3,7 @@
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
 #include "UiTestApp.h"
+#include "CutTexts.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/items/RemoteStock.h"
 #include "sale/SalePorts.h"
@@ -18,6 +19,8 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace params::testing {
 namespace {
@@ -201,6 +204,32 @@ TEST_F(BackOfficeScreensTest, TheStockQueryGridCarriesTheNumbersHiddenAndTheEdit
     dialog.SearchBox()->setText("  ");
     dialog.Query();
     EXPECT_EQ(grid.rowCount(), 4) << "a blank search leaves the grid";
+}
+
+// On both till screens the stock query shows every line whole: the item's barcode, a long name
+// with its variant, the storehouse and the branch, none behind a scroll bar.
+TEST_F(BackOfficeScreensTest, TheStockQueryShowsItsLinesWholeOnBothTillScreens)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    model::TPosItemArray items;
+    model::TPosItem *item = AddVariants(items, 14, "M14", {1, 2});
+    item->ItemName = "进口智利车厘子JJ级礼盒装（2.5kg）";
+    item->GetItemBarList()->GetItems(0)->ItemBarCode = "6900000000014";
+    (*item->GetItemMatrixArray())[0]->ItemMatrix01 = "深灰色加大码";
+    PutItems(items);
+    auto model = StockQuery();
+    for (const QSize size : uitest::kTillScreenSizes) {
+        sale::TStockQueryDialog dialog(model);
+        dialog.SearchBox()->setText("M14");
+        dialog.Query();
+        ASSERT_GT(dialog.Grid()->rowCount(), 1);
+        const std::vector<std::string> cuts = uitest::CutTextsOnScreen(dialog, size);
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+        ui::SavePng(dialog, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                    / ("stock_query_" + std::to_string(size.width()) + ".png"))
+                                                       .string()));
+    }
 }
 
 TEST_F(BackOfficeScreensTest, TheStockQueryListsMatchingStockedItemsPerActiveStorehouseAndVariant)

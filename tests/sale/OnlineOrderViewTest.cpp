@@ -93,40 +93,86 @@ TEST_F(OnlineOrderViewTest, GridsHeaderButtonsAndKeys)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-// On both till screens, with "打包完成" shown, the input box keeps room for a whole code and the
-// buttons under it show their captions whole.
-TEST_F(OnlineOrderViewTest, TheInputBoxAndTheButtonsStayWholeOnBothTillScreens)
+// An order of a delivery platform as it comes: a long order number, a date, a four-figure amount,
+// a long item name with its specification and extra service, and a weighed line.
+json PlatformOrder()
+{
+    json order = OmsOrder("A1", "me30012345678901234");
+    order["seq"] = "128";
+    order["payment"] = 1234.56;
+    order["title"] = "美团外卖 #128";
+    order["buyer_message"] = "不要辣，多放餐具";
+    order["receiver_address"] = "演示市演示区演示路1号3栋2单元501";
+    order["order_items"] = json::array(
+        {{{"id", 1}, {"kiv_item_id", "11"}, {"num", 2}, {"title", "进口智利车厘子JJ级礼盒装（2.5kg）"},
+          {"spec_name", "2.5kg"}, {"extra_service", "礼盒包装"}, {"total_kiv_num", 2}, {"total_fee", 1198.8},
+          {"received", true}},
+         {{"id", 2}, {"kiv_item_id", "12"}, {"num", 1}, {"title", "香蕉"}, {"total_kiv_num", 1.235},
+          {"total_fee", 35.76}}});
+    return order;
+}
+
+// The screen opens at the till's screen: on both, with "打包完成" shown, the order list, the
+// order's header and items, the input box (a whole code) and the buttons show every header,
+// figure and caption whole, nothing behind a scroll bar.
+TEST_F(OnlineOrderViewTest, TheScreenOpensAtTheTillScreenWithEveryGridWhole)
 {
     ASSERT_TRUE(ui::UseCjkFont());
-    json order = OmsOrder("A1", "me1000001");
-    order["order_items"] = json::array({{{"id", 1}, {"kiv_item_id", "11"}, {"num", 1}, {"title", "苹果"},
-                                         {"total_kiv_num", 1}, {"total_fee", 5}, {"received", true}}});
-    PutOrders(json::array({order}));
-    items[11] = std::make_shared<model::TPosItem>();
+    json second = OmsOrder("A2", "we20029876543210");
+    second["payment"] = 89.9;
+    PutOrders(json::array({PlatformOrder(), second}));
+    for (const int num : {11, 12}) {
+        auto item = std::make_shared<model::TPosItem>();
+        item->ItemUnit = num == 11 ? "盒" : "千克";
+        items[num] = item;
+    }
     online::TOnlineOrderScreenEnv screenEnv = ScreenEnv();
     screenEnv.TouchFormStyle = [] { return std::make_shared<model::TTouchFormStyle>(); };
     online::TOnlineOrderScreenModel om(std::move(screenEnv), false);
     for (const QSize size : uitest::kTillScreenSizes) {
         TFrmOMSOnlineOrder view(om);
+        view.SizeToScreen(size);
         view.show();
         view.ClickTab(2);
         view.ClickRow(0);
         ASSERT_FALSE(view.Button("btnPack")->isHidden());
         view.findChild<QLineEdit *>("edtInput")->setText("123456789012345678901234");
-        // the input box and the buttons under it (the grids' columns are the column settings')
-        std::vector<std::string> cuts = uitest::CutTextsOnScreen(view, size);
-        std::erase_if(cuts, [](const std::string &cut) {
-            for (const char *bar : {"edtInput", "btnName", "btnRead", "btnPrint", "btnCalc", "btnPack",
-                                    "btnMoreRefound", "btnPayment", "RzBitBtn2", "the window"})
-                if (cut.rfind(bar, 0) == 0)
-                    return false;
-            return true;
-        });
+        EXPECT_EQ(view.size(), size) << "the screen takes the till's screen";
+        const std::vector<std::string> cuts = uitest::CutTextsOnScreen(view, size);
         EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
         ui::SavePng(view, QString::fromStdString((std::filesystem::temp_directory_path()
                                                   / ("online_orders_" + std::to_string(size.width()) + ".png"))
                                                      .string()));
     }
+}
+
+// A remark longer than the screen's room scrolls; the order's number, date and amount stay in
+// sight and whole.
+TEST_F(OnlineOrderViewTest, ALongRemarkScrollsAndTheOrdersNumberDateAndAmountStayInSight)
+{
+    ASSERT_TRUE(ui::UseCjkFont());
+    json order = PlatformOrder();
+    order["title"] = "美团外卖 #128 顾客备注：请放在小区北门快递柜旁边的保安亭，到了以后打电话，谢谢！";
+    PutOrders(json::array({order}));
+    items[11] = std::make_shared<model::TPosItem>();
+    items[12] = std::make_shared<model::TPosItem>();
+    online::TOnlineOrderScreenEnv screenEnv = ScreenEnv();
+    screenEnv.TouchFormStyle = [] { return std::make_shared<model::TTouchFormStyle>(); };
+    online::TOnlineOrderScreenModel om(std::move(screenEnv), false);
+    const QSize size = uitest::kTillScreenSizes[0];
+    TFrmOMSOnlineOrder view(om);
+    view.SizeToScreen(size);
+    view.show();
+    view.ClickTab(0);
+    std::vector<std::string> cuts = uitest::CutTextsOnScreen(view, size);
+    std::erase_if(cuts, [](const std::string &cut) {
+        return cut.find("顾客备注") != std::string::npos || cut.find("behind a") != std::string::npos;
+    });
+    EXPECT_TRUE(cuts.empty()) << uitest::JoinedCuts(cuts);
+    QTableWidget *list = view.OrderList();
+    for (const int column : {0, 1, 2, 3})
+        EXPECT_LE(list->columnViewportPosition(column) + list->columnWidth(column), list->viewport()->width())
+            << "column " << column << " is behind the scroll bar";
 }
 
 TEST_F(OnlineOrderViewTest, TheOrderGridOpensWithTheColumnsSavedThroughTheDialog)

@@ -3,6 +3,7 @@
 // of every page.
 #include "SetupFixture.h"
 #include "UiTestApp.h"
+#include "CutTexts.h"
 
 #include "settings/views/TouchSetupDialog.h"
 #include "support/TestPaths.h"
@@ -17,6 +18,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <filesystem>
 
 namespace settings::testing {
 namespace {
@@ -154,6 +157,39 @@ TEST_F(DialogTest, TheSupportToolKeysShowTheRepairAreaAndItsTextReachesTheModel)
     prompt.ExpectMessage("未找到数据库修复工具，请安装firebird3.0-utils");
     QTest::keyClick(&dialog, Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// Ctrl+Alt+S shows the quick set-up row whole on both till screens: its caption, the model list
+// as wide as its longest model and the key, and the bar's keys (the self-check's too).
+TEST_F(DialogTest, TheQuickSetUpRowShowsWholeOnBothTillScreens)
+{
+    ASSERT_TRUE(ui::UseCjkFont());
+    LoadRunning();
+    for (const QSize size : uitest::kTillScreenSizes) {
+        // with the self-check's key, as the till has it
+        TTouchSetupEnvironment env = Environment();
+        env.ShowServiceDesk = [] {};
+        auto model = std::make_unique<TTouchSetupModel>(std::move(env));
+        model->Create();
+        TTouchSetupDialog dialog(*model, SaveEnvironment(), context);
+        dialog.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(dialog.Control("pnlType")->isHidden());
+        QTest::keyClick(&dialog, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_FALSE(dialog.Control("pnlType")->isHidden());
+        std::vector<std::string> cuts = uitest::CutTextsOnScreen(dialog, size);
+        auto *types = dialog.findChild<QComboBox *>("cbbSystemType");
+        ASSERT_NE(types, nullptr);
+        ASSERT_GT(types->count(), 50);
+        if (types->width() < types->sizeHint().width())
+            cuts.push_back("cbbSystemType is " + std::to_string(types->width()) + " px for its longest model's "
+                           + std::to_string(types->sizeHint().width()));
+        EXPECT_EQ(dialog.size(), QSize(455, 495));
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+        ui::SavePng(dialog, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                    / ("quick_setup_" + std::to_string(size.width()) + ".png"))
+                                                       .string()));
+    }
 }
 
 TEST_F(DialogTest, EveryPageIsDrawnWithItsChineseTexts)

@@ -59,6 +59,7 @@
 
 #include "LocalDbFixture.h"
 #include "UiTestApp.h"
+#include "CutTexts.h"
 #include "localdb/PasswordStores.h"
 #include "localdb/ShopDBPool.h"
 
@@ -75,6 +76,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -430,6 +432,59 @@ TEST_F(CardWiringTest, TheMemberDetailOpensOnTheCentresCardUser)
     EXPECT_TRUE(params::CardScreens().ShowCardUserDetailForm(args));
     EXPECT_TRUE(shown);
     EXPECT_EQ(server.JournalOf("CardJsonRPC.readCardV2").size(), 1u);
+    steps.ShutDown();
+}
+
+// On both till screens the member detail's deposit records show their times, branches,
+// payment kinds and amounts whole; the fourteen columns may scroll sideways, but the time and
+// the amounts paid and deposited are in sight.
+TEST_F(CardWiringTest, TheMemberDetailsRecordsShowWholeOnBothTillScreens)
+{
+    ASSERT_TRUE(ui::UseCjkFont());
+    const TModuleRegistration modules;
+    TShellStartupSteps steps(context, values);
+    Start(steps);
+    WireCardScreens(steps, context);
+    for (const char *key : {"D31", "D32"}) {
+        fakecenter::PeerLedgerEntry deposit;
+        deposit.Kind = "deposit";
+        deposit.Key = key;
+        deposit.Parent = "31";
+        deposit.Request = {{"depositFid", key},
+                           {"depositType", "存款"},
+                           {"depositOperator", "收银员一"},
+                           {"depositDate", "2026-03-01 18:45:12"},
+                           {"depositBranchName", "演示连锁总部旗舰店"},
+                           {"depositBalance", 12345.67},
+                           {"depositCash", 10000},
+                           {"depositMoney", 10888.88},
+                           {"depositPresentMoney", 888.88},
+                           {"depositInvoice", 10000},
+                           {"depositPaymentTypeName", "微信支付"},
+                           {"depositPoint", 10000},
+                           {"depositCount", 12}};
+        server.Tenant("4020").Ledger("cards").Add(deposit);
+    }
+    for (const QSize size : uitest::kTillScreenSizes) {
+        std::vector<std::string> cuts{"the detail never showed"};
+        WhenShown<cards::TFrmCardUserDetail>([&cuts, size](cards::TFrmCardUserDetail &window) {
+            window.RecordPages()->setCurrentIndex(0);
+            cuts = uitest::CutTextsOnScreen(window, size);
+            std::erase_if(cuts, [](const std::string &cut) { return cut.find("behind a") != std::string::npos; });
+            const QTableWidget &records = *window.GridOf(cards::DetailPage::Deposits);
+            for (const int column : {4, 7, 8})
+                if (records.columnViewportPosition(column) + records.columnWidth(column) > records.viewport()->width())
+                    cuts.push_back("column " + std::to_string(column) + " is behind the scroll bar");
+            ui::SavePng(window, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                        / ("member_detail_" + std::to_string(size.width()) + ".png"))
+                                                           .string()));
+            QTest::keyClick(&window, Qt::Key_Escape);
+        });
+        params::TCardScreenArgs args;
+        args.CardUserNum = 31;
+        EXPECT_TRUE(params::CardScreens().ShowCardUserDetailForm(args));
+        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+    }
     steps.ShutDown();
 }
 

@@ -1,7 +1,8 @@
 // What a cashier could not read whole on a laid-out window: captions of labels and buttons
-// narrower than their text, grid headers and cells narrower than what they hold, a grid whose
-// columns run behind a scroll bar, an input box too narrow for a code, and anything that lies
-// past the window's edge. Each finding names the widget and the text, for the test's message.
+// narrower than their text, grid headers and cells narrower than what they hold (a wrapping
+// grid's cell is whole when its lines fit its row), a grid whose columns run behind a scroll
+// bar, an input box too narrow for a code, and anything that lies past the window's edge. Each
+// finding names the widget and the text, for the test's message.
 #pragma once
 
 #include <QAbstractButton>
@@ -111,8 +112,15 @@ inline std::vector<std::string> CutTexts(const QWidget &window, const std::vecto
                     continue;
                 const int room = grid->columnSpan(r, c) > 1 ? grid->visualRect(grid->model()->index(r, c)).width()
                                                              : grid->columnWidth(c);
-                const int needed = WidestLine(QFontMetrics(item->font()), item->text()) + kTextMargin;
-                if (room < needed)
+                const QFontMetrics metrics(item->font());
+                const int needed = WidestLine(metrics, item->text()) + kTextMargin;
+                // a wrapping grid draws a long text in the lines its row has room for (less the
+                // grid line and the lines' leading)
+                const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(1, room - kTextMargin), 100000),
+                                                           Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item->text());
+                const bool wrapsWhole = grid->wordWrap() && wrapped.width() <= room - kTextMargin
+                                        && wrapped.height() + kTextMargin <= grid->rowHeight(r);
+                if (room < needed && !wrapsWhole)
                     cuts.push_back(CutName(*grid, item->text()) + " in row " + std::to_string(r) + " is "
                                    + std::to_string(room) + " px for " + std::to_string(needed));
             }

@@ -1,6 +1,7 @@
 #include "cards/detail/TFrmCardUserDetail.h"
 
 #include "cards/common/LabelledEdits.h"
+#include "ui/LayoutHelpers.h"
 
 #include <QBrush>
 #include <QColor>
@@ -182,8 +183,6 @@ void TFrmCardUserDetail::ShowGrid(DetailPage page)
         header->setTextAlignment(Qt::AlignCenter);
         grid->setHorizontalHeaderItem(c, header);
         grid->setColumnHidden(c, model.Hidden.count(c) > 0);
-        if (const auto width = model.Widths.find(c); width != model.Widths.end())
-            grid->setColumnWidth(c, width->second);
     }
     const auto place = [&](int r, int c, const std::string &text, bool bold) {
         auto *item = new QTableWidgetItem(ui::Q(text));
@@ -210,6 +209,11 @@ void TFrmCardUserDetail::ShowGrid(DetailPage page)
     }
     for (int c = 0; c < static_cast<int>(model.Footer.size()); ++c)
         place(rows, c, model.Footer[static_cast<std::size_t>(c)], true);
+    // times, names and amounts whole; a width the grid is given is the least it keeps
+    ui::FitColumnsToContents(*grid);
+    for (const auto &[column, width] : model.Widths)
+        if (column < columns && grid->columnWidth(column) < width)
+            grid->setColumnWidth(column, width);
     if (model.Selected >= 0)
         grid->setCurrentCell(model.Selected, 0);
     m_pages->setTabText(static_cast<int>(page), ui::Q(model.Caption));

@@ -2,6 +2,7 @@
 
 #include "core/FormatFloat.h"
 #include "core/TDateTime.h"
+#include "ui/LayoutHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,9 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace checkout {
 
@@ -46,6 +50,18 @@ void FillHistoryGrid(QTableWidget &grid, const std::vector<std::vector<std::stri
 }
 
 QString Amount(double value) { return ui::Q(core::FormatFloat("#,##0.00", value)); }
+
+constexpr int kHistoryWidest = 1100;
+constexpr int kHistoryMargin = 12;
+constexpr int kPaymentRowsInSight = 3;
+constexpr int kLineRowsInSight = 6;
+
+//! A grid's height with its header, this many rows and a scroll bar under them.
+int GridHeightFor(const QTableWidget &grid, int rows)
+{
+    return grid.horizontalHeader()->sizeHint().height() + rows * grid.verticalHeader()->defaultSectionSize()
+           + grid.horizontalScrollBar()->sizeHint().height() + 2 * grid.frameWidth();
+}
 
 } // namespace
 
@@ -128,8 +144,14 @@ TFrmTouchFindPosHistory::TFrmTouchFindPosHistory(HistoryModel &model, const ui::
                           {2, 3, 4, 5, 6});
     m_controls["asgPayment"] = m_payments;
     m_controls["asgOrderDetail"] = m_lines;
+    // Every figure whole: the item's name and the payment's remark take the room left. The
+    // payments keep three rows in sight, the order's lines six and what room is left.
+    ui::KeepGridFittedToRoom(*m_payments, 4, false);
+    ui::KeepGridFittedToRoom(*m_lines, 1, true);
+    m_payments->setFixedHeight(GridHeightFor(*m_payments, kPaymentRowsInSight));
+    m_lines->setMinimumHeight(GridHeightFor(*m_lines, kLineRowsInSight));
     billLayout->addWidget(m_payments);
-    billLayout->addWidget(m_lines);
+    billLayout->addWidget(m_lines, 1);
     m_pages->addWidget(bills);
 
     // the deposit page
@@ -199,6 +221,9 @@ TFrmTouchFindPosHistory::TFrmTouchFindPosHistory(HistoryModel &model, const ui::
         Refresh();
     });
     on("btnCopy", [this] { Select(HistoryModel::ResultCopy); });
+    // as wide as the till's screen leaves room for (the order's lines have nine columns)
+    resize(std::max(sizeHint().width(), std::min(kHistoryWidest, context.ScreenWidth() - 2 * kHistoryMargin)),
+           sizeHint().height());
     // a settled order closes the screen with cancel: the caller gets no order back
     on("btnPaid", [this] {
         if (m_model.Paid())
@@ -270,6 +295,8 @@ void TFrmTouchFindPosHistory::Refresh()
     m_externalNoLabel->setText(ui::Q(m_model.ExternalNoLabel()));
     FillHistoryGrid(*m_lines, m_model.LineRows());
     FillHistoryGrid(*m_payments, m_model.PaymentRows());
+    ui::FitGridToRoom(*m_lines, 1, true);
+    ui::FitGridToRoom(*m_payments, 4, false);
 
     const HistoryModel::DepositFields &d = m_model.Deposit();
     text("edtDepositFid", d.Fid);

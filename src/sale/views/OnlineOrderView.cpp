@@ -1,11 +1,13 @@
 #include "sale/views/OnlineOrderView.h"
 
 #include "ui/GridColumns.h"
+#include "ui/LayoutHelpers.h"
 #include "ui/ime/ImeWatcher.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -47,6 +50,8 @@ public:
         QTextDocument document;
         document.setDefaultFont(item.font);
         document.setHtml(QString::fromStdString(online::OnlineMarkupToHtml(markup.toStdString())));
+        // a long name or remark goes on in the row's next line, as a plain cell's does
+        document.setTextWidth(item.rect.width());
         painter->save();
         painter->translate(item.rect.topLeft());
         document.drawContents(painter, QRectF(0, 0, item.rect.width(), item.rect.height()));
@@ -128,6 +133,8 @@ TFrmOMSOnlineOrder::TFrmOMSOnlineOrder(online::TOnlineOrderScreenModel &model, Q
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setItemDelegate(new TOnlineMarkupDelegate(m_list));
     connect(m_list, &QTableWidget::cellClicked, this, [this](int row, int) { ClickRow(row); });
+    // the columns follow the room the screen gives the grid
+    m_list->installEventFilter(this);
     left->addWidget(m_list, 1);
     m_bottom = new QWidget(this);
     m_bottom->setObjectName(QStringLiteral("pnlBottom"));
@@ -184,6 +191,8 @@ TFrmOMSOnlineOrder::TFrmOMSOnlineOrder(online::TOnlineOrderScreenModel &model, Q
     m_items->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_items->verticalHeader()->hide();
     m_items->setItemDelegate(new TOnlineMarkupDelegate(m_items));
+    // the item's name takes the room its figures leave
+    ui::KeepGridFittedToRoom(*m_items, 1, true);
     right->addWidget(m_items, 1);
     // A tick of the cashier marks the item as picked up; the model draws the tick again.
     connect(m_items, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
@@ -278,6 +287,29 @@ QPushButton *TFrmOMSOnlineOrder::Button(const char *name) const
     return it == m_buttons.end() ? nullptr : it->second;
 }
 
+void TFrmOMSOnlineOrder::SizeToScreen(QSize screen)
+{
+    resize(screen);
+    move(0, 0);
+}
+
+void TFrmOMSOnlineOrder::FitListColumns()
+{
+    // The remark takes the room the number, the customer and the date with the amount leave.
+    ui::FitGridToRoom(*m_list, 4, false);
+    // A width the cashier saved stays the column's.
+    const model::TColumnCustomSettingArray *saved = m_appliedColumns ? m_appliedColumns->PeekColSettings() : nullptr;
+    for (int i = 0; saved && i < saved->Count(); ++i) {
+        const model::TColumnCustomSetting *column = saved->GetItems(i);
+        if (!column || column->ColWidth <= 0)
+            continue;
+        for (int c = 0; c < m_list->columnCount(); ++c)
+            if (const QTableWidgetItem *title = m_list->horizontalHeaderItem(c);
+                title && title->text().toStdString() == column->ColName)
+                m_list->setColumnWidth(c, column->ColWidth);
+    }
+}
+
 void TFrmOMSOnlineOrder::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -324,6 +356,7 @@ void TFrmOMSOnlineOrder::FillList()
         m_appliedColumns = setting;
         ui::ApplyGridCustomSetting(*m_list, setting, m_list->currentRow());
     }
+    FitListColumns();
 }
 
 void TFrmOMSOnlineOrder::FillHeader()
@@ -375,6 +408,7 @@ void TFrmOMSOnlineOrder::FillItems()
             m_items->setItem(r, c, cell);
         }
     }
+    ui::FitGridToRoom(*m_items, 1, true);
     m_fillingItems = false;
 }
 
@@ -459,6 +493,8 @@ void TFrmOMSOnlineOrder::keyPressEvent(QKeyEvent *event)
 
 bool TFrmOMSOnlineOrder::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && watched == m_list)
+        FitListColumns();
     if (watched == m_input && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
@@ -474,6 +510,8 @@ bool TFrmOMSOnlineOrder::eventFilter(QObject *watched, QEvent *event)
 int RunOnlineOrderScreen(online::TOnlineOrderScreenModel &model, QWidget *parent)
 {
     TFrmOMSOnlineOrder screen(model, parent);
+    if (const QScreen *shown = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        screen.SizeToScreen(shown->availableGeometry().size());
     const int result = screen.exec();
     return result == QDialog::Rejected ? 2 : result;
 }

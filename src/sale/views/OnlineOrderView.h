@@ -8,6 +8,7 @@
 #include "sale/online/OnlineOrderScreenModel.h"
 
 #include <QDialog>
+#include <QSize>
 
 #include <array>
 #include <map>
@@ -33,6 +34,9 @@ public:
     explicit TFrmOMSOnlineOrder(online::TOnlineOrderScreenModel &model, QWidget *parent = nullptr);
     ~TFrmOMSOnlineOrder() override;
 
+    //! The screen takes the till's screen of this size (the whole of it: the till has no window
+    //! manager to give it another).
+    void SizeToScreen(QSize screen);
     //! Draws the model's state.
     void Refresh();
     void ClickTab(int tab);
@@ -62,6 +66,9 @@ private:
     void FillList();
     void FillItems();
     void FillHeader();
+    //! Every figure of the order list whole in the room the screen gives it (after each fill and
+    //! each change of the grid's width); its columns as the cashier saved them, where saved.
+    void FitListColumns();
 
     online::TOnlineOrderScreenModel &m_model;
     std::array<QPushButton *, 5> m_tabs{};

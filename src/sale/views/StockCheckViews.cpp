@@ -15,8 +15,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/FormatFloat.h"
 #include "core/prompt/IPrompt.h"
+#include "ui/LayoutHelpers.h"
 
 namespace sale {
 
@@ -103,6 +106,10 @@ namespace {
 constexpr int kStockQueryColumns = 8;
 constexpr int kItemNumColumn = 6;
 constexpr int kStorehouseNumColumn = 7;
+constexpr int kItemNameColumn = 2;
+//! Room for a long name in one line beside the barcode, the variant, the storehouse and the
+//! branch.
+constexpr int kStockQueryWidth = 720;
 
 } // namespace
 
@@ -138,6 +145,8 @@ TStockQueryDialog::TStockQueryDialog(TStockQueryModel &model, QWidget *parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // barcodes, variants, storehouses and branches whole; the name takes the room left
+    ui::KeepGridFittedToRoom(*m_grid, kItemNameColumn, true);
     layout->addWidget(m_grid);
 
     auto *results = new QGroupBox(QStringLiteral("查询结果"), this);
@@ -173,6 +182,7 @@ TStockQueryDialog::TStockQueryDialog(TStockQueryModel &model, QWidget *parent)
     });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { Query(); });
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { ClickLine(row); });
+    resize(std::max(sizeHint().width(), kStockQueryWidth), sizeHint().height());
     m_search->setFocus();
 }
 
@@ -204,6 +214,7 @@ void TStockQueryDialog::Refill()
         for (int c = 0; c < kStockQueryColumns; ++c)
             m_grid->setItem(static_cast<int>(r), c, new QTableWidgetItem(cells[c]));
     }
+    ui::FitGridToRoom(*m_grid, kItemNameColumn, true);
     m_grid->setUpdatesEnabled(true);
 }
 

@@ -126,18 +126,10 @@ TTouchSetupDialog::TTouchSetupDialog(TTouchSetupModel &model,
 
     auto *bottom = new QWidget(this);
     bottom->setObjectName("pnlBottom");
-    auto *buttons = new QHBoxLayout(bottom);
+    auto *rows = new QVBoxLayout(bottom);
     {
-        // the self-check, at the left of the bar
-        auto *check = new QPushButton(ui::Q(m_model.Controls().At("btnServiceDesk").Caption), bottom);
-        check->setObjectName("btnServiceDesk");
-        check->setMinimumHeight(34);
-        buttons->addWidget(check);
-        m_widgets["btnServiceDesk"] = check;
-        connect(check, &QPushButton::clicked, this, [this] { m_model.UserClick("btnServiceDesk"); });
-    }
-    {
-        // the quick set-up row, hidden until Ctrl+Alt+S
+        // the quick set-up row, hidden until Ctrl+Alt+S; a row of its own above the keys, as
+        // the form's width has no room for the model list beside them
         auto *row = new QWidget(bottom);
         row->setObjectName("pnlType");
         auto *line = new QHBoxLayout(row);
@@ -146,12 +138,23 @@ TTouchSetupDialog::TTouchSetupDialog(TTouchSetupModel &model,
         const TSetupControl &types = m_model.Controls().At("cbbSystemType");
         QWidget *combo = BuildControl(types, row);
         m_widgets["cbbSystemType"] = combo;
-        line->addWidget(combo);
+        line->addWidget(combo, 1);
         QWidget *setup = BuildControl(m_model.Controls().At("btnSetup"), row);
         m_widgets["btnSetup"] = setup;
         line->addWidget(setup);
         m_widgets["pnlType"] = row;
-        buttons->addWidget(row);
+        rows->addWidget(row);
+    }
+    auto *buttons = new QHBoxLayout;
+    rows->addLayout(buttons);
+    {
+        // the self-check, at the left of the bar
+        auto *check = new QPushButton(ui::Q(m_model.Controls().At("btnServiceDesk").Caption), bottom);
+        check->setObjectName("btnServiceDesk");
+        check->setMinimumHeight(34);
+        buttons->addWidget(check);
+        m_widgets["btnServiceDesk"] = check;
+        connect(check, &QPushButton::clicked, this, [this] { m_model.UserClick("btnServiceDesk"); });
     }
     buttons->addStretch(1);
     for (const char *name : {"btnSave", "btnCancel"}) {
