@@ -13,8 +13,9 @@
 #include "services/positem.h"
 
 #include <algorithm>
-#include <new>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
