@@ -153,6 +153,30 @@ void BM_FirstBarcodeAfterNewList(benchmark::State &state)
     }
 }
 
+//! The baseline of the first scan: the same scan over the same list after the processor's
+//! caches were filled with other memory (256 MB walked between two scans, untimed), as after
+//! any pause at the till. The first scan after a new list costs what this one does: nothing is
+//! left to it to build, it only finds the list, its index and the item cold.
+void BM_BarcodeAfterCachesEvicted(benchmark::State &state)
+{
+    params::TScopedSession scoped(Till().state);
+    const std::string code = Codes().back();
+    std::vector<char> other(std::size_t{256} << 20, 1);
+    for (auto _ : state) {
+        sale::FindPosItemByBarcode(code, false, nullptr);
+        long sum = 0;
+        for (std::size_t i = 0; i < other.size(); i += 64) {
+            other[i] = static_cast<char>(other[i] + 1);
+            sum += other[i];
+        }
+        benchmark::DoNotOptimize(sum);
+        const auto start = std::chrono::steady_clock::now();
+        const sale::TItemSearchResult found = sale::FindPosItemByBarcode(code, false, nullptr);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(found.Item);
+    }
+}
+
 //! The baseline of the look-up: a bare hash find of the same codes, each to its item.
 void BM_FindBarcodeBareHashFind(benchmark::State &state)
 {
@@ -246,6 +270,7 @@ BENCHMARK(BM_FirstBarcodeAfterNewList)
     ->Iterations(8)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BarcodeAfterCachesEvicted)->Iterations(8)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPosItemByCodeOrPinyinIndexed)->ArgName("pinyin")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPosItemByCodeOrPinyinLinearWalk)->ArgName("pinyin")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrepareItemList)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,9 @@
 # One item entered into a 300-line order with 5,000 special-price rows against the order's
 # recalculation alone (the sale screen's test session and ports); the sale screen's barcode
 # look-up with its index against the plain walk of the item list and a bare hash find of the
-# same codes, the first scan after a new item list against any other scan, the code and pinyin
-# search of the function keys against its walk, and the
-# preparation of the tile list against a plain sort of the same items.
+# same codes, the first scan after a new item list against any other scan and the same scan
+# with the processor's caches evicted, the code and pinyin search of the function keys against
+# its walk, and the preparation of the tile list against a plain sort of the same items.
 add_executable(bench_sale ${CMAKE_CURRENT_LIST_DIR}/SaleEntryBench.cpp ${CMAKE_CURRENT_LIST_DIR}/SaleBench.cpp)
 target_link_libraries(bench_sale PRIVATE till_sale till_test_host benchmark::benchmark_main
   till_warnings)

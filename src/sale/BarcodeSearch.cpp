@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 namespace sale {
@@ -47,20 +50,29 @@ bool GradeCeased(const model::TPosItem &item, const model::TPosItemGrade &grade)
     return params::IsGradeSaleCeased(item, grade, branchGrade.get());
 }
 
-//! The candidates one item gives for the upper-cased barcode.
-void ItemBarcodeCandidates(const model::TPosItem &item, const std::string &upper, std::vector<TBarPosItem> &out)
+//! The candidates one item gives for the upper-cased barcode; ceased() is the item's sale stop.
+//! `indexed`: the barcode index holds the item under the code, which for an item that is neither
+//! a matrix nor a graded item can only be one of its own barcodes, stored as they are compared;
+//! `quantity` goes into each candidate.
+template <class Ceased, class Out>
+void ItemBarcodeCandidates(const model::TPosItem &item,
+                           const std::string &upper,
+                           Ceased &&ceased,
+                           Out &out,
+                           bool indexed = false,
+                           double quantity = 0)
 {
     if (item.ItemType == 2) {
         // A matrix item whose sale is stopped is found neither by its own barcode nor by a
         // matrix barcode.
-        if (params::IsItemSaleCeased(item))
+        if (ceased())
             return;
         if (ItemBarcodesMatch(item, upper))
-            out.push_back({&item, nullptr, nullptr, 0});
+            out.push_back({&item, nullptr, nullptr, 0, quantity});
         if (const model::TItemMatrixArray *matrices = item.PeekItemMatrixArray())
             for (int i = 0; i < matrices->Count(); ++i)
                 if (const model::TItemMatrix *m = matrices->GetItems(i); m && UpperAscii(m->ItemMatrixBarCode) == upper)
-                    out.push_back({&item, m, nullptr, 0});
+                    out.push_back({&item, m, nullptr, 0, quantity});
         return;
     }
     if (IsGraded(item)) {
@@ -70,37 +82,63 @@ void ItemBarcodeCandidates(const model::TPosItem &item, const std::string &upper
             for (int i = 0; i < grades->Count(); ++i)
                 if (const model::TPosItemGrade *g = grades->GetItems(i);
                     g && UpperAscii(g->ItemGradeBarcode) == upper && !GradeCeased(item, *g)) {
-                    out.push_back({&item, nullptr, g, 0});
+                    out.push_back({&item, nullptr, g, 0, quantity});
                     gradeFound = true;
                 }
         if (!gradeFound && grades && ItemBarcodesMatch(item, upper))
             for (int i = 0; i < grades->Count(); ++i)
                 if (const model::TPosItemGrade *g = grades->GetItems(i); g && !GradeCeased(item, *g)) {
-                    out.push_back({&item, nullptr, g, 0});
+                    out.push_back({&item, nullptr, g, 0, quantity});
                     break;
                 }
         return;
     }
-    if (ItemBarcodesMatch(item, upper) && (item.ItemType == 9 || !params::IsItemSaleCeased(item)))
-        out.push_back({&item, nullptr, nullptr, 0});
+    if ((indexed || ItemBarcodesMatch(item, upper)) && (item.ItemType == 9 || !ceased()))
+        out.push_back({&item, nullptr, nullptr, 0, quantity});
 }
 
-//! Every barcode key of the list to the positions of the items that carry it, in list order.
+//! The pack quantity of the barcode as entered, upper-cased: the last bar-list entry of that
+//! code with a rate above 0.01.
+double PackQuantity(const model::TPosItem &item, const std::string &upper)
+{
+    double quantity = 1;
+    if (const model::TItemBarArray *bars = item.PeekItemBarList())
+        for (int i = 0; i < bars->Count(); ++i)
+            if (const model::TItemBar *bar = bars->GetItems(i);
+                bar && bar->ItemBarRate > 0.01 && bar->ItemBarCode == upper)
+                quantity = bar->ItemBarRate;
+    return quantity;
+}
+
+//! An item that carries a barcode key: its position in the list, and the pack quantity of the
+//! key with it.
+struct TBarcodeHit
+{
+    int Position = 0;
+    double Quantity = 1;
+};
+
+//! Every barcode key of the list to the items that carry it, in list order, and the items'
+//! sale stops worked out with it.
 struct TBarcodeIndex
 {
-    std::unordered_map<std::string, std::vector<int>> Positions;
+    explicit TBarcodeIndex(const model::TPosItemArray &list)
+        : Stops(list)
+    {}
+    std::unordered_map<std::string, std::vector<TBarcodeHit>> Hits;
+    params::TListSaleStops Stops;
 };
 
 TBarcodeIndex BuildBarcodeIndex(const model::TPosItemArray &list)
 {
-    TBarcodeIndex index;
-    index.Positions.reserve(static_cast<std::size_t>(list.Count()) * 2);
+    TBarcodeIndex index(list);
+    index.Hits.reserve(static_cast<std::size_t>(list.Count()) * 2);
     auto add = [&](const std::string &key, int position) {
         if (key.empty())
             return;
-        std::vector<int> &at = index.Positions[key];
-        if (at.empty() || at.back() != position)
-            at.push_back(position);
+        std::vector<TBarcodeHit> &at = index.Hits[key];
+        if (at.empty() || at.back().Position != position)
+            at.push_back({position, PackQuantity(*list.GetItems(position), key)});
     };
     for (int i = 0; i < list.Count(); ++i) {
         const model::TPosItem *item = list.GetItems(i);
@@ -149,33 +187,69 @@ std::shared_ptr<const model::TPosItemArray> ServiceItems(const std::string &code
     return service->FindItemByBarcode(session.BookCode(), code);
 }
 
-//! The pack quantity of the barcode as entered: the last bar-list entry of that code with a
-//! rate above 0.01.
-double PackQuantity(const model::TPosItem &item, const std::string &entered)
+//! The candidates of one barcode search: a code names one item nearly always, so the first few
+//! are kept in place and only more of them take memory (the search of a scan allocates nothing).
+class TFewCandidates
 {
-    double quantity = 1;
-    const std::string upper = UpperAscii(entered);
-    if (const model::TItemBarArray *bars = item.PeekItemBarList())
-        for (int i = 0; i < bars->Count(); ++i)
-            if (const model::TItemBar *bar = bars->GetItems(i);
-                bar && bar->ItemBarCode == upper && bar->ItemBarRate > 0.01)
-                quantity = bar->ItemBarRate;
-    return quantity;
-}
+public:
+    void push_back(const TBarPosItem &candidate)
+    {
+        if (m_more.empty() && m_count < kFew) {
+            std::construct_at(Few() + m_count++, candidate);
+            return;
+        }
+        if (m_more.empty())
+            m_more.assign(Few(), Few() + m_count);
+        m_more.push_back(candidate);
+    }
+    const TBarPosItem *begin() const { return m_more.empty() ? Few() : m_more.data(); }
+    const TBarPosItem *end() const { return begin() + size(); }
+    std::size_t size() const { return m_more.empty() ? m_count : m_more.size(); }
+    bool empty() const { return size() == 0; }
+    const TBarPosItem &operator[](std::size_t i) const { return begin()[i]; }
+    //! Drops the candidates `drop` names, keeping the order of the rest.
+    template <class Drop>
+    void RemoveIf(Drop &&drop)
+    {
+        if (!m_more.empty()) {
+            m_more.erase(std::remove_if(m_more.begin(), m_more.end(), drop), m_more.end());
+            // An emptied spill leaves no candidate in place either.
+            m_count = 0;
+            return;
+        }
+        m_count = static_cast<std::size_t>(std::remove_if(Few(), Few() + m_count, drop) - Few());
+    }
 
-//! One candidate is found; several go to the picker (none: a cancel).
-void Choose(const std::vector<TBarPosItem> &candidates,
-            const std::string &caption,
-            const std::string &code,
-            IBarItemPicker *picker,
-            TItemSearchResult &result)
+private:
+    static constexpr std::size_t kFew = 4;
+    static_assert(std::is_trivially_copyable_v<TBarPosItem> && std::is_trivially_destructible_v<TBarPosItem>);
+
+    // Left unwritten until a candidate is put there: clearing it would cost a scan more than
+    // the rest of its bookkeeping.
+    TBarPosItem *Few() { return std::launder(reinterpret_cast<TBarPosItem *>(m_few)); }
+    const TBarPosItem *Few() const { return std::launder(reinterpret_cast<const TBarPosItem *>(m_few)); }
+
+    alignas(TBarPosItem) unsigned char m_few[kFew * sizeof(TBarPosItem)];
+    std::size_t m_count = 0;
+    std::vector<TBarPosItem> m_more;
+};
+
+//! One candidate is found; several go to the picker (none: a cancel). The candidate taken, or
+//! null.
+template <class Candidates>
+const TBarPosItem *Choose(const Candidates &candidates,
+                          const std::string &caption,
+                          const std::string &code,
+                          IBarItemPicker *picker,
+                          TItemSearchResult &result)
 {
     int chosen = 0;
     if (candidates.size() > 1) {
-        chosen = picker ? picker->SelectBarItem(caption, candidates, code) : -1;
+        const std::vector<TBarPosItem> shown(candidates.begin(), candidates.end());
+        chosen = picker ? picker->SelectBarItem(caption, shown, code) : -1;
         if (chosen < 0 || chosen >= static_cast<int>(candidates.size())) {
             result.Result = 2;
-            return;
+            return nullptr;
         }
     }
     const TBarPosItem &c = candidates[static_cast<std::size_t>(chosen)];
@@ -183,6 +257,7 @@ void Choose(const std::vector<TBarPosItem> &candidates,
     result.Item = c.Item;
     result.Matrix = c.Matrix;
     result.Grade = c.Grade;
+    return &c;
 }
 
 bool Contains(const std::string &text, const std::string &part)
@@ -369,37 +444,64 @@ std::vector<TBarPosItem> WalkBarcodeCandidates(const model::TPosItemArray &list,
     std::vector<TBarPosItem> out;
     for (int i = 0; i < list.Count(); ++i)
         if (const model::TPosItem *item = list.GetItems(i))
-            ItemBarcodeCandidates(*item, upperCode, out);
+            ItemBarcodeCandidates(*item, upperCode, [item] { return params::IsItemSaleCeased(*item); }, out);
     return out;
 }
+
+namespace {
+
+//! BarcodeCandidates into `out`.
+template <class Out>
+void AddBarcodeCandidates(const std::shared_ptr<const model::TPosItemArray> &list,
+                          const std::string &upperCode,
+                          Out &out)
+{
+    if (!list)
+        return;
+    // The index leaves out empty barcodes; an empty code is rare enough to walk.
+    if (upperCode.empty()) {
+        for (const TBarPosItem &c : WalkBarcodeCandidates(*list, upperCode))
+            out.push_back(c);
+        return;
+    }
+    const TBarcodeIndex *index = BarcodeIndex().Borrow(list, BuildBarcodeIndex);
+    const auto hit = index->Hits.find(upperCode);
+    if (hit == index->Hits.end())
+        return;
+    for (const TBarcodeHit &at : hit->second)
+        if (const model::TPosItem *item = list->GetItems(at.Position))
+            ItemBarcodeCandidates(
+                *item, upperCode, [&] { return index->Stops.Ceased(*item, at.Position); }, out, true,
+                at.Quantity);
+}
+
+bool HasLowerAscii(const std::string &text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+} // namespace
 
 std::vector<TBarPosItem> BarcodeCandidates(const std::shared_ptr<const model::TPosItemArray> &list,
                                            const std::string &upperCode)
 {
-    if (!list)
-        return {};
-    // The index leaves out empty barcodes; an empty code is rare enough to walk.
-    if (upperCode.empty())
-        return WalkBarcodeCandidates(*list, upperCode);
-    const auto index = BarcodeIndex().For(list, BuildBarcodeIndex);
     std::vector<TBarPosItem> out;
-    const auto hit = index->Positions.find(upperCode);
-    if (hit == index->Positions.end())
-        return out;
-    for (int position : hit->second)
-        if (const model::TPosItem *item = list->GetItems(position))
-            ItemBarcodeCandidates(*item, upperCode, out);
+    AddBarcodeCandidates(list, upperCode, out);
     return out;
 }
 
 TItemSearchResult FindPosItemByBarcode(const std::string &code, bool enableBarQuery, IBarItemPicker *picker)
 {
     TItemSearchResult result;
-    const std::string searched = ExpandShortBarcode(code, enableBarQuery);
-    const std::string upper = UpperAscii(searched);
-    const auto list = params::GetCacheFilterPosItems();
-    std::vector<TBarPosItem> candidates = BarcodeCandidates(list, upper);
-    result.Owner = list;
+    // A scanned code is nearly always searched as it is: copied only when expanded or cased.
+    std::string expanded;
+    const std::string &searched = enableBarQuery ? (expanded = ExpandShortBarcode(code, true)) : code;
+    std::string cased;
+    const std::string &upper = HasLowerAscii(searched) ? (cased = UpperAscii(searched)) : searched;
+    auto list = params::GetCacheFilterPosItems();
+    TFewCandidates candidates;
+    AddBarcodeCandidates(list, upper, candidates);
+    result.Owner = std::move(list);
     params::ISessionState &session = params::Session();
     if (candidates.empty() && CharCount(searched) < 50 && LazyItemLoad(session)) {
         // A failing service call raises to the caller.
@@ -413,15 +515,17 @@ TItemSearchResult FindPosItemByBarcode(const std::string &code, bool enableBarQu
     }
     if (candidates.size() > 1) {
         // A component sharing a barcode with an ordinary item gives way to it.
-        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                        [](const TBarPosItem &c) { return c.Item->ItemType == 9; }),
-                         candidates.end());
+        candidates.RemoveIf([](const TBarPosItem &c) { return c.Item->ItemType == 9; });
     }
     if (candidates.empty())
         return result;
-    Choose(candidates, "多品一码", code, picker, result);
-    if (result.Result == 1)
-        result.Quantity = PackQuantity(*result.Item, code);
+    // The index knows the pack quantity of the code it was asked; an expanded code was another.
+    if (const TBarPosItem *chosen = Choose(candidates, "多品一码", code, picker, result)) {
+        const bool asEntered = &searched == &code || searched == code;
+        result.Quantity = asEntered && chosen->Quantity > 0
+                              ? chosen->Quantity
+                              : PackQuantity(*result.Item, asEntered ? upper : UpperAscii(code));
+    }
     return result;
 }
 
@@ -477,7 +581,7 @@ TItemSearchResult FindPosItemByCodeOrPinyin(const std::string &code, bool saleSt
     });
     Choose(candidates, "", "", picker, result);
     if (result.Result == 1)
-        result.Quantity = PackQuantity(*result.Item, code);
+        result.Quantity = PackQuantity(*result.Item, UpperAscii(code));
     return result;
 }
 

@@ -24,6 +24,9 @@ struct TBarPosItem
     const model::TItemMatrix *Matrix = nullptr;
     const model::TPosItemGrade *Grade = nullptr;
     int SortKey = 0;
+    //! The units the searched barcode stands for with this item, when the barcode index knew
+    //! them (0: not worked out).
+    double Quantity = 0;
 };
 
 //! The bar-item picker ("请选择商品"): the index of the chosen candidate, -1 on cancel.

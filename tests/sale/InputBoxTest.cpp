@@ -96,6 +96,7 @@ TEST_F(InputBoxTest, BarcodesFindTheirItemsGradesMatricesAndPackQuantities)
     model::TPosItem &pack = Barcoded(3, "");
     Bar(pack, "6902", 12);
     Bar(pack, "6903", 0.01);
+    Bar(pack, "AB12", 6);
     Barcoded(4, "2000123");
     model::TPosItem &graded = Barcoded(5, "6905", 10, 10);
     params::testing::AddGrade(graded, 51, "G51")->ItemGradeSaleCaseFlag = 1;
@@ -126,6 +127,7 @@ TEST_F(InputBoxTest, BarcodesFindTheirItemsGradesMatricesAndPackQuantities)
         {"6901", false, 1, 1, 0, 0, 1},   // the ordinary item, no picker
         {"6902", false, 1, 3, 0, 0, 12},  // a pack of twelve
         {"6903", false, 1, 3, 0, 0, 1},   // a rate of 0.01 is no pack
+        {"ab12", false, 1, 3, 0, 0, 6},   // letters compared upper-cased
         {"123", true, 1, 4, 0, 0, 1},     // expanded to 2000123
         {"123", false, 0, 0, 0, 0, 1},
         {"6905", false, 1, 5, 52, 0, 1},  // the first grade still on sale
@@ -274,6 +276,66 @@ TEST_F(InputBoxTest, TheIndexesFindWhatTheWalksFind)
         }
     EXPECT_GT(found, 1000u) << "the seeded list gives candidates to compare";
     EXPECT_EQ(CodeIndexBuilds(), codeBuilds + 1) << "one index per cached list";
+}
+
+TEST_F(InputBoxTest, TheStoresSaleStopsHoldForEveryScanAndNewAttributesOrItemsSwapInWhole)
+{
+    Barcoded(1, "6901");
+    Barcoded(2, "6902").ItemSaleCeaseFlag = true;
+    model::TPosItem &matrixItem = Barcoded(3, "6903", 10, 2);
+    Matrix(matrixItem, 31, "M31");
+    Barcoded(4, "6904");
+    // The store's attributes: 1 and 3 stopped, 2 sold despite its own flag; 4 has a row whose
+    // sale setting is off, so its own flag decides.
+    const auto putAttributes = [&](bool firstStopped) {
+        auto rows = std::make_unique<model::TStoreMatrixArray>();
+        for (const auto &[item, stopped] : std::vector<std::pair<int, bool>>{
+                 {1, firstStopped}, {2, false}, {3, firstStopped}, {4, true}}) {
+            model::TStoreMatrix *row = params::testing::AddMatrix(*rows, 5, item);
+            row->StoreMatrixSaleEnabled = item != 4;
+            row->StoreMatrixSaleCeaseFlag = stopped;
+        }
+        PutList(params::cachekey::StoreMatrix, std::move(rows));
+        host.RemoveCache(params::cachekey::SaleEnabledStoreMatrices);
+    };
+    putAttributes(true);
+    PutCatalogue();
+    Model().UseItemCache();
+    const int builds = BarcodeIndexBuilds();
+    const auto found = [] {
+        std::vector<int> nums;
+        for (const char *code : {"6901", "6902", "6903", "M31", "6904"})
+            if (const TItemSearchResult r = FindPosItemByBarcode(code, false, nullptr); r.Result == 1)
+                nums.push_back(r.Item->ItemNum);
+        return nums;
+    };
+    EXPECT_EQ(found(), (std::vector<int>{2, 4}));
+    prompt.Expect(PromptKind::CloseOnly, "商品[6901]不存在， 请确认输入的条码是否正确！");
+    Scan("6901");
+    EXPECT_EQ(Lines().Count(), 0) << "a stopped item is refused at the scan";
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    // New attributes over the same item list: the answers kept with the index are not used.
+    putAttributes(false);
+    EXPECT_EQ(found(), (std::vector<int>{1, 2, 3, 3, 4}));
+    SellAt(7);
+    EXPECT_EQ(found(), (std::vector<int>{1, 3, 3, 4})) << "another branch: the items' own flags";
+    SellAt(5);
+    putAttributes(true);
+    EXPECT_EQ(found(), (std::vector<int>{2, 4}));
+    EXPECT_EQ(BarcodeIndexBuilds(), builds) << "the item list stayed";
+
+    // A new item list with new attributes: both taken together.
+    Item(4).ItemSaleCeaseFlag = true;
+    putAttributes(false);
+    PutCatalogue();
+    Model().UseItemCache();
+    EXPECT_EQ(BarcodeIndexBuilds(), builds + 1);
+    EXPECT_EQ(found(), (std::vector<int>{1, 2, 3, 3}));
+    for (const char *code : {"6901", "6902", "6903", "M31", "6904"}) {
+        const auto list = params::GetCacheFilterPosItems();
+        EXPECT_EQ(BarcodeCandidates(list, code).size(), WalkBarcodeCandidates(*list, code).size()) << code;
+    }
 }
 
 TEST_F(InputBoxTest, TheScreenOpensOnTheCachedListWithItsLookUpsBuiltBeforeTheFirstScan)

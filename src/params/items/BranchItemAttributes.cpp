@@ -327,6 +327,22 @@ bool IsSingleBranchHeadOffice()
     return branches && branches->Count() == 1;
 }
 
+namespace {
+
+//! The cache entry that holds `list` as the sale-enabled attributes for good (no hit limit, no
+//! end); null when there is none.
+std::shared_ptr<const services::TCacheEntry> LastingSaleEnabledEntry(const void *list)
+{
+    static cache::TKeyMemo memo{cachekey::SaleEnabledStoreMatrices};
+    std::shared_ptr<services::TCacheEntry> entry = cache::FindEntry(Session().Cache(), memo);
+    if (!entry || !list || entry->GetData() != list || entry->GetHitLimit() != -1
+        || entry->GetExpiresAt().Value() != -1.0)
+        return nullptr;
+    return entry;
+}
+
+} // namespace
+
 bool IsItemSaleCeased(const model::TPosItem &item)
 {
     if (IsSingleBranchHeadOffice())
@@ -341,6 +357,37 @@ bool IsItemSaleCeased(const model::TPosItem &item)
         return item.ItemSaleCeaseFlag;
     return StopByMatrix(item,
                         FindSaleStoreMatrix(session.BookCode(), session.BranchNum(), item.ItemNum));
+}
+
+TListSaleStops::TListSaleStops(const model::TPosItemArray &list)
+{
+    ISessionState &session = Session();
+    m_cache = &session.Cache();
+    m_book = session.BookCode();
+    m_branch = session.BranchNum();
+    const auto matrices = GetSaleEnabledStoreMatrices();
+    m_matrices = LastingSaleEnabledEntry(matrices.get());
+    if (!m_matrices)
+        return;
+    const auto positions = SaleMatrixIndex().For(matrices, BuildPositions<model::TStoreMatrixArray>);
+    m_stopped.resize(static_cast<std::size_t>(list.Count()), 0);
+    for (int i = 0; i < list.Count(); ++i)
+        if (const model::TPosItem *item = list.GetItems(i))
+            m_stopped[static_cast<std::size_t>(i)] = StopByMatrix(
+                *item, SearchPositions(matrices, positions.get(), m_book, m_branch, item->ItemNum));
+}
+
+bool TListSaleStops::Ceased(const model::TPosItem &item, int position) const
+{
+    // Away from the head office (branch 99) the attributes decide for an item that is neither
+    // a component nor graded.
+    ISessionState &session = Session();
+    if (item.ItemType != 9 && !core::IsGradedItemType(item.ItemType) && m_branch != 99
+        && m_matrices && !m_matrices->IsDropped() && &session.Cache() == m_cache
+        && position >= 0 && static_cast<std::size_t>(position) < m_stopped.size()
+        && session.BranchNum() == m_branch && session.BookCode() == m_book)
+        return m_stopped[static_cast<std::size_t>(position)] != 0;
+    return IsItemSaleCeased(item);
 }
 
 bool IsItemSaleCeasedAtBranch(const model::TPosItem &item, const model::TBranch &branch)

@@ -15,10 +15,12 @@
 #include "model/items.h"
 #include "model/organisation.h"
 #include "params/items/ItemLookup.h"
+#include "services/context/HostContext.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace params {
 
@@ -42,6 +44,30 @@ bool IsSingleBranchHeadOffice();
 
 //! Whether the item may not be sold at the till's branch.
 bool IsItemSaleCeased(const model::TPosItem &item);
+//! IsItemSaleCeased for the items of one list, the part the till's own attributes decide worked
+//! out for every item when the list is taken (the sale screen's barcode look-up builds it with
+//! its index, so that a scan searches no attribute row). A kept answer is used only while the
+//! till's book and branch and its sale-enabled attributes are those it was worked out over;
+//! otherwise the attributes are searched as IsItemSaleCeased searches them.
+class TListSaleStops
+{
+public:
+    explicit TListSaleStops(const model::TPosItemArray &list);
+
+    //! IsItemSaleCeased of `item`, the list's item at `position`.
+    bool Ceased(const model::TPosItem &item, int position) const;
+
+private:
+    const services::ICacheContext *m_cache = nullptr;
+    std::string m_book;
+    int m_branch = 0;
+    //! The cache entry of the sale-enabled attributes the answers were worked out over (null:
+    //! none to trust); asking whether it left the cache is all a scan needs. It keeps those
+    //! attributes until the table goes with its item list.
+    std::shared_ptr<const services::TCacheEntry> m_matrices;
+    //! By position: 1 the attributes stop the item's sale, 0 they do not.
+    std::vector<std::uint8_t> m_stopped;
+};
 //! The same for a branch. The answer of the branch's attributes is kept per item and branch
 //! beside the cached item list until the attribute lists are replaced.
 bool IsItemSaleCeasedAtBranch(const model::TPosItem &item, const model::TBranch &branch);

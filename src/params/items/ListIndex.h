@@ -36,21 +36,22 @@ public:
     {
         if (!list)
             return nullptr;
-        thread_local TMemo memo;
+        TMemo &memo = Memo();
         if (memo.Owner == this && memo.List == list.get() && SharesEntry(memo.Entry, list))
             return memo.Index;
-        std::shared_ptr<const TIndex> index;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (!m_index || !SameList(m_list, list)) {
-                m_index = std::make_shared<const TIndex>(build(*list));
-                m_list = list;
-                ++m_builds;
-            }
-            index = m_index;
-        }
-        memo = {this, list.get(), list, index};
-        return index;
+        return Remember(memo, list, build);
+    }
+    //! As For without taking a share of the index (a scan's look-up): the index this thread's
+    //! memo holds, valid until this thread asks an index of this kind about another list.
+    template <class Build>
+    const TIndex *Borrow(const std::shared_ptr<const TList> &list, Build &&build)
+    {
+        if (!list)
+            return nullptr;
+        TMemo &memo = Memo();
+        if (memo.Owner != this || memo.List != list.get() || !SharesEntry(memo.Entry, list))
+            Remember(memo, list, build);
+        return memo.Index.get();
     }
     //! How many indexes were built (tests of the validity rule).
     int Builds() const
@@ -67,6 +68,32 @@ private:
         std::weak_ptr<const TList> Entry;
         std::shared_ptr<const TIndex> Index;
     };
+
+    //! This thread's memo, one for every index of this kind.
+    static TMemo &Memo()
+    {
+        thread_local TMemo memo;
+        return memo;
+    }
+
+    //! The index of the list, built under the lock when the last one is of another list, and
+    //! remembered in `memo`.
+    template <class Build>
+    std::shared_ptr<const TIndex> Remember(TMemo &memo, const std::shared_ptr<const TList> &list, Build &build)
+    {
+        std::shared_ptr<const TIndex> index;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (!m_index || !SameList(m_list, list)) {
+                m_index = std::make_shared<const TIndex>(build(*list));
+                m_list = list;
+                ++m_builds;
+            }
+            index = m_index;
+        }
+        memo = {this, list.get(), list, index};
+        return index;
+    }
 
     //! True when the live `list` shares the remembered entry (a live holder keeps it alive, so
     //! no expiry check is needed and no reference count is touched).
