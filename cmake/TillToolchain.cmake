@@ -55,6 +55,17 @@ if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND NOT TILL_FULL_DEBUG_INFO)
   string(PREPEND TILL_DEBUG_INFO "line tables only (-g1), ")
 endif()
 
+# Compile jobs are limited by memory as well as by cores: a batch of the program's code takes
+# about 1.2 GB to compile and one of the tests' up to 2 GB, so ninja's default of a job per core
+# and two more could run a machine with many cores and little memory out of it.
+cmake_host_system_information(RESULT till_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR till_compile_jobs "${till_memory_mb} / 1536")
+if(till_compile_jobs LESS 1)
+  set(till_compile_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS till_compile=${till_compile_jobs})
+set(CMAKE_JOB_POOL_COMPILE till_compile)
+
 # The fastest linker the machine has: mold, then lld, then the compiler's default.
 set(TILL_LINKER "default (ld.bfd)" CACHE STRING "The linker the build uses (set by configure)" FORCE)
 set(TILL_LINKER_FLAG "")
