@@ -45,6 +45,27 @@ if(TILL_SPLIT_DWARF AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Debug)$")
   endif()
 endif()
 
+# The program keeps what a crash report needs: function names and line tables (-g1). Full debug
+# information (types and variables) took a third of a cold build of the program's libraries;
+# a developer who steps through the program configures with -DTILL_FULL_DEBUG_INFO=ON or
+# builds the Debug type.
+option(TILL_FULL_DEBUG_INFO "Full debug information in the program's code (RelWithDebInfo)" OFF)
+if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND NOT TILL_FULL_DEBUG_INFO)
+  add_compile_options(-g1)
+  string(PREPEND TILL_DEBUG_INFO "line tables only (-g1), ")
+endif()
+
+# Compile jobs are limited by memory as well as by cores: a batch of the program's code takes
+# about 1.2 GB to compile and one of the tests' up to 2 GB, so ninja's default of a job per core
+# and two more could run a machine with many cores and little memory out of it.
+cmake_host_system_information(RESULT till_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR till_compile_jobs "${till_memory_mb} / 1536")
+if(till_compile_jobs LESS 1)
+  set(till_compile_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS till_compile=${till_compile_jobs})
+set(CMAKE_JOB_POOL_COMPILE till_compile)
+
 # The fastest linker the machine has: mold, then lld, then the compiler's default.
 set(TILL_LINKER "default (ld.bfd)" CACHE STRING "The linker the build uses (set by configure)" FORCE)
 set(TILL_LINKER_FLAG "")
@@ -65,8 +86,32 @@ endif()
 # With split debug information GCC still writes its GNU name tables into every object, and the
 # linker copies them whole into the executable (140 of the program's 300 MB). mold turns them
 # into a gdb index instead: gdb starts as fast, the program is half the size.
-if(TILL_LINKER STREQUAL "mold" AND TILL_DEBUG_INFO MATCHES "^split")
+if(TILL_LINKER STREQUAL "mold" AND TILL_DEBUG_INFO MATCHES "split")
   add_link_options(-Wl,--gdb-index)
   string(APPEND TILL_DEBUG_INFO ", a gdb index in place of the name tables")
 endif()
 message(STATUS "Till build: compile cache ${TILL_CACHE}; linker ${TILL_LINKER}; debug info ${TILL_DEBUG_INFO}")
+
+# The tests' own code compiles with clang where the machine has it: at -O0 it compiles a test
+# batch in about half GCC's time and memory, and the tests' code is most of a cold build. The
+# program, its libraries, the tools and the benchmarks stay with the project's compiler, so
+# the tests exercise the libraries as the till ships them (both compilers use the same
+# standard library and ABI). TILL_TEST_CXX="" keeps the tests on the project's compiler.
+find_program(TILL_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
+set(TILL_TEST_CXX "${TILL_CLANGXX}" CACHE STRING
+  "The compiler of the tests' own code (empty: the project's compiler)")
+set(TILL_TEST_CXX_LAUNCHER "${CMAKE_CXX_COMPILER_LAUNCHER}")
+if(TILL_TEST_CXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The build runs "<launcher> <project compiler> <arguments>": the launcher drops the
+  # project's compiler and runs the tests' one, through the compile cache when there is one.
+  set(TILL_TEST_CXX_LAUNCHER "${CMAKE_BINARY_DIR}/till-test-cxx")
+  set(till_cache_launcher "${CMAKE_CXX_COMPILER_LAUNCHER}")
+  file(CONFIGURE OUTPUT "${TILL_TEST_CXX_LAUNCHER}" @ONLY CONTENT [[#!/bin/sh
+# Made by the build: compiles the tests' own code with @TILL_TEST_CXX@.
+shift
+exec @till_cache_launcher@ '@TILL_TEST_CXX@' "$@"
+]])
+  file(CHMOD "${TILL_TEST_CXX_LAUNCHER}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  message(STATUS "Till build: the tests' own code compiled by ${TILL_TEST_CXX} (TILL_TEST_CXX)")
+endif()

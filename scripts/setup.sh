@@ -6,6 +6,8 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache mold pkg-config
+  # the tests' own code compiles with clang: half GCC's time for it (TILL_TEST_CXX)
+  clang
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev
   # the customer screen's video loop plays through Qt Multimedia; its GStreamer back end needs

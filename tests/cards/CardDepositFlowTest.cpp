@@ -1203,7 +1203,7 @@ protected:
 
 TEST_F(PlatformCouponDepositTest, TheTypeIsOfferedOnlyWithTheEntryAndTheRedemption)
 {
-    const auto offered = [this](const cards::CardDepositParts &parts) {
+    const auto offered = [](const cards::CardDepositParts &parts) {
         bool listed = false;
         cards::CardDepositParts shown = parts;
         shown.RunScreen = [&](cards::CardDepositModel &screen) {

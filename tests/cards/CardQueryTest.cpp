@@ -175,6 +175,15 @@ TEST_F(CardUserSearchTest, TheWindowShowsTheRowsAndOpensTheDetail)
 
 // --- the card query ------------------------------------------------------------------------
 
+//! What the query screen showed when it opened.
+struct QueryShown
+{
+    std::string medium;
+    bool ic = false;
+    std::string printed, points;
+    bool reissue = false, switchButton = false, clientPage = false, replaced = false;
+};
+
 class CardQueryTest : public membertest::MemberCentreTest
 {
 protected:
@@ -231,18 +240,11 @@ protected:
         });
     }
 
-    struct Shown
-    {
-        std::string medium;
-        bool ic = false;
-        std::string printed, points;
-        bool reissue = false, switchButton = false, clientPage = false, replaced = false;
-    };
     CardQueryParts parts;
     testsupport::SimulatedSmartCard smart{&state};
     int lastMedium = -1;
     std::string centralPhysical = "4711";
-    std::optional<Shown> shown;
+    std::optional<QueryShown> shown;
     std::function<void(CardQueryModel &)> inside;
 };
 

@@ -92,7 +92,7 @@ TEST_F(OrderQueryTest, DocumentKeysPeekAtTheNextOrderOrCountTheirKind)
     for (const auto &[table, field] : std::vector<std::pair<std::string, std::string>>{
              {"POS_ORDER", "ORDER_NO"}, {"CARD_DEPOSIT", "ORDER_NO"}, {"card_deposit", "deposit_fid"},
              {"X'; DELETE FROM pos_order; --", "ORDER_NO"}})
-        EXPECT_EQ(Refusal([&] { service.GenerateBizdayKey(table, field, "1001", 7, "20240301"); }),
+        EXPECT_EQ(Refusal([&, &t = table, &f = field] { service.GenerateBizdayKey(t, f, "1001", 7, "20240301"); }),
                   "TLocalPosOrderService接口尚未实现！")
             << table;
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM key_generator_bizday"), counters);

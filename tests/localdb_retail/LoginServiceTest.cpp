@@ -65,6 +65,8 @@ TEST_F(LoginServiceTest, LoginAcceptsOrRefusesWithTheCashiersMessage)
         int userNum; // 0: refused
         const char *message;
     };
+    // the stored cipher typed as the password: it must outlive the table that points at it
+    const std::string cipher = core::EncryptWithHexKey("Pw9", kKey);
     const Case cases[] = {
         {7, "c1", "Abc", 1, ""},
         {7, "c1", "abc", 0, "用户[1001][c1]登录失败，密码错误！注意用户密码大小写敏感 "},
@@ -74,7 +76,7 @@ TEST_F(LoginServiceTest, LoginAcceptsOrRefusesWithTheCashiersMessage)
         {99, "c2", "Pw9", 2, ""},
         {7,
          "c2",
-         core::EncryptWithHexKey("Pw9", kKey).c_str(),
+         cipher.c_str(),
          0,
          "用户[1001][c2]登录失败，密码错误！注意用户密码大小写敏感 "},
         {7, "nobody", "Abc", 0, "用户[1001][nobody]登录失败，用户编码为[nobody]的用户不存在！ "},

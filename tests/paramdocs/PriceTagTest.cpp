@@ -76,7 +76,7 @@ TEST(PriceTags, ReadErrors)
          NullVariant("OleStr")},
     };
     for (const auto &[text, error] : cases)
-        EXPECT_EQ(ErrorOf([&] { TPriceTagItemXMLSerializable::Deserialize(text); }), error) << text;
+        EXPECT_EQ(ErrorOf([&t = text] { TPriceTagItemXMLSerializable::Deserialize(t); }), error) << text;
 }
 
 TEST(PriceTags, WriteThenReadGivesTheSameTemplates)

@@ -78,9 +78,9 @@ TEST(PointRules, AMissingOrBadValueEndsTheWholeDocument)
     };
     for (const auto &[rule, error] : cases) {
         std::unique_ptr<model::TPointRuleArray> read;
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(ErrorOf([&, &r = rule] {
                       read = TPointRuleParamXMLSerializable::Deserialize(std::string("<r>") + good
-                                                                         + rule + "</r>");
+                                                                         + r + "</r>");
                   }),
                   error)
             << rule;

@@ -57,7 +57,7 @@ TEST(AdjustmentReasonDocument, AMissingRequiredAttributeOrABadSwitchFailsTheList
          "'' is not a valid boolean value"},
     };
     for (const auto &[text, error] : cases)
-        EXPECT_EQ(ErrorOf([&] { TAdjustmentReasonXMLSerializable::Deserialize(text); }), error) << text;
+        EXPECT_EQ(ErrorOf([&t = text] { TAdjustmentReasonXMLSerializable::Deserialize(t); }), error) << text;
 }
 
 TEST(KDTParamDocument, TwoShopsReadAsTwoRecords)

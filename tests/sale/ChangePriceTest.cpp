@@ -175,7 +175,7 @@ TEST_F(ChangePriceTest, ShowChangePriceFormHandsBackThePriceAndModeOnlyOnOk)
         {12, "12.00"}, {12.5, "12.50"}, {12.345, "12.345"}, {0.0125, "0.0125"}, {3.14159, "3.1416"}};
     for (const auto &[first, text] : firsts) {
         price = first;
-        ShowChangePriceForm(Args(0, 20), price, mode, prompt, [&text](ChangePriceModel &m) { EXPECT_EQ(m.Text(), text); });
+        ShowChangePriceForm(Args(0, 20), price, mode, prompt, [&t = text](ChangePriceModel &m) { EXPECT_EQ(m.Text(), t); });
     }
 }
 

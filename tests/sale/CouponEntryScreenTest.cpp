@@ -56,7 +56,7 @@ protected:
             card = params::testing::Copy(*cardRead);
             return true;
         };
-        env.Coupons.ReadMemberByCardUserNum = [this](int) -> std::unique_ptr<model::TCustomerDTO> {
+        env.Coupons.ReadMemberByCardUserNum = [](int) -> std::unique_ptr<model::TCustomerDTO> {
             auto member = std::make_unique<model::TCustomerDTO>();
             member->CustomerId = 88;
             member->Level = 1;

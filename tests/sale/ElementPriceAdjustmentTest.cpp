@@ -50,7 +50,7 @@ protected:
                     chosen.Add(Copy(*pick[i]));
                 return pick.Count() > 0;
             };
-            env.SelectMadeKitItem = [this] { return FindPosItemByNum(8); };
+            env.SelectMadeKitItem = [] { return FindPosItemByNum(8); };
             env.ShowRules = [this](sale::TPriceAdjustmentRuleModel &rules) {
                 if (onRules)
                     onRules(rules);

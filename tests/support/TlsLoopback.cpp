@@ -23,7 +23,10 @@ void TlsWritePem(const std::string &file, const std::function<int(FILE *)> &writ
 //! A self-signed certificate for 127.0.0.1 that may also act as its own CA.
 void TlsMakeCertificate(const std::string &certFile, const std::string &keyFile)
 {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("prime256v1"), EVP_PKEY_free);
+    // EVP_EC_gen's macro casts the curve's name to a writable string; a buffer of our own keeps
+    // a string literal's constness from being cast away
+    char curve[] = "prime256v1";
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen(curve), EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
     if (!key || !cert)
         throw std::runtime_error("cannot make a test certificate");

@@ -122,7 +122,7 @@ TEST_F(DataSyncToolsTest, TheBranchPricesAreReplacedOnlyByACompleteDownload)
 {
     SetBookAndBranch();
     server.AddGeneratedItems(kBook, 120);
-    screenHost.makeRetail = [this, make = screenHost.makeRetail](synch::screens::IDataSyncHost::Progress p) {
+    screenHost.makeRetail = [make = screenHost.makeRetail](synch::screens::IDataSyncHost::Progress p) {
         auto engine = make(std::move(p));
         engine->SetPageSize(50);
         return engine;

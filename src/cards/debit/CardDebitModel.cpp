@@ -108,7 +108,7 @@ bool IsZero(double value, double tolerance = 0.001)
     return std::fabs(value) <= tolerance;
 }
 
-std::string UserName()
+std::string DebitUserName()
 {
     const auto user = S().ActiveUser();
     return user ? user->AppUserName : std::string();
@@ -679,7 +679,7 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::BuildCardConsume() const
     c->SystemBookCode = S().BookCode();
     c->BranchNum = S().BranchNum();
     c->ConsumeBranchName = S().BranchName();
-    c->ConsumeOperator = UserName();
+    c->ConsumeOperator = DebitUserName();
     c->ShiftTableNum = shiftNum;
     c->ShiftTableBizday = bizDay;
     c->ConsumeCustNum = CardUserNum();

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "ui/LayoutHelpers.h"
+#include "ui/TouchDialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -18,10 +19,7 @@ namespace cards {
 
 namespace {
 
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using ui::Q;
 
 QLineEdit *ReadOnlyBox(const std::string &text)
 {

@@ -1,4 +1,5 @@
 #include "cards/dialogs/TFrmCardNoInput.h"
+#include "ui/TouchDialog.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -11,10 +12,7 @@ namespace cards {
 
 namespace {
 
-QString Q(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
+using ui::Q;
 
 //! The key as the character code the model takes; 0 for a key that types nothing.
 int CharCode(const QKeyEvent &event)

@@ -213,7 +213,7 @@ bool CompletePendingIssue(const platform::TCardData &card, const CardDeliverPart
 }
 
 //! One opening of the screen; `next` names the opening an electronic card asks for instead.
-struct Opening
+struct DeliverOpening
 {
     std::string Medium;
     std::string Text;
@@ -230,7 +230,7 @@ public:
     {}
 
     //! The modal result of one opening; `next` set when it reopens for an electronic card.
-    int Open(const Opening &opening, std::optional<Opening> &next);
+    int Open(const DeliverOpening &opening, std::optional<DeliverOpening> &next);
 
 private:
     int ShowScreen(CardDeliverModel &screen)
@@ -243,7 +243,7 @@ private:
     //! The card dialog of a card that is not on the reader. A card number names a card the
     //! centre already holds, issued by its number as a card without a chip is; a QR code or a
     //! phone opens the screen again for an electronic card (`next`).
-    int AskCard(std::optional<Opening> &next)
+    int AskCard(std::optional<DeliverOpening> &next)
     {
         std::string text;
         int kind = 0;
@@ -255,7 +255,7 @@ private:
         }
         if (kind == 2)
             return OpenByCardNumber(text);
-        next = Opening{kMediumElectronic, text, kind == 1, true};
+        next = DeliverOpening{kMediumElectronic, text, kind == 1, true};
         return 2;
     }
     //! A card typed, swiped or read by its number: the card user the centre holds for it.
@@ -265,7 +265,7 @@ private:
     core::IPrompt &prompt;
 };
 
-int DeliverOpener::Open(const Opening &opening, std::optional<Opening> &next)
+int DeliverOpener::Open(const DeliverOpening &opening, std::optional<DeliverOpening> &next)
 {
     params::ISessionState &session = params::Session();
     const std::string medium = opening.Medium.empty() ? p.DefaultMedium : opening.Medium;
@@ -363,11 +363,11 @@ int ShowCardDeliverForm(const std::string &medium,
                         const CardDeliverParts &parts)
 {
     DeliverOpener opener(parts);
-    std::optional<Opening> opening = Opening{medium, cardText, registerOnly, memberLookUp};
+    std::optional<DeliverOpening> opening = DeliverOpening{medium, cardText, registerOnly, memberLookUp};
     int result = 2;
     // an electronic card found while identifying the card opens the screen again for it
     while (opening) {
-        std::optional<Opening> next;
+        std::optional<DeliverOpening> next;
         result = opener.Open(*opening, next);
         opening = std::move(next);
     }

@@ -22,7 +22,7 @@ namespace cards {
 
 namespace {
 
-namespace texts = customerquerytexts;
+namespace querytexts = customerquerytexts;
 
 constexpr const char *kMagnetic = "磁条卡";
 constexpr const char *kElectronic = "电子卡";
@@ -50,7 +50,7 @@ CustomerQueryParts CustomerQueryParts::Filled() const
     CustomerQueryParts p = *this;
     p.Card = Card.Filled();
     if (!p.ReadMemberByCardUserNum)
-        p.ReadMemberByCardUserNum = [](int num) { return params::ReadMemberByCardUserNum(num, texts::kCaption); };
+        p.ReadMemberByCardUserNum = [](int num) { return params::ReadMemberByCardUserNum(num, querytexts::kCaption); };
     if (!p.ReadMemberByPhone)
         p.ReadMemberByPhone = [](const std::string &phone) { return params::ReadMemberByPhone(phone); };
     if (!p.CheckPrivilege)
@@ -193,7 +193,7 @@ void CustomerQueryModel::FillMember()
     const model::TCustomerDTO &m = *m_member;
     Set("flCustomerId", std::to_string(m.CustomerId));
     Set("flCustomerName", m.Name);
-    std::string level = texts::kUnknown;
+    std::string level = querytexts::kUnknown;
     try {
         if (const auto found = params::FindCustomerLevel(std::to_string(m.Level)))
             level = found->CustomerLevelName;
@@ -201,7 +201,7 @@ void CustomerQueryModel::FillMember()
         Log(std::string("读取会员等级失败：") + e.what(), true);
     }
     Set("flCustomerLevel", level);
-    Set("flSex", m.Sex == "MALE" ? "男" : m.Sex == "FEMALE" ? "女" : texts::kUnknown);
+    Set("flSex", m.Sex == "MALE" ? "男" : m.Sex == "FEMALE" ? "女" : querytexts::kUnknown);
     if (m.Birth.Value() != 0) {
         // the member centre keeps a birth date two hours before the day it means
         core::TDateTime birth = m.Birth;
@@ -210,7 +210,7 @@ void CustomerQueryModel::FillMember()
     }
     Set("flPhone", m.Phone);
     Set("flCreate", MemberDate(m.CreateTime));
-    Set("flDeadDate", m.LevelDeadline.Value() == 0 ? std::string(texts::kPermanent) : MemberDate(m.LevelDeadline));
+    Set("flDeadDate", m.LevelDeadline.Value() == 0 ? std::string(querytexts::kPermanent) : MemberDate(m.LevelDeadline));
     Set("flPoint", MemberMoney(m.Point));
 }
 
@@ -260,7 +260,7 @@ void CustomerQueryModel::FillIc()
     const std::string serial = std::to_string(card.SerialNo);
     if (own && !own->CardUserPhysicalNum.empty() && own->CardUserPhysicalNum != serial) {
         m_replaced = true;
-        Log(core::Format(texts::kReplacedLog, card.CenterData.CardUserNum,
+        Log(core::Format(querytexts::kReplacedLog, card.CenterData.CardUserNum,
                          core::MaskPaymentCode(card.CenterData.PrintedNum),
                          core::MaskPaymentCode(own->CardUserPhysicalNum), core::MaskPaymentCode(serial)));
     }
@@ -272,15 +272,15 @@ void CustomerQueryModel::FillIc()
 void CustomerQueryModel::MarkElectronic()
 {
     // the card user is electronic already: the physical card on the reader becomes its carrier
-    Log(texts::kMarkStart);
+    Log(querytexts::kMarkStart);
     Set("flPrintNum", "");
     try {
         if (!m_parts.Card.Ic.CardService)
             throw std::runtime_error("读卡器未配置");
         m_parts.Card.Ic.CardService()->SwitchToECard(*m_icCard);
-        Log(texts::kMarkDone);
+        Log(querytexts::kMarkDone);
     } catch (const std::exception &e) {
-        Log(std::string(texts::kMarkFailed) + e.what(), true);
+        Log(std::string(querytexts::kMarkFailed) + e.what(), true);
     }
 }
 
@@ -340,7 +340,7 @@ void CustomerQueryModel::ShowOnCustomerScreen()
 
 void CustomerQueryModel::ChangePassword()
 {
-    if (!m_parts.CheckPrivilege(texts::kPasswordRight, "查询"))
+    if (!m_parts.CheckPrivilege(querytexts::kPasswordRight, "查询"))
         return;
     if (ChangeQueriedCardPassword(m_medium == kIc, m_card.get(), m_parts.Card))
         m_outcome = Outcome::Ok;
@@ -353,7 +353,7 @@ void CustomerQueryModel::SwitchToElectronic()
     if (!m_parts.Card.CheckOnlineState())
         return;
     if (!m_member) {
-        m_parts.Card.Prompt->message(texts::kNeedsMember);
+        m_parts.Card.Prompt->message(querytexts::kNeedsMember);
         return;
     }
     if (SwitchQueriedCardToElectronic(std::to_string(m_member->CustomerId), m_member->Openid, m_busy, m_parts.Card))
@@ -396,7 +396,7 @@ void CustomerQueryModel::ToggleWallet()
     }
     m_member->CustomerEnableCoinWallet = enable;
     m_walletCaption = enable ? cardquerytexts::kWalletOff : cardquerytexts::kWalletOn;
-    m_parts.Card.Prompt->message(enable ? texts::kWalletOpened : texts::kWalletClosed);
+    m_parts.Card.Prompt->message(enable ? querytexts::kWalletOpened : querytexts::kWalletClosed);
 }
 
 // --- opening -------------------------------------------------------------------------------
@@ -487,7 +487,7 @@ std::optional<CustomerQueryResult> CustomerQueryOpener::OpenByNumber(const std::
         if (card)
             member = MemberOf(card->CardUserNum);
     } else {
-        if (!p.Card.InputCardUser || !p.Card.InputCardUser(card, texts::kOperation))
+        if (!p.Card.InputCardUser || !p.Card.InputCardUser(card, querytexts::kOperation))
             return CustomerQueryResult::NotShown;
         if (card && (card->CardUserNum == 0 || card->CardUserNum == -1) && !card->CardUserPhone.empty()) {
             try {
@@ -497,7 +497,7 @@ std::optional<CustomerQueryResult> CustomerQueryOpener::OpenByNumber(const std::
                 return CustomerQueryResult::NotShown;
             }
             if (!member) {
-                prompt.message(texts::kNoMember);
+                prompt.message(querytexts::kNoMember);
                 return CustomerQueryResult::NotShown;
             }
         } else if (card) {

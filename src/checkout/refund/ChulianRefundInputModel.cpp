@@ -16,7 +16,7 @@ namespace checkout {
 
 namespace {
 
-std::string Trimmed(const std::string &text)
+std::string ChulianTrimmed(const std::string &text)
 {
     return std::string(core::TrimControl(text));
 }
@@ -57,10 +57,10 @@ std::string ChulianRefundInputModel::BillNoOf(bool withReturnNo,
                                               const std::string &linkNo,
                                               const std::string &returnNo) const
 {
-    std::string text = withReturnNo ? params::PadTextRight(Trimmed(returnNo), 32) : std::string();
-    text += params::PadZerosLeft(Trimmed(billNo), 12);
-    text += params::PadZerosLeft(Trimmed(orderNo), 6);
-    text += params::PadZerosLeft(Trimmed(linkNo), 6);
+    std::string text = withReturnNo ? params::PadTextRight(ChulianTrimmed(returnNo), 32) : std::string();
+    text += params::PadZerosLeft(ChulianTrimmed(billNo), 12);
+    text += params::PadZerosLeft(ChulianTrimmed(orderNo), 6);
+    text += params::PadZerosLeft(ChulianTrimmed(linkNo), 6);
     text += core::FormatDateTime("yyyymmdd", m_order.OrderDate);
     return text;
 }
@@ -73,11 +73,11 @@ ChulianRefundInputModel::Closed ChulianRefundInputModel::Ok(const std::string &b
     const std::pair<const std::string *, const char *> required[] = {
         {&billNo, "请录入参考单据号！"}, {&orderNo, "请录入批次号！"}, {&linkNo, "请录入凭证号！"}};
     for (const auto &[text, missing] : required)
-        if (Trimmed(*text).empty()) {
+        if (ChulianTrimmed(*text).empty()) {
             m_prompt.message(missing);
             return Closed::Open;
         }
-    if (m_needReturnNo && Trimmed(returnNo).empty()) {
+    if (m_needReturnNo && ChulianTrimmed(returnNo).empty()) {
         m_prompt.message("请录入退货单号！");
         return Closed::Open;
     }

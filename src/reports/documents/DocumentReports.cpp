@@ -31,7 +31,7 @@ PrinterChoice ReceiptPrinter()
     return {settings->Printer.WinName, settings->Printer.Auto};
 }
 
-PrinterChoice CardPrinter()
+PrinterChoice CardPrinterChoice()
 {
     const auto card = config::GetICCardConfig();
     if (!card)
@@ -309,7 +309,7 @@ bool PrintVipCardRenew(const model::TVipCardUserLog *log)
     if (log == nullptr || !IsReportPrintEnabled(kind::VipCardRenew))
         return false;
     VipCardRenewReportForm form(*log);
-    return PrintOnPrinter(form, CardPrinter());
+    return PrintOnPrinter(form, CardPrinterChoice());
 }
 
 bool PrintVipCardRefund(const model::TVipCardUserLog *log)
@@ -317,7 +317,7 @@ bool PrintVipCardRefund(const model::TVipCardUserLog *log)
     if (log == nullptr || !IsReportPrintEnabled(kind::VipCardRefund))
         return false;
     VipCardRefundReportForm form(*log);
-    return PrintOnPrinter(form, CardPrinter());
+    return PrintOnPrinter(form, CardPrinterChoice());
 }
 
 // --- the design entries ----------------------------------------------------------------------

@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char *kManualLot = "手工指定";
 constexpr const char *kSearchTitle = "请输入商品名称、速记码、代码进行“模糊查找”：";
-constexpr double kQuantityLimit = 1000000;
+constexpr double kAssembleQuantityLimit = 1000000;
 
 std::string Lower(std::string text)
 {
@@ -33,7 +33,7 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::string Fixed(double value, int decimals)
+std::string AssembleFixed(double value, int decimals)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -151,7 +151,7 @@ void TAssembleSplitModel::Tip(const std::string &text)
 
 std::string TAssembleSplitModel::PriceText() const
 {
-    const std::string text = Fixed(Price, 2);
+    const std::string text = AssembleFixed(Price, 2);
     return m_priceMasked ? std::string(text.size(), '*') : text;
 }
 
@@ -164,13 +164,13 @@ std::string TAssembleSplitModel::CellText(int row, int column) const
     case 1: return r.Code;
     case 2: return r.Name;
     case 3: return r.Unit;
-    case 4: return Fixed(r.Quantity, 3);
-    case 5: return Fixed(r.AssistQuantity, 3);
-    case 6: return Fixed(r.Stock, 3);
-    case 7: return Fixed(r.AssistStock, 3);
+    case 4: return AssembleFixed(r.Quantity, 3);
+    case 5: return AssembleFixed(r.AssistQuantity, 3);
+    case 6: return AssembleFixed(r.Stock, 3);
+    case 7: return AssembleFixed(r.AssistStock, 3);
     case 8:
     case 9: {
-        const std::string text = Fixed(column == 8 ? r.Price : r.Amount, 2);
+        const std::string text = AssembleFixed(column == 8 ? r.Price : r.Amount, 2);
         return m_priceMasked ? std::string(text.size(), '*') : text;
     }
     case 10: return r.Memo;
@@ -421,7 +421,7 @@ void TAssembleSplitModel::LineButton(int row, int column)
         return;
     TAssembleSplitRow &r = m_rows[static_cast<std::size_t>(row)];
     const double start = column == kColQuantity ? r.Quantity : r.AssistQuantity;
-    if (std::fabs(start) > kQuantityLimit) {
+    if (std::fabs(start) > kAssembleQuantityLimit) {
         m_env.Prompt->message("数量输入不合法！");
         return;
     }
@@ -560,7 +560,7 @@ bool TAssembleSplitModel::Ok()
         if (!row.Line)
             continue;
         model::TAssembleSplitDetail &line = *row.Line;
-        if (std::fabs(row.Quantity) > kQuantityLimit) {
+        if (std::fabs(row.Quantity) > kAssembleQuantityLimit) {
             prompt.message("数量输入不合法！");
             prompt.message(core::Format("商品项目[%s]数量输入不合法", line.AssembleSplitDetailItemName));
             FocusRow = static_cast<int>(i);

@@ -29,7 +29,7 @@ namespace sale {
 namespace {
 
 constexpr const char *kPhotoNoteFile = "InnerOrderPhotos.pending";
-constexpr const char *kNoLines = "请先录入商品";
+constexpr const char *kInnerOrderNoLines = "请先录入商品";
 //! The draft keeps the number of its saved order in LayawayOrderNo and a finished audit in
 //! OrderPrintedNum, so that a later submit goes on for that number.
 constexpr const char *kDraftAudited = "audited";
@@ -284,7 +284,7 @@ void TInnerOrderMode::actOrderSaveExecute()
 {
     model::TPosOrder *current = m_screen.PeekCurrentOrder();
     if (!current || !current->PeekPosOrderDetailArray() || current->PeekPosOrderDetailArray()->Count() == 0) {
-        m_screen.Env().Prompt->message(kNoLines);
+        m_screen.Env().Prompt->message(kInnerOrderNoLines);
         return;
     }
     SaveDraft(*current);
@@ -476,8 +476,8 @@ void TInnerOrderMode::Submit()
     }
     model::TPosOrder *current = m_screen.PeekCurrentOrder();
     if (!HasSaleLines(current)) {
-        m_screen.ShowTip(kNoLines);
-        prompt.message(kNoLines);
+        m_screen.ShowTip(kInnerOrderNoLines);
+        prompt.message(kInnerOrderNoLines);
         return;
     }
     if (m_env.BroadcastRunning && m_env.BroadcastRunning()) {

@@ -23,7 +23,7 @@ namespace {
 using namespace pricetagtext;
 
 constexpr int kMadeKitType = 6;
-constexpr int kComponentType = 9;
+constexpr int kAdjustComponentType = 9;
 constexpr int kAuditedState = 2;
 
 //! A price below this is negative; above kSetPrice it is set.
@@ -32,7 +32,7 @@ constexpr double kSetPrice = 0.0001;
 
 bool IsComponent(const std::shared_ptr<const model::TPosItem> &item)
 {
-    return item && item->ItemType == kComponentType;
+    return item && item->ItemType == kAdjustComponentType;
 }
 
 double *PriceCell(model::TElementPriceAdjustmentDetail &line, int column)
@@ -587,7 +587,7 @@ void TPriceAdjustmentRuleModel::ApplyKit()
         if (!line->AdjustmentDetailState)
             continue;
         const params::TPosItemPtr item = params::FindPosItemByNum(line->ItemNum);
-        if (!item || item->ItemType != kComponentType)
+        if (!item || item->ItemType != kAdjustComponentType)
             continue;
         line->ParentItemNum = kit.ItemNum;
         TakeKitPrices(*line, kit);

@@ -83,21 +83,21 @@ struct TPayResponseJson : TBaseJsonObject
     static std::unique_ptr<TPayResponseJson> FromJson(const TJsonValue *object);
 
     //! A pay, QR pre-pay or wait reply: paid only when proven.
-    std::unique_ptr<json::TAlipayJsonResult> ToResult(const TPayProof &proof) const;
+    std::unique_ptr<services::json::TAlipayJsonResult> ToResult(const TPayProof &proof) const;
     //! The pay-by-code reply, checked against its request (amount, level sign).
-    std::unique_ptr<json::TAlipayJsonResult> ToResultChecked(const std::string &appId,
+    std::unique_ptr<services::json::TAlipayJsonResult> ToResultChecked(const std::string &appId,
                                                              const std::string &key,
                                                              const TPayRequestJson &request) const;
     //! The Ruyi device reply: a log that is not paid is a failure with the device's text.
-    std::unique_ptr<json::TAlipayJsonResult> ToResultRuyi(const TPayProof &proof) const;
+    std::unique_ptr<services::json::TAlipayJsonResult> ToResultRuyi(const TPayProof &proof) const;
     //! A refund reply: done with code 0 and the merchant's log of `payNo`, signed by this
     //! merchant's secret; a reply without the log, or with another merchant's or pay number's,
     //! or unsigned, proves nothing (unproven).
-    std::unique_ptr<json::TAlipayJsonResult> ToRefundResult(const std::string &appId,
+    std::unique_ptr<services::json::TAlipayJsonResult> ToRefundResult(const std::string &appId,
                                                             const std::string &key,
                                                             const std::string &payNo) const;
     //! A reversal: done only with code 0 and no log, or a log of `payNo` that is reversed.
-    std::unique_ptr<json::TAlipayJsonResult> ToReverseResult(const std::string &appId,
+    std::unique_ptr<services::json::TAlipayJsonResult> ToReverseResult(const std::string &appId,
                                                              const std::string &key,
                                                              const std::string &payNo) const;
 };
@@ -142,6 +142,6 @@ bool IsMerchantLog(const TPayLogJson &log,
 
 //! True for a result that proves nothing either way (kPayUnprovenCode): the payment may have
 //! been made and must be read back before anything else touches it.
-bool IsUnprovenResult(const json::TAlipayJsonResult &result);
+bool IsUnprovenResult(const services::json::TAlipayJsonResult &result);
 
 } // namespace services::allpay

@@ -27,27 +27,27 @@ public:
     virtual ~IAllpayRpcService() = default;
 
     //! 1. Pays the order's last payment with the customer's pay code; paid only when proven.
-    virtual std::unique_ptr<json::TAlipayJsonResult> PayByBarcode(const std::string &appId,
+    virtual std::unique_ptr<services::json::TAlipayJsonResult> PayByBarcode(const std::string &appId,
                                                                   const std::string &key,
                                                                   const model::TPosOrder &order,
                                                                   const std::string &payCode,
                                                                   const std::string &channelName,
                                                                   const std::string &extraText) = 0;
     //! 2. Done only when the reply shows the payment reversed (or carries no log).
-    virtual std::unique_ptr<json::TAlipayJsonResult> Reverse(const std::string &appId,
+    virtual std::unique_ptr<services::json::TAlipayJsonResult> Reverse(const std::string &appId,
                                                              const std::string &key,
                                                              const std::string &bookCode,
                                                              int branchNum,
                                                              const std::string &payNo,
                                                              const std::string &operatorName) = 0;
     //! 3. The QR code for the customer to scan.
-    virtual std::unique_ptr<json::TAlipayJsonResult>
+    virtual std::unique_ptr<services::json::TAlipayJsonResult>
     PrePayByQrcode(const std::string &appId,
                    const std::string &key,
                    const model::TPosOrder &order,
                    const std::string &payTypeName) = 0;
     //! 4. Waits for the customer's scan; the pay type is not sent.
-    virtual std::unique_ptr<json::TAlipayJsonResult>
+    virtual std::unique_ptr<services::json::TAlipayJsonResult>
     PayByQrcode(const std::string &appId,
                 const std::string &key,
                 const std::string &bookCode,
@@ -56,7 +56,7 @@ public:
                 const std::string &payTypeName,
                 const std::string &operatorName) = 0;
     //! 5. Pays through a Ruyi device.
-    virtual std::unique_ptr<json::TAlipayJsonResult> PayByRuyi(const std::string &appId,
+    virtual std::unique_ptr<services::json::TAlipayJsonResult> PayByRuyi(const std::string &appId,
                                                                const std::string &key,
                                                                const model::TPosOrder &order,
                                                                const std::string &deviceSn,
@@ -64,7 +64,7 @@ public:
     //! 6. Refunds the order's payment of that pay type. A repeat of a refund passes its refund
     //! number (read from the payment afterwards: PaymentAcctNO); without one a new refund
     //! number is issued. The payment is marked with the number.
-    virtual std::unique_ptr<json::TAlipayJsonResult> Refund(const std::string &appId,
+    virtual std::unique_ptr<services::json::TAlipayJsonResult> Refund(const std::string &appId,
                                                             const std::string &key,
                                                             model::TPosOrder &order,
                                                             const std::string &payTypeName,
@@ -142,7 +142,7 @@ public:
                                        const std::string &payNo,
                                        const std::string &orderType) = 0;
     //! 20. Never raises; null on any failure.
-    virtual std::unique_ptr<json::TWeixinLicResponse> ReadVxSettingsPos(const std::string &appId,
+    virtual std::unique_ptr<services::json::TWeixinLicResponse> ReadVxSettingsPos(const std::string &appId,
                                                                         const std::string &key,
                                                                         const std::string &bookCode,
                                                                         int branchNum) = 0;
@@ -170,36 +170,36 @@ public:
     //! The same with callers the service keeps.
     TAllpayRpcService(std::unique_ptr<IJsonCallerProvider> callers, TAllpayContext context);
 
-    std::unique_ptr<json::TAlipayJsonResult> PayByBarcode(const std::string &appId,
+    std::unique_ptr<services::json::TAlipayJsonResult> PayByBarcode(const std::string &appId,
                                                           const std::string &key,
                                                           const model::TPosOrder &order,
                                                           const std::string &payCode,
                                                           const std::string &channelName,
                                                           const std::string &extraText) override;
-    std::unique_ptr<json::TAlipayJsonResult> Reverse(const std::string &appId,
+    std::unique_ptr<services::json::TAlipayJsonResult> Reverse(const std::string &appId,
                                                      const std::string &key,
                                                      const std::string &bookCode,
                                                      int branchNum,
                                                      const std::string &payNo,
                                                      const std::string &operatorName) override;
-    std::unique_ptr<json::TAlipayJsonResult>
+    std::unique_ptr<services::json::TAlipayJsonResult>
     PrePayByQrcode(const std::string &appId,
                    const std::string &key,
                    const model::TPosOrder &order,
                    const std::string &payTypeName) override;
-    std::unique_ptr<json::TAlipayJsonResult> PayByQrcode(const std::string &appId,
+    std::unique_ptr<services::json::TAlipayJsonResult> PayByQrcode(const std::string &appId,
                                                          const std::string &key,
                                                          const std::string &bookCode,
                                                          int branchNum,
                                                          const std::string &orderNo,
                                                          const std::string &payTypeName,
                                                          const std::string &operatorName) override;
-    std::unique_ptr<json::TAlipayJsonResult> PayByRuyi(const std::string &appId,
+    std::unique_ptr<services::json::TAlipayJsonResult> PayByRuyi(const std::string &appId,
                                                        const std::string &key,
                                                        const model::TPosOrder &order,
                                                        const std::string &deviceSn,
                                                        const std::string &channelName) override;
-    std::unique_ptr<json::TAlipayJsonResult> Refund(const std::string &appId,
+    std::unique_ptr<services::json::TAlipayJsonResult> Refund(const std::string &appId,
                                                     const std::string &key,
                                                     model::TPosOrder &order,
                                                     const std::string &payTypeName,
@@ -263,7 +263,7 @@ public:
                                const std::string &orderNo,
                                const std::string &payNo,
                                const std::string &orderType) override;
-    std::unique_ptr<json::TWeixinLicResponse> ReadVxSettingsPos(const std::string &appId,
+    std::unique_ptr<services::json::TWeixinLicResponse> ReadVxSettingsPos(const std::string &appId,
                                                                 const std::string &key,
                                                                 const std::string &bookCode,
                                                                 int branchNum) override;
@@ -280,8 +280,8 @@ public:
 
 private:
     using TPayConversion =
-        std::function<std::unique_ptr<json::TAlipayJsonResult>(const TPayResponseJson &)>;
-    std::unique_ptr<json::TAlipayJsonResult>
+        std::function<std::unique_ptr<services::json::TAlipayJsonResult>(const TPayResponseJson &)>;
+    std::unique_ptr<services::json::TAlipayJsonResult>
     RunPay(int number, const TJsonValue &request, const TPayConversion &convert);
     std::unique_ptr<TPayResponseJson>
     RunReply(int number, const TRpcOperation &row, const TJsonValue &request, bool logResult);

@@ -131,15 +131,15 @@ class TTableJsonConverter : public TBaseJsonObject
 public:
     static std::unique_ptr<TRecord> FromJson(const TJsonValue *object)
     {
-        return Cast(json::FromJson(Derived::Table(), object));
+        return Cast(services::json::FromJson(Derived::Table(), object));
     }
     static std::unique_ptr<TRecord> FromJsonText(std::string_view text)
     {
-        return Cast(json::FromJsonText(Derived::Table(), text));
+        return Cast(services::json::FromJsonText(Derived::Table(), text));
     }
     static std::unique_ptr<TRecord> FromResult(const TJsonValue *value)
     {
-        return Cast(json::FromResult(Derived::Table(), value));
+        return Cast(services::json::FromResult(Derived::Table(), value));
     }
     //! The document converters' names for the same readers.
     static std::unique_ptr<TRecord> FromJsonResult(const TJsonValue *value)
@@ -153,22 +153,22 @@ public:
     }
     static TJsonValue ToJson(const TRecord &record, bool withJavaClass)
     {
-        return json::ToJson(Derived::Table(), record, withJavaClass);
+        return services::json::ToJson(Derived::Table(), record, withJavaClass);
     }
     template <typename A = TArray>
     static std::unique_ptr<A> FromJsonList(const TJsonValue *object)
     {
-        return CastArray<A>(json::FromJsonList(Derived::Table(), object));
+        return CastArray<A>(services::json::FromJsonList(Derived::Table(), object));
     }
     template <typename A = TArray>
     static std::unique_ptr<A> FromResultList(const TJsonValue *value)
     {
-        return CastArray<A>(json::FromResultList(Derived::Table(), value));
+        return CastArray<A>(services::json::FromResultList(Derived::Table(), value));
     }
     template <typename A = TArray>
     static TJsonValue ToJsonList(const A &array, bool withJavaClass)
     {
-        return json::ToJsonList(Derived::Table(), &array, withJavaClass);
+        return services::json::ToJsonList(Derived::Table(), &array, withJavaClass);
     }
 
 private:

@@ -44,7 +44,7 @@ struct TOmsContext
 //! Now as "yyyymmddhhmmss".
 std::string OmsTimestamp(const core::IClock *clock);
 //! The query's company, branch, timestamp and sign; raises kOmsNoSigningKeyText without a key.
-void SignOmsQuery(json::TOmsNewQueryJson &query,
+void SignOmsQuery(services::json::TOmsNewQueryJson &query,
                   const std::string &companyId,
                   int branchNum,
                   const TOmsContext &context);
@@ -92,12 +92,12 @@ public:
                                         int &code,
                                         std::string &message) = 0;
     //! Unsigned; the order of the reply (null when it has none).
-    virtual std::unique_ptr<json::TOMSOrderJson>
+    virtual std::unique_ptr<services::json::TOMSOrderJson>
     OrderItemReceive(const std::string &first, const std::string &second, bool flag) = 0;
     //! The query signed by the caller (SignOmsQuery); a reply whose "data" is no list fails.
-    virtual std::vector<json::TOMSOrderJson> GetOrder(const json::TOmsNewQueryJson &query) = 0;
+    virtual std::vector<services::json::TOMSOrderJson> GetOrder(const services::json::TOmsNewQueryJson &query) = 0;
     //! The item id and "pos" are sent but not signed.
-    virtual std::unique_ptr<json::TOMSOrderJson> MarkPickup(const std::string &companyId,
+    virtual std::unique_ptr<services::json::TOMSOrderJson> MarkPickup(const std::string &companyId,
                                                             int branchNum,
                                                             const std::string &orderId,
                                                             const std::string &itemId,
@@ -153,10 +153,10 @@ public:
                                 const std::string &items,
                                 int &code,
                                 std::string &message) override;
-    std::unique_ptr<json::TOMSOrderJson>
+    std::unique_ptr<services::json::TOMSOrderJson>
     OrderItemReceive(const std::string &first, const std::string &second, bool flag) override;
-    std::vector<json::TOMSOrderJson> GetOrder(const json::TOmsNewQueryJson &query) override;
-    std::unique_ptr<json::TOMSOrderJson> MarkPickup(const std::string &companyId,
+    std::vector<services::json::TOMSOrderJson> GetOrder(const services::json::TOmsNewQueryJson &query) override;
+    std::unique_ptr<services::json::TOMSOrderJson> MarkPickup(const std::string &companyId,
                                                     int branchNum,
                                                     const std::string &orderId,
                                                     const std::string &itemId,

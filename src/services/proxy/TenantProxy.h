@@ -66,11 +66,11 @@ public:
     //! "BookProxyJsonRPC.getSystemBookProxy" [tenant]; nothing for an error reply or any failure
     //! (a plain-http proxy logs kProxyNeedsHttps at ERROR and sends nothing). Empty synchronisation
     //! and card servers are filled with "bookProxyRemoteServer".
-    std::unique_ptr<json::TSystemBookProxy> GetSystemBookProxy(const std::string &tenant,
+    std::unique_ptr<services::json::TSystemBookProxy> GetSystemBookProxy(const std::string &tenant,
                                                                bool test) const;
     //! "BookProxyJsonRPC.getSaleInfo" [tenant]; an error reply raises "[%d: %s]", every failure
     //! comes as core::Exception "获取4000电话异常[%s]".
-    std::unique_ptr<json::TAgentProxy> GetAgentProxy(const std::string &tenant, bool test) const;
+    std::unique_ptr<services::json::TAgentProxy> GetAgentProxy(const std::string &tenant, bool test) const;
     //! "BookProxyJsonRPC.getPayImageUrl" / "...getUserCenterClientUrl" [text] on the proxy or the
     //! alternative host: `address` is emptied first and then holds the reply's "result" ("" when
     //! it has none). Failures raise "图片生成失败[%s]" / "独享生成失败[%s]" (an error reply

@@ -52,7 +52,7 @@ public:
     //! empty). Raises on failure.
     virtual std::string GetLastStockCarryDay(const std::string &bookCode, int branchNum) = 0;
     //! The branch's account balances; null when the server has none or the call failed (logged).
-    virtual std::unique_ptr<json::TBranchBalanceJson>
+    virtual std::unique_ptr<services::json::TBranchBalanceJson>
     FindLoginBranchBalance(const std::string &bookCode, int branchNum) = 0;
     //! The sequence number the server issues to the machine; 0 on failure (logged) or without
     //! an answer. The branch number is not sent.

@@ -52,11 +52,11 @@ public:
     //! The inspection report numbers of the items (numbers separated by commas; the book code
     //! is not sent), in the server's order. A number that is not a decimal integer raises a
     //! conversion error before anything is sent; a failed call raises the translated text.
-    virtual std::vector<json::TPosItemReport> FindItemReports(const std::string &bookCode,
+    virtual std::vector<services::json::TPosItemReport> FindItemReports(const std::string &bookCode,
                                                               const std::string &itemNums) = 0;
     //! Sends an item picture (the book code is not sent); a failed call raises the translated
     //! text.
-    virtual void UploadImage(const std::string &bookCode, const json::TPosImageUpload &image) = 0;
+    virtual void UploadImage(const std::string &bookCode, const services::json::TPosImageUpload &image) = 0;
     //! The tenant's customised packages with their groups and lines (the book code is not sent:
     //! the params are [{}]); a failed call raises the translated text.
     virtual std::unique_ptr<model::TCustomizePackageArray>
@@ -191,10 +191,10 @@ public:
     FindAppUserByAuthorizeCode(const std::string &authorizeCode) = 0;
     // --- 57 to 67 --------------------------------------------------------------------------------
     //! The tenant's prize-exchange activities with their offers (the book code is not sent).
-    virtual std::vector<json::TPosExchangeActivityPosDTO> FindExchangeActivities(const std::string &bookCode) = 0;
+    virtual std::vector<services::json::TPosExchangeActivityPosDTO> FindExchangeActivities(const std::string &bookCode) = 0;
     //! One page of the exchange records made between the dates; empty when the reply holds no
     //! page.
-    virtual std::vector<json::TPosExchangeRecordPagePosDTO> PageExchangeRecords(const std::string &bookCode,
+    virtual std::vector<services::json::TPosExchangeRecordPagePosDTO> PageExchangeRecords(const std::string &bookCode,
                                                                                 int pageNumber,
                                                                                 core::TDateTime dateFrom,
                                                                                 core::TDateTime dateTo,
@@ -206,7 +206,7 @@ public:
     //! The exchange record the till sent under its own number: nothing when the server holds
     //! none; raises when the reply does not say (a failed call, an error object, a reply that
     //! is neither a record of that number nor an empty answer).
-    virtual std::optional<json::TPosExchangeRecordPagePosDTO> ReadExchangeRecord(const std::string &bookCode,
+    virtual std::optional<services::json::TPosExchangeRecordPagePosDTO> ReadExchangeRecord(const std::string &bookCode,
                                                                                  const std::string &tillRecordNo) = 0;
     //! One more print of the price-tag request. Never raises: a failure is logged.
     virtual void UpdatePricetagRequestPrintCount(const std::string &bookCode,

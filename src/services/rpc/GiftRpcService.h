@@ -169,14 +169,14 @@ public:
     virtual void RefundPointV2(const std::string &bookCode, const model::TVqdPointRequest &request,
                                std::string &status) = 0;
     //! Uploads the order to the payment platform's device service; the reply is only logged.
-    virtual void IotOrder(const std::string &bookCode, const json::paybox::TIotOrder &order) = 0;
+    virtual void IotOrder(const std::string &bookCode, const services::json::paybox::TIotOrder &order) = 0;
     //! The tenant's card-programme settings; null when the platform answers a code other than
     //! 0. A reply without a result raises.
     virtual std::unique_ptr<TBpCardJson> FindCardParam(const std::string &bookCode) = 0;
 
     // ---- the partner chain's stored card; `bookCode` is not sent by the first two ----
     //! The chain member behind a payment code (10 s); null when the chain names none.
-    virtual std::unique_ptr<json::TQzqMmember> QzqzReadMember(const std::string &bookCode, int branchNum,
+    virtual std::unique_ptr<services::json::TQzqMmember> QzqzReadMember(const std::string &bookCode, int branchNum,
                                                               const std::string &payCode) = 0;
     //! Takes the money (40 s); null when the chain's answer has no payment.
     virtual std::unique_ptr<TQzqzConsume> QzqzCommonPay(const std::string &bookCode, const TQzqzConsume &payment) = 0;
@@ -236,7 +236,7 @@ public:
                                                                     const std::string &second) = 0;
     //! The receipt template of a type for the branch (10 s); null when the platform has none or
     //! cannot be reached (only logged).
-    virtual std::unique_ptr<json::receipt::TMasfPosTemplate>
+    virtual std::unique_ptr<services::json::receipt::TMasfPosTemplate>
     ReadPosTemplate(const std::string &first, int branchNum, const std::string &templateType) = 0;
 };
 

@@ -23,7 +23,7 @@
 
 namespace services::rpc {
 
-using json::TMemerJsonResponse;
+using services::json::TMemerJsonResponse;
 
 //! The coupon types changed since a date: {"javaClass":..,"updateAtFrom":date} (no date for 0).
 class TCouponDateJson
@@ -344,30 +344,30 @@ public:
     // Thirty seconds each (the use forty), ten put back. A failure raises, but for the count.
 
     //! The card types a till may sell; an empty list for a reply without a result.
-    virtual std::vector<json::TExchangeCardType>
+    virtual std::vector<services::json::TExchangeCardType>
     FindAllowOfflinePurchaseExchangeCardType(const std::string &bookCode) = 0;
     //! Books the sale of a card; `result` is the sold card's id (cleared at the start). A reply
     //! without the id raises ERpcOutcomeUnknown: the sale may be booked.
     virtual void PurchaseExchangeCard(const std::string &bookCode,
-                                      const json::TExchangeCardTypeRequest &sale,
+                                      const services::json::TExchangeCardTypeRequest &sale,
                                       std::string &result) = 0;
     //! The member's enabled cards; never raises: a failure is logged and gives 0.
     virtual int CountEnableCard(const std::string &bookCode, const std::string &customerId) = 0;
     //! The member's usable cards of a phone or of a payment code (the one given is sent).
-    virtual std::vector<json::TExchangeCardDTO> FindEnableCard(const std::string &bookCode,
+    virtual std::vector<services::json::TExchangeCardDTO> FindEnableCard(const std::string &bookCode,
                                                                const std::string &phone,
                                                                const std::string &paycode) = 0;
     //! One card by its typed code, or by the member and card id of a card from a list; null
     //! without a result. Sends the typed code, the card id and the member id.
-    virtual std::unique_ptr<json::TExchangeCardDTO> ReadExchangeCard(const std::string &bookCode,
+    virtual std::unique_ptr<services::json::TExchangeCardDTO> ReadExchangeCard(const std::string &bookCode,
                                                                      const std::string &typedCode,
                                                                      const std::string &customerId,
                                                                      const std::string &cardId) = 0;
     //! Records a use of a card; the centre's record, null without one.
-    virtual std::unique_ptr<json::TExchangeCardConsumeReponse>
-    SaveExchangeCardConsume(const std::string &bookCode, const json::TExchangeCardConsumeSaveDTO &use) = 0;
+    virtual std::unique_ptr<services::json::TExchangeCardConsumeReponse>
+    SaveExchangeCardConsume(const std::string &bookCode, const services::json::TExchangeCardConsumeSaveDTO &use) = 0;
     //! The uses recorded under that key (the sale order's number); nullopt without a result.
-    virtual std::optional<std::vector<json::TExchangeCardConsumeReponse>>
+    virtual std::optional<std::vector<services::json::TExchangeCardConsumeReponse>>
     FindExchangeCardConsumes(const std::string &bookCode, const std::string &key) = 0;
     //! Changes the sold stock of a card type by a whole count; true when the reply has a result.
     virtual bool InventoryUpdate(const std::string &bookCode, const std::string &cardTypeId, double addCount) = 0;

@@ -20,20 +20,20 @@ public:
     virtual ~IPlatformCoupons() = default;
     //! What the platform knows of an entered code (its type, value, dates and, for codes that
     //! hold several coupons, the details); null when the centre gives no answer.
-    virtual std::unique_ptr<json::TTicketResult> QueryTicket(const std::string &bookCode,
+    virtual std::unique_ptr<services::json::TTicketResult> QueryTicket(const std::string &bookCode,
                                                              int branchNum,
                                                              const std::string &code,
                                                              const std::string &teamType) = 0;
     //! Whether the coupon can still be used; null when the centre gives no answer.
-    virtual std::unique_ptr<json::TTicketResult> CheckTicket(const std::string &bookCode,
+    virtual std::unique_ptr<services::json::TTicketResult> CheckTicket(const std::string &bookCode,
                                                              int branchNum,
                                                              int grouponType,
                                                              const std::string &teamType,
                                                              const std::string &code) = 0;
     //! Redeems the request's batch; null when the centre gives no answer.
-    virtual std::unique_ptr<json::TTicketResult> ConsumeTicket(const json::TPlatformCoupon &request) = 0;
+    virtual std::unique_ptr<services::json::TTicketResult> ConsumeTicket(const services::json::TPlatformCoupon &request) = 0;
     //! Records the use of a coupon redeemed before payment, with the order's figures.
-    virtual void UpdateConsumedTicket(const json::TPlatformCoupon &coupon) = 0;
+    virtual void UpdateConsumedTicket(const services::json::TPlatformCoupon &coupon) = 0;
     //! Cancels a redemption; success is the absence of an error.
     virtual void CancelConsumeTicket(const std::string &bookCode,
                                      int branchNum,

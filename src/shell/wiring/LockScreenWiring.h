@@ -15,7 +15,7 @@ class IScheduler;
 } // namespace core
 
 namespace config {
-struct TRetailPosConfig;
+class TRetailPosConfig;
 }
 
 namespace platform::display {

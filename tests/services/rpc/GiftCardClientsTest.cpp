@@ -60,7 +60,7 @@ public:
     std::map<int, std::unique_ptr<TJsonCaller>> callers;
 };
 
-class GiftCardClientsTest : public json::testing::LogCapture
+class GiftCardClientsTest : public services::json::testing::LogCapture
 {
 protected:
     GiftCardClientsTest()
@@ -100,7 +100,7 @@ TEST_F(GiftCardClientsTest, EveryMethodIsInOneClientWithItsWireNameCallerPathTim
     TJdCardPayResponse jdPay;
     TJdCardRefundResponse jdRefund;
     model::TVqdPointRequest point;
-    json::paybox::TIotOrder iot;
+    services::json::paybox::TIotOrder iot;
     TQzqzConsume qzqz;
     TQelConsumeRequst qel;
     std::string out;

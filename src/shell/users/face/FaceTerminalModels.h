@@ -12,7 +12,7 @@
 #include <string>
 
 namespace config {
-struct TRetailPosConfig;
+class TRetailPosConfig;
 }
 
 namespace devices::voice {
