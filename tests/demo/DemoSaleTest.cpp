@@ -149,6 +149,20 @@ TEST_F(DemoSaleTest, ANewCashierDownloadsTheDemoAndSellsOneOrderInCash)
 
 // A customer's order is parked ("挂单") while the next customer's is sold in cash, then taken up
 // again and sold: both orders are stored completed and each reaches the centre once.
+// A new cashier who logs in before the first download: the till has no storehouse to register
+// itself with, so no registration comes up; the login says to download, and after the download
+// the same cashier logs in and sells.
+TEST_F(DemoSaleTest, ALoginBeforeTheFirstDownloadAsksForTheDownloadAndTheNextLoginSells)
+{
+    loginBeforeDownload = true;
+    loginBeforeDownloadMessage = "系统找不到POS机, 请重新下载数据！";
+    std::vector<std::string> sold;
+    RunDemoTill(false, [&](TDemoTill &demo) { EXPECT_FALSE(SellOneInCashAndUpload(demo, sold).empty()); });
+    EXPECT_TRUE(windowsBeforeDownload.empty()) << *windowsBeforeDownload.begin();
+    EXPECT_TRUE(server.JournalOf("BizJsonRPC.issuePosMachineSequence").empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(DemoSaleTest, AParkedOrderWaitsForTheNextSaleAndIsThenRecalledAndSold)
 {
     std::vector<std::string> sold;

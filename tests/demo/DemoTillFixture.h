@@ -300,6 +300,28 @@ protected:
                     Screenshot(view, "login");
                     login.Changed = nullptr;
                 }
+                if (loginBeforeDownload) {
+                    // A cashier who logs in before the first download: any window that comes
+                    // up is declined and its class kept.
+                    QTimer cashier;
+                    cashier.setInterval(5);
+                    QObject::connect(&cashier, &QTimer::timeout, [this] {
+                        QWidget *modal = QApplication::activeModalWidget();
+                        if (!modal)
+                            return;
+                        windowsBeforeDownload.insert(modal->objectName().toStdString());
+                        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                        QApplication::sendEvent(modal, &escape);
+                    });
+                    cashier.start();
+                    login.UserText = "1001";
+                    login.PasswordText = "1234";
+                    login.SelectNewDay();
+                    prompt.ExpectMessage(loginBeforeDownloadMessage);
+                    login.Login();
+                    cashier.stop();
+                    EXPECT_EQ(login.Result, shell::LoginResult::None);
+                }
                 // The download key ends with its result in front of the cashier: the last step,
                 // the second screen's pictures.
                 prompt.ExpectMessage("下载辅屏图片数据完成");
@@ -538,6 +560,12 @@ protected:
     testsupport::ScriptedPrompt prompt;
     //! The folder gets the simulated devices of the run command.
     bool simulatedDevices = false;
+    //! The cashier logs in once before the download key; the login must answer with
+    //! `loginBeforeDownloadMessage`. The windows that came up meanwhile (their object names,
+    //! each declined with Esc) are kept in `windowsBeforeDownload`.
+    bool loginBeforeDownload = false;
+    std::string loginBeforeDownloadMessage;
+    std::set<std::string> windowsBeforeDownload;
     //! Run after the folder is brought to the demo, before the program starts.
     std::function<void()> afterBringToDemo;
     //! Run on the start-up steps before the program starts.

@@ -3,8 +3,10 @@
 #include "config/Config.h"
 #include "config/PosConfig.h"
 #include "core/Exception.h"
+#include "core/Logging.h"
 #include "model/cards.h"
 #include "model/settings.h"
+#include "params/retail/ListGetters.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/CachedLists.h"
 #include "platform/MachineIdentity.h"
@@ -214,6 +216,14 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
         if (!host || !steps.Prompt)
             return 0;
         const config::TTillIdentity &identity = context.Identity();
+        // A till that has not downloaded its data yet holds no storehouse to deduct its sales
+        // from, so a registration could not be completed: it is not offered, and the login
+        // asks for the download.
+        const auto storehouses = params::GetBranchStorehouses(identity.BookCode, identity.BranchNumber());
+        if (!storehouses || storehouses->Count() == 0) {
+            core::LogInfo("POS机注册：本地没有门店仓库资料，请先下载数据");
+            return 0;
+        }
         auto biz = services::CoBizJsonRpcService::Create(*host);
         sale::TPosMachineRegistrationEnv env;
         env.BookCode = identity.BookCode;
