@@ -931,6 +931,86 @@ TEST_F(CheckOrdersTest, OneTapOrADigitOnTheCurrentLineOpensItsCountAtBothTillScr
     }
 }
 
+// Enter in a count, open for typing or only current, takes the count and moves to the next
+// line's count, so that a cashier counts line after line with the digits and Enter alone; on the
+// last line it stays. Enter there (and in the search box) never presses one of the form's
+// buttons. Before, Enter closed the count and the cell stayed where it was.
+TEST_F(CheckOrdersTest, EnterInACountMovesToTheNextLinesCount)
+{
+    uitest::EnsureApp();
+    model::TCheckOrder order;
+    CountingOrder(order, {{11, "苹果"}, {12, "香蕉"}, {13, "梨"}});
+    TCheckOrderEntryModel form(Env(), order, true);
+    form.Open();
+    using M = TCheckOrderEntryModel;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto *grid = dialog->findChild<QTableWidget *>();
+        ASSERT_NE(grid, nullptr);
+        const auto settle = [] {
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+        };
+        const auto openCount = [grid]() -> QLineEdit * {
+            for (auto *edit : grid->viewport()->findChildren<QLineEdit *>(QStringLiteral("cellEdit")))
+                if (edit->isVisible())
+                    return edit;
+            return nullptr;
+        };
+        const auto at = [grid] { return std::pair{grid->currentRow(), grid->currentColumn()}; };
+        QString close = QStringLiteral("取消(F12)");
+        [&] {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualItemRect(grid->item(0, M::kColUseQty)).center());
+            QLineEdit *count = openCount();
+            ASSERT_NE(count, nullptr);
+            QTest::keyClicks(count, QStringLiteral("7"));
+            QTest::keyClick(count, Qt::Key_Return);
+            settle();
+            EXPECT_EQ(grid->item(0, M::kColUseQty)->text().toStdString(), "7.000");
+            EXPECT_EQ(at(), (std::pair{1, int(M::kColUseQty)})) << "Enter moves to the next line's count";
+            EXPECT_EQ(openCount(), nullptr);
+            // the digits go on to that count, and Enter again to the next
+            QTest::keyClicks(grid, QStringLiteral("8"));
+            settle();
+            ASSERT_NE(openCount(), nullptr);
+            QTest::keyClick(openCount(), Qt::Key_Enter);
+            settle();
+            EXPECT_EQ(grid->item(1, M::kColUseQty)->text().toStdString(), "8.000");
+            EXPECT_EQ(at(), (std::pair{2, int(M::kColUseQty)}));
+            // Enter on the last line's count, not open: it stays there
+            QTest::keyClick(grid, Qt::Key_Return);
+            settle();
+            EXPECT_EQ(at(), (std::pair{2, int(M::kColUseQty)}));
+            // an unchanged count moves on as well
+            grid->setCurrentCell(0, M::kColUseQty);
+            QTest::keyClick(grid, Qt::Key_Return);
+            settle();
+            EXPECT_EQ(at(), (std::pair{1, int(M::kColUseQty)}));
+            QLineEdit *search = nullptr;
+            for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+                if (edit->placeholderText() == QStringLiteral("代码、名称、条码、速记码"))
+                    search = edit;
+            ASSERT_NE(search, nullptr);
+            search->setFocus();
+            QTest::keyClicks(search, QStringLiteral("C13"));
+            QTest::keyClick(search, Qt::Key_Return);
+            settle();
+            EXPECT_EQ(grid->currentRow(), 2) << "Enter in the search box finds the next line";
+            EXPECT_TRUE(prompt.Texts(PromptKind::InputText).empty()) << "Enter never opens the memo";
+            close = QStringLiteral("确定(F2)");
+        }();
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == close)
+                button->click();
+    });
+    ASSERT_TRUE(sale::ShowCheckOrderEntryView(form));
+    EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[0]->CheckOrderDetailUseQty, 7);
+    EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[1]->CheckOrderDetailUseQty, 8);
+    EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[2]->CheckOrderDetailUseQty, 0);
+}
+
 TEST_F(CheckOrdersTest, TheEntryViewMarksTheClickedRowAndFillsAQuantityFromItsPadButton)
 {
     uitest::EnsureApp();
