@@ -1,6 +1,7 @@
 // The back-office screens of the sale side over a cached till session: the storehouse change
 // and the stock query, whose stock figures come from the tenant server on loopback.
 #include "LoopbackCaller.h"
+#include "CutTexts.h"
 #include "TillFixture.h"
 #include "UiTestApp.h"
 #include "fakecenter/tenant/TenantServer.h"
@@ -10,6 +11,7 @@
 #include "sale/stockcheck/StockQueryModel.h"
 #include "sale/views/StockCheckViews.h"
 #include "services/retail/BizJsonRpcService.h"
+#include "ui/ScreenRender.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -18,6 +20,8 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace params::testing {
 namespace {
@@ -201,6 +205,30 @@ TEST_F(BackOfficeScreensTest, TheStockQueryGridCarriesTheNumbersHiddenAndTheEdit
     dialog.SearchBox()->setText("  ");
     dialog.Query();
     EXPECT_EQ(grid.rowCount(), 4) << "a blank search leaves the grid";
+}
+
+// On both till screens the stock query shows its lines whole, barcode, name, variant, storehouse
+// and branch, with no column behind a scroll bar; before, the grid opened a few columns wide.
+TEST_F(BackOfficeScreensTest, TheStockQueryShowsItsLinesWholeOnBothTillScreens)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    model::TPosItemArray items;
+    AddItem(items, 11, "MA100", 1, {"6901234567892"})->ItemName = "进口智利车厘子JJ级礼盒装（2.5kg）";
+    AddVariants(items, 14, "M14", {1, 2})->ItemName = "纯棉圆领短袖T恤（男款）";
+    PutItems(items);
+    for (const QSize size : uitest::kTillScreenSizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        auto model = StockQuery();
+        sale::TStockQueryDialog dialog(model);
+        dialog.SearchBox()->setText("M");
+        dialog.Query();
+        ASSERT_EQ(dialog.Grid()->rowCount(), 12);
+        EXPECT_EQ(uitest::JoinedCuts(uitest::CutTextsOnScreen(dialog, size)), "");
+        ui::SavePng(dialog, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                    / ("stock_query_" + std::to_string(size.width()) + ".png"))
+                                                       .string()));
+    }
 }
 
 TEST_F(BackOfficeScreensTest, TheStockQueryListsMatchingStockedItemsPerActiveStorehouseAndVariant)

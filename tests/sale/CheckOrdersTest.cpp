@@ -700,6 +700,46 @@ TEST_F(CheckOrdersTest, TheListShowsTheBranchsOrdersAndGuardsItsButtons)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// On both till screens the order list shows each order's number, time, storehouse, scope,
+// category and memo whole, with no column behind a scroll bar, and every button's caption.
+TEST_F(CheckOrdersTest, TheOrderListShowsItsColumnsWholeOnBothTillScreens)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    json made = Order("CK00012024030100001", 1, "张三");
+    json byCategory = Order("CK00012024030100002", 1, "李四");
+    byCategory["checkOrderScope"] = "类别盘点";
+    byCategory["checkOrderItemCategory"] = "A";
+    byCategory["checkOrderMemo"] = "月末盘点：生鲜区与冷柜";
+    Orders(json::array({made, byCategory, Order("CK00012024030100003", 1, "张三", true)}));
+    auto orders = biz->FindCheckOrders(kBook, 5, now - 5, now);
+    for (int i = 0; i < orders->Count(); ++i)
+        orders->GetItems(i)->CheckOrderDate = now;
+    sale::TCheckOrderListModel list(Env(), *orders, {});
+    list.Open();
+    ASSERT_EQ(list.Rows().size(), 3u);
+    for (const QSize size : uitest::kTillScreenSizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        ui::DialogContext context;
+        context.screenWidth = size.width();
+        std::string cuts = "the list never showed";
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            cuts = uitest::JoinedCuts(uitest::CutTextsOnScreen(*dialog, size));
+            ui::SavePng(*dialog, QString::fromStdString((std::filesystem::temp_directory_path()
+                                                         / ("check_list_" + std::to_string(size.width()) + ".png"))
+                                                            .string()));
+            for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("取消(F12)"))
+                    button->click();
+        });
+        EXPECT_FALSE(sale::ShowCheckOrderListView(list, nullptr, context));
+        EXPECT_EQ(cuts, "");
+    }
+}
+
 TEST_F(CheckOrdersTest, AnAuditWhoseReplyIsLostIsReadBackAndNotSentAgain)
 {
     Orders(json::array({Order("PD3", 1, "张三")}));

@@ -170,6 +170,8 @@ bool ShowCheckOrderListView(TCheckOrderListModel &model, QWidget *parent, const 
                     grid->item(r, c)->setForeground(Qt::darkGreen);
             }
         }
+        // numbers, times and names whole, none behind a scroll bar; the memo takes what is left
+        ui::FitGridToContents(*grid, static_cast<int>(TCheckOrderListModel::Headers().size()) - 1);
         grid->selectRow(model.Selected);
     };
     const auto act = [&](const std::function<void()> &action) {

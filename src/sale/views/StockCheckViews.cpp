@@ -17,6 +17,7 @@
 
 #include "core/FormatFloat.h"
 #include "core/prompt/IPrompt.h"
+#include "ui/LayoutHelpers.h"
 
 namespace sale {
 
@@ -101,6 +102,7 @@ bool ShowChangeStorehouseForm(TChangeStorehouseEnv env, int &storehouse, QWidget
 namespace {
 
 constexpr int kStockQueryColumns = 8;
+constexpr int kItemNameColumn = 2;
 constexpr int kItemNumColumn = 6;
 constexpr int kStorehouseNumColumn = 7;
 
@@ -138,6 +140,7 @@ TStockQueryDialog::TStockQueryDialog(TStockQueryModel &model, QWidget *parent)
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FitColumns();
     layout->addWidget(m_grid);
 
     auto *results = new QGroupBox(QStringLiteral("查询结果"), this);
@@ -204,7 +207,15 @@ void TStockQueryDialog::Refill()
         for (int c = 0; c < kStockQueryColumns; ++c)
             m_grid->setItem(static_cast<int>(r), c, new QTableWidgetItem(cells[c]));
     }
+    FitColumns();
     m_grid->setUpdatesEnabled(true);
+}
+
+void TStockQueryDialog::FitColumns()
+{
+    // barcodes, names, variants, storehouses and branches whole, none behind a scroll bar; the
+    // name takes the room left over
+    ui::FitGridToContents(*m_grid, kItemNameColumn);
 }
 
 void TStockQueryDialog::ClickLine(int line)

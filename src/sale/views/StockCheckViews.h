@@ -59,6 +59,7 @@ protected:
 
 private:
     void Refill();
+    void FitColumns();
     void ShowStock();
 
     TStockQueryModel &m_model;
