@@ -75,6 +75,22 @@ json Order(const std::string &fid, int storehouse, const std::string &creator, b
             {"checkOrderDetails", {{"list", json::array()}}}};
 }
 
+//! The dialog as the cashier sees it, kept in the temporary folder for a look.
+void SaveShot(QWidget &dialog, const std::string &name, QSize size)
+{
+    ui::SavePng(dialog, QString::fromStdString(
+                            (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(size.width()) + ".png"))
+                                .string()));
+}
+
+//! Clicks the dialog's button of that caption.
+void Press(QWidget &dialog, const QString &caption)
+{
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->text() == caption)
+            button->click();
+}
+
 //! A recording synchronisation: the login answer and the downloaded commands.
 class RecordingSync final : public sale::ISyncProcess
 {
@@ -728,12 +744,8 @@ TEST_F(CheckOrdersTest, TheOrderListShowsItsColumnsWholeOnBothTillScreens)
             if (!dialog)
                 return;
             cuts = uitest::JoinedCuts(uitest::CutTextsOnScreen(*dialog, size));
-            ui::SavePng(*dialog, QString::fromStdString((std::filesystem::temp_directory_path()
-                                                         / ("check_list_" + std::to_string(size.width()) + ".png"))
-                                                            .string()));
-            for (QPushButton *button : dialog->findChildren<QPushButton *>())
-                if (button->text() == QStringLiteral("取消(F12)"))
-                    button->click();
+            SaveShot(*dialog, "check_list", size);
+            Press(*dialog, QStringLiteral("取消(F12)"));
         });
         EXPECT_FALSE(sale::ShowCheckOrderListView(list, nullptr, context));
         EXPECT_EQ(cuts, "");
@@ -890,12 +902,8 @@ TEST_F(CheckOrdersTest, TheEntryViewShowsItsHeaderAndLinesWholeOnBothTillScreens
             cuts = uitest::CutTextsOnScreen(*dialog, size);
             auto *grid = dialog->findChild<QTableWidget *>();
             rowsInSight = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
-            ui::SavePng(*dialog, QString::fromStdString((std::filesystem::temp_directory_path()
-                                                         / ("check_entry_" + std::to_string(size.width()) + ".png"))
-                                                            .string()));
-            for (QPushButton *button : dialog->findChildren<QPushButton *>())
-                if (button->text() == QStringLiteral("取消(F12)"))
-                    button->click();
+            SaveShot(*dialog, "check_entry", size);
+            Press(*dialog, QStringLiteral("取消(F12)"));
         });
         EXPECT_FALSE(sale::ShowCheckOrderEntryView(form, nullptr, context));
         EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
