@@ -1042,10 +1042,10 @@ TEST_F(CheckOrdersTest, EnterInACountMovesToTheNextLinesCount)
                     search = edit;
             ASSERT_NE(search, nullptr);
             search->setFocus();
-            QTest::keyClicks(search, QStringLiteral("C13"));
+            QTest::keyClicks(search, QStringLiteral("C1")); // every line's code
             QTest::keyClick(search, Qt::Key_Return);
             settle();
-            EXPECT_EQ(grid->currentRow(), 2) << "Enter in the search box finds the next line";
+            EXPECT_EQ(grid->currentRow(), 2) << "Enter in the search box finds the next line, and 上一个 never runs";
             EXPECT_TRUE(prompt.Texts(PromptKind::InputText).empty()) << "Enter never opens the memo";
             close = QStringLiteral("确定(F2)");
         }();

@@ -444,6 +444,10 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent, cons
         Shortcut(&dialog, QKeySequence(Qt::Key_F2), ok);
     Shortcut(&dialog, QKeySequence(Qt::Key_F12), [&] { dialog.reject(); });
     Shortcut(&dialog, QKeySequence(Qt::CTRL | Qt::Key_D), [&] { model.Design(); });
+    // Enter belongs to the count, the search box and the memo: it never presses a button of
+    // the form on its way up (the first one, 上一个, undid every search).
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     draw();
     // The counting form takes the till's width and most of a 768-pixel screen's height: a dozen
     // lines in sight rather than a handful.
