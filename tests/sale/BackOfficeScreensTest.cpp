@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,8 @@ TEST_F(BackOfficeScreensTest, TheStockQueryGridCarriesTheNumbersHiddenAndTheEdit
 
 // On both till screens the stock query shows its lines whole, barcode, name, variant, storehouse
 // and branch, with no column behind a scroll bar; before, the grid opened a few columns wide.
+// Enter in the search box queries and opens nothing else (it went on to the search box's "..."
+// button and opened the code pad over the list).
 TEST_F(BackOfficeScreensTest, TheStockQueryShowsItsLinesWholeOnBothTillScreens)
 {
     uitest::EnsureApp();
@@ -221,8 +224,10 @@ TEST_F(BackOfficeScreensTest, TheStockQueryShowsItsLinesWholeOnBothTillScreens)
         SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
         auto model = StockQuery();
         sale::TStockQueryDialog dialog(model);
+        ui::Render(dialog);
         dialog.SearchBox()->setText("M");
-        dialog.Query();
+        QTest::keyClick(dialog.SearchBox(), Qt::Key_Return);
+        EXPECT_TRUE(prompt.Texts(PromptKind::InputCode).empty()) << "Enter opened the code pad";
         ASSERT_EQ(dialog.Grid()->rowCount(), 12);
         EXPECT_EQ(uitest::JoinedCuts(uitest::CutTextsOnScreen(dialog, size)), "");
         ui::SavePng(dialog, QString::fromStdString((std::filesystem::temp_directory_path()
