@@ -785,7 +785,7 @@ TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
     payments.appeal.Channel = "数字人民币（工行）";
     payments.appeal.TransactionNo = "TX-A";
     if (c.cashierOk)
-        prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(*c.cashierOk);
+        prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(*c.cashierOk);
     if (c.shown && std::string(c.shown).rfind("[调整", 0) == 0)
         prompt.ExpectMessage(c.shown);
     else if (c.shown)
@@ -826,7 +826,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OnlineDepositTest, AnAnswerAfterTheWaitLeavesTheDepositToTheJournalOnly)
 {
-    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(false);
+    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
     EXPECT_EQ(OpenOnline(), 2);
     EXPECT_EQ(TmpDeposits(), 1);
     EXPECT_TRUE(journal.Files().empty());

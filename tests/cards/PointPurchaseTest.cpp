@@ -408,7 +408,7 @@ TEST_F(PointPurchaseTest, AnOnlinePaymentIsSavedOnlyWhenPaidOrConfirmedAfterItsA
         if (std::string(c.message) == "余额不足")
             prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
         if (std::string(c.message) == "交易超时")
-            prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！").Answer(c.confirm);
+            prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(c.confirm);
         if (*c.appealError)
             prompt.ExpectMessage(std::string("[调整已收款失败]原因：") + c.appealError);
         const auto owned = Record();

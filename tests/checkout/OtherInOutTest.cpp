@@ -14,7 +14,7 @@ using fakecenter::TenantFault;
 using testsupport::PromptKind;
 using ::testing::HasSubstr;
 
-constexpr const char *kUnknownQuestion = "支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！";
+constexpr const char *kUnknownQuestion = "支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！";
 
 // --- filling ---------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The back-office screens of the sale side over a cached till session: the storehouse change
 // and the stock query, whose stock figures come from the tenant server on loopback.
 #include "LoopbackCaller.h"
+#include "CutTexts.h"
 #include "TillFixture.h"
 #include "UiTestApp.h"
 #include "CutTexts.h"
@@ -11,12 +12,14 @@
 #include "sale/stockcheck/StockQueryModel.h"
 #include "sale/views/StockCheckViews.h"
 #include "services/retail/BizJsonRpcService.h"
+#include "ui/ScreenRender.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -206,26 +209,28 @@ TEST_F(BackOfficeScreensTest, TheStockQueryGridCarriesTheNumbersHiddenAndTheEdit
     EXPECT_EQ(grid.rowCount(), 4) << "a blank search leaves the grid";
 }
 
-// On both till screens the stock query shows every line whole: the item's barcode, a long name
-// with its variant, the storehouse and the branch, none behind a scroll bar.
+// On both till screens the stock query shows its lines whole, barcode, name, variant, storehouse
+// and branch, with no column behind a scroll bar; before, the grid opened a few columns wide.
+// Enter in the search box queries and opens nothing else (it went on to the search box's "..."
+// button and opened the code pad over the list).
 TEST_F(BackOfficeScreensTest, TheStockQueryShowsItsLinesWholeOnBothTillScreens)
 {
     uitest::EnsureApp();
     ASSERT_TRUE(ui::UseCjkFont());
     model::TPosItemArray items;
-    model::TPosItem *item = AddVariants(items, 14, "M14", {1, 2});
-    item->ItemName = "进口智利车厘子JJ级礼盒装（2.5kg）";
-    item->GetItemBarList()->GetItems(0)->ItemBarCode = "6900000000014";
-    (*item->GetItemMatrixArray())[0]->ItemMatrix01 = "深灰色加大码";
+    AddItem(items, 11, "MA100", 1, {"6901234567892"})->ItemName = "进口智利车厘子JJ级礼盒装（2.5kg）";
+    AddVariants(items, 14, "M14", {1, 2})->ItemName = "纯棉圆领短袖T恤（男款）";
     PutItems(items);
-    auto model = StockQuery();
     for (const QSize size : uitest::kTillScreenSizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        auto model = StockQuery();
         sale::TStockQueryDialog dialog(model);
-        dialog.SearchBox()->setText("M14");
-        dialog.Query();
-        ASSERT_GT(dialog.Grid()->rowCount(), 1);
-        const std::vector<std::string> cuts = uitest::CutTextsOnScreen(dialog, size);
-        EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
+        ui::Render(dialog);
+        dialog.SearchBox()->setText("M");
+        QTest::keyClick(dialog.SearchBox(), Qt::Key_Return);
+        EXPECT_TRUE(prompt.Texts(PromptKind::InputCode).empty()) << "Enter opened the code pad";
+        ASSERT_EQ(dialog.Grid()->rowCount(), 12);
+        EXPECT_EQ(uitest::JoinedCuts(uitest::CutTextsOnScreen(dialog, size)), "");
         ui::SavePng(dialog, QString::fromStdString((std::filesystem::temp_directory_path()
                                                     / ("stock_query_" + std::to_string(size.width()) + ".png"))
                                                        .string()));

@@ -75,6 +75,22 @@ json Order(const std::string &fid, int storehouse, const std::string &creator, b
             {"checkOrderDetails", {{"list", json::array()}}}};
 }
 
+//! The dialog as the cashier sees it, kept in the temporary folder for a look.
+void SaveShot(QWidget &dialog, const std::string &name, QSize size)
+{
+    ui::SavePng(dialog, QString::fromStdString(
+                            (std::filesystem::temp_directory_path() / (name + "_" + std::to_string(size.width()) + ".png"))
+                                .string()));
+}
+
+//! Clicks the dialog's button of that caption.
+void Press(QWidget &dialog, const QString &caption)
+{
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->text() == caption)
+            button->click();
+}
+
 //! A recording synchronisation: the login answer and the downloaded commands.
 class RecordingSync final : public sale::ISyncProcess
 {
@@ -700,6 +716,42 @@ TEST_F(CheckOrdersTest, TheListShowsTheBranchsOrdersAndGuardsItsButtons)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// On both till screens the order list shows each order's number, time, storehouse, scope,
+// category and memo whole, with no column behind a scroll bar, and every button's caption.
+TEST_F(CheckOrdersTest, TheOrderListShowsItsColumnsWholeOnBothTillScreens)
+{
+    uitest::EnsureApp();
+    ASSERT_TRUE(ui::UseCjkFont());
+    json made = Order("CK00012024030100001", 1, "张三");
+    json byCategory = Order("CK00012024030100002", 1, "李四");
+    byCategory["checkOrderScope"] = "类别盘点";
+    byCategory["checkOrderItemCategory"] = "A";
+    byCategory["checkOrderMemo"] = "月末盘点：生鲜区与冷柜";
+    Orders(json::array({made, byCategory, Order("CK00012024030100003", 1, "张三", true)}));
+    auto orders = biz->FindCheckOrders(kBook, 5, now - 5, now);
+    for (int i = 0; i < orders->Count(); ++i)
+        orders->GetItems(i)->CheckOrderDate = now;
+    sale::TCheckOrderListModel list(Env(), *orders, {});
+    list.Open();
+    ASSERT_EQ(list.Rows().size(), 3u);
+    for (const QSize size : uitest::kTillScreenSizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        ui::DialogContext context;
+        context.screenWidth = size.width();
+        std::string cuts = "the list never showed";
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            cuts = uitest::JoinedCuts(uitest::CutTextsOnScreen(*dialog, size));
+            SaveShot(*dialog, "check_list", size);
+            Press(*dialog, QStringLiteral("取消(F12)"));
+        });
+        EXPECT_FALSE(sale::ShowCheckOrderListView(list, nullptr, context));
+        EXPECT_EQ(cuts, "");
+    }
+}
+
 TEST_F(CheckOrdersTest, AnAuditWhoseReplyIsLostIsReadBackAndNotSentAgain)
 {
     Orders(json::array({Order("PD3", 1, "张三")}));
@@ -850,12 +902,8 @@ TEST_F(CheckOrdersTest, TheEntryViewShowsItsHeaderAndLinesWholeOnBothTillScreens
             cuts = uitest::CutTextsOnScreen(*dialog, size);
             auto *grid = dialog->findChild<QTableWidget *>();
             rowsInSight = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize();
-            ui::SavePng(*dialog, QString::fromStdString((std::filesystem::temp_directory_path()
-                                                         / ("check_entry_" + std::to_string(size.width()) + ".png"))
-                                                            .string()));
-            for (QPushButton *button : dialog->findChildren<QPushButton *>())
-                if (button->text() == QStringLiteral("取消(F12)"))
-                    button->click();
+            SaveShot(*dialog, "check_entry", size);
+            Press(*dialog, QStringLiteral("取消(F12)"));
         });
         EXPECT_FALSE(sale::ShowCheckOrderEntryView(form, nullptr, context));
         EXPECT_TRUE(cuts.empty()) << size.width() << " x " << size.height() << uitest::JoinedCuts(cuts);
@@ -929,6 +977,86 @@ TEST_F(CheckOrdersTest, OneTapOrADigitOnTheCurrentLineOpensItsCountAtBothTillScr
         EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[0]->CheckOrderDetailUseQty, 7);
         EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[1]->CheckOrderDetailUseQty, 8);
     }
+}
+
+// Enter in a count, open for typing or only current, takes the count and moves to the next
+// line's count, so that a cashier counts line after line with the digits and Enter alone; on the
+// last line it stays. Enter there (and in the search box) never presses one of the form's
+// buttons. Before, Enter closed the count and the cell stayed where it was.
+TEST_F(CheckOrdersTest, EnterInACountMovesToTheNextLinesCount)
+{
+    uitest::EnsureApp();
+    model::TCheckOrder order;
+    CountingOrder(order, {{11, "苹果"}, {12, "香蕉"}, {13, "梨"}});
+    TCheckOrderEntryModel form(Env(), order, true);
+    form.Open();
+    using M = TCheckOrderEntryModel;
+    QTimer::singleShot(0, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto *grid = dialog->findChild<QTableWidget *>();
+        ASSERT_NE(grid, nullptr);
+        const auto settle = [] {
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+        };
+        const auto openCount = [grid]() -> QLineEdit * {
+            for (auto *edit : grid->viewport()->findChildren<QLineEdit *>(QStringLiteral("cellEdit")))
+                if (edit->isVisible())
+                    return edit;
+            return nullptr;
+        };
+        const auto at = [grid] { return std::pair{grid->currentRow(), grid->currentColumn()}; };
+        QString close = QStringLiteral("取消(F12)");
+        [&] {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualItemRect(grid->item(0, M::kColUseQty)).center());
+            QLineEdit *count = openCount();
+            ASSERT_NE(count, nullptr);
+            QTest::keyClicks(count, QStringLiteral("7"));
+            QTest::keyClick(count, Qt::Key_Return);
+            settle();
+            EXPECT_EQ(grid->item(0, M::kColUseQty)->text().toStdString(), "7.000");
+            EXPECT_EQ(at(), (std::pair{1, int(M::kColUseQty)})) << "Enter moves to the next line's count";
+            EXPECT_EQ(openCount(), nullptr);
+            // the digits go on to that count, and Enter again to the next
+            QTest::keyClicks(grid, QStringLiteral("8"));
+            settle();
+            ASSERT_NE(openCount(), nullptr);
+            QTest::keyClick(openCount(), Qt::Key_Enter);
+            settle();
+            EXPECT_EQ(grid->item(1, M::kColUseQty)->text().toStdString(), "8.000");
+            EXPECT_EQ(at(), (std::pair{2, int(M::kColUseQty)}));
+            // Enter on the last line's count, not open: it stays there
+            QTest::keyClick(grid, Qt::Key_Return);
+            settle();
+            EXPECT_EQ(at(), (std::pair{2, int(M::kColUseQty)}));
+            // an unchanged count moves on as well
+            grid->setCurrentCell(0, M::kColUseQty);
+            QTest::keyClick(grid, Qt::Key_Return);
+            settle();
+            EXPECT_EQ(at(), (std::pair{1, int(M::kColUseQty)}));
+            QLineEdit *search = nullptr;
+            for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+                if (edit->placeholderText() == QStringLiteral("代码、名称、条码、速记码"))
+                    search = edit;
+            ASSERT_NE(search, nullptr);
+            search->setFocus();
+            QTest::keyClicks(search, QStringLiteral("C1")); // every line's code
+            QTest::keyClick(search, Qt::Key_Return);
+            settle();
+            EXPECT_EQ(grid->currentRow(), 2) << "Enter in the search box finds the next line, and 上一个 never runs";
+            EXPECT_TRUE(prompt.Texts(PromptKind::InputText).empty()) << "Enter never opens the memo";
+            close = QStringLiteral("确定(F2)");
+        }();
+        for (QPushButton *button : dialog->findChildren<QPushButton *>())
+            if (button->text() == close)
+                button->click();
+    });
+    ASSERT_TRUE(sale::ShowCheckOrderEntryView(form));
+    EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[0]->CheckOrderDetailUseQty, 7);
+    EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[1]->CheckOrderDetailUseQty, 8);
+    EXPECT_DOUBLE_EQ((*order.GetCheckOrderDetailList())[2]->CheckOrderDetailUseQty, 0);
 }
 
 TEST_F(CheckOrdersTest, TheEntryViewMarksTheClickedRowAndFillsAQuantityFromItsPadButton)

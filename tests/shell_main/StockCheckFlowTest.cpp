@@ -10,6 +10,7 @@
 #include "services/retail/BizJsonRpcService.h"
 #include "shell/StockCheckFlow.h"
 #include "support/DeviceSettings.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 
@@ -481,6 +482,44 @@ TEST_F(StockCheckDialogsTest, AnOrderCreatedInTheListIsChosenAndRead)
     const json read = json::parse(server.JournalOf("BizJsonRPC.readCheckOrder").back().ParamsText);
     EXPECT_EQ(read[1], fid);
     EXPECT_EQ(LockHolder(fid), 0);
+}
+
+// The till is closed after creating an order and its centre restarted (as the demo's run does):
+// the next run lists the order, numbers its own new order after it, and the order is counted.
+TEST_F(StockCheckDialogsTest, AnOrderCreatedInOneRunIsListedInTheNextAfterTheCentreRestarted)
+{
+    testsupport::TempDir kept;
+    server.SetStateFile(kept / "centre.json");
+    create = true;
+    pick.clear();
+    chooses = false;
+    Flow("其他", real.get()).Run();
+    const std::string fid = server.Tenant("1001").DataSet("checkOrders").back()["checkOrderFid"];
+    ASSERT_THAT(listed, ::testing::Contains(fid));
+    center.Stop();
+
+    fakecenter::FakeCenter restarted;
+    fakecenter::TenantServer next(restarted);
+    next.Tenant("1001");
+    next.SetStateFile(kept / "centre.json");
+    restarted.Start(0);
+    host = &TenantServerHost(hosts, restarted.Port());
+    biz = services::CoBizJsonRpcService::Create(*host);
+    env.Biz = biz.get();
+    create = false;
+    Flow("其他", real.get()).Run();
+    EXPECT_THAT(listed, ::testing::Contains(fid)) << "the order made in the earlier run";
+    create = true;
+    Flow("其他", real.get()).Run();
+    const std::string second = next.Tenant("1001").DataSet("checkOrders").back()["checkOrderFid"];
+    EXPECT_NE(second, fid) << "a new order never takes the number of an earlier one";
+    pick = fid;
+    create = false;
+    chooses = true;
+    Flow(kCheckBatch, real.get()).Run();
+    EXPECT_EQ(json::parse(next.JournalOf("BizJsonRPC.readCheckOrder").back().ParamsText)[1], fid);
+    EXPECT_TRUE(prompt.AllAnswered());
+    restarted.Stop();
 }
 
 TEST_F(StockCheckDialogsTest, AnOrderWithoutLinesGetsItsLinesSavedBeforeTheSaleScreenCountsIt)

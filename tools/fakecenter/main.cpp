@@ -6,7 +6,8 @@
 // without it they answer from a script (the default reply) as before. --demo is the demo
 // till's centre: tenant 1001 from the checked-in demo folder on port 18090, its POS machine
 // being the computer this runs on; a method it does not answer is shown at once. --state keeps
-// the uploads and the ledgers (cards, payments) in a file, so that a restart keeps them.
+// the uploads, the ledgers (cards, payments) and the records the calls made or changed (check
+// orders, locks, ...) in a file, so that a restart keeps them.
 #include "fakecenter/BinaryEndpoint.h"
 #include "fakecenter/GridSettingsService.h"
 #include "fakecenter/FakeCenter.h"

@@ -6,6 +6,7 @@
 #include "core/prompt/IDispatcher.h"
 #include "core/prompt/IPrompt.h"
 #include "core/prompt/IScheduler.h"
+#include "core/prompt/PromptTexts.h"
 #include "model/sales.h"
 
 #include <cmath>
@@ -17,7 +18,6 @@ namespace {
 
 constexpr double kFeeTolerance = 0.001;
 constexpr const char *kOneCodePay = "银联一码付";
-constexpr const char *kUnknownQuestion = "支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！";
 
 //! The length of the UTF-8 character that starts with `lead`.
 std::size_t Utf8Length(unsigned char lead)
@@ -245,7 +245,7 @@ TOnlineFeeResult OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &answer,
         return result;
     }
     result.Unknown = true;
-    if (!prompt.confirm(kUnknownQuestion))
+    if (!prompt.confirm(core::prompt_texts::kPayResultUnknownQuestion))
         return result;
     TCardOnlinePayAppeal appeal;
     try {

@@ -10,6 +10,7 @@
 #include "core/Gbk.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
+#include "core/prompt/PromptTexts.h"
 #include "paramdocs/states/DocStates.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "params/documents/SaveDocumentOnce.h"
@@ -511,7 +512,7 @@ void OtherInOutModel::PaymentAnswered(TPseudoPayResult result)
 
 void OtherInOutModel::ResolveUnknown()
 {
-    if (!m_env.Prompt->confirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【取消】！")) {
+    if (!m_env.Prompt->confirm(core::prompt_texts::kPayResultUnknownQuestion)) {
         // still unresolved: the next dialog asks again before anything else
         Close(OtherInOutResult::Cancel);
         return;

@@ -10,6 +10,9 @@ inline constexpr const char *kCancel = "取消";
 inline constexpr const char *kClose = "关闭";
 inline constexpr const char *kClear = "清除";
 inline constexpr const char *kHelp = "帮助";
+//! The confirm box's question after an online payment whose result is unknown: 确定 has the
+//! payment looked up again, the box's 关闭 leaves it unpaid.
+inline constexpr const char *kPayResultUnknownQuestion = "支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！";
 
 inline constexpr const char *kInputPrompt = "请输入：";
 inline constexpr const char *kQuickMemo = "快捷备注";

@@ -104,6 +104,35 @@ private:
     std::function<int(int)> m_countColumn;
 };
 
+//! Enter on a grid with no editor open: `onEnter` has it, and it goes no further (to a button
+//! of the form). With an editor open the editor's delegate has it.
+class GridEnter final : public QObject
+{
+public:
+    GridEnter(QTableWidget &grid, std::function<void()> onEnter)
+        : QObject(&grid)
+        , m_grid(grid)
+        , m_onEnter(std::move(onEnter))
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // (an open editor holds the focus; its keys pass the grid on their way up)
+        if (watched != &m_grid || event->type() != QEvent::KeyPress || !m_grid.hasFocus())
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        m_onEnter();
+        return true;
+    }
+
+private:
+    QTableWidget &m_grid;
+    std::function<void()> m_onEnter;
+};
+
 //! The stock-check entry form's height and its distance from the screen's sides.
 constexpr int kEntryFormHeight = 680;
 constexpr int kEntryFormMargin = 24;
@@ -141,6 +170,8 @@ bool ShowCheckOrderListView(TCheckOrderListModel &model, QWidget *parent, const 
                     grid->item(r, c)->setForeground(Qt::darkGreen);
             }
         }
+        // numbers, times and names whole, none behind a scroll bar; the memo takes what is left
+        ui::FitGridToContents(*grid, static_cast<int>(TCheckOrderListModel::Headers().size()) - 1);
         grid->selectRow(model.Selected);
     };
     const auto act = [&](const std::function<void()> &action) {
@@ -351,6 +382,29 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent, cons
         [&](int r, int c) { andDraw([&] { model.TapCell(r, c); }); }, grid);
     grid->setItemDelegateForColumn(M::kColUseQty, padCells);
     grid->setItemDelegateForColumn(M::kColAssistQty, padCells);
+    // Enter in a count, open or only current, moves to the next line's count (the model says
+    // where): the cashier counts line after line with the digits and Enter alone. It runs after
+    // the typed count was taken, which the cell's change queues first.
+    const auto enterCount = [&] {
+        const int r = grid->currentRow();
+        const int c = grid->currentColumn();
+        if (c != M::kColUseQty && c != M::kColAssistQty)
+            return;
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&, r, c] {
+                model.CurrentRow = r;
+                model.CurrentColumn = c;
+                andDraw([&] { model.Enter(); });
+            },
+            Qt::QueuedConnection);
+    };
+    QObject::connect(padCells, &QAbstractItemDelegate::closeEditor, &dialog,
+                     [enterCount](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                         if (hint == QAbstractItemDelegate::SubmitModelCache) // the editor's Enter
+                             enterCount();
+                     });
+    grid->installEventFilter(new GridEnter(*grid, enterCount));
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, &dialog, [&](int r, int) {
         andDraw([&] { model.ChangeBatch(r); });
     });
@@ -390,6 +444,10 @@ bool ShowCheckOrderEntryView(TCheckOrderEntryModel &model, QWidget *parent, cons
         Shortcut(&dialog, QKeySequence(Qt::Key_F2), ok);
     Shortcut(&dialog, QKeySequence(Qt::Key_F12), [&] { dialog.reject(); });
     Shortcut(&dialog, QKeySequence(Qt::CTRL | Qt::Key_D), [&] { model.Design(); });
+    // Enter belongs to the count, the search box and the memo: it never presses a button of
+    // the form on its way up (the first one, 上一个, undid every search).
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     draw();
     // The counting form takes the till's width and most of a 768-pixel screen's height: a dozen
     // lines in sight rather than a handful.

@@ -183,6 +183,10 @@ TStockQueryDialog::TStockQueryDialog(TStockQueryModel &model, QWidget *parent)
     connect(m_search, &QLineEdit::returnPressed, this, [this] { Query(); });
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { ClickLine(row); });
     resize(std::max(sizeHint().width(), kStockQueryWidth), sizeHint().height());
+    // Enter belongs to the search box: it never goes on to a button (the first, "...", opened
+    // the code pad over the list the query had just filled).
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     m_search->setFocus();
 }
 

@@ -225,35 +225,75 @@ TEST(TenantServerDemo, TheDemoMembersCardsAreInTheLedgerAndTheOrderCountsAreServ
     center.Stop();
 }
 
-// With a state file the uploads and the card ledger outlive the server: a restarted server on
-// the same file holds the uploaded shift and the card's balance after its deposit; a file that is
-// not a state is refused by name.
-TEST(TenantServerDemo, TheStateFileKeepsUploadsAndLedgersForTheNextServer)
+// With a state file the uploads, the card ledger and the records the calls made outlive the
+// server: a restarted server on the same file holds the uploaded shift, the card's balance after
+// its deposit, the stock-check order the till created (and numbers the next one after it), the
+// storehouse the till gave its machine, and again after a second restart; a set no call changed
+// stays the data folder's. A file that is not a state is refused by name.
+TEST(TenantServerDemo, TheStateFileKeepsUploadsLedgersAndMadeRecordsForTheNextServer)
 {
     testsupport::TempDir dir;
     const auto file = dir / "state.json";
     const json shift = {{"shiftTableBizday", "20261219"}, {"shiftTableNum", 1}, {"shiftTableTerminalId", "MAC1"}};
-    {
-        FakeCenter center;
-        TenantServer server(center);
+    const json order = {{"javaClass", "com.tarvik.module.export.CheckOrder"},
+                        {"systemBookCode", "4020"},
+                        {"branchNum", 1},
+                        {"storehouseNum", 1},
+                        {"checkOrderScope", "全场盘点"}};
+    const auto start = [&](FakeCenter &center, TenantServer &server) {
         server.LoadDataFolder("4020", testsupport::InSource("tools/fakecenter/demo"), "MAC1");
         server.SetStateFile(file);
         const int port = center.Start(0);
-        ASSERT_GT(port, 0);
+        EXPECT_GT(port, 0);
+        return port;
+    };
+    {
+        FakeCenter center;
+        TenantServer server(center);
+        const int port = start(center, server);
         Call(port, "ShiftTableRPC.upload", json::array({shift}));
         Call(port, "CardRPC.deposit",
              json::array({{{"depositFid", "D-7"}, {"depositCustNum", 5002}, {"depositMoney", 10}}}), {},
              "/cobalt-server/rpc/card");
+        EXPECT_EQ(Call(port, "BizJsonRPC.saveOrUpdateCheckOrderV2", json::array({"4020", order}))["result"]
+                      ["checkOrderFid"],
+                  "PD1");
+        Call(port, "BizJsonRPC.updatePosMachineV2",
+             json::array({"4020", {{"posMachineTerminalId", "MAC1"}, {"storehouseNum", 9}}}));
+        center.Stop();
+    }
+    for (const char *run : {"the second run", "the third run"}) {
+        SCOPED_TRACE(run);
+        FakeCenter center;
+        TenantServer server(center);
+        const int port = start(center, server);
+        TenantState &tenant = server.Tenant("4020");
+        EXPECT_EQ(tenant.StoredCount(stored::kShifts), 1u);
+        EXPECT_DOUBLE_EQ(cards::Balance(tenant, 5002), 45.5);
+        EXPECT_TRUE(tenant.Ledger(cards::kCardLedger).Find("deposit", "D-7"));
+        const json found = Call(port, "BizJsonRPC.findCheckOrders", json::array({"4020", 1, nullptr, nullptr, 0, false}));
+        ASSERT_EQ(found["result"]["list"].size(), 1u) << found.dump();
+        EXPECT_EQ(found["result"]["list"][0]["checkOrderFid"], "PD1");
+        EXPECT_EQ(tenant.Machine("MAC1")["storehouseNum"], 9);
+        center.Stop();
+    }
+    {
+        FakeCenter center;
+        TenantServer server(center);
+        const int port = start(center, server);
+        EXPECT_EQ(Call(port, "BizJsonRPC.saveOrUpdateCheckOrderV2", json::array({"4020", order}))["result"]
+                      ["checkOrderFid"],
+                  "PD2")
+            << "a restarted centre never gives a number twice";
         center.Stop();
     }
     FakeCenter center;
     TenantServer server(center);
     server.LoadDataFolder("4020", testsupport::InSource("tools/fakecenter/demo"), "MAC1");
     server.SetStateFile(file);
-    TenantState &tenant = server.Tenant("4020");
-    EXPECT_EQ(tenant.StoredCount(stored::kShifts), 1u);
-    EXPECT_DOUBLE_EQ(cards::Balance(tenant, 5002), 45.5);
-    EXPECT_TRUE(tenant.Ledger(cards::kCardLedger).Find("deposit", "D-7"));
+    const json kept = json::parse(std::ifstream(file));
+    EXPECT_FALSE(kept["tenants"]["4020"]["dataSets"].contains("posItems")) << "no call changed the items";
+    EXPECT_EQ(kept["tenants"]["4020"]["dataSets"]["checkOrders"].size(), 2u);
 
     std::ofstream(dir / "other.json") << R"({"list": []})";
     EXPECT_THAT([&] { server.SetStateFile(dir / "other.json"); },

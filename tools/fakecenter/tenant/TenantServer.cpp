@@ -3142,6 +3142,13 @@ PeerLedgerEntry LedgerEntryOf(const json &value)
 
 void TenantServer::SetStateFile(const std::filesystem::path &file)
 {
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto &[code, tenant] : m_tenants) {
+            std::lock_guard held(tenant->m_mutex);
+            tenant->m_unchangedSets = tenant->m_dataSets;
+        }
+    }
     if (std::filesystem::exists(file)) {
         std::ifstream in(file, std::ios::binary);
         std::stringstream text;
@@ -3159,6 +3166,15 @@ void TenantServer::SetStateFile(const std::filesystem::path &file)
                         tenant.m_stored[kind][Text(At(document, "key"))] =
                             TenantState::Document{static_cast<long>(Integer(At(document, "arrival"))),
                                                   At(document, "value")};
+            }
+            // A machine is kept by its terminal too: it goes in as one more machine.
+            for (const auto &[name, set] : At(held, "dataSets").items()) {
+                if (name == "posMachines") {
+                    for (const json &machine : AsArray(set))
+                        tenant.AddMachine(machine);
+                } else {
+                    tenant.SetDataSet(name, set);
+                }
             }
             for (const auto &[peer, entries] : At(held, "ledgers").items())
                 tenant.Ledger(peer).Update([&entries](std::vector<PeerLedgerEntry> &kept) {
@@ -3186,11 +3202,17 @@ void TenantServer::SaveState()
     json all = json::object();
     for (TenantState *tenant : tenants) {
         json stored = json::object();
+        json changed = json::object();
         std::vector<std::pair<std::string, PeerLedger *>> ledgers;
         long arrivals = 0;
         {
             std::lock_guard lock(tenant->m_mutex);
             arrivals = tenant->m_arrivals;
+            for (const auto &[name, set] : tenant->m_dataSets) {
+                const auto was = tenant->m_unchangedSets.find(name);
+                if (was == tenant->m_unchangedSets.end() || was->second != set)
+                    changed[name] = *set;
+            }
             for (const auto &[kind, documents] : tenant->m_stored) {
                 json list = json::array();
                 for (const auto &[key, document] : documents)
@@ -3207,7 +3229,10 @@ void TenantServer::SaveState()
                 list.push_back(LedgerEntryJson(entry));
             books[peer] = std::move(list);
         }
-        all[tenant->Code()] = {{"arrivals", arrivals}, {"stored", std::move(stored)}, {"ledgers", std::move(books)}};
+        all[tenant->Code()] = {{"arrivals", arrivals},
+                               {"stored", std::move(stored)},
+                               {"ledgers", std::move(books)},
+                               {"dataSets", std::move(changed)}};
     }
     core::WriteFileAtomically(m_stateFile, json{{"tenants", std::move(all)}}.dump());
 }

@@ -252,6 +252,9 @@ private:
     int m_branchNum = 1;
     std::size_t m_pageSize = 5000;
     std::map<std::string, std::shared_ptr<const nlohmann::json>> m_dataSets;
+    //! The data sets as they were when the state file was attached (the data folders' own): a
+    //! set that is no longer the same object was changed by a call and goes into the state.
+    std::map<std::string, std::shared_ptr<const nlohmann::json>> m_unchangedSets;
     mutable std::map<std::tuple<std::string, long long, PageKeyOf>, std::shared_ptr<const PageIndex>>
         m_pageIndexes;
     std::map<std::string, nlohmann::json> m_machines;
@@ -308,10 +311,12 @@ public:
     void SetRequireToken(bool on);
     //! Appends one JSON line per call to the file.
     void SetJournalFile(const std::filesystem::path &file);
-    //! Keeps every tenant's uploads and peer ledgers (cards, payments) in the file, so that a
-    //! restarted server still holds what the tills sent: read now when the file exists (call it
-    //! after the data folders are loaded; a ledger read replaces the folder's), written anew
-    //! after every call. Raises std::runtime_error naming a file that is not such a state.
+    //! Keeps every tenant's uploads, peer ledgers (cards, payments) and the data sets its calls
+    //! changed (check orders, document locks, members, machines, ...) in the file, so that a
+    //! restarted server still holds what the tills sent and made: read now when the file exists
+    //! (call it after the data folders are loaded; a ledger or set read replaces the folder's),
+    //! written anew after every call. Raises std::runtime_error naming a file that is not such
+    //! a state.
     void SetStateFile(const std::filesystem::path &file);
     //! Called at once with the name of every method the server does not answer (the demo
     //! prints "method not found: <name>").
