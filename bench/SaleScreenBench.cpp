@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -105,14 +104,11 @@ struct TPaintCounter final : QObject
 {
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint)
             ++Paints;
-            Area += static_cast<QPaintEvent *>(event)->region().boundingRect().height();
-        }
         return false;
     }
     int Paints = 0;
-    long Area = 0;
 };
 
 //! The sale screen of the bench's till, shown at the till's usual size.
@@ -167,7 +163,6 @@ void BM_ScanOnScreen(benchmark::State &state)
     bench.KeepLines(lines);
     QApplication::processEvents();
     const int paintsBefore = screen.gridPaints.Paints;
-    const long areaBefore = screen.gridPaints.Area;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         screen.Scan(code);
@@ -182,8 +177,6 @@ void BM_ScanOnScreen(benchmark::State &state)
     // The grid's paints a scan costs (with those of cutting the order back).
     state.counters["grid_paints"] = benchmark::Counter(
         screen.gridPaints.Paints - paintsBefore, benchmark::Counter::kAvgIterations);
-    state.counters["grid_h"] = benchmark::Counter(
-        screen.gridPaints.Area - areaBefore, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ScanOnScreen)
     ->ArgNames({"lines", "special", "keys"})

@@ -42,6 +42,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace sale {
@@ -172,7 +173,7 @@ public:
                                                                         | QStyleOptionViewItem::HasDecoration
                                                                         | QStyleOptionViewItem::Alternate;
         if (!target || (opt.state & kDirect) || (opt.features & kOwnPictures) || opt.rect.isEmpty()
-            || background.style() != Qt::SolidPattern || painter->transform().type() > QTransform::TxTranslate
+            || background.style() != Qt::SolidPattern || !WholeTranslation(*painter)
             || target->devicePixelRatio() != 1.0 || (m_overPicture && m_overPicture())) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -217,6 +218,15 @@ public:
 private:
     //! Enough for the cells of a few screens of lines.
     static constexpr qsizetype kKeptBytes = 16 * 1024 * 1024;
+
+    //! The painter only moves by whole pixels and paints over what is there as it is.
+    static bool WholeTranslation(const QPainter &painter)
+    {
+        const QTransform &transform = painter.transform();
+        return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+               && transform.dy() == std::floor(transform.dy()) && painter.opacity() == 1.0
+               && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    }
 
     static const QImage *TargetImage(QPainter &painter)
     {
