@@ -99,6 +99,18 @@ struct TScreenBench : sale::testing::SaleTest
     } cash;
 };
 
+//! Counts the paints of a widget.
+struct TPaintCounter final : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+    int Paints = 0;
+};
+
 //! The sale screen of the bench's till, shown at the till's usual size.
 struct TShownScreen
 {
@@ -109,6 +121,7 @@ struct TShownScreen
         view.resize(1366, 768);
         bench.Model().EnterFrame();
         bench.Model().CanSell = true;
+        view.OrderGrid()->viewport()->installEventFilter(&gridPaints);
         view.show();
         QApplication::processEvents();
     }
@@ -120,6 +133,7 @@ struct TShownScreen
         QTest::keyClick(&box, Qt::Key_Return);
         QApplication::processEvents();
     }
+    TPaintCounter gridPaints;
     sale::TSaleActionRunner actions;
     sale::SaleFrameView view;
 };
@@ -147,6 +161,8 @@ void BM_ScanOnScreen(benchmark::State &state)
     const std::string code = BarcodeOf(ScannedItem(state.range(1) != 0));
     screen.Scan(code); // the first scan builds what the look-ups keep
     bench.KeepLines(lines);
+    QApplication::processEvents();
+    const int paintsBefore = screen.gridPaints.Paints;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         screen.Scan(code);
@@ -158,6 +174,9 @@ void BM_ScanOnScreen(benchmark::State &state)
         bench.KeepLines(lines);
         QApplication::processEvents();
     }
+    // The grid's paints a scan costs (with those of cutting the order back).
+    state.counters["grid_paints"] = benchmark::Counter(
+        screen.gridPaints.Paints - paintsBefore, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ScanOnScreen)
     ->ArgNames({"lines", "special", "keys"})

@@ -454,14 +454,11 @@ void TSaleScreenModel::RefreshItemCache(const model::TSynchBasic *set)
                 else
                     rows->Add(model::CloneOf(*row));
             }
-            cache.RemoveCache(params::cachekey::StoreMatrix);
-            cache.AddCache(params::cachekey::StoreMatrix, std::move(rows), -1, -1);
-            params::GetCacheStoreMatrix();
+            params::ReplaceCacheStoreMatrix(std::move(rows));
         }
     } else {
         cache.RemoveCache2(params::cachekey::FilterPosItemsFirst, params::cachekey::FilterPosItemsSecond);
-        cache.RemoveCache(params::cachekey::StoreMatrix);
-        params::GetCacheStoreMatrix();
+        params::ReplaceCacheStoreMatrix(nullptr);
     }
     ShowCachedItems();
     log.LogInfo("完成刷新缓存商品资料");

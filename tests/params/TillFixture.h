@@ -123,8 +123,17 @@ public:
                 return Copy(*m);
         return nullptr;
     }
+    //! The branch's attributes as a real store-matrix service stores them (tests on the
+    //! embedded database); without one, the row is not served, as before.
+    std::unique_ptr<model::TStoreMatrixArray> FindBranchArray(const std::string &book,
+                                                              std::int32_t branch) override
+    {
+        return StoredList ? StoredList->FindBranchArray(book, branch)
+                          : services::TLocalStoreMatrixServiceBase::FindBranchArray(book, branch);
+    }
 
     model::TStoreMatrixArray Stored;
+    std::shared_ptr<services::IStoreMatrixService> StoredList;
     std::vector<std::string> Asked;
     int Reads = 0;
 };

@@ -14,6 +14,8 @@
 #include "localdb/payments/LocalPaymentService.h"
 #include "localdb/stock/LocalInventoryService.h"
 #include "localdb/stock/LocalStoreItemClientService.h"
+#include "localdb/storematrix/LocalStoreMatrixService.h"
+#include "model/runtime/CloneOf.h"
 #include "model/sync.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/items/ItemRules.h"
@@ -55,6 +57,10 @@ protected:
     ~SaleDatabaseTest() override
     {
         model.reset();
+        sources.Items.StoredList.reset();
+        sources.Matrices.StoredList.reset();
+        if (itemServices)
+            localdb::UnregisterLocalItemServices();
         localdb::UnregisterLocalStoreItemClientService();
         localdb::SetShopDBPool(nullptr);
         pool.reset();
@@ -84,7 +90,39 @@ protected:
         localdb::TLocalStoreItemClientService(pool.get()).Synchronize(&data);
     }
 
+    //! Items 1, 2, ... named so, stored by the real item service (categories "01", the third
+    //! "02"; barcodes "6901", "6902", ...) and read back through the cache from then on.
+    void StoreItems(const std::vector<std::string> &names)
+    {
+        if (!itemServices) {
+            localdb::RegisterLocalItemServices();
+            itemServices = true;
+        }
+        model::TSynchBasic set;
+        set.SystemBookCode = "4020";
+        set.BranchNum = 5;
+        auto list = std::make_unique<model::TPosItemArray>();
+        for (int num = 1; num <= static_cast<int>(names.size()); ++num) {
+            model::TPosItem *item = list->Add();
+            item->ItemNum = num;
+            item->SystemBookCode = "4020";
+            item->ItemCode = "C" + std::to_string(num);
+            item->ItemBarcode = "690" + std::to_string(num);
+            item->ItemName = names[static_cast<std::size_t>(num - 1)];
+            item->ItemType = 1;
+            item->ItemUnit = "个";
+            item->ItemRegularPrice = 2.5 * num;
+            item->ItemSaleNoStore = true;
+            item->ItemCategoryCode = num == 3 ? "02" : "01";
+        }
+        set.SetPosItemList(std::move(list));
+        localdb::GetPOSItemService()->Synchronize(&set, false);
+        sources.Items.StoredList = localdb::GetPOSItemService();
+        host.RemoveCache2("FILTER", "POS_ITEM");
+    }
+
     testsupport::TempDir dir;
+    bool itemServices = false;
     std::unique_ptr<localdb::TShopDBPool> pool;
     testsupport::TScopedHost scopedHost{host};
     int digests = 0;
@@ -169,37 +207,7 @@ TEST_F(SaleDatabaseTest, TheAgreedClientPrice)
 
 TEST_F(SaleDatabaseTest, TilesOfAnItemSetStoredByTheItemServiceAndReadBackThroughTheCache)
 {
-    localdb::RegisterLocalItemServices();
-    struct Unregister
-    {
-        params::testing::TillSources &Sources;
-        ~Unregister()
-        {
-            Sources.Items.StoredList.reset();
-            localdb::UnregisterLocalItemServices();
-        }
-    } unregister{sources};
-    auto set = std::make_unique<model::TSynchBasic>();
-    set->SystemBookCode = "4020";
-    set->BranchNum = 5;
-    auto list = std::make_unique<model::TPosItemArray>();
-    const char *names[] = {"红富士苹果", "香蕉", "大白菜"};
-    for (int num = 1; num <= 3; ++num) {
-        model::TPosItem *item = list->Add();
-        item->ItemNum = num;
-        item->SystemBookCode = "4020";
-        item->ItemCode = "C" + std::to_string(num);
-        item->ItemName = names[num - 1];
-        item->ItemType = 1;
-        item->ItemUnit = "个";
-        item->ItemRegularPrice = 2.5 * num;
-        item->ItemSaleNoStore = true;
-        item->ItemCategoryCode = num == 3 ? "02" : "01";
-    }
-    set->SetPosItemList(std::move(list));
-    localdb::GetPOSItemService()->Synchronize(set.get(), false);
-    sources.Items.StoredList = localdb::GetPOSItemService();
-    host.RemoveCache2("FILTER", "POS_ITEM");
+    StoreItems({"红富士苹果", "香蕉", "大白菜"});
     PutNoLabels();
     auto categories = std::make_unique<model::TPosItemCategoryArray>();
     for (const char *code : {"01", "02"}) {
@@ -222,6 +230,78 @@ TEST_F(SaleDatabaseTest, TilesOfAnItemSetStoredByTheItemServiceAndReadBackThroug
     ASSERT_EQ(Lines().Count(), 1);
     EXPECT_EQ(LineAt(0).ItemNum, 2);
     EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPaymentMoney, 5);
+}
+
+// The store's attributes that a download stored and the item cache's refresh took decide the
+// very next scan, whether the refresh merged a synchronisation set or read the lists anew: the
+// sale-enabled attributes the scan reads are replaced with the attributes, never left as they
+// were before.
+TEST_F(SaleDatabaseTest, NewStoreAttributesTakenByTheRefreshDecideTheNextScan)
+{
+    StoreItems({"红富士苹果", "香蕉"});
+    PutNoLabels();
+    Branch(5).BranchMatrixPriceActived = true;
+    SellAt(5);
+    sources.Matrices.StoredList = std::make_shared<localdb::TLocalStoreMatrixService>(pool.get());
+    // The attributes stop one of the two items, as the store's download stores them.
+    const auto stopping = [&](int stopped) {
+        auto set = std::make_unique<model::TSynchBasic>();
+        set->SystemBookCode = "4020";
+        set->BranchNum = 5;
+        auto rows = std::make_unique<model::TStoreMatrixArray>();
+        for (int item : {1, 2}) {
+            model::TStoreMatrix *row = params::testing::AddMatrix(*rows, 5, item);
+            row->StoreMatrixManage = true;
+            row->StoreMatrixSaleEnabled = true;
+            row->StoreMatrixSaleCeaseFlag = item == stopped;
+        }
+        set->SetStoreMatrixs(std::move(rows));
+        localdb::TLocalStoreMatrixService(pool.get()).Synchronize(set.get());
+        return set;
+    };
+    const auto scan = [&](const std::string &code) {
+        const int before = Lines().Count();
+        Model().MutableView().InputText = code;
+        EXPECT_TRUE(Model().InputKeyPress(13));
+        return Lines().Count() > before;
+    };
+    const auto refuse = [&](const std::string &code) {
+        prompt.Expect(PromptKind::CloseOnly, "商品[" + code + "]不存在， 请确认输入的条码是否正确！");
+        EXPECT_FALSE(scan(code)) << code << " is stopped";
+        EXPECT_TRUE(prompt.AllAnswered());
+    };
+    const struct
+    {
+        const char *Name;
+        bool Set;
+        bool SetItems;
+    } cases[] = {
+        {"a set of items and attributes, merged", true, true},
+        {"no set: the lists read anew", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        stopping(2);
+        host.RemoveCache(params::cachekey::StoreMatrix);
+        host.RemoveCache(params::cachekey::SaleEnabledStoreMatrices);
+        host.RemoveCache2("FILTER", "POS_ITEM");
+        model.reset();
+        Model().UseItemCache();
+        EXPECT_TRUE(scan("6901"));
+        refuse("6902");
+
+        std::unique_ptr<model::TSynchBasic> set = stopping(1);
+        if (c.SetItems) {
+            auto changed = std::make_unique<model::TPosItemArray>();
+            auto renamed = model::CloneOf(*Model().Items->GetItems(0));
+            renamed->ItemName = "红富士";
+            changed->Add(std::move(renamed));
+            set->SetPosItemList(std::move(changed));
+        }
+        Model().RefreshItemCache(c.Set ? set.get() : nullptr);
+        refuse("6901");
+        EXPECT_TRUE(scan("6902")) << "the new attributes let the item be sold";
+    }
 }
 
 TEST_F(SaleDatabaseTest, APackagingBoxComesOffTheWeightAndIsLogged)

@@ -24,6 +24,7 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,15 @@ void CountPaints(TSaleScreenModel &model, int &paints)
         ++paints;
         paint();
     };
+}
+
+//! The screen shown at the till's usual size, ready to sell.
+void ShowSelling(TSaleScreenModel &model, SaleFrameView &view)
+{
+    view.resize(1366, 768);
+    model.EnterFrame();
+    model.CanSell = true;
+    view.show();
 }
 
 TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
@@ -164,10 +174,7 @@ TEST_F(SaleViewTest, QuantitiesAreBlueAndThoseOfReturnLinesRed)
     Sale().PosSameItemMerge = false;
     TSaleActionRunner actions(prompt);
     SaleFrameView view(Model(), actions);
-    view.resize(1366, 768);
-    Model().EnterFrame();
-    Model().CanSell = true;
-    view.show();
+    ShowSelling(Model(), view);
     Enter(1, 2);
     Enter(1, 3);
     QTableWidget &grid = *view.OrderGrid();
@@ -183,6 +190,60 @@ TEST_F(SaleViewTest, QuantitiesAreBlueAndThoseOfReturnLinesRed)
     LineAt(1).SetOrderDetailState(model::CopyState(model::PosOrderDetailStateSale()));
     Model().RefreshOrderView(&Model().CurrentOrder());
     EXPECT_EQ(grid.item(1, 2)->foreground().color(), blue);
+}
+
+// The line grid paints a cell again from the picture it kept of it: the pixels are those the
+// standard delegate paints, for plain, blue, red, struck-through, selected and cut-short cells,
+// on an enabled and a disabled grid; over the return mode's words the cells paint directly.
+TEST_F(SaleViewTest, TheGridsKeptCellPicturesShowWhatItsOwnPaintingShows)
+{
+    uitest::EnsureApp();
+    FreeItem(1, 10);
+    FreeItem(2, 3.5).ItemName = "特别长的商品名称一直写到超出这一列的宽度为止还要再长一些再长一些";
+    PutCatalogue();
+    Sale().PosSameItemMerge = false;
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    ShowSelling(Model(), view);
+    for (int i = 0; i < 6; ++i)
+        Enter(i % 2 == 0 ? 1 : 2, i + 1);
+    LineAt(2).SetOrderDetailState(model::CopyState(model::PosOrderDetailStateCancel()));
+    LineAt(3).SetOrderDetailState(model::CopyState(model::PosOrderDetailStateReturn()));
+    Model().RefreshOrderView(&Model().CurrentOrder());
+    QTableWidget &grid = *view.OrderGrid();
+    ASSERT_EQ(grid.rowCount(), 6);
+    const auto painted = [&grid] {
+        QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        grid.viewport()->render(&image);
+        return image;
+    };
+    const auto directly = [&] {
+        QAbstractItemDelegate *kept = grid.itemDelegate();
+        QStyledItemDelegate plain;
+        grid.setItemDelegate(&plain);
+        const QImage image = painted();
+        grid.setItemDelegate(kept);
+        return image;
+    };
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        grid.setEnabled(enabled);
+        const int before = view.KeptCellPaints();
+        const QImage first = painted();
+        const QImage again = painted();
+        EXPECT_GE(view.KeptCellPaints() - before, 2 * 5 * 6) << "all but the selected row's cells, twice";
+        const QImage own = directly();
+        EXPECT_TRUE(first == own);
+        EXPECT_TRUE(again == own);
+    }
+    grid.setEnabled(true);
+    Model().SetReturnMode(true);
+    ASSERT_EQ(Model().GridPictureWords(), "退货模式");
+    const int before = view.KeptCellPaints();
+    const QImage over = painted();
+    EXPECT_EQ(view.KeptCellPaints(), before) << "cells over the words paint directly";
+    EXPECT_TRUE(over == directly());
 }
 
 //! How many pixels of the grid show the colour the mode's words are written in.

@@ -9,6 +9,7 @@
 #include "params/sources/ParamSources.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace params {
@@ -322,6 +323,20 @@ std::shared_ptr<const model::TStoreMatrixArray> GetSaleEnabledStoreMatrices()
     });
     session.Log().LogInfo("完成读取商品停售属性缓存A");
     return list;
+}
+
+void ReplaceCacheStoreMatrix(std::unique_ptr<model::TStoreMatrixArray> rows)
+{
+    services::ICacheContext &cache = Session().Cache();
+    cache.RemoveCache(cachekey::StoreMatrix);
+    if (rows)
+        cache.AddCache(cachekey::StoreMatrix, std::move(rows), -1, -1);
+    {
+        // A copy being built from the old attributes is added under this lock: it goes too.
+        std::lock_guard<std::mutex> guard(cache::KeyLock(cachekey::SaleEnabledStoreMatrices));
+        cache.RemoveCache(cachekey::SaleEnabledStoreMatrices);
+    }
+    GetCacheStoreMatrix();
 }
 
 } // namespace params

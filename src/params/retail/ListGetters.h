@@ -59,7 +59,13 @@ std::shared_ptr<const model::TPointOrderArray> GetPointExchangeActivities();
 std::shared_ptr<const model::TBranchItemGradeArray> GetBranchItemGrades();
 //! The item attributes of the till's branch ("STORE_MATRIX"), with two log lines on a load.
 std::shared_ptr<const model::TStoreMatrixArray> GetCacheStoreMatrix();
-//! A copy of GetCacheStoreMatrix without the items whose sale is stopped, cached as built.
+//! A copy of GetCacheStoreMatrix with only the records whose own sale setting is on
+//! (StoreMatrixSaleEnabled), cached as built: the sale stops of the till's own branch read it.
 std::shared_ptr<const model::TStoreMatrixArray> GetSaleEnabledStoreMatrices();
+//! Puts `rows` in place of the till's branch attributes, or, when null, drops them and reads
+//! them anew. Their sale-enabled copy goes with them and is built from the new attributes at its
+//! next read: a copy left from the old ones would go on stopping (or selling) items by
+//! attributes the branch no longer has.
+void ReplaceCacheStoreMatrix(std::unique_ptr<model::TStoreMatrixArray> rows);
 
 } // namespace params

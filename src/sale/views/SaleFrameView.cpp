@@ -23,21 +23,27 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace sale {
 
@@ -136,6 +142,106 @@ void ApplyColumnSettings(QTableWidget &grid, const model::TGridCustomSetting &se
 
 } // namespace
 
+//! The line grid's cells as the standard delegate paints them, each kept as the picture it
+//! painted: every change of the order repaints the grid's whole viewport, and measuring, eliding
+//! and shaping the text of every cell again was most of a repaint. A kept picture is used while
+//! all that the cell is painted from (its text, size, font, alignment, colours and state) is
+//! the same; it is painted over the same plain background into an image of the target's format,
+//! so it holds the very pixels a direct painting gives. Selected or focused cells, cells over the
+//! grid's background picture and painters that are not plain translations paint directly.
+class SaleFrameView::CellPictures final : public QStyledItemDelegate
+{
+public:
+    CellPictures(QTableWidget &grid, std::function<bool()> overPicture)
+        : QStyledItemDelegate(&grid)
+        , m_grid(grid)
+        , m_overPicture(std::move(overPicture))
+    {
+        setObjectName(QStringLiteral("saleCellDelegate"));
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QImage *target = TargetImage(*painter);
+        const QWidget &viewport = *m_grid.viewport();
+        const QPalette &palette = viewport.palette();
+        const QBrush &background = palette.brush(palette.currentColorGroup(), viewport.backgroundRole());
+        constexpr QStyle::State kDirect = QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_Editing;
+        constexpr QStyleOptionViewItem::ViewItemFeatures kOwnPictures = QStyleOptionViewItem::HasCheckIndicator
+                                                                        | QStyleOptionViewItem::HasDecoration
+                                                                        | QStyleOptionViewItem::Alternate;
+        if (!target || (opt.state & kDirect) || (opt.features & kOwnPictures) || opt.rect.isEmpty()
+            || background.style() != Qt::SolidPattern || !WholeTranslation(*painter)
+            || target->devicePixelRatio() != 1.0 || (m_overPicture && m_overPicture())) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : !(opt.state & QStyle::State_Active) ? QPalette::Inactive
+                                                                                 : QPalette::Active;
+        // The text last: nothing it holds can be read as another part.
+        const QString key = QString::number(opt.rect.width()) + u'x' + QString::number(opt.rect.height()) + u'|'
+                            + opt.font.key() + u'|'
+                            + QString::number(static_cast<int>(opt.displayAlignment) | static_cast<int>(opt.textElideMode) << 16)
+                            + u'|' + QString::number(static_cast<int>(opt.state)) + u'|'
+                            + QString::number(static_cast<int>(opt.features)) + u'|'
+                            + QString::number(opt.palette.color(group, QPalette::Text).rgba()) + u'|'
+                            + QString::number(background.color().rgba()) + u'|'
+                            + QString::number(static_cast<int>(target->format()) | static_cast<int>(opt.direction) << 8)
+                            + u'|' + opt.text;
+        auto kept = m_kept.constFind(key);
+        if (kept == m_kept.constEnd()) {
+            QImage picture(opt.rect.size(), target->format());
+            picture.fill(background.color());
+            QPainter cell(&picture);
+            cell.setRenderHints(painter->renderHints());
+            cell.translate(-opt.rect.topLeft());
+            QStyledItemDelegate::paint(&cell, option, index);
+            cell.end();
+            const qsizetype bytes = picture.sizeInBytes();
+            if (m_keptBytes + bytes > kKeptBytes) {
+                m_kept.clear();
+                m_keptBytes = 0;
+            }
+            m_keptBytes += bytes;
+            kept = m_kept.insert(key, std::move(picture));
+        }
+        painter->drawImage(opt.rect.topLeft(), *kept);
+        ++m_keptPaints;
+    }
+
+    //! The cells painted from a kept picture so far.
+    int KeptPaints() const { return m_keptPaints; }
+
+private:
+    //! Enough for the cells of a few screens of lines.
+    static constexpr qsizetype kKeptBytes = 16 * 1024 * 1024;
+
+    //! The painter only moves by whole pixels and paints over what is there as it is.
+    static bool WholeTranslation(const QPainter &painter)
+    {
+        const QTransform &transform = painter.transform();
+        return transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+               && transform.dy() == std::floor(transform.dy()) && painter.opacity() == 1.0
+               && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    }
+
+    static const QImage *TargetImage(QPainter &painter)
+    {
+        QPaintEngine *engine = painter.paintEngine();
+        QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+        return device && device->devType() == QInternal::Image ? static_cast<const QImage *>(device) : nullptr;
+    }
+
+    QTableWidget &m_grid;
+    std::function<bool()> m_overPicture;
+    mutable QHash<QString, QImage> m_kept;
+    mutable qsizetype m_keptBytes = 0;
+    mutable int m_keptPaints = 0;
+};
+
 //! The line grid's background picture (stock-check, return or practice mode), painted behind
 //! the cells at the place the model gives a 280 by 110 picture.
 class SaleFrameView::GridPicture final : public QObject
@@ -158,6 +264,8 @@ public:
         m_grid.viewport()->update();
     }
     const std::string &Words() const { return m_words; }
+    //! Something is painted behind the cells.
+    bool Showing() const { return !m_picture.isNull() || !m_words.empty(); }
     //! Where the picture sits on the grid now.
     QRect Place() const
     {
@@ -353,6 +461,8 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     };
     m_model.CurrentGridColumnsPort = [this](bool lineGrid) { return CurrentColumns(lineGrid); };
     m_gridPicture = new GridPicture(*m_grid);
+    m_cells = new CellPictures(*m_grid, [picture = m_gridPicture] { return picture->Showing(); });
+    m_grid->setItemDelegate(m_cells);
     // The keys that save the grids' layouts are the screen's own: they work whatever the
     // configured shortcuts are, and are not among those a showing binds and leaving removes.
     for (const char *name : {"actInitCalcGrid", "actInitDetailGrid"}) {
@@ -677,6 +787,11 @@ bool SaleFrameView::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+int SaleFrameView::KeptCellPaints() const
+{
+    return m_cells->KeptPaints();
 }
 
 void SaleFrameView::RenderCell(int row, int column, const TDetailRowView &line)

@@ -56,6 +56,8 @@ public:
     void Render();
 
     QTableWidget *OrderGrid() const { return m_grid; }
+    //! The line grid's cells painted from the picture kept of them so far (tests).
+    int KeptCellPaints() const;
     QLabel *TipLabel() const { return m_tip; }
     QPushButton *MainButton(int index) const { return m_main.at(static_cast<std::size_t>(index)); }
     QPushButton *DetailButton(int index) const { return m_detail.at(static_cast<std::size_t>(index)); }
@@ -140,6 +142,8 @@ private:
     int m_renderedKeyboard = -1;
     class GridPicture;
     GridPicture *m_gridPicture = nullptr;
+    class CellPictures;
+    CellPictures *m_cells = nullptr;
     //! The column settings last put on the line grid.
     std::shared_ptr<const model::TGridCustomSetting> m_appliedColumns;
     //! The rows the line grid shows now, as last rendered.
