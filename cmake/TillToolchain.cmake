@@ -18,11 +18,7 @@ CCACHE_BASEDIR='@PROJECT_SOURCE_DIR@'
 CCACHE_NOHASHDIR=1
 # A fresh clone or a freshly generated header is seconds old when it is compiled.
 CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}include_file_ctime,include_file_mtime"
-# A miss is compiled once, its includes read from the compiler's own dependency file, instead of
-# running the preprocessor first to hash its output (about half a second per batch, a minute of a
-# cold build on two cores).
-CCACHE_DEPEND=1
-export CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_SLOPPINESS CCACHE_DEPEND
+export CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_SLOPPINESS
 exec '@CCACHE_PROGRAM@' "$@"
 ]])
   file(CHMOD "${TILL_CCACHE_LAUNCHER}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
