@@ -678,14 +678,16 @@ public:
     std::optional<json::TPosExchangeRecordPagePosDTO> ReadExchangeRecord(const std::string &,
                                                                          const std::string &tillRecordNo) override
     {
-        TRpcOperation row = RetailRow("PosExchangeActivityRPC.readRecord",
-                                      "PosExchangeActivityRPC.readRecord RPC ERROR：",
-                                      30000,
-                                      30000,
-                                      TRpcFailure::Raise);
-        // any error object, of code 0 too, leaves the question open
-        row.FailOnCodelessError = true;
-        static const TRpcOperation op = row;
+        static const TRpcOperation op = [] {
+            TRpcOperation row = RetailRow("PosExchangeActivityRPC.readRecord",
+                                          "PosExchangeActivityRPC.readRecord RPC ERROR：",
+                                          30000,
+                                          30000,
+                                          TRpcFailure::Raise);
+            // any error object, of code 0 too, leaves the question open
+            row.FailOnCodelessError = true;
+            return row;
+        }();
         std::optional<json::TPosExchangeRecordPagePosDTO> found;
         RunRpcOperation(m_provider, op, ObjectParam({{"tillRecordNo", tillRecordNo}}), [&](const IJsonRpcResult &r) {
             const TJsonValue *outer = r.GetResult();
