@@ -56,10 +56,11 @@ if(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo" AND NOT TILL_FULL_DEBUG_INFO)
 endif()
 
 # Compile jobs are limited by memory as well as by cores: a batch of the program's code takes
-# about 1.2 GB to compile and one of the tests' up to 2 GB, so ninja's default of a job per core
-# and two more could run a machine with many cores and little memory out of it.
+# up to 2.6 GB to compile (with the collector setting below) and one of the tests' about 1 GB, so
+# ninja's default of a job per core and two more could run a machine with many cores and little
+# memory out of it.
 cmake_host_system_information(RESULT till_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
-math(EXPR till_compile_jobs "${till_memory_mb} / 1536")
+math(EXPR till_compile_jobs "${till_memory_mb} / 2048")
 if(till_compile_jobs LESS 1)
   set(till_compile_jobs 1)
 endif()
@@ -101,7 +102,9 @@ find_program(TILL_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
 set(TILL_TEST_CXX "${TILL_CLANGXX}" CACHE STRING
   "The compiler of the tests' own code (empty: the project's compiler)")
 set(TILL_TEST_CXX_LAUNCHER "${CMAKE_CXX_COMPILER_LAUNCHER}")
+set(TILL_TESTS_WITH_CLANG OFF)
 if(TILL_TEST_CXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(TILL_TESTS_WITH_CLANG ON)
   # The build runs "<launcher> <project compiler> <arguments>": the launcher drops the
   # project's compiler and runs the tests' one, through the compile cache when there is one.
   set(TILL_TEST_CXX_LAUNCHER "${CMAKE_BINARY_DIR}/till-test-cxx")
@@ -109,9 +112,30 @@ if(TILL_TEST_CXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   file(CONFIGURE OUTPUT "${TILL_TEST_CXX_LAUNCHER}" @ONLY CONTENT [[#!/bin/sh
 # Made by the build: compiles the tests' own code with @TILL_TEST_CXX@.
 shift
+# The tests' batches load a precompiled header (tests/support/SystemHeaders.h): the compile
+# cache can serve them only when it may leave the header's macros and time stamps unchecked.
+CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
+export CCACHE_SLOPPINESS
 exec @till_cache_launcher@ '@TILL_TEST_CXX@' "$@"
 ]])
   file(CHMOD "${TILL_TEST_CXX_LAUNCHER}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   message(STATUS "Till build: the tests' own code compiled by ${TILL_TEST_CXX} (TILL_TEST_CXX)")
+endif()
+
+# GCC collects its own garbage from a heap of 128 MB on, and again whenever the heap has doubled;
+# on the large batches of the program's code that was a tenth of the compile. Starting at 1 GB
+# and letting the heap grow four times over first takes 7 to 12 % off a batch for a fifth more
+# memory (2.1 GB to 2.6 GB on the largest). Only where GCC compiles: not the tests' code when
+# clang compiles it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(till_gcc_collector --param=ggc-min-expand=400 --param=ggc-min-heapsize=1048576)
+  if(TILL_TESTS_WITH_CLANG)
+    set(till_gcc_compiles "$<NOT:$<STREQUAL:$<TARGET_PROPERTY:CXX_COMPILER_LAUNCHER>,${TILL_TEST_CXX_LAUNCHER}>>")
+    foreach(option IN LISTS till_gcc_collector)
+      add_compile_options("$<${till_gcc_compiles}:${option}>")
+    endforeach()
+  else()
+    add_compile_options(${till_gcc_collector})
+  endif()
 endif()

@@ -295,7 +295,7 @@ TEST_F(LabelScaleFamiliesTest, RongtaSendsClustersOfFourToEachScale)
         PutItems(items);
     };
     const auto slotsPerSend = [](const SimulatedBackend &sim) {
-        std::vector<int> slots;
+        std::vector<int> perSend;
         for (const VendorCall &c : sim.Calls())
             if (c.entry == "rtscaleTransferPLUCluster") {
                 const std::string bytes = std::get<std::string>(c.args[0]);
@@ -303,9 +303,9 @@ TEST_F(LabelScaleFamiliesTest, RongtaSendsClustersOfFourToEachScale)
                 int filled = 0;
                 for (std::size_t s = 0; s < 4; ++s)
                     filled += bytes[s * kRtScaleRecordSize + 62] == 64;
-                slots.push_back(filled);
+                perSend.push_back(filled);
             }
-        return slots;
+        return perSend;
     };
     core::WriteFileAtomically(dir / "rtscaledrv.dll", "MZ");
     testsupport::LogCapture captured;
