@@ -3,14 +3,16 @@
 # Parsing the standard library, GoogleTest, Qt's widgets, SOCI and nlohmann-json and
 # instantiating their templates was a fifth of every test batch's time. With clang compiling
 # the tests, tests/support/SystemHeaders.h is compiled once into a precompiled header that every
-# C++ object under tests/ loads first (-include-pch).
+# C++ object under tests/ loads first (-include-pch): two of them, one with Qt's headers for the
+# targets that use Qt and one without, since Qt's headers make an object need Qt's libraries.
 #
-# The header is compiled from standard input in the root folder and written to standard output,
-# so that it records no path of the clone, not even its own: the same commit in another folder
-# makes the same bytes, and the compile cache, which hashes the precompiled header a compile
-# loads, serves one clone's test objects to another (CI's clean checkout beside a developer's
-# tree). The precompiled header itself is not cached (the cache does not take standard input):
-# it is made again in each build folder, in about five seconds.
+# The compile cache hashes what a compile loads, and a precompiled header names the folder of the
+# clone it was made in, so the same commit in another folder (CI's clean checkout beside a
+# developer's tree) would miss on every test object. Beside each precompiled header the build
+# therefore writes a checksum of what it is made of (the flags, the compiler's version and the
+# headers as the preprocessor gives them, none of which names the clone), and the cache takes
+# that in its place (CCACHE_PCH_EXTSUM in till-test-cxx). The precompiled headers themselves are
+# made again in each build folder, in about five seconds each.
 #
 # clang refuses a precompiled header made with other code generation (position-independent code,
 # threads, optimisation) or with a macro defined otherwise, so every object under tests/ is
@@ -33,15 +35,24 @@ if(TILL_TEST_PCH AND TILL_TESTS_WITH_CLANG)
 
   set(till_make_pch "${CMAKE_BINARY_DIR}/till-test-headers")
   file(CONFIGURE OUTPUT "${till_make_pch}" @ONLY CONTENT [[#!/bin/sh
-# Made by the build: compiles the tests' system headers into a precompiled header.
+# Made by the build: compiles the tests' system headers into a precompiled header <output>, and
+# writes <output>.sum, what the compile cache takes in its place (see cmake/TillTestHeaders.cmake).
 # till-test-headers <output> <header> <compiler> <flags...>
 set -e
 out="$1"; header="$2"; shift 2
-# From the root folder, from standard input, to standard output: the header then records no
-# path of this clone (see cmake/TillTestHeaders.cmake).
-(cd / && "$@" -x c++-header -Xclang -fno-pch-timestamp -fpch-instantiate-templates -o - -) \
-  < "$header" > "$out.tmp"
+"$@" -x c++-header -Xclang -fno-pch-timestamp -fpch-instantiate-templates \
+  -MD -MF "$out.d" -MT "$out" -o "$out.tmp" "$header"
+# The flags without the ones naming this clone (the prefix map), the compiler's version and the
+# headers as the preprocessor gives them: everything the precompiled header is made of.
+{
+  for arg in "$@"; do
+    case "$arg" in *'@PROJECT_SOURCE_DIR@'*) ;; *) printf '%s\n' "$arg" ;; esac
+  done
+  "$1" --version
+  "$@" -x c++-header -E -P "$header"
+} | md5sum > "$out.sum.tmp"
 mv "$out.tmp" "$out"
+mv "$out.sum.tmp" "$out.sum"
 ]])
   file(CHMOD "${till_make_pch}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -62,12 +73,14 @@ mv "$out.tmp" "$out"
     # Without the compiler's own folders, as on a compile line: naming /usr/include with
     # -isystem would upset the standard library's #include_next.
     set(includes "$<REMOVE_DUPLICATES:$<FILTER:$<TARGET_PROPERTY:${name}_flags,INCLUDE_DIRECTORIES>,EXCLUDE,^/usr(/local)?/include/?$>>")
-    add_custom_command(OUTPUT "${file}"
+    add_custom_command(OUTPUT "${file}" "${file}.sum"
       COMMAND "${till_make_pch}" "${file}" "${till_test_headers}" "${TILL_TEST_CXX}" ${till_build_flags}
         "$<$<BOOL:${defines}>:-D$<JOIN:${defines},;-D>>"
         "$<$<BOOL:${includes}>:-isystem;$<JOIN:${includes},;-isystem;>>"
         "$<TARGET_PROPERTY:${name}_flags,COMPILE_OPTIONS>"
       DEPENDS "${till_test_headers}" "${till_make_pch}"
+      # A system header the package manager updates makes the precompiled header again.
+      DEPFILE "${file}.d"
       COMMENT "Precompiling the tests' system headers (${name})"
       COMMAND_EXPAND_LISTS VERBATIM)
     add_custom_target(${name} DEPENDS "${file}")

@@ -112,10 +112,12 @@ if(TILL_TEST_CXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   file(CONFIGURE OUTPUT "${TILL_TEST_CXX_LAUNCHER}" @ONLY CONTENT [[#!/bin/sh
 # Made by the build: compiles the tests' own code with @TILL_TEST_CXX@.
 shift
-# The tests' batches load a precompiled header (tests/support/SystemHeaders.h): the compile
-# cache can serve them only when it may leave the header's macros and time stamps unchecked.
+# The tests' batches load a precompiled header (cmake/TillTestHeaders.cmake): the compile cache
+# serves them only when it may leave the header's macros and time stamps unchecked, and it
+# hashes the checksum written beside the header, which names no clone, instead of the header.
 CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:+$CCACHE_SLOPPINESS,}pch_defines,time_macros"
-export CCACHE_SLOPPINESS
+CCACHE_PCH_EXTSUM=1
+export CCACHE_SLOPPINESS CCACHE_PCH_EXTSUM
 exec @till_cache_launcher@ '@TILL_TEST_CXX@' "$@"
 ]])
   file(CHMOD "${TILL_TEST_CXX_LAUNCHER}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
