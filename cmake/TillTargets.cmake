@@ -1,3 +1,5 @@
+include(TillTestGroups)
+
 # Warnings for our own code. Third-party headers are included as SYSTEM.
 add_library(till_warnings INTERFACE)
 target_compile_options(till_warnings INTERFACE
@@ -47,7 +49,7 @@ function(till_add_library name)
 endfunction()
 
 # till_add_test(<folder> SOURCES <files...> LIBS <libs...> LABELS <labels...>)
-# one GoogleTest binary per test folder; cases discovered one by one for ctest -j.
+# one GoogleTest binary per test folder; its cases discovered when ctest starts, for ctest -j.
 function(till_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
@@ -65,11 +67,10 @@ function(till_add_test name)
   endif()
   target_compile_definitions(test_${name} PRIVATE
     TEST_DATA_DIR="tests/data/${name}") # under the repository root: testsupport::InSource
-  # Cases are listed when ctest starts, not by running every binary at build time.
-  gtest_discover_tests(test_${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+  # Cases are listed when ctest starts, not by running every binary at build time, and run a
+  # few of one suite to a process (cmake/TillTestGroups.cmake).
+  till_test_groups(test_${name}
+    LABELS ${ARG_LABELS} TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
