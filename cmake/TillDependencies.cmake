@@ -11,6 +11,10 @@ find_package(nlohmann_json REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(log4cplus REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Test)
+# Qt's test library defines two macros naming the folders of the clone in every object that uses
+# it (for QTEST_MAIN and QFINDTESTDATA, which no test here uses): with them on the compile line
+# the compile cache could not serve one clone's test objects to another.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
