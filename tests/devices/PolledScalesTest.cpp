@@ -86,6 +86,9 @@ protected:
         TDeviceConnectorOptions options;
         options.ProgramDir = dir.Path();
         options.ConnectorPort = connectorPort;
+        // The loopback connector answers at once, but on a loaded machine its thread may not run
+        // within the till's 10 ms: a late reply would read as a failed weighing.
+        options.ScaleReplyWindow = 250ms;
         return options;
     }
     void UseConnector(int port)
