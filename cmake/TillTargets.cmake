@@ -1,5 +1,16 @@
 include(TillTestGroups)
 
+# till_targets_under(<folder> <out>): the targets made in the folder and in the folders below it.
+function(till_targets_under dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    till_targets_under("${subdir}" below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 # Warnings for our own code. Third-party headers are included as SYSTEM.
 add_library(till_warnings INTERFACE)
 target_compile_options(till_warnings INTERFACE

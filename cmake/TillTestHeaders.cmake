@@ -99,20 +99,16 @@ function(till_use_test_headers dir)
   if(NOT TILL_TEST_PCH_FILE)
     return()
   endif()
-  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  till_targets_under("${dir}" targets)
+  # A target that uses Qt (its macros say so) loads the header with Qt's.
+  set(qt "$<IN_LIST:QT_CORE_LIB,$<TARGET_PROPERTY:COMPILE_DEFINITIONS>>")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$"
         AND NOT target MATCHES "^till_test(_qt)?_headers_flags$")
-      # A target that uses Qt (its macros say so) loads the header with Qt's.
-      set(qt "$<IN_LIST:QT_CORE_LIB,$<TARGET_PROPERTY:COMPILE_DEFINITIONS>>")
       target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:-include-pch>"
         "$<$<COMPILE_LANGUAGE:CXX>:$<IF:${qt},${TILL_TEST_QT_PCH_FILE},${TILL_TEST_PCH_FILE}>>")
       add_dependencies(${target} till_test_headers till_test_qt_headers)
     endif()
-  endforeach()
-  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
-  foreach(subdir IN LISTS subdirs)
-    till_use_test_headers("${subdir}")
   endforeach()
 endfunction()
