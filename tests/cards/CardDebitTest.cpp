@@ -485,7 +485,7 @@ class IcDebitWriteCutTest : public IcCardDebitTest, public ::testing::WithParamI
 TEST_P(IcDebitWriteCutTest, AWriteWhoseResultCannotBeReadIsSettledAtTheCardsNextRead)
 {
     const int cutAt = GetParam();
-    const params::TCardOpJournal cardOps(dir.Path());
+    const params::TMoneyJournal cardOps(dir.Path());
     cards::CardDebitParts parts = IcParts();
     parts.CardOps = &cardOps;
     bool planned = false;
@@ -510,9 +510,9 @@ TEST_P(IcDebitWriteCutTest, AWriteWhoseResultCannotBeReadIsSettledAtTheCardsNext
     EXPECT_EQ(LocalConsumes(), 1) << "no offset booked on a guess";
     EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0) << "the line stays debited";
     ASSERT_EQ(cardOps.Files().size(), 1u);
-    const params::TCardOpEntry kept = params::TCardOpJournal::Read(cardOps.Files().front());
+    const params::TMoneyEntry kept = params::TMoneyJournal::Read(cardOps.Files().front());
     EXPECT_EQ(kept.Kind, cards::kIcConsumeJournalKind);
-    EXPECT_EQ(kept.Stage, params::TCardOpStage::Local);
+    EXPECT_EQ(kept.Stage, params::TMoneyStage::Local);
 
     // the card's next read: the card ends debited once, whatever block the cut left
     cards::IcCardParts ic;

@@ -20,7 +20,7 @@
 #include "cards/ports/ICardDrawer.h"
 #include "config/TenantLists.h"
 #include "localdb/cards/LocalCardDepositService.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/session/Privileges.h"
 #include "params/members/CardLookups.h"
 #include "support/SimulatedSmartCard.h"
@@ -225,7 +225,7 @@ protected:
     }
 
     params::TPrivileges rights{*lists, nullptr, false};
-    params::TCardOpJournal journal{dir.Path()};
+    params::TMoneyJournal journal{dir.Path()};
     testsupport::SimulatedSmartCard smart{&state};
     IssueDrawer drawer;
     std::map<std::string, int> printedToNum;
@@ -395,7 +395,7 @@ TEST_F(CardDeliverTest, AnIcCardWriteGivenUpStaysPendingAndIsWrittenAtTheCardsNe
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
     EXPECT_EQ(smart.CreateCardService()->ReadCardData(false).IssueData.State, platform::cardstate::Initialised);
     ASSERT_EQ(journal.Files().size(), 1u);
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Central);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Stage, params::TMoneyStage::Central);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit"), 0);
 
     // the next read of that card writes the centre's card user to it; nothing is issued again
@@ -581,7 +581,7 @@ TEST_F(CardDeliverTest, AnIcCardsFirstDepositTheCardRefusedIsToldAsPendingAndWri
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit"), 1) << "the deposit stands";
     EXPECT_DOUBLE_EQ(smart.CreateCardService()->ReadCardData(false).PurseData.Balance, 0);
     ASSERT_EQ(journal.Files().size(), 1u);
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Local);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Stage, params::TMoneyStage::Local);
 }
 
 //! A magnetic card 321 issued with the amounts given; the outcome's messages are scripted by
@@ -667,7 +667,7 @@ TEST_F(DeliverDepositTest, ACentreNeverReachedLeavesTheDepositPendingAndTheCardI
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
     EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 0);
     ASSERT_EQ(journal.Files().size(), 1u) << "the deposit's own entry, for the next opening";
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Kind, params::cardop::kDeposit);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Kind, params::cardop::kDeposit);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -28,7 +28,7 @@
 #include "core/FormatFloat.h"
 #include "platform/display/CustomerScreen.h"
 #include "fakecenter/tenant/CardLedger.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "localdb/cards/LocalCardDepositService.h"
 #include "localdb/coupons/LocalTicketSendService.h"
@@ -89,9 +89,9 @@ protected:
     }
     void TearDown() override
     {
-        params::UnregisterCardOpResolver(params::cardop::kDeposit);
-        params::UnregisterCardOpResolver(params::cardop::kReverseDeposit);
-        params::UnregisterCardOpResolver(params::cardop::kConsume);
+        params::UnregisterMoneyResolver(params::cardop::kDeposit);
+        params::UnregisterMoneyResolver(params::cardop::kReverseDeposit);
+        params::UnregisterMoneyResolver(params::cardop::kConsume);
         CardDebitTest::TearDown();
     }
 
@@ -168,7 +168,7 @@ protected:
     std::filesystem::path Locks() const { return dir.Path() / "locks"; }
     double Centre() { return fakecenter::cards::Balance(Tenant(), 101); }
 
-    params::TCardOpJournal journal{dir.Path()};
+    params::TMoneyJournal journal{dir.Path()};
     RecordingDrawer drawer;
     std::vector<std::string> receipts;
     std::unique_ptr<services::rpc::ICouponIssuers> issuers;
@@ -280,8 +280,8 @@ TEST_F(CardDepositFlowTest, ACentreThatNeverAnswersLeavesTheDepositForTheNextOpe
     EXPECT_DOUBLE_EQ(Centre(), 100);
     EXPECT_EQ(LocalDeposits(), 0);
     ASSERT_EQ(journal.Files().size(), 1u);
-    const params::TCardOpEntry pending = params::TCardOpJournal::Read(journal.Files().front());
-    EXPECT_EQ(pending.Stage, params::TCardOpStage::Paid);
+    const params::TMoneyEntry pending = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_EQ(pending.Stage, params::TMoneyStage::Done);
     const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
     EXPECT_EQ(pending.DocumentNum, number);
     EXPECT_EQ(prompt.Texts(PromptKind::SystemBox)[0],
@@ -314,7 +314,7 @@ TEST_F(CardDepositFlowTest, TheOpeningsRepostAnsweredWithoutTheRecordKeepsTheEnt
     EXPECT_DOUBLE_EQ(Centre(), 100);
     EXPECT_EQ(LocalDeposits(), 0);
     ASSERT_EQ(journal.Files().size(), 1u);
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Stage, params::TMoneyStage::Done);
     // the opening after that reads back, posts once more and completes it
     EXPECT_EQ(Open(), 2);
     EXPECT_DOUBLE_EQ(Centre(), 150);
@@ -835,8 +835,8 @@ TEST_F(OnlineDepositTest, AnAnswerAfterTheWaitLeavesTheDepositToTheJournalOnly)
     payments.Answer();
     dispatcher.RunPending();
     ASSERT_EQ(journal.Files().size(), 1u);
-    const params::TCardOpEntry late = params::TCardOpJournal::Read(journal.Files().front());
-    EXPECT_EQ(late.Stage, params::TCardOpStage::Paid);
+    const params::TMoneyEntry late = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_EQ(late.Stage, params::TMoneyStage::Done);
     EXPECT_EQ(late.DocumentNum.substr(0, 1), "A");
     EXPECT_DOUBLE_EQ(Centre(), 100) << "the screen books nothing of a late answer";
 }
@@ -890,8 +890,8 @@ protected:
         prompt.Expect(PromptKind::SystemBox, "存款已保存，但写卡未完成，下次读取此卡时将自动补写！").WithCaption("提示");
         EXPECT_EQ(OpenIc(), 1) << "the paid deposit stands";
         ASSERT_EQ(journal.Files().size(), 1u);
-        const params::TCardOpEntry pending = params::TCardOpJournal::Read(journal.Files().front());
-        EXPECT_EQ(pending.Stage, params::TCardOpStage::Local);
+        const params::TMoneyEntry pending = params::TMoneyJournal::Read(journal.Files().front());
+        EXPECT_EQ(pending.Stage, params::TMoneyStage::Local);
         EXPECT_EQ(pending.CardSerial, std::to_string(IcCard(100).SerialNo));
         EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 100);
         EXPECT_EQ(LocalDeposits(), 1) << "no reversal of an online payment";
@@ -944,7 +944,7 @@ TEST_F(IcOnlineDepositTest, ACardThatShowsTheDepositAlreadyIsNotCreditedTwice)
 {
     DepositLeavingTheCardStep(1);
     // the card was written after all (another attempt landed)
-    const auto stored = params::TCardOpJournal::Read(journal.Files().front());
+    const auto stored = params::TMoneyJournal::Read(journal.Files().front());
     cards::WriteDepositOnCard(*smart.CreateCardService(), *stored.RecordAs<model::TCardDeposit>(), 0);
     EXPECT_EQ(OpenIc(), 2);
     EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 150);
@@ -956,7 +956,7 @@ TEST_F(IcOnlineDepositTest, ACardStillRefusingTheWriteIsNotOpenedAndKeepsItsStep
     DepositLeavingTheCardStep(1);
     smart.Field().FailNth("write", 1);
     prompt.ExpectMessage(core::Format("存款[%s]补写卡失败，请把卡片重新放到读卡器上！",
-                                      params::TCardOpJournal::Read(journal.Files().front()).DocumentNum));
+                                      params::TMoneyJournal::Read(journal.Files().front()).DocumentNum));
     const int before = screens;
     EXPECT_EQ(OpenIc(), 2);
     EXPECT_EQ(screens, before) << "a card short of its deposit is not used";
@@ -1130,11 +1130,11 @@ TEST_F(BalanceToCouponTest, ACouponThatCannotBeStoredKeepsTheExchangeInTheJourna
     EXPECT_TRUE(saved.empty());
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u) << "the card is debited once";
     ASSERT_EQ(journal.Files().size(), 1u);
-    const params::TCardOpEntry pending = params::TCardOpJournal::Read(journal.Files().front());
+    const params::TMoneyEntry pending = params::TMoneyJournal::Read(journal.Files().front());
     EXPECT_NE(pending.RecordAs<model::TTicketSend>(1), nullptr) << "the coupon waits in the journal";
 
     // the next settling stores the coupon; the deposit is neither posted nor stored again
-    EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 1);
+    EXPECT_EQ(params::ResolvePendingMoneyOps(journal).Done, 1);
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM ticket_send_detail WHERE ticket_send_detail_print_num = 'Q0001'"), 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
     EXPECT_EQ(LocalDeposits(), 1);
@@ -1830,20 +1830,20 @@ TEST_P(MobileCouponReportTest, AFailedReportIsKeptAndRetriedFromTheJournal)
     EXPECT_DOUBLE_EQ(Centre(), 150) << "the spent coupon's deposit stands";
     EXPECT_EQ(HeldState("CM3"), 1);
     ASSERT_EQ(journal.Files().size(), 1u);
-    params::TCardOpEntry kept = params::TCardOpJournal::Read(journal.Files().front());
+    params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.Files().front());
     EXPECT_EQ(kept.Kind, cards::kMobileCouponJournalKind);
-    EXPECT_EQ(kept.Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(kept.Stage, params::TMoneyStage::Done);
     const std::string number = server.JournalOf("CardRPC.deposit").front().Params.at(0).at("depositFid");
     EXPECT_EQ(kept.DocumentNum, number);
 
     const cards::StoredValueCouponParts parts = CouponParts();
-    params::RegisterCardOpResolver(cards::kMobileCouponJournalKind,
-                                   [&parts](params::TCardOpEntry &entry, const params::TCardOpJournal &j) {
+    params::RegisterMoneyResolver(cards::kMobileCouponJournalKind,
+                                   [&parts](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
                                        return cards::ResolveMobileCouponReport(entry, j, parts);
                                    });
-    EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 1);
-    EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 0);
-    params::UnregisterCardOpResolver(cards::kMobileCouponJournalKind);
+    EXPECT_EQ(params::ResolvePendingMoneyOps(journal).Done, 1);
+    EXPECT_EQ(params::ResolvePendingMoneyOps(journal).Done, 0);
+    params::UnregisterMoneyResolver(cards::kMobileCouponJournalKind);
     EXPECT_EQ(HeldState("CM3"), 3);
     EXPECT_EQ(Held("CM3")["ticketSendDetailOrderNo"], number);
     EXPECT_EQ(Calls("useCmccCoupon"), 1u) << "never written off twice";
@@ -1938,7 +1938,7 @@ TEST_F(CardDepositFlowTest, AnIcWriteWhoseResultCannotBeReadIsSettledAtTheCardsN
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(LocalDeposits(), 1) << "no reversal booked on a guess";
     ASSERT_EQ(journal.Files().size(), 1u);
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Local);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Stage, params::TMoneyStage::Local);
 
     // the card's next read: it shows what it holds, and the deposit is completed once
     deposit = false;

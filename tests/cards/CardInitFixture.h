@@ -9,7 +9,7 @@
 #include "cards/ports/ICardDrawer.h"
 #include "core/Format.h"
 #include "localdb/cards/LocalCardDepositService.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "support/SimulatedSmartCard.h"
 
@@ -85,7 +85,7 @@ protected:
         return parts;
     }
 
-    params::TCardOpJournal journal{dir.Path() / "journal"};
+    params::TMoneyJournal journal{dir.Path() / "journal"};
     testsupport::SimulatedSmartCard smart{&state};
     InitDrawer drawer;
     bool dateByDeposit = false;

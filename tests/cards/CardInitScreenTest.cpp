@@ -158,7 +158,7 @@ TEST_F(CardInitScreenTest, ACentreThatAnswersNoDepositEndsTheRangeWithTheDialogO
     EXPECT_EQ(Calls("CardRPC.readDeposit"), 2u) << "read back before each new attempt";
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit"), 1) << "only the booked deposit is kept at the till";
     ASSERT_EQ(journal.Files().size(), 1u) << "the unanswered deposit stays under its number";
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Stage, params::TMoneyStage::Done);
 }
 
 TEST_F(CardInitScreenTest, TheOkActionRefusesIncompleteInputBeforeAnyCard)

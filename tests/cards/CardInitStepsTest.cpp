@@ -187,8 +187,8 @@ TEST_F(CardInitStepsTest, ACardWriteGivenUpLeavesTheSavedDepositForTheCardsNextR
     EXPECT_EQ(Deposits(), 1);
     EXPECT_DOUBLE_EQ(smart.CreateCardService()->ReadCardData(false).PurseData.Balance, 0);
     ASSERT_EQ(journal.Files().size(), 1u);
-    const params::TCardOpEntry kept = params::TCardOpJournal::Read(journal.Files().front());
-    EXPECT_EQ(kept.Stage, params::TCardOpStage::Local);
+    const params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_EQ(kept.Stage, params::TMoneyStage::Local);
     EXPECT_EQ(kept.CardSerial, std::to_string(0x520));
     EXPECT_EQ(followUps, (std::vector<std::string>{"开卡赠券", "发卡", "卡存款赠券"})) << "the deposit stands";
 }

@@ -337,13 +337,13 @@ TEST_F(CardQueryTest, TheFieldsOfAMagneticCardAndTheRefusals)
 TEST_F(CardQueryTest, TheQueryOfACardTellsItsOperationsStillOpen)
 {
     testsupport::TempDir programDir;
-    const params::TCardOpJournal journal(programDir.Path());
+    const params::TMoneyJournal journal(programDir.Path());
     parts.Ic.Journal = &journal;
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     entry.Kind = params::cardop::kDeposit;
     entry.DocumentNum = "D-22-1";
     entry.CardUserNum = 22;
-    entry.Stage = params::TCardOpStage::Paid;
+    entry.Stage = params::TMoneyStage::Done;
     auto deposit = std::make_unique<model::TCardDeposit>();
     deposit->DepositFid = "D-22-1";
     deposit->DepositMoney = 75;

@@ -9,7 +9,7 @@
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/renewal/RenewalModel.h"
 #include "fakecenter/tenant/CardLedger.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "support/SimulatedSmartCard.h"
 #include "support/TempDir.h"
@@ -81,7 +81,7 @@ protected:
     core::FixedClock clock{"2026-03-02 10:30:00"};
     testsupport::SimulatedSmartCard smart;
     testsupport::TempDir dir;
-    params::TCardOpJournal journal{dir.Path()};
+    params::TMoneyJournal journal{dir.Path()};
     int numbered = 0;
     std::vector<std::string> printed;
     std::vector<std::string> stored;
@@ -157,10 +157,10 @@ TEST_F(CardRenewalTest, ARefusalIsToldOnceAndAnUnknownRenewalIsNamedAndReadBack)
     EXPECT_NE(told[1].find("续卡单[R2]金额[20.00]会员中心尚未确认是否登记"), std::string::npos) << told[1];
     EXPECT_EQ(CentralRenewals(51), 1u);
     ASSERT_EQ(journal.Files().size(), 1u);
-    params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
     params::TCardOpServices services;
     services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
-    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TCardOpResolution::Done);
+    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TMoneyResolution::Done);
     EXPECT_EQ(CentralRenewals(51), 1u) << "read back, never recorded twice";
 }
 
@@ -204,18 +204,18 @@ TEST_F(CardRenewalTest, AnIcCardGetsItsDateOnlyAfterTheCentreRecordedTheRenewal)
     EXPECT_EQ(smart.CreateCardService()->ReadIssueData().Deadline, Day(2026, 4, 2)) << "the card is not written";
     EXPECT_EQ(CentralRenewals(54), 0u);
     ASSERT_EQ(journal.Files().size(), 1u);
-    params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
-    EXPECT_EQ(entry.Stage, params::TCardOpStage::Paid);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_EQ(entry.Stage, params::TMoneyStage::Done);
     EXPECT_EQ(entry.DocumentNum, "R1");
 
     // the resolver records it once; the card's date waits for the card
     params::TCardOpServices services;
     services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
-    const params::TCardOpResolver resolve = params::CardRenewalResolver(services);
-    EXPECT_EQ(resolve(entry, journal), params::TCardOpResolution::Pending);
-    EXPECT_EQ(entry.Stage, params::TCardOpStage::Local);
+    const params::TMoneyResolver resolve = params::CardRenewalResolver(services);
+    EXPECT_EQ(resolve(entry, journal), params::TMoneyResolution::Pending);
+    EXPECT_EQ(entry.Stage, params::TMoneyStage::Local);
     EXPECT_EQ(CentralRenewals(54), 1u);
-    EXPECT_EQ(resolve(entry, journal), params::TCardOpResolution::Pending);
+    EXPECT_EQ(resolve(entry, journal), params::TMoneyResolution::Pending);
     EXPECT_EQ(CentralRenewals(54), 1u) << "never recorded twice";
 
     // a renewal that goes through writes the card after the centre; the date the card still
@@ -276,13 +276,13 @@ TEST_F(CardRenewalTest, AnOnlineFeeIsPaidOnItsPseudoOrderAndTheMoneyReceivedIsRe
     prompt.Expect(PromptKind::SystemBox);
     EXPECT_FALSE(failing.Confirm());
     ASSERT_EQ(journal.Files().size(), 1u);
-    params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
     EXPECT_EQ(entry.PaymentRef, "YR2");
     params::TCardOpServices services;
     services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
     std::vector<std::string> kept;
     services.StoreRenewal = [&kept](const model::TRelatCard &renewal) { kept.push_back(renewal.RelatCardPayNo); };
-    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TCardOpResolution::Done);
+    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TMoneyResolution::Done);
     EXPECT_EQ(kept, std::vector<std::string>{"YR2"});
     EXPECT_EQ(CentralRenewals(57), 1u);
 }

@@ -9,7 +9,7 @@
 #include "cards/replace/CardReplaceRun.h"
 #include "cards/replace/ReissueCardModel.h"
 #include "fakecenter/tenant/CardLedger.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "support/DeviceFakes.h"
 #include "support/SimulatedSmartCard.h"
@@ -125,7 +125,7 @@ protected:
     testsupport::RecordingSleeper sleeper;
     testsupport::SimulatedSmartCard smart;
     testsupport::TempDir dir;
-    params::TCardOpJournal journal{dir.Path()};
+    params::TMoneyJournal journal{dir.Path()};
     std::string typed = "N100";
     int numbered = 0;
     std::vector<std::string> stored;
@@ -217,13 +217,13 @@ TEST_F(CardReplaceTest, ALostReplyTheReadBackShowsGoesOnAndAnUnseenFailureKeepsT
     EXPECT_NE(prompt.Shown().back().text.find("，换卡费已收取，系统将自动重试"), std::string::npos);
     EXPECT_EQ(CentralPrinted(75), "P75");
     ASSERT_EQ(journal.Files().size(), 1u);
-    params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
-    EXPECT_EQ(entry.Stage, params::TCardOpStage::Paid);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_EQ(entry.Stage, params::TMoneyStage::Done);
 
     params::TCardOpServices services;
     services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
-    const params::TCardOpResolver resolve = params::CardReplaceResolver(services);
-    EXPECT_EQ(resolve(entry, journal), params::TCardOpResolution::Done);
+    const params::TMoneyResolver resolve = params::CardReplaceResolver(services);
+    EXPECT_EQ(resolve(entry, journal), params::TMoneyResolution::Done);
     EXPECT_EQ(CentralPrinted(75), "N500");
     EXPECT_EQ(CentralReplacements(75), 1u);
 }
@@ -263,7 +263,7 @@ TEST_F(CardReplaceTest, ACardStepGivenUpIsMadeAtTheCardsNextRead)
     EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "现金"), Parts(true)), TReplaceOutcome::Replaced);
     EXPECT_EQ(CentralPrinted(77), "N700");
     ASSERT_EQ(journal.Files().size(), 1u);
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files().front()).CardSerial, "7700");
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).CardSerial, "7700");
 
     const std::optional<IcReadResolution> written = WritePendingCardWrites(OnReader(), LaterRead());
     ASSERT_TRUE(written);
@@ -431,8 +431,8 @@ TEST_F(ReissueCardTest, AMarkingGivenUpLeavesThePendingCardStep)
     EXPECT_EQ(model.Confirm(), TReplaceOutcome::Replaced);
     EXPECT_EQ(CentralPrinted(82), "E8201") << "the centre holds the replacement";
     ASSERT_EQ(journal.Files().size(), 1u);
-    const params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files().front());
-    EXPECT_EQ(entry.Stage, params::TCardOpStage::Local);
+    const params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_EQ(entry.Stage, params::TMoneyStage::Local);
     EXPECT_EQ(entry.CardSerial, "8201");
 
     const std::optional<IcReadResolution> marked = WritePendingCardWrites(OnReader(), LaterRead());

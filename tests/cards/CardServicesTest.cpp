@@ -225,7 +225,7 @@ protected:
         EXPECT_FALSE(ReissuePhysicalCard(holder, parts));
         EXPECT_EQ(PrintedAtCentre(), "N31") << "the centre took the card";
         ASSERT_EQ(journal.Files().size(), 1u);
-        const params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files()[0]);
+        const params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
         EXPECT_EQ(entry.Kind, kIcReissueJournalKind);
         EXPECT_EQ(entry.CardSerial, std::to_string(0x6131));
         EXPECT_EQ(entry.CardUserNum, 30);
@@ -235,7 +235,7 @@ protected:
     model::TCardUser holder;
     ReissueParts parts;
     testsupport::TempDir dir;
-    params::TCardOpJournal journal{dir.Path()};
+    params::TMoneyJournal journal{dir.Path()};
     CatchingUpSleeper sleeper;
     int keys = 0;
 };

@@ -796,7 +796,7 @@ TEST_F(IcCardTest, AnElectronicCardUserOnAnIssuedCardSkipsTheNumberComparison)
 
 TEST_F(IcCardTest, AMarkingGivenUpIsJournalledAndWrittenAtTheNextRead)
 {
-    params::TCardOpJournal journal(dir.Path());
+    params::TMoneyJournal journal(dir.Path());
     parts.Journal = &journal;
     const platform::TCardData data = IssuedCard(50);
     smart.LayCard(data);
@@ -808,7 +808,7 @@ TEST_F(IcCardTest, AMarkingGivenUpIsJournalledAndWrittenAtTheNextRead)
     prompt.ExpectConfirm(iccardtexts::kGiveUp).Answer(true);
     EXPECT_FALSE(SwitchIcCardToElectronicCard(true, "", "", parts));
     ASSERT_EQ(journal.Files().size(), 1u);
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files()[0]).CardUserNum, 17);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).CardUserNum, 17);
     EXPECT_EQ(fakecenter::cards::Card(Tenant(), 17)["cardUserStorage"], "电子卡") << "the centre switched first";
 
     const IcReadResolution read = ResolveReadIcCard(smart.CreateCardService()->ReadCardData(false), {}, parts);
@@ -892,7 +892,7 @@ TEST_F(TakeoverTest, ADepositWhoseReplyWasLostIsNotPostedTwice)
     fakecenter::TenantFault lost;
     lost.What = fakecenter::TenantFault::Kind::DropBeforeReply;
     server.PlanFault("CardRPC.deposit", lost);
-    params::TCardOpJournal journal(dir.Path());
+    params::TMoneyJournal journal(dir.Path());
     takeover.Card.Journal = &journal;
     std::string printed;
     int number = 0;
@@ -930,7 +930,7 @@ TEST_F(TakeoverTest, AMemberWhoHoldsACardUserGetsNothingIssuedButTheCardIsRewrit
 
 TEST_F(TakeoverTest, ACardWriteGivenUpIsJournalledAndWrittenAtTheNextRead)
 {
-    params::TCardOpJournal journal(dir.Path());
+    params::TMoneyJournal journal(dir.Path());
     takeover.Card.Journal = &journal;
     smart.LayCard(FormerCard());
     FormerCardUser(0);
@@ -944,7 +944,7 @@ TEST_F(TakeoverTest, ACardWriteGivenUpIsJournalledAndWrittenAtTheNextRead)
     EXPECT_FALSE(SwitchOriginalMemberCard(FormerCard(), printed, number, "IC卡", takeover));
     EXPECT_EQ(server.JournalOf("CardRPC.deliver").size(), 1u) << "the card user is issued once";
     ASSERT_EQ(journal.Files().size(), 1u);
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files()[0]).Kind, kIcTakeoverJournalKind);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Kind, kIcTakeoverJournalKind);
 
     const IcReadResolution read =
         ResolveReadIcCard(smart.CreateCardService()->ReadCardData(false), {}, takeover.Card);
@@ -1032,7 +1032,7 @@ TEST_F(UpgradeTest, ALostReplyIsReadBackAndACardTakenOffMidWriteIsWrittenOnceItI
 
 TEST_F(UpgradeTest, ADocumentWhoseOutcomeStayedUnknownIsNeverRecordedTwice)
 {
-    params::TCardOpJournal journal(dir.Path());
+    params::TMoneyJournal journal(dir.Path());
     upgrade.Card.Journal = &journal;
     int numbers = 0;
     upgrade.NextReplaceKey = [&numbers] { return "R20260302-" + std::to_string(++numbers); };
@@ -1064,7 +1064,7 @@ TEST_F(UpgradeTest, ADocumentWhoseOutcomeStayedUnknownIsNeverRecordedTwice)
 
 TEST_F(UpgradeTest, AWriteGivenUpIsJournalledAndWrittenAtTheCardsNextRead)
 {
-    params::TCardOpJournal journal(dir.Path());
+    params::TMoneyJournal journal(dir.Path());
     upgrade.Card.Journal = &journal;
     LayOldCard();
     CentralCard(50);
@@ -1076,7 +1076,7 @@ TEST_F(UpgradeTest, AWriteGivenUpIsJournalledAndWrittenAtTheCardsNextRead)
     prompt.ExpectConfirm(iccardtexts::kGiveUp).Answer(true);
     UpgradeMemberCard("P17", "4711", upgrade);
     ASSERT_EQ(journal.Files().size(), 1u);
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files()[0]).Kind, kIcUpgradeJournalKind);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Kind, kIcUpgradeJournalKind);
 
     const IcReadResolution read =
         ResolveReadIcCard(smart.CreateCardService()->ReadCardData(false), {}, upgrade.Card);

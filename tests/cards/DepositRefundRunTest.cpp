@@ -9,7 +9,7 @@
 #include "cards/ports/ICardPaymentChannels.h"
 #include "localdb/cards/LocalCardDepositService.h"
 #include "model/StateOps.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "support/SimulatedSmartCard.h"
 
@@ -189,7 +189,7 @@ protected:
         return core::Format("退款成功，本次退款金额[%f]，退回消费券[%d]张！", 50.0, coupons);
     }
 
-    params::TCardOpJournal journal{dir.Path()};
+    params::TMoneyJournal journal{dir.Path()};
     std::unique_ptr<model::TCardUser> card;
     std::unique_ptr<model::TTicketSendDetailArray> gifts;
     cards::DepositOnlineRefundAnswer online{true, "", ""};
@@ -223,8 +223,8 @@ TEST_F(DepositRefundRunTest, ARefundedPaymentWhoseBookingFailsIsBookedOnceByTheJ
     EXPECT_EQ(refunds, std::vector<std::string>{"A0301000009"});
     EXPECT_DOUBLE_EQ(Centre(), 100);
     ASSERT_EQ(journal.Files().size(), 1u);
-    const params::TCardOpEntry pending = params::TCardOpJournal::Read(journal.Files()[0]);
-    EXPECT_EQ(pending.Stage, params::TCardOpStage::Paid);
+    const params::TMoneyEntry pending = params::TMoneyJournal::Read(journal.Files()[0]);
+    EXPECT_EQ(pending.Stage, params::TMoneyStage::Done);
     EXPECT_EQ(pending.PaymentRef, "PAY-778");
     EXPECT_EQ(rereads, 1);
 
@@ -242,10 +242,10 @@ TEST_F(DepositRefundRunTest, ARefundedPaymentWhoseBookingFailsIsBookedOnceByTheJ
     prompt.ExpectMessage("该储值单据已退款，无法再次退款");
     EXPECT_FALSE(Refund(*Deposit("支付宝"), Parts()));
     EXPECT_TRUE(journal.Files().empty());
-    EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 0);
-    params::UnregisterCardOpResolver(params::cardop::kDeposit);
-    params::UnregisterCardOpResolver(params::cardop::kReverseDeposit);
-    params::UnregisterCardOpResolver(params::cardop::kConsume);
+    EXPECT_EQ(params::ResolvePendingMoneyOps(journal).Done, 0);
+    params::UnregisterMoneyResolver(params::cardop::kDeposit);
+    params::UnregisterMoneyResolver(params::cardop::kReverseDeposit);
+    params::UnregisterMoneyResolver(params::cardop::kConsume);
     EXPECT_EQ(Calls("CardRPC.readDeposit"), 3u) << "read back before it was posted again";
     EXPECT_DOUBLE_EQ(Centre(), 50);
     EXPECT_EQ(LocalReversals(), 1);
@@ -367,8 +367,8 @@ TEST_F(IcDepositRefundTest, ACardWriteGivenUpWaitsInTheJournalForTheCardsNextRea
     EXPECT_TRUE(Refund(*Deposit("现金"), IcParts()));
     EXPECT_DOUBLE_EQ(smart.CreateCardService()->GetBalance(), 100);
     ASSERT_EQ(journal.Files().size(), 1u);
-    const params::TCardOpEntry pending = params::TCardOpJournal::Read(journal.Files()[0]);
-    EXPECT_EQ(pending.Stage, params::TCardOpStage::Local);
+    const params::TMoneyEntry pending = params::TMoneyJournal::Read(journal.Files()[0]);
+    EXPECT_EQ(pending.Stage, params::TMoneyStage::Local);
     EXPECT_EQ(pending.CardSerial, std::to_string(IcCard(100).SerialNo));
     EXPECT_TRUE(uploads.empty());
 }

@@ -12,7 +12,7 @@
 #include "cards/membership/PurchaseRefundModel.h"
 #include "cards/ports/ICardDrawer.h"
 #include "params/payment/TerminalAnswer.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "platform/cards/CardCodecs.h"
 #include "platform/display/CustomerScreen.h"
 #include "support/SimulatedSmartCard.h"
@@ -210,7 +210,7 @@ protected:
     }
     std::size_t Purchases() { return Tenant().Ledger("paidMembers").Count("purchase"); }
 
-    params::TCardOpJournal cardJournal{dir.Path()};
+    params::TMoneyJournal cardJournal{dir.Path()};
     CountingDrawer drawer;
     RecordingCustomerScreen customerScreen;
     ScriptedOnlinePayments payments;
@@ -355,7 +355,7 @@ TEST_F(PaidMembershipTest, APaidOnlinePurchaseWhoseBookingFailsStaysPendingAndIs
     EXPECT_TRUE(screen->PendingBooking());
     ASSERT_EQ(payments.starts.size(), 1u);
     ASSERT_EQ(cardJournal.Files().size(), 1u) << "the paid purchase is in the journal";
-    EXPECT_EQ(params::TCardOpJournal::Read(cardJournal.Files()[0]).Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(params::TMoneyJournal::Read(cardJournal.Files()[0]).Stage, params::TMoneyStage::Done);
     EXPECT_EQ(customerScreen.Calls, std::vector<std::string>{"empty order"}) << "the wait ends with the empty order";
 
     prompt.ExpectMessage("手机号码[13900001111]升级成功！");
@@ -388,8 +388,8 @@ TEST_F(PaidMembershipTest, TheJournalBooksAPurchaseAClosedScreenLeftOnce)
     };
     for (int run = 0; run < 2; ++run) {
         for (const auto &file : cardJournal.Files()) {
-            params::TCardOpEntry entry = params::TCardOpJournal::Read(file);
-            if (cards::ResolvePaidMemberEntry(entry, cardJournal, *centre, save) == params::TCardOpResolution::Done)
+            params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+            if (cards::ResolvePaidMemberEntry(entry, cardJournal, *centre, save) == params::TMoneyResolution::Done)
                 cardJournal.Remove(entry);
         }
     }
@@ -616,9 +616,9 @@ TEST_F(PurchaseRefundTest, ARefundLeftPendingAfterThePayoutBlocksASecondOneUntil
     EXPECT_EQ(channelRefunds.size(), 1u) << "never paid out twice";
 
     auto centre = services::rpc::CoMemberRpcService::Create(callers);
-    params::TCardOpEntry entry = params::TCardOpJournal::Read(cardJournal.Files()[0]);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(cardJournal.Files()[0]);
     EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog),
-              params::TCardOpResolution::Done);
+              params::TMoneyResolution::Done);
     cardJournal.Remove(entry);
     EXPECT_EQ(Refunds(), 1u);
     EXPECT_EQ(Logs("退款"), 1);
@@ -652,9 +652,9 @@ TEST_F(PurchaseRefundTest, AChannelRefundOfUnknownOutcomeStaysPendingAndIsNeverS
     prompt.ExpectMessage("该付费会员记录的退款尚未完成登记，不能再次退款！");
     EXPECT_FALSE(list->Refund());
     auto centre = services::rpc::CoMemberRpcService::Create(callers);
-    params::TCardOpEntry entry = params::TCardOpJournal::Read(cardJournal.Files()[0]);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(cardJournal.Files()[0]);
     EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog),
-              params::TCardOpResolution::Pending);
+              params::TMoneyResolution::Pending);
     EXPECT_EQ(channelRefunds.size(), 1u) << "sent once";
     EXPECT_TRUE(prompt.AllAnswered());
 }
@@ -689,14 +689,14 @@ TEST_F(PurchaseRefundTest, AnUnansweredPayoutIsSettledByTheReadBackOfItsNumber)
 
     leaveUnanswered("L8");
     ASSERT_EQ(cardJournal.Files().size(), 1u);
-    params::TCardOpEntry entry = params::TCardOpJournal::Read(cardJournal.Files()[0]);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(cardJournal.Files()[0]);
     EXPECT_EQ(entry.RefundNo, "L8YA") << "the journal keeps the refund's number";
     EXPECT_EQ(entry.RefundPayNo, "L8Y");
     EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog, readBack),
-              params::TCardOpResolution::Pending);
+              params::TMoneyResolution::Pending);
     answer = params::TRefundSeen::Refunded;
     EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog, readBack),
-              params::TCardOpResolution::Done);
+              params::TMoneyResolution::Done);
     cardJournal.Remove(entry);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1], (std::pair<std::string, std::string>{"L8Y", "L8YA"}));
@@ -705,10 +705,10 @@ TEST_F(PurchaseRefundTest, AnUnansweredPayoutIsSettledByTheReadBackOfItsNumber)
 
     leaveUnanswered("L9");
     ASSERT_EQ(cardJournal.Files().size(), 1u);
-    entry = params::TCardOpJournal::Read(cardJournal.Files()[0]);
+    entry = params::TMoneyJournal::Read(cardJournal.Files()[0]);
     answer = params::TRefundSeen::NotRefunded;
     EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog, readBack),
-              params::TCardOpResolution::Done);
+              params::TMoneyResolution::Done);
     EXPECT_EQ(Refunds(), 1u) << "the purchase whose payout never happened stays as it was";
     EXPECT_EQ(Logs("退款"), 1);
     EXPECT_EQ(channelRefunds.size(), 2u);

@@ -6,7 +6,7 @@
 #include "cards/points/PointViews.h"
 #include "cards/points/ConsumePointScreenModel.h"
 #include "cards/points/PointExchangeAction.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/MemberCentreRequests.h"
 #include "services/retail/RetailPosRpcService.h"
 #include "services/rpc/CardRemoteRpcService.h"
@@ -341,7 +341,7 @@ protected:
     std::unique_ptr<services::IRetailPosRpcService> retail;
     params::MemberCentreRequestPorts requests;
     std::filesystem::path journalDir;
-    params::TCardOpJournal journal;
+    params::TMoneyJournal journal;
     PointExchangeCard card;
     PointExchangeTill till;
     PointExchangePorts ports;
@@ -456,7 +456,7 @@ TEST_F(PointExchangeTest, AfterAFailedRowANewExchangeSendsOnlyTheRowsNotYetSent)
     EXPECT_EQ(card.Member.Point, 400) << "the member's points read again";
     EXPECT_EQ(printed, (std::vector<std::string>{"CP1"}));
     ASSERT_EQ(journal.Files().size(), 1u) << "the booked row stays in the journal";
-    const params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files()[0]);
+    const params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
     EXPECT_EQ(entry.Kind, kPointExchangeJournal);
     ASSERT_EQ(entry.Records.size(), 1u);
     EXPECT_EQ(entry.RecordAs<model::TConsumePoint>()->ConsumePointFid, "CP1");

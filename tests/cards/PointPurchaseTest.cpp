@@ -10,7 +10,7 @@
 #include "cards/ports/ICardDrawer.h"
 #include "core/FormatFloat.h"
 #include "model/runtime/CloneOf.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "services/retail/BizJsonRpcService.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +150,7 @@ protected:
     std::unique_ptr<services::rpc::ICardRemoteRpcService> remote;
     std::unique_ptr<services::IBizJsonRpcService> biz;
     std::filesystem::path journalDir;
-    params::TCardOpJournal journal;
+    params::TMoneyJournal journal;
     PointExchangeCard card;
     PointExchangeTill till;
     PointExchangePorts ports;
@@ -345,9 +345,9 @@ TEST_F(PointPurchaseTest, APaidPurchaseWhoseSaveFailsIsSavedByTheNextOkWithoutAS
     ASSERT_EQ(payments.starts.size(), 1u);
     EXPECT_EQ(payments.starts[0], "OI1H|支付宝");
     ASSERT_EQ(journal.Files().size(), 1u) << "the paid purchase is in the journal";
-    const params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files()[0]);
+    const params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
     EXPECT_EQ(entry.Kind, kPointPurchaseJournal);
-    EXPECT_EQ(entry.Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(entry.Stage, params::TMoneyStage::Done);
     EXPECT_EQ(entry.PaymentRef, "OI1H");
     EXPECT_EQ(cache["POINTORDER_PO1_31_4001"], "") << "the member limit waits for the saves";
 
@@ -434,7 +434,7 @@ TEST_F(PointPurchaseTest, AnOnlinePaymentIsSavedOnlyWhenPaidOrConfirmedAfterItsA
 
 TEST_F(PointPurchaseTest, TheJournalCompletesAPurchaseAClosedDialogLeftPaid)
 {
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     entry.Kind = kPointPurchaseJournal;
     entry.DocumentNum = "HCP9";
     const auto owned = Record();
@@ -448,30 +448,30 @@ TEST_F(PointPurchaseTest, TheJournalCompletesAPurchaseAClosedDialogLeftPaid)
     income.OtherInoutKind = "积分换购";
     income.OtherInoutMoney = 5;
     entry.Records.push_back(model::CloneOf(income));
-    journal.Mark(entry, params::TCardOpStage::Paid);
+    journal.Mark(entry, params::TMoneyStage::Done);
 
-    params::RegisterCardOpResolver(kPointPurchaseJournal,
-                                   [this](params::TCardOpEntry &e, const params::TCardOpJournal &j) {
+    params::RegisterMoneyResolver(kPointPurchaseJournal,
+                                   [this](params::TMoneyEntry &e, const params::TMoneyJournal &j) {
                                        return ResolvePointPurchaseEntry(e, j, dialog.Centre);
                                    });
-    params::RegisterCardOpResolver(kPointExchangeJournal,
-                                   [this](params::TCardOpEntry &e, const params::TCardOpJournal &j) {
+    params::RegisterMoneyResolver(kPointExchangeJournal,
+                                   [this](params::TMoneyEntry &e, const params::TMoneyJournal &j) {
                                        return ResolvePointExchangeEntry(e, j, dialog.Centre);
                                    });
-    params::TCardOpEntry exchange;
+    params::TMoneyEntry exchange;
     exchange.Kind = kPointExchangeJournal;
     exchange.DocumentNum = "CP1";
     exchange.Records.push_back(model::CloneOf(record));
-    journal.Mark(exchange, params::TCardOpStage::Central);
+    journal.Mark(exchange, params::TMoneyStage::Central);
 
-    const params::TCardOpSummary summary = params::ResolvePendingCardOps(journal);
+    const params::TMoneySummary summary = params::ResolvePendingMoneyOps(journal);
     EXPECT_EQ(summary.Done, 2);
     EXPECT_EQ(Incomes(), 1u);
     EXPECT_EQ(Tenant().DataSet("consumePoints").size(), 1u);
     EXPECT_EQ(stored, (std::vector<std::string>{"OI9"}));
     EXPECT_TRUE(journal.Files().empty());
-    params::UnregisterCardOpResolver(kPointPurchaseJournal);
-    params::UnregisterCardOpResolver(kPointExchangeJournal);
+    params::UnregisterMoneyResolver(kPointPurchaseJournal);
+    params::UnregisterMoneyResolver(kPointExchangeJournal);
 }
 
 TEST_F(PointPurchaseTest, OffscreenATouchedTileOpensTheDialogAndItsOkRefusesWithoutAPaymentType)

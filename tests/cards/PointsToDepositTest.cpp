@@ -7,7 +7,7 @@
 #include "cards/points/PointDepositViews.h"
 #include "cards/iccard/PendingDepositWrites.h"
 #include "cards/points/PointsToDepositModel.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "services/rpc/CardRemoteRpcService.h"
 #include "services/rpc/MemberRpcService.h"
 #include "support/DeviceFakes.h"
@@ -120,7 +120,7 @@ protected:
     std::unique_ptr<services::rpc::IMemberRpcService> members;
     std::unique_ptr<services::rpc::ICardRemoteRpcService> cardService;
     std::filesystem::path journalDir;
-    params::TCardOpJournal journal;
+    params::TMoneyJournal journal;
     testsupport::RecordingSleeper sleeper;
     PointToDepositTill till;
     PointToDepositPorts ports;
@@ -289,10 +289,10 @@ TEST_F(PointsToDepositTest, AReplyLostAfterBookingIsReadBackAndNeverSentTwice)
 TEST_F(PointsToDepositTest, ALeftEntryIsFinishedWhenTheCentreHoldsTheDepositAndDroppedWhenNot)
 {
     for (const bool held : {true, false}) {
-        params::TCardOpEntry entry;
+        params::TMoneyEntry entry;
         entry.Kind = kPointToDepositJournal;
         entry.DocumentNum = held ? "A1" : "A2";
-        entry.Stage = params::TCardOpStage::Paid;
+        entry.Stage = params::TMoneyStage::Done;
         auto deposit = std::make_unique<model::TCardDeposit>();
         deposit->SystemBookCode = "4020";
         deposit->DepositFid = entry.DocumentNum;
@@ -311,7 +311,7 @@ TEST_F(PointsToDepositTest, ALeftEntryIsFinishedWhenTheCentreHoldsTheDepositAndD
                 return copy;
             },
             [&stored](const model::TCardDeposit &d) { stored.push_back(d.DepositFid); });
-        EXPECT_EQ(result, params::TCardOpResolution::Done);
+        EXPECT_EQ(result, params::TMoneyResolution::Done);
         EXPECT_EQ(stored, held ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
         journal.Remove(entry);
     }

@@ -10,7 +10,7 @@
 #include "cards/ports/ICardDrawer.h"
 #include "cards/prizes/PrizeExchangeScreenModel.h"
 #include "cards/prizes/PrizeViews.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "services/json/JsonValueForms.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
@@ -211,7 +211,7 @@ protected:
     std::unique_ptr<services::IBizJsonRpcService> biz;
     core::FixedClock clock;
     testsupport::TempDir dir;
-    params::TCardOpJournal journal;
+    params::TMoneyJournal journal;
     CountingDrawer drawer;
     cardstest::ScriptedOnlinePayments payments;
     testsupport::ManualScheduler scheduler;
@@ -367,10 +367,10 @@ TEST_F(PrizeExchangeTest, APaidExchangeWhoseIncomeSaveFailsIsCompletedWithoutASe
     payments.answerAt = 3;
     payments.answer.Paid = true;
     server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
-    std::vector<params::TCardOpStage> whileWaiting;
+    std::vector<params::TMoneyStage> whileWaiting;
     ports.RunUntil = [this, &whileWaiting](const std::function<bool()> &done) {
         for (const auto &file : journal.Files())
-            whileWaiting.push_back(params::TCardOpJournal::Read(file).Stage);
+            whileWaiting.push_back(params::TMoneyJournal::Read(file).Stage);
         cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
     };
     PrizeExchangeRecordModel dialog(ports, offer);
@@ -379,7 +379,7 @@ TEST_F(PrizeExchangeTest, APaidExchangeWhoseIncomeSaveFailsIsCompletedWithoutASe
     prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
     EXPECT_TRUE(dialog.Pending());
-    EXPECT_EQ(whileWaiting, (std::vector<params::TCardOpStage>{params::TCardOpStage::Intent}))
+    EXPECT_EQ(whileWaiting, (std::vector<params::TMoneyStage>{params::TMoneyStage::Numbered}))
         << "the payment is in the journal before it starts";
     EXPECT_EQ(JournalFiles(), 1u) << "the paid exchange waits in the journal";
     ASSERT_EQ(Kept().size(), 1u);
@@ -407,9 +407,9 @@ TEST_F(PrizeExchangeTest, AnExchangeAClosedDialogLeftIsCompletedFromTheJournal)
         EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
     } // the cashier closed the dialog with the cash taken
     ASSERT_EQ(JournalFiles(), 1u);
-    params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files()[0]);
+    params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
     EXPECT_EQ(entry.Kind, kPrizeExchangeJournalKind);
-    EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TCardOpResolution::Done);
+    EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Done);
     ASSERT_EQ(Kept().size(), 1u);
     EXPECT_EQ(Kept()[0]["exchangeAddMoney"], "5.00");
     ASSERT_EQ(IncomeSaves(), 1u);
@@ -480,15 +480,15 @@ TEST_P(PrizeLostReplyTest, TheResolverReadsTheRecordBackAndSendsOnlyWhatTheServe
         const bool keptFirst = Kept().size() == 1;
         EXPECT_TRUE(keptFirst || !booked);
         ASSERT_EQ(JournalFiles(), 1u);
-        params::TCardOpEntry entry = params::TCardOpJournal::Read(journal.Files()[0]);
-        EXPECT_EQ(entry.Stage, params::TCardOpStage::Paid);
+        params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
+        EXPECT_EQ(entry.Stage, params::TMoneyStage::Done);
 
         // a read-back that fails sends nothing: the entry waits
         cardstest::PlanFaults(server, kReadBack, TenantFault::Kind::Http502, false);
-        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TCardOpResolution::Pending);
+        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Pending);
         EXPECT_EQ(server.JournalOf(kUpload).size(), uploads + 1);
 
-        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TCardOpResolution::Done);
+        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Done);
         EXPECT_EQ(server.JournalOf(kUpload).size(), uploads + (keptFirst ? 1 : 2));
         ASSERT_EQ(Kept().size(), 1u) << "the server holds the record once";
         EXPECT_EQ(Kept()[0]["tillRecordNo"], "B1");
@@ -548,7 +548,7 @@ TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)
     prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
     EXPECT_EQ(unknown.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel);
     ASSERT_EQ(JournalFiles(), 1u);
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files()[0]).Stage, params::TCardOpStage::Intent);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Stage, params::TMoneyStage::Numbered);
     EXPECT_TRUE(Kept().empty());
 }
 
@@ -624,7 +624,7 @@ TEST_F(PrizeExchangeTest, AnOnlineRefundWhoseRecordFailsAfterThePayoutIsNeverPai
     EXPECT_FALSE(screen.Refund(0));
     EXPECT_EQ(refunds, (std::vector<std::string>{"B9Y|支付宝"}));
     ASSERT_EQ(JournalFiles(), 1u) << "the refund paid out waits in the journal";
-    EXPECT_EQ(params::TCardOpJournal::Read(journal.Files()[0]).Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Stage, params::TMoneyStage::Done);
 
     server.PlanFault("PosExchangeActivityRPC.upload", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
     prompt.Expect(PromptKind::Message);

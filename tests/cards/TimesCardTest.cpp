@@ -21,7 +21,7 @@
 #include "reports/templates/ReportPrinting.h"
 #include "services/rpc/MemberRpcService.h"
 #include "localdb/cards/LocalCardUserService.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "support/DeviceFakes.h"
 
 #include <gmock/gmock.h>
@@ -760,7 +760,7 @@ protected:
         EXPECT_FALSE(screen->Deliver(cancel));
         EXPECT_TRUE(screen->PendingBooking());
     }
-    params::TCardOpResolution Resolve(params::TCardOpEntry &entry)
+    params::TMoneyResolution Resolve(params::TMoneyEntry &entry)
     {
         const auto save = [this](const model::TVipCardUserLog &saved) {
             (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&saved);
@@ -768,7 +768,7 @@ protected:
         return cards::ResolveTimesCardEntry(entry, cardJournal, *member, save);
     }
 
-    params::TCardOpJournal cardJournal{dir.Path()};
+    params::TMoneyJournal cardJournal{dir.Path()};
     testsupport::RecordingSleeper sleeper;
 };
 
@@ -794,9 +794,9 @@ TEST_F(TimesCardJournalTest, APaidSaleLeftUnbookedIsBookedByTheNextScreenAfterAR
 {
     LeaveASaleUnbooked();
     ASSERT_EQ(cardJournal.Files().size(), 1u);
-    const params::TCardOpEntry left = params::TCardOpJournal::Read(cardJournal.Files()[0]);
+    const params::TMoneyEntry left = params::TMoneyJournal::Read(cardJournal.Files()[0]);
     EXPECT_EQ(left.Kind, cards::kTimesCardJournalKind);
-    EXPECT_EQ(left.Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(left.Stage, params::TMoneyStage::Done);
     EXPECT_EQ(left.PaymentRef, "PAY00001234");
     EXPECT_EQ(left.LastError, "500 : 维护中");
     EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "the paid sale keeps its card";
@@ -822,16 +822,16 @@ TEST_F(TimesCardJournalTest, TheResolverBooksALeftSaleOnceAlsoWhenItsOwnReplyIsL
     ReopenDatabase();
     ASSERT_EQ(cardJournal.Files().size(), 1u);
     server->PlanFault("CustomerRPC.purchaseExchangeCard", {fakecenter::TenantFault::Kind::DropBeforeReply});
-    params::RegisterCardOpResolver(cards::kTimesCardJournalKind,
-                                   [this](params::TCardOpEntry &entry, const params::TCardOpJournal &) {
+    params::RegisterMoneyResolver(cards::kTimesCardJournalKind,
+                                   [this](params::TMoneyEntry &entry, const params::TMoneyJournal &) {
                                        return Resolve(entry);
                                    });
-    const params::TCardOpSummary lost = params::ResolvePendingCardOps(cardJournal);
+    const params::TMoneySummary lost = params::ResolvePendingMoneyOps(cardJournal);
     EXPECT_EQ(lost.Pending, 1) << "the reply lost: not known to be booked";
     EXPECT_EQ(Sales(), 1u);
 
-    const params::TCardOpSummary found = params::ResolvePendingCardOps(cardJournal);
-    params::UnregisterCardOpResolver(cards::kTimesCardJournalKind);
+    const params::TMoneySummary found = params::ResolvePendingMoneyOps(cardJournal);
+    params::UnregisterMoneyResolver(cards::kTimesCardJournalKind);
     EXPECT_EQ(found.Done, 1);
     EXPECT_TRUE(cardJournal.Files().empty());
     EXPECT_EQ(Calls("CustomerRPC.purchaseExchangeCard"), 4u) << "three refused, one lost, none after the read-back";
@@ -871,7 +871,7 @@ TEST_P(LostCashSaleTest, IsHeldOpenAndTheNextF2FindsItWithoutSellingTwice)
     EXPECT_EQ(Sales(), 1u);
     EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "the reservation stays with the sale";
     ASSERT_EQ(cardJournal.Files().size(), 1u);
-    EXPECT_EQ(params::TCardOpJournal::Read(cardJournal.Files()[0]).Stage, params::TCardOpStage::Paid);
+    EXPECT_EQ(params::TMoneyJournal::Read(cardJournal.Files()[0]).Stage, params::TMoneyStage::Done);
     EXPECT_EQ(SavedLogs(), 0);
 
     prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");

@@ -11,7 +11,7 @@
 #include "cards/detail/UnConsumePointRun.h"
 #include "localdb/inout/LocalOtherInoutService.h"
 #include "model/StateOps.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/TerminalAnswer.h"
 #include "services/json/cards/CardRecordsJson.h"
 
@@ -146,15 +146,15 @@ protected:
         return closed;
     }
     //! The login's pass over the journal with the undo's resolver on the tenant's centre.
-    params::TCardOpSummary ResolveJournal()
+    params::TMoneySummary ResolveJournal()
     {
         const cards::UnConsumePointCentre centre = Centre();
-        params::RegisterCardOpResolver(cards::kUnConsumePointJournalKind,
-                                       [centre](params::TCardOpEntry &entry, const params::TCardOpJournal &j) {
+        params::RegisterMoneyResolver(cards::kUnConsumePointJournalKind,
+                                       [centre](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
                                            return cards::ResolveUnConsumePointEntry(entry, j, centre);
                                        });
-        const params::TCardOpSummary summary = params::ResolvePendingCardOps(journal);
-        params::UnregisterCardOpResolver(cards::kUnConsumePointJournalKind);
+        const params::TMoneySummary summary = params::ResolvePendingMoneyOps(journal);
+        params::UnregisterMoneyResolver(cards::kUnConsumePointJournalKind);
         return summary;
     }
     json CentrePoints() { return Tenant().DataSet("consumePoints"); }
@@ -169,7 +169,7 @@ protected:
                   {"time", core::DateTimeToUnixMillis(core::StrToDateTime(valid), true)}}}};
     }
 
-    params::TCardOpJournal journal{dir.Path()};
+    params::TMoneyJournal journal{dir.Path()};
     std::unique_ptr<model::TCardUser> card;
     model::TCustomerDTO holder;
     std::vector<std::string> refunds, receipts, invalidated;
@@ -246,14 +246,14 @@ TEST_F(UnConsumePointRunTest, APointSaveFailingAfterTheRefundStaysPendingAndTheJ
     ASSERT_EQ(journal.Files().size(), 1u);
 
     // The next login completes it from the till's own records.
-    const params::TCardOpSummary summary = ResolveJournal();
+    const params::TMoneySummary summary = ResolveJournal();
     EXPECT_EQ(summary.Done, 1);
     EXPECT_TRUE(journal.Files().empty());
     ASSERT_EQ(CentrePoints().size(), 1u);
     EXPECT_DOUBLE_EQ(CentrePoints()[0]["consumePointPoint"].get<double>(), -200);
     EXPECT_EQ(refunds.size(), 1u) << "never refunded twice";
     EXPECT_EQ(Documents().size(), 2u) << "the reversing income is not stored again";
-    EXPECT_EQ(params::ResolvePendingCardOps(journal).Done, 0);
+    EXPECT_EQ(params::ResolvePendingMoneyOps(journal).Done, 0);
 }
 
 TEST_F(UnConsumePointRunTest, F2AgainCompletesAFailedUndoUnderItsNumbersWithoutRefundingAgain)
@@ -263,7 +263,7 @@ TEST_F(UnConsumePointRunTest, F2AgainCompletesAFailedUndoUnderItsNumbersWithoutR
     Plan("CustomerRPC.saveConsumePoints", fakecenter::TenantFault::Kind::Http502, false, 3);
     prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     EXPECT_FALSE(Undo(*exchange, Parts()));
-    const std::string number = params::TCardOpJournal::Read(journal.Files().at(0)).DocumentNum;
+    const std::string number = params::TMoneyJournal::Read(journal.Files().at(0)).DocumentNum;
 
     EXPECT_TRUE(Undo(*exchange, Parts())) << "the screen closes once the undo is whole";
     EXPECT_EQ(refunds.size(), 1u);
@@ -296,15 +296,15 @@ TEST_F(UnConsumePointRunTest, ARefundOfUnknownOutcomeIsSentOnceAndWaitsForTheTra
     prompt.ExpectMessage("积分退货退款[]金额[15.00]结果获取异常，请到交易查询中确认结果！");
     EXPECT_FALSE(Undo(*exchange, Parts()));
     ASSERT_EQ(journal.Files().size(), 1u) << "kept pending";
-    const params::TCardOpEntry kept = params::TCardOpJournal::Read(journal.Files().at(0));
-    EXPECT_EQ(kept.Stage, params::TCardOpStage::Intent);
+    const params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.Files().at(0));
+    EXPECT_EQ(kept.Stage, params::TMoneyStage::Numbered);
     EXPECT_THAT(kept.LastError, HasSubstr("交易查询"));
 
     refundOutcome = params::TerminalOutcome::Paid;
     prompt.ExpectMessage("该积分兑换的退货尚未完成[积分退货退款结果未确认，请到交易查询中确认结果]，请稍后再试！");
     EXPECT_FALSE(Undo(*exchange, Parts())) << "F2 again";
 
-    const params::TCardOpSummary summary = ResolveJournal();
+    const params::TMoneySummary summary = ResolveJournal();
     EXPECT_EQ(summary.Done, 0);
     EXPECT_EQ(journal.Files().size(), 1u);
     EXPECT_EQ(refunds.size(), 1u) << "exactly one refund reached the channel";
@@ -342,14 +342,14 @@ TEST_F(UnConsumePointRunTest, AnUnansweredRefundIsSettledByTheReadBackOfItsNumbe
     prompt.ExpectMessage("积分退货退款[" + income + "HA]金额[15.00]结果获取异常，请到交易查询中确认结果！");
     EXPECT_FALSE(Undo(*exchange, parts()));
     ASSERT_EQ(journal.Files().size(), 1u);
-    params::TCardOpEntry kept = params::TCardOpJournal::Read(journal.Files().at(0));
+    params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.Files().at(0));
     EXPECT_EQ(kept.RefundNo, income + "HA") << "the journal keeps the refund's number";
     EXPECT_EQ(kept.RefundPayNo, income + "H");
 
     // the service cannot tell yet: F2 and the resolver both ask, neither sends nor books
     prompt.ExpectMessage("该积分兑换的退货尚未完成[积分退货退款结果未确认，请到交易查询中确认结果]，请稍后再试！");
     EXPECT_FALSE(Undo(*exchange, parts()));
-    EXPECT_EQ(cards::ResolveUnConsumePointEntry(kept, journal, parts().Centre), params::TCardOpResolution::Pending);
+    EXPECT_EQ(cards::ResolveUnConsumePointEntry(kept, journal, parts().Centre), params::TMoneyResolution::Pending);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1].RefundNo, income + "HA");
     EXPECT_EQ(refunds.size(), 1u);
@@ -357,7 +357,7 @@ TEST_F(UnConsumePointRunTest, AnUnansweredRefundIsSettledByTheReadBackOfItsNumbe
 
     // refunded: the login's resolver completes the undo under its numbers, once
     answer = params::TRefundSeen::Refunded;
-    EXPECT_EQ(cards::ResolveUnConsumePointEntry(kept, journal, parts().Centre), params::TCardOpResolution::Done);
+    EXPECT_EQ(cards::ResolveUnConsumePointEntry(kept, journal, parts().Centre), params::TMoneyResolution::Done);
     journal.Remove(kept);
     EXPECT_EQ(refunds.size(), 1u) << "never refunded twice";
     EXPECT_EQ(Documents().size(), 2u) << "the reversing income stored";

@@ -35,6 +35,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 #include <soci/soci.h>
 
 namespace params {
@@ -49,8 +51,15 @@ constexpr const char *kCode = "AB12CD34EF56GH78";
 
 //! True when `digits` stands in the text as a number of its own: a time stamp or a port that
 //! merely contains the same digits is no leaked password.
-bool HoldsNumber(const std::string &text, const std::string &digits)
+bool HoldsNumber(const std::string &logText, const std::string &digits)
 {
+    // the lines' own time stamps ("01:42:16:222 [ INFO]") are no password
+    std::string text;
+    std::istringstream lines(logText);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t level = line.find("] ");
+        text += (level == std::string::npos ? line : line.substr(level + 2)) + "\n";
+    }
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     for (std::size_t at = text.find(digits); at != std::string::npos; at = text.find(digits, at + 1)) {
         const std::size_t end = at + digits.size();

@@ -6,7 +6,7 @@
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/coupons/TicketParams.h"
 #include "paramdocs/states/DocStates.h"
 #include "platform/Sleeper.h"
@@ -139,13 +139,13 @@ bool SettleLostWriteOff(const model::TTicketSendDetail &used,
 
 //! The mobile coupon's operation in the journal, opened before the partner's write-off; none
 //! without a journal. Raises core::EInOutError when it cannot be written (nothing done then).
-std::optional<params::TCardOpEntry> OpenMobileCouponEntry(const model::TTicketSendDetail &coupon, const std::string &code,
+std::optional<params::TMoneyEntry> OpenMobileCouponEntry(const model::TTicketSendDetail &coupon, const std::string &code,
                                                           const model::TCardDeposit &deposit,
                                                           const StoredValueCouponParts &parts)
 {
     if (!parts.Journal)
         return std::nullopt;
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     entry.Kind = kMobileCouponJournalKind;
     entry.DocumentNum = deposit.DepositFid;
     entry.CardUserNum = deposit.DepositCustNum;
@@ -168,32 +168,32 @@ void JournalQuietly(const std::function<void()> &step)
 
 } // namespace
 
-params::TCardOpResolution ResolveMobileCouponReport(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolveMobileCouponReport(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                     const StoredValueCouponParts &parts)
 {
     const auto *coupon = entry.RecordAs<model::TTicketSendDetail>();
     if (!coupon) {
         journal.Note(entry, "移动消费券记录不完整");
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TCardOpStage::Intent) {
+    if (entry.Stage == params::TMoneyStage::Numbered) {
         // whether the partner wrote it off is not known here: the cashier settles it
         journal.Note(entry, "移动消费券核销结果未确认，请到移动券平台确认结果");
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
     const std::string code = entry.PaymentRef.empty() ? coupon->TicketSendDetailBarCode : entry.PaymentRef;
     const std::unique_ptr<model::TTicketSendDetail> held = parts.ReadCentral(code);
     if (held && StateCode(*held) == 3 && held->TicketSendDetailOrderNo == coupon->TicketSendDetailOrderNo) {
         core::LogInfo(core::Format("移动消费券[%s]中心已核销", code));
-        return params::TCardOpResolution::Done;
+        return params::TMoneyResolution::Done;
     }
     if (!held || StateCode(*held) != 1) {
         journal.Note(entry, held ? core::Format("中心消费券状态为[%s]", StateName(*held)) : "中心未查询到消费券");
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
     parts.ReportUsed(*coupon);
     core::LogInfo(core::Format("移动消费券[%s]补报中心核销完成", code));
-    return params::TCardOpResolution::Done;
+    return params::TMoneyResolution::Done;
 }
 
 StoredValueCouponParts StoredValueCouponsOver(const StoredValueCouponClients &clients)
@@ -262,7 +262,7 @@ bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
                            const StoredValueCouponParts &parts)
 {
     const bool mobile = coupon.TicketSendDetailSource == kMobileCouponSource;
-    std::optional<params::TCardOpEntry> entry;
+    std::optional<params::TMoneyEntry> entry;
     if (mobile) {
         try {
             entry = OpenMobileCouponEntry(coupon, code, deposit, parts);
@@ -300,7 +300,7 @@ bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
         // written off at the partner: from here the coupon is spent, and the journal keeps its
         // report to the centre until the centre holds it
         entry->Records[0] = model::CloneOf(coupon);
-        JournalQuietly([&] { parts.Journal->Mark(*entry, params::TCardOpStage::Paid); });
+        JournalQuietly([&] { parts.Journal->Mark(*entry, params::TMoneyStage::Done); });
     }
     try {
         parts.ReportUsed(coupon);

@@ -32,9 +32,9 @@ class ICouponUploads;
 } // namespace services::rpc
 
 namespace params {
-class TCardOpJournal;
-struct TCardOpEntry;
-enum class TCardOpResolution;
+class TMoneyJournal;
+struct TMoneyEntry;
+enum class TMoneyResolution;
 } // namespace params
 
 namespace cards {
@@ -69,7 +69,7 @@ struct StoredValueCouponParts
     std::function<bool(const std::string &password)> VerifyPassword;
     //! Where a mobile coupon's write-off waits for its report to the centre; null: nowhere (a
     //! report that fails then stops the deposit).
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
 
     //! All the reads and the write-off are there.
     bool Filled() const { return ReadCentral && ReadLocal && UploadLocal && ReportUsed && UseCmccCoupon; }
@@ -111,7 +111,7 @@ bool WriteOffDepositCoupon(model::TTicketSendDetail &coupon,
 //! The journal's resolver of a mobile coupon written off at the partner: the coupon read back at
 //! the centre, reported used when the centre still holds it usable; Done once the centre holds
 //! it used by this deposit. A write-off whose outcome at the partner is not known stays.
-params::TCardOpResolution ResolveMobileCouponReport(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolveMobileCouponReport(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                     const StoredValueCouponParts &parts);
 
 } // namespace cards

@@ -1022,12 +1022,12 @@ bool CardDebitModel::SaveMagnetic(model::TCardConsume &record, std::unique_ptr<m
 
 void CardDebitModel::KeepIcConsumeForNextRead(const model::TCardConsume &saved, double before) const
 {
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     entry.Kind = kIcConsumeJournalKind;
     entry.DocumentNum = saved.ConsumeFid;
     entry.CardUserNum = saved.ConsumeCustNum;
     entry.CardSerial = std::to_string(m_cardData->SerialNo);
-    entry.Stage = params::TCardOpStage::Local;
+    entry.Stage = params::TMoneyStage::Local;
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
     auto onCard = model::CloneOf(saved);
     // the balance the card showed before this write: what the next read compares with
@@ -1037,7 +1037,7 @@ void CardDebitModel::KeepIcConsumeForNextRead(const model::TCardConsume &saved, 
         if (m_parts.CardOps)
             m_parts.CardOps->Write(entry);
         else
-            params::TCardOpJournal(platform::ProgramDir()).Write(entry);
+            params::TMoneyJournal(platform::ProgramDir()).Write(entry);
     } catch (const std::exception &e) {
         core::LogError(core::Format("消费[%s]写卡结果未知，卡操作日志保存失败：%s", saved.ConsumeFid, e.what()));
     }

@@ -40,7 +40,7 @@ class ICardRemoteRpcService;
 } // namespace services
 
 namespace params {
-class TCardOpJournal;
+class TMoneyJournal;
 }
 
 namespace cards {
@@ -96,7 +96,7 @@ struct CardDebitParts
     CardDebitJournal *Journal = nullptr;
     //! The card operations' journal, which keeps an IC write of unknown result for the card's
     //! next read; null: the journal of the program folder.
-    const params::TCardOpJournal *CardOps = nullptr;
+    const params::TMoneyJournal *CardOps = nullptr;
     //! The central card user of a card user number.
     std::function<std::unique_ptr<model::TCardUser>(int cardUserNum)> ReadCardUser;
     //! The member of a card user and a member by its id (null when none; may raise).

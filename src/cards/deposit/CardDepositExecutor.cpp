@@ -17,7 +17,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "params/members/CardLookups.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/DepositPresents.h"
 #include "params/members/MemberPoints.h"
 #include "params/members/StoredValueSave.h"
@@ -110,7 +110,7 @@ private:
     bool Number();
     bool SettleEarlierDeposit();
     void OpenJournal();
-    void Mark(params::TCardOpStage stage);
+    void Mark(params::TMoneyStage stage);
     void CloseJournal();
     bool SaveMagnetic();
     bool SaveLocal();
@@ -126,7 +126,7 @@ private:
     std::unique_ptr<model::TOptionalDepositApply> gift;
     std::string presentCode;
     double computed = 0;
-    std::optional<params::TCardOpEntry> entry;
+    std::optional<params::TMoneyEntry> entry;
     //! The coupon of an exchange, kept in the journal until the till has stored it.
     std::unique_ptr<model::TTicketSend> couponSend;
     //! Paid by platform coupons: the screen may stay open for the next coupon.
@@ -145,7 +145,7 @@ void DepositRun::OpenJournal()
     entry->CardUserNum = deposit->DepositCustNum;
     if (s.IsIc())
         entry->CardSerial = std::to_string(s.CardData()->SerialNo);
-    entry->Stage = params::TCardOpStage::Intent;
+    entry->Stage = params::TMoneyStage::Numbered;
     entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", p.Clock->Now());
     entry->Records.push_back(params::WithoutSecrets(*deposit));
     p.Journal->Write(*entry);
@@ -158,19 +158,19 @@ bool DepositRun::SettleEarlierDeposit()
     if (!p.Journal)
         return true;
     for (const std::filesystem::path &file : p.Journal->Files()) {
-        params::TCardOpEntry earlier;
+        params::TMoneyEntry earlier;
         try {
-            earlier = params::TCardOpJournal::Read(file);
-        } catch (const params::ECardOpJournalUnreadable &) {
+            earlier = params::TMoneyJournal::Read(file);
+        } catch (const params::EMoneyJournalUnreadable &) {
             continue;
         }
         if (earlier.Kind != params::cardop::kDeposit || earlier.CardUserNum != deposit->DepositCustNum
-            || (earlier.Stage != params::TCardOpStage::Paid && earlier.Stage != params::TCardOpStage::Central))
+            || (earlier.Stage != params::TMoneyStage::Done && earlier.Stage != params::TMoneyStage::Central))
             continue;
         const auto *record = earlier.RecordAs<model::TCardDeposit>();
         const double money = record ? record->DepositMoney : 0;
         core::LogInfo(core::Format("存款前核实此卡未完成的存款[%s]", earlier.DocumentNum));
-        if (params::ResolveCardOp(earlier, *p.Journal) == params::TCardOpResolution::Done) {
+        if (params::ResolveMoneyOp(earlier, *p.Journal) == params::TMoneyResolution::Done) {
             prompt.systemBox("提示", core::Format(kEarlierDepositDone, earlier.DocumentNum, money),
                              core::SystemIcon::Information);
         } else {
@@ -182,7 +182,7 @@ bool DepositRun::SettleEarlierDeposit()
     return true;
 }
 
-void DepositRun::Mark(params::TCardOpStage stage)
+void DepositRun::Mark(params::TMoneyStage stage)
 {
     if (!entry)
         return;
@@ -448,12 +448,12 @@ bool DepositRun::OnlinePayment()
         return false;
     }
     deposit->DepositPayNo = order->OrderNo;
-    Mark(params::TCardOpStage::Intent);
+    Mark(params::TMoneyStage::Numbered);
     // an answer after the wait: the customer paid after all, the journal posts it at the next opening
     std::shared_ptr<model::TCardDeposit> held = CopyDeposit(*deposit);
     held->DepositPresentNo = presentCode;
     held->CustomerId = s.CustomerId();
-    const params::TCardOpJournal *journal = p.Journal;
+    const params::TMoneyJournal *journal = p.Journal;
     auto late = [held, journal](const TCardOnlinePayAnswer &answer) {
         if (!answer.Paid)
             return;
@@ -463,11 +463,11 @@ bool DepositRun::OnlinePayment()
         held->ChannelTransactionNo = answer.TransactionNo;
         if (answer.HasReceived)
             held->DepositCash = answer.Received;
-        params::TCardOpEntry paidLate;
+        params::TMoneyEntry paidLate;
         paidLate.Kind = params::cardop::kDeposit;
         paidLate.DocumentNum = held->DepositFid;
         paidLate.CardUserNum = held->DepositCustNum;
-        paidLate.Stage = params::TCardOpStage::Paid;
+        paidLate.Stage = params::TMoneyStage::Done;
         paidLate.Records.push_back(params::WithoutSecrets(*held));
         try {
             journal->Write(paidLate);
@@ -529,7 +529,7 @@ void DepositRun::TakeCouponAmounts(double value, double paid)
 //! The journal takes the coupon's amounts; the member centre's gift of what was paid.
 void DepositRun::CouponGift(double paid)
 {
-    Mark(params::TCardOpStage::Intent);
+    Mark(params::TMoneyStage::Numbered);
     if (s.CardUser() && p.GetOptionalDepositApply)
         gift = p.GetOptionalDepositApply(s.CardUser()->CardUserCardType, s.CardUser()->CardUserNum,
                                          deposittype::StoredValueCoupon, paid, s.CustomerId());
@@ -707,7 +707,7 @@ bool DepositRun::SaveMagnetic()
     }
     if (saved.Record)
         deposit = std::move(saved.Record);
-    Mark(params::TCardOpStage::Central);
+    Mark(params::TMoneyStage::Central);
     deposit->DepositSynchFlag = true;
     if (!SaveLocal())
         return false;
@@ -808,7 +808,7 @@ bool DepositRun::WriteIcCard()
         }
         core::LogError(std::string("消费卡保存数据库成功，同时存款写卡失败，但重新校验成功：") + e.what());
     }
-    Mark(params::TCardOpStage::Card);
+    Mark(params::TMoneyStage::Card);
     if (p.StartIcUpload)
         p.StartIcUpload(*deposit);
     deposit->DepositPresentNo = presentCode;
@@ -963,7 +963,7 @@ bool DepositRun::Run()
         s.SetDepositEnabled(true);
         return false;
     }
-    Mark(params::TCardOpStage::Paid);
+    Mark(params::TMoneyStage::Done);
     // the former-system card
     if (const model::TOriCardUser *ori = s.OriCardUser()) {
         core::LogInfo("开始应用老会员");
@@ -1003,7 +1003,7 @@ bool DepositRun::Run()
     if (s.IsIc()) {
         if (!SaveLocal())
             return false;
-        Mark(params::TCardOpStage::Local);
+        Mark(params::TMoneyStage::Local);
         if (!WriteIcCard())
             return false;
     } else if (!SaveMagnetic()) {
@@ -1048,7 +1048,7 @@ bool DepositRun::WriteIcCardRepeated()
     for (int attempt = 1;; ++attempt) {
         try {
             WriteOnCard();
-            Mark(params::TCardOpStage::Card);
+            Mark(params::TMoneyStage::Card);
             if (p.StartIcUpload)
                 p.StartIcUpload(*deposit);
             return true;
@@ -1190,17 +1190,17 @@ bool DepositRun::RunBalanceToCoupon()
     deposit->SetPresendTicketSendDetails(model::CloneOf(*couponSend->GetTicketSendDetailList()));
     deposit->DepositType = deposit->DepositMoney >= 0 && deposit->DepositInvoice >= 0 ? "存款" : "反存款";
     OpenJournal();
-    Mark(params::TCardOpStage::Paid); // nothing is paid out: the card is debited once, then the coupon issued
+    Mark(params::TMoneyStage::Done); // nothing is paid out: the card is debited once, then the coupon issued
     if (s.IsIc()) {
         if (!SaveLocal())
             return false;
-        Mark(params::TCardOpStage::Local);
+        Mark(params::TMoneyStage::Local);
         if (!WriteIcCardRepeated())
             return false;
     } else {
         if (!SaveMagnetic())
             return false;
-        Mark(params::TCardOpStage::Local); // stored at the centre and here: never stored again
+        Mark(params::TMoneyStage::Local); // stored at the centre and here: never stored again
     }
     LogSummary(" 券编号：" + couponNumber + " 兑换储值券功能;");
     if (!IssueCoupon(*couponSend))
@@ -1315,7 +1315,7 @@ IssueDepositOutcome DepositRun::RunIssue(const IssueDepositTerms &terms)
         AdjustForIssue(terms);
         deposit->DepositPaymentTypeName = paidBy;
     }
-    Mark(params::TCardOpStage::Paid);
+    Mark(params::TMoneyStage::Done);
     if (gift && gift->PresentMoney > 0) {
         deposit->DepositGifted = true;
         deposit->DepositMoney += gift->PresentMoney;
@@ -1326,7 +1326,7 @@ IssueDepositOutcome DepositRun::RunIssue(const IssueDepositTerms &terms)
             out.Outcome = 20;
             return out;
         }
-        Mark(params::TCardOpStage::Local);
+        Mark(params::TMoneyStage::Local);
         if (!WriteIcCardRepeated()) {
             // saved; the card is written at its next read
             out.Outcome = 20;

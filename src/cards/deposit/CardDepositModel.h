@@ -37,7 +37,7 @@ namespace platform {
 class ISleeper;
 }
 namespace params {
-class TCardOpJournal;
+class TMoneyJournal;
 }
 namespace platform::display {
 class ICustomerScreenOperations;
@@ -61,7 +61,7 @@ struct CardDepositParts
     //! The waits between the central read-backs.
     platform::ISleeper *Sleeper = nullptr;
     //! Null: no journal.
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     //! The reader's card service; empty: the till reads no IC cards.
     std::function<std::unique_ptr<platform::ISmartCardService>()> CardService;
     ICardDrawer *Drawer = nullptr;

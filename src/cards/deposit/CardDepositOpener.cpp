@@ -14,7 +14,7 @@
 #include "model/runtime/CloneOf.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardScreens.h"
 #include "params/members/DepositPresents.h"
@@ -390,7 +390,7 @@ int ShowCardDepositForm(const std::string &printedNum,
     const CardDepositParts parts = given.Filled();
     // deposits a stopped till left half done are settled before another is taken
     if (parts.Journal)
-        (void)params::ResolvePendingCardOps(*parts.Journal);
+        (void)params::ResolvePendingMoneyOps(*parts.Journal);
     Opener opener(parts);
     Opening call{printedNum, cardUserNum, medium};
     // an electronic card reopens the screen for that card; a few turns at most

@@ -11,7 +11,7 @@
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
 
@@ -52,7 +52,7 @@ private:
     //! False when the cashier gave the write up (it waits for the card's next read).
     bool WriteCard();
     void Forget();
-    void Advance(params::TCardOpStage stage);
+    void Advance(params::TMoneyStage stage);
     void Note(const std::string &error);
     bool IsIc() const { return card.CardUserStorage == kMediumIc; }
 
@@ -63,7 +63,7 @@ private:
     const DepositRefundInput &in;
     std::unique_ptr<model::TCardDeposit> reversal;
     std::optional<platform::TCardData> onCard;
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     bool journalled = false;
 };
 
@@ -79,7 +79,7 @@ void RefundSteps::Forget()
     }
 }
 
-void RefundSteps::Advance(params::TCardOpStage stage)
+void RefundSteps::Advance(params::TMoneyStage stage)
 {
     entry.Stage = stage;
     entry.LastError.clear();
@@ -139,7 +139,7 @@ bool RefundSteps::Number()
     if (onCard)
         entry.CardSerial = std::to_string(onCard->SerialNo);
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", p.Clock->Now());
-    entry.Stage = params::TCardOpStage::Intent;
+    entry.Stage = params::TMoneyStage::Numbered;
     entry.Records.push_back(params::WithoutSecrets(*reversal));
     if (!p.Journal)
         return true;
@@ -251,7 +251,7 @@ bool RefundSteps::PayBack()
         Forget();
         return false;
     }
-    Advance(params::TCardOpStage::Paid);
+    Advance(params::TMoneyStage::Done);
     return true;
 }
 
@@ -275,7 +275,7 @@ bool RefundSteps::Store()
     if (IsIc()) {
         if (!StoreAtTill())
             return false;
-        Advance(params::TCardOpStage::Local);
+        Advance(params::TMoneyStage::Local);
         return true;
     }
     const params::TStoredValueTexts texts{"退款卡存款远程保存失败", "远程校验卡存款成功", "开始第[%d]次退款卡存款远程保存",
@@ -294,7 +294,7 @@ bool RefundSteps::Store()
     }
     if (saved.Record)
         reversal = std::move(saved.Record);
-    Advance(params::TCardOpStage::Central);
+    Advance(params::TMoneyStage::Central);
     if (p.LocalDataMode) {
         reversal->DepositSynchFlag = true;
         if (!StoreAtTill())
@@ -356,7 +356,7 @@ bool RefundSteps::Run(const DepositRefundPlan &plan)
         return false;
     if (IsIc()) {
         if (WriteCard()) {
-            Advance(params::TCardOpStage::Card);
+            Advance(params::TMoneyStage::Card);
             Forget();
             if (p.StartIcUpload)
                 p.StartIcUpload(*reversal);
@@ -398,16 +398,16 @@ bool RefundPending(const DepositRefundParts &p, const model::TCardDeposit &depos
     if (!p.Journal)
         return false;
     for (const auto &file : p.Journal->Files()) {
-        params::TCardOpEntry entry;
+        params::TMoneyEntry entry;
         try {
-            entry = params::TCardOpJournal::Read(file);
+            entry = params::TMoneyJournal::Read(file);
         } catch (const std::exception &) {
             continue; // the journal's settling sets an unreadable file aside
         }
         const auto *reversal = entry.RecordAs<model::TCardDeposit>(0);
         if (entry.Kind != params::cardop::kDeposit || !reversal || reversal->DepositAntiFid != deposit.DepositFid)
             continue;
-        if (params::ResolveCardOp(entry, *p.Journal) == params::TCardOpResolution::Done) {
+        if (params::ResolveMoneyOp(entry, *p.Journal) == params::TMoneyResolution::Done) {
             p.Prompt->message("该储值单据已退款，无法再次退款");
             if (p.ReloadDeposits)
                 p.ReloadDeposits();

@@ -31,7 +31,7 @@ namespace platform {
 class ISleeper;
 }
 namespace params {
-class TCardOpJournal;
+class TMoneyJournal;
 }
 
 namespace cards {
@@ -55,7 +55,7 @@ struct DepositRefundParts
     //! The waits between the centre's read-backs.
     platform::ISleeper *Sleeper = nullptr;
     //! Null: no journal.
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     //! The checks before anything moves (prompt and clock taken from here).
     DepositRefundCheckParts Checks;
     //! The cancel of a platform coupon that paid the deposit (prompt, clock and sleeper too).

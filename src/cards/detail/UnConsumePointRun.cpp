@@ -35,7 +35,7 @@ public:
 
 //! The journal's record of a step, never raising: the undo goes on with the cashier told
 //! whatever the journal's disk does.
-void UndoJournalled(const params::TCardOpJournal *journal, const std::function<void()> &write)
+void UndoJournalled(const params::TMoneyJournal *journal, const std::function<void()> &write)
 {
     if (!journal)
         return;
@@ -47,7 +47,7 @@ void UndoJournalled(const params::TCardOpJournal *journal, const std::function<v
 }
 
 //! The entry at its next stage, the journal's file following when it can be written.
-void UndoAdvance(params::TCardOpEntry &entry, const params::TCardOpJournal *journal, params::TCardOpStage stage)
+void UndoAdvance(params::TMoneyEntry &entry, const params::TMoneyJournal *journal, params::TMoneyStage stage)
 {
     entry.Stage = stage;
     entry.LastError.clear();
@@ -104,12 +104,12 @@ void InvalidateExchangeCoupons(const UnConsumePointCentre &centre, const model::
 
 //! The steps after the refund, from the entry's stage on; raises what a call raised. `saved`
 //! is told the other-income record the centre answered.
-void CompleteUndoSteps(params::TCardOpEntry &entry, const params::TCardOpJournal *journal,
+void CompleteUndoSteps(params::TMoneyEntry &entry, const params::TMoneyJournal *journal,
                    const UnConsumePointCentre &centre, platform::ISleeper *sleeper,
                    const model::TTicketSendDetailArray *coupons)
 {
     auto *point = entry.RecordAs<model::TConsumePoint>(0);
-    if (entry.Stage == params::TCardOpStage::Paid) {
+    if (entry.Stage == params::TMoneyStage::Done) {
         if (auto *doc = entry.RecordAs<model::TOtherInout>(1)) {
             UndoNoPause noSleep;
             const model::TOtherInout &sent = *doc;
@@ -134,9 +134,9 @@ void CompleteUndoSteps(params::TCardOpEntry &entry, const params::TCardOpJournal
             }
             entry.Records[1] = std::move(held);
         }
-        UndoAdvance(entry, journal, params::TCardOpStage::Central);
+        UndoAdvance(entry, journal, params::TMoneyStage::Central);
     }
-    if (entry.Stage == params::TCardOpStage::Central) {
+    if (entry.Stage == params::TMoneyStage::Central) {
         UndoNoPause noSleep;
         const model::TConsumePoint &sent = *point;
         auto saved = params::SaveWithReadBack<model::TConsumePoint>(
@@ -159,7 +159,7 @@ void CompleteUndoSteps(params::TCardOpEntry &entry, const params::TCardOpJournal
             if (coupons)
                 InvalidateExchangeCoupons(centre, *coupons, point->ConsumePointRefBillNo);
         }
-        UndoAdvance(entry, journal, params::TCardOpStage::Local);
+        UndoAdvance(entry, journal, params::TMoneyStage::Local);
     }
 }
 
@@ -170,7 +170,7 @@ constexpr const char *kUndoRefundUnconfirmed = "积分退货退款结果未确�
 //! built sends nothing (refused); a channel that raised may have sent it (unknown). The entry
 //! is told the pay number and the refund number it went out under, for the read-back.
 params::TTerminalAnswer RefundUndoOnline(const UnConsumePointParts &p, const model::TOtherInout &income,
-                                         params::TCardOpEntry &entry)
+                                         params::TMoneyEntry &entry)
 {
     params::TTerminalAnswer answer;
     std::unique_ptr<model::TPosOrder> order;
@@ -196,7 +196,7 @@ params::TTerminalAnswer RefundUndoOnline(const UnConsumePointParts &p, const mod
 //! An undo whose refund went out unanswered, settled by the payment service's read-back under
 //! the refund's own number: Done when refunded (the steps then follow), Refused when the service
 //! holds no such refund (nothing moved), Unknown while it cannot tell.
-services::EPeerOutcome ReadBackUndoRefund(const params::TCardOpEntry &entry, const UnConsumePointCentre &centre)
+services::EPeerOutcome ReadBackUndoRefund(const params::TMoneyEntry &entry, const UnConsumePointCentre &centre)
 {
     if (!centre.ReadBackRefund || entry.RefundNo.empty())
         return services::EPeerOutcome::Unknown;
@@ -212,13 +212,13 @@ services::EPeerOutcome ReadBackUndoRefund(const params::TCardOpEntry &entry, con
 }
 
 //! The journal's undo of the exchange of that number a failure left; false when none waits.
-bool PendingUndoOf(const params::TCardOpJournal *journal, const std::string &exchangeFid, params::TCardOpEntry &entry)
+bool PendingUndoOf(const params::TMoneyJournal *journal, const std::string &exchangeFid, params::TMoneyEntry &entry)
 {
     if (!journal)
         return false;
     for (const auto &file : journal->Files()) {
         try {
-            params::TCardOpEntry read = params::TCardOpJournal::Read(file);
+            params::TMoneyEntry read = params::TMoneyJournal::Read(file);
             const auto *point = read.RecordAs<model::TConsumePoint>(0);
             if (read.Kind == kUnConsumePointJournalKind && point && point->ConsumePointRefBillNo == exchangeFid) {
                 entry = std::move(read);
@@ -260,13 +260,13 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
         return false;
     }
     // An undo a failure left is completed under its own numbers, never started again.
-    if (params::TCardOpEntry pending; PendingUndoOf(p.Journal, record.ConsumePointFid, pending)) {
-        if (ResolveUnConsumePointEntry(pending, *p.Journal, p.Centre) != params::TCardOpResolution::Done) {
+    if (params::TMoneyEntry pending; PendingUndoOf(p.Journal, record.ConsumePointFid, pending)) {
+        if (ResolveUnConsumePointEntry(pending, *p.Journal, p.Centre) != params::TMoneyResolution::Done) {
             prompt.message(core::Format("该积分兑换的退货尚未完成[%s]，请稍后再试！", pending.LastError));
             return false;
         }
         UndoJournalled(p.Journal, [&] { p.Journal->Remove(pending); });
-        if (pending.Stage == params::TCardOpStage::Intent) {
+        if (pending.Stage == params::TMoneyStage::Numbered) {
             // the payment service holds no such refund: nothing moved, the undo may start anew
             prompt.message("该积分兑换的退货退款未成功，请重新退货！");
             return false;
@@ -333,7 +333,7 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
     std::unique_ptr<model::TConsumePoint> reversal = PointReversal(record, context);
     const bool refundOnline = income && p.IsOnlinePaymentType && p.IsOnlinePaymentType(income->OtherInoutPaymentType);
 
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     entry.Kind = kUnConsumePointJournalKind;
     entry.DocumentNum = reversal->ConsumePointFid;
     entry.CardUserNum = m_card.CardUserNum;
@@ -343,7 +343,7 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
     entry.Records.push_back(model::CloneOf(*reversal));
     if (reversingIncome)
         entry.Records.push_back(model::CloneOf(*reversingIncome));
-    entry.Stage = refundOnline ? params::TCardOpStage::Intent : params::TCardOpStage::Paid;
+    entry.Stage = refundOnline ? params::TMoneyStage::Numbered : params::TMoneyStage::Done;
     if (p.Journal) {
         try {
             p.Journal->Write(entry);
@@ -372,7 +372,7 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
             prompt.message(core::Format("积分退货失败[%s]！", refund.Message));
             return false;
         }
-        UndoAdvance(entry, p.Journal, params::TCardOpStage::Paid);
+        UndoAdvance(entry, p.Journal, params::TMoneyStage::Done);
     }
 
     try {
@@ -398,37 +398,37 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
     return true;
 }
 
-params::TCardOpResolution ResolveUnConsumePointEntry(params::TCardOpEntry &entry,
-                                                     const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolveUnConsumePointEntry(params::TMoneyEntry &entry,
+                                                     const params::TMoneyJournal &journal,
                                                      const UnConsumePointCentre &centre)
 {
     if (!entry.RecordAs<model::TConsumePoint>(0)) {
         journal.Note(entry, "卡操作日志没有积分记录");
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TCardOpStage::Intent) {
+    if (entry.Stage == params::TMoneyStage::Numbered) {
         // the refund went out unanswered: the payment service's read-back settles it
         switch (ReadBackUndoRefund(entry, centre)) {
         case services::EPeerOutcome::Done:
             core::LogInfo(core::Format("积分退货[%s]退款[%s]回查已退款", entry.DocumentNum, entry.RefundNo));
-            journal.Mark(entry, params::TCardOpStage::Paid);
+            journal.Mark(entry, params::TMoneyStage::Done);
             break;
         case services::EPeerOutcome::Refused:
             // nothing went back and nothing else moved: the undo is over, to be started anew
             core::LogWarn(core::Format("积分退货[%s]退款[%s]回查未退款，撤销该退货", entry.DocumentNum, entry.RefundNo));
-            return params::TCardOpResolution::Done;
+            return params::TMoneyResolution::Done;
         case services::EPeerOutcome::Unknown:
             journal.Note(entry, kUndoRefundUnconfirmed);
-            return params::TCardOpResolution::Pending;
+            return params::TMoneyResolution::Pending;
         }
     }
     try {
         CompleteUndoSteps(entry, &journal, centre, nullptr, nullptr);
     } catch (const std::exception &e) {
         journal.Note(entry, e.what());
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
-    return params::TCardOpResolution::Done;
+    return params::TMoneyResolution::Done;
 }
 
 } // namespace cards

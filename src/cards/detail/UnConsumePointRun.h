@@ -15,7 +15,7 @@
 #include "model/memberdto.h"
 #include "model/promotions.h"
 #include "model/sales.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/payment/TerminalAnswer.h"
 
@@ -68,7 +68,7 @@ struct UnConsumePointParts
     //! The waits between the read-backs of a lost reply.
     platform::ISleeper *Sleeper = nullptr;
     //! Null: no journal (nothing is completed after a failure).
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     UnConsumePointCentre Centre;
 
     std::string BookCode;
@@ -141,8 +141,8 @@ bool ShowUnConsumePointForm(const model::TConsumePoint &record, const model::TCa
 //! still unused invalidated. An undo whose online refund went out unanswered is first settled
 //! by the payment service's read-back of its refund number: refunded, the steps follow; no such
 //! refund, the entry is done with (nothing moved); while the service cannot tell, it stays.
-params::TCardOpResolution ResolveUnConsumePointEntry(params::TCardOpEntry &entry,
-                                                     const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolveUnConsumePointEntry(params::TMoneyEntry &entry,
+                                                     const params::TMoneyJournal &journal,
                                                      const UnConsumePointCentre &centre);
 
 } // namespace cards

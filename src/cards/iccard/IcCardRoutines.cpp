@@ -78,7 +78,7 @@ void MarkCard(platform::ISmartCardService &service, const platform::TCardData &c
 bool MarkCardBounded(const platform::TCardData &card, const model::TCardUser &user, const IcCardParts &parts)
 {
     core::IPrompt &prompt = *parts.Prompt;
-    params::TCardOpEntry entry = CardWriteEntry(kIcSwitchJournalKind, SerialText(card), user, IcNow(parts));
+    params::TMoneyEntry entry = CardWriteEntry(kIcSwitchJournalKind, SerialText(card), user, IcNow(parts));
     if (parts.Journal)
         parts.Journal->Write(entry);
     for (;;) {
@@ -128,26 +128,26 @@ bool Exempt(const platform::TCardData &card, const model::TCardUser &user, const
 
 } // namespace
 
-params::TCardOpEntry CardWriteEntry(const char *kind, const std::string &serial, const model::TCardUser &user,
+params::TMoneyEntry CardWriteEntry(const char *kind, const std::string &serial, const model::TCardUser &user,
                                     core::TDateTime time)
 {
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     entry.Kind = kind;
     entry.DocumentNum = serial;
     entry.CardSerial = serial;
     entry.CardUserNum = user.CardUserNum;
-    entry.Stage = params::TCardOpStage::Central;
+    entry.Stage = params::TMoneyStage::Central;
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", time);
     entry.Records.push_back(params::WithoutSecrets(user));
     return entry;
 }
 
-std::vector<params::TCardOpEntry> ReadableCardOps(const params::TCardOpJournal &journal)
+std::vector<params::TMoneyEntry> ReadableCardOps(const params::TMoneyJournal &journal)
 {
-    std::vector<params::TCardOpEntry> entries;
+    std::vector<params::TMoneyEntry> entries;
     for (const std::filesystem::path &file : journal.Files()) {
         try {
-            entries.push_back(params::TCardOpJournal::Read(file));
+            entries.push_back(params::TMoneyJournal::Read(file));
         } catch (const std::exception &) {
             // set aside by the resolver at its next run
         }
@@ -155,8 +155,8 @@ std::vector<params::TCardOpEntry> ReadableCardOps(const params::TCardOpJournal &
     return entries;
 }
 
-std::unique_ptr<model::TCardUser> WaitingCardWrite(const params::TCardOpJournal *journal, const char *kind,
-                                                   const std::string &serial, params::TCardOpEntry &entry)
+std::unique_ptr<model::TCardUser> WaitingCardWrite(const params::TMoneyJournal *journal, const char *kind,
+                                                   const std::string &serial, params::TMoneyEntry &entry)
 {
     if (!journal)
         return nullptr;
@@ -164,7 +164,7 @@ std::unique_ptr<model::TCardUser> WaitingCardWrite(const params::TCardOpJournal 
     std::error_code ec;
     if (!std::filesystem::exists(file, ec))
         return nullptr;
-    entry = params::TCardOpJournal::Read(file);
+    entry = params::TMoneyJournal::Read(file);
     const auto *user = entry.RecordAs<model::TCardUser>();
     if (!user)
         return nullptr;
@@ -358,7 +358,7 @@ std::optional<IcReadResolution> WritePendingMarks(const platform::TCardData &car
     // a renewal's date, a replacement's whole card or its marking the card did not take
     if (std::optional<IcReadResolution> step = WritePendingLifeCycleSteps(card, parts))
         return step;
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     const std::unique_ptr<model::TCardUser> user =
         WaitingCardWrite(parts.Journal, kIcSwitchJournalKind, SerialText(card), entry);
     if (!user)

@@ -9,7 +9,7 @@
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "platform/cards/ISmartCardService.h"
 
 #include <functional>
@@ -48,7 +48,7 @@ struct IcCardParts
     core::IPrompt *Prompt = nullptr;
     std::function<std::unique_ptr<platform::ISmartCardService>()> CardService;
     //! Where given-up card writes wait for the card's next read; null: nowhere.
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     //! The repair dialog for the card user; null: no repair.
     std::function<bool(const model::TCardUser &card)> RepairCard;
     //! The till works on its own database (the balance rule of the switch applies).
@@ -66,15 +66,15 @@ struct IcCardParts
 };
 
 //! The journal entry of a card write that waits for the card of that serial.
-params::TCardOpEntry CardWriteEntry(const char *kind, const std::string &serial, const model::TCardUser &user,
+params::TMoneyEntry CardWriteEntry(const char *kind, const std::string &serial, const model::TCardUser &user,
                                     core::TDateTime time);
 //! The journal's entries that can be read, oldest first; an unreadable file is left to the
 //! journal's resolver, which sets it aside.
-std::vector<params::TCardOpEntry> ReadableCardOps(const params::TCardOpJournal &journal);
+std::vector<params::TMoneyEntry> ReadableCardOps(const params::TMoneyJournal &journal);
 //! The card user of a card write of that kind that waits for the card of that serial, with its
 //! entry; null when none waits.
-std::unique_ptr<model::TCardUser> WaitingCardWrite(const params::TCardOpJournal *journal, const char *kind,
-                                                   const std::string &serial, params::TCardOpEntry &entry);
+std::unique_ptr<model::TCardUser> WaitingCardWrite(const params::TMoneyJournal *journal, const char *kind,
+                                                   const std::string &serial, params::TMoneyEntry &entry);
 //! The centre data a card of the card user carries.
 platform::TCenterData CentreDataOf(const model::TCardUser &user, int cardType);
 

@@ -117,7 +117,7 @@ std::string PendingDocumentNumber(const IcCardParts &parts, int cardUserNum)
         return {};
     for (const std::filesystem::path &file : parts.Journal->Files()) {
         try {
-            const params::TCardOpEntry entry = params::TCardOpJournal::Read(file);
+            const params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
             if (entry.Kind == kUpgradeDocumentJournalKind && entry.CardUserNum == cardUserNum)
                 return entry.DocumentNum;
         } catch (const std::exception &) { // another screen's unreadable entry is not ours
@@ -150,7 +150,7 @@ bool RecordReplaceDocument(const model::TReplaceCard &replace, const std::string
             if (HeldReplaceDocument(replace)) {
                 UpgradeLog().LogInfo("远程校验会员卡升级单据成功");
                 if (parts.Card.Journal) {
-                    params::TCardOpEntry done;
+                    params::TMoneyEntry done;
                     done.Kind = kUpgradeDocumentJournalKind;
                     done.DocumentNum = replace.ReplaceCardFid;
                     parts.Card.Journal->Remove(done);
@@ -164,13 +164,13 @@ bool RecordReplaceDocument(const model::TReplaceCard &replace, const std::string
             return false;
         }
     }
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     entry.Kind = kUpgradeDocumentJournalKind;
     entry.DocumentNum = replace.ReplaceCardFid;
     entry.CardUserNum = replace.ReplaceCardCustNum;
     entry.CardSerial = physicalNum;
     // the post may reach the centre: what was sent is kept until the centre's answer is known
-    entry.Stage = params::TCardOpStage::Paid;
+    entry.Stage = params::TMoneyStage::Done;
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", UpgradeNow(parts.Card));
     entry.Records.push_back(params::WithoutSecrets(replace));
     if (parts.Card.Journal)
@@ -254,7 +254,7 @@ int UpgradeMemberCard(const std::string &printedNum, const std::string &physical
     const std::string shown = core::MaskPaymentCode(printedNum);
     try {
         // a write given up on earlier: the centre holds the document already
-        params::TCardOpEntry pending;
+        params::TMoneyEntry pending;
         if (auto user = WaitingCardWrite(parts.Card.Journal, kIcUpgradeJournalKind, physicalNum, pending)) {
             if (WriteUpgradeBounded(*user, physicalNum, parts)) {
                 parts.Card.Journal->Remove(pending);
@@ -314,7 +314,7 @@ int UpgradeMemberCard(const std::string &printedNum, const std::string &physical
 bool RewriteUpgradedCard(const platform::TCardData &card, const IcCardParts &parts, std::string &printedNum,
                          int &cardUserNum)
 {
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     const std::unique_ptr<model::TCardUser> user =
         WaitingCardWrite(parts.Journal, kIcUpgradeJournalKind, std::to_string(card.SerialNo), entry);
     if (!user)

@@ -193,12 +193,12 @@ bool CarryBalance(const model::TCardUser &user, double money, const TakeoverPart
             return false;
         }
     }
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     entry.Kind = params::cardop::kDeposit;
     entry.DocumentNum = deposit->DepositFid;
     entry.CardUserNum = user.CardUserNum;
     // the post may reach the centre: the journal reads it back before posting again
-    entry.Stage = params::TCardOpStage::Paid;
+    entry.Stage = params::TMoneyStage::Done;
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", TakeoverNow(parts));
     entry.Records.push_back(params::WithoutSecrets(*deposit));
     if (parts.Card.Journal)
@@ -453,7 +453,7 @@ bool SwitchOriginalMemberCard(const platform::TCardData &card, std::string &prin
 bool RewriteTakenOverCard(const platform::TCardData &card, const IcCardParts &parts, std::string &printedNum,
                           int &cardUserNum)
 {
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     const std::unique_ptr<model::TCardUser> user =
         WaitingCardWrite(parts.Journal, kIcTakeoverJournalKind, std::to_string(card.SerialNo), entry);
     if (!user)

@@ -1,7 +1,7 @@
 #include "cards/iccard/PendingDepositWrites.h"
 
 #include "core/Format.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/session/SessionState.h"
 
 #include <cmath>
@@ -43,14 +43,14 @@ CardShows WhatTheCardShows(const platform::TCardData &card, const model::TCardCo
 
 namespace {
 
-bool WaitsForCard(const params::TCardOpEntry &entry, const std::string &serial)
+bool WaitsForCard(const params::TMoneyEntry &entry, const std::string &serial)
 {
-    return entry.Kind == params::cardop::kDeposit && entry.Stage == params::TCardOpStage::Local
+    return entry.Kind == params::cardop::kDeposit && entry.Stage == params::TMoneyStage::Local
            && entry.CardSerial == serial && entry.RecordAs<model::TCardDeposit>() != nullptr;
 }
 
 //! Keeps why the entry waits; a journal that cannot be written leaves the entry as it was.
-void NoteQuietly(params::TCardOpEntry &entry, const params::TCardOpJournal &journal, const std::string &why)
+void NoteQuietly(params::TMoneyEntry &entry, const params::TMoneyJournal &journal, const std::string &why)
 {
     try {
         journal.Note(entry, why);
@@ -61,13 +61,13 @@ void NoteQuietly(params::TCardOpEntry &entry, const params::TCardOpJournal &jour
 
 //! The entry's card step done: a coupon the exchange still owes is issued by the journal's
 //! resolver, anything else is finished.
-void CardStepDone(params::TCardOpEntry &entry, const params::TCardOpJournal &journal)
+void CardStepDone(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
 {
     services::ILogContext &log = params::Session().Log();
     try {
-        journal.Mark(entry, params::TCardOpStage::Card);
+        journal.Mark(entry, params::TMoneyStage::Card);
         if (entry.Records.size() > 1)
-            (void)params::ResolveCardOp(entry, journal);
+            (void)params::ResolveMoneyOp(entry, journal);
         else
             journal.Remove(entry);
     } catch (const std::exception &e) {
@@ -86,13 +86,13 @@ struct WaitingCardStep
 {
     //! "存款" or "消费", for the log and the cashier.
     const char *What;
-    std::function<bool(const params::TCardOpEntry &entry, const std::string &serial)> Waits;
+    std::function<bool(const params::TMoneyEntry &entry, const std::string &serial)> Waits;
     std::function<std::string(const TRecord &record)> Number;
     //! The balance the card showed before the step, for the log.
     std::function<double(const TRecord &record)> BalanceBefore;
     std::function<CardShows(const platform::TCardData &now, const TRecord &record)> Shows;
     std::function<void(platform::ISmartCardService &reader, const TRecord &record, const platform::TCardData &now)> Write;
-    std::function<void(params::TCardOpEntry &entry, const params::TCardOpJournal &journal)> Done;
+    std::function<void(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)> Done;
 };
 
 template <typename TRecord>
@@ -104,7 +104,7 @@ std::optional<IcReadResolution> SettleWaitingCardSteps(const platform::TCardData
     services::ILogContext &log = params::Session().Log();
     const std::string serial = std::to_string(card.SerialNo);
     bool settled = false;
-    for (params::TCardOpEntry &entry : ReadableCardOps(*parts.Journal)) {
+    for (params::TMoneyEntry &entry : ReadableCardOps(*parts.Journal)) {
         const TRecord *record = entry.RecordAs<TRecord>();
         if (!record || !step.Waits(entry, serial))
             continue;
@@ -171,7 +171,7 @@ std::optional<IcReadResolution> WritePendingConsumes(const platform::TCardData &
 {
     WaitingCardStep<model::TCardConsume> step;
     step.What = "消费";
-    step.Waits = [](const params::TCardOpEntry &entry, const std::string &serial) {
+    step.Waits = [](const params::TMoneyEntry &entry, const std::string &serial) {
         return entry.Kind == kIcConsumeJournalKind && entry.CardSerial == serial;
     };
     step.Number = [](const model::TCardConsume &c) { return c.ConsumeFid; };
@@ -183,7 +183,7 @@ std::optional<IcReadResolution> WritePendingConsumes(const platform::TCardData &
         else
             reader.AntiConsume(-c.ConsumeMoney, -c.ConsumeInvoice, -c.ConsumePoint);
     };
-    step.Done = [](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+    step.Done = [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
         try {
             journal.Remove(entry);
         } catch (const std::exception &e) {

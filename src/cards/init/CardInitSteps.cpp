@@ -14,7 +14,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "model/runtime/CloneOf.h"
 #include "params/members/CardLookups.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
 #include "params/payment/PaymentTypes.h"
@@ -331,7 +331,7 @@ InitDepositResult CardInitSteps::Deposit(const model::TCardUser &card, InitMediu
 InitDepositResult CardInitSteps::SaveCentrally(model::TCardDeposit &deposit, InitMedium medium)
 {
     const bool magnetic = medium != InitMedium::IcCard;
-    std::optional<params::TCardOpEntry> entry;
+    std::optional<params::TMoneyEntry> entry;
     if (m_parts.Journal) {
         entry.emplace();
         entry->Kind = params::cardop::kDeposit;
@@ -339,7 +339,7 @@ InitDepositResult CardInitSteps::SaveCentrally(model::TCardDeposit &deposit, Ini
         entry->CardUserNum = deposit.DepositCustNum;
         entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
         entry->Records.push_back(params::WithoutSecrets(deposit));
-        m_parts.Journal->Mark(*entry, params::TCardOpStage::Paid);
+        m_parts.Journal->Mark(*entry, params::TMoneyStage::Done);
     }
     params::TStoredValueTexts texts = params::CardDepositSaveTexts();
     if (magnetic)
@@ -397,7 +397,7 @@ InitDepositResult CardInitSteps::SaveCentrally(model::TCardDeposit &deposit, Ini
     if (saved.Record)
         deposit.Assign(saved.Record.get());
     if (entry)
-        m_parts.Journal->Mark(*entry, params::TCardOpStage::Central);
+        m_parts.Journal->Mark(*entry, params::TMoneyStage::Central);
     if (!magnetic || m_parts.LocalData) {
         deposit.DepositSynchFlag = true;
         try {
@@ -418,7 +418,7 @@ InitDepositResult CardInitSteps::SaveCentrally(model::TCardDeposit &deposit, Ini
 
 InitDepositResult CardInitSteps::SaveIcLocally(model::TCardDeposit &deposit, const model::TCardUser &card)
 {
-    std::optional<params::TCardOpEntry> entry;
+    std::optional<params::TMoneyEntry> entry;
     if (m_parts.Journal) {
         // the serial lets the card's next read write a deposit its write here missed
         entry.emplace();
@@ -428,7 +428,7 @@ InitDepositResult CardInitSteps::SaveIcLocally(model::TCardDeposit &deposit, con
         entry->CardSerial = card.CardUserPhysicalNum;
         entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
         entry->Records.push_back(params::WithoutSecrets(deposit));
-        m_parts.Journal->Mark(*entry, params::TCardOpStage::Paid);
+        m_parts.Journal->Mark(*entry, params::TMoneyStage::Done);
     }
     constexpr const char *kDbFailed = "发卡成功，但数据库存款失败。";
     bool stored = false;
@@ -460,7 +460,7 @@ InitDepositResult CardInitSteps::SaveIcLocally(model::TCardDeposit &deposit, con
     if (!stored)
         return {false, kDbFailed, false, false}; // the journal keeps it under its number
     if (entry)
-        m_parts.Journal->Mark(*entry, params::TCardOpStage::Local);
+        m_parts.Journal->Mark(*entry, params::TMoneyStage::Local);
     if (!WriteDepositOnIcCard(deposit)) {
         // the deposit is the till's; the journal has the card written at its next read
         return {true, "发卡成功，但卡存款操作未完成！", false, false};

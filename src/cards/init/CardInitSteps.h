@@ -23,7 +23,7 @@ class IClock;
 class IPrompt;
 } // namespace core
 namespace params {
-class TCardOpJournal;
+class TMoneyJournal;
 }
 namespace platform {
 class ISleeper;
@@ -71,7 +71,7 @@ struct CardInitStepParts
     //! The waits between the read-backs of a lost deposit reply.
     platform::ISleeper *Sleeper = nullptr;
     //! Null: no journal.
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     std::function<std::unique_ptr<platform::ISmartCardService>()> CardService;
     ICardDrawer *Drawer = nullptr;
     //! The till is a front-end client (its drawer opens for cash deposits).

@@ -272,7 +272,7 @@ bool CardDeliverModel::WriteIcCard(model::TCardUser &card)
                 reader->IssueCard(holder, online, Deadline);
                 core::LogInfo("前台发卡写卡成功" + Shown(card.CardUserPrintedNum));
                 if (m_entry && m_parts.Journal)
-                    m_parts.Journal->Mark(*m_entry, params::TCardOpStage::Card);
+                    m_parts.Journal->Mark(*m_entry, params::TMoneyStage::Card);
                 break;
             }
         } catch (const std::exception &e) {
@@ -424,7 +424,7 @@ bool CardDeliverModel::RunDeliver()
         return false;
     }
     if (m_entry)
-        m_parts.Journal->Mark(*m_entry, params::TCardOpStage::Central);
+        m_parts.Journal->Mark(*m_entry, params::TMoneyStage::Central);
     model::TCardUser &returned = *m_issuedCard;
     if (m_medium == kMediumElectronic && !returned.CardUserOpenId.empty() && m_parts.ActivateCard) {
         core::LogInfo(core::Format("激活电子卡[%s]消息推送", params::MaskMiddleThree(returned.CardUserPhone)));

@@ -165,9 +165,9 @@ bool CompletePendingIssue(const platform::TCardData &card, const CardDeliverPart
     if (!p.Journal)
         return false;
     for (const std::filesystem::path &file : p.Journal->Files()) {
-        params::TCardOpEntry entry;
+        params::TMoneyEntry entry;
         try {
-            entry = params::TCardOpJournal::Read(file);
+            entry = params::TMoneyJournal::Read(file);
         } catch (const std::exception &) {
             continue;
         }
@@ -175,7 +175,7 @@ bool CompletePendingIssue(const platform::TCardData &card, const CardDeliverPart
             continue;
         const model::TCardUser *sent = entry.RecordAs<model::TCardUser>();
         core::IPrompt &prompt = *p.Prompt;
-        if (entry.Stage == params::TCardOpStage::Intent) {
+        if (entry.Stage == params::TMoneyStage::Numbered) {
             std::unique_ptr<model::TCardUser> held;
             try {
                 held = p.ReadCardUser ? p.ReadCardUser(entry.CardUserNum) : nullptr;

@@ -15,7 +15,7 @@
 #include "model/organisation.h"
 #include "model/sales.h"
 #include "model/settings.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "platform/cards/ISmartCardService.h"
 
 #include <array>
@@ -32,7 +32,7 @@ class IClock;
 class IPrompt;
 } // namespace core
 namespace params {
-class TCardOpJournal;
+class TMoneyJournal;
 }
 
 namespace cards {
@@ -80,7 +80,7 @@ struct CardDeliverParts
     //! The automatic read of continuous issue and the keypad's re-enable.
     core::IScheduler *Scheduler = nullptr;
     //! Null: no journal.
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     //! The reader's card service; empty: no IC cards.
     std::function<std::unique_ptr<platform::ISmartCardService>()> CardService;
     //! The medium of a call without one.
@@ -342,7 +342,7 @@ private:
     //! The stored-value coupon checked before the issue, written off with its deposit.
     std::unique_ptr<model::TTicketSendDetail> m_issueCoupon;
     std::string m_couponCode;
-    std::optional<params::TCardOpEntry> m_entry;
+    std::optional<params::TMoneyEntry> m_entry;
     std::string m_oriNumber;
     std::string m_printedNum;
     std::string m_cardTypeName;

@@ -7,7 +7,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "platform/Sleeper.h"
 #include "platform/cards/CardCodecs.h"
 #include "platform/cards/ISmartCardService.h"
@@ -50,7 +50,7 @@ struct PaidMembershipModel::Pending
     std::unique_ptr<model::TCustomerRegister> Request;
     bool Renewal = false;
     std::string Tender;
-    std::unique_ptr<params::TCardOpEntry> Entry;
+    std::unique_ptr<params::TMoneyEntry> Entry;
 };
 
 PaidPeriod PaidPeriodOf(const model::TCustomerLevelDetail &d)
@@ -355,8 +355,8 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
         return Outcome::Cancel;
 
     if (m_parts.Journal) {
-        pending->Entry = std::make_unique<params::TCardOpEntry>();
-        params::TCardOpEntry &entry = *pending->Entry;
+        pending->Entry = std::make_unique<params::TMoneyEntry>();
+        params::TMoneyEntry &entry = *pending->Entry;
         entry.Kind = kPaidMemberJournalKind;
         entry.DocumentNum = log.VipCardUserLogFid;
         entry.PaymentRef = log.VipCardUserPayNo;
@@ -364,7 +364,7 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
         entry.Records.push_back(model::CloneOf(log));
         entry.Records.push_back(model::CloneOf(request));
         try {
-            m_parts.Journal->Mark(entry, params::TCardOpStage::Paid);
+            m_parts.Journal->Mark(entry, params::TMoneyStage::Done);
         } catch (const std::exception &e) {
             // the purchase goes on: the screen itself keeps it until it is booked
             core::LogError(std::string("付费会员单据记录失败：") + e.what());
@@ -509,7 +509,7 @@ bool PaidMembershipModel::Book(Pending &pending)
     if (m_parts.Journal && pending.Entry) {
         pending.Entry->Records[0] = model::CloneOf(log);
         try {
-            m_parts.Journal->Mark(*pending.Entry, params::TCardOpStage::Central);
+            m_parts.Journal->Mark(*pending.Entry, params::TMoneyStage::Central);
         } catch (const std::exception &e) {
             core::LogError(std::string("付费会员单据记录失败：") + e.what());
         }
@@ -647,7 +647,7 @@ int ShowPaidMembershipForm(const std::string &, const PaidMembershipParts &parts
     return result == 1 ? 1 : 2;
 }
 
-params::TCardOpResolution ResolvePaidMemberEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                   services::rpc::IMemberRpcService &centre,
                                                   const std::function<void(const model::TVipCardUserLog &log)> &saveLog)
 {
@@ -655,26 +655,26 @@ params::TCardOpResolution ResolvePaidMemberEntry(params::TCardOpEntry &entry, co
     auto *request = entry.RecordAs<model::TCustomerRegister>(1);
     if (!log || !request) {
         journal.Note(entry, "付费会员单据不完整");
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage != params::TCardOpStage::Central) {
+    if (entry.Stage != params::TMoneyStage::Central) {
         const auto record = centre.ReadPurchaseRecord(log->SystemBookCode, request->BillNo);
         if (!record || record->Uid == 0 || record->BillNo != request->BillNo) {
             const auto member = centre.Purchase(log->SystemBookCode, *request);
             if (!member) {
                 // a reply without the member proves nothing: the next run reads it back first
                 journal.Note(entry, kNoMemberAnswered);
-                return params::TCardOpResolution::Pending;
+                return params::TMoneyResolution::Pending;
             }
             if (member->LevelDeadline.Value() != 0)
                 log->VipCardUserValidDate = member->LevelDeadline;
         } else if (record->ExpireTime.Value() != 0) {
             log->VipCardUserValidDate = record->ExpireTime;
         }
-        journal.Mark(entry, params::TCardOpStage::Central);
+        journal.Mark(entry, params::TMoneyStage::Central);
     }
     saveLog(*log);
-    return params::TCardOpResolution::Done;
+    return params::TMoneyResolution::Done;
 }
 
 } // namespace cards

@@ -34,9 +34,9 @@ namespace platform::display {
 class ICustomerScreenOperations;
 } // namespace platform::display
 namespace params {
-class TCardOpJournal;
-struct TCardOpEntry;
-enum class TCardOpResolution;
+class TMoneyJournal;
+struct TMoneyEntry;
+enum class TMoneyResolution;
 } // namespace params
 namespace services::rpc {
 class IMemberRpcService;
@@ -112,7 +112,7 @@ struct PaidMembershipParts
     //! The 3-second pauses between the booking's tries.
     platform::ISleeper *Sleeper = nullptr;
     //! Null: no journal (a pending purchase then lives only as long as the screen).
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     ICardDrawer *Drawer = nullptr;
     //! Null: online tenders are refused.
     ICardOnlinePayments *OnlinePayments = nullptr;
@@ -261,7 +261,7 @@ private:
 //! Books a journal entry of a paid purchase that a closed screen left: the centre's record read
 //! back by its log number, else the purchase sent again, then the local log; Done once both
 //! hold, Pending while the centre cannot be reached.
-params::TCardOpResolution ResolvePaidMemberEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                   services::rpc::IMemberRpcService &centre,
                                                   const std::function<void(const model::TVipCardUserLog &log)> &saveLog);
 

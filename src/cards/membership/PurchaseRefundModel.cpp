@@ -4,7 +4,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/OnlineChannel.h"
 #include "platform/Sleeper.h"
 #include "services/rpc/MemberRpcService.h"
@@ -19,7 +19,7 @@ namespace {
 constexpr int kCancelTries = 3;
 constexpr const char *kPaidRefundUnconfirmed = "付费会员退款结果未确认";
 
-void NoteQuietly(const params::TCardOpJournal *journal, params::TCardOpEntry &entry, const std::string &error)
+void NoteQuietly(const params::TMoneyJournal *journal, params::TMoneyEntry &entry, const std::string &error)
 {
     if (!journal)
         return;
@@ -30,7 +30,7 @@ void NoteQuietly(const params::TCardOpJournal *journal, params::TCardOpEntry &en
     }
 }
 
-void MarkQuietly(const params::TCardOpJournal *journal, params::TCardOpEntry &entry, params::TCardOpStage stage)
+void MarkQuietly(const params::TMoneyJournal *journal, params::TMoneyEntry &entry, params::TMoneyStage stage)
 {
     if (!journal)
         return;
@@ -138,7 +138,7 @@ bool PurchaseRefundModel::PendingRefundOf(std::int64_t uid) const
         return false;
     for (const auto &file : m_parts.Journal->Files()) {
         try {
-            const params::TCardOpEntry entry = params::TCardOpJournal::Read(file);
+            const params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
             if (entry.Kind != kPaidMemberRefundJournalKind)
                 continue;
             if (const auto *purchase = entry.RecordAs<model::TCustomerPurchase>(1); purchase && purchase->Uid == uid)
@@ -216,14 +216,14 @@ bool PurchaseRefundModel::Refund()
         prompt.systemBox("错误", core::Format("生成会员号失败！:%s", e.what()), core::SystemIcon::Error);
         return false;
     }
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     entry.Kind = kPaidMemberRefundJournalKind;
     entry.DocumentNum = log->VipCardUserLogFid;
     entry.PaymentRef = purchase.TransactionNo;
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
     entry.Records.push_back(model::CloneOf(*log));
     entry.Records.push_back(model::CloneOf(purchase));
-    MarkQuietly(m_parts.Journal, entry, params::TCardOpStage::Intent);
+    MarkQuietly(m_parts.Journal, entry, params::TMoneyStage::Numbered);
 
     const bool online = !purchase.TransactionNo.empty() && m_parts.IsOnlineTender &&
                         m_parts.IsOnlineTender(purchase.PaymentType);
@@ -264,7 +264,7 @@ bool PurchaseRefundModel::Refund()
                 m_parts.Journal->Remove(entry);
             return false;
         }
-        MarkQuietly(m_parts.Journal, entry, params::TCardOpStage::Paid);
+        MarkQuietly(m_parts.Journal, entry, params::TMoneyStage::Done);
     }
 
     std::string error;
@@ -283,7 +283,7 @@ bool PurchaseRefundModel::Refund()
             m_parts.Journal->Remove(entry);
         return false;
     }
-    MarkQuietly(m_parts.Journal, entry, params::TCardOpStage::Central);
+    MarkQuietly(m_parts.Journal, entry, params::TMoneyStage::Central);
     try {
         m_parts.SaveLog(*log);
         if (m_parts.Journal)
@@ -307,8 +307,8 @@ bool ShowPurchaseRecordsForm(const model::TCustomerDTO &member, const PurchaseRe
     return parts.RunList && parts.RunList(model) == 1;
 }
 
-params::TCardOpResolution ResolvePaidMemberRefundEntry(params::TCardOpEntry &entry,
-                                                        const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry,
+                                                        const params::TMoneyJournal &journal,
                                                         services::rpc::IMemberRpcService &centre,
                                                         const std::function<void(const model::TVipCardUserLog &log)> &saveLog,
                                                         const PaidRefundReadBack &readBackRefund)
@@ -317,9 +317,9 @@ params::TCardOpResolution ResolvePaidMemberRefundEntry(params::TCardOpEntry &ent
     auto *purchase = entry.RecordAs<model::TCustomerPurchase>(1);
     if (!log || !purchase) {
         journal.Note(entry, "付费会员退款记录不完整");
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TCardOpStage::Intent) {
+    if (entry.Stage == params::TMoneyStage::Numbered) {
         // the payout went out unanswered: the payment service's read-back under its refund
         // number settles it; while it cannot tell, the entry stays for the cashier
         const params::TRefundSeen seen = readBackRefund && !entry.RefundNo.empty()
@@ -327,23 +327,23 @@ params::TCardOpResolution ResolvePaidMemberRefundEntry(params::TCardOpEntry &ent
                                              : params::TRefundSeen::Open;
         if (seen == params::TRefundSeen::NotRefunded) {
             core::LogWarn(core::Format("付费会员退款[%s]回查未退款，撤销该退款", entry.RefundNo));
-            return params::TCardOpResolution::Done;
+            return params::TMoneyResolution::Done;
         }
         if (seen == params::TRefundSeen::Open) {
             journal.Note(entry, kPaidRefundUnconfirmed);
-            return params::TCardOpResolution::Pending;
+            return params::TMoneyResolution::Pending;
         }
         core::LogInfo(core::Format("付费会员退款[%s]回查已退款", entry.RefundNo));
-        journal.Mark(entry, params::TCardOpStage::Paid);
+        journal.Mark(entry, params::TMoneyStage::Done);
     }
-    if (entry.Stage == params::TCardOpStage::Paid) {
+    if (entry.Stage == params::TMoneyStage::Done) {
         const std::string uid = std::to_string(purchase->Uid);
         if (centre.CheckRefundPurchase(log->SystemBookCode, uid)->Uid != 0)
             centre.RefundPurchase(uid, log->VipCardUserOperator);
-        journal.Mark(entry, params::TCardOpStage::Central);
+        journal.Mark(entry, params::TMoneyStage::Central);
     }
     saveLog(*log);
-    return params::TCardOpResolution::Done;
+    return params::TMoneyResolution::Done;
 }
 
 } // namespace cards

@@ -27,7 +27,7 @@ struct PurchaseRefundParts
     core::IPrompt *Prompt = nullptr;
     const core::IClock *Clock = nullptr;
     platform::ISleeper *Sleeper = nullptr;
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> MemberCentre;
     PaidMemberTill Till;
     //! A level by its id, with its periods; none when unknown.
@@ -97,8 +97,8 @@ using PaidRefundReadBack = std::function<params::TRefundSeen(const std::string &
 //! settled by `readBackRefund` under its refund number: refunded, the steps follow; no such
 //! refund, the entry is done with (nothing moved); while it cannot tell (or without a
 //! read-back), the refund stays.
-params::TCardOpResolution ResolvePaidMemberRefundEntry(params::TCardOpEntry &entry,
-                                                        const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry,
+                                                        const params::TMoneyJournal &journal,
                                                         services::rpc::IMemberRpcService &centre,
                                                         const std::function<void(const model::TVipCardUserLog &log)> &saveLog,
                                                         const PaidRefundReadBack &readBackRefund = {});

@@ -178,7 +178,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             if (!row.Sent && row.Points != 0 && (goods || row.Coupon) && row.Fid.empty())
                 row.Fid = m_ports.NextFid();
         if (!m_entry) {
-            m_entry = std::make_unique<params::TCardOpEntry>();
+            m_entry = std::make_unique<params::TMoneyEntry>();
             m_entry->Kind = kPointExchangeJournal;
             m_entry->CardUserNum = m_card.CardUserNum;
             for (const PointExchangeRow &row : rows)
@@ -230,7 +230,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
                 progress->set(kRowProgress[i], core::Format("正在操作[%s]", record->ConsumePointMemo));
                 core::LogInfo(core::Format("开始%s积分兑换%s", kRowOrdinals[i], shown));
                 row.Tried = true;
-                JournalRow(*record, params::TCardOpStage::Paid);
+                JournalRow(*record, params::TMoneyStage::Done);
                 m_ports.SaveGoodsPoints(*record, customerId);
                 core::LogInfo(core::Format("完成%s积分兑换%s", kRowOrdinals[i], shown));
             } else {
@@ -252,7 +252,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
                 const model::TTicketSendDetailArray none;
                 const model::TTicketSendDetailArray *coupons = send->PeekTicketSendDetailList();
                 row.Tried = true;
-                JournalRow(*record, params::TCardOpStage::Paid);
+                JournalRow(*record, params::TMoneyStage::Done);
                 auto issued = m_ports.SaveCouponPoints(*record, customerId, coupons ? *coupons : none);
                 record->SetPresendTicketSendDetails(std::move(issued));
                 core::LogInfo(core::Format("生成券明细数据%d", n));
@@ -265,7 +265,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             m_exchanged += row.Points;
             balance -= row.Points;
             m_card.Member.Point = static_cast<int>(std::lround(balance));
-            JournalRow(*record, params::TCardOpStage::Central);
+            JournalRow(*record, params::TMoneyStage::Central);
             if (goods && i == 2)
                 prompt.message("请等待小票打印完成后再点击确定！");
             try {
@@ -301,7 +301,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
                     m_entry->Records.pop_back();
                 try {
                     if (m_ports.Journal)
-                        m_ports.Journal->Mark(*m_entry, params::TCardOpStage::Central);
+                        m_ports.Journal->Mark(*m_entry, params::TMoneyStage::Central);
                 } catch (const std::exception &) {
                     // the entry's file keeps the row at "paid": the resolver reads it back
                 }
@@ -326,7 +326,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
     }
 }
 
-void PointExchangeAction::JournalRow(const model::TConsumePoint &record, params::TCardOpStage stage)
+void PointExchangeAction::JournalRow(const model::TConsumePoint &record, params::TMoneyStage stage)
 {
     // the row's record replaces its own earlier copy, which is always the last one
     const auto *last = m_entry->Records.empty() ? nullptr

@@ -9,7 +9,7 @@
 #include "cards/points/PointCouponTypePicker.h"
 #include "cards/points/PointGoods.h"
 #include "core/TDateTime.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
 #include "model/itemdata.h"
@@ -106,7 +106,7 @@ struct PointExchangePorts
     core::IPrompt *Prompt = nullptr;
     const core::IClock *Clock = nullptr;
     //! The card operations' journal; none keeps the exchange in memory only.
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     //! The online-state check before anything happens; none passes.
     std::function<bool()> CheckOnline;
     //! The next "CONSUME_POINT" number.
@@ -176,7 +176,7 @@ private:
     //! Whether the centre holds the record (read back by its number); none when it cannot tell.
     std::optional<bool> HeldBefore(const model::TConsumePoint &record) const;
     //! Keeps the row's record in the journal's entry at the stage given.
-    void JournalRow(const model::TConsumePoint &record, params::TCardOpStage stage);
+    void JournalRow(const model::TConsumePoint &record, params::TMoneyStage stage);
     bool Checks(PointPage page, PointExchangeRows &rows, double total);
     bool CheckActivityTotals(const PointExchangeRows &rows);
     bool CheckStockAndLimits(PointExchangeRows &rows);
@@ -191,7 +191,7 @@ private:
     double m_exchanged = 0;
     bool m_busy = false;
     //! The journal entry of the exchange under way (the rows the centre holds).
-    std::unique_ptr<params::TCardOpEntry> m_entry;
+    std::unique_ptr<params::TMoneyEntry> m_entry;
 };
 
 } // namespace cards

@@ -33,7 +33,7 @@ std::string PurchaseMemo(const model::TPointOrderDetail &goods, int units, doubl
     return core::Format("兑换物品=%s|物品数量=%d|消费金额|%.2f", goods.PointOrderDetailItemName, units, money);
 }
 
-void Note(const params::TCardOpJournal *journal, params::TCardOpEntry *entry, const std::string &error)
+void Note(const params::TMoneyJournal *journal, params::TMoneyEntry *entry, const std::string &error)
 {
     if (!journal || !entry)
         return;
@@ -314,7 +314,7 @@ struct PointPurchaseModel::Paid
     bool IncomeSaved = false;
     bool PointsTried = false;
     bool PointsSaved = false;
-    std::unique_ptr<params::TCardOpEntry> Entry;
+    std::unique_ptr<params::TMoneyEntry> Entry;
 };
 
 PointPurchaseModel::PointPurchaseModel(model::TConsumePoint &record, const model::TPointOrderDetail &goods,
@@ -401,14 +401,14 @@ bool PointPurchaseModel::Checks()
     return true;
 }
 
-void PointPurchaseModel::Mark(Paid &paid, params::TCardOpStage stage)
+void PointPurchaseModel::Mark(Paid &paid, params::TMoneyStage stage)
 {
-    const params::TCardOpJournal *journal = m_exchange.Journal;
+    const params::TMoneyJournal *journal = m_exchange.Journal;
     if (!journal)
         return;
     try {
         if (!paid.Entry) {
-            paid.Entry = std::make_unique<params::TCardOpEntry>();
+            paid.Entry = std::make_unique<params::TMoneyEntry>();
             paid.Entry->Kind = kPointPurchaseJournal;
             paid.Entry->DocumentNum = m_record.ConsumePointFid;
             paid.Entry->CardUserNum = m_record.ConsumePointCustNum;
@@ -492,7 +492,7 @@ PointPurchaseModel::Outcome PointPurchaseModel::Ok()
         income.AccountBankNum = m_ports.AccountBankNum(income.OtherInoutPaymentType);
     // an online payment's money is taken: from here on the purchase is kept until it is saved
     if (!income.OtherInoutPayNo.empty())
-        Mark(*paid, params::TCardOpStage::Paid);
+        Mark(*paid, params::TMoneyStage::Done);
     m_pending = std::move(paid);
     return Save(*m_pending) ? Outcome::Ok : Outcome::Stay;
 }
@@ -563,7 +563,7 @@ bool PointPurchaseModel::Save(Paid &paid)
             return false;
         }
         // the server holds the money's record: the points must follow it
-        Mark(paid, params::TCardOpStage::Central);
+        Mark(paid, params::TMoneyStage::Central);
     }
     if (!paid.PointsSaved) {
         try {
@@ -602,36 +602,36 @@ void PointPurchaseModel::Close()
 
 // --- the journal ------------------------------------------------------------------------------
 
-params::TCardOpResolution ResolvePointPurchaseEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                     const UnConsumePointCentre &centre)
 {
     auto *point = entry.RecordAs<model::TConsumePoint>(0);
     auto *income = entry.RecordAs<model::TOtherInout>(1);
     if (!point || !income) {
         journal.Note(entry, "积分换购单据不完整");
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TCardOpStage::Paid || entry.Stage == params::TCardOpStage::Intent) {
+    if (entry.Stage == params::TMoneyStage::Done || entry.Stage == params::TMoneyStage::Numbered) {
         auto held = SaveIncome(centre, *income, true);
         point->ConsumePointRefBillNo = held->OtherInoutBillNo;
         entry.Records[1] = std::move(held);
-        journal.Mark(entry, params::TCardOpStage::Central);
+        journal.Mark(entry, params::TMoneyStage::Central);
     }
     SavePurchasePoints(centre, *point, true);
-    return params::TCardOpResolution::Done;
+    return params::TMoneyResolution::Done;
 }
 
-params::TCardOpResolution ResolvePointExchangeEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                     const UnConsumePointCentre &centre)
 {
     // The last record of an entry left at "paid" went out without an answer that tells: it is
     // read back under its number and, when the centre holds none, a goods row is saved again
     // under that number (a coupon row waits: its coupons are the screen's).
-    if (entry.Stage == params::TCardOpStage::Paid && !entry.Records.empty()) {
+    if (entry.Stage == params::TMoneyStage::Done && !entry.Records.empty()) {
         const auto *point = entry.RecordAs<model::TConsumePoint>(entry.Records.size() - 1);
         if (!point) {
             journal.Note(entry, "积分兑换单据不完整");
-            return params::TCardOpResolution::Pending;
+            return params::TMoneyResolution::Pending;
         }
         const auto held = point->ConsumePointCustNum == 0 ? centre.ReadNoCardConsumePoints(point->CustomerId)
                                                           : centre.ReadConsumePoints(point->ConsumePointCustNum);
@@ -641,17 +641,17 @@ params::TCardOpResolution ResolvePointExchangeEntry(params::TCardOpEntry &entry,
         if (!found) {
             if (point->ConsumePointType != kPointExchangeGoodsType) {
                 journal.Note(entry, "积分兑券待核实");
-                return params::TCardOpResolution::Pending;
+                return params::TMoneyResolution::Pending;
             }
             centre.SaveConsumePoint(*point, point->CustomerId);
             core::LogInfo(core::Format("积分兑换单据[%s]补记入会员中心", point->ConsumePointFid));
         }
-        journal.Mark(entry, params::TCardOpStage::Central);
+        journal.Mark(entry, params::TMoneyStage::Central);
     }
     for (std::size_t i = 0; i < entry.Records.size(); ++i)
         if (const auto *point = entry.RecordAs<model::TConsumePoint>(i))
             core::LogInfo(core::Format("积分兑换单据[%s]已记入会员中心", point->ConsumePointFid));
-    return params::TCardOpResolution::Done;
+    return params::TMoneyResolution::Done;
 }
 
 } // namespace cards

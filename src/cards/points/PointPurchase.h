@@ -167,7 +167,7 @@ private:
     bool Checks();
     bool PayOnline(Paid &paid);
     bool Save(Paid &paid);
-    void Mark(Paid &paid, params::TCardOpStage stage);
+    void Mark(Paid &paid, params::TMoneyStage stage);
     double GradeRate() const;
 
     model::TConsumePoint &m_record;
@@ -190,12 +190,12 @@ private:
 //! Completes a purchase a closed dialog left paid: the other income at the business server (read
 //! back by its bill number first) and at the till, then the points at the member centre (read
 //! back by the record's number first). Pending while a server cannot be reached.
-params::TCardOpResolution ResolvePointPurchaseEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                     const UnConsumePointCentre &centre);
 //! A point exchange a closed screen left: the rows it holds are booked at the member centre; a
 //! row left in flight (the entry at "paid", its record last) is read back under its number and
 //! a goods row the centre does not hold is saved again under it. Pending while it cannot tell.
-params::TCardOpResolution ResolvePointExchangeEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                     const UnConsumePointCentre &centre);
 
 } // namespace cards

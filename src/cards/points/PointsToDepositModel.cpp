@@ -363,7 +363,7 @@ bool PointsToDepositModel::Exchange()
 
 void PointsToDepositModel::OpenEntry(const model::TConsumePoint &point, const model::TCardDeposit &deposit)
 {
-    m_entry = std::make_unique<params::TCardOpEntry>();
+    m_entry = std::make_unique<params::TMoneyEntry>();
     m_entry->Kind = kPointToDepositJournal;
     m_entry->DocumentNum = deposit.DepositFid;
     m_entry->CardUserNum = deposit.DepositCustNum;
@@ -378,7 +378,7 @@ void PointsToDepositModel::OpenEntry(const model::TConsumePoint &point, const mo
         m_ports.Journal->Write(*m_entry);
 }
 
-void PointsToDepositModel::Mark(params::TCardOpStage stage)
+void PointsToDepositModel::Mark(params::TMoneyStage stage)
 {
     if (!m_entry)
         return;
@@ -418,7 +418,7 @@ bool PointsToDepositModel::RunTyped(model::TConsumePoint &point, model::TCardDep
     try {
         OpenEntry(point, deposit);
         // from the first post on the centre may hold both records
-        Mark(params::TCardOpStage::Paid);
+        Mark(params::TMoneyStage::Done);
     } catch (const std::exception &e) {
         ShowSaveFailure(e);
         m_enabled = true; // nothing was sent
@@ -448,10 +448,10 @@ bool PointsToDepositModel::RunTyped(model::TConsumePoint &point, model::TCardDep
             Note(saved.FirstError);
             throw core::Exception(saved.FirstError);
         }
-        Mark(params::TCardOpStage::Central);
+        Mark(params::TMoneyStage::Central);
         if (m_till.LocalDataMode) {
             m_ports.SaveLocalDeposit(deposit);
-            Mark(params::TCardOpStage::Local);
+            Mark(params::TMoneyStage::Local);
         }
     } catch (const std::exception &e) {
         Note(e.what());
@@ -482,12 +482,12 @@ bool PointsToDepositModel::RunIc(model::TConsumePoint &point, model::TCardDeposi
         OpenEntry(point, deposit);
         movement = m_ports.SaveThroughPointService(point, deposit);
         // the records stand: what is left is the card, which the card's next read also writes
-        params::TCardOpEntry waiting;
+        params::TMoneyEntry waiting;
         waiting.Kind = params::cardop::kDeposit;
         waiting.DocumentNum = deposit.DepositFid;
         waiting.CardUserNum = deposit.DepositCustNum;
         waiting.CardSerial = m_entry->CardSerial;
-        waiting.Stage = params::TCardOpStage::Local;
+        waiting.Stage = params::TMoneyStage::Local;
         waiting.Time = m_entry->Time;
         waiting.Records.push_back(CopyDeposit(deposit));
         if (m_ports.Journal) {
@@ -536,7 +536,7 @@ bool PointsToDepositModel::WriteCard(const model::TCardDeposit &deposit)
                 case CardShows::TheDeposit: break; // an earlier attempt landed after all
                 case CardShows::Nothing: WriteDepositOnCard(*reader, deposit, now.IssueData.BranchNum); break;
                 }
-                Mark(params::TCardOpStage::Card);
+                Mark(params::TMoneyStage::Card);
                 CloseEntry();
                 return true;
             } catch (const std::exception &e) {
@@ -568,39 +568,39 @@ void PointsToDepositModel::PrintVoucher(const model::TConsumePoint &point)
     }
 }
 
-params::TCardOpResolution ResolvePointToDeposit(
-    params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePointToDeposit(
+    params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
     const std::function<std::unique_ptr<model::TCardDeposit>(const model::TCardDeposit &sent)> &readBack,
     const std::function<void(const model::TCardDeposit &deposit)> &saveLocally)
 {
     const model::TCardDeposit *deposit = entry.RecordAs<model::TCardDeposit>();
     if (!deposit) {
         journal.Note(entry, "卡操作日志没有单据记录");
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
     const std::string what = core::Format("积分转储值[%s]", entry.DocumentNum);
-    if (entry.Stage == params::TCardOpStage::Intent) {
+    if (entry.Stage == params::TMoneyStage::Numbered) {
         core::LogInfo(what + "未发送，已取消");
-        return params::TCardOpResolution::Done;
+        return params::TMoneyResolution::Done;
     }
-    if (entry.Stage == params::TCardOpStage::Paid) {
+    if (entry.Stage == params::TMoneyStage::Done) {
         std::unique_ptr<model::TCardDeposit> held;
         try {
             held = readBack(*deposit);
         } catch (const std::exception &e) {
             journal.Note(entry, e.what());
             core::LogError(what + "远程校验失败：" + e.what());
-            return params::TCardOpResolution::Pending;
+            return params::TMoneyResolution::Pending;
         }
         if (!held || !params::SameCardDeposit(held.get(), deposit)) {
             // the centre never booked it, and the cashier was told it failed
             core::LogInfo(what + "中心未保存，已取消");
-            return params::TCardOpResolution::Done;
+            return params::TMoneyResolution::Done;
         }
         core::LogInfo(what + "远程已保存");
-        journal.Mark(entry, params::TCardOpStage::Central);
+        journal.Mark(entry, params::TMoneyStage::Central);
     }
-    if (entry.Stage == params::TCardOpStage::Central && saveLocally) {
+    if (entry.Stage == params::TMoneyStage::Central && saveLocally) {
         try {
             model::TCardDeposit local;
             local.Assign(deposit);
@@ -609,11 +609,11 @@ params::TCardOpResolution ResolvePointToDeposit(
         } catch (const std::exception &e) {
             journal.Note(entry, e.what());
             core::LogError(what + "本地补保存失败：" + e.what());
-            return params::TCardOpResolution::Pending;
+            return params::TMoneyResolution::Pending;
         }
         core::LogInfo(what + "本地补保存成功");
     }
-    return params::TCardOpResolution::Done;
+    return params::TMoneyResolution::Done;
 }
 
 } // namespace cards

@@ -15,7 +15,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
 #include "model/memberdto.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "platform/cards/ISmartCardService.h"
 
 #include <functional>
@@ -103,7 +103,7 @@ struct PointToDepositPorts
     core::IPrompt *Prompt = nullptr;
     const core::IClock *Clock = nullptr;
     //! The card operations' journal; none keeps the conversion in memory only.
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     //! Waits between a lost reply and its read-back.
     platform::ISleeper *Sleeper = nullptr;
     //! The online-state check before anything happens; none passes.
@@ -173,7 +173,7 @@ private:
     bool RunIc(model::TConsumePoint &point, model::TCardDeposit &deposit);
     bool WriteCard(const model::TCardDeposit &deposit);
     void OpenEntry(const model::TConsumePoint &point, const model::TCardDeposit &deposit);
-    void Mark(params::TCardOpStage stage);
+    void Mark(params::TMoneyStage stage);
     void Note(const std::string &why);
     void CloseEntry();
     void ShowSaveFailure(const std::exception &e);
@@ -187,14 +187,14 @@ private:
     double m_deposit = 0;
     bool m_enabled = true;
     bool m_busy = false;
-    std::unique_ptr<params::TCardOpEntry> m_entry;
+    std::unique_ptr<params::TMoneyEntry> m_entry;
 };
 
 //! What a conversion the till left behind (a crash, a reply the centre lost) comes to: a deposit
 //! the centre holds is finished (stored locally in local-data mode), one it does not hold was
 //! never booked. Pending while the centre cannot be read.
-params::TCardOpResolution ResolvePointToDeposit(
-    params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePointToDeposit(
+    params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
     const std::function<std::unique_ptr<model::TCardDeposit>(const model::TCardDeposit &sent)> &readBack,
     const std::function<void(const model::TCardDeposit &deposit)> &saveLocally);
 

@@ -9,7 +9,7 @@
 #include "model/StateOps.h"
 #include "model/items.h"
 #include "model/runtime/CloneOf.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 
 #include <cmath>
 #include <exception>
@@ -23,7 +23,7 @@ constexpr const char *kPrizeOnlineTender = "线上结算";
 constexpr int kPrizeMemoChars = 100;
 
 //! The journal's record of a step, never raising: the exchange goes on whatever the disk does.
-void PrizeJournalled(const params::TCardOpJournal *journal, const std::function<void()> &write)
+void PrizeJournalled(const params::TMoneyJournal *journal, const std::function<void()> &write)
 {
     if (!journal)
         return;
@@ -34,7 +34,7 @@ void PrizeJournalled(const params::TCardOpJournal *journal, const std::function<
     }
 }
 
-void PrizeAdvance(PrizeBooking &booking, const params::TCardOpJournal *journal, params::TCardOpStage stage)
+void PrizeAdvance(PrizeBooking &booking, const params::TMoneyJournal *journal, params::TMoneyStage stage)
 {
     booking.Entry->Stage = stage;
     booking.Entry->LastError.clear();
@@ -295,7 +295,7 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
     record.PaymentTransactionNo = orderNo;
     // the payment is in the journal before it starts: a till that dies waiting leaves its trace
     booking.Entry->PaymentRef = orderNo;
-    PrizeAdvance(booking, m_ports.Journal, params::TCardOpStage::Intent);
+    PrizeAdvance(booking, m_ports.Journal, params::TMoneyStage::Numbered);
     const TOnlineFeeResult paid = fee.Pay(std::move(order), m_ports.Till.Operator);
     if (m_ports.ClearCustomerScreen)
         m_ports.ClearCustomerScreen();
@@ -323,10 +323,10 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
 
 void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports)
 {
-    params::TCardOpEntry &entry = *booking.Entry;
-    if (entry.Stage == params::TCardOpStage::Intent)
+    params::TMoneyEntry &entry = *booking.Entry;
+    if (entry.Stage == params::TMoneyStage::Numbered)
         throw std::runtime_error("退款结果未确认");
-    if (entry.Stage == params::TCardOpStage::Paid) {
+    if (entry.Stage == params::TMoneyStage::Done) {
         const model::TPosExchangeRecordPosDTO &record = *booking.Record;
         // a record that may be on the server already is sent again only when the server,
         // asked by the till's number, holds none: a lost reply never books it twice
@@ -346,9 +346,9 @@ void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports)
             booking.RecordMayBeSent = true;
             ports.UploadRecord(record);
         }
-        PrizeAdvance(booking, ports.Journal, params::TCardOpStage::Central);
+        PrizeAdvance(booking, ports.Journal, params::TMoneyStage::Central);
     }
-    if (entry.Stage == params::TCardOpStage::Central) {
+    if (entry.Stage == params::TMoneyStage::Central) {
         model::TOtherInout &doc = *booking.Doc;
         doc.OtherInoutAuditMan = ports.Till.Operator;
         if (std::fabs(doc.OtherInoutMoney) > 0.001 && ports.SaveAndAudit)
@@ -362,7 +362,7 @@ void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports)
                 core::LogError(std::string("兑奖费用单本地保存失败：") + e.what());
             }
         }
-        PrizeAdvance(booking, ports.Journal, params::TCardOpStage::Local);
+        PrizeAdvance(booking, ports.Journal, params::TMoneyStage::Local);
     }
 }
 
@@ -428,8 +428,8 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::Confirm()
     if (!BuildBooking(*booking, chosen))
         return Outcome::Stay;
     model::TOtherInout &doc = *booking->Doc;
-    booking->Entry = std::make_unique<params::TCardOpEntry>();
-    params::TCardOpEntry &entry = *booking->Entry;
+    booking->Entry = std::make_unique<params::TMoneyEntry>();
+    params::TMoneyEntry &entry = *booking->Entry;
     entry.Kind = kPrizeExchangeJournalKind;
     entry.DocumentNum = doc.OtherInoutBillNo;
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ports.Clock->Now());
@@ -444,7 +444,7 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::Confirm()
     }
 
     // Paid: from here on the exchange lives in the journal until every save is done.
-    PrizeAdvance(*booking, m_ports.Journal, params::TCardOpStage::Paid);
+    PrizeAdvance(*booking, m_ports.Journal, params::TMoneyStage::Done);
     m_pending = std::move(booking);
     if (!Save(*m_pending))
         return Outcome::Stay;
@@ -459,25 +459,25 @@ bool ShowPosExchangeRecordForm(const TPrizeOffer &offer, const PrizeExchangePort
     return ports.RunRecordDialog && ports.RunRecordDialog(model) == 1;
 }
 
-params::TCardOpResolution ResolvePrizeEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                             const PrizeExchangePorts &ports)
 {
     const auto *doc = entry.RecordAs<model::TOtherInout>(0);
     const auto *record = entry.RecordAs<model::TPosExchangeRecordPosDTO>(1);
     if (!doc || !record) {
         journal.Note(entry, "兑奖单据不完整");
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TCardOpStage::Intent) {
+    if (entry.Stage == params::TMoneyStage::Numbered) {
         // whether the channel took or gave back the money is not known here: the cashier settles it
         journal.Note(entry, entry.Kind == kPrizeRefundJournalKind ? "兑奖退款结果未确认，请到交易查询中确认结果"
                                                                   : "兑奖支付结果未确认，请到交易查询中确认结果");
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
     PrizeBooking booking;
     booking.Doc = model::CloneOf(*doc);
     booking.Record = model::CloneOf(*record);
-    booking.Entry = std::make_unique<params::TCardOpEntry>();
+    booking.Entry = std::make_unique<params::TMoneyEntry>();
     booking.Entry->Kind = entry.Kind;
     booking.Entry->DocumentNum = entry.DocumentNum;
     booking.Entry->PaymentRef = entry.PaymentRef;
@@ -492,9 +492,9 @@ params::TCardOpResolution ResolvePrizeEntry(params::TCardOpEntry &entry, const p
     } catch (const std::exception &e) {
         entry.Stage = booking.Entry->Stage;
         journal.Note(entry, e.what());
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
-    return params::TCardOpResolution::Done;
+    return params::TMoneyResolution::Done;
 }
 
 } // namespace cards

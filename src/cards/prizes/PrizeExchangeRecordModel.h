@@ -32,9 +32,9 @@ class TPosItem;
 class TPosOrder;
 } // namespace model
 namespace params {
-class TCardOpJournal;
-struct TCardOpEntry;
-enum class TCardOpResolution;
+class TMoneyJournal;
+struct TMoneyEntry;
+enum class TMoneyResolution;
 } // namespace params
 
 namespace cards {
@@ -71,7 +71,7 @@ struct PrizeExchangePorts
     core::IPrompt *Prompt = nullptr;
     const core::IClock *Clock = nullptr;
     //! Null: no journal (a pending exchange then lives only as long as the dialog).
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     ICardDrawer *Drawer = nullptr;
     //! Null: online tenders are refused.
     ICardOnlinePayments *OnlinePayments = nullptr;
@@ -153,7 +153,7 @@ struct PrizeBooking
 {
     std::unique_ptr<model::TOtherInout> Doc;
     std::unique_ptr<model::TPosExchangeRecordPosDTO> Record;
-    std::unique_ptr<params::TCardOpEntry> Entry;
+    std::unique_ptr<params::TMoneyEntry> Entry;
     //! The exchange record may have reached the server already (an earlier attempt, a booking
     //! taken up from the journal): it is read back by its number before it is sent again.
     bool RecordMayBeSent = false;
@@ -235,7 +235,7 @@ void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports);
 
 //! Completes an exchange or refund a failure or a crash left after its money moved; one whose
 //! channel refund is not known to have gone through stays for the cashier.
-params::TCardOpResolution ResolvePrizeEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolvePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                             const PrizeExchangePorts &ports);
 
 } // namespace cards

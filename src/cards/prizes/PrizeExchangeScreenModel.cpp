@@ -9,7 +9,7 @@
 #include "model/StateOps.h"
 #include "model/items.h"
 #include "model/runtime/CloneOf.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 
 #include <cctype>
 #include <cmath>
@@ -43,7 +43,7 @@ std::string PrizeDisplayName(const PrizeExchangePorts &ports, const model::TPosI
     return item.ItemName;
 }
 
-void PrizeRefundJournalled(const params::TCardOpJournal *journal, const std::function<void()> &write)
+void PrizeRefundJournalled(const params::TMoneyJournal *journal, const std::function<void()> &write)
 {
     if (!journal)
         return;
@@ -195,13 +195,13 @@ std::vector<PrizeRecordRow> PrizeExchangeScreenModel::RecordRows() const
     return rows;
 }
 
-bool PrizeExchangeScreenModel::PendingRefundOf(const std::string &recordFid, params::TCardOpEntry &entry) const
+bool PrizeExchangeScreenModel::PendingRefundOf(const std::string &recordFid, params::TMoneyEntry &entry) const
 {
     if (!m_ports.Journal)
         return false;
     for (const auto &file : m_ports.Journal->Files()) {
         try {
-            params::TCardOpEntry read = params::TCardOpJournal::Read(file);
+            params::TMoneyEntry read = params::TMoneyJournal::Read(file);
             const auto *record = read.RecordAs<model::TPosExchangeRecordPosDTO>(1);
             if (read.Kind == kPrizeRefundJournalKind && record && record->RefundRecordFid == recordFid) {
                 entry = std::move(read);
@@ -214,14 +214,14 @@ bool PrizeExchangeScreenModel::PendingRefundOf(const std::string &recordFid, par
     return false;
 }
 
-bool PrizeExchangeScreenModel::CompletePendingRefund(params::TCardOpEntry &entry)
+bool PrizeExchangeScreenModel::CompletePendingRefund(params::TMoneyEntry &entry)
 {
     core::IPrompt &prompt = *m_ports.Prompt;
-    if (entry.Stage == params::TCardOpStage::Intent) {
+    if (entry.Stage == params::TMoneyStage::Numbered) {
         prompt.message("该兑换记录的退款结果未确认，请到交易查询中确认结果！");
         return false;
     }
-    if (ResolvePrizeEntry(entry, *m_ports.Journal, m_ports) != params::TCardOpResolution::Done) {
+    if (ResolvePrizeEntry(entry, *m_ports.Journal, m_ports) != params::TMoneyResolution::Done) {
         prompt.message(core::Format("该兑换记录的退款尚未完成[%s]，请稍后再试！", entry.LastError));
         return false;
     }
@@ -254,7 +254,7 @@ bool PrizeExchangeScreenModel::Refund(int index)
         ~Idle() { busy = false; }
     } idle{m_refundBusy};
     // A refund a failure left is completed, never paid out again.
-    if (params::TCardOpEntry pending; PendingRefundOf(record.RecordFid, pending))
+    if (params::TMoneyEntry pending; PendingRefundOf(record.RecordFid, pending))
         return CompletePendingRefund(pending);
     if (!prompt.confirm(core::Format("确认退货兑奖商品，退款金额[%.2f]？", record.ExchangeAddMoney)))
         return false;
@@ -290,8 +290,8 @@ bool PrizeExchangeScreenModel::Refund(int index)
     }
     refund.TillRecordNo = doc.OtherInoutBillNo;
 
-    booking.Entry = std::make_unique<params::TCardOpEntry>();
-    params::TCardOpEntry &entry = *booking.Entry;
+    booking.Entry = std::make_unique<params::TMoneyEntry>();
+    params::TMoneyEntry &entry = *booking.Entry;
     entry.Kind = kPrizeRefundJournalKind;
     entry.DocumentNum = doc.OtherInoutBillNo;
     entry.PaymentRef = record.PaymentTransactionNo;
@@ -299,7 +299,7 @@ bool PrizeExchangeScreenModel::Refund(int index)
     entry.Records.push_back(model::CloneOf(doc));
     entry.Records.push_back(model::CloneOf(refund));
     const bool online = doc.OtherInoutMoney > 0.0001 && m_ports.IsOnlineTender && m_ports.IsOnlineTender(record.PaymentType);
-    entry.Stage = online ? params::TCardOpStage::Intent : params::TCardOpStage::Paid;
+    entry.Stage = online ? params::TMoneyStage::Numbered : params::TMoneyStage::Done;
     if (m_ports.Journal) {
         try {
             m_ports.Journal->Write(entry);
@@ -337,7 +337,7 @@ bool PrizeExchangeScreenModel::Refund(int index)
         }
         doc.OtherInoutMoney = -doc.OtherInoutMoney;
     }
-    entry.Stage = params::TCardOpStage::Paid;
+    entry.Stage = params::TMoneyStage::Done;
     entry.Records.clear();
     entry.Records.push_back(model::CloneOf(doc));
     entry.Records.push_back(model::CloneOf(refund));

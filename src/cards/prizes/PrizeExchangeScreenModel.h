@@ -79,8 +79,8 @@ public:
 
 private:
     void FillTiles();
-    bool PendingRefundOf(const std::string &recordFid, params::TCardOpEntry &entry) const;
-    bool CompletePendingRefund(params::TCardOpEntry &entry);
+    bool PendingRefundOf(const std::string &recordFid, params::TMoneyEntry &entry) const;
+    bool CompletePendingRefund(params::TMoneyEntry &entry);
     void RefundDone(PrizeBooking &booking);
 
     const PrizeExchangePorts &m_ports;

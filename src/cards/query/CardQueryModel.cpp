@@ -133,7 +133,7 @@ void CardQueryModel::Fill()
     if (m_icCard)
         FillCentralIcState();
     if (m_detailKey != 0 && m_parts.Ic.Journal)
-        m_openOperations = params::OpenCardOpsText(params::OpenCardOps(*m_parts.Ic.Journal, m_detailKey));
+        m_openOperations = params::OpenMoneyOpsText(params::OpenMoneyOps(*m_parts.Ic.Journal, m_detailKey));
 }
 
 void CardQueryModel::FillWallet()

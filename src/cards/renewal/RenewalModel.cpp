@@ -14,7 +14,7 @@
 #include "model/sales.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/payment/PseudoOrders.h"
@@ -299,7 +299,7 @@ bool RenewalModel::Confirm()
     m_record = std::move(record);
 
     // numbered and journalled before any money moves
-    std::optional<params::TCardOpEntry> entry;
+    std::optional<params::TMoneyEntry> entry;
     if (m_parts.Journal) {
         entry.emplace();
         entry->Kind = params::cardop::kRenewal;
@@ -307,12 +307,12 @@ bool RenewalModel::Confirm()
         entry->CardUserNum = m_cardUserNum;
         if (m_cardData)
             entry->CardSerial = std::to_string(m_cardData->SerialNo);
-        entry->Stage = params::TCardOpStage::Intent;
+        entry->Stage = params::TMoneyStage::Numbered;
         entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
         entry->Records.push_back(params::WithoutSecrets(*m_record));
         m_parts.Journal->Write(*entry);
     }
-    const auto mark = [&](params::TCardOpStage stage) {
+    const auto mark = [&](params::TMoneyStage stage) {
         if (!entry)
             return;
         entry->Records.clear();
@@ -332,7 +332,7 @@ bool RenewalModel::Confirm()
     } else if (m_parts.Drawer) {
         OpenCashDrawerFor(DrawerRule::OnlyControlled, m_paymentType, *m_parts.Drawer);
     }
-    mark(params::TCardOpStage::Paid);
+    mark(params::TMoneyStage::Done);
 
     std::unique_ptr<model::TRelatCard> held;
     std::string failure;
@@ -373,7 +373,7 @@ bool RenewalModel::Confirm()
     if (held->RelatCardPayNo.empty())
         held->RelatCardPayNo = m_record->RelatCardPayNo;
     m_record = std::move(held);
-    mark(params::TCardOpStage::Central);
+    mark(params::TMoneyStage::Central);
     bool storedLocally = true;
     if (m_parts.StoreLocally) {
         try {
@@ -387,7 +387,7 @@ bool RenewalModel::Confirm()
         }
     }
     if (storedLocally)
-        mark(params::TCardOpStage::Local);
+        mark(params::TMoneyStage::Local);
 
     if (m_cardData && !WriteCard()) {
         // the centre holds the renewal: the card gets its date at its next read

@@ -29,7 +29,7 @@ class IPrompt;
 class IScheduler;
 } // namespace core
 namespace params {
-class TCardOpJournal;
+class TMoneyJournal;
 }
 namespace model {
 class TPosOrder;
@@ -45,7 +45,7 @@ struct RenewalParts
     core::IPrompt *Prompt = nullptr;
     const core::IClock *Clock = nullptr;
     //! Null: no journal.
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     //! The reader's card service; empty: the till reads no IC cards.
     std::function<std::unique_ptr<platform::ISmartCardService>()> CardService;
     ICardDrawer *Drawer = nullptr;

@@ -17,7 +17,7 @@
 #include "model/sales.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/members/MemberPoints.h"
 #include "params/payment/PaymentTypes.h"
@@ -194,7 +194,7 @@ private:
     void LeaveCardStep(const std::string &storage);
     //! The receipt and the message; `cardDone` false: the entry waits for the card's next read.
     void Finish(bool cardDone = true);
-    void Mark(params::TCardOpStage stage);
+    void Mark(params::TMoneyStage stage);
 
     const TReplaceRequest &r;
     const CardReplaceParts &p;
@@ -206,7 +206,7 @@ private:
     int initCardNum = 0;
     std::uint32_t newSerial = 0;
     std::unique_ptr<model::TReplaceCard> doc;
-    std::optional<params::TCardOpEntry> entry;
+    std::optional<params::TMoneyEntry> entry;
     bool localFailed = false;
 };
 
@@ -332,7 +332,7 @@ bool ReplaceRun::NewCard()
     return true;
 }
 
-void ReplaceRun::Mark(params::TCardOpStage stage)
+void ReplaceRun::Mark(params::TMoneyStage stage)
 {
     if (!entry)
         return;
@@ -435,7 +435,7 @@ bool ReplaceRun::Replace()
             return false;
         }
     }
-    Mark(params::TCardOpStage::Central);
+    Mark(params::TMoneyStage::Central);
     if (p.StoreLocally) {
         try {
             p.StoreLocally(*doc);
@@ -448,7 +448,7 @@ bool ReplaceRun::Replace()
             return true;
         }
     }
-    Mark(params::TCardOpStage::Local);
+    Mark(params::TMoneyStage::Local);
     return true;
 }
 
@@ -527,7 +527,7 @@ bool ReplaceRun::MarkReissuedCard()
             MarkElectronicCarrier(p.CardService, newSerial, card().CardUserNum, card().CardUserCardType, newPrinted,
                                   card().CardUserPrintedNum);
             if (!localFailed)
-                Mark(params::TCardOpStage::Card);
+                Mark(params::TMoneyStage::Card);
             return true;
         } catch (const std::exception &e) {
             core::LogError(std::string("补发实体卡清除卡内数据失败") + e.what());
@@ -613,7 +613,7 @@ TReplaceOutcome ReplaceRun::Run()
             p.Journal->Remove(*entry);
         return TReplaceOutcome::PaymentFailed;
     }
-    Mark(params::TCardOpStage::Paid);
+    Mark(params::TMoneyStage::Done);
     if (!Replace())
         return TReplaceOutcome::Failed;
     if (r.Reissue) {
@@ -647,7 +647,7 @@ TReplaceOutcome ReplaceRun::Run()
             }
         }
         if (!localFailed)
-            Mark(params::TCardOpStage::Card);
+            Mark(params::TMoneyStage::Card);
     }
     Finish();
     return TReplaceOutcome::Replaced;

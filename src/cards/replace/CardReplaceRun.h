@@ -29,7 +29,7 @@ namespace platform {
 class ISleeper;
 }
 namespace params {
-class TCardOpJournal;
+class TMoneyJournal;
 }
 namespace model {
 class TPosOrder;
@@ -47,7 +47,7 @@ struct CardReplaceParts
     const core::IClock *Clock = nullptr;
     //! The wait before the card user is read back.
     platform::ISleeper *Sleeper = nullptr;
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     bool IcCardEnabled = false;
     //! The main window runs in card mode (no loss-day minimum, no SMS).
     bool CardMode = false;

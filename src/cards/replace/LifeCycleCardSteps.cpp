@@ -14,10 +14,10 @@ namespace {
 
 //! The entry of a renewal or a replacement the centre holds whose card step waits for the card
 //! of that serial.
-bool StepWaitsForCard(const params::TCardOpEntry &entry, const std::string &serial)
+bool StepWaitsForCard(const params::TMoneyEntry &entry, const std::string &serial)
 {
     if (entry.CardSerial != serial
-        || (entry.Stage != params::TCardOpStage::Central && entry.Stage != params::TCardOpStage::Local))
+        || (entry.Stage != params::TMoneyStage::Central && entry.Stage != params::TMoneyStage::Local))
         return false;
     if (entry.Kind == params::cardop::kRenewal)
         return entry.RecordAs<model::TRelatCard>(0) != nullptr;
@@ -26,7 +26,7 @@ bool StepWaitsForCard(const params::TCardOpEntry &entry, const std::string &seri
 }
 
 //! Makes the step on the card; the resolution for the screen that read it.
-IcReadResolution WriteStep(const params::TCardOpEntry &entry, const platform::TCardData &card,
+IcReadResolution WriteStep(const params::TMoneyEntry &entry, const platform::TCardData &card,
                            const IcCardParts &parts)
 {
     IcReadResolution result;
@@ -71,7 +71,7 @@ std::optional<IcReadResolution> WritePendingLifeCycleSteps(const platform::TCard
     if (!parts.Journal || !parts.CardService)
         return std::nullopt;
     const std::string serial = std::to_string(card.SerialNo);
-    for (params::TCardOpEntry &entry : ReadableCardOps(*parts.Journal)) {
+    for (params::TMoneyEntry &entry : ReadableCardOps(*parts.Journal)) {
         if (!StepWaitsForCard(entry, serial))
             continue;
         IcReadResolution result;
@@ -86,7 +86,7 @@ std::optional<IcReadResolution> WritePendingLifeCycleSteps(const platform::TCard
             result.What = IcReadResolution::Next::Stop;
             return result;
         }
-        if (entry.Stage == params::TCardOpStage::Local) {
+        if (entry.Stage == params::TMoneyStage::Local) {
             parts.Journal->Remove(entry);
         } else {
             // the till's own copy is still the resolver's to store; the card is done

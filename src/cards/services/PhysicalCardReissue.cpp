@@ -166,7 +166,7 @@ bool ReissueIc(const model::TCardUser &card, const ReissueParts &parts)
     reissued->CardUserPrintedNum = printed;
     reissued->CardUserPhysicalNum = printed;
     const std::string serial = std::to_string(data.SerialNo);
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     const std::unique_ptr<model::TCardUser> waiting =
         WaitingCardWrite(parts.Journal, kIcReissueJournalKind, serial, entry);
     // a reissue of this card whose marking failed earlier: the centre holds it already
@@ -242,7 +242,7 @@ bool ReissuePhysicalCard(const model::TCardUser &card, const ReissueParts &parts
 
 std::optional<IcReadResolution> RewriteReissuedCard(const platform::TCardData &card, const IcCardParts &parts)
 {
-    params::TCardOpEntry entry;
+    params::TMoneyEntry entry;
     const std::unique_ptr<model::TCardUser> user =
         WaitingCardWrite(parts.Journal, kIcReissueJournalKind, std::to_string(card.SerialNo), entry);
     if (!user)

@@ -61,7 +61,7 @@ struct ReissueParts
     //! The machine identifier written on the replacement.
     std::string MachineId;
     //! Where a marking the reader would not take waits for the card's next read; null: nowhere.
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
 };
 
 //! The replacement document that gives `card` the new card (its card user number and numbers),

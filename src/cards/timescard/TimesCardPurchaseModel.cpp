@@ -7,7 +7,7 @@
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
 #include "core/ErrorTexts.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/session/SessionState.h"
 #include "services/json/JsonValueForms.h"
@@ -41,28 +41,28 @@ double Day(core::TDateTime value)
 // the member's cards of the type before the first try ("," between them).
 struct TimesCardPurchaseModel::Pending
 {
-    params::TCardOpEntry Entry;
+    params::TMoneyEntry Entry;
 };
 
 namespace {
 
-model::TVipCardUserLog &SaleLog(const params::TCardOpEntry &entry)
+model::TVipCardUserLog &SaleLog(const params::TMoneyEntry &entry)
 {
     return *entry.RecordAs<model::TVipCardUserLog>(0);
 }
 
-model::TCustomerRegister &SaleFacts(const params::TCardOpEntry &entry)
+model::TCustomerRegister &SaleFacts(const params::TMoneyEntry &entry)
 {
     return *entry.RecordAs<model::TCustomerRegister>(2);
 }
 
-bool IsWholeSaleEntry(const params::TCardOpEntry &entry)
+bool IsWholeSaleEntry(const params::TMoneyEntry &entry)
 {
     return entry.RecordAs<model::TVipCardUserLog>(0) && entry.RecordAs<model::TCustomerDTO>(1)
            && entry.RecordAs<model::TCustomerRegister>(2);
 }
 
-services::json::TExchangeCardTypeRequest SaleRequest(const params::TCardOpEntry &entry)
+services::json::TExchangeCardTypeRequest SaleRequest(const params::TMoneyEntry &entry)
 {
     const model::TVipCardUserLog &log = SaleLog(entry);
     const model::TCustomerRegister &facts = SaleFacts(entry);
@@ -112,7 +112,7 @@ bool HeldBefore(const std::string &joined, const std::string &id)
     return false;
 }
 
-void WriteQuietly(const params::TCardOpJournal *journal, const params::TCardOpEntry &entry)
+void WriteQuietly(const params::TMoneyJournal *journal, const params::TMoneyEntry &entry)
 {
     if (journal)
         try {
@@ -130,7 +130,7 @@ constexpr const char *kCashSaleUnknown =
     "次卡购买单据[%s]金额[%.2f]已收款，会员中心尚未确认是否售出，请勿重新收款；"
     "再按确定将先向会员中心核实，未售出才重新提交！";
 
-bool BookSale(params::TCardOpEntry &entry, const params::TCardOpJournal *journal,
+bool BookSale(params::TMoneyEntry &entry, const params::TMoneyJournal *journal,
               services::rpc::IMemberRpcService &centre, platform::ISleeper *sleeper, int tries,
               const std::function<void(const services::json::TExchangeCardTypeRequest &sale)> &send,
               std::string &firstError)
@@ -197,7 +197,7 @@ void TimesCardPurchaseModel::LoadJournalled()
 {
     if (!m_parts.Journal || m_pending)
         return;
-    for (params::TCardOpEntry &entry : ReadableCardOps(*m_parts.Journal)) {
+    for (params::TMoneyEntry &entry : ReadableCardOps(*m_parts.Journal)) {
         if (entry.Kind != kTimesCardJournalKind || !IsWholeSaleEntry(entry)
             || entry.RecordAs<model::TCustomerDTO>(1)->CustomerId != m_member->CustomerId)
             continue;
@@ -383,7 +383,7 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
     }
 
     auto pending = std::make_unique<Pending>();
-    params::TCardOpEntry &entry = pending->Entry;
+    params::TMoneyEntry &entry = pending->Entry;
     entry.Kind = kTimesCardJournalKind;
     entry.DocumentNum = log->VipCardUserLogFid;
     entry.PaymentRef = log->VipCardUserPayNo;
@@ -409,7 +409,7 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
         return BookCash(std::move(pending));
     if (m_parts.Journal)
         try {
-            m_parts.Journal->Mark(entry, params::TCardOpStage::Paid);
+            m_parts.Journal->Mark(entry, params::TMoneyStage::Done);
         } catch (const std::exception &e) {
             // the sale goes on: the screen itself keeps it until it is booked
             core::LogError(std::string("次卡购买单据记录失败：") + e.what());
@@ -424,10 +424,10 @@ bool TimesCardPurchaseModel::BookCash(std::unique_ptr<Pending> pending)
     // sent) gives the reservation back and the sale is not kept; a booking whose outcome is
     // unknown is held open under its bill number, journalled and named to the cashier, and the
     // next F2 (or the login's resolver) reads the member's cards back before it sends again.
-    params::TCardOpEntry &entry = pending->Entry;
+    params::TMoneyEntry &entry = pending->Entry;
     if (m_parts.Journal)
         try {
-            m_parts.Journal->Mark(entry, params::TCardOpStage::Paid);
+            m_parts.Journal->Mark(entry, params::TMoneyStage::Done);
         } catch (const std::exception &e) {
             core::LogError(std::string("次卡购买单据记录失败：") + e.what());
         }
@@ -475,10 +475,10 @@ bool TimesCardPurchaseModel::BookCash(std::unique_ptr<Pending> pending)
 
 bool TimesCardPurchaseModel::BookPending()
 {
-    params::TCardOpEntry &entry = m_pending->Entry;
+    params::TMoneyEntry &entry = m_pending->Entry;
     std::string error;
     bool booked = false;
-    if (entry.Stage == params::TCardOpStage::Central) {
+    if (entry.Stage == params::TMoneyStage::Central) {
         booked = true;
     } else {
         const auto send = [this](const services::json::TExchangeCardTypeRequest &sale) {
@@ -504,7 +504,7 @@ bool TimesCardPurchaseModel::BookPending()
     }
     if (m_parts.Journal)
         try {
-            m_parts.Journal->Mark(entry, params::TCardOpStage::Central);
+            m_parts.Journal->Mark(entry, params::TMoneyStage::Central);
         } catch (const std::exception &e) {
             core::LogError(std::string("次卡购买单据记录失败：") + e.what());
         }
@@ -513,7 +513,7 @@ bool TimesCardPurchaseModel::BookPending()
     return true;
 }
 
-void TimesCardPurchaseModel::SaveBooked(const params::TCardOpEntry &entry, const params::TCardOpJournal *journal)
+void TimesCardPurchaseModel::SaveBooked(const params::TMoneyEntry &entry, const params::TMoneyJournal *journal)
 {
     core::IPrompt &prompt = *m_parts.Prompt;
     try {
@@ -530,15 +530,15 @@ void TimesCardPurchaseModel::SaveBooked(const params::TCardOpEntry &entry, const
     prompt.message(core::Format("次卡类型[%s]购买成功！", SaleFacts(entry).Name), true);
 }
 
-params::TCardOpResolution ResolveTimesCardEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolveTimesCardEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                 services::rpc::IMemberRpcService &centre,
                                                 const std::function<void(const model::TVipCardUserLog &log)> &saveLog)
 {
     if (!IsWholeSaleEntry(entry)) {
         journal.Note(entry, "次卡购买单据不完整");
-        return params::TCardOpResolution::Pending;
+        return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage != params::TCardOpStage::Central) {
+    if (entry.Stage != params::TMoneyStage::Central) {
         std::string error;
         const std::string book = SaleLog(entry).SystemBookCode;
         const auto send = [&centre, &book](const services::json::TExchangeCardTypeRequest &sale) {
@@ -547,12 +547,12 @@ params::TCardOpResolution ResolveTimesCardEntry(params::TCardOpEntry &entry, con
         };
         if (!BookSale(entry, &journal, centre, nullptr, 1, send, error)) {
             journal.Note(entry, error);
-            return params::TCardOpResolution::Pending;
+            return params::TMoneyResolution::Pending;
         }
-        journal.Mark(entry, params::TCardOpStage::Central);
+        journal.Mark(entry, params::TMoneyStage::Central);
     }
     saveLog(SaleLog(entry));
-    return params::TCardOpResolution::Done;
+    return params::TMoneyResolution::Done;
 }
 
 } // namespace cards

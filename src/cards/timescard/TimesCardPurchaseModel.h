@@ -27,9 +27,9 @@ class IPrompt;
 } // namespace core
 namespace params {
 class ISessionState;
-class TCardOpJournal;
-struct TCardOpEntry;
-enum class TCardOpResolution;
+class TMoneyJournal;
+struct TMoneyEntry;
+enum class TMoneyResolution;
 } // namespace params
 namespace platform {
 class ISleeper;
@@ -65,7 +65,7 @@ struct TimesCardPurchaseParts
     params::ISessionState *Session = nullptr;
     services::rpc::IMemberRpcService *Member = nullptr;
     //! Null: no journal (a paid sale left unbooked then lives only as long as the screen).
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     //! The pauses between the booking's tries; null: none.
     platform::ISleeper *Sleeper = nullptr;
     //! The tenders after "线上结算": the configured ones for cards; "现金" and "银联卡" first when
@@ -132,7 +132,7 @@ private:
     void Release(const std::string &typeId);
     bool BookCash(std::unique_ptr<Pending> pending);
     bool BookPending();
-    void SaveBooked(const params::TCardOpEntry &entry, const params::TCardOpJournal *journal);
+    void SaveBooked(const params::TMoneyEntry &entry, const params::TMoneyJournal *journal);
     void LoadJournalled();
 
     TimesCardPurchaseParts m_parts;
@@ -151,7 +151,7 @@ private:
 //! Books a journal entry of a paid sale that a closed screen left: the centre's card read back,
 //! else the sale sent again under its bill number, then the local log; Done once both hold,
 //! Pending while the centre cannot be reached or refuses.
-params::TCardOpResolution ResolveTimesCardEntry(params::TCardOpEntry &entry, const params::TCardOpJournal &journal,
+params::TMoneyResolution ResolveTimesCardEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                 services::rpc::IMemberRpcService &centre,
                                                 const std::function<void(const model::TVipCardUserLog &log)> &saveLog);
 

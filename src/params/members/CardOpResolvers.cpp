@@ -27,21 +27,28 @@ struct TCardOpSteps
 };
 
 template <typename TRecord>
-TCardOpResolution ResolveSteps(TCardOpEntry &entry, const TCardOpJournal &journal, const TCardOpSteps<TRecord> &steps)
+TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, const TCardOpSteps<TRecord> &steps)
 {
     services::ILogContext &log = Session().Log();
     TRecord *record = entry.template RecordAs<TRecord>();
     if (!record) {
         journal.Note(entry, "卡操作日志没有单据记录");
-        return TCardOpResolution::Pending;
+        return TMoneyResolution::Pending;
     }
     const std::string what = core::Format("卡操作[%s][%s]卡号[%s]", entry.Kind, entry.DocumentNum,
                                           core::MaskPaymentCode(entry.CardSerial));
-    if (entry.Stage == TCardOpStage::Intent) {
+    if (entry.Stage == TMoneyStage::Numbered || entry.Stage == TMoneyStage::Refused) {
         log.LogInfo(what + "未付款，已取消");
-        return TCardOpResolution::Done;
+        return TMoneyResolution::Done;
     }
-    if (entry.Stage == TCardOpStage::Paid) {
+    if (MayHaveMoved(entry.Stage)) {
+        // The payment's channel was called and its answer never came: the money may be taken.
+        // Only the road's own read-back of that payment may settle it; it stays open and named.
+        journal.Note(entry, entry.LastError.empty() ? "付款结果未知，待核实" : entry.LastError);
+        log.LogWarn(what + "付款结果未知，待核实");
+        return TMoneyResolution::Pending;
+    }
+    if (entry.Stage == TMoneyStage::Done) {
         std::unique_ptr<TRecord> held;
         try {
             held = steps.ReadBack(*record);
@@ -49,7 +56,7 @@ TCardOpResolution ResolveSteps(TCardOpEntry &entry, const TCardOpJournal &journa
             // Nothing is known of the record: it waits for a read that answers.
             journal.Note(entry, e.what());
             log.LogError(what + "远程校验失败：" + e.what());
-            return TCardOpResolution::Pending;
+            return TMoneyResolution::Pending;
         }
         if (held && steps.Same(*held, *record)) {
             log.LogInfo(what + "远程已保存");
@@ -59,43 +66,43 @@ TCardOpResolution ResolveSteps(TCardOpEntry &entry, const TCardOpJournal &journa
             } catch (const std::exception &e) {
                 journal.Note(entry, e.what());
                 log.LogError(what + "远程补保存失败：" + e.what());
-                return TCardOpResolution::Pending;
+                return TMoneyResolution::Pending;
             }
             if (!held) {
                 // a reply without this record proves nothing: the next read-back settles it
                 journal.Note(entry, kStoredValueNoRecord);
                 log.LogError(what + "远程补保存未返回单据记录");
-                return TCardOpResolution::Pending;
+                return TMoneyResolution::Pending;
             }
             log.LogInfo(what + "远程补保存成功");
         }
         entry.Records[0] = std::move(held);
-        journal.Mark(entry, TCardOpStage::Central);
+        journal.Mark(entry, TMoneyStage::Central);
         record = entry.template RecordAs<TRecord>();
     }
-    if (entry.Stage == TCardOpStage::Central) {
+    if (entry.Stage == TMoneyStage::Central) {
         try {
             steps.StoreLocally(*record);
         } catch (const std::exception &e) {
             journal.Note(entry, e.what());
             log.LogError(what + "本地补保存失败：" + e.what());
-            return TCardOpResolution::Pending;
+            return TMoneyResolution::Pending;
         }
         log.LogInfo(what + "本地补保存成功");
-        journal.Mark(entry, TCardOpStage::Local);
+        journal.Mark(entry, TMoneyStage::Local);
     }
-    if (entry.Stage == TCardOpStage::Local && !entry.CardSerial.empty()) {
+    if (entry.Stage == TMoneyStage::Local && !entry.CardSerial.empty()) {
         log.LogWarn(what + "待写卡");
-        return TCardOpResolution::Pending;
+        return TMoneyResolution::Pending;
     }
-    return TCardOpResolution::Done;
+    return TMoneyResolution::Done;
 }
 
 } // namespace
 
-TCardOpResolver CardDepositResolver(TCardOpServices services)
+TMoneyResolver CardDepositResolver(TCardOpServices services)
 {
-    return [services](TCardOpEntry &entry, const TCardOpJournal &journal) {
+    return [services](TMoneyEntry &entry, const TMoneyJournal &journal) {
         TCardOpSteps<model::TCardDeposit> steps;
         steps.ReadBack = [&](const model::TCardDeposit &d) {
             return services.Members()->ReadDeposit(d.SystemBookCode, d.DepositFid);
@@ -109,25 +116,25 @@ TCardOpResolver CardDepositResolver(TCardOpServices services)
             d.DepositSynchFlag = true;
             services.Deposits()->DepositCenter(&d);
         };
-        const TCardOpResolution resolved = ResolveSteps(entry, journal, steps);
+        const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
         // the coupon of a balance exchange follows the deposit that paid for it
         const model::TTicketSend *coupon = entry.RecordAs<model::TTicketSend>(1);
-        if (resolved != TCardOpResolution::Done || !coupon || !services.TicketSends)
+        if (resolved != TMoneyResolution::Done || !coupon || !services.TicketSends)
             return resolved;
         try {
             (void)services.TicketSends()->MarketPresentTicket(coupon);
         } catch (const std::exception &e) {
             journal.Note(entry, e.what());
             Session().Log().LogError(std::string("充值券保存错误") + e.what());
-            return TCardOpResolution::Pending;
+            return TMoneyResolution::Pending;
         }
         return resolved;
     };
 }
 
-TCardOpResolver CardConsumeResolver(TCardOpServices services)
+TMoneyResolver CardConsumeResolver(TCardOpServices services)
 {
-    return [services](TCardOpEntry &entry, const TCardOpJournal &journal) {
+    return [services](TMoneyEntry &entry, const TMoneyJournal &journal) {
         TCardOpSteps<model::TCardConsume> steps;
         steps.ReadBack = [&](const model::TCardConsume &c) {
             return services.Members()->ReadByConsumeBillNumAndCardUserNum(c.SystemBookCode, c.ConsumeBillNum,
@@ -166,9 +173,9 @@ std::unique_ptr<model::TReplaceCard> KeepingPayNo(std::unique_ptr<model::TReplac
 
 } // namespace
 
-TCardOpResolver CardRenewalResolver(TCardOpServices services)
+TMoneyResolver CardRenewalResolver(TCardOpServices services)
 {
-    return [services](TCardOpEntry &entry, const TCardOpJournal &journal) {
+    return [services](TMoneyEntry &entry, const TMoneyJournal &journal) {
         TCardOpSteps<model::TRelatCard> steps;
         steps.ReadBack = [&](const model::TRelatCard &r) -> std::unique_ptr<model::TRelatCard> {
             const auto held = services.Members()->FindRelatCardByCardUserNum(r.SystemBookCode, r.RelatCardCustNum);
@@ -189,9 +196,9 @@ TCardOpResolver CardRenewalResolver(TCardOpServices services)
     };
 }
 
-TCardOpResolver CardReplaceResolver(TCardOpServices services)
+TMoneyResolver CardReplaceResolver(TCardOpServices services)
 {
-    return [services](TCardOpEntry &entry, const TCardOpJournal &journal) {
+    return [services](TMoneyEntry &entry, const TMoneyJournal &journal) {
         TCardOpSteps<model::TReplaceCard> steps;
         steps.ReadBack = [&](const model::TReplaceCard &r) -> std::unique_ptr<model::TReplaceCard> {
             const auto held =
@@ -215,11 +222,11 @@ TCardOpResolver CardReplaceResolver(TCardOpServices services)
 
 void RegisterCardOpResolvers(const TCardOpServices &services)
 {
-    RegisterCardOpResolver(cardop::kReplace, CardReplaceResolver(services));
-    RegisterCardOpResolver(cardop::kRenewal, CardRenewalResolver(services));
-    RegisterCardOpResolver(cardop::kDeposit, CardDepositResolver(services));
-    RegisterCardOpResolver(cardop::kReverseDeposit, CardDepositResolver(services));
-    RegisterCardOpResolver(cardop::kConsume, CardConsumeResolver(services));
+    RegisterMoneyResolver(cardop::kReplace, CardReplaceResolver(services));
+    RegisterMoneyResolver(cardop::kRenewal, CardRenewalResolver(services));
+    RegisterMoneyResolver(cardop::kDeposit, CardDepositResolver(services));
+    RegisterMoneyResolver(cardop::kReverseDeposit, CardDepositResolver(services));
+    RegisterMoneyResolver(cardop::kConsume, CardConsumeResolver(services));
 }
 
 TCardOpServices TillCardOpServices()

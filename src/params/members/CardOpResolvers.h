@@ -5,7 +5,7 @@
 // needs it stays pending for that screen.
 #pragma once
 
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 
 #include <functional>
 #include <memory>
@@ -40,16 +40,16 @@ struct TCardOpServices
 
 //! A deposit (its record a TCardDeposit); a reversed deposit is resolved the same way, the
 //! reversal being a deposit of its own number.
-TCardOpResolver CardDepositResolver(TCardOpServices services);
+TMoneyResolver CardDepositResolver(TCardOpServices services);
 //! A card payment (its record a TCardConsume), read back by its bill number.
-TCardOpResolver CardConsumeResolver(TCardOpServices services);
+TMoneyResolver CardConsumeResolver(TCardOpServices services);
 
 //! A renewal (its record a TRelatCard), read back by its number among the card user's renewals.
-TCardOpResolver CardRenewalResolver(TCardOpServices services);
+TMoneyResolver CardRenewalResolver(TCardOpServices services);
 
 //! A replacement or reissue (its record a TReplaceCard), read back by its number among the card
 //! user's replacements.
-TCardOpResolver CardReplaceResolver(TCardOpServices services);
+TMoneyResolver CardReplaceResolver(TCardOpServices services);
 
 //! Registers the resolvers.
 void RegisterCardOpResolvers(const TCardOpServices &services);

@@ -109,7 +109,7 @@ bool RequestLeft(CURL *h)
 
 bool IsRpcOutcomeUnknown(const std::exception &error)
 {
-    return dynamic_cast<const ERpcOutcomeUnknown *>(&error) != nullptr;
+    return FailureOutcome(error) == EPeerOutcome::Unknown;
 }
 
 EPeerOutcome FailureOutcome(const std::exception &error)

@@ -43,7 +43,8 @@ enum class EPeerOutcome
     Unknown, //!< the request may have been applied: read it back before anything touches it again
 };
 
-//! Whether the failure is one whose outcome is unknown (see ERpcOutcomeUnknown).
+//! Whether the failure's outcome is unknown: anything but a proven refusal (the same answer as
+//! FailureOutcome; a plain exception after the request may have left is unknown).
 bool IsRpcOutcomeUnknown(const std::exception &error);
 
 //! The outcome of a call that raised: Refused only for an ERpcRefused, Unknown for everything

@@ -193,14 +193,12 @@ void RunRpcOperation(IJsonCallerProvider &provider,
         return;
     }
     std::string message;
-    bool unknown = false;
     bool refused = false;
     try {
         Perform(provider, operation, params, read, bookCode);
         return;
     } catch (const std::exception &e) {
         message = e.what();
-        unknown = IsRpcOutcomeUnknown(e);
         refused = FailureOutcome(e) == EPeerOutcome::Refused;
     }
     core::LogError(operation.Label() + message);
@@ -209,12 +207,12 @@ void RunRpcOperation(IJsonCallerProvider &provider,
     const std::string text = operation.Failure == TRpcFailure::RaisePrefixed
                                  ? "RPC ERROR:" + CashierText(message)
                                  : CashierText(message);
-    // The cashier's text replaces the transport's; the outcome's type goes on with it.
-    if (unknown)
-        throw ERpcOutcomeUnknown(text);
+    // The cashier's text replaces the transport's; the outcome's type goes on with it. A failure
+    // that is not a proven refusal (a reader that threw, a reply of another form) may follow a
+    // booked call: it goes on as unknown.
     if (refused)
         throw ERpcRefused(text);
-    throw core::Exception(text);
+    throw ERpcOutcomeUnknown(text);
 }
 
 bool ReadResultBool(const IJsonRpcResult &result)

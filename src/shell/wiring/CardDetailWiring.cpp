@@ -2,15 +2,15 @@
 
 #include "cards/detail/UnConsumePointRun.h"
 #include "devices/bankterm/BankTerminalDispatch.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/OnlineChannel.h"
 
 namespace shell {
 
 void RegisterUnConsumePointRecovery()
 {
-    params::RegisterCardOpResolver(cards::kUnConsumePointJournalKind,
-                                   [](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+    params::RegisterMoneyResolver(cards::kUnConsumePointJournalKind,
+                                   [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                        return cards::ResolveUnConsumePointEntry(entry, journal,
                                                                                 cards::UnConsumePointCentreOfTill());
                                    });

@@ -1484,7 +1484,7 @@ public:
         else
             parts.CardService = [] { return platform::CardServiceFactory().CreateCardService(); };
         if (!m_journal)
-            m_journal = std::make_unique<params::TCardOpJournal>(m_context.Paths().ProgramDir());
+            m_journal = std::make_unique<params::TMoneyJournal>(m_context.Paths().ProgramDir());
         parts.Journal = m_journal.get();
         parts.RepairCard = [this](const model::TCardUser &card) { return ShowCardRepairForm(card); };
         params::ISessionState &session = params::Session();
@@ -1568,7 +1568,7 @@ private:
     std::function<int(cards::CardDepositParts &)> m_withDepositParts;
     TAppContext &m_context;
     platform::TNoKeyboardSignal m_keyboard;
-    std::unique_ptr<params::TCardOpJournal> m_journal;
+    std::unique_ptr<params::TMoneyJournal> m_journal;
     std::unique_ptr<TCardScreensDrawer> m_drawer;
     TCardScreensBankTerminal m_bankTerminal;
     std::unique_ptr<ui::QtScheduler> m_scheduler;

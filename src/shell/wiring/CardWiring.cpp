@@ -12,7 +12,7 @@
 #include "devices/cards/readers/CardLibraries.h"
 #include "devices/cards/service/CardKeyMaterial.h"
 #include "localdb/factory/ServiceFactories.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
@@ -67,26 +67,26 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
     const auto saveLog = [](const model::TVipCardUserLog &log) {
         (void)localdb::CreateCardUserService(false)->SaveVipCardUserLog(&log);
     };
-    params::RegisterCardOpResolver(cards::kPaidMemberJournalKind,
-                                   [saveLog](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+    params::RegisterMoneyResolver(cards::kPaidMemberJournalKind,
+                                   [saveLog](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                        auto centre = services::rpc::CoMemberRpcService::Create();
                                        return cards::ResolvePaidMemberEntry(entry, journal, *centre, saveLog);
                                    });
-    params::RegisterCardOpResolver(cards::kPaidMemberRefundJournalKind,
-                                   [saveLog](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+    params::RegisterMoneyResolver(cards::kPaidMemberRefundJournalKind,
+                                   [saveLog](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                        auto centre = services::rpc::CoMemberRpcService::Create();
                                        return cards::ResolvePaidMemberRefundEntry(entry, journal, *centre, saveLog,
                                                                                   params::ReadBackTillRefund);
                                    });
     // the times cards a closed screen left paid and unbooked
-    params::RegisterCardOpResolver(cards::kTimesCardJournalKind,
-                                   [saveLog](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+    params::RegisterMoneyResolver(cards::kTimesCardJournalKind,
+                                   [saveLog](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                        auto centre = services::rpc::CoMemberRpcService::Create();
                                        return cards::ResolveTimesCardEntry(entry, journal, *centre, saveLog);
                                    });
     // a mobile coupon written off at the partner whose report to the centre failed
-    params::RegisterCardOpResolver(cards::kMobileCouponJournalKind,
-                                   [](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+    params::RegisterMoneyResolver(cards::kMobileCouponJournalKind,
+                                   [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                        return cards::ResolveMobileCouponReport(entry, journal, TillStoredValueCoupons());
                                    });
     RegisterUnConsumePointRecovery();
@@ -94,7 +94,7 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
     RegisterPointToDepositRecovery();
     RegisterPointScreensRecovery();
     RegisterPostLoginHook(kCardOperationsHook, [&steps] {
-        params::ResolvePendingCardOps(params::TCardOpJournal(platform::ProgramDir()), steps.Prompt);
+        params::ResolveAllMoneyRoads(params::TMoneyJournal(platform::ProgramDir()), steps.Prompt);
     });
 }
 

@@ -15,7 +15,7 @@
 #include "params/payment/PaymentTypes.h"
 #include "params/payment/PseudoOrders.h"
 #include "params/rights/RightsChecks.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "config/TenantLists.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/items/ItemLookup.h"
@@ -235,16 +235,16 @@ cards::PointPurchasePorts PurchasePorts(const TPointScreensTill &till, const car
 
 void RegisterPointScreensRecovery()
 {
-    params::RegisterCardOpResolver(cards::kPointPurchaseJournal,
-                                   [](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+    params::RegisterMoneyResolver(cards::kPointPurchaseJournal,
+                                   [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                        cards::UnConsumePointCentre centre = cards::UnConsumePointCentreOfTill();
                                        centre.StoreOtherInoutLocally = [](const model::TOtherInout &doc) {
                                            (void)localdb::GetOtherInoutService(false)->Save(&doc);
                                        };
                                        return cards::ResolvePointPurchaseEntry(entry, journal, centre);
                                    });
-    params::RegisterCardOpResolver(cards::kPointExchangeJournal,
-                                   [](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+    params::RegisterMoneyResolver(cards::kPointExchangeJournal,
+                                   [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                        return cards::ResolvePointExchangeEntry(entry, journal,
                                                                                cards::UnConsumePointCentreOfTill());
                                    });
@@ -469,8 +469,8 @@ bool ShowTillPreConsumePointForm(const TPointScreensTill &till, const params::TC
 
 void RegisterPointToDepositRecovery()
 {
-    params::RegisterCardOpResolver(
-        cards::kPointToDepositJournal, [](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+    params::RegisterMoneyResolver(
+        cards::kPointToDepositJournal, [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
             std::function<void(const model::TCardDeposit &)> saveLocally;
             if (params::Session().IsLocalDataMode())
                 saveLocally = [](const model::TCardDeposit &deposit) {

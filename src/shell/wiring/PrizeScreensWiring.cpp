@@ -15,7 +15,7 @@
 #include "params/items/ItemRules.h"
 #include "params/items/RemoteStock.h"
 #include "params/layout/TouchLayout.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
@@ -162,12 +162,12 @@ cards::PrizeExchangePorts PrizeExchangePortsOfTill(const TPrizeScreensTill &till
 
 void RegisterPrizeExchangeRecovery()
 {
-    const auto resolve = [](params::TCardOpEntry &entry, const params::TCardOpJournal &journal) {
+    const auto resolve = [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
         // only the saves are needed: the till's servers and its session's operator
         return cards::ResolvePrizeEntry(entry, journal, PrizeExchangePortsOfTill(TPrizeScreensTill{}));
     };
-    params::RegisterCardOpResolver(cards::kPrizeExchangeJournalKind, resolve);
-    params::RegisterCardOpResolver(cards::kPrizeRefundJournalKind, resolve);
+    params::RegisterMoneyResolver(cards::kPrizeExchangeJournalKind, resolve);
+    params::RegisterMoneyResolver(cards::kPrizeRefundJournalKind, resolve);
 }
 
 bool ShowTillPosExchangeActivityForm(const TPrizeScreensTill &till)

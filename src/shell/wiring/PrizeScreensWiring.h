@@ -14,7 +14,7 @@ namespace shell {
 struct TPrizeScreensTill
 {
     core::IPrompt *Prompt = nullptr;
-    const params::TCardOpJournal *Journal = nullptr;
+    const params::TMoneyJournal *Journal = nullptr;
     cards::ICardDrawer *Drawer = nullptr;
     cards::ICardOnlinePayments *OnlinePayments = nullptr;
     core::IScheduler *Scheduler = nullptr;

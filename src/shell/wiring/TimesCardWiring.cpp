@@ -100,7 +100,7 @@ bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context
 
 bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardScreenArgs &args,
                                  const cards::TOnlineFeeParts &fee, const cards::IcMemberReader &readIc,
-                                 const params::TCardOpJournal *journal)
+                                 const params::TMoneyJournal *journal)
 {
     if (!steps.Prompt)
         throw core::Exception("ShowVipExchangeCardForm接口尚未实现！");

@@ -10,7 +10,7 @@
 #include <string>
 
 namespace params {
-class TCardOpJournal;
+class TMoneyJournal;
 }
 
 namespace shell {
@@ -28,6 +28,6 @@ bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context
 //! a paid sale waits in until it is booked. True when a card was sold.
 bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardScreenArgs &args,
                                  const cards::TOnlineFeeParts &fee, const cards::IcMemberReader &readIc,
-                                 const params::TCardOpJournal *journal = nullptr);
+                                 const params::TMoneyJournal *journal = nullptr);
 
 } // namespace shell

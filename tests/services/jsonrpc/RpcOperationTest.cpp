@@ -1,4 +1,5 @@
 #include "services/jsonrpc/RpcOperation.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include "LoopbackHelpers.h"
 #include "core/Exception.h"
@@ -274,6 +275,73 @@ TEST_F(RpcOperationTest, CallsOnTwoThreadsKeepTheirOwnSettings)
     EXPECT_EQ(requests[1].RpcMethod, "BizJsonRPC.a");
     EXPECT_FALSE(requests[1].HasHeader("x-book-code"));
     EXPECT_EQ(requests[1].Header("Pos-Token"), "till-token");
+}
+
+// The one classification of a money call that raised, over the transport's real failures: only
+// the peer's own refusal (or a request that never reached it) is refused; everything after the
+// request left that proves nothing, a reader that throws included, is unknown.
+TEST_F(RpcOperationTest, EveryFailureButAProvenRefusalIsAnUnknownOutcome)
+{
+    const auto gzipBroken = [] {
+        JsonRpcEndpoint::Reply r = JsonRpcEndpoint::Result(1);
+        r.Headers.emplace_back("Content-Encoding", "gzip");
+        r.Body = "\x1f\x8b not a gzip stream";
+        return r;
+    };
+    const struct
+    {
+        const char *name;
+        JsonRpcEndpoint::Reply reply;
+        bool readerThrows;
+        EPeerOutcome outcome;
+    } cases[] = {
+        {"the peer's error object", JsonRpcEndpoint::ServiceError(3, "no card", ""), false, EPeerOutcome::Refused},
+        {"an HTTP 4xx", JsonRpcEndpoint::HttpError(404), false, EPeerOutcome::Refused},
+        {"a 502", JsonRpcEndpoint::HttpError(502), false, EPeerOutcome::Unknown},
+        {"a 500", JsonRpcEndpoint::HttpError(500), false, EPeerOutcome::Unknown},
+        {"HTML", JsonRpcEndpoint::Html(), false, EPeerOutcome::Unknown},
+        {"an empty body", JsonRpcEndpoint::Empty(), false, EPeerOutcome::Unknown},
+        {"a cut body", JsonRpcEndpoint::CutBody(JsonRpcEndpoint::Result(1)), false, EPeerOutcome::Unknown},
+        {"a dropped connection", JsonRpcEndpoint::Dropped(JsonRpcEndpoint::Result(1)), false, EPeerOutcome::Unknown},
+        {"a broken gzip body", gzipBroken(), false, EPeerOutcome::Unknown},
+        {"JSON that is no envelope", JsonRpcEndpoint::Json(nlohmann::json::array({1, 2})), false,
+         EPeerOutcome::Unknown},
+        {"a reader that throws", JsonRpcEndpoint::Result(1), true, EPeerOutcome::Unknown},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        endpoint.Script(c.reply);
+        try {
+            RunRpcOperation(callers, Op("CardRPC.deposit"), {}, [&](const IJsonRpcResult &) {
+                if (c.readerThrows)
+                    throw std::runtime_error("reader");
+            });
+            if (c.outcome != EPeerOutcome::Done)
+                ADD_FAILURE() << "no failure raised";
+        } catch (const std::exception &e) {
+            EXPECT_EQ(FailureOutcome(e), c.outcome);
+            EXPECT_EQ(IsRpcOutcomeUnknown(e), c.outcome == EPeerOutcome::Unknown);
+            EXPECT_EQ(TPeerOutcome::OfFailure(e).Kind, c.outcome);
+        }
+    }
+    // a plain exception, whatever its words, is no proof of a refusal
+    EXPECT_TRUE(TPeerOutcome::OfFailure(core::Exception("退款失败")).IsUnknown());
+    EXPECT_TRUE(TPeerOutcome::OfFailure(ERpcRefused("x")).IsRefused());
+}
+
+TEST(PeerReadBack, OnlyAProvingAnswerSettlesAnOperation)
+{
+    EXPECT_EQ(ReadBack([] { return std::optional<bool>(true); }), EHeld::Held);
+    EXPECT_EQ(ReadBack([] { return std::optional<bool>(false); }), EHeld::NotHeld);
+    std::string why;
+    EXPECT_EQ(ReadBack([] { return std::optional<bool>(); }, &why), EHeld::CannotTell);
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(ReadBack([]() -> std::optional<bool> { throw ERpcOutcomeUnknown("Read timed out."); }, &why),
+              EHeld::CannotTell);
+    EXPECT_EQ(why, "Read timed out.");
+    EXPECT_EQ(ReadBack([]() -> std::optional<bool> { throw ERpcRefused("3 : no"); }), EHeld::CannotTell)
+        << "a read that was refused still proves nothing of the operation";
+    EXPECT_EQ(ReadBack([]() -> std::optional<bool> { throw std::runtime_error("x"); }), EHeld::CannotTell);
 }
 
 } // namespace

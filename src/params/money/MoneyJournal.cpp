@@ -1,4 +1,4 @@
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 
 #include "core/AtomicFile.h"
 #include "core/Base64.h"
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -96,33 +97,60 @@ std::unique_ptr<model::TROComplexType> RecordFromBytes(const std::string &classN
         model::RegisterModelClasses();
     const model::TROClassInfo *declared = model::FindROClass(className);
     if (!declared || declared->IsArray())
-        throw ECardOpJournalUnreadable("卡操作日志记录类型未知：" + className);
+        throw EMoneyJournalUnreadable("卡操作日志记录类型未知：" + className);
     model::TROBinaryMemoryStream stream;
     stream.SetBytes(bytes);
     model::TROStreamSerializer serializer(stream);
     auto record = serializer.ReadRecordValue(kCardOpRecordName, *declared, nullptr, -1);
     if (!record || !record->InheritsFrom(*declared))
-        throw ECardOpJournalUnreadable("卡操作日志记录不可读");
+        throw EMoneyJournalUnreadable("卡操作日志记录不可读");
     return record;
 }
 
-TCardOpStage StageByName(const std::string &name)
+TMoneyStage StageByName(const std::string &name)
 {
-    for (TCardOpStage stage : {TCardOpStage::Intent, TCardOpStage::Paid, TCardOpStage::Central,
-                               TCardOpStage::Local, TCardOpStage::Card})
-        if (CardOpStageName(stage) == name)
+    for (TMoneyStage stage : {TMoneyStage::Numbered, TMoneyStage::InFlight, TMoneyStage::Done, TMoneyStage::Refused,
+                              TMoneyStage::Unknown, TMoneyStage::Central, TMoneyStage::Local, TMoneyStage::Card})
+        if (MoneyStageName(stage) == name)
             return stage;
-    throw ECardOpJournalUnreadable("卡操作日志阶段未知：" + name);
+    // the card operations' journal of an older till
+    if (name == "intent")
+        return TMoneyStage::Numbered;
+    if (name == "paid")
+        return TMoneyStage::Done;
+    throw EMoneyJournalUnreadable("卡操作日志阶段未知：" + name);
+}
+
+//! Moves the files an older till's card-operation journal left (and its "bad/" files) into the
+//! money journal's folder; an entry already there is kept: it is the newer one.
+void AdoptOlderJournal(const fs::path &older, const fs::path &folder)
+{
+    std::error_code error;
+    if (!fs::is_directory(older, error))
+        return;
+    for (const fs::path &sub : {fs::path(), fs::path("bad")}) {
+        if (!fs::is_directory(older / sub, error))
+            continue;
+        EnsureCardOpFolder(folder / sub);
+        for (fs::directory_iterator it(older / sub, error), end; !error && it != end; it.increment(error)) {
+            std::error_code moved;
+            const fs::path target = folder / sub / it->path().filename();
+            if (it->is_regular_file(moved) && !fs::exists(target, moved))
+                fs::rename(it->path(), target, moved);
+        }
+        SyncCardOpFolder(folder / sub);
+    }
 }
 
 std::mutex g_resolverMutex;
-std::map<std::string, TCardOpResolver> g_resolvers;
+std::map<std::string, TMoneyResolver> g_resolvers;
+std::map<std::string, TMoneyRoad> g_roads;
 
-TCardOpResolver ResolverOf(const std::string &kind)
+TMoneyResolver ResolverOf(const std::string &kind)
 {
     std::lock_guard lock(g_resolverMutex);
     const auto found = g_resolvers.find(kind);
-    return found == g_resolvers.end() ? TCardOpResolver() : found->second;
+    return found == g_resolvers.end() ? TMoneyResolver() : found->second;
 }
 
 //! The record classes whose amount the cashier is told, and the field that holds it.
@@ -146,7 +174,7 @@ std::optional<double> DoubleField(const model::TROComplexType &record, const cha
     return std::nullopt;
 }
 
-void FillOpenAmount(const TCardOpEntry &entry, TOpenCardOp &open)
+void FillOpenAmount(const TMoneyEntry &entry, TOpenMoneyOp &open)
 {
     for (const auto &record : entry.Records)
         for (const TCardOpAmountField &amount : kCardOpAmountFields)
@@ -172,19 +200,19 @@ const char *CardOpKindText(const std::string &kind)
 
 } // namespace
 
-std::vector<TOpenCardOp> OpenCardOps(const TCardOpJournal &journal, int cardUserNum)
+std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUserNum)
 {
-    std::vector<TOpenCardOp> open;
+    std::vector<TOpenMoneyOp> open;
     for (const fs::path &file : journal.Files()) {
-        TCardOpEntry entry;
+        TMoneyEntry entry;
         try {
-            entry = TCardOpJournal::Read(file);
+            entry = TMoneyJournal::Read(file);
         } catch (const std::exception &) {
             continue;
         }
         if (cardUserNum != 0 && entry.CardUserNum != cardUserNum)
             continue;
-        TOpenCardOp op;
+        TOpenMoneyOp op;
         op.Kind = entry.Kind;
         op.DocumentNum = entry.DocumentNum;
         op.CardUserNum = entry.CardUserNum;
@@ -192,19 +220,22 @@ std::vector<TOpenCardOp> OpenCardOps(const TCardOpJournal &journal, int cardUser
         op.Time = entry.Time;
         op.LastError = entry.LastError;
         FillOpenAmount(entry, op);
+        if (!op.Money && !op.Points && entry.Amount)
+            op.Money = entry.Amount;
         open.push_back(std::move(op));
     }
     return open;
 }
 
-std::string OpenCardOpsText(const std::vector<TOpenCardOp> &ops)
+std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
 {
     if (ops.empty())
         return {};
     std::string text = core::Format("以下%d笔卡操作结果尚未确认，系统将自动核实，请勿重复操作：", static_cast<int>(ops.size()));
-    for (const TOpenCardOp &op : ops) {
+    for (const TOpenMoneyOp &op : ops) {
         const char *kind = CardOpKindText(op.Kind);
-        text += core::Format("\n[%s]单号[%s]", kind ? kind : op.Kind.c_str(), op.DocumentNum);
+        const std::string named = !op.KindText.empty() ? op.KindText : kind ? std::string(kind) : op.Kind;
+        text += core::Format("\n[%s]单号[%s]", named, op.DocumentNum);
         if (op.CardUserNum != 0)
             text += core::Format("会员[%d]", op.CardUserNum);
         if (op.Money)
@@ -217,21 +248,32 @@ std::string OpenCardOpsText(const std::vector<TOpenCardOp> &ops)
     return text;
 }
 
-std::string CardOpStageName(TCardOpStage stage)
+std::string MoneyStageName(TMoneyStage stage)
 {
     switch (stage) {
-    case TCardOpStage::Paid:
-        return "paid";
-    case TCardOpStage::Central:
+    case TMoneyStage::InFlight:
+        return "inFlight";
+    case TMoneyStage::Done:
+        return "done";
+    case TMoneyStage::Refused:
+        return "refused";
+    case TMoneyStage::Unknown:
+        return "unknown";
+    case TMoneyStage::Central:
         return "central";
-    case TCardOpStage::Local:
+    case TMoneyStage::Local:
         return "local";
-    case TCardOpStage::Card:
+    case TMoneyStage::Card:
         return "card";
-    case TCardOpStage::Intent:
+    case TMoneyStage::Numbered:
         break;
     }
-    return "intent";
+    return "numbered";
+}
+
+bool MayHaveMoved(TMoneyStage stage)
+{
+    return stage == TMoneyStage::InFlight || stage == TMoneyStage::Unknown;
 }
 
 std::unique_ptr<model::TROComplexType> WithoutSecrets(const model::TROComplexType &record)
@@ -241,24 +283,26 @@ std::unique_ptr<model::TROComplexType> WithoutSecrets(const model::TROComplexTyp
     return copy;
 }
 
-TCardOpJournal::TCardOpJournal(const fs::path &programDir)
-    : m_folder(programDir / "CardOpJournal")
-{}
+TMoneyJournal::TMoneyJournal(const fs::path &programDir)
+    : m_folder(programDir / "MoneyJournal")
+{
+    AdoptOlderJournal(programDir / "CardOpJournal", m_folder);
+}
 
-fs::path TCardOpJournal::FileOf(const std::string &kind, const std::string &documentNum) const
+fs::path TMoneyJournal::FileOf(const std::string &kind, const std::string &documentNum) const
 {
     return m_folder / (SafeNamePart(kind) + "-" + SafeNamePart(documentNum) + kCardOpExtension);
 }
 
-std::string TCardOpJournal::Encode(const TCardOpEntry &entry)
+std::string TMoneyJournal::Encode(const TMoneyEntry &entry)
 {
     services::TJsonValue header = services::TJsonValue::object();
-    header["version"] = TCardOpEntry::kVersion;
+    header["version"] = TMoneyEntry::kVersion;
     header["kind"] = entry.Kind;
     header["documentNum"] = entry.DocumentNum;
     header["cardUserNum"] = entry.CardUserNum;
     header["cardSerial"] = entry.CardSerial;
-    header["stage"] = CardOpStageName(entry.Stage);
+    header["stage"] = MoneyStageName(entry.Stage);
     header["paymentRef"] = entry.PaymentRef;
     if (!entry.RefundNo.empty()) {
         header["refundPayNo"] = entry.RefundPayNo;
@@ -266,6 +310,10 @@ std::string TCardOpJournal::Encode(const TCardOpEntry &entry)
     }
     header["time"] = entry.Time;
     header["lastError"] = entry.LastError;
+    if (!entry.Peer.empty())
+        header["peer"] = entry.Peer;
+    if (entry.Amount)
+        header["amount"] = *entry.Amount;
     services::TJsonValue classes = services::TJsonValue::array();
     std::string body;
     for (const auto &record : entry.Records) {
@@ -278,24 +326,24 @@ std::string TCardOpJournal::Encode(const TCardOpEntry &entry)
     return header.dump() + "\n" + body;
 }
 
-TCardOpEntry TCardOpJournal::Decode(const std::string &text)
+TMoneyEntry TMoneyJournal::Decode(const std::string &text)
 {
     if (text.empty() || text.back() != '\n')
-        throw ECardOpJournalUnreadable("卡操作日志不完整");
+        throw EMoneyJournalUnreadable("卡操作日志不完整");
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    TCardOpEntry entry;
+    TMoneyEntry entry;
     try {
         const services::TJsonValue header = services::TJsonValue::parse(lines.front());
-        if (!header.is_object() || services::ReadIntMember(header, "version") != TCardOpEntry::kVersion)
-            throw ECardOpJournalUnreadable("卡操作日志版本不支持");
+        if (!header.is_object() || services::ReadIntMember(header, "version") != TMoneyEntry::kVersion)
+            throw EMoneyJournalUnreadable("卡操作日志版本不支持");
         entry.Kind = header.at("kind").get<std::string>();
         entry.DocumentNum = header.at("documentNum").get<std::string>();
         const std::optional<int> cardUser = services::ReadIntMember(header, "cardUserNum");
         if (header.value("cardUserNum", services::TJsonValue()).is_null() || !cardUser)
-            throw ECardOpJournalUnreadable("卡操作日志不可读：cardUserNum");
+            throw EMoneyJournalUnreadable("卡操作日志不可读：cardUserNum");
         entry.CardUserNum = *cardUser;
         entry.CardSerial = header.at("cardSerial").get<std::string>();
         entry.Stage = StageByName(header.at("stage").get<std::string>());
@@ -304,51 +352,58 @@ TCardOpEntry TCardOpJournal::Decode(const std::string &text)
         entry.RefundNo = header.value("refundNo", std::string());
         entry.Time = header.at("time").get<std::string>();
         entry.LastError = header.at("lastError").get<std::string>();
+        entry.Peer = header.value("peer", std::string());
+        if (const auto amount = header.find("amount"); amount != header.end()) {
+            // an amount the till never wrote (out of any till's range) makes the file unreadable
+            if (!amount->is_number() || !(std::abs(amount->get<double>()) < 1e12))
+                throw EMoneyJournalUnreadable("卡操作日志不可读：amount");
+            entry.Amount = amount->get<double>();
+        }
         const services::TJsonValue &classes = header.at("records");
         if (!classes.is_array() || classes.size() != lines.size() - 1)
-            throw ECardOpJournalUnreadable("卡操作日志记录数不符");
+            throw EMoneyJournalUnreadable("卡操作日志记录数不符");
         for (std::size_t i = 0; i < classes.size(); ++i)
             entry.Records.push_back(
                 RecordFromBytes(classes[i].get<std::string>(), core::Base64DecodeStr(lines[i + 1])));
-    } catch (const ECardOpJournalUnreadable &) {
+    } catch (const EMoneyJournalUnreadable &) {
         throw;
     } catch (const std::exception &e) {
-        throw ECardOpJournalUnreadable(std::string("卡操作日志不可读：") + e.what());
+        throw EMoneyJournalUnreadable(std::string("卡操作日志不可读：") + e.what());
     }
     if (entry.Kind.empty() || entry.DocumentNum.empty())
-        throw ECardOpJournalUnreadable("卡操作日志没有单据号");
+        throw EMoneyJournalUnreadable("卡操作日志没有单据号");
     return entry;
 }
 
-void TCardOpJournal::Write(const TCardOpEntry &entry) const
+void TMoneyJournal::Write(const TMoneyEntry &entry) const
 {
     EnsureCardOpFolder(m_folder);
     core::WriteFileAtomically(FileOf(entry.Kind, entry.DocumentNum), Encode(entry),
                               fs::perms::owner_read | fs::perms::owner_write);
 }
 
-void TCardOpJournal::Mark(TCardOpEntry &entry, TCardOpStage stage) const
+void TMoneyJournal::Mark(TMoneyEntry &entry, TMoneyStage stage) const
 {
     entry.Stage = stage;
     entry.LastError.clear();
     Write(entry);
 }
 
-void TCardOpJournal::Note(TCardOpEntry &entry, const std::string &error) const
+void TMoneyJournal::Note(TMoneyEntry &entry, const std::string &error) const
 {
     entry.LastError = error;
     Write(entry);
 }
 
-TCardOpEntry TCardOpJournal::Read(const fs::path &file)
+TMoneyEntry TMoneyJournal::Read(const fs::path &file)
 {
     const std::optional<std::string> text = core::ReadWholeFile(file);
     if (!text)
-        throw ECardOpJournalUnreadable("卡操作日志无法读取");
+        throw EMoneyJournalUnreadable("卡操作日志无法读取");
     return Decode(*text);
 }
 
-void TCardOpJournal::Remove(const TCardOpEntry &entry) const
+void TMoneyJournal::Remove(const TMoneyEntry &entry) const
 {
     const fs::path file = FileOf(entry.Kind, entry.DocumentNum);
     if (::unlink(file.c_str()) != 0) {
@@ -359,7 +414,7 @@ void TCardOpJournal::Remove(const TCardOpEntry &entry) const
     SyncCardOpFolder(m_folder);
 }
 
-std::vector<fs::path> TCardOpJournal::Files() const
+std::vector<fs::path> TMoneyJournal::Files() const
 {
     std::vector<fs::path> files;
     std::error_code error;
@@ -372,7 +427,7 @@ std::vector<fs::path> TCardOpJournal::Files() const
     return files;
 }
 
-fs::path TCardOpJournal::MoveToBad(const fs::path &file) const
+fs::path TMoneyJournal::MoveToBad(const fs::path &file) const
 {
     const fs::path folder = m_folder / "bad";
     EnsureCardOpFolder(folder);
@@ -385,26 +440,26 @@ fs::path TCardOpJournal::MoveToBad(const fs::path &file) const
     return target;
 }
 
-void RegisterCardOpResolver(const std::string &kind, TCardOpResolver resolver)
+void RegisterMoneyResolver(const std::string &kind, TMoneyResolver resolver)
 {
     std::lock_guard lock(g_resolverMutex);
     g_resolvers[kind] = std::move(resolver);
 }
 
-void UnregisterCardOpResolver(const std::string &kind)
+void UnregisterMoneyResolver(const std::string &kind)
 {
     std::lock_guard lock(g_resolverMutex);
     g_resolvers.erase(kind);
 }
 
-TCardOpSummary ResolvePendingCardOps(const TCardOpJournal &journal)
+TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
 {
     services::ILogContext &log = Session().Log();
-    TCardOpSummary summary;
+    TMoneySummary summary;
     for (const fs::path &file : journal.Files()) {
-        TCardOpEntry entry;
+        TMoneyEntry entry;
         try {
-            entry = TCardOpJournal::Read(file);
+            entry = TMoneyJournal::Read(file);
         } catch (const std::exception &e) {
             std::string moved;
             try {
@@ -414,9 +469,10 @@ TCardOpSummary ResolvePendingCardOps(const TCardOpJournal &journal)
             }
             log.LogError(core::Format("卡操作日志[%s]不可读，已移至[%s]：%s", file.filename().string(), moved, e.what()));
             ++summary.Bad;
+            summary.BadFiles.push_back(moved);
             continue;
         }
-        if (ResolveCardOp(entry, journal) == TCardOpResolution::Done)
+        if (ResolveMoneyOp(entry, journal) == TMoneyResolution::Done)
             ++summary.Done;
         else
             ++summary.Pending;
@@ -424,15 +480,15 @@ TCardOpSummary ResolvePendingCardOps(const TCardOpJournal &journal)
     return summary;
 }
 
-TCardOpResolution ResolveCardOp(TCardOpEntry &entry, const TCardOpJournal &journal)
+TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
 {
-    const TCardOpResolver resolver = ResolverOf(entry.Kind);
+    const TMoneyResolver resolver = ResolverOf(entry.Kind);
     if (!resolver)
-        return TCardOpResolution::Pending;
+        return TMoneyResolution::Pending;
     try {
-        if (resolver(entry, journal) == TCardOpResolution::Done) {
+        if (resolver(entry, journal) == TMoneyResolution::Done) {
             journal.Remove(entry);
-            return TCardOpResolution::Done;
+            return TMoneyResolution::Done;
         }
     } catch (const std::exception &e) {
         Session().Log().LogError(
@@ -443,14 +499,14 @@ TCardOpResolution ResolveCardOp(TCardOpEntry &entry, const TCardOpJournal &journ
             // The entry's file stays as it was; the next resolve tries again.
         }
     }
-    return TCardOpResolution::Pending;
+    return TMoneyResolution::Pending;
 }
 
-TCardOpSummary ResolvePendingCardOps(const TCardOpJournal &journal, core::IPrompt *prompt)
+TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal, core::IPrompt *prompt)
 {
-    const TCardOpSummary summary = ResolvePendingCardOps(journal);
+    const TMoneySummary summary = ResolvePendingMoneyOps(journal);
     if (summary.Pending > 0) {
-        const std::string open = OpenCardOpsText(OpenCardOps(journal));
+        const std::string open = OpenMoneyOpsText(OpenMoneyOps(journal));
         Session().Log().LogWarn(open);
         if (prompt)
             prompt->longMessage(open);
@@ -458,9 +514,91 @@ TCardOpSummary ResolvePendingCardOps(const TCardOpJournal &journal, core::IPromp
     return summary;
 }
 
-TCardOpSummary ResolvePendingCardOps()
+TMoneySummary ResolvePendingMoneyOps()
 {
-    return ResolvePendingCardOps(TCardOpJournal(platform::ProgramDir()));
+    return ResolvePendingMoneyOps(TMoneyJournal(platform::ProgramDir()));
+}
+
+void RegisterMoneyRoad(const std::string &name, TMoneyRoad road)
+{
+    std::lock_guard lock(g_resolverMutex);
+    g_roads[name] = std::move(road);
+}
+
+void UnregisterMoneyRoad(const std::string &name)
+{
+    std::lock_guard lock(g_resolverMutex);
+    g_roads.erase(name);
+}
+
+std::vector<std::string> RegisteredMoneyRoads()
+{
+    std::lock_guard lock(g_resolverMutex);
+    std::vector<std::string> names;
+    for (const auto &[name, road] : g_roads)
+        names.push_back(name);
+    return names;
+}
+
+std::vector<std::string> RegisteredMoneyKinds()
+{
+    std::lock_guard lock(g_resolverMutex);
+    std::vector<std::string> kinds;
+    for (const auto &[kind, resolver] : g_resolvers)
+        kinds.push_back(kind);
+    return kinds;
+}
+
+namespace {
+
+std::vector<std::pair<std::string, TMoneyRoad>> RoadsNow()
+{
+    std::lock_guard lock(g_resolverMutex);
+    return {g_roads.begin(), g_roads.end()};
+}
+
+} // namespace
+
+std::vector<TOpenMoneyOp> OpenMoneyOpsOfAllRoads(const TMoneyJournal &journal)
+{
+    std::vector<TOpenMoneyOp> open = OpenMoneyOps(journal);
+    for (const auto &[name, road] : RoadsNow()) {
+        if (!road.Open)
+            continue;
+        try {
+            for (TOpenMoneyOp &op : road.Open())
+                open.push_back(std::move(op));
+        } catch (const std::exception &e) {
+            Session().Log().LogError(core::Format("资金操作[%s]未完成记录无法读取：%s", name, e.what()));
+        }
+    }
+    return open;
+}
+
+TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *prompt)
+{
+    TMoneySummary summary = ResolvePendingMoneyOps(journal);
+    for (const auto &[name, road] : RoadsNow()) {
+        if (!road.Resolve)
+            continue;
+        try {
+            road.Resolve();
+        } catch (const std::exception &e) {
+            // the road's operations stay open and are named below
+            Session().Log().LogError(core::Format("资金操作[%s]补处理失败：%s", name, e.what()));
+        }
+    }
+    const std::vector<TOpenMoneyOp> open = OpenMoneyOpsOfAllRoads(journal);
+    std::string text = OpenMoneyOpsText(open);
+    for (const std::string &bad : summary.BadFiles)
+        text += (text.empty() ? "" : "\n") + core::Format("卡操作日志[%s]不可读，请联系管理员核实！", bad);
+    summary.Pending = static_cast<int>(open.size());
+    if (!text.empty()) {
+        Session().Log().LogWarn(text);
+        if (prompt)
+            prompt->longMessage(text);
+    }
+    return summary;
 }
 
 } // namespace params

@@ -19,7 +19,7 @@
 #include "localdb/cards/CardDepositFBDao.h"
 #include "localdb/cards/LocalCardConsumeService.h"
 #include "localdb/cards/LocalCardDepositService.h"
-#include "params/members/CardOpJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "services/rpc/MemberRpcService.h"
 #include "support/ScriptedPrompt.h"
@@ -54,7 +54,7 @@ mode_t ModeOf(const fs::path &path)
     return info.st_mode & 0777;
 }
 
-class CardOpJournalTest : public localdbtest::LocalDbTest, public HostFixture
+class MoneyJournalTest : public localdbtest::LocalDbTest, public HostFixture
 {
 protected:
     void SetUp() override
@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         for (const char *kind : {cardop::kDeposit, cardop::kReverseDeposit, cardop::kConsume})
-            UnregisterCardOpResolver(kind);
+            UnregisterMoneyResolver(kind);
         scoped.reset();
         state.reset();
         LocalDbTest::TearDown();
@@ -88,7 +88,7 @@ protected:
         services.Consumes = [this] { return std::make_shared<localdb::TLocalCardConsumeService>(pool.get()); };
         return services;
     }
-    TCardOpEntry DepositEntry(const char *fid, TCardOpStage stage)
+    TMoneyEntry DepositEntry(const char *fid, TMoneyStage stage)
     {
         auto deposit = std::make_unique<model::TCardDeposit>();
         deposit->DepositFid = fid;
@@ -103,7 +103,7 @@ protected:
         auto card = std::make_unique<model::TCardUser>();
         card->CardUserNum = 17;
         card->CardUserPassword = "pw-778899";
-        TCardOpEntry entry;
+        TMoneyEntry entry;
         entry.Kind = cardop::kDeposit;
         entry.DocumentNum = fid;
         entry.CardUserNum = 17;
@@ -128,12 +128,12 @@ protected:
     fakecenter::FakeCenter center;
     fakecenter::TenantServer server{center};
     std::unique_ptr<LoopbackCaller> callers;
-    TCardOpJournal journal{dir.Path()};
+    TMoneyJournal journal{dir.Path()};
 };
 
-TEST_F(CardOpJournalTest, AnEntryReadsBackWhatItWroteWithoutTheCardPassword)
+TEST_F(MoneyJournalTest, AnEntryReadsBackWhatItWroteWithoutTheCardPassword)
 {
-    TCardOpEntry entry = DepositEntry("A1", TCardOpStage::Paid);
+    TMoneyEntry entry = DepositEntry("A1", TMoneyStage::Done);
     entry.CardSerial = "04A1B2C3";
     entry.PaymentRef = "PAY9";
     journal.Write(entry);
@@ -141,8 +141,8 @@ TEST_F(CardOpJournalTest, AnEntryReadsBackWhatItWroteWithoutTheCardPassword)
     EXPECT_EQ(ModeOf(file), 0600u);
     EXPECT_EQ(ModeOf(journal.Folder()), 0700u);
 
-    const TCardOpEntry read = TCardOpJournal::Read(file);
-    EXPECT_EQ(read.Stage, TCardOpStage::Paid);
+    const TMoneyEntry read = TMoneyJournal::Read(file);
+    EXPECT_EQ(read.Stage, TMoneyStage::Done);
     EXPECT_EQ(read.CardSerial, "04A1B2C3");
     EXPECT_EQ(read.PaymentRef, "PAY9");
     ASSERT_NE(read.RecordAs<model::TCardDeposit>(), nullptr);
@@ -158,20 +158,21 @@ TEST_F(CardOpJournalTest, AnEntryReadsBackWhatItWroteWithoutTheCardPassword)
     EXPECT_EQ(journal.FileOf("deposit", "../x").filename(), "deposit-%2E%2E%2Fx.cardop") << "no number leaves the folder";
 }
 
-TEST_F(CardOpJournalTest, AnEntryStoppedAtIntentIsDroppedWithoutACall)
+TEST_F(MoneyJournalTest, AnEntryStoppedNumberedOrRefusedIsDroppedWithoutACall)
 {
-    journal.Write(DepositEntry("A1", TCardOpStage::Intent));
-    const TCardOpSummary summary = ResolvePendingCardOps(journal);
-    EXPECT_EQ(summary.Done, 1);
+    journal.Write(DepositEntry("A1", TMoneyStage::Numbered));
+    journal.Write(DepositEntry("A2", TMoneyStage::Refused));
+    const TMoneySummary summary = ResolvePendingMoneyOps(journal);
+    EXPECT_EQ(summary.Done, 2);
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(server.Journal().empty());
     EXPECT_EQ(LocalDeposits()->Count(), 0);
 }
 
-TEST_F(CardOpJournalTest, AnEntryStoppedAfterTheCentreIsStoredLocallyWithoutBookingAgain)
+TEST_F(MoneyJournalTest, AnEntryStoppedAfterTheCentreIsStoredLocallyWithoutBookingAgain)
 {
-    journal.Write(DepositEntry("A1", TCardOpStage::Central));
-    EXPECT_EQ(ResolvePendingCardOps(journal).Done, 1);
+    journal.Write(DepositEntry("A1", TMoneyStage::Central));
+    EXPECT_EQ(ResolvePendingMoneyOps(journal).Done, 1);
     EXPECT_TRUE(server.Journal().empty()) << "no booking call";
     const auto local = LocalDeposits();
     ASSERT_EQ(local->Count(), 1);
@@ -180,53 +181,53 @@ TEST_F(CardOpJournalTest, AnEntryStoppedAfterTheCentreIsStoredLocallyWithoutBook
     EXPECT_TRUE(journal.Files().empty());
 }
 
-TEST_F(CardOpJournalTest, APaidEntryIsReadBackAndPostedOnlyWhenTheCentreHasNone)
+TEST_F(MoneyJournalTest, APaidEntryIsReadBackAndPostedOnlyWhenTheCentreHasNone)
 {
     // Booked by the centre, the reply lost: read back, not posted again.
-    journal.Write(DepositEntry("A1", TCardOpStage::Paid));
+    journal.Write(DepositEntry("A1", TMoneyStage::Done));
     callers->caller.Update([](services::TJsonCallerSettings &) {});
-    auto booked = DepositEntry("A1", TCardOpStage::Paid);
+    auto booked = DepositEntry("A1", TMoneyStage::Done);
     services::rpc::CoMemberRpcService::Create(*callers)->Deposit(*booked.RecordAs<model::TCardDeposit>());
     EXPECT_DOUBLE_EQ(Balance(), 150);
-    EXPECT_EQ(ResolvePendingCardOps(journal).Done, 1);
+    EXPECT_EQ(ResolvePendingMoneyOps(journal).Done, 1);
     EXPECT_EQ(Calls("CardRPC.readDeposit"), 1u);
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
     EXPECT_DOUBLE_EQ(Balance(), 150);
 
     // Never reached the centre: read back, posted once.
-    journal.Write(DepositEntry("A2", TCardOpStage::Paid));
-    EXPECT_EQ(ResolvePendingCardOps(journal).Done, 1);
+    journal.Write(DepositEntry("A2", TMoneyStage::Done));
+    EXPECT_EQ(ResolvePendingMoneyOps(journal).Done, 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 2u);
     EXPECT_DOUBLE_EQ(Balance(), 200);
     EXPECT_EQ(LocalDeposits()->Count(), 2);
 }
 
-TEST_F(CardOpJournalTest, AReadBackThatFailsLeavesTheEntryForTheNextResolve)
+TEST_F(MoneyJournalTest, AReadBackThatFailsLeavesTheEntryForTheNextResolve)
 {
-    journal.Write(DepositEntry("A1", TCardOpStage::Paid));
+    journal.Write(DepositEntry("A1", TMoneyStage::Done));
     server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::Http502});
-    const TCardOpSummary first = ResolvePendingCardOps(journal);
+    const TMoneySummary first = ResolvePendingMoneyOps(journal);
     EXPECT_EQ(first.Pending, 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 0u) << "nothing posted on a read that failed";
-    const TCardOpEntry kept = TCardOpJournal::Read(journal.FileOf(cardop::kDeposit, "A1"));
-    EXPECT_EQ(kept.Stage, TCardOpStage::Paid);
+    const TMoneyEntry kept = TMoneyJournal::Read(journal.FileOf(cardop::kDeposit, "A1"));
+    EXPECT_EQ(kept.Stage, TMoneyStage::Done);
     EXPECT_THAT(kept.LastError, HasSubstr("502"));
 
-    EXPECT_EQ(ResolvePendingCardOps(journal).Done, 1);
+    EXPECT_EQ(ResolvePendingMoneyOps(journal).Done, 1);
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
     EXPECT_DOUBLE_EQ(Balance(), 150);
 }
 
 // The login's resolve tells the cashier what is still open, with its amount, and only that:
 // a deposit whose read-back failed is named, one the resolve completed is not.
-TEST_F(CardOpJournalTest, TheLoginTellsTheCashierEveryOperationStillOpenWithItsAmount)
+TEST_F(MoneyJournalTest, TheLoginTellsTheCashierEveryOperationStillOpenWithItsAmount)
 {
-    journal.Write(DepositEntry("A1", TCardOpStage::Paid));
-    journal.Write(DepositEntry("A2", TCardOpStage::Intent));
+    journal.Write(DepositEntry("A1", TMoneyStage::Done));
+    journal.Write(DepositEntry("A2", TMoneyStage::Numbered));
     server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::DropConnection});
     testsupport::ScriptedPrompt prompt;
     prompt.Expect(testsupport::PromptKind::LongMessage);
-    const TCardOpSummary summary = ResolvePendingCardOps(journal, &prompt);
+    const TMoneySummary summary = ResolvePendingMoneyOps(journal, &prompt);
     EXPECT_EQ(summary.Pending, 1);
     EXPECT_EQ(summary.Done, 1);
     const std::vector<std::string> told = prompt.Texts(testsupport::PromptKind::LongMessage);
@@ -235,26 +236,26 @@ TEST_F(CardOpJournalTest, TheLoginTellsTheCashierEveryOperationStillOpenWithItsA
     EXPECT_THAT(told[0], Not(HasSubstr("A2")));
     EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
 
-    const std::vector<TOpenCardOp> open = OpenCardOps(journal, 17);
+    const std::vector<TOpenMoneyOp> open = OpenMoneyOps(journal, 17);
     ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(open[0].Stage, TCardOpStage::Paid);
+    EXPECT_EQ(open[0].Stage, TMoneyStage::Done);
     EXPECT_EQ(open[0].Money, std::optional<double>(50));
-    EXPECT_TRUE(OpenCardOps(journal, 18).empty()) << "another card's query shows none";
+    EXPECT_TRUE(OpenMoneyOps(journal, 18).empty()) << "another card's query shows none";
 
     // the next login completes it and says nothing
-    EXPECT_EQ(ResolvePendingCardOps(journal, &prompt).Done, 1);
+    EXPECT_EQ(ResolvePendingMoneyOps(journal, &prompt).Done, 1);
     EXPECT_EQ(prompt.Texts(testsupport::PromptKind::LongMessage).size(), 1u);
 }
 
-TEST_F(CardOpJournalTest, AGarbledFileGoesToBadAndTheOthersStillResolve)
+TEST_F(MoneyJournalTest, AGarbledFileGoesToBadAndTheOthersStillResolve)
 {
-    journal.Write(DepositEntry("A1", TCardOpStage::Intent));
+    journal.Write(DepositEntry("A1", TMoneyStage::Numbered));
     {
         std::ofstream garbled(journal.Folder() / "deposit-A0.cardop");
         garbled << "{\"version\":1,\"kind\":\"deposit\"\nnot base64\n";
     }
-    journal.Write(DepositEntry("A2", TCardOpStage::Intent));
-    const TCardOpSummary summary = ResolvePendingCardOps(journal);
+    journal.Write(DepositEntry("A2", TMoneyStage::Numbered));
+    const TMoneySummary summary = ResolvePendingMoneyOps(journal);
     EXPECT_EQ(summary.Bad, 1);
     EXPECT_EQ(summary.Done, 2);
     EXPECT_TRUE(fs::exists(journal.Folder() / "bad" / "deposit-A0.cardop"));
@@ -262,29 +263,127 @@ TEST_F(CardOpJournalTest, AGarbledFileGoesToBadAndTheOthersStillResolve)
     EXPECT_EQ(log.Count("ERROR", "deposit-A0.cardop"), 1);
 }
 
-TEST_F(CardOpJournalTest, ANumberThatIsNoIntegerOfTheRangeMakesTheEntryUnreadable)
+TEST_F(MoneyJournalTest, ANumberThatIsNoIntegerOfTheRangeMakesTheEntryUnreadable)
 {
-    const std::string whole = TCardOpJournal::Encode(DepositEntry("A1", TCardOpStage::Paid));
+    const std::string whole = TMoneyJournal::Encode(DepositEntry("A1", TMoneyStage::Done));
     const std::size_t end = whole.find('\n');
     for (const char *key : {"version", "cardUserNum"})
         for (const char *value : {"1e300", "-1e300", "2147483648", "2.5", "\"x\"", "null"}) {
             SCOPED_TRACE(std::string(key) + " " + value);
             services::TJsonValue header = services::TJsonValue::parse(whole.substr(0, end));
             header[key] = services::TJsonValue::parse(value);
-            EXPECT_THROW(TCardOpJournal::Decode(header.dump() + whole.substr(end)), ECardOpJournalUnreadable);
+            EXPECT_THROW(TMoneyJournal::Decode(header.dump() + whole.substr(end)), EMoneyJournalUnreadable);
         }
-    EXPECT_EQ(TCardOpJournal::Decode(whole).DocumentNum, "A1");
+    EXPECT_EQ(TMoneyJournal::Decode(whole).DocumentNum, "A1");
 }
 
-TEST_F(CardOpJournalTest, AnIcCardEntryWaitsForTheCardScreenAfterItsLocalSave)
+// An entry whose payment channel was called and never answered may have taken the money: it is
+// never dropped and never booked unread; it stays open and is named at the login.
+TEST_F(MoneyJournalTest, AnEntryStoppedInFlightOrUnknownStaysOpenAndIsNamed)
 {
-    TCardOpEntry entry = DepositEntry("A1", TCardOpStage::Central);
+    journal.Write(DepositEntry("A1", TMoneyStage::InFlight));
+    journal.Write(DepositEntry("A2", TMoneyStage::Unknown));
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(testsupport::PromptKind::LongMessage);
+    const TMoneySummary summary = ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_EQ(summary.Pending, 2);
+    EXPECT_EQ(journal.Files().size(), 2u);
+    EXPECT_TRUE(server.Journal().empty()) << "nothing booked while the payment is unknown";
+    const std::vector<std::string> told = prompt.Texts(testsupport::PromptKind::LongMessage);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told[0], HasSubstr("[卡存款]单号[A1]会员[17]金额[50.00]"));
+    EXPECT_THAT(told[0], HasSubstr("[卡存款]单号[A2]会员[17]金额[50.00]"));
+}
+
+// Every stage, the peer and the amount come back as written; an amount no till writes makes the
+// file unreadable rather than a wrong sum.
+TEST_F(MoneyJournalTest, EveryStageThePeerAndTheAmountRoundTrip)
+{
+    for (TMoneyStage stage : {TMoneyStage::Numbered, TMoneyStage::InFlight, TMoneyStage::Done, TMoneyStage::Refused,
+                              TMoneyStage::Unknown, TMoneyStage::Central, TMoneyStage::Local, TMoneyStage::Card}) {
+        SCOPED_TRACE(MoneyStageName(stage));
+        TMoneyEntry entry = DepositEntry("A1", stage);
+        entry.Peer = "member centre";
+        entry.Amount = 12.34;
+        const TMoneyEntry read = TMoneyJournal::Decode(TMoneyJournal::Encode(entry));
+        EXPECT_EQ(read.Stage, stage);
+        EXPECT_EQ(read.Peer, "member centre");
+        EXPECT_EQ(read.Amount, std::optional<double>(12.34));
+    }
+    const std::string whole = TMoneyJournal::Encode(DepositEntry("A1", TMoneyStage::Done));
+    const std::size_t end = whole.find('\n');
+    for (const char *value : {"1e300", "\"12\"", "null"}) {
+        SCOPED_TRACE(value);
+        services::TJsonValue header = services::TJsonValue::parse(whole.substr(0, end));
+        header["amount"] = services::TJsonValue::parse(value);
+        EXPECT_THROW(TMoneyJournal::Decode(header.dump() + whole.substr(end)), EMoneyJournalUnreadable);
+    }
+}
+
+// A till upgraded from the card-operation journal keeps its open operations: the files move
+// into the money journal, their older stage names read as the stages they meant.
+TEST_F(MoneyJournalTest, TheFilesOfTheOlderCardJournalAreAdoptedWithTheirStages)
+{
+    const fs::path older = dir.Path() / "CardOpJournal";
+    fs::create_directories(older);
+    const auto writeOlder = [&](const char *fid, const char *stage) {
+        std::string text = TMoneyJournal::Encode(DepositEntry(fid, TMoneyStage::Done));
+        const std::string mark = "\"stage\":\"done\"";
+        text.replace(text.find(mark), mark.size(), std::string("\"stage\":\"") + stage + "\"");
+        std::ofstream(older / (std::string("deposit-") + fid + ".cardop"), std::ios::binary) << text;
+    };
+    writeOlder("B1", "paid");
+    writeOlder("B2", "intent");
+    const TMoneyJournal upgraded(dir.Path());
+    ASSERT_EQ(upgraded.Files().size(), 2u);
+    EXPECT_EQ(TMoneyJournal::Read(upgraded.FileOf(cardop::kDeposit, "B1")).Stage, TMoneyStage::Done);
+    EXPECT_EQ(TMoneyJournal::Read(upgraded.FileOf(cardop::kDeposit, "B2")).Stage, TMoneyStage::Numbered);
+    EXPECT_TRUE(fs::is_empty(older));
+}
+
+// The one resolve runs every road with a store of its own and names, in one message, what any
+// of them still holds open and every journal file it could not read.
+TEST_F(MoneyJournalTest, TheOneResolveNamesEveryRoadsOpenOperationsAndTheUnreadableFiles)
+{
+    int resolved = 0;
+    RegisterMoneyRoad("test refunds", {[&] { ++resolved; },
+                                      [] {
+                                          TOpenMoneyOp op;
+                                          op.Kind = "refund";
+                                          op.KindText = "退款";
+                                          op.DocumentNum = "R9";
+                                          op.Money = 12.5;
+                                          op.Stage = TMoneyStage::Unknown;
+                                          return std::vector<TOpenMoneyOp>{op};
+                                      }});
+    RegisterMoneyRoad("test failing", {[] { throw std::runtime_error("down"); }, {}});
+    fs::create_directories(journal.Folder());
+    std::ofstream(journal.Folder() / "deposit-A0.cardop") << "cut";
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(testsupport::PromptKind::LongMessage);
+    const TMoneySummary summary = ResolveAllMoneyRoads(journal, &prompt);
+    UnregisterMoneyRoad("test refunds");
+    UnregisterMoneyRoad("test failing");
+    EXPECT_EQ(resolved, 1);
+    EXPECT_EQ(summary.Bad, 1);
+    EXPECT_EQ(summary.Pending, 1);
+    const std::vector<std::string> told = prompt.Texts(testsupport::PromptKind::LongMessage);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told[0], HasSubstr("[退款]单号[R9]金额[12.50]"));
+    EXPECT_THAT(told[0], HasSubstr("deposit-A0.cardop"));
+    EXPECT_THAT(told[0], HasSubstr("不可读"));
+    EXPECT_EQ(log.Count("ERROR", "test failing"), 1);
+}
+
+TEST_F(MoneyJournalTest, AnIcCardEntryWaitsForTheCardScreenAfterItsLocalSave)
+{
+    TMoneyEntry entry = DepositEntry("A1", TMoneyStage::Central);
     entry.CardSerial = "04A1B2C3";
     journal.Write(entry);
-    EXPECT_EQ(ResolvePendingCardOps(journal).Pending, 1);
-    EXPECT_EQ(TCardOpJournal::Read(journal.FileOf(cardop::kDeposit, "A1")).Stage, TCardOpStage::Local);
+    EXPECT_EQ(ResolvePendingMoneyOps(journal).Pending, 1);
+    EXPECT_EQ(TMoneyJournal::Read(journal.FileOf(cardop::kDeposit, "A1")).Stage, TMoneyStage::Local);
     EXPECT_EQ(LocalDeposits()->Count(), 1);
-    EXPECT_EQ(ResolvePendingCardOps(journal).Pending, 1);
+    EXPECT_EQ(ResolvePendingMoneyOps(journal).Pending, 1);
     EXPECT_EQ(LocalDeposits()->Count(), 1) << "stored once";
 }
 
@@ -296,12 +395,12 @@ TEST_F(CardOpJournalTest, AnIcCardEntryWaitsForTheCardScreenAfterItsLocalSave)
 namespace params::testing {
 namespace {
 
-class CardJobsTest : public CardOpJournalTest
+class CardJobsTest : public MoneyJournalTest
 {
 protected:
     void SetUp() override
     {
-        CardOpJournalTest::SetUp();
+        MoneyJournalTest::SetUp();
         jobs = std::make_unique<core::BackgroundJobs>(core::BackgroundJobsOptions{});
         clients.Remote = [this] { return services::rpc::CoRemoteRpcService::Create(*callers, lists); };
         clients.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
@@ -311,7 +410,7 @@ protected:
     void TearDown() override
     {
         jobs->Stop();
-        CardOpJournalTest::TearDown();
+        MoneyJournalTest::TearDown();
     }
     std::unique_ptr<model::TCardConsume> StoredConsume()
     {
@@ -358,7 +457,7 @@ TEST_F(CardJobsTest, ARefusedPaymentUploadKeepsItsRowForTheShiftUpload)
 
 TEST_F(CardJobsTest, TwoUploadsOfOneDepositAreOneDepositAtTheServer)
 {
-    auto entry = DepositEntry("A1", TCardOpStage::Paid);
+    auto entry = DepositEntry("A1", TMoneyStage::Done);
     model::TCardDeposit &deposit = *entry.RecordAs<model::TCardDeposit>();
     localdb::TCardDepositFBDao(Session(), "Firebird").Insert(deposit);
     ASSERT_TRUE(services::rpc::TRemoteCardDepositService::Start(*jobs, clients, deposit));

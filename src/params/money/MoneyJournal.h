@@ -1,0 +1,226 @@
+// The money journal: one file per operation that moves money or value through a peer (a
+// payment, a card deposit or debit, points, a fee, a refund, a reversal) or writes an IC card,
+// in the folder "MoneyJournal" of the program folder (0700, each file 0600). An entry is written
+// under the till's own number before the first byte goes out and marked as each step is done;
+// it is deleted when the operation is wholly done. An entry a crash, a lost reply or a failed
+// local save left behind is read back under that number by its kind's resolver at the next
+// login, before a key touches the same money, and at the shift close: a step the peer already
+// holds is never repeated, and what cannot be settled stays open and is named with its amount.
+// The files of the card operations' journal ("CardOpJournal") that an older till left are
+// moved into the folder and read as entries of this one.
+//
+// A file is a one-line JSON header (version, kind, document number, card user number, card
+// serial, stage, payment reference, the numbers of a refund left open, time, last error, the
+// records' classes), a line feed and
+// one line per record, Base64 of the binary serializer's bytes. Card passwords are cleared in
+// the journal's copies. It is replaced whole at every mark.
+#pragma once
+
+#include "model/runtime/TROComplexType.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace core {
+class IPrompt;
+}
+
+namespace params {
+
+//! The stages every road means the same way. The first five tell where the money is; the last
+//! three are the bookkeeping steps after the money moved (the centre's record, the till's, the
+//! IC card).
+enum class TMoneyStage {
+    Numbered, //!< the till's number is drawn; nothing was sent: no money moved
+    InFlight, //!< a channel or a peer was called: the money may be moving
+    Done,     //!< the money moved, with its proof (the payment taken, the debit booked)
+    Refused,  //!< the peer said no: no money moved
+    Unknown,  //!< the call ended without proof either way: read back before anything else
+    Central,  //!< the centre holds the record
+    Local,    //!< the till's database holds it too
+    Card,     //!< the IC card is written
+};
+
+//! Whether the money of an entry at this stage may have moved without the till knowing it: the
+//! entry must be read back (never dropped, never sent again unread).
+bool MayHaveMoved(TMoneyStage stage);
+
+std::string MoneyStageName(TMoneyStage stage);
+
+//! The kinds this module resolves; later card screens add theirs.
+namespace cardop {
+inline constexpr const char *kDeposit = "deposit";
+inline constexpr const char *kReverseDeposit = "reverseDeposit";
+inline constexpr const char *kConsume = "consume";
+inline constexpr const char *kRenewal = "renewal";
+inline constexpr const char *kReplace = "replace";
+} // namespace cardop
+
+struct TMoneyEntry
+{
+    static constexpr int kVersion = 1;
+
+    std::string Kind;
+    std::string DocumentNum;
+    int CardUserNum = 0;
+    //! The IC card's serial number; empty for a card without a chip.
+    std::string CardSerial;
+    TMoneyStage Stage = TMoneyStage::Numbered;
+    //! The payment's reference (an online payment's number), when money was taken that way.
+    std::string PaymentRef;
+    //! A channel refund whose outcome was not learnt: the pay number it refunds and its own
+    //! refund number, under which the payment service is asked before anything else is done.
+    std::string RefundPayNo;
+    std::string RefundNo;
+    //! When the entry was opened ("yyyy-mm-dd hh:nn:ss").
+    std::string Time;
+    std::string LastError;
+    //! The peer the money moves through ("member centre", "terminal", "online payment", ...);
+    //! empty for the card operations of older files.
+    std::string Peer;
+    //! The money the operation moves, where its record does not give it (a payment code, a
+    //! terminal charge).
+    std::optional<double> Amount;
+    //! The operation's records, its own record (the deposit, the payment) first.
+    std::vector<std::unique_ptr<model::TROComplexType>> Records;
+
+    template <typename T>
+    T *RecordAs(std::size_t index = 0) const
+    {
+        return index < Records.size() ? dynamic_cast<T *>(Records[index].get()) : nullptr;
+    }
+};
+
+//! A journal file that cannot be read (cut, foreign or of an unknown version).
+class EMoneyJournalUnreadable : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TMoneyJournal
+{
+public:
+    //! The journal of the program folder given.
+    explicit TMoneyJournal(const std::filesystem::path &programDir);
+
+    const std::filesystem::path &Folder() const { return m_folder; }
+    //! "<kind>-<document number>.cardop"; characters other than letters, digits, "-" and "_"
+    //! are written as "%XX", so no number reaches outside the folder.
+    std::filesystem::path FileOf(const std::string &kind, const std::string &documentNum) const;
+
+    //! Replaces the entry's file; raises core::EInOutError when it cannot be written (the old
+    //! file then untouched).
+    void Write(const TMoneyEntry &entry) const;
+    //! Sets the stage (and clears the last error) and writes.
+    void Mark(TMoneyEntry &entry, TMoneyStage stage) const;
+    //! Keeps why the entry could not go on, and writes.
+    void Note(TMoneyEntry &entry, const std::string &error) const;
+    //! EMoneyJournalUnreadable for anything but a whole file of this version.
+    static TMoneyEntry Read(const std::filesystem::path &file);
+    //! Deletes the entry's file; nothing when there is none.
+    void Remove(const TMoneyEntry &entry) const;
+    //! The journal files, oldest name first.
+    std::vector<std::filesystem::path> Files() const;
+    //! Moves an unreadable file into "bad/"; the new path.
+    std::filesystem::path MoveToBad(const std::filesystem::path &file) const;
+
+    static std::string Encode(const TMoneyEntry &entry);
+    static TMoneyEntry Decode(const std::string &text);
+
+private:
+    std::filesystem::path m_folder;
+};
+
+//! What a resolver made of an entry: done (the file is deleted) or still pending (the file
+//! stays, with its stage and last error as the resolver left them).
+enum class TMoneyResolution { Done, Pending };
+using TMoneyResolver = std::function<TMoneyResolution(TMoneyEntry &entry, const TMoneyJournal &journal)>;
+
+//! Adds (or replaces) the resolver of a kind.
+void RegisterMoneyResolver(const std::string &kind, TMoneyResolver resolver);
+void UnregisterMoneyResolver(const std::string &kind);
+
+struct TMoneySummary
+{
+    int Done = 0;
+    int Pending = 0;
+    int Bad = 0;
+    //! The unreadable files, as moved into "bad/": the cashier is told of each.
+    std::vector<std::string> BadFiles;
+};
+
+//! Runs the resolver of the entry's kind and deletes the entry when it is done; Pending when
+//! the kind has none or the resolver left it (a raised error is noted on the entry).
+TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal);
+//! Resolves every entry of the journal: an unreadable file moves to "bad/" with one ERROR
+//! line, an entry of a kind without a resolver stays, a resolver that raises leaves its entry
+//! pending with the error noted. Never raises for one entry's sake.
+TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal);
+//! The same over the journal of the program folder.
+TMoneySummary ResolvePendingMoneyOps();
+//! The login's resolve: as above, then the cashier is told (when a prompt is given) every
+//! operation still open, with its amount.
+TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal, core::IPrompt *prompt);
+
+//! An operation the journal (or a road's own store) still holds open: what the cashier is told
+//! of it.
+struct TOpenMoneyOp
+{
+    std::string Kind;
+    //! The road's own name of the operation where the kind has no name of the journal's
+    //! ("退款", "线上支付"); empty: the kind's.
+    std::string KindText;
+    std::string DocumentNum;
+    int CardUserNum = 0;
+    TMoneyStage Stage = TMoneyStage::Numbered;
+    std::string Time;
+    //! The money the operation moves, as its own record gives it; none for a record without it.
+    std::optional<double> Money;
+    //! The points it moves, for an operation in points.
+    std::optional<double> Points;
+    std::string LastError;
+};
+
+//! The readable entries of the journal that are still open (all, or a card user's), oldest name
+//! first; an unreadable file is left where it is (the resolver moves it).
+std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUserNum = 0);
+//! The cashier's text of open operations, one line each with its number, card and amount;
+//! empty for none.
+std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops);
+
+//! A road whose money is kept in a store of its own (the settlement's journal, the online
+//! payments' snapshots, the pending documents): its resolver and what it still holds open, so
+//! that the login, a screen and the shift close settle and name every road the same way.
+struct TMoneyRoad
+{
+    //! Reads back and completes what it can; never raises for one operation's sake.
+    std::function<void()> Resolve;
+    //! What is still open after it.
+    std::function<std::vector<TOpenMoneyOp>()> Open;
+};
+
+//! Adds (or replaces) a road by its name.
+void RegisterMoneyRoad(const std::string &name, TMoneyRoad road);
+void UnregisterMoneyRoad(const std::string &name);
+//! The names of the roads and of the journal's kinds that have a resolver, sorted.
+std::vector<std::string> RegisteredMoneyRoads();
+std::vector<std::string> RegisteredMoneyKinds();
+
+//! The one resolve of every road: the journal's entries by their kinds' resolvers, then each
+//! registered road; then every operation still open (and every unreadable journal file) is
+//! logged and, when a prompt is given, named to the cashier in one message with its amount.
+//! Run at the login before the sale screen takes a key, and at the shift close.
+TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *prompt);
+//! Every operation still open on every road, without resolving anything.
+std::vector<TOpenMoneyOp> OpenMoneyOpsOfAllRoads(const TMoneyJournal &journal);
+
+//! A copy of a record with every secret text (card passwords) cleared, at any depth.
+std::unique_ptr<model::TROComplexType> WithoutSecrets(const model::TROComplexType &record);
+
+} // namespace params

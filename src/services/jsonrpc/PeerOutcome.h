@@ -1,0 +1,102 @@
+// The one outcome of an operation that moves money or value through a peer, and the one
+// read-back answer. Every road decides from these values, never from an error's words: the
+// words differ between transports, versions and peers, and a wrong guess takes or gives money
+// twice.
+#pragma once
+
+#include "services/jsonrpc/HttpPost.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace services {
+
+//! What proves an operation done: the number the till sent (echoed by the peer), the amount the
+//! peer booked and, where the peer signs, its signature.
+struct TPeerProof
+{
+    std::string Number;
+    std::optional<double> Amount;
+    std::string Signature;
+};
+
+//! How one call (or its read-back) ended.
+struct TPeerOutcome
+{
+    EPeerOutcome Kind = EPeerOutcome::Unknown;
+    //! For Done: what proves it.
+    TPeerProof Proof;
+    //! For Refused: the peer's own code where it gives one (0 where it does not).
+    int Code = 0;
+    //! What the log and the cashier are told (the peer's words for a refusal, the failure's
+    //! for an unknown one). Nothing is decided from it.
+    std::string Reason;
+
+    static TPeerOutcome Done(TPeerProof proof)
+    {
+        TPeerOutcome outcome;
+        outcome.Kind = EPeerOutcome::Done;
+        outcome.Proof = std::move(proof);
+        return outcome;
+    }
+    static TPeerOutcome Refused(std::string reason, int code = 0)
+    {
+        TPeerOutcome outcome;
+        outcome.Kind = EPeerOutcome::Refused;
+        outcome.Code = code;
+        outcome.Reason = std::move(reason);
+        return outcome;
+    }
+    static TPeerOutcome Unknown(std::string reason)
+    {
+        TPeerOutcome outcome;
+        outcome.Kind = EPeerOutcome::Unknown;
+        outcome.Reason = std::move(reason);
+        return outcome;
+    }
+    //! The one classification of a call that raised: Refused only for a proven refusal
+    //! (ERpcRefused), Unknown for everything else after the request may have left (the
+    //! transport's lost replies, a reply that could not be read, a reader that threw, a plain
+    //! exception).
+    static TPeerOutcome OfFailure(const std::exception &error)
+    {
+        return FailureOutcome(error) == EPeerOutcome::Refused ? Refused(error.what()) : Unknown(error.what());
+    }
+
+    bool IsDone() const { return Kind == EPeerOutcome::Done; }
+    bool IsRefused() const { return Kind == EPeerOutcome::Refused; }
+    bool IsUnknown() const { return Kind == EPeerOutcome::Unknown; }
+};
+
+//! What a read-back of an operation under the till's number found.
+enum class EHeld
+{
+    Held,       //!< the peer holds it: the money moved
+    NotHeld,    //!< the peer's answer proves it does not: nothing moved
+    CannotTell, //!< no answer, or one that proves neither: the operation stays open
+};
+
+//! The one read-back helper: runs `read`, which answers true (held), false (not held, proven by
+//! the peer's answer) or std::nullopt (the answer proves nothing). Any failure of the read,
+//! whatever its type, is CannotTell: a read that failed never reads as "not held".
+template <typename Read>
+EHeld ReadBack(Read &&read, std::string *why = nullptr)
+{
+    try {
+        const std::optional<bool> held = read();
+        if (!held) {
+            if (why)
+                *why = "回查结果无法确认";
+            return EHeld::CannotTell;
+        }
+        return *held ? EHeld::Held : EHeld::NotHeld;
+    } catch (const std::exception &error) {
+        if (why)
+            *why = error.what();
+        return EHeld::CannotTell;
+    }
+}
+
+} // namespace services
