@@ -166,6 +166,8 @@ public:
     bool StartAntiPosOrderUpload(const model::TPosOrder &order);
 
     const TUploadJobParts &Parts() const { return m_parts; }
+    //! Waits until no upload is queued or runs.
+    void WaitIdle() { m_jobs.WaitIdle(); }
 
     struct TOrderLanes;
 
