@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace sale {
 
@@ -146,6 +147,9 @@ void TSaleScreenModel::InputClick()
 void TSaleScreenModel::InputChanged(const std::string &boxText)
 {
     m_view.InputText = boxText;
+    // What the cashier typed replaces the selection asked for before it; a later painting of
+    // the screen must not select the new text for the next key to wipe out.
+    m_view.InputSelected = false;
     if (ShortcutsEnabled(*m_env.Session))
         return;
     std::string text = TrimText(boxText);
@@ -174,6 +178,11 @@ void TSaleScreenModel::InputChanged(const std::string &boxText)
     if (ChineseInput && EnableVoiceInput)
         m_view.InputSelected = true;
     Notify();
+}
+
+bool TSaleScreenModel::TakeInputSelection()
+{
+    return std::exchange(m_view.InputSelected, false);
 }
 
 void TSaleScreenModel::ActOk()

@@ -140,6 +140,8 @@ private:
     std::array<bool, 3> m_capitals{true, true, true};
     //! The model's keyboard choice last rendered; -1 before the first.
     int m_renderedKeyboard = -1;
+    //! The model's box text at the last painting: a change of it is the model's own.
+    std::string m_modelInputText;
     class GridPicture;
     GridPicture *m_gridPicture = nullptr;
     class CellPictures;
