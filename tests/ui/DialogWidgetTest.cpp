@@ -71,6 +71,25 @@ TEST_F(DialogWidgetTest, ConfirmIgnoresEnterWithin500ms)
     EXPECT_EQ(box.result(), QDialog::Accepted);
 }
 
+// The close-only refusal of an unknown code: the next scan's digits are answered with one tone
+// and its Enter closes the box, as a close, never as a confirmation.
+TEST_F(DialogWidgetTest, TheScannersEnterClosesTheCloseOnlyBoxAndItsDigitsAreHeard)
+{
+    int tones = 0;
+    context.refusedKeyTone = [&tones] { ++tones; };
+    ui::TFrmConfirmDialog box(ConfirmVariant::CloseOnly, "商品[5]不存在， 请确认输入的条码是否正确！", false, context);
+    box.show();
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_TRUE(box.isVisible()) << "an Enter meant for the window behind";
+    clock.Advance(500);
+    box.TickNow();
+    QTest::keyClicks(&box, QStringLiteral("6900000000175"));
+    EXPECT_EQ(tones, 1) << "one tone for the scan the box cannot take";
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Rejected);
+}
+
 TEST_F(DialogWidgetTest, MessageBoxClosesItselfAfterFiveSecondsAsCancel)
 {
     ui::TFrmConfirmDialog box(ConfirmVariant::Message, "保存成功", true, context);
