@@ -995,6 +995,9 @@ private:
     void RecallOrder();
     //! The card and member of a recalled or reopened order read again (recall: its own log texts).
     void ReadRecalledMember(model::TPosOrder &order, bool recall);
+    //! The order's card and member read again (after money was put on a card): the member
+    //! line and the order's card balance show what the centre holds now.
+    void RereadOrderMember();
     void ShowOrderOnPaymentBox(const model::TPosOrder *order);
     void ForgetPendingPayment();
 
