@@ -24,8 +24,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QScreen>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -411,6 +413,28 @@ TEST_F(DialogWidgetTest, ProgressHandleShowsStepsAndCloses)
     EXPECT_EQ(handle->Window()->Position(), 100) << "held to the maximum";
     progress->close();
     EXPECT_EQ(handle->Window(), nullptr);
+}
+
+// A wait started from a modal window (a card fee's "等待用户支付") opens over it, and a wait
+// started from nothing in the middle of the screen; never in the screen's top-left corner.
+TEST_F(DialogWidgetTest, AProgressWindowOpensOverTheWindowItWasStartedFrom)
+{
+    ui::QtPrompt prompt(context);
+    {
+        QWidget payment;
+        payment.setWindowModality(Qt::ApplicationModal);
+        payment.setGeometry(500, 150, 500, 400);
+        payment.show();
+        auto progress = prompt.progress("等待用户支付", 100);
+        const QWidget *window = dynamic_cast<ui::ProgressHandle &>(*progress).Window();
+        EXPECT_TRUE(payment.frameGeometry().contains(window->frameGeometry()))
+            << "at " << window->x() << "," << window->y();
+    }
+    auto progress = prompt.progress("数据同步", 100);
+    const QWidget *window = dynamic_cast<ui::ProgressHandle &>(*progress).Window();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(std::abs(window->frameGeometry().center().x() - screen.center().x()), 4);
+    EXPECT_LE(std::abs(window->frameGeometry().center().y() - screen.center().y()), 4);
 }
 
 TEST_F(DialogWidgetTest, DispatcherRunsWorkerResultsOnTheUiThread)
