@@ -25,7 +25,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <utility>
 
 namespace sale {
 
@@ -178,11 +177,6 @@ void TSaleScreenModel::InputChanged(const std::string &boxText)
     if (ChineseInput && EnableVoiceInput)
         m_view.InputSelected = true;
     Notify();
-}
-
-bool TSaleScreenModel::TakeInputSelection()
-{
-    return std::exchange(m_view.InputSelected, false);
 }
 
 void TSaleScreenModel::ActOk()

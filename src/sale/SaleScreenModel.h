@@ -276,8 +276,9 @@ struct TSaleViewState
     bool ForceTimerRunning = false;
     //! The input box text (cleared by the entry steps).
     std::string InputText;
-    //! A request to select the box's text (a refused code, for the next scan to replace): the
-    //! view selects once per request (TakeInputSelection); the cashier's typing drops it.
+    //! The box's text is shown selected (a refused code, for the next scan to replace): the
+    //! view selects it when this is set, or the model puts a new text while it is; the
+    //! cashier's typing clears it.
     bool InputSelected = false;
     bool WeighPanelVisible = false;
     //! Off in barcode-scale mode: the lines cannot be touched while labels are printed.
@@ -447,8 +448,6 @@ public:
     void InputClick();
     //! The box text changed: the incremental search (shortcuts disabled).
     void InputChanged(const std::string &text);
-    //! Whether the box's text is to be selected now; the request is used up.
-    bool TakeInputSelection();
     //! Enter: routes the box text to its entry action.
     void ActOk();
     void ActFindClientByBarcode();
