@@ -290,7 +290,7 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.Dialogs = m_dialogs.get();
         m_remote = std::make_unique<sale::TSaleRemote>(
             *m_env.Prompt,
-            [](const model::TPosItem &item, int storehouseNum) { SyncItemStockFromServer(item, storehouseNum); },
+            [](const model::TPosItem &item, int storehouseNum) { return SyncItemStockFromServer(item, storehouseNum); },
             [this](const model::TPosItem &item) {
                 params::ISessionState &session = *m_env.Session;
                 return services::CoBizJsonRpcService::Create()->FindPosTransferReturnFlag(

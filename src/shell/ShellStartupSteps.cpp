@@ -1,5 +1,7 @@
 #include "shell/ShellStartupSteps.h"
 
+#include "config/TenantLists.h"
+
 #include "params/retail/BranchMatrix.h"
 #include "params/session/CachedLists.h"
 #include "params/session/OrgServiceFactory.h"
@@ -113,7 +115,9 @@ void TShellStartupSteps::InitializeContext()
         m_lists = std::make_unique<params::TCachedLists>(m_context.CacheContext(), *m_orgFactory, *Prompt,
                                                          m_context.Identity().BookCode,
                                                          m_context.Identity().BranchNumber());
-        m_rights = std::make_unique<params::TPrivileges>(*m_lists, RemoteAppUserLookup(), false);
+        const bool recheckCatalogue = session.TenantLists().Contains(
+            config::tenantlist::PrivilegeCatalogueRecheck, m_context.Identity().BookCode);
+        m_rights = std::make_unique<params::TPrivileges>(*m_lists, RemoteAppUserLookup(), recheckCatalogue);
         session.Lists = m_lists.get();
         session.Rights = m_rights.get();
         // The old wiring withdraws its registrations before the new one makes its own.

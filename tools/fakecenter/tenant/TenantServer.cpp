@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <cctype>
 #include <functional>
@@ -301,7 +302,6 @@ const std::map<std::string, std::string> &SyncLists()
     static const std::map<std::string, std::string> lists = {
         {"PosSynchJsonRPC.downloadPosClient", "posClients"},
         {"PosSynchJsonRPC.findValidItemInventories", "inventories"},
-        {"PosSynchJsonRPC.findValidItemInventoriesV2", "inventories"},
         {"PosSynchJsonRPC.findSaleNoStoreInventies", "inventories"},
         {"PosSynchJsonRPC.negativeItemByCheckOrder", "negativeItems"},
         {"PosSynchJsonRPC.findBranchItemKits", "branchItemKits"},
@@ -2371,6 +2371,20 @@ const std::map<std::string, Route> &Routes()
                 const std::size_t count = list.size();
                 return Envelope({{"list", std::move(list)}, {"totalCount", count}});
             };
+        // The stock of the listed items only (the third parameter, item numbers joined by ",").
+        r["PosSynchJsonRPC.findValidItemInventoriesV2"] = [](Context &c) {
+            std::set<long long> asked;
+            std::stringstream items(Text(Param(c.Request, 2)));
+            for (std::string piece; std::getline(items, piece, ',');)
+                if (!piece.empty())
+                    asked.insert(std::atoll(piece.c_str()));
+            json list = json::array();
+            for (const json &row : AsArray(c.Tenant.DataSet("inventories")))
+                if (asked.count(Integer(At(row, "itemNum"))))
+                    list.push_back(row);
+            const std::size_t count = list.size();
+            return Envelope({{"list", std::move(list)}, {"totalCount", count}});
+        };
         // The second screen's pictures: an address of the folder ("/images/<file>") is rooted
         // at the host the till called, so that the pictures come from this server whatever port
         // it runs on.
