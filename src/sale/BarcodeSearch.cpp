@@ -508,7 +508,7 @@ TItemSearchResult FindPosItemByBarcode(const std::string &code, bool enableBarQu
     params::ISessionState &session = params::Session();
     if (candidates.empty() && CharCount(searched) < 50 && (filling || LazyItemLoad(session))) {
         // A failing service call raises to the caller.
-        const auto answer = ServiceItems(searched);
+        const auto answer = filling ? params::ReadItemsWhileFilling(searched) : ServiceItems(searched);
         if (answer)
             for (int i = 0; i < answer->Count(); ++i)
                 if (const model::TPosItem *item = answer->GetItems(i);
@@ -569,7 +569,7 @@ TItemSearchResult FindPosItemByCodeOrPinyin(const std::string &code, bool saleSt
     std::vector<TBarPosItem> candidates = CodeOrPinyinCandidates(list, code, saleStopFilter);
     result.Owner = list;
     if (candidates.empty() && (filling || LazyItemLoad(params::Session()))) {
-        const auto answer = ServiceItems(code);
+        const auto answer = filling ? params::ReadItemsWhileFilling(code) : ServiceItems(code);
         if (answer)
             for (int i = 0; i < answer->Count(); ++i)
                 if (const model::TPosItem *item = answer->GetItems(i);

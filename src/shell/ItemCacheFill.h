@@ -1,12 +1,13 @@
 // The item cache filled off the screen thread: a worker with a database session of its own
-// reads the stock check's two catalogue-wide answers, the branch's attributes, the sellable item
-// list and builds its look-ups, while the screen thread serves its events and the sale looks
-// items up in the database by code. The lists become the sale's all at once, on the screen
+// reads the barcodes' item numbers, the stock check's two catalogue-wide answers, the branch's
+// attributes, the sellable item list and builds its look-ups, while the screen thread serves
+// its events and the sale reads a scanned code's items from the database by their numbers. The lists become the sale's all at once, on the screen
 // thread, when the worker is done; a refresh asked for meanwhile runs after it.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class QObject;
@@ -42,12 +43,17 @@ public:
 
 private:
     void Finish();
+    struct TCodes;
+
 
     localdb::TShopDBPool &m_pool;
     std::function<void()> m_done;
     std::unique_ptr<QObject> m_receiver;
     std::unique_ptr<params::TItemCacheFillMark> m_mark;
     std::thread m_worker;
+    //! The barcodes' item numbers of the fill under way, once its worker read them.
+    std::mutex m_codesLock;
+    std::shared_ptr<const TCodes> m_codes;
     bool m_again = false;
 };
 

@@ -252,6 +252,12 @@ TFillMatrixReader &FillMatrixReader()
     return read;
 }
 
+TFillItemReader &FillItemReader()
+{
+    static TFillItemReader read;
+    return read;
+}
+
 } // namespace
 
 bool ItemCacheFilling()
@@ -289,6 +295,20 @@ std::unique_ptr<model::TStoreMatrix> ReadMatrixWhileFilling(const std::string &b
     if (const TFillMatrixReader &read = FillMatrixReader())
         return read(book, branch, itemNum);
     return Session().Sources().StoreMatrixService()->FindByBranchAndItem(book, branch, itemNum);
+}
+
+void SetFillItemReader(TFillItemReader read)
+{
+    FillItemReader() = std::move(read);
+}
+
+std::shared_ptr<const model::TPosItemArray> ReadItemsWhileFilling(const std::string &code)
+{
+    if (const TFillItemReader &read = FillItemReader())
+        if (auto items = read(code))
+            return items;
+    ISessionState &session = Session();
+    return session.Sources().PosItemService()->FindItemByBarcode(session.BookCode(), code);
 }
 
 std::shared_ptr<const model::TPosItemArray> FillItemCacheLists()

@@ -99,6 +99,12 @@ using TFillMatrixReader =
 void SetFillMatrixReader(TFillMatrixReader read);
 //! The till's own attributes of one item while a fill runs, by the reader above.
 std::unique_ptr<model::TStoreMatrix> ReadMatrixWhileFilling(const std::string &book, int branch, int itemNum);
+//! How the sale finds the items of a barcode while a fill runs; a reader that has nothing yet
+//! answers null, and the item service is asked.
+using TFillItemReader = std::function<std::shared_ptr<const model::TPosItemArray>(const std::string &code)>;
+void SetFillItemReader(TFillItemReader read);
+//! The items of a barcode while a fill runs: the reader's, else the item service's.
+std::shared_ptr<const model::TPosItemArray> ReadItemsWhileFilling(const std::string &code);
 //! The fill's work, in order: the stock check's two answers about the whole catalogue (whether
 //! any item sells only from stock, whether any sells without), the branch's attributes and
 //! their sale-enabled copy, the sellable item list, which it answers.
