@@ -151,7 +151,8 @@ void BM_ItemCacheBytesPerItem(benchmark::State &state)
     }
     state.counters["bytes_per_item"] = perItem;
 }
-BENCHMARK(BM_ItemCacheBytesPerItem)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Once per process, first: a later fill reuses what the allocator kept of the one before.
+BENCHMARK(BM_ItemCacheBytesPerItem)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
 //! Time from the post-login step to the first event the thread serves afterwards. Arg 0: the
 //! fill off the screen thread; arg 1 (the baseline): the fill on it, as the step ran before.
