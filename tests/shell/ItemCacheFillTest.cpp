@@ -170,6 +170,21 @@ TEST_F(ItemCacheFillTest, ScansAreServedFromTheDatabaseUntilTheWholeFillIsIn)
     EXPECT_FALSE(params::BranchChecksInventory()) << "the refresh counted again";
 }
 
+TEST_F(ItemCacheFillTest, AScanBeforeTheFillWorkedOutTheStockCheckCountsNothing)
+{
+    AddItem(1); // sells without stock: the branch's answer, once counted, is "no check"
+    {
+        const params::TItemCacheFillMark filling;
+        // not counted: each item's own stock rule decides meanwhile
+        EXPECT_TRUE(params::BranchChecksInventory());
+    }
+    EXPECT_FALSE(params::BranchChecksInventory()) << "counted once no fill runs";
+    AddItem(2, true);
+    // the fill's answers replace the known ones; until then those serve
+    params::WorkOutBranchInventoryChecks();
+    EXPECT_TRUE(params::BranchChecksInventory());
+}
+
 TEST_F(ItemCacheFillTest, ARefreshAskedDuringAFillRunsAfterItAndTheScreenSeesOnlyTheLast)
 {
     AddItem(1);

@@ -314,8 +314,7 @@ std::shared_ptr<const model::TPosItemArray> ReadItemsWhileFilling(const std::str
 std::shared_ptr<const model::TPosItemArray> FillItemCacheLists()
 {
     // The stock check's answers first: they are what the first scan would otherwise count.
-    BranchChecksInventory();
-    BranchChecksInventoryCount();
+    WorkOutBranchInventoryChecks();
     GetCacheStoreMatrix();
     GetSaleEnabledStoreMatrices();
     return GetCacheFilterPosItems();
@@ -340,7 +339,6 @@ void DropItemCacheLists()
         std::lock_guard<std::mutex> guard(cache::KeyLock(key));
         cache.RemoveCache(key);
     }
-    ResetBranchInventoryChecks();
 }
 
 // --- cached lists ---------------------------------------------------------------------------

@@ -106,14 +106,14 @@ void SetFillItemReader(TFillItemReader read);
 //! The items of a barcode while a fill runs: the reader's, else the item service's.
 std::shared_ptr<const model::TPosItemArray> ReadItemsWhileFilling(const std::string &code);
 //! The fill's work, in order: the stock check's two answers about the whole catalogue (whether
-//! any item sells only from stock, whether any sells without), the branch's attributes and
+//! any item sells only from stock, whether any sells without), asked anew, the branch's attributes and
 //! their sale-enabled copy, the sellable item list, which it answers.
 std::shared_ptr<const model::TPosItemArray> FillItemCacheLists();
 //! The branch's attributes of the item say the branch does not deal in it (the sellable list
 //! leaves such an item out).
 bool IsItemOutOfBranchScope(int itemNum);
-//! Drops what a full refresh fills again: the sellable list, the branch's attributes with
-//! their copy, and the stock check's two answers.
+//! Drops what a full refresh fills again: the sellable list and the branch's attributes with
+//! their copy (the stock check's two answers serve until the refresh's own are in).
 void DropItemCacheLists();
 
 // --- look-ups over the cached lists --------------------------------------------------------
