@@ -294,6 +294,16 @@ TShellStartupSteps::~TShellStartupSteps()
     }
 }
 
+bool TShellStartupSteps::LastRunEndedCleanly() const
+{
+    try {
+        return m_context.WasClosedNormally();
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("运行标记读取失败：") + e.what());
+        return false;
+    }
+}
+
 void TShellStartupSteps::CheckAndRepairDatabase()
 {
     try {
@@ -315,6 +325,10 @@ void TShellStartupSteps::CheckAndRepairDatabase()
         parts.Prompt = Prompt;
         parts.Scheduler = Scheduler;
         parts.Hotline = m_values.ServiceHotline;
+        // The page-level check on a normal start; the full validation after a run that did not
+        // end cleanly (its running mark is still set), or one whose end cannot be read.
+        parts.QuickCheck = true;
+        parts.FullValidation = !LastRunEndedCleanly();
         if (WaitUntil) {
             if (!m_repairJobs)
                 m_repairJobs = std::make_unique<platform::ThreadJobRunner>();

@@ -351,6 +351,9 @@ protected:
                     ADD_FAILURE() << "tile 1 did not open the sale screen";
                     return 1;
                 }
+                // The tours sell on the filled item cache, as a cashier does a few seconds after
+                // the login: the fill the login started is waited for.
+                frame->FinishItemCacheFill();
                 shell::TTillCheckout *till = steps.Checkout();
                 auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
                 if (!entries) {
