@@ -82,7 +82,9 @@ protected:
     {
         coupons::TPlatformCouponRoadParts parts;
         parts.Store = [this] { return std::make_unique<params::PendingDocumentStore>(config::AppPaths(dir.Path()), clock); };
-        parts.Remote = [this] { return services::rpc::CoPlatformCoupons::Create(*callers); };
+        parts.Remote = [this] {
+            return std::shared_ptr<services::rpc::IPlatformCoupons>(services::rpc::CoPlatformCoupons::Create(*callers));
+        };
         parts.BookCode = [] { return std::string("4020"); };
         parts.BranchNum = [] { return 5; };
         parts.SoldWith = [sold](const std::string &, const std::string &) { return sold; };

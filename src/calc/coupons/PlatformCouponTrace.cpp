@@ -1,8 +1,10 @@
 #include "calc/coupons/PlatformCouponTrace.h"
 
+#include "calc/LineKinds.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/SecretMask.h"
+#include "model/sales.h"
 #include "params/documents/PendingDocumentStore.h"
 #include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/PlatformCouponRpc.h"
@@ -115,6 +117,40 @@ private:
 
 } // namespace
 
+services::TPeerOutcome CancelTracedRedemption(services::rpc::IPlatformCoupons &remote,
+                                              params::PendingDocumentStore *store,
+                                              const std::string &bookCode,
+                                              int branchNum,
+                                              const TTracedCoupon &coupon,
+                                              const std::string &number)
+{
+    TCouponTrace trace(store, kPlatformCancelKind, number);
+    trace.Add(coupon);
+    try {
+        trace.Begin();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("平台券记录失败：") + e.what());
+        return services::TPeerOutcome::Refused(e.what());
+    }
+    services::TPeerOutcome cancelled = services::rpc::CancelRedemption(remote, bookCode, branchNum, coupon.Code,
+                                                                       coupon.Platform, coupon.GrouponType, number);
+    if (!cancelled.IsUnknown())
+        trace.Settle(coupon.Code);
+    return cancelled;
+}
+
+bool OrderHoldsRedeemedCoupon(const model::TPosOrder &order, const std::string &code)
+{
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *lines->GetItems(i);
+        if (IsCouponLine(line) && line.OrderDetailCouponState == 0
+            && (line.OrderDetailItemSerialNumber == code || line.OrderDetailTicketUuid == code))
+            return true;
+    }
+    return false;
+}
+
 std::string CouponTraceKey(const std::string &number, const std::string &code)
 {
     return number + "-" + code;
@@ -195,7 +231,7 @@ params::TMoneyRoad PlatformCouponsRoad(TPlatformCouponRoadParts parts)
                 traced.push_back(std::move(entry));
         if (traced.empty())
             return;
-        std::unique_ptr<services::rpc::IPlatformCoupons> remote;
+        std::shared_ptr<services::rpc::IPlatformCoupons> remote;
         try {
             remote = parts.Remote();
         } catch (const std::exception &e) {

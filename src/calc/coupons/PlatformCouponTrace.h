@@ -12,12 +12,16 @@
 #pragma once
 
 #include "params/money/MoneyJournal.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace model {
+class TPosOrder;
+}
 namespace params {
 class PendingDocumentStore;
 }
@@ -76,12 +80,26 @@ struct TPlatformCouponRoadParts
 {
     //! The store the trace is kept in.
     std::function<std::unique_ptr<params::PendingDocumentStore>()> Store;
-    std::function<std::unique_ptr<services::rpc::IPlatformCoupons>()> Remote;
+    std::function<std::shared_ptr<services::rpc::IPlatformCoupons>()> Remote;
     std::function<std::string()> BookCode;
     std::function<int()> BranchNum;
     //! Whether the till's database holds the order sold with the coupon redeemed.
     std::function<bool(const std::string &orderNo, const std::string &code)> SoldWith;
 };
+
+//! Cancels the coupon's redemption under the till's number (services::rpc::CancelRedemption),
+//! traced "sending" before the request goes out and left "unknown" when the outcome is; a trace
+//! the disk refuses is Refused with its words, and nothing is sent.
+services::TPeerOutcome CancelTracedRedemption(services::rpc::IPlatformCoupons &remote,
+                                              params::PendingDocumentStore *trace,
+                                              const std::string &bookCode,
+                                              int branchNum,
+                                              const TTracedCoupon &coupon,
+                                              const std::string &number);
+
+//! Whether the order holds the platform coupon redeemed (a coupon line of state 0 whose entered
+//! or confirmed code is `code`).
+bool OrderHoldsRedeemedCoupon(const model::TPosOrder &order, const std::string &code);
 
 //! The road (params::moneyroad::kPlatformCoupons): Resolve reads back and completes every traced
 //! coupon as described above; Open lists nothing of its own, since the pending documents' road,

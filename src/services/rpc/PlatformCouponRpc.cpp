@@ -201,6 +201,8 @@ TPeerOutcome RedemptionOutcome(const TTicketResult *answer,
 {
     if (!answer)
         return TPeerOutcome::Unknown({}); // no answer: the cashier is asked to try again
+    if (!answer->HasStatus)
+        return TPeerOutcome::Unknown(answer->TicketStatusMsg);
     if (answer->TicketStatus)
         return TPeerOutcome::Done({ownNumber, std::nullopt, answer->TicketCode});
     if (!SaysWrittenOff(*answer) || !readBack)

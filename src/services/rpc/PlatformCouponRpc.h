@@ -60,8 +60,8 @@ public:
 //! platform's code). An answer that the coupon is written off already ("券码已核销", the answer's
 //! own or its only coupon's) proves an earlier send of this same number only once the coupon's
 //! own check (`readBack`) names that number: Done then, Refused when the check proves otherwise,
-//! Unknown when it cannot tell. Any other "no" is Refused with the peer's words; no answer, or a
-//! check that raised, is Unknown.
+//! Unknown when it cannot tell. Any other "no" is Refused with the peer's words; no answer, one
+//! that does not say whether the coupon was redeemed, or a check that raised, is Unknown.
 TPeerOutcome RedemptionOutcome(const json::TTicketResult *answer,
                                const std::string &ownNumber,
                                const std::function<std::unique_ptr<json::TTicketResult>()> &readBack);
