@@ -96,7 +96,7 @@ protected:
     bool MeetsStage(const TFaultCase &c) const
     {
         // a coupon is traced only while its request is out: there is no stage before the send,
-        // and its proof ends the trace (the sale then holds the coupon)
+        // and its proof ends the trace (the order holds the redeemed line from then on)
         return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight;
     }
     //! The call faulted as a kill inside it leaves it: booked or not, no answer.

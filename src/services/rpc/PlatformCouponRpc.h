@@ -62,14 +62,14 @@ public:
 //! own check (`readBack`) names that number: Done then, Refused when the check proves otherwise,
 //! Unknown when it cannot tell. Any other "no" is Refused with the peer's words; no answer, one
 //! that does not say whether the coupon was redeemed, or a check that raised, is Unknown.
-TPeerOutcome RedemptionOutcome(const json::TTicketResult *answer,
+TPeerOutcome RedemptionOutcome(const services::json::TTicketResult *answer,
                                const std::string &ownNumber,
-                               const std::function<std::unique_ptr<json::TTicketResult>()> &readBack);
+                               const std::function<std::unique_ptr<services::json::TTicketResult>()> &readBack);
 
 //! Whether the platform holds the coupon redeemed under the till's number, from the coupon's
 //! check (`checked`, null for no answer): Held when it is spent under `ownNumber`, NotHeld when
 //! it is usable or spent under another number, CannotTell when the answer proves neither.
-EHeld RedeemedUnder(const json::TTicketResult *checked, const std::string &ownNumber);
+EHeld RedeemedUnder(const services::json::TTicketResult *checked, const std::string &ownNumber);
 
 //! Cancels a redemption and reads the outcome: Done when the centre cancelled it, and when it
 //! answers that the redemption was cancelled already ("券核销已被撤销，请勿重复撤销": an earlier
