@@ -223,7 +223,7 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
         }
         prompt.Expect(PromptKind::OrderConfirm).Answer(c.CashierConfirms);
         const bool keptOpen = !c.CashierConfirms && !c.Reverses;
-        if (keptOpen)
+        if (keptOpen || c.Reverses)
             prompt.Expect(PromptKind::Message);
         std::optional<checkout::OnlinePayOutcomeOfFlow> got;
         flow.PayOnline(Sale(), "", kPayCode, false,
@@ -269,7 +269,10 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
             EXPECT_EQ(registry.PendingAppealOrderNo(), "");
             EXPECT_THAT(LogTypes(), ::testing::Contains("支付结果调整/收银员确认调整为支付成功"));
         } else if (c.Reverses) {
-            // nothing stays taken: no record left for the recovery
+            // nothing stays taken, and the cashier is told the money goes back: no record left
+            // for the recovery
+            EXPECT_THAT(prompt.Shown().back().text,
+                        HasSubstr(core::Format("单号：%s 金额12.50元 线上支付结果未确认，已撤销该笔线上支付", no)));
             EXPECT_EQ(stored->OrderMemo, "线上付款失败，系统自动取消");
             EXPECT_FALSE(snapshots.Exists(no));
             EXPECT_EQ(registry.PendingAppealOrderNo(), "");
@@ -425,6 +428,8 @@ TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatab
             prompt.Expect(PromptKind::OrderConfirm).Answer(!c.GivesUp);
             if (!c.Booked && !c.GivesUp)
                 prompt.Expect(PromptKind::LongMessage);
+            if (!c.Booked)
+                prompt.Expect(PromptKind::Message); // the payment given up and reversed
         } else {
             prompt.Expect(PromptKind::Message);
         }
@@ -794,24 +799,54 @@ TEST_F(OnlinePaymentFlowTest, ALateSuccessGoesIntoTheSnapshotAndTheRecoverySettl
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-TEST_F(OnlinePaymentFlowTest, AnAppealTheNetworkLostIsToldInTheTillsWordsInTheLongBox)
+TEST_F(OnlinePaymentFlowTest, AnAppealTheNetworkLostIsToldInTheTillsWordsAndTheReversalIsNamed)
 {
-    // The payment's reply lost, then the appeal's too: the question names the box's own close
-    // key, and the follow-up gives the till's reason with the transport's text in the log only.
-    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
-    server.PlanFault("payRpc.appeal", {TenantFault::Kind::DropBeforeReply});
-    prompt.Expect(PromptKind::OrderConfirm).Answer(true);
-    prompt.Expect(PromptKind::LongMessage, "[调整已收款失败]原因：支付结果查询异常网络请求繁忙，请稍后再试！");
-    prompt.Expect(PromptKind::Message);
-    const checkout::OnlinePayOutcomeOfFlow outcome = Run(Sale());
-    EXPECT_EQ(outcome.Result, checkout::kOnlinePayCancelled) << LogText();
-    EXPECT_TRUE(prompt.AllAnswered());
-    const std::string question = prompt.Texts(PromptKind::OrderConfirm).back();
-    EXPECT_THAT(question, HasSubstr("无法核实请按【关闭】返回重新结算！"));
-    EXPECT_THAT(question, ::testing::Not(HasSubstr("【取消】")));
+    // The payment's reply lost, then the appeal's too, in each form the network loses it: the
+    // question names the box's own close key; the follow-up gives the number, the amount and
+    // the till's reason (the transport's text in the log only); the payment the till then gives
+    // back by itself is named with its number and amount.
+    struct Case
+    {
+        const char *Name;
+        TenantFault::Kind AppealFault;
+        const char *Reason;
+    };
+    const Case cases[] = {
+        {"closed", TenantFault::Kind::DropBeforeReply, "支付结果查询异常网络请求繁忙，请稍后再试！"},
+        {"502", TenantFault::Kind::Http502, "支付结果查询异常，支付服务无应答，支付结果未知"},
+        {"500", TenantFault::Kind::Http500, "支付结果查询异常，支付服务无应答，支付结果未知"},
+        {"cut body", TenantFault::Kind::CutBody, "支付结果查询异常服务器返回的数据不是有效的JSON"},
+    };
+    reversal.Target = &allpayReversal;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+        server.PlanFault("payRpc.appeal", {c.AppealFault});
+        prompt.Expect(PromptKind::OrderConfirm).Answer(true);
+        prompt.Expect(PromptKind::LongMessage);
+        prompt.Expect(PromptKind::Message);
+        const std::size_t shownBefore = prompt.Shown().size();
+        const checkout::OnlinePayOutcomeOfFlow outcome = Run(Sale());
+        EXPECT_EQ(outcome.Result, checkout::kOnlinePayCancelled) << LogText();
+        const std::string no = flow.OrigOrderNo();
+        const std::string question = prompt.Texts(PromptKind::OrderConfirm).back();
+        EXPECT_THAT(question, HasSubstr("无法核实请按【关闭】返回重新结算！"));
+        EXPECT_THAT(question, ::testing::Not(HasSubstr("【取消】")));
+        ASSERT_EQ(prompt.Shown().size(), shownBefore + 3);
+        EXPECT_EQ(prompt.Shown()[shownBefore + 1].text,
+                  core::Format("单号：%s 金额12.50元 [调整已收款失败]原因：%s", no, c.Reason));
+        EXPECT_THAT(prompt.Shown()[shownBefore + 2].text,
+                    HasSubstr(core::Format("单号：%s 金额12.50元 线上支付结果未确认，已撤销该笔线上支付", no)));
+        for (std::size_t i = shownBefore; i < prompt.Shown().size(); ++i)
+            EXPECT_THAT(prompt.Shown()[i].text, ::testing::Not(HasSubstr("HTTP/")));
+        // given back, with nothing left open
+        ASSERT_TRUE(Ledger().Find("payment", no));
+        EXPECT_EQ(Ledger().Find("payment", no)->State, "reversed");
+        EXPECT_FALSE(registry.IsPendingAppeal(no));
+        server.ClearFaults();
+    }
     EXPECT_THAT(LogText(), HasSubstr("Connection Closed Gracefully"));
-    // the charge stays listed for its appeal
-    EXPECT_EQ(registry.PendingAppealOrderNo(), flow.OrigOrderNo());
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace
