@@ -95,6 +95,10 @@ TEST_F(OnlinePaymentTest, TheMerchantsReceiptAndTheChannelShapeThePayment)
         {"R1", {{"receiptAmount", 0}}, "", false, "支付宝", "支付宝条码支付", 10, 0},
         {"R2", {{"receiptAmount", 950}}, "", false, "支付宝", "支付宝条码支付", 10, 0.5},
         {"R3", {{"receiptAmount", 950}}, "", true, "支付宝", "支付宝条码支付", 9.5, 0.5},
+        // a receipt outside the booked amount (it is not signed) is not believed
+        {"R7", {{"receiptAmount", 100000}}, "", true, "支付宝", "支付宝条码支付", 10, 0},
+        {"R8", {{"receiptAmount", -500}}, "", true, "支付宝", "支付宝条码支付", 10, 0},
+        {"R9", {{"receiptAmount", 1e300}}, "", false, "支付宝", "支付宝条码支付", 10, 0},
         {"R4", {{"payType", "建行龙支付"}}, "", false, "建行龙支付", "建行龙支付", 10, 0},
         {"R5", {{"payType", "如意微信支付"}}, "如意支付", false, "微信支付", "微信支付", 10, 0},
         {"R6", nlohmann::json::object(), "如意支付", false, "支付宝", "支付宝", 10, 0},

@@ -81,6 +81,18 @@ TEST_F(OnlinePayQueriesTest, AppealReportsTheAmountsAndTheTillsChannelName)
     }
     Reply({{"code", 0}, {"data", PaidLog("B77", 2599)}});
     EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("B77", "", false, "CARD_DEPOSIT").TransactionNo, "CT-1");
+
+    // The receipt is not signed: only one within the booked amount is believed.
+    const std::pair<double, double> receipts[] = {{2000, 20}, {2599, 25.99}, {100000, 25.99}, {-500, 25.99},
+                                                  {1e300, 25.99}};
+    for (const auto &[fen, believed] : receipts) {
+        TJsonValue paid = PaidLog("B77", 2599);
+        paid["receiptAmount"] = fen;
+        Reply({{"code", 0}, {"data", paid}});
+        const TOnlinePayAppealResult appeal = till.Queries().QueryOnlinePayAppeal("B77", "", true, "");
+        ASSERT_TRUE(appeal.Outcome.IsDone()) << fen;
+        EXPECT_DOUBLE_EQ(appeal.ReceiptAmount, believed) << fen;
+    }
 }
 
 TEST_F(OnlinePayQueriesTest, RefundStateOfAnOrder)

@@ -57,8 +57,13 @@ void CompletePaidOrder(model::TPosOrder &order,
     payment.PaymentTransactionNo = result.ChannelTradeNo;
     payment.PaymentAcctNO = "POS消费";
     payment.PaymentBillNo = order.OrderNo;
-    const double receipt = result.AlipayReceiveMoney;
-    if (std::fabs(receipt) > 0.0001 && std::fabs(receipt - payment.PaymentMoney) > 0.001) {
+    // The receipt lies outside the service's signed proof: the payment's money is the amount
+    // the proof booked, and a receipt is believed only within it.
+    const double receipt = params::BoundedReceipt(result.AlipayReceiveMoney, payment.PaymentMoney);
+    if (std::fabs(receipt - result.AlipayReceiveMoney) > 0.0001 && std::fabs(result.AlipayReceiveMoney) > 0.0001)
+        core::LogWarn(core::Format("[%s]商家实收金额[%.2f]超出支付金额[%.2f]，不予采用", order.OrderNo,
+                                   result.AlipayReceiveMoney, payment.PaymentMoney));
+    if (std::fabs(receipt - payment.PaymentMoney) > 0.001) {
         order.OrderOnlineDiscount += payment.PaymentMoney - receipt;
         if (request.ReceiptIsPaymentMoney) {
             core::LogInfo("商家优惠计算分摊到商品");
