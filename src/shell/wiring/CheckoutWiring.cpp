@@ -1,5 +1,6 @@
 #include "shell/wiring/CheckoutWiring.h"
 
+#include "checkout/settle/TerminalCharges.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealRecovery.h"
 #include "config/PosConfig.h"
@@ -11,6 +12,7 @@
 #include "model/StateOps.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
+#include "params/session/SessionState.h"
 #include "platform/SettingsFile.h"
 #include "platform/ports/PortMap.h"
 #include "reports/documents/DocumentReports.h"
@@ -218,6 +220,11 @@ struct TTillSettlement
 
 void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
 {
+    // the bank terminal's calls whose outcome never came: named at the login with the rest
+    params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
+                              checkout::AllinpayLogRoad(
+                                  [&steps] { return steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool(); },
+                                  [] { return params::HasSession() ? params::Session().Now() : core::Now(); }));
     RegisterPostLoginHook(kSettlementRecoveryHook, [&steps, &context] {
         localdb::TShopDBPool *pool =
             steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
