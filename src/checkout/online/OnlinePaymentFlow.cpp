@@ -520,10 +520,25 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
                 Settle();
                 return;
             }
+            NotConfirmed(true);
+            return;
+        }
+        // A refusal is read back before the sale's records go: a service that booked the
+        // payment and answered a code in place of its record has taken the money.
+        const OnlinePayAppealAnswer check = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, m_order->OrderOperator);
+        if (check.Outcome.IsDone()) {
+            core::LogWarn(core::Format("单据%s支付返回失败[%s]，但申诉确认已支付", m_payOrderNo, result.Message));
+            if (CompleteByAppeal(check)) {
+                if (m_parts.DeviceStep)
+                    m_parts.DeviceStep->Confirmed(*m_order, m_origOrderNo, m_fromDevice);
+                Settle();
+                return;
+            }
         } else {
             m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", result.Message));
         }
-        NotConfirmed(unknown);
+        // the refusal stands unless the read-back proves the money taken
+        NotConfirmed(false);
     } catch (const std::exception &error) {
         core::LogError(std::string("线上支付失败：") + error.what());
         m_parts.Prompt.message(core::Format("线上支付失败：%s", core::TranslateDbErrorText(error.what())));
@@ -545,6 +560,12 @@ bool OnlinePaymentFlow::ConfirmByAppeal()
                                                 answer.Outcome.Reason));
         return false;
     }
+    return CompleteByAppeal(answer);
+}
+
+bool OnlinePaymentFlow::CompleteByAppeal(const OnlinePayAppealAnswer &answer)
+{
+    model::TPosOrder &order = *m_order;
     model::TPaymentArray *payments = order.GetPaymentArray();
     for (int i = 0; i < payments->Count(); ++i) {
         model::TPayment &payment = *payments->GetItems(i);
