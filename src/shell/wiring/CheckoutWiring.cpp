@@ -273,10 +273,14 @@ void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context)
             return;
         }
         localdb::TLocalPosOrderService orders(pool);
-        const auto counts = store.PurgeOld(core::Now(), [&orders](const std::string &orderNo) {
-            std::unique_ptr<model::TPosOrder> stored = orders.Read(orderNo);
-            return stored && model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted());
-        });
+        // a snapshot whose online payment still waits for its read-back is that payment's record
+        const auto counts = store.PurgeOld(
+            core::Now(),
+            [&orders](const std::string &orderNo) {
+                std::unique_ptr<model::TPosOrder> stored = orders.Read(orderNo);
+                return stored && model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted());
+            },
+            [&context](const std::string &orderNo) { return context.CheckoutRegistry().IsPendingAppeal(orderNo); });
         if (counts.Deleted || counts.Archived)
             core::LogInfo("订单快照清理：删除" + std::to_string(counts.Deleted) + "个，归档"
                           + std::to_string(counts.Archived) + "个");
