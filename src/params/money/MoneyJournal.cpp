@@ -236,7 +236,7 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
 {
     if (ops.empty())
         return {};
-    std::string text = core::Format("以下%d笔卡操作结果尚未确认，系统将自动核实，请勿重复操作：", static_cast<int>(ops.size()));
+    std::string text = core::Format("以下%d笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：", static_cast<int>(ops.size()));
     for (const TOpenMoneyOp &op : ops) {
         const char *kind = CardOpKindText(op.Kind);
         const std::string named = !op.KindText.empty() ? op.KindText : kind ? std::string(kind) : op.Kind;
@@ -410,12 +410,23 @@ TMoneyEntry TMoneyJournal::Read(const fs::path &file)
 
 void TMoneyJournal::Remove(const TMoneyEntry &entry) const
 {
+    if (RemoveUnsynced(entry))
+        SyncCardOpFolder(m_folder);
+}
+
+bool TMoneyJournal::RemoveUnsynced(const TMoneyEntry &entry) const
+{
     const fs::path file = FileOf(entry.Kind, entry.DocumentNum);
     if (::unlink(file.c_str()) != 0) {
         if (errno == ENOENT)
-            return;
+            return false;
         throw core::EInOutError("Cannot delete file \"" + file.string() + "\". " + std::strerror(errno));
     }
+    return true;
+}
+
+void TMoneyJournal::SyncFolder() const
+{
     SyncCardOpFolder(m_folder);
 }
 
@@ -457,6 +468,10 @@ void UnregisterMoneyResolver(const std::string &kind)
     g_resolvers.erase(kind);
 }
 
+namespace {
+TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync);
+} // namespace
+
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
 {
     services::ILogContext &log = Session().Log();
@@ -477,22 +492,33 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
             summary.BadFiles.push_back(moved);
             continue;
         }
-        if (ResolveMoneyOp(entry, journal) == TMoneyResolution::Done)
+        if (ResolveOne(entry, journal, false) == TMoneyResolution::Done)
             ++summary.Done;
         else
             ++summary.Pending;
     }
+    // the removals made durable once: an entry that came back after a crash here is one the
+    // peer already holds, and its resolver settles it again without moving money
+    if (summary.Done > 0)
+        journal.SyncFolder();
     return summary;
 }
 
-TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
+namespace {
+
+//! The resolve of one entry; `sync`: the folder is made durable after its removal (a batch
+//! syncs once at its end instead).
+TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync)
 {
     const TMoneyResolver resolver = ResolverOf(entry.Kind);
     if (!resolver)
         return TMoneyResolution::Pending;
     try {
         if (resolver(entry, journal) == TMoneyResolution::Done) {
-            journal.Remove(entry);
+            if (sync)
+                journal.Remove(entry);
+            else
+                (void)journal.RemoveUnsynced(entry);
             return TMoneyResolution::Done;
         }
     } catch (const std::exception &e) {
@@ -505,6 +531,13 @@ TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal
         }
     }
     return TMoneyResolution::Pending;
+}
+
+} // namespace
+
+TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
+{
+    return ResolveOne(entry, journal, true);
 }
 
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal, core::IPrompt *prompt)
