@@ -11,8 +11,6 @@ namespace shell {
 
 //! The hook name under which the order snapshots clean PosOrders/.
 inline constexpr const char *kOrderSnapshotsHook = "order snapshots";
-//! The hook name under which the pending online payment's sale is settled after a restart.
-inline constexpr const char *kPendingAppealHook = "pending appeal";
 //! The hook name under which the sale screen's item cache and its look-ups are filled.
 inline constexpr const char *kItemCacheHook = "item cache";
 

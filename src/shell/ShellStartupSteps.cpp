@@ -2,6 +2,7 @@
 
 #include "config/TenantLists.h"
 
+#include "params/money/MoneyJournal.h"
 #include "params/retail/BranchMatrix.h"
 #include "params/session/CachedLists.h"
 #include "params/session/OrgServiceFactory.h"
@@ -277,6 +278,9 @@ TShellStartupSteps::~TShellStartupSteps()
     // first, not with the hooks that hold them after the host is gone.
     if (ReleaseMainWindow)
         ReleaseMainWindow();
+    // the money roads whose views reach into these steps and their context
+    params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
+    params::UnregisterMoneyRoad(params::moneyroad::kAllinpay);
     ShutDown();
     SetTenantChannelLookup({});
     m_cards.reset();

@@ -6,7 +6,9 @@
 #include "ScriptedDialogs.h"
 #include "calc/OrderTotals.h"
 #include "checkout/history/AbnormalRepairModel.h"
+#include "services/allpay/PayAppeal.h"
 #include "checkout/ports/IOnlinePayAppeal.h"
+#include "services/allpay/PayAppeal.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "localdb/retail/LocalShiftTableService.h"
@@ -29,9 +31,10 @@ public:
         checkout::OnlinePayAppealAnswer answer;
         auto it = Paid.find(payNo);
         if (it == Paid.end()) {
-            answer.Error = "单据未支付";
+            answer.Outcome = services::PayNotPaid();
             return answer;
         }
+        answer.Outcome = services::TPeerOutcome::Done({payNo, it->second, {}});
         answer.PaidMoney = answer.ReceivedMoney = it->second;
         answer.TransactionNo = "T-" + payNo;
         answer.Channel = "微信";

@@ -643,17 +643,17 @@ TEST_F(CrashLoopTest, AnOnlineSaleKilledBeforeItsCommitIsSettledOnceAfterTheRest
         restarted.KeepPendingAppealIn(&appeals);
         OkPrompt ok;
         LedgerAppeal appeal(till);
-        checkout::AbnormalOrderRecovery recovery(
-            {ok, restarted, devices, receipts, services, journal, orders, snapshots, appeal});
-        const auto open = checkout::RecoverPendingAppealsAtLogin(
-            restarted, snapshots, [&recovery](model::TPosOrder &order, const std::string &appealNo) {
-                if (recovery.RecoverAbnormalOrder(order, false, appealNo, true))
-                    return checkout::PendingAppealResult::Settled;
-                return recovery.AppealDenied() ? checkout::PendingAppealResult::NotTaken
-                                               : checkout::PendingAppealResult::Open;
+        const checkout::RecoveryParts parts{ok, restarted, devices, receipts, services, journal, orders, snapshots, appeal};
+        const std::vector<std::string> told = checkout::RecoverPendingAppealsAtLogin(
+            restarted, snapshots, [&parts](model::TPosOrder &order, const std::string &appealNo) {
+                return checkout::RecoverPendingPayment(parts, nullptr, order, appealNo);
             });
-        const bool settled = open.empty() && c.Paid;
+        const bool settled = restarted.PendingAppealOrderNos().empty() && c.Paid;
         EXPECT_EQ(settled, c.Paid);
+        // the sale the login settled and printed is named to the cashier
+        EXPECT_EQ(told.size(), c.Paid ? 1u : 0u);
+        if (c.Paid && !told.empty())
+            EXPECT_THAT(told[0], ::testing::HasSubstr("]已调整为已收款。"));
         // the recovery adds its note to the memo
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_memo LIKE 'TAG-" + std::string(c.Tag)
                          + "%' AND BIN_AND(order_state_code, 4) = 4"),
@@ -664,7 +664,7 @@ TEST_F(CrashLoopTest, AnOnlineSaleKilledBeforeItsCommitIsSettledOnceAfterTheRest
         // a second login finds nothing left
         EXPECT_TRUE(checkout::RecoverPendingAppealsAtLogin(
                         restarted, snapshots,
-                        [](model::TPosOrder &, const std::string &) { return checkout::PendingAppealResult::Settled; })
+                        [](model::TPosOrder &, const std::string &) { return services::TPeerOutcome::Done({}); })
                         .empty());
         EXPECT_TRUE(journal.Files().empty());
     }

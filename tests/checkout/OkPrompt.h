@@ -13,13 +13,16 @@ namespace checkouttest {
 class OkPrompt final : public core::IPrompt
 {
 public:
+    //! The answer to an order's question ("单号：… 金额…"): false, a cashier who cannot check
+    //! the customer's phone and gives the payment up.
+    bool OrderConfirms = true;
     bool confirm(const std::string &text) override { return Add(text), true; }
     void message(const std::string &text, bool) override { Add(text); }
     void longMessage(const std::string &text, bool) override { Add(text); }
     void timedMessage(const std::string &text, bool) override { Add(text); }
     void closeOnly(const std::string &text) override { Add(text); }
     void tip(const std::string &text) override { Add(text); }
-    bool orderConfirm(const std::string &text) override { return Add(text), true; }
+    bool orderConfirm(const std::string &text) override { return Add(text), OrderConfirms; }
     bool orderTip(const std::string &text) override { return Add(text), true; }
     int confirmThreeAnswers(const std::string &text) override { return Add(text), 1; }
     int confirmThree(const std::string &text, const std::string &) override { return Add(text), 1; }

@@ -16,7 +16,7 @@ public:
     checkout::OnlinePayAppealAnswer QueryOnlinePayAppeal(const std::string &payNo, const std::string &op) override
     {
         const params::TOnlinePayAppealResult r = m_till.Queries().QueryOnlinePayAppeal(payNo, op, false, {});
-        return {r.Amount, r.ReceiptAmount, r.StatusText, r.TransactionNo, r.ChannelName};
+        return {r.Outcome, r.Amount(), r.ReceiptAmount, r.TransactionNo, r.ChannelName};
     }
 
 private:

@@ -14,7 +14,9 @@
 #include "services/rpc/GiftRpcService.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
+#include "checkout/snapshot/PendingAppealCheck.h"
 #include "checkout/snapshot/PendingAppealRecovery.h"
+#include "params/money/MoneyJournal.h"
 #include "checkout/snapshot/PendingAppealStore.h"
 #include "checkout/session/CheckoutRegistry.h"
 #include "calc/OrderTotals.h"
@@ -223,7 +225,7 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
         }
         prompt.Expect(PromptKind::OrderConfirm).Answer(c.CashierConfirms);
         const bool keptOpen = !c.CashierConfirms && !c.Reverses;
-        if (keptOpen)
+        if (keptOpen || c.Reverses)
             prompt.Expect(PromptKind::Message);
         std::optional<checkout::OnlinePayOutcomeOfFlow> got;
         flow.PayOnline(Sale(), "", kPayCode, false,
@@ -269,7 +271,10 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
             EXPECT_EQ(registry.PendingAppealOrderNo(), "");
             EXPECT_THAT(LogTypes(), ::testing::Contains("支付结果调整/收银员确认调整为支付成功"));
         } else if (c.Reverses) {
-            // nothing stays taken: no record left for the recovery
+            // nothing stays taken, and the cashier is told the money goes back: no record left
+            // for the recovery
+            EXPECT_THAT(prompt.Shown().back().text,
+                        HasSubstr(core::Format("单号：%s 金额12.50元 线上支付结果未确认，已撤销该笔线上支付", no)));
             EXPECT_EQ(stored->OrderMemo, "线上付款失败，系统自动取消");
             EXPECT_FALSE(snapshots.Exists(no));
             EXPECT_EQ(registry.PendingAppealOrderNo(), "");
@@ -425,6 +430,8 @@ TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatab
             prompt.Expect(PromptKind::OrderConfirm).Answer(!c.GivesUp);
             if (!c.Booked && !c.GivesUp)
                 prompt.Expect(PromptKind::LongMessage);
+            if (!c.Booked)
+                prompt.Expect(PromptKind::Message); // the payment given up and reversed
         } else {
             prompt.Expect(PromptKind::Message);
         }
@@ -499,32 +506,129 @@ TEST_F(OnlinePaymentFlowTest, TheLoginSettlesEveryKeptPaymentThatWentThroughAndN
     const std::string notTaken = flow.OrigOrderNo();
     ASSERT_EQ(registry.PendingAppealOrderNos(), (std::vector<std::string>{booked, open, notTaken}));
 
-    // The restarted till: its login appeals each one; the one whose appeal gets no answer stays
-    // listed and is named with its amount, the one the service holds nothing for is resolved.
+    // The restarted till: its login's one resolve appeals each one; the one settled is named,
+    // the one whose appeal gets no answer stays listed and is named with its amount, the one
+    // the service holds nothing for is resolved.
     checkout::PendingAppealStore appeals(dir.Path());
     checkout::CheckoutRegistry restarted;
     restarted.KeepPendingAppealIn(&appeals);
     std::vector<std::string> recovered;
-    const auto left = checkout::RecoverPendingAppealsAtLogin(
-        restarted, snapshots, [&](model::TPosOrder &order, const std::string &appealNo) {
-            recovered.push_back(appealNo);
-            if (appealNo == open)
-                server.PlanFault("payRpc.appeal", {TenantFault::Kind::DropBeforeReply});
-            if (recovery.RecoverAbnormalOrder(order, false, appealNo, true))
-                return checkout::PendingAppealResult::Settled;
-            return recovery.AppealDenied() ? checkout::PendingAppealResult::NotTaken
-                                           : checkout::PendingAppealResult::Open;
-        });
+    checkout::RecoveryParts parts = recoveryParts;
+    checkout::RecoveryParts restartedParts{parts.Prompt, restarted, parts.Devices, parts.Receipts, parts.Services,
+                                           parts.Journal, parts.Orders, parts.Snapshots, parts.Appeal};
+    params::RegisterMoneyRoad(
+        params::moneyroad::kOnlinePayments,
+        checkout::OnlinePaymentsRoad([&restarted] { return &restarted; },
+                                     std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
+                                     [&](model::TPosOrder &order, const std::string &appealNo) {
+                                         recovered.push_back(appealNo);
+                                         if (appealNo == open)
+                                             server.PlanFault("payRpc.appeal", {TenantFault::Kind::DropBeforeReply});
+                                         return checkout::RecoverPendingPayment(restartedParts, &allpayReversal, order,
+                                                                                appealNo);
+                                     },
+                                     &prompt));
+    prompt.Expect(PromptKind::LongMessage); // what the login settled
+    prompt.Expect(PromptKind::LongMessage); // what stays open
+    const std::size_t shownBefore = prompt.Shown().size();
+    params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+    params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
     EXPECT_EQ(recovered, (std::vector<std::string>{booked, open, notTaken}));
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].OrderNo, open);
-    EXPECT_NEAR(left[0].Amount, 8, 0.001);
     EXPECT_EQ(restarted.PendingAppealOrderNos(), std::vector<std::string>{open});
-    EXPECT_THAT(checkout::OpenOnlinePaymentsText(left), HasSubstr(core::Format("单号：%s 金额8.00元", open)));
+    ASSERT_EQ(prompt.Shown().size(), shownBefore + 2);
+    EXPECT_EQ(prompt.Shown()[shownBefore].text, core::Format("单据[%s]已调整为已收款。", booked));
+    const std::string named = prompt.Shown()[shownBefore + 1].text;
+    EXPECT_THAT(named, HasSubstr(core::Format("[线上支付]单号[%s]金额[8.00]", open)));
+    EXPECT_THAT(named, ::testing::Not(HasSubstr(notTaken)));
     auto settled = Stored(booked);
     ASSERT_NE(settled, nullptr);
     EXPECT_TRUE(checkout::IsSettledOrder(*settled));
     EXPECT_EQ(Ledger().Count("payment"), 1u) << "never paid twice";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLoginReadsItBack)
+{
+    // The sale's payment code is sent and its reply lost; the cashier gives it up. The next
+    // settle of the sale cannot reach the appeal either, the cashier confirms the customer's
+    // phone shows nothing and takes cash. The payment stays open (never cleared by the cash
+    // commit) and the next login reads it back: one that went through is given back and named,
+    // one the service never booked is cleared.
+    struct Case
+    {
+        const char *Name;
+        TenantFault::Kind PaymentFault;
+        bool Booked;
+    };
+    const Case cases[] = {
+        {"booked, reply lost", TenantFault::Kind::DropBeforeReply, true},
+        {"never booked", TenantFault::Kind::Http500, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto order = Sale();
+        order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
+        const std::string no = order->OrderNo;
+        auto copy = std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release()));
+        TenantFault fault{c.PaymentFault};
+        fault.AfterEffect = c.Booked;
+        server.PlanFault("payRpc.payByBarcode", fault);
+        prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+        prompt.Expect(PromptKind::Message); // what stays open, and what to check
+        ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled);
+        ASSERT_TRUE(registry.IsPendingAppeal(no));
+
+        // the settle's appeal gets no answer: the cashier's question, then cash
+        for (int i = 0; i < 4; ++i)
+            server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
+        checkout::RecoveryPendingAppeal check([this] { return recoveryParts; });
+        std::unique_ptr<model::TPosOrder> settledOnline;
+        prompt.Expect(PromptKind::Confirm, "线上支付结果未知，请确认顾客手机未付款后再收款！").Answer(true);
+        ASSERT_EQ(checkout::RunPendingAppealStep(&check, *copy, prompt, settledOnline), checkout::PendingAppealStep::GoOn);
+        server.ClearFaults();
+        Pay(*copy, "现金", 12.5);
+        checkout::SettlementCommit commit(CommitParts());
+        checkout::SettleRequest request;
+        ASSERT_NE(commit.Run(*copy, request).Status, checkout::CommitStatus::Failed);
+        ASSERT_TRUE(checkout::IsSettledOrder(*Stored(no)));
+        EXPECT_TRUE(registry.IsPendingAppeal(no)) << "the cash commit never clears the open payment";
+        EXPECT_THAT(checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(registry, snapshots)),
+                    HasSubstr(core::Format("单号：%s 金额12.50元", no)));
+
+        // the next login reads it back
+        params::RegisterMoneyRoad(
+            params::moneyroad::kOnlinePayments,
+            checkout::OnlinePaymentsRoad([this] { return &registry; },
+                                         std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
+                                         [this](model::TPosOrder &pending, const std::string &appealNo) {
+                                             return checkout::RecoverPendingPayment(recoveryParts, &allpayReversal,
+                                                                                    pending, appealNo);
+                                         },
+                                         &prompt));
+        if (c.Booked)
+            prompt.Expect(PromptKind::LongMessage);
+        const std::size_t shownBefore = prompt.Shown().size();
+        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+        params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
+        EXPECT_FALSE(registry.IsPendingAppeal(no));
+        EXPECT_FALSE(snapshots.Exists(no));
+        const auto booked = Ledger().Find("payment", no);
+        if (c.Booked) {
+            ASSERT_TRUE(booked);
+            EXPECT_EQ(booked->State, "reversed") << "the money taken twice goes back";
+            ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
+            EXPECT_EQ(prompt.Shown().back().text,
+                      core::Format("单号：%s 金额12.50元 该单已用其他方式收款，其线上支付已确认到账，已撤销退回顾客。", no));
+        } else {
+            EXPECT_TRUE(!booked || booked->State != "paid");
+            EXPECT_EQ(prompt.Shown().size(), shownBefore);
+        }
+        auto stored = Stored(no);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_TRUE(checkout::IsSettledOrder(*stored)) << "the cash sale stands";
+        EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentPayBy, "现金");
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(OnlinePaymentFlowTest, AReversalCountsOnlyWhenTheAppealShowsThePaymentReversed)
@@ -794,24 +898,54 @@ TEST_F(OnlinePaymentFlowTest, ALateSuccessGoesIntoTheSnapshotAndTheRecoverySettl
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-TEST_F(OnlinePaymentFlowTest, AnAppealTheNetworkLostIsToldInTheTillsWordsInTheLongBox)
+TEST_F(OnlinePaymentFlowTest, AnAppealTheNetworkLostIsToldInTheTillsWordsAndTheReversalIsNamed)
 {
-    // The payment's reply lost, then the appeal's too: the question names the box's own close
-    // key, and the follow-up gives the till's reason with the transport's text in the log only.
-    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
-    server.PlanFault("payRpc.appeal", {TenantFault::Kind::DropBeforeReply});
-    prompt.Expect(PromptKind::OrderConfirm).Answer(true);
-    prompt.Expect(PromptKind::LongMessage, "[调整已收款失败]原因：支付结果查询异常网络请求繁忙，请稍后再试！");
-    prompt.Expect(PromptKind::Message);
-    const checkout::OnlinePayOutcomeOfFlow outcome = Run(Sale());
-    EXPECT_EQ(outcome.Result, checkout::kOnlinePayCancelled) << LogText();
-    EXPECT_TRUE(prompt.AllAnswered());
-    const std::string question = prompt.Texts(PromptKind::OrderConfirm).back();
-    EXPECT_THAT(question, HasSubstr("无法核实请按【关闭】返回重新结算！"));
-    EXPECT_THAT(question, ::testing::Not(HasSubstr("【取消】")));
+    // The payment's reply lost, then the appeal's too, in each form the network loses it: the
+    // question names the box's own close key; the follow-up gives the number, the amount and
+    // the till's reason (the transport's text in the log only); the payment the till then gives
+    // back by itself is named with its number and amount.
+    struct Case
+    {
+        const char *Name;
+        TenantFault::Kind AppealFault;
+        const char *Reason;
+    };
+    const Case cases[] = {
+        {"closed", TenantFault::Kind::DropBeforeReply, "支付结果查询异常网络请求繁忙，请稍后再试！"},
+        {"502", TenantFault::Kind::Http502, "支付结果查询异常，支付服务无应答，支付结果未知"},
+        {"500", TenantFault::Kind::Http500, "支付结果查询异常，支付服务无应答，支付结果未知"},
+        {"cut body", TenantFault::Kind::CutBody, "支付结果查询异常服务器返回的数据不是有效的JSON"},
+    };
+    reversal.Target = &allpayReversal;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+        server.PlanFault("payRpc.appeal", {c.AppealFault});
+        prompt.Expect(PromptKind::OrderConfirm).Answer(true);
+        prompt.Expect(PromptKind::LongMessage);
+        prompt.Expect(PromptKind::Message);
+        const std::size_t shownBefore = prompt.Shown().size();
+        const checkout::OnlinePayOutcomeOfFlow outcome = Run(Sale());
+        EXPECT_EQ(outcome.Result, checkout::kOnlinePayCancelled) << LogText();
+        const std::string no = flow.OrigOrderNo();
+        const std::string question = prompt.Texts(PromptKind::OrderConfirm).back();
+        EXPECT_THAT(question, HasSubstr("无法核实请按【关闭】返回重新结算！"));
+        EXPECT_THAT(question, ::testing::Not(HasSubstr("【取消】")));
+        ASSERT_EQ(prompt.Shown().size(), shownBefore + 3);
+        EXPECT_EQ(prompt.Shown()[shownBefore + 1].text,
+                  core::Format("单号：%s 金额12.50元 [调整已收款失败]原因：%s", no, c.Reason));
+        EXPECT_THAT(prompt.Shown()[shownBefore + 2].text,
+                    HasSubstr(core::Format("单号：%s 金额12.50元 线上支付结果未确认，已撤销该笔线上支付", no)));
+        for (std::size_t i = shownBefore; i < prompt.Shown().size(); ++i)
+            EXPECT_THAT(prompt.Shown()[i].text, ::testing::Not(HasSubstr("HTTP/")));
+        // given back, with nothing left open
+        ASSERT_TRUE(Ledger().Find("payment", no));
+        EXPECT_EQ(Ledger().Find("payment", no)->State, "reversed");
+        EXPECT_FALSE(registry.IsPendingAppeal(no));
+        server.ClearFaults();
+    }
     EXPECT_THAT(LogText(), HasSubstr("Connection Closed Gracefully"));
-    // the charge stays listed for its appeal
-    EXPECT_EQ(registry.PendingAppealOrderNo(), flow.OrigOrderNo());
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

@@ -15,7 +15,6 @@
 namespace checkouttest {
 namespace {
 
-using checkout::OnlinePayOutcome;
 using fakecenter::TenantFault;
 using ::testing::HasSubstr;
 
@@ -63,7 +62,7 @@ TEST_F(OnlinePaymentTest, APaidResultCompletesTheWorkersCopy)
     auto order = Order("W1", "银联一码付");
     order->GetPaymentArray()->GetItems(0)->PaymentUuid = "tok-1";
     checkout::TOnlinePayResult result = Pay(std::move(order), "银联一码付");
-    ASSERT_EQ(result.Outcome, OnlinePayOutcome::Paid) << result.Message;
+    ASSERT_EQ(result.Outcome, services::EPeerOutcome::Done) << result.Message;
     EXPECT_EQ(result.Attempt, 7u);
     // the one-code token went as the extra text
     EXPECT_THAT(server.JournalOf("payRpc.payByBarcode").back().ParamsText, HasSubstr("\"yhfToken\":\"tok-1\""));
@@ -96,6 +95,10 @@ TEST_F(OnlinePaymentTest, TheMerchantsReceiptAndTheChannelShapeThePayment)
         {"R1", {{"receiptAmount", 0}}, "", false, "支付宝", "支付宝条码支付", 10, 0},
         {"R2", {{"receiptAmount", 950}}, "", false, "支付宝", "支付宝条码支付", 10, 0.5},
         {"R3", {{"receiptAmount", 950}}, "", true, "支付宝", "支付宝条码支付", 9.5, 0.5},
+        // a receipt outside the booked amount (it is not signed) is not believed
+        {"R7", {{"receiptAmount", 100000}}, "", true, "支付宝", "支付宝条码支付", 10, 0},
+        {"R8", {{"receiptAmount", -500}}, "", true, "支付宝", "支付宝条码支付", 10, 0},
+        {"R9", {{"receiptAmount", 1e300}}, "", false, "支付宝", "支付宝条码支付", 10, 0},
         {"R4", {{"payType", "建行龙支付"}}, "", false, "建行龙支付", "建行龙支付", 10, 0},
         {"R5", {{"payType", "如意微信支付"}}, "如意支付", false, "微信支付", "微信支付", 10, 0},
         {"R6", nlohmann::json::object(), "如意支付", false, "支付宝", "支付宝", 10, 0},
@@ -110,7 +113,7 @@ TEST_F(OnlinePaymentTest, TheMerchantsReceiptAndTheChannelShapeThePayment)
         request.RuyiSerial = "RY-1";
         request.ReceiptIsPaymentMoney = c.ReceiptIsMoney;
         checkout::TOnlinePayResult result = checkout::RunOnlinePayment(till.Services(), std::move(request), nullptr);
-        ASSERT_EQ(result.Outcome, OnlinePayOutcome::Paid) << result.Message;
+        ASSERT_EQ(result.Outcome, services::EPeerOutcome::Done) << result.Message;
         EXPECT_EQ(result.ChannelName, c.Channel);
         EXPECT_EQ(Line(result).PaymentPayBy, c.PayBy);
         EXPECT_DOUBLE_EQ(Line(result).PaymentMoney, c.Money);
@@ -123,7 +126,7 @@ TEST_F(OnlinePaymentTest, ALostOrLateReplyIsUnknownNeverFailed)
     // The reply is lost after the booking.
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
     checkout::TOnlinePayResult lost = Pay(Order("L1"));
-    EXPECT_EQ(lost.Outcome, OnlinePayOutcome::Unknown);
+    EXPECT_EQ(lost.Outcome, services::EPeerOutcome::Unknown);
     EXPECT_THAT(lost.Code, HasSubstr("RPC ERROR:"));
     EXPECT_EQ(lost.TransactionNo, "");
 
@@ -133,14 +136,14 @@ TEST_F(OnlinePaymentTest, ALostOrLateReplyIsUnknownNeverFailed)
     late.DelayMs = 1500;
     server.PlanFault("payRpc.payByBarcode", late);
     checkout::TOnlinePayResult timedOut = Pay(Order("L2"));
-    EXPECT_EQ(timedOut.Outcome, OnlinePayOutcome::Unknown) << timedOut.Code;
+    EXPECT_EQ(timedOut.Outcome, services::EPeerOutcome::Unknown) << timedOut.Code;
 
     // The refusal of the peer is a failure; its unproven code is not.
     TenantFault refused{TenantFault::Kind::ResultCode};
     refused.Code = 12004;
     refused.Message = "余额不足";
     server.PlanFault("payRpc.payByBarcode", refused);
-    EXPECT_EQ(Pay(Order("L3")).Outcome, OnlinePayOutcome::Failed);
+    EXPECT_EQ(Pay(Order("L3")).Outcome, services::EPeerOutcome::Refused);
 
     // A payment library that was not initialised: the next pay-code dialog initialises it again.
     TenantFault uninitialised{TenantFault::Kind::ErrorWithCode};
@@ -152,7 +155,7 @@ TEST_F(OnlinePaymentTest, ALostOrLateReplyIsUnknownNeverFailed)
 
     till.miniPay.Update([](services::TJsonCallerSettings &s) { s.ReadTimeout = 20000; });
     for (const char *payNo : {"L1", "L2"})
-        EXPECT_EQ(till.Queries().QueryOnlinePayAppeal(payNo, "", false, "").StatusText, "") << payNo;
+        EXPECT_EQ(params::testing::Shown(till.Queries().QueryOnlinePayAppeal(payNo, "", false, "").Outcome), "") << payNo;
     EXPECT_EQ(Ledger().Count("payment"), 2u);
 }
 
@@ -173,7 +176,7 @@ TEST_F(OnlinePaymentTest, ASignedPaidOfAnotherOrderOrAmountIsUnknownNeverPaid)
         SCOPED_TRACE(c.No);
         LogFields(c.No, c.Fields);
         checkout::TOnlinePayResult result = Pay(Order(c.No));
-        EXPECT_EQ(result.Outcome, OnlinePayOutcome::Unknown) << result.Message;
+        EXPECT_EQ(result.Outcome, services::EPeerOutcome::Unknown) << result.Message;
         EXPECT_EQ(Line(result).PaymentAcctNO, "") << "nothing of the reply reached the order";
         ASSERT_TRUE(Ledger().Find("payment", c.No)) << "booked: the appeal must find it";
     }
@@ -189,13 +192,13 @@ TEST_F(OnlinePaymentTest, TheOlderServicesPaidCountsOnlyOnceItsQueryConfirmsTheO
         const char *No;
         //! The fault of the payment query that follows the "paid".
         std::optional<TenantFault::Kind> QueryFault;
-        OnlinePayOutcome Outcome;
+        services::EPeerOutcome Outcome;
     };
     const Case cases[] = {
-        {"G1", std::nullopt, OnlinePayOutcome::Paid},
-        {"G2", TenantFault::Kind::DropBeforeReply, OnlinePayOutcome::Unknown},
-        {"G3", TenantFault::Kind::Http500, OnlinePayOutcome::Unknown},
-        {"G4", TenantFault::Kind::ErrorWithCode, OnlinePayOutcome::Unknown},
+        {"G1", std::nullopt, services::EPeerOutcome::Done},
+        {"G2", TenantFault::Kind::DropBeforeReply, services::EPeerOutcome::Unknown},
+        {"G3", TenantFault::Kind::Http500, services::EPeerOutcome::Unknown},
+        {"G4", TenantFault::Kind::ErrorWithCode, services::EPeerOutcome::Unknown},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.No);
@@ -206,7 +209,7 @@ TEST_F(OnlinePaymentTest, TheOlderServicesPaidCountsOnlyOnceItsQueryConfirmsTheO
         EXPECT_EQ(result.Outcome, c.Outcome) << result.Message;
         EXPECT_EQ(Calls("BizJsonRPC.checkOnlinePay"), asked + 1) << "every paid is asked under its number";
         EXPECT_EQ(server.JournalOf("BizJsonRPC.checkOnlinePay").back().Params[2], c.No);
-        if (c.Outcome != OnlinePayOutcome::Paid) {
+        if (c.Outcome != services::EPeerOutcome::Done) {
             EXPECT_EQ(Line(result).PaymentAcctNO, "");
         }
     }
@@ -214,7 +217,7 @@ TEST_F(OnlinePaymentTest, TheOlderServicesPaidCountsOnlyOnceItsQueryConfirmsTheO
 
     // An answer without its record proves nothing either way: unknown, never failed.
     server.PlanFault("BizJsonRPC.barCodePayByTypeV2", {TenantFault::Kind::ErrorCodeZero});
-    EXPECT_EQ(Pay(Order("G5")).Outcome, OnlinePayOutcome::Unknown);
+    EXPECT_EQ(Pay(Order("G5")).Outcome, services::EPeerOutcome::Unknown);
 }
 
 TEST_F(OnlinePaymentTest, TheWorkerHandsItsCopyToTheDispatcherAndLeavesTheCallersOrder)

@@ -295,7 +295,8 @@ TEST_F(OnlineSettleKeysTest, ACashSettleAppealsTheOrdersPaymentBeforeItTakesTheC
         const model::TPayment &payment = *stored->GetPaymentArray()->GetItems(0);
         EXPECT_EQ(payment.PaymentPayBy, cashTaken ? "现金" : "支付宝");
         EXPECT_NEAR(payment.PaymentMoney, 12.5, 0.001);
-        EXPECT_EQ(registry.PendingAppealOrderNo(), "");
+        // cash taken while the service could not answer: the payment stays open until read back
+        EXPECT_EQ(registry.PendingAppealOrderNo(), c.Appeal == Ledgered::NoAnswer ? no : "");
         if (!cashTaken) {
             EXPECT_EQ(devices.Drawers(), drawersBefore) << "no drawer for a sale paid online";
             EXPECT_EQ(payment.PaymentAcctNO, "POS消费");

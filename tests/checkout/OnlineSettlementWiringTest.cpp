@@ -127,7 +127,7 @@ TEST_F(OnlineSettlementWiringTest, ASalePaidWithATypedCodeOnAMode1BoxIsUploadedU
     order->OrderNo = "S7A";
     order->SystemBookCode = "4021";
     checkout::TPseudoPayResult paid;
-    paid.Answer = checkout::PseudoPayAnswer::Paid;
+    paid.Answer = services::EPeerOutcome::Done;
     steps->DeviceStep->Result(*order, "支付宝", "S7", paid, false);
     steps->DeviceStep->Result(*order, "支付宝", "S8", paid, true);
     ASSERT_TRUE(jobs.WaitIdleFor(std::chrono::seconds(30)));

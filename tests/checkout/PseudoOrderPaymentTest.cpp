@@ -10,7 +10,6 @@
 namespace checkouttest {
 namespace {
 
-using checkout::PseudoPayAnswer;
 using fakecenter::TenantFault;
 using ::testing::HasSubstr;
 
@@ -114,7 +113,7 @@ TEST_F(PseudoOrderPaymentTest, APaidShiftIncomeComesBackWithItsChannel)
     EXPECT_TRUE(progress.State().Open);
     EXPECT_EQ(progress.State().Title, "等待用户支付(剩余60秒)");
     ASSERT_TRUE(Answered());
-    EXPECT_EQ(got->Answer, PseudoPayAnswer::Paid) << got->Message;
+    EXPECT_EQ(got->Answer, services::EPeerOutcome::Done) << got->Message;
     EXPECT_EQ(got->PaymentPayBy, "银联一码付");
     EXPECT_FALSE(got->TransactionNo.empty());
     EXPECT_FALSE(progress.State().Open);
@@ -133,7 +132,7 @@ TEST_F(PseudoOrderPaymentTest, ARefusedPaymentFails)
     server.PlanFault("payRpc.payByBarcode", refused);
     Pay(ShiftIncome());
     ASSERT_TRUE(Answered());
-    EXPECT_EQ(got->Answer, PseudoPayAnswer::Failed);
+    EXPECT_EQ(got->Answer, services::EPeerOutcome::Refused);
     EXPECT_EQ(got->Message, "余额不足");
     EXPECT_EQ(Ledger().Count("payment"), 0u);
 }
@@ -151,7 +150,7 @@ TEST_F(PseudoOrderPaymentTest, AReplyThatNeverComesIsUnknownAndTheAppealFindsThe
     EXPECT_FALSE(got.has_value()) << "still waiting after 130 s";
     scheduler.Advance(std::chrono::seconds(1));
     ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(got->Answer, PseudoPayAnswer::Unknown);
+    EXPECT_EQ(got->Answer, services::EPeerOutcome::Unknown);
     EXPECT_FALSE(progress.State().Open);
 
     // The result of the earlier attempt arrives after the waits: logged, nothing changed.
@@ -160,7 +159,7 @@ TEST_F(PseudoOrderPaymentTest, AReplyThatNeverComesIsUnknownAndTheAppealFindsThe
                                     std::chrono::seconds(20)));
     EXPECT_EQ(got->Answer, late);
     EXPECT_EQ(Ledger().Count("payment"), 1u);
-    EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("SI1", "", false, "").StatusText, "");
+    EXPECT_EQ(params::testing::Shown(till.Queries().QueryOnlinePayAppeal("SI1", "", false, "").Outcome), "");
 }
 
 TEST_F(PseudoOrderPaymentTest, TheCashiersAbortGivesUpWaitingAsUnknown)
@@ -174,7 +173,7 @@ TEST_F(PseudoOrderPaymentTest, TheCashiersAbortGivesUpWaitingAsUnknown)
     EXPECT_TRUE(progress.AbortRequested());
     scheduler.Advance(std::chrono::seconds(1));
     ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(got->Answer, PseudoPayAnswer::Unknown);
+    EXPECT_EQ(got->Answer, services::EPeerOutcome::Unknown);
     EXPECT_EQ(got->Order, nullptr);
 }
 
@@ -188,7 +187,7 @@ TEST_F(PseudoOrderPaymentTest, AQrCodeThatCannotBeMadePaysNothing)
     prompt.Expect(testsupport::PromptKind::SystemBox, "在线支付生成支付码失败[订单号为空]").WithCaption("提示");
     Pay(ShiftIncome());
     ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(got->Answer, PseudoPayAnswer::Failed);
+    EXPECT_EQ(got->Answer, services::EPeerOutcome::Refused);
     EXPECT_FALSE(progress.State().Open);
     EXPECT_EQ(Calls("payRpc.wait"), 0u);
     EXPECT_TRUE(screen.Calls.empty());

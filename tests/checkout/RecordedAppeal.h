@@ -3,6 +3,7 @@
 #pragma once
 
 #include "checkout/ports/IOnlinePayAppeal.h"
+#include "services/allpay/PayAppeal.h"
 
 #include <map>
 #include <string>
@@ -20,13 +21,15 @@ public:
         if (it != Paid.end())
             return it->second;
         checkout::OnlinePayAppealAnswer answer;
-        answer.Error = Unknown;
+        answer.Outcome = Unknown == services::kPayNotPaidText ? services::PayNotPaid()
+                                                               : services::TPeerOutcome::Unknown(Unknown);
         return answer;
     }
     //! Paid `total`, of which the buyer paid `buyer` (negative: all of it).
     checkout::OnlinePayAppealAnswer &Pays(const std::string &payNo, double total, double buyer = -1)
     {
         checkout::OnlinePayAppealAnswer &answer = Paid[payNo];
+        answer.Outcome = services::TPeerOutcome::Done({payNo, total, {}});
         answer.PaidMoney = total;
         answer.ReceivedMoney = buyer < 0 ? total : buyer;
         answer.TransactionNo = "T-" + payNo;
@@ -35,6 +38,7 @@ public:
     }
     std::map<std::string, checkout::OnlinePayAppealAnswer> Paid;
     std::vector<std::string> Asked;
+    //! What every other number answers: unknown with these words, or refused for "单据未支付".
     std::string Unknown = "查无此单";
 };
 

@@ -41,7 +41,8 @@ protected:
         checkout::DepositSettleParts parts{prompt, deposits, {}, {}};
         parts.Appeal = [this](const std::string &fid, const std::string &) {
             checkout::OnlinePayAppealAnswer answer;
-            answer.Error = appealError;
+            answer.Outcome = appealError.empty() ? services::TPeerOutcome::Done({fid, 100.0, {}})
+                                                 : services::TPeerOutcome::Refused(appealError);
             answer.PaidMoney = answer.ReceivedMoney = 100;
             answer.TransactionNo = "T-" + fid;
             answer.Channel = "微信支付";
@@ -49,7 +50,7 @@ protected:
         };
         parts.QueryOnlineRefundResult = [this](const std::string &, const std::string &, std::string &no) {
             no = "R-1";
-            return refundError;
+            return refundError.empty() ? services::TPeerOutcome::Done({}) : services::TPeerOutcome::Refused(refundError);
         };
         parts.RemoteReadCardUser = [this](int) {
             auto user = std::make_unique<model::TCardUser>();

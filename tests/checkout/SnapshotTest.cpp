@@ -200,6 +200,20 @@ TEST_F(SnapshotTest, TheCleanUpDeletesOnlyOldSnapshotsOfCompletedOrdersAndArchiv
     EXPECT_TRUE(store.Exists("P0802"));
     EXPECT_EQ(store.List(), (std::vector<std::string>{"P0802"}));
 
+    // a snapshot whose online payment still waits for its read-back stays, completed or not
+    for (const char *no : {"P0803", "P0804"}) {
+        ASSERT_TRUE(store.Write(no, *OnlineOrder(no), error)) << error;
+        Age(store.FileOf(no), 30);
+    }
+    const auto open = store.PurgeOld(
+        wallNow, [](const std::string &no) { return std::string(no) == "P0803"; },
+        [](const std::string &no) { return no == "P0803" || no == "P0804"; });
+    EXPECT_EQ(open.Deleted + open.Archived, 0);
+    EXPECT_TRUE(store.Exists("P0803"));
+    EXPECT_TRUE(store.Exists("P0804"));
+    store.Delete("P0803");
+    store.Delete("P0804");
+
     // a failing look-up keeps the file too
     Age(store.FileOf("P0802"), 20);
     const auto again = store.PurgeOld(wallNow, [](const std::string &) -> bool { throw std::runtime_error("db"); });

@@ -3,6 +3,9 @@
 // slip's trace number, and the voids of a sale given up.
 #include "CheckoutFixture.h"
 #include "checkout/settle/TerminalCharges.h"
+#include "core/Format.h"
+#include "localdb/payments/LocalPaymentService.h"
+#include "params/money/MoneyJournal.h"
 #include "support/DeviceSettings.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +331,58 @@ TEST_F(TerminalSettleTest, ThePhaseBChargesALineTheStopLeftUnpaidBeforeItCommits
     EXPECT_EQ(bank.LineCalls, std::vector<std::string>{"2:8.00"}) << "only the unpaid line";
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE order_no = 'T-200' AND payment_bill_no IN ('111', '333')"), 2);
     EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(TerminalSettleTest, TheLoginNamesEveryTerminalCallOfUnknownOutcomeWithItsNumberAndAmount)
+{
+    // Terminal calls as a stop or a lost answer leaves them, and calls settled: the login's one
+    // resolve turns the unanswered ones unknown and names every one of unknown outcome of the
+    // last days with its order number (or its log id) and amount; settled and old ones are not
+    // named.
+    struct Row
+    {
+        const char *Id;
+        const char *RejCode;
+        const char *OrderNo;
+        double Amount;
+        int DaysAgo;
+        bool Named;
+    };
+    const Row rows[] = {
+        {"L-PENDING", "PENDING", "S-1", 12.5, 0, true},
+        {"L-UNKNOWN", "UNKNOWN", "S-2", 8, 2, true},
+        {"L-NO-ORDER", "UNKNOWN", "", 30, 0, true},
+        {"L-OLD", "UNKNOWN", "S-3", 5, 30, false},
+        {"L-CASHIER", "CASHIER", "S-4", 6, 0, false},
+        {"L-DONE", "00", "S-5", 7, 0, false},
+    };
+    localdb::TLocalPaymentService payments(pool.get());
+    for (const Row &row : rows) {
+        model::TAllinpayLog log;
+        log.AllinpayLogId = row.Id;
+        log.SystemBookCode = pool->Settings().TenantCode;
+        log.BranchNum = pool->Settings().BranchNum;
+        log.RejCode = row.RejCode;
+        log.Memo = row.OrderNo;
+        log.TransAmount = row.Amount;
+        log.Transdate = core::IncDay(now, -row.DaysAgo);
+        payments.SaveAllinpayLog(&log);
+    }
+    params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
+                              checkout::AllinpayLogRoad([this] { return pool.get(); }, [this] { return now; }));
+    prompt.Expect(PromptKind::LongMessage);
+    params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+    params::UnregisterMoneyRoad(params::moneyroad::kAllinpay);
+    ASSERT_FALSE(prompt.Shown().empty());
+    const std::string told = prompt.Shown().back().text;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Id);
+        const std::string named = core::Format("[银行卡交易]单号[%s]金额[%.2f]", *row.OrderNo ? row.OrderNo : row.Id,
+                                               row.Amount);
+        EXPECT_EQ(told.find(named) != std::string::npos, row.Named) << told;
+    }
+    EXPECT_EQ(Text("SELECT rej_code FROM allinpay_log WHERE allinpay_log_id = 'L-PENDING'"), "UNKNOWN");
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

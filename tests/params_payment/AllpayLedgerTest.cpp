@@ -60,11 +60,11 @@ TEST_F(AllpayLedgerTest, ALostPayReplyIsUnknownAndTheAppealFindsItPaid)
         EXPECT_EQ(services::FailureOutcome(e), services::EPeerOutcome::Unknown) << e.Text();
     }
     const TOnlinePayAppealResult appeal = till.Queries().QueryOnlinePayAppeal("B77", "张三", false, "");
-    EXPECT_EQ(appeal.StatusText, "");
-    EXPECT_DOUBLE_EQ(appeal.Amount, 12.34);
+    EXPECT_EQ(Shown(appeal.Outcome), "");
+    EXPECT_DOUBLE_EQ(appeal.Amount(), 12.34);
     EXPECT_EQ(Ledger().Count("payment"), 1u);
-    EXPECT_EQ(till.Queries().CheckOnlinePayResult("B77"), "");
-    EXPECT_EQ(till.Queries().CheckOnlinePayResult("B78"), "单据未支付");
+    EXPECT_EQ(Shown(till.Queries().CheckOnlinePayResult("B77")), "");
+    EXPECT_EQ(Shown(till.Queries().CheckOnlinePayResult("B78")), "单据未支付");
 }
 
 TEST_F(AllpayLedgerTest, RepliesThatProveNothingAreNeverPaid)
@@ -91,7 +91,7 @@ TEST_F(AllpayLedgerTest, RepliesThatProveNothingAreNeverPaid)
         EXPECT_TRUE(services::allpay::IsUnprovenResult(*result) || result->AlipayResultCode == "12003")
             << c.Name << " " << result->AlipayResultCode << " " << result->AlipayResult;
         // the peer booked it: the appeal finds it
-        EXPECT_EQ(till.Queries().QueryOnlinePayAppeal(c.Name, "", false, "").StatusText, "") << c.Name;
+        EXPECT_EQ(Shown(till.Queries().QueryOnlinePayAppeal(c.Name, "", false, "").Outcome), "") << c.Name;
     }
     EXPECT_EQ(Ledger().Count("payment"), 3u);
 }
@@ -101,18 +101,18 @@ TEST_F(AllpayLedgerTest, AnAppealWhoseLogIsNotSignedByTheMerchantNeverCountsAsPa
     ASSERT_TRUE(Pay("S1")->TradeState);
     for (const TenantFault::Kind kind : {TenantFault::Kind::BadSign, TenantFault::Kind::NoSign}) {
         server.PlanFault("payRpc.appeal", TenantFault{kind});
-        EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").StatusText, "支付结果未知");
+        EXPECT_EQ(Shown(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").Outcome), "支付结果未知");
         server.PlanFault("payRpc.appeal", TenantFault{kind});
-        EXPECT_EQ(till.Queries().CheckOnlinePayResult("S1"), "支付结果未知");
+        EXPECT_EQ(Shown(till.Queries().CheckOnlinePayResult("S1")), "支付结果未知");
     }
     // a rightly signed log of another order says nothing of this one
     server.Tenant("4021").SetDataSet("allpayLogFields", {{"S1", {{"orderNo", "S1-OTHER"}}}});
-    EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").StatusText, "支付结果未知");
-    EXPECT_EQ(till.Queries().CheckOnlinePayResult("S1"), "支付结果未知");
+    EXPECT_EQ(Shown(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").Outcome), "支付结果未知");
+    EXPECT_EQ(Shown(till.Queries().CheckOnlinePayResult("S1")), "支付结果未知");
     server.Tenant("4021").SetDataSet("allpayLogFields", nlohmann::json::object());
     // the merchant's own answer still settles it
-    EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").StatusText, "");
-    EXPECT_EQ(till.Queries().CheckOnlinePayResult("S1"), "");
+    EXPECT_EQ(Shown(till.Queries().QueryOnlinePayAppeal("S1", "", false, "").Outcome), "");
+    EXPECT_EQ(Shown(till.Queries().CheckOnlinePayResult("S1")), "");
 }
 
 TEST_F(AllpayLedgerTest, ARefundIsBookedOnceHoweverOftenItIsAsked)
@@ -144,7 +144,7 @@ TEST_F(AllpayLedgerTest, ARefundIsBookedOnceHoweverOftenItIsAsked)
     std::string status;
     EXPECT_TRUE(queries.QueryOnlineRefundState(*order, amount, status)) << status;
     EXPECT_EQ(status, "全部退款");
-    EXPECT_EQ(queries.CheckOnlineRefundAppeal("B77", "B77A"), "");
+    EXPECT_EQ(Shown(queries.CheckOnlineRefundAppeal("B77", "B77A")), "");
 }
 
 // A refund whose reply and immediate appeal were both lost is settled later by its own number:
@@ -197,9 +197,12 @@ TEST_F(AllpayLedgerTest, AnUnansweredRefundIsReadBackByItsOwnNumber)
 
 TEST_F(AllpayLedgerTest, WithoutTheMerchantTheLegacyCheckAnswers)
 {
+    // The older service answers no flag for an order it holds no payment of: that proves
+    // nothing either way, and never reads as "not paid".
     till.WithoutAllpay();
-    EXPECT_EQ(till.Queries().CheckOnlinePayResult("L1"), "单据未支付");
-    EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("L1", "", false, "").StatusText, "单据未支付");
+    EXPECT_TRUE(till.Queries().CheckOnlinePayResult("L1").IsUnknown());
+    EXPECT_TRUE(till.Queries().QueryOnlinePayAppeal("L1", "", false, "").Outcome.IsUnknown());
+    EXPECT_EQ(Shown(till.Queries().CheckOnlinePayResult("L1")), "支付结果未知");
     EXPECT_THAT(log.Text(), HasSubstr("完成支付结果查询单据状态[L1][0]"));
 
     // Paid through the legacy service, the legacy check finds it.
@@ -211,7 +214,7 @@ TEST_F(AllpayLedgerTest, WithoutTheMerchantTheLegacyCheckAnswers)
     EXPECT_EQ(PayOrderByOnlineChannel(queries, *order, kOnlineChannelPay, "支付宝", error, info),
               services::EPeerOutcome::Done)
         << error;
-    EXPECT_EQ(till.Queries().CheckOnlinePayResult("L1"), "");
+    EXPECT_EQ(Shown(till.Queries().CheckOnlinePayResult("L1")), "");
     EXPECT_THAT(log.Text(), HasSubstr("完成支付结果查询单据状态[L1][-1]"));
 
     // The legacy "paid" proves nothing by itself: its query lost, it is not counted as paid, and

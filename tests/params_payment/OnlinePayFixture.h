@@ -24,6 +24,12 @@
 
 namespace params::testing {
 
+//! What a query's outcome shows the cashier: nothing when done, else its reason.
+inline std::string Shown(const services::TPeerOutcome &outcome)
+{
+    return outcome.IsDone() ? std::string() : outcome.Reason;
+}
+
 using namespace services::allpay::testing;
 
 inline constexpr const char *kAllpayPath = "/allpay/json";

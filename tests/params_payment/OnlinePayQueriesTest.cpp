@@ -48,7 +48,7 @@ TEST_F(OnlinePayQueriesTest, AppealTexts)
         Reply(c.Reply);
         till.alipayType = c.AlipayType;
         const TOnlinePayAppealResult appeal = till.Queries().QueryOnlinePayAppeal("B77", c.Operator, false, "");
-        EXPECT_EQ(appeal.StatusText, c.Status) << c.Reply.dump() << " " << c.Operator;
+        EXPECT_EQ(Shown(appeal.Outcome), c.Status) << c.Reply.dump() << " " << c.Operator;
     }
     EXPECT_EQ(endpoint.LastRequest().RpcMethod, "payRpc.appeal");
     EXPECT_THAT(log.Text(), HasSubstr("完成金额支付聚合申诉单据状态[B77][0][-1][12.34][12.34]结果[]"));
@@ -56,9 +56,9 @@ TEST_F(OnlinePayQueriesTest, AppealTexts)
     // A closed port: the failure inside the query's own text, in the till's words; the
     // transport's own lines go to the log only.
     till.PointAt(services::testing::ClosedLoopbackPort());
-    EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("B77", "", false, "").StatusText,
+    EXPECT_EQ(Shown(till.Queries().QueryOnlinePayAppeal("B77", "", false, "").Outcome),
               "支付结果查询异常远程服务器请求失败，请检查您的网络是否连接正常！");
-    EXPECT_EQ(till.Queries().CheckOnlinePayResult("B77"), "支付结果查询异常远程服务器请求失败，请检查您的网络是否连接正常！");
+    EXPECT_EQ(Shown(till.Queries().CheckOnlinePayResult("B77")), "支付结果查询异常远程服务器请求失败，请检查您的网络是否连接正常！");
     EXPECT_THAT(log.Text(), HasSubstr("Socket Error"));
 }
 
@@ -75,12 +75,24 @@ TEST_F(OnlinePayQueriesTest, AppealReportsTheAmountsAndTheTillsChannelName)
         Reply({{"code", 0}, {"data", paid}});
         const TOnlinePayAppealResult appeal = till.Queries().QueryOnlinePayAppeal("B77", "", true, "");
         EXPECT_EQ(appeal.ChannelName, channel) << payType;
-        EXPECT_DOUBLE_EQ(appeal.Amount, 25.99);
+        EXPECT_DOUBLE_EQ(appeal.Amount(), 25.99);
         EXPECT_DOUBLE_EQ(appeal.ReceiptAmount, 25.99);
         EXPECT_EQ(appeal.TransactionNo, "T-1");
     }
     Reply({{"code", 0}, {"data", PaidLog("B77", 2599)}});
     EXPECT_EQ(till.Queries().QueryOnlinePayAppeal("B77", "", false, "CARD_DEPOSIT").TransactionNo, "CT-1");
+
+    // The receipt is not signed: only one within the booked amount is believed.
+    const std::pair<double, double> receipts[] = {{2000, 20}, {2599, 25.99}, {100000, 25.99}, {-500, 25.99},
+                                                  {1e300, 25.99}};
+    for (const auto &[fen, believed] : receipts) {
+        TJsonValue paid = PaidLog("B77", 2599);
+        paid["receiptAmount"] = fen;
+        Reply({{"code", 0}, {"data", paid}});
+        const TOnlinePayAppealResult appeal = till.Queries().QueryOnlinePayAppeal("B77", "", true, "");
+        ASSERT_TRUE(appeal.Outcome.IsDone()) << fen;
+        EXPECT_DOUBLE_EQ(appeal.ReceiptAmount, believed) << fen;
+    }
 }
 
 TEST_F(OnlinePayQueriesTest, RefundStateOfAnOrder)
@@ -137,19 +149,23 @@ TEST_F(OnlinePayQueriesTest, RefundAppealAsksTheSameRefundNumber)
     refunded["refundState"] = 0;
     TJsonValue pending = refunded;
     pending["refundState"] = 1;
+    TJsonValue failed = refunded;
+    failed["refundState"] = 2;
     // refunded, but the record of another pay number: nothing of this refund is known
     TJsonValue another = PaidLog("B78", 2500);
     another["refundState"] = 0;
     const std::pair<TJsonValue, const char *> cases[] = {
         {TJsonValue{{"code", 0}, {"data", refunded}}, ""},
         {TJsonValue{{"code", 0}, {"data", another}}, "支付结果未知"},
-        {TJsonValue{{"code", 0}, {"data", pending}}, "单据未退款"},
+        // a refund in process may yet go through: nothing is certain
+        {TJsonValue{{"code", 0}, {"data", pending}}, "支付结果未知"},
+        {TJsonValue{{"code", 0}, {"data", failed}}, "单据未退款"},
         {TJsonValue{{"code", 12004}, {"msg", "m"}, {"data", pending}}, "退款支付结果查询失败[m]"},
-        {TJsonValue{{"code", 0}}, "未支付"},
+        {TJsonValue{{"code", 0}}, "支付结果未知"},
     };
     for (const auto &[reply, status] : cases) {
         Reply(reply);
-        EXPECT_EQ(till.Queries().CheckOnlineRefundAppeal("B77", "B77A"), status) << reply.dump();
+        EXPECT_EQ(Shown(till.Queries().CheckOnlineRefundAppeal("B77", "B77A")), status) << reply.dump();
         EXPECT_EQ(endpoint.LastRequest().Params[0]["refundNo"], "B77A");
     }
     EXPECT_THAT(log.Text(), HasSubstr("完成支付聚合申诉退款单据状态[B77][B77A][0][]"));

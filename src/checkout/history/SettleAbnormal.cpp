@@ -218,8 +218,8 @@ bool SettleAbnormal::SnapshotOrder(const model::TPosOrder &stored)
         return false;
     }
     const OnlinePayAppealAnswer answer = m_parts.Appeal.QueryOnlinePayAppeal(payNo, std::string());
-    if (!answer.Error.empty()) {
-        m_parts.Prompt.message(core::Format("[单据收款失败]原因：%s", answer.Error));
+    if (!answer.Outcome.IsDone()) {
+        m_parts.Prompt.message(core::Format("[单据收款失败]原因：%s", answer.Outcome.Reason));
         return false;
     }
     if (std::fabs(stored.OrderPaymentMoney - stored.OrderMgrDiscountMoney - answer.PaidMoney) <= 0.0001) {
@@ -326,12 +326,12 @@ bool SettleAbnormal::PendingOrder(model::TPosOrder &stored, std::unique_ptr<mode
 
     std::string usedNo = payNo;
     answer = m_parts.Appeal.QueryOnlinePayAppeal(payNo, stored.OrderOperator);
-    if (!answer.Error.empty() && pending && !pending->OrderPayNo.empty()) {
+    if (!answer.Outcome.IsDone() && pending && !pending->OrderPayNo.empty()) {
         usedNo = pending->OrderNo + PreviousSuffixLetter(pending->OrderPayNo);
         answer = m_parts.Appeal.QueryOnlinePayAppeal(usedNo, stored.OrderOperator);
     }
-    if (!answer.Error.empty()) {
-        m_parts.Prompt.message(core::Format("[调整已收款失败]原因：%s", answer.Error));
+    if (!answer.Outcome.IsDone()) {
+        m_parts.Prompt.message(core::Format("[调整已收款失败]原因：%s", answer.Outcome.Reason));
         return false;
     }
 

@@ -107,18 +107,18 @@ bool SettleAbnormalDeposit::Run(model::TCardDeposit &deposit)
     if (refund) {
         const std::string base = deposit.DepositPayNo.substr(0, deposit.DepositPayNo.size() - 1);
         std::string transactionNo;
-        const std::string error = m_parts.QueryOnlineRefundResult
-                                      ? m_parts.QueryOnlineRefundResult(base, deposit.DepositPayNo, transactionNo)
-                                      : std::string("单据未退款");
-        if (!error.empty()) {
-            prompt.message(core::Format("[调整已收款失败]原因：%s", error));
+        const services::TPeerOutcome refunded =
+            m_parts.QueryOnlineRefundResult ? m_parts.QueryOnlineRefundResult(base, deposit.DepositPayNo, transactionNo)
+                                            : services::TPeerOutcome::Refused("单据未退款");
+        if (!refunded.IsDone()) {
+            prompt.message(core::Format("[调整已收款失败]原因：%s", refunded.Reason));
             return false;
         }
         deposit.ChannelTransactionNo = transactionNo;
     } else {
         answer = m_parts.Appeal(deposit.DepositFid, deposit.DepositOperator);
-        if (!answer.Error.empty()) {
-            prompt.message(core::Format("[调整已收款失败]原因：%s", answer.Error));
+        if (!answer.Outcome.IsDone()) {
+            prompt.message(core::Format("[调整已收款失败]原因：%s", answer.Outcome.Reason));
             return false;
         }
         if (m_parts.AlipayType && m_parts.AlipayType() == "如意支付")

@@ -37,9 +37,10 @@ struct DepositSettleParts
     services::ICardDepositService &Deposits;
     //! The appeal of a deposit's number with the operator who took it.
     std::function<OnlinePayAppealAnswer(const std::string &fid, const std::string &operatorName)> Appeal;
-    //! The refund of a pay number (its base number, the number): empty when refunded, with the
+    //! The refund of a pay number (its base number, the number): done when refunded, with the
     //! channel's transaction number.
-    std::function<std::string(const std::string &base, const std::string &payNo, std::string &transactionNo)>
+    std::function<services::TPeerOutcome(const std::string &base, const std::string &payNo,
+                                         std::string &transactionNo)>
         QueryOnlineRefundResult;
     //! The till's online-pay kind ("如意支付" names no channel of its own); null: none.
     std::function<std::string()> AlipayType = {};

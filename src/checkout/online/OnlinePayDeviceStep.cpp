@@ -106,7 +106,7 @@ void TOnlinePayDeviceStep::BeforePay(model::TPosOrder &order, const std::string 
 void TOnlinePayDeviceStep::Result(const model::TPosOrder &order, const std::string &payType,
                                   const std::string &origOrderNo, const TPseudoPayResult &result, bool fromDevice)
 {
-    const bool paid = result.Answer == PseudoPayAnswer::Paid;
+    const bool paid = result.Answer == services::EPeerOutcome::Done;
     if (payType == "支付宝" && order.OrderTaoXianDa && m_parts.Jobs)
         ReportTaoXianDaPayResult(m_parts.TaoXianDa, *m_parts.Jobs, order, result.TransactionNo, paid, false);
     const int mode = BoxMode();
@@ -114,9 +114,7 @@ void TOnlinePayDeviceStep::Result(const model::TPosOrder &order, const std::stri
         Confirmed(order, origOrderNo, fromDevice);
         return;
     }
-    const bool unknown =
-        result.Answer == PseudoPayAnswer::Unknown || result.Code == "12003" || result.Code == "12004";
-    if (unknown)
+    if (result.Answer == services::EPeerOutcome::Unknown || result.Code == "12003" || result.Code == "12004")
         return;
     if (mode == 1 && !fromDevice && BoxReady())
         m_parts.Box->Send(

@@ -23,6 +23,7 @@
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "services/allpay/AllpayRpcService.h"
+#include "services/allpay/PayAppeal.h"
 #include "services/rpc/GiftRpcService.h"
 #include "services/json/order/OrderLogText.h"
 #include "services/posorder.h"
@@ -37,6 +38,9 @@ namespace {
 constexpr double kOnlineFlowTolerance = 0.001;
 constexpr const char *kOnlinePayKeptFormat =
     "单号：%s 金额%.2f元 线上支付结果未确认，顾客可能已付款，已记入待确认的线上支付，请核实顾客手机的支付记录！";
+
+constexpr const char *kOnlinePayReversedFormat =
+    "单号：%s 金额%.2f元 线上支付结果未确认，已撤销该笔线上支付：顾客如已付款，款项将原路退回顾客，请重新收款！";
 
 std::unique_ptr<model::TPosOrder> OnlineFlowClone(const model::TPosOrder &order)
 {
@@ -153,8 +157,8 @@ bool AllpayOnlinePayReversal::Reverse(const model::TPosOrder &order, const std::
         }
         // the reply was lost or refused: the appeal says whether the payment stands reversed
         const OnlinePayAppealAnswer answer = m_appeal.QueryOnlinePayAppeal(payNo, order.OrderOperator);
-        // only the appeal's own answer of a reversed log, never a text that merely mentions it
-        if (answer.Error == "单据已撤销")
+        // only the appeal's proof of a reversed log
+        if (answer.Outcome.IsRefused() && answer.Outcome.Code == services::kPayReversedCode)
             return true;
         core::LogWarn(core::Format("单据%s第%d次撤销未确认：%s", payNo, attempt, error));
     }
@@ -498,7 +502,7 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
         m_parts.DeviceStep->Result(result.Order ? *result.Order : *m_order, m_payType, m_origOrderNo, result,
                                    m_fromDevice);
     try {
-        if (result.Answer == PseudoPayAnswer::Paid) {
+        if (result.Answer == services::EPeerOutcome::Done) {
             core::LogInfo(core::Format("收到支付结果：True;AStep:%d", m_step));
             if (result.Order)
                 m_order = std::move(result.Order);
@@ -506,7 +510,8 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
             return;
         }
         core::LogInfo(m_payType + core::Format("支付失败[%s][%s]", result.Code, result.Message));
-        const bool unknown = result.Answer == PseudoPayAnswer::Unknown || result.Code == "12003"
+        // the service's codes of a trade in process or of unknown state leave it open too
+        const bool unknown = result.Answer == services::EPeerOutcome::Unknown || result.Code == "12003"
                              || result.Code == "12004";
         if (unknown) {
             if (ConfirmByAppeal()) {
@@ -515,10 +520,25 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
                 Settle();
                 return;
             }
+            NotConfirmed(true);
+            return;
+        }
+        // A refusal is read back before the sale's records go: a service that booked the
+        // payment and answered a code in place of its record has taken the money.
+        const OnlinePayAppealAnswer check = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, m_order->OrderOperator);
+        if (check.Outcome.IsDone()) {
+            core::LogWarn(core::Format("单据%s支付返回失败[%s]，但申诉确认已支付", m_payOrderNo, result.Message));
+            if (CompleteByAppeal(check)) {
+                if (m_parts.DeviceStep)
+                    m_parts.DeviceStep->Confirmed(*m_order, m_origOrderNo, m_fromDevice);
+                Settle();
+                return;
+            }
         } else {
             m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", result.Message));
         }
-        NotConfirmed(unknown);
+        // the refusal stands unless the read-back proves the money taken
+        NotConfirmed(false);
     } catch (const std::exception &error) {
         core::LogError(std::string("线上支付失败：") + error.what());
         m_parts.Prompt.message(core::Format("线上支付失败：%s", core::TranslateDbErrorText(error.what())));
@@ -534,11 +554,18 @@ bool OnlinePaymentFlow::ConfirmByAppeal()
             m_payOrderNo, m_amount)))
         return false;
     const OnlinePayAppealAnswer answer = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, order.OrderOperator);
-    if (!answer.Error.empty()) {
+    if (!answer.Outcome.IsDone()) {
         // the reason may run to several lines: the box that has room for them
-        m_parts.Prompt.longMessage(core::Format("[调整已收款失败]原因：%s", answer.Error));
+        m_parts.Prompt.longMessage(core::Format("单号：%s 金额%.2f元 [调整已收款失败]原因：%s", m_payOrderNo, m_amount,
+                                                answer.Outcome.Reason));
         return false;
     }
+    return CompleteByAppeal(answer);
+}
+
+bool OnlinePaymentFlow::CompleteByAppeal(const OnlinePayAppealAnswer &answer)
+{
+    model::TPosOrder &order = *m_order;
     model::TPaymentArray *payments = order.GetPaymentArray();
     for (int i = 0; i < payments->Count(); ++i) {
         model::TPayment &payment = *payments->GetItems(i);
@@ -583,9 +610,11 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
         // while the money is taken another way.
         std::string error;
         reversed = m_parts.Reversal->Reverse(order, m_payOrderNo, error);
-        if (reversed)
+        if (reversed) {
             core::LogInfo("单据" + m_payOrderNo + "线上支付已撤销");
-        else
+            // the cashier may have seen "paid" on the customer's phone: told the money goes back
+            m_parts.Prompt.message(core::Format(kOnlinePayReversedFormat, m_payOrderNo, m_amount));
+        } else
             core::LogWarn("单据" + m_payOrderNo + "线上支付撤销失败：" + error);
     }
     RefundTakenTenders(order);

@@ -41,6 +41,7 @@ class CheckoutRegistry;
 class ICheckoutDevices;
 class IOnlineMemberStep;
 class IOnlinePayAppeal;
+struct OnlinePayAppealAnswer;
 class IPartnerRefunds;
 class ISpeechPrompt;
 class OrderSnapshotStore;
@@ -165,6 +166,8 @@ private:
     bool SettleableHere(const model::TPosOrder &order);
     void Received(TPseudoPayResult result);
     bool ConfirmByAppeal();
+    //! Completes the order from a done appeal; false when its money disagrees.
+    bool CompleteByAppeal(const OnlinePayAppealAnswer &answer);
     void NotConfirmed(bool unknown);
     void RefundTakenTenders(model::TPosOrder &order);
     void Settle();

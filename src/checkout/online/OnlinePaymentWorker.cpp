@@ -4,10 +4,9 @@
 #include "core/Logging.h"
 #include "params/payment/AllpayParam.h"
 #include "services/allpay/AllpayRpcService.h"
+#include "services/allpay/PayAppeal.h"
 #include "services/jsonrpc/HttpPost.h"
 
-#include <array>
-#include <string_view>
 #include <cmath>
 
 namespace checkout {
@@ -58,8 +57,13 @@ void CompletePaidOrder(model::TPosOrder &order,
     payment.PaymentTransactionNo = result.ChannelTradeNo;
     payment.PaymentAcctNO = "POS消费";
     payment.PaymentBillNo = order.OrderNo;
-    const double receipt = result.AlipayReceiveMoney;
-    if (std::fabs(receipt) > 0.0001 && std::fabs(receipt - payment.PaymentMoney) > 0.001) {
+    // The receipt lies outside the service's signed proof: the payment's money is the amount
+    // the proof booked, and a receipt is believed only within it.
+    const double receipt = params::BoundedReceipt(result.AlipayReceiveMoney, payment.PaymentMoney);
+    if (std::fabs(receipt - result.AlipayReceiveMoney) > 0.0001 && std::fabs(result.AlipayReceiveMoney) > 0.0001)
+        core::LogWarn(core::Format("[%s]商家实收金额[%.2f]超出支付金额[%.2f]，不予采用", order.OrderNo,
+                                   result.AlipayReceiveMoney, payment.PaymentMoney));
+    if (std::fabs(receipt - payment.PaymentMoney) > 0.001) {
         order.OrderOnlineDiscount += payment.PaymentMoney - receipt;
         if (request.ReceiptIsPaymentMoney) {
             core::LogInfo("商家优惠计算分摊到商品");
@@ -77,7 +81,7 @@ bool LegacyPaidConfirmed(const params::TOnlinePayServices &services, const model
     if (!services.Legacy.CheckOnlinePay)
         return false;
     try {
-        const bool paid = services.Legacy.CheckOnlinePay(order.SystemBookCode, order.BranchNum, order.OrderNo);
+        const bool paid = services.Legacy.CheckOnlinePay(order.SystemBookCode, order.BranchNum, order.OrderNo).IsDone();
         if (!paid)
             core::LogWarn(core::Format("[%s]线上支付返回成功，但支付查询未确认", order.OrderNo));
         return paid;
@@ -88,36 +92,6 @@ bool LegacyPaidConfirmed(const params::TOnlinePayServices &services, const model
 }
 
 } // namespace
-
-namespace {
-
-//! The payment service's own answer that a payment is still open: its words for a payment the
-//! customer has not finished ("交易超时", "操作超时", "支付异常"). Such an answer is no refusal:
-//! the customer may still pay, so it is asked and appealed like a lost reply. (Lost replies of
-//! the transport arrive typed, never as words here.)
-bool IsStillOpenAnswer(const services::json::TAlipayJsonResult &result)
-{
-    static constexpr std::array<std::string_view, 3> kOpen = {"交易超时", "操作超时", "支付异常"};
-    for (const std::string_view word : kOpen)
-        if (result.AlipayResultCode.find(word) != std::string::npos
-            || result.AlipayResult.find(word) != std::string::npos)
-            return true;
-    return false;
-}
-
-} // namespace
-
-OnlinePayOutcome ClassifyFailedPay(const services::json::TAlipayJsonResult &result)
-{
-    return IsStillOpenAnswer(result) || services::allpay::IsUnprovenResult(result) ? OnlinePayOutcome::Unknown
-                                                                                  : OnlinePayOutcome::Failed;
-}
-
-OnlinePayOutcome ClassifyFailedPay(const std::exception &error)
-{
-    return services::FailureOutcome(error) == services::EPeerOutcome::Refused ? OnlinePayOutcome::Failed
-                                                                             : OnlinePayOutcome::Unknown;
-}
 
 std::string RuyiPayTypeOf(const std::string &channelName)
 {
@@ -181,14 +155,14 @@ TOnlinePayResult RunOnlinePayment(const params::TOnlinePayServices &services,
         if (result->TradeState && !aggregated && !LegacyPaidConfirmed(services, order)) {
             // The older service's "paid" carries neither signature nor amount: without the
             // payment query's word for this order it proves nothing, and the money may be taken.
-            out.Outcome = OnlinePayOutcome::Unknown;
+            out.Outcome = services::EPeerOutcome::Unknown;
             out.Code = kLegacyUnconfirmedText;
             out.Message = kLegacyUnconfirmedText;
         } else if (result->TradeState) {
             CompletePaidOrder(order, *result, request, payChannel);
-            out.Outcome = OnlinePayOutcome::Paid;
+            out.Outcome = services::EPeerOutcome::Done;
         } else {
-            out.Outcome = ClassifyFailedPay(*result);
+            out.Outcome = services::PayResultOutcome(*result).Kind;
         }
     } catch (const std::exception &e) {
         const std::string text = e.what();
@@ -196,7 +170,7 @@ TOnlinePayResult RunOnlinePayment(const params::TOnlinePayServices &services,
         out.TransactionNo.clear();
         out.Code = text;
         out.Message = text;
-        out.Outcome = ClassifyFailedPay(e);
+        out.Outcome = services::TPeerOutcome::OfFailure(e).Kind;
         if (aggregatedPayInitialised && WorkerContains(text, "CoInitialize"))
             aggregatedPayInitialised->store(false);
     }

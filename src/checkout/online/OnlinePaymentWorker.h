@@ -28,8 +28,6 @@ namespace checkout {
 inline constexpr const char *kCustomerScanMode = "顾客扫码";
 inline constexpr const char *kRuyiMode = "如意支付";
 
-enum class OnlinePayOutcome { Paid, Failed, Unknown };
-
 struct TOnlinePayRequest
 {
     //! The worker's own copy of the order; its last payment is the online payment line.
@@ -51,8 +49,9 @@ struct TOnlinePayRequest
 struct TOnlinePayResult
 {
     std::uint64_t Attempt = 0;
-    OnlinePayOutcome Outcome = OnlinePayOutcome::Failed;
-    bool Success() const { return Outcome == OnlinePayOutcome::Paid; }
+    //! Done: paid; Refused: the service refused; Unknown: the money may have been taken.
+    services::EPeerOutcome Outcome = services::EPeerOutcome::Refused;
+    bool Success() const { return Outcome == services::EPeerOutcome::Done; }
     std::string TransactionNo;
     std::string Code;
     std::string Message;
@@ -61,14 +60,6 @@ struct TOnlinePayResult
     //! The completed copy of the order (always set).
     std::unique_ptr<model::TPosOrder> Order;
 };
-
-//! A reply that is not paid: unknown when it proves nothing either way (a signed "paid" of
-//! another order or amount, a code-0 reply without its record); failed when the service
-//! refused.
-OnlinePayOutcome ClassifyFailedPay(const services::json::TAlipayJsonResult &result);
-//! A call that raised: failed only for the peer's proven refusal; every other failure (a lost,
-//! cut or unreadable reply, a 5xx) may have taken the money and is unknown.
-OnlinePayOutcome ClassifyFailedPay(const std::exception &error);
 
 //! The pay type of a Ruyi channel name: "支付宝", "微信支付", "云闪付", "翼支付", "移动和包支付";
 //! an unknown one pays as "支付宝".

@@ -62,7 +62,7 @@ void PseudoOrderPayment::Tick()
     ++m_seconds;
     if (m_parts.Progress.AbortRequested()) {
         TPseudoPayResult aborted;
-        aborted.Answer = PseudoPayAnswer::Unknown;
+        aborted.Answer = services::EPeerOutcome::Unknown;
         aborted.Message = aborted.Code = "用户中止等待，支付结果未知";
         Finish(std::move(aborted));
         return;
@@ -81,7 +81,7 @@ void PseudoOrderPayment::Tick()
         return;
     core::LogWarn(core::Format("单据%s等待支付结果超时", m_orderNo));
     TPseudoPayResult late;
-    late.Answer = PseudoPayAnswer::Unknown;
+    late.Answer = services::EPeerOutcome::Unknown;
     late.Message = late.Code = "支付结果未知";
     Finish(std::move(late));
 }
@@ -101,9 +101,7 @@ void PseudoOrderPayment::Received(TOnlinePayResult result)
         return;
     }
     TPseudoPayResult answer;
-    answer.Answer = result.Outcome == OnlinePayOutcome::Paid     ? PseudoPayAnswer::Paid
-                    : result.Outcome == OnlinePayOutcome::Unknown ? PseudoPayAnswer::Unknown
-                                                                  : PseudoPayAnswer::Failed;
+    answer.Answer = result.Outcome;
     answer.Code = result.Code;
     answer.Message = result.Message;
     answer.TransactionNo = result.TransactionNo;

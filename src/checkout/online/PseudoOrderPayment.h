@@ -20,11 +20,10 @@ namespace checkout {
 class ICheckoutDevices;
 class OnlinePayProgressModel;
 
-enum class PseudoPayAnswer { Paid, Failed, Unknown };
-
 struct TPseudoPayResult
 {
-    PseudoPayAnswer Answer = PseudoPayAnswer::Failed;
+    //! Done: paid; Refused: the service refused; Unknown: the money may have been taken.
+    services::EPeerOutcome Answer = services::EPeerOutcome::Refused;
     std::string Code;
     std::string Message;
     std::string TransactionNo;

@@ -493,13 +493,13 @@ void OtherInOutModel::PaymentAnswered(TPseudoPayResult result)
     m_paying = false;
     if (m_env.Devices)
         m_env.Devices->ReshowCustomerScreen();
-    if (result.Answer == PseudoPayAnswer::Paid) {
+    if (result.Answer == services::EPeerOutcome::Done) {
         MarkPaid();
         Save();
         return;
     }
     core::LogError(core::Format("在线其他收支支付支付失败[%s]", result.Message));
-    if (result.Answer == PseudoPayAnswer::Failed) {
+    if (result.Answer == services::EPeerOutcome::Refused) {
         m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
         m_stage = Stage::Fresh;
         m_env.Prompt->systemBox("提示", core::Format("在线结算支付失败[%s]", result.Message), core::SystemIcon::Error);
@@ -517,20 +517,20 @@ void OtherInOutModel::ResolveUnknown()
         return;
     }
     const std::string payNo = m_doc->OtherInoutPayNo;
-    std::string error;
+    services::TPeerOutcome paid = services::TPeerOutcome::Unknown("支付结果查询异常");
     try {
-        error = m_env.CheckOnlinePayResult(payNo);
+        paid = m_env.CheckOnlinePayResult(payNo);
     } catch (const std::exception &e) {
-        error = core::Format("支付结果查询异常%s", e.what());
+        paid = services::TPeerOutcome::Unknown(core::Format("支付结果查询异常%s", e.what()));
     }
-    if (!error.empty()) {
-        // a definite answer that it was not paid ends the document; a failed query leaves it
-        // unresolved
-        if (error.rfind("支付结果查询异常", 0) != 0) {
+    if (!paid.IsDone()) {
+        // only the service's proof that nothing was taken ends the document; anything else
+        // leaves it unresolved
+        if (paid.IsRefused()) {
             m_env.Pending->Remove(kOtherInoutPayKind, m_billNo);
             m_stage = Stage::Fresh;
         }
-        m_env.Prompt->message(core::Format("[调整已收款失败]原因：%s", error));
+        m_env.Prompt->message(core::Format("[调整已收款失败]原因：%s", paid.Reason));
         Close(OtherInOutResult::Cancel);
         return;
     }

@@ -72,7 +72,7 @@ struct TOtherInOutEnv
     //! A new bill number of the business day ("OTHER_INOUT"/"OTHER_INOUT_BILL_NO").
     std::function<std::string(const std::string &bookCode, int branchNum, const std::string &bizday)> DrawBillNo;
     //! Empty when the pay number is paid, else why not.
-    std::function<std::string(const std::string &payNo)> CheckOnlinePayResult;
+    std::function<services::TPeerOutcome(const std::string &payNo)> CheckOnlinePayResult;
     //! What the pseudo order takes of the till.
     std::function<params::TPseudoOrderTill()> PseudoTill;
     //! The amount pad on the amount: true on OK (the amount then taken).

@@ -1,6 +1,9 @@
 // The payment service's appeal query: was the order's online payment taken after all? The shell
-// answers it through the online-pay queries; an answer with an error never settles an order.
+// answers it through the online-pay queries; only a done outcome settles an order, and only a
+// refused one clears it.
 #pragma once
+
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <string>
 
@@ -12,10 +15,13 @@ namespace checkout {
 
 struct OnlinePayAppealAnswer
 {
+    //! Done: paid (with the booked amount in PaidMoney); Refused: the service proves nothing
+    //! stays taken; Unknown: neither. Its Reason is the cashier's text.
+    services::TPeerOutcome Outcome;
+    //! The booked amount of a done payment (yuan; 0 where the service names none).
     double PaidMoney = 0;
+    //! What the merchant received, within the booked amount (0: the booked amount).
     double ReceivedMoney = 0;
-    //! Not empty: the payment could not be confirmed.
-    std::string Error;
     std::string TransactionNo;
     std::string Channel;
 };

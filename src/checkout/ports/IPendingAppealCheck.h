@@ -1,10 +1,14 @@
 // The appeal of an order whose earlier online payment may have gone through: every settle of
 // the order asks it first, so the customer never pays twice. Paid: the order is settled as
 // paid online and no other tender is taken; not paid: the settle goes on; no answer: the
-// cashier must confirm that the customer's phone shows no payment before taking the money.
+// cashier must confirm that the customer's phone shows no payment before taking the money, and
+// the payment stays open until the service is read back.
 #pragma once
 
+#include "services/jsonrpc/HttpPost.h"
+
 #include <memory>
+#include <optional>
 
 namespace core {
 class IPrompt;
@@ -15,21 +19,13 @@ class TPosOrder;
 
 namespace checkout {
 
-enum class PendingAppealAnswer {
-    //! The order's number waits for no appeal.
-    None,
-    //! The payment went through: the order is settled.
-    Paid,
-    //! Every pay number of the order answered "单据未支付" or "单据已撤销".
-    NotPaid,
-    //! The payment service gave no answer that settles it either way.
-    Unknown,
-};
-
 struct PendingAppealOutcome
 {
-    PendingAppealAnswer Answer = PendingAppealAnswer::None;
-    //! The settled order on Paid.
+    //! None: the order's number waits for no appeal. Done: the payment went through and the
+    //! order is settled; Refused: the service proved nothing stays taken under any of the
+    //! order's numbers; Unknown: no answer settles it either way.
+    std::optional<services::EPeerOutcome> Appeal;
+    //! The settled order on Done.
     std::unique_ptr<model::TPosOrder> Settled;
 };
 

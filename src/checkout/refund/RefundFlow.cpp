@@ -643,7 +643,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         }
     } else if (journaled && !journaled->RefundNo.empty()) {
         // sent or done before: the service is asked under its number before anything is sent
-        if (queries.CheckOnlineRefundAppeal(journaled->PayNo, journaled->RefundNo).empty()) {
+        if (queries.CheckOnlineRefundAppeal(journaled->PayNo, journaled->RefundNo).IsDone()) {
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]已完成", m_original.OrderNo, name, journaled->RefundNo));
             journaled->State = "done";
             WriteJournal();
@@ -693,7 +693,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         core::LogInfo(core::Format("开始第[%d]次%s 退款", attempt, name));
         try {
             // the repeat may be this refund's own booking: the service is asked first
-            if (queries.CheckOnlineRefundAppeal(step.PayNo, refundNo).empty())
+            if (queries.CheckOnlineRefundAppeal(step.PayNo, refundNo).IsDone())
                 return succeeded();
             if (params::PayOrderByOnlineChannel(queries, m_refund, params::kOnlineChannelRefund, name, error, info,
                                                 refundNo)

@@ -114,6 +114,16 @@ std::string OrderLogText(model::TPosOrder &order)
         .dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
 }
 
+bool HoldsConfirmedOnlinePayment(const model::TPosOrder &order)
+{
+    if (const model::TPaymentArray *payments = order.PeekPaymentArray())
+        for (int i = 0; i < payments->Count(); ++i)
+            if (core::IsOnlinePaymentType(payments->GetItems(i)->PaymentPayBy)
+                && payments->GetItems(i)->PaymentMoney > 0.001)
+                return true;
+    return false;
+}
+
 bool IsSettledOrder(const model::TPosOrder &order)
 {
     const model::TState *state = order.PeekOrderState();
@@ -370,8 +380,9 @@ CommitResult SettlementCommit::Run(model::TPosOrder &order, const SettleRequest 
     // the insert) is still found by its external number.
     if (saved->OrderNo == entry.OrderNo)
         entry.Order.reset(static_cast<model::TPosOrder *>(saved->Clone().release()));
-    if (m_parts.Registry) {
-        // the pending payment of this sale, and of no other, is settled with it
+    if (m_parts.Registry && HoldsConfirmedOnlinePayment(*saved)) {
+        // the pending payment of this sale, and of no other, is settled with it; a sale taken
+        // another way leaves it open until the service is read back
         m_parts.Registry->ClearPendingAppealOrderNo(order.OrderNo);
         m_parts.Registry->ClearPendingAppealOrderNo(saved->OrderNo);
     }

@@ -307,6 +307,40 @@ int MarkPendingTerminalCallsUnknown(localdb::TShopDBPool *pool)
     return marked;
 }
 
+params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool, std::function<core::TDateTime()> now)
+{
+    params::TMoneyRoad road;
+    road.Resolve = [pool] { MarkPendingTerminalCallsUnknown(pool ? pool() : nullptr); };
+    road.Open = [pool, now = std::move(now)] {
+        std::vector<params::TOpenMoneyOp> open;
+        localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool ? pool() : nullptr);
+        localdb::TLocalPaymentService payments(&shop);
+        const core::TDateTime today = now ? now() : core::Now();
+        const std::string &book = shop.Settings().TenantCode;
+        const int branch = shop.Settings().BranchNum;
+        std::unique_ptr<model::TAllinpayLogArray> found[] = {payments.FindPendingAllinpayLogs(book, branch),
+                                                             payments.FindUnknownAllinpayLogs(book, branch)};
+        for (const auto &rows : found) {
+            for (int i = 0; rows && i < rows->Count(); ++i) {
+                const model::TAllinpayLog &log = *rows->GetItems(i);
+                if (today - log.Transdate > kUnknownTerminalCallNamedDays)
+                    continue;
+                params::TOpenMoneyOp op;
+                op.Kind = params::moneyroad::kAllinpay;
+                op.KindText = "银行卡交易";
+                op.DocumentNum = log.Memo.empty() ? log.AllinpayLogId : log.Memo;
+                op.Stage = params::TMoneyStage::Unknown;
+                op.Money = log.TransAmount;
+                op.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", log.Transdate);
+                op.LastError = log.RejCodeExplain;
+                open.push_back(std::move(op));
+            }
+        }
+        return open;
+    };
+    return road;
+}
+
 void VoidPreSavedOrder(services::IPOSOrderService &orders, model::TPosOrder &order, const std::string &orderNo)
 {
     if (model::TPaymentArray *payments = order.PeekPaymentArray())

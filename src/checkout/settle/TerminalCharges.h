@@ -9,8 +9,11 @@
 #pragma once
 
 #include "checkout/settle/SettleJournal.h"
+#include "core/TDateTime.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/TerminalAnswer.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,6 +113,17 @@ void MarkTerminalLogUnchargedByCashier(const std::string &logId, localdb::TShopD
 //! Terminal calls whose answer never came (the till stopped during them): their "PENDING" rows
 //! become "UNKNOWN" with "交易结果未知，请核对终端签购单" and are uploaded. The count.
 int MarkPendingTerminalCallsUnknown(localdb::TShopDBPool *pool = nullptr);
+
+//! How long a terminal call of unknown outcome is named at every login: the slip and the
+//! bank's statement of those days tell the cashier whether the card was charged.
+inline constexpr double kUnknownTerminalCallNamedDays = 7;
+
+//! The bank terminal's log as a road of the one resolve: Resolve turns the calls whose answer
+//! never came "UNKNOWN"; Open names every call of unknown outcome of the last
+//! kUnknownTerminalCallNamedDays (by its order number, else its log id, with its amount) until
+//! the cashier settles it from the slip. `pool` gives the till's database (null: the default
+//! one), `now` the till's clock.
+params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool, std::function<core::TDateTime()> now);
 
 //! The order stored unsettled for the CCB terminal is voided when the sale is given up: its
 //! payments cleared, the payee and the memo set, the operation log "整单取消" written.

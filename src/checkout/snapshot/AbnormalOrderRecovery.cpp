@@ -141,16 +141,17 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
             continue;
         asked.push_back(candidate);
         answer = m_parts.Appeal.QueryOnlinePayAppeal(candidate, order.OrderOperator);
-        if (answer.Error.empty()) {
+        if (answer.Outcome.IsDone()) {
             payNo = candidate;
             break;
         }
         if (firstError.empty())
-            firstError = answer.Error;
-        if (answer.Error != "单据未支付" && answer.Error != "单据已撤销")
+            firstError = answer.Outcome.Reason;
+        // only the service's proof that nothing stays taken under this number
+        if (!answer.Outcome.IsRefused())
             denied = false;
     }
-    if (!answer.Error.empty()) {
+    if (!answer.Outcome.IsDone()) {
         m_appealDenied = !asked.empty() && denied;
         Show(showDialogs, core::Format("[单据结账失败]原因：%s", firstError));
         return false;

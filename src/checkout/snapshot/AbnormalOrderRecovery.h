@@ -59,8 +59,8 @@ public:
 
     //! The settled order of the last success.
     const model::TPosOrder *Settled() const { return m_settled.get(); }
-    //! The last call asked the payment service and every pay number answered that nothing was
-    //! taken ("单据未支付" or "单据已撤销").
+    //! The last call asked the payment service and every pay number was refused: the service
+    //! proved that nothing stays taken under any of them.
     bool AppealDenied() const { return m_appealDenied; }
 
 private:

@@ -214,10 +214,13 @@ std::vector<std::string> OrderSnapshotStore::List() const
 }
 
 OrderSnapshotStore::PurgeCounts OrderSnapshotStore::PurgeOld(core::TDateTime now,
-                                                            const CompletedCheck &completed) const
+                                                            const CompletedCheck &completed,
+                                                            const std::function<bool(const std::string &)> &open) const
 {
     PurgeCounts counts;
     for (const std::string &orderNo : List()) {
+        if (open && open(orderNo))
+            continue;
         const fs::path file = m_dir / orderNo;
         const core::TDateTime written = FileWriteTime(file);
         if (written.Value() == 0 || now - written < kPurgeDays)

@@ -78,8 +78,10 @@ public:
     };
     //! The start-up clean-up: a snapshot `kPurgeDays` old or older is deleted when its order is
     //! stored completed, else moved to "PosOrdersArchive" beside the folder and kept (its pay
-    //! numbers go with it).
-    PurgeCounts PurgeOld(core::TDateTime now, const CompletedCheck &completed) const;
+    //! numbers go with it). A snapshot `open` names (an online payment still waiting for its
+    //! read-back) stays where it is, whatever its age: it is that payment's only record.
+    PurgeCounts PurgeOld(core::TDateTime now, const CompletedCheck &completed,
+                         const std::function<bool(const std::string &orderNo)> &open = {}) const;
 
 private:
     std::filesystem::path PayNoFileOf(const std::string &orderNo) const;

@@ -17,21 +17,16 @@ PendingAppealStep RunPendingAppealStep(IPendingAppealCheck *check,
     if (!check)
         return PendingAppealStep::GoOn;
     PendingAppealOutcome outcome = check->AppealBeforeSettle(order);
-    switch (outcome.Answer) {
-    case PendingAppealAnswer::None:
+    if (!outcome.Appeal)
         return PendingAppealStep::GoOn;
-    case PendingAppealAnswer::NotPaid:
+    if (*outcome.Appeal == services::EPeerOutcome::Refused) {
         core::LogInfo("单边账申述未支付，继续结账:" + order.OrderNo);
         return PendingAppealStep::GoOn;
-    case PendingAppealAnswer::Paid:
-        if (outcome.Settled) {
-            prompt.message("该订单已有支付交易成功，无需继续支付, 并完成订单结算");
-            settled = std::move(outcome.Settled);
-            return PendingAppealStep::Settled;
-        }
-        break;
-    case PendingAppealAnswer::Unknown:
-        break;
+    }
+    if (*outcome.Appeal == services::EPeerOutcome::Done && outcome.Settled) {
+        prompt.message("该订单已有支付交易成功，无需继续支付, 并完成订单结算");
+        settled = std::move(outcome.Settled);
+        return PendingAppealStep::Settled;
     }
     core::LogWarn("单边账申述无结果:" + order.OrderNo);
     return prompt.confirm("线上支付结果未知，请确认顾客手机未付款后再收款！") ? PendingAppealStep::GoOn
@@ -57,11 +52,18 @@ PendingAppealOutcome RecoveryPendingAppeal::AppealBeforeSettle(const model::TPos
     if (recovery.RecoverAbnormalOrder(*copy, false, pending, true) && recovery.Settled()) {
         core::LogInfo("完成单边账申述历程:" + pending);
         registry.ClearPendingAppealOrderNo(pending);
-        outcome.Answer = PendingAppealAnswer::Paid;
+        outcome.Appeal = services::EPeerOutcome::Done;
         outcome.Settled.reset(static_cast<model::TPosOrder *>(recovery.Settled()->Clone().release()));
         return outcome;
     }
-    outcome.Answer = recovery.AppealDenied() ? PendingAppealAnswer::NotPaid : PendingAppealAnswer::Unknown;
+    if (recovery.AppealDenied()) {
+        // the service holds nothing taken under the order's numbers
+        registry.ClearPendingAppealOrderNo(pending);
+        outcome.Appeal = services::EPeerOutcome::Refused;
+        return outcome;
+    }
+    // it stays open, whatever the cashier takes now, until the service is read back
+    outcome.Appeal = services::EPeerOutcome::Unknown;
     return outcome;
 }
 

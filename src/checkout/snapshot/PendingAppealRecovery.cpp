@@ -1,11 +1,19 @@
 #include "checkout/snapshot/PendingAppealRecovery.h"
 
+#include "checkout/online/OnlinePaymentFlow.h"
+#include "checkout/ports/IOnlinePayAppeal.h"
 #include "checkout/session/CheckoutRegistry.h"
+#include "checkout/settle/SettlementCommit.h"
+#include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/prompt/IPrompt.h"
 #include "model/sales.h"
+#include "services/posorder.h"
+
+#include <algorithm>
 
 namespace checkout {
 
@@ -19,6 +27,52 @@ double SnapshotOnlineMoney(const model::TPosOrder &order)
             if (core::IsOnlinePaymentType(payments->GetItems(i)->PaymentPayBy))
                 money += payments->GetItems(i)->PaymentMoney;
     return money;
+}
+
+//! A sale stored and taken another way while its online payment stayed open: the payment is
+//! appealed under every number it went out under; one that went through is given back.
+services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
+                                           IOnlinePayReversal *reversal,
+                                           const model::TPosOrder &stored,
+                                           const std::string &appealNo)
+{
+    const std::string orderNo = stored.OrderNo;
+    double amount = 0;
+    if (const std::unique_ptr<model::TPosOrder> snapshot = parts.Snapshots.Read(orderNo))
+        amount = SnapshotOnlineMoney(*snapshot);
+    std::vector<std::string> numbers{appealNo};
+    const std::vector<std::string> recorded = parts.Snapshots.PayNos(orderNo);
+    numbers.insert(numbers.end(), recorded.rbegin(), recorded.rend());
+    std::vector<std::string> asked;
+    bool allRefused = true;
+    std::string reason;
+    for (const std::string &payNo : numbers) {
+        if (payNo.empty() || std::find(asked.begin(), asked.end(), payNo) != asked.end())
+            continue;
+        asked.push_back(payNo);
+        const OnlinePayAppealAnswer answer = parts.Appeal.QueryOnlinePayAppeal(payNo, stored.OrderOperator);
+        if (answer.Outcome.IsRefused())
+            continue;
+        allRefused = false;
+        if (!answer.Outcome.IsDone()) {
+            reason = answer.Outcome.Reason;
+            continue;
+        }
+        // taken twice: the customer paid online and the other way
+        std::string error;
+        if (!reversal || !reversal->Reverse(stored, payNo, error)) {
+            core::LogWarn(core::Format("单据%s已用其他方式收款，线上支付%s已到账但撤销未完成：%s", orderNo, payNo, error));
+            return services::TPeerOutcome::Unknown("线上支付已到账，撤销未完成");
+        }
+        core::LogInfo(core::Format("单据%s已用其他方式收款，线上支付%s已撤销", orderNo, payNo));
+        parts.Snapshots.Delete(orderNo);
+        return services::TPeerOutcome::Refused(core::Format(
+            "单号：%s 金额%.2f元 该单已用其他方式收款，其线上支付已确认到账，已撤销退回顾客。", orderNo, amount));
+    }
+    if (!allRefused || asked.empty())
+        return services::TPeerOutcome::Unknown(reason);
+    parts.Snapshots.Delete(orderNo);
+    return services::TPeerOutcome::Refused({});
 }
 
 } // namespace
@@ -50,11 +104,11 @@ std::string OpenOnlinePaymentsText(const std::vector<OpenOnlinePayment> &open)
     return text;
 }
 
-std::vector<OpenOnlinePayment> RecoverPendingAppealsAtLogin(
-    CheckoutRegistry &registry,
-    const OrderSnapshotStore &snapshots,
-    const std::function<PendingAppealResult(model::TPosOrder &order, const std::string &appealNo)> &recover)
+std::vector<std::string> RecoverPendingAppealsAtLogin(CheckoutRegistry &registry,
+                                                      const OrderSnapshotStore &snapshots,
+                                                      const TPendingPaymentRecover &recover)
 {
+    std::vector<std::string> told;
     for (const std::string &orderNo : registry.PendingAppealOrderNos()) {
         if (!recover)
             break;
@@ -65,21 +119,88 @@ std::vector<OpenOnlinePayment> RecoverPendingAppealsAtLogin(
             continue;
         }
         core::LogInfo("开始单边账申述:" + orderNo);
-        switch (recover(*order, orderNo)) {
-        case PendingAppealResult::Settled:
-            core::LogInfo("完成单边账申述历程:" + orderNo);
-            registry.ClearPendingAppealOrderNo(orderNo);
-            break;
-        case PendingAppealResult::NotTaken:
-            core::LogInfo("单边账申述未支付:" + orderNo);
-            registry.ClearPendingAppealOrderNo(orderNo);
-            break;
-        case PendingAppealResult::Open:
-            core::LogInfo("单边账申述失败:" + orderNo);
-            break;
+        services::TPeerOutcome outcome = services::TPeerOutcome::Unknown({});
+        try {
+            outcome = recover(*order, orderNo);
+        } catch (const std::exception &e) {
+            // it stays listed and is named
+            outcome = services::TPeerOutcome::Unknown(e.what());
         }
+        if (outcome.IsUnknown()) {
+            core::LogInfo("单边账申述失败:" + orderNo + " " + outcome.Reason);
+            continue;
+        }
+        core::LogInfo((outcome.IsDone() ? "完成单边账申述历程:" : "单边账申述未支付:") + orderNo);
+        registry.ClearPendingAppealOrderNo(orderNo);
+        if (!outcome.Reason.empty())
+            told.push_back(outcome.Reason);
     }
-    return OpenOnlinePayments(registry, snapshots);
+    return told;
+}
+
+services::TPeerOutcome RecoverPendingPayment(const RecoveryParts &parts,
+                                             IOnlinePayReversal *reversal,
+                                             model::TPosOrder &order,
+                                             const std::string &appealNo)
+{
+    const std::unique_ptr<model::TPosOrder> stored = parts.Orders.Read(order.OrderNo);
+    if (stored && IsSettledOrder(*stored)) {
+        if (HoldsConfirmedOnlinePayment(*stored)) {
+            // settled with its online payment already (the retry, a late success)
+            parts.Snapshots.Delete(order.OrderNo);
+            return services::TPeerOutcome::Done({});
+        }
+        return GiveBackOpenPayment(parts, reversal, *stored, appealNo);
+    }
+    AbnormalOrderRecovery recovery(parts);
+    if (recovery.RecoverAbnormalOrder(order, false, appealNo, true)) {
+        // the login stored and printed it: the cashier is told, as the card and cash
+        // recoveries tell theirs
+        services::TPeerOutcome done = services::TPeerOutcome::Done({appealNo, {}, {}});
+        done.Reason = core::Format("单据[%s]已调整为已收款。", order.OrderNo);
+        return done;
+    }
+    return recovery.AppealDenied() ? services::TPeerOutcome::Refused({}) : services::TPeerOutcome::Unknown({});
+}
+
+params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> registry,
+                                      std::shared_ptr<const OrderSnapshotStore> snapshots,
+                                      TPendingPaymentRecover recover,
+                                      core::IPrompt *prompt)
+{
+    params::TMoneyRoad road;
+    road.Resolve = [registry, snapshots, recover = std::move(recover), prompt] {
+        CheckoutRegistry *pending = registry();
+        if (!pending || pending->PendingAppealOrderNos().empty())
+            return;
+        const std::vector<std::string> told = RecoverPendingAppealsAtLogin(*pending, *snapshots, recover);
+        std::string text;
+        for (const std::string &line : told)
+            text += (text.empty() ? "" : "\n") + line;
+        if (text.empty())
+            return;
+        core::LogInfo(text);
+        if (prompt)
+            prompt->longMessage(text);
+    };
+    road.Open = [registry, snapshots] {
+        std::vector<params::TOpenMoneyOp> open;
+        CheckoutRegistry *pending = registry();
+        if (!pending)
+            return open;
+        for (const OpenOnlinePayment &payment : OpenOnlinePayments(*pending, *snapshots)) {
+            params::TOpenMoneyOp op;
+            op.Kind = params::moneyroad::kOnlinePayments;
+            op.KindText = "线上支付";
+            op.DocumentNum = payment.OrderNo;
+            op.Stage = params::TMoneyStage::Unknown;
+            op.Money = payment.Amount;
+            op.LastError = "线上支付结果未确认，顾客可能已付款";
+            open.push_back(std::move(op));
+        }
+        return open;
+    };
+    return road;
 }
 
 } // namespace checkout

@@ -1,14 +1,24 @@
-// After a restart every online payment whose outcome stayed open is looked at once, at the
-// login: the order of each pending appeal, as its snapshot holds it, goes through the
-// abnormal-order recovery without dialogs and with the payment flag set, so a sale paid before
-// the till stopped is stored without the cashier taking the money again. What stays open is
-// named to the cashier with its amount, at the login and at the shift close.
+// After a restart every online payment whose outcome stayed open is looked at once, by the
+// login's one resolve of every money road: the order of each pending appeal, as its snapshot
+// holds it, goes through the abnormal-order recovery without dialogs and with the payment flag
+// set, so a sale paid before the till stopped is stored without the cashier taking the money
+// again. A sale the cashier took another way while its online payment stayed open is not
+// settled twice: a payment that went through after all is given back. Every sale the login
+// settles or gives back is named; what stays open is named with its number and amount, at the
+// login and at the shift close.
 #pragma once
 
+#include "params/money/MoneyJournal.h"
+#include "services/jsonrpc/PeerOutcome.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace core {
+class IPrompt;
+}
 namespace model {
 class TPosOrder;
 }
@@ -16,7 +26,9 @@ class TPosOrder;
 namespace checkout {
 
 class CheckoutRegistry;
+class IOnlinePayReversal;
 class OrderSnapshotStore;
+struct RecoveryParts;
 
 //! One online payment whose outcome is still open.
 struct OpenOnlinePayment
@@ -34,19 +46,32 @@ std::vector<OpenOnlinePayment> OpenOnlinePayments(const CheckoutRegistry &regist
 //! What the cashier is told of them; empty when none is open.
 std::string OpenOnlinePaymentsText(const std::vector<OpenOnlinePayment> &open);
 
-//! What the recovery of one pending appeal found.
-enum class PendingAppealResult {
-    Settled,  //!< the payment went through and the sale is stored
-    NotTaken, //!< every number of the order answered that nothing was taken
-    Open,     //!< neither: it stays listed
-};
+//! The recovery of one pending payment of `order` under `appealNo`: Done when the payment went
+//! through and the sale is stored, Refused when nothing stays taken (the service holds nothing,
+//! or the payment was given back), Unknown when neither is proven. The Reason of a Done or
+//! Refused outcome, when set, is what the cashier is told of it.
+using TPendingPaymentRecover =
+    std::function<services::TPeerOutcome(model::TPosOrder &order, const std::string &appealNo)>;
 
-//! `recover` runs the recovery for the order and its appeal number. Each pending appeal is
-//! tried once; a settled one, and one the service holds nothing for, is cleared. Returns what
-//! is still open.
-std::vector<OpenOnlinePayment> RecoverPendingAppealsAtLogin(
-    CheckoutRegistry &registry,
-    const OrderSnapshotStore &snapshots,
-    const std::function<PendingAppealResult(model::TPosOrder &order, const std::string &appealNo)> &recover);
+//! Each pending appeal tried once: a settled one, and one where nothing stays taken, is cleared.
+//! Returns what the cashier is told of the ones settled or given back.
+std::vector<std::string> RecoverPendingAppealsAtLogin(CheckoutRegistry &registry,
+                                                      const OrderSnapshotStore &snapshots,
+                                                      const TPendingPaymentRecover &recover);
+
+//! The till's recovery of one pending payment: the sale settled from its snapshot once the
+//! appeal proves the money; a sale already stored and taken another way has its payment, when
+//! the appeal proves it went through, given back by `reversal` (null: it stays open).
+services::TPeerOutcome RecoverPendingPayment(const RecoveryParts &parts,
+                                             IOnlinePayReversal *reversal,
+                                             model::TPosOrder &order,
+                                             const std::string &appealNo);
+
+//! The pending online payments as a road of the one resolve: Resolve recovers each and tells
+//! the cashier (when `prompt` is set) of every sale settled or given back; Open lists the rest.
+params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> registry,
+                                      std::shared_ptr<const OrderSnapshotStore> snapshots,
+                                      TPendingPaymentRecover recover,
+                                      core::IPrompt *prompt);
 
 } // namespace checkout

@@ -119,6 +119,14 @@ TLocalPaymentService::FindPendingAllinpayLogs(const std::string &ASystemBookCode
 }
 
 std::unique_ptr<model::TAllinpayLogArray>
+TLocalPaymentService::FindUnknownAllinpayLogs(const std::string &ASystemBookCode, std::int32_t ABranchNum)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    return CoAllinpayLogDao::Create(pool.GetConnection(), pool.GetDBType())
+        ->FindByRejCode(ASystemBookCode, ABranchNum, "UNKNOWN");
+}
+
+std::unique_ptr<model::TAllinpayLogArray>
 TLocalPaymentService::FindUploadLogs(const std::string &ASystemBookCode, std::int32_t ABranchNum)
 {
     TShopDBPool &pool = PoolOrDefault(m_pool);

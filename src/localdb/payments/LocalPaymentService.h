@@ -46,6 +46,10 @@ public:
     //! came back (the till stopped during them).
     std::unique_ptr<model::TAllinpayLogArray> FindPendingAllinpayLogs(const std::string &ASystemBookCode,
                                                                       std::int32_t ABranchNum);
+    //! The terminal log rows of the tenant and branch whose call's outcome is "UNKNOWN" (its
+    //! answer never came, or proved nothing).
+    std::unique_ptr<model::TAllinpayLogArray> FindUnknownAllinpayLogs(const std::string &ASystemBookCode,
+                                                                      std::int32_t ABranchNum);
     //! The terminal log rows of the tenant and branch not uploaded yet.
     std::unique_ptr<model::TAllinpayLogArray> FindUploadLogs(const std::string &ASystemBookCode,
                                                              std::int32_t ABranchNum) override;

@@ -234,7 +234,7 @@ EPeerOutcome OnlineChannelPay(OnlinePayQueries &queries,
             bool confirmed = false;
             try {
                 confirmed = legacy.CheckOnlinePay
-                            && legacy.CheckOnlinePay(order.SystemBookCode, order.BranchNum, order.OrderNo);
+                            && legacy.CheckOnlinePay(order.SystemBookCode, order.BranchNum, order.OrderNo).IsDone();
             } catch (const std::exception &error) {
                 core::LogError(std::string("支付结果查询失败：") + error.what());
             }

@@ -9,6 +9,7 @@
 #include "params/retail/ListGetters.h"
 #include "params/session/SessionState.h"
 #include "services/allpay/AllpayRpcService.h"
+#include "services/allpay/PayAppeal.h"
 #include "services/allpay/RefundNumbers.h"
 #include "services/rpc/RemoteRpcService.h"
 
@@ -24,33 +25,41 @@ namespace {
 constexpr const char *kOnlineQueryFailedFormat = "支付结果查询异常%s";
 //! What the call frame puts before the failure of an operation that raises it prefixed.
 constexpr const char *kRpcErrorMark = "RPC ERROR:";
-constexpr const char *kOnlineNotPaid = "单据未支付";
-constexpr const char *kOnlineUnknown = "支付结果未知";
 //! What a log says of a state the reply did not carry.
 constexpr int kOnlineNoState = -1001;
 
+bool HasOwnWords(const std::string &text)
+{
+    for (const unsigned char c : text)
+        if (c >= 0x80)
+            return true;
+    return false;
+}
+
 } // namespace
 
-std::string OnlineQueryFailureText(const std::exception &error)
+services::TPeerOutcome OnlineQueryFailure(const std::exception &error)
 {
-    // A failed call comes in the till's wording first; the transport's own text, after the
-    // line break, is for the log and never reaches a box, and neither does the call frame's
-    // "RPC ERROR:" mark.
+    // The till's own wording of a failure comes first; the transport's text (its English
+    // status lines, the lines after the break) is for the log and never reaches a box.
     const std::string text = error.what();
+    core::LogError(core::Format(kOnlineQueryFailedFormat, text));
     std::string shown = text.substr(0, text.find_first_of("\r\n"));
     if (shown.rfind(kRpcErrorMark, 0) == 0)
         shown.erase(0, std::string_view(kRpcErrorMark).size());
-    if (shown != text)
-        core::LogError(core::Format(kOnlineQueryFailedFormat, text));
-    return core::Format(kOnlineQueryFailedFormat, shown);
+    if (!HasOwnWords(shown))
+        shown = "，支付服务无应答，支付结果未知";
+    return services::TPeerOutcome::Unknown(core::Format(kOnlineQueryFailedFormat, shown));
+}
+
+double BoundedReceipt(double receipt, double amount)
+{
+    if (!std::isfinite(receipt) || receipt <= 0.0001 || receipt > amount + 0.0001)
+        return amount;
+    return receipt;
 }
 
 namespace {
-
-std::string OnlineQueryFailure(const std::exception &error)
-{
-    return OnlineQueryFailureText(error);
-}
 
 //! The operator of an appeal must be the payment's unless the till pays through Ruyi devices
 //! or the name is longer than the service keeps.
@@ -191,63 +200,65 @@ std::unique_ptr<services::allpay::IAllpayRpcService> OnlinePayQueries::Allpay() 
     return m_services.Allpay();
 }
 
-std::string OnlinePayQueries::LegacyPayStatus(const std::string &payNo)
+services::TPeerOutcome OnlinePayQueries::LegacyPayStatus(const std::string &payNo)
 {
     if (!m_services.Legacy.CheckOnlinePay)
         throw core::Exception("线上支付服务不可用");
-    return m_services.Legacy.CheckOnlinePay(m_services.BookCode, m_services.BranchNum, payNo)
-               ? std::string()
-               : std::string(kOnlineNotPaid);
+    return m_services.Legacy.CheckOnlinePay(m_services.BookCode, m_services.BranchNum, payNo);
 }
 
-std::string OnlinePayQueries::CheckOnlinePayResult(const std::string &payNo)
+services::TPeerOutcome OnlinePayQueries::CheckOnlinePayResult(const std::string &payNo)
 {
     try {
         if (AllpayConfigured())
-            return Allpay()->AppealPayState(AppId(), Key(), m_services.BookCode, m_services.BranchNum,
-                                            payNo);
+            return Allpay()->AppealPayState(AppId(), Key(), m_services.BookCode, m_services.BranchNum, payNo);
         return LegacyPayStatus(payNo);
     } catch (const std::exception &error) {
         return OnlineQueryFailure(error);
     }
 }
 
-std::string OnlinePayQueries::CheckOnlineRefundAppeal(const std::string &payNo,
-                                                      const std::string &refundNo)
+services::TPeerOutcome OnlinePayQueries::CheckOnlineRefundAppeal(const std::string &payNo,
+                                                                 const std::string &refundNo)
 {
     std::string transactionNo;
     return QueryOnlineRefundResult(payNo, refundNo, transactionNo);
 }
 
-std::string OnlinePayQueries::QueryOnlineRefundResult(const std::string &payNo, const std::string &refundNo,
-                                                      std::string &transactionNo)
+services::TPeerOutcome OnlinePayQueries::QueryOnlineRefundResult(const std::string &payNo,
+                                                                 const std::string &refundNo,
+                                                                 std::string &transactionNo)
 {
     transactionNo.clear();
     try {
+        // The older service checks payments only: a paid payment says nothing of its refund.
         if (!AllpayConfigured())
-            return LegacyPayStatus(payNo);
-        std::string status = kOnlineUnknown;
+            return services::TPeerOutcome::Unknown("退款结果无法查询");
+        services::TPeerOutcome outcome = services::TPeerOutcome::Unknown(services::kPayResultUnknownText);
         int refundState = kOnlineNoState;
         const auto reply = Allpay()->RefundAppeal(AppId(), Key(), m_services.BookCode,
                                                   m_services.BranchNum, payNo, refundNo);
         if (reply) {
-            if (!reply->PayLog) {
-                status = "未支付";
-            } else if (reply->Code != 0) {
-                status = core::Format("退款支付结果查询失败[%s]", reply->Msg);
-            } else if (!services::allpay::IsMerchantLog(*reply->PayLog, AppId(), Key(), payNo)) {
-                // a log of another order or merchant says nothing of this refund
-                status = kOnlineUnknown;
-            } else {
+            if (reply->Code != 0) {
+                outcome.Reason = core::Format("退款支付结果查询失败[%s]", reply->Msg);
+            } else if (reply->PayLog && services::allpay::IsMerchantLog(*reply->PayLog, AppId(), Key(), payNo)) {
+                // only the merchant's own log of this payment tells; a refund in process may
+                // yet go through
                 refundState = reply->PayLog->RefundState;
-                status = refundState == 0 ? std::string() : std::string("单据未退款");
-                if (refundState == 0)
+                if (refundState == 0) {
                     transactionNo = reply->PayLog->ChannelTransactionNo;
+                    services::TPeerProof proof;
+                    proof.Number = refundNo;
+                    proof.Signature = reply->PayLog->Sign;
+                    outcome = services::TPeerOutcome::Done(std::move(proof));
+                } else if (refundState != 1) {
+                    outcome = services::TPeerOutcome::Refused("单据未退款");
+                }
             }
             core::LogInfo(core::Format("完成支付聚合申诉退款单据状态[%s][%s][%d][%s]", payNo,
-                                       refundNo, refundState, status));
+                                       refundNo, refundState, outcome.Reason));
         }
-        return status;
+        return outcome;
     } catch (const std::exception &error) {
         return OnlineQueryFailure(error);
     }
@@ -293,51 +304,33 @@ TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string 
     TOnlinePayAppealResult result;
     try {
         if (!AllpayConfigured()) {
-            result.StatusText = LegacyPayStatus(payNo);
+            result.Outcome = LegacyPayStatus(payNo);
             return result;
         }
-        result.StatusText = kOnlineUnknown;
-        int payState = kOnlineNoState;
-        int reverseState = kOnlineNoState;
         const auto reply = Allpay()->Appeal(AppId(), Key(), m_services.BookCode,
                                             m_services.BranchNum, payNo, quick);
-        if (reply && reply->Code != 0) {
-            result.StatusText = core::Format("支付结果查询失败[%s]", reply->Msg);
-        } else if (reply && reply->PayLog) {
-            const services::allpay::TPayLogJson &log = *reply->PayLog;
-            payState = log.PayState;
-            reverseState = log.ReverseState;
-            result.ReceiptAmount = log.ReceiptAmount;
-            result.Amount = static_cast<double>(log.Amount) / 100.0;
-            result.TransactionNo = source == "CARD_DEPOSIT" ? log.ChannelTransactionNo
-                                                            : log.TransactionNo;
-            result.ChannelName = NormaliseOnlineChannelName(log.PayType);
-            if (payState != 0) {
-                result.StatusText = kOnlineNotPaid;
-            } else if (reverseState == -1) {
-                // A log that is not the merchant's own record of this pay number, or that names
-                // no amount, proves nothing: the state stays unknown.
-                if (!services::allpay::IsMerchantLog(log, AppId(), Key(), payNo) || !log.HasAmount)
-                    result.StatusText = kOnlineUnknown;
-                else if (log.RefundAmount > 0)
-                    result.StatusText = "单据已退款";
-                else if (OnlineOperatorMismatch(operatorName, log.Operator,
-                                                m_services.AlipayType ? m_services.AlipayType()
-                                                                      : std::string()))
-                    result.StatusText = "单据对应操作人不匹配, 无法确认是否支付成功";
-                else
-                    result.StatusText.clear();
-            } else if (reverseState == 0) {
-                result.StatusText = "单据已撤销";
-            } else {
-                result.StatusText = "未支付";
-            }
+        result.Outcome = services::allpay::AppealOutcome(reply.get(), AppId(), Key(), payNo);
+        const services::allpay::TPayLogJson *log = reply ? reply->PayLog.get() : nullptr;
+        if (result.Outcome.IsDone()) {
+            result.TransactionNo = source == "CARD_DEPOSIT" ? log->ChannelTransactionNo : log->TransactionNo;
+            result.ChannelName = NormaliseOnlineChannelName(log->PayType);
+            if (!log->HasAmount)
+                // a log that names no amount proves no money
+                result.Outcome = services::TPeerOutcome::Unknown(services::kPayResultUnknownText);
+            else if (log->RefundAmount > 0)
+                result.Outcome = services::TPeerOutcome::Unknown("单据已退款");
+            else if (OnlineOperatorMismatch(operatorName, log->Operator,
+                                            m_services.AlipayType ? m_services.AlipayType() : std::string()))
+                result.Outcome = services::TPeerOutcome::Unknown("单据对应操作人不匹配, 无法确认是否支付成功");
+            else
+                result.ReceiptAmount = BoundedReceipt(log->ReceiptAmount, result.Amount());
         }
         core::LogInfo(core::Format("完成金额支付聚合申诉单据状态[%s][%d][%d][%f][%f]结果[%s]", payNo,
-                                   payState, reverseState, result.Amount, result.ReceiptAmount,
-                                   result.StatusText));
+                                   log ? log->PayState : kOnlineNoState, log ? log->ReverseState : kOnlineNoState,
+                                   result.Amount(), log ? log->ReceiptAmount : 0.0,
+                                   result.Outcome.IsDone() ? std::string() : result.Outcome.Reason));
     } catch (const std::exception &error) {
-        result.StatusText = OnlineQueryFailure(error);
+        result.Outcome = OnlineQueryFailure(error);
     }
     return result;
 }

@@ -2,12 +2,15 @@
 // reprint, refund or recover orders and for the shift close. The answers hide which service the
 // tenant pays through: the aggregated payment service when its "支付聚合" parameters name an
 // AppID and a Secret (passed to every call as AppId and Key), else the business server's older
-// online-payment calls. Status texts are the cashier's texts; an empty one means confirmed.
+// online-payment calls. Every query answers the one outcome (services::TPeerOutcome): done with
+// its proof, refused only where the service proves nothing stays taken, unknown otherwise; its
+// Reason is the cashier's text.
 #pragma once
 
 #include "model/sales.h"
 #include "services/allpay/AllpayContext.h"
 #include "services/json/online/OnlinePayJson.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
 #include <memory>
@@ -27,8 +30,8 @@ namespace params {
 //! The business server's older online-payment calls the helpers fall back to.
 struct TLegacyOnlinePay
 {
-    //! True when the order's online payment went through; raises on failure.
-    std::function<bool(const std::string &bookCode, int branchNum, const std::string &payNo)>
+    //! What the payment check proves of the order's online payment; raises on failure.
+    std::function<services::TPeerOutcome(const std::string &bookCode, int branchNum, const std::string &payNo)>
         CheckOnlinePay;
     //! Pays with the customer's code; the result (null: the reply carried none).
     std::function<std::unique_ptr<services::json::TAlipayJsonResult>(
@@ -87,19 +90,25 @@ std::string OrderPayNumber(const model::TPosOrder &order);
 //! What an appeal learnt of a payment.
 struct TOnlinePayAppealResult
 {
-    //! Yuan.
-    double Amount = 0;
+    //! Done: Proof.Number is the pay number, Proof.Amount the money the service booked (yuan).
+    services::TPeerOutcome Outcome;
+    //! What the merchant received (yuan), only where it lies within the booked amount; 0: the
+    //! booked amount.
     double ReceiptAmount = 0;
     //! The channel, normalised to one of the till's online pay types.
     std::string ChannelName;
     std::string TransactionNo;
-    //! Empty when the payment is confirmed.
-    std::string StatusText;
+
+    double Amount() const { return Outcome.Proof.Amount.value_or(0); }
 };
 
-//! The text of a query that failed: "支付结果查询异常" and the failure's first line (the till's
-//! wording of a network failure); the transport's own lines after it are logged, not returned.
-std::string OnlineQueryFailureText(const std::exception &error);
+//! A query that raised proves nothing: unknown, in the till's words ("支付结果查询异常" and the
+//! till's own wording of the failure where it has one); the transport's text is only logged.
+services::TPeerOutcome OnlineQueryFailure(const std::exception &error);
+
+//! The merchant's receipt of a payment as far as it can be believed: the receipt lies outside
+//! the service's proof, so only one within (0, amount] is taken; anything else is the amount.
+double BoundedReceipt(double receipt, double amount);
 
 //! What the payment service's refund query shows of one refund.
 enum class TRefundSeen {
@@ -113,13 +122,13 @@ class OnlinePayQueries
 public:
     explicit OnlinePayQueries(TOnlinePayServices services);
 
-    //! Empty when paid; every failure inside "支付结果查询异常%s".
-    std::string CheckOnlinePayResult(const std::string &payNo);
-    //! Empty when refunded. (The third text of the original call has no effect and is gone.)
-    std::string CheckOnlineRefundAppeal(const std::string &payNo, const std::string &refundNo);
+    //! Whether the payment of the pay number went through. Never raises.
+    services::TPeerOutcome CheckOnlinePayResult(const std::string &payNo);
+    //! Done when the refund of the pay number is held as refunded. Never raises.
+    services::TPeerOutcome CheckOnlineRefundAppeal(const std::string &payNo, const std::string &refundNo);
     //! The same with the channel's transaction number of the refund (empty unless refunded).
-    std::string QueryOnlineRefundResult(const std::string &payNo, const std::string &refundNo,
-                                        std::string &transactionNo);
+    services::TPeerOutcome QueryOnlineRefundResult(const std::string &payNo, const std::string &refundNo,
+                                                   std::string &transactionNo);
     //! The refund of that number of the pay number, asked of the aggregated service; Open
     //! without it. Never raises.
     TRefundSeen ReadBackRefund(const std::string &payNo, const std::string &refundNo);
@@ -153,8 +162,8 @@ public:
 
 private:
     std::shared_ptr<const model::TAllpayParam> Param() const;
-    //! The legacy payment check as the cashier reads it.
-    std::string LegacyPayStatus(const std::string &payNo);
+    //! The older service's payment check.
+    services::TPeerOutcome LegacyPayStatus(const std::string &payNo);
 
     TOnlinePayServices m_services;
 };

@@ -357,37 +357,21 @@ std::unique_ptr<TPayResponseJson> TAllpayRpcService::QueryOrder(const std::strin
     return RunReply(8, AllpayOperationRow(8), request.ToQueryJson(), true);
 }
 
-std::string TAllpayRpcService::AppealPayState(const std::string &appId,
-                                              const std::string &key,
-                                              const std::string &bookCode,
-                                              int branchNum,
-                                              const std::string &payNo)
+TPeerOutcome TAllpayRpcService::AppealPayState(const std::string &appId,
+                                               const std::string &key,
+                                               const std::string &bookCode,
+                                               int branchNum,
+                                               const std::string &payNo)
 {
     const auto request =
         TQueryPayRequestJson::Create(m_context, appId, key, bookCode, branchNum, payNo, {});
     core::LogInfo(core::Format("执行支付聚合申述单据状态[%s]", payNo));
     const auto reply = RunReply(9, AllpayOperationRow(9), request.ToAppealJson(), false);
-    std::string status = "支付结果未知";
-    int payState = -1001;
-    int reverseState = -1001;
-    if (reply) {
-        if (reply->Code != 0) {
-            status = core::Format("支付结果查询失败[%s]", reply->Msg);
-        } else if (reply->PayLog) {
-            payState = reply->PayLog->PayState;
-            reverseState = reply->PayLog->ReverseState;
-            if (payState != 0)
-                status = "单据未支付";
-            else if (reverseState == -1)
-                // paid only when the log is the merchant's own; else it stays unknown
-                status = IsMerchantLog(*reply->PayLog, appId, key, payNo) ? std::string() : status;
-            else
-                status = "单据已撤销";
-        }
-    }
-    core::LogInfo(core::Format(
-        "完成支付聚合申诉单据状态[%s][%d][%d][%s]", payNo, payState, reverseState, status));
-    return status;
+    TPeerOutcome outcome = AppealOutcome(reply.get(), appId, key, payNo);
+    const TPayLogJson *log = reply ? reply->PayLog.get() : nullptr;
+    core::LogInfo(core::Format("完成支付聚合申诉单据状态[%s][%d][%d][%s]", payNo, log ? log->PayState : -1001,
+                               log ? log->ReverseState : -1001, outcome.IsDone() ? std::string() : outcome.Reason));
+    return outcome;
 }
 
 std::unique_ptr<TPayResponseJson> TAllpayRpcService::RefundAppeal(const std::string &appId,

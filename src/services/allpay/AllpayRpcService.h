@@ -6,6 +6,8 @@
 // caller. No state: one instance per use is as good as a shared one.
 #pragma once
 
+#include "services/allpay/PayAppeal.h"
+
 #include "services/allpay/AllpayContext.h"
 #include "services/allpay/AllpayRequests.h"
 #include "services/allpay/AllpayResponses.h"
@@ -81,8 +83,8 @@ public:
                                                          const std::string &bookCode,
                                                          int branchNum,
                                                          const std::string &payNo) = 0;
-    //! 9. The status text: empty only when paid.
-    virtual std::string AppealPayState(const std::string &appId,
+    //! 9. What the appeal proves of the payment (AppealOutcome); raises when the call fails.
+    virtual TPeerOutcome AppealPayState(const std::string &appId,
                                        const std::string &key,
                                        const std::string &bookCode,
                                        int branchNum,
@@ -214,7 +216,7 @@ public:
                                                  const std::string &bookCode,
                                                  int branchNum,
                                                  const std::string &payNo) override;
-    std::string AppealPayState(const std::string &appId,
+    TPeerOutcome AppealPayState(const std::string &appId,
                                const std::string &key,
                                const std::string &bookCode,
                                int branchNum,

@@ -4,4 +4,5 @@ list(APPEND SERVICES_SOURCES
   allpay/AllpayRequests.cpp allpay/AllpayRequests.h
   allpay/AllpayResponses.cpp allpay/AllpayResponses.h
   allpay/AllpayRpcService.cpp allpay/AllpayRpcService.h
+  allpay/PayAppeal.cpp allpay/PayAppeal.h
 )

@@ -6,6 +6,8 @@
 #include "services/rpc/CouponUploadRpc.h"
 #include "services/rpc/RpcRows.h"
 
+#include <optional>
+
 namespace services::rpc {
 
 namespace {
@@ -146,15 +148,31 @@ public:
                         RemoteIgnoreResult);
     }
 
-    bool CheckOnlinePay(const std::string &bookCode, int branchNum, const std::string &orderNo) override
+    TPeerOutcome CheckOnlinePay(const std::string &bookCode, int branchNum, const std::string &orderNo) override
     {
         static const TRpcOperation op = RemotePayRow("BizJsonRPC.checkOnlinePay", "checkOnlinePay RPC ERROR：",
                                                      TRpcFailure::RaisePrefixed);
         core::LogInfo("执行支付结果查询单据状态[" + orderNo + "]");
-        const bool paid = RunRpc<bool>(m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(orderNo),
-                                       ReadResultBool);
-        core::LogInfo("完成支付结果查询单据状态[" + orderNo + "][" + (paid ? "-1" : "0") + "]");
-        return paid;
+        // the older service answers its flag only: a reply without it proves nothing
+        const std::optional<bool> paid = RunRpc<std::optional<bool>>(
+            m_provider, op, TRpcParams().Text(bookCode).Int(branchNum).Text(orderNo),
+            [](const IJsonRpcResult &result) -> std::optional<bool> {
+                const auto reply = result.GetJson();
+                if (!reply || !reply->is_object())
+                    return std::nullopt;
+                const auto it = reply->find("result");
+                if (it == reply->end() || !it->is_boolean())
+                    return std::nullopt;
+                return it->get<bool>();
+            });
+        core::LogInfo("完成支付结果查询单据状态[" + orderNo + "][" + (paid && *paid ? "-1" : "0") + "]");
+        if (!paid)
+            return TPeerOutcome::Unknown(kPayResultUnknownText);
+        if (!*paid)
+            return PayNotPaid();
+        TPeerProof proof;
+        proof.Number = orderNo;
+        return TPeerOutcome::Done(std::move(proof));
     }
 
 private:

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "config/TenantLists.h"
+#include "services/allpay/PayAppeal.h"
 #include "model/cards.h"
 #include "model/sales.h"
 #include "services/jsonrpc/RpcOperation.h"
@@ -66,9 +67,10 @@ public:
                           const std::string &charset) = 0;
     //! 9. The activation of a card user's electronic card.
     virtual void ActiveCard(const std::string &bookCode, const std::string &openId, int cardUserNum) = 0;
-    //! 10. True when the order's online payment went through; a reply without a result is
-    //! false. Raises "RPC ERROR:" + text.
-    virtual bool CheckOnlinePay(const std::string &bookCode, int branchNum, const std::string &orderNo) = 0;
+    //! 10. Done when the reply's flag says the order's online payment went through, refused
+    //! (not paid) when it says false; a reply without the flag proves nothing and is unknown.
+    //! Raises "RPC ERROR:" + text.
+    virtual TPeerOutcome CheckOnlinePay(const std::string &bookCode, int branchNum, const std::string &orderNo) = 0;
 };
 
 namespace CoRemoteRpcService {

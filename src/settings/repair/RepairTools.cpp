@@ -246,12 +246,12 @@ bool TRepairTools::RepairOneSidedPayment(const model::TPosOrder &o, std::unique_
     } else {
         core::LogInfo(core::Format("单据号[%s][%s]开始校验单边账", o.OrderNo, payNo));
         appeal = queries.QueryOnlinePayAppeal(payNo, o.OrderOperator, true, "");
-        if (!appeal.StatusText.empty()) {
-            core::LogInfo(core::Format("单据号[%s]校验单边账不通过[%s]", o.OrderNo, appeal.StatusText));
+        if (!appeal.Outcome.IsDone()) {
+            core::LogInfo(core::Format("单据号[%s]校验单边账不通过[%s]", o.OrderNo, appeal.Outcome.Reason));
             return false;
         }
         core::LogInfo(core::Format("单据号[%s]校验单边账通过", o.OrderNo));
-        const double billTotal = appeal.Amount;
+        const double billTotal = appeal.Amount();
         const double received = appeal.ReceiptAmount;
         // A payment whose amount is not the platform's bill total is not confirmed by the
         // appeal: the order is not completed (completing it would book money nobody received).

@@ -1,6 +1,8 @@
 #include "shell/wiring/CheckoutWiring.h"
 
+#include "checkout/settle/TerminalCharges.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
+#include "checkout/snapshot/PendingAppealRecovery.h"
 #include "config/PosConfig.h"
 #include "core/Logging.h"
 #include "devices/drawer_display/CashDrawer.h"
@@ -8,7 +10,9 @@
 #include "localdb/ShopDBPool.h"
 #include "localdb/orders/LocalPosOrderService.h"
 #include "model/StateOps.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
+#include "params/session/SessionState.h"
 #include "platform/SettingsFile.h"
 #include "platform/ports/PortMap.h"
 #include "reports/documents/DocumentReports.h"
@@ -22,6 +26,7 @@
 #include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/PaymentWiring.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -215,6 +220,11 @@ struct TTillSettlement
 
 void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
 {
+    // the bank terminal's calls whose outcome never came: named at the login with the rest
+    params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
+                              checkout::AllinpayLogRoad(
+                                  [&steps] { return steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool(); },
+                                  [] { return params::HasSession() ? params::Session().Now() : core::Now(); }));
     RegisterPostLoginHook(kSettlementRecoveryHook, [&steps, &context] {
         localdb::TShopDBPool *pool =
             steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
@@ -263,24 +273,33 @@ void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context)
             return;
         }
         localdb::TLocalPosOrderService orders(pool);
-        const auto counts = store.PurgeOld(core::Now(), [&orders](const std::string &orderNo) {
-            std::unique_ptr<model::TPosOrder> stored = orders.Read(orderNo);
-            return stored && model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted());
-        });
+        // a snapshot whose online payment still waits for its read-back is that payment's record
+        const auto counts = store.PurgeOld(
+            core::Now(),
+            [&orders](const std::string &orderNo) {
+                std::unique_ptr<model::TPosOrder> stored = orders.Read(orderNo);
+                return stored && model::StateContains(*stored->GetOrderState(), model::PosOrderStateCompleted());
+            },
+            [&context](const std::string &orderNo) { return context.CheckoutRegistry().IsPendingAppeal(orderNo); });
         if (counts.Deleted || counts.Archived)
             core::LogInfo("订单快照清理：删除" + std::to_string(counts.Deleted) + "个，归档"
                           + std::to_string(counts.Archived) + "个");
     });
-    // after the snapshots' own hook, which loads the pending appeal
-    RegisterPostLoginHook(kPendingAppealHook, [&steps, &context] {
-        // the checkout and its windows are made only when an appeal is pending
-        if (context.CheckoutRegistry().PendingAppealOrderNos().empty())
-            return;
-        if (TTillCheckout *checkout = steps.Checkout())
-            checkout->RecoverPendingAppeal();
-        else
-            core::LogError("待申述单据未处理：收银尚未就绪");
-    });
+    // The pending online payments are a road of the one resolve (the card operations' login
+    // hook, after the snapshots' own, which loads them): settled, given back or named there.
+    params::RegisterMoneyRoad(
+        params::moneyroad::kOnlinePayments,
+        checkout::OnlinePaymentsRoad([&context] { return &context.CheckoutRegistry(); },
+                                     std::make_shared<const checkout::OrderSnapshotStore>(context.Paths().ProgramDir()),
+                                     [&steps](model::TPosOrder &order, const std::string &appealNo) {
+                                         // the checkout and its windows are made only when a
+                                         // payment is pending
+                                         TTillCheckout *checkout = steps.Checkout();
+                                         if (!checkout)
+                                             return services::TPeerOutcome::Unknown("收银尚未就绪");
+                                         return checkout->RecoverPendingPayment(order, appealNo);
+                                     },
+                                     steps.Prompt));
 }
 
 } // namespace shell

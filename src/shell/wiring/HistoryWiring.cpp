@@ -123,9 +123,9 @@ bool TTillCheckout::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order,
             const params::TOnlinePayAppealResult result =
                 queries.QueryOnlinePayAppeal(fid, operatorName, false, "CARD_DEPOSIT");
             checkout::OnlinePayAppealAnswer answer;
-            answer.PaidMoney = result.Amount;
+            answer.Outcome = result.Outcome;
+            answer.PaidMoney = result.Amount();
             answer.ReceivedMoney = result.ReceiptAmount;
-            answer.Error = result.StatusText;
             answer.TransactionNo = result.TransactionNo;
             answer.Channel = result.ChannelName;
             return answer;

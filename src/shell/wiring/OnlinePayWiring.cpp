@@ -30,7 +30,7 @@ params::TOnlinePayAppealResult OnlinePayWiringAppeal(const OnlinePayServicesMake
         return queries.QueryOnlinePayAppeal(payNo, operatorName, false, {});
     } catch (const std::exception &error) {
         params::TOnlinePayAppealResult failed;
-        failed.StatusText = params::OnlineQueryFailureText(error);
+        failed.Outcome = params::OnlineQueryFailure(error);
         return failed;
     }
 }
@@ -45,8 +45,7 @@ checkout::OnlinePayAppealAnswer
 TTillOnlinePayAppeal::QueryOnlinePayAppeal(const std::string &payNo, const std::string &expectedOperator)
 {
     const params::TOnlinePayAppealResult appeal = OnlinePayWiringAppeal(m_services, payNo, expectedOperator);
-    return {appeal.Amount, appeal.ReceiptAmount, appeal.StatusText, appeal.TransactionNo,
-            appeal.ChannelName};
+    return {appeal.Outcome, appeal.Amount(), appeal.ReceiptAmount, appeal.TransactionNo, appeal.ChannelName};
 }
 
 TTillOnlinePayQuery::TTillOnlinePayQuery(OnlinePayServicesMaker services)
@@ -58,8 +57,8 @@ reports::TOnlinePayAppeal TTillOnlinePayQuery::QueryOnlinePayAppeal(const std::s
                                                                     const std::string &operatorName)
 {
     const params::TOnlinePayAppealResult appeal = OnlinePayWiringAppeal(m_services, payNo, operatorName);
-    return {appeal.Amount, appeal.ReceiptAmount, appeal.StatusText, appeal.TransactionNo,
-            appeal.ChannelName};
+    return {appeal.Amount(), appeal.ReceiptAmount, appeal.Outcome.IsDone() ? std::string() : appeal.Outcome.Reason,
+            appeal.TransactionNo, appeal.ChannelName};
 }
 
 bool TTillOnlinePayQuery::QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &layawayNo)
@@ -72,9 +71,10 @@ std::string TTillOnlinePayQuery::CheckOnlinePayResult(const std::string &orderNo
 {
     try {
         params::OnlinePayQueries queries(m_services());
-        return queries.CheckOnlinePayResult(orderNo);
+        const services::TPeerOutcome paid = queries.CheckOnlinePayResult(orderNo);
+        return paid.IsDone() ? std::string() : paid.Reason;
     } catch (const std::exception &error) {
-        return params::OnlineQueryFailureText(error);
+        return params::OnlineQueryFailure(error).Reason;
     }
 }
 
@@ -170,7 +170,7 @@ bool TTillShiftIncomePayment::Start(const model::TPosOrder &order,
             answer.Success = result.Success();
             answer.Message = result.Message;
             answer.Code = result.Code;
-            answer.Unknown = result.Outcome == checkout::OnlinePayOutcome::Unknown;
+            answer.Unknown = result.Outcome == services::EPeerOutcome::Unknown;
             if (result.Order && result.Order->GetPaymentArray()->Count() > 0)
                 answer.Channel = result.Order->GetPaymentArray()->GetItems(0)->PaymentPayBy;
             done(std::move(answer));
@@ -235,9 +235,7 @@ bool TTillCardOnlinePayments::PayPseudoOrderOnline(const model::TPosOrder &order
                                    [done = std::move(done)](checkout::TOnlinePayResult result) {
             cards::TCardOnlinePayAnswer answer;
             answer.Paid = result.Success();
-            answer.Outcome = result.Outcome == checkout::OnlinePayOutcome::Paid     ? services::EPeerOutcome::Done
-                             : result.Outcome == checkout::OnlinePayOutcome::Failed ? services::EPeerOutcome::Refused
-                                                                                    : services::EPeerOutcome::Unknown;
+            answer.Outcome = result.Outcome;
             answer.Code = result.Code;
             answer.Message = result.Message;
             answer.TransactionNo = result.TransactionNo;
@@ -259,7 +257,7 @@ cards::TCardOnlinePayAppeal TTillCardOnlinePayments::QueryOnlinePayAppeal(const 
 {
     const checkout::OnlinePayAppealAnswer found = TTillOnlinePayAppeal(m_services).QueryOnlinePayAppeal(payNo, operatorName);
     cards::TCardOnlinePayAppeal appeal;
-    appeal.Error = found.Error;
+    appeal.Error = found.Outcome.IsDone() ? std::string() : found.Outcome.Reason;
     appeal.Channel = found.Channel;
     appeal.TransactionNo = found.TransactionNo;
     appeal.Received = found.ReceivedMoney;

@@ -438,23 +438,11 @@ checkout::SettlementParts TTillCheckout::CommitParts()
     return CommitPartsOver(*m_retryOrders);
 }
 
-bool TTillCheckout::RecoverPendingAppeal()
+services::TPeerOutcome TTillCheckout::RecoverPendingPayment(model::TPosOrder &order, const std::string &appealNo)
 {
-    const std::vector<checkout::OpenOnlinePayment> open = checkout::RecoverPendingAppealsAtLogin(
-        m_parts.Registry, m_snapshots, [this](model::TPosOrder &order, const std::string &appealNo) {
-            const auto orders = localdb::GetPOSOrderService(false);
-            checkout::AbnormalOrderRecovery recovery(RecoveryPartsOver(*orders));
-            if (recovery.RecoverAbnormalOrder(order, false, appealNo, true))
-                return checkout::PendingAppealResult::Settled;
-            return recovery.AppealDenied() ? checkout::PendingAppealResult::NotTaken
-                                           : checkout::PendingAppealResult::Open;
-        });
-    if (open.empty())
-        return true;
-    const std::string text = checkout::OpenOnlinePaymentsText(open);
-    core::LogWarn(text);
-    m_parts.Prompt.message(text);
-    return false;
+    const auto orders = localdb::GetPOSOrderService(false);
+    checkout::AllpayOnlinePayReversal reversal(OnlinePayServices(), m_appeal);
+    return checkout::RecoverPendingPayment(RecoveryPartsOver(*orders), &reversal, order, appealNo);
 }
 
 std::string TTillCheckout::OpenOnlinePaymentsText() const

@@ -180,7 +180,8 @@ public:
     //! After the login: the sale of each pending appeal settled from its snapshot when its
     //! payment went through (no dialogs); what stays open is named to the cashier with its
     //! amount. True when none stays open.
-    bool RecoverPendingAppeal();
+    //! The login's recovery of one pending online payment (RecoverPendingPayment).
+    services::TPeerOutcome RecoverPendingPayment(model::TPosOrder &order, const std::string &appealNo);
     //! The online payments still waiting for their appeal, as the cashier is told of them;
     //! empty when none is open.
     std::string OpenOnlinePaymentsText() const;

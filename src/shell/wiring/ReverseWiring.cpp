@@ -100,7 +100,7 @@ public:
         if (!till)
             return false;
         params::OnlinePayQueries queries(till->OnlinePay());
-        return queries.CheckOnlineRefundAppeal(refund.PayNo, refund.RefundNo).empty();
+        return queries.CheckOnlineRefundAppeal(refund.PayNo, refund.RefundNo).IsDone();
     }
     bool IsOnlinePaymentRefunded(const model::TPosOrder &order, const std::string &payNo) override
     {

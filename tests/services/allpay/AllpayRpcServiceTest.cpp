@@ -272,8 +272,11 @@ TEST_F(AllpayRpcServiceTest, AppealAndRefundStateTexts)
     struct Case
     {
         TJsonValue Result;
+        services::EPeerOutcome Kind;
         const char *Status;
+        int Code = 0;
     };
+    using K = services::EPeerOutcome;
     TJsonValue unpaid = PaidLog(1234);
     unpaid["payState"] = 1;
     TJsonValue reversed = PaidLog(1234);
@@ -282,17 +285,24 @@ TEST_F(AllpayRpcServiceTest, AppealAndRefundStateTexts)
     another["orderNo"] = "B78";
     another["sign"] = ReplyLogSign("B78", kSecret);
     const Case cases[] = {
-        {TJsonValue{{"code", 0}, {"data", PaidLog(1234)}}, ""},
+        {TJsonValue{{"code", 0}, {"data", PaidLog(1234)}}, K::Done, ""},
         // a paid log of another order leaves this one unknown
-        {TJsonValue{{"code", 0}, {"data", another}}, "支付结果未知"},
-        {TJsonValue{{"code", 0}, {"data", unpaid}}, "单据未支付"},
-        {TJsonValue{{"code", 0}, {"data", reversed}}, "单据已撤销"},
-        {TJsonValue{{"code", 7}, {"msg", "m"}}, "支付结果查询失败[m]"},
-        {TJsonValue{{"code", 0}}, "支付结果未知"},
+        {TJsonValue{{"code", 0}, {"data", another}}, K::Unknown, "支付结果未知"},
+        {TJsonValue{{"code", 0}, {"data", unpaid}}, K::Refused, "单据未支付", services::kPayNotPaidCode},
+        {TJsonValue{{"code", 0}, {"data", reversed}}, K::Refused, "单据已撤销", services::kPayReversedCode},
+        // a query the service failed proves nothing of the payment
+        {TJsonValue{{"code", 7}, {"msg", "m"}}, K::Unknown, "支付结果查询失败[m]"},
+        {TJsonValue{{"code", 0}}, K::Unknown, "支付结果未知"},
     };
     for (const Case &c : cases) {
         endpoint.Script(JsonRpcEndpoint::Result(c.Result));
-        EXPECT_EQ(service.AppealPayState(kAppId, kSecret, "4021", 12, "B77"), c.Status);
+        const services::TPeerOutcome outcome = service.AppealPayState(kAppId, kSecret, "4021", 12, "B77");
+        EXPECT_EQ(outcome.Kind, c.Kind) << c.Status;
+        EXPECT_EQ(outcome.Code, c.Code) << c.Status;
+        if (outcome.IsDone())
+            EXPECT_EQ(outcome.Proof.Amount.value_or(0), 12.34);
+        else
+            EXPECT_EQ(outcome.Reason, c.Status);
     }
 
     TJsonValue refunded = PaidLog(2500);

@@ -66,14 +66,15 @@ TEST_F(RemoteRpcServiceTest, ShowsAQrCodeWaitsForThePaymentAndChecksIt)
     EXPECT_EQ(sent[1]["orderNo"], "L1");
     EXPECT_TRUE(sent[1].contains("javaClass"));
     EXPECT_EQ(sent[2], "支付宝");
-    EXPECT_FALSE(service->CheckOnlinePay(testing::kBook, 3, "L1"));
+    // the older service answers no flag for an unpaid order: that proves nothing either way
+    EXPECT_TRUE(service->CheckOnlinePay(testing::kBook, 3, "L1").IsUnknown());
 
     const TOnlinePayReply paid = service->WaitToPayByType(testing::kBook, 3, "L1", "支付宝");
     ASSERT_TRUE(paid.has_value());
     EXPECT_EQ((*paid)["tradeState"], true);
     EXPECT_EQ((*paid)["alipayPaymentMoney"], 12.5);
     EXPECT_EQ(LastParams("BizJsonRPC.waitToPayByType"), R"(["4020",3,"L1","支付宝"])");
-    EXPECT_TRUE(service->CheckOnlinePay(testing::kBook, 3, "L1"));
+    EXPECT_TRUE(service->CheckOnlinePay(testing::kBook, 3, "L1").IsDone());
     ASSERT_TRUE(Ledger().Find("payment", "L1").has_value());
     EXPECT_EQ(Ledger().Find("payment", "L1")->Fen, 1250);
 
@@ -103,7 +104,7 @@ TEST_F(RemoteRpcServiceTest, PaysWithTheCustomersCodeAndCancelsIt)
     ASSERT_TRUE(cancelled.has_value());
     EXPECT_EQ((*cancelled)["tradeState"], true);
     EXPECT_EQ(LastParams("BizJsonRPC.cancelPay"), R"(["4020",3,"L2","张三","微信支付"])");
-    EXPECT_FALSE(service->CheckOnlinePay(testing::kBook, 3, "L2"));
+    EXPECT_TRUE(service->CheckOnlinePay(testing::kBook, 3, "L2").IsUnknown());
     EXPECT_THAT(LogText(), HasSubstr("执行线上支付[微信支付][L2]"));
     EXPECT_THAT(LogText(), HasSubstr("执行撤销线上支付[微信支付][L2]"));
     EXPECT_EQ(Caller(THostServices::Caller::Sync).ReadTimeout(), 10000);

@@ -1,0 +1,156 @@
+// The sale's payment code on both payment services: the code sent under the order's number, a
+// reply that is lost asked of the cashier and read back by the appeal, a payment given up
+// reversed, and the pending online payment read back by the login's one resolve until both
+// sides agree.
+#include "MoneyRoadTable.h"
+
+#include "OkPrompt.h"
+#include "OnlineFlowFixture.h"
+#include "calc/OrderTotals.h"
+#include "checkout/settle/SettlementCommit.h"
+#include "checkout/snapshot/PendingAppealRecovery.h"
+#include "services/rpc/RemoteRpcService.h"
+
+#include <cmath>
+
+namespace conformance {
+namespace {
+
+enum class EService { Aggregated, Legacy };
+
+class PayCodeRoad final : public checkouttest::OnlineFlowTest, public IMoneyRoad
+{
+public:
+    PayCodeRoad(EService service, bool givesUp)
+        : m_service(service)
+    {
+        SetUp();
+        m_cashier.OrderConfirms = !givesUp;
+    }
+    ~PayCodeRoad() override { TearDown(); }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override
+    {
+        return m_service == EService::Legacy ? "BizJsonRPC.barCodePayByTypeV2" : "payRpc.payByBarcode";
+    }
+    std::string ReadBackMethod() const override
+    {
+        return m_service == EService::Legacy ? "BizJsonRPC.checkOnlinePay" : "payRpc.appeal";
+    }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the till's records of a payment code are its snapshot and pending appeal, written
+        // together before the code goes out: a kill is one of the lost replies
+        if (c.Kind == ECaseKind::Stopped)
+            return false;
+        // The older service never proves a payment not made (a reply without its flag is
+        // unknown): a payment it never booked stays named until the cashier settles it in the
+        // transaction history, and it answers no result codes.
+        if (m_service == EService::Legacy)
+            return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::Refused || c.Kind == ECaseKind::LostAfterBooking
+                   || c.Kind == ECaseKind::ReadBackCannotAnswer;
+        return true;
+    }
+
+    void Run() override
+    {
+        auto sale = MakeOrder({{100, kMoney}});
+        calc::RecalcPosOrder(*sale, false, 0);
+        std::optional<checkout::OnlinePayOutcomeOfFlow> got;
+        m_flow.PayOnline(std::move(sale), "", services::allpay::testing::kPayCode, false,
+                         [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+        EXPECT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
+        m_orderNos.push_back(m_flow.OrigOrderNo());
+    }
+    void LeaveStopped(const TFaultCase &) override {}
+    void Login() override
+    {
+        // a restarted till: its pending payments as the store keeps them
+        m_restarted = std::make_unique<checkout::CheckoutRegistry>();
+        m_restarted->KeepPendingAppealIn(&appealStore);
+        checkout::RecoveryParts parts{m_cashier, *m_restarted, devices, receipts, services, journal,
+                                      orders,    snapshots,    appeal};
+        params::RegisterMoneyRoad(params::moneyroad::kOnlinePayments,
+                                  checkout::OnlinePaymentsRoad(
+                                      [this] { return m_restarted.get(); },
+                                      std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
+                                      [this, parts](model::TPosOrder &order, const std::string &appealNo) {
+                                          return checkout::RecoverPendingPayment(parts, &m_reversal, order, appealNo);
+                                      },
+                                      &m_cashier));
+        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
+        params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        for (const fakecenter::PeerLedgerEntry &entry : Ledger().Entries())
+            if (entry.Kind == "payment" && entry.State == "paid") {
+                ++facts.CentreBookings;
+                facts.CentreFen += entry.Fen;
+            }
+        for (const std::string &no : m_orderNos) {
+            const std::unique_ptr<model::TPosOrder> stored = orders.Read(no);
+            if (!stored || !checkout::IsSettledOrder(*stored) || !checkout::HoldsConfirmedOnlinePayment(*stored))
+                continue;
+            ++facts.TillRecords;
+            facts.TillFen += std::llround(stored->OrderPaymentMoney * 100);
+        }
+        facts.Open = static_cast<int>(appealStore.OrderNos().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return m_cashier.Shown(); }
+    std::string AmountText() const override { return "12.50"; }
+
+private:
+    static constexpr double kMoney = 12.5;
+
+    checkout::SettlementParts CashierCommitParts()
+    {
+        checkout::SettlementParts parts{orders, journal, devices, receipts, services, m_cashier};
+        parts.Registry = &registry;
+        parts.MachineId = [] { return std::string("MAC-1"); };
+        return parts;
+    }
+
+    //! The older service in place of the aggregated one: its calls over the till's callers.
+    bool UseService()
+    {
+        if (m_service == EService::Legacy) {
+            till.WithoutAllpay();
+            till.legacy = params::LegacyOnlinePayOver(
+                [this] { return services::rpc::CoRemoteRpcService::Create(till.callers, till.till.lists); });
+        }
+        return true;
+    }
+
+    EService m_service;
+    bool m_serviceChosen = UseService();
+    checkouttest::OkPrompt m_cashier;
+    checkout::OnlinePaymentWorker m_worker{till.Services(), dispatcher};
+    checkout::PseudoOrderPayment m_payer{{scheduler, m_worker, progress, m_cashier, screenDevices, till.Services(), "RY-1"}};
+    checkout::RecoveryParts m_parts{m_cashier, registry, devices, receipts, services, journal, orders, snapshots, appeal};
+    checkout::AbnormalOrderRecovery m_recovery{m_parts};
+    checkout::AllpayOnlinePayReversal m_reversal{till.Services(), appeal};
+    checkout::OnlinePaymentFlow m_flow{{m_cashier, registry, screenDevices, orders, snapshots, m_payer, appeal,
+                                        CashierCommitParts(), [] { return true; }, nullptr, &m_recovery, &m_reversal,
+                                        [] { return std::string("MAC-1"); }}};
+    std::unique_ptr<checkout::CheckoutRegistry> m_restarted;
+    std::vector<std::string> m_orderNos;
+};
+
+const int kPayCodeRow = AddRow({"payCode",
+                                {params::moneyroad::kOnlinePayments},
+                                [] { return std::make_unique<PayCodeRoad>(EService::Aggregated, false); }});
+const int kPayCodeGivenUpRow = AddRow({"payCodeGivenUpReversed",
+                                       {params::moneyroad::kOnlinePayments},
+                                       [] { return std::make_unique<PayCodeRoad>(EService::Aggregated, true); }});
+const int kLegacyPayCodeRow = AddRow({"legacyPayCode",
+                                      {params::moneyroad::kOnlinePayments},
+                                      [] { return std::make_unique<PayCodeRoad>(EService::Legacy, false); }});
+
+} // namespace
+} // namespace conformance
