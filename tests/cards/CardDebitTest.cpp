@@ -11,6 +11,7 @@
 #include "params/members/LuckyDraw.h"
 #include "services/rpc/CardJobs.h"
 #include "cards/iccard/PendingDepositWrites.h"
+#include "support/DeviceFakes.h"
 #include "support/SimulatedSmartCard.h"
 
 namespace cardstest {
@@ -172,8 +173,10 @@ TEST_F(CardDebitTest, TheChecksRefuseOrPassInTheirOrder)
         model.SetInvoiceText(core::Format("%.0f", c.invoice));
         if (c.shown)
             prompt.ExpectMessage(c.shown);
+        testsupport::LogCapture log;
         EXPECT_EQ(model.CheckCardConsume(), c.shown == nullptr);
         EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_FALSE(log.Contains("6200000101")) << "the card's number is logged masked";
     }
     // a negative amount with an invoice is refused in the tip box
     const auto card = MakeCard(101, 35);

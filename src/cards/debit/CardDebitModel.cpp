@@ -759,7 +759,13 @@ bool CardDebitModel::CheckCardConsume()
     core::IPrompt &prompt = *m_parts.Prompt;
     const std::string printed = PrintedNum();
     auto refuse = [&](const std::string &text) {
-        core::LogWarn(text);
+        // the cashier sees the card's number; the log keeps it masked
+        std::string logged = text;
+        if (!printed.empty())
+            for (std::size_t at = logged.find(printed); at != std::string::npos;
+                 at = logged.find(printed, at + 1))
+                logged.replace(at, printed.size(), MaskedCardNo(printed));
+        core::LogWarn(logged);
         prompt.message(text);
         return false;
     };

@@ -376,11 +376,24 @@ int ShowCardDeliverForm(const std::string &medium,
 
 // --- the screen ----------------------------------------------------------------------------------
 
+namespace {
+
+//! The first deposit of the card goes through the parts the deposit screen itself runs with
+//! (its clock, sleeper, drawer, centre calls and journal), never through ones left unset.
+CardDeliverParts WithDepositPartsFilled(const CardDeliverParts &parts)
+{
+    CardDeliverParts filled = parts;
+    filled.Deposit = parts.Deposit.Filled();
+    return filled;
+}
+
+} // namespace
+
 CardDeliverModel::CardDeliverModel(const CardDeliverParts &parts,
                                    std::string medium,
                                    std::optional<platform::TCardData> cardData,
                                    std::unique_ptr<model::TCardUser> cardUser)
-    : m_parts(parts)
+    : m_parts(WithDepositPartsFilled(parts))
     , m_medium(std::move(medium))
     , m_cardData(std::move(cardData))
     , m_cardUser(std::move(cardUser))
