@@ -53,6 +53,10 @@
 namespace cardstest {
 namespace {
 
+//! The question of an online payment never learnt: its pay number and amount first.
+constexpr const char *kUnknownQuestion =
+    "支付单[A100107240610020001]金额[50.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！";
+
 class RecordingDrawer final : public cards::ICardDrawer
 {
 public:
@@ -560,7 +564,8 @@ TEST_P(PartnerCodeTest, TheNumberedDepositIsCreditedOnlyWhenThePartnersCodeDialo
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_payment_type_name = '触联支付宝'"),
               c.credited ? 1 : 0);
     EXPECT_EQ(drawer.Opens, 0);
-    EXPECT_TRUE(journal.Files().empty());
+    // a partner's payment never learnt stays open under the deposit's number
+    EXPECT_EQ(journal.Files().size(), c.outcome == params::TerminalOutcome::Unknown ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -785,7 +790,7 @@ TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
     payments.appeal.Channel = "数字人民币（工行）";
     payments.appeal.TransactionNo = "TX-A";
     if (c.cashierOk)
-        prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(*c.cashierOk);
+        prompt.ExpectConfirm(kUnknownQuestion).Answer(*c.cashierOk);
     if (c.shown && std::string(c.shown).rfind("[调整", 0) == 0)
         prompt.ExpectMessage(c.shown);
     else if (c.shown)
@@ -807,13 +812,22 @@ TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
                          " AND deposit_payment_type_name = '数字人民币'"),
                   1);
     }
-    EXPECT_TRUE(journal.Files().empty());
+    // a payment that may be taken stays open under its number; a proven outcome leaves nothing
+    const bool mayBeTaken = !c.credited && c.cashierOk.has_value();
+    ASSERT_EQ(journal.Files().size(), mayBeTaken ? 1u : 0u);
+    if (mayBeTaken) {
+        const params::TMoneyEntry open = params::TMoneyJournal::Read(journal.Files().front());
+        EXPECT_EQ(open.Stage, params::TMoneyStage::Unknown);
+        EXPECT_EQ(open.PaymentRef, "A100107240610020001");
+        EXPECT_EQ(open.DocumentNum, "A100107240610020001");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, OnlineAppealTest,
     testing::Values(
-        AppealCase{"NeverAnsweredAppealRefuses", -1, "", true, "订单未支付", false, "[调整已收款失败]原因：订单未支付"},
+        AppealCase{"NeverAnsweredAppealRefuses", -1, "", true, "订单未支付", false,
+                   "[调整已收款失败]支付单[A100107240610020001]金额[50.00]支付结果未知，系统将按此单号继续核实，请勿重复收款！"},
         AppealCase{"NeverAnsweredAppealConfirms", -1, "", true, "", true, nullptr},
         AppealCase{"UnknownAnswerCashierCannotTell", 5, "Read timed out.", false, "", false, nullptr},
         // the words never decide: a lost reply worded like a refusal is still asked about, and
@@ -826,10 +840,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OnlineDepositTest, AnAnswerAfterTheWaitLeavesTheDepositToTheJournalOnly)
 {
-    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
+    prompt.ExpectConfirm(kUnknownQuestion).Answer(false);
     EXPECT_EQ(OpenOnline(), 2);
     EXPECT_EQ(TmpDeposits(), 1);
-    EXPECT_TRUE(journal.Files().empty());
+    ASSERT_EQ(journal.Files().size(), 1u) << "open under its number while the payment is unknown";
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Stage, params::TMoneyStage::Unknown);
     payments.answer.Paid = true;
     payments.answer.TransactionNo = "TX-LATE";
     payments.Answer();

@@ -336,7 +336,7 @@ TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaym
     parts.StoreLocally = [&](const model::TReplaceCard &r) { payNos.push_back(r.ReplaceCardPayNo); };
     payments.appeal.Channel = "支付宝";
     prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
-    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(true);
+    prompt.ExpectConfirm("支付单[BH1]金额[10.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(true);
     prompt.ExpectMessage("换卡成功，新卡卡号N900，卡内余额30.00，卡内积分8.00，原卡号P79作废！");
     EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::Replaced);
     EXPECT_EQ(waited, kOnlineFeeCountdownSeconds + kOnlineFeeExtraSeconds);

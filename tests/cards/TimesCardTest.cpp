@@ -554,7 +554,11 @@ protected:
         parts.Session = &state;
         parts.Member = member.get();
         parts.NextLogNumber = [this] { return "VL" + std::to_string(++numbers); };
-        parts.PayOnline = [this](const model::TVipCardUserLog &bill) {
+        parts.PayOnline = [this](const model::TVipCardUserLog &bill,
+                                 const std::function<void(const std::string &payNo)> &calling) {
+            calling("PAY00001234");
+            if (onCalling)
+                onCalling();
             ++payments;
             paidBills.push_back(bill.VipCardUserLogFid);
             const double money = bill.VipCardUserMoney;
@@ -563,6 +567,8 @@ protected:
             result.PayNo = "PAY00001234";
             result.Received = money;
             result.Error = payOnline ? "" : "余额不足";
+            result.Unknown = payUnknown;
+            result.Paid = payOnline && !payUnknown;
             return result;
         };
         parts.SaveLog = [this](const model::TVipCardUserLog &saved) { logs.push_back(model::CloneOf(saved)); };
@@ -599,6 +605,10 @@ protected:
     int numbers = 0;
     int payments = 0;
     bool payOnline = true;
+    //! The payment's outcome is never learnt.
+    bool payUnknown = false;
+    //! Runs inside the payment, once the journal marked it.
+    std::function<void()> onCalling;
     std::vector<std::string> paidBills;
     std::vector<std::unique_ptr<model::TVipCardUserLog>> logs;
 };

@@ -22,9 +22,15 @@
 
 #include <optional>
 
+#include <string_view>
+
 namespace services::rpc {
 
 namespace {
+
+//! The centre's answer to a sale under a bill number it booked already.
+constexpr const char *kTimesCardBillTaken = "次卡购买单据号重复";
+
 
 TRpcOperation Crm(const char *method, int timeout, int putBack, const char *label)
 {
@@ -907,15 +913,22 @@ public:
                                             "CustomerRPC.purchaseExchangeCard RPC ERROR：");
         result.clear();
         // the sold card's id is the booking's proof; a reply without it tells nothing
-        RunRpcOperation(m_provider, op, ObjectParam(sale.ToJson()), [&result](const IJsonRpcResult &r) {
-            const TJsonValue *answer = r.GetResult();
-            // the centre's wrapping: the id inside the result's own "result"
-            if (answer && answer->is_object() && answer->contains("result"))
-                answer = &(*answer)["result"];
-            if (!answer || !answer->is_string() || answer->get<std::string>().empty())
-                throw ERpcOutcomeUnknown("会员中心未返回次卡");
-            result = answer->get<std::string>();
-        });
+        try {
+            RunRpcOperation(m_provider, op, ObjectParam(sale.ToJson()), [&result](const IJsonRpcResult &r) {
+                const TJsonValue *answer = r.GetResult();
+                // the centre's wrapping: the id inside the result's own "result"
+                if (answer && answer->is_object() && answer->contains("result"))
+                    answer = &(*answer)["result"];
+                if (!answer || !answer->is_string() || answer->get<std::string>().empty())
+                    throw ERpcOutcomeUnknown("会员中心未返回次卡");
+                result = answer->get<std::string>();
+            });
+        } catch (const ERpcRefused &refused) {
+            // the one place the centre's words are read: its duplicate-number answer
+            if (std::string_view(refused.what()).find(kTimesCardBillTaken) != std::string_view::npos)
+                throw ETimesCardBillBooked(refused.what());
+            throw;
+        }
     }
 
     int CountEnableCard(const std::string &, const std::string &customerId) override
