@@ -577,6 +577,106 @@ INSTANTIATE_TEST_SUITE_P(
                         "触联微信支付交易结果未知，请先核实该笔交易，确认未支付后再存款！", true, false}),
     [](const testing::TestParamInfo<PartnerCodeCase> &param) { return std::string(param.param.name); });
 
+//! The till stops (power cut, process killed) inside a payment call: nothing of the screen runs
+//! after it, the journal's files stay as the stop left them.
+struct TillStopped
+{};
+
+//! A channel that stops the till inside its call, after the card may have been charged.
+class StoppingChannels final : public cards::ICardPaymentChannels
+{
+public:
+    params::TerminalOutcome PayAmountByBankTerminal(const std::string &, int, const std::string &, const std::string &,
+                                                    const std::string &, double, std::string &, std::string &) override
+    {
+        throw TillStopped{};
+    }
+    params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
+                                                         std::string &, std::string &) override
+    {
+        throw TillStopped{};
+    }
+    params::TerminalOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
+                                                       const std::string &, double, std::string &,
+                                                       std::string &) override
+    {
+        throw TillStopped{};
+    }
+    params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &) override { throw TillStopped{}; }
+    bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &) override { throw TillStopped{}; }
+};
+
+struct StoppedPaymentCase
+{
+    const char *name;
+    const char *type;
+    const char *terminalType; //!< the bank-card setting's terminal
+    services::EHeld readBack;  //!< what the payment's read-back after the restart finds
+};
+
+class StoppedPaymentTest : public CardDepositFlowTest, public testing::WithParamInterface<StoppedPaymentCase>
+{};
+
+//! The deposit's entry is in flight before the channel's first byte: after the restart the
+//! payment is read back under the till's number; held, the deposit is completed once; proven not
+//! held, it is closed; unknown, it stays open and the login names it with its amount.
+TEST_P(StoppedPaymentTest, IsReadBackAtTheNextLoginAndCompletedOnlyWhenHeld)
+{
+    const StoppedPaymentCase &c = GetParam();
+    PutTenders({c.type});
+    paymentType = c.type;
+    StoppingChannels channels;
+    cards::CardDepositParts parts = DepositParts();
+    parts.Channels = &channels;
+    parts.MisAllinPayEnabled = true;
+    parts.MisAllinPayType = c.terminalType;
+    EXPECT_THROW(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), TillStopped);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TMoneyEntry left = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_EQ(left.Stage, params::TMoneyStage::InFlight) << "marked before the call went out";
+    EXPECT_EQ(left.PaymentRef, left.DocumentNum) << "the channel is called under the deposit's number";
+
+    // the next login
+    std::vector<std::string> asked;
+    params::TCardOpServices resolving;
+    resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+    resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+        return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+    };
+    resolving.ReadBackPayment = [&](const params::TMoneyEntry &entry, std::string &) {
+        asked.push_back(entry.Peer + "|" + entry.PaymentRef);
+        return c.readBack;
+    };
+    params::RegisterCardOpResolvers(resolving);
+    const bool open = c.readBack == services::EHeld::CannotTell;
+    if (open)
+        prompt.Expect(PromptKind::LongMessage);
+    const params::TMoneySummary summary = params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_EQ(asked.size(), 1u) << "the payment is read back before anything is booked";
+    EXPECT_DOUBLE_EQ(Centre(), c.readBack == services::EHeld::Held ? 150 : 100);
+    EXPECT_EQ(LocalDeposits(), c.readBack == services::EHeld::Held ? 1 : 0);
+    EXPECT_EQ(journal.Files().size(), open ? 1u : 0u);
+    EXPECT_EQ(summary.Pending, open ? 1 : 0);
+    if (open) {
+        const std::vector<std::string> told = prompt.Texts(PromptKind::LongMessage);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("[卡存款]单号[" + left.DocumentNum + "]会员[101]金额[50.00]"), std::string::npos)
+            << told[0];
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, StoppedPaymentTest,
+    testing::Values(StoppedPaymentCase{"BankTerminalHeld", "银联卡", "中国银联", services::EHeld::Held},
+                    StoppedPaymentCase{"BankTerminalNotHeld", "银联卡", "中国银联", services::EHeld::NotHeld},
+                    StoppedPaymentCase{"BankTerminalUnknown", "银联卡", "中国银联", services::EHeld::CannotTell},
+                    StoppedPaymentCase{"ChulianTerminalHeld", "触联预付卡支付", "触联天下", services::EHeld::Held},
+                    StoppedPaymentCase{"PartnerCodeHeld", "触联微信支付", "触联天下", services::EHeld::Held},
+                    StoppedPaymentCase{"PartnerCodeUnknown", "触联微信支付", "触联天下", services::EHeld::CannotTell},
+                    StoppedPaymentCase{"RuralTerminalHeld", "农信支付宝", "浙江农信", services::EHeld::Held}),
+    [](const testing::TestParamInfo<StoppedPaymentCase> &param) { return std::string(param.param.name); });
+
 struct RuralOnlineCase
 {
     const char *name;

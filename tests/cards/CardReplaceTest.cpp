@@ -348,6 +348,54 @@ TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaym
     EXPECT_TRUE(journal.Files().empty());
 }
 
+//! A fee whose payment was never learnt (the wait ran out, the cashier could not confirm) keeps
+//! its entry open under the replacement's and the payment's numbers; the resolver reads the
+//! payment back and completes the replacement once when it is held.
+TEST_F(CardReplaceTest, AnOnlineFeeNeverLearntStaysOpenUnderItsNumbersUntilItsPaymentIsReadBack)
+{
+    const auto card = LostCard(79, "磁条卡");
+    typed = "N900";
+    cardstest::ScriptedOnlinePayments payments;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+    CardReplaceParts parts = Parts(false);
+    parts.OnlinePayments = &payments;
+    parts.Scheduler = &scheduler;
+    parts.Dispatcher = &dispatcher;
+    parts.RunUntil = [&](const std::function<bool()> &done) {
+        (void)cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+    };
+    parts.BuildPayOrder = [](const model::TReplaceCard &r, const std::string &, const std::string &) {
+        auto order = std::make_unique<model::TPosOrder>();
+        order->OrderNo = "B" + r.ReplaceCardFid;
+        return order;
+    };
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.ExpectConfirm("支付单[BH1]金额[10.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
+    EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::PaymentFailed);
+    EXPECT_EQ(CentralReplacements(79), 0u);
+    ASSERT_EQ(journal.Files().size(), 1u) << "the fee may be taken: never forgotten";
+    params::TMoneyEntry left = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_EQ(left.Stage, params::TMoneyStage::Unknown);
+    EXPECT_EQ(left.DocumentNum, "H1");
+    EXPECT_EQ(left.PaymentRef, "BH1");
+    EXPECT_EQ(left.Amount, std::optional<double>(10));
+
+    for (const services::EHeld found : {services::EHeld::CannotTell, services::EHeld::Held}) {
+        params::TCardOpServices services;
+        services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+        services.ReadBackPayment = [&](const params::TMoneyEntry &entry, std::string &) {
+            EXPECT_EQ(entry.PaymentRef, "BH1");
+            return found;
+        };
+        const params::TMoneyResolution resolved = params::CardReplaceResolver(services)(left, journal);
+        EXPECT_EQ(resolved, found == services::EHeld::Held ? params::TMoneyResolution::Done
+                                                           : params::TMoneyResolution::Pending);
+        EXPECT_EQ(CentralReplacements(79), found == services::EHeld::Held ? 1u : 0u) << "replaced once, when paid";
+    }
+    EXPECT_EQ(CentralPrinted(79), "N900");
+}
+
 // --- the paid reissue of a physical card --------------------------------------------------------
 
 class ReissueCardTest : public CardReplaceTest
