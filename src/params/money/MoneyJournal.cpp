@@ -184,7 +184,7 @@ void FillOpenAmount(const TMoneyEntry &entry, TOpenMoneyOp &open)
             }
 }
 
-const char *CardOpKindText(const std::string &kind)
+const std::map<std::string, const char *> &CardOpKindTexts()
 {
     static const std::map<std::string, const char *> texts = {
         {cardop::kDeposit, "卡存款"},       {cardop::kReverseDeposit, "存款冲销"}, {cardop::kConsume, "卡消费"},
@@ -194,8 +194,13 @@ const char *CardOpKindText(const std::string &kind)
         {"pointExchange", "积分兑换"},      {"pointPurchase", "积分换购"},        {"pointToDeposit", "积分转储值"},
         {"icConsume", "IC卡消费写卡"},    {"mobileCoupon", "移动券核销"},       {"cardDebit", "储值卡扣款"},
     };
-    const auto found = texts.find(kind);
-    return found == texts.end() ? nullptr : found->second;
+    return texts;
+}
+
+const char *CardOpKindText(const std::string &kind)
+{
+    const auto found = CardOpKindTexts().find(kind);
+    return found == CardOpKindTexts().end() ? nullptr : found->second;
 }
 
 } // namespace
@@ -405,12 +410,23 @@ TMoneyEntry TMoneyJournal::Read(const fs::path &file)
 
 void TMoneyJournal::Remove(const TMoneyEntry &entry) const
 {
+    if (RemoveUnsynced(entry))
+        SyncCardOpFolder(m_folder);
+}
+
+bool TMoneyJournal::RemoveUnsynced(const TMoneyEntry &entry) const
+{
     const fs::path file = FileOf(entry.Kind, entry.DocumentNum);
     if (::unlink(file.c_str()) != 0) {
         if (errno == ENOENT)
-            return;
+            return false;
         throw core::EInOutError("Cannot delete file \"" + file.string() + "\". " + std::strerror(errno));
     }
+    return true;
+}
+
+void TMoneyJournal::SyncFolder() const
+{
     SyncCardOpFolder(m_folder);
 }
 
@@ -452,6 +468,10 @@ void UnregisterMoneyResolver(const std::string &kind)
     g_resolvers.erase(kind);
 }
 
+namespace {
+TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync);
+} // namespace
+
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
 {
     services::ILogContext &log = Session().Log();
@@ -472,22 +492,33 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
             summary.BadFiles.push_back(moved);
             continue;
         }
-        if (ResolveMoneyOp(entry, journal) == TMoneyResolution::Done)
+        if (ResolveOne(entry, journal, false) == TMoneyResolution::Done)
             ++summary.Done;
         else
             ++summary.Pending;
     }
+    // the removals made durable once: an entry that came back after a crash here is one the
+    // peer already holds, and its resolver settles it again without moving money
+    if (summary.Done > 0)
+        journal.SyncFolder();
     return summary;
 }
 
-TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
+namespace {
+
+//! The resolve of one entry; `sync`: the folder is made durable after its removal (a batch
+//! syncs once at its end instead).
+TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync)
 {
     const TMoneyResolver resolver = ResolverOf(entry.Kind);
     if (!resolver)
         return TMoneyResolution::Pending;
     try {
         if (resolver(entry, journal) == TMoneyResolution::Done) {
-            journal.Remove(entry);
+            if (sync)
+                journal.Remove(entry);
+            else
+                (void)journal.RemoveUnsynced(entry);
             return TMoneyResolution::Done;
         }
     } catch (const std::exception &e) {
@@ -500,6 +531,13 @@ TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal
         }
     }
     return TMoneyResolution::Pending;
+}
+
+} // namespace
+
+TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
+{
+    return ResolveOne(entry, journal, true);
 }
 
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal, core::IPrompt *prompt)
@@ -538,6 +576,20 @@ std::vector<std::string> RegisteredMoneyRoads()
     for (const auto &[name, road] : g_roads)
         names.push_back(name);
     return names;
+}
+
+std::vector<std::string> KnownMoneyRoads()
+{
+    return {moneyroad::kPendingDocuments, moneyroad::kSettlement, moneyroad::kRefunds,
+            moneyroad::kReversals, moneyroad::kOnlinePayments, moneyroad::kAllinpay};
+}
+
+std::vector<std::string> KnownMoneyKinds()
+{
+    std::vector<std::string> kinds;
+    for (const auto &[kind, text] : CardOpKindTexts())
+        kinds.push_back(kind);
+    return kinds;
 }
 
 std::vector<std::string> RegisteredMoneyKinds()

@@ -125,6 +125,10 @@ public:
     static TMoneyEntry Read(const std::filesystem::path &file);
     //! Deletes the entry's file; nothing when there is none.
     void Remove(const TMoneyEntry &entry) const;
+    //! The same without making the folder durable (true when a file was deleted): a batch of
+    //! removals calls SyncFolder once at its end.
+    bool RemoveUnsynced(const TMoneyEntry &entry) const;
+    void SyncFolder() const;
     //! The journal files, oldest name first.
     std::vector<std::filesystem::path> Files() const;
     //! Moves an unreadable file into "bad/"; the new path.
@@ -204,6 +208,22 @@ struct TMoneyRoad
     //! What is still open after it.
     std::function<std::vector<TOpenMoneyOp>()> Open;
 };
+
+//! The names of the roads with a store of their own. A road that moves money registers under one
+//! of these, and the conformance table of the tests has a row for each.
+namespace moneyroad {
+inline constexpr const char *kPendingDocuments = "pendingDocuments";
+inline constexpr const char *kSettlement = "settlement";
+inline constexpr const char *kRefunds = "refunds";
+inline constexpr const char *kReversals = "reversals";
+inline constexpr const char *kOnlinePayments = "onlinePayments";
+inline constexpr const char *kAllinpay = "allinpay";
+} // namespace moneyroad
+
+//! Every road name of `moneyroad` and every journal kind the journal has a name for: what the
+//! conformance table must cover.
+std::vector<std::string> KnownMoneyRoads();
+std::vector<std::string> KnownMoneyKinds();
 
 //! Adds (or replaces) a road by its name.
 void RegisterMoneyRoad(const std::string &name, TMoneyRoad road);
