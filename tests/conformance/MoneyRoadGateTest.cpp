@@ -26,7 +26,7 @@ namespace {
 //! resolve; a row that covers one takes it off this list.
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
-    "consume", "deposit", "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
+    "consume", "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
     "pointExchange", "pointPurchase", "pointToDeposit", "prizeExchange", "prizeRefund", "renewal", "replace",
     "reverseDeposit", "timesCard", "unConsumePoint",
     // the roads with a store of their own

@@ -973,6 +973,8 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCa
     // post now could debit twice.
     unknown = false;
     bool pending = false;
+    // the centre's proven refusal of a post that followed no unknown one: nothing is debited
+    bool refused = false;
     auto heldEqual = [&]() -> std::unique_ptr<model::TCardConsume> {
         try {
             auto held = remote.ReadCardConsume(book, record.ConsumeFid);
@@ -1001,12 +1003,14 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCa
                 core::LogError(core::Format("第[%d]次卡消费远程保存失败：", attempt) + e.what());
             if (services::FailureOutcome(e) != services::EPeerOutcome::Refused)
                 unknown = pending = true;
+            else
+                refused = !unknown;
         }
         return nullptr;
     };
     if (auto saved = post(1))
         return saved;
-    for (int attempt = 2; attempt <= 3; ++attempt) {
+    for (int attempt = 2; attempt <= 3 && !refused; ++attempt) {
         m_parts.Sleeper->Sleep(std::chrono::seconds(3));
         if (auto held = heldEqual())
             return held;
