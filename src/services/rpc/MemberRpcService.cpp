@@ -1,4 +1,5 @@
 #include "services/rpc/MemberRpcService.h"
+#include "services/rpc/HeldRecordRpc.h"
 
 #include "core/Exception.h"
 #include "core/Format.h"
@@ -75,31 +76,15 @@ std::string ResultForLog(const TJsonValue &result)
     return shown.dump();
 }
 
-//! A read-back of one booking by its own number: the record, null only when the centre
-//! answers that it holds none (a null result). A reply that is neither (an error object of
-//! code 0, a result-code answer, a record without its number) tells nothing of the booking and
-//! raises ERpcOutcomeUnknown, so that no caller takes it for "not booked" and posts again.
+//! The member centre's read-back of a record: services::rpc::HeldRecordRpc, the record inside
+//! the result's own "result".
 template <typename Converter>
 auto HeldRecordRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params,
                    const char *numberKey)
 {
     using TOut = decltype(Converter::FromJsonResult(nullptr));
-    return RunRpc<TOut>(provider, op, params, [numberKey](const IJsonRpcResult &r) -> TOut {
-        const std::shared_ptr<const TJsonValue> reply = r.GetJson();
-        const bool errorObject = reply && reply->is_object() && reply->contains("error")
-                                 && !(*reply)["error"].is_null();
-        // the member centre answers its record inside the result's own "result"
-        const TJsonValue *result = r.GetResult();
-        if (!errorObject && (!result || result->is_null()))
-            return nullptr;
-        const TJsonValue *inner =
-            !errorObject && result->is_object() && result->contains("result") ? &(*result)["result"] : nullptr;
-        if (inner && inner->is_null())
-            return nullptr;
-        if (!inner || !inner->is_object() || !inner->contains(numberKey))
-            throw ERpcOutcomeUnknown("会员中心查询未返回单据记录");
-        return Converter::FromJsonResult(result);
-    });
+    return rpc::HeldRecordRpc<TOut>(provider, op, params, numberKey, ERecordPlace::Inner,
+                                    [](const TJsonValue *result) { return Converter::FromJsonResult(result); });
 }
 
 //! One record read from inside the reply's result.
