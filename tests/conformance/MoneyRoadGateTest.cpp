@@ -29,6 +29,8 @@ const std::set<std::string> kNotYetRows = {
     "consume", "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
     "pointExchange", "pointPurchase", "pointToDeposit", "prizeExchange", "prizeRefund", "renewal", "replace",
     "reverseDeposit", "timesCard", "unConsumePoint",
+    // the change wallet and the gift, farm and partner cards after the commit
+    "coinWallet", "cardSystemPayment",
     // the roads with a store of their own
     "allinpay", "onlinePayments", "refunds", "reversals", "settlement",
 };
