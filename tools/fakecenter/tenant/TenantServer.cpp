@@ -636,6 +636,9 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
         json card = At(Param(c.Request, 0), "cardUser");
         if (card.is_object() && Integer(At(card, "cardUserNum")) == 0)
             card["cardUserNum"] = 9001 + static_cast<long long>(AsArray(c.Tenant.DataSet("members")).size());
+        // the card the centre makes is a card of its ledger: its first deposit books on it
+        if (card.is_object() && !cards::Card(c.Tenant, Integer(At(card, "cardUserNum"))).is_object())
+            cards::AddCard(c.Tenant, card, 0);
         return newMember(c, {{"phone", At(card, "cardUserPhone")}, {"cardUser", card}});
     };
     r["payPointV2"] = partnerPoint("pay");
