@@ -7,6 +7,7 @@
 #include "config/PosConfig.h"
 #include "core/Logging.h"
 #include "devices/drawer_display/CashDrawer.h"
+#include "params/money/MoneyJournal.h"
 #include "params/session/SessionState.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/SettingsFile.h"
@@ -28,6 +29,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace shell {
@@ -37,12 +39,25 @@ namespace fs = std::filesystem;
 TOrderSnapshotFiles::TOrderSnapshotFiles(const fs::path &programDir, const checkout::CheckoutRegistry *registry)
     : m_store(programDir)
     , m_registry(registry)
+    , m_programDir(programDir)
 {}
 
 std::string TOrderSnapshotFiles::OpenOnlinePaymentsText()
 {
-    return m_registry ? checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(*m_registry, m_store))
-                      : std::string();
+    // The shift close runs the one resolve of every money road first, then names what is still
+    // open on any of them, so that the cashier does not close a shift over money not settled.
+    const params::TMoneyJournal journal(m_programDir);
+    (void)params::ResolveAllMoneyRoads(journal, nullptr);
+    std::string text = params::OpenMoneyOpsText(params::OpenMoneyOpsOfAllRoads(journal));
+    const std::vector<std::string> roads = params::RegisteredMoneyRoads();
+    const bool onlineIsARoad =
+        std::find(roads.begin(), roads.end(), params::moneyroad::kOnlinePayments) != roads.end();
+    if (m_registry && !onlineIsARoad) {
+        const std::string online = checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(*m_registry, m_store));
+        if (!online.empty())
+            text += (text.empty() ? "" : "\r\n") + online;
+    }
+    return text;
 }
 
 std::string TOrderSnapshotFiles::ReadSnapshot(const std::string &orderNo)

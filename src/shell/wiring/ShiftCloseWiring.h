@@ -18,7 +18,8 @@ class TAppContext;
 class TShellStartupSteps;
 struct TConstValues;
 
-//! The shift close's reading and deleting of the order snapshot files, through their store.
+//! The shift close's reading and deleting of the order snapshot files, through their store, and
+//! what it names before it goes on: every money operation still open on any road.
 class TOrderSnapshotFiles final : public reports::IOrderSnapshots
 {
 public:
@@ -31,6 +32,7 @@ public:
 private:
     checkout::OrderSnapshotStore m_store;
     const checkout::CheckoutRegistry *m_registry;
+    std::filesystem::path m_programDir;
 };
 
 //! Makes the process's shift close and registers it as the screen's close runner and the
