@@ -381,6 +381,16 @@ TEST_F(CardReplaceTest, AnOnlineFeeNeverLearntStaysOpenUnderItsNumbersUntilItsPa
     EXPECT_EQ(left.PaymentRef, "BH1");
     EXPECT_EQ(left.Amount, std::optional<double>(10));
 
+    // the card's next replacement takes no money while the first one's fee is not known
+    params::TCardOpServices unknownFee;
+    unknownFee.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    params::RegisterMoneyResolver(params::cardop::kReplace, params::CardReplaceResolver(unknownFee));
+    prompt.Expect(PromptKind::SystemBox, "此卡上一笔换卡[H1]金额[10.00]支付结果仍未确认，核实前不能再次换卡！");
+    EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::Refused);
+    params::UnregisterMoneyResolver(params::cardop::kReplace);
+    EXPECT_EQ(payments.starts.size(), 1u) << "no second payment";
+    EXPECT_EQ(journal.Files().size(), 1u);
+
     for (const services::EHeld found : {services::EHeld::CannotTell, services::EHeld::Held}) {
         params::TCardOpServices services;
         services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };

@@ -12,6 +12,7 @@
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
+#include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
 #include "core/prompt/IScheduler.h"
 #include "params/members/CardChecks.h"

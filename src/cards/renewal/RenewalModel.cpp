@@ -3,6 +3,7 @@
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/common/OnlineFeePayment.h"
+#include "cards/common/OpenCardOps.h"
 #include "cards/common/TillOperator.h"
 #include "cards/ports/ICardDrawer.h"
 #include "core/Format.h"
@@ -265,6 +266,9 @@ bool RenewalModel::Confirm()
 
     core::IPrompt &prompt = *m_parts.Prompt;
     if (!CheckInput())
+        return false;
+    // an earlier renewal of this card whose fee was never learnt is read back before another
+    if (!SettleOpenCardOps(m_parts.Journal, params::cardop::kRenewal, m_cardUserNum, prompt, "续卡"))
         return false;
     const bool online = m_paymentType == kRenewalOnline;
 

@@ -17,6 +17,7 @@
 #include "model/sales.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
+#include "cards/common/OpenCardOps.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
@@ -565,6 +566,10 @@ void ReplaceRun::Finish(bool cardDone)
 
 TReplaceOutcome ReplaceRun::Run()
 {
+    // an earlier replacement of this card whose fee was never learnt is read back before another
+    if (!SettleOpenCardOps(p.Journal, params::cardop::kReplace, card().CardUserNum, prompt,
+                           r.Reissue ? "补发实体卡" : "换卡"))
+        return TReplaceOutcome::Refused;
     if (!Checks() || !NewCard())
         return TReplaceOutcome::Refused;
     doc = std::make_unique<model::TReplaceCard>();
