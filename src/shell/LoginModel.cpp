@@ -618,11 +618,22 @@ bool TLoginModel::Complete(std::unique_ptr<model::TAppUser> user,
 
     EnterLoggedIn(*env.Context, *user, *shift);
 
+    // a debit that may be booked is read back first: told as unpaid, it would be taken twice
+    std::string unknown;
+    if (env.SettleOpenCardDebits) {
+        try {
+            unknown = env.SettleOpenCardDebits();
+        } catch (const std::exception &e) {
+            core::LogError("核实未完成的卡扣款失败：" + WhatOf(e));
+        }
+    }
     try {
         const std::string unpaid = Local<services::IPOSOrderService>()->FindShiftCardUnPaid(
             env.BookCode, env.BranchNum, shift->ShiftTableBizday, shift->ShiftTableNum);
         if (!unpaid.empty())
-            prompt.systemBox("提示", "当前班次存在未扣款记录，请及时扣款！\r\n" + unpaid,
+            prompt.systemBox("提示",
+                             "当前班次存在未扣款记录，请及时扣款！\r\n" + unpaid
+                                 + (unknown.empty() ? std::string() : "\r\n" + unknown),
                              core::SystemIcon::Information);
     } catch (const std::exception &e) {
         core::LogError("查询未扣款记录失败：" + WhatOf(e));

@@ -100,6 +100,10 @@ struct TLoginEnvironment
     std::function<std::unique_ptr<model::TAppUser>(const std::string &userCode,
                                                    const std::string &password)>
         RemoteUserCenterLogin;
+    //! Reads back, before the shift's unpaid card lines are told, the card debits a stopped till
+    //! left open (a debit the centre booked then completes its line); answers what is still not
+    //! known (empty: nothing). Null: nothing is read back here.
+    std::function<std::string()> SettleOpenCardDebits;
     std::function<void(const model::TPosMachine &)> UpdatePosMachineRemote;
     //! The machine's sequence number; 0 when none was issued.
     std::function<int(const model::TPosMachine &)> IssuePosMachineSequence;

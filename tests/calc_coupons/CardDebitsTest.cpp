@@ -4,8 +4,12 @@
 #include "StoredOrderFixture.h"
 #include "calc/coupons/CardDebits.h"
 #include "core/Codec.h"
+#include "core/Format.h"
 #include "services/rpc/CardSystemRpc.h"
 #include "support/DeviceFakes.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
 
 #include <gmock/gmock.h>
 
@@ -51,9 +55,10 @@ protected:
         localdb::FinishAutoStatement(pool->GetConnection(), true);
         return paid;
     }
-    bool Run(bool reverse, std::vector<std::string> *givenUp = nullptr)
+    bool Run(bool reverse, std::vector<std::string> *givenUp = nullptr, bool recovery = false)
     {
-        coupons::CardDebitContext ctx{*cards, *orders, prompt, clock, "4020", "五号店", "FRM", 9, "SHOP7", "POS9"};
+        coupons::CardDebitContext ctx{*cards, *orders, prompt, clock, "4020", "五号店", "FRM", 9, "SHOP7", "POS9",
+                                      recovery, &journal};
         return coupons::DeductGiftCardPayments(order, reverse, ctx, givenUp);
     }
     void ExpectBoxes(int count)
@@ -72,6 +77,8 @@ protected:
     }
 
     std::unique_ptr<services::rpc::ICardSystems> cards;
+    testsupport::TempDir programDir;
+    params::TMoneyJournal journal{programDir.Path()};
 };
 
 TEST_F(CardDebitsTest, MemberCentreGiftCardsAreRecordedStoredAndCreditedBack)
@@ -239,6 +246,81 @@ TEST_F(CardDebitsTest, FarmMarketAndPartnerCardsAreDebitedForTheirOwners)
                 ::testing::HasSubstr("扣款失败E01: 余额不足"));
     EXPECT_THAT(prompt.Texts(PromptKind::Message),
                 ::testing::ElementsAre("Pomerin卡[VRN-CARD-9]金额[500.00]扣款失败，请确认密码是否正确或会员卡是否被锁定！"));
+}
+
+//! A card payment whose reply is lost (the card debited or not) is never sent again unread: the
+//! member centre's gift card is read back first; a card system without a read-back leaves the
+//! payment open in the journal under its number with its amount, the cashier told, and a repeat
+//! after a restart sends nothing.
+TEST_F(CardDebitsTest, ALostReplyMovesTheCardOnceAndLeavesThePaymentOpenUnderItsNumber)
+{
+    struct Case
+    {
+        const char *name;
+        const char *payBy;
+        const char *method;
+        bool booked;
+    };
+    const Case cases[] = {
+        {"farm card, booked", "农贸支付", "CustomerRPC.crmCardConsume", true},
+        {"farm card, not booked", "农贸支付", "CustomerRPC.crmCardConsume", false},
+        {"partner card, booked", "Pomerin卡", "CustomRPC.vrnCardConsume", true},
+        {"gift-card server, booked", "礼品卡", "withdrawal", true},
+    };
+    Tenant().SetDataSet("vrnCards", json::array({{{"card", "VRN-CARD-9"}, {"balance", 100}}}));
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        order.GetPaymentArray()->Clear();
+        model::TPayment &card = Pay(c.payBy, "L" + std::to_string(++number), 20);
+        card.PaymentBillNo = "NM001";
+        card.PaymentAcctNO = "123";
+        card.PaymentMemo = "VRN-CARD-9";
+        Store();
+        fakecenter::TenantFault lost{c.booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                              : fakecenter::TenantFault::Kind::Http502};
+        lost.AfterEffect = c.booked;
+        server.PlanFault(c.method, lost);
+        const std::size_t before = Calls(c.method);
+        prompt.Expect(PromptKind::Message);
+        EXPECT_FALSE(Run(false));
+        EXPECT_EQ(Calls(c.method), before + 1) << "sent once, never again unread";
+        EXPECT_THAT(prompt.Texts(PromptKind::Message).back(),
+                    ::testing::HasSubstr(core::Format("付款[%s]金额[20.00]扣款结果未知", card.PaymentNo)));
+        const std::vector<params::TOpenMoneyOp> open = params::OpenMoneyOps(journal);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].DocumentNum, card.PaymentNo);
+        EXPECT_EQ(open[0].Money, std::optional<double>(20));
+
+        // the after-commit service repeated after a restart sends nothing either
+        prompt.Expect(PromptKind::Message);
+        EXPECT_FALSE(Run(false, nullptr, true));
+        EXPECT_EQ(Calls(c.method), before + 1);
+        EXPECT_TRUE(prompt.AllAnswered());
+        for (const auto &file : journal.Files())
+            std::filesystem::remove(file);
+    }
+
+    // the member centre's gift card: its read-back that cannot answer leaves it open too
+    order.GetPaymentArray()->Clear();
+    model::TPayment &gift = Pay("礼品卡", "L9", 30);
+    gift.PaymentCustNum = 77;
+    gift.PaymentBillNo = "GC0001";
+    Tenant().SetDataSet("giftCards", json::array({{{"cardId", "77"}, {"balance", 80}}}));
+    Store();
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    server.PlanFault("CustomerRPC.saveGiftCardConsume", lost);
+    server.PlanFault("CustomerRPC.findGiftCardConsumes", {fakecenter::TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::Message);
+    EXPECT_FALSE(Run(false));
+    EXPECT_EQ(Calls("CustomerRPC.saveGiftCardConsume"), 1u);
+    EXPECT_DOUBLE_EQ(Tenant().DataSet("giftCards")[0]["balance"].get<double>(), 50) << "debited once";
+    // once the centre answers, the repeat reads it back and sends nothing
+    EXPECT_TRUE(Run(false, nullptr, true));
+    EXPECT_EQ(Calls("CustomerRPC.saveGiftCardConsume"), 1u);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "localdb/cards/LocalCardDepositService.h"
 #include "params/members/CoinWallet.h"
 #include "core/Format.h"
+#include "support/TempDir.h"
 
 #include <soci/soci.h>
 
@@ -57,7 +58,7 @@ protected:
                                           deposits->SaveCardChange(&change);
                                       },
                                       "MAC-01", clock,
-                                      [this](std::chrono::milliseconds d) { sleeps.push_back(d.count()); }};
+                                      [this](std::chrono::milliseconds d) { sleeps.push_back(d.count()); }, &journal};
         params::PostOrderCoinWallet(order, reverse, ports);
     }
     void WalletPayment(double money)
@@ -91,6 +92,8 @@ protected:
     model::TPosOrder order;
     int saveFailures = 0;
     std::vector<long> sleeps;
+    testsupport::TempDir programDir;
+    params::TMoneyJournal journal{programDir.Path()};
 };
 
 TEST_F(CoinWalletTest, ReverseSettlingPostsEachMovementWithTheOppositeSignOnce)
@@ -187,6 +190,43 @@ TEST_F(CoinWalletTest, AFailedPostIsRetriedAndKeptUnsentAndAFailedSaveNeverPosts
     EXPECT_EQ(log.Count("INFO", "开始第[2]次零钱包保存"), 1);
     EXPECT_THAT(sleeps, ElementsAre(500));
     EXPECT_DOUBLE_EQ(order.CardChangeBalance, 10.40);
+}
+
+//! A post whose reply is lost (booked or not) may have moved the wallet, and the centre has no
+//! read-back of a movement: it is never posted again; the movement stays in the journal under
+//! its bill number with its amount, and the login names it.
+TEST_F(CoinWalletTest, ALostReplyMovesTheWalletOnceAndTheMovementStaysNamed)
+{
+    for (const auto &[kind, booked] : std::vector<std::pair<TenantFault::Kind, bool>>{
+             {TenantFault::Kind::DropBeforeReply, true}, {TenantFault::Kind::Http502, false},
+             {TenantFault::Kind::CutBody, true}}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        for (const auto &file : journal.Files())
+            std::filesystem::remove(file);
+        const std::size_t posts = server.JournalOf("CustomerRPC.addCoinWalletDetail").size();
+        const std::size_t held = Details().size();
+        TenantFault fault{kind};
+        fault.AfterEffect = booked;
+        server.PlanFault("CustomerRPC.addCoinWalletDetail", fault);
+        order.OrderNo = "5-02" + std::to_string(posts);
+        order.OrderCardChange = 0.40;
+        Post(false);
+        EXPECT_EQ(server.JournalOf("CustomerRPC.addCoinWalletDetail").size(), posts + 1) << "posted once";
+        EXPECT_EQ(Details().size(), held + (booked ? 1u : 0u)) << "the wallet moved at most once";
+        const std::vector<params::TOpenMoneyOp> open = params::OpenMoneyOps(journal);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].DocumentNum, order.OrderNo + "-INCREASE");
+        EXPECT_EQ(open[0].Stage, params::TMoneyStage::Unknown);
+        EXPECT_EQ(open[0].Money, std::optional<double>(0.40));
+        EXPECT_NE(params::OpenMoneyOpsText(open).find("[零钱包]单号[" + order.OrderNo + "-INCREASE]金额[0.40]"),
+                  std::string::npos);
+    }
+    // a post the centre answered leaves nothing open
+    for (const auto &file : journal.Files())
+        std::filesystem::remove(file);
+    order.OrderNo = "5-0300";
+    Post(false);
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 } // namespace

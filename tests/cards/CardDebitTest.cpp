@@ -11,7 +11,10 @@
 #include "params/members/LuckyDraw.h"
 #include "services/rpc/CardJobs.h"
 #include "cards/iccard/PendingDepositWrites.h"
+#include "support/DeviceFakes.h"
 #include "support/SimulatedSmartCard.h"
+
+#include <fstream>
 
 namespace cardstest {
 namespace {
@@ -172,8 +175,10 @@ TEST_F(CardDebitTest, TheChecksRefuseOrPassInTheirOrder)
         model.SetInvoiceText(core::Format("%.0f", c.invoice));
         if (c.shown)
             prompt.ExpectMessage(c.shown);
+        testsupport::LogCapture log;
         EXPECT_EQ(model.CheckCardConsume(), c.shown == nullptr);
         EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_FALSE(log.Contains("6200000101")) << "the card's number is logged masked";
     }
     // a negative amount with an invoice is refused in the tip box
     const auto card = MakeCard(101, 35);
@@ -298,6 +303,55 @@ TEST_F(CardDebitTest, ThreeTimeoutsWithNothingBookedEndInCardFailUnderOneNumber)
     EXPECT_GT(StoredLine(order->OrderNo)->PaymentBalance, 0);
     // the booking is uncertain: the journal keeps it for the next start
     EXPECT_EQ(cards::CardDebitJournal(dir.Path()).Entries().size(), 1u);
+}
+
+//! A debit left open by a stopped till is an entry of the money journal: the login's one resolve
+//! reads it back and completes its line once; the files an older till kept in its own folder are
+//! adopted, and one that cannot be read is named with the journal's unreadable files.
+TEST_F(CardDebitTest, ADebitLeftOpenIsResolvedAndNamedByTheLoginsOneResolve)
+{
+    ServeCard(MakeCard(101, 100));
+    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+    Plan("CardRPC.consume", fakecenter::TenantFault::Kind::DropBeforeReply, true);
+    Plan("CardJsonRPC.readCardConsume", fakecenter::TenantFault::Kind::DropConnection, false, 2);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    const auto card = MakeCard(101, 100);
+    EXPECT_EQ(cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
+                                              order.get()),
+              cards::kCardFail);
+    EXPECT_EQ(Ledger().Count("consume"), 1u) << "booked, its reply and read-backs lost";
+    const params::TMoneyJournal &journal = debitJournal.Journal();
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Stage, params::TMoneyStage::InFlight);
+
+    // an older till's folder: one readable file, one cut
+    const std::string line = Line(*order).PaymentNo;
+    debitJournal.Remove(line);
+    std::filesystem::create_directories(dir.Path() / "CardDebitJournal");
+    {
+        std::ofstream old(dir.Path() / "CardDebitJournal" / (line + ".debit"));
+        old << nlohmann::json{{"bookCode", "1001"}, {"orderNo", order->OrderNo}, {"paymentNo", line},
+                              {"cardUserNum", 101}, {"medium", cards::kMediumMagnetic}, {"money", 30},
+                              {"consumeFid", ""}, {"shiftNum", Line(*order).ShiftTableNum},
+                              {"bizDay", Line(*order).ShiftTableBizday}}
+                   .dump();
+        std::ofstream cut(dir.Path() / "CardDebitJournal" / "P-cut.debit");
+        cut << "{\"paymentNo\":";
+    }
+    debitJournal.AdoptOldFiles();
+    params::RegisterMoneyResolver(cards::kCardDebitJournalKind,
+                                   [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                       return cards::ResolveCardDebitEntry(Parts(), entry, j);
+                                   });
+    prompt.Expect(PromptKind::LongMessage);
+    const params::TMoneySummary summary = params::ResolveAllMoneyRoads(journal, &prompt);
+    params::UnregisterMoneyResolver(cards::kCardDebitJournalKind);
+    EXPECT_EQ(summary.Done, 1);
+    EXPECT_EQ(summary.Bad, 1) << "the cut file is named, never lost in silence";
+    EXPECT_DOUBLE_EQ(StoredLine(order->OrderNo)->PaymentBalance, 0) << "completed from the centre's booking";
+    EXPECT_EQ(Ledger().Count("consume"), 1u) << "never debited twice";
+    EXPECT_TRUE(debitJournal.Entries().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 //! The tenants whose time-out once counted as a plain failure: an unknown debit is never one,

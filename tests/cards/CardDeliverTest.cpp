@@ -658,6 +658,34 @@ TEST_P(DeliverLostDepositTest, IsReadBackBookedOnceAndShown)
 
 INSTANTIATE_TEST_SUITE_P(FaultTable, DeliverLostDepositTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
 
+//! The till's wiring hands the issue screen the deposit screen's parts as they are before the
+//! deposit screen completes them (no clock, sleeper or drawer of their own): the first deposit
+//! still runs through the whole deposit and its journal.
+TEST_F(DeliverDepositTest, AFirstDepositFromTheTillsUncompletedPartsIsBookedOnce)
+{
+    Deliverable();
+    ServeInitialised(321, cards::kMediumMagnetic);
+    electronicText = "6200000321";
+    electronicKind = 2;
+    fill = [](cards::CardDeliverModel &screen) {
+        screen.UserName = "李四";
+        screen.Phone = "13900001111";
+        screen.SetPaymentText("100");
+        screen.Deliver();
+    };
+    cards::CardDeliverParts parts = Parts();
+    parts.Deposit.Clock = nullptr;
+    parts.Deposit.Sleeper = nullptr;
+    parts.Deposit.Drawer = nullptr;
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[100.00]！");
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, parts), 1);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
+    EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), 321), 100);
+    EXPECT_EQ(Deposits(), 1);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(DeliverDepositTest, ACentreNeverReachedLeavesTheDepositPendingAndTheCardIssued)
 {
     Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::Http502, false, 3);
@@ -1184,7 +1212,7 @@ TEST_F(DeliverOnlineTest, APayCodeCancelledLeavesTheCardIssuedWithoutItsDeposit)
 TEST_F(DeliverOnlineTest, APaymentNeverConfirmedIsKeptPendingAndClosesTheScreen)
 {
     payments.answerAt = -1;
-    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
+    prompt.ExpectConfirm("支付单[A100107240610020001]金额[50.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
     prompt.ExpectMessage("[6200000321]发卡成功，卡内余额[0.00]！");
     EXPECT_EQ(IssueOnline(), 2);
     EXPECT_EQ(closedBy, 2) << "outcome 18 cancels the screen";

@@ -53,6 +53,10 @@
 namespace cardstest {
 namespace {
 
+//! The question of an online payment never learnt: its pay number and amount first.
+constexpr const char *kUnknownQuestion =
+    "支付单[A100107240610020001]金额[50.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！";
+
 class RecordingDrawer final : public cards::ICardDrawer
 {
 public:
@@ -560,7 +564,8 @@ TEST_P(PartnerCodeTest, TheNumberedDepositIsCreditedOnlyWhenThePartnersCodeDialo
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_payment_type_name = '触联支付宝'"),
               c.credited ? 1 : 0);
     EXPECT_EQ(drawer.Opens, 0);
-    EXPECT_TRUE(journal.Files().empty());
+    // a partner's payment never learnt stays open under the deposit's number
+    EXPECT_EQ(journal.Files().size(), c.outcome == params::TerminalOutcome::Unknown ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -571,6 +576,106 @@ INSTANTIATE_TEST_SUITE_P(
         PartnerCodeCase{"Unknown", "50", params::TerminalOutcome::Unknown,
                         "触联微信支付交易结果未知，请先核实该笔交易，确认未支付后再存款！", true, false}),
     [](const testing::TestParamInfo<PartnerCodeCase> &param) { return std::string(param.param.name); });
+
+//! The till stops (power cut, process killed) inside a payment call: nothing of the screen runs
+//! after it, the journal's files stay as the stop left them.
+struct TillStopped
+{};
+
+//! A channel that stops the till inside its call, after the card may have been charged.
+class StoppingChannels final : public cards::ICardPaymentChannels
+{
+public:
+    params::TerminalOutcome PayAmountByBankTerminal(const std::string &, int, const std::string &, const std::string &,
+                                                    const std::string &, double, std::string &, std::string &) override
+    {
+        throw TillStopped{};
+    }
+    params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
+                                                         std::string &, std::string &) override
+    {
+        throw TillStopped{};
+    }
+    params::TerminalOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
+                                                       const std::string &, double, std::string &,
+                                                       std::string &) override
+    {
+        throw TillStopped{};
+    }
+    params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &) override { throw TillStopped{}; }
+    bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &) override { throw TillStopped{}; }
+};
+
+struct StoppedPaymentCase
+{
+    const char *name;
+    const char *type;
+    const char *terminalType; //!< the bank-card setting's terminal
+    services::EHeld readBack;  //!< what the payment's read-back after the restart finds
+};
+
+class StoppedPaymentTest : public CardDepositFlowTest, public testing::WithParamInterface<StoppedPaymentCase>
+{};
+
+//! The deposit's entry is in flight before the channel's first byte: after the restart the
+//! payment is read back under the till's number; held, the deposit is completed once; proven not
+//! held, it is closed; unknown, it stays open and the login names it with its amount.
+TEST_P(StoppedPaymentTest, IsReadBackAtTheNextLoginAndCompletedOnlyWhenHeld)
+{
+    const StoppedPaymentCase &c = GetParam();
+    PutTenders({c.type});
+    paymentType = c.type;
+    StoppingChannels channels;
+    cards::CardDepositParts parts = DepositParts();
+    parts.Channels = &channels;
+    parts.MisAllinPayEnabled = true;
+    parts.MisAllinPayType = c.terminalType;
+    EXPECT_THROW(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), TillStopped);
+    ASSERT_EQ(journal.Files().size(), 1u);
+    const params::TMoneyEntry left = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_EQ(left.Stage, params::TMoneyStage::InFlight) << "marked before the call went out";
+    EXPECT_EQ(left.PaymentRef, left.DocumentNum) << "the channel is called under the deposit's number";
+
+    // the next login
+    std::vector<std::string> asked;
+    params::TCardOpServices resolving;
+    resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+    resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+        return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+    };
+    resolving.ReadBackPayment = [&](const params::TMoneyEntry &entry, std::string &) {
+        asked.push_back(entry.Peer + "|" + entry.PaymentRef);
+        return c.readBack;
+    };
+    params::RegisterCardOpResolvers(resolving);
+    const bool open = c.readBack == services::EHeld::CannotTell;
+    if (open)
+        prompt.Expect(PromptKind::LongMessage);
+    const params::TMoneySummary summary = params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_EQ(asked.size(), 1u) << "the payment is read back before anything is booked";
+    EXPECT_DOUBLE_EQ(Centre(), c.readBack == services::EHeld::Held ? 150 : 100);
+    EXPECT_EQ(LocalDeposits(), c.readBack == services::EHeld::Held ? 1 : 0);
+    EXPECT_EQ(journal.Files().size(), open ? 1u : 0u);
+    EXPECT_EQ(summary.Pending, open ? 1 : 0);
+    if (open) {
+        const std::vector<std::string> told = prompt.Texts(PromptKind::LongMessage);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("[卡存款]单号[" + left.DocumentNum + "]会员[101]金额[50.00]"), std::string::npos)
+            << told[0];
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, StoppedPaymentTest,
+    testing::Values(StoppedPaymentCase{"BankTerminalHeld", "银联卡", "中国银联", services::EHeld::Held},
+                    StoppedPaymentCase{"BankTerminalNotHeld", "银联卡", "中国银联", services::EHeld::NotHeld},
+                    StoppedPaymentCase{"BankTerminalUnknown", "银联卡", "中国银联", services::EHeld::CannotTell},
+                    StoppedPaymentCase{"ChulianTerminalHeld", "触联预付卡支付", "触联天下", services::EHeld::Held},
+                    StoppedPaymentCase{"PartnerCodeHeld", "触联微信支付", "触联天下", services::EHeld::Held},
+                    StoppedPaymentCase{"PartnerCodeUnknown", "触联微信支付", "触联天下", services::EHeld::CannotTell},
+                    StoppedPaymentCase{"RuralTerminalHeld", "农信支付宝", "浙江农信", services::EHeld::Held}),
+    [](const testing::TestParamInfo<StoppedPaymentCase> &param) { return std::string(param.param.name); });
 
 struct RuralOnlineCase
 {
@@ -785,7 +890,7 @@ TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
     payments.appeal.Channel = "数字人民币（工行）";
     payments.appeal.TransactionNo = "TX-A";
     if (c.cashierOk)
-        prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(*c.cashierOk);
+        prompt.ExpectConfirm(kUnknownQuestion).Answer(*c.cashierOk);
     if (c.shown && std::string(c.shown).rfind("[调整", 0) == 0)
         prompt.ExpectMessage(c.shown);
     else if (c.shown)
@@ -807,13 +912,22 @@ TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
                          " AND deposit_payment_type_name = '数字人民币'"),
                   1);
     }
-    EXPECT_TRUE(journal.Files().empty());
+    // a payment that may be taken stays open under its number; a proven outcome leaves nothing
+    const bool mayBeTaken = !c.credited && c.cashierOk.has_value();
+    ASSERT_EQ(journal.Files().size(), mayBeTaken ? 1u : 0u);
+    if (mayBeTaken) {
+        const params::TMoneyEntry open = params::TMoneyJournal::Read(journal.Files().front());
+        EXPECT_EQ(open.Stage, params::TMoneyStage::Unknown);
+        EXPECT_EQ(open.PaymentRef, "A100107240610020001");
+        EXPECT_EQ(open.DocumentNum, "A100107240610020001");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, OnlineAppealTest,
     testing::Values(
-        AppealCase{"NeverAnsweredAppealRefuses", -1, "", true, "订单未支付", false, "[调整已收款失败]原因：订单未支付"},
+        AppealCase{"NeverAnsweredAppealRefuses", -1, "", true, "订单未支付", false,
+                   "[调整已收款失败]支付单[A100107240610020001]金额[50.00]支付结果未知，系统将按此单号继续核实，请勿重复收款！"},
         AppealCase{"NeverAnsweredAppealConfirms", -1, "", true, "", true, nullptr},
         AppealCase{"UnknownAnswerCashierCannotTell", 5, "Read timed out.", false, "", false, nullptr},
         // the words never decide: a lost reply worded like a refusal is still asked about, and
@@ -826,10 +940,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(OnlineDepositTest, AnAnswerAfterTheWaitLeavesTheDepositToTheJournalOnly)
 {
-    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
+    prompt.ExpectConfirm(kUnknownQuestion).Answer(false);
     EXPECT_EQ(OpenOnline(), 2);
     EXPECT_EQ(TmpDeposits(), 1);
-    EXPECT_TRUE(journal.Files().empty());
+    ASSERT_EQ(journal.Files().size(), 1u) << "open under its number while the payment is unknown";
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Stage, params::TMoneyStage::Unknown);
     payments.answer.Paid = true;
     payments.answer.TransactionNo = "TX-LATE";
     payments.Answer();

@@ -206,7 +206,9 @@ TEST_F(CardInitStepsTest, ATimedOutLocalSaveIsReadBackByItsNumberNeverReversed)
     const std::vector<Case> cases = {
         {"lost before the row", false, "Read timed out", true, 1},
         {"row stored", true, "操作超时", true, 1},
-        {"another error", false, "磁盘已满", false, 0},
+        // the failure's words never decide: any failure is read back before the save again
+        {"another error, the row stored", true, "磁盘已满", true, 1},
+        {"another error, no row", false, "磁盘已满", true, 1},
     };
     std::uint32_t serial = 0x600;
     for (const Case &c : cases) {

@@ -336,7 +336,7 @@ TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaym
     parts.StoreLocally = [&](const model::TReplaceCard &r) { payNos.push_back(r.ReplaceCardPayNo); };
     payments.appeal.Channel = "支付宝";
     prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
-    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(true);
+    prompt.ExpectConfirm("支付单[BH1]金额[10.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(true);
     prompt.ExpectMessage("换卡成功，新卡卡号N900，卡内余额30.00，卡内积分8.00，原卡号P79作废！");
     EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::Replaced);
     EXPECT_EQ(waited, kOnlineFeeCountdownSeconds + kOnlineFeeExtraSeconds);
@@ -346,6 +346,64 @@ TEST_F(CardReplaceTest, AnOnlineFeeSilentForTheWholeWaitIsAskedAndAConfirmedPaym
     EXPECT_EQ(payNos, std::vector<std::string>{"BH1"}) << "the till's copy keeps the payment's number";
     ASSERT_EQ(receipts.size(), 1u);
     EXPECT_TRUE(journal.Files().empty());
+}
+
+//! A fee whose payment was never learnt (the wait ran out, the cashier could not confirm) keeps
+//! its entry open under the replacement's and the payment's numbers; the resolver reads the
+//! payment back and completes the replacement once when it is held.
+TEST_F(CardReplaceTest, AnOnlineFeeNeverLearntStaysOpenUnderItsNumbersUntilItsPaymentIsReadBack)
+{
+    const auto card = LostCard(79, "磁条卡");
+    typed = "N900";
+    cardstest::ScriptedOnlinePayments payments;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+    CardReplaceParts parts = Parts(false);
+    parts.OnlinePayments = &payments;
+    parts.Scheduler = &scheduler;
+    parts.Dispatcher = &dispatcher;
+    parts.RunUntil = [&](const std::function<bool()> &done) {
+        (void)cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+    };
+    parts.BuildPayOrder = [](const model::TReplaceCard &r, const std::string &, const std::string &) {
+        auto order = std::make_unique<model::TPosOrder>();
+        order->OrderNo = "B" + r.ReplaceCardFid;
+        return order;
+    };
+    prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
+    prompt.ExpectConfirm("支付单[BH1]金额[10.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
+    EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::PaymentFailed);
+    EXPECT_EQ(CentralReplacements(79), 0u);
+    ASSERT_EQ(journal.Files().size(), 1u) << "the fee may be taken: never forgotten";
+    params::TMoneyEntry left = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_EQ(left.Stage, params::TMoneyStage::Unknown);
+    EXPECT_EQ(left.DocumentNum, "H1");
+    EXPECT_EQ(left.PaymentRef, "BH1");
+    EXPECT_EQ(left.Amount, std::optional<double>(10));
+
+    // the card's next replacement takes no money while the first one's fee is not known
+    params::TCardOpServices unknownFee;
+    unknownFee.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    params::RegisterMoneyResolver(params::cardop::kReplace, params::CardReplaceResolver(unknownFee));
+    prompt.Expect(PromptKind::SystemBox, "此卡上一笔换卡[H1]金额[10.00]支付结果仍未确认，核实前不能再次换卡！");
+    EXPECT_EQ(RunCardReplace(Request(*card, 5, 10, "线上结算"), parts), TReplaceOutcome::Refused);
+    params::UnregisterMoneyResolver(params::cardop::kReplace);
+    EXPECT_EQ(payments.starts.size(), 1u) << "no second payment";
+    EXPECT_EQ(journal.Files().size(), 1u);
+
+    for (const services::EHeld found : {services::EHeld::CannotTell, services::EHeld::Held}) {
+        params::TCardOpServices services;
+        services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+        services.ReadBackPayment = [&](const params::TMoneyEntry &entry, std::string &) {
+            EXPECT_EQ(entry.PaymentRef, "BH1");
+            return found;
+        };
+        const params::TMoneyResolution resolved = params::CardReplaceResolver(services)(left, journal);
+        EXPECT_EQ(resolved, found == services::EHeld::Held ? params::TMoneyResolution::Done
+                                                           : params::TMoneyResolution::Pending);
+        EXPECT_EQ(CentralReplacements(79), found == services::EHeld::Held ? 1u : 0u) << "replaced once, when paid";
+    }
+    EXPECT_EQ(CentralPrinted(79), "N900");
 }
 
 // --- the paid reissue of a physical card --------------------------------------------------------

@@ -454,6 +454,8 @@ TEST_F(OrderCardDebitsTest, ARefundOrdersCardLineIsTriedFourTimesThenKeptOrAntiS
         {"kept for the supplementary debit", {}, true, false, true, 2, false},
         {"kept as the money went back online", {}, false, true, true, 2, false},
         {"anti-settled", {}, false, false, false, 1, true},
+        // a debit that may be booked is never tried again unread nor anti-settled
+        {"timed out: kept for its read-back", {-1}, false, false, true, 2, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);

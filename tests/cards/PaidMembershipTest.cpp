@@ -373,6 +373,42 @@ TEST_F(PaidMembershipTest, APaidOnlinePurchaseWhoseBookingFailsStaysPendingAndIs
     EXPECT_EQ(customerScreen.Calls, (std::vector<std::string>{"empty order", "pay prompt hidden"}));
 }
 
+//! The fee's payment never learnt (the wait ran out, the cashier could not confirm): the
+//! purchase was journalled before the payment and stays open under its numbers; the resolver
+//! reads the payment back and books the purchase once only when it is held.
+TEST_F(PaidMembershipTest, AnOnlineFeeNeverLearntStaysOpenUntilItsPaymentIsReadBack)
+{
+    payments.answerAt = -1;
+    auto screen = Screen(500, nullptr, "线上结算");
+    prompt.Expect(PromptKind::Confirm).Answer(false);
+    EXPECT_EQ(screen->Deliver(), cards::PaidMembershipModel::Outcome::Cancel);
+    ASSERT_EQ(payments.starts.size(), 1u);
+    EXPECT_EQ(Purchases(), 0u);
+    const std::vector<std::string> asked = prompt.Texts(PromptKind::Confirm);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_THAT(asked[0], ::testing::HasSubstr("金额[99.00]")) << asked[0]; // the period's price
+    ASSERT_EQ(cardJournal.Files().size(), 1u) << "the fee may be taken: never forgotten";
+    params::TMoneyEntry left = params::TMoneyJournal::Read(cardJournal.Files()[0]);
+    EXPECT_EQ(left.Stage, params::TMoneyStage::Unknown);
+    EXPECT_FALSE(left.PaymentRef.empty());
+    EXPECT_NE(asked[0].find("支付单[" + left.PaymentRef + "]"), std::string::npos) << "the question names the payment";
+
+    auto centre = services::rpc::CoMemberRpcService::Create(callers);
+    const auto save = [this](const model::TVipCardUserLog &entryLog) {
+        (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&entryLog);
+    };
+    for (const services::EHeld found : {services::EHeld::CannotTell, services::EHeld::Held}) {
+        const auto readBack = [&](const params::TMoneyEntry &entry, std::string &) {
+            EXPECT_EQ(entry.PaymentRef, left.PaymentRef);
+            return found;
+        };
+        EXPECT_EQ(cards::ResolvePaidMemberEntry(left, cardJournal, *centre, save, readBack),
+                  found == services::EHeld::Held ? params::TMoneyResolution::Done : params::TMoneyResolution::Pending);
+        EXPECT_EQ(Purchases(), found == services::EHeld::Held ? 1u : 0u) << "booked once, when paid";
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(PaidMembershipTest, TheJournalBooksAPurchaseAClosedScreenLeftOnce)
 {
     Fail("CustomerRPC.purchase", "会员中心繁忙", false, 3);

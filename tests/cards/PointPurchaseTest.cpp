@@ -395,6 +395,7 @@ TEST_F(PointPurchaseTest, AnOnlinePaymentIsSavedOnlyWhenPaidOrConfirmedAfterItsA
     dialog.WritePayAdjustLog = [&](const std::string &memo, const std::string &orderNo, double money) {
         adjusted.push_back(memo + "|" + orderNo + "|" + core::FormatFloat("0.00", money));
     };
+    int purchases = 0;
     for (const OnlineCase &c : cases) {
         SCOPED_TRACE(c.name);
         payments.giveCode = c.giveCode;
@@ -407,10 +408,13 @@ TEST_F(PointPurchaseTest, AnOnlinePaymentIsSavedOnlyWhenPaidOrConfirmedAfterItsA
         payments.appeal.Error = c.appealError;
         if (std::string(c.message) == "余额不足")
             prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
+        // the question and what the cashier is told of a payment never learnt carry its number
+        // and amount, never the channel's words
+        const std::string payment = core::Format("支付单[OI%dH]金额[5.00]", ++purchases);
         if (std::string(c.message) == "交易超时")
-            prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(c.confirm);
+            prompt.ExpectConfirm(payment + "支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(c.confirm);
         if (*c.appealError)
-            prompt.ExpectMessage(std::string("[调整已收款失败]原因：") + c.appealError);
+            prompt.ExpectMessage("[调整已收款失败]" + payment + "支付结果未知，系统将按此单号继续核实，请勿重复收款！");
         const auto owned = Record();
         PointPurchaseModel model(*owned, *goods, 500, till, ports, dialog);
         model.SelectPayment(2);

@@ -602,7 +602,7 @@ TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)
     unknown.SelectTender(1);
     payments.answerAt = -1;
     prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
-    prompt.ExpectConfirm("支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
+    prompt.ExpectConfirm("支付单[B3Y]金额[5.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
     EXPECT_EQ(unknown.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel);
     ASSERT_EQ(JournalFiles(), 1u);
     EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Stage, params::TMoneyStage::Numbered);

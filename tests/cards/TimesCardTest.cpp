@@ -24,6 +24,8 @@
 #include "params/money/MoneyJournal.h"
 #include "support/DeviceFakes.h"
 
+#include "support/TempDir.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -554,7 +556,11 @@ protected:
         parts.Session = &state;
         parts.Member = member.get();
         parts.NextLogNumber = [this] { return "VL" + std::to_string(++numbers); };
-        parts.PayOnline = [this](const model::TVipCardUserLog &bill) {
+        parts.PayOnline = [this](const model::TVipCardUserLog &bill,
+                                 const std::function<void(const std::string &payNo)> &calling) {
+            calling("PAY00001234");
+            if (onCalling)
+                onCalling();
             ++payments;
             paidBills.push_back(bill.VipCardUserLogFid);
             const double money = bill.VipCardUserMoney;
@@ -563,6 +569,8 @@ protected:
             result.PayNo = "PAY00001234";
             result.Received = money;
             result.Error = payOnline ? "" : "余额不足";
+            result.Unknown = payUnknown;
+            result.Paid = payOnline && !payUnknown;
             return result;
         };
         parts.SaveLog = [this](const model::TVipCardUserLog &saved) { logs.push_back(model::CloneOf(saved)); };
@@ -599,6 +607,10 @@ protected:
     int numbers = 0;
     int payments = 0;
     bool payOnline = true;
+    //! The payment's outcome is never learnt.
+    bool payUnknown = false;
+    //! Runs inside the payment, once the journal marked it.
+    std::function<void()> onCalling;
     std::vector<std::string> paidBills;
     std::vector<std::unique_ptr<model::TVipCardUserLog>> logs;
 };
@@ -705,6 +717,42 @@ TEST_F(TimesCardPurchaseTest, APaidSaleWhoseBookingFailsKeepsItsReservationAndIs
     EXPECT_FALSE(unpaid.Deliver(cancel));
     EXPECT_TRUE(cancel) << "an unpaid sale closes the screen";
     EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "the unpaid reservation given back";
+}
+
+//! A cash sale booked at the centre whose reply is lost, for a member whose cards the centre
+//! does not list by the phone: the second F2 sends the sale again under its bill number, and the
+//! centre's duplicate-number answer is the proof that the first send was booked: the sale is
+//! completed with the till's log, never taken for a refusal, never booked twice.
+TEST_F(TimesCardPurchaseTest, ADuplicateBillNumberAnswerProvesTheLostSaleWasBooked)
+{
+    testsupport::TempDir folder;
+    params::TMoneyJournal saleJournal{folder.Path()};
+    cards::TimesCardPurchaseParts parts = Parts();
+    parts.Journal = &saleJournal;
+    auto customer = std::make_unique<model::TCustomerDTO>();
+    customer->CustomerId = 1;
+    customer->Phone = "13800000001";
+    cards::TimesCardPurchaseModel screen(std::move(parts), std::move(customer));
+    screen.Show();
+    Choose(screen, "现金");
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    server->PlanFault("CustomerRPC.purchaseExchangeCard", lost);
+    bool cancel = false;
+    prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+    EXPECT_FALSE(screen.Deliver(cancel));
+    EXPECT_TRUE(screen.PendingBooking());
+    EXPECT_EQ(Sales(), 1u);
+
+    prompt.ExpectMessage("次卡类型[洗车卡]购买成功！");
+    ASSERT_TRUE(screen.Deliver(cancel));
+    EXPECT_EQ(Calls("CustomerRPC.purchaseExchangeCard"), 2u) << "sent again under the same bill number";
+    EXPECT_EQ(Sales(), 1u) << "booked once";
+    ASSERT_EQ(logs.size(), 1u) << "the till's log of the sale written";
+    EXPECT_EQ(logs[0]->VipCardUserLogFid, "VL1");
+    EXPECT_TRUE(saleJournal.Files().empty());
+    EXPECT_FALSE(screen.PendingBooking());
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 //! The sales paid online over the card journal of the test folder and the till's own log

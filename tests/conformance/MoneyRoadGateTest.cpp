@@ -26,9 +26,11 @@ namespace {
 //! resolve; a row that covers one takes it off this list.
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
-    "consume", "deposit", "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
+    "consume", "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
     "pointExchange", "pointPurchase", "pointToDeposit", "prizeExchange", "prizeRefund", "renewal", "replace",
     "reverseDeposit", "timesCard", "unConsumePoint",
+    // the change wallet and the gift, farm and partner cards after the commit
+    "coinWallet", "cardSystemPayment",
     // the roads with a store of their own
     "allinpay", "refunds", "reversals", "settlement",
 };

@@ -206,8 +206,13 @@ protected:
             remotePaths.push_back(m.PosMachinePath);
         };
         env.IssuePosMachineSequence = [this](const model::TPosMachine &) { return issued; };
+        if (settleOpenDebits)
+            env.SettleOpenCardDebits = settleOpenDebits;
         return env;
     }
+
+    //! The login's read-back of the card debits left open; null: none.
+    std::function<std::string()> settleOpenDebits;
 
     std::unique_ptr<TLoginModel> Shown()
     {

@@ -583,6 +583,32 @@ TEST_F(LoginModelTest, ASuccessfulLoginFillsTheContextAndReReadsCentreUsers)
         EXPECT_EQ(shown.rfind("当前班次存在未扣款记录，请及时扣款！\r\n单据号[O1]会员卡号[C9]", 0), 0u)
             << shown;
     }
+    {
+        SCOPED_TRACE("a debit the centre booked before the till stopped is read back before the notice");
+        std::vector<std::string> order;
+        settleOpenDebits = [&] {
+            order.push_back("read back");
+            // the read-back found the booking: the line is completed
+            Exec("UPDATE payment SET payment_paid = 5, payment_balance = 0 WHERE payment_no = 'P1'");
+            return std::string();
+        };
+        auto model = Shown();
+        Attempt(*model, "c6", "Abc");
+        EXPECT_EQ(model->Result, LoginResult::Ok);
+        EXPECT_EQ(order, std::vector<std::string>{"read back"});
+        EXPECT_TRUE(prompt.AllAnswered()) << "no unpaid line is told of a debit that was booked";
+    }
+    {
+        SCOPED_TRACE("a debit still unknown is told as unknown with the unpaid lines");
+        Exec("UPDATE payment SET payment_paid = 0, payment_balance = 5 WHERE payment_no = 'P1'");
+        settleOpenDebits = [] { return std::string("以下1笔卡操作结果尚未确认，系统将自动核实，请勿重复操作：\n[储值卡扣款]单号[P1]会员[9]金额[5.00]"); };
+        auto model = Shown();
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        Attempt(*model, "c6", "Abc");
+        const std::string shown = prompt.Shown().back().text;
+        EXPECT_NE(shown.find("[储值卡扣款]单号[P1]会员[9]金额[5.00]"), std::string::npos) << shown;
+        settleOpenDebits = nullptr;
+    }
     const std::string log = LogText();
     EXPECT_NE(log.find("查询用户错误：user centre offline"), std::string::npos);
     EXPECT_EQ(log.find("Pw9"), std::string::npos);

@@ -5,6 +5,8 @@
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
 #include "services/posorder.h"
+#include "model/runtime/CloneOf.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/CardSystemRpc.h"
 
 #include <cmath>
@@ -42,27 +44,52 @@ public:
         , m_ctx(ctx)
     {}
 
-    //! False when the payment was given up.
+    //! False when the payment was given up, or its outcome is unknown (then it stays in the
+    //! journal under its number and is never sent again unread).
     bool Run()
     {
-        if (m_ctx.Recovery && AlreadyDone())
+        if (m_ctx.Recovery && AlreadyDone()) {
+            // what an earlier call left open is settled by it
+            m_entry.Kind = kCardSystemPaymentJournalKind;
+            m_entry.DocumentNum = Sent(m_payment.PaymentNo);
+            CloseEntry();
             return true;
+        }
+        if (const std::optional<bool> settled = EarlierUnknown())
+            return *settled;
+        if (!OpenEntry())
+            return false;
         std::string failure;
         for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+            services::TPeerOutcome outcome;
             try {
                 Call();
                 Finish();
+                CloseEntry();
                 return true;
             } catch (const std::exception &e) {
                 failure = e.what();
+                outcome = services::TPeerOutcome::OfFailure(e);
             }
             core::LogError(Text(true) + failure);
-            if (m_kind == CardKind::MemberGift && HeldByCentre())
+            // a card system that may have moved the money is asked under the till's number before
+            // anything is sent again; one without a read-back is never sent again after it
+            const services::EHeld held =
+                m_kind == CardKind::MemberGift ? services::ReadBack([&] { return HeldAtCentre(); })
+                                               : services::EHeld::CannotTell;
+            if (held == services::EHeld::Held) {
+                CloseEntry();
                 return true;
+            }
+            if (outcome.IsUnknown() && held == services::EHeld::CannotTell) {
+                LeaveUnknown(failure);
+                return false;
+            }
             if (attempt < kAttempts)
                 m_ctx.Prompt.systemBox("提示", Text(false) + "，点击确定后系统再次尝试扣款！\r\n" + failure,
                                        core::SystemIcon::Error);
         }
+        CloseEntry();
         GiveUp(failure);
         return false;
     }
@@ -203,28 +230,99 @@ private:
         }
     }
 
-    //! After a failed member-centre call: whether the centre holds the payment after all.
-    bool HeldByCentre()
+    //! Whether the member centre holds the payment under its numbers: nullopt when its answer
+    //! says nothing; raises when the read fails.
+    std::optional<bool> HeldAtCentre()
     {
+        const std::optional<int> held =
+            m_ctx.Cards.FindGiftCardConsumes(m_order.SystemBookCode, Sent(m_payment.PaymentNo), Sent(m_order.OrderNo));
+        if (!held)
+            return std::nullopt;
+        if (*held > 0)
+            core::LogInfo(core::Format("礼品卡[%s]付款[%s]已在会员中心记录，不再扣款", core::MaskPaymentCode(Card()),
+                                       m_payment.PaymentNo));
+        return *held > 0;
+    }
+
+    //! An earlier call of this payment whose outcome was never learnt: read back where the
+    //! card system can be asked (held: done; proven not held: nullopt, it may go out again);
+    //! otherwise false, the cashier told again, and nothing sent.
+    std::optional<bool> EarlierUnknown()
+    {
+        if (!m_ctx.Journal)
+            return std::nullopt;
+        params::TMoneyEntry earlier;
         try {
-            const std::optional<int> held = m_ctx.Cards.FindGiftCardConsumes(m_order.SystemBookCode,
-                                                                              Sent(m_payment.PaymentNo),
-                                                                              Sent(m_order.OrderNo));
-            if (held && *held > 0) {
-                core::LogInfo(core::Format("礼品卡[%s]付款[%s]已在会员中心记录，不再扣款",
-                                           core::MaskPaymentCode(Card()), m_payment.PaymentNo));
-                return true;
-            }
-        } catch (const std::exception &e) {
-            core::LogError(core::Format("礼品卡付款[%s]查询失败%s", m_payment.PaymentNo, e.what()));
+            earlier = params::TMoneyJournal::Read(m_ctx.Journal->FileOf(kCardSystemPaymentJournalKind,
+                                                                        Sent(m_payment.PaymentNo)));
+        } catch (const std::exception &) {
+            return std::nullopt; // none (an unreadable one is moved and named by the login)
         }
+        if (!params::MayHaveMoved(earlier.Stage))
+            return std::nullopt;
+        m_entry = std::move(earlier);
+        const services::EHeld held = m_kind == CardKind::MemberGift ? services::ReadBack([&] { return HeldAtCentre(); })
+                                                                    : services::EHeld::CannotTell;
+        if (held == services::EHeld::Held) {
+            CloseEntry();
+            return true;
+        }
+        if (held == services::EHeld::NotHeld)
+            return std::nullopt;
+        LeaveUnknown(m_entry.LastError);
         return false;
+    }
+
+    //! The payment's entry, in flight under its number before the first call; false (and the
+    //! cashier told) when the journal cannot keep it: nothing goes out then.
+    bool OpenEntry()
+    {
+        if (!m_ctx.Journal)
+            return true;
+        m_entry.Kind = kCardSystemPaymentJournalKind;
+        m_entry.DocumentNum = Sent(m_payment.PaymentNo);
+        m_entry.Peer = Label();
+        m_entry.Amount = m_payment.PaymentMoney;
+        m_entry.Stage = params::TMoneyStage::InFlight;
+        m_entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ctx.Clock.Now());
+        m_entry.Records.clear();
+        m_entry.Records.push_back(model::CloneOf(m_payment));
+        try {
+            m_ctx.Journal->Write(m_entry);
+            return true;
+        } catch (const std::exception &e) {
+            core::LogError(std::string("卡付款日志写入失败：") + e.what());
+            GiveUp(e.what());
+            return false;
+        }
+    }
+    void CloseEntry()
+    {
+        if (m_ctx.Journal)
+            m_ctx.Journal->Remove(m_entry);
+    }
+    //! The outcome was never learnt: the entry stays, and the cashier is told not to debit again.
+    void LeaveUnknown(const std::string &failure)
+    {
+        if (m_ctx.Journal) {
+            m_entry.Stage = params::TMoneyStage::Unknown;
+            m_entry.LastError = failure;
+            try {
+                m_ctx.Journal->Write(m_entry);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("卡付款日志写入失败：") + e.what());
+            }
+        }
+        m_ctx.Prompt.message(core::Format("%s[%s]付款[%s]金额[%.2f]%s结果未知，系统将按此单号核实，请勿重复扣款！", Label(),
+                                          Card(), m_entry.DocumentNum.empty() ? Sent(m_payment.PaymentNo) : m_entry.DocumentNum,
+                                          m_payment.PaymentMoney, Debits() ? "扣款" : "撤销扣款"),
+                             false);
     }
 
     bool AlreadyDone()
     {
         if (m_kind == CardKind::MemberGift)
-            return HeldByCentre();
+            return services::ReadBack([&] { return HeldAtCentre(); }) == services::EHeld::Held;
         // Stored as paid by the attempt before the restart.
         return !m_reverse && (m_kind == CardKind::Farm || m_kind == CardKind::Partner)
                && m_payment.PaymentMoney > 0.001 && std::abs(m_payment.PaymentPaid - m_payment.PaymentMoney) < 0.001;
@@ -247,6 +345,7 @@ private:
     bool m_reverse;
     CardDebitContext &m_ctx;
     double m_partnerBalance = 0;
+    params::TMoneyEntry m_entry;
 };
 
 } // namespace

@@ -2,10 +2,13 @@
 // held outside the till: the member centre's gift cards, the gift-card server's cards, the
 // farm-market cards and the partner chain's cards; and their credit back when a paid order is
 // reversed. Each payment gets a fixed number of attempts with the cashier's OK between them;
-// a payment given up stays undebited and the cashier is sent to head office.
+// a payment given up stays undebited and the cashier is sent to head office. Only the card
+// system's proven refusal is tried again; a call whose reply proves nothing is read back (the
+// member centre's gift cards) or left open in the journal and never sent again by itself.
 #pragma once
 
 #include "core/TDateTime.h"
+#include "params/money/MoneyJournal.h"
 #include "model/sales.h"
 
 #include <string>
@@ -42,7 +45,12 @@ struct CardDebitContext
     //! A repeat after a restart: a member-centre gift card is asked whether it already holds
     //! the payment, and a card payment stored as paid is not debited again.
     bool Recovery = false;
+    //! Where each payment is journalled under its number while it goes out (null: not kept).
+    const params::TMoneyJournal *Journal = nullptr;
 };
+
+//! The journal kind of a card-system payment (its number; a credit back's number marked "C").
+inline constexpr const char *kCardSystemPaymentJournalKind = "cardSystemPayment";
 
 //! Debits (or with `reverse` credits back) the order's card payments. False when some card
 //! payment was given up, whatever later payments did; `givenUp` (when given) receives the

@@ -100,6 +100,7 @@ bool OnlineFeePayment::AskPayCode(double amount)
         prompt.message("线上结算接口尚未配置！");
         return false;
     }
+    m_amount = amount;
     const std::optional<TCardOnlinePayCode> code = m_parts.Payments->InputOnlinePayCode(amount);
     if (!code) {
         if (m_parts.Payments->PaymentBoxConfigured())
@@ -122,16 +123,15 @@ bool OnlineFeePayment::AskPayCode(double amount)
     return true;
 }
 
-TOnlineFeeResult OnlineFeePayment::Pay(std::unique_ptr<model::TPosOrder> order,
-                                       const std::string &operatorName,
-                                       std::function<void(const TCardOnlinePayAnswer &)> late)
+services::TPeerOutcome OnlineFeePayment::Pay(std::unique_ptr<model::TPosOrder> order,
+                                             const std::string &operatorName,
+                                             std::function<void(const TCardOnlinePayAnswer &)> late)
 {
-    TOnlineFeeResult failed;
-    failed.PayTypeName = m_payType;
-    if (m_running) {
-        failed.Error = "当前支付正在进行中";
-        return failed;
-    }
+    m_paidType = m_payType;
+    m_transactionNo.clear();
+    m_confirmed = false;
+    if (m_running)
+        return services::TPeerOutcome::Refused("当前支付正在进行中");
     core::IPrompt &prompt = *m_parts.Prompt;
     ICardOnlinePayments &payments = *m_parts.Payments;
     const std::string mode = payments.PaymentMode();
@@ -142,8 +142,7 @@ TOnlineFeeResult OnlineFeePayment::Pay(std::unique_ptr<model::TPosOrder> order,
     };
     if (mode == "顾客扫码" && !payments.CreateCustomerScanCode(*order, m_payType)) {
         close();
-        failed.Error = "生成顾客付款码失败";
-        return failed;
+        return services::TPeerOutcome::Refused("生成顾客付款码失败");
     }
     if (m_shared) {
         std::lock_guard lock(m_shared->Lock);
@@ -173,8 +172,7 @@ TOnlineFeeResult OnlineFeePayment::Pay(std::unique_ptr<model::TPosOrder> order,
         close();
         core::LogError(core::Format(m_texts.FailedLog, error));
         prompt.systemBox("提示", core::Format(m_texts.Failed, error), core::SystemIcon::Error);
-        failed.Error = error;
-        return failed;
+        return services::TPeerOutcome::Refused(error);
     }
     // the countdown, then the further wait, one tick a second
     int seconds = 0;
@@ -217,36 +215,33 @@ TOnlineFeeResult OnlineFeePayment::Pay(std::unique_ptr<model::TPosOrder> order,
     return Outcome(answer, known, *order, operatorName);
 }
 
-TOnlineFeeResult OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &answer,
-                                           bool answered,
-                                           const model::TPosOrder &order,
-                                           const std::string &operatorName)
+services::TPeerOutcome OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &answer,
+                                                 bool answered,
+                                                 const model::TPosOrder &order,
+                                                 const std::string &operatorName)
 {
     core::IPrompt &prompt = *m_parts.Prompt;
     ICardOnlinePayments &payments = *m_parts.Payments;
     const std::string mode = payments.PaymentMode();
-    TOnlineFeeResult result;
-    result.PayTypeName = m_payType;
+    services::TPeerProof proof;
+    proof.Number = order.OrderNo;
     if (answered && answer.Paid) {
-        result.Paid = true;
-        result.HasReceived = answer.HasReceived;
-        result.Received = answer.Received;
-        result.TransactionNo = answer.TransactionNo;
-        result.PayTypeName = OnlinePaidTypeName(mode, m_payType, answer.PayBy);
-        return result;
+        if (answer.HasReceived)
+            proof.Amount = answer.Received;
+        m_transactionNo = answer.TransactionNo;
+        m_paidType = OnlinePaidTypeName(mode, m_payType, answer.PayBy);
+        return services::TPeerOutcome::Done(proof);
     }
     const std::string message = answered ? answer.Message : std::string("等待支付结果超时");
     core::LogError(core::Format(m_texts.FailedLog, message));
-    result.Error = message;
     // only a proven refusal is told as one: anything else may have taken the money
-    const bool unknown = !answered || answer.Outcome != services::EPeerOutcome::Refused;
-    if (!unknown) {
+    if (answered && answer.Outcome == services::EPeerOutcome::Refused) {
         prompt.systemBox("提示", core::Format(m_texts.Failed, message), core::SystemIcon::Error);
-        return result;
+        return services::TPeerOutcome::Refused(message);
     }
-    result.Unknown = true;
-    if (!prompt.confirm(core::prompt_texts::kPayResultUnknownQuestion))
-        return result;
+    const std::string which = core::Format("支付单[%s]金额[%.2f]", order.OrderNo, m_amount);
+    if (!prompt.confirm(which + core::prompt_texts::kPayResultUnknownQuestion))
+        return services::TPeerOutcome::Unknown(message);
     TCardOnlinePayAppeal appeal;
     try {
         appeal = payments.QueryOnlinePayAppeal(order.OrderNo, operatorName);
@@ -254,17 +249,15 @@ TOnlineFeeResult OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &answer,
         appeal.Error = e.what();
     }
     if (!appeal.Error.empty()) {
-        prompt.message(core::Format("[调整已收款失败]原因：%s", appeal.Error));
-        result.Error = appeal.Error;
-        return result;
+        // the channel's own words go to the log; the cashier is told the payment and its state
+        core::LogError(core::Format("%s支付结果核实失败：%s", which, appeal.Error));
+        prompt.message(core::Format("[调整已收款失败]%s支付结果未知，系统将按此单号继续核实，请勿重复收款！", which));
+        return services::TPeerOutcome::Unknown(appeal.Error);
     }
-    result.Paid = true;
-    result.Unknown = false;
-    result.Confirmed = true;
-    result.Error.clear();
-    result.TransactionNo = appeal.TransactionNo;
-    result.PayTypeName = OnlinePaidTypeName(mode, m_payType, appeal.Channel);
-    return result;
+    m_confirmed = true;
+    m_transactionNo = appeal.TransactionNo;
+    m_paidType = OnlinePaidTypeName(mode, m_payType, appeal.Channel);
+    return services::TPeerOutcome::Done(proof);
 }
 
 } // namespace cards

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "cards/ports/ICardOnlinePayments.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <chrono>
 #include <functional>
@@ -69,23 +70,6 @@ struct TOnlineFeeTexts
     std::string Failed = "在线卡存款支付失败[%s]";
 };
 
-struct TOnlineFeeResult
-{
-    bool Paid = false;
-    //! Confirmed by the cashier after the appeal query.
-    bool Confirmed = false;
-    //! The pay type to record (the channel's name where the rules take it).
-    std::string PayTypeName;
-    bool HasReceived = false;
-    double Received = 0;
-    std::string TransactionNo;
-    //! Why it failed.
-    std::string Error;
-    //! Not paid as far as the till knows, but the channel's outcome was never learnt (the money
-    //! may have been taken).
-    bool Unknown = false;
-};
-
 //! The pay type a paid online payment is recorded under: in "如意支付" mode the channel's name,
 //! otherwise "建行龙支付" as it is and a name with "数字人民币" as "数字人民币".
 std::string OnlinePaidTypeName(const std::string &mode, const std::string &payTypeName, const std::string &channel);
@@ -107,19 +91,28 @@ public:
     //! The bank reference of a "银联一码付" code.
     const std::string &BankReference() const { return m_bankReference; }
 
-    //! Pays the pseudo order. `late` (may be empty) gets an answer that arrives after the wait
-    //! ended, on the screen's thread; `adjusted` (may be empty) is told of a payment the
-    //! cashier confirmed after the appeal.
-    TOnlineFeeResult Pay(std::unique_ptr<model::TPosOrder> order,
-                         const std::string &operatorName,
-                         std::function<void(const TCardOnlinePayAnswer &)> late = {});
+    //! Pays the pseudo order: Done (the proof's number is the order's, its amount what the
+    //! channel says it received), Refused (nothing was taken: the channel said no, or the
+    //! payment never started) or Unknown (the money may be taken: the caller keeps its journal
+    //! entry and its number, and reads the payment back before anything is charged again).
+    //! `late` (may be empty) gets an answer that arrives after the wait ended, on the screen's
+    //! thread.
+    services::TPeerOutcome Pay(std::unique_ptr<model::TPosOrder> order,
+                               const std::string &operatorName,
+                               std::function<void(const TCardOnlinePayAnswer &)> late = {});
     //! A payment is being waited for.
     bool Running() const { return m_running; }
+    //! Of the last payment: the pay type to record (the channel's name where the rules take
+    //! it), the channel's transaction number, and whether the cashier confirmed it after the
+    //! appeal.
+    const std::string &PaidTypeName() const { return m_paidType; }
+    const std::string &TransactionNo() const { return m_transactionNo; }
+    bool Confirmed() const { return m_confirmed; }
 
 private:
     struct Shared;
-    TOnlineFeeResult Outcome(const TCardOnlinePayAnswer &answer, bool answered, const model::TPosOrder &order,
-                             const std::string &operatorName);
+    services::TPeerOutcome Outcome(const TCardOnlinePayAnswer &answer, bool answered, const model::TPosOrder &order,
+                                   const std::string &operatorName);
 
     TOnlineFeeParts m_parts;
     TOnlineFeeTexts m_texts;
@@ -127,6 +120,10 @@ private:
     std::string m_payType;
     std::string m_bankReference;
     bool m_running = false;
+    double m_amount = 0;
+    std::string m_paidType;
+    std::string m_transactionNo;
+    bool m_confirmed = false;
     std::shared_ptr<Shared> m_shared;
 };
 

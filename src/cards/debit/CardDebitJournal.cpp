@@ -1,13 +1,12 @@
 #include "cards/debit/CardDebitJournal.h"
 
-#include "core/AtomicFile.h"
 #include "core/Logging.h"
+#include "model/sales.h"
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -15,83 +14,145 @@ namespace cards {
 
 namespace {
 
-constexpr const char *kSuffix = ".debit";
+constexpr const char *kOldSuffix = ".debit";
 
-//! A payment number as a file name: letters, digits, '-' and '_' only.
-std::string SafeName(const std::string &paymentNo)
+params::TMoneyEntry EntryOf(const CardDebitJournalEntry &e)
 {
-    std::string name;
-    for (const char c : paymentNo)
-        name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
-    return name.empty() ? std::string("_") : name;
+    params::TMoneyEntry entry;
+    entry.Kind = kCardDebitJournalKind;
+    entry.DocumentNum = e.PaymentNo;
+    entry.CardUserNum = e.CardUserNum;
+    entry.Peer = "member centre";
+    entry.PaymentRef = e.ConsumeFid;
+    entry.Amount = e.Money;
+    // the debit is posted right after the entry is written: its money may be moving from here
+    entry.Stage = params::TMoneyStage::InFlight;
+    auto line = std::make_unique<model::TPayment>();
+    line->SystemBookCode = e.BookCode;
+    line->OrderNo = e.OrderNo;
+    line->PaymentNo = e.PaymentNo;
+    line->PaymentCustNum = e.CardUserNum;
+    line->PaymentAcctNO = e.Medium;
+    line->PaymentMoney = e.Money;
+    line->PaymentBillNo = e.ConsumeFid;
+    line->ShiftTableNum = e.ShiftNum;
+    line->ShiftTableBizday = e.BizDay;
+    entry.Records.push_back(std::move(line));
+    return entry;
+}
+
+std::optional<CardDebitJournalEntry> DebitOf(const params::TMoneyEntry &entry)
+{
+    const auto *line = entry.RecordAs<model::TPayment>();
+    if (entry.Kind != kCardDebitJournalKind || !line)
+        return std::nullopt;
+    CardDebitJournalEntry e;
+    e.BookCode = line->SystemBookCode;
+    e.OrderNo = line->OrderNo;
+    e.PaymentNo = entry.DocumentNum;
+    e.CardUserNum = entry.CardUserNum;
+    e.Medium = line->PaymentAcctNO;
+    e.Money = line->PaymentMoney;
+    e.ConsumeFid = entry.PaymentRef;
+    e.ShiftNum = line->ShiftTableNum;
+    e.BizDay = line->ShiftTableBizday;
+    return e;
+}
+
+//! One file of the folder an older till kept its debits in; nullopt when it cannot be read.
+std::optional<CardDebitJournalEntry> ReadOldFile(const std::filesystem::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
+    const std::optional<int> cardUser = services::ReadIntMember(j, "cardUserNum");
+    const std::optional<int> shift = services::ReadIntMember(j, "shiftNum");
+    if (!j.is_object() || !j.value("paymentNo", nlohmann::json()).is_string() || !cardUser || !shift)
+        return std::nullopt;
+    const auto money = j.find("money");
+    if (money != j.end() && !money->is_number())
+        return std::nullopt;
+    CardDebitJournalEntry e;
+    e.BookCode = j.value("bookCode", "");
+    e.OrderNo = j.value("orderNo", "");
+    e.PaymentNo = j.value("paymentNo", "");
+    e.CardUserNum = *cardUser;
+    e.Medium = j.value("medium", "");
+    e.Money = money == j.end() ? 0.0 : money->get<double>();
+    e.ConsumeFid = j.value("consumeFid", "");
+    e.ShiftNum = *shift;
+    e.BizDay = j.value("bizDay", "");
+    return e;
 }
 
 } // namespace
 
 CardDebitJournal::CardDebitJournal(const std::filesystem::path &programDir)
-    : m_folder(programDir / "CardDebitJournal")
+    : m_journal(programDir)
+    , m_oldFolder(programDir / "CardDebitJournal")
 {}
 
-std::filesystem::path CardDebitJournal::FileOf(const std::string &paymentNo) const
+void CardDebitJournal::Write(const CardDebitJournalEntry &entry) const
 {
-    return m_folder / (SafeName(paymentNo) + kSuffix);
-}
-
-void CardDebitJournal::Write(const CardDebitJournalEntry &e) const
-{
-    std::error_code ignored;
-    std::filesystem::create_directories(m_folder, ignored);
-    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all, ignored);
-    const nlohmann::json text = {{"bookCode", e.BookCode},     {"orderNo", e.OrderNo},
-                                 {"paymentNo", e.PaymentNo},   {"cardUserNum", e.CardUserNum},
-                                 {"medium", e.Medium},         {"money", e.Money},
-                                 {"consumeFid", e.ConsumeFid}, {"shiftNum", e.ShiftNum},
-                                 {"bizDay", e.BizDay}};
-    core::WriteFileAtomically(FileOf(e.PaymentNo), text.dump(),
-                              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    m_journal.Write(EntryOf(entry));
 }
 
 void CardDebitJournal::Remove(const std::string &paymentNo) const
 {
-    std::error_code ignored;
-    std::filesystem::remove(FileOf(paymentNo), ignored);
+    params::TMoneyEntry entry;
+    entry.Kind = kCardDebitJournalKind;
+    entry.DocumentNum = paymentNo;
+    m_journal.Remove(entry);
+}
+
+void CardDebitJournal::AdoptOldFiles() const
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto &item : std::filesystem::directory_iterator(m_oldFolder, error))
+        if (item.is_regular_file() && item.path().extension() == kOldSuffix)
+            files.push_back(item.path());
+    std::sort(files.begin(), files.end());
+    for (const auto &file : files) {
+        const std::optional<CardDebitJournalEntry> old = ReadOldFile(file);
+        if (!old) {
+            // handed to the journal as it is: its resolve moves it to "bad/" and the login names it
+            core::LogError("卡扣款日志文件无法读取：" + file.filename().string());
+            std::filesystem::create_directories(m_journal.Folder(), error);
+            std::filesystem::rename(file, m_journal.FileOf(kCardDebitJournalKind, "old-" + file.stem().string()),
+                                    error);
+            continue;
+        }
+        try {
+            m_journal.Write(EntryOf(*old));
+            std::filesystem::remove(file, error);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("卡扣款日志迁移失败：") + e.what());
+        }
+    }
 }
 
 std::vector<CardDebitJournalEntry> CardDebitJournal::Entries() const
 {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto &item : std::filesystem::directory_iterator(m_folder, error))
-        if (item.is_regular_file() && item.path().extension() == kSuffix)
-            files.push_back(item.path());
-    std::sort(files.begin(), files.end());
+    AdoptOldFiles();
     std::vector<CardDebitJournalEntry> entries;
-    for (const auto &file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-        const std::optional<int> cardUser = services::ReadIntMember(j, "cardUserNum");
-        const std::optional<int> shift = services::ReadIntMember(j, "shiftNum");
-        if (!j.is_object() || !j.value("paymentNo", nlohmann::json()).is_string() || !cardUser || !shift) {
-            core::LogError("卡扣款日志文件无法读取：" + file.filename().string());
-            std::filesystem::create_directories(m_folder / "bad", error);
-            std::filesystem::rename(file, m_folder / "bad" / file.filename(), error);
-            continue;
+    for (const std::filesystem::path &file : m_journal.Files()) {
+        params::TMoneyEntry entry;
+        try {
+            entry = params::TMoneyJournal::Read(file);
+        } catch (const params::EMoneyJournalUnreadable &) {
+            continue; // the money journal's resolve moves and names it
         }
-        CardDebitJournalEntry e;
-        e.BookCode = j.value("bookCode", "");
-        e.OrderNo = j.value("orderNo", "");
-        e.PaymentNo = j.value("paymentNo", "");
-        e.CardUserNum = *cardUser;
-        e.Medium = j.value("medium", "");
-        e.Money = j.value("money", 0.0);
-        e.ConsumeFid = j.value("consumeFid", "");
-        e.ShiftNum = *shift;
-        e.BizDay = j.value("bizDay", "");
-        entries.push_back(std::move(e));
+        if (std::optional<CardDebitJournalEntry> debit = DebitOf(entry))
+            entries.push_back(std::move(*debit));
     }
     return entries;
+}
+
+std::optional<CardDebitJournalEntry> CardDebitJournal::EntryOfJournal(const params::TMoneyEntry &entry)
+{
+    return DebitOf(entry);
 }
 
 } // namespace cards

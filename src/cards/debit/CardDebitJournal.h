@@ -1,10 +1,14 @@
-// The journal of the card debits in progress: one small file per payment line in the folder
-// "CardDebitJournal" of the program folder, written before a consumption is booked and removed
-// once the payment line is stored (or the booking surely failed). A file left behind by a till
-// that stopped in between names a line whose card may be debited while the line is not: the
-// resolver at the next start completes such a line from the booking the member centre or the
-// local table holds, and never debits again.
+// The card debits in progress, as entries of the money journal (kind "cardDebit", one per
+// payment line under its number): written before a consumption is booked (in flight: the card
+// may be debited from then on) and removed once the payment line is stored (or the booking
+// surely failed). An entry left behind by a till that stopped in between names a line whose card
+// may be debited while the line is not: its resolver, run by the login's one resolve of every
+// money road, completes such a line from the booking the member centre or the local table holds,
+// and never debits again. The files an older till left in "CardDebitJournal" are adopted into the
+// money journal when the entries are first read.
 #pragma once
+
+#include "params/money/MoneyJournal.h"
 
 #include <filesystem>
 #include <optional>
@@ -12,6 +16,8 @@
 #include <vector>
 
 namespace cards {
+
+inline constexpr const char *kCardDebitJournalKind = "cardDebit";
 
 struct CardDebitJournalEntry
 {
@@ -34,13 +40,18 @@ public:
     void Write(const CardDebitJournalEntry &entry) const;
     //! Nothing when the line has none.
     void Remove(const std::string &paymentNo) const;
-    //! Every readable entry, oldest name first; unreadable files are moved to "bad".
+    //! Every readable debit entry, oldest name first (an older till's files adopted first).
     std::vector<CardDebitJournalEntry> Entries() const;
-    const std::filesystem::path &Folder() const { return m_folder; }
+    //! Moves the readable files of the older folder into the money journal; an unreadable one is
+    //! handed to it as it is, to be moved to "bad/" and named by its resolve.
+    void AdoptOldFiles() const;
+    const params::TMoneyJournal &Journal() const { return m_journal; }
+    //! The debit a money-journal entry of this kind holds; nullopt for another entry.
+    static std::optional<CardDebitJournalEntry> EntryOfJournal(const params::TMoneyEntry &entry);
 
 private:
-    std::filesystem::path FileOf(const std::string &paymentNo) const;
-    std::filesystem::path m_folder;
+    params::TMoneyJournal m_journal;
+    std::filesystem::path m_oldFolder;
 };
 
 } // namespace cards

@@ -252,6 +252,56 @@ std::unique_ptr<model::TCardConsume> BookedConsumeOf(const CardDebitParts &parts
     return nullptr;
 }
 
+namespace {
+
+//! Completes the line of a debit entry from the booking the centre (or the local table) holds:
+//! Done when completed, or when the read answered that nothing is booked (the card was not
+//! debited: the line waits for the supplementary debit); Pending, with `why`, when the read or
+//! the line's update failed.
+params::TMoneyResolution SettleDebitEntry(const CardDebitParts &parts, const CardDebitJournalEntry &entry,
+                                          std::string &why, int &completed)
+{
+    model::TPayment probe;
+    probe.SystemBookCode = entry.BookCode;
+    probe.PaymentNo = entry.PaymentNo;
+    probe.PaymentMoney = entry.Money;
+    probe.ShiftTableNum = entry.ShiftNum;
+    probe.ShiftTableBizday = entry.BizDay;
+    const bool ic = entry.Medium == kMediumIc;
+    std::unique_ptr<model::TCardConsume> booked;
+    try {
+        booked = BookedConsumeOf(parts, probe, entry.CardUserNum, ic);
+    } catch (const std::exception &e) {
+        why = e.what();
+        core::LogError(core::Format("单据[%s]卡扣款待确认，查询卡消费记录失败：%s", entry.OrderNo, e.what()));
+        return params::TMoneyResolution::Pending;
+    }
+    if (!booked) {
+        core::LogWarn(core::Format("单据[%s]支付[%s]未找到卡消费记录，待补扣", entry.OrderNo, entry.PaymentNo));
+        return params::TMoneyResolution::Done;
+    }
+    try {
+        auto order = parts.Orders->Read(entry.OrderNo);
+        model::TPaymentArray *payments = order ? order->PeekPaymentArray() : nullptr;
+        for (int i = 0; payments && i < payments->Count(); ++i) {
+            model::TPayment &line = *(*payments)[i];
+            if (line.PaymentNo != entry.PaymentNo || IsZero(line.PaymentBalance, 0.0001))
+                continue;
+            CompletePaymentFromConsume(line, *booked, !ic);
+            StorePaymentLine(parts, line);
+            ++completed;
+            core::LogInfo(core::Format("单据[%s]支付[%s]按卡消费记录完成扣款", entry.OrderNo, entry.PaymentNo));
+        }
+    } catch (const std::exception &e) {
+        why = e.what();
+        core::LogError(core::Format("单据[%s]卡扣款待确认，更新支付明细失败：%s", entry.OrderNo, e.what()));
+        return params::TMoneyResolution::Pending;
+    }
+    return params::TMoneyResolution::Done;
+}
+
+} // namespace
+
 int ResolvePendingCardDebits(const CardDebitParts &given)
 {
     if (!given.Journal)
@@ -259,43 +309,27 @@ int ResolvePendingCardDebits(const CardDebitParts &given)
     const CardDebitParts parts = given.Filled();
     int completed = 0;
     for (const CardDebitJournalEntry &entry : parts.Journal->Entries()) {
-        model::TPayment probe;
-        probe.SystemBookCode = entry.BookCode;
-        probe.PaymentNo = entry.PaymentNo;
-        probe.PaymentMoney = entry.Money;
-        probe.ShiftTableNum = entry.ShiftNum;
-        probe.ShiftTableBizday = entry.BizDay;
-        const bool ic = entry.Medium == kMediumIc;
-        std::unique_ptr<model::TCardConsume> booked;
-        try {
-            booked = BookedConsumeOf(parts, probe, entry.CardUserNum, ic);
-        } catch (const std::exception &e) {
-            core::LogError(core::Format("单据[%s]卡扣款待确认，查询卡消费记录失败：%s", entry.OrderNo, e.what()));
-            continue;
-        }
-        if (!booked) {
-            core::LogWarn(core::Format("单据[%s]支付[%s]未找到卡消费记录，待补扣", entry.OrderNo, entry.PaymentNo));
+        std::string why;
+        if (SettleDebitEntry(parts, entry, why, completed) == params::TMoneyResolution::Done)
             parts.Journal->Remove(entry.PaymentNo);
-            continue;
-        }
-        try {
-            auto order = parts.Orders->Read(entry.OrderNo);
-            model::TPaymentArray *payments = order ? order->PeekPaymentArray() : nullptr;
-            for (int i = 0; payments && i < payments->Count(); ++i) {
-                model::TPayment &line = *(*payments)[i];
-                if (line.PaymentNo != entry.PaymentNo || IsZero(line.PaymentBalance, 0.0001))
-                    continue;
-                CompletePaymentFromConsume(line, *booked, !ic);
-                StorePaymentLine(parts, line);
-                ++completed;
-                core::LogInfo(core::Format("单据[%s]支付[%s]按卡消费记录完成扣款", entry.OrderNo, entry.PaymentNo));
-            }
-            parts.Journal->Remove(entry.PaymentNo);
-        } catch (const std::exception &e) {
-            core::LogError(core::Format("单据[%s]卡扣款待确认，更新支付明细失败：%s", entry.OrderNo, e.what()));
-        }
     }
     return completed;
+}
+
+params::TMoneyResolution ResolveCardDebitEntry(const CardDebitParts &given, params::TMoneyEntry &entry,
+                                               const params::TMoneyJournal &journal)
+{
+    const std::optional<CardDebitJournalEntry> debit = CardDebitJournal::EntryOfJournal(entry);
+    if (!debit) {
+        journal.Note(entry, "卡扣款日志没有支付记录");
+        return params::TMoneyResolution::Pending;
+    }
+    int completed = 0;
+    std::string why;
+    const params::TMoneyResolution resolved = SettleDebitEntry(given.Filled(), *debit, why, completed);
+    if (resolved == params::TMoneyResolution::Pending)
+        journal.Note(entry, "扣款结果未知，待核实：" + why);
+    return resolved;
 }
 
 bool CanDebitWithoutIcCard(const std::string &medium, bool magneticCardEnabled)
@@ -759,7 +793,13 @@ bool CardDebitModel::CheckCardConsume()
     core::IPrompt &prompt = *m_parts.Prompt;
     const std::string printed = PrintedNum();
     auto refuse = [&](const std::string &text) {
-        core::LogWarn(text);
+        // the cashier sees the card's number; the log keeps it masked
+        std::string logged = text;
+        if (!printed.empty())
+            for (std::size_t at = logged.find(printed); at != std::string::npos;
+                 at = logged.find(printed, at + 1))
+                logged.replace(at, printed.size(), MaskedCardNo(printed));
+        core::LogWarn(logged);
         prompt.message(text);
         return false;
     };
@@ -933,6 +973,8 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCa
     // post now could debit twice.
     unknown = false;
     bool pending = false;
+    // the centre's proven refusal of a post that followed no unknown one: nothing is debited
+    bool refused = false;
     auto heldEqual = [&]() -> std::unique_ptr<model::TCardConsume> {
         try {
             auto held = remote.ReadCardConsume(book, record.ConsumeFid);
@@ -961,12 +1003,14 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCa
                 core::LogError(core::Format("第[%d]次卡消费远程保存失败：", attempt) + e.what());
             if (services::FailureOutcome(e) != services::EPeerOutcome::Refused)
                 unknown = pending = true;
+            else
+                refused = !unknown;
         }
         return nullptr;
     };
     if (auto saved = post(1))
         return saved;
-    for (int attempt = 2; attempt <= 3; ++attempt) {
+    for (int attempt = 2; attempt <= 3 && !refused; ++attempt) {
         m_parts.Sleeper->Sleep(std::chrono::seconds(3));
         if (auto held = heldEqual())
             return held;

@@ -163,6 +163,11 @@ std::unique_ptr<model::TCardConsume> BookedConsumeOf(const CardDebitParts &parts
 //! debit); an entry whose booking cannot be asked now stays for the next start. The count of
 //! lines completed.
 int ResolvePendingCardDebits(const CardDebitParts &parts);
+//! The money journal's resolver of one debit entry (kind kCardDebitJournalKind), the same way:
+//! Done when the line is completed or nothing is booked, Pending (the reason noted) while the
+//! booking cannot be asked.
+params::TMoneyResolution ResolveCardDebitEntry(const CardDebitParts &parts, params::TMoneyEntry &entry,
+                                               const params::TMoneyJournal &journal);
 
 class CardDebitModel
 {

@@ -435,17 +435,19 @@ bool ShowCardConsumeRefundForm(const OrderDebitParts &parts, model::TPosOrder &o
     };
     if (lines.size() == 1) {
         model::TPayment &line = *lines.front();
+        int outcome = debitoutcome::NotDone;
         for (int attempt = 1; attempt <= 4; ++attempt) {
-            (void)DebitOnce(parts, line, *work, false, "ShowCardConsumeRefundForm 消费卡扣款失败记录：");
-            if (Debited(line))
-                break;
+            outcome = DebitOnce(parts, line, *work, false, "ShowCardConsumeRefundForm 消费卡扣款失败记录：");
+            if (Debited(line) || outcome == debitoutcome::TimedOut)
+                break; // a debit that may be booked is never tried again unread
             core::LogError(core::Format("消费卡扣款失败！单据号%s", work->OrderNo));
             if (attempt < 4)
                 prompt.message("消费卡扣款失败，请检查卡片是否放置正确！");
         }
         if (Debited(line)) {
             work->CardBanlance = line.PaymentCardBalance;
-        } else if (keep || hasOnlinePayment()) {
+        } else if (keep || hasOnlinePayment() || outcome == debitoutcome::TimedOut) {
+            // a debit that may be booked keeps the order: the journal reads it back
             status = 2;
             core::LogWarn(core::Format("消费卡扣款失败！单据号%s 不反结账处理，补扣记录进行补扣", work->OrderNo));
             prompt.message("消费卡扣款失败，请到补扣记录进行补扣操作！");

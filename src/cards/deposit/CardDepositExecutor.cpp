@@ -17,6 +17,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "params/members/CardLookups.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/DepositPresents.h"
 #include "params/members/MemberPoints.h"
@@ -111,6 +112,7 @@ private:
     bool SettleEarlierDeposit();
     void OpenJournal();
     void Mark(params::TMoneyStage stage);
+    void Calling(const char *peer, const std::string &reference);
     void CloseJournal();
     bool SaveMagnetic();
     bool SaveLocal();
@@ -133,6 +135,8 @@ private:
     bool platformCoupon = false;
     //! Paid online: a payment that cannot be reversed at the till.
     bool onlinePaid = false;
+    //! The channel was called and its answer proves nothing: the money may be taken.
+    bool paymentUnknown = false;
 };
 
 void DepositRun::OpenJournal()
@@ -165,7 +169,8 @@ bool DepositRun::SettleEarlierDeposit()
             continue;
         }
         if (earlier.Kind != params::cardop::kDeposit || earlier.CardUserNum != deposit->DepositCustNum
-            || (earlier.Stage != params::TMoneyStage::Done && earlier.Stage != params::TMoneyStage::Central))
+            || (earlier.Stage != params::TMoneyStage::Done && earlier.Stage != params::TMoneyStage::Central
+                && !params::MayHaveMoved(earlier.Stage)))
             continue;
         const auto *record = earlier.RecordAs<model::TCardDeposit>();
         const double money = record ? record->DepositMoney : 0;
@@ -191,6 +196,18 @@ void DepositRun::Mark(params::TMoneyStage stage)
     if (couponSend)
         entry->Records.push_back(params::WithoutSecrets(*couponSend));
     p.Journal->Mark(*entry, stage);
+}
+
+//! The payment's channel is about to be called: from here on the money may be moving, so the
+//! entry is marked in flight under the number the channel gets, before the first byte goes out.
+void DepositRun::Calling(const char *peer, const std::string &reference)
+{
+    if (!entry)
+        return;
+    entry->Peer = peer;
+    entry->PaymentRef = reference;
+    entry->Amount = deposit->DepositCash;
+    Mark(params::TMoneyStage::InFlight);
 }
 
 void DepositRun::CloseJournal()
@@ -242,6 +259,7 @@ bool DepositRun::PayAtTerminal(const std::string &channel,
                 "", true);
             const std::string slip = typed ? std::string(core::TrimControl(*typed)) : std::string();
             if (slip.empty()) {
+                // the cashier read on the slip that nothing was charged
                 prompt.message(core::Format("%s交易结果未知[%.2f]元，本次存款未完成。\r\n请核对终端签购单，确认未扣款后再存款。",
                                             channel, amount));
                 return false;
@@ -281,6 +299,7 @@ bool DepositRun::BankCard()
         }
         kind = 3;
     }
+    Calling(params::cardpeer::kTerminal, deposit->DepositFid);
     const bool paid = PayAtTerminal("银行卡", [&](std::string &trace, std::string &error) {
         return p.Channels->PayAmountByBankTerminal("01", kind, voucher, payType, deposit->DepositFid,
                                                    std::fabs(payment), trace, error);
@@ -314,6 +333,7 @@ bool DepositRun::RuralTerminal()
             prompt.message(deposit->DepositPaymentTypeName + "接口尚未实现！");
             return false;
         }
+        Calling(params::cardpeer::kTerminal, deposit->DepositFid);
         const bool paid = PayAtTerminal("银行卡", [&](std::string &trace, std::string &error) {
             return p.Channels->PayAmountByRuralBankTerminal("01", 2, deposit->DepositPaymentTypeName, payment, trace,
                                                             error);
@@ -340,6 +360,7 @@ bool DepositRun::ChulianTerminal()
         prompt.message(type + "接口尚未实现！");
         return false;
     }
+    Calling(params::cardpeer::kTerminal, deposit->DepositFid);
     return PayAtTerminal(type, [&](std::string &trace, std::string &error) {
         return p.Channels->PayAmountByChulianTerminal("01", 2, type, deposit->DepositFid, payment, trace, error);
     });
@@ -356,10 +377,12 @@ bool DepositRun::ChulianCode()
         prompt.message(type + "支付通道未配置！");
         return false;
     }
+    Calling(params::cardpeer::kPartner, deposit->DepositFid);
     switch (p.Channels->PayDepositByChulianCode(*deposit)) {
     case params::TerminalOutcome::Paid:
         return true;
     case params::TerminalOutcome::Unknown:
+        paymentUnknown = true;
         // the partner may have charged the customer: the cashier checks before charging again
         core::LogError("触联存款支付结果未知，单号:" + deposit->DepositFid);
         prompt.systemBox("提示", core::Format("%s交易结果未知，请先核实该笔交易，确认未支付后再存款！", type),
@@ -391,6 +414,7 @@ bool DepositRun::RuralOnline()
         return false;
     }
     std::string error;
+    Calling(params::cardpeer::kTerminal, deposit->DepositFid);
     if (!p.Channels->PayDepositByRuralBankCode(*deposit, error)) {
         prompt.message(core::Format("支付失败原因：%s", error));
         return false;
@@ -414,7 +438,9 @@ void DepositRun::KeepTemporaryDeposit()
         }
     }
     s.SelectPaymentType(deposittype::Online);
-    deposit->DepositFid.clear();
+    // a payment that may be taken keeps its number: the journal reads it back under it
+    if (!paymentUnknown)
+        deposit->DepositFid.clear();
 }
 
 //! The customer's pay code, the payment worker and its wait; an unknown outcome is confirmed
@@ -448,7 +474,7 @@ bool DepositRun::OnlinePayment()
         return false;
     }
     deposit->DepositPayNo = order->OrderNo;
-    Mark(params::TMoneyStage::Numbered);
+    Calling(params::cardpeer::kOnlinePayment, order->OrderNo);
     // an answer after the wait: the customer paid after all, the journal posts it at the next opening
     std::shared_ptr<model::TCardDeposit> held = CopyDeposit(*deposit);
     held->DepositPresentNo = presentCode;
@@ -475,34 +501,35 @@ bool DepositRun::OnlinePayment()
             core::LogError(std::string("卡操作日志写入失败：") + e.what());
         }
     };
-    const TOnlineFeeResult paid = fee.Pay(std::move(order), deposit->DepositOperator, late);
-    if (!paid.Paid) {
+    const services::TPeerOutcome paid = fee.Pay(std::move(order), deposit->DepositOperator, late);
+    if (!paid.IsDone()) {
+        paymentUnknown = paid.IsUnknown();
         KeepTemporaryDeposit();
         return false;
     }
-    if (paid.Confirmed) {
+    if (fee.Confirmed()) {
         core::LogInfo(core::Format("存款单据号[%s]收银确认为支付成功。", deposit->DepositFid));
         deposit->DepositMemo = "由收银员确认为支付成功";
         if (p.WritePayAdjustLog)
             p.WritePayAdjustLog("收银员确认调整为支付成功", deposit->DepositPayNo, deposit->DepositCash);
     }
-    if (paid.HasReceived) {
-        if (std::fabs(deposit->DepositCash - paid.Received) > kDepositTolerance)
+    if (const std::optional<double> received = paid.Proof.Amount) {
+        if (std::fabs(deposit->DepositCash - *received) > kDepositTolerance)
             core::LogWarn(core::Format("在线卡存款付款金额[%f][%f] 在线付款金额[%f]", deposit->DepositCash, s.Payment(),
-                                       paid.Received));
-        if (std::fabs(deposit->DepositMoney - paid.Received) > kDepositTolerance)
+                                       *received));
+        if (std::fabs(deposit->DepositMoney - *received) > kDepositTolerance)
             core::LogWarn(core::Format("在线卡存款存款金额[%f][%f] 在线付款金额[%f]", deposit->DepositMoney,
-                                       s.Credited(), paid.Received));
+                                       s.Credited(), *received));
         if (const auto parameter = params::GetCardParameter(); parameter && parameter->IsDepositModify
                                                                && std::fabs(deposit->DepositCash - deposit->DepositMoney)
                                                                       > kDepositTolerance)
             core::LogWarn(core::Format("After 卡存款存款金额[%f] 付款金额[%f]不一致", deposit->DepositMoney,
                                        deposit->DepositCash));
-        deposit->DepositCash = paid.Received;
+        deposit->DepositCash = *received;
     }
-    deposit->DepositPaymentTypeName = paid.PayTypeName;
-    if (!paid.TransactionNo.empty())
-        deposit->ChannelTransactionNo = paid.TransactionNo;
+    deposit->DepositPaymentTypeName = fee.PaidTypeName();
+    if (!fee.TransactionNo().empty())
+        deposit->ChannelTransactionNo = fee.TransactionNo();
     onlinePaid = true;
     // the customer's payment is done: the second screen no longer shows it
     if (p.CustomerScreen)
@@ -959,7 +986,14 @@ bool DepositRun::Run()
     OpenJournal();
     // the channel
     if (!Channel()) {
-        CloseJournal();
+        if (paymentUnknown && entry) {
+            // the money may be taken: the entry stays open under its number, and this card
+            // takes no other deposit before it is read back
+            Mark(params::TMoneyStage::Unknown);
+            entry.reset();
+        } else {
+            CloseJournal();
+        }
         s.SetDepositEnabled(true);
         return false;
     }
@@ -1244,8 +1278,8 @@ void DepositRun::AdjustForIssue(const IssueDepositTerms &terms)
 int DepositRun::ChannelFailure(const std::string &type) const
 {
     if (type == deposittype::Online || core::IsOnlinePaymentType(type) || core::IsOnlinePaymentType(s.PaymentType()))
-        // a payment never confirmed was kept as a temporary deposit (its number given back)
-        return deposit->DepositFid.empty() ? 18 : 4;
+        // a payment never confirmed was kept as a temporary deposit (and in the journal)
+        return deposit->DepositFid.empty() || paymentUnknown ? 18 : 4;
     if (type == deposittype::PlatformCoupon)
         return 9;
     if (type == deposittype::StoredValueCoupon)

@@ -24,6 +24,8 @@
 #include "platform/MachineIdentity.h"
 #include "platform/Sleeper.h"
 
+#include "services/jsonrpc/PeerOutcome.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -48,9 +50,11 @@ std::string InitTrim(const std::string &text)
     return std::string(core::TrimControl(text));
 }
 
-bool InitSaveMayHaveLanded(const std::string &text)
+//! A failed save may have stored its row unless the failure is a proven refusal: decided by the
+//! failure's type, never its words.
+bool InitSaveMayHaveLanded(const std::exception &error)
 {
-    return text.find("操作超时") != std::string::npos || text.find("timed out") != std::string::npos;
+    return services::TPeerOutcome::OfFailure(error).IsUnknown();
 }
 
 std::string InitMasked(const std::string &printedNum)
@@ -442,7 +446,7 @@ InitDepositResult CardInitSteps::SaveIcLocally(model::TCardDeposit &deposit, con
             core::LogError("卡初始化存款保存数据库失败" + InitErrorClass(e) + ":" + text);
             if (entry)
                 m_parts.Journal->Note(*entry, text);
-            if (!InitSaveMayHaveLanded(text) || attempt == 2)
+            if (!InitSaveMayHaveLanded(e) || attempt == 2)
                 break;
             // the save may have landed: read it back by its number; saved again under the same
             // number only when it is not there

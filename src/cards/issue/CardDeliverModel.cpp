@@ -12,6 +12,7 @@
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
+#include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
 #include "core/prompt/IScheduler.h"
 #include "params/members/CardChecks.h"
@@ -376,11 +377,24 @@ int ShowCardDeliverForm(const std::string &medium,
 
 // --- the screen ----------------------------------------------------------------------------------
 
+namespace {
+
+//! The first deposit of the card goes through the parts the deposit screen itself runs with
+//! (its clock, sleeper, drawer, centre calls and journal), never through ones left unset.
+CardDeliverParts WithDepositPartsFilled(const CardDeliverParts &parts)
+{
+    CardDeliverParts filled = parts;
+    filled.Deposit = parts.Deposit.Filled();
+    return filled;
+}
+
+} // namespace
+
 CardDeliverModel::CardDeliverModel(const CardDeliverParts &parts,
                                    std::string medium,
                                    std::optional<platform::TCardData> cardData,
                                    std::unique_ptr<model::TCardUser> cardUser)
-    : m_parts(parts)
+    : m_parts(WithDepositPartsFilled(parts))
     , m_medium(std::move(medium))
     , m_cardData(std::move(cardData))
     , m_cardUser(std::move(cardUser))

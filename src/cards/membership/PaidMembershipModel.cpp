@@ -7,6 +7,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "platform/Sleeper.h"
 #include "platform/cards/CardCodecs.h"
@@ -351,25 +352,53 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
         return Outcome::Stay;
     }
 
-    if (online && !PayOnline(*pending))
-        return Outcome::Cancel;
-
+    // journalled under its number before any money moves
     if (m_parts.Journal) {
         pending->Entry = std::make_unique<params::TMoneyEntry>();
         params::TMoneyEntry &entry = *pending->Entry;
         entry.Kind = kPaidMemberJournalKind;
         entry.DocumentNum = log.VipCardUserLogFid;
-        entry.PaymentRef = log.VipCardUserPayNo;
+        entry.Amount = m_money;
         entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
+    }
+    const auto mark = [&](params::TMoneyStage stage) {
+        if (!pending->Entry)
+            return true;
+        params::TMoneyEntry &entry = *pending->Entry;
+        entry.PaymentRef = log.VipCardUserPayNo;
+        entry.Records.clear();
         entry.Records.push_back(model::CloneOf(log));
-        entry.Records.push_back(model::CloneOf(request));
+        entry.Records.push_back(model::CloneOf(*pending->Request));
         try {
-            m_parts.Journal->Mark(entry, params::TMoneyStage::Done);
+            m_parts.Journal->Mark(entry, stage);
+            return true;
         } catch (const std::exception &e) {
-            // the purchase goes on: the screen itself keeps it until it is booked
             core::LogError(std::string("付费会员单据记录失败：") + e.what());
+            return false;
+        }
+    };
+    if (online) {
+        if (!mark(params::TMoneyStage::Numbered)) {
+            // no money is taken that the journal could not keep
+            m_parts.Prompt->systemBox("错误", "付费会员单据记录失败，请重试！", core::SystemIcon::Error);
+            log.VipCardUserLogFid.clear();
+            return Outcome::Stay;
+        }
+        bool unknown = false;
+        if (!PayOnline(*pending, [&] { (void)mark(params::TMoneyStage::InFlight); }, unknown)) {
+            if (unknown) {
+                // the fee may be taken: the entry stays open under its numbers and is read back
+                (void)mark(params::TMoneyStage::Unknown);
+                return Outcome::Cancel;
+            }
+            if (pending->Entry)
+                m_parts.Journal->Remove(*pending->Entry);
+            log.VipCardUserLogFid.clear();
+            return Outcome::Cancel;
         }
     }
+    // the purchase goes on when the mark fails: the screen itself keeps it until it is booked
+    (void)mark(params::TMoneyStage::Done);
     m_pending = std::move(pending);
     if (!Book(*m_pending))
         return Outcome::Stay;
@@ -377,8 +406,9 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
     return Outcome::Ok;
 }
 
-bool PaidMembershipModel::PayOnline(Pending &pending)
+bool PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()> &calling, bool &unknown)
 {
+    unknown = false;
     model::TVipCardUserLog &log = *pending.Log;
     const TOnlineFeeParts parts = OnlineFeePartsOf(m_parts);
     TOnlineFeeTexts texts;
@@ -409,28 +439,30 @@ bool PaidMembershipModel::PayOnline(Pending &pending)
     const std::string orderNo = order->OrderNo;
     log.VipCardUserPayNo = orderNo;
     pending.Request->TransactionNo = orderNo;
-    const TOnlineFeeResult paid = fee.Pay(std::move(order), m_parts.Till.UserName);
+    calling();
+    const services::TPeerOutcome paid = fee.Pay(std::move(order), m_parts.Till.UserName);
     if (m_parts.CustomerScreen)
         m_parts.CustomerScreen->CustomerScreenShowOrder(nullptr, false, 0);
-    if (!paid.Paid) {
-        log.VipCardUserLogFid.clear();
+    if (!paid.IsDone()) {
+        // an outcome never learnt keeps the number: the journal reads the payment back under it
+        unknown = paid.IsUnknown();
         return false;
     }
-    if (paid.Confirmed) {
+    if (fee.Confirmed()) {
         core::LogInfo(core::Format("在线续卡单据号[%s]收银确认为支付成功。", orderNo));
         if (m_parts.WritePayAdjustLog)
             m_parts.WritePayAdjustLog("在线续卡收银员确认调整为支付成功", orderNo, log.VipCardUserMoney);
     }
-    if (paid.HasReceived && std::fabs(paid.Received) > 0.0001) {
-        log.VipCardUserMoney = paid.Received;
-        pending.Request->ReceivedAmount = paid.Received;
+    if (paid.Proof.Amount && std::fabs(*paid.Proof.Amount) > 0.0001) {
+        log.VipCardUserMoney = *paid.Proof.Amount;
+        pending.Request->ReceivedAmount = *paid.Proof.Amount;
     }
-    if (!paid.PayTypeName.empty()) {
-        pending.Tender = paid.PayTypeName;
-        log.VipCardUserPayment = paid.PayTypeName;
-        pending.Request->PaymentType = paid.PayTypeName;
+    if (const std::string &type = fee.PaidTypeName(); !type.empty()) {
+        pending.Tender = type;
+        log.VipCardUserPayment = type;
+        pending.Request->PaymentType = type;
         if (m_parts.AccountBankNum)
-            log.AccountBankNum = m_parts.AccountBankNum(paid.PayTypeName);
+            log.AccountBankNum = m_parts.AccountBankNum(type);
     }
     return true;
 }
@@ -649,7 +681,8 @@ int ShowPaidMembershipForm(const std::string &, const PaidMembershipParts &parts
 
 params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                   services::rpc::IMemberRpcService &centre,
-                                                  const std::function<void(const model::TVipCardUserLog &log)> &saveLog)
+                                                  const std::function<void(const model::TVipCardUserLog &log)> &saveLog,
+                                                  const params::TPaymentReadBack &readBackPayment)
 {
     auto *log = entry.RecordAs<model::TVipCardUserLog>(0);
     auto *request = entry.RecordAs<model::TCustomerRegister>(1);
@@ -657,6 +690,10 @@ params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, cons
         journal.Note(entry, "付费会员单据不完整");
         return params::TMoneyResolution::Pending;
     }
+    if (entry.Stage == params::TMoneyStage::Numbered || entry.Stage == params::TMoneyStage::Refused)
+        return params::TMoneyResolution::Done; // nothing was sent: no money moved
+    if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
+        return *settled;
     if (entry.Stage != params::TMoneyStage::Central) {
         const auto record = centre.ReadPurchaseRecord(log->SystemBookCode, request->BillNo);
         if (!record || record->Uid == 0 || record->BillNo != request->BillNo) {

@@ -13,6 +13,7 @@
 #include "model/cards.h"
 #include "model/memberdto.h"
 #include "model/sales.h"
+#include "params/members/CardOpResolvers.h"
 
 #include <functional>
 #include <memory>
@@ -232,7 +233,9 @@ public:
 private:
     bool Check();
     bool Number(model::TVipCardUserLog &log);
-    bool PayOnline(Pending &pending);
+    //! `calling` runs once the pay number is drawn, before the payment starts; `unknown` tells
+    //! a payment whose outcome was never learnt.
+    bool PayOnline(Pending &pending, const std::function<void()> &calling, bool &unknown);
     bool Book(Pending &pending);
     void Finish(Pending &pending);
     bool IsRenewal() const;
@@ -260,9 +263,11 @@ private:
 
 //! Books a journal entry of a paid purchase that a closed screen left: the centre's record read
 //! back by its log number, else the purchase sent again, then the local log; Done once both
-//! hold, Pending while the centre cannot be reached.
+//! hold, Pending while the centre cannot be reached. An entry whose online fee was never learnt
+//! is first read back through `readBackPayment` (none: it stays open).
 params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                   services::rpc::IMemberRpcService &centre,
-                                                  const std::function<void(const model::TVipCardUserLog &log)> &saveLog);
+                                                  const std::function<void(const model::TVipCardUserLog &log)> &saveLog,
+                                                  const params::TPaymentReadBack &readBackPayment = {});
 
 } // namespace cards

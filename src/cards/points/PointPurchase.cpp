@@ -9,6 +9,7 @@
 #include "core/SecretMask.h"
 #include "model/runtime/CloneOf.h"
 #include "params/members/CardChecks.h"
+#include "params/members/CardOpResolvers.h"
 
 #include <cmath>
 
@@ -416,10 +417,14 @@ void PointPurchaseModel::Mark(Paid &paid, params::TMoneyStage stage)
             paid.Entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_exchange.Clock->Now());
             paid.Entry->Records.push_back(model::CloneOf(m_record));
             paid.Entry->Records.push_back(model::CloneOf(*paid.Income));
+            paid.Entry->Amount = paid.Income->OtherInoutMoney;
         } else {
             paid.Entry->Records[0] = model::CloneOf(m_record);
             paid.Entry->Records[1] = model::CloneOf(*paid.Income);
         }
+        paid.Entry->PaymentRef = paid.Income->OtherInoutPayNo;
+        if (!paid.Entry->PaymentRef.empty())
+            paid.Entry->Peer = params::cardpeer::kOnlinePayment;
         journal->Mark(*paid.Entry, stage);
     } catch (const std::exception &e) {
         // the purchase goes on: the dialog itself keeps it until it is saved
@@ -485,8 +490,21 @@ PointPurchaseModel::Outcome PointPurchaseModel::Ok()
             prompt.message("线上支付交易不允许负金额！");
             return Outcome::Stay;
         }
-        if (!PayOnline(*paid))
+        bool unknown = false;
+        if (!PayOnline(*paid, unknown)) {
+            if (unknown) {
+                // the money may be taken: the entry stays open under its numbers and is read back
+                Mark(*paid, params::TMoneyStage::Unknown);
+                return Outcome::Cancel;
+            }
+            if (m_exchange.Journal && paid->Entry)
+                try {
+                    m_exchange.Journal->Remove(*paid->Entry);
+                } catch (const std::exception &e) {
+                    core::LogError(std::string("积分换购单据记录失败：") + e.what());
+                }
             return paid->Income->OtherInoutPayNo.empty() ? Outcome::Stay : Outcome::Cancel;
+        }
     }
     if (m_ports.AccountBankNum)
         income.AccountBankNum = m_ports.AccountBankNum(income.OtherInoutPaymentType);
@@ -497,8 +515,9 @@ PointPurchaseModel::Outcome PointPurchaseModel::Ok()
     return Save(*m_pending) ? Outcome::Ok : Outcome::Stay;
 }
 
-bool PointPurchaseModel::PayOnline(Paid &paid)
+bool PointPurchaseModel::PayOnline(Paid &paid, bool &unknown)
 {
+    unknown = false;
     core::IPrompt &prompt = *m_exchange.Prompt;
     model::TOtherInout &income = *paid.Income;
     if (!m_ports.Online.Payments || !m_ports.Online.Scheduler || !m_ports.BuildPayOrder) {
@@ -526,19 +545,23 @@ bool PointPurchaseModel::PayOnline(Paid &paid)
         return false;
     }
     income.OtherInoutPayNo = order->OrderNo;
-    const TOnlineFeeResult result = fee.Pay(std::move(order), m_till.Operator);
+    // journalled in flight under the pay number before the customer's money moves
+    Mark(paid, params::TMoneyStage::InFlight);
+    const services::TPeerOutcome result = fee.Pay(std::move(order), m_till.Operator);
     if (m_ports.RefreshCustomerScreen)
         m_ports.RefreshCustomerScreen();
-    if (!result.Paid)
+    if (!result.IsDone()) {
+        unknown = result.IsUnknown();
         return false;
-    if (result.Confirmed) {
+    }
+    if (fee.Confirmed()) {
         core::LogInfo(core::Format("其他收支单据号[%s]收银确认为支付成功。", income.OtherInoutBillNo));
         if (m_ports.WritePayAdjustLog)
             m_ports.WritePayAdjustLog("其他收支收银员确认调整为支付成功", income.OtherInoutPayNo,
                                       income.OtherInoutMoney);
     }
-    if (!result.PayTypeName.empty())
-        income.OtherInoutPaymentType = result.PayTypeName;
+    if (!fee.PaidTypeName().empty())
+        income.OtherInoutPaymentType = fee.PaidTypeName();
     paid.Tender = income.OtherInoutPaymentType;
     return true;
 }
@@ -603,7 +626,8 @@ void PointPurchaseModel::Close()
 // --- the journal ------------------------------------------------------------------------------
 
 params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
-                                                    const UnConsumePointCentre &centre)
+                                                    const UnConsumePointCentre &centre,
+                                                    const params::TPaymentReadBack &readBackPayment)
 {
     auto *point = entry.RecordAs<model::TConsumePoint>(0);
     auto *income = entry.RecordAs<model::TOtherInout>(1);
@@ -611,6 +635,8 @@ params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, c
         journal.Note(entry, "积分换购单据不完整");
         return params::TMoneyResolution::Pending;
     }
+    if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
+        return *settled;
     if (entry.Stage == params::TMoneyStage::Done || entry.Stage == params::TMoneyStage::Numbered) {
         auto held = SaveIncome(centre, *income, true);
         point->ConsumePointRefBillNo = held->OtherInoutBillNo;

@@ -13,6 +13,7 @@
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/detail/UnConsumePointRun.h"
 #include "cards/points/PointExchangeAction.h"
+#include "params/members/CardOpResolvers.h"
 
 #include <functional>
 #include <memory>
@@ -165,7 +166,8 @@ public:
 
 private:
     bool Checks();
-    bool PayOnline(Paid &paid);
+    //! `unknown` tells a payment whose outcome was never learnt.
+    bool PayOnline(Paid &paid, bool &unknown);
     bool Save(Paid &paid);
     void Mark(Paid &paid, params::TMoneyStage stage);
     double GradeRate() const;
@@ -191,7 +193,8 @@ private:
 //! back by its bill number first) and at the till, then the points at the member centre (read
 //! back by the record's number first). Pending while a server cannot be reached.
 params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
-                                                    const UnConsumePointCentre &centre);
+                                                    const UnConsumePointCentre &centre,
+                                                    const params::TPaymentReadBack &readBackPayment = {});
 //! A point exchange a closed screen left: the rows it holds are booked at the member centre; a
 //! row left in flight (the entry at "paid", its record last) is read back under its number and
 //! a goods row the centre does not hold is saved again under it. Pending while it cannot tell.

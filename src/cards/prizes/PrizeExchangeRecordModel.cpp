@@ -314,25 +314,25 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
     // the payment is in the journal before it starts: a till that dies waiting leaves its trace
     booking.Entry->PaymentRef = orderNo;
     PrizeAdvance(booking, m_ports.Journal, params::TMoneyStage::Numbered);
-    const TOnlineFeeResult paid = fee.Pay(std::move(order), m_ports.Till.Operator);
+    const services::TPeerOutcome paid = fee.Pay(std::move(order), m_ports.Till.Operator);
     if (m_ports.ClearCustomerScreen)
         m_ports.ClearCustomerScreen();
-    if (!paid.Paid) {
+    if (!paid.IsDone()) {
         // an outcome never learnt stays in the journal for the cashier to settle
-        if (paid.Unknown)
+        if (paid.IsUnknown())
             PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(*booking.Entry, "兑奖支付结果未确认"); });
         else
             PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
         return Outcome::Cancel;
     }
-    if (paid.Confirmed) {
+    if (fee.Confirmed()) {
         core::LogInfo(core::Format("其他收支单据号[%s]收银确认为支付成功。", doc.OtherInoutBillNo));
         if (m_ports.WritePayAdjustLog)
             m_ports.WritePayAdjustLog("其他收支收银员确认调整为支付成功", orderNo, doc.OtherInoutMoney);
     }
-    if (!paid.PayTypeName.empty()) {
-        doc.OtherInoutPaymentType = paid.PayTypeName;
-        record.PaymentType = paid.PayTypeName;
+    if (!fee.PaidTypeName().empty()) {
+        doc.OtherInoutPaymentType = fee.PaidTypeName();
+        record.PaymentType = fee.PaidTypeName();
     }
     if (m_ports.AccountBankNum)
         doc.AccountBankNum = m_ports.AccountBankNum(doc.OtherInoutPaymentType);

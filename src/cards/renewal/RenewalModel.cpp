@@ -3,6 +3,7 @@
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/common/OnlineFeePayment.h"
+#include "cards/common/OpenCardOps.h"
 #include "cards/common/TillOperator.h"
 #include "cards/ports/ICardDrawer.h"
 #include "core/Format.h"
@@ -14,6 +15,7 @@
 #include "model/sales.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/payment/PaymentTypes.h"
@@ -265,6 +267,9 @@ bool RenewalModel::Confirm()
     core::IPrompt &prompt = *m_parts.Prompt;
     if (!CheckInput())
         return false;
+    // an earlier renewal of this card whose fee was never learnt is read back before another
+    if (!SettleOpenCardOps(m_parts.Journal, params::cardop::kRenewal, m_cardUserNum, prompt, "续卡"))
+        return false;
     const bool online = m_paymentType == kRenewalOnline;
 
     auto record = std::make_unique<model::TRelatCard>();
@@ -321,14 +326,28 @@ bool RenewalModel::Confirm()
     };
 
     if (online) {
-        if (!PayOnline()) {
+        // from the pay number on the customer's money may be moving: in flight under it
+        const auto calling = [&] {
+            if (!entry)
+                return;
+            entry->Peer = params::cardpeer::kOnlinePayment;
+            entry->PaymentRef = m_record->RelatCardPayNo;
+            entry->Amount = m_fee;
+            mark(params::TMoneyStage::InFlight);
+        };
+        bool unknown = false;
+        if (!PayOnline(calling, unknown)) {
+            if (unknown) {
+                // the fee may be taken: the entry stays open under its numbers and is read back
+                // before this card is renewed again
+                mark(params::TMoneyStage::Unknown);
+                return false;
+            }
             if (entry)
                 m_parts.Journal->Remove(*entry);
             m_record->RelatCardFid.clear();
             return false;
         }
-        if (entry)
-            entry->PaymentRef = m_record->RelatCardPayNo;
     } else if (m_parts.Drawer) {
         OpenCashDrawerFor(DrawerRule::OnlyControlled, m_paymentType, *m_parts.Drawer);
     }
@@ -421,8 +440,9 @@ bool RenewalModel::WriteCard()
     return true;
 }
 
-bool RenewalModel::PayOnline()
+bool RenewalModel::PayOnline(const std::function<void()> &calling, bool &unknown)
 {
+    unknown = false;
     core::IPrompt &prompt = *m_parts.Prompt;
     if (m_fee < 0) {
         prompt.message("线上支付交易不允许小于0！");
@@ -458,19 +478,22 @@ bool RenewalModel::PayOnline()
         return false;
     }
     m_record->RelatCardPayNo = order->OrderNo;
-    const TOnlineFeeResult paid = fee.Pay(std::move(order), m_parts.OperatorName);
-    if (!paid.Paid)
+    calling();
+    const services::TPeerOutcome paid = fee.Pay(std::move(order), m_parts.OperatorName);
+    if (!paid.IsDone()) {
+        unknown = paid.IsUnknown();
         return false;
-    if (paid.Confirmed) {
+    }
+    if (fee.Confirmed()) {
         core::LogInfo(core::Format("在线续卡单据号[%s]收银确认为支付成功。", m_record->RelatCardFid));
         if (m_parts.WritePayAdjustLog)
             m_parts.WritePayAdjustLog("在线续卡收银员确认调整为支付成功", m_record->RelatCardPayNo,
                                       m_record->RelatCardMoney);
     }
-    if (paid.HasReceived && std::fabs(paid.Received) > 0.0001)
-        m_record->RelatCardMoney = paid.Received;
-    if (!paid.PayTypeName.empty())
-        m_record->RelatCardPaymentTypeName = paid.PayTypeName;
+    if (paid.Proof.Amount && std::fabs(*paid.Proof.Amount) > 0.0001)
+        m_record->RelatCardMoney = *paid.Proof.Amount;
+    if (!fee.PaidTypeName().empty())
+        m_record->RelatCardPaymentTypeName = fee.PaidTypeName();
     return true;
 }
 

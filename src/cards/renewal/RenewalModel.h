@@ -129,7 +129,9 @@ private:
     bool OpenOnce(std::string &medium, std::string &printedNum, int &cardUserNum, bool &again);
     void Show();
     bool CheckInput();
-    bool PayOnline();
+    //! `calling` runs once the pay number is drawn, before the payment starts; `unknown` tells
+    //! a payment whose outcome was never learnt.
+    bool PayOnline(const std::function<void()> &calling, bool &unknown);
     bool WriteCard();
 
     RenewalParts m_parts;

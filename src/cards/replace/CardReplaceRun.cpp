@@ -17,6 +17,8 @@
 #include "model/sales.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
+#include "cards/common/OpenCardOps.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/members/MemberPoints.h"
@@ -187,6 +189,8 @@ private:
     bool NewCard();
     bool Pay();
     bool PayOnline();
+    //! The online fee's outcome was never learnt: the money may be taken.
+    bool paymentUnknown = false;
     bool Replace();
     bool WriteNewCard();
     bool MarkReissuedCard();
@@ -377,20 +381,27 @@ bool ReplaceRun::PayOnline()
         return false;
     }
     doc->ReplaceCardPayNo = order->OrderNo;
-    const TOnlineFeeResult paid = fee.Pay(std::move(order), p.OperatorName);
-    if (!paid.Paid)
+    // from here the customer's money may be moving: in flight under the pay number
+    if (entry) {
+        entry->Peer = params::cardpeer::kOnlinePayment;
+        entry->PaymentRef = doc->ReplaceCardPayNo;
+        entry->Amount = r.Fee;
+        Mark(params::TMoneyStage::InFlight);
+    }
+    const services::TPeerOutcome paid = fee.Pay(std::move(order), p.OperatorName);
+    if (!paid.IsDone()) {
+        paymentUnknown = paid.IsUnknown();
         return false;
-    if (paid.Confirmed) {
+    }
+    if (fee.Confirmed()) {
         core::LogInfo(core::Format("在线换卡单据号[%s]收银确认为支付成功。", doc->ReplaceCardFid));
         if (p.WritePayAdjustLog)
             p.WritePayAdjustLog("在线换卡收银员确认调整为支付成功", doc->ReplaceCardPayNo, doc->ReplaceCardMoney);
     }
-    if (paid.HasReceived && std::fabs(paid.Received) > 0.001)
-        doc->ReplaceCardMoney = paid.Received;
-    if (!paid.PayTypeName.empty())
-        doc->ReplaceCardPaymentTypeName = paid.PayTypeName;
-    if (entry)
-        entry->PaymentRef = doc->ReplaceCardPayNo;
+    if (paid.Proof.Amount && std::fabs(*paid.Proof.Amount) > 0.001)
+        doc->ReplaceCardMoney = *paid.Proof.Amount;
+    if (!fee.PaidTypeName().empty())
+        doc->ReplaceCardPaymentTypeName = fee.PaidTypeName();
     return true;
 }
 
@@ -555,6 +566,10 @@ void ReplaceRun::Finish(bool cardDone)
 
 TReplaceOutcome ReplaceRun::Run()
 {
+    // an earlier replacement of this card whose fee was never learnt is read back before another
+    if (!SettleOpenCardOps(p.Journal, params::cardop::kReplace, card().CardUserNum, prompt,
+                           r.Reissue ? "补发实体卡" : "换卡"))
+        return TReplaceOutcome::Refused;
     if (!Checks() || !NewCard())
         return TReplaceOutcome::Refused;
     doc = std::make_unique<model::TReplaceCard>();
@@ -609,8 +624,13 @@ TReplaceOutcome ReplaceRun::Run()
         p.Journal->Write(*entry);
     }
     if (!Pay()) {
-        if (entry)
+        if (entry && paymentUnknown) {
+            // the fee may be taken: the entry stays open under its numbers and is read back
+            Mark(params::TMoneyStage::Unknown);
+            entry.reset();
+        } else if (entry) {
             p.Journal->Remove(*entry);
+        }
         return TReplaceOutcome::PaymentFailed;
     }
     Mark(params::TMoneyStage::Done);

@@ -1,12 +1,14 @@
 #include "cards/timescard/TimesCardPurchaseModel.h"
 
 #include "cards/iccard/IcCardRoutines.h"
+#include "core/Codec.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
 #include "core/ErrorTexts.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/session/SessionState.h"
@@ -84,9 +86,11 @@ std::vector<std::string> CardsOfType(services::rpc::IMemberRpcService &centre, c
                                      const model::TCustomerRegister &facts)
 {
     std::vector<std::string> ids;
-    if (facts.Phone.empty())
+    // the member's phone as the centre keeps it, without the blanks a screen may carry
+    const std::string phone(core::TrimControl(facts.Phone));
+    if (phone.empty())
         return ids;
-    for (const auto &card : centre.FindEnableCard(bookCode, facts.Phone, ""))
+    for (const auto &card : centre.FindEnableCard(bookCode, phone, ""))
         if (card.CardTypeId == facts.PriceType)
             ids.push_back(card.CardId);
     return ids;
@@ -130,6 +134,10 @@ constexpr const char *kCashSaleUnknown =
     "次卡购买单据[%s]金额[%.2f]已收款，会员中心尚未确认是否售出，请勿重新收款；"
     "再按确定将先向会员中心核实，未售出才重新提交！";
 
+//! A sale paid online whose payment was never learnt.
+constexpr const char *kOnlineSaleUnknown =
+    "次卡购买单据[%s]金额[%.2f]支付结果未知，系统将按此单号核实，请勿重新收款！";
+
 bool BookSale(params::TMoneyEntry &entry, const params::TMoneyJournal *journal,
               services::rpc::IMemberRpcService &centre, platform::ISleeper *sleeper, int tries,
               const std::function<void(const services::json::TExchangeCardTypeRequest &sale)> &send,
@@ -153,6 +161,10 @@ bool BookSale(params::TMoneyEntry &entry, const params::TMoneyJournal *journal,
                     }
             }
             send(SaleRequest(entry));
+            return true;
+        } catch (const services::rpc::ETimesCardBillBooked &) {
+            // sent again under its own bill number: the centre holds the earlier send's sale
+            core::LogInfo(core::Format("次卡购买单据号[%s]会员中心已售出，按已售出完成", facts.BillNo));
             return true;
         } catch (const std::exception &e) {
             if (firstError.empty())
@@ -199,7 +211,12 @@ void TimesCardPurchaseModel::LoadJournalled()
         return;
     for (params::TMoneyEntry &entry : ReadableCardOps(*m_parts.Journal)) {
         if (entry.Kind != kTimesCardJournalKind || !IsWholeSaleEntry(entry)
-            || entry.RecordAs<model::TCustomerDTO>(1)->CustomerId != m_member->CustomerId)
+            || entry.RecordAs<model::TCustomerDTO>(1)->CustomerId != m_member->CustomerId
+            || entry.Stage == params::TMoneyStage::Numbered || entry.Stage == params::TMoneyStage::Refused)
+            continue;
+        // a payment never learnt is read back first; what that settles is not this screen's
+        if (params::MayHaveMoved(entry.Stage)
+            && params::ResolveMoneyOp(entry, *m_parts.Journal) == params::TMoneyResolution::Done)
             continue;
         core::LogInfo(core::Format("次卡购买单据[%s]已收款未完成登记，确定后重新登记", entry.DocumentNum));
         m_pending = std::make_unique<Pending>();
@@ -355,33 +372,6 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
     }
     core::LogDebug(core::Format("完成Corvid控制 %s库存%f; ", fresh->Id, 1.0));
 
-    if (online) {
-        if (fresh->SellPrice < -0.001) {
-            Release(fresh->Id);
-            prompt.message("线上支付交易不允许小于0！");
-            return false;
-        }
-        TimesCardPayResult paid;
-        try {
-            paid = m_parts.PayOnline ? m_parts.PayOnline(*log) : TimesCardPayResult{};
-        } catch (const std::exception &e) {
-            paid.Error = e.what();
-        }
-        if (!paid.Paid) {
-            // Nothing was taken: the reserved card goes back to the stock.
-            Release(fresh->Id);
-            if (!paid.Cancelled && !paid.Shown) {
-                core::LogError(core::Format("在线续卡支付支付失败[%s]", paid.Error));
-                prompt.systemBox("提示", core::Format("次卡购买支付失败[%s]", paid.Error), core::SystemIcon::Information);
-            }
-            closeCancel = true;
-            return false;
-        }
-        log->VipCardUserPayNo = paid.PayNo;
-        if (std::fabs(paid.Received) > kPriceTolerance)
-            log->VipCardUserMoney = paid.Received;
-    }
-
     auto pending = std::make_unique<Pending>();
     params::TMoneyEntry &entry = pending->Entry;
     entry.Kind = kTimesCardJournalKind;
@@ -404,6 +394,70 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
     entry.Records.push_back(std::move(log));
     entry.Records.push_back(std::move(member));
     entry.Records.push_back(std::move(facts));
+
+    if (online) {
+        if (fresh->SellPrice < -0.001) {
+            Release(fresh->Id);
+            prompt.message("线上支付交易不允许小于0！");
+            return false;
+        }
+        // journalled under the bill number before the customer's money moves, in flight under
+        // the pay number once it is drawn
+        WriteQuietly(m_parts.Journal, entry);
+        const auto calling = [&](const std::string &payNo) {
+            SaleLog(entry).VipCardUserPayNo = payNo;
+            SaleFacts(entry).TransactionNo = payNo;
+            entry.PaymentRef = payNo;
+            entry.Peer = params::cardpeer::kOnlinePayment;
+            entry.Amount = SaleLog(entry).VipCardUserMoney;
+            if (m_parts.Journal)
+                try {
+                    m_parts.Journal->Mark(entry, params::TMoneyStage::InFlight);
+                } catch (const std::exception &e) {
+                    core::LogError(std::string("次卡购买单据记录失败：") + e.what());
+                }
+        };
+        TimesCardPayResult paid;
+        try {
+            paid = m_parts.PayOnline ? m_parts.PayOnline(SaleLog(entry), calling) : TimesCardPayResult{};
+        } catch (const std::exception &e) {
+            paid.Error = e.what();
+            paid.Unknown = entry.Stage == params::TMoneyStage::InFlight;
+        }
+        if (!paid.Paid && paid.Unknown) {
+            // the money may be taken: the sale stays journalled with its reservation under both
+            // numbers and is read back before it is booked or paid again
+            if (m_parts.Journal)
+                try {
+                    m_parts.Journal->Mark(entry, params::TMoneyStage::Unknown);
+                } catch (const std::exception &e) {
+                    core::LogError(std::string("次卡购买单据记录失败：") + e.what());
+                }
+            closeCancel = true;
+            return false;
+        }
+        if (!paid.Paid) {
+            // Nothing was taken: the reserved card goes back to the stock.
+            if (m_parts.Journal)
+                try {
+                    m_parts.Journal->Remove(entry);
+                } catch (const std::exception &e) {
+                    core::LogError(std::string("次卡购买单据记录失败：") + e.what());
+                }
+            Release(fresh->Id);
+            if (!paid.Cancelled && !paid.Shown) {
+                core::LogError(core::Format("在线续卡支付支付失败[%s]", paid.Error));
+                prompt.systemBox("提示", core::Format("次卡购买支付失败[%s]", paid.Error), core::SystemIcon::Information);
+            }
+            closeCancel = true;
+            return false;
+        }
+        SaleLog(entry).VipCardUserPayNo = paid.PayNo;
+        SaleFacts(entry).TransactionNo = paid.PayNo;
+        entry.PaymentRef = paid.PayNo;
+        if (std::fabs(paid.Received) > kPriceTolerance)
+            SaleLog(entry).VipCardUserMoney = paid.Received;
+    }
 
     if (!online)
         return BookCash(std::move(pending));
@@ -476,6 +530,20 @@ bool TimesCardPurchaseModel::BookCash(std::unique_ptr<Pending> pending)
 bool TimesCardPurchaseModel::BookPending()
 {
     params::TMoneyEntry &entry = m_pending->Entry;
+    if (params::MayHaveMoved(entry.Stage)
+        && (!m_parts.Journal || params::ResolveMoneyOp(entry, *m_parts.Journal) != params::TMoneyResolution::Done)) {
+        // the customer's payment is not known: nothing is booked or charged before it is
+        m_parts.Prompt->systemBox("提示",
+                                  core::Format(kOnlineSaleUnknown, entry.DocumentNum, SaleLog(entry).VipCardUserMoney),
+                                  core::SystemIcon::Warning);
+        return false;
+    }
+    if (params::MayHaveMoved(entry.Stage)) {
+        // settled by its read-back (booked, or proven not paid): the member's cards tell which
+        m_parts.Prompt->message(core::Format("次卡购买单据[%s]已核实处理完成，请重新查询会员次卡！", entry.DocumentNum));
+        m_pending.reset();
+        return false;
+    }
     std::string error;
     bool booked = false;
     if (entry.Stage == params::TMoneyStage::Central) {
@@ -532,12 +600,17 @@ void TimesCardPurchaseModel::SaveBooked(const params::TMoneyEntry &entry, const 
 
 params::TMoneyResolution ResolveTimesCardEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                 services::rpc::IMemberRpcService &centre,
-                                                const std::function<void(const model::TVipCardUserLog &log)> &saveLog)
+                                                const std::function<void(const model::TVipCardUserLog &log)> &saveLog,
+                                                const params::TPaymentReadBack &readBackPayment)
 {
     if (!IsWholeSaleEntry(entry)) {
         journal.Note(entry, "次卡购买单据不完整");
         return params::TMoneyResolution::Pending;
     }
+    if (entry.Stage == params::TMoneyStage::Numbered || entry.Stage == params::TMoneyStage::Refused)
+        return params::TMoneyResolution::Done; // nothing was sent: no money moved
+    if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
+        return *settled;
     if (entry.Stage != params::TMoneyStage::Central) {
         std::string error;
         const std::string book = SaleLog(entry).SystemBookCode;

@@ -13,6 +13,7 @@
 
 #include "model/cards.h"
 #include "model/memberdto.h"
+#include "params/members/CardOpResolvers.h"
 #include "services/json/member/ExchangeCardJson.h"
 
 #include <functional>
@@ -54,6 +55,9 @@ struct TimesCardPayResult
     //! The receipt money reported, 0 when none.
     double Received = 0;
     std::string Error;
+    //! Not paid as far as the till knows, but the outcome was never learnt: the money may be
+    //! taken.
+    bool Unknown = false;
     //! The payment has shown and logged its failure itself.
     bool Shown = false;
 };
@@ -80,8 +84,11 @@ struct TimesCardPurchaseParts
     std::function<bool()> CheckOnline;
     //! The next number of the member card logs.
     std::function<std::string()> NextLogNumber;
-    //! The online payment of the numbered log's money (may raise).
-    std::function<TimesCardPayResult(const model::TVipCardUserLog &log)> PayOnline;
+    //! The online payment of the numbered log's money (may raise); `calling` gets the pay
+    //! number before the payment starts.
+    std::function<TimesCardPayResult(const model::TVipCardUserLog &log,
+                                     const std::function<void(const std::string &payNo)> &calling)>
+        PayOnline;
     //! The local store of the log (may raise).
     std::function<void(const model::TVipCardUserLog &log)> SaveLog;
     //! The member's level rank and name for the log; none: not known.
@@ -150,9 +157,11 @@ private:
 
 //! Books a journal entry of a paid sale that a closed screen left: the centre's card read back,
 //! else the sale sent again under its bill number, then the local log; Done once both hold,
-//! Pending while the centre cannot be reached or refuses.
+//! Pending while the centre cannot be reached or refuses. A sale whose online payment was never
+//! learnt is first read back through `readBackPayment` (none: it stays open).
 params::TMoneyResolution ResolveTimesCardEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                 services::rpc::IMemberRpcService &centre,
-                                                const std::function<void(const model::TVipCardUserLog &log)> &saveLog);
+                                                const std::function<void(const model::TVipCardUserLog &log)> &saveLog,
+                                                const params::TPaymentReadBack &readBackPayment = {});
 
 } // namespace cards

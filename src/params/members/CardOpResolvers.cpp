@@ -5,6 +5,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "params/session/SessionState.h"
 #include "model/runtime/CloneOf.h"
 #include "services/cards.h"
@@ -20,6 +21,9 @@ namespace {
 template <typename TRecord>
 struct TCardOpSteps
 {
+    //! The payment's read-back of an entry whose payment call may have taken money; null:
+    //! cannot tell.
+    std::function<services::EHeld(const TMoneyEntry &, std::string &)> ReadBackPayment;
     std::function<std::unique_ptr<TRecord>(const TRecord &)> ReadBack;
     std::function<std::unique_ptr<TRecord>(const TRecord &)> Post;
     std::function<bool(const TRecord &held, const TRecord &sent)> Same;
@@ -41,13 +45,8 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
         log.LogInfo(what + "未付款，已取消");
         return TMoneyResolution::Done;
     }
-    if (MayHaveMoved(entry.Stage)) {
-        // The payment's channel was called and its answer never came: the money may be taken.
-        // Only the road's own read-back of that payment may settle it; it stays open and named.
-        journal.Note(entry, entry.LastError.empty() ? "付款结果未知，待核实" : entry.LastError);
-        log.LogWarn(what + "付款结果未知，待核实");
-        return TMoneyResolution::Pending;
-    }
+    if (const std::optional<TMoneyResolution> settled = ReadBackPaymentFirst(entry, journal, steps.ReadBackPayment))
+        return *settled;
     if (entry.Stage == TMoneyStage::Done) {
         std::unique_ptr<TRecord> held;
         try {
@@ -100,10 +99,37 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
 
 } // namespace
 
+std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
+                                                     const TPaymentReadBack &readBack)
+{
+    if (!MayHaveMoved(entry.Stage))
+        return std::nullopt;
+    // The payment's channel was called and its answer never came: the money may be taken. Only
+    // the road's own read-back of that payment settles it; else it stays open and named.
+    services::ILogContext &log = Session().Log();
+    const std::string what = core::Format("[%s][%s]", entry.Kind, entry.DocumentNum);
+    std::string why;
+    const services::EHeld held = readBack ? readBack(entry, why) : services::EHeld::CannotTell;
+    if (held == services::EHeld::NotHeld) {
+        log.LogInfo(what + "回查未付款，已取消");
+        return TMoneyResolution::Done;
+    }
+    if (held == services::EHeld::CannotTell) {
+        const std::string note = why.empty() ? std::string("付款结果未知，待核实") : "付款结果未知，待核实：" + why;
+        journal.Note(entry, note);
+        log.LogWarn(what + note);
+        return TMoneyResolution::Pending;
+    }
+    log.LogInfo(what + "回查已付款，继续完成");
+    journal.Mark(entry, TMoneyStage::Done);
+    return std::nullopt;
+}
+
 TMoneyResolver CardDepositResolver(TCardOpServices services)
 {
     return [services](TMoneyEntry &entry, const TMoneyJournal &journal) {
         TCardOpSteps<model::TCardDeposit> steps;
+        steps.ReadBackPayment = services.ReadBackPayment;
         steps.ReadBack = [&](const model::TCardDeposit &d) {
             return services.Members()->ReadDeposit(d.SystemBookCode, d.DepositFid);
         };
@@ -177,6 +203,7 @@ TMoneyResolver CardRenewalResolver(TCardOpServices services)
 {
     return [services](TMoneyEntry &entry, const TMoneyJournal &journal) {
         TCardOpSteps<model::TRelatCard> steps;
+        steps.ReadBackPayment = services.ReadBackPayment;
         steps.ReadBack = [&](const model::TRelatCard &r) -> std::unique_ptr<model::TRelatCard> {
             const auto held = services.Members()->FindRelatCardByCardUserNum(r.SystemBookCode, r.RelatCardCustNum);
             for (int i = 0; held && i < held->Count(); ++i)
@@ -200,6 +227,7 @@ TMoneyResolver CardReplaceResolver(TCardOpServices services)
 {
     return [services](TMoneyEntry &entry, const TMoneyJournal &journal) {
         TCardOpSteps<model::TReplaceCard> steps;
+        steps.ReadBackPayment = services.ReadBackPayment;
         steps.ReadBack = [&](const model::TReplaceCard &r) -> std::unique_ptr<model::TReplaceCard> {
             const auto held =
                 services.Members()->FindReplaceCardByCardUserNum(r.SystemBookCode, r.ReplaceCardCustNum);
@@ -229,9 +257,36 @@ void RegisterCardOpResolvers(const TCardOpServices &services)
     RegisterMoneyResolver(cardop::kConsume, CardConsumeResolver(services));
 }
 
+services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string &why)
+{
+    const std::string &payNo = entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
+    if (entry.Peer != cardpeer::kOnlinePayment) {
+        // a terminal's or the partner's slip is the proof: the cashier reads it
+        why = "请核对终端签购单";
+        return services::EHeld::CannotTell;
+    }
+    std::string status;
+    const services::EHeld held = services::ReadBack(
+        [&]() -> std::optional<bool> {
+            services::allpay::TRefundNumbers numbers;
+            OnlinePayQueries queries(TillOnlinePayServices(numbers));
+            const TOnlinePayAppealResult appeal = queries.QueryOnlinePayAppeal(payNo, "", false, "CARD_DEPOSIT");
+            if (appeal.StatusText.empty())
+                return true;
+            // nothing short of the merchant's own paid log is taken as proof either way
+            status = appeal.StatusText;
+            return std::nullopt;
+        },
+        &why);
+    if (!status.empty())
+        why = status;
+    return held;
+}
+
 TCardOpServices TillCardOpServices()
 {
     TCardOpServices services;
+    services.ReadBackPayment = TillReadBackCardOpPayment;
     services.Members = [] { return services::rpc::CoMemberRpcService::Create(); };
     services.Deposits = [] { return localdb::CreateCardDepositService(false); };
     services.Consumes = [] { return localdb::CreateCardConsumeService(false); };

@@ -6,9 +6,12 @@
 #pragma once
 
 #include "params/money/MoneyJournal.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace services {
 class ICardDepositService;
@@ -25,6 +28,13 @@ class IMemberRpcService;
 
 namespace params {
 
+//! The peers a card operation's payment is taken through, as its journal entry names them.
+namespace cardpeer {
+inline constexpr const char *kOnlinePayment = "online payment";
+inline constexpr const char *kTerminal = "terminal";
+inline constexpr const char *kPartner = "partner";
+} // namespace cardpeer
+
 struct TCardOpServices
 {
     std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> Members;
@@ -36,7 +46,22 @@ struct TCardOpServices
     std::function<void(const model::TRelatCard &renewal)> StoreRenewal;
     //! Keeps the centre's copy of a replacement at the till (local-data tills); null: not kept.
     std::function<void(const model::TReplaceCard &replacement)> StoreReplacement;
+    //! Reads back, under the number the entry keeps (its PaymentRef, else its own number), the
+    //! payment of an entry whose payment call may have taken money (stage InFlight or Unknown):
+    //! held (taken: the operation is completed), not held (proven not taken: it is closed) or
+    //! cannot tell (it stays open and named); `why` says what the read saw. Null: cannot tell.
+    std::function<services::EHeld(const TMoneyEntry &entry, std::string &why)> ReadBackPayment;
 };
+
+using TPaymentReadBack = std::function<services::EHeld(const TMoneyEntry &entry, std::string &why)>;
+
+//! What a resolver does first with an entry whose payment call may have taken money (stage
+//! InFlight or Unknown): the payment is read back under its number. Held: the entry is marked
+//! Done and nullopt answered (the resolver goes on booking it); proven not held: Done (nothing
+//! was taken, the entry is closed); cannot tell (or no read-back): Pending, the reason noted.
+//! Nullopt at once for an entry at any other stage.
+std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
+                                                     const TPaymentReadBack &readBack);
 
 //! A deposit (its record a TCardDeposit); a reversed deposit is resolved the same way, the
 //! reversal being a deposit of its own number.
@@ -53,6 +78,10 @@ TMoneyResolver CardReplaceResolver(TCardOpServices services);
 
 //! Registers the resolvers.
 void RegisterCardOpResolvers(const TCardOpServices &services);
+//! The till's read-back of a card operation's payment: an online payment is appealed under its
+//! pay number (held only when the merchant's paid log shows it); a terminal's or the partner's
+//! payment cannot be told from here (the slip decides).
+services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string &why);
 //! The services of the till: the member centre's client, the local card services.
 TCardOpServices TillCardOpServices();
 

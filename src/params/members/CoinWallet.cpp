@@ -4,6 +4,9 @@
 #include "params/members/CardLookups.h"
 #include "params/session/SessionState.h"
 #include "services/rpc/MemberRpcService.h"
+#include "services/jsonrpc/PeerOutcome.h"
+#include "model/runtime/CloneOf.h"
+#include "platform/ProgramDir.h"
 
 #include <atomic>
 #include <cmath>
@@ -44,7 +47,11 @@ public:
     //! One movement: the post (with `postRetries` more attempts), then the local save.
     void Post(model::TCoinWalletDetail &detail, model::TCardChange &change, int postRetries)
     {
-        const std::optional<std::string> id = PostDetail(detail, postRetries);
+        bool unknown = false;
+        const std::optional<std::string> id = PostDetail(detail, postRetries, unknown);
+        if (!id && unknown)
+            m_log.LogError(core::Format("单据[%s]零钱包[%s %.2f]上传结果未知，不再重发，待核实", m_order.OrderNo,
+                                        change.CardChangeType, change.CardChangeMoney));
         if (!id) {
             change.CardChangeFid = LocalChangeNumber(m_ports.Clock);
             change.CardChangeSynchFlag = false;
@@ -60,23 +67,65 @@ public:
     }
 
 private:
-    std::optional<std::string> PostDetail(const model::TCoinWalletDetail &detail, int retries)
+    //! The movement's journal entry, written before its first post under its bill number.
+    params::TMoneyEntry JournalEntry(const model::TCoinWalletDetail &detail) const
     {
+        params::TMoneyEntry entry;
+        entry.Kind = kCoinWalletJournalKind;
+        entry.DocumentNum = detail.BillNum + "-" + detail.CoinWalletType;
+        entry.Peer = "member centre";
+        entry.Amount = detail.Money;
+        entry.Stage = TMoneyStage::InFlight;
+        entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ports.Clock.Now());
+        entry.Records.push_back(model::CloneOf(detail));
+        return entry;
+    }
+
+    //! The post, tried again only after the centre's proven refusal: a post whose reply proves
+    //! nothing may have moved the wallet, and the centre has no read-back of a movement, so it
+    //! is never sent again (`unknown`); its journal entry stays and is named at the login.
+    std::optional<std::string> PostDetail(const model::TCoinWalletDetail &detail, int retries, bool &unknown)
+    {
+        const TMoneyJournal own(platform::ProgramDir());
+        const TMoneyJournal &journal = m_ports.Journal ? *m_ports.Journal : own;
+        TMoneyEntry entry = JournalEntry(detail);
         try {
-            return m_ports.Members.AddCoinWalletDetail(Session().BookCode(), detail);
+            journal.Write(entry);
         } catch (const std::exception &e) {
-            m_log.LogError(std::string("零钱包上传失败：") + e.what());
+            // nothing goes out that the journal could not keep
+            m_log.LogError(std::string("零钱包日志写入失败：") + e.what());
+            return std::nullopt;
         }
-        for (int attempt = 2; attempt <= retries + 1; ++attempt) {
-            m_ports.Sleep(500ms);
-            m_log.LogInfo(core::Format("开始第[%d]次零钱包上传", attempt));
+        std::string failure;
+        for (int attempt = 1; attempt <= retries + 1; ++attempt) {
+            if (attempt > 1) {
+                m_ports.Sleep(500ms);
+                m_log.LogInfo(core::Format("开始第[%d]次零钱包上传", attempt));
+            }
             try {
                 std::string id = m_ports.Members.AddCoinWalletDetail(Session().BookCode(), detail);
-                if (!id.empty())
-                    return id;
+                journal.Remove(entry);
+                return id;
             } catch (const std::exception &e) {
-                m_log.LogError(core::Format("第[%d]次零钱包上传：", attempt) + e.what());
+                failure = e.what();
+                m_log.LogError((attempt == 1 ? std::string("零钱包上传失败：") : core::Format("第[%d]次零钱包上传：", attempt))
+                               + failure);
+                if (services::TPeerOutcome::OfFailure(e).IsUnknown()) {
+                    unknown = true;
+                    break;
+                }
             }
+        }
+        if (unknown) {
+            try {
+                entry.Stage = TMoneyStage::Unknown;
+                entry.LastError = failure;
+                journal.Write(entry);
+            } catch (const std::exception &e) {
+                m_log.LogError(std::string("零钱包日志写入失败：") + e.what());
+            }
+        } else {
+            journal.Remove(entry);
         }
         return std::nullopt;
     }

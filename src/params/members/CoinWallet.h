@@ -9,6 +9,8 @@
 // card change not yet sent, and logged at ERROR with the order number.
 #pragma once
 
+#include "params/money/MoneyJournal.h"
+
 #include "core/TDateTime.h"
 #include "model/cards.h"
 #include "model/sales.h"
@@ -32,10 +34,18 @@ struct CoinWalletPorts
     const core::IClock &Clock;
     //! The wait between two attempts.
     std::function<void(std::chrono::milliseconds delay)> Sleep;
+    //! Where a movement is journalled under its bill number while it goes out; one whose post
+    //! ended without proof stays there, named at the login, and is never posted again by itself.
+    //! Null: the journal of the program folder.
+    const TMoneyJournal *Journal = nullptr;
 };
 
+//! The journal kind of a wallet movement ("<bill number>-<INCREASE|DECREASE>").
+inline constexpr const char *kCoinWalletJournalKind = "coinWallet";
+
 //! Posts the order's wallet movements (`reverse`: those of a reverse-settlement) and raises
-//! `CardChangeBalance` by each posted movement's money. Nothing unless the card parameters keep
+//! `CardChangeBalance` by each posted movement's money. A post is tried again only after the
+//! centre's proven refusal; one whose reply proves nothing is never sent again unread. Nothing unless the card parameters keep
 //! the wallet with the member and the order has one. Failures are logged, never raised.
 void PostOrderCoinWallet(model::TPosOrder &order, bool reverse, const CoinWalletPorts &ports);
 

@@ -1,4 +1,5 @@
 #include "services/rpc/CardRemoteRpcService.h"
+#include "services/rpc/HeldRecordRpc.h"
 
 #include "core/Codec.h"
 #include "core/Format.h"
@@ -32,6 +33,17 @@ auto CardRecordRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const
     return RunRpc<TOut>(provider, op, params, [](const IJsonRpcResult &r) { return Converter::FromJson(r.GetResult()); });
 }
 
+//! A read-back of one record by the till's number: services::rpc::HeldRecordRpc, the record
+//! being the result itself.
+template <typename Converter>
+auto HeldCardRecordRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params,
+                       const char *numberKey)
+{
+    using TOut = decltype(Converter::FromJson(nullptr));
+    return HeldRecordRpc<TOut>(provider, op, params, numberKey, ERecordPlace::Result,
+                               [](const TJsonValue *result) { return Converter::FromJson(result); });
+}
+
 //! A list read from the reply's "result"; never null.
 template <typename Converter>
 auto CardListRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
@@ -41,6 +53,25 @@ auto CardListRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const T
     RunRpcOperation(provider, op, params, [&](const IJsonRpcResult &r) {
         if (auto read = Converter::FromJsonList(r.GetResult()))
             list = std::move(read);
+    });
+    return list;
+}
+
+//! A list read back to tell whether the peer holds a record: a null result is an empty list,
+//! a result that is no list proves nothing (ERpcOutcomeUnknown), never "none held".
+template <typename Converter>
+auto HeldCardListRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params)
+{
+    using TOut = decltype(Converter::FromJsonList(nullptr));
+    TOut list = Converter::FromJsonList(nullptr);
+    RunRpcOperation(provider, op, params, [&](const IJsonRpcResult &r) {
+        const TJsonValue *result = r.GetResult();
+        if (!result || result->is_null())
+            return;
+        const bool isList = result->is_object() && result->contains("list") && (*result)["list"].is_array();
+        if (!isList)
+            throw ERpcOutcomeUnknown("查询未返回记录列表");
+        list = Converter::FromJsonList(result);
     });
     return list;
 }
@@ -311,7 +342,8 @@ public:
     {
         static const TRpcOperation op =
             CardRow("CardJsonRPC.readCardConsume", "ReadCardConsume RPC ERROR：", 10000, std::nullopt);
-        return CardRecordRpc<json::TCardConsumeJson>(m_provider, op, TRpcParams().Text(bookCode).Text(consumeFid));
+        return HeldCardRecordRpc<json::TCardConsumeJson>(m_provider, op, TRpcParams().Text(bookCode).Text(consumeFid),
+                                                         "consumeFid");
     }
 
     std::unique_ptr<model::TCardConsume>
@@ -319,8 +351,8 @@ public:
     {
         static const TRpcOperation op = CardRow("CardJsonRPC.readUnCardConsumeByOrderNo",
                                                 "readUnCardConsumeByOrderNo RPC ERROR：", 10000, std::nullopt);
-        return CardRecordRpc<json::TCardConsumeJson>(m_provider, op,
-                                                     TRpcParams().Text(bookCode).Text(orderNo).Int(cardUserNum));
+        return HeldCardRecordRpc<json::TCardConsumeJson>(
+            m_provider, op, TRpcParams().Text(bookCode).Text(orderNo).Int(cardUserNum), "consumeFid");
     }
 
     void SaveCardUserLog(const std::string &bookCode, const model::TCardUserLog &log) override
@@ -336,14 +368,14 @@ public:
     {
         static const TRpcOperation op =
             CardRow("CardJsonRPC.findNoCardConsumePoints", "findNoCardConsumePoints RPC ERROR：", 10000, 10000);
-        return CardListRpc<json::TConsumePointJson>(m_provider, op, TRpcParams().Text(bookCode).Text(customerId));
+        return HeldCardListRpc<json::TConsumePointJson>(m_provider, op, TRpcParams().Text(bookCode).Text(customerId));
     }
 
     std::unique_ptr<model::TConsumePointArray> FindConsumePointsV2(const std::string &bookCode, int cardUserNum) override
     {
         static const TRpcOperation op =
             CardRow("CardJsonRPC.findConsumePointsV2", "findConsumePointsV2 RPC ERROR：", 10000, 10000);
-        return CardListRpc<json::TConsumePointJson>(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum));
+        return HeldCardListRpc<json::TConsumePointJson>(m_provider, op, TRpcParams().Text(bookCode).Int(cardUserNum));
     }
 
     void UpdateCardUserUpgradeV3(const std::string &bookCode, const model::TCardUserUpgrade &upgrade,

@@ -121,8 +121,9 @@ public:
                 core::LogWarn("礼品卡扣款重复：" + message);
                 return;
             }
+            // the server's own status is its answer: a refusal, never a lost reply
             if (status != "success")
-                throw core::Exception(core::Format("礼品卡扣款失败%s: %s", status, message));
+                throw ERpcRefused(core::Format("礼品卡扣款失败%s: %s", status, message));
         });
     }
 
@@ -132,7 +133,7 @@ public:
         RunRpcOperation(m_provider, op, SignedRequest(c, false), [](const IJsonRpcResult &r) {
             const auto [status, message] = GiftStatus(r);
             if (status != "success")
-                throw core::Exception(core::Format("礼品卡撤销扣款失败%s: %s", status, message));
+                throw ERpcRefused(core::Format("礼品卡撤销扣款失败%s: %s", status, message));
         });
     }
 
@@ -229,9 +230,9 @@ private:
         if (json::IsNil(result) || !result->is_object())
             throw core::Exception("储值卡服务应答无结果");
         const std::string code = json::ReadText(json::Member(result, "code"));
+        // the partner's own code is its answer: a refusal, never a lost reply
         if (code != "0")
-            throw core::Exception(
-                core::Format("扣款失败%s: %s", code, json::ReadText(json::Member(result, "message"))));
+            throw ERpcRefused(core::Format("扣款失败%s: %s", code, json::ReadText(json::Member(result, "message"))));
         return result;
     }
 

@@ -1,4 +1,5 @@
 #include "services/rpc/MemberRpcService.h"
+#include "services/rpc/HeldRecordRpc.h"
 
 #include "core/Exception.h"
 #include "core/Format.h"
@@ -22,9 +23,15 @@
 
 #include <optional>
 
+#include <string_view>
+
 namespace services::rpc {
 
 namespace {
+
+//! The centre's answer to a sale under a bill number it booked already.
+constexpr const char *kTimesCardBillTaken = "次卡购买单据号重复";
+
 
 TRpcOperation Crm(const char *method, int timeout, int putBack, const char *label)
 {
@@ -69,31 +76,15 @@ std::string ResultForLog(const TJsonValue &result)
     return shown.dump();
 }
 
-//! A read-back of one booking by its own number: the record, null only when the centre
-//! answers that it holds none (a null result). A reply that is neither (an error object of
-//! code 0, a result-code answer, a record without its number) tells nothing of the booking and
-//! raises ERpcOutcomeUnknown, so that no caller takes it for "not booked" and posts again.
+//! The member centre's read-back of a record: services::rpc::HeldRecordRpc, the record inside
+//! the result's own "result".
 template <typename Converter>
 auto HeldRecordRpc(IJsonCallerProvider &provider, const TRpcOperation &op, const TRpcParams &params,
                    const char *numberKey)
 {
     using TOut = decltype(Converter::FromJsonResult(nullptr));
-    return RunRpc<TOut>(provider, op, params, [numberKey](const IJsonRpcResult &r) -> TOut {
-        const std::shared_ptr<const TJsonValue> reply = r.GetJson();
-        const bool errorObject = reply && reply->is_object() && reply->contains("error")
-                                 && !(*reply)["error"].is_null();
-        // the member centre answers its record inside the result's own "result"
-        const TJsonValue *result = r.GetResult();
-        if (!errorObject && (!result || result->is_null()))
-            return nullptr;
-        const TJsonValue *inner =
-            !errorObject && result->is_object() && result->contains("result") ? &(*result)["result"] : nullptr;
-        if (inner && inner->is_null())
-            return nullptr;
-        if (!inner || !inner->is_object() || !inner->contains(numberKey))
-            throw ERpcOutcomeUnknown("会员中心查询未返回单据记录");
-        return Converter::FromJsonResult(result);
-    });
+    return rpc::HeldRecordRpc<TOut>(provider, op, params, numberKey, ERecordPlace::Inner,
+                                    [](const TJsonValue *result) { return Converter::FromJsonResult(result); });
 }
 
 //! One record read from inside the reply's result.
@@ -907,15 +898,22 @@ public:
                                             "CustomerRPC.purchaseExchangeCard RPC ERROR：");
         result.clear();
         // the sold card's id is the booking's proof; a reply without it tells nothing
-        RunRpcOperation(m_provider, op, ObjectParam(sale.ToJson()), [&result](const IJsonRpcResult &r) {
-            const TJsonValue *answer = r.GetResult();
-            // the centre's wrapping: the id inside the result's own "result"
-            if (answer && answer->is_object() && answer->contains("result"))
-                answer = &(*answer)["result"];
-            if (!answer || !answer->is_string() || answer->get<std::string>().empty())
-                throw ERpcOutcomeUnknown("会员中心未返回次卡");
-            result = answer->get<std::string>();
-        });
+        try {
+            RunRpcOperation(m_provider, op, ObjectParam(sale.ToJson()), [&result](const IJsonRpcResult &r) {
+                const TJsonValue *answer = r.GetResult();
+                // the centre's wrapping: the id inside the result's own "result"
+                if (answer && answer->is_object() && answer->contains("result"))
+                    answer = &(*answer)["result"];
+                if (!answer || !answer->is_string() || answer->get<std::string>().empty())
+                    throw ERpcOutcomeUnknown("会员中心未返回次卡");
+                result = answer->get<std::string>();
+            });
+        } catch (const ERpcRefused &refused) {
+            // the one place the centre's words are read: its duplicate-number answer
+            if (std::string_view(refused.what()).find(kTimesCardBillTaken) != std::string_view::npos)
+                throw ETimesCardBillBooked(refused.what());
+            throw;
+        }
     }
 
     int CountEnableCard(const std::string &, const std::string &customerId) override

@@ -88,6 +88,14 @@ using TExchangeReturnSaveDTO = TExchangeReturn;
 //! control characters, an item in double quotes keeping them ("" inside is one quote).
 std::vector<std::string> SplitScannedItems(const std::string &text);
 
+//! The centre's answer to a times-card sale sent again under the bill number of one it already
+//! booked ("次卡购买单据号重复"): proof that the earlier send was booked, never a refusal of it.
+class ETimesCardBillBooked : public core::Exception
+{
+public:
+    using core::Exception::Exception;
+};
+
 class IMemberRpcService
 {
 public:
@@ -347,7 +355,8 @@ public:
     virtual std::vector<services::json::TExchangeCardType>
     FindAllowOfflinePurchaseExchangeCardType(const std::string &bookCode) = 0;
     //! Books the sale of a card; `result` is the sold card's id (cleared at the start). A reply
-    //! without the id raises ERpcOutcomeUnknown: the sale may be booked.
+    //! without the id raises ERpcOutcomeUnknown: the sale may be booked. The centre's answer
+    //! that it holds a sale under the bill number already raises ETimesCardBillBooked.
     virtual void PurchaseExchangeCard(const std::string &bookCode,
                                       const services::json::TExchangeCardTypeRequest &sale,
                                       std::string &result) = 0;

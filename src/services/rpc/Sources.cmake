@@ -3,6 +3,7 @@ list(APPEND SERVICES_SOURCES
   rpc/SynchRpcService.cpp rpc/SynchRpcService.h
   rpc/KivRetailRpcService.cpp rpc/KivRetailRpcService.h
   rpc/MemberRpcService.cpp rpc/MemberRpcService.h
+  rpc/HeldRecordRpc.h
   rpc/PlatformCouponRpc.cpp rpc/PlatformCouponRpc.h
   rpc/CouponIssuerRpc.cpp rpc/CouponIssuerRpc.h
   rpc/CardSystemRpc.cpp rpc/CardSystemRpc.h

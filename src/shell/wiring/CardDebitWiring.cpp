@@ -18,7 +18,6 @@
 #include "reports/receipt/ReceiptPrinting.h"
 #include "shell/AppContext.h"
 #include "shell/FeatureEntry.h"
-#include "shell/PostLoginHooks.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/CouponWiring.h"
@@ -30,8 +29,6 @@
 namespace shell {
 
 namespace {
-
-constexpr const char *kCardDebitJournalHook = "card debit journal";
 
 //! The parts of one debit run: built when it starts, so the prompt and the reader are there.
 struct TDebitRun
@@ -315,16 +312,44 @@ void WireCardDebits(TShellStartupSteps &steps, TAppContext &context)
         ShowTillCardUnpayForm(steps, context);
         return 1;
     });
-    RegisterPostLoginHook(kCardDebitJournalHook, [&steps, &context] {
-        if (!steps.Prompt)
-            return;
-        TDebitRun run(steps, context);
-        cards::CardDebitParts parts = run.parts;
-        parts.Journal = &run.journal;
-        const int completed = cards::ResolvePendingCardDebits(parts);
-        if (completed > 0)
-            core::LogInfo("按卡消费记录完成未存储的储值卡付款：" + std::to_string(completed));
-    });
+    // the debits a stopped till left are entries of the money journal, resolved and named by its
+    // one resolve at the login; an older till's own files are adopted into it first
+    try {
+        cards::CardDebitJournal(context.Paths().ProgramDir()).AdoptOldFiles();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("卡扣款日志迁移失败：") + e.what());
+    }
+    params::RegisterMoneyResolver(cards::kCardDebitJournalKind,
+                                   [&steps, &context](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                       if (!steps.Prompt)
+                                           return params::TMoneyResolution::Pending;
+                                       TDebitRun run(steps, context);
+                                       return cards::ResolveCardDebitEntry(run.parts, entry, journal);
+                                   });
+}
+
+std::string SettleOpenCardDebits(TShellStartupSteps &steps, TAppContext &context)
+{
+    if (!steps.Prompt)
+        return {};
+    TDebitRun run(steps, context);
+    const params::TMoneyJournal &journal = run.journal.Journal();
+    run.journal.AdoptOldFiles();
+    for (const std::filesystem::path &file : journal.Files()) {
+        params::TMoneyEntry entry;
+        try {
+            entry = params::TMoneyJournal::Read(file);
+        } catch (const params::EMoneyJournalUnreadable &) {
+            continue; // the login's resolve moves and names it
+        }
+        if (entry.Kind == cards::kCardDebitJournalKind)
+            (void)params::ResolveMoneyOp(entry, journal);
+    }
+    std::vector<params::TOpenMoneyOp> open;
+    for (params::TOpenMoneyOp &op : params::OpenMoneyOps(journal))
+        if (op.Kind == cards::kCardDebitJournalKind)
+            open.push_back(std::move(op));
+    return params::OpenMoneyOpsText(open);
 }
 
 } // namespace shell

@@ -79,5 +79,8 @@ bool ReverseTillOrderCardDebits(TShellStartupSteps &steps, TAppContext &context,
 //! Fills the card-debit rows of the checkout's card ports and registers the resolver of the
 //! card-debit journal after login.
 void WireCardDebits(TShellStartupSteps &steps, TAppContext &context);
+//! The login's read-back of the card debits a stopped till left open, before the shift's unpaid
+//! lines are told: what is still not known, in the cashier's words (empty: nothing).
+std::string SettleOpenCardDebits(TShellStartupSteps &steps, TAppContext &context);
 
 } // namespace shell

@@ -72,7 +72,8 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
     params::RegisterMoneyResolver(cards::kPaidMemberJournalKind,
                                    [saveLog](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                        auto centre = services::rpc::CoMemberRpcService::Create();
-                                       return cards::ResolvePaidMemberEntry(entry, journal, *centre, saveLog);
+                                       return cards::ResolvePaidMemberEntry(entry, journal, *centre, saveLog,
+                                                                            params::TillReadBackCardOpPayment);
                                    });
     params::RegisterMoneyResolver(cards::kPaidMemberRefundJournalKind,
                                    [saveLog](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
@@ -84,7 +85,8 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
     params::RegisterMoneyResolver(cards::kTimesCardJournalKind,
                                    [saveLog](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                        auto centre = services::rpc::CoMemberRpcService::Create();
-                                       return cards::ResolveTimesCardEntry(entry, journal, *centre, saveLog);
+                                       return cards::ResolveTimesCardEntry(entry, journal, *centre, saveLog,
+                                                                           params::TillReadBackCardOpPayment);
                                    });
     // a mobile coupon written off at the partner whose report to the centre failed
     params::RegisterMoneyResolver(cards::kMobileCouponJournalKind,

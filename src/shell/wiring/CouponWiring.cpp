@@ -1,5 +1,8 @@
 #include "shell/wiring/CouponWiring.h"
 
+#include "platform/ProgramDir.h"
+#include "params/money/MoneyJournal.h"
+
 #include "calc/coupons/CardDebits.h"
 #include "calc/coupons/CouponWriteOff.h"
 #include "calc/coupons/PlatformCouponTrace.h"
@@ -71,7 +74,9 @@ bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &p
     const config::TPOSOption none;
     const auto &option = pos ? pos->PosOption : none;
     // A repeat after a restart asks the member centre first and skips payments stored as paid,
-    // so no card is debited twice.
+    // so no card is debited twice; a payment whose outcome was never learnt stays in the money
+    // journal, named at the login, and is never sent again unread.
+    const params::TMoneyJournal journal(platform::ProgramDir());
     calc::coupons::CardDebitContext context{*cards,
                                             *orders,
                                             prompt,
@@ -82,7 +87,8 @@ bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &p
                                             option.FrmBranchNum,
                                             option.VRNShopNo,
                                             option.VRNPosNo,
-                                            recovery};
+                                            recovery,
+                                            &journal};
     return calc::coupons::DeductGiftCardPayments(order, reverse, context, givenUp);
 }
 

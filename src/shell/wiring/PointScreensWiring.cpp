@@ -241,7 +241,8 @@ void RegisterPointScreensRecovery()
                                        centre.StoreOtherInoutLocally = [](const model::TOtherInout &doc) {
                                            (void)localdb::GetOtherInoutService(false)->Save(&doc);
                                        };
-                                       return cards::ResolvePointPurchaseEntry(entry, journal, centre);
+                                       return cards::ResolvePointPurchaseEntry(entry, journal, centre,
+                                                                               params::TillReadBackCardOpPayment);
                                    });
     params::RegisterMoneyResolver(cards::kPointExchangeJournal,
                                    [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {

@@ -124,6 +124,7 @@ TLoginEnvironment LoginEnvironment(TShellStartupSteps &steps, TAppContext &conte
         return services::rpc::CoCardRemoteRpcService::Create(*host)->UserCenterLogin(
             book, branch, code, password);
     };
+    env.SettleOpenCardDebits = [&steps, &context] { return SettleOpenCardDebits(steps, context); };
     env.UpdatePosMachineRemote = [host](const model::TPosMachine &machine) {
         services::CoBizJsonRpcService::Create(*host)->UpdatePosMachineV2(machine);
     };

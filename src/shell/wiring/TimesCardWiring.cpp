@@ -194,7 +194,8 @@ bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardS
         core::LogError(std::string("次卡购买读取会员等级失败：") + e.what());
     }
     parts.SelectComboItem = [&prompt](const std::vector<std::string> &items) { return prompt.selectCombo(items); };
-    parts.PayOnline = [&fee, &prompt](const model::TVipCardUserLog &log) {
+    parts.PayOnline = [&fee, &prompt](const model::TVipCardUserLog &log,
+                                      const std::function<void(const std::string &payNo)> &calling) {
         cards::TimesCardPayResult result;
         cards::TOnlineFeeTexts texts;
         texts.Reverse = "线上支付交易不允许小于0！";
@@ -213,13 +214,15 @@ bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardS
         auto order = params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), log, payment.Code(), "",
                                                     payment.BankReference(), 2);
         result.PayNo = order->OrderNo;
-        const cards::TOnlineFeeResult paid = payment.Pay(std::move(order), log.VipCardUserOperator);
-        result.Paid = paid.Paid;
-        result.Shown = !paid.Paid;
-        result.Error = paid.Error;
-        if (paid.HasReceived)
-            result.Received = paid.Received;
-        if (paid.Confirmed) {
+        calling(result.PayNo);
+        const services::TPeerOutcome paid = payment.Pay(std::move(order), log.VipCardUserOperator);
+        result.Paid = paid.IsDone();
+        result.Unknown = paid.IsUnknown();
+        result.Shown = !paid.IsDone();
+        result.Error = paid.Reason;
+        if (paid.Proof.Amount)
+            result.Received = *paid.Proof.Amount;
+        if (payment.Confirmed()) {
             core::LogInfo(core::Format("次卡购买单据号[%s]收银确认为支付成功。", log.VipCardUserLogFid));
             params::WriteRetailPosLog("支付结果调整", 0, "", log.VipCardUserMoney, "次卡购买收银员确认调整为支付成功", "",
                                       result.PayNo, 0, 0, 0);

@@ -5,6 +5,8 @@
 #include "fakecenter/tenant/CardLedger.h"
 #include "services/rpc/CardRemoteRpcService.h"
 
+#include "services/jsonrpc/PeerOutcome.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -140,6 +142,25 @@ TEST_F(CardServiceRowsTest, ReadsFindTheLedgersRecords)
     EXPECT_EQ(byOrder->ConsumeFid, "C7");
     EXPECT_EQ(service->ReadUnCardConsumeByOrderNo("4020", "O-7", 18), nullptr);
     EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(tenant(), 17), 100.0) << "an upload books no money";
+
+    // a read-back's reply that proves nothing (a result code in place of the record or list, an
+    // error object answered as a reply) is "cannot tell", never "not held"
+    const std::vector<std::pair<std::string, std::function<std::optional<bool>()>>> readBacks = {
+        {"CardJsonRPC.readCardConsume", [&] { return std::optional<bool>(service->ReadCardConsume("4020", "C8") != nullptr); }},
+        {"CardJsonRPC.readUnCardConsumeByOrderNo",
+         [&] { return std::optional<bool>(service->ReadUnCardConsumeByOrderNo("4020", "O-8", 17) != nullptr); }},
+        {"CardJsonRPC.findConsumePointsV2",
+         [&] { return std::optional<bool>(service->FindConsumePointsV2("4020", 18)->Count() > 0); }},
+    };
+    for (const auto &[method, readBack] : readBacks) {
+        SCOPED_TRACE(method);
+        for (const TenantFault &fault : {TenantFault{TenantFault::Kind::ResultCode, 1, ""},
+                                         TenantFault{TenantFault::Kind::ResultCode, 0, ""}}) {
+            server.PlanFault(method, fault);
+            EXPECT_EQ(services::ReadBack(readBack), services::EHeld::CannotTell);
+        }
+        EXPECT_EQ(services::ReadBack(readBack), services::EHeld::NotHeld) << "the centre's null answer proves none";
+    }
 
     tenant().SetDataSet("consumePoints",
                         {{"17", {{{"consumePointFid", "CP1"}}, {{"consumePointFid", "CP2"}}}},

@@ -649,6 +649,9 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
                 if (key != "cardBalance")
                     held[key] = value;
             cards::AddCard(c.Tenant, held, cards::Balance(c.Tenant, num));
+        } else if (card.is_object()) {
+            // the card the centre makes is a card of its ledger: its first deposit books on it
+            cards::AddCard(c.Tenant, card, 0);
         }
         return newMember(c, {{"phone", At(card, "cardUserPhone")}, {"cardUser", card}});
     };
