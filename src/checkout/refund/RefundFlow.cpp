@@ -883,6 +883,7 @@ void RefundFlow::MarkSaved()
     m_journal.Whole = m_whole;
     try {
         m_journal.Original = core::EncodeBase64Str(JournalOrderBytes(m_original));
+        m_journal.Utf8Orders = true;
         if (m_couponLines && m_couponLines->Count() > 0) {
             model::TPosOrder carrier;
             carrier.SetPosOrderDetailArray(model::CloneOf(*m_couponLines));
@@ -1147,9 +1148,10 @@ bool FinishSavedRefund(RefundFlowParts parts, const RefundJournalEntry &entry)
     std::unique_ptr<model::TPosOrder> stored;
     try {
         original = entry.Original.empty() ? parts.Orders.Read(entry.OriginalOrderNo)
-                                          : JournalOrderFromBytes(core::Base64DecodeStr(entry.Original));
+                                          : JournalOrderFromBytes(core::Base64DecodeStr(entry.Original),
+                                                                  entry.Utf8Orders);
         if (!entry.CouponLines.empty())
-            couponCarrier = JournalOrderFromBytes(core::Base64DecodeStr(entry.CouponLines));
+            couponCarrier = JournalOrderFromBytes(core::Base64DecodeStr(entry.CouponLines), entry.Utf8Orders);
         stored = parts.Orders.Read(entry.RefundOrderNo);
     } catch (const std::exception &e) {
         core::LogError(core::Format("原单[%s]退款后续处理无法读取单据：%s", entry.OriginalOrderNo, e.what()));

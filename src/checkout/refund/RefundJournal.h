@@ -49,6 +49,8 @@ struct RefundJournalEntry
     //! the journals keep orders (Base64); empty when there were none.
     std::string Original;
     std::string CouponLines;
+    //! Their texts are UTF-8 (false: the GBK of an older till's file, read as it was written).
+    bool Utf8Orders = true;
     //! The steps after the save that were started, and those that finished.
     std::vector<std::string> Begun;
     std::vector<std::string> Done;
@@ -76,6 +78,8 @@ public:
     explicit RefundJournal(const std::filesystem::path &programDir);
 
     const std::filesystem::path &Folder() const noexcept { return m_folder; }
+    //! "<original number>.refund", the number written as core::FileNamePart writes it: no
+    //! number names a file outside the folder.
     std::filesystem::path FileOf(const std::string &originalOrderNo) const;
     //! Raises core::EInOutError when it cannot be written (the old file untouched).
     void Write(const RefundJournalEntry &entry) const;
@@ -84,8 +88,11 @@ public:
     void Remove(const std::string &originalOrderNo) const;
     //! The entries whose refund order was stored but whose steps after the save were cut short.
     std::vector<RefundJournalEntry> SavedEntries() const;
-    //! Every readable entry (an unreadable one is logged and left where it is).
+    //! Every readable entry (an unreadable one, or one whose file is not its original's, is
+    //! logged and left where it is).
     std::vector<RefundJournalEntry> Entries() const;
+    //! The journal files no entry could be read from (what the login names).
+    std::vector<std::filesystem::path> UnreadableFiles() const;
 
     static std::string Encode(const RefundJournalEntry &entry);
     static RefundJournalEntry Decode(const std::string &text);

@@ -320,6 +320,10 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
                                     refund.RefundOrderNo));
         report.SavedRefunds.push_back(refund.OriginalOrderNo);
     }
+    // a refund journal file that cannot be read may hold a refund that moved money: named at
+    // every login until someone looks at it
+    for (const fs::path &bad : refunds.UnreadableFiles())
+        prompt.message(core::Format("退款日志[%s]无法读取，请联系管理员核对。", bad.filename().string()));
     ReadBackUnknownRefunds(refunds, prompt);
     return report;
 }
