@@ -101,6 +101,20 @@ protected:
         return flow.Confirm();
     }
 
+    static std::string UnknownText(const std::string &number)
+    {
+        return core::Format("微信支付退款[%s]金额[18.80]元结果未知，请勿重复退款，系统将再次核实。", number);
+    }
+
+    //! The ledger's refunds booked under the refund number.
+    std::size_t RefundsUnder(const std::string &number)
+    {
+        std::size_t count = 0;
+        for (const auto &entry : Ledger().EntriesOf("refund"))
+            count += entry.Key == number;
+        return count;
+    }
+
     checkout::RefundJournal refunds{dir.Path()};
     testsupport::ManualScheduler scheduler;
     std::chrono::milliseconds waited{0};
@@ -359,13 +373,25 @@ TEST_F(RefundFlowTest, ARepeatedRefundIsTriedAgainUnderTheSameNumberAtMostFourMo
             server.PlanFault("payRpc.refund", repeated);
         const std::size_t before = Calls("payRpc.refund");
         prompt.ExpectConfirm(kWechatQuestion).Answer(true);
-        prompt.Expect(PromptKind::SystemBox, "微信支付退款失败[退款交易重复]").WithCaption("提示");
+        // a number the service says it holds may be booked: never a plain failure
+        prompt.Expect(PromptKind::Message);
         EXPECT_FALSE(Confirm(*original, *refund));
         EXPECT_EQ(Calls("payRpc.refund") - before, 5u);
         EXPECT_EQ(waited, 8000ms);
         EXPECT_EQ(Orders(), 1) << "only the first refund";
         ASSERT_TRUE(refunds.Read("S2003")) << "the journal keeps the number for the next attempt";
+        EXPECT_EQ(refunds.Read("S2003")->Channels.at(0).State, checkout::kRefundStepUnknown);
+        const std::string number = refunds.Read("S2003")->Channels.at(0).RefundNo;
+        EXPECT_EQ(prompt.Shown().back().text, UnknownText(number));
+        // the login reads it back: the service never booked it, so the next opening sends it
+        prompt.ExpectMessage(core::Format("微信支付退款[%s]金额[18.80]元未退款，再次打开原单退款时将重新退款。", number));
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        recovery.UseRefundReadBack([this](const std::string &payNo, const std::string &refundNo) {
+            return till.Queries().ReadBackRefund(payNo, refundNo);
+        });
+        recovery.RunPhaseB(CommitParts());
         EXPECT_EQ(refunds.Read("S2003")->Channels.at(0).State, "sent");
+        EXPECT_TRUE(prompt.AllAnswered());
     }
     {
         // any other failure stops at once
@@ -381,6 +407,116 @@ TEST_F(RefundFlowTest, ARepeatedRefundIsTriedAgainUnderTheSameNumberAtMostFourMo
         prompt.Expect(PromptKind::SystemBox, "微信支付退款失败[退款金额超过可退金额]");
         EXPECT_FALSE(Confirm(*original, *refund));
         EXPECT_EQ(Calls("payRpc.refund") - before, 1u);
+    }
+}
+
+// A duplicate number answered for a refund the service booked (its reply lost behind the
+// answer) is proof the refund reached it: read back and completed, never sent as a second
+// refund; while the read-back cannot answer it stays unknown and named, and is completed once
+// the service answers.
+TEST_F(RefundFlowTest, ADuplicateNumberIsReadBackAndCompletedNeverTakenAsAFailure)
+{
+    TenantFault booked{TenantFault::Kind::ResultCode};
+    booked.Code = 12006;
+    booked.Message = "退款交易重复";
+    booked.AfterEffect = true;
+    struct Case
+    {
+        const char *Name;
+        const char *OrderNo;
+        int LostReadBacks; //!< read-backs answered 502 from the first answer on
+        bool Stored;       //!< stored by the first confirm
+    };
+    const Case cases[] = {{"read back at once", "S2011", 0, true}, {"read back at the login", "S2012", 9, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}}, c.OrderNo);
+        auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
+        refund->OrderNo = std::string("R") + c.OrderNo;
+        server.PlanFault("payRpc.refund", booked);
+        for (int i = 0; i < c.LostReadBacks; ++i)
+            server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+        const std::size_t before = Ledger().Count("refund");
+        prompt.ExpectConfirm(kWechatQuestion).Answer(true);
+        if (!c.Stored)
+            prompt.Expect(PromptKind::Message);
+        EXPECT_EQ(Confirm(*original, *refund), c.Stored);
+        EXPECT_EQ(Ledger().Count("refund") - before, 1u) << "booked once";
+        if (!c.Stored) {
+            EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).State, checkout::kRefundStepUnknown);
+            const std::string number = refunds.Read(c.OrderNo)->Channels.at(0).RefundNo;
+            EXPECT_EQ(RefundsUnder(number), 1u);
+            EXPECT_EQ(prompt.Shown().back().text, UnknownText(number));
+            prompt.ExpectMessage(core::Format("微信支付退款[%s]金额[18.80]元已退款，请再次打开原单退款完成退款单。", number));
+            checkout::SettleRecovery recovery(journal, orders, pool.get());
+            recovery.UseRefundReadBack([this](const std::string &payNo, const std::string &refundNo) {
+                return till.Queries().ReadBackRefund(payNo, refundNo);
+            });
+            recovery.RunPhaseB(CommitParts());
+            EXPECT_TRUE(Confirm(*original, *refund)) << "refunded already: stored without a second refund";
+        }
+        EXPECT_EQ(Ledger().Count("refund") - before, 1u) << "nothing refunded twice";
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refund->OrderNo + "'"), 1);
+        EXPECT_FALSE(refunds.Read(c.OrderNo));
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+// A refund the till stopped inside (its step journaled "sent") is read back at the login under
+// its number and named with its amount, like one whose answer never came; a channel without
+// refund numbers (the 触联 terminal) is named for its slip to be read.
+TEST_F(RefundFlowTest, ARefundCutShortInsideItsCallIsReadBackAndNamedAtTheLogin)
+{
+    struct Case
+    {
+        const char *Name;
+        const char *OrderNo;
+        const char *Tender;
+        bool Booked;      //!< the service booked the refund before the till stopped
+        bool ReadBackLost;
+        //! What the cashier is told, "%s" the refund's number (the original's for the terminal).
+        const char *Told;
+        const char *State; //!< the step after the login
+    };
+    const Case cases[] = {
+        {"booked", "S2021", "微信支付", true, false, "微信支付退款[%s]金额[18.80]元已退款，请再次打开原单退款完成退款单。",
+         "done"},
+        {"never booked", "S2022", "微信支付", false, false,
+         "微信支付退款[%s]金额[18.80]元未退款，再次打开原单退款时将重新退款。", "sent"},
+        {"read-back lost", "S2023", "微信支付", true, true,
+         "微信支付退款[%s]金额[18.80]元结果未知，请勿重复退款，系统将再次核实。", "sent"},
+        {"触联 terminal", "S2024", "触联预付卡支付", false, false,
+         "触联预付卡支付退款[%s]金额[18.80]元结果未知，请勿重复退款，系统将再次核实。", "sent"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool chulian = std::string(c.Tender) != "微信支付";
+        auto original = Original({{100, 18.80}}, {{c.Tender, 18.80}}, c.OrderNo);
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = c.OrderNo;
+        entry.RefundOrderNo = std::string("R") + c.OrderNo;
+        const std::string number = chulian ? std::string() : till.till.refunds.IssueRefundNo(c.OrderNo);
+        entry.Channels.push_back({chulian ? "触联" : c.Tender, c.Tender, chulian ? "" : c.OrderNo, number, -18.80,
+                                  "sent"});
+        refunds.Write(entry);
+        if (c.Booked) {
+            auto sent = Refund(*original, {0}, {{c.Tender, -18.80}});
+            sent->OrderNo = c.OrderNo;
+            params::OnlinePayQueries queries = till.Queries();
+            ASSERT_TRUE(params::RefundOrderByOnlineChannel(queries, *sent, c.Tender, number).IsDone());
+        }
+        if (c.ReadBackLost)
+            server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+        prompt.ExpectMessage(core::Format(c.Told, chulian ? std::string(c.OrderNo) : number));
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        recovery.UseRefundReadBack([this](const std::string &payNo, const std::string &refundNo) {
+            return till.Queries().ReadBackRefund(payNo, refundNo);
+        });
+        recovery.RunPhaseB(CommitParts());
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).State, c.State);
+        EXPECT_EQ(RefundsUnder(number), c.Booked ? 1u : 0u);
+        refunds.Remove(c.OrderNo);
     }
 }
 

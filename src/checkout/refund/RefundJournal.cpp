@@ -144,11 +144,16 @@ void RefundJournal::Remove(const std::string &originalOrderNo) const
     fs::remove(FileOf(originalOrderNo), error);
 }
 
-std::string UnknownRefundText(const RefundChannelStep &step)
+std::string UnknownRefundText(const RefundChannelStep &step, const std::string &originalOrderNo)
 {
     // the refund number begins with the original's: the message box holds three lines
-    return core::Format("%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，系统将再次核实。", step.Tender, step.RefundNo,
-                        std::fabs(step.Amount));
+    return core::Format("%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，系统将再次核实。", step.Tender,
+                        step.RefundNo.empty() ? originalOrderNo : step.RefundNo, std::fabs(step.Amount));
+}
+
+bool RefundStepMayHaveMoved(const RefundChannelStep &step)
+{
+    return step.State == "sent" || step.State == kRefundStepUnknown;
 }
 
 std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const

@@ -62,8 +62,13 @@ struct RefundJournalEntry
 };
 
 //! What the cashier is told of a channel's refund whose outcome is unknown: the tender, the
-//! refund's number (which names the original) and amount, and that it is read back.
-std::string UnknownRefundText(const RefundChannelStep &step);
+//! refund's number (which names the original; the original's own for a channel without refund
+//! numbers) and amount, and that it is read back.
+std::string UnknownRefundText(const RefundChannelStep &step, const std::string &originalOrderNo = {});
+
+//! A step whose money may have moved without the till knowing it: sent (a call cut short, or
+//! one whose answer never came) or unknown. It is read back before anything else touches it.
+bool RefundStepMayHaveMoved(const RefundChannelStep &step);
 
 //! A journal file that cannot be read.
 class ERefundJournalUnreadable : public std::runtime_error

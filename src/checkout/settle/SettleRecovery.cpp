@@ -324,31 +324,33 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
     // every login until someone looks at it
     for (const fs::path &bad : refunds.UnreadableFiles())
         prompt.message(core::Format("退款日志[%s]无法读取，请联系管理员核对。", bad.filename().string()));
-    ReadBackUnknownRefunds(refunds, prompt);
+    ReadBackOpenRefunds(refunds, prompt);
     return report;
 }
 
-void SettleRecovery::ReadBackUnknownRefunds(const RefundJournal &refunds, core::IPrompt &prompt)
+void SettleRecovery::ReadBackOpenRefunds(const RefundJournal &refunds, core::IPrompt &prompt)
 {
-    // channel refunds sent and never answered: asked under their own numbers before anything
-    // else touches them, the cashier told each one with its number and amount
+    // channel refunds whose money may have moved (sent and cut short, or never answered): asked
+    // under their own numbers before anything else touches them, and every one the read-back
+    // does not settle is named to the cashier with its number and amount
     for (RefundJournalEntry &refund : refunds.Entries()) {
         if (refund.Saved)
             continue;
         bool changed = false;
         for (RefundChannelStep &step : refund.Channels) {
-            if (step.State != kRefundStepUnknown)
+            if (!RefundStepMayHaveMoved(step))
                 continue;
-            const params::TRefundSeen seen = m_readBackRefund && !step.RefundNo.empty()
+            const params::TRefundSeen seen = m_readBackRefund && !step.RefundNo.empty() && !step.PayNo.empty()
                                                  ? m_readBackRefund(step.PayNo, step.RefundNo)
                                                  : params::TRefundSeen::Open;
             if (seen == params::TRefundSeen::Open) {
-                prompt.message(UnknownRefundText(step));
+                prompt.message(UnknownRefundText(step, refund.OriginalOrderNo));
                 continue;
             }
             const bool refunded = seen == params::TRefundSeen::Refunded;
-            step.State = refunded ? "done" : "sent";
-            changed = true;
+            const std::string state = refunded ? "done" : "sent";
+            changed = changed || step.State != state;
+            step.State = state;
             core::LogInfo(core::Format("原单[%s]%s退款[%s]回查%s", refund.OriginalOrderNo, step.Tender, step.RefundNo,
                                        std::string(refunded ? "已退款" : "未退款")));
             prompt.message(core::Format(refunded ? "%s退款[%s]金额[%.2f]元已退款，请再次打开原单退款完成退款单。"
@@ -360,7 +362,7 @@ void SettleRecovery::ReadBackUnknownRefunds(const RefundJournal &refunds, core::
         try {
             refunds.Write(refund);
         } catch (const std::exception &e) {
-            // the step stays unknown in the file: the next opening reads it back again
+            // the step stays as it was in the file: the next opening reads it back again
             core::LogError(core::Format("原单[%s]退款日志写入失败：%s", refund.OriginalOrderNo, e.what()));
         }
     }

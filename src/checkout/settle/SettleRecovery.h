@@ -88,9 +88,10 @@ public:
     }
 
     //! The payment service's read-back of a channel refund (pay number, refund number): with it
-    //! phase B settles the refunds the refund journal holds sent and unanswered (refunded: the
-    //! step done; certainly not: the step to be sent again under its number) and names the rest
-    //! to the cashier with their numbers and amounts; without it they are only named.
+    //! phase B settles the refunds the refund journal holds sent (a call cut short) or
+    //! unanswered (refunded: the step done; certainly not: the step to be sent again under its
+    //! number) and names the rest to the cashier with their numbers and amounts; without it, and
+    //! for a channel without refund numbers (触联, the partner programmes), they are only named.
     void UseRefundReadBack(std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)> readBack)
     {
         m_readBackRefund = std::move(readBack);
@@ -115,7 +116,7 @@ private:
     //! Commits the journaled order unless it is stored completed; a failure is written into
     //! the entry (turned "failed" when `markFailed`).
     bool CommitJournaled(SettleJournalEntry &entry, RecoveryReport &report, bool markFailed);
-    void ReadBackUnknownRefunds(const RefundJournal &refunds, core::IPrompt &prompt);
+    void ReadBackOpenRefunds(const RefundJournal &refunds, core::IPrompt &prompt);
     void FinishTerminal(const std::filesystem::path &file,
                         SettleJournalEntry &entry,
                         SettlementParts &parts,
