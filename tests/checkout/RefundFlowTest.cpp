@@ -693,6 +693,75 @@ TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpe
     EXPECT_FALSE(refunds.Read("S2001"));
 }
 
+// A partner refund the till stopped inside (journaled "sent") is asked of the programme's pay
+// log before the reopened refund sends anything: booked, it is not sent again; not booked, it
+// is sent once; while the pay log cannot answer, nothing is sent and the cashier is told.
+TEST_F(RefundFlowTest, APartnerRefundSentBeforeIsReadBackBeforeItIsSentAgain)
+{
+    constexpr const char *kMealCode = "288800001111222244";
+    server.Tenant("4021").SetDataSet("partnerCards",
+                                     {{{"programme", "qxn"}, {"code", kMealCode}, {"balance", 100}}});
+    auto gift = services::rpc::CoGiftRpcService::Create(till.callers);
+    struct Case
+    {
+        const char *Name;
+        const char *OrderNo;
+        bool Booked;       //!< the programme booked the refund before the till stopped
+        bool PayLogDown;   //!< the pay log answers 502
+        bool Stored;
+        std::size_t Sends; //!< refunds the reopened refund sent
+    };
+    const Case cases[] = {{"booked", "S2031", true, false, true, 0},
+                          {"never booked", "S2032", false, false, true, 1},
+                          {"pay log down", "S2033", true, true, false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        services::rpc::TQelConsumeRequst payment;
+        payment.SystemBookCode = "4021";
+        payment.PosOrderNo = c.OrderNo;
+        payment.UseMoney = 12;
+        payment.PayTime = "2024-03-01 09:30:15";
+        payment.Credentials = kMealCode;
+        const auto paid = gift->QxnCommonPay("4021", payment);
+        ASSERT_TRUE(paid && paid->PayState == 1);
+        auto original = Original({{100, 12}}, {{"餐卡", 12}}, c.OrderNo);
+        auto refund = Refund(*original, {0}, {{"餐卡", -12}});
+        refund->OrderNo = std::string("R") + c.OrderNo;
+        model::TPayment &tender = *refund->GetPaymentArray()->GetItems(0);
+        tender.SystemBookCode = "4021";
+        tender.PaymentAcctNO = c.OrderNo;
+        tender.PaymentBillNo = kMealCode;
+        tender.PaymentTransactionNo = paid->PaymentLogId;
+        checkout::RefundJournalEntry cut;
+        cut.OriginalOrderNo = c.OrderNo;
+        cut.Channels.push_back({"餐卡", "餐卡", c.OrderNo, "", -12, "sent"});
+        refunds.Write(cut);
+        if (c.Booked) {
+            const auto refunded = gift->QxnCommonRefund(
+                "4021", checkout::PartnerRefunds::RefundRequest(checkout::PartnerProgramme::TenwickMealCard, tender, {}));
+            ASSERT_TRUE(refunded && refunded->PayState == 1);
+        }
+        if (c.PayLogDown)
+            server.PlanFault("readQxnPayLog", {TenantFault::Kind::Http502});
+        checkout::PartnerRefundPorts ports;
+        ports.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
+        ports.Scheduler = &scheduler;
+        checkout::PartnerRefunds partners(std::move(ports));
+        checkout::RefundFlowParts parts = Parts();
+        parts.Partners = &partners;
+        const std::size_t sends = Calls("commonQxnRefund");
+        if (!c.Stored)
+            prompt.ExpectMessage(core::Format("餐卡退款[%s]金额[12.00]元结果未知，请勿重复退款，系统将再次核实。", c.OrderNo));
+        EXPECT_EQ(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm(), c.Stored);
+        EXPECT_EQ(Calls("commonQxnRefund") - sends, c.Sends);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refund->OrderNo + "'"), c.Stored ? 1 : 0);
+        if (!c.Stored)
+            EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).State, checkout::kRefundStepUnknown);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    EXPECT_EQ(server.Tenant("4021").Ledger("partner").Count("refund"), 3u) << "each refund booked once";
+}
+
 //! A 触联 refund whose answer proved nothing is journaled: the refund opened again asks the
 //! cashier by the slip before the terminal is sent anything, and goes on once without a second
 //! refund (refunded) or sends it again (the slip shows none).
