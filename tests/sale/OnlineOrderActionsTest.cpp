@@ -404,14 +404,17 @@ TEST_F(OnlineOrderActionsTest, VerifyDroppedAfterThePlatformDidItCompletesOnce)
     EXPECT_TRUE(pending.All().empty());
 }
 
-TEST_F(OnlineOrderActionsTest, VerifyDroppedBeforeThePlatformDidItLetsF2VerifyOnce)
+// A 502 says nothing of whether the platform took the verification: the order read at once
+// still waiting proves nothing either. The acceptance stays unknown (never "failed"), and the
+// next F2 reads the order again before it verifies once.
+TEST_F(OnlineOrderActionsTest, VerifyDroppedBeforeThePlatformDidItStaysUnknownUntilTheNextF2ReadsItBack)
 {
     TOnlineOrderScreenModel &om = Opened(json::array({ReadyOrder("A1", "123"), ReadyOrder("A2", "124")}));
     server.PlanFault("verifyOrder", TenantFault{TenantFault::Kind::Http502});
-    prompt.Expect(PromptKind::Message).AnswerBy([] { return testsupport::PromptAnswer{}; });
+    prompt.ExpectMessage("订单核销结果未知，请刷新订单确认后再操作！");
     EXPECT_EQ(om.RunOrderAction("actPayment"), 0);
-    EXPECT_THAT(prompt.Shown().back().text, HasSubstr("单据结算失败！\r\n"));
-    EXPECT_TRUE(pending.All().empty()) << "a read that shows the order waiting frees it for F2";
+    ASSERT_EQ(pending.All().size(), 1u) << "the acceptance is kept while its outcome is unknown";
+    EXPECT_EQ(pending.All()[0].State, params::PendingDocumentStore::kUnknown);
     EXPECT_EQ(Verifies(), 0u);
     prompt.ExpectMessage("订单核销成功！");
     EXPECT_EQ(om.RunOrderAction("actPayment"), 0);

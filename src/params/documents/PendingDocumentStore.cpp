@@ -3,6 +3,8 @@
 #include "core/AtomicFile.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <system_error>
 
 namespace params {
@@ -100,6 +102,57 @@ void PendingDocumentStore::Remove(const std::string &kind, const std::string &ke
 {
     std::error_code ignored;
     std::filesystem::remove(FileOf(kind, key), ignored);
+}
+
+namespace {
+
+//! The cashier's name of a pending kind; the kind itself for one the till does not name.
+std::string PendingKindText(const std::string &kind)
+{
+    static const std::map<std::string, std::string> texts = {
+        {"otherInout", "其他收支"},
+        {"otherInoutPay", "其他收支线上支付"},
+        {"otherInoutLocal", "其他收支本地保存"},
+        {"omsVerify", "线上订单核销"},
+    };
+    const auto found = texts.find(kind);
+    return found == texts.end() ? "待确认单据[" + kind + "]" : found->second;
+}
+
+//! The money a document carries: its first number member named "...Money" (its own sum).
+std::optional<double> DocumentMoney(const nlohmann::json &document)
+{
+    if (!document.is_object())
+        return std::nullopt;
+    for (const auto &[key, value] : document.items()) {
+        const bool money = key.size() >= 5 && key.compare(key.size() - 5, 5, "Money") == 0;
+        if (money && value.is_number() && std::abs(value.get<double>()) < 1e12)
+            return value.get<double>();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TMoneyRoad PendingDocumentsRoad(const config::AppPaths &paths)
+{
+    TMoneyRoad road;
+    road.Open = [paths] {
+        const core::SystemClock clock;
+        const PendingDocumentStore store(paths, clock);
+        std::vector<TOpenMoneyOp> open;
+        for (const TPendingDocument &entry : store.All()) {
+            TOpenMoneyOp op;
+            op.Kind = entry.Kind;
+            op.KindText = PendingKindText(entry.Kind);
+            op.DocumentNum = entry.Key;
+            op.Money = DocumentMoney(entry.Document);
+            op.Stage = entry.State == PendingDocumentStore::kUnknown ? TMoneyStage::Unknown : TMoneyStage::InFlight;
+            open.push_back(std::move(op));
+        }
+        return open;
+    };
+    return road;
 }
 
 } // namespace params

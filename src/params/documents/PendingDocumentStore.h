@@ -7,6 +7,7 @@
 
 #include "config/AppPaths.h"
 #include "core/TDateTime.h"
+#include "params/money/MoneyJournal.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,5 +54,10 @@ private:
     std::filesystem::path m_folder;
     const core::IClock &m_clock;
 };
+
+//! The store as a road of the one money resolve: nothing is resolved by itself (each kind's own
+//! screen reads its document back before it sends anything), but every entry still held is named
+//! at the login with its kind, its number and the money its document carries.
+TMoneyRoad PendingDocumentsRoad(const config::AppPaths &paths);
 
 } // namespace params

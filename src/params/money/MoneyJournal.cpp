@@ -172,7 +172,7 @@ void FillOpenAmount(const TMoneyEntry &entry, TOpenMoneyOp &open)
             }
 }
 
-const char *CardOpKindText(const std::string &kind)
+const std::map<std::string, const char *> &CardOpKindTexts()
 {
     static const std::map<std::string, const char *> texts = {
         {cardop::kDeposit, "卡存款"},       {cardop::kReverseDeposit, "存款冲销"}, {cardop::kConsume, "卡消费"},
@@ -182,8 +182,13 @@ const char *CardOpKindText(const std::string &kind)
         {"pointExchange", "积分兑换"},      {"pointPurchase", "积分换购"},        {"pointToDeposit", "积分转储值"},
         {"icConsume", "IC卡消费写卡"},    {"mobileCoupon", "移动券核销"},
     };
-    const auto found = texts.find(kind);
-    return found == texts.end() ? nullptr : found->second;
+    return texts;
+}
+
+const char *CardOpKindText(const std::string &kind)
+{
+    const auto found = CardOpKindTexts().find(kind);
+    return found == CardOpKindTexts().end() ? nullptr : found->second;
 }
 
 } // namespace
@@ -526,6 +531,20 @@ std::vector<std::string> RegisteredMoneyRoads()
     for (const auto &[name, road] : g_roads)
         names.push_back(name);
     return names;
+}
+
+std::vector<std::string> KnownMoneyRoads()
+{
+    return {moneyroad::kPendingDocuments, moneyroad::kSettlement, moneyroad::kRefunds,
+            moneyroad::kReversals, moneyroad::kOnlinePayments, moneyroad::kAllinpay};
+}
+
+std::vector<std::string> KnownMoneyKinds()
+{
+    std::vector<std::string> kinds;
+    for (const auto &[kind, text] : CardOpKindTexts())
+        kinds.push_back(kind);
+    return kinds;
 }
 
 std::vector<std::string> RegisteredMoneyKinds()

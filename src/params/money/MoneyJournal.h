@@ -205,6 +205,22 @@ struct TMoneyRoad
     std::function<std::vector<TOpenMoneyOp>()> Open;
 };
 
+//! The names of the roads with a store of their own. A road that moves money registers under one
+//! of these, and the conformance table of the tests has a row for each.
+namespace moneyroad {
+inline constexpr const char *kPendingDocuments = "pendingDocuments";
+inline constexpr const char *kSettlement = "settlement";
+inline constexpr const char *kRefunds = "refunds";
+inline constexpr const char *kReversals = "reversals";
+inline constexpr const char *kOnlinePayments = "onlinePayments";
+inline constexpr const char *kAllinpay = "allinpay";
+} // namespace moneyroad
+
+//! Every road name of `moneyroad` and every journal kind the journal has a name for: what the
+//! conformance table must cover.
+std::vector<std::string> KnownMoneyRoads();
+std::vector<std::string> KnownMoneyKinds();
+
 //! Adds (or replaces) a road by its name.
 void RegisterMoneyRoad(const std::string &name, TMoneyRoad road);
 void UnregisterMoneyRoad(const std::string &name);

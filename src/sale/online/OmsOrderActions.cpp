@@ -5,6 +5,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "services/jsonrpc/HttpPost.h"
 
 #include <nlohmann/json.hpp>
@@ -317,16 +318,19 @@ bool TOmsOrderActions::TakeOverOrder(TOnlineOrderScreenModel &model, TOMSOrderJs
         try {
             m_env.Queries->Env().Oms->VerifyOrder(m_env.Queries->Env().BookCode, branch, fresh->Id, fresh->Platform,
                                                   PickerText(model));
-        } catch (const services::ERpcOutcomeUnknown &e) {
+        } catch (const std::exception &e) {
+            if (!services::TPeerOutcome::OfFailure(e).IsUnknown())
+                throw;
             core::LogWarn(core::Format("远程核销单据[%s]结果未知：%s", fresh->DisplayOrderId, e.what()));
             if (m_env.Pending)
                 m_env.Pending->Put(kOmsPendingVerify, fresh->Id, acceptance, params::PendingDocumentStore::kUnknown);
             const std::unique_ptr<TOMSOrderJson> read = ReadQuietly(fresh->Id, fresh->Platform);
-            if (!read)
-                return Refuse(kOutcomeUnknownText);
-            if (read->Status > 18)
+            if (read && read->Status > 18)
                 return CompleteTakeOver(model, *read);
-            throw;
+            // A read that shows the order still waiting right after a lost answer proves nothing:
+            // the platform may yet carry the verification out. The acceptance stays; the next
+            // take-over reads the order again before it sends anything.
+            return Refuse(kOutcomeUnknownText);
         }
     } catch (const std::exception &e) {
         if (m_env.Pending)

@@ -1024,7 +1024,12 @@ public:
     {
         static const TRpcOperation op =
             StandardRow("BizJsonRPC.saveAndAuditOtherInout", "saveAndAuditOtherInout RPC ERROR：");
-        return SendDocument<json::TOtherInoutJson>(m_provider, op, bookCode, doc);
+        std::unique_ptr<model::TOtherInout> stored = SendDocument<json::TOtherInoutJson>(m_provider, op, bookCode, doc);
+        // Only the stored document proves the save (under the till's own number when it sent one):
+        // a reply of another form (a result code, an empty record) may follow a save the server did.
+        if (!stored || (!doc.OtherInoutBillNo.empty() && stored->OtherInoutBillNo != doc.OtherInoutBillNo))
+            throw ERpcOutcomeUnknown("其他收支保存结果未知：服务器未返回单据[" + doc.OtherInoutBillNo + "]");
+        return stored;
     }
 
     bool BatchSaveByPos(const std::string &bookCode, const model::TOssObjectArray &photos) override

@@ -12,6 +12,7 @@
 #include "devices/cards/readers/CardLibraries.h"
 #include "devices/cards/service/CardKeyMaterial.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "params/documents/PendingDocumentStore.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
@@ -93,6 +94,10 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
     RegisterPrizeExchangeRecovery();
     RegisterPointToDepositRecovery();
     RegisterPointScreensRecovery();
+    // the documents sent to the business server whose outcome is not known yet (other income and
+    // its payment, the online orders' take-overs): named at the login with the rest
+    params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments,
+                              params::PendingDocumentsRoad(config::AppPaths(platform::ProgramDir())));
     RegisterPostLoginHook(kCardOperationsHook, [&steps] {
         params::ResolveAllMoneyRoads(params::TMoneyJournal(platform::ProgramDir()), steps.Prompt);
     });

@@ -105,7 +105,13 @@ std::vector<DocumentRowCase> DocumentRows()
         {"InnerOrderRpc.audit", Sends<TInnerOrder>(&S::AuditInnerOrder), false, "auditOutOrderV2 RPC ERROR："},
         {"BizJsonRPC.saveAndAuditOtherInout",
          [](IBizJsonRpcService &biz) {
-             return biz.SaveAndAuditOtherInout(rpc::testing::kBook, *Document<TOtherInout>()) != nullptr;
+             // a save the server may have done but whose document did not come back is no
+             // "nothing saved": the other income keeps it and reads it back by its number
+             try {
+                 return biz.SaveAndAuditOtherInout(rpc::testing::kBook, *Document<TOtherInout>()) != nullptr;
+             } catch (const ERpcOutcomeUnknown &) {
+                 return false;
+             }
          },
          false, "saveAndAuditOtherInout RPC ERROR："},
         {"BizJsonRPC.saveProcessingInOrder",

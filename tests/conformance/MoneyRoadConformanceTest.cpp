@@ -1,0 +1,126 @@
+// Every row of the money-road table through every case: the road run as the cashier does (or left
+// as a kill at a journal stage leaves it), the login's resolve with the centre still faulted, then
+// again once the centre answers; after each, what the centre booked and what the till holds.
+#include "MoneyRoadTable.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace conformance {
+namespace {
+
+struct TRowCase
+{
+    std::size_t Row = 0;
+    TFaultCase Case;
+};
+
+std::vector<TRowCase> AllRowCases()
+{
+    std::vector<TRowCase> all;
+    for (std::size_t row = 0; row < Rows().size(); ++row)
+        for (const TFaultCase &c : AllCases())
+            all.push_back({row, c});
+    return all;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TRowCase> &info)
+{
+    std::string name = Rows()[info.param.Row].Name + "_" + info.param.Case.Name;
+    std::replace_if(name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
+
+//! The centre's money call faulted as the case says.
+void PlanCase(IMoneyRoad &road, const TFaultCase &c)
+{
+    using K = fakecenter::TenantFault::Kind;
+    fakecenter::TenantFault fault;
+    switch (c.Kind) {
+    case ECaseKind::Clean:
+    case ECaseKind::Stopped:
+        return;
+    case ECaseKind::LostAfterBooking:
+    case ECaseKind::ReadBackCannotAnswer:
+        fault.What = c.Transport;
+        fault.AfterEffect = true;
+        break;
+    case ECaseKind::LostBeforeBooking:
+        fault.What = c.Transport;
+        break;
+    case ECaseKind::Refused:
+        fault.What = K::ErrorWithCode;
+        fault.Code = 3;
+        fault.Message = "拒绝";
+        break;
+    case ECaseKind::BookedBehindCode:
+        fault.What = K::ResultCode;
+        fault.Code = 1;
+        fault.AfterEffect = true;
+        break;
+    }
+    road.Centre().PlanFault(road.MoneyMethod(), fault);
+}
+
+bool ToldWithAmount(IMoneyRoad &road)
+{
+    const std::string amount = road.AmountText();
+    for (const std::string &text : road.Told())
+        if (text.find(amount) != std::string::npos)
+            return true;
+    return false;
+}
+
+class MoneyRoadConformance : public ::testing::TestWithParam<TRowCase>
+{};
+
+TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
+{
+    const TRoadRow &row = Rows()[GetParam().Row];
+    const TFaultCase &c = GetParam().Case;
+    const std::unique_ptr<IMoneyRoad> road = row.Make();
+    if (!road->Meets(c))
+        GTEST_SKIP() << row.Name << " does not meet " << c.Name;
+
+    PlanCase(*road, c);
+    if (c.Kind == ECaseKind::Stopped)
+        road->LeaveStopped(c);
+    else
+        road->Run();
+    if (c.Kind == ECaseKind::ReadBackCannotAnswer)
+        for (int i = 0; i < 4; ++i)
+            road->Centre().PlanFault(road->ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+
+    // A login while the centre may still be faulted: whatever is still open is named with its
+    // amount, and nothing is booked twice.
+    road->Login();
+    const TRoadFacts first = road->Facts();
+    SCOPED_TRACE(::testing::Message() << "after the first login: " << first);
+    EXPECT_LE(first.CentreBookings, 1) << "booked twice";
+    if (first.Open > 0)
+        EXPECT_TRUE(ToldWithAmount(*road)) << "an open operation not named with its amount "
+                                           << ::testing::PrintToString(road->Told());
+
+    // Once the centre answers, the next login settles everything and both sides agree.
+    road->Centre().ClearFaults();
+    road->Login();
+    const TRoadFacts last = road->Facts();
+    SCOPED_TRACE(::testing::Message() << "after the centre answered: " << last);
+    EXPECT_LE(last.CentreBookings, 1) << "booked twice";
+    EXPECT_EQ(last.Open, 0) << "still open once the centre answers";
+    EXPECT_EQ(last.CentreBookings, last.TillRecords) << "the centre and the till disagree";
+    EXPECT_EQ(last.CentreFen, last.TillFen) << "the centre and the till disagree on the money";
+    if (c.Kind == ECaseKind::Refused || (c.Kind == ECaseKind::Stopped && c.Stage == params::TMoneyStage::Numbered))
+        EXPECT_EQ(last.CentreBookings, 0) << "a refused or unsent operation booked";
+    if (c.Kind == ECaseKind::Clean)
+        EXPECT_EQ(last.CentreBookings, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, MoneyRoadConformance, ::testing::ValuesIn(AllRowCases()), CaseName);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(MoneyRoadConformance);
+
+} // namespace
+} // namespace conformance

@@ -1,0 +1,58 @@
+#include "MoneyRoadTable.h"
+
+namespace conformance {
+
+namespace {
+
+std::vector<TRoadRow> &Table()
+{
+    static std::vector<TRoadRow> rows;
+    return rows;
+}
+
+} // namespace
+
+std::vector<TFaultCase> AllCases()
+{
+    using K = fakecenter::TenantFault::Kind;
+    using S = params::TMoneyStage;
+    std::vector<TFaultCase> cases = {{"Clean", ECaseKind::Clean}};
+    for (const auto &[name, form] : std::vector<std::pair<const char *, K>>{{"ClosedBeforeTheReply", K::DropBeforeReply},
+                                                                            {"ClosedMidReply", K::DropConnection},
+                                                                            {"CutBody", K::CutBody},
+                                                                            {"HtmlPage", K::Html},
+                                                                            {"EmptyBody", K::EmptyBody},
+                                                                            {"Http500", K::Http500},
+                                                                            {"Http502", K::Http502}})
+        cases.push_back({std::string("BookedThen") + name, ECaseKind::LostAfterBooking, form});
+    cases.push_back({"NotBookedHttp502", ECaseKind::LostBeforeBooking, K::Http502});
+    cases.push_back({"NotBookedClosedMidReply", ECaseKind::LostBeforeBooking, K::DropConnection});
+    cases.push_back({"RefusedByTheCentre", ECaseKind::Refused, K::ErrorWithCode});
+    cases.push_back({"BookedBehindAResultCode", ECaseKind::BookedBehindCode, K::ResultCode});
+    cases.push_back({"BookedAndTheReadBackCannotAnswer", ECaseKind::ReadBackCannotAnswer, K::DropBeforeReply});
+    for (const auto &[name, stage, booked] : std::vector<std::tuple<const char *, S, bool>>{
+             {"StoppedNumbered", S::Numbered, false},
+             {"StoppedInFlightBooked", S::InFlight, true},
+             {"StoppedInFlightNotBooked", S::InFlight, false},
+             {"StoppedDone", S::Done, true},
+             {"StoppedCentral", S::Central, true}}) {
+        TFaultCase c{name, ECaseKind::Stopped};
+        c.Stage = stage;
+        c.Booked = booked;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+int AddRow(TRoadRow row)
+{
+    Table().push_back(std::move(row));
+    return static_cast<int>(Table().size());
+}
+
+const std::vector<TRoadRow> &Rows()
+{
+    return Table();
+}
+
+} // namespace conformance

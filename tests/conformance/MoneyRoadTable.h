@@ -1,0 +1,115 @@
+// The conformance table of the roads that move money or value through a peer. Every road is one
+// row: how to start it as the cashier does against the fake centre, how to leave what a kill at
+// each stage of its journal leaves, how the login resolves it, and what the centre's ledger and
+// the till's database hold of it. One test runs every row through every case below and checks
+// the same things of each: the ledger and the till agree once the resolver has run, nothing
+// moved twice, nothing is left open once the centre answers, and what is still open after a
+// login was named to the cashier with its amount.
+//
+// A row lives in a file of this folder and registers itself:
+//     const int kMyRoadRow = conformance::AddRow({"myRoad", {"myJournalKind"}, [] { return ...; }});
+#pragma once
+
+#include "fakecenter/tenant/TenantServer.h"
+#include "params/money/MoneyJournal.h"
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace conformance {
+
+//! What one case does to the road.
+enum class ECaseKind {
+    Clean,                //!< nothing faulted
+    LostAfterBooking,     //!< the peer books, then its reply is lost in the transport's form
+    LostBeforeBooking,    //!< the request fails on its way: the peer books nothing
+    Refused,              //!< the peer refuses with its error code
+    BookedBehindCode,     //!< the peer books, then answers a result code in place of the record
+    ReadBackCannotAnswer, //!< booked and the reply lost, and the first login's read-back fails too
+    Stopped,              //!< the till killed at a stage of the journal (the files a kill leaves)
+};
+
+struct TFaultCase
+{
+    std::string Name;
+    ECaseKind Kind = ECaseKind::Clean;
+    //! For the lost replies: the transport's form.
+    fakecenter::TenantFault::Kind Transport = fakecenter::TenantFault::Kind::DropBeforeReply;
+    //! For Stopped: the stage the entry was left at, and whether the peer had booked by then.
+    params::TMoneyStage Stage = params::TMoneyStage::Numbered;
+    bool Booked = false;
+};
+
+inline std::ostream &operator<<(std::ostream &out, const TFaultCase &c)
+{
+    return out << c.Name;
+}
+
+//! Every case a row is run through.
+std::vector<TFaultCase> AllCases();
+
+//! What the centre's ledger and the till's records hold of the road's operation.
+struct TRoadFacts
+{
+    //! The peer's bookings of the operation (a payment, a deposit, a document) and their sum.
+    int CentreBookings = 0;
+    long long CentreFen = 0;
+    //! The till's own records of it (its rows, its local document) and their sum.
+    int TillRecords = 0;
+    long long TillFen = 0;
+    //! The operations the till still holds open for it (journal entries, pending documents).
+    int Open = 0;
+};
+
+inline std::ostream &operator<<(std::ostream &out, const TRoadFacts &f)
+{
+    return out << "centre " << f.CentreBookings << " (" << f.CentreFen << " fen), till " << f.TillRecords << " ("
+               << f.TillFen << " fen), open " << f.Open;
+}
+
+//! One road over its own till and centre.
+class IMoneyRoad
+{
+public:
+    virtual ~IMoneyRoad() = default;
+
+    virtual fakecenter::TenantServer &Centre() = 0;
+    //! The peer's method that books the money, and the one the resolver reads it back with.
+    virtual std::string MoneyMethod() const = 0;
+    virtual std::string ReadBackMethod() const = 0;
+    //! Whether the case is one the road meets (a road without a journal stage of that name, a
+    //! peer that never answers a result code): a case it does not meet is skipped.
+    virtual bool Meets(const TFaultCase &c) const = 0;
+
+    //! The cashier's road, once, with whatever the centre's fault plan holds.
+    virtual void Run() = 0;
+    //! Leaves what a till killed at the case's stage leaves (with the centre's booking when the
+    //! case says it had booked).
+    virtual void LeaveStopped(const TFaultCase &c) = 0;
+    //! What a fresh till's login runs (the one resolve), and what the road's own screen runs when
+    //! the cashier opens it again.
+    virtual void Login() = 0;
+
+    virtual TRoadFacts Facts() = 0;
+    //! Every text the cashier was shown so far.
+    virtual std::vector<std::string> Told() = 0;
+    //! The operation's amount as the cashier is told it ("20.00").
+    virtual std::string AmountText() const = 0;
+};
+
+struct TRoadRow
+{
+    std::string Name;
+    //! The journal kinds and road names (params::moneyroad) the row stands for.
+    std::vector<std::string> Covers;
+    std::function<std::unique_ptr<IMoneyRoad>()> Make;
+};
+
+//! Registers a row; the return value only serves a static initialiser.
+int AddRow(TRoadRow row);
+const std::vector<TRoadRow> &Rows();
+
+} // namespace conformance

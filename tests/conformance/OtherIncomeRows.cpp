@@ -1,0 +1,126 @@
+// The other cash income saved at the business server: the document is kept in the pending store
+// while it goes out and read back by its bill number before it is sent again; the login names
+// what the store still holds, and the next dialog takes it up.
+#include "MoneyRoadTable.h"
+
+#include "OkPrompt.h"
+#include "OtherInOutFixture.h"
+#include "params/documents/PendingDocumentStore.h"
+
+#include <cmath>
+
+namespace conformance {
+namespace {
+
+using checkout::OtherInOutModel;
+using checkout::OtherInOutResult;
+
+class OtherIncomeCashRoad final : public checkouttest::OtherInOutTest, public IMoneyRoad
+{
+public:
+    OtherIncomeCashRoad()
+    {
+        SetUp();
+        params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments, params::PendingDocumentsRoad(paths));
+    }
+    ~OtherIncomeCashRoad() override
+    {
+        params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "BizJsonRPC.saveAndAuditOtherInout"; }
+    std::string ReadBackMethod() const override { return "BizJsonRPC.readOtherInout"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // a document has no stage of its own between the number and the send
+        return c.Kind != ECaseKind::Stopped
+               || (c.Stage != params::TMoneyStage::Numbered && c.Stage != params::TMoneyStage::Done);
+    }
+
+    void Run() override
+    {
+        auto dialog = Dialog();
+        Fill(*dialog, "水费", "现金", kMoney);
+        dialog->Ok();
+        // the cashier closes a dialog the server did not answer
+        if (dialog->Result() == OtherInOutResult::Open)
+            dialog->Cancel();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        if (c.Stage == params::TMoneyStage::Central) {
+            // saved at the server, the till stopped before its own copy
+            CloseShift(true);
+            Run();
+            CloseShift(false);
+            return;
+        }
+        // killed inside the send: the document kept "sending", booked or not
+        fakecenter::TenantFault fault{fakecenter::TenantFault::Kind::DropBeforeReply};
+        fault.AfterEffect = c.Booked;
+        if (!c.Booked)
+            fault.What = fakecenter::TenantFault::Kind::Http502;
+        server.PlanFault(MoneyMethod(), fault);
+        server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        Run();
+        server.ClearFaults();
+        for (const params::TPendingDocument &entry : store->All())
+            store->Put(entry.Kind, entry.Key, entry.Document, params::PendingDocumentStore::kSending);
+        // what the killed till showed is not what the next login tells
+        toldFrom = cashier.Shown().size();
+    }
+    void Login() override
+    {
+        params::TMoneyJournal journal(dir.Path());
+        params::ResolveAllMoneyRoads(journal, &cashier);
+        // the cashier opens the dialog again: it takes up what was left and the cashier confirms it
+        if (store->All().empty())
+            return;
+        auto dialog = Dialog();
+        dialog->Ok();
+        if (dialog->Result() == OtherInOutResult::Open)
+            dialog->Cancel();
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        for (const fakecenter::PeerLedgerEntry &entry : Documents().EntriesOf("otherInout")) {
+            ++facts.CentreBookings;
+            facts.CentreFen += std::llround(entry.Request.value("otherInoutMoney", 0.0) * 100);
+        }
+        facts.TillRecords = static_cast<int>(LocalCopies());
+        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(other_inout_money), 0) * 100 AS BIGINT) FROM other_inout");
+        facts.Open = static_cast<int>(store->All().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override
+    {
+        const std::vector<std::string> shown = cashier.Shown();
+        return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(toldFrom, shown.size())), shown.end()};
+    }
+    std::string AmountText() const override { return "12.50"; }
+
+private:
+    static constexpr double kMoney = 12.5;
+
+    std::unique_ptr<OtherInOutModel> Dialog()
+    {
+        checkout::TOtherInOutEnv env = Env();
+        env.Prompt = &cashier;
+        return std::make_unique<OtherInOutModel>(std::move(env));
+    }
+
+    checkouttest::OkPrompt cashier;
+    std::size_t toldFrom = 0;
+};
+
+const int kOtherIncomeCashRow = AddRow({"otherIncomeCash",
+                                        {params::moneyroad::kPendingDocuments},
+                                        [] { return std::make_unique<OtherIncomeCashRoad>(); }});
+
+} // namespace
+} // namespace conformance
