@@ -298,6 +298,13 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
         prompt.message(core::Format("单据[%s]已调整为已收款。", storedNo));
         report.Finished.push_back(storedNo);
     }
+    if (!m_refundsByTheirRoad)
+        ResolveRefunds(prompt, report);
+    return report;
+}
+
+void SettleRecovery::ResolveRefunds(core::IPrompt &prompt, RecoveryReport &report)
+{
     // refunds whose refund order was stored before the till stopped: the steps after their save
     // are finished by the refund's own road; the cashier is told which ones were not
     const RefundJournal refunds(m_journal.Folder().parent_path());
@@ -325,7 +332,6 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
     for (const fs::path &bad : refunds.UnreadableFiles())
         prompt.message(core::Format("退款日志[%s]无法读取，请联系管理员核对。", bad.filename().string()));
     ReadBackOpenRefunds(refunds, prompt);
-    return report;
 }
 
 void SettleRecovery::ReadBackOpenRefunds(const RefundJournal &refunds, core::IPrompt &prompt)
@@ -472,6 +478,95 @@ void SettleRecovery::FinishTerminal(const fs::path &file,
     core::LogInfo(core::Format("单据[%s]银行卡交易已撤销", entry.OrderNo));
     prompt.message(core::Format("单据[%s]银行卡交易已撤销，未结账。", entry.OrderNo));
     report.Voided.push_back(entry.OrderNo);
+}
+
+} // namespace checkout
+
+namespace checkout {
+
+std::vector<params::TOpenMoneyOp> OpenSettlements(const SettleJournal &journal)
+{
+    std::vector<params::TOpenMoneyOp> open;
+    for (const fs::path &file : journal.Files()) {
+        SettleJournalEntry entry;
+        try {
+            entry = SettleJournal::Read(file);
+        } catch (const std::exception &) {
+            continue; // put aside and named by phase B
+        }
+        params::TOpenMoneyOp op;
+        op.DocumentNum = entry.OrderNo;
+        op.Time = entry.Time;
+        op.LastError = entry.Error;
+        switch (entry.Stage) {
+        case JournalStage::Terminal: {
+            double money = entry.ChargedMoney();
+            for (const JournalUnansweredLine &line : entry.UnansweredLines)
+                money += line.Amount;
+            op.KindText = entry.UnansweredLines.empty() ? "银行卡已扣款未结账" : "银行卡交易结果未知";
+            op.Stage = entry.UnansweredLines.empty() ? params::TMoneyStage::Done : params::TMoneyStage::Unknown;
+            op.Money = money;
+            break;
+        }
+        case JournalStage::Partner: {
+            double money = 0;
+            bool unknown = false;
+            for (const JournalPartnerCharge &charge : entry.PartnerCharges) {
+                money += charge.Amount;
+                unknown = unknown || charge.Unknown;
+            }
+            op.KindText = "第三方支付已扣款未结账";
+            op.Stage = unknown ? params::TMoneyStage::Unknown : params::TMoneyStage::Done;
+            op.Money = money;
+            break;
+        }
+        case JournalStage::Intent:
+            // a settle under way is the sale screen's own; only one whose customer paid is open
+            if (!entry.MoneyTaken)
+                continue;
+            op.KindText = "已收款未结账";
+            op.Stage = params::TMoneyStage::Done;
+            op.Money = entry.Order ? std::optional<double>(entry.Order->OrderPaymentMoney) : std::nullopt;
+            break;
+        case JournalStage::Failed:
+            continue; // shown with its reason and put aside by phase B
+        }
+        open.push_back(std::move(op));
+    }
+    return open;
+}
+
+std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds)
+{
+    std::vector<params::TOpenMoneyOp> open;
+    for (const RefundJournalEntry &refund : refunds.Entries()) {
+        if (refund.Saved) {
+            params::TOpenMoneyOp op;
+            op.KindText = "退款后续处理";
+            op.DocumentNum = refund.RefundOrderNo.empty() ? refund.OriginalOrderNo : refund.RefundOrderNo;
+            op.Stage = params::TMoneyStage::Local;
+            open.push_back(std::move(op));
+            continue;
+        }
+        for (const RefundChannelStep &step : refund.Channels) {
+            if (!RefundStepMayHaveMoved(step))
+                continue;
+            params::TOpenMoneyOp op;
+            op.KindText = step.Tender + "退款";
+            op.DocumentNum = step.RefundNo.empty() ? refund.OriginalOrderNo : step.RefundNo;
+            op.Stage = step.State == kRefundStepUnknown ? params::TMoneyStage::Unknown : params::TMoneyStage::InFlight;
+            op.Money = std::fabs(step.Amount);
+            open.push_back(std::move(op));
+        }
+    }
+    for (const fs::path &bad : refunds.UnreadableFiles()) {
+        params::TOpenMoneyOp op;
+        op.KindText = "退款日志无法读取";
+        op.DocumentNum = bad.filename().string();
+        op.Stage = params::TMoneyStage::Unknown;
+        open.push_back(std::move(op));
+    }
+    return open;
 }
 
 } // namespace checkout

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "checkout/settle/SettlementCommit.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
 
 #include <filesystem>
@@ -97,6 +98,14 @@ public:
         m_readBackRefund = std::move(readBack);
     }
 
+    //! The refund journal is resolved on its own road (ResolveRefunds from the one resolve):
+    //! phase B leaves it alone.
+    void LeaveRefundsToTheirRoad() { m_refundsByTheirRoad = true; }
+    //! The refund journal's part of the login: the refunds stored before a stop have the steps
+    //! after their save finished (or named), unreadable files are named, and every channel
+    //! refund whose money may have moved is read back and, unless settled, named.
+    void ResolveRefunds(core::IPrompt &prompt, RecoveryReport &report);
+
     //! Before the login: database and journal only, no prompt, no device.
     RecoveryReport RunPhaseA();
     //! After the login: the services, the receipts and the messages.
@@ -126,8 +135,17 @@ private:
     services::IPOSOrderService &m_orders;
     localdb::TShopDBPool *m_pool;
     IBankTerminalDispatch *m_terminal = nullptr;
+    bool m_refundsByTheirRoad = false;
     std::function<bool(const RefundJournalEntry &entry)> m_finishRefund;
     std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)> m_readBackRefund;
 };
+
+//! What the settlement journal still holds open, as the login names it: a sale whose card was
+//! charged (or whose terminal call never answered) before its commit, a partner's charges held,
+//! a commit that failed after the customer paid. Unreadable files are named by phase B.
+std::vector<params::TOpenMoneyOp> OpenSettlements(const SettleJournal &journal);
+//! The refund journal's channel refunds whose money may have moved (sent, unknown), and the
+//! refunds stored whose steps after the save are not done.
+std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds);
 
 } // namespace checkout

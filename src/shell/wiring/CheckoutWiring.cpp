@@ -8,6 +8,8 @@
 #include "localdb/ShopDBPool.h"
 #include "localdb/orders/LocalPosOrderService.h"
 #include "model/StateOps.h"
+#include "checkout/refund/RefundJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "platform/SettingsFile.h"
 #include "platform/ports/PortMap.h"
@@ -163,16 +165,14 @@ void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, loca
     }
 }
 
-void RecoverSettlementsAfterLogin(checkout::SettlementParts parts,
-                                  checkout::IBankTerminalDispatch *bankTerminal,
-                                  std::function<bool(const checkout::RefundJournalEntry &)> finishRefund)
+void RecoverSettlementsAfterLogin(checkout::SettlementParts parts, checkout::IBankTerminalDispatch *bankTerminal)
 {
     try {
         checkout::SettleRecovery recovery(parts.Journal, parts.Orders);
         if (bankTerminal)
             recovery.UseBankTerminal(*bankTerminal);
-        recovery.UseRefundFinisher(std::move(finishRefund));
-        recovery.UseRefundReadBack(params::ReadBackTillRefund);
+        // the refund journal is its own road of the one resolve
+        recovery.LeaveRefundsToTheirRoad();
         recovery.RunPhaseB(std::move(parts));
     } catch (const std::exception &e) {
         core::LogError(std::string("结账恢复失败：") + e.what());
@@ -215,7 +215,9 @@ struct TTillSettlement
 
 void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
 {
-    RegisterPostLoginHook(kSettlementRecoveryHook, [&steps, &context] {
+    // the sales the settle journal holds: completed, voided or asked about by the one resolve
+    // of the login (and the shift close), then named with their amounts while still open
+    const auto resolveSettlements = [&steps, &context] {
         localdb::TShopDBPool *pool =
             steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
         TDeviceModule *module = steps.Devices();
@@ -238,13 +240,36 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
         std::optional<TCheckoutBankTerminal> terminal;
         if (dispatch)
             terminal.emplace(*dispatch);
-        // the checkout (and its windows) is made only when a refund is left to finish
-        auto finishRefund = [&steps](const checkout::RefundJournalEntry &entry) {
+        RecoverSettlementsAfterLogin(std::move(parts), terminal ? &*terminal : nullptr);
+    };
+    params::RegisterMoneyRoad(params::moneyroad::kSettlement,
+                              {resolveSettlements, [&context] {
+                                   return checkout::OpenSettlements(checkout::SettleJournal(context.Paths().ProgramDir()));
+                               }});
+    // the refunds the refund journal holds: read back under their numbers, the steps after a
+    // stored refund's save finished by the refund's own road (the checkout and its windows are
+    // made only when one is left), the rest named
+    const auto resolveRefunds = [&steps, &context] {
+        localdb::TShopDBPool *pool = steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
+        if (!pool || !steps.Prompt) {
+            core::LogError("退款恢复未执行：数据库或提示窗尚未就绪");
+            return;
+        }
+        const checkout::SettleJournal journal(context.Paths().ProgramDir());
+        localdb::TLocalPosOrderService orders(pool);
+        checkout::SettleRecovery recovery(journal, orders, pool);
+        recovery.UseRefundFinisher([&steps](const checkout::RefundJournalEntry &entry) {
             TTillCheckout *checkout = steps.Checkout();
             return checkout && checkout->FinishSavedRefund(entry);
-        };
-        RecoverSettlementsAfterLogin(std::move(parts), terminal ? &*terminal : nullptr, finishRefund);
-    });
+        });
+        recovery.UseRefundReadBack(params::ReadBackTillRefund);
+        checkout::RecoveryReport report;
+        recovery.ResolveRefunds(*steps.Prompt, report);
+    };
+    params::RegisterMoneyRoad(params::moneyroad::kRefunds,
+                              {resolveRefunds, [&context] {
+                                   return checkout::OpenRefunds(checkout::RefundJournal(context.Paths().ProgramDir()));
+                               }});
 }
 
 void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context)

@@ -1,3 +1,4 @@
+#include "shell/wiring/ReverseWiring.h"
 #include "shell/wiring/ShellWiring.h"
 
 #include "config/Config.h"
@@ -180,6 +181,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     WireSharedDialogs();
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
+    params::RegisterMoneyRoad(params::moneyroad::kReversals, ReversalsRoad());
     RegisterOrderSnapshots(steps, context);
     RegisterCardOperationsRecovery(steps);
     RegisterCouponServices(context.AfterCommitServices(), &context.BackgroundJobs());

@@ -7,6 +7,7 @@
 #include "config/PosConfig.h"
 #include "core/Logging.h"
 #include "devices/drawer_display/CashDrawer.h"
+#include "params/money/MoneyJournal.h"
 #include "params/session/SessionState.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/SettingsFile.h"
@@ -35,14 +36,23 @@ namespace shell {
 namespace fs = std::filesystem;
 
 TOrderSnapshotFiles::TOrderSnapshotFiles(const fs::path &programDir, const checkout::CheckoutRegistry *registry)
-    : m_store(programDir)
+    : m_programDir(programDir)
+    , m_store(programDir)
     , m_registry(registry)
 {}
 
 std::string TOrderSnapshotFiles::OpenOnlinePaymentsText()
 {
-    return m_registry ? checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(*m_registry, m_store))
-                      : std::string();
+    std::string open = m_registry ? checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(*m_registry, m_store))
+                                  : std::string();
+    // before the close every money road is resolved once more; what stays open is named with
+    // its amount beside the online payments
+    const params::TMoneyJournal journal(m_programDir);
+    params::ResolveAllMoneyRoads(journal, nullptr);
+    const std::string roads = params::OpenMoneyOpsText(params::OpenMoneyOpsOfAllRoads(journal));
+    if (!roads.empty())
+        open += (open.empty() ? "" : "\r\n") + roads;
+    return open;
 }
 
 std::string TOrderSnapshotFiles::ReadSnapshot(const std::string &orderNo)

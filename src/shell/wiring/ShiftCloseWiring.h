@@ -22,13 +22,16 @@ struct TConstValues;
 class TOrderSnapshotFiles final : public reports::IOrderSnapshots
 {
 public:
-    //! `registry` (may be null) holds the online payments still waiting for their appeal.
+    //! `registry` (may be null) holds the online payments still waiting for their appeal. The
+    //! open payments' text also names what every money road still holds open after one more
+    //! resolve.
     TOrderSnapshotFiles(const std::filesystem::path &programDir, const checkout::CheckoutRegistry *registry);
     std::string ReadSnapshot(const std::string &orderNo) override;
     void DeleteSnapshot(const std::string &orderNo) override;
     std::string OpenOnlinePaymentsText() override;
 
 private:
+    std::filesystem::path m_programDir;
     checkout::OrderSnapshotStore m_store;
     const checkout::CheckoutRegistry *m_registry;
 };
