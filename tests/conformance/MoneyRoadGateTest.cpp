@@ -30,7 +30,7 @@ const std::set<std::string> kNotYetRows = {
     "pointExchange", "pointPurchase", "pointToDeposit", "prizeExchange", "prizeRefund", "renewal", "replace",
     "reverseDeposit", "timesCard", "unConsumePoint",
     // the roads with a store of their own
-    "allinpay", "onlinePayments", "refunds", "reversals", "settlement",
+    "allinpay", "onlinePayments", "reversals", "settlement",
 };
 
 std::set<std::string> StartedTillsMoneyRoads()

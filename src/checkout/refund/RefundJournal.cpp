@@ -95,7 +95,8 @@ RefundJournalEntry RefundJournal::Decode(const std::string &text)
             if (!core::InMoneyRange(step.Amount))
                 throw ERefundJournalUnreadable("退款日志金额不可读");
             step.State = item.at("state").get<std::string>();
-            if (step.State != "sent" && step.State != "done" && step.State != "unknown")
+            if (step.State != "sent" && step.State != "done" && step.State != kRefundStepUnknown
+                && step.State != kRefundStepRefused)
                 throw ERefundJournalUnreadable("退款日志状态未知：" + step.State);
             entry.Channels.push_back(std::move(step));
         }

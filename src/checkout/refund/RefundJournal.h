@@ -18,6 +18,9 @@ namespace checkout {
 
 //! The state of a channel's refund sent whose answer proved nothing.
 inline constexpr const char *kRefundStepUnknown = "unknown";
+//! The state of a channel's refund the payment service's read-back shows it never booked:
+//! nothing moved; a repeat sends it again under the same number.
+inline constexpr const char *kRefundStepRefused = "refused";
 
 struct RefundChannelStep
 {
@@ -28,7 +31,7 @@ struct RefundChannelStep
     double Amount = 0;
     //! "sent" before the refund is sent, "done" once the channel confirmed it, "unknown" when
     //! its answer proved nothing (the cashier decides by the terminal's slip before it is sent
-    //! again).
+    //! again), "refused" once a read-back showed the service never booked it.
     std::string State = "sent";
 };
 

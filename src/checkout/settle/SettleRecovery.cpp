@@ -354,7 +354,8 @@ void SettleRecovery::ReadBackOpenRefunds(const RefundJournal &refunds, core::IPr
                 continue;
             }
             const bool refunded = seen == params::TRefundSeen::Refunded;
-            const std::string state = refunded ? "done" : "sent";
+            // not booked: nothing moved, and the number is kept for the next opening
+            const std::string state = refunded ? "done" : kRefundStepRefused;
             changed = changed || step.State != state;
             step.State = state;
             core::LogInfo(core::Format("原单[%s]%s退款[%s]回查%s", refund.OriginalOrderNo, step.Tender, step.RefundNo,
@@ -549,12 +550,17 @@ std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds)
             continue;
         }
         for (const RefundChannelStep &step : refund.Channels) {
-            if (!RefundStepMayHaveMoved(step))
+            // a refund given back whose refund order was never stored is open too: the next
+            // opening of the original stores it without a second refund
+            const bool given = step.State == "done";
+            if (!given && !RefundStepMayHaveMoved(step))
                 continue;
             params::TOpenMoneyOp op;
-            op.KindText = step.Tender + "退款";
+            op.KindText = step.Tender + (given ? "已退款，退款单未保存" : "退款");
             op.DocumentNum = step.RefundNo.empty() ? refund.OriginalOrderNo : step.RefundNo;
-            op.Stage = step.State == kRefundStepUnknown ? params::TMoneyStage::Unknown : params::TMoneyStage::InFlight;
+            op.Stage = given                               ? params::TMoneyStage::Done
+                       : step.State == kRefundStepUnknown ? params::TMoneyStage::Unknown
+                                                          : params::TMoneyStage::InFlight;
             op.Money = std::fabs(step.Amount);
             open.push_back(std::move(op));
         }
