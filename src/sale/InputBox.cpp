@@ -146,6 +146,9 @@ void TSaleScreenModel::InputClick()
 void TSaleScreenModel::InputChanged(const std::string &boxText)
 {
     m_view.InputText = boxText;
+    // What the cashier typed replaces the selection asked for before it; a later painting of
+    // the screen must not select the new text for the next key to wipe out.
+    m_view.InputSelected = false;
     if (ShortcutsEnabled(*m_env.Session))
         return;
     std::string text = TrimText(boxText);

@@ -134,18 +134,25 @@ private:
     params::TSaleSharedFlags &m_flags;
 };
 
+//! The trace numbers of the bank-card payments made at the terminal, comma-separated.
+std::string UnionPayCardTraces(const model::TPaymentArray *payments)
+{
+    std::string traces;
+    for (int i = 0; payments && i < payments->Count(); ++i) {
+        const model::TPayment &payment = *payments->GetItems(i);
+        if (!payment.PaymentBillNo.empty()
+            && (payment.PaymentPayBy == "银联卡" || payment.PaymentPayBy == "万商通联"))
+            traces += (traces.empty() ? "" : ",") + payment.PaymentBillNo;
+    }
+    return traces;
+}
+
 } // namespace
 
 //! Bank-card payments made at the terminal ("银联卡" or "万商通联" with a bill number).
 bool HasUnionPayCardPayment(const model::TPaymentArray *payments)
 {
-    for (int i = 0; payments && i < payments->Count(); ++i) {
-        const model::TPayment &payment = *payments->GetItems(i);
-        if (!payment.PaymentBillNo.empty()
-            && (payment.PaymentPayBy == "银联卡" || payment.PaymentPayBy == "万商通联"))
-            return true;
-    }
-    return false;
+    return !UnionPayCardTraces(payments).empty();
 }
 
 std::string FindNonRefundableMeituanCoupon(const model::TPosOrder &order,
@@ -223,11 +230,14 @@ private:
             m_env.ReversePorts.Reached("reverse-done " + channel);
     }
     //! A step the journal has done is skipped; a step stopped by an unknown answer stays sent.
+    //! `payNo`: what the channel is asked to give back, kept in the journal with the answer's
+    //! own reference.
     bool Step(const std::string &channel,
               const std::string &tender,
               double amount,
               const std::function<TReverseAnswer()> &call,
-              const std::function<bool(const TReverseAnswer &)> &failed);
+              const std::function<bool(const TReverseAnswer &)> &failed,
+              const std::string &payNo = {});
     bool BankCard();
     bool ExchangeCard();
     bool Online();
@@ -281,15 +291,19 @@ bool TReversalMoney::Step(const std::string &channel,
                           const std::string &tender,
                           double amount,
                           const std::function<TReverseAnswer()> &call,
-                          const std::function<bool(const TReverseAnswer &)> &failed)
+                          const std::function<bool(const TReverseAnswer &)> &failed,
+                          const std::string &payNo)
 {
     if (StateOf(channel) == localdb::kReverseDone) {
         m_log.LogInfo(core::Format("单据[%s]%s已退回，不再重复退款", m_order.OrderNo, channel));
         return true;
     }
-    Sent(channel, tender, amount);
+    Sent(channel, tender, amount, payNo);
     const TReverseAnswer answer = call();
     if (answer.Done()) {
+        // the payment rows go with the anti-settlement: the journal keeps what was given back
+        if (!answer.Reference.empty())
+            Sent(channel, tender, amount, payNo, answer.Reference);
         Done(channel);
         return true;
     }
@@ -312,6 +326,8 @@ bool TReversalMoney::BankCard()
         return true;
     }
     double amount = PaymentMoneyOf(m_order, "银联卡") + PaymentMoneyOf(m_order, "万商通联");
+    // the slips being voided: the void empties them on the order
+    const std::string traces = UnionPayCardTraces(m_order.PeekPaymentArray());
     const std::string bankType = pos->MisAllinPay.PayType;
     return Step(
         kBankChannel,
@@ -322,7 +338,8 @@ bool TReversalMoney::BankCard()
             m_log.LogError(core::Format("银行卡反结账失败[%s]！", answer.Text));
             m_prompt.message(core::Format("银行卡操作失败[%s]！", answer.Text));
             return false;
-        });
+        },
+        traces);
 }
 
 bool TReversalMoney::ExchangeCard()

@@ -656,6 +656,9 @@ struct TReverseAnswer
     EReverseOutcome Outcome = EReverseOutcome::Failed;
     //! The channel's own words.
     std::string Text;
+    //! The channel's number of what it gave back (a bank-card void's trace numbers), kept in
+    //! the reversal's journal.
+    std::string Reference = {};
     bool Done() const { return Outcome == EReverseOutcome::Done; }
 };
 

@@ -276,6 +276,9 @@ struct TSaleViewState
     bool ForceTimerRunning = false;
     //! The input box text (cleared by the entry steps).
     std::string InputText;
+    //! The box's text is shown selected (a refused code, for the next scan to replace): the
+    //! view selects it when this is set, or the model puts a new text while it is; the
+    //! cashier's typing clears it.
     bool InputSelected = false;
     bool WeighPanelVisible = false;
     //! Off in barcode-scale mode: the lines cannot be touched while labels are printed.
@@ -991,6 +994,9 @@ private:
     void RecallOrder();
     //! The card and member of a recalled or reopened order read again (recall: its own log texts).
     void ReadRecalledMember(model::TPosOrder &order, bool recall);
+    //! The order's card and member read again (after money was put on a card): the member
+    //! line and the order's card balance show what the centre holds now.
+    void RereadOrderMember();
     void ShowOrderOnPaymentBox(const model::TPosOrder *order);
     void ForgetPendingPayment();
 

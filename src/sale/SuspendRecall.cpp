@@ -79,6 +79,20 @@ std::string SuspendCaption(std::string caption, int count)
     return count > 0 ? caption + core::Format("(%d)", count) : caption;
 }
 
+//! The parked orders among the shift's unpaid ones: the order on the screen (recalled, or stored
+//! before) is being served, not parked.
+int ParkedCount(const model::TPosOrderArray *unpaid, const model::TPosOrder *onScreen)
+{
+    int count = unpaid ? unpaid->Count() : 0;
+    if (unpaid && onScreen && !onScreen->OrderNo.empty())
+        for (int i = 0; i < unpaid->Count(); ++i)
+            if (const model::TPosOrder *row = unpaid->GetItems(i); row && row->OrderNo == onScreen->OrderNo) {
+                --count;
+                break;
+            }
+    return std::max(count, 0);
+}
+
 } // namespace
 
 void TSaleScreenModel::RefreshSuspendCount()
@@ -88,7 +102,7 @@ void TSaleScreenModel::RefreshSuspendCount()
         if (!service)
             return;
         const std::unique_ptr<model::TPosOrderArray> unpaid = FindSuspendedOrders(*service);
-        const int count = unpaid ? unpaid->Count() : 0;
+        const int count = ParkedCount(unpaid.get(), m_current.get());
         for (std::vector<TButtonBinding> *buttons : {&m_view.Buttons.Main, &m_view.Buttons.Detail})
             for (TButtonBinding &button : *buttons)
                 if (button.Action == kSuspendAction)
@@ -148,14 +162,7 @@ bool TSaleScreenModel::SuspendOrder()
         // 3. The limits of the shift's suspended orders; the order itself, stored among them
         // already, does not count against itself.
         const std::unique_ptr<model::TPosOrderArray> unpaid = FindSuspendedOrders(*service);
-        int count = unpaid ? unpaid->Count() : 0;
-        if (!order.OrderNo.empty() && unpaid)
-            for (int i = 0; i < unpaid->Count(); ++i)
-                if (const model::TPosOrder *row = unpaid->GetItems(i); row && row->OrderNo == order.OrderNo) {
-                    --count;
-                    break;
-                }
-        count = std::max(count, 0);
+        const int count = ParkedCount(unpaid.get(), &order);
         auto refuseLimit = [&](int limit) {
             ShowTip(core::Format("用户允许最大挂单数量为[%d]，不能挂单。", limit));
             return false;
@@ -378,6 +385,17 @@ void TSaleScreenModel::ReadRecalledMember(model::TPosOrder &order, bool recall)
             m_view.CardLabel = CardLabelText(order, CardUser.get(), Customer.get(), cardParams.get(), crm.get());
         }
     }
+    Notify();
+}
+
+void TSaleScreenModel::RereadOrderMember()
+{
+    model::TPosOrder *order = PeekCurrentOrder();
+    if (!order || (!CardUser && !Customer))
+        return;
+    ReadRecalledMember(*order, false);
+    if (const model::TCardBalance *money = CardUser ? CardUser->PeekCardBalance() : nullptr)
+        order->CardBalance = money->CardBalanceMoney;
     Notify();
 }
 

@@ -50,6 +50,8 @@ struct DialogContext
     std::function<bool()> vendorVoiceTenant;
     //! Plays a sound file of the program folder; unset plays nothing.
     std::function<void(const std::string &)> playVoice;
+    //! The tone of a key a message box has no use for; unset: the desktop's bell.
+    std::function<void()> refusedKeyTone;
 
     const core::IClock &Clock() const;
     int ScreenWidth() const;

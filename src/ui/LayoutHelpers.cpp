@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QResizeEvent>
 #include <QGroupBox>
@@ -270,6 +271,20 @@ void FlattenFramePanels(QWidget *frame)
             UseButtonFace(widget);
         }
     }
+}
+
+void CentreOverActiveWindow(QWidget &window)
+{
+    const QWidget *over = QApplication::activeModalWidget();
+    if (!over || over == &window)
+        over = QApplication::activeWindow();
+    QRect area;
+    if (over && over != &window && over->isVisible())
+        area = over->frameGeometry();
+    else if (const QScreen *shown = window.screen())
+        area = shown->availableGeometry();
+    if (area.isValid())
+        window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
 }
 
 } // namespace ui

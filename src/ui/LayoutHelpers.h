@@ -1,5 +1,6 @@
 // Small layout helpers of the screens: sizing the buttons of a panel, scaling a touch keyboard
-// designed for one screen to another, keeping a window inside the screen, and the flat
+// designed for one screen to another, keeping a window inside the screen, placing a window over
+// the one the cashier works in, and the flat
 // button-face look of a frame's panels.
 #pragma once
 
@@ -19,6 +20,10 @@ void ResizePanelShapeButtons(QWidget *panel, int width, int height);
 void ScaleTouchKeyboard(QWidget *keyboard, int newWidth, int newHeight, int oldHeight, int oldWidth);
 //! The window no taller and no wider than `screen` (its own screen's size when empty).
 void FitFormToScreen(QWidget *window, QSize screen = {});
+//! A window without parent, about to be shown, centred over the window the cashier works in
+//! (the active modal one, else the active one), else on its screen. Without a window manager
+//! such a window would open in the screen's top-left corner.
+void CentreOverActiveWindow(QWidget &window);
 //! Every column of `grid` as wide as its header and its widest cell, and the grid never narrower
 //! than all of them together (with room for a vertical scroll bar): no caption or figure is
 //! cut and none hides behind a horizontal scroll bar. `stretchColumn` (when given) takes what

@@ -1,5 +1,6 @@
 #include "ui/ProgressWindow.h"
 
+#include "ui/LayoutHelpers.h"
 #include "ui/TouchDialog.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,7 @@ QString ProgressWindow::StepText() const
 ProgressHandle::ProgressHandle(std::unique_ptr<ProgressWindow> window)
     : m_window(std::move(window))
 {
+    CentreOverActiveWindow(*m_window);
     m_window->show();
 }
 

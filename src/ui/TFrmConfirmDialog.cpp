@@ -3,6 +3,7 @@
 #include "core/prompt/PromptTexts.h"
 #include "ui/HelpPictures.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -106,6 +107,17 @@ void TFrmConfirmDialog::OnShown()
 {
     m_model.Show();
     Refresh();
+}
+
+void TFrmConfirmDialog::OnTypedKey()
+{
+    // A scan into the box is lost: the cashier hears it, once per scan.
+    if (m_model.SwallowKey()) {
+        if (Context().refusedKeyTone)
+            Context().refusedKeyTone();
+        else
+            QApplication::beep();
+    }
 }
 
 void TFrmConfirmDialog::Apply(core::DialogResult result)

@@ -32,6 +32,7 @@ protected:
     bool OnDialogKey(core::PromptKey key, const QKeyEvent &event) override;
     void OnTick() override;
     void OnShown() override;
+    void OnTypedKey() override;
 
 private:
     void Apply(core::DialogResult result);

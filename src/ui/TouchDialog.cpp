@@ -118,6 +118,8 @@ bool TouchDialog::eventFilter(QObject *watched, QEvent *event)
         const auto *widget = qobject_cast<const QWidget *>(watched);
         if (listKey && widget && widget->window()->windowType() == Qt::Popup)
             return QDialog::eventFilter(watched, event);
+        if (key == core::PromptKey::Other && !keyEvent.text().isEmpty())
+            OnTypedKey();
         if (key != core::PromptKey::Other) {
             if (OnDialogKey(key, keyEvent))
                 return true;

@@ -40,6 +40,8 @@ protected:
     virtual void OnTick() {}
     //! Called when the dialog is shown, before the first tick.
     virtual void OnShown() {}
+    //! Called for a typed key that is none of the dialog keys, before the focused control gets it.
+    virtual void OnTypedKey() {}
 
     //! Routes the keys of this dialog and all its current children through OnDialogKey.
     void InstallKeyRouting();

@@ -176,6 +176,53 @@ TEST_F(CardUserInputTest, EachOperationOffersItsMedia)
     }
 }
 
+// Each opening of a card screen's dialog starts empty: the last customer's card number or phone
+// is never offered to the next one, for whom Enter alone would look it up (and a payment debit
+// it). A text shown selected after a refusal is replaced by the first key typed.
+TEST_F(CardUserInputTest, EveryOpeningStartsEmptyAndTypingReplacesTheRefusedText)
+{
+    using Outcome = CardUserInputModel::Outcome;
+    Serve(Card(17));
+    for (const char *operation : {cardops::kConsume, cardops::kDeposit, cardops::kQuery, cardops::kRenew}) {
+        std::unique_ptr<model::TCardUser> card;
+        ASSERT_TRUE(InputCardUser(card, false, operation, env, [this](CardUserInputModel &first) {
+            ASSERT_EQ(first.Selected(), M::CardNo);
+            Type(first, "P17\r");
+        })) << operation;
+        ASSERT_EQ(state.Memos().Cards.LastInputCardNumber(), "P17");
+        auto next = Dialog(operation);
+        EXPECT_EQ(next->Selected(), M::CardNo) << operation;
+        EXPECT_EQ(next->Edit(), "") << operation << ": not the last customer's card";
+        next->SelectMedium(M::Phone);
+        next->SelectMedium(M::CardNo);
+        EXPECT_EQ(next->Edit(), "") << operation << ": nor on choosing the card number again";
+        prompt.ExpectMessage(inputtexts::kPromptCardNo);
+        next->KeyPress(CardUserInputModel::kEnter);
+        EXPECT_EQ(next->State(), Outcome::Open) << operation << ": Enter alone looks nobody up";
+        EXPECT_EQ(next->Result(), nullptr) << operation;
+
+        prompt.ExpectMessage("不存在卡号为P99的会员卡，请核对您的输入是否正确！");
+        Type(*next, "P99\r");
+        ASSERT_TRUE(prompt.AllAnswered()) << operation;
+        EXPECT_TRUE(next->EditSelected());
+        Type(*next, "P17");
+        EXPECT_EQ(next->Edit(), "P17") << operation << ": the refused number was replaced, not added to";
+    }
+
+    // the phone of the last customer is not offered either, though its medium comes first
+    Tenant().AddMember({{"phone", "13800001111"},
+                        {"customerId", 6000000001LL},
+                        {"cardUsers", {{"list", json::array({Card(31)})}}}});
+    std::unique_ptr<model::TCardUser> card;
+    ASSERT_TRUE(InputCardUser(card, false, cardops::kQuery, env, [this](CardUserInputModel &first) {
+        first.SelectMedium(M::Phone);
+        Type(first, "13800001111\r");
+    }));
+    auto next = Dialog(cardops::kQuery);
+    EXPECT_EQ(next->Selected(), M::Phone);
+    EXPECT_EQ(next->Edit(), "");
+}
+
 TEST_F(CardUserInputTest, TheTouchLayoutPlacesAtMostFourButtonsAndSelectsTheFirstWithoutReading)
 {
     env.IcMode = true;

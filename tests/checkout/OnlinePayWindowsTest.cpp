@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdlib>
+
 namespace checkouttest {
 namespace {
 
@@ -48,6 +50,26 @@ TEST_F(OnlinePayWindowsTest, TheProgressWindowShowsItsModelAndAborts)
     EXPECT_EQ(window.Waiting()->text().toStdString(), "正在中止交易，请稍候...");
     model.Close();
     EXPECT_FALSE(window.isVisible());
+}
+
+// The wait opens over the payment window it was started from, not in the screen's corner.
+TEST_F(OnlinePayWindowsTest, TheProgressWindowOpensOverThePaymentWindow)
+{
+    QWidget payment;
+    payment.setWindowModality(Qt::ApplicationModal);
+    payment.setGeometry(400, 200, 600, 500);
+    payment.show();
+    checkout::OnlinePayProgressModel model([](const std::string &) { return std::unique_ptr<model::TPosOrder>(); });
+    checkout::TAlipayProgressForm window(model);
+    model::TPosOrder order;
+    order.OrderNo = "W1";
+    model.Show(order, "微信支付", "等待用户支付(剩余20秒)", 100);
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_TRUE(payment.frameGeometry().contains(window.frameGeometry()))
+        << "at " << window.x() << "," << window.y();
+    EXPECT_LE(std::abs(window.frameGeometry().center().x() - payment.frameGeometry().center().x()), 4) << "centred";
+    EXPECT_LE(std::abs(window.frameGeometry().center().y() - payment.frameGeometry().center().y()), 4) << "centred";
+    model.Close();
 }
 
 TEST_F(OnlinePayWindowsTest, ThePayCodeDialogTakesTheScannedCode)

@@ -14,6 +14,7 @@
 #include "params/payment/PaymentTypes.h"
 #include "params/retail/ParamGetters.h"
 #include "params/session/Privileges.h"
+#include "services/upload/UploadJobs.h"
 #include "sale/MoreActionsModel.h"
 #include "sale/views/OnlineOrderView.h"
 #include "sale/views/PriceTagViews.h"
@@ -377,6 +378,11 @@ TEST_F(DemoTourTest, TheMembersTimesCardTakesTwoBottlesAndASecondCardIsBoughtFor
         EXPECT_TRUE(model::StateContains(*order->GetOrderState(), model::PosOrderStateCompleted()));
         ASSERT_EQ(order->GetPaymentArray()->Count(), 1);
         EXPECT_EQ(order->GetPaymentArray()->GetItems(0)->PaymentPayBy, "次卡兑换");
+        services::upload::RegisteredUploadJobs()->WaitIdle();
+        std::size_t sent = 0;
+        for (const auto &call : server.JournalOf("PosOrderRPC.uploadPosOrder"))
+            sent += call.Params[0]["posOrder"].value("orderNo", std::string()) == used[0].Key ? 1 : 0;
+        EXPECT_EQ(sent, 1u) << "the exchange's order goes up once";
 
         // the purchase, for the member on the order
         EnterMemberByPhone(demo, "13900000001");

@@ -70,6 +70,12 @@ TEST_F(BankTerminalDispatchTest, APaySendsOnlyTheUnpaidLinesAndAVoidOnlyThePaidO
     EXPECT_EQ(requests[2][0].substr(52, 6), "000001");
     EXPECT_EQ(Trace(*order, 0), "");
     EXPECT_EQ(Trace(*order, 2), "");
+    // the void's own trace numbers stay with the answer for the reversal's record
+    ASSERT_EQ(voided.AnsweredLines.size(), 2u);
+    EXPECT_EQ(voided.AnsweredLines[0].PaymentIndex, 0);
+    EXPECT_EQ(voided.AnsweredLines[0].TraceNo, "000002");
+    EXPECT_EQ(voided.AnsweredLines[1].PaymentIndex, 2);
+    EXPECT_EQ(voided.AnsweredLines[1].TraceNo, "000003");
     EXPECT_EQ(RowCount(), 3);
     EXPECT_THAT(LogText(), HasSubstr("银行卡操作成功[PosTraceNumber: 000001][TransType: 00][Amount: 20][Operator: 张三]。"));
 }

@@ -133,7 +133,7 @@ TEST_F(ShiftTableServiceTest, UnclosedShiftsOfGoneUsersAreClosed)
     User(3, 2, 0);  // disabled
     model::TShiftTable &kept = Add("20240301", 1, false, false, true);
     model::TShiftTable &deleted = Add("20240301", 2, false, false, true);
-    model::TShiftTable &disabled = Add("20240301", 3, false, false, true);
+    model::TShiftTable &disabled = Add("20240301", 3, false, false, false); // no sale yet
     Add("20240229", 1, true, false, true);
     Add("20240301", 2, false, false, true, 8);
 
@@ -144,6 +144,7 @@ TEST_F(ShiftTableServiceTest, UnclosedShiftsOfGoneUsersAreClosed)
         auto row = Reread(*gone);
         EXPECT_TRUE(row->ShiftTableClosed);
         EXPECT_TRUE(row->ShiftTableCarried);
+        EXPECT_TRUE(row->ShiftTableNeedCarry) << "marked for the upload of closed shifts";
         EXPECT_DOUBLE_EQ(row->ShiftTableEnd.Value(), At("2024-03-01 09:30:15").Value());
     }
     EXPECT_FALSE(Reread(kept)->ShiftTableClosed);

@@ -284,5 +284,32 @@ TEST_F(ShiftOpeningTest, ClosesTheCashiersShiftsAndNumbersTheNewOne)
     EXPECT_THROW(shifts.UpdateNeedCarry(*mineToday), core::Exception);
 }
 
+// The manager's shift of yesterday, left open without a sale, is closed when a cashier opens
+// today's; the upload of closed shifts takes it as any closed shift, once it holds the close.
+TEST_F(ShiftOpeningTest, AnEmptyShiftOfAnEarlierDayClosedByTheNextLoginGoesToTheUpload)
+{
+    localdb::TShiftTableFBDao dao(Session(), "Firebird");
+    auto manager = Shift("20240229", 9);
+    dao.Save(*manager);
+    auto mineEarlier = Shift("20240301", 1);
+    dao.Save(*mineEarlier);
+
+    localdb::TLocalShiftOperations shifts(pool.get());
+    auto next = Shift("20240301", 1);
+    ASSERT_TRUE(shifts.NewShiftTable(*next));
+
+    const auto pending = dao.FindNotSynchronized("1001", 7);
+    std::vector<std::pair<std::string, int>> closed;
+    for (int i = 0; pending && i < pending->Count(); ++i)
+        if (pending->GetItems(i)->ShiftTableClosed)
+            closed.emplace_back(pending->GetItems(i)->ShiftTableBizday, pending->GetItems(i)->ShiftTableUserNum);
+    EXPECT_EQ(closed, (std::vector<std::pair<std::string, int>>{{"20240301", 1}, {"20240229", 9}}))
+        << "the closed shifts the upload takes: the cashier's earlier one and the manager's";
+    const auto managers = dao.Read("1001", 7, manager->ShiftTableNum, "20240229");
+    EXPECT_TRUE(managers->ShiftTableClosed);
+    EXPECT_TRUE(managers->ShiftTableCarried);
+    EXPECT_FALSE(managers->ShiftTableSynchronized);
+}
+
 } // namespace
 } // namespace retailtest

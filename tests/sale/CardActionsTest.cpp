@@ -201,6 +201,42 @@ TEST_F(CardActionsTest, RefusalsCancelsAndWhatFollowsACompletedScreen)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// Money put on the order's card: the member line and the order show the balance the centre
+// holds after it, whether the screen was left completed or by its close button; a screen that
+// puts no money on a card reads nothing again.
+TEST_F(CardActionsTest, AfterADepositTheMemberLineShowsTheCardsNewBalance)
+{
+    auto card = Card(17);
+    const auto serve = [this, &card](double balance) {
+        card->GetCardBalance()->CardBalanceMoney = balance;
+        Tenant().SetDataSet("cardUsers", nlohmann::json::array({Json(*card)}));
+    };
+    serve(121.91);
+    Enter(1);
+    Model().ApplyMemberToOrder(params::testing::Copy(*card), nullptr, false);
+    ASSERT_EQ(Model().View().CardLabel, "[金卡][121.91元]");
+    struct Case
+    {
+        const char *Action;
+        bool Completed;
+        double After;
+        const char *Label;
+    };
+    const Case cases[] = {
+        {"actCardDeposit", true, 171.91, "[金卡][171.91元]"},
+        {"actOnlineCardDeposit", false, 271.91, "[金卡][271.91元]"},
+        {"actPointToDeposit", true, 281.91, "[金卡][281.91元]"},
+        {"actCardQuery", true, 300, "[金卡][281.91元]"},
+    };
+    for (const Case &c : cases) {
+        screens.ScreenResult = c.Completed;
+        screens.WhileOpen = [&](const std::string &) { serve(c.After); };
+        Run(c.Action);
+        EXPECT_EQ(Model().View().CardLabel, c.Label) << c.Action;
+    }
+    EXPECT_DOUBLE_EQ(Order().CardBalance, 281.91);
+}
+
 //! The card checkout's payment screen, recording the medium it was opened with.
 class RecordingCardPayment final : public SilentPayments
 {

@@ -430,6 +430,8 @@ TEST_F(InputBoxTest, WeightCodesAddTheirLinesAndTheFirstFailureStops)
     Scan("2299999012347,2212345012347");
     EXPECT_EQ(Lines().Count(), 0) << "b is not tried once a failed";
     EXPECT_TRUE(Model().View().InputSelected);
+    Model().InputChanged("2");
+    EXPECT_FALSE(Model().View().InputSelected) << "the cashier's typing replaced the selection";
     EXPECT_EQ(LogLines("INPUT: 2299999012347,2212345012347"), 1);
 
     Scan("2212345012347,2212345002507");

@@ -42,6 +42,8 @@ public:
     //! A card screen raises this text (empty: none raises).
     std::string ScreenFailure;
     std::vector<std::string> Media;
+    //! Runs while a card screen is open, with its entry's name (what the screen did at the centre).
+    std::function<void(const std::string &)> WhileOpen;
 
     bool IsFilled(const std::string &entry) const override { return Filled.count(entry) != 0; }
     bool InputVipCustomer(std::unique_ptr<model::TCardUser> &card, std::unique_ptr<model::TCustomerDTO> &member,
@@ -91,6 +93,8 @@ private:
             NotFilled(name);
         Opened.push_back(name);
         Media.push_back(args.Medium);
+        if (WhileOpen)
+            WhileOpen(name);
         if (!ScreenFailure.empty())
             throw core::Exception(ScreenFailure);
         return ScreenResult;

@@ -93,6 +93,32 @@ TEST_F(OnlineOrderViewTest, GridsHeaderButtonsAndKeys)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+// A scan into the input box ends with Enter: it looks the code up, found or not, and never opens
+// the number pad of the "..." button behind it (the pad stays the button's, or the test's prompt
+// would be asked for it).
+TEST_F(OnlineOrderViewTest, TheScannersEnterLooksTheCodeUpWithoutTheNumberPad)
+{
+    PutOrders(json::array({OmsOrder("A1", "me1000001")}));
+    online::TOnlineOrderScreenModel om(ScreenEnv(), false);
+    TFrmOMSOnlineOrder view(om);
+    view.show();
+    auto *box = view.findChild<QLineEdit *>("edtInput");
+    ASSERT_NE(box, nullptr);
+    for (const char *code : {"me1000001", "me9999999"}) {
+        const std::size_t before = Queries();
+        box->setFocus();
+        box->clear();
+        QTest::keyClicks(box, QString::fromUtf8(code));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_GT(Queries(), before) << code << ": looked up";
+        EXPECT_TRUE(prompt.AllAnswered()) << code;
+        EXPECT_TRUE(view.isVisible()) << code;
+    }
+    prompt.Expect(PromptKind::InputNumberString, std::string("请输入完整的取货码")).Cancel();
+    QTest::mouseClick(view.Button("btnName"), Qt::LeftButton);
+    EXPECT_TRUE(prompt.AllAnswered()) << "the button still opens the pad";
+}
+
 // An order of a delivery platform as it comes: a long order number, a date, a four-figure amount,
 // a long item name with its specification and extra service, and a weighed line.
 json PlatformOrder()

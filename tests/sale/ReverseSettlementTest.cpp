@@ -203,6 +203,35 @@ TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNo
         EXPECT_EQ(line.find("000123"), std::string::npos) << line;
 }
 
+// The payment rows go with the anti-settlement: the journal keeps what each channel gave back,
+// the bank-card void as the payment-code refund, under the slip it voided and its own trace.
+TEST_F(ReverseSettlementTest, TheJournalKeepsTheReferencesOfTheVoidedSlipAndOfTheRefund)
+{
+    BankTill();
+    const std::string no = SettledByCardAndWechat();
+    channels.Answers["银行卡"] = {EReverseOutcome::Done, "", "000456"};
+    prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+    prompt.ExpectConfirm(kWechatConfirm).Answer(true);
+    prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
+    Model().ActUnPayment();
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_FALSE(Completed(no));
+
+    const auto rows = localdb::TReverseJournal().Find(no);
+    const localdb::TReverseJournalRow *bank = localdb::FindReverseChannel(rows, "银行卡");
+    const localdb::TReverseJournalRow *wechat = localdb::FindReverseChannel(rows, "微信支付");
+    ASSERT_NE(bank, nullptr);
+    ASSERT_NE(wechat, nullptr);
+    EXPECT_EQ(bank->State, localdb::kReverseSaved);
+    EXPECT_EQ(bank->PayNo, "000123") << "the slip voided";
+    EXPECT_EQ(bank->RefundRef, "000456") << "the void's own trace";
+    EXPECT_NEAR(bank->Amount, 20, 1e-9);
+    EXPECT_FALSE(wechat->PayNo.empty());
+    EXPECT_FALSE(wechat->RefundRef.empty());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM payment WHERE order_no = '" + no + "'"), 0)
+        << "the payment rows are gone: the journal is the record";
+}
+
 int ChildLines(const std::string &report, const std::string &line)
 {
     int count = 0;

@@ -482,6 +482,51 @@ TEST_F(SaleViewTest, TheKeypadsTypeIntoTheInputBoxAtTheScreensSize)
     EXPECT_EQ(view.InputBox()->text().toStdString(), "");
 }
 
+// A refused code stays selected for the next scan to replace; once the cashier types, a painting
+// of the screen a timer causes (the heartbeat's message count, the online-order count, the
+// message icon's blink) neither writes the box nor selects what is being typed.
+TEST_F(SaleViewTest, ABackgroundRefreshLeavesAHalfTypedCodeAlone)
+{
+    uitest::EnsureApp();
+    PutStyle(std::make_unique<model::TTouchFormStyle>());
+    FreeItem(1, 2.5).ItemBarcode = "6900000000175";
+    PutCatalogue();
+    Sale().PosSameItemMerge = false;
+    TSaleActionRunner actions(prompt);
+    LogIn({"前台在线订单"});
+    SaleFrameView view(Model(), actions);
+    ShowSelling(Model(), view);
+    QLineEdit &box = *view.InputBox();
+    struct Refresh
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Refresh refreshes[] = {
+        {"the heartbeat's message count", [&] { Model().ShowMessageCount(3); }},
+        {"the message icon's blink", [&] { Model().BlinkMessageIcon(); }},
+        {"the online-order count", [&] { Model().ShowOnlineOrderCount(4); }},
+    };
+    for (const Refresh &refresh : refreshes) {
+        const int before = Lines().Count();
+        prompt.Expect(testsupport::PromptKind::CloseOnly, "商品[6900001]不存在， 请确认输入的条码是否正确！");
+        QTest::keyClicks(&box, QStringLiteral("6900001"));
+        QTest::keyClick(&box, Qt::Key_Return);
+        ASSERT_TRUE(prompt.AllAnswered()) << refresh.name;
+        EXPECT_EQ(box.selectedText().toStdString(), "6900001") << "the refused code waits to be replaced";
+
+        QTest::keyClicks(&box, QStringLiteral("690000"));
+        refresh.run();
+        EXPECT_EQ(box.text().toStdString(), "690000") << refresh.name;
+        EXPECT_FALSE(box.hasSelectedText()) << refresh.name;
+        QTest::keyClicks(&box, QStringLiteral("0000175"));
+        EXPECT_EQ(box.text().toStdString(), "6900000000175") << refresh.name;
+        QTest::keyClick(&box, Qt::Key_Return);
+        EXPECT_EQ(Lines().Count(), before + 1) << refresh.name << ": the whole code was sold";
+        EXPECT_EQ(box.text().toStdString(), "") << "the entry done empties the box";
+    }
+}
+
 TEST_F(SaleViewTest, AClickOnTheMessageIconOpensTheUnreadMessages)
 {
     uitest::EnsureApp();

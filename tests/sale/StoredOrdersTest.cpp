@@ -228,12 +228,13 @@ TEST_F(StoredOrdersTest, ASuspendedOrderSurvivesARestartAndComesBackWhole)
     EXPECT_EQ(recalled->CustomerLevel, 3);
     EXPECT_EQ(recalled->OrderOperator, "张三");
     EXPECT_EQ(Model().RememberedPhone, "13800000000") << "the phone key comes back for a phone entry";
-    EXPECT_EQ(Caption(), "挂单(1)") << "still stored until it is settled or voided";
+    EXPECT_EQ(Caption(), "挂单") << "the recalled order is served, not parked";
 
     // Suspended again: the same row.
     Model().ActSuspend();
     EXPECT_EQ(Unpaid()->Count(), 1);
     EXPECT_EQ(Unpaid()->GetItems(0)->OrderNo, number);
+    EXPECT_EQ(Caption(), "挂单(1)") << "parked again";
 
     // Recalled and voided: cancelled with the cashier as payee, the caption empty.
     Model().ActSuspend();
@@ -637,7 +638,7 @@ TEST_F(StoredOrdersTest, APackagePrintOfASuspendedOrderVoidsItWithItsMemo)
     ASSERT_NE(Model().PeekCurrentOrder(), nullptr);
     const std::string number = Model().PeekCurrentOrder()->OrderNo;
     Model().RefreshSuspendCount();
-    EXPECT_EQ(Caption(), "挂单(1)") << "the recalled order is still stored";
+    EXPECT_EQ(Caption(), "挂单") << "the recalled order, still stored, is served, not parked";
 
     prompt.Expect(PromptKind::InputNumeric, "请输入份数：").Answer(1);
     Model().ActZCodePayment();

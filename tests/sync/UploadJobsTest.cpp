@@ -57,8 +57,8 @@ public:
 class UploadJobsTest : public ShiftFixture
 {
 protected:
-    UploadJobsTest()
-        : jobs(Options())
+    explicit UploadJobsTest(int workers = 1)
+        : jobs(Options(workers))
         , uploads(jobs,
                   {uploadHost,
                    [this] { return services::rpc::CoKivRetailRpcService::Create(*host); },
@@ -69,10 +69,10 @@ protected:
     }
     ~UploadJobsTest() override { jobs.Stop(); }
 
-    static core::BackgroundJobsOptions Options()
+    static core::BackgroundJobsOptions Options(int workers)
     {
         core::BackgroundJobsOptions options;
-        options.Workers = 1;
+        options.Workers = workers;
         return options;
     }
 
@@ -283,6 +283,77 @@ TEST_F(UploadJobsTest, AReversedOrderGoesUpOnceAndIsMarkedAndAFailureLeavesItUns
     jobs.WaitIdle();
     EXPECT_EQ(UnsentOrders(), 1) << "left for the unsent-data upload";
     EXPECT_NE(LogText().find("反结账单据[SA02]上传失败"), std::string::npos);
+}
+
+// The till's pool has two workers, as the running till's: a reversal of an order paid partly by
+// stored-value card starts the order's reminder upload (its card debits reversed) and then the
+// reversed order's own upload. The second waits for the first, however long the first takes,
+// while other jobs go on: the centre ends with the reversed order.
+class UploadJobsOnTwoWorkersTest : public UploadJobsTest
+{
+protected:
+    UploadJobsOnTwoWorkersTest()
+        : UploadJobsTest(2)
+    {}
+};
+
+TEST_F(UploadJobsOnTwoWorkersTest, TheUploadsOfOneOrderGoOutInTheOrderTheyWereStarted)
+{
+    uploadHost.shift.reset();
+    AddOrder("SR01");
+    auto order = Stored("SR01");
+    ASSERT_TRUE(order);
+    order->OrderCardUserNum = 12;
+    model::TPayment &card = *order->GetPaymentArray()->Add();
+    card.PaymentPayBy = "储值卡";
+    card.PaymentCustNum = 12;
+    card.PaymentMoney = -20;
+    auto reversed = model::CloneOf(*order);
+    reversed->SetOrderState(model::MakeState(9, "反结账"));
+
+    // the first retail call of the lane is held until the test lets it go
+    std::mutex lock;
+    std::condition_variable wake;
+    bool held = false, released = false, probed = false;
+    services::upload::TUploadJobs gated(
+        jobs,
+        {uploadHost,
+         [&] {
+             std::unique_lock guard(lock);
+             held = true;
+             wake.notify_all();
+             wake.wait(guard, [&] { return released; });
+             return services::rpc::CoKivRetailRpcService::Create(*host);
+         },
+         [this] { return std::make_unique<localdb::TLocalPosSynchService>(pool.get()); },
+         [this] { return services::rpc::CoSynchRpcService::Create(*host); }});
+    ASSERT_TRUE(gated.StartPosOrderUpload(*order, true, false));
+    ASSERT_TRUE(gated.StartAntiPosOrderUpload(*reversed));
+    {
+        std::unique_lock guard(lock);
+        wake.wait(guard, [&] { return held; });
+    }
+    // a job queued after both runs on the free worker, before the held upload is let go
+    ASSERT_TRUE(jobs.Submit("probe", [&](core::JobContext &) {
+        std::lock_guard guard(lock);
+        probed = true;
+        wake.notify_all();
+    }));
+    {
+        std::unique_lock guard(lock);
+        wake.wait(guard, [&] { return probed; });
+        EXPECT_EQ(CallsOf("PosSynchJsonRPC.synchronizeAntiPosOrder"), 0)
+            << "the reversed order went up beside the order's upload";
+        released = true;
+    }
+    wake.notify_all();
+    jobs.WaitIdle();
+
+    EXPECT_EQ(CallsOf("PosOrderRPC.uploadPosOrder"), 1);
+    EXPECT_EQ(CallsOf("PosSynchJsonRPC.synchronizeAntiPosOrder"), 1);
+    const auto atCentre = server.Tenant(kBook).StoredOne(fakecenter::stored::kOrders, "SR01");
+    EXPECT_EQ(atCentre.value("orderStateCode", 0), 9) << "the centre ends with the order's last state";
+    EXPECT_EQ(UnsentOrders(), 0) << "the reversed order is marked";
 }
 
 // A job still queued when the till exits is dropped: its order stays unsent.

@@ -24,8 +24,10 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QScreen>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -69,6 +71,25 @@ TEST_F(DialogWidgetTest, ConfirmIgnoresEnterWithin500ms)
     QTest::keyClick(&box, Qt::Key_Return);
     EXPECT_FALSE(box.isVisible());
     EXPECT_EQ(box.result(), QDialog::Accepted);
+}
+
+// The close-only refusal of an unknown code: the next scan's digits are answered with one tone
+// and its Enter closes the box, as a close, never as a confirmation.
+TEST_F(DialogWidgetTest, TheScannersEnterClosesTheCloseOnlyBoxAndItsDigitsAreHeard)
+{
+    int tones = 0;
+    context.refusedKeyTone = [&tones] { ++tones; };
+    ui::TFrmConfirmDialog box(ConfirmVariant::CloseOnly, "商品[5]不存在， 请确认输入的条码是否正确！", false, context);
+    box.show();
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_TRUE(box.isVisible()) << "an Enter meant for the window behind";
+    clock.Advance(500);
+    box.TickNow();
+    QTest::keyClicks(&box, QStringLiteral("6900000000175"));
+    EXPECT_EQ(tones, 1) << "one tone for the scan the box cannot take";
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(box.result(), QDialog::Rejected);
 }
 
 TEST_F(DialogWidgetTest, MessageBoxClosesItselfAfterFiveSecondsAsCancel)
@@ -392,6 +413,28 @@ TEST_F(DialogWidgetTest, ProgressHandleShowsStepsAndCloses)
     EXPECT_EQ(handle->Window()->Position(), 100) << "held to the maximum";
     progress->close();
     EXPECT_EQ(handle->Window(), nullptr);
+}
+
+// A wait started from a modal window (a card fee's "等待用户支付") opens over it, and a wait
+// started from nothing in the middle of the screen; never in the screen's top-left corner.
+TEST_F(DialogWidgetTest, AProgressWindowOpensOverTheWindowItWasStartedFrom)
+{
+    ui::QtPrompt prompt(context);
+    {
+        QWidget payment;
+        payment.setWindowModality(Qt::ApplicationModal);
+        payment.setGeometry(500, 150, 500, 400);
+        payment.show();
+        auto progress = prompt.progress("等待用户支付", 100);
+        const QWidget *window = dynamic_cast<ui::ProgressHandle &>(*progress).Window();
+        EXPECT_TRUE(payment.frameGeometry().contains(window->frameGeometry()))
+            << "at " << window->x() << "," << window->y();
+    }
+    auto progress = prompt.progress("数据同步", 100);
+    const QWidget *window = dynamic_cast<ui::ProgressHandle &>(*progress).Window();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(std::abs(window->frameGeometry().center().x() - screen.center().x()), 4);
+    EXPECT_LE(std::abs(window->frameGeometry().center().y() - screen.center().y()), 4);
 }
 
 TEST_F(DialogWidgetTest, DispatcherRunsWorkerResultsOnTheUiThread)

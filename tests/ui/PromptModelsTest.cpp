@@ -133,12 +133,18 @@ const BoxCase kBoxCases[] = {
      500,
      Action::Enter,
      DialogResult::Ok},
-    {"CloseOnlyIgnoresEnterAtAnyTime",
+    {"CloseOnlyEnterWithin500msIgnored",
      ConfirmVariant::CloseOnly,
      false,
-     60000,
+     499,
      Action::Enter,
      DialogResult::Open},
+    {"CloseOnlyEnterClosesItAsCancel",
+     ConfirmVariant::CloseOnly,
+     false,
+     500,
+     Action::Enter,
+     DialogResult::Cancel},
     {"CloseOnlyIgnoresOkTap",
      ConfirmVariant::CloseOnly,
      false,
@@ -252,6 +258,21 @@ TEST(ConfirmBoxTest, AnEnterTooEarlyDoesNotCountLater)
     EXPECT_EQ(box.Result(), DialogResult::Open) << "the early Enter was dropped, not queued";
     EXPECT_EQ(box.HandleKey(PromptKey::Enter), DialogResult::Ok);
     EXPECT_EQ(box.HandleKey(PromptKey::Escape), DialogResult::Ok) << "a closed box stays closed";
+}
+
+// The keys a box has no use for: the first of each run up to an Enter is to be heard.
+TEST(ConfirmBoxTest, TheFirstKeyOfEachScanIntoTheBoxIsHeard)
+{
+    core::FixedClock clock("2024-05-01 09:30:00");
+    core::ConfirmBoxModel box(ConfirmVariant::Confirm, false, clock);
+    box.Show();
+    EXPECT_TRUE(box.SwallowKey());
+    EXPECT_FALSE(box.SwallowKey());
+    box.HandleKey(PromptKey::Enter); // too early: the box stays open
+    EXPECT_TRUE(box.SwallowKey()) << "the next scan is heard again";
+    clock.Advance(500);
+    box.HandleKey(PromptKey::Escape);
+    EXPECT_FALSE(box.SwallowKey()) << "a closed box makes no sound";
 }
 
 TEST(ConfirmBoxTest, LayoutPerVariant)

@@ -175,13 +175,13 @@ bool CardUserInputModel::IsCardNoReaderOnly() const
 
 std::string CardUserInputModel::PrefillCardNumber() const
 {
+    // The last card typed belongs to the last customer: offered again, Enter alone would look
+    // it up (and could debit it) for the next one. Only the IC points exchange without the
+    // card, which the tenant switches on for that purpose, offers it.
     const auto parameter = InputParameter();
-    const std::string last = params::Session().Memos().Cards.LastInputCardNumber();
     if (m_env.IcMode && m_operation == cardops::kPointExchange && parameter->ICConsumePointNoCard)
-        return last;
-    if (parameter->EnableNewCardInputAndSettle && IsCardNoReaderOnly())
-        return "";
-    return last;
+        return params::Session().Memos().Cards.LastInputCardNumber();
+    return "";
 }
 
 bool CardUserInputModel::UsePhoneSuffix() const
@@ -228,9 +228,8 @@ void CardUserInputModel::Highlight(InputMedium medium)
             m_edit = PrefillCardNumber();
         break;
     case InputMedium::Phone:
+        // as the card number: the last customer's phone is not offered to the next
         m_prompt = inputtexts::kPromptPhone;
-        if (m_edit.empty())
-            m_edit = params::Session().Memos().Cards.LastInputCardPhone();
         break;
     case InputMedium::PayCode:
         m_prompt = inputtexts::kPromptPayCode;
@@ -383,8 +382,13 @@ void CardUserInputModel::KeyPress(int charCode)
 {
     if (m_outcome != Outcome::Open)
         return;
-    m_editSelected = false;
-    if (m_selected == InputMedium::CardNo) {
+    const bool cardNo = m_selected == InputMedium::CardNo;
+    const bool widePayCode = m_selected == InputMedium::PayCode
+                             && (InputTenantIn(config::tenantlist::ThirdPartyPayment)
+                                 || InputTenantIn(config::tenantlist::AnyCardType));
+    const bool letters = cardNo || widePayCode;
+    ReplaceSelectedEdit(m_edit, charCode == kBackspace || IsInputDigit(charCode) || (letters && IsInputLetter(charCode)));
+    if (cardNo) {
         CardNumberKey(charCode);
         return;
     }
@@ -392,9 +396,6 @@ void CardUserInputModel::KeyPress(int charCode)
         Ok();
         return;
     }
-    const bool widePayCode = m_selected == InputMedium::PayCode
-                             && (InputTenantIn(config::tenantlist::ThirdPartyPayment)
-                                 || InputTenantIn(config::tenantlist::AnyCardType));
     if (charCode == kBackspace) {
         if (!m_edit.empty())
             m_edit.pop_back();

@@ -22,6 +22,13 @@ void InputDialogCore::Refuse(const std::string &text)
     m_editSelected = true;
 }
 
+void InputDialogCore::ReplaceSelectedEdit(std::string &edit, bool typing)
+{
+    if (m_editSelected && typing)
+        edit.clear();
+    m_editSelected = false;
+}
+
 bool InputDialogCore::RefusedOffline()
 {
     if (params::Session().IsOnline())

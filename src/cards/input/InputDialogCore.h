@@ -47,6 +47,9 @@ protected:
     InputDialogCore &operator=(const InputDialogCore &) = delete;
 
     void Refuse(const std::string &text);
+    //! A key on the field: a typing key (`typing`) replaces the selected text of `edit`, as in any
+    //! edit field; Enter takes it as it is. The selection ends either way.
+    void ReplaceSelectedEdit(std::string &edit, bool typing);
     //! True, with the refusal shown, when the till is offline.
     bool RefusedOffline();
     //! OK: the box is told the input ended.

@@ -273,21 +273,12 @@ void MemberInputModel::SelectMedium(MemberMedium medium)
     }
 }
 
-void MemberInputModel::ReplaceSelectedEdit(bool typing)
-{
-    // The pre-filled number is shown selected: a key that types or rubs out replaces it, as in
-    // any edit field; Enter takes it as it is.
-    if (m_editSelected && typing)
-        m_edit.clear();
-    m_editSelected = false;
-}
-
 void MemberInputModel::KeyPress(int charCode)
 {
     if (m_outcome != Outcome::Open)
         return;
     const bool combined = m_selected == MemberMedium::CardNo || m_selected == MemberMedium::All;
-    ReplaceSelectedEdit(charCode == kBackspace || IsInputDigit(charCode) || (combined && IsInputLetter(charCode)));
+    ReplaceSelectedEdit(m_edit, charCode == kBackspace || IsInputDigit(charCode) || (combined && IsInputLetter(charCode)));
     if (combined) {
         CombinedKey(charCode);
         return;
@@ -359,8 +350,8 @@ void MemberInputModel::TouchKey(const std::string &key)
 {
     if (m_outcome != Outcome::Open)
         return;
-    ReplaceSelectedEdit(key == "Backspace" || key == "00"
-                        || (key.size() == 1 && IsInputDigit(static_cast<unsigned char>(key[0]))));
+    ReplaceSelectedEdit(m_edit, key == "Backspace" || key == "00"
+                                || (key.size() == 1 && IsInputDigit(static_cast<unsigned char>(key[0]))));
     if (key == "取消")
         Cancel();
     else if (key == "确定") {

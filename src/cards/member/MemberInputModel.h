@@ -179,8 +179,6 @@ private:
     void ApplyPromptTable();
     void ApplySequence();
     void CombinedKey(int charCode);
-    //! A key on the field: a typing key (`typing`) replaces a selected pre-filled number.
-    void ReplaceSelectedEdit(bool typing);
     bool ResolveOutside();
     bool ResolveCardNumber();
     bool ResolvePhone();

@@ -1,5 +1,7 @@
 #include "checkout/otherinout/OtherInOutModel.h"
 
+#include "services/jsonrpc/HttpPost.h"
+
 #include "checkout/api/CheckoutEntry.h"
 #include "checkout/ports/ICheckoutDevices.h"
 #include "checkout/ports/IReceiptPrinting.h"
@@ -21,6 +23,7 @@
 #include "params/session/SessionState.h"
 #include "services/checkorder.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
+#include "services/jsonrpc/HttpPost.h"
 #include "services/retail/BizJsonRpcService.h"
 
 #include <algorithm>
@@ -77,10 +80,6 @@ std::vector<std::string> UserFeeItemNames(const model::TAppUser *user)
     return names;
 }
 
-bool TimedOut(const std::string &text)
-{
-    return text.find("time out") != std::string::npos || text == params::kDocumentOutcomeUnknownText;
-}
 
 } // namespace
 
@@ -578,11 +577,18 @@ void OtherInOutModel::Save()
         if (session.IsLocalDataMode())
             m_env.LocalInouts()->Save(m_saved.get());
         m_env.Pending->Remove(kOtherInoutLocalKind, m_billNo);
+    } catch (const services::ERpcOutcomeUnknown &e) {
+        // the server may hold the document: it stays pending under its number and is read back
+        core::LogError(core::Format("其他收支保存结果未知[%s]：%s", m_billNo, std::string(e.what())));
+        m_env.Prompt->systemBox("提示", params::kDocumentOutcomeUnknownText, core::SystemIcon::Error);
+        return;
     } catch (const std::exception &e) {
         const std::string text = e.what();
         core::LogError(core::Format("其他收支保存失败[%s]：%s", m_billNo, text));
-        m_env.Prompt->systemBox("提示", TimedOut(text) ? std::string(params::kDocumentOutcomeUnknownText)
-                                                       : core::Format("其他收支错误[%s]", text),
+        // how the cashier is shown the server's own "time out" words; nothing is decided from them
+        const bool timeOut = text.find("time out") != std::string::npos;
+        m_env.Prompt->systemBox("提示", timeOut ? std::string(params::kDocumentOutcomeUnknownText)
+                                                : core::Format("其他收支错误[%s]", text),
                                 core::SystemIcon::Error);
         return;
     }

@@ -1,5 +1,6 @@
 #include "checkout/views/OnlinePayProgressWindow.h"
 
+#include "ui/LayoutHelpers.h"
 #include "ui/TouchDialog.h"
 
 #include <QApplication>
@@ -55,8 +56,12 @@ void TAlipayProgressForm::Render(const TOnlinePayProgressState &state)
     m_bar->setMaximum(state.Maximum);
     m_bar->setValue(state.Position);
     m_abort->setEnabled(state.AbortEnabled);
-    if (!isVisible())
+    if (!isVisible()) {
+        // over the payment window it was started from, not in the screen's corner
+        adjustSize();
+        ui::CentreOverActiveWindow(*this);
         show();
+    }
     raise();
     repaint();
 }

@@ -1,7 +1,8 @@
 // The rules of the one message and confirm box and of the order tip box, without widgets:
 // which buttons each variant offers, which keys end it, the 500 ms before OK works (so that a
 // tap or an Enter meant for the window behind cannot confirm it) and the automatic close,
-// which is always a Cancel.
+// which is always a Cancel. A box with one button ends on Enter; keys it has no use for are
+// answered with a tone.
 #pragma once
 
 #include "core/TDateTime.h"
@@ -9,6 +10,7 @@
 #include "core/prompt/PromptKeys.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace core {
 
@@ -127,8 +129,18 @@ public:
             return m_result;
         const bool orderBox =
             m_variant == ConfirmVariant::OrderConfirm || m_variant == ConfirmVariant::OrderTip;
+        if (key == PromptKey::Enter)
+            m_swallowing = false;
         switch (key) {
         case PromptKey::Enter:
+            // The close-only box has one button: the Enter that ends a scan closes it (never a
+            // confirmation), so that the scans after a refusal do not vanish into the box. The
+            // same half second guards it against the Enter meant for the window behind.
+            if (m_variant == ConfirmVariant::CloseOnly) {
+                if (m_okGuard.Passed())
+                    m_result = DialogResult::Cancel;
+                return m_result;
+            }
             return PressOk();
         case PromptKey::CtrlA:
             return orderBox ? PressOk() : m_result;
@@ -152,6 +164,12 @@ public:
         return m_result;
     }
     DialogResult Result() const noexcept { return m_result; }
+    //! A typed key the box has no use for (a scanner's digits): true for the first of a run up
+    //! to the next Enter, when the cashier is to hear that the key went nowhere.
+    bool SwallowKey()
+    {
+        return m_result == DialogResult::Open && !std::exchange(m_swallowing, true);
+    }
 
     HelpPicture Help() const noexcept
     {
@@ -182,6 +200,7 @@ private:
     InputGuard m_okGuard;
     InputGuard m_closeGuard;
     DialogResult m_result = DialogResult::Open;
+    bool m_swallowing = false;
 };
 
 } // namespace core

@@ -276,6 +276,8 @@ params::TTerminalAnswer TBankTerminalDispatch::RunOrderForm(IBankTerminalIntegra
         done.LogId = result.LogId;
         if (result.Outcome == CallOutcome::Success) {
             line.PaymentBillNo = integration.EmptiesTrace(kind) ? "" : DispatchTrim(result.TraceNo);
+            answer.AnsweredLines.push_back(done);
+            answer.AnsweredLines.back().TraceNo = DispatchTrim(result.TraceNo);
             done.TraceNo = line.PaymentBillNo;
             if (hook && !done.TraceNo.empty())
                 hook->LineCharged(order, done);

@@ -107,6 +107,8 @@ TLocalShiftTableService::FindUnCloseShift(const std::string &ASystemBookCode,
             closed->ShiftTableEnd = retail::RetailNow();
             closed->ShiftTableClosed = true;
             closed->ShiftTableCarried = true;
+            // closed as a shift close closes it: the upload of closed shifts takes it
+            closed->ShiftTableNeedCarry = true;
             shifts->Update(*closed);
         }
     });

@@ -226,10 +226,12 @@ void TShiftTableFBDao::CloseOpenByUser(const std::string &bookCode, int branchNu
     params.push_back(Time("shift_table_end", RetailNow()));
     params.push_back(Flag("shift_table_closed", true));
     params.push_back(Flag("shift_table_carried", true));
+    params.push_back(Flag("shift_table_need_carry", true));
     retail::ExecuteSql(
         m_connection,
         "UPDATE shift_table SET shift_table_end = :shift_table_end, shift_table_closed = "
-        ":shift_table_closed, shift_table_carried = :shift_table_carried WHERE "
+        ":shift_table_closed, shift_table_carried = :shift_table_carried, shift_table_need_carry = "
+        ":shift_table_need_carry WHERE "
         "shift_table_closed = 0 AND system_book_code = :system_book_code AND branch_num = "
         ":branch_num AND shift_table_user_num = :shift_table_user_num",
         params);
@@ -244,10 +246,12 @@ void TShiftTableFBDao::CloseOpenBefore(const std::string &bookCode,
     params.push_back(Time("shift_table_end", RetailNow()));
     params.push_back(Flag("shift_table_closed", true));
     params.push_back(Flag("shift_table_carried", true));
+    params.push_back(Flag("shift_table_need_carry", true));
     retail::ExecuteSql(
         m_connection,
         "UPDATE shift_table SET shift_table_end = :shift_table_end, shift_table_closed = "
-        ":shift_table_closed, shift_table_carried = :shift_table_carried WHERE "
+        ":shift_table_closed, shift_table_carried = :shift_table_carried, shift_table_need_carry = "
+        ":shift_table_need_carry WHERE "
         "shift_table_closed = 0 AND system_book_code = :system_book_code AND branch_num = "
         ":branch_num AND shift_table_need_carry = 0 AND shift_table_bizday < "
         ":shift_table_bizday",

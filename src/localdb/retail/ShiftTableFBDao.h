@@ -47,9 +47,12 @@ public:
     //! The shift of the latest business day up to today, open or closed; null when none.
     virtual std::unique_ptr<model::TShiftTable> FindLatest(const std::string &bookCode,
                                                            int branchNum) = 0;
-    //! Closes (end now, closed and carried) the cashier's open shifts at the branch.
+    //! Closes (end now, closed and carried) the cashier's open shifts at the branch. Each is
+    //! marked for the hand-over as a shift close marks it, so that the upload of closed shifts
+    //! takes it, also a shift without any sale.
     virtual void CloseOpenByUser(const std::string &bookCode, int branchNum, int userNum) = 0;
-    //! Closes every open shift of an earlier business day that needs no hand-over.
+    //! Closes every open shift of an earlier business day that needs no hand-over, marked for
+    //! the upload as above.
     virtual void
     CloseOpenBefore(const std::string &bookCode, int branchNum, const std::string &bizday) = 0;
     virtual std::unique_ptr<model::TShiftTableArray>

@@ -39,12 +39,12 @@ bool SendTracked(PendingDocumentStore &store,
 bool FoundOnServer(const std::string &kind, const std::string &key, const std::function<bool()> &find)
 {
     if (!find)
-        throw core::Exception(kDocumentOutcomeUnknownText);
+        throw services::ERpcOutcomeUnknown(kDocumentOutcomeUnknownText);
     try {
         return find();
     } catch (const std::exception &error) {
         core::LogError("单据查询失败[" + kind + " " + key + "]：" + error.what());
-        throw core::Exception(kDocumentOutcomeUnknownText);
+        throw services::ERpcOutcomeUnknown(kDocumentOutcomeUnknownText);
     }
 }
 
@@ -69,7 +69,7 @@ void RunSaveOnce(PendingDocumentStore &store,
         return;
     }
     if (!SendTracked(store, kind, key, document, send))
-        throw core::Exception(kDocumentOutcomeUnknownText);
+        throw services::ERpcOutcomeUnknown(kDocumentOutcomeUnknownText);
 }
 
 } // namespace detail

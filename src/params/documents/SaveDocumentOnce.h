@@ -31,8 +31,8 @@ void RunSaveOnce(PendingDocumentStore &store,
 
 //! Sends `document` (the form sent, kept in the store) through `send` once as described
 //! above. A refusal or a failure that never reached the server removes the entry and raises
-//! its text; an unknown outcome that the query cannot settle raises
-//! kDocumentOutcomeUnknownText and keeps the entry "unknown". Returns the stored document
+//! its text; an unknown outcome that the query cannot settle raises services::ERpcOutcomeUnknown
+//! with kDocumentOutcomeUnknownText and keeps the entry "unknown" (callers decide by the type). Returns the stored document
 //! (what `send` or `find` gave).
 template <typename TDocument>
 std::unique_ptr<TDocument> SaveDocumentOnce(PendingDocumentStore &store,

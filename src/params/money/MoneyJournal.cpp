@@ -398,12 +398,23 @@ TMoneyEntry TMoneyJournal::Read(const fs::path &file)
 
 void TMoneyJournal::Remove(const TMoneyEntry &entry) const
 {
+    if (RemoveUnsynced(entry))
+        SyncCardOpFolder(m_folder);
+}
+
+bool TMoneyJournal::RemoveUnsynced(const TMoneyEntry &entry) const
+{
     const fs::path file = FileOf(entry.Kind, entry.DocumentNum);
     if (::unlink(file.c_str()) != 0) {
         if (errno == ENOENT)
-            return;
+            return false;
         throw core::EInOutError("Cannot delete file \"" + file.string() + "\". " + std::strerror(errno));
     }
+    return true;
+}
+
+void TMoneyJournal::SyncFolder() const
+{
     SyncCardOpFolder(m_folder);
 }
 
@@ -445,6 +456,10 @@ void UnregisterMoneyResolver(const std::string &kind)
     g_resolvers.erase(kind);
 }
 
+namespace {
+TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync);
+} // namespace
+
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
 {
     services::ILogContext &log = Session().Log();
@@ -465,22 +480,33 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
             summary.BadFiles.push_back(moved);
             continue;
         }
-        if (ResolveMoneyOp(entry, journal) == TMoneyResolution::Done)
+        if (ResolveOne(entry, journal, false) == TMoneyResolution::Done)
             ++summary.Done;
         else
             ++summary.Pending;
     }
+    // the removals made durable once: an entry that came back after a crash here is one the
+    // peer already holds, and its resolver settles it again without moving money
+    if (summary.Done > 0)
+        journal.SyncFolder();
     return summary;
 }
 
-TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
+namespace {
+
+//! The resolve of one entry; `sync`: the folder is made durable after its removal (a batch
+//! syncs once at its end instead).
+TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync)
 {
     const TMoneyResolver resolver = ResolverOf(entry.Kind);
     if (!resolver)
         return TMoneyResolution::Pending;
     try {
         if (resolver(entry, journal) == TMoneyResolution::Done) {
-            journal.Remove(entry);
+            if (sync)
+                journal.Remove(entry);
+            else
+                (void)journal.RemoveUnsynced(entry);
             return TMoneyResolution::Done;
         }
     } catch (const std::exception &e) {
@@ -493,6 +519,13 @@ TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal
         }
     }
     return TMoneyResolution::Pending;
+}
+
+} // namespace
+
+TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
+{
+    return ResolveOne(entry, journal, true);
 }
 
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal, core::IPrompt *prompt)

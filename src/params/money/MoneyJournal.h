@@ -125,6 +125,10 @@ public:
     static TMoneyEntry Read(const std::filesystem::path &file);
     //! Deletes the entry's file; nothing when there is none.
     void Remove(const TMoneyEntry &entry) const;
+    //! The same without making the folder durable (true when a file was deleted): a batch of
+    //! removals calls SyncFolder once at its end.
+    bool RemoveUnsynced(const TMoneyEntry &entry) const;
+    void SyncFolder() const;
     //! The journal files, oldest name first.
     std::vector<std::filesystem::path> Files() const;
     //! Moves an unreadable file into "bad/"; the new path.

@@ -33,6 +33,9 @@ struct TTerminalAnswer
     TerminalOutcome Outcome = TerminalOutcome::Failed;
     std::string Message;                   //!< the reason, in the terminal's or the till's words
     std::vector<TTerminalLine> UnknownLines; //!< lines whose outcome the cashier must check
+    //! The lines the terminal answered with success, each with the trace number of this call (a
+    //! void's own number, although the order's line loses its trace number by the void).
+    std::vector<TTerminalLine> AnsweredLines;
 
     bool Paid() const { return Outcome == TerminalOutcome::Paid; }
     bool Unknown() const { return Outcome == TerminalOutcome::Unknown; }

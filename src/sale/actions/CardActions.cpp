@@ -186,6 +186,12 @@ bool TSaleScreenModel::RunCardAction(const std::string &name)
         if (completed && row->ResetPoints)
             if (model::TPosOrder *order = PeekCurrentOrder(); order && !order->CustomerId.empty())
                 order->CardPoint = 0;
+        // Money put on a card, perhaps the order's own: its member line must not keep showing
+        // the balance read before. The deposit screen may have deposited before it was left by
+        // its close button, so the card is read again whatever it answered.
+        if (row->Entry == &params::ICardScreens::ShowCardDepositForm
+            || row->Entry == &params::ICardScreens::ShowPointToDepositForm)
+            RereadOrderMember();
         break;
     }
     case CardTarget::MergedMessage:

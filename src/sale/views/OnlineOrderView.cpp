@@ -247,6 +247,12 @@ TFrmOMSOnlineOrder::TFrmOMSOnlineOrder(online::TOnlineOrderScreenModel &model, Q
     // Owned by the screen, not a child: it lets go of the widgets before they are destroyed.
     m_ime = std::make_unique<ui::ImeWatcher>();
     m_ime->Attach(this);
+    // No button is the dialog's default: the Enter that ends a scan in the input box looks the
+    // code up, and must not also click the first button (the "..." of the number pad).
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     Refresh();
 }
 

@@ -394,6 +394,12 @@ SaleFrameView::SaleFrameView(TSaleScreenModel &model, TSaleActionRunner &actions
     m_input->setObjectName(QStringLiteral("edtInput"));
     left->addWidget(m_input);
     BindInputBox(*m_input, m_model);
+    // The model took the typed text: it is the text the box and the model agree on, and what
+    // was selected is gone.
+    connect(m_input, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_modelInputText = text.toStdString();
+        m_inputSelected = false;
+    });
     // Standard EAN-13 codes (13 characters from "69") left out of the pinyin tile search.
     m_ean13 = new QCheckBox(QStringLiteral("过滤标准EAN13位条码"), this);
     m_ean13->setObjectName(QStringLiteral("chkBacrcode"));
@@ -498,7 +504,8 @@ void SaleFrameView::SetInputText(const QString &text)
 {
     m_input->setText(text);
     m_input->setCursorPosition(static_cast<int>(text.size()));
-    m_model.InputChanged(text.toStdString());
+    m_modelInputText = text.toStdString();
+    m_model.InputChanged(m_modelInputText);
 }
 
 void SaleFrameView::BuildKeypads()
@@ -941,10 +948,17 @@ void SaleFrameView::Render()
         m_messageTimer->start();
     else if (!view.MessageTimerRunning)
         m_messageTimer->stop();
-    if (m_input->text() != Q(view.InputText))
+    // The box is the cashier's: a painting writes it only where the model changed its text since
+    // the last one (an entry done, a code put there), and selects it only when the model comes
+    // to ask for it. A painting a timer causes (the heartbeat, the online-order count, the
+    // message icon) leaves alone what is being typed.
+    const bool newText = view.InputText != m_modelInputText;
+    if (newText && m_input->text() != Q(view.InputText))
         m_input->setText(Q(view.InputText));
-    if (view.InputSelected)
+    m_modelInputText = view.InputText;
+    if (view.InputSelected && (!m_inputSelected || newText))
         m_input->selectAll();
+    m_inputSelected = view.InputSelected;
     m_tiles->Render();
 }
 

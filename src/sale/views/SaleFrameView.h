@@ -140,6 +140,9 @@ private:
     std::array<bool, 3> m_capitals{true, true, true};
     //! The model's keyboard choice last rendered; -1 before the first.
     int m_renderedKeyboard = -1;
+    //! The model's box text and selection at the last painting: a change of them is the model's.
+    std::string m_modelInputText;
+    bool m_inputSelected = false;
     class GridPicture;
     GridPicture *m_gridPicture = nullptr;
     class CellPictures;

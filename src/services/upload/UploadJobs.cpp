@@ -10,7 +10,9 @@
 #include "services/rpc/KivRetailRpcService.h"
 #include "services/rpc/SynchRpcService.h"
 
+#include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
 
 namespace services::upload {
@@ -193,10 +195,110 @@ void TRemoteOrderEvaluationService::Execute()
 
 // ---- starting them ----
 
+//! Per order, the uploads waiting behind the one that runs; an order has an entry while one
+//! of its uploads is queued in the pool or runs.
+struct TUploadJobs::TOrderLanes
+{
+    struct Waiting
+    {
+        std::string Name;
+        std::function<void()> Job;
+    };
+    std::mutex Lock;
+    std::map<std::string, std::deque<Waiting>> Lanes;
+};
+
+namespace {
+
+//! One order's lane on a pool worker: its first upload, then each one queued behind it. Dropped
+//! by a stopping pool (or refused by it), it closes the lane and names the uploads that were
+//! not sent: their records stay unsent for the shift upload.
+class TLaneRun
+{
+public:
+    TLaneRun(std::shared_ptr<TUploadJobs::TOrderLanes> lanes, std::string orderNo, std::function<void()> first)
+        : m_lanes(std::move(lanes))
+        , m_orderNo(std::move(orderNo))
+        , m_first(std::move(first))
+    {}
+    ~TLaneRun()
+    {
+        if (!m_closed)
+            Close();
+    }
+    TLaneRun(const TLaneRun &) = delete;
+    TLaneRun &operator=(const TLaneRun &) = delete;
+
+    void Run(core::JobContext &context)
+    {
+        std::function<void()> job = std::move(m_first);
+        for (;;) {
+            try {
+                job();
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("单据[%s]上传失败：%s", m_orderNo, std::string(e.what())));
+            }
+            if (context.Stopping())
+                return; // the destructor names the rest
+            std::lock_guard lock(m_lanes->Lock);
+            auto lane = m_lanes->Lanes.find(m_orderNo);
+            if (lane == m_lanes->Lanes.end() || lane->second.empty()) {
+                if (lane != m_lanes->Lanes.end())
+                    m_lanes->Lanes.erase(lane);
+                m_closed = true;
+                return;
+            }
+            job = std::move(lane->second.front().Job);
+            lane->second.pop_front();
+        }
+    }
+
+private:
+    void Close()
+    {
+        std::deque<TUploadJobs::TOrderLanes::Waiting> left;
+        {
+            std::lock_guard lock(m_lanes->Lock);
+            auto lane = m_lanes->Lanes.find(m_orderNo);
+            if (lane != m_lanes->Lanes.end()) {
+                left.swap(lane->second);
+                m_lanes->Lanes.erase(lane);
+            }
+        }
+        m_closed = true;
+        for (const auto &waiting : left)
+            core::LogWarn(core::Format("程序退出，后台任务[%s]未执行，数据留待下次上传", waiting.Name));
+    }
+
+    std::shared_ptr<TUploadJobs::TOrderLanes> m_lanes;
+    std::string m_orderNo;
+    std::function<void()> m_first;
+    bool m_closed = false;
+};
+
+} // namespace
+
 TUploadJobs::TUploadJobs(core::BackgroundJobs &jobs, TUploadJobParts parts)
     : m_jobs(jobs)
     , m_parts(std::move(parts))
+    , m_lanes(std::make_shared<TOrderLanes>())
 {}
+
+bool TUploadJobs::SubmitInOrder(const std::string &orderNo, const std::string &name, std::function<void()> job)
+{
+    if (orderNo.empty() || m_jobs.IsStopping())
+        return m_jobs.Submit(name, [job = std::move(job)](core::JobContext &) { job(); });
+    {
+        std::lock_guard lock(m_lanes->Lock);
+        if (auto lane = m_lanes->Lanes.find(orderNo); lane != m_lanes->Lanes.end()) {
+            lane->second.push_back({name, std::move(job)});
+            return true;
+        }
+        m_lanes->Lanes[orderNo];
+    }
+    auto run = std::make_shared<TLaneRun>(m_lanes, orderNo, std::move(job));
+    return m_jobs.Submit(name, [run](core::JobContext &context) { run->Run(context); });
+}
 
 bool TUploadJobs::StartPosOrderUpload(model::TPosOrder &order, bool reminderOnly, bool hasCoupon)
 {
@@ -204,8 +306,8 @@ bool TUploadJobs::StartPosOrderUpload(model::TPosOrder &order, bool reminderOnly
     const std::string branchName = host.BranchName();
     auto orderJob = std::make_shared<TRemotePayRemindService>(m_parts, order, reminderOnly,
                                                                hasCoupon, branchName);
-    const bool queued = m_jobs.Submit("POS单据上传[" + order.OrderNo + "]",
-                                      [orderJob](core::JobContext &) { orderJob->Execute(); });
+    const bool queued = SubmitInOrder(order.OrderNo, "POS单据上传[" + order.OrderNo + "]",
+                                      [orderJob] { orderJob->Execute(); });
     if (auto shift = host.ActiveShiftCopy(); shift && !shift->ShiftTableSendFlag) {
         auto shiftJob = std::make_shared<TRemoteShiftTableService>(m_parts, host.BookCode(), *shift);
         m_jobs.Submit("班次上传[" + std::to_string(shift->ShiftTableNum) + "]",
@@ -252,14 +354,13 @@ void TRemoteAntiPosOrderService::Execute()
 bool TUploadJobs::StartAntiPosOrderUpload(const model::TPosOrder &order)
 {
     auto job = std::make_shared<TRemoteAntiPosOrderService>(m_parts, order);
-    return m_jobs.Submit("反结账单据上传[" + order.OrderNo + "]", [job](core::JobContext &) { job->Execute(); });
+    return SubmitInOrder(order.OrderNo, "反结账单据上传[" + order.OrderNo + "]", [job] { job->Execute(); });
 }
 
 bool TUploadJobs::StartOrderEvaluationUpload(const model::TPosOrder &order, int rating)
 {
     auto job = std::make_shared<TRemoteOrderEvaluationService>(m_parts, order, rating);
-    return m_jobs.Submit("POS单据评价上传[" + order.OrderNo + "]",
-                         [job](core::JobContext &) { job->Execute(); });
+    return SubmitInOrder(order.OrderNo, "POS单据评价上传[" + order.OrderNo + "]", [job] { job->Execute(); });
 }
 
 std::shared_ptr<TUploadJobs> RegisteredUploadJobs()

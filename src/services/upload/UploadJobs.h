@@ -3,6 +3,11 @@
 // not been sent yet; an order's evaluation goes up the same way. The cashier never waits for
 // the network.
 //
+// The uploads of one order go out one at a time, in the order they were started: the server
+// keeps what it received last under the order's number, so a reversal's upload started after
+// the order's own must also arrive after it. The pool's other workers go on with other
+// orders meanwhile.
+//
 // Every job copies what it sends on the thread that creates it (the screens go on changing
 // the sale meanwhile) and runs on the till's pool of background jobs. A job that the pool
 // refuses or drops, or whose call fails, leaves its record unsent: the shift upload sends it
@@ -161,10 +166,19 @@ public:
     bool StartAntiPosOrderUpload(const model::TPosOrder &order);
 
     const TUploadJobParts &Parts() const { return m_parts; }
+    //! Waits until no upload is queued or runs.
+    void WaitIdle() { m_jobs.WaitIdle(); }
+
+    struct TOrderLanes;
 
 private:
+    //! Runs the job after the uploads of the same order started before it; false when the
+    //! pool refused it.
+    bool SubmitInOrder(const std::string &orderNo, const std::string &name, std::function<void()> job);
+
     core::BackgroundJobs &m_jobs;
     TUploadJobParts m_parts;
+    std::shared_ptr<TOrderLanes> m_lanes;
 };
 
 //! The process's uploads (the shell registers them once the till runs); null before.

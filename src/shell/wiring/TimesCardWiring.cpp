@@ -27,7 +27,6 @@
 #include "reports/cards/ExchangeCardVoucher.h"
 #include "services/context/HostContext.h"
 #include "services/rpc/MemberRpcService.h"
-#include "services/upload/UploadJobs.h"
 #include "shell/AppContext.h"
 #include "shell/ShellStartupSteps.h"
 #include "shell/wiring/PaymentWiring.h"
@@ -88,7 +87,9 @@ bool ShowTillExchangeConsumeForm(TShellStartupSteps &steps, TAppContext &context
             throw core::Exception("ShowExchangeConsumeForm接口尚未实现！");
         return checkout->SettlePreparedOrder(order);
     };
-    parts.StartUpload = [](model::TPosOrder &order) { services::upload::StartPosOrderUpload(order, false, false); };
+    // The settlement's own upload service sends the settled order (journaled with the sale, so a
+    // restart sends it again); a second upload from the screen would race it.
+    parts.StartUpload = nullptr;
     parts.PrintVoucher = [](const model::TPosOrder &order, const services::json::TExchangeCardConsumeSaveDTO &use) {
         reports::PrintExchangeCardConsume(order, &use);
     };
