@@ -5,12 +5,14 @@
 #include "checkout/settle/TerminalCharges.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/StateOps.h"
 #include "model/sales.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
+#include "localdb/orders/ReverseJournal.h"
 #include "localdb/retail/ShiftTableFBDao.h"
 #include "services/posorder.h"
 
@@ -573,6 +575,50 @@ std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds)
         open.push_back(std::move(op));
     }
     return open;
+}
+
+params::TMoneyRoad ReversalsRoad(localdb::TShopDBPool *pool, TRefundReadBack readBack)
+{
+    params::TMoneyRoad road;
+    road.Resolve = [pool, readBack] {
+        localdb::TReverseJournal journal(pool);
+        for (const localdb::TReverseJournalRow &row : journal.Unfinished()) {
+            if (!readBack || row.State != localdb::kReverseSent || row.PayNo.empty() || row.RefundRef.empty())
+                continue;
+            if (readBack(row.PayNo, row.RefundRef) != params::TRefundSeen::Refunded)
+                continue;
+            core::LogInfo(core::Format("反结账单据[%s]%s退款[%s]回查已退款", row.OrderNo, row.Channel, row.RefundRef));
+            journal.MarkDone(row.OrderNo, row.Channel, core::Now());
+        }
+    };
+    road.Open = [pool] {
+        std::vector<params::TOpenMoneyOp> open;
+        const std::vector<localdb::TReverseJournalRow> rows = localdb::TReverseJournal(pool).Unfinished();
+        for (const localdb::TReverseJournalRow &row : rows) {
+            params::TOpenMoneyOp op;
+            op.DocumentNum = row.OrderNo;
+            op.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", row.OpenedTime);
+            if (row.Channel == localdb::kReverseOrderRow) {
+                // an opened reversal that moved nothing yet is still one the order waits on
+                const bool moved = std::any_of(rows.begin(), rows.end(), [&](const localdb::TReverseJournalRow &other) {
+                    return other.OrderNo == row.OrderNo && other.Channel != localdb::kReverseOrderRow;
+                });
+                if (moved)
+                    continue;
+                op.KindText = "反结账未完成";
+                op.Stage = params::TMoneyStage::Numbered;
+            } else {
+                const std::string tender = row.TenderName.empty() ? row.Channel : row.TenderName;
+                const bool done = row.State == localdb::kReverseDone;
+                op.KindText = "反结账" + tender + (done ? "已退回未保存" : "退回结果未确认");
+                op.Stage = done ? params::TMoneyStage::Done : params::TMoneyStage::InFlight;
+                op.Money = std::fabs(row.Amount);
+            }
+            open.push_back(std::move(op));
+        }
+        return open;
+    };
+    return road;
 }
 
 } // namespace checkout

@@ -148,4 +148,13 @@ std::vector<params::TOpenMoneyOp> OpenSettlements(const SettleJournal &journal);
 //! refunds stored whose steps after the save are not done.
 std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds);
 
+//! A channel refund's read-back (pay number, refund number).
+using TRefundReadBack = std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)>;
+
+//! The reverse settlements' journal as a road of the one resolve: a channel refund left "sent"
+//! is read back under its refund number (refunded: marked done); every reversal still open is
+//! named with each channel's money (sent and not read back, or given back while the reversal
+//! was not saved). Over the pool given, else the process-wide one.
+params::TMoneyRoad ReversalsRoad(localdb::TShopDBPool *pool, TRefundReadBack readBack);
+
 } // namespace checkout

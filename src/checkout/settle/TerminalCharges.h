@@ -9,6 +9,7 @@
 #pragma once
 
 #include "checkout/settle/SettleJournal.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/TerminalAnswer.h"
 
 #include <set>
@@ -110,6 +111,11 @@ void MarkTerminalLogUnchargedByCashier(const std::string &logId, localdb::TShopD
 //! Terminal calls whose answer never came (the till stopped during them): their "PENDING" rows
 //! become "UNKNOWN" with "交易结果未知，请核对终端签购单" and are uploaded. The count.
 int MarkPendingTerminalCallsUnknown(localdb::TShopDBPool *pool = nullptr);
+
+//! The bank-terminal calls whose outcome the till never learnt ("PENDING" or "UNKNOWN" log rows)
+//! made outside a settle the settlement journal still holds (a card deposit, a refund, a sale
+//! whose journal is gone), as the login names them: the call's memo and amount.
+std::vector<params::TOpenMoneyOp> OpenTerminalCalls(const SettleJournal &journal, localdb::TShopDBPool *pool = nullptr);
 
 //! The order stored unsettled for the CCB terminal is voided when the sale is given up: its
 //! payments cleared, the payee and the memo set, the operation log "整单取消" written.

@@ -9,6 +9,7 @@
 #include "localdb/orders/LocalPosOrderService.h"
 #include "model/StateOps.h"
 #include "checkout/refund/RefundJournal.h"
+#include "checkout/settle/TerminalCharges.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "platform/SettingsFile.h"
@@ -266,6 +267,23 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
         checkout::RecoveryReport report;
         recovery.ResolveRefunds(*steps.Prompt, report);
     };
+    // the bank terminal's calls whose answer never came, made outside a settle still journaled
+    // (a card deposit's, a refund's): named with their amounts for the slip to be read
+    params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
+                              {[&steps] {
+                                   localdb::TShopDBPool *pool =
+                                       steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
+                                   if (pool)
+                                       checkout::MarkPendingTerminalCallsUnknown(pool);
+                               },
+                               [&steps, &context] {
+                                   localdb::TShopDBPool *pool =
+                                       steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
+                                   if (!pool)
+                                       return std::vector<params::TOpenMoneyOp>{};
+                                   return checkout::OpenTerminalCalls(
+                                       checkout::SettleJournal(context.Paths().ProgramDir()), pool);
+                               }});
     params::RegisterMoneyRoad(params::moneyroad::kRefunds,
                               {resolveRefunds, [&context] {
                                    return checkout::OpenRefunds(checkout::RefundJournal(context.Paths().ProgramDir()));

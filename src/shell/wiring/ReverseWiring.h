@@ -4,8 +4,6 @@
 // screens, and the checks, bookings and steps after the record over the till's services.
 #pragma once
 
-#include "params/money/MoneyJournal.h"
-#include "params/payment/OnlinePayQueries.h"
 #include "sale/SalePorts.h"
 
 #include <functional>
@@ -16,8 +14,8 @@ class BackgroundJobs;
 class IPrompt;
 } // namespace core
 
-namespace localdb {
-class TShopDBPool;
+namespace params {
+class OnlinePayQueries;
 }
 
 namespace shell {
@@ -43,11 +41,5 @@ MakeTillReverseChannels(std::function<TTillCheckout *()> checkout,
 //! card and coupon routines' questions, `jobs` runs the point postings (null: the checkout's).
 sale::TReversePorts TillReversePorts(std::function<TTillCheckout *()> checkout,
                                      core::IPrompt &prompt);
-
-//! The reverse settlements' journal as a road of the one resolve: a channel refund left "sent"
-//! is read back under its refund number (refunded: marked done); every reversal still open is
-//! named with each channel's money (sent and not read back, or given back while the reversal
-//! was not saved). Over the pool given, else the process-wide one.
-params::TMoneyRoad ReversalsRoad(localdb::TShopDBPool *pool = nullptr);
 
 } // namespace shell
