@@ -1,5 +1,6 @@
 #include "shell/ShellStartupSteps.h"
 
+#include "params/money/MoneyJournal.h"
 #include "params/retail/BranchMatrix.h"
 #include "params/session/CachedLists.h"
 #include "params/session/OrgServiceFactory.h"
@@ -274,6 +275,10 @@ TShellStartupSteps::~TShellStartupSteps()
     if (ReleaseMainWindow)
         ReleaseMainWindow();
     ShutDown();
+    // the money roads the wiring registered over these steps (their prompt, pool and devices) go
+    // with them
+    for (const char *road : {params::moneyroad::kSettlement, params::moneyroad::kRefunds, params::moneyroad::kAllinpay})
+        params::UnregisterMoneyRoad(road);
     SetTenantChannelLookup({});
     m_cards.reset();
     if (m_rights)
