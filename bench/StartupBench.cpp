@@ -16,6 +16,7 @@
 //   nor AutoUpdateClient.ini;
 // - the copy of the template alone;
 // - the warm start with the check on a database holding a catalogue of 100,000 items.
+#include "config/DefaultValueConfig.h"
 #include "fakecenter/TenantServerProcess.h"
 #include "localdb/FbDatabase.h"
 #include "platform/MachineIdentity.h"
@@ -23,6 +24,7 @@
 #include "shell/dbrepair/StartupDatabaseCheck.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -319,6 +321,47 @@ void BM_WarmStartWithCheckOn100kItems(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WarmStartWithCheckOn100kItems)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+//! The same warm start on 100,000 items, taken in turns within each iteration: the normal
+//! start (the page-level check; the time) against the start after a run that did not end
+//! cleanly, whose running mark brings the full validation every start ran before ("full_ms",
+//! the baseline). Goal: the normal start under 300 ms in every run.
+void BM_WarmStartPageCheckBesideFullOn100kItems(benchmark::State &state)
+{
+    try {
+        const fs::path home = Bench().NewHome();
+        Bench().Run(FRONTTILL_BIN, home);
+        FillCatalogue(home, 100000);
+        Bench().Run(FRONTTILL_BIN, home);
+        double fullSum = 0;
+        double slowest = 0;
+        Measured(state, [&] {
+            {
+                config::TDefaultValueConfig values(home, "TundraConfig.xml");
+                values.SetValue("RUNNING", "TRUE");
+                values.Save();
+            }
+            fullSum += Bench().TimedRun(FRONTTILL_BIN, home);
+            {
+                // the start that ends at the login leaves the mark as it found it
+                config::TDefaultValueConfig values(home, "TundraConfig.xml");
+                values.SetValue("RUNNING", "");
+                values.Save();
+            }
+            const double took = Bench().TimedRun(FRONTTILL_BIN, home);
+            slowest = std::max(slowest, took);
+            return took;
+        });
+        state.counters["full_ms"] = benchmark::Counter(fullSum * 1e3, benchmark::Counter::kAvgIterations);
+        state.counters["slowest_ms"] = slowest * 1e3;
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_WarmStartPageCheckBesideFullOn100kItems)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 //! The program folder of a till that started once: its database and FBRepair.ini (defaults:
 //! a normal day validates only).

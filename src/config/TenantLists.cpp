@@ -114,7 +114,6 @@ TTenantLists::TTenantLists()
         {TenantsNoCentralLayoutSave, {"4277"}},
         {AiDataLevelTenants, {"66600"}},
         {StrictCardBalance, {}},
-        {IcReaderSingle, {}},
         {IcPanelSingle, {}},
         {ForceShowPos, {}},
         {YmShowSpuItem, {}},

@@ -139,9 +139,9 @@ inline constexpr const char *AiDataLevelTenants = "AiDataLevelTenants";
 //! Tenants that refuse an IC card whose balance differs from the server's (ships empty: no
 //! tenant is known).
 inline constexpr const char *StrictCardBalance = "StrictCardBalanceTenants";
-//! The card number dialog's IC panel: the tenant whose panel reads the number with the till's
-//! own IC reader, and a further tenant that reads the centre data (configuration; none shipped).
-inline constexpr const char *IcReaderSingle = "IcReaderSingleTenants";
+//! The card number dialog's IC panel for a further tenant that reads the centre data
+//! (configuration; none shipped). The tenant whose panel reads the number with the till's own
+//! IC reader is the one of IsTenantIcCardRead.
 inline constexpr const char *IcPanelSingle = "IcPanelSingleTenants";
 //! Tenants whose aggregated payments are signed twice (the level sign; ships empty: no tenant
 //! is known).

@@ -441,8 +441,35 @@ void TShopDBPool::TestConnection()
 
 // --- connections ------------------------------------------------------------------------------
 
+namespace {
+
+//! The pool and session of this thread's TThreadConnection, if it holds one.
+thread_local const TShopDBPool *t_ownPool = nullptr;
+thread_local soci::session *t_ownSession = nullptr;
+
+} // namespace
+
+TThreadConnection::TThreadConnection(TShopDBPool &pool)
+{
+    if (t_ownSession)
+        throw core::Exception("this thread already has a connection of its own");
+    m_session = pool.CloneConnection();
+    EnableStatementCache(*m_session);
+    t_ownPool = &pool;
+    t_ownSession = m_session.get();
+}
+
+TThreadConnection::~TThreadConnection()
+{
+    t_ownPool = nullptr;
+    t_ownSession = nullptr;
+    DisableStatementCache(*m_session);
+}
+
 soci::session &TShopDBPool::GetConnection()
 {
+    if (t_ownSession && t_ownPool == this)
+        return *t_ownSession;
     if (!m_session) {
         const std::string password = m_sessionPassword.empty() ? m_password : m_sessionPassword;
         m_session = std::make_unique<soci::session>(soci::firebird, ConnectString(password));

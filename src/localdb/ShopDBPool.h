@@ -5,7 +5,8 @@
 // becomes the shared one that GetConnection hands out, kept for the run.
 //
 // All local data work runs on the user-interface thread over the shared
-// session; the pool takes no lock.
+// session; the pool takes no lock. A worker that reads beside it (the item cache's fill) holds
+// a TThreadConnection: on that thread GetConnection answers a session of the worker's own.
 #pragma once
 
 #include "localdb/PasswordStores.h"
@@ -119,7 +120,8 @@ public:
     //! The connection settles on the factory password (a password change did not hold).
     bool UsesFactoryPassword() const;
 
-    //! The shared session, opened on first use; stays owned by the pool.
+    //! The shared session, opened on first use; stays owned by the pool. On a thread that holds
+    //! a TThreadConnection of this pool, that thread's own session.
     soci::session &GetConnection();
     //! A new session on the same database, for work outside the shared session's
     //! transaction; the caller owns it.
@@ -182,6 +184,7 @@ private:
         Unusable, //!< no template, or one that cannot be copied (WARN logged when named)
     };
     TTemplateCopy CopyTemplate();
+    friend class TThreadConnection;
     //! An existing file wider than 0600 is narrowed, with one WARN line.
     void NarrowDatabaseFileMode();
     void TestConnection();
@@ -200,6 +203,23 @@ private:
     std::string m_password;
     std::string m_sessionPassword; // the password the shared session connects with
     bool m_newPassword = false;
+    std::unique_ptr<soci::session> m_session;
+};
+
+//! While alive, the pool's GetConnection on this thread answers a session of its own on the
+//! same database, closed with it; the other threads keep the shared one. One per thread at a
+//! time; made and ended on the same thread.
+class TThreadConnection
+{
+public:
+    explicit TThreadConnection(TShopDBPool &pool);
+    ~TThreadConnection();
+    TThreadConnection(const TThreadConnection &) = delete;
+    TThreadConnection &operator=(const TThreadConnection &) = delete;
+
+    soci::session &Session() { return *m_session; }
+
+private:
     std::unique_ptr<soci::session> m_session;
 };
 

@@ -498,18 +498,22 @@ TItemSearchResult FindPosItemByBarcode(const std::string &code, bool enableBarQu
     const std::string &searched = enableBarQuery ? (expanded = ExpandShortBarcode(code, true)) : code;
     std::string cased;
     const std::string &upper = HasLowerAscii(searched) ? (cased = UpperAscii(searched)) : searched;
-    auto list = params::GetCacheFilterPosItems();
+    // While the item lists are being filled the code is looked up in the database, as a
+    // tenant without a cached list is served.
+    const bool filling = params::ItemCacheFilling();
+    auto list = filling ? nullptr : params::GetCacheFilterPosItems();
     TFewCandidates candidates;
     AddBarcodeCandidates(list, upper, candidates);
     result.Owner = std::move(list);
     params::ISessionState &session = params::Session();
-    if (candidates.empty() && CharCount(searched) < 50 && LazyItemLoad(session)) {
+    if (candidates.empty() && CharCount(searched) < 50 && (filling || LazyItemLoad(session))) {
         // A failing service call raises to the caller.
-        const auto answer = ServiceItems(searched);
+        const auto answer = filling ? params::ReadItemsWhileFilling(searched) : ServiceItems(searched);
         if (answer)
             for (int i = 0; i < answer->Count(); ++i)
                 if (const model::TPosItem *item = answer->GetItems(i);
-                    item && (item->ItemType == 9 || !params::IsItemSaleCeased(*item)))
+                    item && (item->ItemType == 9 || !params::IsItemSaleCeased(*item))
+                    && !(filling && params::IsItemOutOfBranchScope(item->ItemNum)))
                     candidates.push_back({item, nullptr, nullptr, 0});
         result.Owner = answer;
     }
@@ -560,15 +564,17 @@ std::vector<TBarPosItem> CodeOrPinyinCandidates(const std::shared_ptr<const mode
 TItemSearchResult FindPosItemByCodeOrPinyin(const std::string &code, bool saleStopFilter, IBarItemPicker *picker)
 {
     TItemSearchResult result;
-    const auto list = params::GetCacheFilterPosItems();
+    const bool filling = params::ItemCacheFilling();
+    const auto list = filling ? nullptr : params::GetCacheFilterPosItems();
     std::vector<TBarPosItem> candidates = CodeOrPinyinCandidates(list, code, saleStopFilter);
     result.Owner = list;
-    if (candidates.empty() && LazyItemLoad(params::Session())) {
-        const auto answer = ServiceItems(code);
+    if (candidates.empty() && (filling || LazyItemLoad(params::Session()))) {
+        const auto answer = filling ? params::ReadItemsWhileFilling(code) : ServiceItems(code);
         if (answer)
             for (int i = 0; i < answer->Count(); ++i)
                 if (const model::TPosItem *item = answer->GetItems(i);
-                    item && (!saleStopFilter || item->ItemType == 9 || !params::IsItemSaleCeased(*item)))
+                    item && (!saleStopFilter || item->ItemType == 9 || !params::IsItemSaleCeased(*item))
+                    && !(filling && params::IsItemOutOfBranchScope(item->ItemNum)))
                     candidates.push_back({item, nullptr, nullptr, 0});
         result.Owner = answer;
     }

@@ -146,11 +146,9 @@ bool TSaleRemote::SyncItemStockRemote(const model::TPosItem &item, int storehous
     if (!m_stockSync)
         return false;
     try {
-        m_stockSync(item, storehouseNum);
-        return true;
+        return m_stockSync(item, storehouseNum);
     } catch (const std::exception &error) {
         core::LogError(std::string("同步商品库存失败：") + error.what());
-        m_prompt.message(error.what());
         return false;
     }
 }

@@ -402,8 +402,8 @@ using TRetailServer = std::function<std::unique_ptr<services::IRetailPosRpcServi
 std::unique_ptr<model::TPackageItem> ReadPackageItemRemote(const TRetailServer &server, const std::string &code);
 
 //! The stock synchronisation runs the given function (the shell's: the server's stock rows of the
-//! item stored in the local stock table); what it raises is shown and answers false, and without
-//! one nothing is synchronised. The kit list is read through the calculation session's kit port (the
+//! item stored in the local stock table) and answers what it answers; a failure is only logged
+//! (the entry ends either way), and without one nothing is synchronised. The kit list is read through the calculation session's kit port (the
 //! remote kit routine) when one is set. The loss-report check asks the business server whether the
 //! item may be returned (a failure is shown and refuses the item). The package and limited-time
 //! barcode reads ask the retail-POS server at the session's tenant and branch; a read that fails
@@ -411,8 +411,8 @@ std::unique_ptr<model::TPackageItem> ReadPackageItemRemote(const TRetailServer &
 class TSaleRemote : public ISaleRemote
 {
 public:
-    //! Stores the item's server stock of the storehouse locally; raises on failure.
-    using TStockSync = std::function<void(const model::TPosItem &item, int storehouseNum)>;
+    //! Stores the item's server stock of the storehouse locally; false when it could not.
+    using TStockSync = std::function<bool(const model::TPosItem &item, int storehouseNum)>;
     //! The business server's return flag of the item at the till's branch; raises on failure.
     using TReturnFlag = std::function<bool(const model::TPosItem &item)>;
 

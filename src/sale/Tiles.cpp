@@ -249,13 +249,22 @@ bool GradePasses(const model::TPosItem &item,
     return true;
 }
 
+//! The cached sellable list; while a fill builds it, none yet (the screen opens at once, a scan
+//! is served from the database, and the fill's end shows the list).
+std::shared_ptr<const model::TPosItemArray> CachedItemsUnlessFilling()
+{
+    if (params::ItemCacheFilling())
+        return std::make_shared<const model::TPosItemArray>();
+    return params::GetCacheFilterPosItems();
+}
+
 } // namespace
 
 void TSaleScreenModel::LoadItemsAndCategories()
 {
     params::ISessionState &session = *m_env.Session;
     services::ILogContext &log = session.Log();
-    Items = params::GetCacheFilterPosItems();
+    Items = CachedItemsUnlessFilling();
     PrepareItemList();
     const params::CategoryList active = params::GetActivePosItemCategories(params::GetPosItemCategories());
     const auto branch = params::CurrentBranch();
@@ -474,7 +483,7 @@ void TSaleScreenModel::UseItemCache()
 
 void TSaleScreenModel::ShowCachedItems()
 {
-    Items = params::GetCacheFilterPosItems();
+    Items = CachedItemsUnlessFilling();
     // The barcode, code and pinyin look-ups of a new list are built now, not on the first scan.
     PrepareItemLookups(Items);
     PrepareItemList();

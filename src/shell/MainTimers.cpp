@@ -417,7 +417,12 @@ bool TMainTimers::ApplyDelivery()
         m_env.DeliveryConfiguration ? m_env.DeliveryConfiguration() : std::nullopt;
     if (!delivery || TextOf(*delivery, "configurationDeliveryNo").empty())
         return false;
-    const services::TJsonValue &d = *delivery;
+    // The switches travel nested under the delivery's number. A delivery without them carries
+    // nothing to apply; confirming it would stop the server from sending the real one again.
+    const services::TJsonValue *settings = MemberOf(*delivery, "configurationDeliveryConfiguration");
+    if (!settings || !settings->is_object())
+        return false;
+    const services::TJsonValue &d = *settings;
     const std::shared_ptr<const config::TConfig> running = m_env.Config ? m_env.Config() : nullptr;
     const std::shared_ptr<config::TConfig> cfg =
         running ? std::make_shared<config::TConfig>(*running) : nullptr;

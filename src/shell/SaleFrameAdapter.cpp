@@ -60,6 +60,7 @@
 #include "sale/views/MoreActionsViews.h"
 #include "shell/ConstValue.h"
 #include "shell/FeatureEntry.h"
+#include "shell/ItemCacheFill.h"
 #include "shell/Versions.h"
 #include <QApplication>
 #include <QDesktopServices>
@@ -290,7 +291,7 @@ void TSaleFrameAdapter::EnsureModel()
         m_env.Dialogs = m_dialogs.get();
         m_remote = std::make_unique<sale::TSaleRemote>(
             *m_env.Prompt,
-            [](const model::TPosItem &item, int storehouseNum) { SyncItemStockFromServer(item, storehouseNum); },
+            [](const model::TPosItem &item, int storehouseNum) { return SyncItemStockFromServer(item, storehouseNum); },
             [this](const model::TPosItem &item) {
                 params::ISessionState &session = *m_env.Session;
                 return services::CoBizJsonRpcService::Create()->FindPosTransferReturnFlag(
@@ -771,6 +772,14 @@ void TSaleFrameAdapter::StartRecognition()
 void TSaleFrameAdapter::RefreshItemCache(const model::TSynchBasic *set)
 {
     try {
+        // A whole refresh, or one asked while a fill runs, takes the fill's road: read off the
+        // screen thread and swapped in whole (a set merged into a list being filled would be
+        // merged into what the fill then replaces).
+        if (m_fill && (!set || m_fill->Running())) {
+            m_fill->Refresh();
+            Model().UseItemCache();
+            return;
+        }
         Model().RefreshItemCache(set);
     } catch (const std::exception &e) {
         core::LogWarn(std::string("item cache: ") + e.what());
@@ -789,11 +798,27 @@ void TSaleFrameAdapter::UseItemCache()
 void TSaleFrameAdapter::FillItemCache()
 {
     try {
-        params::GetCacheStoreMatrix();
-        sale::PrepareItemLookups(params::GetCacheFilterPosItems());
+        if (!m_fill)
+            m_fill = std::make_unique<TItemCacheFill>(localdb::PoolOrDefault(nullptr), [this] {
+                // the lists are in: the screen, when it was made, shows them
+                if (m_model)
+                    UseItemCache();
+            });
+        m_fill->Start();
     } catch (const std::exception &e) {
         core::LogWarn(std::string("item cache: ") + e.what());
     }
+}
+
+void TSaleFrameAdapter::EndItemCacheFill()
+{
+    m_fill.reset();
+}
+
+void TSaleFrameAdapter::FinishItemCacheFill()
+{
+    if (m_fill)
+        m_fill->Wait();
 }
 
 bool TSaleFrameAdapter::CheckoutRunning() const

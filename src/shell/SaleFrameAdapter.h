@@ -41,6 +41,7 @@ class PendingDocumentStore;
 namespace shell {
 
 class TAppContext;
+class TItemCacheFill;
 
 class TSaleFrameAdapter final : public ISaleFrame, public sale::ISaleHost
 {
@@ -62,9 +63,18 @@ public:
     void LoadCheckOrder(std::unique_ptr<model::TCheckOrder> order, const std::string &modeText) override;
     void RefreshItemCache(const model::TSynchBasic *set) override;
     void UseItemCache() override;
-    //! Fills the item cache and its look-ups (the post-login step), so that the sale screen
-    //! opens on them; a failure is logged and the opening reads the lists itself.
+    //! Starts the fill of the item cache and its look-ups off the screen thread (the post-login
+    //! step); the sale screen opens meanwhile and scans are served from the database, and the
+    //! screen shows the lists once they are in. A failure is logged and the sale's next read
+    //! loads the lists itself.
     void FillItemCache();
+    //! The fill under way, if one was started (null before the first).
+    TItemCacheFill *ItemCacheFill() { return m_fill.get(); }
+    //! Waits for a fill under way and makes its lists the sale's (tests).
+    void FinishItemCacheFill();
+    //! Waits for a fill under way and drops it, its lists left as the cache holds them (the
+    //! end of the context it reads for).
+    void EndItemCacheFill();
     //! The payment platform's engine's start of the sale screen.
     void StartRecognition() override;
     bool CheckoutRunning() const override;
@@ -185,6 +195,8 @@ private:
     //! The frame form of the candidates' choice: made once, shown by no screen.
     std::unique_ptr<devices::recognition::TFmeShowAiItem> m_aiFrame;
     std::unique_ptr<sale::TSaleScreenModel> m_model;
+    //! Made by the first fill; outlives nothing it reads (ended before the model).
+    std::unique_ptr<TItemCacheFill> m_fill;
     std::unique_ptr<sale::IMemberCouponOffer> m_couponOffer;
     std::unique_ptr<sale::TSaleActionRunner> m_actions;
     std::unique_ptr<sale::IPaymentScreens> m_payments;

@@ -1,5 +1,6 @@
 #include "shell/ShellStartupSteps.h"
 
+#include "config/TenantLists.h"
 #include "params/money/MoneyJournal.h"
 #include "params/retail/BranchMatrix.h"
 #include "params/session/CachedLists.h"
@@ -114,7 +115,9 @@ void TShellStartupSteps::InitializeContext()
         m_lists = std::make_unique<params::TCachedLists>(m_context.CacheContext(), *m_orgFactory, *Prompt,
                                                          m_context.Identity().BookCode,
                                                          m_context.Identity().BranchNumber());
-        m_rights = std::make_unique<params::TPrivileges>(*m_lists, RemoteAppUserLookup(), false);
+        const bool recheckCatalogue = session.TenantLists().Contains(
+            config::tenantlist::PrivilegeCatalogueRecheck, m_context.Identity().BookCode);
+        m_rights = std::make_unique<params::TPrivileges>(*m_lists, RemoteAppUserLookup(), recheckCatalogue);
         session.Lists = m_lists.get();
         session.Rights = m_rights.get();
         // The old wiring withdraws its registrations before the new one makes its own.
@@ -295,6 +298,16 @@ TShellStartupSteps::~TShellStartupSteps()
     }
 }
 
+bool TShellStartupSteps::LastRunEndedCleanly() const
+{
+    try {
+        return m_context.WasClosedNormally();
+    } catch (const std::exception &e) {
+        core::LogWarn(std::string("运行标记读取失败：") + e.what());
+        return false;
+    }
+}
+
 void TShellStartupSteps::CheckAndRepairDatabase()
 {
     try {
@@ -316,6 +329,10 @@ void TShellStartupSteps::CheckAndRepairDatabase()
         parts.Prompt = Prompt;
         parts.Scheduler = Scheduler;
         parts.Hotline = m_values.ServiceHotline;
+        // The page-level check on a normal start; the full validation after a run that did not
+        // end cleanly (its running mark is still set), or one whose end cannot be read.
+        parts.QuickCheck = true;
+        parts.FullValidation = !LastRunEndedCleanly();
         if (WaitUntil) {
             if (!m_repairJobs)
                 m_repairJobs = std::make_unique<platform::ThreadJobRunner>();

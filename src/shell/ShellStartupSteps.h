@@ -84,6 +84,8 @@ public:
     //! FBRepair.ini says (the progress window on Prompt, animated by Scheduler, the tools on a
     //! worker while WaitUntil keeps the message loop running). Never raises.
     void CheckAndRepairDatabase() override;
+    //! The last run cleared its running mark (false when the mark cannot be read).
+    bool LastRunEndedCleanly() const;
     //! The pool of the till's own database; the file is created on a first start.
     void CreateDatabasePool() override;
     //! The device module, built once.

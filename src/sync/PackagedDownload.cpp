@@ -31,21 +31,6 @@ const char *const kPackageSets[] = {"商品项目", "分店分类属性", "帐�
 //! The progress of the package's first set, before its step of 5.
 constexpr int kPackageProgress = 70;
 
-//! The bounds of the day's package, which comes unsigned from an address the server gives and
-//! is fetched again at the next synchronisation, so a hostile one must not fill the disk. The
-//! largest tenant's package (100,000 items at about 2.4 KB of JSON each, with their branch
-//! prices and book resources) unpacks to about 300 MB: 1 GB leaves more than three times that.
-//! The package's JSON packs to about a tenth of its size; no real package comes near 100
-//! unpacked bytes per packed byte, while a zip bomb reaches a thousand. A package refused by
-//! either bound loses nothing: the sets are then fetched one by one.
-platform::fetch::TArchiveLimits PackageLimits()
-{
-    platform::fetch::TArchiveLimits limits;
-    limits.MostBytes = 1024LL * 1024 * 1024;
-    limits.MostRatio = 100;
-    return limits;
-}
-
 //! A set the package's files add up to: the first file's list, with the lists of the later
 //! files of the same set appended (items and branch prices come in parts).
 template <class TArray>
@@ -130,8 +115,9 @@ bool TLocalRetailDataProcess::DownloadAndUnpackOss(const std::string &url)
             return false;
     }
     std::string failure;
+    // A package refused by the bounds loses nothing: the sets are then fetched one by one.
     if (platform::fetch::UnpackArchive(packed, folder, platform::fetch::TArchiveEntries::JsonOnly, failure,
-                                       PackageLimits()))
+                                       platform::fetch::FetchedPackageLimits()))
         return true;
     core::LogError("解压oss文件失败：" + failure);
     // a broken file would refuse every later try of the day: the next one downloads it again

@@ -244,6 +244,51 @@ TEST_F(CardDialogsTest, TheIcPanelReadsTheCardOrSaysWhy)
     EXPECT_EQ(centre.SecondNumber(), "305419896");
 }
 
+// Which tenants get the IC panel and how it reads: the IC-card-read tenant (3666 as shipped)
+// reads the number with the till's IC reader; the card-number-as-IC-data tenants and the further
+// panel tenant read the centre data; any other tenant has no panel.
+TEST_F(CardDialogsTest, TheTenantListsDecideTheIcPanelAndItsReading)
+{
+    EXPECT_TRUE(config::TTenantLists().Contains(config::tenantlist::IcCardRead, "3666"));
+    struct Case
+    {
+        const char *List;
+        bool Panel;
+        const char *Number;
+        const char *Second;
+    };
+    const Case cases[] = {
+        {nullptr, false, "", ""},
+        {config::tenantlist::IcCardRead, true, "IC-7", "IC-7"},
+        {config::tenantlist::IcCardByNumber, true, "P9", "P9"},
+        {config::tenantlist::IcPanelSingle, true, "P9", "305419896"},
+    };
+    ic.Number = "IC-7";
+    ic.Data.PrintedNum = "P9";
+    ic.Serial = 305419896;
+    for (const Case &c : cases) {
+        const std::string name = c.List ? c.List : "none";
+        tenants = config::TTenantLists();
+        for (const char *list : {config::tenantlist::IcCardRead, config::tenantlist::IcCardByNumber,
+                                 config::tenantlist::IcPanelSingle})
+            tenants.Set(list, list == c.List ? std::vector<std::string>{"4020"} : std::vector<std::string>{});
+        std::string number;
+        std::string second;
+        bool panel = false;
+        const bool ok = ShowCardNoInput("", "", number, second, [&](CardNoInputModel &m) {
+            panel = m.IcPanelVisible();
+            if (panel)
+                m.IcPanelClick();
+            else
+                m.TouchKey("取消");
+        }, prompt, reader, &ic, [this] { return clock; });
+        EXPECT_EQ(panel, c.Panel) << name;
+        EXPECT_EQ(ok, c.Panel) << name;
+        EXPECT_EQ(number, c.Number) << name;
+        EXPECT_EQ(second, c.Second) << name;
+    }
+}
+
 TEST_F(CardDialogsTest, TheShowFunctionLeavesTheNumberOnCancel)
 {
     std::string number = "caller's";

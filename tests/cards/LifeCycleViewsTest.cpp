@@ -74,7 +74,7 @@ TEST_F(LifeCycleViewsTest, TheLostCardScreenQueriesReportsLossAndHandsTheReplace
     prompt.ExpectMessage("会员卡[P90]挂失成功！");
     QTest::keyClick(&screen, Qt::Key_F4);
     EXPECT_EQ(screen.result(), QDialog::Accepted);
-    EXPECT_EQ(fakecenter::cards::Card(Tenant(), 90)["state"]["stateName"], "挂失");
+    EXPECT_EQ(fakecenter::cards::Card(Tenant(), 90)["state"]["stateName"], "初始化|启用|挂失");
 
     // found again, the lost card may be replaced
     Tenant().SetDataSet("cardLossDays", 4);

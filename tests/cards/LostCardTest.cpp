@@ -118,7 +118,14 @@ TEST_F(LostCardTest, OnlyAnIssuedCardIsReportedLostAndOnlyALostOneFoundAgain)
     prompt.ExpectConfirm("确定要挂失该消费卡吗? 挂失后此卡不能消费使用！").Answer(true);
     prompt.ExpectMessage("会员卡[P65]挂失成功！");
     EXPECT_TRUE(issued.ReportLoss());
-    EXPECT_EQ(CentralState(65), "挂失");
+    EXPECT_EQ(CentralState(65), "初始化|启用|挂失");
+    // looked up again, the card is as the centre holds it now: lost, so it may be found again
+    LostCardModel again(Parts());
+    again.Query("13800000002");
+    prompt.ExpectConfirm("确定要解挂该消费卡吗?").Answer(true);
+    prompt.ExpectMessage("会员卡[P65]解挂成功！");
+    EXPECT_TRUE(again.CancelLoss());
+    EXPECT_EQ(CentralState(65), "初始化|启用");
 
     Member("13800000003", 5, {Card("13800000003", 66, "磁条卡", 7, "初始化|启用|挂失")});
     LostCardModel lost(Parts());
@@ -127,7 +134,7 @@ TEST_F(LostCardTest, OnlyAnIssuedCardIsReportedLostAndOnlyALostOneFoundAgain)
     prompt.ExpectMessage("会员卡[P66]解挂成功！");
     EXPECT_TRUE(lost.CancelLoss());
     EXPECT_EQ(CentralState(66), "初始化|启用");
-    EXPECT_EQ(local, (std::vector<std::string>{"挂失65", "解挂66"}));
+    EXPECT_EQ(local, (std::vector<std::string>{"挂失65", "解挂65", "解挂66"}));
 }
 
 TEST_F(LostCardTest, TheFirstPhysicalCardOfAnElectronicCardIsFree)

@@ -5,6 +5,7 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/payment/PayCodeLookups.h"
+#include "core/SecretMask.h"
 
 namespace checkouttest {
 namespace {
@@ -17,6 +18,7 @@ protected:
         OnlineCheckoutTest::SetUp();
         localdb::RegisterLocalDbServices();
         Exec("INSERT INTO system_book (system_book_code, book_name) VALUES ('4020', '测试二')");
+        params::ForgetVxoaAnswer();
     }
     void TearDown() override
     {
@@ -68,6 +70,66 @@ TEST_F(PayCodeLookupsTest, TheOpenIdIsAskedWhereTheCodeAndTheTenantSay)
         EXPECT_FALSE(openId.empty()) << c.Method;
         EXPECT_NE(openId, "stale");
     }
+}
+
+// The merchant's official-account answer is asked once per run and never for a listed tenant;
+// an ask that fails counts as "no", and the open id is still looked up the other way.
+TEST_F(PayCodeLookupsTest, TheOfficialAccountAnswerIsAskedOncePerRunAndItsFailureDoesNotStopTheLookUp)
+{
+    const char *code = "287654321098765432";
+    tenants.Set(config::tenantlist::VxoaOpenIdTenants, {"4021"});
+    EXPECT_FALSE(OpenIdOf(Lookup(), code).empty());
+    EXPECT_EQ(Calls("payRpc.readVxoaByAppId"), 0u) << "a listed tenant";
+    tenants.Set(config::tenantlist::VxoaOpenIdTenants, {});
+
+    using Kind = fakecenter::TenantFault::Kind;
+    for (const Kind kind : {Kind::ErrorWithCode, Kind::DropBeforeReply, Kind::Http502, Kind::CutBody}) {
+        params::ForgetVxoaAnswer();
+        server.PlanFault("payRpc.readVxoaByAppId", {kind});
+        const std::size_t asked = Calls("payRpc.readVxoaByAppId");
+        const std::size_t centre = Calls("BizJsonRPC.barcodeToBuyerUserId");
+        EXPECT_FALSE(OpenIdOf(Lookup(), code).empty()) << static_cast<int>(kind);
+        EXPECT_FALSE(OpenIdOf(Lookup(), code).empty()) << static_cast<int>(kind);
+        EXPECT_EQ(Calls("BizJsonRPC.barcodeToBuyerUserId"), centre + 2) << static_cast<int>(kind);
+        EXPECT_GT(Calls("payRpc.readVxoaByAppId"), asked) << static_cast<int>(kind);
+        EXPECT_LE(Calls("payRpc.readVxoaByAppId"), asked + 1) << "the failed ask is not repeated";
+    }
+    EXPECT_THAT(LogText(), ::testing::Not(::testing::HasSubstr("远程读取会员OPENID错误[")));
+
+    // a merchant that says yes is asked once; its open ids come from the official account
+    params::ForgetVxoaAnswer();
+    server.Tenant("4021").SetDataSet("allpayParam",
+                                     {{"AppID", kAppId}, {"Secret", kSecret}, {"levelSign", false}, {"enableVxoa", true}});
+    const std::size_t asked = Calls("payRpc.readVxoaByAppId");
+    const std::size_t official = Calls("payRpc.readOpenidByVxoaSettings");
+    EXPECT_FALSE(OpenIdOf(Lookup(), code).empty());
+    EXPECT_FALSE(OpenIdOf(Lookup(), code).empty());
+    EXPECT_EQ(Calls("payRpc.readVxoaByAppId"), asked + 1);
+    EXPECT_EQ(Calls("payRpc.readOpenidByVxoaSettings"), official + 2);
+}
+
+// The payer id of a pay code: nothing asked for an empty code, the code logged masked, a
+// failure "error" in the service's own words.
+TEST_F(PayCodeLookupsTest, ThePayerIdIsAskedOfThePaymentServiceAndAFailureAnswersError)
+{
+    const auto allpay = till.Services().Allpay();
+    std::string buyerId = "stale";
+    params::RemoteBarcodeToBuyerUserId(*allpay, kAppId, kSecret, "4021", 12, "", buyerId);
+    EXPECT_EQ(buyerId, "");
+    EXPECT_EQ(Calls("payRpc.barcodeToBuyerUserId"), 0u);
+
+    params::RemoteBarcodeToBuyerUserId(*allpay, kAppId, kSecret, "4021", 12, kPayCode, buyerId);
+    EXPECT_FALSE(buyerId.empty());
+    EXPECT_NE(buyerId, "error");
+    EXPECT_EQ(Calls("payRpc.barcodeToBuyerUserId"), 1u);
+    const std::string masked = core::MaskPaymentCode(kPayCode);
+    EXPECT_THAT(LogText(), ::testing::HasSubstr("开始请求聚合会员ID：" + masked));
+    EXPECT_THAT(LogText(), ::testing::HasSubstr("完成请求聚合会员ID：" + masked));
+
+    server.PlanFault("payRpc.barcodeToBuyerUserId", {fakecenter::TenantFault::Kind::Http502});
+    params::RemoteBarcodeToBuyerUserId(*allpay, kAppId, kSecret, "4021", 12, kPayCode, buyerId);
+    EXPECT_EQ(buyerId, "error");
+    EXPECT_THAT(LogText(), ::testing::HasSubstr("聚合远程读取会员OPENID错误["));
 }
 
 TEST_F(PayCodeLookupsTest, AFailedLookUpIsLoggedAndLeavesNoOpenId)

@@ -6,6 +6,9 @@
 #include "OkPrompt.h"
 #include "OtherInOutFixture.h"
 #include "params/documents/PendingDocumentStore.h"
+#include "shell/wiring/ShiftCloseWiring.h"
+
+#include <gmock/gmock.h>
 
 #include <cmath>
 
@@ -103,6 +106,7 @@ public:
         return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(toldFrom, shown.size())), shown.end()};
     }
     std::string AmountText() const override { return "12.50"; }
+    std::filesystem::path ProgramDir() const { return dir.Path(); }
 
 private:
     static constexpr double kMoney = 12.5;
@@ -117,6 +121,21 @@ private:
     checkouttest::OkPrompt cashier;
     std::size_t toldFrom = 0;
 };
+
+// The shift close asks what is still open on every road before it goes on: an income whose save
+// is unknown (its read-back failing too) is named with its number and money.
+TEST(ShiftCloseMoneyRoads, TheCloseNamesWhatAnyRoadStillHoldsOpen)
+{
+    OtherIncomeCashRoad road;
+    road.Centre().PlanFault(road.MoneyMethod(), {fakecenter::TenantFault::Kind::Http502});
+    road.Centre().PlanFault(road.ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+    road.Run();
+    road.Centre().PlanFault(road.ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+    shell::TOrderSnapshotFiles close(road.ProgramDir(), nullptr);
+    const std::string text = close.OpenOnlinePaymentsText();
+    EXPECT_THAT(text, ::testing::HasSubstr("[其他收支]单号["));
+    EXPECT_THAT(text, ::testing::HasSubstr("金额[12.50]"));
+}
 
 const int kOtherIncomeCashRow = AddRow({"otherIncomeCash",
                                         {params::moneyroad::kPendingDocuments},

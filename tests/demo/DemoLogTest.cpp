@@ -69,6 +69,10 @@ TEST_F(DemoLogTest, NoPhoneCardNumberOrTimesCardCodeIsWrittenWholeIntoTheLog)
     };
     fakecenter::TenantState &tenant = server.Tenant("1001");
     GrantResource(tenant, 1, 94, "收银界面允许会员录入");
+    // a tenant whose members found by phone confirm a text-message code (the demo asks none)
+    SetBookResource(tenant, "消费卡参数",
+                    "<?xml version=\"1.0\" encoding=\"GBK\"?>\n<消费卡参数><PosRemindCoupon>0</PosRemindCoupon>"
+                    "<InputPhoneNeedSmsCheck>-1</InputPhoneNeedSmsCheck></消费卡参数>");
     const double before = fakecenter::cards::Balance(tenant, 5001);
     double deposited = 0;
     std::set<std::string> others;

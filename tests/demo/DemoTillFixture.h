@@ -188,8 +188,9 @@ inline void BringToDemo(const std::filesystem::path &home, int port, bool device
     // no tag printer: price tags go to PDF files in the folder
     replace("PriceTagWinName=\"\"", "PriceTagWinName=\"" + core::Utf8ToGbk(config::kPriceTagFileTarget) + "\"");
     if (devices) {
+        // the drawer kicked with ESC p through the receipt printer's port
         replace("<CashDrawer Enabled=\"False\" TriggerCommand=\"\" Port=\"\"",
-                "<CashDrawer Enabled=\"True\" TriggerCommand=\"\" Port=\"LPT1\"");
+                "<CashDrawer Enabled=\"True\" TriggerCommand=\"27,112,48,16,60\" Port=\"LPT1\"");
         replace("<PoleDisplay Enabled=\"False\" Port=\"\"", "<PoleDisplay Enabled=\"True\" Port=\"COM3\"");
         replace("<MisAllinPay Enabled=\"False\"", "<MisAllinPay Enabled=\"True\"");
     }
@@ -351,6 +352,9 @@ protected:
                     ADD_FAILURE() << "tile 1 did not open the sale screen";
                     return 1;
                 }
+                // The tours sell on the filled item cache, as a cashier does a few seconds after
+                // the login: the fill the login started is waited for.
+                frame->FinishItemCacheFill();
                 shell::TTillCheckout *till = steps.Checkout();
                 auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
                 if (!entries) {
@@ -420,17 +424,23 @@ protected:
     static void UseAllpay(fakecenter::TenantState &tenant, const char *appId, const char *secret)
     {
         tenant.SetDataSet("allpayParam", {{"AppID", appId}, {"Secret", secret}, {"levelSign", false}});
+        SetBookResource(tenant, "支付聚合",
+                        std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<支付聚合><AppID>") + appId
+                            + "</AppID><Secret>" + secret + "</Secret></支付聚合>");
+    }
+
+    //! The tenant resource `name` holds `param` (made when the tenant has none).
+    static void SetBookResource(fakecenter::TenantState &tenant, const std::string &name, const std::string &param)
+    {
         nlohmann::json resources = tenant.DataSet("bookResources");
-        const std::string param = std::string("<?xml version=\"1.0\" encoding=\"GBK\"?>\n<支付聚合><AppID>") + appId
-                                  + "</AppID><Secret>" + secret + "</Secret></支付聚合>";
         bool found = false;
         for (nlohmann::json &resource : resources)
-            if (resource["bookResourceName"] == "支付聚合") {
+            if (resource["bookResourceName"] == name) {
                 resource["bookResourceParam"] = param;
                 found = true;
             }
         if (!found)
-            resources.push_back({{"systemBookCode", "1001"}, {"bookResourceName", "支付聚合"}, {"bookResourceParam", param}});
+            resources.push_back({{"systemBookCode", "1001"}, {"bookResourceName", name}, {"bookResourceParam", param}});
         tenant.SetDataSet("bookResources", resources);
     }
 

@@ -225,6 +225,16 @@ TEST_F(DemoTourTest, ABankCardSaleOnTheSimulatedTerminalAndAWeChatCodeSaleLandIn
         })) << core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient);
         EXPECT_TRUE(Contains(Read(home / "Logs" / "FrontTill.log"), "银行卡操作成功"));
         EXPECT_FALSE(Read(home / "pole-display.txt").empty()) << "the pole display writes its file";
+        // a cash sale kicks the drawer: its ESC p command goes through the receipt printer's port
+        Type(demo.Sale, kBarcode);
+        {
+            bool seen = false;
+            QTimer cash;
+            AnswerCashWindow(cash, seen, Qt::Key_Return, nullptr);
+            EXPECT_TRUE(demo.Frame.Actions().Run("actCashPayment"));
+            EXPECT_TRUE(seen);
+        }
+        EXPECT_TRUE(WaitFor([&] { return Contains(Read(home / "receipts.prn"), "\x1b\x70\x30\x10\x3c"); }));
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
     if (HasFailure())
@@ -418,8 +428,9 @@ TEST_F(DemoTourTest, TheMembersTimesCardTakesTwoBottlesAndASecondCardIsBoughtFor
 }
 
 // The pick-up order by its five-digit print code: refused on the tab the screen opens on
-// (待发货), where only a whole order number is taken, and found on "待自提".
-TEST_F(DemoTourTest, ThePickUpOrdersPrintCodeFindsItOnThePickUpTab)
+// (待发货), where only a whole order number is taken, and found on "待自提"; "取货结算" (F2)
+// writes it off and its receipt totals the order's goods.
+TEST_F(DemoTourTest, ThePickUpOrdersPrintCodeFindsItOnThePickUpTabAndItsReceiptTotalsIt)
 {
     RunDemoTill(false, [&](TDemoTill &demo) {
         bool searched = false;
@@ -441,9 +452,9 @@ TEST_F(DemoTourTest, ThePickUpOrdersPrintCodeFindsItOnThePickUpTab)
             for (int r = 0; r < screen->OrderList()->rowCount(); ++r)
                 if (QTableWidgetItem *number = screen->OrderList()->item(r, 1))
                     found += number->text().toStdString() + ";";
-            // the order found by its code is not written off yet: the cashier leaves anyway
-            demo.Prompt.ExpectConfirm("当前订单未核销，是否继续退出?").Answer(true);
-            screen->Leave();
+            demo.Prompt.ExpectMessage("订单核销成功！");
+            QKeyEvent settle(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+            QApplication::sendEvent(screen, &settle);
         });
         EXPECT_TRUE(demo.Frame.Actions().Run("actOnlineOrder"));
         cashier.stop();
@@ -451,6 +462,10 @@ TEST_F(DemoTourTest, ThePickUpOrdersPrintCodeFindsItOnThePickUpTab)
         EXPECT_TRUE(others.empty()) << *others.begin();
         EXPECT_TRUE(demo.Prompt.AllAnswered());
         EXPECT_TRUE(Contains(found, "me1001")) << found;
+        // two 原味薯片 at 5.20
+        EXPECT_TRUE(WaitFor([&] {
+            return Contains(core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient), "合计:10.40");
+        })) << core::GbkToUtf8(Read(home / "receipts.prn"), core::GbkMode::Lenient);
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }
@@ -555,10 +570,16 @@ TEST_F(DemoTourTest, TheStockQueryAnswersTheItemsStock)
         AtWindow<sale::TStockQueryDialog>(cashier, others, [&](sale::TStockQueryDialog *screen) {
             if (!asked) {
                 asked = true;
-                screen->SearchBox()->setText(QString::fromLatin1(kBarcode));
-                screen->Query();
-                screen->ClickLine(0);
-                stock = screen->StockBox()->text().toStdString();
+                // by barcode, and by the name's search code (its pinyin initials)
+                for (const char *text : {kBarcode, "ywsp"}) {
+                    screen->SearchBox()->setText(QString::fromLatin1(text));
+                    screen->Query();
+                    const QTableWidgetItem *name = screen->Grid()->item(0, 2);
+                    if (screen->Grid()->rowCount() != 1 || !name)
+                        continue;
+                    screen->ClickLine(0);
+                    stock += name->text().toStdString() + " " + screen->StockBox()->text().toStdString() + ";";
+                }
             }
             screen->reject();
         });
@@ -567,7 +588,7 @@ TEST_F(DemoTourTest, TheStockQueryAnswersTheItemsStock)
         EXPECT_TRUE(asked) << "库存查询 opened no screen";
         EXPECT_TRUE(others.empty()) << *others.begin();
         // 原味薯片 holds 12 in the storehouse
-        EXPECT_EQ(stock, "12.00");
+        EXPECT_EQ(stock, "原味薯片 12.00;原味薯片 12.00;");
     });
     EXPECT_TRUE(Unknown().empty()) << Unknown().front();
 }

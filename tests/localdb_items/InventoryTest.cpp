@@ -60,6 +60,12 @@ TEST_F(InventoryTest, SaveNumbersARowWithoutNumberAndTheNumberStaysInTheRecord)
     dao->SaveOrUpdate(*changed);
     EXPECT_EQ(dao->FindAll().size(), 3u);
     EXPECT_DOUBLE_EQ(dao->Read(1, 41)->InventoryMoney, 14.5);
+    // a row without a number is saved with the next one, which stays in the record
+    auto fresh = Row(2, 0, 13, 1);
+    dao->SaveOrUpdate(*fresh);
+    EXPECT_EQ(fresh->InventoryNum, 43);
+    ASSERT_TRUE(dao->Read(2, 43));
+    EXPECT_EQ(dao->Read(2, 43)->ItemNum, 13);
 }
 
 TEST_F(InventoryTest, AmountsReadsAndDeletesByItem)

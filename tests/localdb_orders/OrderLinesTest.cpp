@@ -406,6 +406,23 @@ TEST_F(OrderLinesTest, ReadsAttachACopyOfTheItemAndTheirKitLines)
     EXPECT_EQ(lines->Read("A1", 1)->PeekPosItem()->ItemName, "缓存100");
     EXPECT_EQ(lines->FindAll()->Count(), 3);
 
+    // the batch read attaches a copy of the cached item and the kit lines, but a line stored
+    // without a category keeps it empty; skipping items attaches none
+    for (const bool skipItems : {false, true}) {
+        auto batch = lines->FindByOrderNos("4020", localdb::TOrderNoSelection{{"A1"}}, skipItems);
+        ASSERT_EQ(batch->Count(), 3);
+        const model::TPosOrderDetail &line = *batch->GetItems(0);
+        EXPECT_EQ(line.ItemCategory, "") << skipItems;
+        EXPECT_EQ(line.ItemCategoryCode, "") << skipItems;
+        EXPECT_EQ(batch->GetItems(1)->ItemCategory, "自有");
+        EXPECT_EQ(KitNums(*line.PeekPosOrderKitDetailList()), (std::vector<int>{1}));
+        EXPECT_EQ(line.PeekPosItem() != nullptr, !skipItems);
+        if (!skipItems) {
+            EXPECT_EQ(line.PeekPosItem()->ItemName, "缓存100");
+            EXPECT_NE(line.PeekPosItem(), Items()->ReadCachedItem("", 100).get()); // a copy
+        }
+    }
+
     // uncached: every item from the table
     auto direct = lines->FindByOrderUncached(*Order("A1"));
     ASSERT_EQ(direct->Count(), 3);

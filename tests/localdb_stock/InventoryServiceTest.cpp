@@ -121,6 +121,7 @@ TEST_F(InventoryServiceTest, PartialDownloadRemovalAndTheStockQuestions)
     auto part = Download({{1, 2, 13, 1.2371}, {2, 0, 15, 0.0002}});
     service.SynchronizePartInventorys(part.get());
     EXPECT_EQ(Stock(), "1/1:12=1.0000 1/2:13=1.2371 1/3:14=1.0000 2/4:12=1.0000 2/5:15=0.0002");
+    EXPECT_EQ(Nums(*part), (std::vector<int>{2, 5})) << "the drawn number stays in the caller's record";
 
     // a failing element rolls the whole partial download back
     auto failing = Download({{1, 1, 12, 99}, {9, 0, 16, 1}});

@@ -17,6 +17,7 @@
 #include "shell/DailySync.h"
 #include "shell/FeatureEntry.h"
 #include "shell/HostServices.h"
+#include "shell/MainTimers.h"
 #include "shell/MainWindowModel.h"
 #include "shell/ModuleRegistration.h"
 #include "shell/PostLoginHooks.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
@@ -181,6 +183,17 @@ TEST_F(PostLoginSummaryTest, TheDailyDownloadStoresYesterdaysSummaryAndTheTilePa
               "昨日营业额比上月同一天增长<font color=\"#00FF00\">0.00</font>，百分比<font "
               "color=\"#00FF00\">0.00%</font>；本月营业额(截至昨日)比上月同期增长<font "
               "color=\"#00FF00\">0.00</font>，增长百分比<font color=\"#00FF00\">0.00%</font>。");
+    // the window's first heartbeat runs on a thread of its own and answers through the event
+    // loop: the test goes on once it has been heard, so that however late a loaded machine runs
+    // that thread, its call is in the journal before the journal is counted and nothing of it
+    // outlives the window
+    TMainTimers *timers = window->Timers();
+    ASSERT_NE(timers, nullptr);
+    const double sent = timers->LastHeartbeat;
+    clock->Advance(1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timers->LastHeartbeat != sent || timers->HeartbeatFailures > 0; },
+                                20000));
+    EXPECT_EQ(CallsOf("PosEchoRPC.echoServer"), 1);
     window->close();
 
     // a second start that day: the master data is not due and the summary is stored

@@ -71,6 +71,11 @@ public:
         const bool restored = database.filename().string().find(".new.") != std::string::npos;
         return restored ? RestoredValidation : LiveValidation;
     }
+    TToolRun QuickValidate(const fs::path &database) override
+    {
+        Record("QuickValidate", database);
+        return LiveQuickCheck;
+    }
     TToolRun Backup(const fs::path &database, const fs::path &backup) override
     {
         Record("Backup", database, backup);
@@ -116,6 +121,7 @@ public:
     }
 
     TToolRun LiveValidation = Ran(0);
+    TToolRun LiveQuickCheck = Ran(0);
     TToolRun RestoredValidation = Ran(0);
     int BackupExit = 0;
     bool BackupHangs = false;
@@ -156,6 +162,14 @@ struct TCheckRig
     std::string Check(const fs::path &folder, shell::dbrepair::IFirebirdTools &tools)
     {
         return TStartupDatabaseCheck(Parts(folder, tools)).Run();
+    }
+    //! The check as the program runs it: the page-level check on a normal start.
+    std::string QuickCheck(const fs::path &folder, shell::dbrepair::IFirebirdTools &tools, bool full = false)
+    {
+        shell::dbrepair::TRepairParts parts = Parts(folder, tools);
+        parts.QuickCheck = true;
+        parts.FullValidation = full;
+        return TStartupDatabaseCheck(std::move(parts)).Run();
     }
 };
 
@@ -480,6 +494,7 @@ class ThrowingTools final : public shell::dbrepair::IFirebirdTools
 public:
     bool ToolsFound() const override { return true; }
     TToolRun Validate(const fs::path &) override { return Ran(0); }
+    TToolRun QuickValidate(const fs::path &) override { return Ran(0); }
     TToolRun Backup(const fs::path &, const fs::path &) override
     {
         throw core::EInOutError("磁盘已满");
@@ -513,6 +528,49 @@ TEST_F(StartupDatabaseCheckTest, AMissingSettingsFileIsWrittenWithTheDefaults)
     EXPECT_TRUE(read.AutoBak);
     EXPECT_EQ(read.RepairDays, 7);
     EXPECT_EQ(core::DateTimeToIsoStr(read.LastRepairDate), "20010101T01:01:01");
+}
+
+TEST_F(StartupDatabaseCheckTest, ANormalStartTakesThePageCheckAndTheFullValidationWhereItIsNeeded)
+{
+    const TToolRun damage = Ran(0, "Summary of validation errors\n\tNumber of page errors\t: 1");
+    TToolRun notStarted;
+    TToolRun timedOut = Ran(0);
+    timedOut.TimedOut = true;
+    struct Case
+    {
+        const char *name;
+        bool full;         // the last run did not end cleanly, or the repair tools ask
+        TToolRun quick;
+        const char *calls;
+        bool box;          // the full validation (damage in it) shows the damage box
+    };
+    const Case cases[] = {
+        {"a clean last run, a clean file", false, Ran(0), "QuickValidate SHOPDATA_1001.FDB", false},
+        {"an unclean last run or the repair tools", true, Ran(0), "Validate SHOPDATA_1001.FDB", true},
+        {"the quick check finds a fault", false, damage,
+         "QuickValidate SHOPDATA_1001.FDB; Validate SHOPDATA_1001.FDB", true},
+        {"the quick check gives no verdict", false, notStarted,
+         "QuickValidate SHOPDATA_1001.FDB; Validate SHOPDATA_1001.FDB", true},
+        {"the quick check times out", false, timedOut,
+         "QuickValidate SHOPDATA_1001.FDB; Validate SHOPDATA_1001.FDB", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedTools scripted;
+        scripted.LiveQuickCheck = c.quick;
+        // the full validation decides: here it finds damage, so a box shows whenever it ran
+        scripted.LiveValidation = damage;
+        testsupport::TempDir folder;
+        WriteFile(folder / "SHOPDATA_1001.FDB", kLiveBytes);
+        TCheckRig rig;
+        if (c.box)
+            rig.prompt.Expect(PromptKind::SystemBox,
+                              std::string("您的数据库存在损坏，请尽快联系") + kHotline + "进行修复！");
+        EXPECT_EQ(rig.QuickCheck(folder.Path(), scripted, c.full), "");
+        EXPECT_EQ(scripted.Calls(), c.calls);
+        EXPECT_TRUE(rig.prompt.AllAnswered());
+        EXPECT_EQ(rig.prompt.Texts(PromptKind::SystemBox).size(), c.box ? 1u : 0u);
+    }
 }
 
 TEST(RepairScript, TheScriptsLinesAreKeptAsText)
@@ -629,6 +687,11 @@ TEST_F(RealToolsTest, ARestoreDayRoundTripsThroughGbakAndTheRestoredDatabaseOpen
 
 TEST_F(RealToolsTest, GfixFindsADamagedDataPage)
 {
+    // the sound file passes the page-level check
+    const TToolRun sound = shell::dbrepair::GbakGfixTools(dir.Path(), "masterkey", {}).QuickValidate(Live());
+    EXPECT_TRUE(sound.Succeeded());
+    EXPECT_FALSE(shell::dbrepair::HasDamageWords(sound.Output)) << sound.Output;
+
     // overwrite the record index of the data page that holds the probe rows
     std::string bytes = ReadFile(Live());
     const std::size_t at = bytes.find("REPAIR-PROBE-ROW-1");
@@ -644,6 +707,11 @@ TEST_F(RealToolsTest, GfixFindsADamagedDataPage)
     const TToolRun validation = tools.Validate(Live());
     EXPECT_TRUE(validation.Started);
     EXPECT_TRUE(shell::dbrepair::HasDamageWords(validation.Output)) << validation.Output;
+    // the page-level check of a normal start sees the damaged page too (and hands over to the
+    // full validation)
+    const TToolRun quick = tools.QuickValidate(Live());
+    EXPECT_TRUE(quick.Started);
+    EXPECT_TRUE(shell::dbrepair::HasDamageWords(quick.Output)) << quick.Output;
 
     // AutoRepair off: the box, nothing else; the file stays where it is, still damaged
     const auto inode = [](const fs::path &file) {

@@ -7,6 +7,7 @@
 #include "core/AtomicFile.h"
 #include "model/items.h"
 #include "model/promotions.h"
+#include "params/session/Privileges.h"
 #include "shell/ConstValue.h"
 #include "reports/engine/TemplateReaders.h"
 #include "shell/ShellStartupSteps.h"
@@ -120,6 +121,21 @@ TEST_F(StartupWiringTest, SessionAndDeviceSettingsComeFromTheProgramFolder)
     EXPECT_EQ(next.ShowJinUnit(), 1);
     EXPECT_EQ(core::ReadWholeFile(dir / "ICCardConfig.xml").value_or(""), cardFile)
         << "ICCardConfig.xml itself is not rewritten";
+}
+
+// The cashier's rights of the started till look the privilege catalogue up again after its
+// load for the tenants of their list (4040 as shipped), and only for them.
+TEST_F(StartupWiringTest, TheRightsRecheckTheCatalogueForTheListedTenants)
+{
+    testsupport::ScriptedPrompt prompt;
+    for (const auto &[book, recheck] : {std::pair{"4040", true}, std::pair{"1001", false}}) {
+        WriteSettings(std::string("TillBookCode=") + book + "\nTillBranchNum=3\n");
+        TShellStartupSteps steps(context, values);
+        steps.Prompt = &prompt;
+        steps.InitializeContext();
+        ASSERT_NE(context.Session().Rights, nullptr) << book;
+        EXPECT_EQ(context.Session().Rights->RechecksCatalogue(), recheck) << book;
+    }
 }
 
 TEST_F(StartupWiringTest, TheContextClearsTheSessionItStored)

@@ -216,6 +216,17 @@ TEST_F(DownloadsTest, APackageIsUnpackedOnlyWhenVerifiedAndDeletedWhenItFailsToU
     EXPECT_EQ(Text("keep.txt"), "KEEP");
     EXPECT_FALSE(Exists(".package-unpack")) << "no work folder left";
     EXPECT_EQ(AskedFor("https://" + resourceHost + "/Bramble/updater/7z.dll"), 0u) << "no 7-Zip library";
+
+    // a signed package is held to the bounds of any fetched package: an entry out of proportion
+    // to the packed size refuses it whole, nothing of it lands and it is deleted
+    Publish(kUpdaterPackagePath.Path, "Nimbus.zip",
+            testsupport::ZipOf({{"Nimbus.exe", "EXE"}, {"filler.bin", std::string(8 << 20, ' ')}}));
+    Downloader().DownloadUpdaterPackage();
+    EXPECT_FALSE(Exists("Nimbus.exe"));
+    EXPECT_FALSE(Exists("filler.bin"));
+    EXPECT_FALSE(Exists(".package-unpack"));
+    EXPECT_FALSE(Exists("Nimbus.zip"));
+    EXPECT_TRUE(logs.Contains((dir / "Nimbus.zip").string() + ";error:压缩包压缩比异常"));
 }
 
 TEST_F(DownloadsTest, TheUpdaterBackupReplacesADifferentUpdater)

@@ -647,6 +647,7 @@ TEST_F(MainTimersTest, AConfigurationDeliverySavesEachSettingItNames)
     const std::filesystem::path file = dir.Path() / "Config.xml";
     auto running = std::make_shared<config::TConfig>(file);
     running->DBServer.AlipayBCType = 0;
+    running->DBServer.OnlinePay = 0;
     std::shared_ptr<const config::TConfig> replaced;
     std::vector<config::TRetailPosConfig> saved;
     auto pos = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
@@ -666,17 +667,30 @@ TEST_F(MainTimersTest, AConfigurationDeliverySavesEachSettingItNames)
     };
     TMainTimers &t = Timers(std::move(env));
 
-    reply = R"({"alipaySetting":true,"alipayModel":"NFC"})";
-    t.BroadcastQueue = {kConfigurationDelivery};
-    t.ApplyBroadcastCommands();
-    EXPECT_TRUE(t.BroadcastQueue.empty());
-    EXPECT_EQ(replaced, nullptr) << "no delivery number: nothing changes";
-    EXPECT_TRUE(server.JournalOf("PosBroadcastRPC.finishCommand").empty());
+    // Neither a delivery without its number nor one without its nested switches changes
+    // anything or is confirmed; switches at the top of the reply are not the delivery's.
+    for (const char *incomplete :
+         {R"({"configurationDeliveryConfiguration":{"alipaySetting":true,"alipayModel":"NFC"}})",
+          R"({"configurationDeliveryNo":"CD0"})",
+          R"({"configurationDeliveryNo":"CD0","configurationDeliveryConfiguration":null})",
+          R"({"configurationDeliveryNo":"CD0","alipaySetting":true,"alipayModel":"NFC",
+              "elcCouponSetting":true,"elcCouponModel":"MEITUAN"})"}) {
+        reply = incomplete;
+        t.BroadcastQueue = {kConfigurationDelivery};
+        t.ApplyBroadcastCommands();
+        EXPECT_TRUE(t.BroadcastQueue.empty()) << incomplete;
+        EXPECT_EQ(replaced, nullptr) << incomplete;
+        EXPECT_TRUE(saved.empty()) << incomplete;
+        EXPECT_TRUE(installs.empty()) << incomplete;
+        EXPECT_TRUE(server.JournalOf("PosBroadcastRPC.finishCommand").empty()) << incomplete;
+    }
 
-    reply = R"({"configurationDeliveryNo":"CD1","alipaySetting":true,"alipayModel":"NFC",
+    reply = R"({"configurationDeliveryNo":"CD1","configurationDeliveryConfiguration":{
+                "alipaySetting":true,"alipayModel":"NFC",
                 "wechatSetting":"true","wechatModel":"PALM_RECOGNITION","aiShowSetting":1,
                 "aiShowModel":"PICTURE","elcCouponSetting":true,"elcCouponModel":"MEITUAN",
-                "itemGradeShowDetailSetting":true,"itemGradeShowDetail":true})";
+                "itemGradeShowDetailSetting":true,"itemGradeShowDetail":true,
+                "paymentCodeSearchFieldSetting":true,"paymentCodeSearchField":true}})";
     t.BroadcastQueue = {kConfigurationDelivery};
     t.ApplyBroadcastCommands();
     EXPECT_TRUE(t.BroadcastQueue.empty());
@@ -685,6 +699,7 @@ TEST_F(MainTimersTest, AConfigurationDeliverySavesEachSettingItNames)
     EXPECT_EQ(replaced->DBServer.AlipayBCType, 3);
     EXPECT_EQ(replaced->DBServer.WeixinType, 1);
     EXPECT_EQ(replaced->DBServer.AIShowType, "图片模式");
+    EXPECT_EQ(replaced->DBServer.OnlinePay, 1);
     EXPECT_EQ(running->DBServer.AlipayBCType, 0) << "the running settings are replaced, not changed";
     config::TConfig reread(file);
     reread.LoadFromFile(file);
@@ -699,7 +714,8 @@ TEST_F(MainTimersTest, AConfigurationDeliverySavesEachSettingItNames)
 
     // the payment box's client follows "DRAGONFLY" (1) too, never "GENERAL" nor "IOT"
     for (const char *alipayModel : {"DRAGONFLY", "GENERAL", "IOT"}) {
-        reply = std::string(R"({"configurationDeliveryNo":"CD2","alipaySetting":true,"alipayModel":")") + alipayModel + "\"}";
+        reply = std::string(R"({"configurationDeliveryNo":"CD2","configurationDeliveryConfiguration":)") +
+                R"({"alipaySetting":true,"alipayModel":")" + alipayModel + "\"}}";
         t.BroadcastQueue = {kConfigurationDelivery};
         t.ApplyBroadcastCommands();
     }

@@ -134,6 +134,34 @@ ITEM_NEW_BOUND_DAYS = 7
 KIT_PARTS = [(1, 2), (2, 1), (3, 1)]
 
 
+# The search code of an item name, as the centre keeps it ("storeItemPinyin"): the initial of
+# each character's pinyin, ASCII upper-cased. The GB2312 level-1 characters stand in pinyin
+# order, so a code range gives the initial; the few level-2 characters of the names are listed.
+PINYIN_RANGES = [(0xB0A1, "A"), (0xB0C5, "B"), (0xB2C1, "C"), (0xB4EE, "D"), (0xB6EA, "E"),
+                 (0xB7A2, "F"), (0xB8C1, "G"), (0xB9FE, "H"), (0xBBF7, "J"), (0xBFA6, "K"),
+                 (0xC0AC, "L"), (0xC2E8, "M"), (0xC4C3, "N"), (0xC5B6, "O"), (0xC5BE, "P"),
+                 (0xC6DA, "Q"), (0xC8BB, "R"), (0xC8F6, "S"), (0xCBFA, "T"), (0xCDDA, "W"),
+                 (0xCEF4, "X"), (0xD1B9, "Y"), (0xD4D1, "Z")]
+PINYIN_RARE = {"柚": "Y", "楂": "Z", "榄": "L", "橄": "G", "橘": "J", "沐": "M", "猕": "M",
+               "簸": "B", "腩": "N", "腱": "J", "茉": "M", "莓": "M", "蚝": "H", "蛳": "S",
+               "饨": "T", "馄": "H", "鱿": "Y", "鹌": "A", "鹑": "C"}
+
+
+def pinyin_initials(name):
+    out = ""
+    for ch in name:
+        if ord(ch) < 128:
+            out += ch.upper()
+        elif ch in PINYIN_RARE:
+            out += PINYIN_RARE[ch]
+        else:
+            code = int.from_bytes(ch.encode("gbk"), "big")
+            if not 0xB0A1 <= code <= 0xD7F9:
+                raise ValueError(f"no pinyin initial for {ch}")
+            out += [letter for start, letter in PINYIN_RANGES if code >= start][-1]
+    return out
+
+
 def items():
     records, matrices, listing = [], [], []
     num = 0
@@ -150,7 +178,8 @@ def items():
             barcode = "22" + code if weighed else ean13("69" + f"{num:010d}")
             item = {
                 "itemNum": num, "systemBookCode": BOOK, "itemCode": code,
-                "itemBarcode": barcode, "itemName": name, "itemUnit": "公斤" if weighed else "个",
+                "itemBarcode": barcode, "itemName": name, "storeItemPinyin": pinyin_initials(name),
+                "itemUnit": "公斤" if weighed else "个",
                 "itemType": 10 if graded else 0, "itemCategory": cat_name,
                 "itemCategoryCode": cat_code, "itemRegularPrice": price,
                 "itemLevel2Price": round(price * 0.95, 2), "itemLevel3Price": round(price * 0.9, 2),
@@ -193,6 +222,7 @@ def items():
     kit = dict(records[0])
     barcode = ean13("69" + f"{num:010d}")
     kit.update({"itemNum": num, "itemCode": f"{num:05d}", "itemBarcode": barcode, "itemName": "零食大礼包",
+                "storeItemPinyin": pinyin_initials("零食大礼包"),
                 "itemType": 4, "itemRegularPrice": KIT_PRICE, "itemLevel2Price": round(KIT_PRICE * 0.95, 2),
                 "itemLevel3Price": round(KIT_PRICE * 0.9, 2), "itemLevel4Price": round(KIT_PRICE * 0.85, 2),
                 "itemMinPrice": round(KIT_PRICE * 0.5, 2), "itemSequence": num,
@@ -473,18 +503,19 @@ def oms_orders():
     def item(item_id, num, title, count, price):
         return {"id": item_id, "kiv_item_id": str(num), "num": count, "title": title,
                 "spec_name": "null", "extra_service": "null", "total_kiv_num": count,
-                "price": price, "total_fee": round(price * count, 2),
-                "payment": round(price * count, 2), "real_payment": round(price * count, 2)}
+                "price": price, "std_price": price, "total_fee": round(price * count, 2),
+                "payment": round(price * count, 2), "real_payment": round(price * count, 2),
+                "raw_money": round(price * count, 2)}
     common = {"platform": 58, "platform_str": "美团", "refund_status": 4, "kiv_store_id": BRANCH,
               "allowed_branch_nums": "", "share_code": "null", "title": "null",
               "verify_user_info": "null", "all_notifies": [], "discount_infos": []}
     return [
         dict(common, id="OMS-1001", display_order_id="me1001", deliverable=True, print_id="12345", seq="1",
              shipping_type=2, status=18, receiver_name="王先生", receiver_phone="13800000001",
-             payment=10.4, total_fee=10.4, order_items=[item(1, 1, "原味薯片", 2, 5.2)]),
+             payment=10.4, total_fee=10.4, raw_money=10.4, order_items=[item(1, 1, "原味薯片", 2, 5.2)]),
         dict(common, id="OMS-2002", display_order_id="we2002", deliverable=True, seq="2", shipping_type=3, status=13,
              receiver_name="李女士", receiver_phone="13800000002", receiver_address="演示路1号",
-             payment=8.9, total_fee=8.9, expected_delivery_time="null",
+             payment=8.9, total_fee=8.9, raw_money=8.9, expected_delivery_time="null",
              order_items=[item(2, 2, "番茄味薯片", 1, 8.9)]),
     ]
 
@@ -499,17 +530,25 @@ MEMBERS = [
 LEVELS = [("3", "银卡", 1), ("4", "金卡", 2)]
 
 
-# The card programme: the card parameters at their defaults (no reminder of a member's coupons:
-# the demo members hold none) and two card types, the stored-value
-# member card selling at the members' price level 2 (95 %) and a points card.
-CARD_TYPES = [(1, "储值会员卡", 2, True), (2, "积分会员卡", 1, False)]
+# The card programme: the card parameters at their defaults but two (no reminder of a member's
+# coupons: the demo members hold none; a member found by phone needs no text-message code, as a
+# tenant without a text-message service sets it) and two card types, the stored-value
+# member card selling at the members' price level 2 (95 %) and a points card. A card issued at
+# the till runs for the type's days from the day of issue.
+CARD_TYPES = [(1, "储值会员卡", 2, True, 365), (2, "积分会员卡", 1, False, 365)]
+
+
+def card_params():
+    return ('<?xml version="1.0" encoding="GBK"?>\n<消费卡参数><PosRemindCoupon>0</PosRemindCoupon>'
+            "<InputPhoneNeedSmsCheck>0</InputPhoneNeedSmsCheck></消费卡参数>")
 
 
 def card_types():
     rows = "".join(f'<消费卡类型 编号="{code}"><名称>{name}</名称><是否启用>-1</是否启用>'
                    f'<消费折扣价格级别>{level}</消费折扣价格级别>'
-                   f'<支持储值>{"-1" if deposit else "0"}</支持储值><支持积分>-1</支持积分></消费卡类型>'
-                   for code, name, level, deposit in CARD_TYPES)
+                   f'<支持储值>{"-1" if deposit else "0"}</支持储值><支持积分>-1</支持积分>'
+                   f'<默认有效日期>{days}</默认有效日期></消费卡类型>'
+                   for code, name, level, deposit, days in CARD_TYPES)
     return '<?xml version="1.0" encoding="GBK"?>\n<消费卡类型列表>' + rows + "</消费卡类型列表>"
 
 
@@ -548,6 +587,20 @@ def clients():
              "clientCreditEnable": True, "clientActived": True, "clientDelTag": False,
              "clientSettlementType": "月结", "clientPriceLevel": 1}
             for fid, code, name, phone in CLIENTS]
+
+
+# The users who receive what a till sends to the centre ("联系中心"): the store manager, in the
+# user-list document the back office keeps as the tenant resource "中心留言接收员".
+CENTRE_RECEIVERS = ["8001"]
+
+
+def centre_receivers(people):
+    rows = "".join(f"<APP_USER><APP_USER_NUM>{num}</APP_USER_NUM><BOOK_CODE>{BOOK}</BOOK_CODE>"
+                   f"<APP_USER_CODE>{code}</APP_USER_CODE><APP_USER_NAME>{name}</APP_USER_NAME>"
+                   "<APP_USER_STATE_CODE>1</APP_USER_STATE_CODE>"
+                   "<APP_USER_STATE_NAME>正常</APP_USER_STATE_NAME></APP_USER>"
+                   for num, code, name, _, _, _ in people if code in CENTRE_RECEIVERS)
+    return '<?xml version="1.0" encoding="GBK"?>\n<APP_USER_LIST>' + rows + "</APP_USER_LIST>"
 
 
 def fee_items():
@@ -831,12 +884,12 @@ def main():
         {"systemBookCode": BOOK, "bookResourceName": "零售支付方式参数",
          "bookResourceParam": payment_types()},
         {"systemBookCode": BOOK, "bookResourceName": "支付聚合", "bookResourceParam": allpay_param()},
-        {"systemBookCode": BOOK, "bookResourceName": "消费卡参数",
-         "bookResourceParam": '<?xml version="1.0" encoding="GBK"?>\n<消费卡参数>'
-                              '<PosRemindCoupon>0</PosRemindCoupon></消费卡参数>'},
+        {"systemBookCode": BOOK, "bookResourceName": "消费卡参数", "bookResourceParam": card_params()},
         {"systemBookCode": BOOK, "bookResourceName": "消费卡类型", "bookResourceParam": card_types()},
         {"systemBookCode": BOOK, "bookResourceName": "费用项目", "bookResourceParam": fee_items()},
-        {"systemBookCode": BOOK, "bookResourceName": "消费券参数", "bookResourceParam": coupon_types()}]
+        {"systemBookCode": BOOK, "bookResourceName": "消费券参数", "bookResourceParam": coupon_types()},
+        {"systemBookCode": BOOK, "bookResourceName": "中心留言接收员",
+         "bookResourceParam": centre_receivers(people)}]
         + [{"systemBookCode": BOOK, "bookResourceName": name, "bookResourceParam": text}
            for name, text in reason_documents()])
     effect_tickets, centre_tickets = coupons()

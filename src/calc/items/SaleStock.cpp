@@ -17,7 +17,8 @@ namespace calc {
 
 std::shared_ptr<const model::TPosItemKitArray> TItemKitMemo::KitsOf(int itemNum, const TReader &read)
 {
-    const auto list = params::GetCacheFilterPosItems();
+    // Only which list is cached matters here: a fill under way is not waited for.
+    const auto list = params::PeekCacheFilterPosItems();
     std::lock_guard<std::mutex> guard(m_lock);
     if (list.get() != m_address || m_list.expired()) {
         // A new download or a cleared cache: the kits read for the old list go with it.

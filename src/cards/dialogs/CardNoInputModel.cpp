@@ -248,7 +248,8 @@ bool ShowCardNoInput(const std::string &caption,
     options.Label = label;
     options.ReaderOnly = params::IsCardReaderInputOnly();
     options.NumberAsIcData = lists.Contains(config::tenantlist::IcCardByNumber, book);
-    const bool icReaderTenant = lists.Contains(config::tenantlist::IcReaderSingle, book);
+    // The IC-card-read tenant's panel reads the number with the till's own IC reader.
+    const bool icReaderTenant = lists.Contains(config::tenantlist::IcCardRead, book);
     options.ShowIcPanel =
         options.NumberAsIcData || icReaderTenant || lists.Contains(config::tenantlist::IcPanelSingle, book);
     options.IcPath = icReaderTenant ? IcReadPath::CardNumber : IcReadPath::CentreData;

@@ -30,6 +30,15 @@ public:
         Save(static_cast<const model::TInventory &>(record));
         return record;
     }
+    using IDaoCore::SaveOrUpdate;
+    //! SaveOrUpdate of a record that takes its number: a record without one is saved as by
+    //! Save above, and the drawn number stays in the record.
+    void SaveOrUpdate(model::TInventory &record)
+    {
+        if (record.InventoryNum == 0)
+            record.InventoryNum = NextInventoryNum();
+        SaveOrUpdate(static_cast<const model::TInventory &>(record));
+    }
     //! The table's next inventory number, drawn in the caller's transaction.
     virtual int NextInventoryNum() = 0;
     //! The amount of the first row of the storehouse and item that the database returns (no
@@ -69,6 +78,7 @@ public:
     static const TDaoTable &Table();
 
     using IInventoryDao::Save;
+    using IInventoryDao::SaveOrUpdate;
     const model::TInventory &Save(const model::TInventory &record) override;
     int NextInventoryNum() override;
     double FindAmount(int storehouseNum, int itemNum) override;

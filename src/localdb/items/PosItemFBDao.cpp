@@ -993,4 +993,28 @@ std::shared_ptr<IPosItemFBDao> CoPosItemFBDao::Create(soci::session &connection,
     return nullptr;
 }
 
+TBarcodeItemNums ReadBarcodeItemNums(soci::session &connection, const std::string &book)
+{
+    TBarcodeItemNums nums;
+    ForEachRow(connection,
+               "SELECT item_bar_code, item_num FROM item_bar WHERE system_book_code = :system_book_code",
+               {TextParam("system_book_code", book, false)},
+               [&](const soci::row &row) {
+                   if (row.get_indicator(0) == soci::i_ok && row.get_indicator(1) == soci::i_ok)
+                       nums[row.get<std::string>(0)].push_back(row.get<int>(1));
+               });
+    return nums;
+}
+
+std::unique_ptr<model::TPosItemArray>
+ReadValidItems(IPosItemFBDao &dao, const std::string &book, const std::vector<int> &itemNums)
+{
+    auto items = std::make_unique<model::TPosItemArray>();
+    for (int num : itemNums)
+        if (std::unique_ptr<model::TPosItem> item = dao.Read(num);
+            item && item->SystemBookCode == book && !item->ItemDelTag && !item->ItemEliminativeFlag)
+            items->Add(std::move(item));
+    return items;
+}
+
 } // namespace localdb

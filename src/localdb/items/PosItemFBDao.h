@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace soci {
 class session;
@@ -250,6 +252,16 @@ private:
     std::string m_dbType;
     config::TTenantLists m_tenants;
 };
+
+//! Each barcode of the book's item barcode rows with the numbers of its items, in one read of
+//! the table: a scan while the item cache is being filled finds its items by number through it
+//! (a search of the rows by code reads the whole table each time).
+using TBarcodeItemNums = std::unordered_map<std::string, std::vector<int>>;
+TBarcodeItemNums ReadBarcodeItemNums(soci::session &connection, const std::string &book);
+//! The valid items (of the book, neither deleted nor eliminated) among the numbers, each with
+//! its details, in the numbers' order.
+std::unique_ptr<model::TPosItemArray>
+ReadValidItems(IPosItemFBDao &dao, const std::string &book, const std::vector<int> &itemNums);
 
 class CoPosItemFBDao
 {

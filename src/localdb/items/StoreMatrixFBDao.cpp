@@ -227,6 +227,17 @@ std::unique_ptr<model::TStoreMatrixArray> TStoreMatrixFBDao::FindByItem(const mo
     return Rows(Select("item_num = :item_num", {IntegerParam("item_num", item.ItemNum)}));
 }
 
+std::unique_ptr<model::TStoreMatrix>
+TStoreMatrixFBDao::FindByBranchAndItem(const std::string &book, int branchNum, int itemNum)
+{
+    std::unique_ptr<model::TStoreMatrixArray> rows =
+        Rows(Select("system_book_code = :system_book_code AND item_num = :item_num AND branch_num = :branch_num",
+                    {TextParam("system_book_code", book, false),
+                     IntegerParam("item_num", itemNum),
+                     IntegerParam("branch_num", branchNum)}));
+    return rows && rows->Count() > 0 ? rows->ReleaseItem(0) : nullptr;
+}
+
 std::unique_ptr<model::TStoreMatrixArray> TStoreMatrixFBDao::FindByBranch(const std::string &book,
                                                                           int branchNum)
 {

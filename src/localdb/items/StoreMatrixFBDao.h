@@ -109,6 +109,8 @@ public:
     void Update(const model::TStoreMatrix &record) override;
     std::unique_ptr<model::TStoreMatrixArray> FindAll() override;
     std::unique_ptr<model::TStoreMatrixArray> FindByItem(const model::TPosItem &item) override;
+    //! The branch's row of one item, by the table's key; null when there is none.
+    std::unique_ptr<model::TStoreMatrix> FindByBranchAndItem(const std::string &book, int branchNum, int itemNum);
     std::unique_ptr<model::TStoreMatrixArray> FindByBranch(const std::string &book,
                                                            int branchNum) override;
     std::unique_ptr<model::TStoreMatrixArray> FindSaleCeasedByBranch(const std::string &book,

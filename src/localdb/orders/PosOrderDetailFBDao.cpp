@@ -281,7 +281,7 @@ TPosOrderDetailFBDao::OrderLines(const model::TPosOrder &order, TItemSource sour
 }
 
 std::unique_ptr<model::TPosOrderDetailArray> TPosOrderDetailFBDao::FindByOrderNos(
-    const std::string &, const TOrderNoSelection &selection, bool skipItems)
+    const std::string &book, const TOrderNoSelection &selection, bool skipItems)
 {
     std::unique_ptr<model::TPosOrderKitDetailArray> kits = m_kits->FindByOrderNos(selection);
     std::unordered_map<std::string, std::unordered_map<int, std::unique_ptr<model::TPosOrderKitDetailArray>>>
@@ -297,8 +297,11 @@ std::unique_ptr<model::TPosOrderDetailArray> TPosOrderDetailFBDao::FindByOrderNo
         FindByOrderNoChunks(Table(), Connection(), selection));
     for (int i = 0; i < lines->Count(); ++i) {
         model::TPosOrderDetail &line = *lines->GetItems(i);
+        // The batch read (the uploads') attaches the item only: a line stored without its
+        // category is sent without one.
         if (!skipItems)
-            AttachItem(line, TItemSource::Cached);
+            if (std::shared_ptr<const model::TPosItem> item = Items().ReadCachedItem(book, line.ItemNum))
+                (void)line.SetPosItem(CloneOf(*item));
         std::unique_ptr<model::TPosOrderKitDetailArray> own;
         auto order = kitsByLine.find(line.OrderNo);
         if (order != kitsByLine.end()) {

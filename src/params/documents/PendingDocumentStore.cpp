@@ -119,17 +119,27 @@ std::string PendingKindText(const std::string &kind)
     return found == texts.end() ? "待确认单据[" + kind + "]" : found->second;
 }
 
-//! The money a document carries: its first number member named "...Money" (its own sum).
-std::optional<double> DocumentMoney(const nlohmann::json &document)
+//! The money a document carries: the sum member of its kind where the till knows it, else the
+//! largest "...Money" member (a document's total is never less than one of its parts).
+std::optional<double> DocumentMoney(const std::string &kind, const nlohmann::json &document)
 {
     if (!document.is_object())
         return std::nullopt;
+    const auto bounded = [](const nlohmann::json &value) {
+        return value.is_number() && std::abs(value.get<double>()) < 1e12;
+    };
+    if (kind.rfind("otherInout", 0) == 0) {
+        const auto sum = document.find("otherInoutMoney");
+        if (sum != document.end() && bounded(*sum))
+            return sum->get<double>();
+    }
+    std::optional<double> largest;
     for (const auto &[key, value] : document.items()) {
         const bool money = key.size() >= 5 && key.compare(key.size() - 5, 5, "Money") == 0;
-        if (money && value.is_number() && std::abs(value.get<double>()) < 1e12)
-            return value.get<double>();
+        if (money && bounded(value) && (!largest || std::abs(value.get<double>()) > std::abs(*largest)))
+            largest = value.get<double>();
     }
-    return std::nullopt;
+    return largest;
 }
 
 } // namespace
@@ -146,7 +156,7 @@ TMoneyRoad PendingDocumentsRoad(const config::AppPaths &paths)
             op.Kind = entry.Kind;
             op.KindText = PendingKindText(entry.Kind);
             op.DocumentNum = entry.Key;
-            op.Money = DocumentMoney(entry.Document);
+            op.Money = DocumentMoney(entry.Kind, entry.Document);
             op.Stage = entry.State == PendingDocumentStore::kUnknown ? TMoneyStage::Unknown : TMoneyStage::InFlight;
             open.push_back(std::move(op));
         }

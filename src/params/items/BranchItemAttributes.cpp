@@ -3,6 +3,7 @@
 #include "core/RetailRules.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/items/ItemCache.h"
 #include "params/items/ItemRules.h"
 #include "params/items/ListIndex.h"
 #include "params/retail/ListGetters.h"
@@ -99,6 +100,17 @@ TStoreMatrixPtr OtherBranchMatrix(const std::string &book, int branch, int item)
     }
     return TStoreMatrixPtr(
         Session().Sources().StoreMatrixService()->FindByBranchAndItem(book, branch, item));
+}
+
+//! The till's own attributes of one item from the store-matrix service while a fill builds the
+//! cached list: the row the list will hold, without waiting for the list. `saleOnly` keeps a
+//! row only as the sale-enabled copy would.
+TStoreMatrixPtr OwnMatrixWhileFilling(const std::string &book, int branch, int item, bool saleOnly)
+{
+    TStoreMatrixPtr row(ReadMatrixWhileFilling(book, branch, item));
+    if (row && saleOnly && !row->StoreMatrixSaleEnabled)
+        return nullptr;
+    return row;
 }
 
 //! The branch keeps its own prices and flags.
@@ -274,16 +286,22 @@ int StopBeforeAttributes(const model::TPosItem &item, const model::TBranch &bran
 
 TStoreMatrixPtr FindStoreMatrix(const std::string &bookCode, int branchNum, int itemNum)
 {
-    if (branchNum == Session().BranchNum())
+    if (branchNum == Session().BranchNum()) {
+        if (ItemCacheFilling())
+            return OwnMatrixWhileFilling(bookCode, branchNum, itemNum, false);
         return SearchIndexed(GetCacheStoreMatrix(), OwnMatrixIndex(), bookCode, branchNum, itemNum);
+    }
     return OtherBranchMatrix(bookCode, branchNum, itemNum);
 }
 
 TStoreMatrixPtr FindSaleStoreMatrix(const std::string &bookCode, int branchNum, int itemNum)
 {
-    if (branchNum == Session().BranchNum())
+    if (branchNum == Session().BranchNum()) {
+        if (ItemCacheFilling())
+            return OwnMatrixWhileFilling(bookCode, branchNum, itemNum, true);
         return SearchIndexed(
             GetSaleEnabledStoreMatrices(), SaleMatrixIndex(), bookCode, branchNum, itemNum);
+    }
     return OtherBranchMatrix(bookCode, branchNum, itemNum);
 }
 
@@ -293,6 +311,8 @@ FindSaleStoreMatrixAt(const std::string &bookCode, int branchNum, int itemNum, i
     ISessionState &session = Session();
     if (branchNum != session.BranchNum())
         return OtherBranchMatrix(bookCode, branchNum, itemNum);
+    if (ItemCacheFilling())
+        return OwnMatrixWhileFilling(bookCode, branchNum, itemNum, true);
     auto list = GetSaleEnabledStoreMatrices();
     if (list && position >= 0 && position < list->Count())
         if (const model::TStoreMatrix *m = list->GetItems(position);
@@ -365,6 +385,9 @@ TListSaleStops::TListSaleStops(const model::TPosItemArray &list)
     m_cache = &session.Cache();
     m_book = session.BookCode();
     m_branch = session.BranchNum();
+    // While a fill builds the attributes each item is asked as IsItemSaleCeased asks it.
+    if (ItemCacheFilling())
+        return;
     const auto matrices = GetSaleEnabledStoreMatrices();
     m_matrices = LastingSaleEnabledEntry(matrices.get());
     if (!m_matrices)

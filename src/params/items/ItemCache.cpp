@@ -2,6 +2,8 @@
 
 #include "config/TenantLists.h"
 #include "params/cache/ParamCache.h"
+#include "params/items/BranchItemAttributes.h"
+#include "params/items/ItemRules.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/retail/ListGetters.h"
 #include "params/session/CachedLists.h"
@@ -11,6 +13,8 @@
 #include "model/runtime/CloneOf.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cmath>
 #include <string_view>
 #include <tuple>
@@ -234,6 +238,108 @@ auto FirstOf(const std::shared_ptr<const TArray> &list, Test test)
 }
 
 } // namespace
+
+// --- the fill off the screen thread --------------------------------------------------------
+
+namespace {
+
+std::atomic<int> g_fills{0};
+thread_local bool t_filler = false;
+
+TFillMatrixReader &FillMatrixReader()
+{
+    static TFillMatrixReader read;
+    return read;
+}
+
+TFillItemReader &FillItemReader()
+{
+    static TFillItemReader read;
+    return read;
+}
+
+} // namespace
+
+bool ItemCacheFilling()
+{
+    return !t_filler && g_fills.load() > 0;
+}
+
+TItemCacheFillMark::TItemCacheFillMark()
+{
+    ++g_fills;
+}
+
+TItemCacheFillMark::~TItemCacheFillMark()
+{
+    --g_fills;
+}
+
+TItemCacheFillerThread::TItemCacheFillerThread()
+{
+    t_filler = true;
+}
+
+TItemCacheFillerThread::~TItemCacheFillerThread()
+{
+    t_filler = false;
+}
+
+void SetFillMatrixReader(TFillMatrixReader read)
+{
+    FillMatrixReader() = std::move(read);
+}
+
+std::unique_ptr<model::TStoreMatrix> ReadMatrixWhileFilling(const std::string &book, int branch, int itemNum)
+{
+    if (const TFillMatrixReader &read = FillMatrixReader())
+        return read(book, branch, itemNum);
+    return Session().Sources().StoreMatrixService()->FindByBranchAndItem(book, branch, itemNum);
+}
+
+void SetFillItemReader(TFillItemReader read)
+{
+    FillItemReader() = std::move(read);
+}
+
+std::shared_ptr<const model::TPosItemArray> ReadItemsWhileFilling(const std::string &code)
+{
+    if (const TFillItemReader &read = FillItemReader())
+        if (auto items = read(code))
+            return items;
+    ISessionState &session = Session();
+    return session.Sources().PosItemService()->FindItemByBarcode(session.BookCode(), code);
+}
+
+std::shared_ptr<const model::TPosItemArray> FillItemCacheLists()
+{
+    // The stock check's answers first: they are what the first scan would otherwise count.
+    WorkOutBranchInventoryChecks();
+    GetCacheStoreMatrix();
+    GetSaleEnabledStoreMatrices();
+    return GetCacheFilterPosItems();
+}
+
+bool IsItemOutOfBranchScope(int itemNum)
+{
+    ISessionState &session = Session();
+    const TStoreMatrixPtr row = FindStoreMatrix(session.BookCode(), session.BranchNum(), itemNum);
+    return row && !row->StoreMatrixManage;
+}
+
+void DropItemCacheLists()
+{
+    services::ICacheContext &cache = Session().Cache();
+    {
+        std::lock_guard<std::mutex> guard(cache::KeyLock(std::string(cachekey::FilterPosItemsFirst) + "|"
+                                                         + cachekey::FilterPosItemsSecond));
+        cache.RemoveCache2(cachekey::FilterPosItemsFirst, cachekey::FilterPosItemsSecond);
+    }
+    for (const char *key : {cachekey::StoreMatrix, cachekey::SaleEnabledStoreMatrices}) {
+        std::lock_guard<std::mutex> guard(cache::KeyLock(key));
+        cache.RemoveCache(key);
+    }
+}
 
 // --- cached lists ---------------------------------------------------------------------------
 

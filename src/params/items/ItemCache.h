@@ -19,6 +19,7 @@
 #include "params/items/ItemLookup.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -64,6 +65,56 @@ private:
     bool m_everyItem = true;
     std::unordered_set<int> m_items;
 };
+
+// --- the fill off the screen thread --------------------------------------------------------
+
+//! A fill of the item lists runs on another thread: until it has ended, the sale looks an item
+//! and its branch attributes up in the database by their code rather than waiting for the
+//! lists, so it never sees a list of the fill before all of them are in. False on the filling
+//! thread itself, whose reads build the lists.
+bool ItemCacheFilling();
+//! A fill under way for the mark's lifetime: made before the worker starts and ended (on the
+//! thread the sale reads on) once its lists are in.
+class TItemCacheFillMark
+{
+public:
+    TItemCacheFillMark();
+    ~TItemCacheFillMark();
+    TItemCacheFillMark(const TItemCacheFillMark &) = delete;
+    TItemCacheFillMark &operator=(const TItemCacheFillMark &) = delete;
+};
+//! Marks the current thread as the filler while alive.
+class TItemCacheFillerThread
+{
+public:
+    TItemCacheFillerThread();
+    ~TItemCacheFillerThread();
+    TItemCacheFillerThread(const TItemCacheFillerThread &) = delete;
+    TItemCacheFillerThread &operator=(const TItemCacheFillerThread &) = delete;
+};
+//! How the sale reads the till's own attributes of one item while a fill runs (the store-matrix
+//! service answers no single row at the till); unset, the service is asked.
+using TFillMatrixReader =
+    std::function<std::unique_ptr<model::TStoreMatrix>(const std::string &book, int branch, int itemNum)>;
+void SetFillMatrixReader(TFillMatrixReader read);
+//! The till's own attributes of one item while a fill runs, by the reader above.
+std::unique_ptr<model::TStoreMatrix> ReadMatrixWhileFilling(const std::string &book, int branch, int itemNum);
+//! How the sale finds the items of a barcode while a fill runs; a reader that has nothing yet
+//! answers null, and the item service is asked.
+using TFillItemReader = std::function<std::shared_ptr<const model::TPosItemArray>(const std::string &code)>;
+void SetFillItemReader(TFillItemReader read);
+//! The items of a barcode while a fill runs: the reader's, else the item service's.
+std::shared_ptr<const model::TPosItemArray> ReadItemsWhileFilling(const std::string &code);
+//! The fill's work, in order: the stock check's two answers about the whole catalogue (whether
+//! any item sells only from stock, whether any sells without), asked anew, the branch's attributes and
+//! their sale-enabled copy, the sellable item list, which it answers.
+std::shared_ptr<const model::TPosItemArray> FillItemCacheLists();
+//! The branch's attributes of the item say the branch does not deal in it (the sellable list
+//! leaves such an item out).
+bool IsItemOutOfBranchScope(int itemNum);
+//! Drops what a full refresh fills again: the sellable list and the branch's attributes with
+//! their copy (the stock check's two answers serve until the refresh's own are in).
+void DropItemCacheLists();
 
 // --- look-ups over the cached lists --------------------------------------------------------
 

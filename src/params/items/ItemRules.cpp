@@ -1,5 +1,7 @@
 #include "params/items/ItemRules.h"
 
+#include "params/items/ItemCache.h"
+
 #include "config/PosConfig.h"
 #include "core/Codec.h"
 #include "core/FormatFloat.h"
@@ -285,7 +287,19 @@ bool ItemNeedsStockToSell(const model::TPosItem &item)
 
 bool BranchChecksInventory()
 {
+    if (g_checksInventory.load() < 0 && ItemCacheFilling())
+        return true;
     return AskOncePerRun(g_checksInventory, &services::IPOSItemService::CheckInventory);
+}
+
+void WorkOutBranchInventoryChecks()
+{
+    ISessionState &session = Session();
+    const auto service = session.Sources().PosItemService();
+    const bool checks = service->CheckInventory(session.BookCode(), session.BranchNum());
+    const bool counts = service->CheckInventoryCount(session.BookCode(), session.BranchNum());
+    g_checksInventory.store(checks ? 1 : 0);
+    g_checksInventoryCount.store(counts ? 1 : 0);
 }
 
 bool BranchChecksInventoryCount()

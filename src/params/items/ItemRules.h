@@ -72,9 +72,14 @@ bool ItemNeedsStockToSell(const model::TPosItem &item);
 //! Whether the branch checks stock at the till, asked of the item service once per run: the
 //! answer is kept only once the service has answered, so a failed call (its error reaches the
 //! caller) is asked again next time.
+//! While the item cache's fill runs and no answer is known yet, it answers true without asking
+//! (each item's own stock rule then decides): the fill works the answer out, never the scan.
 bool BranchChecksInventory();
 //! Whether the branch checks stock quantities at the till; kept as BranchChecksInventory is.
 bool BranchChecksInventoryCount();
+//! Asks the item service for both answers again and keeps them (the item cache's fill); the
+//! answers known until then serve meanwhile.
+void WorkOutBranchInventoryChecks();
 //! Forgets both answers, as a new run starts with none.
 void ResetBranchInventoryChecks();
 

@@ -224,7 +224,7 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
 {
     if (ops.empty())
         return {};
-    std::string text = core::Format("以下%d笔卡操作结果尚未确认，系统将自动核实，请勿重复操作：", static_cast<int>(ops.size()));
+    std::string text = core::Format("以下%d笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：", static_cast<int>(ops.size()));
     for (const TOpenMoneyOp &op : ops) {
         const char *kind = CardOpKindText(op.Kind);
         const std::string named = !op.KindText.empty() ? op.KindText : kind ? std::string(kind) : op.Kind;

@@ -3,10 +3,13 @@
 #include "config/TenantLists.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/SecretMask.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/cache/ParamCache.h"
 #include "params/session/SessionState.h"
 #include "services/allpay/AllpayRpcService.h"
+
+#include <atomic>
 
 namespace params {
 
@@ -28,7 +31,40 @@ std::unique_ptr<services::rpc::TBpCardJson> AbcpCardOfText(const std::string &te
         services::rpc::TBpCardJson::FromJson(services::TJsonValue::parse(text)));
 }
 
+//! The merchant's official-account answer of this run: 1 yes, 0 no (or the ask failed),
+//! anything else not asked yet.
+std::atomic<int> g_vxoaAnswer{-1};
+
 } // namespace
+
+bool IsVxoaByAppId(services::allpay::IAllpayRpcService &allpay,
+                   const std::string &appId,
+                   const std::string &key,
+                   const std::string &bookCode,
+                   int branchNum)
+{
+    const int answer = g_vxoaAnswer.load();
+    if (answer == 1)
+        return true;
+    if (answer == 0)
+        return false;
+    g_vxoaAnswer = 0;
+    try {
+        if (allpay.ReadVxoaByAppId(appId, key, bookCode, branchNum)) {
+            g_vxoaAnswer = 1;
+            return true;
+        }
+    } catch (const std::exception &) {
+        // The answer stays "no": the merchant is asked once per run, and the open id is still
+        // looked up the other way.
+    }
+    return false;
+}
+
+void ForgetVxoaAnswer()
+{
+    g_vxoaAnswer = -1;
+}
 
 void RemoteReadOpenIdByPayCode(const TOpenIdLookup &lookup,
                                const std::string &appId,
@@ -44,7 +80,7 @@ void RemoteReadOpenIdByPayCode(const TOpenIdLookup &lookup,
     try {
         const auto allpay = lookup.Allpay();
         if (LookupListed(lookup.TenantLists, config::tenantlist::VxoaOpenIdTenants, bookCode)
-            || allpay->ReadVxoaByAppId(appId, key, bookCode, branchNum)) {
+            || IsVxoaByAppId(*allpay, appId, key, bookCode, branchNum)) {
             openId = allpay->ReadOpenidByVxoaSettings(appId, key, bookCode, branchNum, payCode);
         } else if (payCode.rfind("14", 0) == 0
                    || (lookup.PayCodeQueriesCustomer && lookup.PayCodeQueriesCustomer())
@@ -55,6 +91,29 @@ void RemoteReadOpenIdByPayCode(const TOpenIdLookup &lookup,
         }
     } catch (const std::exception &e) {
         core::LogError(core::Format("远程读取会员OPENID错误[%s]", e.what()));
+    }
+}
+
+void RemoteBarcodeToBuyerUserId(services::allpay::IAllpayRpcService &allpay,
+                                const std::string &appId,
+                                const std::string &key,
+                                const std::string &bookCode,
+                                int branchNum,
+                                const std::string &payCode,
+                                std::string &buyerId)
+{
+    buyerId.clear();
+    if (payCode.empty())
+        return;
+    // A payment code pays until it is used: the log names it masked.
+    const std::string masked = core::MaskPaymentCode(payCode);
+    try {
+        core::LogInfo("开始请求聚合会员ID：" + masked);
+        buyerId = allpay.PayBarcodeToBuyerUserId(appId, key, bookCode, branchNum, payCode);
+        core::LogInfo("完成请求聚合会员ID：" + masked);
+    } catch (const std::exception &e) {
+        buyerId = "error";
+        core::LogError(core::Format("聚合远程读取会员OPENID错误[%s]", e.what()));
     }
 }
 

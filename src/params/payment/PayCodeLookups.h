@@ -29,8 +29,20 @@ struct TOpenIdLookup
     std::function<bool()> NewUserCentre;
 };
 
+//! True when the merchant reads open ids through its official-account settings. Asked of the
+//! payment service once per run: the first answer stays, and a failed ask counts as "no"
+//! (never raised).
+bool IsVxoaByAppId(services::allpay::IAllpayRpcService &allpay,
+                   const std::string &appId,
+                   const std::string &key,
+                   const std::string &bookCode,
+                   int branchNum);
+//! The next IsVxoaByAppId asks the payment service again.
+void ForgetVxoaAnswer();
+
 //! The OpenId (or payer id) of the pay code in `openId`; emptied and nothing asked for an
-//! empty code. Official-account tenants (a listed tenant or one whose merchant says so) read it
+//! empty code. Official-account tenants (a listed tenant, else one whose merchant says so by
+//! IsVxoaByAppId) read it
 //! through their official-account settings; a "14…" code, or a tenant that looks customers up
 //! by pay code, or the new member centre, through the payment service's payer id; else through
 //! the centre's. Errors are logged "远程读取会员OPENID错误[%s]", never raised.
@@ -41,6 +53,16 @@ void RemoteReadOpenIdByPayCode(const TOpenIdLookup &lookup,
                                int branchNum,
                                const std::string &payCode,
                                std::string &openId);
+
+//! The payer id of the pay code from the payment service in `buyerId`: emptied, and nothing
+//! asked for an empty code; "error" when the service fails (logged, never raised).
+void RemoteBarcodeToBuyerUserId(services::allpay::IAllpayRpcService &allpay,
+                                const std::string &appId,
+                                const std::string &key,
+                                const std::string &bookCode,
+                                int branchNum,
+                                const std::string &payCode,
+                                std::string &buyerId);
 
 //! The tenant resource that holds the card-programme settings (and the cache key).
 inline constexpr const char *kAbcpCardResource = "ABCP_CARD";

@@ -23,6 +23,7 @@ public:
     //! recheckCatalogue: the tenant stores the catalogue only when the key is still absent
     //! after the load.
     TPrivileges(TCachedLists &lists, RemoteUserLookup remoteUser, bool recheckCatalogue);
+    bool RechecksCatalogue() const { return m_recheck; }
 
     //! The row rule: the first row named as the resource decides by the action's flag.
     bool CheckRolePrivileges(model::TRolePrivilegeNewArray *rows,

@@ -189,6 +189,14 @@ void UnpackInto(const std::filesystem::path &packed, const std::filesystem::path
 
 } // namespace
 
+TArchiveLimits FetchedPackageLimits()
+{
+    TArchiveLimits limits;
+    limits.MostBytes = 1024LL * 1024 * 1024;
+    limits.MostRatio = 100;
+    return limits;
+}
+
 bool UnpackArchive(const std::filesystem::path &packed, const std::filesystem::path &folder,
                    TArchiveEntries filter, std::string &error, const TArchiveLimits &limits)
 {

@@ -27,6 +27,16 @@ struct TArchiveLimits
     long long MostRatio = 0;
 };
 
+//! The bounds of every package the till fetches: the day's master-data package, which comes
+//! unsigned from an address the server gives, and the signed program packages (a signature
+//! proves the sender, not that the package fits the disk). The largest tenant's master-data
+//! package (100,000 items at about 2.4 KB of JSON each, with their branch prices and book
+//! resources) unpacks to about 300 MB, and the program packages (the image-processing libraries
+//! the largest of them) to less: 1 GB leaves more than three times that. JSON packs to about a tenth of its
+//! size and program files to a half or a third; no real package comes near 100 unpacked bytes
+//! per packed byte, while a zip bomb reaches a thousand.
+TArchiveLimits FetchedPackageLimits();
+
 //! Unpacks `packed` into `folder`, all or nothing: the entries go to a work folder beside it,
 //! which replaces `folder` only when every entry was read whole (the archive's checks pass).
 //! Only the files the filter takes (and folders) with relative names inside the folder are

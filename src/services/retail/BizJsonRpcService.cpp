@@ -2,6 +2,7 @@
 
 #include "services/context/ContextCallerProvider.h"
 #include "core/Exception.h"
+#include "core/Format.h"
 #include "core/Logging.h"
 #include "services/json/JsonLogMask.h"
 #include "services/json/RetailRequests.h"
@@ -271,19 +272,21 @@ public:
                                    int shiftTableNum,
                                    const std::string &bizday) override
     {
+        // The call logs its own label; the shift close is told, so the mark's failure is
+        // logged once more in the close's words and raised.
         static const TRpcOperation op = SyncRow("ShiftTableRpc.updateErrorFlag",
                                                 "updateErrorFlag RPC ERROR：",
                                                 30000,
                                                 30000,
-                                                TRpcFailure::Unguarded);
+                                                TRpcFailure::Raise);
         try {
             RunRpcOperation(m_provider,
                             op,
                             TRpcParams().Text(bookCode).Int(branchNum).Int(shiftTableNum).Text(bizday),
                             [](const IJsonRpcResult &) {});
         } catch (const std::exception &error) {
-            core::LogError(std::string("远程更新班次标记异常[") + error.what() + "]");
-            throw core::Exception(TranslateNetErrorText(error.what()));
+            core::LogError(core::Format("远程更新班次标记异常[%s]", std::string(error.what())));
+            throw;
         }
     }
 

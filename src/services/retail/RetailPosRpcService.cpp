@@ -167,14 +167,15 @@ public:
             message.clear();
         });
     }
-    void FindSynchLogOssUrl(const std::string &bookCode, std::string &ossUrl) override
+    void FindSynchLogOssUrl(const std::string &, std::string &ossUrl) override
     {
         static const TRpcOperation op = Current("PosBasicDataRPC.findSynchLogOssUrl",
                                                 "PosBasicDataRPC.findSynchLogOssUrl RPC ERROR：",
                                                 TRpcFailure::Quiet);
         ossUrl.clear();
+        // An empty request: the server names the package of the tenant its caller is logged in as.
         RunRpcOperation(
-            m_provider, op, ObjectParam(TQuestDTO::ToBookJson(bookCode)), [&](const IJsonRpcResult &r) {
+            m_provider, op, ObjectParam(TQuestDTO::ToBookJson("")), [&](const IJsonRpcResult &r) {
                 if (const TJsonValue *result = r.GetResult())
                     core::LogDebug(result->dump());
                 ossUrl = TRetailResponse::ReadOssUrl(r.GetResult());

@@ -99,6 +99,11 @@ TToolRun GbakGfixTools::Validate(const std::filesystem::path &database)
     return Run(m_gfix, {"-v", "-full", database.string()}, m_timeouts.Validate);
 }
 
+TToolRun GbakGfixTools::QuickValidate(const std::filesystem::path &database)
+{
+    return Run(m_gfix, {"-v", database.string()}, m_timeouts.Validate);
+}
+
 TToolRun GbakGfixTools::Backup(const std::filesystem::path &database,
                                const std::filesystem::path &backup)
 {

@@ -23,7 +23,11 @@ public:
     virtual ~IFirebirdTools() = default;
     //! Both tools were found.
     virtual bool ToolsFound() const = 0;
+    //! The full validation: every page, every record and index entry.
     virtual TToolRun Validate(const std::filesystem::path &database) = 0;
+    //! The page-level check: the page inventory and the pages' own structure, without walking
+    //! the records (a fraction of the full validation's time on a large file).
+    virtual TToolRun QuickValidate(const std::filesystem::path &database) = 0;
     virtual TToolRun Backup(const std::filesystem::path &database,
                             const std::filesystem::path &backup) = 0;
     //! Restores into a new file (gbak refuses to replace one).
@@ -63,6 +67,7 @@ public:
 
     bool ToolsFound() const override;
     TToolRun Validate(const std::filesystem::path &database) override;
+    TToolRun QuickValidate(const std::filesystem::path &database) override;
     TToolRun Backup(const std::filesystem::path &database,
                     const std::filesystem::path &backup) override;
     TToolRun Restore(const std::filesystem::path &backup,

@@ -70,6 +70,12 @@ std::string Reason(const TToolRun &run)
     return "数据库工具返回错误(" + std::to_string(run.ExitCode) + ")";
 }
 
+//! The run's verdict of damage, when it gave one.
+bool FindsDamage(const TToolRun &run)
+{
+    return run.Started && !run.TimedOut && (run.ExitCode != 0 || HasDamageWords(run.Output));
+}
+
 } // namespace
 
 bool HasDamageWords(const std::string &output)
@@ -129,7 +135,7 @@ std::string TStartupDatabaseCheck::Check()
     TFBRepair settings = TFBRepair::Create(m_parts.ProgramDir);
 
     core::LogInfo("FB Validation");
-    const TToolRun validation = m_parts.Tools->Validate(live);
+    const TToolRun validation = ValidateLive(live);
     bool damaged = false;
     if (!validation.Started || validation.TimedOut) {
         // No verdict: the database stays as it is; a backup or restore checks itself.
@@ -183,6 +189,19 @@ std::string TStartupDatabaseCheck::Check()
     if (!m_failure.empty() && m_parts.Prompt)
         m_parts.Prompt->systemBox("错误", m_failure, core::SystemIcon::Error);
     return result;
+}
+
+TToolRun TStartupDatabaseCheck::ValidateLive(const std::filesystem::path &live)
+{
+    if (!m_parts.QuickCheck || m_parts.FullValidation)
+        return m_parts.Tools->Validate(live);
+    const TToolRun quick = m_parts.Tools->QuickValidate(live);
+    if (quick.Started && !quick.TimedOut && !FindsDamage(quick))
+        return quick;
+    // A fault (or no verdict) of the page-level check is confirmed, and described, by the
+    // full validation: that is what decides on a repair.
+    core::LogWarn("数据库快速检测未通过，完整检测数据库: " + quick.Output);
+    return m_parts.Tools->Validate(live);
 }
 
 // The shared state of the steps on the job runner and the waiting user-interface thread.

@@ -1,4 +1,6 @@
-// The check of the till's database before it opens: the file is validated on every start;
+// The check of the till's database before it opens: the file is validated on every start (a
+// page-level check on a normal start when the parts ask for it; the full validation after a
+// run that did not end cleanly, when the page-level check finds a fault, and otherwise);
 // as FBRepair.ini says, it is then backed up once a day, restored from a fresh backup every
 // few days, or repaired when damage was found. Every tool step is checked, and the live file
 // is replaced only by a restored copy that validated clean: until then it stays as it was,
@@ -61,6 +63,12 @@ struct TRepairParts
     std::function<void(const std::filesystem::path &from, const std::filesystem::path &to,
                        std::error_code &ec)>
         Rename;
+    //! A normal start takes the page-level check (the full validation follows only when it
+    //! finds a fault or gives no verdict); off, every start validates in full.
+    bool QuickCheck = false;
+    //! The full validation all the same: the last run did not end cleanly, or the settings
+    //! screen's repair tools asked for it.
+    bool FullValidation = false;
 };
 
 class TStartupDatabaseCheck
@@ -78,6 +86,9 @@ private:
     struct TStep;
 
     std::string Check();
+    //! The validation of the live file: the page-level check or the full one (see QuickCheck),
+    //! the full one also when the quick check found a fault or gave no verdict.
+    TToolRun ValidateLive(const std::filesystem::path &live);
     //! The tool steps of a backup or restore; runs on the job runner.
     std::string Execute(TMode mode, bool repair, core::TDateTime now);
     std::string RunSteps(TMode mode, bool repair, core::TDateTime now, const std::string &title);

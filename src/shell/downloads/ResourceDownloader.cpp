@@ -138,7 +138,8 @@ TDownloadTransport DefaultDownloadTransport()
         fs::create_directories(folder, ec);
         const fs::path work = folder / ".package-unpack";
         fs::remove_all(work, ec);
-        if (!platform::fetch::UnpackArchive(archive, work, platform::fetch::TArchiveEntries::AnyRegularFile, error)) {
+        if (!platform::fetch::UnpackArchive(archive, work, platform::fetch::TArchiveEntries::AnyRegularFile, error,
+                                            platform::fetch::FetchedPackageLimits())) {
             fs::remove_all(work, ec);
             return false;
         }

@@ -34,19 +34,30 @@ const TAppContext *&FramesOwner()
     return owner;
 }
 
+//! The process's sale frame (made by RegisterFrames).
+std::unique_ptr<TSaleFrameAdapter> &SaleFrame()
+{
+    static std::unique_ptr<TSaleFrameAdapter> sale;
+    return sale;
+}
+
 } // namespace
 
 void ForgetFramesOf(const TAppContext &context)
 {
-    if (FramesOwner() == &context)
-        FramesOwner() = nullptr;
+    if (FramesOwner() != &context)
+        return;
+    FramesOwner() = nullptr;
+    // the item cache's worker reads for this context: it ends with it
+    if (SaleFrame())
+        SaleFrame()->EndItemCacheFill();
 }
 
 void RegisterFrames(TAppContext &context, core::IPrompt *prompt)
 {
     // The sale frame lives for the process; its widget is made when the main window first
     // hosts it.
-    static std::unique_ptr<TSaleFrameAdapter> sale;
+    std::unique_ptr<TSaleFrameAdapter> &sale = SaleFrame();
     static std::unique_ptr<messages::TMessageCentreModel> centre;
     const bool fresh = FramesOwner() != &context;
     if (!sale || fresh)
@@ -57,7 +68,8 @@ void RegisterFrames(TAppContext &context, core::IPrompt *prompt)
     sale->SetPrompt(prompt);
     context.RegisterFrame(sale.get());
     TSaleFrameAdapter *frame = sale.get();
-    // The item cache is filled once the cashier is in, so that the sale screen opens on it.
+    // The item cache is filled once the cashier is in, off the screen thread: the main window
+    // serves its events at once, and the sale screen shows the lists when they are in.
     RegisterPostLoginHook(kItemCacheHook, [frame] { frame->FillItemCache(); });
     RegisterFrameWidget(kSaleFrameClass, [frame]() -> QWidget * {
         return new sale::SaleFrameView(frame->Model(), frame->Actions());

@@ -54,13 +54,10 @@ calc::TPayCodeMemberPorts OnlineWiringMemberLookups(const TOnlineSettlementEnv &
         const auto param = OnlineWiringAllpayParam(services);
         if (!param)
             return std::string("error");
-        try {
-            return services.Allpay()->PayBarcodeToBuyerUserId(param->AppID, param->Secret, services.BookCode,
-                                                              services.BranchNum, payCode);
-        } catch (const std::exception &e) {
-            core::LogError(std::string("读取付款人失败：") + e.what());
-            return std::string("error");
-        }
+        std::string buyerId;
+        params::RemoteBarcodeToBuyerUserId(*services.Allpay(), param->AppID, param->Secret, services.BookCode,
+                                           services.BranchNum, payCode, buyerId);
+        return buyerId;
     };
     ports.ReadOpenId = [services](const std::string &payCode) {
         const auto param = OnlineWiringAllpayParam(services);

@@ -29,6 +29,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace shell {
@@ -36,23 +37,27 @@ namespace shell {
 namespace fs = std::filesystem;
 
 TOrderSnapshotFiles::TOrderSnapshotFiles(const fs::path &programDir, const checkout::CheckoutRegistry *registry)
-    : m_programDir(programDir)
-    , m_store(programDir)
+    : m_store(programDir)
     , m_registry(registry)
+    , m_programDir(programDir)
 {}
 
 std::string TOrderSnapshotFiles::OpenOnlinePaymentsText()
 {
-    std::string open = m_registry ? checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(*m_registry, m_store))
-                                  : std::string();
-    // before the close every money road is resolved once more; what stays open is named with
-    // its amount beside the online payments
+    // The shift close runs the one resolve of every money road first, then names what is still
+    // open on any of them, so that the cashier does not close a shift over money not settled.
     const params::TMoneyJournal journal(m_programDir);
-    params::ResolveAllMoneyRoads(journal, nullptr);
-    const std::string roads = params::OpenMoneyOpsText(params::OpenMoneyOpsOfAllRoads(journal));
-    if (!roads.empty())
-        open += (open.empty() ? "" : "\r\n") + roads;
-    return open;
+    (void)params::ResolveAllMoneyRoads(journal, nullptr);
+    std::string text = params::OpenMoneyOpsText(params::OpenMoneyOpsOfAllRoads(journal));
+    const std::vector<std::string> roads = params::RegisteredMoneyRoads();
+    const bool onlineIsARoad =
+        std::find(roads.begin(), roads.end(), params::moneyroad::kOnlinePayments) != roads.end();
+    if (m_registry && !onlineIsARoad) {
+        const std::string online = checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(*m_registry, m_store));
+        if (!online.empty())
+            text += (text.empty() ? "" : "\r\n") + online;
+    }
+    return text;
 }
 
 std::string TOrderSnapshotFiles::ReadSnapshot(const std::string &orderNo)

@@ -18,22 +18,21 @@ class TAppContext;
 class TShellStartupSteps;
 struct TConstValues;
 
-//! The shift close's reading and deleting of the order snapshot files, through their store.
+//! The shift close's reading and deleting of the order snapshot files, through their store, and
+//! what it names before it goes on: every money operation still open on any road.
 class TOrderSnapshotFiles final : public reports::IOrderSnapshots
 {
 public:
-    //! `registry` (may be null) holds the online payments still waiting for their appeal. The
-    //! open payments' text also names what every money road still holds open after one more
-    //! resolve.
+    //! `registry` (may be null) holds the online payments still waiting for their appeal.
     TOrderSnapshotFiles(const std::filesystem::path &programDir, const checkout::CheckoutRegistry *registry);
     std::string ReadSnapshot(const std::string &orderNo) override;
     void DeleteSnapshot(const std::string &orderNo) override;
     std::string OpenOnlinePaymentsText() override;
 
 private:
-    std::filesystem::path m_programDir;
     checkout::OrderSnapshotStore m_store;
     const checkout::CheckoutRegistry *m_registry;
+    std::filesystem::path m_programDir;
 };
 
 //! Makes the process's shift close and registers it as the screen's close runner and the

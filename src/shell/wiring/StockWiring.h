@@ -4,9 +4,15 @@
 
 #include "model/items.h"
 
+#include <functional>
+#include <memory>
+
 namespace services {
 class IBizJsonRpcService;
+namespace rpc {
+class ISynchRpcService;
 }
+} // namespace services
 
 namespace shell {
 
@@ -14,10 +20,17 @@ namespace shell {
 //! (over the host's callers, or `biz` when given; it must then outlive the reader's use).
 void ConnectStockRecordReader(services::IBizJsonRpcService *biz = nullptr);
 
-//! Stores the server's stock rows of the item in the storehouse (this till's branch) in the
-//! local stock table. Raises the translated text when the server cannot be asked.
-void SyncItemStockFromServer(const model::TPosItem &item,
+//! The kit components of an item, read from the server.
+using TKitReader = std::function<std::unique_ptr<model::TPosItemKitArray>(int itemNum)>;
+
+//! Refreshes the local stock rows of the item, and of a kit's components, from the
+//! synchronisation service's valid stock of this till's branch: the rows answered are saved
+//! by their key; an answer without rows removes the items' rows of the storehouse. A kit
+//! without its list reads it through `readKits` (else the calculation session's kit port).
+//! Errors are logged and answer false; nothing raises.
+bool SyncItemStockFromServer(const model::TPosItem &item,
                              int storehouseNum,
-                             services::IBizJsonRpcService *biz = nullptr);
+                             services::rpc::ISynchRpcService *synch = nullptr,
+                             const TKitReader &readKits = {});
 
 } // namespace shell

@@ -206,7 +206,8 @@ TEST_F(LoginRowsTest, TheShiftCloseChecksNegativeStockAndMarksTheShift)
     EXPECT_EQ(tenant().DataSet("shiftErrorFlags").dump(), R"([[7,2,"20261214"]])");
     server.PlanFault("ShiftTableRpc.updateErrorFlag", {TenantFault::Kind::ErrorWithCode, 500, "down"});
     EXPECT_THROW(biz->UpdateShiftTableErrorFlag("4020", 7, 2, "20261214"), core::Exception);
-    EXPECT_THAT(LogText(), HasSubstr("远程更新班次标记异常["));
+    EXPECT_THAT(LogText(), HasSubstr("updateErrorFlag RPC ERROR：500 : down"));
+    EXPECT_THAT(LogText(), HasSubstr("远程更新班次标记异常[500 : down]"));
     EXPECT_EQ(tenant().DataSet("shiftErrorFlags").size(), 1u);
 }
 

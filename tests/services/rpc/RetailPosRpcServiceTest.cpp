@@ -232,7 +232,7 @@ TEST_F(RetailPosRpcServiceTest, BuiltMethodsSendTheirRequestsAndReadTheInnerResu
              s.FindSynchLogOssUrl("4020", url);
              return "[" + url + "]";
          },
-         R"([{"systemBookCode":"4020"}])",
+         R"([{}])",
          1234,
          "[https://oss.example/pack.zip]",
          "[]"},

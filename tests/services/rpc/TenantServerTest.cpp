@@ -190,16 +190,31 @@ int FreePort()
     return ntohs(address.sin_port);
 }
 
+//! The demo folder's tenant served on a free loopback port.
+struct DemoCentre
+{
+    DemoCentre()
+        : server(center)
+    {
+        server.LoadDataFolder("4020", testsupport::InSource("tools/fakecenter/demo"), "MAC1");
+        port = center.Start(0);
+    }
+
+    FakeCenter center;
+    TenantServer server;
+    int port = 0;
+};
+
 // The demo folder's members hold their cards in the centre's card ledger: a deposit books on the
 // member's card and the look-ups answer its balance after it; a card the ledger alone holds (one
 // the till initialised) is found by its printed number; the online-order counts are served on
 // the path of the sale screen's reminder and cleared once seen.
 TEST(TenantServerDemo, TheDemoMembersCardsAreInTheLedgerAndTheOrderCountsAreServed)
 {
-    FakeCenter center;
-    TenantServer server(center);
-    server.LoadDataFolder("4020", testsupport::InSource("tools/fakecenter/demo"), "MAC1");
-    const int port = center.Start(0);
+    DemoCentre demo;
+    FakeCenter &center = demo.center;
+    TenantServer &server = demo.server;
+    const int port = demo.port;
     ASSERT_GT(port, 0);
     const std::string cardPath = "/cobalt-server/rpc/card";
 
@@ -222,6 +237,70 @@ TEST(TenantServerDemo, TheDemoMembersCardsAreInTheLedgerAndTheOrderCountsAreServ
     Call(port, "cobaltOrderRpc.clearOrder", json::array({"4020", 1, 1}), {}, omsPath);
     EXPECT_EQ(Call(port, "cobaltOrderRpc.countOrder", json::array({"4020", 1}), {}, omsPath)["result"]["newOrderCount"],
               0);
+    center.Stop();
+}
+
+// The demo centre answers after its own bookings as the central servers would: a written-off
+// coupon reads as used (and as usable again once the write-off is undone); the cards of a phone
+// come once each, with the balance after a deposit and the state after a loss (7, so that it
+// may be found again) and after its cancellation; a point exchange lowers the member's points
+// and his card's; a prize exchange is listed with its items' names.
+TEST(TenantServerDemo, TheDemoCentreAnswersAsItsOwnBookingsLeaveIt)
+{
+    DemoCentre demo;
+    FakeCenter &center = demo.center;
+    const int port = demo.port;
+    ASSERT_GT(port, 0);
+    const std::string cardPath = "/cobalt-server/rpc/card";
+
+    const auto coupon = [&] {
+        const json read = Call(port, "BizJsonRPC.readTicketSendDetailByBarcode", json::array({"4020", "9000000000000201"}));
+        return std::make_pair(read["result"]["state"]["stateCode"], read["result"]["state"]["stateName"]);
+    };
+    const json line = {{"orderNo", "O-1"}, {"orderDetailMemo", "9000000000000201"}, {"refundOrderNo", "R-1"}};
+    EXPECT_EQ(coupon(), std::make_pair(json(1), json("启用")));
+    Call(port, "BizJsonRPC.usedTicket", json::array({"4020", line}));
+    EXPECT_EQ(coupon(), std::make_pair(json(3), json("已使用")));
+    Call(port, "BizJsonRPC.antiUsedTicket", json::array({"4020", line}));
+    EXPECT_EQ(coupon(), std::make_pair(json(1), json("启用")));
+
+    const auto cardsOfPhone = [&] {
+        return Call(port, "CardJsonRPC.findCardsByPhoneV2", json::array({"4020", "13900000002"}), {}, cardPath)["result"]
+                   ["list"];
+    };
+    Call(port, "CardRPC.deposit",
+         json::array({{{"depositFid", "D-9"}, {"depositCustNum", 5002}, {"depositMoney", 100}}}), {}, cardPath);
+    const json loss = {{"cardLossFid", "L-1"}, {"cardUserNum", 5002}};
+    const std::pair<const char *, std::pair<int, const char *>> steps[] = {
+        {"after the deposit", {3, "初始化|启用"}},
+        {"CardRPC.loss", {7, "初始化|启用|挂失"}},
+        {"CardRPC.unloss", {3, "初始化|启用"}},
+    };
+    for (const auto &[step, state] : steps) {
+        SCOPED_TRACE(step);
+        if (std::string(step).starts_with("CardRPC."))
+            Call(port, step, json::array({loss}), {}, cardPath);
+        const json cards = cardsOfPhone();
+        ASSERT_EQ(cards.size(), 1u) << cards.dump();
+        EXPECT_DOUBLE_EQ(cards[0]["cardBalance"]["cardBalanceMoney"].get<double>(), 135.5);
+        EXPECT_EQ(cards[0]["state"]["stateCode"], state.first);
+        EXPECT_EQ(cards[0]["state"]["stateName"], state.second);
+    }
+
+    const json exchange = {{"consumePointFid", "P-1"}, {"customerId", "5001"}, {"consumePointCustNum", 5001},
+                           {"consumePointPoint", 100.0}, {"consumePointItemNum", 76}, {"type", "USE"}};
+    Call(port, "CustomerRPC.saveConsumePoints", json::array({{{"list", json::array({exchange})}}}));
+    const json member = Call(port, "CustomerRPC.readByPhoneV2", json::array({{{"phone", "13900000001"}}}));
+    EXPECT_DOUBLE_EQ(member["result"]["result"]["point"].get<double>(), 760) << member.dump();
+    EXPECT_DOUBLE_EQ(member["result"]["result"]["cardUser"]["cardBalance"]["cardBalancePoint"].get<double>(), 760);
+
+    Call(port, "PosExchangeActivityRPC.upload",
+         json::array({{{"itemNum", 77}, {"exchangeItemNum", 76}, {"tillRecordNo", "T-1"}, {"posExchangeNo", "DJ0001"}}}));
+    const json page = Call(port, "PosExchangeActivityRPC.pageRecord", json::array({{{"pageNumber", 1}, {"pageSize", 10}}}));
+    const json &listed = page["result"]["result"]["content"]["list"];
+    ASSERT_EQ(listed.size(), 1u) << page.dump();
+    EXPECT_EQ(listed[0]["posItem"]["itemName"], "矿泉水550ml");
+    EXPECT_EQ(listed[0]["exchangePosItem"]["itemName"], "纯净水550ml");
     center.Stop();
 }
 

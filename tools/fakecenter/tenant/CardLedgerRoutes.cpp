@@ -284,7 +284,8 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
     r["CardRPC.findCardLogByCardUserNum"] = history("log");
     r["CardRPC.findRelatCardByCardUserNum"] = history("relat");
 
-    // A loss and its cancellation come back as the result object itself.
+    // A loss and its cancellation come back as the result object itself. A card's state is a bit
+    // set (1 initialised, 2 enabled, 4 lost): a lost card is 7, a card in use again 3.
     const auto loss = [](const char *kind, int code, const char *state) {
         return [kind, code, state](Context &c) {
             json record = Param(c.Request, 0);
@@ -297,7 +298,7 @@ void AddCardLedgerRoutes(std::map<std::string, Route> &r)
             return cl::Envelope(record);
         };
     };
-    r["CardRPC.loss"] = loss("loss", 4, "挂失");
+    r["CardRPC.loss"] = loss("loss", 7, "初始化|启用|挂失");
     r["CardRPC.unloss"] = loss("unloss", 3, "初始化|启用");
     r["CardRPC.replace"] = [](Context &c) {
         json record = Param(c.Request, 0);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <cctype>
 #include <functional>
@@ -301,7 +302,6 @@ const std::map<std::string, std::string> &SyncLists()
     static const std::map<std::string, std::string> lists = {
         {"PosSynchJsonRPC.downloadPosClient", "posClients"},
         {"PosSynchJsonRPC.findValidItemInventories", "inventories"},
-        {"PosSynchJsonRPC.findValidItemInventoriesV2", "inventories"},
         {"PosSynchJsonRPC.findSaleNoStoreInventies", "inventories"},
         {"PosSynchJsonRPC.negativeItemByCheckOrder", "negativeItems"},
         {"PosSynchJsonRPC.findBranchItemKits", "branchItemKits"},
@@ -421,12 +421,17 @@ std::vector<json> CardsOf(const json &member)
     return cards;
 }
 
-//! The card as the centre answers it: a card the card ledger holds carries the ledger's balance
-//! (after its bookings); its other purse figures stay as the card has them.
+//! The card as the centre answers it: a card the card ledger holds carries what the ledger made
+//! of it (its state after a loss or its cancellation, its printed number after a replacement,
+//! its deadline after a renewal, its data after a change) and the ledger's balance after its
+//! bookings; its other purse figures stay as the card has them.
 json WithLedgerBalance(TenantState &tenant, json card)
 {
     const json held = cards::Card(tenant, Integer(At(card, "cardUserNum")));
     if (held.is_object()) {
+        for (const auto &[key, value] : held.items())
+            if (key != "cardBalance")
+                card[key] = value;
         if (!card["cardBalance"].is_object())
             card["cardBalance"] = json::object();
         card["cardBalance"]["cardBalanceMoney"] = held["cardBalance"]["cardBalanceMoney"];
@@ -631,11 +636,20 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
         const json &sent = Param(c.Request, 0);
         return newMember(c, {{"phone", At(sent, "phone")}, {"openid", At(sent, "openid")}});
     };
-    // A card sent without a number (an electronic card) is numbered 9000 + the members made.
+    // A card sent without a number (an electronic card) is numbered 9000 + the members made. A
+    // card the card ledger holds (one initialised before) becomes the issued card there too,
+    // keeping its money.
     r["CustomerRPC.deliver"] = [newMember](Context &c) {
         json card = At(Param(c.Request, 0), "cardUser");
         if (card.is_object() && Integer(At(card, "cardUserNum")) == 0)
             card["cardUserNum"] = 9001 + static_cast<long long>(AsArray(c.Tenant.DataSet("members")).size());
+        const long long num = Integer(At(card, "cardUserNum"));
+        if (json held = cards::Card(c.Tenant, num); held.is_object() && card.is_object()) {
+            for (const auto &[key, value] : card.items())
+                if (key != "cardBalance")
+                    held[key] = value;
+            cards::AddCard(c.Tenant, held, cards::Balance(c.Tenant, num));
+        }
         return newMember(c, {{"phone", At(card, "cardUserPhone")}, {"cardUser", card}});
     };
     r["payPointV2"] = partnerPoint("pay");
@@ -883,7 +897,7 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
     };
 
     // ---- the coupon centre: "centreTickets" objects with "printNum", "stateCode" (1 usable,
-    // 3 used), "stateName", "orderNo" once used and "channel" (the issuing channel's name,
+    // 3 used), "stateName" (its name, following the code as a write-off or its undoing sets it), "orderNo" once used and "channel" (the issuing channel's name,
     // default "POS"); the read by barcode also gives "source", "type", "value", "barcode"
     // (default the print number), "validDateMs", "validStartMs", "password", "uuid", "actionId"
     // and "branches" (the applied branch numbers as comma text) ----
@@ -936,6 +950,7 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
                 if (Integer(At(ticket, "stateCode")) != 1)
                     throw RouteError{500, "消费券已使用"};
                 ticket["stateCode"] = 3;
+                ticket["stateName"] = "已使用";
                 ticket["orderNo"] = Text(At(line, "orderNo"));
                 c.Tenant.SetDataSet("centreTickets", tickets);
                 const std::string channel = Text(At(ticket, "channel"));
@@ -953,6 +968,7 @@ void AddPlatformCouponRoutes(std::map<std::string, Route> &r)
             if ((Text(At(ticket, "printNum")) == code || (!uuid.empty() && Text(At(ticket, "uuid")) == uuid))
                 && Integer(At(ticket, "stateCode")) == 3) {
                 ticket["stateCode"] = 1;
+                ticket["stateName"] = "启用";
                 ticket["refundOrderNo"] = Text(At(line, "refundOrderNo"));
                 ticket.erase("orderNo");
                 c.Tenant.SetDataSet("centreTickets", tickets);
@@ -1345,13 +1361,13 @@ void AddCardProgrammeRoutes(std::map<std::string, Route> &r)
                     return Envelope(card);
         return Envelope(nullptr);
     };
+    // The cards of a phone: each card once, as the centre holds it now (balance and state).
     r["CardJsonRPC.findCardsByPhoneV2"] = [](Context &c) {
         const std::string phone = Text(Param(c.Request, 1));
         json cards = json::array();
-        for (const json &member : AsArray(c.Tenant.DataSet("members")))
-            for (const json &card : CardsOf(member))
-                if (!phone.empty() && Text(At(card, "cardUserPhone")) == phone)
-                    cards.push_back(card);
+        for (const json &card : TenantCards(c.Tenant))
+            if (!phone.empty() && Text(At(card, "cardUserPhone")) == phone)
+                cards.push_back(card);
         return Envelope({{"list", cards}});
     };
     r["GiftCardTypeRPC.find"] = [](Context &c) {
@@ -1373,16 +1389,25 @@ void AddCardProgrammeRoutes(std::map<std::string, Route> &r)
 // The member centre's coupon sends and coupon details of a shift are stored once by number.
 //! A kept exchange record in the form the server lists it: a sale is refunded once a record
 //! names it as "refundRecordFid"; item names come from the object data set "exchangeItemNames"
-//! ({"<item number>": name}).
+//! ({"<item number>": name}), else from the tenant's items ("posItems"), as the server joins
+//! the record to its item.
 json ListedExchangeRecord(const TenantState &tenant, const json &record, const json &kept)
 {
     const json names = tenant.DataSet("exchangeItemNames");
-    const auto itemOf = [&names, &record](const char *num, const char *grade) {
-        const int itemNum = record.value(num, 0);
+    const auto items = tenant.SharedDataSet("posItems");
+    const auto nameOf = [&names, &items](int itemNum) {
         const std::string key = std::to_string(itemNum);
-        return json{{"itemNum", itemNum},
-                    {"itemGradeNum", record.value(grade, 0)},
-                    {"itemName", names.is_object() ? names.value(key, std::string()) : std::string()}};
+        if (names.is_object() && names.contains(key))
+            return names.value(key, std::string());
+        if (items && items->is_array())
+            for (const json &item : *items)
+                if (Integer(At(item, "itemNum")) == itemNum)
+                    return Text(At(item, "itemName"));
+        return std::string();
+    };
+    const auto itemOf = [&nameOf, &record](const char *num, const char *grade) {
+        const int itemNum = record.value(num, 0);
+        return json{{"itemNum", itemNum}, {"itemGradeNum", record.value(grade, 0)}, {"itemName", nameOf(itemNum)}};
     };
     const std::string fid = record.value("recordFid", std::string());
     bool refunded = false;
@@ -1405,14 +1430,57 @@ json ListedExchangeRecord(const TenantState &tenant, const json &record, const j
             {"exchangePosItem", itemOf("exchangeItemNum", "exchangeItemGradeNum")}};
 }
 
+//! A member's points after the point consumptions: each record takes its "consumePointPoint"
+//! from the member of its "customerId" (else of the card "consumePointCustNum"), from the
+//! member's "point" and from the points of that card (a negative record gives them back).
+void SpendPoints(TenantState &tenant, const json &records)
+{
+    json members = tenant.DataSet("members");
+    if (!members.is_array())
+        return;
+    bool changed = false;
+    for (const json &record : AsArray(records)) {
+        const double points = Number(At(record, "consumePointPoint"));
+        const std::string customerId = Text(At(record, "customerId"));
+        const long long cardNum = Integer(At(record, "consumePointCustNum"));
+        if (std::fabs(points) < 0.001)
+            continue;
+        for (json &member : members) {
+            const bool ours = !customerId.empty()
+                                  ? Text(At(member, "customerId")) == customerId
+                                  : HasCard(member, [&](const json &card) {
+                                        return Integer(At(card, "cardUserNum")) == cardNum;
+                                    });
+            if (!ours)
+                continue;
+            member["point"] = Number(At(member, "point")) - points;
+            const auto spend = [&](json &card) {
+                if (card.is_object() && Integer(At(card, "cardUserNum")) == cardNum && card["cardBalance"].is_object())
+                    card["cardBalance"]["cardBalancePoint"] = Number(At(card["cardBalance"], "cardBalancePoint")) - points;
+            };
+            if (member["cardUser"].is_object())
+                spend(member["cardUser"]);
+            if (member["cardUsers"].is_object() && member["cardUsers"]["list"].is_array())
+                for (json &card : member["cardUsers"]["list"])
+                    spend(card);
+            changed = true;
+            break;
+        }
+    }
+    if (changed)
+        tenant.SetDataSet("members", members);
+}
+
 void AddPointExchangeRoutes(std::map<std::string, Route> &r)
 {
     r["CustomerRPC.saveConsumePoints"] = [](Context &c) {
         c.Tenant.AddRecords("consumePoints", Items(Param(c.Request, 0)));
+        SpendPoints(c.Tenant, Items(Param(c.Request, 0)));
         return Envelope(nullptr);
     };
     r["CustomerRPC.saveConsumePointsAndImportTickets"] = [](Context &c) {
         c.Tenant.AddRecords("consumePoints", Items(Param(c.Request, 2)));
+        SpendPoints(c.Tenant, Items(Param(c.Request, 2)));
         json issued = json::array();
         std::size_t next = AsArray(c.Tenant.DataSet("issuedTickets")).size();
         for (json coupon : Items(Param(c.Request, 3))) {
@@ -2371,6 +2439,20 @@ const std::map<std::string, Route> &Routes()
                 const std::size_t count = list.size();
                 return Envelope({{"list", std::move(list)}, {"totalCount", count}});
             };
+        // The stock of the listed items only (the third parameter, item numbers joined by ",").
+        r["PosSynchJsonRPC.findValidItemInventoriesV2"] = [](Context &c) {
+            std::set<long long> asked;
+            std::stringstream items(Text(Param(c.Request, 2)));
+            for (std::string piece; std::getline(items, piece, ',');)
+                if (!piece.empty())
+                    asked.insert(std::atoll(piece.c_str()));
+            json list = json::array();
+            for (const json &row : AsArray(c.Tenant.DataSet("inventories")))
+                if (asked.count(Integer(At(row, "itemNum"))))
+                    list.push_back(row);
+            const std::size_t count = list.size();
+            return Envelope({{"list", std::move(list)}, {"totalCount", count}});
+        };
         // The second screen's pictures: an address of the folder ("/images/<file>") is rooted
         // at the host the till called, so that the pictures come from this server whatever port
         // it runs on.

@@ -1,0 +1,281 @@
+// The item cache after the login on a real embedded database of 100,000 items (each with its
+// barcode and the branch's attributes row), over the till's real local services:
+// - from the post-login step to the first event the screen thread serves: the fill off the
+//   screen thread against the fill on it that the step ran before (the baseline);
+// - a barcode scanned while the fill runs (served from the database by its barcode) against the
+//   same scan on the filled cache;
+// - the stock check's catalogue-wide answer at the first scan: known from the fill against
+//   counting it on the scan as the first scan did before (the baseline), beside a later scan;
+// - what the filled item cache holds per item (the allocator's figure before and after).
+#include "BenchDatabase.h"
+#include "QuietLog.h"
+
+#include "config/TenantLists.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/LocalService.h"
+#include "localdb/SystemBookFBDao.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/items/LocalPOSItemService.h"
+#include "localdb/storematrix/LocalStoreMatrixService.h"
+#include "localdb/upgrade/SchemaUpgrade.h"
+#include "params/cache/ParamCache.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/items/ItemCache.h"
+#include "params/items/ItemRules.h"
+#include "params/retail/ListGetters.h"
+#include "params/session/SessionState.h"
+#include "params/sources/ParamSources.h"
+#include "sale/BarcodeSearch.h"
+#include "shell/ItemCacheFill.h"
+#include "support/TestHost.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <soci/soci.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kItems = 100000;
+
+struct TFillTill
+{
+    TFillTill()
+    {
+        services::SetHost(&host);
+        localdb::SetShopDBPool(database.pool.get());
+        localdb::RegisterLocalDbServices();
+        localdb::RegisterLocalItemServices();
+        localdb::RegisterLocalStoreMatrixServices();
+        localdb::TUpgradeSettings upgrade;
+        upgrade.TenantCode = "1001";
+        localdb::UpgradeSchema1(*database.pool, upgrade);
+        soci::session &session = database.pool->GetConnection();
+        model::TSystemBook book;
+        book.BookCode = "1001";
+        book.BookName = "测试";
+        localdb::TSystemBookFBDao(session, "Firebird").Save(book);
+        const std::string n = std::to_string(kItems);
+        // The numbers 1 to 100,000 as a cross join of five digit tables: plain statements, no
+        // PSQL variable (whose colon the binding would take for a parameter).
+        std::string digit = "(SELECT 0 AS x FROM RDB$DATABASE";
+        for (int d = 1; d < 10; ++d)
+            digit += " UNION ALL SELECT " + std::to_string(d) + " FROM RDB$DATABASE";
+        digit += ")";
+        const std::string numbers = "(SELECT 1 + a.x + 10 * b.x + 100 * c.x + 1000 * e.x + 10000 * f.x AS i FROM "
+                                    + digit + " a, " + digit + " b, " + digit + " c, " + digit + " e, " + digit
+                                    + " f) n";
+        session << "INSERT INTO pos_item (item_num, system_book_code, item_code, item_barcode, item_name, "
+                   "store_item_pinyin, item_type, item_unit, item_department, item_category, item_regular_price, "
+                   "item_level2_price, item_level3_price, item_level4_price, store_item_in_tax, store_item_out_tax, "
+                   "store_item_flag, item_pos_change_price_flag, item_min_price, item_del_tag, "
+                   "item_eliminative_flag, item_sale_no_store) "
+                   "SELECT i, '1001', 'C' || i, '690' || LPAD(i, 10, '0'), '商品' || i, 'SP' || i, 1, '个', "
+                   "'食品', '01', 2 + MOD(i, 97) * 0.5, 0, 0, 0, 13, 13, 1, 0, 0, 0, 0, 1 FROM " + numbers;
+        session << "INSERT INTO item_bar (item_num, item_bar_num, system_book_code, item_bar_code, "
+                   "item_bar_create_date) SELECT i, 1, '1001', '690' || LPAD(i, 10, '0'), CURRENT_DATE FROM "
+                       + numbers;
+        session << "INSERT INTO store_matrix (item_num, system_book_code, branch_num, store_matrix_base_stock, "
+                   "store_matrix_reorder_point, store_matrix_reorder_qty, store_matrix_cust_order_qty, "
+                   "store_matrix_price_enabled, store_matrix_not_store_item) SELECT i, '1001', 7, 0, 0, 0, 0, 0, "
+                   "IIF(MOD(i, 1000) = 0, 1, 0) FROM " + numbers;
+        localdb::FinishAutoStatement(session, true);
+
+        localdb::FinishAutoStatement(session, true);
+        state.Book = "1001";
+        state.Branch = 7;
+    }
+    ~TFillTill()
+    {
+        localdb::UnregisterLocalStoreMatrixServices();
+        localdb::UnregisterLocalItemServices();
+        localdb::UnregisterLocalDbServices();
+        localdb::SetShopDBPool(nullptr);
+        services::SetHost(nullptr);
+    }
+    //! The lists of a fill gone, as at the login.
+    void Forget()
+    {
+        host.ResetCache();
+        params::ResetBranchInventoryChecks();
+    }
+
+    benchsupport::TBenchDatabase database{"till-fill-bench"};
+    testsupport::TestHost host;
+    params::TFactoryParamSources sources;
+    config::TTenantLists lists;
+    params::TSessionState state{host, host, sources, lists};
+};
+
+TFillTill &Till()
+{
+    static TFillTill till;
+    return till;
+}
+
+QCoreApplication &App()
+{
+    static int argc = 1;
+    static char name[] = "bench";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+//! The heap the filled item cache holds (the sellable list, the branch's attributes and their
+//! copy, the look-ups), per item. Goal: at most 1.5 KB an item.
+void BM_ItemCacheBytesPerItem(benchmark::State &state)
+{
+    TFillTill &till = Till();
+    params::TScopedSession scoped(till.state);
+    double perItem = 0;
+    for (auto _ : state) {
+        till.Forget();
+        sale::PrepareItemLookups(nullptr);
+        malloc_trim(0);
+        const std::size_t before = mallinfo2().uordblks;
+        sale::PrepareItemLookups(params::FillItemCacheLists());
+        const std::size_t after = mallinfo2().uordblks;
+        perItem = static_cast<double>(after - before) / kItems;
+    }
+    state.counters["bytes_per_item"] = perItem;
+}
+// Once per process, first: a later fill reuses what the allocator kept of the one before.
+BENCHMARK(BM_ItemCacheBytesPerItem)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+
+//! Time from the post-login step to the first event the thread serves afterwards. Arg 0: the
+//! fill off the screen thread; arg 1 (the baseline): the fill on it, as the step ran before.
+//! Goal: under 300 ms off the thread. The counter "filled_ms" is the time until the lists were in.
+void BM_LoginToFirstEvent(benchmark::State &state)
+{
+    App();
+    TFillTill &till = Till();
+    params::TScopedSession scoped(till.state);
+    const bool onTheThread = state.range(0) != 0;
+    double filledSum = 0;
+    for (auto _ : state) {
+        till.Forget();
+        bool served = false;
+        bool filled = false;
+        const auto start = std::chrono::steady_clock::now();
+        double filledAt = 0;
+        shell::TItemCacheFill fill(*till.database.pool, [&] {
+            filled = true;
+            filledAt = Since(start);
+        });
+        if (onTheThread) {
+            params::GetCacheStoreMatrix();
+            sale::PrepareItemLookups(params::GetCacheFilterPosItems());
+            filled = true;
+            filledAt = Since(start);
+        } else {
+            fill.Start();
+        }
+        QMetaObject::invokeMethod(&App(), [&] { served = true; }, Qt::QueuedConnection);
+        while (!served)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(Since(start));
+        fill.Wait();
+        if (!filled || !params::PeekCacheFilterPosItems()
+            || params::PeekCacheFilterPosItems()->Count() != kItems) {
+            state.SkipWithError("the fill did not bring the items in");
+            break;
+        }
+        filledSum += filledAt;
+    }
+    state.counters["filled_ms"] = benchmark::Counter(filledSum * 1e3, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_LoginToFirstEvent)->ArgName("on_screen_thread")->Arg(0)->Arg(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+
+//! A barcode scanned while the fill runs (held inside its read of the item list, so that every
+//! scan meets it): served from the database by its barcode. Goal: within 100 ms.
+void BM_ScanWhileFilling(benchmark::State &state)
+{
+    App();
+    TFillTill &till = Till();
+    params::TScopedSession scoped(till.state);
+    till.Forget();
+    shell::TItemCacheFill fill(*till.database.pool, nullptr);
+    {
+        const std::lock_guard<std::mutex> hold(params::cache::KeyLock(
+            std::string(params::cachekey::FilterPosItemsFirst) + "|" + params::cachekey::FilterPosItemsSecond));
+        fill.Start();
+        int i = 0;
+        for (auto _ : state) {
+            const std::string code = "690" + std::string(10 - std::to_string(1 + i % kItems).size(), '0')
+                                     + std::to_string(1 + i % kItems);
+            i += 7919;
+            const sale::TItemSearchResult found = sale::FindPosItemByBarcode(code, false, nullptr);
+            if (found.Result != 1) {
+                state.SkipWithError("the scan found nothing");
+                break;
+            }
+        }
+    }
+    fill.Wait();
+}
+BENCHMARK(BM_ScanWhileFilling)->Unit(benchmark::kMicrosecond);
+
+//! The baseline: the same scans on the filled cache.
+void BM_ScanOnTheFilledCache(benchmark::State &state)
+{
+    TFillTill &till = Till();
+    params::TScopedSession scoped(till.state);
+    sale::PrepareItemLookups(params::GetCacheFilterPosItems());
+    int i = 0;
+    for (auto _ : state) {
+        const std::string code = "690" + std::string(10 - std::to_string(1 + i % kItems).size(), '0')
+                                 + std::to_string(1 + i % kItems);
+        i += 7919;
+        if (sale::FindPosItemByBarcode(code, false, nullptr).Result != 1) {
+            state.SkipWithError("the scan found nothing");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ScanOnTheFilledCache)->Unit(benchmark::kMicrosecond);
+
+//! The first scan's look-up and its stock check's catalogue-wide answers, each iteration on a
+//! till whose answers are new. Arg 0: the first scan after the fill, which worked the answers out
+//! (not timed); arg 1 (the baseline): the first scan counting them, as it did before; arg 2: a
+//! later scan. Goal: the first within 2x a later one.
+void BM_FirstScanStockCheck(benchmark::State &state)
+{
+    TFillTill &till = Till();
+    params::TScopedSession scoped(till.state);
+    sale::PrepareItemLookups(params::FillItemCacheLists());
+    const int which = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (which != 2) {
+            params::ResetBranchInventoryChecks();
+            if (which == 0)
+                params::FillItemCacheLists();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const bool found = sale::FindPosItemByBarcode("6900000004711", false, nullptr).Result == 1;
+        const bool checks = params::BranchChecksInventory() && params::BranchChecksInventoryCount();
+        state.SetIterationTime(Since(start));
+        benchmark::DoNotOptimize(checks);
+        if (!found) {
+            state.SkipWithError("the scan found nothing");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FirstScanStockCheck)->ArgName("first_counted_later")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()
+    ->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+
+} // namespace

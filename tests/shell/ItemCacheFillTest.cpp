@@ -1,0 +1,210 @@
+// The item cache filled off the screen thread over the till's real local services and database:
+// while the worker is held inside its read of the item list, scans are served from the database
+// by barcode (the branch's scope applied) and nothing of the fill is visible; once it is in, the
+// sale reads the lists with their look-ups and the stock check's answers, and a refresh takes the
+// same road.
+#include "LocalDbFixture.h"
+#include "params/HostFixture.h"
+
+#include "config/TenantLists.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/SystemBookFBDao.h"
+#include "localdb/factory/LocalServiceRegistry.h"
+#include "localdb/items/LocalPOSItemService.h"
+#include "localdb/storematrix/LocalStoreMatrixService.h"
+#include "params/cache/ParamCache.h"
+#include "params/cache/ParamCacheKeys.h"
+#include "params/items/BranchItemAttributes.h"
+#include "params/items/ItemCache.h"
+#include "params/items/ItemLookup.h"
+#include "params/items/ItemRules.h"
+#include "params/session/SessionState.h"
+#include "params/sources/ParamSources.h"
+#include "sale/BarcodeSearch.h"
+#include "shell/ItemCacheFill.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <soci/soci.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+class ItemCacheFillTest : public localdbtest::LocalDbTest, public params::testing::HostFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            static QCoreApplication app(argc, argv);
+    }
+    void SetUp() override
+    {
+        LocalDbTest::SetUp();
+        MakeHost();
+        localdb::RegisterLocalDbServices();
+        localdb::RegisterLocalItemServices();
+        localdb::RegisterLocalStoreMatrixServices();
+        model::TSystemBook book;
+        book.BookCode = "1001";
+        book.BookName = "测试";
+        localdb::TSystemBookFBDao(Session(), "Firebird").Save(book);
+        state = std::make_unique<params::TSessionState>(*hostServices, *hostServices, sources, lists);
+        state->Book = "1001";
+        state->Branch = 7;
+        scoped = std::make_unique<params::TScopedSession>(*state);
+        params::ResetBranchInventoryChecks();
+    }
+    void TearDown() override
+    {
+        scoped.reset();
+        state.reset();
+        localdb::UnregisterLocalStoreMatrixServices();
+        localdb::UnregisterLocalItemServices();
+        localdb::UnregisterLocalDbServices();
+        LocalDbTest::TearDown();
+    }
+
+    //! An item with its barcode and the branch's attributes row; `sellsOnlyFromStock` clears the
+    //! item's flag of selling without stock, `dealtIn` is the branch's scope.
+    void AddItem(int num, bool sellsOnlyFromStock = false, bool dealtIn = true)
+    {
+        const std::string n = std::to_string(num);
+        Session() << "INSERT INTO pos_item (item_num, system_book_code, item_code, item_barcode, item_name, "
+                     "store_item_pinyin, item_type, item_unit, item_department, item_category, "
+                     "item_regular_price, item_level2_price, item_level3_price, item_level4_price, "
+                     "store_item_in_tax, store_item_out_tax, store_item_flag, item_pos_change_price_flag, "
+                     "item_min_price, item_del_tag, item_eliminative_flag, item_sale_no_store) VALUES ("
+                         + n + ", '1001', 'C" + n + "', '690" + n + "', '商品" + n + "', 'SP" + n
+                         + "', 1, '个', '食品', '01', 5, 0, 0, 0, 13, 13, 1, 0, 0, 0, 0, "
+                         + (sellsOnlyFromStock ? "0" : "1") + ")";
+        Session() << "INSERT INTO item_bar (item_num, item_bar_num, system_book_code, item_bar_code, "
+                     "item_bar_create_date) VALUES (" + n + ", 1, '1001', '690" + n + "', CURRENT_DATE)";
+        Session() << "INSERT INTO store_matrix (item_num, system_book_code, branch_num, "
+                     "store_matrix_base_stock, store_matrix_reorder_point, store_matrix_reorder_qty, "
+                     "store_matrix_cust_order_qty, store_matrix_price_enabled, store_matrix_manage) VALUES ("
+                         + n + ", '1001', 7, 0, 0, 0, 0, 0, " + (dealtIn ? "1" : "0") + ")";
+        localdb::FinishAutoStatement(Session(), true);
+    }
+
+    //! The item a scan of the barcode enters; 0 for none.
+    static int Scan(const std::string &barcode)
+    {
+        const sale::TItemSearchResult found = sale::FindPosItemByBarcode(barcode, false, nullptr);
+        return found.Result == 1 && found.Item ? found.Item->ItemNum : 0;
+    }
+
+    static std::mutex &ItemListLock()
+    {
+        return params::cache::KeyLock(std::string(params::cachekey::FilterPosItemsFirst) + "|"
+                                      + params::cachekey::FilterPosItemsSecond);
+    }
+
+    params::TFactoryParamSources sources;
+    config::TTenantLists lists;
+    std::unique_ptr<params::TSessionState> state;
+    std::unique_ptr<params::TScopedSession> scoped;
+};
+
+TEST_F(ItemCacheFillTest, ScansAreServedFromTheDatabaseUntilTheWholeFillIsIn)
+{
+    AddItem(1);
+    AddItem(2, false, false);
+    AddItem(3, true);
+    int shown = 0;
+    shell::TItemCacheFill fill(*pool, [&] { ++shown; });
+    const int indexBuilds = sale::BarcodeIndexBuilds();
+    {
+        // the worker waits inside its read of the item list for as long as this is held
+        const std::lock_guard<std::mutex> hold(ItemListLock());
+        fill.Start();
+        EXPECT_TRUE(fill.Running());
+        EXPECT_TRUE(params::ItemCacheFilling());
+        // the scans meanwhile: from the database, the branch's scope and attributes applied,
+        // none of them waiting for the lists
+        EXPECT_EQ(Scan("6901"), 1);
+        EXPECT_EQ(Scan("6902"), 0) << "the branch does not deal in it";
+        EXPECT_EQ(Scan("6903"), 3);
+        EXPECT_EQ(Scan("6909"), 0);
+        EXPECT_EQ(params::PeekCacheFilterPosItems(), nullptr);
+        const auto row = params::FindSaleStoreMatrix("1001", 7, 1);
+        EXPECT_TRUE(row == nullptr || row->ItemNum == 1);
+        EXPECT_EQ(shown, 0);
+    }
+    fill.Wait();
+    EXPECT_FALSE(fill.Running());
+    EXPECT_FALSE(params::ItemCacheFilling());
+    EXPECT_EQ(shown, 1);
+    const auto list = params::PeekCacheFilterPosItems();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Count(), 2);
+    EXPECT_EQ(sale::BarcodeIndexBuilds(), indexBuilds + 1) << "the look-ups were built by the fill";
+    // the scan now reads the cached list, with the index the fill built
+    const sale::TItemSearchResult found = sale::FindPosItemByBarcode("6903", false, nullptr);
+    ASSERT_EQ(found.Result, 1);
+    EXPECT_EQ(found.Owner, std::static_pointer_cast<const void>(list));
+    EXPECT_EQ(sale::BarcodeIndexBuilds(), indexBuilds + 1);
+
+    // the stock check's answer about the whole catalogue was worked out by the fill: the
+    // cashier's scan counts nothing (the last stock-only item gone does not change it)
+    EXPECT_TRUE(params::BranchChecksInventory());
+    Session() << "UPDATE pos_item SET item_sale_no_store = 1";
+    localdb::FinishAutoStatement(Session(), true);
+    EXPECT_TRUE(params::BranchChecksInventory());
+
+    // a refresh takes the same road: the lists and the answers are read again off the thread
+    AddItem(4);
+    fill.Refresh();
+    EXPECT_TRUE(params::ItemCacheFilling());
+    EXPECT_EQ(Scan("6904"), 4);
+    fill.Wait();
+    EXPECT_EQ(shown, 2);
+    ASSERT_NE(params::PeekCacheFilterPosItems(), nullptr);
+    EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 3);
+    EXPECT_FALSE(params::BranchChecksInventory()) << "the refresh counted again";
+}
+
+TEST_F(ItemCacheFillTest, AScanBeforeTheFillWorkedOutTheStockCheckCountsNothing)
+{
+    AddItem(1); // sells without stock: the branch's answer, once counted, is "no check"
+    {
+        const params::TItemCacheFillMark filling;
+        // not counted: each item's own stock rule decides meanwhile
+        EXPECT_TRUE(params::BranchChecksInventory());
+    }
+    EXPECT_FALSE(params::BranchChecksInventory()) << "counted once no fill runs";
+    AddItem(2, true);
+    // the fill's answers replace the known ones; until then those serve
+    params::WorkOutBranchInventoryChecks();
+    EXPECT_TRUE(params::BranchChecksInventory());
+}
+
+TEST_F(ItemCacheFillTest, ARefreshAskedDuringAFillRunsAfterItAndTheScreenSeesOnlyTheLast)
+{
+    AddItem(1);
+    int shown = 0;
+    shell::TItemCacheFill fill(*pool, [&] { ++shown; });
+    {
+        const std::lock_guard<std::mutex> hold(ItemListLock());
+        fill.Start();
+        AddItem(2);
+        fill.Refresh();
+        fill.Start();
+    }
+    fill.Wait();
+    // the first fill's end started the refresh; its own end is the one the screen hears of
+    EXPECT_TRUE(fill.Running());
+    EXPECT_EQ(shown, 0);
+    fill.Wait();
+    EXPECT_EQ(shown, 1);
+    ASSERT_NE(params::PeekCacheFilterPosItems(), nullptr);
+    EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 2);
+}
+
+} // namespace
