@@ -365,6 +365,7 @@ void TSaleScreenModel::Checkout(int kind)
         const core::IClock &clock = m_env.Clock ? *m_env.Clock : static_cast<const core::IClock &>(systemClock);
         calc::coupons::PlatformRedemptionContext context{*platforms, prompt, clock, session.BookCode(),
                                                          session.BranchNum(), true, {}};
+        context.Trace = m_env.CouponTrace;
         std::string message, refused;
         if (!calc::coupons::RedeemOrderCoupons(*m_current, message, refused, true, context)) {
             if (!message.empty())

@@ -47,6 +47,7 @@ class IPrompt;
 }
 namespace params {
 class ISessionState;
+class PendingDocumentStore;
 }
 namespace config {
 class TConfig;
@@ -145,6 +146,8 @@ struct TSaleEnv
     IBackOfficeScreens *BackOffice = nullptr;
     //! The platform-coupon rows of the redemption before payment.
     std::function<std::shared_ptr<services::rpc::IPlatformCoupons>()> PlatformCoupons;
+    //! Where the redeemed coupons are traced while their request is out; null: not kept.
+    params::PendingDocumentStore *CouponTrace = nullptr;
     //! The main window's broadcast commands, run after a settled sale.
     std::function<void()> RunBroadcastCommands;
     //! Prints the stock-take grid as a receipt (stock-take mode's checkout).

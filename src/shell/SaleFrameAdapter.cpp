@@ -32,6 +32,7 @@
 #include "services/rpc/RpcRows.h"
 #include "services/upload/UploadJobs.h"
 #include "shell/AppContext.h"
+#include "shell/wiring/CouponWiring.h"
 #include "shell/MainTimers.h"
 #include "shell/lock/views/IdleCountdownView.h"
 #include "shell/wiring/LabelScaleWiring.h"
@@ -349,18 +350,9 @@ void TSaleFrameAdapter::EnsureModel()
                 return false;
             }
         };
-        m_env.PlatformCoupons = []() -> std::shared_ptr<services::rpc::IPlatformCoupons> {
-            // The rows keep the caller provider they were made over.
-            struct Rows
-            {
-                std::unique_ptr<services::IJsonCallerProvider> Provider;
-                std::unique_ptr<services::rpc::IPlatformCoupons> Coupons;
-            };
-            auto rows = std::make_shared<Rows>();
-            rows->Provider = services::rpc::HostCallerProvider();
-            rows->Coupons = services::rpc::CoPlatformCoupons::Create(*rows->Provider);
-            return {rows, rows->Coupons.get()};
-        };
+        m_couponTrace = TillCouponTrace();
+        m_env.CouponTrace = m_couponTrace.get();
+        m_env.PlatformCoupons = [] { return TillPlatformCoupons(); };
         // The business server's rows of the returns of paid orders.
         m_env.ReturnLookups.FindOrderByPhone = [](const std::string &book, int branch, const std::string &phone,
                                                   core::TDateTime from, core::TDateTime to) {

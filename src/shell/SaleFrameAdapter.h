@@ -211,6 +211,7 @@ private:
     std::function<void()> m_returnToTiles;
     std::function<void()> m_runReturnTile;
     std::unique_ptr<params::PendingDocumentStore> m_pendingDocuments;
+    std::unique_ptr<params::PendingDocumentStore> m_couponTrace;
     std::function<void()> m_onEnter;
     core::IPrompt *m_programPrompt = nullptr;
     std::function<void()> m_clearPractice;

@@ -1,9 +1,12 @@
 // Redemption of platform coupons through the real member-centre calls: the tenant server keeps
 // the coupons with their states and journals every call.
 #include "CouponFixture.h"
+#include "calc/coupons/PlatformCouponTrace.h"
 #include "calc/coupons/PlatformRedemption.h"
+#include "params/documents/PendingDocumentStore.h"
 #include "services/rpc/PlatformCouponRpc.h"
 #include "support/DeviceFakes.h"
+#include "support/TempDir.h"
 
 #include <gmock/gmock.h>
 
@@ -51,12 +54,45 @@ protected:
     bool Redeem(bool share = true)
     {
         PlatformRedemptionContext ctx{*remote, prompt, clock, "4020", 5, true, {}};
+        ctx.Trace = &trace;
         ctx.OperationLog = [this](const std::string &type, const std::string &, const std::string &no,
                                   const std::string &memo) { operationLogs.push_back(type + "|" + no + "|" + memo); };
         message.clear();
         return coupons::RedeemOrderCoupons(order, message, refused, share, ctx);
     }
 
+    //! The coupons the trace holds, "<key>|<state>".
+    std::vector<std::string> Traced() const
+    {
+        std::vector<std::string> held;
+        for (const params::TPendingDocument &entry : trace.All())
+            held.push_back(entry.Kind + ":" + entry.Key + "|" + entry.State);
+        return held;
+    }
+    //! The coupon as the platform holds it.
+    json Coupon(const std::string &code)
+    {
+        for (const json &coupon : Tenant().DataSet("platformCoupons"))
+            if (coupon.value("code", "") == code)
+                return coupon;
+        return {};
+    }
+    //! The login's resolve of the traced coupons; `sold`: the till's database holds the order.
+    void ResolveTraced(bool sold)
+    {
+        coupons::TPlatformCouponRoadParts parts;
+        parts.Store = [this] { return std::make_unique<params::PendingDocumentStore>(config::AppPaths(dir.Path()), clock); };
+        parts.Remote = [this] {
+            return std::shared_ptr<services::rpc::IPlatformCoupons>(services::rpc::CoPlatformCoupons::Create(*callers));
+        };
+        parts.BookCode = [] { return std::string("4020"); };
+        parts.BranchNum = [] { return 5; };
+        parts.SoldWith = [sold](const std::string &, const std::string &) { return sold; };
+        coupons::PlatformCouponsRoad(parts).Resolve();
+    }
+
+    testsupport::TempDir dir;
+    params::PendingDocumentStore trace{config::AppPaths(dir.Path()), clock};
     std::unique_ptr<services::rpc::IPlatformCoupons> remote;
     model::TPosOrder order;
     std::string message;
@@ -302,6 +338,79 @@ TEST_F(PlatformRedemptionTest, DepositCouponsAreRedeemedByBatchAndWrittenOnTheDe
     EXPECT_FALSE(coupons::RedeemDepositCoupons(entries, deposit, message, ctx));
     EXPECT_EQ(message, "券核销失败，消费券已核销，请删除对应的券！");
     EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 2u);
+}
+
+TEST_F(PlatformRedemptionTest, AWalletCouponWhoseReplyWasLostIsTracedAndTheResendUnderItsNumberCompletesIt)
+{
+    AddCoupons({{"Z1", "支付宝"}});
+    model::TPosOrderDetail &z1 = Platform("Z1", "支付宝", "W1");
+    std::vector<std::string> whileSending;
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    server.PlanFault("BizJsonRPC.consumeTicket", lost);
+
+    EXPECT_FALSE(Redeem());
+    EXPECT_THAT(message, ::testing::StartsWith("券核销失败，请重试！错误信息："));
+    EXPECT_EQ(Coupon("Z1").value("relateOrderNo", ""), "5-0001") << "the platform spent it";
+    EXPECT_EQ(Traced(), (std::vector<std::string>{"platformCoupon:5-0001-Z1|unknown"}))
+        << "a redemption whose reply was lost is kept under the order's number";
+    EXPECT_EQ(z1.OrderDetailCouponState, 1);
+
+    // the cashier tries again: the platform says the coupon is spent, and its check names this order
+    ASSERT_TRUE(Redeem()) << message;
+    EXPECT_EQ(Calls("BizJsonRPC.consumeTicket"), 2u) << "the same number sent again";
+    EXPECT_EQ(z1.OrderDetailCouponState, 0);
+    EXPECT_EQ(z1.OrderDetailMemo, "支付宝[Z1]");
+    EXPECT_TRUE(Traced().empty());
+
+    // a coupon another order spent is refused, and nothing stays traced
+    order.GetPosOrderDetailArray()->Clear();
+    order.OrderNo = "5-0002";
+    Platform("Z1", "支付宝", "W1");
+    EXPECT_FALSE(Redeem());
+    EXPECT_EQ(message, "券核销失败，请重试！错误信息：部分券核销失败");
+    EXPECT_TRUE(Traced().empty());
+}
+
+TEST_F(PlatformRedemptionTest, TheLoginReadsEveryTracedCouponBackAndGivesBackOneNoSaleHolds)
+{
+    struct Case
+    {
+        const char *name;
+        bool booked; // the platform spent the coupon before the reply was lost
+        bool sold;   // the till's database holds the order sold with it
+        bool checkFails;
+        bool spentAfter;
+        bool tracedAfter;
+    };
+    for (const Case c : {Case{"not spent: dropped", false, false, false, false, false},
+                         Case{"spent, the order sold: kept as sold", true, true, false, true, false},
+                         Case{"spent, no sale: given back", true, false, false, false, false},
+                         Case{"the check cannot answer: stays", true, false, true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        Tenant().SetDataSet("platformCoupons", json::array());
+        server.ClearFaults();
+        order.GetPosOrderDetailArray()->Clear();
+        AddCoupons({{"Z1", "支付宝"}});
+        Platform("Z1", "支付宝", "W1", 12.5);
+        fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::Http502};
+        lost.AfterEffect = c.booked;
+        server.PlanFault("BizJsonRPC.consumeTicket", lost);
+        EXPECT_FALSE(Redeem());
+        ASSERT_EQ(Traced().size(), 1u);
+        const auto open = params::PendingDocumentsRoad(config::AppPaths(dir.Path())).Open();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].KindText, "平台券核销");
+        EXPECT_EQ(open[0].DocumentNum, "5-0001-Z1") << "named with the order's number and the coupon's";
+        EXPECT_EQ(open[0].Money, 12.5);
+
+        if (c.checkFails)
+            server.PlanFault("BizJsonRPC.checkTicket", {fakecenter::TenantFault::Kind::Http502});
+        ResolveTraced(c.sold);
+        EXPECT_EQ(!Coupon("Z1").value("relateOrderNo", "").empty(), c.spentAfter);
+        EXPECT_EQ(Traced().size(), c.tracedAfter ? 1u : 0u);
+        trace.Remove(coupons::kPlatformRedemptionKind, "5-0001-Z1");
+    }
 }
 
 } // namespace

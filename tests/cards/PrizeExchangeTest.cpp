@@ -139,6 +139,7 @@ protected:
         };
         ports.ReadRecord = [this](const std::string &number) { return retail->ReadExchangeRecord("4020", number); };
         ports.SaveAndAudit = [this](const model::TOtherInout &doc) { return biz->SaveAndAuditOtherInout("4020", doc); };
+        ports.ReadIncome = [this](const std::string &billNo) { return biz->ReadOtherInout("4020", billNo); };
         ports.FindActivities = [this] { return retail->FindExchangeActivities("4020"); };
         ports.PageRecords = [this](core::TDateTime from, core::TDateTime to) {
             return retail->PageExchangeRecords("4020", 1, from, to, kPrizeRecordPageSize);
@@ -498,6 +499,62 @@ TEST_P(PrizeLostReplyTest, TheResolverReadsTheRecordBackAndSendsOnlyWhatTheServe
 }
 
 INSTANTIATE_TEST_SUITE_P(LostReplies, PrizeLostReplyTest, ::testing::ValuesIn(cardstest::LostReplies()),
+                         cardstest::FaultRowName);
+
+//! The exchange's income document faulted by one row of the transport's lost replies.
+class PrizeIncomeLostReplyTest : public PrizeExchangeTest, public ::testing::WithParamInterface<cardstest::FaultRow>
+{
+protected:
+    static constexpr const char *kSave = "BizJsonRPC.saveAndAuditOtherInout";
+    static constexpr const char *kRead = "BizJsonRPC.readOtherInout";
+
+    std::size_t IncomesHeld() { return Tenant().Ledger("documents").EntriesOf("otherInout").size(); }
+};
+
+TEST_P(PrizeIncomeLostReplyTest, AnIncomeLostOnItsWayBackIsReadBackByItsBillAndNeverPostedTwice)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    for (const bool booked : {true, false}) {
+        SCOPED_TRACE(booked ? "booked by the server" : "not booked");
+        Tenant().Ledger("documents").Clear();
+        Tenant().SetDataSet("exchangeRecords", json::array());
+        server.ClearFaults();
+        bills = 0;
+        const std::size_t saves = IncomeSaves();
+        const std::size_t reads = server.JournalOf(kRead).size();
+        {
+            PrizeExchangeRecordModel dialog(ports, offer);
+            cardstest::PlanFaults(server, kSave, GetParam().Kind, booked);
+            // and the read-back right after it cannot answer either
+            cardstest::PlanFaults(server, kRead, TenantFault::Kind::Http502, false);
+            prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+            prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+            EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+        } // the cashier closed the dialog with the cash taken
+        // a reply lost on its way back was booked whatever the plan; a refused form only when booked
+        const bool keptFirst = IncomesHeld() == 1;
+        EXPECT_TRUE(keptFirst || !booked);
+        ASSERT_EQ(JournalFiles(), 1u);
+        params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
+        EXPECT_EQ(entry.Stage, params::TMoneyStage::Central);
+
+        // a read-back that cannot answer posts nothing: the exchange waits
+        cardstest::PlanFaults(server, kRead, TenantFault::Kind::Http502, false);
+        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Pending);
+        EXPECT_EQ(IncomeSaves(), saves + 1) << "nothing posted while the first post's fate is open";
+
+        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Done);
+        ASSERT_EQ(server.JournalOf(kRead).size(), reads + 3) << "read back by its bill before any resend";
+        EXPECT_EQ(server.JournalOf(kRead).back().Params.at(1), "B1");
+        EXPECT_EQ(IncomeSaves(), saves + (keptFirst ? 1 : 2)) << "posted again only when the server holds none";
+        EXPECT_EQ(IncomesHeld(), 1u);
+        EXPECT_EQ(Kept().size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "PendingDocs")) << "nothing left pending";
+        journal.Remove(entry);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LostReplies, PrizeIncomeLostReplyTest, ::testing::ValuesIn(cardstest::LostTransportReplies()),
                          cardstest::FaultRowName);
 
 TEST_F(PrizeExchangeTest, ARecordOfTheNumberWithAnotherAmountIsNoProof)

@@ -4,6 +4,7 @@
 #include "calc/OrderUtils.h"
 #include "calc/coupons/CouponRules.h"
 #include "calc/coupons/CouponShares.h"
+#include "calc/coupons/PlatformCouponTrace.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/MoneyRound.h"
@@ -13,6 +14,7 @@
 #include "params/rights/RightsChecks.h"
 #include "model/runtime/CloneOf.h"
 #include "services/jsonrpc/HttpPost.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/PlatformCouponRpc.h"
 
 #include <cmath>
@@ -122,6 +124,37 @@ private:
     int m_position = 10;
 };
 
+//! Writes the trace before the request; false (with the message) when the disk refused it.
+bool BeginTraceOf(TCouponTrace &trace, std::string &message)
+{
+    try {
+        trace.Begin();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("平台券记录失败：") + e.what());
+        message = std::string(kRetryWith) + e.what();
+        return false;
+    }
+    return true;
+}
+
+//! One wallet coupon's redemption under the till's number, read the one way: a coupon the
+//! answer says is spent already is checked, and an earlier send of this same number completes.
+services::TPeerOutcome ConsumeWallet(PlatformRedemptionContext &ctx, const TPlatformCoupon &request,
+                                     const std::string &number, int grouponType, const std::string &code)
+{
+    std::unique_ptr<TTicketResult> result;
+    try {
+        result = ctx.Remote.ConsumeTicket(request);
+    } catch (const std::exception &e) {
+        services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
+        failed.Reason += " ！";
+        return failed;
+    }
+    return services::rpc::RedemptionOutcome(result.get(), number, [&] {
+        return ctx.Remote.CheckTicket(ctx.BookCode, ctx.BranchNum, grouponType, "支付宝", code);
+    });
+}
+
 class OrderRun
 {
 public:
@@ -230,6 +263,8 @@ private:
         return false;
     }
 
+    bool BeginTrace(TCouponTrace &trace) { return BeginTraceOf(trace, m_message); }
+
     //! Applies the per-coupon details of an answer to the batch lines by position.
     bool ApplyDetails(const std::vector<Line *> &batch, const TTicketResult &result, bool markRefused)
     {
@@ -305,19 +340,30 @@ private:
         m_progress->Text(core::Format("开始核销第三方券[%s]", request.TeamType + "券"));
         core::LogInfo(core::Format("【%s】【%s】【%s】券号开始核销！", m_order.OrderNo, request.TeamType, codes));
 
+        TCouponTrace trace(m_ctx.Trace, kPlatformRedemptionKind, m_order.OrderNo);
+        for (const Line *line : batch)
+            trace.Add({line->OrderDetailTicketUuid, params::GetPlatformNameFromMemo(line->OrderDetailMemo),
+                       line->OrderDetailDiscountFlag, line->OrderDetailMoney});
+        if (!BeginTrace(trace))
+            return false;
         std::unique_ptr<TTicketResult> result;
         try {
             result = m_ctx.Remote.ConsumeTicket(request);
         } catch (const std::exception &e) {
             const std::string text = e.what();
             core::LogError(std::string(kRetryWith) + text + " ！");
+            const services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
+            if (failed.IsRefused())
+                trace.SettleAll();
             // a redemption that may have gone through is read back, never sent again blindly
-            if (platform == "抖音V2" && services::FailureOutcome(e) == services::EPeerOutcome::Unknown)
-                return RecheckAfterTimeout(batch, platform) || Fail(kRetry);
+            if (platform == "抖音V2" && failed.IsUnknown())
+                return RecheckAfterTimeout(batch, platform, trace) || Fail(kRetry);
             return Fail(std::string(kRetryWith) + text + " ！");
         }
         if (!result)
             return Fail(kRetry);
+        // answered: each coupon is redeemed or refused by the answer
+        trace.SettleAll();
 
         if (result->TicketStatus) {
             if (result->HasDetails)
@@ -364,7 +410,7 @@ private:
 
     //! After a lost answer: each coupon is asked again; the batch stands only when every coupon
     //! proves redeemed.
-    bool RecheckAfterTimeout(const std::vector<Line *> &batch, const std::string &platform)
+    bool RecheckAfterTimeout(const std::vector<Line *> &batch, const std::string &platform, TCouponTrace &trace)
     {
         bool all = true;
         for (Line *line : batch) {
@@ -379,10 +425,12 @@ private:
                 core::LogError(core::Format("【%s】Check券号【%s】失败：%s", platform, code, e.what()));
             }
             if (again && again->TicketStatus) {
+                trace.Settle(code);
                 AddCode(m_refused, code);
                 core::LogError(core::Format("【%s】【%s】【%s】券号可用,未核销处理！", m_order.OrderNo, platform, code));
                 all = false;
             } else if (again && !again->OriginalCode.empty()) {
+                trace.Settle(code);
                 MarkRedeemed(*line, again->OriginalCode, platform, "【%s】【%s】【%s】1券号完成核销！");
             } else {
                 AddCode(m_refused, code);
@@ -415,26 +463,21 @@ private:
             const std::string code = line->OrderDetailTicketUuid;
             m_progress->Text(core::Format("开始核销第三方券[%s]", line->OrderDetailItem));
             core::LogInfo(core::Format("【%s】【%s】【%s】券号开始核销！", m_order.OrderNo, line->OrderDetailMemo, code));
-            std::unique_ptr<TTicketResult> result;
-            try {
-                result = m_ctx.Remote.ConsumeTicket(request);
-            } catch (const std::exception &e) {
-                return Fail(std::string(kRetryWith) + e.what() + " ！");
-            }
-            if (!result)
-                return Fail(kRetry);
-            if (!result->TicketStatus) {
-                core::LogError(core::Format("【%s】券号【%s】验证失败，请到【%s】网站上核实处理[%s],[%s],[%s]！",
-                                            line->OrderDetailMemo, code, line->OrderDetailMemo,
-                                            result->TicketStatusMsg, result->TicketCode, result->RelateOrderNo));
-                m_message = kRetryWith + result->TicketStatusMsg;
-                const bool ownEarlier = Contains(result->TicketStatusMsg, "券码已核销") && !result->TicketCode.empty()
-                                        && result->RelateOrderNo == m_order.OrderNo;
-                if (!ownEarlier)
-                    return false;
+            TCouponTrace trace(m_ctx.Trace, kPlatformRedemptionKind, m_order.OrderNo);
+            trace.Add({code, "支付宝", line->OrderDetailDiscountFlag, line->OrderDetailMoney});
+            if (!BeginTrace(trace))
+                return false;
+            const services::TPeerOutcome outcome =
+                ConsumeWallet(m_ctx, request, m_order.OrderNo, line->OrderDetailDiscountFlag, code);
+            if (!outcome.IsUnknown())
+                trace.Settle(code);
+            if (!outcome.IsDone()) {
+                core::LogError(core::Format("【%s】券号【%s】验证失败，请到【%s】网站上核实处理[%s]！",
+                                            line->OrderDetailMemo, code, line->OrderDetailMemo, outcome.Reason));
+                return Fail(outcome.Reason.empty() ? std::string(kRetry) : kRetryWith + outcome.Reason);
             }
             core::LogInfo(core::Format("【%s】【%s】【%s】【%s】券号完成核销！", m_order.OrderNo,
-                                       line->OrderDetailMemo, code, result->TicketCode));
+                                       line->OrderDetailMemo, code, outcome.Proof.Signature));
             line->OrderDetailCouponState = 0;
             line->OrderDetailItemSerialNumber = code;
             line->OrderDetailMemo = "支付宝[" + code + "]";
@@ -551,20 +594,27 @@ private:
         return false;
     }
 
-    //! Sends the request; false (with the message) when it raised or had no answer.
-    bool Consume(const TPlatformCoupon &request, const std::string &platform, std::unique_ptr<TTicketResult> &result)
+    //! Sends the request; false (with the message) when it raised or had no answer. An answer
+    //! settles the trace of every coupon of the request, and so does a refusal.
+    bool Consume(const TPlatformCoupon &request, const std::string &platform, std::unique_ptr<TTicketResult> &result,
+                 TCouponTrace &trace)
     {
         try {
             result = m_ctx.Remote.ConsumeTicket(request);
         } catch (const std::exception &e) {
             const std::string text = e.what();
             core::LogError(std::string(kRetryWith) + text + " ！");
-            if ((platform == "抖音V2" || platform == "美团")
-                && services::FailureOutcome(e) == services::EPeerOutcome::Unknown)
+            const services::TPeerOutcome failed = services::TPeerOutcome::OfFailure(e);
+            if (failed.IsRefused())
+                trace.SettleAll();
+            if ((platform == "抖音V2" || platform == "美团") && failed.IsUnknown())
                 return Fail(core::Format("【%s】券核销超时，请到【%s】后台检查当前券状态！", platform, platform));
             return Fail(std::string(kRetryWith) + text + " ！");
         }
-        return result ? true : Fail(kRetry);
+        if (!result)
+            return Fail(kRetry);
+        trace.SettleAll();
+        return true;
     }
 
     bool RunBatch(const model::TTicketParamArray &batch)
@@ -597,8 +647,13 @@ private:
             AddCode(codes, entry.Barcode);
         m_progress->Text(core::Format("开始核销第三方券[%s]", request.TeamType + "券"));
         core::LogInfo(core::Format("【%s】【%s】【%s】券号开始核销！", m_deposit.DepositFid, request.TeamType, codes));
+        TCouponTrace trace(m_ctx.Trace, kPlatformRedemptionKind, m_deposit.DepositFid, true);
+        for (const TPlatformCoupon &entry : entries)
+            trace.Add({entry.Barcode, entry.TeamType, PlatformChannelCode(entry.TeamType), entry.Value});
+        if (!BeginTraceOf(trace, m_message))
+            return false;
         std::unique_ptr<TTicketResult> result;
-        if (!Consume(request, platform, result))
+        if (!Consume(request, platform, result, trace))
             return false;
 
         if (result->TicketStatus || (platform == "抖音V2" && result->HasDetails)) {
@@ -656,18 +711,18 @@ private:
         const std::string &code = coupon.TicketRefNo;
         m_progress->Text(core::Format("开始核销第三方券[%s]", coupon.TicketName));
         core::LogInfo(core::Format("【%s】【%s】【%s】券号开始核销！", m_deposit.DepositFid, coupon.TicketKind, code));
-        std::unique_ptr<TTicketResult> result;
-        if (!Consume(request, "支付宝", result))
+        const int grouponType = PlatformChannelCode("支付宝");
+        TCouponTrace trace(m_ctx.Trace, kPlatformRedemptionKind, m_deposit.DepositFid, true);
+        trace.Add({code, "支付宝", grouponType, entry.Value});
+        if (!BeginTraceOf(trace, m_message))
             return false;
-        if (!result->TicketStatus) {
-            core::LogError(core::Format("【%s】券号【%s】验证失败，请到【%s】网站上核实处理[%s],[%s],[%s]！",
-                                        coupon.TicketKind, code, coupon.TicketKind, result->TicketStatusMsg,
-                                        result->TicketCode, result->RelateOrderNo));
-            m_message = kRetryWith + result->TicketStatusMsg;
-            const bool ownEarlier = Contains(result->TicketStatusMsg, "券码已核销") && !result->TicketCode.empty()
-                                    && result->RelateOrderNo == m_deposit.DepositFid;
-            if (!ownEarlier)
-                return false;
+        const services::TPeerOutcome outcome = ConsumeWallet(m_ctx, request, m_deposit.DepositFid, grouponType, code);
+        if (!outcome.IsUnknown())
+            trace.Settle(code);
+        if (!outcome.IsDone()) {
+            core::LogError(core::Format("【%s】券号【%s】验证失败，请到【%s】网站上核实处理[%s]！", coupon.TicketKind,
+                                        code, coupon.TicketKind, outcome.Reason));
+            return Fail(outcome.Reason.empty() ? std::string(kRetry) : kRetryWith + outcome.Reason);
         }
         MarkRedeemed(code, "支付宝");
         return true;

@@ -18,6 +18,9 @@
 namespace core {
 class IPrompt;
 }
+namespace params {
+class PendingDocumentStore;
+}
 namespace services::rpc {
 class IPlatformCoupons;
 }
@@ -42,6 +45,9 @@ struct PlatformRedemptionContext
                        const std::string &orderNo,
                        const std::string &memo)>
         OperationLog;
+    //! Where each coupon is traced while its request is out (see PlatformCouponTrace.h); null:
+    //! nothing outlives the call.
+    params::PendingDocumentStore *Trace = nullptr;
 };
 
 //! Redeems the order's platform coupons. True when every platform coupon of its valid coupon

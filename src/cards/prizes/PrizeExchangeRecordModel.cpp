@@ -9,7 +9,9 @@
 #include "model/StateOps.h"
 #include "model/items.h"
 #include "model/runtime/CloneOf.h"
+#include "params/documents/SaveDocumentOnce.h"
 #include "params/money/MoneyJournal.h"
+#include "services/json/logistics/WholesaleOrderJson.h"
 
 #include <cmath>
 #include <exception>
@@ -53,6 +55,22 @@ std::string PrizeItemName(const PrizeExchangePorts &ports, const model::TPosItem
             return grade;
     }
     return item ? item->ItemName : std::string();
+}
+
+//! The income posted once: a post whose reply was lost (or a till stopped inside it) leaves
+//! the document pending under its bill number, and nothing is posted again before the server,
+//! asked by that number, proves it holds none. Without a journal nothing outlives the dialog.
+std::unique_ptr<model::TOtherInout> SavePrizeIncomeOnce(const model::TOtherInout &doc, const PrizeExchangePorts &ports)
+{
+    if (!ports.Journal || !ports.Clock)
+        return ports.SaveAndAudit(doc);
+    params::PendingDocumentStore pending(config::AppPaths(ports.Journal->Folder().parent_path()), *ports.Clock);
+    std::function<std::unique_ptr<model::TOtherInout>()> find;
+    if (ports.ReadIncome)
+        find = [&] { return ports.ReadIncome(doc.OtherInoutBillNo); };
+    return params::SaveDocumentOnce<model::TOtherInout>(
+        pending, kPrizeIncomeDocumentKind, doc.OtherInoutBillNo, services::json::TOtherInoutJson::ToJson(doc, true),
+        [&] { return ports.SaveAndAudit(doc); }, find);
 }
 
 } // namespace
@@ -352,7 +370,7 @@ void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports)
         model::TOtherInout &doc = *booking.Doc;
         doc.OtherInoutAuditMan = ports.Till.Operator;
         if (std::fabs(doc.OtherInoutMoney) > 0.001 && ports.SaveAndAudit)
-            if (auto saved = ports.SaveAndAudit(doc))
+            if (auto saved = SavePrizeIncomeOnce(doc, ports))
                 booking.Doc = std::move(saved);
         if (ports.SaveLocal) {
             try {

@@ -49,6 +49,8 @@ using TPrizeRecord = services::json::TPosExchangeRecordPagePosDTO;
 
 inline constexpr const char *kPrizeExchangeJournalKind = "prizeExchange";
 inline constexpr const char *kPrizeRefundJournalKind = "prizeRefund";
+//! The pending-document kind of an exchange's or refund's other-income record while it is posted.
+inline constexpr const char *kPrizeIncomeDocumentKind = "prizeIncome";
 
 //! The till facts the records are written with.
 struct PrizeExchangeTill
@@ -118,6 +120,10 @@ struct PrizeExchangePorts
     std::function<std::optional<TPrizeRecord>(const std::string &tillRecordNo)> ReadRecord;
     //! The business server's saved and audited copy.
     std::function<std::unique_ptr<model::TOtherInout>(const model::TOtherInout &doc)> SaveAndAudit;
+    //! The other-income record the business server holds under the bill number; null when it
+    //! holds none. Raises when it cannot tell. Empty: a post whose reply was lost is never sent
+    //! again by itself.
+    std::function<std::unique_ptr<model::TOtherInout>(const std::string &billNo)> ReadIncome;
     //! Keeps the record at the till; empty: not kept.
     std::function<void(const model::TOtherInout &doc)> SaveLocal;
 
@@ -229,7 +235,9 @@ bool ShowPosExchangeRecordForm(const TPrizeOffer &offer, const PrizeExchangePort
 
 //! The saves of a booking from its journal stage on: the exchange record sent (when it may have
 //! been sent before, only once the server's read-back by its number holds none), the other
-//! income saved and audited (when its money is not within ±0.001 of 0) and kept at the till.
+//! income saved and audited once (when its money is not within ±0.001 of 0: kept in the pending
+//! documents of the journal's program folder while it is posted, and read back by its bill
+//! number before it is posted again) and kept at the till.
 //! Raises what a save or the read-back raised; the entry then stays at the stage reached.
 void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports);
 

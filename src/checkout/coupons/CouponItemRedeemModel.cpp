@@ -20,6 +20,7 @@
 #include "platform/MachineIdentity.h"
 #include "services/json/JsonValueForms.h"
 #include "services/posorder.h"
+#include "calc/coupons/PlatformCouponTrace.h"
 #include "services/rpc/PlatformCouponRpc.h"
 
 #include <algorithm>
@@ -49,8 +50,6 @@ constexpr int kMultiUseGroupon = 3;
 constexpr int kPickUpGroupon = 7;
 constexpr double kLimitTolerance = 0.001;
 constexpr int kKitItemType9 = 9;
-//! The platform answers a reversal it already made with this text: the coupon is usable again.
-constexpr const char *kAlreadyCancelled = "券核销已被撤销，请勿重复撤销";
 
 std::vector<std::string> SplitCommas(const std::string &text)
 {
@@ -756,18 +755,17 @@ bool TCouponItemRedeemModel::Close()
             const model::TPosOrderDetail &line = *all.GetItems(i);
             if (line.OrderDetailType != kCouponLineType || line.OrderDetailCouponState != 0)
                 continue;
-            try {
-                // A redeemed line keeps the entered code as its serial number.
-                const std::string &code = line.OrderDetailItemSerialNumber.empty() ? line.OrderDetailTicketUuid
-                                                                                   : line.OrderDetailItemSerialNumber;
-                m_env.Remote->CancelConsumeTicket(m_env.Session->BookCode(), m_env.Session->BranchNum(), code,
-                                                  params::GetPlatformNameFromMemo(line.OrderDetailMemo),
-                                                  line.OrderDetailDiscountFlag, m_order->OrderNo);
-            } catch (const std::exception &e) {
-                if (std::string(e.what()).find(kAlreadyCancelled) == std::string::npos) {
-                    m_prompt.message(e.what());
-                    return false;
-                }
+            // A redeemed line keeps the entered code as its serial number.
+            const std::string &code = line.OrderDetailItemSerialNumber.empty() ? line.OrderDetailTicketUuid
+                                                                               : line.OrderDetailItemSerialNumber;
+            const std::string platform = params::GetPlatformNameFromMemo(line.OrderDetailMemo);
+            const services::TPeerOutcome cancelled = calc::coupons::CancelTracedRedemption(
+                *m_env.Remote, m_env.Redemption ? m_env.Redemption->Trace : nullptr, m_env.Session->BookCode(),
+                m_env.Session->BranchNum(), {code, platform, line.OrderDetailDiscountFlag, line.OrderDetailMoney},
+                m_order->OrderNo);
+            if (!cancelled.IsDone()) {
+                m_prompt.message(cancelled.Reason);
+                return false;
             }
         }
         m_redeemed = false;

@@ -26,6 +26,7 @@
 #include "services/json/order/PosOrderJson.h"
 #include "services/posorder.h"
 #include "services/retail/BizJsonRpcService.h"
+#include "calc/coupons/PlatformCouponTrace.h"
 #include "services/rpc/PlatformCouponRpc.h"
 
 #include <algorithm>
@@ -48,7 +49,6 @@ constexpr const char *kEnterOrderNo = "请输入单据号！";
 constexpr const char *kDepositOk = "成功";
 constexpr const char *kDepositFailed = "失败";
 constexpr const char *kCouponLine = "消费券";
-constexpr const char *kAlreadyCancelled = "券核销已被撤销，请勿重复撤销";
 constexpr const char *kTimeFormat = "yyyy-mm-dd hh:nn:ss";
 constexpr const char *kPlatformNames[] = {"抖音V2", "快手", "美团", "支付宝"};
 constexpr double kSearchDays = 30;
@@ -798,19 +798,17 @@ void HistoryModel::PrintOrder(bool invoice)
 
 bool HistoryModel::CancelTicket(const model::TPosOrderDetail &line, const std::string &platform, const std::string &orderNo)
 {
-    try {
-        if (!m_parts.Coupons)
-            throw std::runtime_error("IPlatformCoupons");
-        m_parts.Coupons->CancelConsumeTicket(Session().BookCode(), Session().BranchNum(), line.OrderDetailTicketUuid,
-                                             platform, 1, orderNo);
-        return true;
-    } catch (const std::exception &e) {
-        const std::string message = e.what();
-        if (message.find(kAlreadyCancelled) != std::string::npos)
-            return true;
-        m_parts.Prompt.message("反核销失败：" + message);
+    if (!m_parts.Coupons) {
+        m_parts.Prompt.message("反核销失败：IPlatformCoupons");
         return false;
     }
+    const services::TPeerOutcome cancelled = calc::coupons::CancelTracedRedemption(
+        *m_parts.Coupons, m_parts.CouponTrace, Session().BookCode(), Session().BranchNum(),
+        {line.OrderDetailTicketUuid, platform, 1, line.OrderDetailMoney}, orderNo);
+    if (cancelled.IsDone())
+        return true;
+    m_parts.Prompt.message("反核销失败：" + cancelled.Reason);
+    return false;
 }
 
 void HistoryModel::ReversePlatformCoupons()

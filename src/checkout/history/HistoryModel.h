@@ -19,6 +19,9 @@
 namespace core {
 class IPrompt;
 }
+namespace params {
+class PendingDocumentStore;
+}
 namespace services {
 class IBizJsonRpcService;
 class ICardDepositService;
@@ -48,6 +51,8 @@ struct HistoryParts
     services::IBizJsonRpcService *Biz = nullptr;
     //! The platforms' coupon service of the reversal; null: the reversal fails.
     services::rpc::IPlatformCoupons *Coupons = nullptr;
+    //! Where a reversal's coupons are traced while the cancel is out; null: not kept.
+    params::PendingDocumentStore *CouponTrace = nullptr;
     //! The retail server's copy of the order (book, number); null when it has none.
     std::function<std::unique_ptr<model::TPosOrder>(const std::string &, const std::string &)> RemoteReadPosOrder = {};
     //! The member centre's deposit (book, number); null when it has none.

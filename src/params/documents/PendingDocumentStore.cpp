@@ -114,6 +114,9 @@ std::string PendingKindText(const std::string &kind)
         {"otherInoutPay", "其他收支线上支付"},
         {"otherInoutLocal", "其他收支本地保存"},
         {"omsVerify", "线上订单核销"},
+        {"prizeIncome", "兑奖费用单"},
+        {"platformCoupon", "平台券核销"},
+        {"platformCouponCancel", "平台券撤销核销"},
     };
     const auto found = texts.find(kind);
     return found == texts.end() ? "待确认单据[" + kind + "]" : found->second;

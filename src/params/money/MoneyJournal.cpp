@@ -569,7 +569,8 @@ std::vector<std::string> RegisteredMoneyRoads()
 std::vector<std::string> KnownMoneyRoads()
 {
     return {moneyroad::kPendingDocuments, moneyroad::kSettlement, moneyroad::kRefunds,
-            moneyroad::kReversals, moneyroad::kOnlinePayments, moneyroad::kAllinpay};
+            moneyroad::kReversals, moneyroad::kOnlinePayments, moneyroad::kAllinpay,
+            moneyroad::kPlatformCoupons};
 }
 
 std::vector<std::string> KnownMoneyKinds()

@@ -218,6 +218,7 @@ inline constexpr const char *kRefunds = "refunds";
 inline constexpr const char *kReversals = "reversals";
 inline constexpr const char *kOnlinePayments = "onlinePayments";
 inline constexpr const char *kAllinpay = "allinpay";
+inline constexpr const char *kPlatformCoupons = "platformCoupons";
 } // namespace moneyroad
 
 //! Every road name of `moneyroad` and every journal kind the journal has a name for: what the

@@ -168,7 +168,85 @@ private:
 std::mutex g_authWayLock;
 std::string g_authWay;
 
+//! The platform's words for a coupon spent already, and for a cancel made already: the only
+//! places the till reads the centre's texts; everything else is decided from what these mean.
+constexpr const char *kWrittenOffText = "券码已核销";
+constexpr const char *kCancelledAlreadyText = "券核销已被撤销，请勿重复撤销";
+
+bool SaysWrittenOff(const TTicketResult &answer)
+{
+    if (answer.TicketStatusMsg.find(kWrittenOffText) != std::string::npos)
+        return true;
+    return answer.Details.size() == 1 && !answer.Details[0].TicketStatus
+           && answer.Details[0].TicketStatusMsg.find(kWrittenOffText) != std::string::npos;
+}
+
 } // namespace
+
+EHeld RedeemedUnder(const TTicketResult *checked, const std::string &ownNumber)
+{
+    if (!checked)
+        return EHeld::CannotTell;
+    if (checked->TicketStatus)
+        return EHeld::NotHeld;
+    const std::string holder = json::TrimText(checked->RelateOrderNo);
+    if (holder.empty())
+        return EHeld::CannotTell;
+    return holder == ownNumber ? EHeld::Held : EHeld::NotHeld;
+}
+
+TPeerOutcome RedemptionOutcome(const TTicketResult *answer,
+                               const std::string &ownNumber,
+                               const std::function<std::unique_ptr<TTicketResult>()> &readBack)
+{
+    if (!answer)
+        return TPeerOutcome::Unknown({}); // no answer: the cashier is asked to try again
+    if (!answer->HasStatus)
+        return TPeerOutcome::Unknown(answer->TicketStatusMsg);
+    if (answer->TicketStatus)
+        return TPeerOutcome::Done({ownNumber, std::nullopt, answer->TicketCode});
+    if (!SaysWrittenOff(*answer) || !readBack)
+        return TPeerOutcome::Refused(answer->TicketStatusMsg);
+    // Spent already: our own earlier send of this number, or another order's use of the coupon.
+    std::unique_ptr<TTicketResult> checked;
+    std::string why;
+    const EHeld held = ReadBack(
+        [&]() -> std::optional<bool> {
+            checked = readBack();
+            const EHeld own = RedeemedUnder(checked.get(), ownNumber);
+            if (own == EHeld::CannotTell)
+                return std::nullopt;
+            return own == EHeld::Held;
+        },
+        &why);
+    if (held == EHeld::Held)
+        return TPeerOutcome::Done({ownNumber, std::nullopt, checked->TicketCode.empty() ? checked->OriginalCode
+                                                                                          : checked->TicketCode});
+    if (held == EHeld::NotHeld)
+        return TPeerOutcome::Refused(answer->TicketStatusMsg);
+    return TPeerOutcome::Unknown(why);
+}
+
+TPeerOutcome CancelRedemption(IPlatformCoupons &platforms,
+                              const std::string &bookCode,
+                              int branchNum,
+                              const std::string &code,
+                              const std::string &teamType,
+                              int grouponType,
+                              const std::string &relateOrderNo)
+{
+    try {
+        platforms.CancelConsumeTicket(bookCode, branchNum, code, teamType, grouponType, relateOrderNo);
+    } catch (const std::exception &e) {
+        TPeerOutcome outcome = TPeerOutcome::OfFailure(e);
+        if (outcome.IsRefused() && outcome.Reason.find(kCancelledAlreadyText) != std::string::npos) {
+            core::LogInfo(core::Format("%s编号%s的核销已撤销", teamType, core::MaskPaymentCode(code)));
+            return TPeerOutcome::Done({relateOrderNo, std::nullopt, {}});
+        }
+        return outcome;
+    }
+    return TPeerOutcome::Done({relateOrderNo, std::nullopt, {}});
+}
 
 bool IsMeituanRetailAuthWay(IPlatformCoupons &platforms)
 {

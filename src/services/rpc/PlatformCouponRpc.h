@@ -7,7 +7,10 @@
 #pragma once
 
 #include "services/json/coupon/PlatformCouponJson.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "services/jsonrpc/RpcOperation.h"
+
+#include <functional>
 
 #include <memory>
 #include <string>
@@ -51,6 +54,34 @@ public:
     //! failure, which is logged, never raised.
     virtual std::string GetMeiTuanAuthWay() = 0;
 };
+
+//! The one reading of a redemption's answer (`answer`, null for none) for coupons sent under the
+//! till's number `ownNumber`. Done when the answer says redeemed (proof: the number and the
+//! platform's code). An answer that the coupon is written off already ("券码已核销", the answer's
+//! own or its only coupon's) proves an earlier send of this same number only once the coupon's
+//! own check (`readBack`) names that number: Done then, Refused when the check proves otherwise,
+//! Unknown when it cannot tell. Any other "no" is Refused with the peer's words; no answer, one
+//! that does not say whether the coupon was redeemed, or a check that raised, is Unknown.
+TPeerOutcome RedemptionOutcome(const services::json::TTicketResult *answer,
+                               const std::string &ownNumber,
+                               const std::function<std::unique_ptr<services::json::TTicketResult>()> &readBack);
+
+//! Whether the platform holds the coupon redeemed under the till's number, from the coupon's
+//! check (`checked`, null for no answer): Held when it is spent under `ownNumber`, NotHeld when
+//! it is usable or spent under another number, CannotTell when the answer proves neither.
+EHeld RedeemedUnder(const services::json::TTicketResult *checked, const std::string &ownNumber);
+
+//! Cancels a redemption and reads the outcome: Done when the centre cancelled it, and when it
+//! answers that the redemption was cancelled already ("券核销已被撤销，请勿重复撤销": an earlier
+//! cancel went through); Refused for any other refusal; Unknown for everything after the request
+//! may have left. Never raises.
+TPeerOutcome CancelRedemption(IPlatformCoupons &platforms,
+                              const std::string &bookCode,
+                              int branchNum,
+                              const std::string &code,
+                              const std::string &teamType,
+                              int grouponType,
+                              const std::string &relateOrderNo);
 
 //! The tenant's Meituan authorisation names "RETAIL": asked once and kept for the process (a
 //! failure keeps nothing and answers false).

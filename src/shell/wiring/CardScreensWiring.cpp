@@ -8,6 +8,7 @@
 #include "services/rpc/PlatformCouponRpc.h"
 #include "services/rpc/RpcRows.h"
 #include "services/rpc/CouponIssuerRpc.h"
+#include "params/documents/PendingDocumentStore.h"
 #include "params/coupons/UsableTickets.h"
 #include "sale/views/ItemPickerViews.h"
 #include "cards/deposit/TFrmSelectDepositGift.h"
@@ -48,6 +49,7 @@
 #include "platform/X11KeyboardSignal.h"
 #include "params/payment/PayCodeLookups.h"
 #include "shell/wiring/BankTerminalWiring.h"
+#include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/CardDebitWiring.h"
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/PayBoxWiring.h"
@@ -1223,6 +1225,8 @@ public:
             auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
             calc::coupons::PlatformRedemptionContext context{*platforms, *prompt, clock, params::Session().BookCode(),
                                                              params::Session().BranchNum(), true, {}};
+            const std::unique_ptr<params::PendingDocumentStore> trace = TillCouponTrace();
+            context.Trace = trace.get();
             return calc::coupons::RedeemDepositCoupons(coupons, deposit, message, context);
         };
         parts.FindUsableTickets = [](int ownerNum, const std::string &customerId) {

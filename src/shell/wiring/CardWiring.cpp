@@ -1,5 +1,6 @@
 #include "shell/wiring/CardWiring.h"
 #include "shell/wiring/DepositChannelWiring.h"
+#include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/CardDetailWiring.h"
 #include "shell/wiring/PrizeScreensWiring.h"
 #include "shell/wiring/PointScreensWiring.h"
@@ -98,6 +99,8 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
     // its payment, the online orders' take-overs): named at the login with the rest
     params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments,
                               params::PendingDocumentsRoad(config::AppPaths(platform::ProgramDir())));
+    // the platform coupons a redemption or its cancellation left without a known fate
+    RegisterPlatformCouponsRoad();
     RegisterPostLoginHook(kCardOperationsHook, [&steps] {
         params::ResolveAllMoneyRoads(params::TMoneyJournal(platform::ProgramDir()), steps.Prompt);
     });

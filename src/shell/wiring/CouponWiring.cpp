@@ -2,6 +2,7 @@
 
 #include "calc/coupons/CardDebits.h"
 #include "calc/coupons/CouponWriteOff.h"
+#include "calc/coupons/PlatformCouponTrace.h"
 #include "calc/coupons/RemoteCouponCheck.h"
 #include "checkout/settle/AfterCommitServices.h"
 #include "config/AppPaths.h"
@@ -11,8 +12,10 @@
 #include "localdb/sync/LocalPosSynchService.h"
 #include "model/sales.h"
 #include "params/coupons/UsableTickets.h"
+#include "params/documents/PendingDocumentStore.h"
 #include "params/session/CachedLists.h"
 #include "params/session/SessionState.h"
+#include "platform/ProgramDir.h"
 #include "platform/SettingsFile.h"
 #include "services/posorder.h"
 #include "services/rpc/CardSystemRpc.h"
@@ -187,6 +190,40 @@ void AntiUseCentreCoupon(const std::string &bookCode, const std::string &refundO
     auto provider = services::rpc::HostCallerProvider();
     services::rpc::CoCouponIssuers::Create(*provider)->AntiUsedTicket(bookCode, refundOrderNo, line,
                                                                        params::Session().BranchNum());
+}
+
+std::unique_ptr<params::PendingDocumentStore> TillCouponTrace()
+{
+    static const core::SystemClock clock;
+    return std::make_unique<params::PendingDocumentStore>(config::AppPaths(platform::ProgramDir()), clock);
+}
+
+std::shared_ptr<services::rpc::IPlatformCoupons> TillPlatformCoupons()
+{
+    // the rows keep the caller provider they were made over
+    struct TRows
+    {
+        std::unique_ptr<services::IJsonCallerProvider> Provider;
+        std::unique_ptr<services::rpc::IPlatformCoupons> Coupons;
+    };
+    auto rows = std::make_shared<TRows>();
+    rows->Provider = services::rpc::HostCallerProvider();
+    rows->Coupons = services::rpc::CoPlatformCoupons::Create(*rows->Provider);
+    return {rows, rows->Coupons.get()};
+}
+
+void RegisterPlatformCouponsRoad()
+{
+    calc::coupons::TPlatformCouponRoadParts parts;
+    parts.Store = [] { return TillCouponTrace(); };
+    parts.Remote = [] { return TillPlatformCoupons(); };
+    parts.BookCode = [] { return params::Session().BookCode(); };
+    parts.BranchNum = [] { return params::Session().BranchNum(); };
+    parts.SoldWith = [](const std::string &orderNo, const std::string &code) {
+        const std::unique_ptr<model::TPosOrder> order = localdb::GetPOSOrderService(false)->Read(orderNo);
+        return order && calc::coupons::OrderHoldsRedeemedCoupon(*order, code);
+    };
+    params::RegisterMoneyRoad(params::moneyroad::kPlatformCoupons, calc::coupons::PlatformCouponsRoad(parts));
 }
 
 } // namespace shell

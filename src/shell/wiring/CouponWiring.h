@@ -19,6 +19,12 @@ namespace core {
 class BackgroundJobs;
 class IPrompt;
 } // namespace core
+namespace params {
+class PendingDocumentStore;
+}
+namespace services::rpc {
+class IPlatformCoupons;
+}
 namespace platform {
 class SettingsFile;
 }
@@ -64,5 +70,16 @@ services::rpc::CouponJobClients CouponJobClients();
 //! The coupon step's reader of the member's usable coupons: the order's member and card at the
 //! session's tenant and branch, asked over the host's callers (valid from now).
 std::function<std::unique_ptr<model::TTicketSendDetailArray>(const model::TPosOrder &order)> TillUsableTicketsReader();
+
+//! The store the platform coupons of a redemption or a cancellation are traced in while their
+//! request is out: the pending documents of the program folder.
+std::unique_ptr<params::PendingDocumentStore> TillCouponTrace();
+
+//! The platform coupons' rows over the host's callers (which they keep).
+std::shared_ptr<services::rpc::IPlatformCoupons> TillPlatformCoupons();
+
+//! Registers the road of the traced platform coupons (read back and completed by the login's one
+//! resolve) over the host's callers, the session's tenant and the till's database.
+void RegisterPlatformCouponsRoad();
 
 } // namespace shell

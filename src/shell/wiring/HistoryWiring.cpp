@@ -10,6 +10,7 @@
 #include "checkout/history/HistoryModel.h"
 #include "checkout/history/SettleAbnormal.h"
 #include "checkout/history/SettleAbnormalDeposit.h"
+#include "params/documents/PendingDocumentStore.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "checkout/views/HistoryWindows.h"
 #include "config/PosConfig.h"
@@ -76,6 +77,8 @@ bool TTillCheckout::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order,
     parts.Clients = &m_clients;
     parts.Biz = biz.get();
     parts.Coupons = coupons.get();
+    const std::unique_ptr<params::PendingDocumentStore> couponTrace = TillCouponTrace();
+    parts.CouponTrace = couponTrace.get();
     parts.RemoteReadPosOrder = [](const std::string &book, const std::string &no) {
         const std::unique_ptr<services::rpc::IKivRetailRpcService> retail = services::rpc::CoKivRetailRpcService::Create();
         return cards::RemoteReadPosOrder(*retail, book, no);
@@ -95,6 +98,7 @@ bool TTillCheckout::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order,
     static const core::SystemClock clock;
     calc::coupons::PlatformRedemptionContext redemption{*coupons, m_parts.Prompt, clock, params::Session().BookCode(),
                                                         params::Session().BranchNum(), true, {}};
+    redemption.Trace = couponTrace.get();
     checkout::OrderCouponRedemption redeem(redemption);
     parts.SettlePaid = [this, orders, &redeem](const model::TPosOrder *shown, bool writeOff) {
         checkout::SettleAbnormalParts settle{m_parts.Prompt,   *orders,   m_snapshots,      m_appeal, m_parts.Registry,

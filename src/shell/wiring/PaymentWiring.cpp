@@ -284,6 +284,8 @@ bool TTillCheckout::ShowCouponItemInput()
     auto platforms = services::rpc::CoPlatformCoupons::Create(*provider);
     calc::coupons::PlatformRedemptionContext redemption{*platforms, m_parts.Prompt, clock, session.BookCode(),
                                                         session.BranchNum(), true, {}};
+    const std::unique_ptr<params::PendingDocumentStore> couponTrace = TillCouponTrace();
+    redemption.Trace = couponTrace.get();
     sale::TTouchThirdCouponChooser chooser(m_parts.Parent);
 
     checkout::TCouponItemRedeemEnv env;
@@ -573,6 +575,7 @@ checkout::RecoveryParts TTillCheckout::RecoveryPartsOver(services::IPOSOrderServ
         {
             std::unique_ptr<services::IJsonCallerProvider> Callers;
             std::unique_ptr<services::rpc::IPlatformCoupons> Remote;
+            std::unique_ptr<params::PendingDocumentStore> Trace;
             std::unique_ptr<calc::coupons::PlatformRedemptionContext> Context;
             std::unique_ptr<checkout::OrderCouponRedemption> Redeem;
         };
@@ -582,6 +585,8 @@ checkout::RecoveryParts TTillCheckout::RecoveryPartsOver(services::IPOSOrderServ
         held->Remote = services::rpc::CoPlatformCoupons::Create(*held->Callers);
         held->Context = std::make_unique<calc::coupons::PlatformRedemptionContext>(calc::coupons::PlatformRedemptionContext{
             *held->Remote, m_parts.Prompt, clock, params::Session().BookCode(), params::Session().BranchNum(), true, {}});
+        held->Trace = TillCouponTrace();
+        held->Context->Trace = held->Trace.get();
         held->Redeem = std::make_unique<checkout::OrderCouponRedemption>(*held->Context);
         checkout::IPlatformCouponRedemption *redeem = held->Redeem.get();
         m_recoveryCoupons = std::shared_ptr<checkout::IPlatformCouponRedemption>(held, redeem);

@@ -143,6 +143,9 @@ cards::PrizeExchangePorts PrizeExchangePortsOfTill(const TPrizeScreensTill &till
     ports.SaveAndAudit = [book](const model::TOtherInout &doc) {
         return services::CoBizJsonRpcService::Create()->SaveAndAuditOtherInout(book, doc);
     };
+    ports.ReadIncome = [book](const std::string &billNo) {
+        return services::CoBizJsonRpcService::Create()->ReadOtherInout(book, billNo);
+    };
     if (t.LocalDataMode)
         ports.SaveLocal = [](const model::TOtherInout &doc) {
             (void)localdb::GetOtherInoutService(false)->Save(&doc);

@@ -71,6 +71,7 @@ std::unique_ptr<TTicketResult> Read(const TJsonValue *o, const std::string &pare
     if (IsNil(o) || !o->is_object())
         return nullptr;
     auto r = std::make_unique<TTicketResult>();
+    r->HasStatus = Member(o, "ticketStatus") != nullptr;
     r->TicketStatus = ReadBool(Member(o, "ticketStatus"));
     r->TicketType = ReadText(Member(o, "ticketType"));
     r->TicketStatusMsg = ReadText(Member(o, "ticketStatusMsg"));

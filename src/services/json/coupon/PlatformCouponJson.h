@@ -54,6 +54,8 @@ public:
 struct TTicketResult
 {
     bool TicketStatus = false;
+    //! The answer names "ticketStatus" at all (an answer without it proves nothing).
+    bool HasStatus = false;
     std::string TicketType;
     std::string TicketStatusMsg;
     core::TDateTime TicketValidDate;

@@ -1,0 +1,255 @@
+#include "calc/coupons/PlatformCouponTrace.h"
+
+#include "calc/LineKinds.h"
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/SecretMask.h"
+#include "model/sales.h"
+#include "params/documents/PendingDocumentStore.h"
+#include "services/jsonrpc/PeerOutcome.h"
+#include "services/rpc/PlatformCouponRpc.h"
+
+#include <exception>
+#include <utility>
+
+namespace calc::coupons {
+
+namespace {
+
+using nlohmann::json;
+
+json TraceDocument(const std::string &number, const TTracedCoupon &coupon, bool deposit)
+{
+    // "couponMoney" is the money the login names the coupon with
+    return {{"relateOrderNo", number},       {"ticketPrintNum", coupon.Code}, {"teamType", coupon.Platform},
+            {"grouponType", coupon.GrouponType}, {"couponMoney", coupon.Money},  {"deposit", deposit}};
+}
+
+std::string Text(const json &document, const char *key)
+{
+    const auto found = document.find(key);
+    return found != document.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+class TCouponRoadRun
+{
+public:
+    TCouponRoadRun(const TPlatformCouponRoadParts &parts, params::PendingDocumentStore &store,
+                   services::rpc::IPlatformCoupons &remote)
+        : m_parts(parts)
+        , m_store(store)
+        , m_remote(remote)
+        , m_book(parts.BookCode ? parts.BookCode() : std::string())
+        , m_branch(parts.BranchNum ? parts.BranchNum() : 0)
+    {}
+
+    void Resolve(const params::TPendingDocument &entry)
+    {
+        const json &doc = entry.Document;
+        const std::string number = Text(doc, "relateOrderNo");
+        const std::string code = Text(doc, "ticketPrintNum");
+        const std::string platform = Text(doc, "teamType");
+        const int grouponType = doc.value("grouponType", 0);
+        if (number.empty() || code.empty() || CouponTraceKey(number, code) != entry.Key) {
+            core::LogError("平台券待确认记录无法读取[" + entry.Key + "]");
+            return;
+        }
+        const std::string shown = core::MaskPaymentCode(code);
+        std::string why;
+        const services::EHeld held = services::ReadBack(
+            [&]() -> std::optional<bool> {
+                const auto checked = m_remote.CheckTicket(m_book, m_branch, grouponType, platform, code);
+                const services::EHeld own = services::rpc::RedeemedUnder(checked.get(), number);
+                if (own == services::EHeld::CannotTell)
+                    return std::nullopt;
+                return own == services::EHeld::Held;
+            },
+            &why);
+        if (held == services::EHeld::CannotTell) {
+            core::LogError(core::Format("平台券[%s]单据[%s]回查失败：%s", shown, number, why));
+            Keep(entry);
+            return;
+        }
+        if (entry.Kind == kPlatformRedemptionKind) {
+            if (held == services::EHeld::NotHeld) {
+                core::LogInfo(core::Format("平台券[%s]未在单据[%s]核销", shown, number));
+                m_store.Remove(entry.Kind, entry.Key);
+                return;
+            }
+            if (doc.value("deposit", false)) {
+                // the deposit's own road decides whether the coupon paid it
+                Keep(entry);
+                return;
+            }
+            if (m_parts.SoldWith && m_parts.SoldWith(number, code)) {
+                m_store.Remove(entry.Kind, entry.Key);
+                return;
+            }
+            core::LogInfo(core::Format("平台券[%s]已在单据[%s]核销而单据未结算，撤销核销", shown, number));
+        } else if (held == services::EHeld::NotHeld) {
+            core::LogInfo(core::Format("平台券[%s]单据[%s]的核销已撤销", shown, number));
+            m_store.Remove(entry.Kind, entry.Key);
+            return;
+        }
+        const services::TPeerOutcome cancelled =
+            services::rpc::CancelRedemption(m_remote, m_book, m_branch, code, platform, grouponType, number);
+        if (cancelled.IsDone()) {
+            m_store.Remove(entry.Kind, entry.Key);
+            return;
+        }
+        core::LogError(core::Format("平台券[%s]单据[%s]撤销核销未完成：%s", shown, number, cancelled.Reason));
+        Keep(entry);
+    }
+
+private:
+    void Keep(const params::TPendingDocument &entry)
+    {
+        if (entry.State != params::PendingDocumentStore::kUnknown)
+            m_store.Put(entry.Kind, entry.Key, entry.Document, params::PendingDocumentStore::kUnknown);
+    }
+
+    const TPlatformCouponRoadParts &m_parts;
+    params::PendingDocumentStore &m_store;
+    services::rpc::IPlatformCoupons &m_remote;
+    std::string m_book;
+    int m_branch;
+};
+
+} // namespace
+
+services::TPeerOutcome CancelTracedRedemption(services::rpc::IPlatformCoupons &remote,
+                                              params::PendingDocumentStore *store,
+                                              const std::string &bookCode,
+                                              int branchNum,
+                                              const TTracedCoupon &coupon,
+                                              const std::string &number)
+{
+    TCouponTrace trace(store, kPlatformCancelKind, number);
+    trace.Add(coupon);
+    try {
+        trace.Begin();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("平台券记录失败：") + e.what());
+        return services::TPeerOutcome::Refused(e.what());
+    }
+    services::TPeerOutcome cancelled = services::rpc::CancelRedemption(remote, bookCode, branchNum, coupon.Code,
+                                                                       coupon.Platform, coupon.GrouponType, number);
+    if (!cancelled.IsUnknown())
+        trace.Settle(coupon.Code);
+    return cancelled;
+}
+
+bool OrderHoldsRedeemedCoupon(const model::TPosOrder &order, const std::string &code)
+{
+    const model::TPosOrderDetailArray *lines = order.PeekPosOrderDetailArray();
+    for (int i = 0; lines && i < lines->Count(); ++i) {
+        const model::TPosOrderDetail &line = *lines->GetItems(i);
+        if (IsCouponLine(line) && line.OrderDetailCouponState == 0
+            && (line.OrderDetailItemSerialNumber == code || line.OrderDetailTicketUuid == code))
+            return true;
+    }
+    return false;
+}
+
+std::string CouponTraceKey(const std::string &number, const std::string &code)
+{
+    return number + "-" + code;
+}
+
+TCouponTrace::TCouponTrace(params::PendingDocumentStore *store, std::string kind, std::string number, bool deposit)
+    : m_store(store)
+    , m_kind(std::move(kind))
+    , m_number(std::move(number))
+    , m_deposit(deposit)
+{}
+
+TCouponTrace::~TCouponTrace()
+{
+    if (!m_store || !m_begun)
+        return;
+    for (std::size_t i = 0; i < m_coupons.size(); ++i) {
+        if (m_settled[i])
+            continue;
+        try {
+            m_store->Put(m_kind, CouponTraceKey(m_number, m_coupons[i].Code),
+                         TraceDocument(m_number, m_coupons[i], m_deposit), params::PendingDocumentStore::kUnknown);
+        } catch (const std::exception &e) {
+            // the "sending" entry stays, which the login reads the same way
+            core::LogError(std::string("平台券记录失败：") + e.what());
+        }
+    }
+}
+
+void TCouponTrace::Add(TTracedCoupon coupon)
+{
+    m_coupons.push_back(std::move(coupon));
+    m_settled.push_back(false);
+}
+
+void TCouponTrace::Begin()
+{
+    if (!m_store)
+        return;
+    m_begun = true;
+    for (const TTracedCoupon &coupon : m_coupons)
+        m_store->Put(m_kind, CouponTraceKey(m_number, coupon.Code), TraceDocument(m_number, coupon, m_deposit),
+                     params::PendingDocumentStore::kSending);
+}
+
+void TCouponTrace::Settle(const std::string &code)
+{
+    for (std::size_t i = 0; i < m_coupons.size(); ++i) {
+        if (m_settled[i] || m_coupons[i].Code != code)
+            continue;
+        m_settled[i] = true;
+        if (!m_store || !m_begun)
+            continue;
+        try {
+            m_store->Remove(m_kind, CouponTraceKey(m_number, code));
+        } catch (const std::exception &e) {
+            core::LogError(std::string("平台券记录删除失败：") + e.what());
+        }
+    }
+}
+
+void TCouponTrace::SettleAll()
+{
+    for (const TTracedCoupon &coupon : m_coupons)
+        Settle(coupon.Code);
+}
+
+params::TMoneyRoad PlatformCouponsRoad(TPlatformCouponRoadParts parts)
+{
+    params::TMoneyRoad road;
+    road.Resolve = [parts] {
+        if (!parts.Store || !parts.Remote)
+            return;
+        const std::unique_ptr<params::PendingDocumentStore> store = parts.Store();
+        std::vector<params::TPendingDocument> traced;
+        for (params::TPendingDocument &entry : store->All())
+            if (entry.Kind == kPlatformRedemptionKind || entry.Kind == kPlatformCancelKind)
+                traced.push_back(std::move(entry));
+        if (traced.empty())
+            return;
+        std::shared_ptr<services::rpc::IPlatformCoupons> remote;
+        try {
+            remote = parts.Remote();
+        } catch (const std::exception &e) {
+            core::LogError(std::string("平台券回查无法开始：") + e.what());
+            return;
+        }
+        TCouponRoadRun run(parts, *store, *remote);
+        for (const params::TPendingDocument &entry : traced) {
+            try {
+                run.Resolve(entry);
+            } catch (const std::exception &e) {
+                core::LogError("平台券待确认记录处理失败[" + entry.Key + "]：" + e.what());
+            }
+        }
+    };
+    // named by the pending documents' road, whose store keeps them
+    road.Open = [] { return std::vector<params::TOpenMoneyOp>{}; };
+    return road;
+}
+
+} // namespace calc::coupons

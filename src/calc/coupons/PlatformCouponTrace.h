@@ -1,0 +1,109 @@
+// The trace of the platform coupons a redemption or its cancellation sends: every coupon of a
+// request is kept in the pending documents under the till's number for it (the order's or the
+// deposit's) and the coupon's code, "sending" before the first byte goes out, and removed once
+// its fate is known (redeemed, refused, proven still usable); a coupon whose fate the call left
+// unknown stays "unknown". The login's one resolve reads each one back by the coupon's check and
+// completes it: a redemption the platform does not hold is dropped; one it holds under the
+// till's number for an order the till never sold with it is cancelled under that same number,
+// so the coupon is the customer's again (a sale taken up later redeems it afresh); a deposit's
+// stays named until the deposit's own road settles it. A cancellation the platform proves
+// done is dropped, one it does not is sent again under the same number. Whatever cannot be
+// settled stays and is named with the coupon's number and value.
+#pragma once
+
+#include "params/money/MoneyJournal.h"
+#include "services/jsonrpc/PeerOutcome.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace model {
+class TPosOrder;
+}
+namespace params {
+class PendingDocumentStore;
+}
+namespace services::rpc {
+class IPlatformCoupons;
+}
+
+namespace calc::coupons {
+
+//! The pending-document kinds of a redemption and of a cancellation.
+inline constexpr const char *kPlatformRedemptionKind = "platformCoupon";
+inline constexpr const char *kPlatformCancelKind = "platformCouponCancel";
+
+//! One coupon of a request, as the trace keeps it.
+struct TTracedCoupon
+{
+    std::string Code;
+    std::string Platform;
+    int GrouponType = 0;
+    double Money = 0;
+};
+
+//! The trace of one request's coupons under the till's number (nothing kept without a store).
+class TCouponTrace
+{
+public:
+    TCouponTrace(params::PendingDocumentStore *store, std::string kind, std::string number, bool deposit = false);
+    //! Coupons still unsettled are left "unknown".
+    ~TCouponTrace();
+    TCouponTrace(const TCouponTrace &) = delete;
+    TCouponTrace &operator=(const TCouponTrace &) = delete;
+
+    void Add(TTracedCoupon coupon);
+    //! Writes every coupon "sending"; raises core::EInOutError when the disk refuses (then
+    //! nothing may be sent).
+    void Begin();
+    //! The coupon's fate is known: its trace goes.
+    void Settle(const std::string &code);
+    void SettleAll();
+
+private:
+    params::PendingDocumentStore *m_store;
+    std::string m_kind;
+    std::string m_number;
+    bool m_deposit;
+    std::vector<TTracedCoupon> m_coupons;
+    std::vector<bool> m_settled;
+    bool m_begun = false;
+};
+
+//! The key of a traced coupon: "<number>-<code>".
+std::string CouponTraceKey(const std::string &number, const std::string &code);
+
+//! What the road of the traced coupons runs on at the login.
+struct TPlatformCouponRoadParts
+{
+    //! The store the trace is kept in.
+    std::function<std::unique_ptr<params::PendingDocumentStore>()> Store;
+    std::function<std::shared_ptr<services::rpc::IPlatformCoupons>()> Remote;
+    std::function<std::string()> BookCode;
+    std::function<int()> BranchNum;
+    //! Whether the till's database holds the order sold with the coupon redeemed.
+    std::function<bool(const std::string &orderNo, const std::string &code)> SoldWith;
+};
+
+//! Cancels the coupon's redemption under the till's number (services::rpc::CancelRedemption),
+//! traced "sending" before the request goes out and left "unknown" when the outcome is; a trace
+//! the disk refuses is Refused with its words, and nothing is sent.
+services::TPeerOutcome CancelTracedRedemption(services::rpc::IPlatformCoupons &remote,
+                                              params::PendingDocumentStore *trace,
+                                              const std::string &bookCode,
+                                              int branchNum,
+                                              const TTracedCoupon &coupon,
+                                              const std::string &number);
+
+//! Whether the order holds the platform coupon redeemed (a coupon line of state 0 whose entered
+//! or confirmed code is `code`).
+bool OrderHoldsRedeemedCoupon(const model::TPosOrder &order, const std::string &code);
+
+//! The road (params::moneyroad::kPlatformCoupons): Resolve reads back and completes every traced
+//! coupon as described above; Open lists nothing of its own, since the pending documents' road,
+//! whose store keeps them, names each with its number and value.
+params::TMoneyRoad PlatformCouponsRoad(TPlatformCouponRoadParts parts);
+
+} // namespace calc::coupons

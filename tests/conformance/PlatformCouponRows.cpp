@@ -1,0 +1,211 @@
+// The platform coupons at the member centre: a wallet coupon redeemed under the order's number
+// before the sale is paid, and the cancellation of a redemption. Each coupon is traced under the
+// till's number while its request is out; the login reads it back by the coupon's check and
+// completes it (a redemption no sale holds is given back, a cancellation not yet done is sent
+// again under its number), and names what it cannot settle with the coupon and its value.
+#include "MoneyRoadTable.h"
+
+#include "CouponFixture.h"
+#include "OkPrompt.h"
+#include "calc/coupons/PlatformCouponTrace.h"
+#include "calc/coupons/PlatformRedemption.h"
+#include "params/documents/PendingDocumentStore.h"
+#include "services/rpc/PlatformCouponRpc.h"
+#include "support/TempDir.h"
+
+namespace conformance {
+namespace {
+
+using nlohmann::json;
+
+//! The till, the centre and the trace of one coupon "Z1" worth 12.50, for both rows.
+class PlatformCouponRoadBase : public calc::testing::CouponTest, public IMoneyRoad
+{
+public:
+    PlatformCouponRoadBase()
+    {
+        remote = services::rpc::CoPlatformCoupons::Create(*callers);
+        Tenant().SetDataSet("platformCoupons", json::array({{{"code", kCode}, {"platform", "支付宝"}}}));
+        params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments,
+                                  params::PendingDocumentsRoad(config::AppPaths(dir.Path())));
+        calc::coupons::TPlatformCouponRoadParts parts;
+        parts.Store = [this] { return std::make_unique<params::PendingDocumentStore>(config::AppPaths(dir.Path()), clock); };
+        parts.Remote = [this] {
+            return std::shared_ptr<services::rpc::IPlatformCoupons>(services::rpc::CoPlatformCoupons::Create(*callers));
+        };
+        parts.BookCode = [] { return std::string("4020"); };
+        parts.BranchNum = [] { return 5; };
+        parts.SoldWith = [this](const std::string &orderNo, const std::string &code) {
+            return sold && orderNo == kOrderNo && calc::coupons::OrderHoldsRedeemedCoupon(order, code);
+        };
+        params::RegisterMoneyRoad(params::moneyroad::kPlatformCoupons, calc::coupons::PlatformCouponsRoad(parts));
+    }
+    ~PlatformCouponRoadBase() override
+    {
+        params::UnregisterMoneyRoad(params::moneyroad::kPlatformCoupons);
+        params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string ReadBackMethod() const override { return "BizJsonRPC.checkTicket"; }
+
+    void Login() override
+    {
+        params::TMoneyJournal journal(dir.Path());
+        params::ResolveAllMoneyRoads(journal, &cashier);
+    }
+    std::vector<std::string> Told() override
+    {
+        const std::vector<std::string> shown = cashier.Shown();
+        return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(toldFrom, shown.size())), shown.end()};
+    }
+    std::string AmountText() const override { return "12.50"; }
+
+protected:
+    static constexpr const char *kCode = "9000000000000201";
+    static constexpr const char *kOrderNo = "5-0001";
+    static constexpr long long kFen = 1250;
+
+    bool Spent()
+    {
+        for (const json &coupon : Tenant().DataSet("platformCoupons"))
+            if (coupon.value("code", "") == kCode)
+                return !coupon.value("relateOrderNo", "").empty();
+        return false;
+    }
+    int Traced() const { return static_cast<int>(trace.All().size()); }
+    //! The coupon's value booked at the centre and held by the till, and the traces still open.
+    TRoadFacts FactsOf(bool booked, bool held) const
+    {
+        TRoadFacts facts;
+        facts.CentreBookings = booked ? 1 : 0;
+        facts.CentreFen = facts.CentreBookings * kFen;
+        facts.TillRecords = held ? 1 : 0;
+        facts.TillFen = facts.TillRecords * kFen;
+        facts.Open = Traced();
+        return facts;
+    }
+    //! What a till killed inside the call leaves: the trace still "sending".
+    void LeaveSending()
+    {
+        for (const params::TPendingDocument &entry : trace.All())
+            trace.Put(entry.Kind, entry.Key, entry.Document, params::PendingDocumentStore::kSending);
+        toldFrom = cashier.Shown().size();
+    }
+    bool MeetsStage(const TFaultCase &c) const
+    {
+        // a coupon is traced only while its request is out: there is no stage before the send,
+        // and its proof ends the trace (the order holds the redeemed line from then on)
+        return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight;
+    }
+    //! The call faulted as a kill inside it leaves it: booked or not, no answer.
+    void PlanKilledCall(const std::string &method, bool booked)
+    {
+        fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                             : fakecenter::TenantFault::Kind::Http502};
+        fault.AfterEffect = booked;
+        server.PlanFault(method, fault);
+    }
+
+    testsupport::TempDir dir;
+    params::PendingDocumentStore trace{config::AppPaths(dir.Path()), clock};
+    std::unique_ptr<services::rpc::IPlatformCoupons> remote;
+    checkouttest::OkPrompt cashier;
+    std::size_t toldFrom = 0;
+    model::TPosOrder order;
+    bool sold = false;
+};
+
+//! The redemption before payment: the sale is sold (the till's record) once the coupon is.
+class PlatformRedemptionRoad final : public PlatformCouponRoadBase
+{
+public:
+    PlatformRedemptionRoad()
+    {
+        order.OrderNo = kOrderNo;
+        order.OrderPaymentMoney = 100;
+        model::TPosOrderDetail &line = CouponLine(order, "团购券", 12.5);
+        line.OrderDetailMemo = "支付宝";
+        line.OrderDetailTicketUuid = kCode;
+        line.OrderDetailOnlineUnit = "W1";
+        line.OrderDetailCouponState = 1;
+        line.OrderDetailAmount = 1;
+    }
+
+    std::string MoneyMethod() const override { return "BizJsonRPC.consumeTicket"; }
+    bool Meets(const TFaultCase &c) const override { return MeetsStage(c); }
+
+    void Run() override
+    {
+        calc::coupons::PlatformRedemptionContext ctx{*remote, cashier, clock, "4020", 5, true, {}};
+        ctx.OperationLog = [](const std::string &, const std::string &, const std::string &, const std::string &) {};
+        ctx.Trace = &trace;
+        std::string message, refused;
+        // a sale whose coupon is not redeemed is not paid: the cashier takes the coupon off
+        sold = calc::coupons::RedeemOrderCoupons(order, message, refused, true, ctx);
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        PlanKilledCall(MoneyMethod(), c.Booked);
+        server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        Run();
+        server.ClearFaults();
+        LeaveSending();
+    }
+
+    TRoadFacts Facts() override
+    {
+        return FactsOf(Spent(), sold && calc::coupons::OrderHoldsRedeemedCoupon(order, kCode));
+    }
+};
+
+//! The cancellation of a redemption (the cashier closes the coupon dialog, or reverses the
+//! coupons of a voided order): booked when the coupon is the customer's again.
+class PlatformCancelRoad final : public PlatformCouponRoadBase
+{
+public:
+    PlatformCancelRoad()
+    {
+        Tenant().SetDataSet("platformCoupons", json::array({{{"code", kCode},
+                                                             {"platform", "支付宝"},
+                                                             {"relateOrderNo", kOrderNo},
+                                                             {"usedCount", 1}}}));
+    }
+
+    std::string MoneyMethod() const override { return "BizJsonRPC.cancelConsumeTicket"; }
+    bool Meets(const TFaultCase &c) const override { return MeetsStage(c); }
+
+    void Run() override
+    {
+        cancelled = calc::coupons::CancelTracedRedemption(*remote, &trace, "4020", 5, {kCode, "支付宝", 6, 12.5}, kOrderNo)
+                        .IsDone();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        PlanKilledCall(MoneyMethod(), c.Booked);
+        Run();
+        server.ClearFaults();
+        LeaveSending();
+    }
+
+    TRoadFacts Facts() override
+    {
+        // the till holds the cancel done once it learnt so, from the answer or the login's check
+        const bool done = !Spent();
+        return FactsOf(done, cancelled || (Traced() == 0 && done));
+    }
+
+private:
+    bool cancelled = false;
+};
+
+const int kPlatformRedemptionRow = AddRow({"platformCouponRedemption",
+                                           {params::moneyroad::kPlatformCoupons},
+                                           [] { return std::make_unique<PlatformRedemptionRoad>(); }});
+const int kPlatformCancelRow = AddRow({"platformCouponCancel",
+                                       {params::moneyroad::kPlatformCoupons},
+                                       [] { return std::make_unique<PlatformCancelRoad>(); }});
+
+} // namespace
+} // namespace conformance
