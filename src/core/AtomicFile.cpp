@@ -226,4 +226,20 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path &file)
     return text.str();
 }
 
+std::string FileNamePart(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string safe;
+    for (const unsigned char c : text) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_') {
+            safe.push_back(static_cast<char>(c));
+        } else {
+            safe.push_back('%');
+            safe.push_back(kHex[c >> 4]);
+            safe.push_back(kHex[c & 0x0F]);
+        }
+    }
+    return safe;
+}
+
 } // namespace core

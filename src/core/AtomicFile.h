@@ -73,4 +73,9 @@ void WriteWorkFile(const std::filesystem::path &file, std::string_view bytes);
 //! The whole file; nothing when it does not exist or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path &file);
 
+//! A text (a document number) as one part of a file name: letters, digits, "-" and "_" stay,
+//! every other byte is written "%XX", so that no number names another folder ("../x"), a hidden
+//! file or a second extension.
+std::string FileNamePart(std::string_view text);
+
 } // namespace core

@@ -278,9 +278,11 @@ TShellStartupSteps::~TShellStartupSteps()
     // first, not with the hooks that hold them after the host is gone.
     if (ReleaseMainWindow)
         ReleaseMainWindow();
-    // the money roads whose views reach into these steps and their context
-    params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
-    params::UnregisterMoneyRoad(params::moneyroad::kAllinpay);
+    // the money roads the wiring registered over these steps (their prompt, pool, devices and
+    // context) go with them
+    for (const char *road : {params::moneyroad::kOnlinePayments, params::moneyroad::kSettlement,
+                             params::moneyroad::kRefunds, params::moneyroad::kAllinpay})
+        params::UnregisterMoneyRoad(road);
     ShutDown();
     SetTenantChannelLookup({});
     m_cards.reset();

@@ -2,7 +2,7 @@
 // service and its ledger, over the template database: the checks that refuse before any money
 // moves, the online refunds with their lost replies and repeats, the refund journal that lets a
 // refund opened again go on under its own numbers, and the silent run of a reversal.
-#include "OnlineCheckoutFixture.h"
+#include "RefundFlowFixture.h"
 #include "calc/OrderTotals.h"
 #include "core/ErrorTexts.h"
 #include "checkout/partners/PartnerRefunds.h"
@@ -27,84 +27,6 @@ using fakecenter::TenantFault;
 using testsupport::PromptKind;
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
-
-constexpr const char *kWechatQuestion = "退款金额[-18.80]\r\n原账单使用[微信支付]完成付款，系统将原路退回，是否继续？";
-
-class RefundFlowTest : public OnlineCheckoutTest
-{
-protected:
-    //! The ledger books the customer's payment of the pay number.
-    void CustomerPays(const std::string &payNo, double money)
-    {
-        auto order = services::allpay::testing::PayOrder(money);
-        order->OrderNo = payNo;
-        const auto paid = till.Services().Allpay()->PayByBarcode(kAppId, kSecret, *order, kPayCode, "", "");
-        ASSERT_TRUE(paid->TradeState) << paid->AlipayResult;
-    }
-
-    //! Original S2001 of the lines, paid with the tenders (an online one booked at the ledger).
-    std::unique_ptr<model::TPosOrder> Original(const std::vector<std::pair<int, double>> &lines,
-                                               const std::vector<std::pair<std::string, double>> &tenders,
-                                               const std::string &orderNo = "S2001")
-    {
-        auto original = MakeOrder(lines);
-        original->OrderNo = orderNo;
-        for (const auto &[payBy, money] : tenders) {
-            Pay(*original, payBy, money);
-            if (core::IsOnlinePaymentType(payBy))
-                CustomerPays(orderNo, money);
-        }
-        calc::RecalcPosOrder(*original, true, 0);
-        original->SetOrderState(model::CopyState(model::PosOrderStateCompleted()));
-        return original;
-    }
-
-    //! Refund R2001 of the original's lines (by index) with the negated tenders given.
-    std::unique_ptr<model::TPosOrder> Refund(const model::TPosOrder &original,
-                                             const std::vector<int> &returned,
-                                             const std::vector<std::pair<std::string, double>> &tenders)
-    {
-        auto refund = MakeOrder({});
-        refund->OrderNo = "R2001";
-        for (int index : returned) {
-            std::unique_ptr<model::TPosOrderDetail> line =
-                model::CloneOf(*original.PeekPosOrderDetailArray()->GetItems(index));
-            line->SetOrderDetailState(model::CopyState(model::PosOrderDetailStateReturn()));
-            refund->GetPosOrderDetailArray()->Add(std::move(line));
-        }
-        for (const auto &[payBy, money] : tenders)
-            Pay(*refund, payBy, money);
-        calc::RecalcPosOrder(*refund, true, 0);
-        return refund;
-    }
-
-    checkout::RefundFlowParts Parts()
-    {
-        checkout::RefundFlowParts parts{prompt, orders, refunds, scheduler};
-        parts.RunUntil = [this](const std::function<bool()> &due) {
-            while (!due()) {
-                scheduler.Advance(250ms);
-                waited += 250ms;
-            }
-        };
-        parts.Online = [this] { return till.Queries(); };
-        parts.NewRefundNo = [this](const std::string &payNo) { return till.till.refunds.IssueRefundNo(payNo); };
-        parts.Devices = &devices;
-        parts.Receipts = &receipts;
-        parts.MachineId = [] { return std::string("MAC-1"); };
-        return parts;
-    }
-
-    bool Confirm(const model::TPosOrder &original, model::TPosOrder &refund, bool interactive = true)
-    {
-        checkout::RefundFlow flow(Parts(), original, refund, nullptr, false, interactive);
-        return flow.Confirm();
-    }
-
-    checkout::RefundJournal refunds{dir.Path()};
-    testsupport::ManualScheduler scheduler;
-    std::chrono::milliseconds waited{0};
-};
 
 TEST_F(RefundFlowTest, TheBalanceAndLargeRefundChecksComeFirst)
 {
@@ -359,13 +281,25 @@ TEST_F(RefundFlowTest, ARepeatedRefundIsTriedAgainUnderTheSameNumberAtMostFourMo
             server.PlanFault("payRpc.refund", repeated);
         const std::size_t before = Calls("payRpc.refund");
         prompt.ExpectConfirm(kWechatQuestion).Answer(true);
-        prompt.Expect(PromptKind::SystemBox, "微信支付退款失败[退款交易重复]").WithCaption("提示");
+        // a number the service says it holds may be booked: never a plain failure
+        prompt.Expect(PromptKind::Message);
         EXPECT_FALSE(Confirm(*original, *refund));
         EXPECT_EQ(Calls("payRpc.refund") - before, 5u);
         EXPECT_EQ(waited, 8000ms);
         EXPECT_EQ(Orders(), 1) << "only the first refund";
         ASSERT_TRUE(refunds.Read("S2003")) << "the journal keeps the number for the next attempt";
-        EXPECT_EQ(refunds.Read("S2003")->Channels.at(0).State, "sent");
+        EXPECT_EQ(refunds.Read("S2003")->Channels.at(0).State, checkout::kRefundStepUnknown);
+        const std::string number = refunds.Read("S2003")->Channels.at(0).RefundNo;
+        EXPECT_EQ(prompt.Shown().back().text, UnknownText(number));
+        // the login reads it back: the service never booked it, so the next opening sends it
+        prompt.ExpectMessage(core::Format("微信支付退款[%s]金额[18.80]元未退款，再次打开原单退款时将重新退款。", number));
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        recovery.UseRefundReadBack([this](const std::string &payNo, const std::string &refundNo) {
+            return till.Queries().ReadBackRefund(payNo, refundNo);
+        });
+        recovery.RunPhaseB(CommitParts());
+        EXPECT_EQ(refunds.Read("S2003")->Channels.at(0).State, checkout::kRefundStepRefused);
+        EXPECT_TRUE(prompt.AllAnswered());
     }
     {
         // any other failure stops at once
@@ -381,6 +315,116 @@ TEST_F(RefundFlowTest, ARepeatedRefundIsTriedAgainUnderTheSameNumberAtMostFourMo
         prompt.Expect(PromptKind::SystemBox, "微信支付退款失败[退款金额超过可退金额]");
         EXPECT_FALSE(Confirm(*original, *refund));
         EXPECT_EQ(Calls("payRpc.refund") - before, 1u);
+    }
+}
+
+// A duplicate number answered for a refund the service booked (its reply lost behind the
+// answer) is proof the refund reached it: read back and completed, never sent as a second
+// refund; while the read-back cannot answer it stays unknown and named, and is completed once
+// the service answers.
+TEST_F(RefundFlowTest, ADuplicateNumberIsReadBackAndCompletedNeverTakenAsAFailure)
+{
+    TenantFault booked{TenantFault::Kind::ResultCode};
+    booked.Code = 12006;
+    booked.Message = "退款交易重复";
+    booked.AfterEffect = true;
+    struct Case
+    {
+        const char *Name;
+        const char *OrderNo;
+        int LostReadBacks; //!< read-backs answered 502 from the first answer on
+        bool Stored;       //!< stored by the first confirm
+    };
+    const Case cases[] = {{"read back at once", "S2011", 0, true}, {"read back at the login", "S2012", 9, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}}, c.OrderNo);
+        auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
+        refund->OrderNo = std::string("R") + c.OrderNo;
+        server.PlanFault("payRpc.refund", booked);
+        for (int i = 0; i < c.LostReadBacks; ++i)
+            server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+        const std::size_t before = Ledger().Count("refund");
+        prompt.ExpectConfirm(kWechatQuestion).Answer(true);
+        if (!c.Stored)
+            prompt.Expect(PromptKind::Message);
+        EXPECT_EQ(Confirm(*original, *refund), c.Stored);
+        EXPECT_EQ(Ledger().Count("refund") - before, 1u) << "booked once";
+        if (!c.Stored) {
+            EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).State, checkout::kRefundStepUnknown);
+            const std::string number = refunds.Read(c.OrderNo)->Channels.at(0).RefundNo;
+            EXPECT_EQ(RefundsUnder(number), 1u);
+            EXPECT_EQ(prompt.Shown().back().text, UnknownText(number));
+            prompt.ExpectMessage(core::Format("微信支付退款[%s]金额[18.80]元已退款，请再次打开原单退款完成退款单。", number));
+            checkout::SettleRecovery recovery(journal, orders, pool.get());
+            recovery.UseRefundReadBack([this](const std::string &payNo, const std::string &refundNo) {
+                return till.Queries().ReadBackRefund(payNo, refundNo);
+            });
+            recovery.RunPhaseB(CommitParts());
+            EXPECT_TRUE(Confirm(*original, *refund)) << "refunded already: stored without a second refund";
+        }
+        EXPECT_EQ(Ledger().Count("refund") - before, 1u) << "nothing refunded twice";
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refund->OrderNo + "'"), 1);
+        EXPECT_FALSE(refunds.Read(c.OrderNo));
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+// A refund the till stopped inside (its step journaled "sent") is read back at the login under
+// its number and named with its amount, like one whose answer never came; a channel without
+// refund numbers (the 触联 terminal) is named for its slip to be read.
+TEST_F(RefundFlowTest, ARefundCutShortInsideItsCallIsReadBackAndNamedAtTheLogin)
+{
+    struct Case
+    {
+        const char *Name;
+        const char *OrderNo;
+        const char *Tender;
+        bool Booked;      //!< the service booked the refund before the till stopped
+        bool ReadBackLost;
+        //! What the cashier is told, "%s" the refund's number (the original's for the terminal).
+        const char *Told;
+        const char *State; //!< the step after the login
+    };
+    const Case cases[] = {
+        {"booked", "S2021", "微信支付", true, false, "微信支付退款[%s]金额[18.80]元已退款，请再次打开原单退款完成退款单。",
+         "done"},
+        {"never booked", "S2022", "微信支付", false, false,
+         "微信支付退款[%s]金额[18.80]元未退款，再次打开原单退款时将重新退款。", checkout::kRefundStepRefused},
+        {"read-back lost", "S2023", "微信支付", true, true,
+         "微信支付退款[%s]金额[18.80]元结果未知，请勿重复退款，系统将再次核实。", "sent"},
+        {"触联 terminal", "S2024", "触联预付卡支付", false, false,
+         "触联预付卡支付退款[%s]金额[18.80]元结果未知，请勿重复退款，系统将再次核实。", "sent"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool chulian = std::string(c.Tender) != "微信支付";
+        auto original = Original({{100, 18.80}}, {{c.Tender, 18.80}}, c.OrderNo);
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = c.OrderNo;
+        entry.RefundOrderNo = std::string("R") + c.OrderNo;
+        const std::string number = chulian ? std::string() : till.till.refunds.IssueRefundNo(c.OrderNo);
+        entry.Channels.push_back({chulian ? "触联" : c.Tender, c.Tender, chulian ? "" : c.OrderNo, number, -18.80,
+                                  "sent"});
+        refunds.Write(entry);
+        if (c.Booked) {
+            auto sent = Refund(*original, {0}, {{c.Tender, -18.80}});
+            sent->OrderNo = c.OrderNo;
+            params::OnlinePayQueries queries = till.Queries();
+            ASSERT_TRUE(params::RefundOrderByOnlineChannel(queries, *sent, c.Tender, number).IsDone());
+        }
+        if (c.ReadBackLost)
+            server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+        prompt.ExpectMessage(core::Format(c.Told, chulian ? std::string(c.OrderNo) : number));
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        recovery.UseRefundReadBack([this](const std::string &payNo, const std::string &refundNo) {
+            return till.Queries().ReadBackRefund(payNo, refundNo);
+        });
+        recovery.RunPhaseB(CommitParts());
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).State, c.State);
+        EXPECT_EQ(RefundsUnder(number), c.Booked ? 1u : 0u);
+        refunds.Remove(c.OrderNo);
     }
 }
 
@@ -555,6 +599,75 @@ TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpe
     EXPECT_EQ(Calls("commonQxnRefund"), 1u);
     EXPECT_EQ(Orders(), 1);
     EXPECT_FALSE(refunds.Read("S2001"));
+}
+
+// A partner refund the till stopped inside (journaled "sent") is asked of the programme's pay
+// log before the reopened refund sends anything: booked, it is not sent again; not booked, it
+// is sent once; while the pay log cannot answer, nothing is sent and the cashier is told.
+TEST_F(RefundFlowTest, APartnerRefundSentBeforeIsReadBackBeforeItIsSentAgain)
+{
+    constexpr const char *kMealCode = "288800001111222244";
+    server.Tenant("4021").SetDataSet("partnerCards",
+                                     {{{"programme", "qxn"}, {"code", kMealCode}, {"balance", 100}}});
+    auto gift = services::rpc::CoGiftRpcService::Create(till.callers);
+    struct Case
+    {
+        const char *Name;
+        const char *OrderNo;
+        bool Booked;       //!< the programme booked the refund before the till stopped
+        bool PayLogDown;   //!< the pay log answers 502
+        bool Stored;
+        std::size_t Sends; //!< refunds the reopened refund sent
+    };
+    const Case cases[] = {{"booked", "S2031", true, false, true, 0},
+                          {"never booked", "S2032", false, false, true, 1},
+                          {"pay log down", "S2033", true, true, false, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        services::rpc::TQelConsumeRequst payment;
+        payment.SystemBookCode = "4021";
+        payment.PosOrderNo = c.OrderNo;
+        payment.UseMoney = 12;
+        payment.PayTime = "2024-03-01 09:30:15";
+        payment.Credentials = kMealCode;
+        const auto paid = gift->QxnCommonPay("4021", payment);
+        ASSERT_TRUE(paid && paid->PayState == 1);
+        auto original = Original({{100, 12}}, {{"餐卡", 12}}, c.OrderNo);
+        auto refund = Refund(*original, {0}, {{"餐卡", -12}});
+        refund->OrderNo = std::string("R") + c.OrderNo;
+        model::TPayment &tender = *refund->GetPaymentArray()->GetItems(0);
+        tender.SystemBookCode = "4021";
+        tender.PaymentAcctNO = c.OrderNo;
+        tender.PaymentBillNo = kMealCode;
+        tender.PaymentTransactionNo = paid->PaymentLogId;
+        checkout::RefundJournalEntry cut;
+        cut.OriginalOrderNo = c.OrderNo;
+        cut.Channels.push_back({"餐卡", "餐卡", c.OrderNo, "", -12, "sent"});
+        refunds.Write(cut);
+        if (c.Booked) {
+            const auto refunded = gift->QxnCommonRefund(
+                "4021", checkout::PartnerRefunds::RefundRequest(checkout::PartnerProgramme::TenwickMealCard, tender, {}));
+            ASSERT_TRUE(refunded && refunded->PayState == 1);
+        }
+        if (c.PayLogDown)
+            server.PlanFault("readQxnPayLog", {TenantFault::Kind::Http502});
+        checkout::PartnerRefundPorts ports;
+        ports.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
+        ports.Scheduler = &scheduler;
+        checkout::PartnerRefunds partners(std::move(ports));
+        checkout::RefundFlowParts parts = Parts();
+        parts.Partners = &partners;
+        const std::size_t sends = Calls("commonQxnRefund");
+        if (!c.Stored)
+            prompt.ExpectMessage(core::Format("餐卡退款[%s]金额[12.00]元结果未知，请勿重复退款，系统将再次核实。", c.OrderNo));
+        EXPECT_EQ(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm(), c.Stored);
+        EXPECT_EQ(Calls("commonQxnRefund") - sends, c.Sends);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refund->OrderNo + "'"), c.Stored ? 1 : 0);
+        if (!c.Stored)
+            EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).State, checkout::kRefundStepUnknown);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    EXPECT_EQ(server.Tenant("4021").Ledger("partner").Count("refund"), 3u) << "each refund booked once";
 }
 
 //! A 触联 refund whose answer proved nothing is journaled: the refund opened again asks the

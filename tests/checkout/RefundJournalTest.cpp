@@ -53,8 +53,10 @@ TEST_F(RefundJournalTest, AChannelStepIsKeptReadBackAndFoundAgainByTenderAndAmou
         checkout::RefundJournal::Encode(entry).find("\"sent\""), 6, "\"gone\"");
     EXPECT_THROW(refunds.Read("S-4"), checkout::ERefundJournalUnreadable);
 
-    // the recovery names the saved refund (and only it) to the cashier
+    // the recovery names the saved refund to the cashier, and the files it cannot read
     prompt.ExpectMessage("原单[S-1]的退款单[R-1]已保存，退款后续处理未完成，请核对。");
+    prompt.ExpectMessage("退款日志[S-3.refund]无法读取，请联系管理员核对。");
+    prompt.ExpectMessage("退款日志[S-4.refund]无法读取，请联系管理员核对。");
     checkout::SettleRecovery recovery(journal, orders, pool.get());
     EXPECT_EQ(recovery.RunPhaseB(CommitParts()).SavedRefunds, std::vector<std::string>{"S-1"});
     EXPECT_TRUE(prompt.AllAnswered());

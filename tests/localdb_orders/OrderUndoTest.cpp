@@ -246,6 +246,10 @@ TEST_F(OrderUndoTest, TheReversalJournalKeepsEachChannelUntilTheAntiSettlementSa
     // a done channel stays done when it is sent again by mistake
     journal.MarkSent(bank, at);
     EXPECT_TRUE(journal.IsUnfinished(no));
+    // the login reads every unfinished reversal, its opening row first
+    const std::vector<localdb::TReverseJournalRow> open = journal.Unfinished();
+    ASSERT_EQ(open.size(), 3u);
+    EXPECT_EQ(open[0].Channel, localdb::kReverseOrderRow);
 
     // the journal outlives the connection: a new pool over the same file reads it back
     localdb::SetShopDBPool(nullptr);
@@ -273,6 +277,7 @@ TEST_F(OrderUndoTest, TheReversalJournalKeepsEachChannelUntilTheAntiSettlementSa
     localdb::TLocalPosOrderService service(pool.get(), recalc);
     ASSERT_NE(service.AntiPay(AsShown(no).get(), Change().get()), nullptr);
     EXPECT_FALSE(localdb::TReverseJournal().IsUnfinished(no));
+    EXPECT_TRUE(localdb::TReverseJournal().Unfinished().empty());
     for (const localdb::TReverseJournalRow &row : localdb::TReverseJournal().Find(no))
         EXPECT_EQ(row.State, localdb::kReverseSaved) << row.Channel;
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_reverse_journal WHERE order_no = '" + no + "'"), 3);

@@ -3,6 +3,7 @@
 // order.
 #include "OnlinePayFixture.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace params::testing {
@@ -98,8 +99,9 @@ TEST_F(OnlinePayQueriesTest, AppealReportsTheAmountsAndTheTillsChannelName)
 TEST_F(OnlinePayQueriesTest, RefundStateOfAnOrder)
 {
     auto order = PayOrder(25.00);
-    auto logWith = [](std::int64_t refund, int refundState, int payState = 0) {
-        TJsonValue paid = PaidLog("B77", 2500);
+    auto logWith = [](std::int64_t refund, int refundState, int payState = 0, std::int64_t paidFen = 2500,
+                      const char *payNo = "B77") {
+        TJsonValue paid = PaidLog(payNo, paidFen);
         paid["refundAmount"] = refund;
         paid["refundState"] = refundState;
         paid["payState"] = payState;
@@ -119,6 +121,11 @@ TEST_F(OnlinePayQueriesTest, RefundStateOfAnOrder)
         {logWith(0, 0), false, "退款金额为0", 0},
         {TJsonValue{{"code", 12004}, {"msg", "y"}}, false, "支付结果查询失败[y]", 0},
         {TJsonValue{{"code", 0}}, false, "未查询", 0},
+        // only the merchant's own log of this pay number, with amounts a payment can have, tells
+        {logWith(2500, 0, 0, 2500, "B78"), false, "支付结果未知", 0},
+        {logWith(2500, 0, 0, -5), false, "支付结果未知", 0},
+        {logWith(INT64_MAX, 0, 0, -INT64_MAX), false, "支付结果未知", 0},
+        {logWith(-INT64_MAX, 0, 0, INT64_MAX), false, "支付结果未知", 0},
     };
     for (const Case &c : cases) {
         Reply(c.Reply);

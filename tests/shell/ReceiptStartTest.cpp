@@ -35,7 +35,11 @@
 #include "support/PtyPair.h"
 #include "support/ScriptedPrompt.h"
 
+#include "params/money/MoneyJournal.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <soci/soci.h>
 
 #include <tuple>
@@ -304,7 +308,9 @@ TEST_F(ReceiptStartTest, AStockTakeCheckoutPrintsTheCountedLinesOnTheComPrinter)
 TEST_F(ReceiptStartTest, AfterTheLoginASaleLeftInTheJournalIsStoredAndItsReceiptPrintedAgain)
 {
     RegisterShellWiring(*steps, *context, values);
-    ASSERT_TRUE(HasPostLoginHook(kSettlementRecoveryHook));
+    // the settlement journal is a road of the one resolve the login runs
+    const std::vector<std::string> roads = params::RegisteredMoneyRoads();
+    ASSERT_NE(std::find(roads.begin(), roads.end(), params::moneyroad::kSettlement), roads.end());
     Session() << "insert into system_book (system_book_code, book_name) values ('1001', '测试')";
     Session() << "insert into storehouse (storehouse_num, system_book_code, storehouse_code, storehouse_name, "
                  "storehouse_actived, storehouse_del_tag) values (1, '1001', 'S1', '门店仓', -1, 0)";

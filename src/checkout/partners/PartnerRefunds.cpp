@@ -171,6 +171,33 @@ bool PartnerRefunds::Refunded(const model::TPayment &payment, std::string &messa
     return true;
 }
 
+services::EHeld PartnerRefunds::RefundHeld(PartnerProgramme programme,
+                                           const std::string &billNo,
+                                           const model::TPayment &payment)
+{
+    const PartnerTexts &texts = TextsOf(programme);
+    const TQelConsumeRequst request = RefundRequest(programme, payment, billNo);
+    const std::string bookCode = params::HasSession() && !params::Session().BookCode().empty()
+                                     ? params::Session().BookCode()
+                                     : request.SystemBookCode;
+    std::string why;
+    const services::EHeld held = services::ReadBack(
+        [&]() -> std::optional<bool> {
+            const std::unique_ptr<IGiftRpcService> gift = m_ports.Gift();
+            const auto log = (gift.get()->*texts.PayLog)(bookCode, request.PosOrderNo, true);
+            if (!log)
+                return std::nullopt;
+            // the programme's answer: its refund booked, or no booked refund of the order
+            return PartnerDone(log);
+        },
+        &why);
+    core::LogInfo(core::Format("第三方支付退款回查[%s]：%s", request.PosOrderNo,
+                               held == services::EHeld::Held      ? std::string("已退款")
+                               : held == services::EHeld::NotHeld ? std::string("未退款")
+                                                                  : "无法确认 " + why));
+    return held;
+}
+
 void PartnerRefunds::Wait()
 {
     if (!m_ports.Scheduler || !m_ports.RunUntil)

@@ -26,8 +26,6 @@ class PartnerChargeJournal;
 //! The wait between two attempts of a partner refund.
 inline constexpr std::chrono::milliseconds kPartnerRefundRetryDelay{1000};
 
-enum class PartnerProgramme { CaltorMember, TenwickMealCard, YorrelGiftCompany };
-
 struct PartnerRefundPorts
 {
     //! The gift-card client the programmes are reached through; made once per refund.
@@ -49,6 +47,9 @@ public:
     bool RefundQelPayment(const std::string &billNo,
                           model::TPayment &payment,
                           std::string &message) override;
+    services::EHeld RefundHeld(PartnerProgramme programme,
+                               const std::string &billNo,
+                               const model::TPayment &payment) override;
 
     //! The refund request of a programme's tender (`billNo` the order reference of a gift
     //! company's payment).

@@ -4,6 +4,8 @@
 // (the Caltor member card as well). checkout::PartnerRefunds (partners/) is the till's.
 #pragma once
 
+#include "services/jsonrpc/PeerOutcome.h"
+
 #include <string>
 
 namespace model {
@@ -11,6 +13,8 @@ class TPayment;
 }
 
 namespace checkout {
+
+enum class PartnerProgramme { CaltorMember, TenwickMealCard, YorrelGiftCompany };
 
 class IPartnerRefunds
 {
@@ -22,6 +26,18 @@ public:
     virtual bool RefundQxnMealCardPayment(model::TPayment &payment, std::string &message) = 0;
     //! `billNo` is the order reference the gift company was paid under.
     virtual bool RefundQelPayment(const std::string &billNo, model::TPayment &payment, std::string &message) = 0;
+    //! The programme's pay log of the payment's refund: held (refunded), not held (the
+    //! programme answered it has no such refund) or cannot tell (no answer). A refund sent
+    //! before, whose outcome the till did not learn, is asked here before it is sent again.
+    virtual services::EHeld RefundHeld(PartnerProgramme programme,
+                                       const std::string &billNo,
+                                       const model::TPayment &payment)
+    {
+        (void)programme;
+        (void)billNo;
+        (void)payment;
+        return services::EHeld::CannotTell;
+    }
 };
 
 } // namespace checkout

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kOnlineRefundAttempts = 5;
 constexpr int kExpiredCouponAttempts = 3;
-constexpr const char *kRepeatedRefund = "退款交易重复";
 constexpr const char *kChannelMissing = "退款通道不可用";
 constexpr const char *kChulianChannel = "触联";
 constexpr const char *kRefundedAlready = "单据已成功退款， 无法发起第二次退款！";
@@ -669,43 +668,81 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         }
         return true;
     };
-    std::string error, info;
-    const services::EPeerOutcome outcome =
-        params::PayOrderByOnlineChannel(queries, m_refund, params::kOnlineChannelRefund, name, error, info, refundNo);
-    if (outcome == services::EPeerOutcome::Done)
+    services::TPeerOutcome outcome = params::RefundOrderByOnlineChannel(queries, m_refund, name, refundNo);
+    if (outcome.IsDone())
         return succeeded();
-    const std::string failure = RefundFailureText(row, name, error);
+    const std::string failure = RefundFailureText(row, name, outcome.Reason);
     core::LogError(failure + "！");
-    const bool repeated = row.Retries && error.find(kRepeatedRefund) != std::string::npos;
-    if (outcome == services::EPeerOutcome::Unknown && !repeated) {
-        // the refund may have gone through: never a failure, never sent again unasked
-        step.State = kUnknownStep;
-        WriteJournal();
-        TellUnknownRefund(step);
-        return false;
-    }
-    if (!repeated) {
+    if (outcome.IsRefused()) {
         Refuse(failure);
         return false;
     }
-    for (int attempt = 2; attempt <= kOnlineRefundAttempts; ++attempt) {
-        Wait(kOnlineRefundRetryDelay);
-        core::LogInfo(core::Format("开始第[%d]次%s 退款", attempt, name));
-        try {
-            // the repeat may be this refund's own booking: the service is asked first
-            if (queries.CheckOnlineRefundAppeal(step.PayNo, refundNo).IsDone())
+    if (row.Retries && params::IsRefundNumberBooked(outcome)) {
+        // the service holds a refund under this number: asked for under it and, while it does
+        // not show it refunded, sent again under the same number (which books it once)
+        for (int attempt = 2; attempt <= kOnlineRefundAttempts; ++attempt) {
+            Wait(kOnlineRefundRetryDelay);
+            core::LogInfo(core::Format("开始第[%d]次%s 退款", attempt, name));
+            if (queries.ReadBackRefund(step.PayNo, refundNo) == params::TRefundSeen::Refunded)
                 return succeeded();
-            if (params::PayOrderByOnlineChannel(queries, m_refund, params::kOnlineChannelRefund, name, error, info,
-                                                refundNo)
-                == services::EPeerOutcome::Done)
+            outcome = params::RefundOrderByOnlineChannel(queries, m_refund, name, refundNo);
+            if (outcome.IsDone())
                 return succeeded();
-            if (error.find(kRepeatedRefund) == std::string::npos)
+            if (!params::IsRefundNumberBooked(outcome)) {
+                core::LogError(core::Format("开始第[%d]次%s 退款%s", attempt, name, outcome.Reason));
                 break;
-        } catch (const std::exception &e) {
-            core::LogError(core::Format("开始第[%d]次%s 退款%s", attempt, name, e.what()));
+            }
         }
     }
-    Refuse(core::Format("%s退款失败[%s]", name, error));
+    // the refund may have gone through (a lost reply, or a number the service holds): never a
+    // failure, never sent again unasked; the login and the next opening read it back
+    step.State = kUnknownStep;
+    WriteJournal();
+    TellUnknownRefund(step);
+    return false;
+}
+
+namespace {
+
+//! The programme of a partner row whose refund the programme's pay log can show; none for the
+//! mall and the gold beans.
+std::optional<PartnerProgramme> ProgrammeOf(const PartnerRow &row)
+{
+    switch (row.What) {
+    case PartnerRow::GiftCompany:
+        return PartnerProgramme::YorrelGiftCompany;
+    case PartnerRow::MealCard:
+        return PartnerProgramme::TenwickMealCard;
+    case PartnerRow::CaltorMember:
+        return PartnerProgramme::CaltorMember;
+    case PartnerRow::Mall:
+    case PartnerRow::GoldBeans:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool RefundFlow::PartnerReadBack(PartnerProgramme programme, const model::TPayment &tender, RefundChannelStep &step)
+{
+    if (!m_parts.Partners)
+        return true; // refused below before anything is sent
+    switch (m_parts.Partners->RefundHeld(programme, tender.PaymentBillNo, tender)) {
+    case services::EHeld::Held:
+        core::LogInfo(core::Format("原单据[%s]%s退款回查已退款", m_original.OrderNo, step.Tender));
+        step.State = "done";
+        WriteJournal();
+        return true;
+    case services::EHeld::NotHeld:
+        return true;
+    case services::EHeld::CannotTell:
+        break;
+    }
+    // sent before and not shown either way: never sent again unread
+    step.State = kUnknownStep;
+    WriteJournal();
+    m_parts.Prompt.message(UnknownRefundText(step, m_original.OrderNo));
     return false;
 }
 
@@ -735,7 +772,18 @@ bool RefundFlow::OtherRefunds()
             continue;
         if (row.What == PartnerRow::GoldBeans && !TenderNamedIn(m_original, name))
             continue;
+        const bool sentBefore = [&] {
+            const RefundChannelStep *earlier = m_journal.Find(name, name, tender->PaymentMoney);
+            return earlier && RefundStepMayHaveMoved(*earlier);
+        }();
         RefundChannelStep &step = Journaled(name, name, tender->PaymentMoney, {});
+        if (step.State == "done")
+            continue;
+        // a refund sent before is asked of the programme's pay log first (the mall and the gold
+        // beans keep no pay log the till can ask)
+        if (const std::optional<PartnerProgramme> programme = ProgrammeOf(row);
+            sentBefore && programme && !PartnerReadBack(*programme, *tender, step))
+            return false;
         if (step.State == "done")
             continue;
         std::string error;
@@ -883,6 +931,7 @@ void RefundFlow::MarkSaved()
     m_journal.Whole = m_whole;
     try {
         m_journal.Original = core::EncodeBase64Str(JournalOrderBytes(m_original));
+        m_journal.Utf8Orders = true;
         if (m_couponLines && m_couponLines->Count() > 0) {
             model::TPosOrder carrier;
             carrier.SetPosOrderDetailArray(model::CloneOf(*m_couponLines));
@@ -1147,9 +1196,10 @@ bool FinishSavedRefund(RefundFlowParts parts, const RefundJournalEntry &entry)
     std::unique_ptr<model::TPosOrder> stored;
     try {
         original = entry.Original.empty() ? parts.Orders.Read(entry.OriginalOrderNo)
-                                          : JournalOrderFromBytes(core::Base64DecodeStr(entry.Original));
+                                          : JournalOrderFromBytes(core::Base64DecodeStr(entry.Original),
+                                                                  entry.Utf8Orders);
         if (!entry.CouponLines.empty())
-            couponCarrier = JournalOrderFromBytes(core::Base64DecodeStr(entry.CouponLines));
+            couponCarrier = JournalOrderFromBytes(core::Base64DecodeStr(entry.CouponLines), entry.Utf8Orders);
         stored = parts.Orders.Read(entry.RefundOrderNo);
     } catch (const std::exception &e) {
         core::LogError(core::Format("原单[%s]退款后续处理无法读取单据：%s", entry.OriginalOrderNo, e.what()));

@@ -17,6 +17,7 @@
 // scheduler while the till's messages keep running.
 #pragma once
 
+#include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/refund/RefundJournal.h"
 #include "checkout/refund/RefundTenders.h"
 #include "core/TDateTime.h"
@@ -47,7 +48,6 @@ class IPOSOrderService;
 namespace checkout {
 
 class ICheckoutDevices;
-class IPartnerRefunds;
 class IReceiptPrinting;
 
 //! The wait before each repetition of an online refund the service called a repeat.
@@ -62,7 +62,8 @@ struct OnlineRefundChannel
     const char *Tender;
     //! The failure text: "%s" the error text (the tender name first for "微信刷脸支付").
     const char *FailureText;
-    //! A failure whose text is "退款交易重复" is tried again.
+    //! A refund the service answers with its number booked already is read back and sent again
+    //! under the same number (at most four more times) before it is left unknown.
     bool Retries;
 };
 
@@ -225,6 +226,11 @@ private:
     bool RefundOnline(const OnlineRefundChannel &row, const model::TPayment &tender, params::OnlinePayQueries &queries);
     bool OtherRefunds();
     bool RefundPartner(const std::string &tenderName);
+    //! A partner refund sent before whose outcome was not learnt, asked of the programme's pay
+    //! log: true when it may go on (the step then "done", or to be sent again because the
+    //! programme holds no such refund); false (the step unknown, the cashier told) when the
+    //! programme cannot tell.
+    bool PartnerReadBack(PartnerProgramme programme, const model::TPayment &tender, RefundChannelStep &step);
     bool Save();
     //! The journal marked "saved" with what the steps after the save need.
     void MarkSaved();

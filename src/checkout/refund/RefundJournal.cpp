@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/MoneyRange.h"
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <nlohmann/json.hpp>
@@ -46,7 +47,7 @@ RefundJournal::RefundJournal(const fs::path &programDir)
 
 fs::path RefundJournal::FileOf(const std::string &originalOrderNo) const
 {
-    return m_folder / (originalOrderNo + kExtension);
+    return m_folder / (core::FileNamePart(originalOrderNo) + kExtension);
 }
 
 std::string RefundJournal::Encode(const RefundJournalEntry &entry)
@@ -68,6 +69,7 @@ std::string RefundJournal::Encode(const RefundJournalEntry &entry)
                                  {"whole", entry.Whole},
                                  {"original", entry.Original},
                                  {"couponLines", entry.CouponLines},
+                                 {"texts", entry.Utf8Orders ? "utf8" : "gbk"},
                                  {"begun", entry.Begun},
                                  {"done", entry.Done}};
     return text.dump() + "\n";
@@ -90,8 +92,11 @@ RefundJournalEntry RefundJournal::Decode(const std::string &text)
             step.PayNo = item.at("payNo").get<std::string>();
             step.RefundNo = item.at("refundNo").get<std::string>();
             step.Amount = item.at("amount").get<double>();
+            if (!core::InMoneyRange(step.Amount))
+                throw ERefundJournalUnreadable("退款日志金额不可读");
             step.State = item.at("state").get<std::string>();
-            if (step.State != "sent" && step.State != "done" && step.State != "unknown")
+            if (step.State != "sent" && step.State != "done" && step.State != kRefundStepUnknown
+                && step.State != kRefundStepRefused)
                 throw ERefundJournalUnreadable("退款日志状态未知：" + step.State);
             entry.Channels.push_back(std::move(step));
         }
@@ -99,6 +104,8 @@ RefundJournalEntry RefundJournal::Decode(const std::string &text)
         entry.Whole = value.value("whole", false);
         entry.Original = value.value("original", std::string());
         entry.CouponLines = value.value("couponLines", std::string());
+        // an older till's file has no mark: its orders' texts are GBK
+        entry.Utf8Orders = value.value("texts", std::string()) == "utf8";
         entry.Begun = value.value("begun", std::vector<std::string>());
         entry.Done = value.value("done", std::vector<std::string>());
     } catch (const ERefundJournalUnreadable &) {
@@ -126,7 +133,10 @@ std::optional<RefundJournalEntry> RefundJournal::Read(const std::string &origina
     const std::optional<std::string> text = core::ReadWholeFile(FileOf(originalOrderNo));
     if (!text)
         return std::nullopt;
-    return Decode(*text);
+    RefundJournalEntry entry = Decode(*text);
+    if (entry.OriginalOrderNo != originalOrderNo)
+        throw ERefundJournalUnreadable("退款日志原单号不符");
+    return entry;
 }
 
 void RefundJournal::Remove(const std::string &originalOrderNo) const
@@ -135,11 +145,16 @@ void RefundJournal::Remove(const std::string &originalOrderNo) const
     fs::remove(FileOf(originalOrderNo), error);
 }
 
-std::string UnknownRefundText(const RefundChannelStep &step)
+std::string UnknownRefundText(const RefundChannelStep &step, const std::string &originalOrderNo)
 {
     // the refund number begins with the original's: the message box holds three lines
-    return core::Format("%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，系统将再次核实。", step.Tender, step.RefundNo,
-                        std::fabs(step.Amount));
+    return core::Format("%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，系统将再次核实。", step.Tender,
+                        step.RefundNo.empty() ? originalOrderNo : step.RefundNo, std::fabs(step.Amount));
+}
+
+bool RefundStepMayHaveMoved(const RefundChannelStep &step)
+{
+    return step.State == "sent" || step.State == kRefundStepUnknown;
 }
 
 std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const
@@ -151,25 +166,58 @@ std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const
     return saved;
 }
 
-std::vector<RefundJournalEntry> RefundJournal::Entries() const
+namespace {
+
+//! Every journal file with its entry, or the reason it cannot be read.
+template <typename Visit>
+void EachRefundFile(const fs::path &folder, const RefundJournal &journal, Visit &&visit)
 {
-    std::vector<RefundJournalEntry> entries;
+    std::vector<fs::path> files;
     std::error_code error;
-    for (fs::directory_iterator it(m_folder, error), end; !error && it != end;
-         it.increment(error)) {
-        if (!it->is_regular_file() || it->path().extension() != kExtension)
-            continue;
-        const std::optional<std::string> text = core::ReadWholeFile(it->path());
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file() && it->path().extension() == kExtension
+            && it->path().filename().string().front() != '.')
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path &file : files) {
+        const std::optional<std::string> text = core::ReadWholeFile(file);
         if (!text)
             continue;
         try {
-            entries.push_back(Decode(*text));
+            RefundJournalEntry entry = RefundJournal::Decode(*text);
+            // the login writes an entry back under its original's name: a file naming another
+            // order (a planted "../x") is refused, never followed
+            if (journal.FileOf(entry.OriginalOrderNo).filename() != file.filename())
+                throw ERefundJournalUnreadable("退款日志文件名与原单号不符");
+            visit(file, &entry, std::string());
         } catch (const std::exception &e) {
-            core::LogError(
-                core::Format("退款日志[%s]无法读取：%s", it->path().filename().string(), e.what()));
+            visit(file, nullptr, std::string(e.what()));
         }
     }
+}
+
+} // namespace
+
+std::vector<RefundJournalEntry> RefundJournal::Entries() const
+{
+    std::vector<RefundJournalEntry> entries;
+    EachRefundFile(m_folder, *this, [&](const fs::path &file, RefundJournalEntry *entry, const std::string &error) {
+        if (entry)
+            entries.push_back(std::move(*entry));
+        else
+            core::LogError(core::Format("退款日志[%s]无法读取：%s", file.filename().string(), error));
+    });
     return entries;
+}
+
+std::vector<fs::path> RefundJournal::UnreadableFiles() const
+{
+    std::vector<fs::path> bad;
+    EachRefundFile(m_folder, *this, [&](const fs::path &file, RefundJournalEntry *entry, const std::string &) {
+        if (!entry)
+            bad.push_back(file);
+    });
+    return bad;
 }
 
 } // namespace checkout

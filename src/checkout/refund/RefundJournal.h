@@ -18,6 +18,9 @@ namespace checkout {
 
 //! The state of a channel's refund sent whose answer proved nothing.
 inline constexpr const char *kRefundStepUnknown = "unknown";
+//! The state of a channel's refund the payment service's read-back shows it never booked:
+//! nothing moved; a repeat sends it again under the same number.
+inline constexpr const char *kRefundStepRefused = "refused";
 
 struct RefundChannelStep
 {
@@ -28,7 +31,7 @@ struct RefundChannelStep
     double Amount = 0;
     //! "sent" before the refund is sent, "done" once the channel confirmed it, "unknown" when
     //! its answer proved nothing (the cashier decides by the terminal's slip before it is sent
-    //! again).
+    //! again), "refused" once a read-back showed the service never booked it.
     std::string State = "sent";
 };
 
@@ -49,6 +52,8 @@ struct RefundJournalEntry
     //! the journals keep orders (Base64); empty when there were none.
     std::string Original;
     std::string CouponLines;
+    //! Their texts are UTF-8 (false: the GBK of an older till's file, read as it was written).
+    bool Utf8Orders = true;
     //! The steps after the save that were started, and those that finished.
     std::vector<std::string> Begun;
     std::vector<std::string> Done;
@@ -60,8 +65,13 @@ struct RefundJournalEntry
 };
 
 //! What the cashier is told of a channel's refund whose outcome is unknown: the tender, the
-//! refund's number (which names the original) and amount, and that it is read back.
-std::string UnknownRefundText(const RefundChannelStep &step);
+//! refund's number (which names the original; the original's own for a channel without refund
+//! numbers) and amount, and that it is read back.
+std::string UnknownRefundText(const RefundChannelStep &step, const std::string &originalOrderNo = {});
+
+//! A step whose money may have moved without the till knowing it: sent (a call cut short, or
+//! one whose answer never came) or unknown. It is read back before anything else touches it.
+bool RefundStepMayHaveMoved(const RefundChannelStep &step);
 
 //! A journal file that cannot be read.
 class ERefundJournalUnreadable : public std::runtime_error
@@ -76,6 +86,8 @@ public:
     explicit RefundJournal(const std::filesystem::path &programDir);
 
     const std::filesystem::path &Folder() const noexcept { return m_folder; }
+    //! "<original number>.refund", the number written as core::FileNamePart writes it: no
+    //! number names a file outside the folder.
     std::filesystem::path FileOf(const std::string &originalOrderNo) const;
     //! Raises core::EInOutError when it cannot be written (the old file untouched).
     void Write(const RefundJournalEntry &entry) const;
@@ -84,8 +96,11 @@ public:
     void Remove(const std::string &originalOrderNo) const;
     //! The entries whose refund order was stored but whose steps after the save were cut short.
     std::vector<RefundJournalEntry> SavedEntries() const;
-    //! Every readable entry (an unreadable one is logged and left where it is).
+    //! Every readable entry (an unreadable one, or one whose file is not its original's, is
+    //! logged and left where it is).
     std::vector<RefundJournalEntry> Entries() const;
+    //! The journal files no entry could be read from (what the login names).
+    std::vector<std::filesystem::path> UnreadableFiles() const;
 
     static std::string Encode(const RefundJournalEntry &entry);
     static RefundJournalEntry Decode(const std::string &text);

@@ -1,6 +1,7 @@
 #include "checkout/settle/SettleJournal.h"
 
 #include "core/AtomicFile.h"
+#include "core/MoneyRange.h"
 #include "core/Base64.h"
 #include "core/Exception.h"
 #include "model/ModelRegistration.h"
@@ -53,12 +54,12 @@ bool Contains(const std::vector<std::string> &list, const std::string &name)
 std::string JournalOrderBytes(const model::TPosOrder &order)
 {
     model::TROBinaryMemoryStream stream;
-    model::TROStreamSerializer serializer(stream);
+    model::TROStreamSerializer serializer(stream, model::TROTextEncoding::Utf8);
     serializer.WriteRecordValue("PosOrder", &order, order.ClassInfo(), -1);
     return stream.Bytes();
 }
 
-std::unique_ptr<model::TPosOrder> JournalOrderFromBytes(const std::string &bytes)
+std::unique_ptr<model::TPosOrder> JournalOrderFromBytes(const std::string &bytes, bool utf8)
 {
     // the reader finds the classes by the names in the stream (before the start-up's own
     // registration, the recovery runs early)
@@ -66,7 +67,7 @@ std::unique_ptr<model::TPosOrder> JournalOrderFromBytes(const std::string &bytes
         model::RegisterModelClasses();
     model::TROBinaryMemoryStream stream;
     stream.SetBytes(bytes);
-    model::TROStreamSerializer serializer(stream);
+    model::TROStreamSerializer serializer(stream, utf8 ? model::TROTextEncoding::Utf8 : model::TROTextEncoding::Gbk);
     std::unique_ptr<model::TROComplexType> read =
         serializer.ReadRecordValue("PosOrder", model::TPosOrder::kClassInfo, nullptr, -1);
     auto *order = dynamic_cast<model::TPosOrder *>(read.get());
@@ -74,6 +75,14 @@ std::unique_ptr<model::TPosOrder> JournalOrderFromBytes(const std::string &bytes
         throw EJournalUnreadable("结账日志的单据不可读");
     read.release();
     return std::unique_ptr<model::TPosOrder>(order);
+}
+
+double CheckedJournalMoney(double value, const char *what)
+{
+    // beyond the till's money range (or NaN): a damaged or foreign file
+    if (!core::InMoneyRange(value))
+        throw EJournalUnreadable(std::string("结账日志不可读：") + what);
+    return value;
 }
 
 std::string JournalStageName(JournalStage stage)
@@ -115,7 +124,7 @@ SettleJournal::SettleJournal(const fs::path &programDir)
 
 fs::path SettleJournal::FileOf(const std::string &orderNo) const
 {
-    return m_folder / (orderNo + kExtension);
+    return m_folder / (core::FileNamePart(orderNo) + kExtension);
 }
 
 std::string SettleJournal::Encode(const SettleJournalEntry &entry)
@@ -135,6 +144,7 @@ std::string SettleJournal::Encode(const SettleJournalEntry &entry)
     header["printed"] = entry.Printed;
     header["error"] = entry.Error;
     header["storeChangeToWallet"] = entry.StoreChangeToWallet;
+    header[kJournalTextsKey] = kJournalTextsUtf8;
     if (entry.MoneyTaken)
         header["moneyTaken"] = true;
     if (entry.Stage == JournalStage::Terminal || !entry.ChargedLines.empty()) {
@@ -212,16 +222,23 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
             if (!charged.is_array())
                 throw EJournalUnreadable("结账日志格式错误");
             for (const auto &item : charged)
-                entry.ChargedLines.push_back({item.at("tender").get<std::string>(), item.at("amount").get<double>(),
+                entry.ChargedLines.push_back({item.at("tender").get<std::string>(),
+                                              CheckedJournalMoney(item.at("amount").get<double>(), "amount"),
                                               item.at("traceNo").get<std::string>()});
         }
         if (header.contains("unanswered")) {
             const services::TJsonValue &unanswered = header.at("unanswered");
             if (!unanswered.is_array())
                 throw EJournalUnreadable("结账日志格式错误");
-            for (const auto &item : unanswered)
-                entry.UnansweredLines.push_back({item.at("index").get<int>(), item.at("tender").get<std::string>(),
-                                                 item.at("amount").get<double>(), item.at("logId").get<std::string>()});
+            for (const auto &item : unanswered) {
+                // an index no till wrote (1e300, -1, a text) makes the file unreadable, never a cast
+                const std::optional<int> index = services::ReadIntMember(item, "index");
+                if (!item.is_object() || !item.contains("index") || !index || *index < 0)
+                    throw EJournalUnreadable("结账日志不可读：index");
+                entry.UnansweredLines.push_back({*index, item.at("tender").get<std::string>(),
+                                                 CheckedJournalMoney(item.at("amount").get<double>(), "amount"),
+                                                 item.at("logId").get<std::string>()});
+            }
         }
         if (header.contains("partner")) {
             const services::TJsonValue &partner = header.at("partner");
@@ -230,13 +247,14 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
             for (const auto &item : partner)
                 entry.PartnerCharges.push_back({item.at("tender").get<std::string>(),
                                                 item.at("reference").get<std::string>(),
-                                                item.at("amount").get<double>(),
+                                                CheckedJournalMoney(item.at("amount").get<double>(), "amount"),
                                                 item.at("paymentLogId").get<std::string>(),
                                                 item.value("unknown", false)});
         }
         std::string body = text.substr(split + 1);
         body.pop_back();
-        entry.Order = JournalOrderFromBytes(core::Base64DecodeStr(body));
+        entry.Order = JournalOrderFromBytes(core::Base64DecodeStr(body),
+                                            header.value(kJournalTextsKey, std::string()) == kJournalTextsUtf8);
     } catch (const EJournalUnreadable &) {
         throw;
     } catch (const std::exception &e) {
@@ -267,7 +285,12 @@ SettleJournalEntry SettleJournal::Read(const fs::path &file)
     const std::optional<std::string> text = core::ReadWholeFile(file);
     if (!text)
         throw EJournalUnreadable("结账日志无法读取");
-    return Decode(*text);
+    SettleJournalEntry entry = Decode(*text);
+    // the recovery writes an entry back under its order's name: a file that names another
+    // order (a planted "../x") is refused, never followed
+    if (file.filename().string() != core::FileNamePart(entry.OrderNo) + kExtension)
+        throw EJournalUnreadable("结账日志文件名与单据号不符");
+    return entry;
 }
 
 void SettleJournal::Remove(const std::string &orderNo) const

@@ -109,10 +109,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-//! An order as the journals keep it (the remoting binary form), and back; EJournalUnreadable
-//! when the bytes hold no order.
+//! An order as the journals keep it (the remoting binary form, its texts in UTF-8), and back;
+//! `utf8` false reads the GBK texts an older till wrote. EJournalUnreadable when the bytes hold
+//! no order.
 std::string JournalOrderBytes(const model::TPosOrder &order);
-std::unique_ptr<model::TPosOrder> JournalOrderFromBytes(const std::string &bytes);
+std::unique_ptr<model::TPosOrder> JournalOrderFromBytes(const std::string &bytes, bool utf8 = true);
+//! The mark of a journal whose orders' texts are UTF-8 ("texts"), and its value.
+inline constexpr const char *kJournalTextsKey = "texts";
+inline constexpr const char *kJournalTextsUtf8 = "utf8";
+//! A money figure read from a journal file: a finite number within any till's range, else
+//! EJournalUnreadable naming it.
+double CheckedJournalMoney(double value, const char *what);
 
 class SettleJournal
 {
@@ -121,12 +128,15 @@ public:
     explicit SettleJournal(const std::filesystem::path &programDir);
 
     const std::filesystem::path &Folder() const { return m_folder; }
+    //! "<OrderNo>.settle", the number written as core::FileNamePart writes it: no number names
+    //! a file outside the folder.
     std::filesystem::path FileOf(const std::string &orderNo) const;
 
     //! Replaces the order's file (creating the folder, 0700, the file 0600); raises
     //! core::EInOutError when it cannot be written, the old file then untouched.
     void Write(const SettleJournalEntry &entry) const;
-    //! EJournalUnreadable for anything but a whole file of this version.
+    //! EJournalUnreadable for anything but a whole file of this version whose name is its
+    //! order's (a file that names another order is never written back under that name).
     static SettleJournalEntry Read(const std::filesystem::path &file);
     //! Deletes the order's file and makes the deletion durable; nothing when there is none.
     void Remove(const std::string &orderNo) const;

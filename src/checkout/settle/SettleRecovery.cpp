@@ -5,12 +5,14 @@
 #include "checkout/settle/TerminalCharges.h"
 #include "core/Format.h"
 #include "core/Logging.h"
+#include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/StateOps.h"
 #include "model/sales.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
+#include "localdb/orders/ReverseJournal.h"
 #include "localdb/retail/ShiftTableFBDao.h"
 #include "services/posorder.h"
 
@@ -298,6 +300,13 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
         prompt.message(core::Format("单据[%s]已调整为已收款。", storedNo));
         report.Finished.push_back(storedNo);
     }
+    if (!m_refundsByTheirRoad)
+        ResolveRefunds(prompt, report);
+    return report;
+}
+
+void SettleRecovery::ResolveRefunds(core::IPrompt &prompt, RecoveryReport &report)
+{
     // refunds whose refund order was stored before the till stopped: the steps after their save
     // are finished by the refund's own road; the cashier is told which ones were not
     const RefundJournal refunds(m_journal.Folder().parent_path());
@@ -320,31 +329,37 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
                                     refund.RefundOrderNo));
         report.SavedRefunds.push_back(refund.OriginalOrderNo);
     }
-    ReadBackUnknownRefunds(refunds, prompt);
-    return report;
+    // a refund journal file that cannot be read may hold a refund that moved money: named at
+    // every login until someone looks at it
+    for (const fs::path &bad : refunds.UnreadableFiles())
+        prompt.message(core::Format("退款日志[%s]无法读取，请联系管理员核对。", bad.filename().string()));
+    ReadBackOpenRefunds(refunds, prompt);
 }
 
-void SettleRecovery::ReadBackUnknownRefunds(const RefundJournal &refunds, core::IPrompt &prompt)
+void SettleRecovery::ReadBackOpenRefunds(const RefundJournal &refunds, core::IPrompt &prompt)
 {
-    // channel refunds sent and never answered: asked under their own numbers before anything
-    // else touches them, the cashier told each one with its number and amount
+    // channel refunds whose money may have moved (sent and cut short, or never answered): asked
+    // under their own numbers before anything else touches them, and every one the read-back
+    // does not settle is named to the cashier with its number and amount
     for (RefundJournalEntry &refund : refunds.Entries()) {
         if (refund.Saved)
             continue;
         bool changed = false;
         for (RefundChannelStep &step : refund.Channels) {
-            if (step.State != kRefundStepUnknown)
+            if (!RefundStepMayHaveMoved(step))
                 continue;
-            const params::TRefundSeen seen = m_readBackRefund && !step.RefundNo.empty()
+            const params::TRefundSeen seen = m_readBackRefund && !step.RefundNo.empty() && !step.PayNo.empty()
                                                  ? m_readBackRefund(step.PayNo, step.RefundNo)
                                                  : params::TRefundSeen::Open;
             if (seen == params::TRefundSeen::Open) {
-                prompt.message(UnknownRefundText(step));
+                prompt.message(UnknownRefundText(step, refund.OriginalOrderNo));
                 continue;
             }
             const bool refunded = seen == params::TRefundSeen::Refunded;
-            step.State = refunded ? "done" : "sent";
-            changed = true;
+            // not booked: nothing moved, and the number is kept for the next opening
+            const std::string state = refunded ? "done" : kRefundStepRefused;
+            changed = changed || step.State != state;
+            step.State = state;
             core::LogInfo(core::Format("原单[%s]%s退款[%s]回查%s", refund.OriginalOrderNo, step.Tender, step.RefundNo,
                                        std::string(refunded ? "已退款" : "未退款")));
             prompt.message(core::Format(refunded ? "%s退款[%s]金额[%.2f]元已退款，请再次打开原单退款完成退款单。"
@@ -356,7 +371,7 @@ void SettleRecovery::ReadBackUnknownRefunds(const RefundJournal &refunds, core::
         try {
             refunds.Write(refund);
         } catch (const std::exception &e) {
-            // the step stays unknown in the file: the next opening reads it back again
+            // the step stays as it was in the file: the next opening reads it back again
             core::LogError(core::Format("原单[%s]退款日志写入失败：%s", refund.OriginalOrderNo, e.what()));
         }
     }
@@ -466,6 +481,144 @@ void SettleRecovery::FinishTerminal(const fs::path &file,
     core::LogInfo(core::Format("单据[%s]银行卡交易已撤销", entry.OrderNo));
     prompt.message(core::Format("单据[%s]银行卡交易已撤销，未结账。", entry.OrderNo));
     report.Voided.push_back(entry.OrderNo);
+}
+
+} // namespace checkout
+
+namespace checkout {
+
+std::vector<params::TOpenMoneyOp> OpenSettlements(const SettleJournal &journal)
+{
+    std::vector<params::TOpenMoneyOp> open;
+    for (const fs::path &file : journal.Files()) {
+        SettleJournalEntry entry;
+        try {
+            entry = SettleJournal::Read(file);
+        } catch (const std::exception &) {
+            continue; // put aside and named by phase B
+        }
+        params::TOpenMoneyOp op;
+        op.DocumentNum = entry.OrderNo;
+        op.Time = entry.Time;
+        op.LastError = entry.Error;
+        switch (entry.Stage) {
+        case JournalStage::Terminal: {
+            double money = entry.ChargedMoney();
+            for (const JournalUnansweredLine &line : entry.UnansweredLines)
+                money += line.Amount;
+            op.KindText = entry.UnansweredLines.empty() ? "银行卡已扣款未结账" : "银行卡交易结果未知";
+            op.Stage = entry.UnansweredLines.empty() ? params::TMoneyStage::Done : params::TMoneyStage::Unknown;
+            op.Money = money;
+            break;
+        }
+        case JournalStage::Partner: {
+            double money = 0;
+            bool unknown = false;
+            for (const JournalPartnerCharge &charge : entry.PartnerCharges) {
+                money += charge.Amount;
+                unknown = unknown || charge.Unknown;
+            }
+            op.KindText = "第三方支付已扣款未结账";
+            op.Stage = unknown ? params::TMoneyStage::Unknown : params::TMoneyStage::Done;
+            op.Money = money;
+            break;
+        }
+        case JournalStage::Intent:
+            // a settle under way is the sale screen's own; only one whose customer paid is open
+            if (!entry.MoneyTaken)
+                continue;
+            op.KindText = "已收款未结账";
+            op.Stage = params::TMoneyStage::Done;
+            op.Money = entry.Order ? std::optional<double>(entry.Order->OrderPaymentMoney) : std::nullopt;
+            break;
+        case JournalStage::Failed:
+            continue; // shown with its reason and put aside by phase B
+        }
+        open.push_back(std::move(op));
+    }
+    return open;
+}
+
+std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds)
+{
+    std::vector<params::TOpenMoneyOp> open;
+    for (const RefundJournalEntry &refund : refunds.Entries()) {
+        if (refund.Saved) {
+            params::TOpenMoneyOp op;
+            op.KindText = "退款后续处理";
+            op.DocumentNum = refund.RefundOrderNo.empty() ? refund.OriginalOrderNo : refund.RefundOrderNo;
+            op.Stage = params::TMoneyStage::Local;
+            open.push_back(std::move(op));
+            continue;
+        }
+        for (const RefundChannelStep &step : refund.Channels) {
+            // a refund given back whose refund order was never stored is open too: the next
+            // opening of the original stores it without a second refund
+            const bool given = step.State == "done";
+            if (!given && !RefundStepMayHaveMoved(step))
+                continue;
+            params::TOpenMoneyOp op;
+            op.KindText = step.Tender + (given ? "已退款，退款单未保存" : "退款");
+            op.DocumentNum = step.RefundNo.empty() ? refund.OriginalOrderNo : step.RefundNo;
+            op.Stage = given                               ? params::TMoneyStage::Done
+                       : step.State == kRefundStepUnknown ? params::TMoneyStage::Unknown
+                                                          : params::TMoneyStage::InFlight;
+            op.Money = std::fabs(step.Amount);
+            open.push_back(std::move(op));
+        }
+    }
+    for (const fs::path &bad : refunds.UnreadableFiles()) {
+        params::TOpenMoneyOp op;
+        op.KindText = "退款日志无法读取";
+        op.DocumentNum = bad.filename().string();
+        op.Stage = params::TMoneyStage::Unknown;
+        open.push_back(std::move(op));
+    }
+    return open;
+}
+
+params::TMoneyRoad ReversalsRoad(localdb::TShopDBPool *pool, TRefundReadBack readBack)
+{
+    params::TMoneyRoad road;
+    road.Resolve = [pool, readBack] {
+        localdb::TReverseJournal journal(pool);
+        for (const localdb::TReverseJournalRow &row : journal.Unfinished()) {
+            if (!readBack || row.State != localdb::kReverseSent || row.PayNo.empty() || row.RefundRef.empty())
+                continue;
+            if (readBack(row.PayNo, row.RefundRef) != params::TRefundSeen::Refunded)
+                continue;
+            core::LogInfo(core::Format("反结账单据[%s]%s退款[%s]回查已退款", row.OrderNo, row.Channel, row.RefundRef));
+            journal.MarkDone(row.OrderNo, row.Channel, core::Now());
+        }
+    };
+    road.Open = [pool] {
+        std::vector<params::TOpenMoneyOp> open;
+        const std::vector<localdb::TReverseJournalRow> rows = localdb::TReverseJournal(pool).Unfinished();
+        for (const localdb::TReverseJournalRow &row : rows) {
+            params::TOpenMoneyOp op;
+            op.DocumentNum = row.OrderNo;
+            op.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", row.OpenedTime);
+            if (row.Channel == localdb::kReverseOrderRow) {
+                // an opened reversal that moved nothing yet is still one the order waits on
+                const bool moved = std::any_of(rows.begin(), rows.end(), [&](const localdb::TReverseJournalRow &other) {
+                    return other.OrderNo == row.OrderNo && other.Channel != localdb::kReverseOrderRow;
+                });
+                if (moved)
+                    continue;
+                op.KindText = "反结账未完成";
+                op.Stage = params::TMoneyStage::Numbered;
+            } else {
+                const std::string tender = row.TenderName.empty() ? row.Channel : row.TenderName;
+                const bool done = row.State == localdb::kReverseDone;
+                op.KindText = "反结账" + tender + (done ? "已退回未保存" : "退回结果未确认");
+                op.Stage = done ? params::TMoneyStage::Done : params::TMoneyStage::InFlight;
+                op.Money = std::fabs(row.Amount);
+            }
+            open.push_back(std::move(op));
+        }
+        return open;
+    };
+    return road;
 }
 
 } // namespace checkout

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "checkout/settle/SettlementCommit.h"
+#include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
 
 #include <filesystem>
@@ -88,13 +89,22 @@ public:
     }
 
     //! The payment service's read-back of a channel refund (pay number, refund number): with it
-    //! phase B settles the refunds the refund journal holds sent and unanswered (refunded: the
-    //! step done; certainly not: the step to be sent again under its number) and names the rest
-    //! to the cashier with their numbers and amounts; without it they are only named.
+    //! phase B settles the refunds the refund journal holds sent (a call cut short) or
+    //! unanswered (refunded: the step done; certainly not: the step to be sent again under its
+    //! number) and names the rest to the cashier with their numbers and amounts; without it, and
+    //! for a channel without refund numbers (触联, the partner programmes), they are only named.
     void UseRefundReadBack(std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)> readBack)
     {
         m_readBackRefund = std::move(readBack);
     }
+
+    //! The refund journal is resolved on its own road (ResolveRefunds from the one resolve):
+    //! phase B leaves it alone.
+    void LeaveRefundsToTheirRoad() { m_refundsByTheirRoad = true; }
+    //! The refund journal's part of the login: the refunds stored before a stop have the steps
+    //! after their save finished (or named), unreadable files are named, and every channel
+    //! refund whose money may have moved is read back and, unless settled, named.
+    void ResolveRefunds(core::IPrompt &prompt, RecoveryReport &report);
 
     //! Before the login: database and journal only, no prompt, no device.
     RecoveryReport RunPhaseA();
@@ -115,7 +125,7 @@ private:
     //! Commits the journaled order unless it is stored completed; a failure is written into
     //! the entry (turned "failed" when `markFailed`).
     bool CommitJournaled(SettleJournalEntry &entry, RecoveryReport &report, bool markFailed);
-    void ReadBackUnknownRefunds(const RefundJournal &refunds, core::IPrompt &prompt);
+    void ReadBackOpenRefunds(const RefundJournal &refunds, core::IPrompt &prompt);
     void FinishTerminal(const std::filesystem::path &file,
                         SettleJournalEntry &entry,
                         SettlementParts &parts,
@@ -125,8 +135,26 @@ private:
     services::IPOSOrderService &m_orders;
     localdb::TShopDBPool *m_pool;
     IBankTerminalDispatch *m_terminal = nullptr;
+    bool m_refundsByTheirRoad = false;
     std::function<bool(const RefundJournalEntry &entry)> m_finishRefund;
     std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)> m_readBackRefund;
 };
+
+//! What the settlement journal still holds open, as the login names it: a sale whose card was
+//! charged (or whose terminal call never answered) before its commit, a partner's charges held,
+//! a commit that failed after the customer paid. Unreadable files are named by phase B.
+std::vector<params::TOpenMoneyOp> OpenSettlements(const SettleJournal &journal);
+//! The refund journal's channel refunds whose money may have moved (sent, unknown), and the
+//! refunds stored whose steps after the save are not done.
+std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds);
+
+//! A channel refund's read-back (pay number, refund number).
+using TRefundReadBack = std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)>;
+
+//! The reverse settlements' journal as a road of the one resolve: a channel refund left "sent"
+//! is read back under its refund number (refunded: marked done); every reversal still open is
+//! named with each channel's money (sent and not read back, or given back while the reversal
+//! was not saved). Over the pool given, else the process-wide one.
+params::TMoneyRoad ReversalsRoad(localdb::TShopDBPool *pool, TRefundReadBack readBack);
 
 } // namespace checkout

@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/prompt/IPrompt.h"
 #include "core/Logging.h"
+#include "core/TDateTime.h"
 #include "localdb/AutoCommit.h"
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
@@ -17,6 +18,9 @@
 #include "services/posorder.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
 #include <utility>
 
 namespace checkout {
@@ -339,6 +343,43 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
         return open;
     };
     return road;
+}
+
+std::vector<params::TOpenMoneyOp> OpenTerminalCalls(const SettleJournal &journal, localdb::TShopDBPool *pool)
+{
+    namespace fs = std::filesystem;
+    // the calls of a settle still journaled are that settle's, named with it
+    std::set<std::string> journaled;
+    for (const fs::path &file : journal.Files()) {
+        try {
+            for (const JournalUnansweredLine &line : SettleJournal::Read(file).UnansweredLines)
+                journaled.insert(line.LogId);
+        } catch (const std::exception &) {
+            // put aside and named by the settlement's own road
+        }
+    }
+    localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
+    soci::session &connection = shop.GetConnection();
+    const auto logs = localdb::CoAllinpayLogDao::Create(connection, localdb::TShopDBPool::GetDBType());
+    std::vector<params::TOpenMoneyOp> open;
+    for (const char *state : {"PENDING", "UNKNOWN"}) {
+        const std::unique_ptr<model::TAllinpayLogArray> rows =
+            logs->FindByRejCode(shop.Settings().TenantCode, shop.Settings().BranchNum, state);
+        for (int i = 0; rows && i < rows->Count(); ++i) {
+            const model::TAllinpayLog &log = *rows->GetItems(i);
+            if (journaled.count(log.AllinpayLogId))
+                continue;
+            params::TOpenMoneyOp op;
+            op.KindText = "银行卡交易结果未知，请核对终端签购单";
+            op.DocumentNum = log.Memo.empty() ? log.AllinpayLogId : log.Memo;
+            op.Stage = params::TMoneyStage::Unknown;
+            op.Money = std::fabs(log.TransAmount);
+            op.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", log.Transdate);
+            open.push_back(std::move(op));
+        }
+    }
+    localdb::FinishAutoStatement(connection, true);
+    return open;
 }
 
 void VoidPreSavedOrder(services::IPOSOrderService &orders, model::TPosOrder &order, const std::string &orderNo)

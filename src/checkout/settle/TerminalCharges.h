@@ -124,6 +124,10 @@ inline constexpr double kUnknownTerminalCallNamedDays = 7;
 //! the cashier settles it from the slip. `pool` gives the till's database (null: the default
 //! one), `now` the till's clock.
 params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool, std::function<core::TDateTime()> now);
+//! The bank-terminal calls whose outcome the till never learnt ("PENDING" or "UNKNOWN" log rows)
+//! made outside a settle the settlement journal still holds (a card deposit, a refund, a sale
+//! whose journal is gone), as the login names them: the call's memo and amount.
+std::vector<params::TOpenMoneyOp> OpenTerminalCalls(const SettleJournal &journal, localdb::TShopDBPool *pool = nullptr);
 
 //! The order stored unsettled for the CCB terminal is voided when the sale is given up: its
 //! payments cleared, the payee and the memo set, the operation log "整单取消" written.

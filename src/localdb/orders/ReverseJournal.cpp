@@ -5,6 +5,7 @@
 
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <ctime>
 
 namespace localdb {
@@ -123,37 +124,64 @@ void TReverseJournal::MarkDone(const std::string &orderNo,
     });
 }
 
+namespace {
+
+constexpr const char *kReverseColumns =
+    "SELECT order_no, reverse_channel, COALESCE(tender_name, ''), COALESCE(pay_no, ''), "
+    "COALESCE(refund_ref, ''), COALESCE(reverse_amount, 0), reverse_state, opened_time, updated_time "
+    "FROM pos_reverse_journal ";
+
+//! The rows read, each order's opening row first.
+std::vector<TReverseJournalRow> ReverseRows(soci::rowset<soci::row> &found)
+{
+    std::vector<TReverseJournalRow> rows;
+    for (const soci::row &r : found) {
+        TReverseJournalRow row;
+        row.OrderNo = r.get<std::string>(0);
+        row.Channel = r.get<std::string>(1);
+        row.TenderName = r.get<std::string>(2);
+        row.PayNo = r.get<std::string>(3);
+        row.RefundRef = r.get<std::string>(4);
+        row.Amount = r.get<double>(5);
+        row.State = r.get<std::string>(6);
+        if (r.get_indicator(7) == soci::i_ok)
+            row.OpenedTime = FromJournalTime(r.get<std::tm>(7));
+        if (r.get_indicator(8) == soci::i_ok)
+            row.UpdatedTime = FromJournalTime(r.get<std::tm>(8));
+        if (row.Channel == kReverseOrderRow) {
+            const auto first = std::find_if(rows.begin(), rows.end(),
+                                            [&](const TReverseJournalRow &other) { return other.OrderNo == row.OrderNo; });
+            rows.insert(first, std::move(row));
+        } else {
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
 std::vector<TReverseJournalRow> TReverseJournal::Find(const std::string &orderNo)
 {
     return InJournalTransaction(m_pool, [&](soci::session &session) {
-        std::vector<TReverseJournalRow> rows;
         soci::rowset<soci::row> found =
-            (session.prepare << "SELECT order_no, reverse_channel, COALESCE(tender_name, ''), "
-                                "COALESCE(pay_no, ''), "
-                                "COALESCE(refund_ref, ''), COALESCE(reverse_amount, 0), "
-                                "reverse_state, opened_time, "
-                                "updated_time FROM pos_reverse_journal WHERE order_no = :order_no "
-                                "ORDER BY opened_time, reverse_channel",
+            (session.prepare << std::string(kReverseColumns)
+                                    + "WHERE order_no = :order_no ORDER BY opened_time, reverse_channel",
              soci::use(orderNo, "order_no"));
-        for (const soci::row &r : found) {
-            TReverseJournalRow row;
-            row.OrderNo = r.get<std::string>(0);
-            row.Channel = r.get<std::string>(1);
-            row.TenderName = r.get<std::string>(2);
-            row.PayNo = r.get<std::string>(3);
-            row.RefundRef = r.get<std::string>(4);
-            row.Amount = r.get<double>(5);
-            row.State = r.get<std::string>(6);
-            if (r.get_indicator(7) == soci::i_ok)
-                row.OpenedTime = FromJournalTime(r.get<std::tm>(7));
-            if (r.get_indicator(8) == soci::i_ok)
-                row.UpdatedTime = FromJournalTime(r.get<std::tm>(8));
-            if (row.Channel == kReverseOrderRow)
-                rows.insert(rows.begin(), std::move(row));
-            else
-                rows.push_back(std::move(row));
-        }
-        return rows;
+        return ReverseRows(found);
+    });
+}
+
+std::vector<TReverseJournalRow> TReverseJournal::Unfinished()
+{
+    return InJournalTransaction(m_pool, [&](soci::session &session) {
+        const std::string saved = kReverseSaved;
+        soci::rowset<soci::row> found =
+            (session.prepare << std::string(kReverseColumns)
+                                    + "WHERE order_no IN (SELECT order_no FROM pos_reverse_journal WHERE "
+                                      "reverse_state <> :saved) ORDER BY order_no, opened_time, reverse_channel",
+             soci::use(saved, "saved"));
+        return ReverseRows(found);
     });
 }
 

@@ -59,6 +59,9 @@ public:
     std::vector<TReverseJournalRow> Find(const std::string &orderNo);
     //! The order's journal is open and not saved.
     bool IsUnfinished(const std::string &orderNo);
+    //! Every row of every order whose journal is open and not saved (the reversals a stop or a
+    //! failure left), by order and then as Find orders them.
+    std::vector<TReverseJournalRow> Unfinished();
 
     //! Marks every row of the order "saved" on the caller's session, inside the caller's
     //! transaction (the anti-settlement's).

@@ -161,15 +161,23 @@ private:
 
 } // namespace
 
-TROStreamSerializer::TROStreamSerializer(TROBinaryMemoryStream &stream)
+TROStreamSerializer::TROStreamSerializer(TROBinaryMemoryStream &stream, TROTextEncoding texts)
     : m_stream(stream)
+    , m_texts(texts)
 {}
+
+std::string TROStreamSerializer::ReadText(int maxLength)
+{
+    if (m_texts == TROTextEncoding::Utf8)
+        return ReadCountedBytes(m_stream, "string", maxLength);
+    return ReadGbkString(m_stream, maxLength);
+}
 
 // --- Reading -------------------------------------------------------------------------------
 
 std::string TROStreamSerializer::ReadStringValue(const char *, const std::string &, int, int maxLength)
 {
-    return ReadGbkString(m_stream, maxLength);
+    return ReadText(maxLength);
 }
 
 std::int32_t TROStreamSerializer::ReadIntegerValue(const char *, std::int32_t, int)
@@ -206,7 +214,7 @@ std::unique_ptr<TROComplexType> TROStreamSerializer::ReadRecordValue(const char 
     if (!ReadPresence(m_stream))
         return nullptr;
     DepthGuard depth(m_depth);
-    const std::string className = ReadGbkString(m_stream, kMaxClassNameLength);
+    const std::string className = ReadText(kMaxClassNameLength);
     const TROClassInfo *cls = FindROClass(className);
     if (!cls)
         throw core::EROException("Unknown class \"" + className + "\" found in stream.");
@@ -259,6 +267,11 @@ std::string TROStreamSerializer::ReadGbkAsUtf8()
 
 void TROStreamSerializer::WriteUtf8AsGbk(const std::string &text)
 {
+    if (m_texts == TROTextEncoding::Utf8) {
+        WriteLength(m_stream, text.size());
+        m_stream.Write(text);
+        return;
+    }
     // Lenient: a character GBK cannot hold goes out as "?" (logged by the
     // converter) rather than failing the whole call.
     const std::string gbk = core::Utf8ToGbk(text, core::GbkMode::Lenient);

@@ -16,11 +16,15 @@ namespace model {
 
 class TROBinaryMemoryStream;
 
+//! How the texts of a stream are held: the wire's GBK, or UTF-8 where the bytes stay on the
+//! till (its journals), so that a character GBK cannot hold comes back whole.
+enum class TROTextEncoding { Gbk, Utf8 };
+
 class TROStreamSerializer final : public TROSerializer
 {
 public:
     //! Reads and writes at the stream's position; the stream must outlive this.
-    explicit TROStreamSerializer(TROBinaryMemoryStream &stream);
+    explicit TROStreamSerializer(TROBinaryMemoryStream &stream, TROTextEncoding texts = TROTextEncoding::Gbk);
 
     static constexpr int kMaxClassNameLength = 256;
     static constexpr int kMaxDepth = 64;
@@ -64,7 +68,10 @@ public:
     std::string ReadGbkAsUtf8();
 
 private:
+    std::string ReadText(int maxLength);
+
     TROBinaryMemoryStream &m_stream;
+    TROTextEncoding m_texts;
     int m_depth = 0;
 };
 

@@ -271,10 +271,13 @@ services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string 
             services::allpay::TRefundNumbers numbers;
             OnlinePayQueries queries(TillOnlinePayServices(numbers));
             const TOnlinePayAppealResult appeal = queries.QueryOnlinePayAppeal(payNo, "", false, "CARD_DEPOSIT");
-            if (appeal.StatusText.empty())
+            // the appeal proves paid (the merchant's own paid log) or not paid (its own refusal
+            // by code); anything else leaves the deposit open
+            if (appeal.Outcome.IsDone())
                 return true;
-            // nothing short of the merchant's own paid log is taken as proof either way
-            status = appeal.StatusText;
+            if (appeal.Outcome.IsRefused())
+                return false;
+            status = appeal.Outcome.Reason;
             return std::nullopt;
         },
         &why);

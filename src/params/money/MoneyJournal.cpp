@@ -51,18 +51,6 @@ void EnsureCardOpFolder(const fs::path &folder)
     }
 }
 
-std::string SafeNamePart(const std::string &text)
-{
-    std::string safe;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_')
-            safe.push_back(static_cast<char>(c));
-        else
-            safe += core::Format("%%%.2X", static_cast<int>(c));
-    }
-    return safe;
-}
-
 void ClearSecrets(model::TROComplexType &record)
 {
     if (auto *array = dynamic_cast<model::TROArray *>(&record)) {
@@ -297,7 +285,7 @@ TMoneyJournal::TMoneyJournal(const fs::path &programDir)
 
 fs::path TMoneyJournal::FileOf(const std::string &kind, const std::string &documentNum) const
 {
-    return m_folder / (SafeNamePart(kind) + "-" + SafeNamePart(documentNum) + kCardOpExtension);
+    return m_folder / (core::FileNamePart(kind) + "-" + core::FileNamePart(documentNum) + kCardOpExtension);
 }
 
 std::string TMoneyJournal::Encode(const TMoneyEntry &entry)

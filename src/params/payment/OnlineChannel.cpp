@@ -148,7 +148,8 @@ std::unique_ptr<TAlipayJsonResult> OnlineChannelRefund(OnlinePayQueries &queries
                                                        model::TPosOrder &order,
                                                        const std::string &payTypeName,
                                                        const std::string &refundNo,
-                                                       bool &confirmed)
+                                                       bool &confirmed,
+                                                       bool *numberBooked = nullptr)
 {
     confirmed = false;
     const auto allpay = queries.Allpay();
@@ -168,8 +169,14 @@ std::unique_ptr<TAlipayJsonResult> OnlineChannelRefund(OnlinePayQueries &queries
         result->AlipayResult = "退款结果为空";
         result->AlipayResultCode = services::allpay::kPayUnprovenCode;
     }
-    if (!result->TradeState && result->AlipayResult.find(kOnlineRefundRepeatedText) != std::string::npos)
+    // the one place the service's words decide: a duplicate refund number means a refund under
+    // this number reached the service; it proves nothing of its outcome until read back
+    const bool booked =
+        !result->TradeState && result->AlipayResult.find(kOnlineRefundRepeatedText) != std::string::npos;
+    if (booked)
         result->AlipayResultCode = services::allpay::kPayUnprovenCode;
+    if (numberBooked)
+        *numberBooked = booked;
     if (services::allpay::IsUnprovenResult(*result)
         && OnlineChannelRefundConfirmed(queries, *allpay, order, payNo, payTypeName)) {
         confirmed = true;
@@ -260,7 +267,8 @@ EPeerOutcome OnlineChannelRefundOrder(OnlinePayQueries &queries,
                               model::TPosOrder &order,
                               const std::string &payTypeName,
                               std::string &errorText,
-                              const std::string &refundNo)
+                              const std::string &refundNo,
+                              bool *numberBooked = nullptr)
 {
     const std::string payNo = OrderPayNumber(order);
     const std::string kept = order.OrderPayNo;
@@ -276,8 +284,10 @@ EPeerOutcome OnlineChannelRefundOrder(OnlinePayQueries &queries,
     if (!queries.AllpayConfigured())
         return OnlineChannelFinish(*OnlineChannelLegacyCancel(queries, order, payNo, payTypeName), errorText);
     bool confirmed = false;
-    const auto result = OnlineChannelRefund(queries, order, payTypeName, refundNo, confirmed);
+    const auto result = OnlineChannelRefund(queries, order, payTypeName, refundNo, confirmed, numberBooked);
     if (confirmed) {
+        if (numberBooked)
+            *numberBooked = false;
         core::LogInfo("聚合退款成功！(查询确认)");
         return EPeerOutcome::Done;
     }
@@ -346,6 +356,32 @@ std::string OnlineRefundNoOf(const model::TPosOrder &order, const std::string &p
 {
     const model::TPayment *payment = OnlineChannelPayment(const_cast<model::TPosOrder &>(order), payTypeName);
     return payment ? payment->PaymentAcctNO : std::string();
+}
+
+services::TPeerOutcome RefundOrderByOnlineChannel(OnlinePayQueries &queries,
+                                                  model::TPosOrder &order,
+                                                  const std::string &payTypeName,
+                                                  const std::string &refundNo)
+{
+    std::string errorText;
+    bool booked = false;
+    try {
+        switch (OnlineChannelRefundOrder(queries, order, payTypeName, errorText, refundNo, &booked)) {
+        case EPeerOutcome::Done:
+            return services::TPeerOutcome::Done({refundNo, std::nullopt, {}});
+        case EPeerOutcome::Refused:
+            return services::TPeerOutcome::Refused(errorText);
+        case EPeerOutcome::Unknown:
+            break;
+        }
+    } catch (const std::exception &error) {
+        core::LogError(error.what());
+        return services::TPeerOutcome::OfFailure(error);
+    }
+    services::TPeerOutcome unknown = services::TPeerOutcome::Unknown(errorText);
+    if (booked)
+        unknown.Code = kRefundNumberBooked;
+    return unknown;
 }
 
 EPeerOutcome PayOrderByOnlineChannel(OnlinePayQueries &queries,

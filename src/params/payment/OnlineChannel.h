@@ -7,6 +7,7 @@
 
 #include "params/payment/OnlinePayQueries.h"
 #include "services/jsonrpc/HttpPost.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <string>
 
@@ -38,6 +39,27 @@ services::EPeerOutcome PayOrderByOnlineChannel(OnlinePayQueries &queries,
                              std::string &errorText,
                              std::string &info,
                              const std::string &refundNo = {});
+
+//! The code of an Unknown refund outcome whose peer answered that the refund number is booked
+//! already ("退款交易重复") and whose read-back under that number did not confirm it yet: proof
+//! that a refund under the number reached the service, so it is read back (and may be sent
+//! again under the same number), never taken as a failure.
+inline constexpr int kRefundNumberBooked = 1;
+
+//! The refund of the order's payment of that type (operation kOnlineChannelRefund) as the one
+//! outcome: Done with the refund number as its proof, Refused with the peer's reason, Unknown
+//! with the reason (its Code kRefundNumberBooked for a duplicate number). The order is changed
+//! in place as PayOrderByOnlineChannel changes it.
+services::TPeerOutcome RefundOrderByOnlineChannel(OnlinePayQueries &queries,
+                                                  model::TPosOrder &order,
+                                                  const std::string &payTypeName,
+                                                  const std::string &refundNo);
+
+//! Whether the outcome is the service's answer that the refund number is booked already.
+inline bool IsRefundNumberBooked(const services::TPeerOutcome &outcome)
+{
+    return outcome.IsUnknown() && outcome.Code == kRefundNumberBooked;
+}
 
 //! The refund number an aggregated refund of the order gave its payment of that type (the
 //! number it went out under, lost reply or not); empty when none was sent that way.

@@ -25,6 +25,10 @@ namespace {
 constexpr const char *kOnlineQueryFailedFormat = "支付结果查询异常%s";
 //! What the call frame puts before the failure of an operation that raises it prefixed.
 constexpr const char *kRpcErrorMark = "RPC ERROR:";
+constexpr const char *kOnlineNotPaid = "单据未支付";
+constexpr const char *kOnlineUnknown = "支付结果未知";
+//! The most fen a pay log's amount can hold: the till's money range.
+constexpr std::int64_t kMaxPayLogFen = 2147483647;
 //! What a log says of a state the reply did not carry.
 constexpr int kOnlineNoState = -1001;
 
@@ -362,14 +366,21 @@ bool OnlinePayQueries::QueryOnlineRefundState(const model::TPosOrder &order,
         statusText = core::Format("支付结果查询失败[%s]", reply->Msg);
     } else if (reply->PayLog) {
         const services::allpay::TPayLogJson &log = *reply->PayLog;
-        if (log.PayState != 0 || log.ReverseState != -1) {
+        // only the merchant's own signed log of this pay number, with amounts a payment can
+        // have, says anything of its refunds
+        const bool proven = services::allpay::IsMerchantLog(log, AppId(), Key(), number);
+        const bool bounded = log.Amount > 0 && log.Amount <= kMaxPayLogFen && log.RefundAmount >= 0
+                             && log.RefundAmount <= kMaxPayLogFen;
+        if (!proven || !bounded) {
+            statusText = kOnlineUnknown;
+        } else if (log.PayState != 0 || log.ReverseState != -1) {
             statusText = log.RefundResult.empty() ? std::string("RefundMsg 为空") : log.RefundResult;
         } else if (log.RefundAmount < 1) {
             statusText = "退款金额为0";
         } else {
             statusText = "部分退款";
             refundAmount = static_cast<double>(log.RefundAmount) / 100.0;
-            if (static_cast<double>(log.Amount - log.RefundAmount) / 100.0 < 0.001) {
+            if (log.RefundAmount >= log.Amount) {
                 statusText = "全部退款";
                 refunded = true;
             }

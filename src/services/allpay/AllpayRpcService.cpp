@@ -333,7 +333,10 @@ bool TAllpayRpcService::QueryRefundState(const std::string &appId,
         if (reply->Code != 0) {
             state = core::Format("支付结果查询失败[%s]", reply->Msg);
         } else if (reply->PayLog) {
-            if (reply->PayLog->RefundAmount < 1) {
+            if (!IsMerchantLog(*reply->PayLog, appId, key, payNo)) {
+                // a log of another order or merchant says nothing of this payment's refunds
+                state = "退款状态无法确认";
+            } else if (reply->PayLog->RefundAmount < 1) {
                 state = reply->PayLog->RefundResult;
             } else {
                 answer = true;

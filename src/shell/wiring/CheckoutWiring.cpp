@@ -1,5 +1,6 @@
 #include "shell/wiring/CheckoutWiring.h"
 
+#include "checkout/refund/RefundJournal.h"
 #include "checkout/settle/TerminalCharges.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealRecovery.h"
@@ -168,16 +169,14 @@ void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, loca
     }
 }
 
-void RecoverSettlementsAfterLogin(checkout::SettlementParts parts,
-                                  checkout::IBankTerminalDispatch *bankTerminal,
-                                  std::function<bool(const checkout::RefundJournalEntry &)> finishRefund)
+void RecoverSettlementsAfterLogin(checkout::SettlementParts parts, checkout::IBankTerminalDispatch *bankTerminal)
 {
     try {
         checkout::SettleRecovery recovery(parts.Journal, parts.Orders);
         if (bankTerminal)
             recovery.UseBankTerminal(*bankTerminal);
-        recovery.UseRefundFinisher(std::move(finishRefund));
-        recovery.UseRefundReadBack(params::ReadBackTillRefund);
+        // the refund journal is its own road of the one resolve
+        recovery.LeaveRefundsToTheirRoad();
         recovery.RunPhaseB(std::move(parts));
     } catch (const std::exception &e) {
         core::LogError(std::string("结账恢复失败：") + e.what());
@@ -220,12 +219,9 @@ struct TTillSettlement
 
 void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
 {
-    // the bank terminal's calls whose outcome never came: named at the login with the rest
-    params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
-                              checkout::AllinpayLogRoad(
-                                  [&steps] { return steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool(); },
-                                  [] { return params::HasSession() ? params::Session().Now() : core::Now(); }));
-    RegisterPostLoginHook(kSettlementRecoveryHook, [&steps, &context] {
+    // the sales the settle journal holds: completed, voided or asked about by the one resolve
+    // of the login (and the shift close), then named with their amounts while still open
+    const auto resolveSettlements = [&steps, &context] {
         localdb::TShopDBPool *pool =
             steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
         TDeviceModule *module = steps.Devices();
@@ -248,13 +244,43 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
         std::optional<TCheckoutBankTerminal> terminal;
         if (dispatch)
             terminal.emplace(*dispatch);
-        // the checkout (and its windows) is made only when a refund is left to finish
-        auto finishRefund = [&steps](const checkout::RefundJournalEntry &entry) {
+        RecoverSettlementsAfterLogin(std::move(parts), terminal ? &*terminal : nullptr);
+    };
+    params::RegisterMoneyRoad(params::moneyroad::kSettlement,
+                              {resolveSettlements, [&context] {
+                                   return checkout::OpenSettlements(checkout::SettleJournal(context.Paths().ProgramDir()));
+                               }});
+    // the refunds the refund journal holds: read back under their numbers, the steps after a
+    // stored refund's save finished by the refund's own road (the checkout and its windows are
+    // made only when one is left), the rest named
+    const auto resolveRefunds = [&steps, &context] {
+        localdb::TShopDBPool *pool = steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
+        if (!pool || !steps.Prompt) {
+            core::LogError("退款恢复未执行：数据库或提示窗尚未就绪");
+            return;
+        }
+        const checkout::SettleJournal journal(context.Paths().ProgramDir());
+        localdb::TLocalPosOrderService orders(pool);
+        checkout::SettleRecovery recovery(journal, orders, pool);
+        recovery.UseRefundFinisher([&steps](const checkout::RefundJournalEntry &entry) {
             TTillCheckout *checkout = steps.Checkout();
             return checkout && checkout->FinishSavedRefund(entry);
-        };
-        RecoverSettlementsAfterLogin(std::move(parts), terminal ? &*terminal : nullptr, finishRefund);
-    });
+        });
+        recovery.UseRefundReadBack(params::ReadBackTillRefund);
+        checkout::RecoveryReport report;
+        recovery.ResolveRefunds(*steps.Prompt, report);
+    };
+    // the bank terminal's calls whose answer never came (a card deposit's, a refund's, a sale's):
+    // turned unknown and named with their amounts, for the slip to be read, for the days the
+    // slip and the bank's statement still tell
+    params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
+                              checkout::AllinpayLogRoad(
+                                  [&steps] { return steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool(); },
+                                  [] { return params::HasSession() ? params::Session().Now() : core::Now(); }));
+    params::RegisterMoneyRoad(params::moneyroad::kRefunds,
+                              {resolveRefunds, [&context] {
+                                   return checkout::OpenRefunds(checkout::RefundJournal(context.Paths().ProgramDir()));
+                               }});
 }
 
 void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context)

@@ -92,23 +92,20 @@ public:
 //! opened and upgraded; never raises (a failure is logged and left to the next start).
 void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, localdb::TShopDBPool &pool);
 
-//! The second phase, for the post-login start; never raises. `bankTerminal`: the till's terminal,
-//! which voids or completes the charges of a sale stopped at the terminal (without one those
-//! can only be settled when nothing is left to charge, or kept). `finishRefund`: the refund's
-//! road, which finishes the steps after the save of a refund stored before the stop.
-void RecoverSettlementsAfterLogin(checkout::SettlementParts parts,
-                                  checkout::IBankTerminalDispatch *bankTerminal = nullptr,
-                                  std::function<bool(const checkout::RefundJournalEntry &)> finishRefund = {});
+//! The second phase, as the settlement road of the one resolve runs it; never raises.
+//! `bankTerminal`: the till's terminal, which voids or completes the charges of a sale stopped
+//! at the terminal (without one those can only be settled when nothing is left to charge, or
+//! kept). The refund journal is left to its own road.
+void RecoverSettlementsAfterLogin(checkout::SettlementParts parts, checkout::IBankTerminalDispatch *bankTerminal = nullptr);
 
-//! The post-login hook of the second phase.
-inline constexpr const char *kSettlementRecoveryHook = "settlement recovery";
-
-//! Registers the second phase as a post-login hook that runs with the till's own parts: the
-//! order service on the till's database (the start-up's, else the process-wide one), the
-//! journal of the program folder, the drawer and pole display of the device module, the
-//! receipt through the report layer, the context's services after the commit and checkout
-//! registry, and the start-up's prompt. Without a database, device module or prompt it logs
-//! that and leaves the journal to the next login.
+//! Registers the settlement journal and the refund journal as roads of the one resolve
+//! (params::ResolveAllMoneyRoads, run at the login and at the shift close): the settlement's
+//! second phase with the till's own parts (the order service on the till's database, the start-up's
+//! else the process-wide one; the journal of the program folder; the drawer and pole display of
+//! the device module; the receipt through the report layer; the context's services after the
+//! commit and checkout registry; the start-up's prompt), and the refunds' read-back and finish.
+//! Without a database, device module or prompt a road logs that and leaves its journal to the
+//! next resolve; what is still open is named with its amount either way.
 void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context);
 
 //! Registers the "order snapshots" post-login hook: "PosOrders" made when missing, its old

@@ -1,5 +1,8 @@
 #include "shell/wiring/ShellWiring.h"
 
+#include "checkout/settle/SettleRecovery.h"
+#include "params/payment/OnlinePayQueries.h"
+
 #include "config/Config.h"
 #include "config/PosConfig.h"
 #include "core/Exception.h"
@@ -181,6 +184,8 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     WireSharedDialogs();
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
+    params::RegisterMoneyRoad(params::moneyroad::kReversals,
+                              checkout::ReversalsRoad(nullptr, params::ReadBackTillRefund));
     RegisterOrderSnapshots(steps, context);
     RegisterCardOperationsRecovery(steps);
     RegisterCouponServices(context.AfterCommitServices(), &context.BackgroundJobs());

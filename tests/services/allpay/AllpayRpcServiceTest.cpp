@@ -312,6 +312,13 @@ TEST_F(AllpayRpcServiceTest, AppealAndRefundStateTexts)
     endpoint.Script(JsonRpcEndpoint::Result({{"code", 0}, {"data", PaidLog(2500)}}));
     EXPECT_FALSE(service.QueryRefundState(kAppId, kSecret, "4021", 12, "B77"));
     EXPECT_EQ(endpoint.LastRequest().Params[0]["queryChannel"], false);
+    // a refunded log that is not the merchant's own of this pay number proves nothing
+    for (const char *member : {"sign", "orderNo"}) {
+        TJsonValue foreign = refunded;
+        foreign[member] = "X";
+        endpoint.Script(JsonRpcEndpoint::Result({{"code", 0}, {"data", foreign}}));
+        EXPECT_FALSE(service.QueryRefundState(kAppId, kSecret, "4021", 12, "B77")) << member;
+    }
 }
 
 TEST_F(AllpayRpcServiceTest, RefundSendsItsNumberAndARepeatKeepsIt)

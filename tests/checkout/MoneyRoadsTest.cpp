@@ -1,0 +1,133 @@
+// The settlement journal, the refund journal and the bank terminal's log as roads of the login's
+// one resolve: whatever they still hold open (a sale charged before its commit, a partner charge,
+// a refund cut short inside its call, a terminal call of unknown outcome made outside a settle)
+// is named in the one message with its number and amount, and a call the settle journal holds is
+// named once, with its sale.
+#include "CheckoutFixture.h"
+#include "checkout/refund/RefundJournal.h"
+#include "checkout/settle/TerminalCharges.h"
+#include "localdb/orders/ReverseJournal.h"
+#include "localdb/payments/LocalPaymentService.h"
+#include "params/money/MoneyJournal.h"
+
+#include <gtest/gtest.h>
+
+namespace checkouttest {
+namespace money_roads {
+
+using testsupport::PromptKind;
+
+class MoneyRoadsTest : public CheckoutTest
+{
+protected:
+    void SetUp() override
+    {
+        CheckoutTest::SetUp();
+        params::RegisterMoneyRoad(params::moneyroad::kSettlement,
+                                  {{}, [this] { return checkout::OpenSettlements(journal); }});
+        params::RegisterMoneyRoad(params::moneyroad::kRefunds, {{}, [this] { return checkout::OpenRefunds(refunds); }});
+        params::RegisterMoneyRoad(params::moneyroad::kReversals,
+                                  checkout::ReversalsRoad(pool.get(), [this](const std::string &, const std::string &refundNo) {
+                                      ++readBacks;
+                                      return refundNo == "RV-1" ? params::TRefundSeen::Refunded : params::TRefundSeen::Open;
+                                  }));
+        params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
+                                  {[this] { checkout::MarkPendingTerminalCallsUnknown(pool.get()); },
+                                   [this] { return checkout::OpenTerminalCalls(journal, pool.get()); }});
+    }
+    void TearDown() override
+    {
+        for (const char *road : {params::moneyroad::kSettlement, params::moneyroad::kRefunds, params::moneyroad::kAllinpay,
+                                 params::moneyroad::kReversals})
+            params::UnregisterMoneyRoad(road);
+        CheckoutTest::TearDown();
+    }
+
+    //! A terminal log row of the call.
+    void TerminalCall(const std::string &id, const std::string &memo, double amount, const char *state)
+    {
+        model::TAllinpayLog row;
+        row.AllinpayLogId = id;
+        row.SystemBookCode = "1001";
+        row.BranchNum = 7;
+        row.StoreNumber = "1001";
+        row.TransType = 2;
+        row.TransAmount = amount;
+        row.Memo = memo;
+        row.RejCode = state;
+        localdb::TLocalPaymentService(pool.get()).SaveAllinpayLog(&row);
+    }
+
+    checkout::RefundJournal refunds{dir.Path()};
+    int readBacks = 0;
+};
+
+TEST_F(MoneyRoadsTest, TheLoginNamesEveryOpenSaleRefundAndTerminalCallWithItsAmountOnce)
+{
+    // a sale whose card was charged 12.00 and whose second call (8.00) never answered
+    checkout::SettleJournalEntry charged;
+    charged.OrderNo = "T-1";
+    charged.Stage = checkout::JournalStage::Terminal;
+    charged.Order = MakeOrder({{100, 20}});
+    charged.Order->OrderNo = "T-1";
+    charged.ChargedLines.push_back({"银联卡", 12, "111"});
+    charged.UnansweredLines.push_back({1, "银联卡", 8, "LOG-T1"});
+    journal.Write(charged);
+    TerminalCall("LOG-T1", "T-1", 8, "PENDING");
+    // a partner charge held for the order's next checkout
+    checkout::SettleJournalEntry partner;
+    partner.OrderNo = "P-1";
+    partner.Stage = checkout::JournalStage::Partner;
+    partner.Order = MakeOrder({{100, 6.5}});
+    partner.Order->OrderNo = "P-1";
+    partner.PartnerCharges.push_back({"餐卡", "REF-1", 6.5, "PL-1", false});
+    journal.Write(partner);
+    // a refund cut short inside its call, and one given back whose refund order was not stored
+    checkout::RefundJournalEntry cut;
+    cut.OriginalOrderNo = "S-1";
+    cut.Channels.push_back({"微信支付", "微信支付", "S-1", "S-1A", -18.8, "sent"});
+    refunds.Write(cut);
+    checkout::RefundJournalEntry given;
+    given.OriginalOrderNo = "S-2";
+    given.Channels.push_back({"支付宝", "支付宝", "S-2", "S-2B", -3.3, "done"});
+    refunds.Write(given);
+    // a card deposit's terminal call that never answered, outside any settle
+    TerminalCall("LOG-D1", "D-1", 30, "PENDING");
+    // a reversal stopped with one online refund read back refunded and one that cannot be told,
+    // and one saved (nothing open)
+    const core::TDateTime at = core::EncodeDateTime(2024, 3, 1, 10, 0, 0, 0);
+    localdb::TReverseJournal reversals(pool.get());
+    reversals.Open("V-1", at);
+    reversals.MarkSent({"V-1", "微信支付", "微信支付", "PAY-V1", "RV-1", 4.5, "", {}, {}}, at);
+    reversals.MarkSent({"V-1", "支付宝", "支付宝", "PAY-V1", "RV-2", 7.25, "", {}, {}}, at);
+    reversals.Open("V-2", at);
+    {
+        soci::session &session = pool->GetConnection();
+        localdb::TReverseJournal::MarkSaved(session, "V-2", at);
+        localdb::FinishAutoStatement(session, true);
+    }
+
+    prompt.Expect(PromptKind::LongMessage);
+    const params::TMoneySummary summary = params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+    ASSERT_TRUE(prompt.AllAnswered());
+    const std::string told = prompt.Shown().back().text;
+    struct Named
+    {
+        const char *Number;
+        const char *Amount;
+    };
+    for (const Named &n : {Named{"T-1", "20.00"}, Named{"P-1", "6.50"}, Named{"S-1A", "18.80"}, Named{"S-2B", "3.30"},
+                           Named{"D-1", "30.00"}, Named{"V-1", "4.50"}, Named{"V-1", "7.25"}})
+        EXPECT_NE(told.find(core::Format("单号[%s]金额[%s]", n.Number, n.Amount)), std::string::npos)
+            << n.Number << " in: " << told;
+    EXPECT_EQ(summary.Pending, 7) << "the sale's own call is named with the sale, not again: " << told;
+    EXPECT_EQ(told.find("V-2"), std::string::npos) << "a saved reversal is not open";
+    EXPECT_EQ(readBacks, 2) << "each channel refund left sent is read back under its number";
+    EXPECT_NE(told.find("反结账微信支付已退回未保存"), std::string::npos) << told;
+    EXPECT_NE(told.find("反结账支付宝退回结果未确认"), std::string::npos) << told;
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM allinpay_log WHERE rej_code = 'UNKNOWN'"), 2)
+        << "the calls that never answered are marked unknown for upload";
+}
+
+} // namespace money_roads
+} // namespace checkouttest
