@@ -134,22 +134,47 @@ double Since(std::chrono::steady_clock::time_point start)
 }
 
 //! The heap the filled item cache holds (the sellable list, the branch's attributes and their
-//! copy, the look-ups), per item. Goal: at most 1.5 KB an item.
+//! sale-enabled copy, the look-ups), per item, and each part's share of it in the order the fill
+//! builds them: the branch's attributes, their sale-enabled copy, the sellable list (the records
+//! with their barcodes), the barcode look-up, the code and pinyin look-up. Goal: at most 1.5 KB
+//! an item.
 void BM_ItemCacheBytesPerItem(benchmark::State &state)
 {
     TFillTill &till = Till();
     params::TScopedSession scoped(till.state);
     double perItem = 0;
+    double parts[5] = {};
     for (auto _ : state) {
         till.Forget();
         sale::PrepareItemLookups(nullptr);
         malloc_trim(0);
         const std::size_t before = mallinfo2().uordblks;
-        sale::PrepareItemLookups(params::FillItemCacheLists());
-        const std::size_t after = mallinfo2().uordblks;
-        perItem = static_cast<double>(after - before) / kItems;
+        std::size_t at = before;
+        auto part = [&](double &into) {
+            const std::size_t now = mallinfo2().uordblks;
+            into = (static_cast<double>(now) - static_cast<double>(at)) / kItems;
+            at = now;
+        };
+        params::WorkOutBranchInventoryChecks();
+        params::GetCacheStoreMatrix();
+        part(parts[0]);
+        params::GetSaleEnabledStoreMatrices();
+        part(parts[1]);
+        const auto list = params::FillItemCacheLists();
+        part(parts[2]);
+        benchmark::DoNotOptimize(sale::BarcodeCandidates(list, "6900000000001"));
+        part(parts[3]);
+        benchmark::DoNotOptimize(sale::CodeOrPinyinCandidates(list, "C1", false));
+        part(parts[4]);
+        sale::PrepareItemLookups(list);
+        perItem = static_cast<double>(mallinfo2().uordblks - before) / kItems;
     }
     state.counters["bytes_per_item"] = perItem;
+    state.counters["attributes"] = parts[0];
+    state.counters["sale_copy"] = parts[1];
+    state.counters["items"] = parts[2];
+    state.counters["barcode_index"] = parts[3];
+    state.counters["code_index"] = parts[4];
 }
 // Once per process, first: a later fill reuses what the allocator kept of the one before.
 BENCHMARK(BM_ItemCacheBytesPerItem)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);

@@ -54,6 +54,9 @@ public:
     //! Frees surplus elements from the highest index down, or creates default
     //! elements; a negative count raises "Range check error".
     void Resize(int newCount);
+    //! Sets the storage to exactly the count (for a list kept long, whose growth room would
+    //! only take memory).
+    void ShrinkToFit() { SetCapacity(m_count); }
 
     void Assign(const TROComplexType *source) override;
     void ReadComplex(TROSerializer &serializer) override;
