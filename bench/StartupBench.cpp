@@ -265,6 +265,23 @@ void BM_WarmStartWithCheck(benchmark::State &state)
 }
 BENCHMARK(BM_WarmStartWithCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+//! Runs the script (written to `input`) with isql-fb on the database; answers what it printed.
+std::string RunIsql(const fs::path &database, const fs::path &input, const std::string &script)
+{
+    WriteFile(input, script);
+    const std::string command = "isql-fb -q -user SYSDBA -password any '" + database.string() + "' -i '"
+                                + input.string() + "' 2>&1";
+    std::string output;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
 //! The database of a till that sells from a catalogue of `items` items, each with its store
 //! row: the rows written by isql-fb into the tenant's database the first start made.
 void FillCatalogue(const fs::path &home, int items)
@@ -292,18 +309,7 @@ void FillCatalogue(const fs::path &home, int items)
         "SET TERM ; ^\n"
         "COMMIT;\n"
         "SELECT COUNT(*) FROM pos_item;\n";
-    const fs::path input = home / "fill-catalogue.sql";
-    WriteFile(input, script);
-    const std::string command = "isql-fb -q -user SYSDBA -password any '" + database.string() + "' -i '"
-                                + input.string() + "' 2>&1";
-    std::string output;
-    if (FILE *pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        ::pclose(pipe);
-    }
+    const std::string output = RunIsql(database, home / "fill-catalogue.sql", script);
     if (output.find(n) == std::string::npos)
         throw std::runtime_error("the catalogue was not written: " + output);
 }
@@ -320,6 +326,12 @@ void FillSalesDay(const fs::path &home, int orders)
     const std::string script =
         "SET TERM ^ ;\n"
         "EXECUTE BLOCK AS DECLARE o INTEGER = 0; DECLARE l INTEGER; DECLARE ono VARCHAR(30); BEGIN\n"
+        "  UPDATE OR INSERT INTO system_book (system_book_code, book_name) VALUES ('1001', '测试')\n"
+        "    MATCHING (system_book_code);\n"
+        "  UPDATE OR INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name,\n"
+        "    branch_actived, branch_rdc) VALUES ('1001', 3, '3', '门店', 1, 0) MATCHING (system_book_code, branch_num);\n"
+        "  UPDATE OR INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, storehouse_name,\n"
+        "    storehouse_actived, storehouse_del_tag) VALUES (4, '1001', '4', '仓库', 1, 0) MATCHING (storehouse_num);\n"
         "  INSERT INTO shift_table (system_book_code, branch_num, shift_table_num, shift_table_bizday,\n"
         "    shift_table_biz_date, shift_table_start, shift_table_user_num, shift_table_user_code,\n"
         "    shift_table_user_name, shift_table_closed, shift_table_synchronized, shift_table_need_carry,\n"
@@ -331,7 +343,7 @@ void FillSalesDay(const fs::path &home, int orders)
         "      shift_table_bizday, order_date, order_sold_by, order_operator, order_operate_time, order_flag,\n"
         "      order_discount_money, order_commission, order_total_money, order_payment_money, order_round,\n"
         "      order_balance, order_total_invoice, order_change, order_time, order_machine, order_payee,\n"
-        "      order_state_code, order_state_name) VALUES (:ono, 1, '1001', 3, 1, " + day + ",\n"
+        "      order_state_code, order_state_name) VALUES (:ono, 4, '1001', 3, 1, " + day + ",\n"
         "      CURRENT_TIMESTAMP, 'U1', 'U1', CURRENT_TIMESTAMP, 0, 0, 0, 20, 20, 0, 0, 0, 0,\n"
         "      CURRENT_TIMESTAMP, 'T-1', 'U1', 5, 'bench');\n"
         "    l = 1;\n"
@@ -353,18 +365,7 @@ void FillSalesDay(const fs::path &home, int orders)
         "SET TERM ; ^\n"
         "COMMIT;\n"
         "SELECT COUNT(*) FROM pos_order;\n";
-    const fs::path input = home / "fill-sales-day.sql";
-    WriteFile(input, script);
-    const std::string command = "isql-fb -q -user SYSDBA -password any '" + database.string() + "' -i '"
-                                + input.string() + "' 2>&1";
-    std::string output;
-    if (FILE *pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        ::pclose(pipe);
-    }
+    const std::string output = RunIsql(database, home / "fill-sales-day.sql", script);
     if (output.find(std::to_string(orders)) == std::string::npos)
         throw std::runtime_error("the sales day was not written: " + output);
 }
