@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
@@ -440,17 +441,25 @@ std::optional<std::vector<int>> CodePositions(const TCodeIndex &index, const std
 {
     if (upper.size() < 2)
         return std::nullopt;
-    // Pinyin holding the text holds each of its runs: the rarest run's items are enough.
-    std::optional<std::span<const int>> pinyin;
+    // Pinyin holding the text holds each of its runs: only the items under every run are
+    // looked at, the rarest run's items narrowed by each of the others (a code of digits has
+    // runs that many pinyin hold one of, and few all).
+    std::vector<std::span<const int>> runs;
     const std::size_t length = upper.size() == 2 ? 2 : 3;
     for (std::size_t at = 0; at + length <= upper.size(); ++at) {
-        const std::span<const int> items = index.Runs.Find(RunKey(upper, at, length));
-        if (!pinyin || items.size() < pinyin->size())
-            pinyin = items;
-        if (pinyin->empty())
+        runs.push_back(index.Runs.Find(RunKey(upper, at, length)));
+        if (runs.back().empty())
             break;
     }
-    std::vector<int> positions(pinyin->begin(), pinyin->end());
+    std::sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.size() < b.size(); });
+    std::vector<int> positions(runs.front().begin(), runs.front().end());
+    std::vector<int> narrowed;
+    for (std::size_t r = 1; r < runs.size() && !positions.empty(); ++r) {
+        narrowed.clear();
+        std::set_intersection(positions.begin(), positions.end(), runs[r].begin(), runs[r].end(),
+                              std::back_inserter(narrowed));
+        positions.swap(narrowed);
+    }
     for (const std::string *key : {&code, &upper}) {
         const std::span<const int> hit = index.Codes.Find(TextKey(*key));
         positions.insert(positions.end(), hit.begin(), hit.end());
