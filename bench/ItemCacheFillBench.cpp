@@ -6,7 +6,9 @@
 //   same scan on the filled cache;
 // - the stock check's catalogue-wide answer at the first scan: known from the fill against
 //   counting it on the scan as the first scan did before (the baseline), beside a later scan;
-// - what the filled item cache holds per item (the allocator's figure before and after).
+// - what the filled item cache holds per item (the allocator's figure before and after), by part,
+//   and the sale-enabled copy of the attributes on a branch that sells every row, beside the copy
+//   of cloned rows it was before.
 #include "BenchDatabase.h"
 #include "QuietLog.h"
 
@@ -18,6 +20,7 @@
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
 #include "localdb/upgrade/SchemaUpgrade.h"
+#include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/items/ItemCache.h"
@@ -134,25 +137,92 @@ double Since(std::chrono::steady_clock::time_point start)
 }
 
 //! The heap the filled item cache holds (the sellable list, the branch's attributes and their
-//! copy, the look-ups), per item. Goal: at most 1.5 KB an item.
+//! sale-enabled copy, the look-ups), per item, and each part's share of it in the order the fill
+//! builds them: the branch's attributes, their sale-enabled copy, the sellable list (the records
+//! with their barcodes), the barcode look-up, the code and pinyin look-up. Goal: at most 1.5 KB
+//! an item.
 void BM_ItemCacheBytesPerItem(benchmark::State &state)
 {
     TFillTill &till = Till();
     params::TScopedSession scoped(till.state);
     double perItem = 0;
+    double parts[5] = {};
     for (auto _ : state) {
         till.Forget();
         sale::PrepareItemLookups(nullptr);
         malloc_trim(0);
         const std::size_t before = mallinfo2().uordblks;
-        sale::PrepareItemLookups(params::FillItemCacheLists());
-        const std::size_t after = mallinfo2().uordblks;
-        perItem = static_cast<double>(after - before) / kItems;
+        std::size_t at = before;
+        auto part = [&](double &into) {
+            const std::size_t now = mallinfo2().uordblks;
+            into = (static_cast<double>(now) - static_cast<double>(at)) / kItems;
+            at = now;
+        };
+        params::WorkOutBranchInventoryChecks();
+        params::GetCacheStoreMatrix();
+        part(parts[0]);
+        params::GetSaleEnabledStoreMatrices();
+        part(parts[1]);
+        const auto list = params::FillItemCacheLists();
+        part(parts[2]);
+        benchmark::DoNotOptimize(sale::BarcodeCandidates(list, "6900000000001"));
+        part(parts[3]);
+        benchmark::DoNotOptimize(sale::CodeOrPinyinCandidates(list, "C1", false));
+        part(parts[4]);
+        sale::PrepareItemLookups(list);
+        perItem = static_cast<double>(mallinfo2().uordblks - before) / kItems;
     }
     state.counters["bytes_per_item"] = perItem;
+    state.counters["attributes"] = parts[0];
+    state.counters["sale_copy"] = parts[1];
+    state.counters["items"] = parts[2];
+    state.counters["barcode_index"] = parts[3];
+    state.counters["code_index"] = parts[4];
 }
 // Once per process, first: a later fill reuses what the allocator kept of the one before.
 BENCHMARK(BM_ItemCacheBytesPerItem)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
+
+//! The sale-enabled copy of the branch's attributes on a branch whose every row is enabled for
+//! sale, per row: arg 0 the till's copy (the attributes' own records); arg 1 (the baseline) a
+//! clone of every row, as the copy was made before.
+void BM_SaleEnabledCopyBytesPerRow(benchmark::State &state)
+{
+    TFillTill &till = Till();
+    params::TScopedSession scoped(till.state);
+    const bool cloned = state.range(0) != 0;
+    double perRow = 0;
+    for (auto _ : state) {
+        till.Forget();
+        {
+            auto enabled = std::make_unique<model::TStoreMatrixArray>();
+            enabled->Assign(params::GetCacheStoreMatrix().get());
+            for (int i = 0; i < enabled->Count(); ++i)
+                enabled->GetItems(i)->StoreMatrixSaleEnabled = true;
+            params::ReplaceCacheStoreMatrix(std::move(enabled));
+        }
+        const auto rows = params::GetCacheStoreMatrix();
+        malloc_trim(0);
+        const std::size_t before = mallinfo2().uordblks;
+        std::unique_ptr<model::TStoreMatrixArray> clones;
+        std::shared_ptr<const model::TStoreMatrixArray> copy;
+        if (cloned) {
+            clones = std::make_unique<model::TStoreMatrixArray>();
+            for (int i = 0; i < rows->Count(); ++i)
+                clones->Add(model::CloneOf(*rows->GetItems(i)));
+        } else {
+            copy = params::GetSaleEnabledStoreMatrices();
+        }
+        const std::size_t after = mallinfo2().uordblks;
+        if ((cloned ? clones->Count() : copy->Count()) != rows->Count()) {
+            state.SkipWithError("the copy does not hold every row");
+            break;
+        }
+        perRow = (static_cast<double>(after) - static_cast<double>(before)) / rows->Count();
+    }
+    state.counters["bytes_per_row"] = perRow;
+}
+BENCHMARK(BM_SaleEnabledCopyBytesPerRow)->ArgName("cloned")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 //! Time from the post-login step to the first event the thread serves afterwards. Arg 0: the
 //! fill off the screen thread; arg 1 (the baseline): the fill on it, as the step ran before.

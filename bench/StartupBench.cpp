@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +265,23 @@ void BM_WarmStartWithCheck(benchmark::State &state)
 }
 BENCHMARK(BM_WarmStartWithCheck)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+//! Runs the script (written to `input`) with isql-fb on the database; answers what it printed.
+std::string RunIsql(const fs::path &database, const fs::path &input, const std::string &script)
+{
+    WriteFile(input, script);
+    const std::string command = "isql-fb -q -user SYSDBA -password any '" + database.string() + "' -i '"
+                                + input.string() + "' 2>&1";
+    std::string output;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
 //! The database of a till that sells from a catalogue of `items` items, each with its store
 //! row: the rows written by isql-fb into the tenant's database the first start made.
 void FillCatalogue(const fs::path &home, int items)
@@ -291,20 +309,65 @@ void FillCatalogue(const fs::path &home, int items)
         "SET TERM ; ^\n"
         "COMMIT;\n"
         "SELECT COUNT(*) FROM pos_item;\n";
-    const fs::path input = home / "fill-catalogue.sql";
-    WriteFile(input, script);
-    const std::string command = "isql-fb -q -user SYSDBA -password any '" + database.string() + "' -i '"
-                                + input.string() + "' 2>&1";
-    std::string output;
-    if (FILE *pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        ::pclose(pipe);
-    }
+    const std::string output = RunIsql(database, home / "fill-catalogue.sql", script);
     if (output.find(n) == std::string::npos)
         throw std::runtime_error("the catalogue was not written: " + output);
+}
+
+//! A day of `orders` cash sales in the till's database, as a till holds them after a day's
+//! trade: today's shift with the orders, five lines and a payment each, written by isql-fb.
+void FillSalesDay(const fs::path &home, int orders)
+{
+    const fs::path database = home / "SHOPDATA_1001.FDB";
+    const std::time_t now = std::time(nullptr);
+    char bizday[16];
+    std::strftime(bizday, sizeof bizday, "%Y%m%d", std::localtime(&now));
+    const std::string day = std::string("'") + bizday + "'";
+    const std::string script =
+        "SET TERM ^ ;\n"
+        "EXECUTE BLOCK AS DECLARE o INTEGER = 0; DECLARE l INTEGER; DECLARE ono VARCHAR(30); BEGIN\n"
+        "  UPDATE OR INSERT INTO system_book (system_book_code, book_name) VALUES ('1001', '测试')\n"
+        "    MATCHING (system_book_code);\n"
+        "  UPDATE OR INSERT INTO branch (system_book_code, branch_num, branch_code, branch_name,\n"
+        "    branch_actived, branch_rdc) VALUES ('1001', 3, '3', '门店', 1, 0) MATCHING (system_book_code, branch_num);\n"
+        "  UPDATE OR INSERT INTO storehouse (storehouse_num, system_book_code, storehouse_code, storehouse_name,\n"
+        "    storehouse_actived, storehouse_del_tag) VALUES (4, '1001', '4', '仓库', 1, 0) MATCHING (storehouse_num);\n"
+        "  INSERT INTO shift_table (system_book_code, branch_num, shift_table_num, shift_table_bizday,\n"
+        "    shift_table_biz_date, shift_table_start, shift_table_user_num, shift_table_user_code,\n"
+        "    shift_table_user_name, shift_table_closed, shift_table_synchronized, shift_table_need_carry,\n"
+        "    shift_table_carried, shift_table_terminal_id) VALUES ('1001', 3, 1, " + day + ",\n"
+        "    CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 1, 'c1', '收银员', 0, 0, 0, 0, 'T-1');\n"
+        "  WHILE (o < " + std::to_string(orders) + ") DO BEGIN\n"
+        "    ono = 'S1-' || LPAD(o, 6, '0');\n"
+        "    INSERT INTO pos_order (order_no, storehouse_num, system_book_code, branch_num, shift_table_num,\n"
+        "      shift_table_bizday, order_date, order_sold_by, order_operator, order_operate_time, order_flag,\n"
+        "      order_discount_money, order_commission, order_total_money, order_payment_money, order_round,\n"
+        "      order_balance, order_total_invoice, order_change, order_time, order_machine, order_payee,\n"
+        "      order_state_code, order_state_name) VALUES (:ono, 4, '1001', 3, 1, " + day + ",\n"
+        "      CURRENT_TIMESTAMP, 'U1', 'U1', CURRENT_TIMESTAMP, 0, 0, 0, 20, 20, 0, 0, 0, 0,\n"
+        "      CURRENT_TIMESTAMP, 'T-1', 'U1', 5, 'bench');\n"
+        "    l = 1;\n"
+        "    WHILE (l <= 5) DO BEGIN\n"
+        "      INSERT INTO pos_order_detail (order_no, order_detail_num, item_num, order_detail_type,\n"
+        "        order_detail_item, order_detail_std_price, order_detail_price, order_detail_amount,\n"
+        "        order_detail_money, order_detail_append_money, order_detail_tax, order_detail_payment_money,\n"
+        "        order_detail_state_code, order_detail_state_name) VALUES (:ono, :l, MOD(:o * 5 + :l, 100000) + 1,\n"
+        "        '商品', '商品', 4, 4, 1, 4, 0, 0, 4, 5, 'bench');\n"
+        "      l = l + 1;\n"
+        "    END\n"
+        "    INSERT INTO payment (payment_no, system_book_code, branch_num, shift_table_num, shift_table_bizday,\n"
+        "      order_no, payment_time, payment_pay_by, payment_round, payment_receive, payment_money,\n"
+        "      payment_change, payment_paid, payment_balance, payment_machine) VALUES (:ono || '-0', '1001', 3,\n"
+        "      1, " + day + ", :ono, CURRENT_TIMESTAMP, '现金', 0, 20, 20, 0, 1, 0, 'T-1');\n"
+        "    o = o + 1;\n"
+        "  END\n"
+        "END^\n"
+        "SET TERM ; ^\n"
+        "COMMIT;\n"
+        "SELECT COUNT(*) FROM pos_order;\n";
+    const std::string output = RunIsql(database, home / "fill-sales-day.sql", script);
+    if (output.find(std::to_string(orders)) == std::string::npos)
+        throw std::runtime_error("the sales day was not written: " + output);
 }
 
 //! The warm start with the check on a till whose database holds 100,000 items. Goal: < 300 ms.
@@ -322,16 +385,17 @@ void BM_WarmStartWithCheckOn100kItems(benchmark::State &state)
 }
 BENCHMARK(BM_WarmStartWithCheckOn100kItems)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-//! The same warm start on 100,000 items, taken in turns within each iteration: the normal
-//! start (the page-level check; the time) against the start after a run that did not end
-//! cleanly, whose running mark brings the full validation every start ran before ("full_ms",
-//! the baseline). Goal: the normal start under 300 ms in every run.
+//! The same warm start on 100,000 items and a day of 500 sales, taken in turns within each
+//! iteration: the normal start (the page-level check; the time) against the start after a run
+//! that did not end cleanly, whose running mark brings the full validation every start ran
+//! before ("full_ms", the baseline). Goal: the normal start under 300 ms in every run.
 void BM_WarmStartPageCheckBesideFullOn100kItems(benchmark::State &state)
 {
     try {
         const fs::path home = Bench().NewHome();
         Bench().Run(FRONTTILL_BIN, home);
         FillCatalogue(home, 100000);
+        FillSalesDay(home, 500);
         Bench().Run(FRONTTILL_BIN, home);
         double fullSum = 0;
         double slowest = 0;

@@ -14,11 +14,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <type_traits>
-#include <unordered_map>
 
 namespace sale {
 
@@ -51,15 +53,13 @@ bool GradeCeased(const model::TPosItem &item, const model::TPosItemGrade &grade)
 }
 
 //! The candidates one item gives for the upper-cased barcode; ceased() is the item's sale stop.
-//! `indexed`: the barcode index holds the item under the code, which for an item that is neither
-//! a matrix nor a graded item can only be one of its own barcodes, stored as they are compared;
+//! The item is matched whole (the barcode index only tells which items may carry the code);
 //! `quantity` goes into each candidate.
 template <class Ceased, class Out>
 void ItemBarcodeCandidates(const model::TPosItem &item,
                            const std::string &upper,
                            Ceased &&ceased,
                            Out &out,
-                           bool indexed = false,
                            double quantity = 0)
 {
     if (item.ItemType == 2) {
@@ -93,7 +93,7 @@ void ItemBarcodeCandidates(const model::TPosItem &item,
                 }
         return;
     }
-    if ((indexed || ItemBarcodesMatch(item, upper)) && (item.ItemType == 9 || !ceased()))
+    if (ItemBarcodesMatch(item, upper) && (item.ItemType == 9 || !ceased()))
         out.push_back({&item, nullptr, nullptr, 0, quantity});
 }
 
@@ -110,35 +110,80 @@ double PackQuantity(const model::TPosItem &item, const std::string &upper)
     return quantity;
 }
 
-//! An item that carries a barcode key: its position in the list, and the pack quantity of the
-//! key with it.
-struct TBarcodeHit
+//! The positions of a list's items under 32-bit keys, held flat: the distinct keys ascending,
+//! and for each its positions ascending, once each. A kept list index costs a few bytes an item
+//! this way, where a hash map of texts to position lists held a copy of every text and a list
+//! per key.
+class TKeyedPositions
 {
-    int Position = 0;
-    double Quantity = 1;
+public:
+    //! `pairs`: a key (high half) and a position (low half) each, in any order, repeats allowed.
+    explicit TKeyedPositions(std::vector<std::uint64_t> pairs)
+    {
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        m_positions.reserve(pairs.size());
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            const auto key = static_cast<std::uint32_t>(pairs[i] >> 32);
+            if (i == 0 || key != m_keys.back()) {
+                m_keys.push_back(key);
+                m_starts.push_back(static_cast<std::uint32_t>(i));
+            }
+            m_positions.push_back(static_cast<int>(pairs[i] & 0xffffffffu));
+        }
+        m_starts.push_back(static_cast<std::uint32_t>(pairs.size()));
+        m_keys.shrink_to_fit();
+        m_starts.shrink_to_fit();
+    }
+
+    static std::uint64_t Pair(std::uint32_t key, int position)
+    {
+        return (static_cast<std::uint64_t>(key) << 32) | static_cast<std::uint32_t>(position);
+    }
+
+    //! The positions under the key, ascending; empty when none.
+    std::span<const int> Find(std::uint32_t key) const
+    {
+        const auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key);
+        if (at == m_keys.end() || *at != key)
+            return {};
+        const auto k = static_cast<std::size_t>(at - m_keys.begin());
+        return {m_positions.data() + m_starts[k], m_positions.data() + m_starts[k + 1]};
+    }
+
+private:
+    std::vector<std::uint32_t> m_keys;
+    std::vector<std::uint32_t> m_starts;
+    std::vector<int> m_positions;
 };
+
+//! A text as a key of TKeyedPositions. Texts may share a key: a look-up by key only tells which
+//! items to look at, and each is then matched against the text itself.
+std::uint32_t TextKey(std::string_view text)
+{
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    return static_cast<std::uint32_t>(hash ^ (static_cast<std::uint64_t>(hash) >> 32));
+}
 
 //! Every barcode key of the list to the items that carry it, in list order, and the items'
 //! sale stops worked out with it.
 struct TBarcodeIndex
 {
-    explicit TBarcodeIndex(const model::TPosItemArray &list)
-        : Stops(list)
+    TBarcodeIndex(const model::TPosItemArray &list, std::vector<std::uint64_t> keys)
+        : Hits(std::move(keys))
+        , Stops(list)
     {}
-    std::unordered_map<std::string, std::vector<TBarcodeHit>> Hits;
+    TKeyedPositions Hits;
     params::TListSaleStops Stops;
 };
 
 TBarcodeIndex BuildBarcodeIndex(const model::TPosItemArray &list)
 {
-    TBarcodeIndex index(list);
-    index.Hits.reserve(static_cast<std::size_t>(list.Count()) * 2);
+    std::vector<std::uint64_t> keys;
+    keys.reserve(static_cast<std::size_t>(list.Count()) + list.Count() / 4);
     auto add = [&](const std::string &key, int position) {
-        if (key.empty())
-            return;
-        std::vector<TBarcodeHit> &at = index.Hits[key];
-        if (at.empty() || at.back().Position != position)
-            at.push_back({position, PackQuantity(*list.GetItems(position), key)});
+        if (!key.empty())
+            keys.push_back(TKeyedPositions::Pair(TextKey(key), position));
     };
     for (int i = 0; i < list.Count(); ++i) {
         const model::TPosItem *item = list.GetItems(i);
@@ -163,7 +208,7 @@ TBarcodeIndex BuildBarcodeIndex(const model::TPosItemArray &list)
                         add(UpperAscii(grade->ItemGradeBarcode), i);
         }
     }
-    return index;
+    return TBarcodeIndex(list, std::move(keys));
 }
 
 params::items::TListIndex<model::TPosItemArray, TBarcodeIndex> &BarcodeIndex()
@@ -331,8 +376,8 @@ void CodeCandidates(const model::TPosItem &item,
 //! the list matches it, so the answer is the walk's.
 struct TCodeIndex
 {
-    std::unordered_map<std::string, std::vector<int>> Codes;
-    std::unordered_map<std::uint32_t, std::vector<int>> Runs;
+    TKeyedPositions Codes;
+    TKeyedPositions Runs;
 };
 
 //! A run of two or three bytes as one key; the length keeps "AB" apart from "\0AB".
@@ -344,25 +389,20 @@ std::uint32_t RunKey(const std::string &text, std::size_t at, std::size_t length
     return key;
 }
 
-void AddPosition(std::vector<int> &at, int position)
-{
-    if (at.empty() || at.back() != position)
-        at.push_back(position);
-}
-
 TCodeIndex BuildCodeIndex(const model::TPosItemArray &list)
 {
-    TCodeIndex index;
-    index.Codes.reserve(static_cast<std::size_t>(list.Count()) * 2);
+    std::vector<std::uint64_t> codes;
+    std::vector<std::uint64_t> runs;
+    codes.reserve(static_cast<std::size_t>(list.Count()) * 2);
     auto code = [&](const std::string &key, int position) {
         if (!key.empty())
-            AddPosition(index.Codes[key], position);
+            codes.push_back(TKeyedPositions::Pair(TextKey(key), position));
     };
     auto pinyin = [&](const std::string &text, int position) {
         const std::string upper = UpperAscii(text);
         for (std::size_t length = 2; length <= 3; ++length)
             for (std::size_t at = 0; at + length <= upper.size(); ++at)
-                AddPosition(index.Runs[RunKey(upper, at, length)], position);
+                runs.push_back(TKeyedPositions::Pair(RunKey(upper, at, length), position));
     };
     for (int i = 0; i < list.Count(); ++i) {
         const model::TPosItem *item = list.GetItems(i);
@@ -386,7 +426,7 @@ TCodeIndex BuildCodeIndex(const model::TPosItemArray &list)
                     pinyin(grade->ItemGradePinyin, i);
                 }
     }
-    return index;
+    return {TKeyedPositions(std::move(codes)), TKeyedPositions(std::move(runs))};
 }
 
 params::items::TListIndex<model::TPosItemArray, TCodeIndex> &CodeIndex()
@@ -401,22 +441,29 @@ std::optional<std::vector<int>> CodePositions(const TCodeIndex &index, const std
 {
     if (upper.size() < 2)
         return std::nullopt;
-    static const std::vector<int> none;
-    // Pinyin holding the text holds each of its runs: the rarest run's items are enough.
-    const std::vector<int> *pinyin = nullptr;
+    // Pinyin holding the text holds each of its runs: only the items under every run are
+    // looked at, the rarest run's items narrowed by each of the others (a code of digits has
+    // runs that many pinyin hold one of, and few all).
+    std::vector<std::span<const int>> runs;
     const std::size_t length = upper.size() == 2 ? 2 : 3;
     for (std::size_t at = 0; at + length <= upper.size(); ++at) {
-        const auto hit = index.Runs.find(RunKey(upper, at, length));
-        const std::vector<int> &items = hit == index.Runs.end() ? none : hit->second;
-        if (!pinyin || items.size() < pinyin->size())
-            pinyin = &items;
-        if (pinyin->empty())
+        runs.push_back(index.Runs.Find(RunKey(upper, at, length)));
+        if (runs.back().empty())
             break;
     }
-    std::vector<int> positions(pinyin->begin(), pinyin->end());
-    for (const std::string *key : {&code, &upper})
-        if (const auto hit = index.Codes.find(*key); hit != index.Codes.end())
-            positions.insert(positions.end(), hit->second.begin(), hit->second.end());
+    std::sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a.size() < b.size(); });
+    std::vector<int> positions(runs.front().begin(), runs.front().end());
+    std::vector<int> narrowed;
+    for (std::size_t r = 1; r < runs.size() && !positions.empty(); ++r) {
+        narrowed.clear();
+        std::set_intersection(positions.begin(), positions.end(), runs[r].begin(), runs[r].end(),
+                              std::back_inserter(narrowed));
+        positions.swap(narrowed);
+    }
+    for (const std::string *key : {&code, &upper}) {
+        const std::span<const int> hit = index.Codes.Find(TextKey(*key));
+        positions.insert(positions.end(), hit.begin(), hit.end());
+    }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     return positions;
@@ -465,14 +512,11 @@ void AddBarcodeCandidates(const std::shared_ptr<const model::TPosItemArray> &lis
         return;
     }
     const TBarcodeIndex *index = BarcodeIndex().Borrow(list, BuildBarcodeIndex);
-    const auto hit = index->Hits.find(upperCode);
-    if (hit == index->Hits.end())
-        return;
-    for (const TBarcodeHit &at : hit->second)
-        if (const model::TPosItem *item = list->GetItems(at.Position))
+    for (const int position : index->Hits.Find(TextKey(upperCode)))
+        if (const model::TPosItem *item = list->GetItems(position))
             ItemBarcodeCandidates(
-                *item, upperCode, [&] { return index->Stops.Ceased(*item, at.Position); }, out, true,
-                at.Quantity);
+                *item, upperCode, [&] { return index->Stops.Ceased(*item, position); }, out,
+                PackQuantity(*item, upperCode));
 }
 
 bool HasLowerAscii(const std::string &text)

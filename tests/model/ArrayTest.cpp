@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,85 @@ TEST_F(ArrayTest, CloneOwnsItsOwnElements)
     EXPECT_EQ(source.GetItems(0)->ItemName, "a");
     EXPECT_STREQ(cloned.ClassName(), "TTestItemArray");
     EXPECT_EQ(&cloned.GetItemClass(), &TTestItem::kClassInfo);
+}
+
+// A borrowing array reads its owner's records, keeps the owner alive, frees none of its records,
+// and takes copies of its own before any change, so that the owner's records never change
+// through it.
+TEST_F(ArrayTest, BorrowedRecordsStayTheOwnersAndAChangeCopiesThemFirst)
+{
+    struct TChange
+    {
+        const char *Name;
+        void (*Apply)(TTestItemArray &);
+        std::vector<int> Left; // the borrowing array's item numbers after the change (0: null)
+    };
+    const TChange changes[] = {
+        {"Add", [](TTestItemArray &a) { a.Add()->ItemNum = 9; }, {1, 0, 3, 9}},
+        {"SetItems", [](TTestItemArray &a) { a.SetItems(1, std::make_unique<TTestItem>()); }, {1, 0, 3}},
+        {"ReleaseItem", [](TTestItemArray &a) { a.ReleaseItem(0)->ItemNum = 5; }, {0, 0, 3}},
+        {"Delete", [](TTestItemArray &a) { a.Delete(0); }, {0, 3}},
+        {"Resize", [](TTestItemArray &a) { a.Resize(1); }, {1}},
+        {"Clear", [](TTestItemArray &a) { a.Clear(); }, {}},
+        {"Assign", [](TTestItemArray &a) { a.Assign(&a); }, {1, 0, 3}},
+        {"Assign another", [](TTestItemArray &a) {
+             TTestItemArray other;
+             other.Add()->ItemNum = 7;
+             a.Assign(&other);
+         }, {7}},
+    };
+    for (const TChange &change : changes) {
+        SCOPED_TRACE(change.Name);
+        auto owner = std::make_shared<TTestItemArray>();
+        for (int num : {1, 2, 3})
+            owner->Add()->ItemNum = num;
+        TTestItemArray borrowing;
+        borrowing.Borrow({owner->GetItems(0), nullptr, owner->GetItems(2)}, owner);
+        ASSERT_TRUE(borrowing.Borrowed());
+        EXPECT_EQ(borrowing.Count(), 3);
+        EXPECT_EQ(borrowing.Capacity(), 3);
+        EXPECT_EQ(borrowing.GetItems(0), owner->GetItems(0));
+        EXPECT_EQ(borrowing.GetItems(1), nullptr);
+
+        change.Apply(borrowing);
+        const bool changed = change.Name != std::string("Assign");
+        EXPECT_EQ(borrowing.Borrowed(), !changed);
+        std::vector<int> left;
+        for (int i = 0; i < borrowing.Count(); ++i)
+            if (TTestItem *item = borrowing.GetItems(i)) {
+                left.push_back(item->ItemNum);
+                if (changed)
+                    item->ItemNum += 100;
+            } else {
+                left.push_back(0);
+            }
+        EXPECT_EQ(left, change.Left);
+        // The owner's records are as they were.
+        EXPECT_EQ(owner->GetItems(0)->ItemNum, 1);
+        EXPECT_EQ(owner->GetItems(2)->ItemNum, 3);
+    }
+}
+
+// A borrowing array that goes frees none of its records: the owner frees each once, when its
+// last holder (the borrowing array's keeper among them) lets go.
+TEST_F(ArrayTest, ABorrowingArrayFreesNoneOfItsRecords)
+{
+    auto owner = std::make_shared<TTrackedArray>();
+    Fill(*owner, 3);
+    {
+        TTrackedArray borrowing;
+        borrowing.Borrow({owner->GetItems(2), owner->GetItems(0)}, owner);
+        borrowing.ShrinkToFit();
+        EXPECT_EQ(borrowing.GetItems(0)->Id, 2);
+    }
+    EXPECT_TRUE(g_freed.empty());
+    {
+        TTrackedArray borrowing;
+        borrowing.Borrow({owner->GetItems(1)}, owner);
+        owner.reset();
+        EXPECT_TRUE(g_freed.empty());
+    }
+    EXPECT_EQ(g_freed, (std::vector<int>{0, 1, 2}));
 }
 
 TEST_F(ArrayTest, IndexOfMatchesAsTextAndSkipsNulls)

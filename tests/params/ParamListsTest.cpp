@@ -401,7 +401,7 @@ TEST_F(ParamListsTest, DocumentsDefaultUntilStoredAndErrorsPassThroughUncached)
     EXPECT_EQ(GetPointRules().get(), rules.get()) << "the key does not depend on the book";
 }
 
-TEST_F(ParamListsTest, SaleEnabledAttributesAreACopyWithoutStoppedItems)
+TEST_F(ParamListsTest, SaleEnabledAttributesAreTheBranchListsRowsWithoutStoppedItems)
 {
     for (int num : {11, 12, 13, 14}) {
         model::TStoreMatrix *m = sources.Matrices.Stored.Add();
@@ -415,15 +415,24 @@ TEST_F(ParamListsTest, SaleEnabledAttributesAreACopyWithoutStoppedItems)
     EXPECT_EQ(enabled->GetItems(1)->ItemNum, 13);
     EXPECT_EQ(GetSaleEnabledStoreMatrices().get(), enabled.get());
 
-    const auto all = GetCacheStoreMatrix();
+    auto all = GetCacheStoreMatrix();
     ASSERT_EQ(all->Count(), 4) << "the branch's own list keeps every item";
-    EXPECT_NE(all->GetItems(0), enabled->GetItems(0)) << "the sale list holds copies";
+    EXPECT_EQ(all->GetItems(0), enabled->GetItems(0)) << "the sale list holds the branch list's own rows";
     EXPECT_EQ(sources.Matrices.Attributes.Asked, std::vector<std::string>{"1234/5"});
     EXPECT_EQ(log.Lines,
               (std::vector<std::string>{"开始读取商品停售属性缓存A",
                                         "开始读取商品分店属性缓存",
                                         "完成读取商品分店属性缓存",
                                         "完成读取商品停售属性缓存A"}));
+
+    // The branch list leaving the cache (a download replaces it) leaves the sale list whole
+    // for as long as it is held: the rows it shares are kept alive with it.
+    const std::weak_ptr<const model::TStoreMatrixArray> branchList = all;
+    host.RemoveCache(cachekey::StoreMatrix);
+    all.reset();
+    EXPECT_FALSE(branchList.expired()) << "the sale list keeps the rows it shares";
+    EXPECT_EQ(enabled->GetItems(0)->ItemNum, 11);
+    EXPECT_EQ(enabled->GetItems(1)->ItemNum, 13);
 
     // Without the branch list the copy is built from a fresh load.
     host.RemoveCache(cachekey::SaleEnabledStoreMatrices);

@@ -13,6 +13,16 @@ namespace recgen {
 
 namespace {
 
+//! Which run of members a scalar field is declared in: 0 eight-byte aligned, 1 four, 2 one.
+int AlignmentRun(Kind kind)
+{
+    switch (kind) {
+    case Kind::Integer: return 1;
+    case Kind::Boolean: return 2;
+    default: return 0;
+    }
+}
+
 const char *CppType(Kind kind)
 {
     switch (kind) {
@@ -199,15 +209,21 @@ private:
             << "    ~" << name << "() override;\n";
         bool anyScalar = false;
         bool anyObject = false;
-        for (const auto &field : record.fields) {
-            if (field.IsObject()) {
-                anyObject = true;
-                continue;
+        // The members in three runs by their alignment (eight bytes, four, one), each in the
+        // declaration order: interleaved, every flag between two eight-byte fields would take
+        // eight bytes, and a record of a hundred fields is held a hundred thousand times.
+        for (int run = 0; run < 3; ++run)
+            for (const auto &field : record.fields) {
+                if (field.IsObject()) {
+                    anyObject = true;
+                    continue;
+                }
+                if (AlignmentRun(field.kind) != run)
+                    continue;
+                out << (anyScalar ? "" : "\n") << "    " << CppType(field.kind) << ' ' << field.name
+                    << Initializer(field.kind) << ";\n";
+                anyScalar = true;
             }
-            out << (anyScalar ? "" : "\n") << "    " << CppType(field.kind) << ' ' << field.name
-                << Initializer(field.kind) << ";\n";
-            anyScalar = true;
-        }
         if (anyObject)
             out << '\n';
         for (const auto &field : record.fields) {

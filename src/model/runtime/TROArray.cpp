@@ -75,6 +75,18 @@ bool SameValue(TROComplexType &element, const TROFieldInfo &field, const TROVari
     return false;
 }
 
+//! The slot after a borrowing array's elements: what keeps their owner alive.
+class TLenderKeep final : public TROComplexType
+{
+public:
+    explicit TLenderKeep(std::shared_ptr<const void> keep)
+        : m_keep(std::move(keep))
+    {}
+
+private:
+    std::shared_ptr<const void> m_keep;
+};
+
 } // namespace
 
 constinit const TROClassInfo TROArray::kClassInfo{
@@ -94,6 +106,34 @@ void TROArray::CheckIndex(int index) const
 {
     if (index < 0 || index >= m_count)
         throw core::EROException("Array index out of bounds (" + std::to_string(index) + ").");
+}
+
+void TROArray::Borrow(const std::vector<TROComplexType *> &elements, std::shared_ptr<const void> keep)
+{
+    Clear();
+    const auto count = static_cast<int>(elements.size());
+    auto items = std::make_unique<std::unique_ptr<TROComplexType>[]>(elements.size() + 1);
+    for (int i = 0; i < count; ++i)
+        items[i].reset(elements[static_cast<std::size_t>(i)]);
+    items[count] = std::make_unique<TLenderKeep>(std::move(keep));
+    m_items = std::move(items);
+    m_count = count;
+    m_capacity = kBorrowed;
+}
+
+void TROArray::Own()
+{
+    if (!Borrowed())
+        return;
+    auto items = std::make_unique<std::unique_ptr<TROComplexType>[]>(static_cast<std::size_t>(m_count));
+    for (int i = 0; i < m_count; ++i)
+        if (const TROComplexType *element = m_items[i].release()) {
+            items[i] = element->ClassInfo().Create();
+            items[i]->Assign(element);
+        }
+    // The keeper goes with the old storage, after the copies are made.
+    m_items = std::move(items);
+    m_capacity = m_count;
 }
 
 void TROArray::SetCapacity(int capacity)
@@ -126,12 +166,14 @@ void TROArray::SetItemRef(int index, std::unique_ptr<TROComplexType> value)
         (void)value.release();
         return;
     }
+    Own();
     m_items[index] = std::move(value);
 }
 
 std::unique_ptr<TROComplexType> TROArray::ReleaseItemRef(int index)
 {
     CheckIndex(index);
+    Own();
     return std::move(m_items[index]);
 }
 
@@ -147,6 +189,7 @@ void TROArray::Grow()
 
 int TROArray::Add(std::unique_ptr<TROComplexType> value)
 {
+    Own();
     const int index = m_count;
     if (index == m_capacity)
         Grow();
@@ -159,6 +202,7 @@ void TROArray::Delete(int index)
 {
     if (index < 0 || index >= m_count)
         throw core::EROException("Invalid index " + std::to_string(index));
+    Own();
     m_items[index].reset();
     for (int i = index + 1; i < m_count; ++i)
         m_items[i - 1] = std::move(m_items[i]);
@@ -168,8 +212,17 @@ void TROArray::Delete(int index)
 
 void TROArray::Clear()
 {
+    // A borrowing array lets go of its elements: they are their owner's.
+    const bool borrowed = Borrowed();
     for (int i = 0; i < m_count; ++i)
-        m_items[i].reset();
+        if (borrowed)
+            (void)m_items[i].release();
+        else
+            m_items[i].reset();
+    if (borrowed) {
+        m_items.reset();
+        m_capacity = 0;
+    }
     m_count = 0;
     SetCapacity(0);
 }
@@ -180,6 +233,7 @@ void TROArray::Resize(int newCount)
         return;
     if (newCount < 0)
         throw core::ERangeError("Range check error");
+    Own();
     for (int i = m_count - 1; i >= newCount; --i)
         m_items[i].reset();
     const int oldCount = m_count;
@@ -222,6 +276,7 @@ void TROArray::Assign(const TROComplexType *source)
 
 void TROArray::ReadComplex(TROSerializer &serializer)
 {
+    Own();
     const TROClassInfo &itemClass = GetItemClass();
     for (int i = 0; i < m_count; ++i) {
         const std::string name = serializer.ArrayElementName(itemClass, m_items[i].get());

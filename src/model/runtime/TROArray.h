@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace core {
 class TDateTime;
@@ -33,7 +34,7 @@ public:
     int GetCount() const { return m_count; }
     int Count() const { return m_count; }
     //! The length of the storage (for tests of the growth rule).
-    int Capacity() const { return m_capacity; }
+    int Capacity() const { return Borrowed() ? m_count : m_capacity; }
 
     //! The element class (the array's name without "Array").
     const TROClassInfo &GetItemClass() const;
@@ -54,6 +55,23 @@ public:
     //! Frees surplus elements from the highest index down, or creates default
     //! elements; a negative count raises "Range check error".
     void Resize(int newCount);
+    //! Sets the storage to exactly the count (for a list kept long, whose growth room would
+    //! only take memory).
+    void ShrinkToFit()
+    {
+        if (!Borrowed())
+            SetCapacity(m_count);
+    }
+
+    //! Makes the array hold `elements` (nulls allowed) without owning them: they stay their
+    //! owner's, which `keep` keeps alive for as long as this array holds them (a second list
+    //! of some records of a cached list, such as a filtered view, costs a pointer a record
+    //! instead of a copy). The first change to the array gives it copies of its own, so the
+    //! owner's records never change through it; a record changed through GetItems is the
+    //! owner's, and the owner must not change them while this array holds them.
+    void Borrow(const std::vector<TROComplexType *> &elements, std::shared_ptr<const void> keep);
+    //! True while the array holds another's elements (see Borrow).
+    bool Borrowed() const { return m_capacity == kBorrowed; }
 
     void Assign(const TROComplexType *source) override;
     void ReadComplex(TROSerializer &serializer) override;
@@ -71,8 +89,14 @@ protected:
     void Grow();
 
 private:
+    //! The capacity of a borrowing array: its storage holds the elements and, after them, the
+    //! keeper of their owner.
+    static constexpr int kBorrowed = -1;
+
     void CheckIndex(int index) const;
     void SetCapacity(int capacity);
+    //! A borrowing array takes copies of its own before it changes.
+    void Own();
 
     std::unique_ptr<std::unique_ptr<TROComplexType>[]> m_items;
     int m_count = 0;

@@ -163,6 +163,12 @@ std::unique_ptr<model::TPosItemArray> BuildFilterPosItems(ISessionState &session
         }
         loaded = std::move(kept);
     }
+    // The list is kept all day: the room its arrays grew with is given back.
+    loaded->ShrinkToFit();
+    for (int i = 0; i < loaded->Count(); ++i)
+        if (const model::TPosItem *item = loaded->GetItems(i))
+            if (model::TItemBarArray *bars = item->PeekItemBarList())
+                bars->ShrinkToFit();
     log.LogInfo("完成读取商品资料缓存:" + std::to_string(loaded->Count()));
     return loaded;
 }

@@ -308,17 +308,18 @@ std::shared_ptr<const model::TStoreMatrixArray> GetSaleEnabledStoreMatrices()
         return hit;
     session.Log().LogInfo("开始读取商品停售属性缓存A");
     auto list = cache::GetList<model::TStoreMatrixArray>(session.Cache(), memo, [] {
-        // One pass that copies only what is kept: deleting the stopped items from a whole copy
-        // moves the rest of the array for each of them, which a tenant-sized matrix cannot bear.
+        // The kept rows are the attributes' own records, not copies (a tenant-sized matrix
+        // held twice is felt), and the list keeps the attributes it was taken from alive.
         auto copy = std::make_unique<model::TStoreMatrixArray>();
-        if (auto all = GetCacheStoreMatrix())
+        if (auto all = GetCacheStoreMatrix()) {
+            std::vector<model::TROComplexType *> kept;
             for (int i = 0; i < all->Count(); ++i) {
-                const model::TStoreMatrix *m = all->GetItems(i);
-                if (!m)
-                    copy->Add(std::unique_ptr<model::TStoreMatrix>());
-                else if (m->StoreMatrixSaleEnabled)
-                    copy->Add(model::CloneOf(*m));
+                model::TStoreMatrix *m = all->GetItems(i);
+                if (!m || m->StoreMatrixSaleEnabled)
+                    kept.push_back(m);
             }
+            copy->Borrow(kept, std::move(all));
+        }
         return copy;
     });
     session.Log().LogInfo("完成读取商品停售属性缓存A");

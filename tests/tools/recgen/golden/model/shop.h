@@ -32,10 +32,10 @@ public:
     TSaleLine();
     ~TSaleLine() override;
 
-    std::int32_t LineNo = 0;
     double Amount = 0;
-    std::int32_t value = 0;
     std::string object;
+    std::int32_t LineNo = 0;
+    std::int32_t value = 0;
     bool old = false;
 
     TGoods *GetGoods();
@@ -74,9 +74,9 @@ public:
 
     std::int64_t SaleNo = 0;
     core::TDateTime saleTime;
-    bool Paid = false;
     std::string Cashier;
     std::string CashierPin;
+    bool Paid = false;
 
     TSaleLineArray *GetLines();
     TSaleLineArray *PeekLines() const;
