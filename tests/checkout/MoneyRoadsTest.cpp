@@ -17,6 +17,9 @@ namespace money_roads {
 
 using testsupport::PromptKind;
 
+//! The day of the terminal calls and of the login that names them.
+const core::TDateTime kCallDay = core::EncodeDateTime(2024, 3, 1, 10, 0, 0, 0);
+
 class MoneyRoadsTest : public CheckoutTest
 {
 protected:
@@ -32,8 +35,8 @@ protected:
                                       return refundNo == "RV-1" ? params::TRefundSeen::Refunded : params::TRefundSeen::Open;
                                   }));
         params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
-                                  {[this] { checkout::MarkPendingTerminalCallsUnknown(pool.get()); },
-                                   [this] { return checkout::OpenTerminalCalls(journal, pool.get()); }});
+                                  checkout::AllinpayLogRoad([this] { return pool.get(); }, [] { return kCallDay; },
+                                                            dir.Path()));
     }
     void TearDown() override
     {
@@ -55,6 +58,7 @@ protected:
         row.TransAmount = amount;
         row.Memo = memo;
         row.RejCode = state;
+        row.Transdate = kCallDay;
         localdb::TLocalPaymentService(pool.get()).SaveAllinpayLog(&row);
     }
 

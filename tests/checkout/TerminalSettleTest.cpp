@@ -370,7 +370,7 @@ TEST_F(TerminalSettleTest, TheLoginNamesEveryTerminalCallOfUnknownOutcomeWithIts
         payments.SaveAllinpayLog(&log);
     }
     params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
-                              checkout::AllinpayLogRoad([this] { return pool.get(); }, [this] { return now; }));
+                              checkout::AllinpayLogRoad([this] { return pool.get(); }, [this] { return now; }, dir.Path()));
     prompt.Expect(PromptKind::LongMessage);
     params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
     params::UnregisterMoneyRoad(params::moneyroad::kAllinpay);

@@ -131,7 +131,7 @@ TEST(ShiftCloseMoneyRoads, TheCloseNamesWhatAnyRoadStillHoldsOpen)
     road.Centre().PlanFault(road.ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
     road.Run();
     road.Centre().PlanFault(road.ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
-    shell::TOrderSnapshotFiles close(road.ProgramDir(), nullptr);
+    shell::TOrderSnapshotFiles close(road.ProgramDir());
     const std::string text = close.OpenOnlinePaymentsText();
     EXPECT_THAT(text, ::testing::HasSubstr("[其他收支]单号["));
     EXPECT_THAT(text, ::testing::HasSubstr("金额[12.50]"));

@@ -311,15 +311,38 @@ int MarkPendingTerminalCallsUnknown(localdb::TShopDBPool *pool)
     return marked;
 }
 
-params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool, std::function<core::TDateTime()> now)
+namespace {
+
+//! The log ids of the terminal calls the settlement journal holds with their sales.
+std::set<std::string> JournaledTerminalCalls(const SettleJournal &journal)
+{
+    std::set<std::string> journaled;
+    for (const std::filesystem::path &file : journal.Files()) {
+        try {
+            for (const JournalUnansweredLine &line : SettleJournal::Read(file).UnansweredLines)
+                journaled.insert(line.LogId);
+        } catch (const std::exception &) {
+            // put aside and named by the settlement's own road
+        }
+    }
+    return journaled;
+}
+
+} // namespace
+
+params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
+                                   std::function<core::TDateTime()> now,
+                                   std::filesystem::path programDir)
 {
     params::TMoneyRoad road;
     road.Resolve = [pool] { MarkPendingTerminalCallsUnknown(pool ? pool() : nullptr); };
-    road.Open = [pool, now = std::move(now)] {
+    road.Open = [pool, now = std::move(now), programDir = std::move(programDir)] {
         std::vector<params::TOpenMoneyOp> open;
         localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool ? pool() : nullptr);
         localdb::TLocalPaymentService payments(&shop);
         const core::TDateTime today = now ? now() : core::Now();
+        const std::set<std::string> journaled =
+            programDir.empty() ? std::set<std::string>() : JournaledTerminalCalls(SettleJournal(programDir));
         const std::string &book = shop.Settings().TenantCode;
         const int branch = shop.Settings().BranchNum;
         std::unique_ptr<model::TAllinpayLogArray> found[] = {payments.FindPendingAllinpayLogs(book, branch),
@@ -327,7 +350,7 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
         for (const auto &rows : found) {
             for (int i = 0; rows && i < rows->Count(); ++i) {
                 const model::TAllinpayLog &log = *rows->GetItems(i);
-                if (today - log.Transdate > kUnknownTerminalCallNamedDays)
+                if (today - log.Transdate > kUnknownTerminalCallNamedDays || journaled.count(log.AllinpayLogId))
                     continue;
                 params::TOpenMoneyOp op;
                 op.Kind = params::moneyroad::kAllinpay;
@@ -343,43 +366,6 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
         return open;
     };
     return road;
-}
-
-std::vector<params::TOpenMoneyOp> OpenTerminalCalls(const SettleJournal &journal, localdb::TShopDBPool *pool)
-{
-    namespace fs = std::filesystem;
-    // the calls of a settle still journaled are that settle's, named with it
-    std::set<std::string> journaled;
-    for (const fs::path &file : journal.Files()) {
-        try {
-            for (const JournalUnansweredLine &line : SettleJournal::Read(file).UnansweredLines)
-                journaled.insert(line.LogId);
-        } catch (const std::exception &) {
-            // put aside and named by the settlement's own road
-        }
-    }
-    localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
-    soci::session &connection = shop.GetConnection();
-    const auto logs = localdb::CoAllinpayLogDao::Create(connection, localdb::TShopDBPool::GetDBType());
-    std::vector<params::TOpenMoneyOp> open;
-    for (const char *state : {"PENDING", "UNKNOWN"}) {
-        const std::unique_ptr<model::TAllinpayLogArray> rows =
-            logs->FindByRejCode(shop.Settings().TenantCode, shop.Settings().BranchNum, state);
-        for (int i = 0; rows && i < rows->Count(); ++i) {
-            const model::TAllinpayLog &log = *rows->GetItems(i);
-            if (journaled.count(log.AllinpayLogId))
-                continue;
-            params::TOpenMoneyOp op;
-            op.KindText = "银行卡交易结果未知，请核对终端签购单";
-            op.DocumentNum = log.Memo.empty() ? log.AllinpayLogId : log.Memo;
-            op.Stage = params::TMoneyStage::Unknown;
-            op.Money = std::fabs(log.TransAmount);
-            op.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", log.Transdate);
-            open.push_back(std::move(op));
-        }
-    }
-    localdb::FinishAutoStatement(connection, true);
-    return open;
 }
 
 void VoidPreSavedOrder(services::IPOSOrderService &orders, model::TPosOrder &order, const std::string &orderNo)

@@ -13,6 +13,8 @@
 #include "params/money/MoneyJournal.h"
 #include "params/payment/TerminalAnswer.h"
 
+#include <filesystem>
+
 #include <functional>
 #include <set>
 #include <string>
@@ -121,13 +123,12 @@ inline constexpr double kUnknownTerminalCallNamedDays = 7;
 //! The bank terminal's log as a road of the one resolve: Resolve turns the calls whose answer
 //! never came "UNKNOWN"; Open names every call of unknown outcome of the last
 //! kUnknownTerminalCallNamedDays (by its order number, else its log id, with its amount) until
-//! the cashier settles it from the slip. `pool` gives the till's database (null: the default
-//! one), `now` the till's clock.
-params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool, std::function<core::TDateTime()> now);
-//! The bank-terminal calls whose outcome the till never learnt ("PENDING" or "UNKNOWN" log rows)
-//! made outside a settle the settlement journal still holds (a card deposit, a refund, a sale
-//! whose journal is gone), as the login names them: the call's memo and amount.
-std::vector<params::TOpenMoneyOp> OpenTerminalCalls(const SettleJournal &journal, localdb::TShopDBPool *pool = nullptr);
+//! the cashier settles it from the slip, except the calls of a settle the settlement journal of
+//! `programDir` still holds: those are named once, with their sale. `pool` gives the till's
+//! database (null: the default one), `now` the till's clock.
+params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
+                                   std::function<core::TDateTime()> now,
+                                   std::filesystem::path programDir);
 
 //! The order stored unsettled for the CCB terminal is voided when the sale is given up: its
 //! payments cleared, the payee and the memo set, the operation log "整单取消" written.

@@ -635,6 +635,7 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
     for (const std::string &bad : summary.BadFiles)
         text += (text.empty() ? "" : "\n") + core::Format("卡操作日志[%s]不可读，请联系管理员核实！", bad);
     summary.Pending = static_cast<int>(open.size());
+    summary.OpenText = text;
     if (!text.empty()) {
         Session().Log().LogWarn(text);
         if (prompt)

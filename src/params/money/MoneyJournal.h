@@ -157,6 +157,9 @@ struct TMoneySummary
     int Bad = 0;
     //! The unreadable files, as moved into "bad/": the cashier is told of each.
     std::vector<std::string> BadFiles;
+    //! After the one resolve: what the cashier is told of every operation still open and every
+    //! unreadable file; empty for none.
+    std::string OpenText;
 };
 
 //! Runs the resolver of the entry's kind and deletes the entry when it is done; Pending when

@@ -276,7 +276,8 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
     params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
                               checkout::AllinpayLogRoad(
                                   [&steps] { return steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool(); },
-                                  [] { return params::HasSession() ? params::Session().Now() : core::Now(); }));
+                                  [] { return params::HasSession() ? params::Session().Now() : core::Now(); },
+                                  context.Paths().ProgramDir()));
     params::RegisterMoneyRoad(params::moneyroad::kRefunds,
                               {resolveRefunds, [&context] {
                                    return checkout::OpenRefunds(checkout::RefundJournal(context.Paths().ProgramDir()));

@@ -3,7 +3,6 @@
 #include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/CardDebitWiring.h"
 #include "checkout/settle/AfterCommitServices.h"
-#include "checkout/snapshot/PendingAppealRecovery.h"
 #include "config/PosConfig.h"
 #include "core/Logging.h"
 #include "devices/drawer_display/CashDrawer.h"
@@ -29,35 +28,23 @@
 
 #include <QObject>
 
-#include <algorithm>
 #include <memory>
 
 namespace shell {
 
 namespace fs = std::filesystem;
 
-TOrderSnapshotFiles::TOrderSnapshotFiles(const fs::path &programDir, const checkout::CheckoutRegistry *registry)
+TOrderSnapshotFiles::TOrderSnapshotFiles(const fs::path &programDir)
     : m_store(programDir)
-    , m_registry(registry)
     , m_programDir(programDir)
 {}
 
 std::string TOrderSnapshotFiles::OpenOnlinePaymentsText()
 {
-    // The shift close runs the one resolve of every money road first, then names what is still
-    // open on any of them, so that the cashier does not close a shift over money not settled.
-    const params::TMoneyJournal journal(m_programDir);
-    (void)params::ResolveAllMoneyRoads(journal, nullptr);
-    std::string text = params::OpenMoneyOpsText(params::OpenMoneyOpsOfAllRoads(journal));
-    const std::vector<std::string> roads = params::RegisteredMoneyRoads();
-    const bool onlineIsARoad =
-        std::find(roads.begin(), roads.end(), params::moneyroad::kOnlinePayments) != roads.end();
-    if (m_registry && !onlineIsARoad) {
-        const std::string online = checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(*m_registry, m_store));
-        if (!online.empty())
-            text += (text.empty() ? "" : "\r\n") + online;
-    }
-    return text;
+    // The shift close runs the one resolve of every money road first (the online payments among
+    // them), then names what is still open on any of them, so that the cashier does not close a
+    // shift over money not settled.
+    return params::ResolveAllMoneyRoads(params::TMoneyJournal(m_programDir), nullptr).OpenText;
 }
 
 std::string TOrderSnapshotFiles::ReadSnapshot(const std::string &orderNo)
@@ -190,7 +177,7 @@ struct TShiftCloseParts
         , Drawer(steps, context.Paths().ProgramDir())
         , Bank([&steps] { return steps.BankTerminal(); })
         , Sync(steps)
-        , Snapshots(context.Paths().ProgramDir(), &context.CheckoutRegistry())
+        , Snapshots(context.Paths().ProgramDir())
         , Dispatcher(&Receiver)
         , Income([&steps]() -> checkout::ICheckoutEntry * {
                      TTillCheckout *till = steps.Checkout();

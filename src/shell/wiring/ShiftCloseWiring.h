@@ -23,15 +23,13 @@ struct TConstValues;
 class TOrderSnapshotFiles final : public reports::IOrderSnapshots
 {
 public:
-    //! `registry` (may be null) holds the online payments still waiting for their appeal.
-    TOrderSnapshotFiles(const std::filesystem::path &programDir, const checkout::CheckoutRegistry *registry);
+    explicit TOrderSnapshotFiles(const std::filesystem::path &programDir);
     std::string ReadSnapshot(const std::string &orderNo) override;
     void DeleteSnapshot(const std::string &orderNo) override;
     std::string OpenOnlinePaymentsText() override;
 
 private:
     checkout::OrderSnapshotStore m_store;
-    const checkout::CheckoutRegistry *m_registry;
     std::filesystem::path m_programDir;
 };
 
