@@ -238,6 +238,9 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
             text += core::Format("积分[%.2f]", *op.Points);
         if (!op.Time.empty())
             text += "时间[" + op.Time + "]";
+        // a refusal kept open is not checked by the till: it waits for the cashier on its screen
+        if (op.Stage == TMoneyStage::Refused)
+            text += "已被中心拒绝，请到原操作界面重试或放弃";
     }
     return text;
 }
