@@ -296,6 +296,29 @@ TEST_F(PrizeExchangeTest, AnExchangeTheCentreRefusedIsNeverSentAgainByItselfAndW
     }
 }
 
+TEST_F(PrizeExchangeTest, AnIncomeBookedJustBeforeTheTillStoppedIsReadBackAndNotPostedAgain)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    // the till stops after the income was booked, before the entry's next mark: the entry is
+    // left at the centre's step and the income is no longer pending
+    std::unique_ptr<params::TMoneyEntry> left;
+    ports.SaveLocal = [&](const model::TOtherInout &) {
+        left = std::make_unique<params::TMoneyEntry>(params::TMoneyJournal::Read(journal.Files().at(0)));
+    };
+    PrizeExchangeRecordModel dialog(ports, offer);
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Ok);
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->Stage, params::TMoneyStage::Central);
+    journal.Write(*left);
+    ports.SaveLocal = nullptr;
+
+    EXPECT_EQ(ResolvePrizeEntry(*left, journal, ports), params::TMoneyResolution::Done);
+    EXPECT_EQ(IncomeSaves(), 1u) << "read back by its bill, not posted again";
+    ASSERT_EQ(server.JournalOf("BizJsonRPC.readOtherInout").size(), 1u);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.readOtherInout")[0].Params.at(1), "B1");
+}
+
 TEST_F(PrizeExchangeTest, AnEntryOnlyNumberedIsDroppedAndOneAnOlderTillNumberedBeforePayingStaysOpen)
 {
     for (const bool paying : {false, true}) {

@@ -27,7 +27,7 @@ namespace {
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
     "consume", "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
-    "pointExchange", "pointPurchase", "pointToDeposit", "prizeExchange", "prizeRefund", "renewal", "replace",
+    "pointExchange", "pointPurchase", "pointToDeposit", "renewal", "replace",
     "reverseDeposit", "timesCard", "unConsumePoint",
     // the change wallet and the gift, farm and partner cards after the commit
     "coinWallet", "cardSystemPayment",
