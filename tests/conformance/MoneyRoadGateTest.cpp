@@ -30,7 +30,7 @@ const std::set<std::string> kNotYetRows = {
     "pointExchange", "pointPurchase", "pointToDeposit", "renewal", "replace",
     "reverseDeposit", "timesCard", "unConsumePoint",
     // the change wallet and the gift, farm and partner cards after the commit
-    "coinWallet", "cardSystemPayment",
+    "cardSystemPayment",
     // the roads with a store of their own
     "allinpay", "reversals", "settlement",
 };

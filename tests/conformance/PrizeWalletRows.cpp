@@ -5,12 +5,15 @@
 // the prize screen.
 #include "MoneyRoadTable.h"
 
+#include "CoinWalletFixture.h"
 #include "LocalDbFixture.h"
 #include "OkPrompt.h"
 #include "PrizeExchangeFixture.h"
 #include "localdb/inout/LocalOtherInoutService.h"
 #include "localdb/retail/LocalLoginService.h"
 #include "params/documents/PendingDocumentStore.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -251,6 +254,109 @@ public:
     }
 };
 
+//! The fault of the centre's money call as a case plans it, for the cases a row leaves to a test
+//! of its own.
+fakecenter::TenantFault FaultOf(const TFaultCase &c)
+{
+    fakecenter::TenantFault fault{c.Transport};
+    fault.AfterEffect = c.Kind != ECaseKind::LostBeforeBooking;
+    if (c.Kind == ECaseKind::BookedBehindCode) {
+        fault.What = fakecenter::TenantFault::Kind::ResultCode;
+        fault.Code = 1;
+    }
+    return fault;
+}
+
+bool Named(IMoneyRoad &road, std::size_t from, const std::string &number)
+{
+    const std::vector<std::string> told = road.Told();
+    for (std::size_t i = from; i < told.size(); ++i)
+        if (told[i].find(number) != std::string::npos && told[i].find(road.AmountText()) != std::string::npos)
+            return true;
+    return false;
+}
+
+//! The member's 3.00 paid from the change wallet in a settled order, posted to the member centre
+//! after the commit and kept as the till's card change.
+class CoinWalletRoad final : public calc::testing::CoinWalletTest, public IMoneyRoad
+{
+public:
+    CoinWalletRoad() { WalletPayment(3); }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CustomerRPC.addCoinWalletDetail"; }
+    //! None: the member centre cannot be asked for a movement.
+    std::string ReadBackMethod() const override { return "CustomerRPC.readCoinWalletDetail"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // Every other case ends without proof (a reply lost, a result code in place of the
+        // movement's number, a kill inside the post) and the member centre has no read-back of
+        // a movement: such a movement stays open, named at every login and never posted again
+        // by itself (checked below); the wallet keeps no stage before or after its post.
+        return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::Refused;
+    }
+
+    void Run() override { Post(false); }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        fakecenter::TenantFault fault{fakecenter::TenantFault::Kind::DropBeforeReply};
+        fault.AfterEffect = c.Booked;
+        server.PlanFault(MoneyMethod(), fault);
+        Run();
+        server.ClearFaults();
+    }
+    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        for (const nlohmann::json &detail : Details()) {
+            ++facts.CentreBookings;
+            facts.CentreFen += std::llround(detail.value("money", 0.0) * 100);
+        }
+        soci::session &session = pool->GetConnection();
+        session << "SELECT COUNT(*), CAST(COALESCE(SUM(card_change_money), 0) * 100 AS BIGINT) FROM card_change "
+                   "WHERE card_change_synch_flag <> 0",
+            soci::into(facts.TillRecords), soci::into(facts.TillFen);
+        localdb::FinishAutoStatement(session, true);
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return cashier.Shown(); }
+    std::string AmountText() const override { return "3.00"; }
+    std::size_t Posts() const { return server.JournalOf(MoneyMethod()).size(); }
+
+private:
+    checkouttest::OkPrompt cashier;
+};
+
+TEST(CoinWalletRow, AMovementWhoseReplyProvesNothingIsNamedAtEveryLoginAndNeverPostedAgain)
+{
+    for (const TFaultCase &c : AllCases()) {
+        if (c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::Refused || c.Kind == ECaseKind::Stopped)
+            continue;
+        SCOPED_TRACE(c.Name);
+        CoinWalletRoad road;
+        road.Centre().PlanFault(road.MoneyMethod(), FaultOf(c));
+        road.Run();
+        for (int login = 0; login < 2; ++login) {
+            const std::size_t told = road.Told().size();
+            road.Login();
+            const TRoadFacts facts = road.Facts();
+            EXPECT_EQ(facts.Open, 1) << "login " << login;
+            EXPECT_LE(facts.CentreBookings, 1);
+            EXPECT_TRUE(Named(road, told, "5-0100-DECREASE")) << "login " << login << ": "
+                                                              << ::testing::PrintToString(road.Told());
+            road.Centre().ClearFaults();
+        }
+        EXPECT_EQ(road.Posts(), 1u) << "never posted again by itself";
+    }
+}
+
+const int kCoinWalletRow = AddRow({"coinWallet",
+                                   {params::kCoinWalletJournalKind},
+                                   [] { return std::make_unique<CoinWalletRoad>(); }});
 const int kPrizeExchangeRow = AddRow({"prizeExchange",
                                       {cards::kPrizeExchangeJournalKind},
                                       [] { return std::make_unique<PrizeExchangeRoad>(); }});
