@@ -29,8 +29,6 @@ const std::set<std::string> kNotYetRows = {
     "consume", "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
     "pointExchange", "pointPurchase", "pointToDeposit", "renewal", "replace",
     "reverseDeposit", "timesCard", "unConsumePoint",
-    // the change wallet and the gift, farm and partner cards after the commit
-    "cardSystemPayment",
     // the roads with a store of their own
     "allinpay", "reversals", "settlement",
 };

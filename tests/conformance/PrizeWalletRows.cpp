@@ -5,6 +5,7 @@
 // the prize screen.
 #include "MoneyRoadTable.h"
 
+#include "CardDebitsFixture.h"
 #include "CoinWalletFixture.h"
 #include "LocalDbFixture.h"
 #include "OkPrompt.h"
@@ -357,6 +358,125 @@ TEST(CoinWalletRow, AMovementWhoseReplyProvesNothingIsNamedAtEveryLoginAndNeverP
 const int kCoinWalletRow = AddRow({"coinWallet",
                                    {params::kCoinWalletJournalKind},
                                    [] { return std::make_unique<CoinWalletRoad>(); }});
+//! A settled order's 50.00 paid with the member centre's gift card 77, debited after the commit
+//! and stored as paid.
+class CardSystemPaymentRoad final : public calc::testing::CardDebitsTest, public IMoneyRoad
+{
+public:
+    CardSystemPaymentRoad()
+    {
+        Tenant().SetDataSet("giftCards", nlohmann::json::array({{{"cardId", "77"}, {"balance", 80}}}));
+        Tenant().SetDataSet("vrnCards", nlohmann::json::array({{{"card", "VRN-CARD-9"}, {"balance", 100}}}));
+        params::RegisterMoneyResolver(calc::coupons::kCardSystemPaymentJournalKind,
+                                      [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                          auto context = Context();
+                                          return calc::coupons::ResolveCardSystemPayment(entry, j, context);
+                                      });
+    }
+    ~CardSystemPaymentRoad() override { params::UnregisterMoneyResolver(calc::coupons::kCardSystemPaymentJournalKind); }
+    void TestBody() override {}
+    //! The payment: the gift card's, or a partner card's of 20.00.
+    void PayWith(bool partner)
+    {
+        model::TPayment &card = partner ? Pay("Pomerin卡", "P4", 20) : Pay("礼品卡", "P1", 50);
+        card.PaymentCustNum = partner ? 0 : 77;
+        card.PaymentBillNo = "GC0001";
+        card.PaymentMemo = "VRN-CARD-9";
+        card.PaymentAcctNO = "ACC9";
+        card.PaymentBalance = card.PaymentMoney;
+        paymentNo = card.PaymentNo;
+        Store();
+    }
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CustomerRPC.saveGiftCardConsume"; }
+    std::string ReadBackMethod() const override { return "CustomerRPC.findGiftCardConsumes"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // a refusal is tried again at the cashier's OK, as the till was built, and the plan's one
+        // refusal is then followed by the debit; the payment's entry is in flight from its write
+        // to its end, with no other stage
+        if (c.Kind == ECaseKind::Refused)
+            return false;
+        return c.Kind != ECaseKind::Stopped || c.Stage == params::TMoneyStage::InFlight;
+    }
+
+    void Run() override
+    {
+        if (paymentNo.empty())
+            PayWith(false);
+        auto context = Context();
+        (void)calc::coupons::DeductGiftCardPayments(order, false, context);
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        fakecenter::TenantFault fault{c.Booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                               : fakecenter::TenantFault::Kind::Http502};
+        fault.AfterEffect = c.Booked;
+        server.PlanFault(MoneyMethod(), fault);
+        for (int i = 0; i < 4; ++i)
+            server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        Run();
+        server.ClearFaults();
+    }
+    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        for (const nlohmann::json &consume : Tenant().DataSet("giftCardConsumes")) {
+            ++facts.CentreBookings;
+            facts.CentreFen += std::llround(consume.value("totalConsumeMoney", 0.0) * 100);
+        }
+        const double paid = StoredPaid(paymentNo);
+        facts.TillRecords = paid > 0.001 ? 1 : 0;
+        facts.TillFen = std::llround(std::max(paid, 0.0) * 100);
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return cashier.Shown(); }
+    std::string AmountText() const override { return "50.00"; }
+
+private:
+    calc::coupons::CardDebitContext Context()
+    {
+        return {*cards, *orders, cashier, clock, "4020", "五号店", "FRM", 9, "SHOP7", "POS9", false, &journal};
+    }
+
+    checkouttest::OkPrompt cashier;
+    std::string paymentNo;
+};
+
+//! A partner card cannot be asked for a payment: one whose reply proves nothing stays open, is
+//! named at every login with its number and amount, and is never sent again by itself.
+TEST(CardSystemPaymentRow, APartnerCardPaymentWhoseReplyProvesNothingIsNamedAtEveryLoginAndNeverSentAgain)
+{
+    for (const bool booked : {true, false}) {
+        SCOPED_TRACE(booked ? "booked" : "not booked");
+        CardSystemPaymentRoad road;
+        road.PayWith(true);
+        fakecenter::TenantFault lost{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                            : fakecenter::TenantFault::Kind::Http502};
+        lost.AfterEffect = booked;
+        road.Centre().PlanFault("CustomRPC.vrnCardConsume", lost);
+        road.Run();
+        for (int login = 0; login < 2; ++login) {
+            const std::size_t told = road.Told().size();
+            road.Login();
+            EXPECT_EQ(road.Facts().Open, 1) << "login " << login;
+            bool named = false;
+            for (std::size_t i = told; i < road.Told().size(); ++i)
+                named = named || (road.Told()[i].find("单号[P4]金额[20.00]") != std::string::npos);
+            EXPECT_TRUE(named) << "login " << login << ": " << ::testing::PrintToString(road.Told());
+            road.Centre().ClearFaults();
+        }
+        EXPECT_EQ(road.Centre().JournalOf("CustomRPC.vrnCardConsume").size(), 1u) << "never sent again by itself";
+    }
+}
+
+const int kCardSystemPaymentRow = AddRow({"cardSystemPayment",
+                                          {calc::coupons::kCardSystemPaymentJournalKind},
+                                          [] { return std::make_unique<CardSystemPaymentRoad>(); }});
 const int kPrizeExchangeRow = AddRow({"prizeExchange",
                                       {cards::kPrizeExchangeJournalKind},
                                       [] { return std::make_unique<PrizeExchangeRoad>(); }});
