@@ -296,6 +296,30 @@ TEST_F(PrizeExchangeTest, AnExchangeTheCentreRefusedIsNeverSentAgainByItselfAndW
     }
 }
 
+TEST_F(PrizeExchangeTest, TheScreenAsksOfARefusedExchangeBeforeItOpens)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retried" : "given up");
+        Tenant().SetDataSet("exchangeRecords", json::array());
+        bills = retry ? 0 : 1;
+        const std::string bill = retry ? "B1" : "B2";
+        server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
+        {
+            PrizeExchangeRecordModel dialog(ports, offer);
+            prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+            prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+            EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+        }
+        prompt.ExpectConfirm("兑奖单据[" + bill + "]金额[5.00]被中心拒绝，按【确定】以原单号重试，按【取消】放弃并退还顾客款项！")
+            .Answer(retry);
+        prompt.ExpectMessage(retry ? "兑奖成功！" : "兑奖单据[" + bill + "]已放弃，请将收取的款项[5.00]退还顾客！");
+        EXPECT_TRUE(ShowPosExchangeActivityForm(ports, [](PrizeExchangeScreenModel &) { return 1; }));
+        EXPECT_EQ(JournalFiles(), 0u);
+    }
+    EXPECT_EQ(Tenant().Ledger("documents").EntriesOf("otherInout").size(), 1u) << "only the retried one booked";
+}
+
 TEST_F(PrizeExchangeTest, AnIncomeBookedJustBeforeTheTillStoppedIsReadBackAndNotPostedAgain)
 {
     const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
