@@ -19,6 +19,7 @@
 #include "localdb/cards/CardDepositFBDao.h"
 #include "localdb/cards/LocalCardConsumeService.h"
 #include "localdb/cards/LocalCardDepositService.h"
+#include "core/AtomicFile.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "services/rpc/MemberRpcService.h"
@@ -167,6 +168,29 @@ TEST_F(MoneyJournalTest, AnEntryStoppedNumberedOrRefusedIsDroppedWithoutACall)
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(server.Journal().empty());
     EXPECT_EQ(LocalDeposits()->Count(), 0);
+}
+
+TEST_F(MoneyJournalTest, ALongJournalIsResolvedWholeWithItsUnreadableFileNamedAndNothingSettledComesBack)
+{
+    // long enough to be read on several threads
+    for (int i = 0; i < 260; ++i)
+        journal.Write(DepositEntry(("L" + std::to_string(1000 + i)).c_str(), TMoneyStage::Numbered));
+    core::WriteFileAtomically(journal.Folder() / "deposit-L1150x.cardop", "{\"version\":");
+    const TMoneySummary summary = ResolvePendingMoneyOps(journal);
+    EXPECT_EQ(summary.Done, 260);
+    ASSERT_EQ(summary.BadFiles.size(), 1u);
+    EXPECT_NE(summary.BadFiles[0].find("deposit-L1150x.cardop"), std::string::npos);
+    EXPECT_TRUE(journal.Files().empty());
+
+    // what a settled entry left behind (a kill before it was swept) is never an entry again,
+    // and an entry written later under the same number is the journal's, not the sweep's
+    fs::create_directories(journal.Folder() / "settled");
+    journal.Write(DepositEntry("L1001", TMoneyStage::Central));
+    fs::copy_file(journal.FileOf(cardop::kDeposit, "L1001"), journal.Folder() / "settled" / "deposit-L9999.cardop");
+    journal.SweepSettled();
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(TMoneyJournal::Read(journal.Files()[0]).DocumentNum, "L1001");
+    EXPECT_TRUE(server.Journal().empty());
 }
 
 TEST_F(MoneyJournalTest, AnEntryStoppedAfterTheCentreIsStoredLocallyWithoutBookingAgain)
