@@ -399,6 +399,31 @@ TEST_F(MoneyJournalTest, TheOneResolveNamesEveryRoadsOpenOperationsAndTheUnreada
     EXPECT_EQ(log.Count("ERROR", "test failing"), 1);
 }
 
+// The till promises to check by itself only what a resolver of its kind or road reads back; an
+// operation nothing reads back is named as one the cashier has to have checked.
+TEST_F(MoneyJournalTest, TheCashierIsPromisedAnAutomaticCheckOnlyOfWhatIsReadBack)
+{
+    RegisterMoneyRoad("test documents", {{}, [] {
+                                             TOpenMoneyOp op;
+                                             op.KindText = "其他收支";
+                                             op.DocumentNum = "Q7";
+                                             op.Money = 8.8;
+                                             return std::vector<TOpenMoneyOp>{op};
+                                         }});
+    TMoneyEntry wallet = DepositEntry("W1", TMoneyStage::Unknown);
+    wallet.Kind = "walletWithoutReadBack";
+    journal.Write(wallet);
+    journal.Write(DepositEntry("A1", TMoneyStage::Done));
+    // the read-back cannot answer: the deposit stays open, for the resolver to try again
+    server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::Http502});
+    const std::string text = ResolveAllMoneyRoads(journal, nullptr).OpenText;
+    UnregisterMoneyRoad("test documents");
+    EXPECT_THAT(text, ::testing::StartsWith("以下3笔资金操作结果尚未确认，请勿重复操作："));
+    EXPECT_THAT(text, HasSubstr("单号[A1]会员[17]金额[50.00]时间[2026-03-02 10:30:00]（系统将自动核实）"));
+    EXPECT_THAT(text, HasSubstr("单号[W1]会员[17]金额[50.00]时间[2026-03-02 10:30:00]（系统无法自动核实，请核实后处理）"));
+    EXPECT_THAT(text, HasSubstr("[其他收支]单号[Q7]金额[8.80]（系统无法自动核实，请核实后处理）"));
+}
+
 TEST_F(MoneyJournalTest, AnIcCardEntryWaitsForTheCardScreenAfterItsLocalSave)
 {
     TMoneyEntry entry = DepositEntry("A1", TMoneyStage::Central);

@@ -293,6 +293,7 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
         FillOpenAmount(entry, op);
         if (!op.Money && !op.Points && entry.Amount)
             op.Money = entry.Amount;
+        op.ReadBackByItself = static_cast<bool>(ResolverOf(entry.Kind));
         open.push_back(std::move(op));
     }
     return open;
@@ -302,7 +303,12 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
 {
     if (ops.empty())
         return {};
-    std::string text = core::Format("以下%d笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：", static_cast<int>(ops.size()));
+    const bool allReadBack =
+        std::all_of(ops.begin(), ops.end(), [](const TOpenMoneyOp &op) { return op.ReadBackByItself; });
+    // the till promises to check only what it will check
+    std::string text = allReadBack ? core::Format("以下%d笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：",
+                                                  static_cast<int>(ops.size()))
+                                   : core::Format("以下%d笔资金操作结果尚未确认，请勿重复操作：", static_cast<int>(ops.size()));
     for (const TOpenMoneyOp &op : ops) {
         const char *kind = CardOpKindText(op.Kind);
         const std::string named = !op.KindText.empty() ? op.KindText : kind ? std::string(kind) : op.Kind;
@@ -315,6 +321,8 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
             text += core::Format("积分[%.2f]", *op.Points);
         if (!op.Time.empty())
             text += "时间[" + op.Time + "]";
+        if (!allReadBack)
+            text += op.ReadBackByItself ? "（系统将自动核实）" : "（系统无法自动核实，请核实后处理）";
     }
     return text;
 }
@@ -756,8 +764,10 @@ std::vector<TOpenMoneyOp> OpenMoneyOpsOfAllRoads(const TMoneyJournal &journal)
         if (!road.Open)
             continue;
         try {
-            for (TOpenMoneyOp &op : road.Open())
+            for (TOpenMoneyOp &op : road.Open()) {
+                op.ReadBackByItself = op.ReadBackByItself && static_cast<bool>(road.Resolve);
                 open.push_back(std::move(op));
+            }
         } catch (const std::exception &e) {
             Session().Log().LogError(core::Format("资金操作[%s]未完成记录无法读取：%s", name, e.what()));
         }

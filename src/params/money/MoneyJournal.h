@@ -195,6 +195,9 @@ struct TOpenMoneyOp
     //! The points it moves, for an operation in points.
     std::optional<double> Points;
     std::string LastError;
+    //! Whether the till reads the operation back by itself (a resolver of its kind or road);
+    //! false for one only a person can settle, which the cashier is told.
+    bool ReadBackByItself = true;
 };
 
 //! The readable entries of the journal that are still open (all, or a card user's), oldest name
