@@ -264,7 +264,7 @@ TEST_F(PrizeExchangeTest, AnExchangeTheCentreRefusedIsNeverSentAgainByItselfAndW
         });
         for (int login = 0; login < 2; ++login) {
             prompt.Expect(PromptKind::LongMessage,
-                          "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[奖品兑换]单号[B1]金额[5.00]时间[2026-03-06 "
+                          "以下1笔资金操作结果尚未确认，请勿重复操作：\n[奖品兑换]单号[B1]金额[5.00]时间[2026-03-06 "
                           "10:00:00]已被中心拒绝，请到原操作界面重试或放弃");
             EXPECT_EQ(params::ResolveAllMoneyRoads(journal, &prompt).Pending, 1);
         }
