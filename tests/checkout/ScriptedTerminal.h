@@ -31,7 +31,7 @@ public:
     {
         Calls.push_back(payType + ":" + std::to_string(kind) + ":" + order.OrderNo);
         params::TTerminalAnswer answer;
-        answer.Outcome = params::TerminalOutcome::Paid;
+        answer.Outcome = services::TPeerOutcome::Done({});
         if (Lines)
             return RunLines(order, kind, hook);
         if (Answers.empty())
@@ -39,7 +39,7 @@ public:
         const bool ok = Answers.front();
         Answers.erase(Answers.begin());
         if (!ok) {
-            answer.Outcome = params::TerminalOutcome::Failed;
+            answer.Outcome = services::TPeerOutcome::Refused("");
             answer.Message = "bankpos.dll加载失败[本机没有银行卡终端接口]";
         }
         return answer;
@@ -93,7 +93,7 @@ private:
     params::TTerminalAnswer RunLines(model::TPosOrder &order, int kind, params::ITerminalRunHook *hook)
     {
         params::TTerminalAnswer answer;
-        answer.Outcome = params::TerminalOutcome::Paid;
+        answer.Outcome = services::TPeerOutcome::Done({});
         model::TPaymentArray *payments = order.PeekPaymentArray();
         bool first = true;
         for (int i = 0; payments && i < payments->Count(); ++i) {
@@ -124,7 +124,7 @@ private:
                 stored->RejCode = "TIMEOUT";
                 stored->RejCodeExplain = "交易超时";
                 m_log.UpdateAllinpayLog(stored.get());
-                answer.Outcome = params::TerminalOutcome::Unknown;
+                answer.Outcome = services::TPeerOutcome::Unknown("");
                 answer.Message = "交易超时";
                 answer.UnknownLines.push_back(line);
                 return answer;
@@ -152,7 +152,7 @@ private:
             m_log.UpdateAllinpayLog(stored.get());
             if (hook)
                 hook->CallRefused(order, line);
-            answer.Outcome = params::TerminalOutcome::Failed;
+            answer.Outcome = services::TPeerOutcome::Refused("");
             answer.Message = core::Format("错误代码[%s][%s]", script, "交易失败");
         }
         return answer;

@@ -4,10 +4,16 @@
 // cashier at the login (charged: the slip's trace number, and the sale is settled; uncharged: the
 // sale is dropped), and a sale charged before its commit is settled exactly once.
 //
-// The peer is the bank terminal, a device of the till: the row acts every case out on the
-// scripted terminal (its charges are the bank's ledger), and the centre holds nothing of it.
+// The same terminal outside a sale (a card deposit's amount form) through the real dispatch over
+// the simulated terminal library: its call is logged "PENDING" before it goes out, and a call
+// whose answer proved nothing is read from the slip by the cashier at the login.
+//
+// The peer is the bank terminal, a device of the till: the rows act every case out on the
+// scripted terminal (the bank's ledger is the charges the row lets it make), and the centre
+// holds nothing of it.
 #include "MoneyRoadTable.h"
 
+#include "BankTermFixture.h"
 #include "CheckoutFixture.h"
 #include "OkPrompt.h"
 #include "checkout/settle/SettleRecovery.h"
@@ -17,6 +23,7 @@
 #include "shell/wiring/CheckoutWiring.h"
 #include "support/DeviceSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <set>
@@ -230,9 +237,157 @@ private:
     std::set<std::string> m_orderNos;
 };
 
+//! The bank terminal outside a sale: a card deposit's charge of 20.00 by the amount form.
+class TerminalCallRoad final : public bankterm::testing::BankTermTest, public IMoneyRoad
+{
+public:
+    TerminalCallRoad()
+        : m_server(m_center)
+    {
+        SetUp();
+        m_terminal = &Terminal(devices::bankterm::TerminalLayout::Ccb);
+        m_cashier.ThreeAnswers = [this](const std::string &) {
+            if (m_case.Kind == ECaseKind::ReadBackCannotAnswer && m_logins == 1)
+                return 2; // the slip is not at hand: later
+            return UnclaimedCharge().empty() ? 3 : 1;
+        };
+        m_cashier.NumberString = [this](const std::string &) -> std::optional<std::string> {
+            return UnclaimedCharge();
+        };
+    }
+    ~TerminalCallRoad() override { TearDown(); }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return m_server; }
+    std::string MoneyMethod() const override { return "bankTerminal.charge"; }
+    std::string ReadBackMethod() const override { return "bankTerminal.slip"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // no terminal answers a decline after it charged the card; the log row is written just
+        // before the call (there is no numbered stage without one) and the call has no step of
+        // the centre's after it (the deposit's own journal keeps that)
+        if (c.Kind == ECaseKind::BookedBehindCode)
+            return false;
+        return c.Kind != ECaseKind::Stopped
+               || (c.Stage != params::TMoneyStage::Numbered && c.Stage != params::TMoneyStage::Central);
+    }
+    bool ActsOutOnItsDevice(const TFaultCase &c) override
+    {
+        using devices::bankterm::TTerminalStep;
+        m_case = c;
+        switch (c.Kind) {
+        case ECaseKind::LostAfterBooking:
+        case ECaseKind::ReadBackCannotAnswer:
+        case ECaseKind::LostBeforeBooking: m_terminal->Then(TTerminalStep::Of(TTerminalStep::Kind::Timeout)); break;
+        case ECaseKind::Refused: m_terminal->Then(TTerminalStep::Decline("51", "余额不足")); break;
+        default: m_terminal->Then(TTerminalStep::Approve(kTrace)); break;
+        }
+        return true;
+    }
+
+    void Run() override
+    {
+        std::string trace;
+        std::string message;
+        const services::TPeerOutcome outcome =
+            dispatch->PayAmountByBankTerminal("01", 2, "", trace, kBank, message, "D000000042", kMoney);
+        if (outcome.IsDone())
+            m_charges.push_back(trace);
+        else if (outcome.IsUnknown() && m_case.Kind != ECaseKind::LostBeforeBooking)
+            m_charges.push_back(kTrace); // charged, and the answer lost on its way
+    }
+
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        model::TAllinpayLog row;
+        row.AllinpayLogId = "LOG-1";
+        row.SystemBookCode = "1001";
+        row.BranchNum = 7;
+        row.StoreNumber = "1001";
+        row.TransType = 2;
+        row.TransAmount = kMoney;
+        row.BalanceAmount = kMoney;
+        row.Transdate = Today();
+        row.RejCode = c.Stage == params::TMoneyStage::Done ? "00" : "PENDING";
+        row.PosTraceNumber = c.Stage == params::TMoneyStage::Done ? kTrace : "";
+        localdb::TLocalPaymentService(pool.get()).SaveAllinpayLog(&row);
+        if (c.Booked)
+            m_charges.push_back(kTrace);
+    }
+
+    void Login() override
+    {
+        ++m_logins;
+        params::RegisterMoneyRoad(params::moneyroad::kAllinpay, LogRoad());
+        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
+        params::UnregisterMoneyRoad(params::moneyroad::kAllinpay);
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        facts.CentreBookings = static_cast<int>(m_charges.size());
+        facts.CentreFen = facts.CentreBookings * std::llround(kMoney * 100);
+        for (const std::string &trace : ChargedRows()) {
+            (void)trace;
+            ++facts.TillRecords;
+            facts.TillFen += std::llround(kMoney * 100);
+        }
+        facts.Open = static_cast<int>(LogRoad().Open().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return m_cashier.Shown(); }
+    std::string AmountText() const override { return "20.00"; }
+
+private:
+    static constexpr double kMoney = 20;
+    static constexpr const char *kTrace = "000777";
+    static constexpr const char *kBank = "中国建行";
+
+    static core::TDateTime Today() { return core::StrToDateTime("2025-03-11 10:20:30"); }
+    params::TMoneyRoad LogRoad()
+    {
+        return checkout::AllinpayLogRoad([this] { return pool.get(); }, [] { return Today(); }, dir.Path(),
+                                         [this]() -> core::IPrompt * { return &m_cashier; });
+    }
+    //! The trace numbers of the log rows that say the card was charged (answered, or read from
+    //! the slip by the cashier).
+    std::vector<std::string> ChargedRows()
+    {
+        std::vector<std::string> traces;
+        auto all = localdb::TLocalPaymentService(pool.get()).FindUploadLogs("1001", 7);
+        for (int i = 0; all && i < all->Count(); ++i) {
+            const model::TAllinpayLog &row = *all->GetItems(i);
+            if ((row.RejCode == "00" || row.RejCode == "CASHIER") && !row.PosTraceNumber.empty())
+                traces.push_back(row.PosTraceNumber);
+        }
+        return traces;
+    }
+    //! The bank's charge no log row holds: what the slip in the drawer shows.
+    std::string UnclaimedCharge()
+    {
+        const std::vector<std::string> held = ChargedRows();
+        for (const std::string &charge : m_charges)
+            if (std::find(held.begin(), held.end(), charge) == held.end())
+                return charge;
+        return {};
+    }
+
+    fakecenter::FakeCenter m_center;
+    fakecenter::TenantServer m_server;
+    devices::bankterm::TScriptedTerminal *m_terminal = nullptr;
+    checkouttest::OkPrompt m_cashier;
+    TFaultCase m_case;
+    int m_logins = 0;
+    std::vector<std::string> m_charges;
+};
+
 const int kSettlementRow = AddRow({"settlementTerminal",
                                    {params::moneyroad::kSettlement, params::moneyroad::kAllinpay},
                                    [] { return std::make_unique<SettleTerminalRoad>(); }});
+const int kTerminalCallRow = AddRow({"terminalCallOutsideASale",
+                                     {params::moneyroad::kAllinpay},
+                                     [] { return std::make_unique<TerminalCallRoad>(); }});
 
 } // namespace
 } // namespace conformance
