@@ -330,7 +330,7 @@ std::set<std::string> JournaledTerminalCalls(const SettleJournal &journal)
 }
 
 //! The terminal calls of unknown outcome of the last days that no journaled settle holds: the
-//! calls made outside a sale (a card deposit's, a refund's) or of a sale that went without them.
+//! calls made outside a sale (a card deposit's, a refund's) and a sale's whose journal is gone.
 std::vector<std::unique_ptr<model::TAllinpayLog>> UnknownCallsOutsideASettle(localdb::TShopDBPool &shop,
                                                             core::TDateTime today,
                                                             const std::filesystem::path &programDir)
