@@ -174,7 +174,9 @@ private:
 
     params::TMoneyRoad LogRoad()
     {
-        return checkout::AllinpayLogRoad([this] { return pool.get(); }, [this] { return clock->Now(); }, dir.Path());
+        // as the till registers it: the calls its journaled sale holds are asked with the sale
+        return checkout::AllinpayLogRoad([this] { return pool.get(); }, [this] { return clock->Now(); }, dir.Path(),
+                                         [this]() -> core::IPrompt * { return &m_cashier; });
     }
 
     //! The trace numbers and money of the card lines of the sales the till stored settled
