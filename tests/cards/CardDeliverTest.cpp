@@ -1260,30 +1260,30 @@ TEST_F(CardDeliverTest, TheSmsCodeTypedWrongTwiceThenRightPasses)
 class IssueCodeChannels final : public cards::ICardPaymentChannels
 {
 public:
-    params::TerminalOutcome PayAmountByBankTerminal(const std::string &, int, const std::string &,
+    services::TPeerOutcome PayAmountByBankTerminal(const std::string &, int, const std::string &,
                                                     const std::string &, const std::string &, double, std::string &,
                                                     std::string &) override
     {
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused("");
     }
-    params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
+    services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
                                                          std::string &, std::string &) override
     {
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused("");
     }
-    params::TerminalOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
+    services::TPeerOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
                                                        const std::string &, double, std::string &,
                                                        std::string &) override
     {
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused("");
     }
-    params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
+    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
     {
         calls.push_back("code|" + deposit.DepositPaymentTypeName + "|" + core::Format("%.2f", deposit.DepositCash));
         if (!paid)
-            return params::TerminalOutcome::Failed;
+            return services::TPeerOutcome::Refused("");
         deposit.DepositPaymentTypeName = "触联支付宝";
-        return params::TerminalOutcome::Paid;
+        return services::TPeerOutcome::Done({});
     }
     bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override
     {

@@ -383,7 +383,7 @@ TEST_F(CardDepositFlowTest, ACardWhoseDepositScreenIsOpenInAnotherProcessWaitsUn
 class CountingTerminal final : public cards::ICardPaymentChannels
 {
 public:
-    params::TerminalOutcome PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &,
+    services::TPeerOutcome PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &,
                                                     const std::string &payType, const std::string &documentNo,
                                                     double amount, std::string &traceNo, std::string &error) override
     {
@@ -391,7 +391,7 @@ public:
                         + core::Format("%.2f", amount));
         return Answer(traceNo, error);
     }
-    params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &transaction, int kind,
+    services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &transaction, int kind,
                                                          const std::string &payTypeName, double amount,
                                                          std::string &traceNo, std::string &error) override
     {
@@ -399,18 +399,18 @@ public:
                         + core::Format("%.2f", amount));
         return Answer(traceNo, error);
     }
-    params::TerminalOutcome PayAmountByChulianTerminal(const std::string &transaction, int kind,
+    services::TPeerOutcome PayAmountByChulianTerminal(const std::string &transaction, int kind,
                                                        const std::string &payTypeName, const std::string &documentNo,
                                                        double amount, std::string &traceNo, std::string &error) override
     {
         return PayAmountByBankTerminal(transaction, kind, "", payTypeName, documentNo, amount, traceNo, error);
     }
     //! The cashier's pay code taken as `codeOutcome` says; paid names the partner's channel.
-    params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
+    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
     {
         calls.push_back("code|" + deposit.DepositPaymentTypeName + "|" + deposit.DepositFid.substr(0, 1) + "|"
                         + core::Format("%.2f", deposit.DepositCash));
-        if (codeOutcome == params::TerminalOutcome::Paid)
+        if (codeOutcome.IsDone())
             deposit.DepositPaymentTypeName = "触联支付宝";
         return codeOutcome;
     }
@@ -420,31 +420,31 @@ public:
         calls.push_back("rural|" + deposit.DepositPaymentTypeName + "|" + deposit.DepositFid.substr(0, 1) + "|"
                         + core::Format("%.2f", deposit.DepositCash));
         std::string trace;
-        if (Answer(trace, error) != params::TerminalOutcome::Paid)
+        if (!Answer(trace, error).IsDone())
             return false;
         deposit.DepositPaymentTypeName = "浙江农信支付宝";
         deposit.DepositBillref = trace;
         return true;
     }
     //! The terminal's answer: the refusals first, then the calls whose answer proves nothing.
-    params::TerminalOutcome Answer(std::string &traceNo, std::string &error)
+    services::TPeerOutcome Answer(std::string &traceNo, std::string &error)
     {
         if (failures > 0) {
             --failures;
             error = "读卡超时";
-            return params::TerminalOutcome::Failed;
+            return services::TPeerOutcome::Refused("");
         }
         if (unknowns > 0) {
             --unknowns;
             error = "交易超时";
-            return params::TerminalOutcome::Unknown;
+            return services::TPeerOutcome::Unknown("");
         }
         traceNo = "T-" + std::to_string(calls.size());
-        return params::TerminalOutcome::Paid;
+        return services::TPeerOutcome::Done({});
     }
     int failures = 0;
     int unknowns = 0;
-    params::TerminalOutcome codeOutcome = params::TerminalOutcome::Paid;
+    services::TPeerOutcome codeOutcome = services::TPeerOutcome::Done({});
     std::vector<std::string> calls;
 };
 
@@ -523,7 +523,7 @@ struct PartnerCodeCase
 {
     const char *name;
     const char *payment;
-    params::TerminalOutcome outcome;
+    services::TPeerOutcome outcome;
     const char *shown; //!< nullptr: nothing shown
     bool asked;        //!< the pay-code dialog was opened
     bool credited;
@@ -565,15 +565,15 @@ TEST_P(PartnerCodeTest, TheNumberedDepositIsCreditedOnlyWhenThePartnersCodeDialo
               c.credited ? 1 : 0);
     EXPECT_EQ(drawer.Opens, 0);
     // a partner's payment never learnt stays open under the deposit's number
-    EXPECT_EQ(journal.Files().size(), c.outcome == params::TerminalOutcome::Unknown ? 1u : 0u);
+    EXPECT_EQ(journal.Files().size(), c.outcome.IsUnknown() ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, PartnerCodeTest,
     testing::Values(
-        PartnerCodeCase{"Paid", "50", params::TerminalOutcome::Paid, nullptr, true, true},
-        PartnerCodeCase{"Cancelled", "50", params::TerminalOutcome::Failed, nullptr, true, false},
-        PartnerCodeCase{"Unknown", "50", params::TerminalOutcome::Unknown,
+        PartnerCodeCase{"Paid", "50", services::TPeerOutcome::Done({}), nullptr, true, true},
+        PartnerCodeCase{"Cancelled", "50", services::TPeerOutcome::Refused(""), nullptr, true, false},
+        PartnerCodeCase{"Unknown", "50", services::TPeerOutcome::Unknown(""),
                         "触联微信支付交易结果未知，请先核实该笔交易，确认未支付后再存款！", true, false}),
     [](const testing::TestParamInfo<PartnerCodeCase> &param) { return std::string(param.param.name); });
 
@@ -586,23 +586,23 @@ struct TillStopped
 class StoppingChannels final : public cards::ICardPaymentChannels
 {
 public:
-    params::TerminalOutcome PayAmountByBankTerminal(const std::string &, int, const std::string &, const std::string &,
+    services::TPeerOutcome PayAmountByBankTerminal(const std::string &, int, const std::string &, const std::string &,
                                                     const std::string &, double, std::string &, std::string &) override
     {
         throw TillStopped{};
     }
-    params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
+    services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
                                                          std::string &, std::string &) override
     {
         throw TillStopped{};
     }
-    params::TerminalOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
+    services::TPeerOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
                                                        const std::string &, double, std::string &,
                                                        std::string &) override
     {
         throw TillStopped{};
     }
-    params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &) override { throw TillStopped{}; }
+    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &) override { throw TillStopped{}; }
     bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &) override { throw TillStopped{}; }
 };
 

@@ -11,7 +11,7 @@
 namespace cardstest {
 
 inline params::TTerminalAnswer NumberedChannelRefund(model::TPosOrder &order, const std::string &payType,
-                                                     params::TerminalOutcome outcome)
+                                                     services::TPeerOutcome outcome)
 {
     model::TPayment *payment = order.GetPaymentArray()->Add();
     payment->PaymentPayBy = payType;

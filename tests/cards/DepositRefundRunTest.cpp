@@ -27,7 +27,7 @@ using ::testing::HasSubstr;
 class ScriptedTerminal final : public cards::ICardPaymentChannels
 {
 public:
-    params::TerminalOutcome PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &voucher,
+    services::TPeerOutcome PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &voucher,
                                                     const std::string &, const std::string &documentNo, double amount,
                                                     std::string &traceNo, std::string &error) override
     {
@@ -35,25 +35,25 @@ public:
                         + std::to_string(static_cast<int>(amount)));
         if (failures-- > 0) {
             error = "读卡超时";
-            return params::TerminalOutcome::Failed;
+            return services::TPeerOutcome::Refused("");
         }
         traceNo = "T000123";
-        return params::TerminalOutcome::Paid;
+        return services::TPeerOutcome::Done({});
     }
-    params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
+    services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
                                                          std::string &, std::string &) override
     {
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused("");
     }
-    params::TerminalOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
+    services::TPeerOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
                                                        const std::string &, double, std::string &,
                                                        std::string &) override
     {
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused("");
     }
-    params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &) override
+    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &) override
     {
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused("");
     }
     bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &) override { return false; }
 

@@ -567,7 +567,7 @@ protected:
             channelRefunds.push_back(order.OrderNo + "|" + payType);
             params::TTerminalAnswer answer;
             answer.Outcome = channelOutcome;
-            answer.Message = channelOutcome == params::TerminalOutcome::Paid ? "" : "通道拒绝";
+            answer.Message = channelOutcome.IsDone() ? "" : "通道拒绝";
             return answer;
         };
         return parts;
@@ -587,7 +587,7 @@ protected:
     cards::PurchaseRefundParts listParts;
     std::unique_ptr<model::TCustomerDTO> listMember;
     std::vector<std::string> channelRefunds;
-    params::TerminalOutcome channelOutcome = params::TerminalOutcome::Paid;
+    services::TPeerOutcome channelOutcome = services::TPeerOutcome::Done({});
 };
 
 TEST_F(PurchaseRefundTest, ACashPurchaseIsRefundedWithoutTheChannelAndLogsTheMoneyNegative)
@@ -664,7 +664,7 @@ TEST_F(PurchaseRefundTest, ARefundLeftPendingAfterThePayoutBlocksASecondOneUntil
 TEST_F(PurchaseRefundTest, AChannelRefusalEndsTheRefundWithTheCentresPurchaseAsItWas)
 {
     Bought("L4", 99, "支付宝", "L4Y");
-    channelOutcome = params::TerminalOutcome::Failed;
+    channelOutcome = services::TPeerOutcome::Refused("");
     auto list = List();
     prompt.ExpectConfirm("本次退款金额为99.00元，付款方式为支付宝, 确认要退款吗？").Answer(true);
     prompt.Expect(PromptKind::SystemBox, "支付宝退款失败[通道拒绝]").WithCaption("提示");
@@ -677,7 +677,7 @@ TEST_F(PurchaseRefundTest, AChannelRefusalEndsTheRefundWithTheCentresPurchaseAsI
 TEST_F(PurchaseRefundTest, AChannelRefundOfUnknownOutcomeStaysPendingAndIsNeverSentAgain)
 {
     Bought("L7", 99, "支付宝", "L7Y");
-    channelOutcome = params::TerminalOutcome::Unknown;
+    channelOutcome = services::TPeerOutcome::Unknown("");
     auto list = List();
     prompt.ExpectConfirm("本次退款金额为99.00元，付款方式为支付宝, 确认要退款吗？").Answer(true);
     prompt.ExpectMessage("付费会员退款[]金额[99.00]结果获取异常，请到交易查询中确认结果！");
@@ -708,11 +708,11 @@ TEST_F(PurchaseRefundTest, AnUnansweredPayoutIsSettledByTheReadBackOfItsNumber)
     };
     const auto leaveUnanswered = [this](const char *bill) {
         Bought(bill, 99, "支付宝", (std::string(bill) + "Y").c_str());
-        channelOutcome = params::TerminalOutcome::Unknown;
+        channelOutcome = services::TPeerOutcome::Unknown("");
         auto list = List();
         listParts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
             channelRefunds.push_back(order.OrderNo);
-            return cardstest::NumberedChannelRefund(order, payType, params::TerminalOutcome::Unknown);
+            return cardstest::NumberedChannelRefund(order, payType, services::TPeerOutcome::Unknown(""));
         };
         list = std::make_unique<cards::PurchaseRefundModel>(listParts, *listMember);
         list->Show();

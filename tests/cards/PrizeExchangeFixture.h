@@ -103,7 +103,7 @@ protected:
             refunds.push_back(order.OrderNo + "|" + type);
             return refundAnswer;
         };
-        refundAnswer.Outcome = params::TerminalOutcome::Paid;
+        refundAnswer.Outcome = services::TPeerOutcome::Done({});
         PutPaymentTypes();
     }
 

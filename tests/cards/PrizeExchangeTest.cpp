@@ -652,7 +652,7 @@ TEST_F(PrizeExchangeTest, ARefundTheChannelLeftOpenBlocksASecondOne)
     retail->UploadExchangeRecord("4020", *PrizeSale(5, "支付宝", "B9Y"));
     PrizeExchangeScreenModel screen(ports);
     screen.ShowRecords();
-    refundAnswer.Outcome = params::TerminalOutcome::Unknown;
+    refundAnswer.Outcome = services::TPeerOutcome::Unknown("");
     refundAnswer.Message = "超时";
     prompt.ExpectConfirm("确认退货兑奖商品，退款金额[5.00]？").Answer(true);
     prompt.ExpectMessage("退款结果获取异常，请重试！");

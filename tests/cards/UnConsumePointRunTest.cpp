@@ -100,7 +100,7 @@ protected:
             refunds.push_back(order.OrderNo);
             params::TTerminalAnswer answer;
             answer.Outcome = refundOutcome;
-            answer.Message = refundOutcome == params::TerminalOutcome::Paid ? "" : "余额不足";
+            answer.Message = refundOutcome.IsDone() ? "" : "余额不足";
             return answer;
         };
         parts.PrintReceipt = [this](const model::TConsumePoint &p) { receipts.push_back(p.ConsumePointFid); };
@@ -173,7 +173,7 @@ protected:
     std::unique_ptr<model::TCardUser> card;
     model::TCustomerDTO holder;
     std::vector<std::string> refunds, receipts, invalidated;
-    params::TerminalOutcome refundOutcome = params::TerminalOutcome::Paid;
+    services::TPeerOutcome refundOutcome = services::TPeerOutcome::Done({});
 };
 
 TEST_F(UnConsumePointRunTest, AGoodsUndoReversesTheIncomeAtTheServerAndTheTillAndGivesThePointsBack)
@@ -279,7 +279,7 @@ TEST_F(UnConsumePointRunTest, AFailedRefundEndsTheUndoWithNothingToComplete)
 {
     auto exchange = Exchange(cards::kPointForGoods);
     Income(*exchange, 15, "支付宝", shiftNum);
-    refundOutcome = params::TerminalOutcome::Failed;
+    refundOutcome = services::TPeerOutcome::Refused("");
     prompt.ExpectMessage("积分退货失败[余额不足]！");
     EXPECT_FALSE(Undo(*exchange, Parts()));
     EXPECT_EQ(Documents().size(), 1u);
@@ -292,7 +292,7 @@ TEST_F(UnConsumePointRunTest, ARefundOfUnknownOutcomeIsSentOnceAndWaitsForTheTra
 {
     auto exchange = Exchange(cards::kPointForGoods);
     Income(*exchange, 15, "支付宝", shiftNum);
-    refundOutcome = params::TerminalOutcome::Unknown;
+    refundOutcome = services::TPeerOutcome::Unknown("");
     prompt.ExpectMessage("积分退货退款[]金额[15.00]结果获取异常，请到交易查询中确认结果！");
     EXPECT_FALSE(Undo(*exchange, Parts()));
     ASSERT_EQ(journal.Files().size(), 1u) << "kept pending";
@@ -300,7 +300,7 @@ TEST_F(UnConsumePointRunTest, ARefundOfUnknownOutcomeIsSentOnceAndWaitsForTheTra
     EXPECT_EQ(kept.Stage, params::TMoneyStage::Numbered);
     EXPECT_THAT(kept.LastError, HasSubstr("交易查询"));
 
-    refundOutcome = params::TerminalOutcome::Paid;
+    refundOutcome = services::TPeerOutcome::Done({});
     prompt.ExpectMessage("该积分兑换的退货尚未完成[积分退货退款结果未确认，请到交易查询中确认结果]，请稍后再试！");
     EXPECT_FALSE(Undo(*exchange, Parts())) << "F2 again";
 
@@ -338,7 +338,7 @@ TEST_F(UnConsumePointRunTest, AnUnansweredRefundIsSettledByTheReadBackOfItsNumbe
 
     auto exchange = Exchange(cards::kPointForGoods);
     const std::string income = Income(*exchange, 15, "支付宝", shiftNum);
-    refundOutcome = params::TerminalOutcome::Unknown;
+    refundOutcome = services::TPeerOutcome::Unknown("");
     prompt.ExpectMessage("积分退货退款[" + income + "HA]金额[15.00]结果获取异常，请到交易查询中确认结果！");
     EXPECT_FALSE(Undo(*exchange, parts()));
     ASSERT_EQ(journal.Files().size(), 1u);
@@ -376,7 +376,7 @@ TEST_F(UnConsumePointRunTest, AnUnansweredRefundIsSettledByTheReadBackOfItsNumbe
     EXPECT_FALSE(Undo(*second, parts()));
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_EQ(Documents().size(), 3u) << "nothing booked for the refund that never happened";
-    refundOutcome = params::TerminalOutcome::Paid;
+    refundOutcome = services::TPeerOutcome::Done({});
     EXPECT_TRUE(Undo(*second, parts())) << "started anew";
     EXPECT_EQ(refunds.size(), 3u);
 }

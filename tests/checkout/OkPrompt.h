@@ -4,6 +4,7 @@
 
 #include "core/prompt/IPrompt.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,7 +17,12 @@ public:
     //! The answer to an order's question ("单号：… 金额…"): false, a cashier who cannot check
     //! the customer's phone and gives the payment up.
     bool OrderConfirms = true;
-    bool confirm(const std::string &text) override { return Add(text), true; }
+    //! The cashier's answers to the yes-or-no questions, to the three-answer questions and to the typed numbers (a cashier
+    //! who reads the terminal's slip); unset: the first answer, and the field left as it is.
+    std::function<bool(const std::string &text)> Confirms;
+    std::function<int(const std::string &text)> ThreeAnswers;
+    std::function<std::optional<std::string>(const std::string &text)> NumberString;
+    bool confirm(const std::string &text) override { return Add(text), !Confirms || Confirms(text); }
     void message(const std::string &text, bool) override { Add(text); }
     void longMessage(const std::string &text, bool) override { Add(text); }
     void timedMessage(const std::string &text, bool) override { Add(text); }
@@ -24,7 +30,11 @@ public:
     void tip(const std::string &text) override { Add(text); }
     bool orderConfirm(const std::string &text) override { return Add(text), OrderConfirms; }
     bool orderTip(const std::string &text) override { return Add(text), true; }
-    int confirmThreeAnswers(const std::string &text) override { return Add(text), 1; }
+    int confirmThreeAnswers(const std::string &text) override
+    {
+        Add(text);
+        return ThreeAnswers ? ThreeAnswers(text) : 1;
+    }
     int confirmThree(const std::string &text, const std::string &) override { return Add(text), 1; }
     bool autoConfirm(const std::string &text) override { return Add(text), true; }
     bool confirmWithVoice(const std::string &text) override { return Add(text), true; }
@@ -39,9 +49,9 @@ public:
     std::optional<double> inputNumber(double initial, const std::string &, core::NumberKind) override { return initial; }
     std::optional<double> inputQuantity(double current, const std::string &, double) override { return current; }
     std::optional<double> inputLimitedQuantity(double initial, const std::string &, double) override { return initial; }
-    std::optional<std::string> inputNumberString(const std::string &, const std::string &initial, bool) override
+    std::optional<std::string> inputNumberString(const std::string &text, const std::string &initial, bool) override
     {
-        return initial;
+        return NumberString ? NumberString(text) : std::optional<std::string>(initial);
     }
     std::optional<core::TDateTime> inputDate(core::TDateTime initial) override { return initial; }
     std::optional<std::string> inputPassword(const std::string &) override { return std::nullopt; }

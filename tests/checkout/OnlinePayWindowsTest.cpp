@@ -118,7 +118,7 @@ TEST_F(OnlinePayWindowsTest, TheChulianDialogKeepsARefusedCodeAndClosesWhenPaid)
                                          [&](const std::string &payTypeName, const std::string &code,
                                              const std::string &, double) {
                                              charged.push_back(payTypeName + "/" + code);
-                                             return checkout::TChulianCharge{params::TerminalOutcome::Paid, ""};
+                                             return checkout::TChulianCharge{services::TPeerOutcome::Done({}), ""};
                                          }};
     model::TCardDeposit deposit;
     deposit.DepositCash = 30;

@@ -690,8 +690,8 @@ TEST_F(RefundFlowTest, AChulianRefundOfUnknownOutcomeIsDecidedByTheSlipBeforeItI
         auto original = Original({{100, 12}}, {{"触联预付卡支付", 12}});
         auto refund = Refund(*original, {0}, {{"触联预付卡支付", -12}});
         refund->OrderNo = std::string("R") + std::to_string(c.slip);
-        std::vector<params::TerminalOutcome> answers = {params::TerminalOutcome::Unknown,
-                                                        params::TerminalOutcome::Paid};
+        std::vector<services::TPeerOutcome> answers = {services::TPeerOutcome::Unknown(""),
+                                                        services::TPeerOutcome::Done({})};
         int sends = 0;
         checkout::RefundFlowParts parts = Parts();
         parts.ChulianRefundInput = [&](model::TPosOrder &, std::string &) { return answers.at(sends++); };
@@ -726,7 +726,7 @@ TEST_F(RefundFlowTest, AChulianRefundOfUnknownOutcomeIsDecidedByTheSlipBeforeItI
     parts.ChulianRefundInput = [&](model::TPosOrder &, std::string &error) {
         ++sends;
         error = "余额不足";
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused("");
     };
     prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     EXPECT_FALSE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());

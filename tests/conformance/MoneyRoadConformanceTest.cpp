@@ -38,6 +38,8 @@ std::string CaseName(const ::testing::TestParamInfo<TRowCase> &info)
 void PlanCase(IMoneyRoad &road, const TFaultCase &c)
 {
     using K = fakecenter::TenantFault::Kind;
+    if (road.ActsOutOnItsDevice(c))
+        return;
     fakecenter::TenantFault fault;
     switch (c.Kind) {
     case ECaseKind::Clean:

@@ -30,7 +30,7 @@ const std::set<std::string> kNotYetRows = {
     "pointExchange", "pointPurchase", "pointToDeposit", "renewal", "replace",
     "reverseDeposit", "timesCard", "unConsumePoint",
     // the roads with a store of their own
-    "allinpay", "reversals", "settlement",
+    "reversals",
 };
 
 std::set<std::string> StartedTillsMoneyRoads()

@@ -84,6 +84,11 @@ public:
     //! peer that never answers a result code): a case it does not meet is skipped.
     virtual bool Meets(const TFaultCase &c) const = 0;
 
+    //! A road whose peer is a device of the till (the bank terminal), not a call of the centre,
+    //! acts the case's fault out on its device: true when it took the case, and the centre then
+    //! gets no fault planned.
+    virtual bool ActsOutOnItsDevice(const TFaultCase &) { return false; }
+
     //! The cashier's road, once, with whatever the centre's fault plan holds.
     virtual void Run() = 0;
     //! Leaves what a till killed at the case's stage leaves (with the centre's booking when the

@@ -6,8 +6,6 @@
 
 namespace bankterm::testing {
 namespace {
-
-using params::TerminalOutcome;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -88,7 +86,7 @@ TEST_F(BankTerminalDispatchTest, ADeclinedLineStillLetsTheNextOneGoAndNamesTheFa
     auto order = Order({{"银联卡", 10, ""}, {"银联卡", 20, ""}});
     RecordingHook hook;
     const params::TTerminalAnswer answer = dispatch->RunOrder(*order, 2, "中国建行", &hook);
-    EXPECT_EQ(answer.Outcome, TerminalOutcome::Failed);
+    EXPECT_TRUE((answer.Outcome).IsRefused());
     // the journal hears that the refused call charged nothing
     EXPECT_THAT(hook.Events,
                 ElementsAre("before:1001000123", "calling:0", "refused:0", "calling:1", "charged:1:000222"));
@@ -112,7 +110,7 @@ TEST_F(BankTerminalDispatchTest, AnAnswerForAnotherRequestStopsTheRunAsUnknown)
     terminal.Then(TTerminalStep::Of(TTerminalStep::Kind::Mismatch, "000333"));
     auto order = Order({{"银联卡", 10, ""}, {"银联卡", 20, ""}});
     const params::TTerminalAnswer answer = dispatch->RunOrder(*order, 2, "银联商务", nullptr);
-    EXPECT_EQ(answer.Outcome, TerminalOutcome::Unknown);
+    EXPECT_TRUE((answer.Outcome).IsUnknown());
     EXPECT_EQ(answer.Message, "银行卡支付[456]和返回[999]单据不一致");
     EXPECT_EQ(terminal.Calls(), 1) << "the second line is not sent";
     const auto row = RowOf(10);
@@ -159,7 +157,7 @@ TEST_F(BankTerminalDispatchTest, TheRowIsPendingDuringTheCallAndATimeOutLeavesTh
     RecordingHook hook;
     const params::TTerminalAnswer answer = dispatch->RunOrder(*order, 2, "宁波建行", &hook);
     EXPECT_THAT(seen, ElementsAre("PENDING/held/10.00", "PENDING/held/20.00"));
-    EXPECT_EQ(answer.Outcome, TerminalOutcome::Unknown);
+    EXPECT_TRUE((answer.Outcome).IsUnknown());
     EXPECT_EQ(answer.Message, "等待银行卡终端应答超时");
     // the call without answer was announced under its row's number and never ended
     EXPECT_THAT(hook.Events, ElementsAre("before:1001000123", "calling:0", "charged:0:000444", "calling:1"));
@@ -183,7 +181,7 @@ TEST_F(BankTerminalDispatchTest, NingboFailsOnANonZeroResultWhateverTheCodeSays)
     terminal.Then(refused);
     auto order = Order({{"银联卡", 10, ""}});
     const params::TTerminalAnswer answer = dispatch->RunOrder(*order, 2, "宁波建行", nullptr);
-    EXPECT_EQ(answer.Outcome, TerminalOutcome::Failed);
+    EXPECT_TRUE((answer.Outcome).IsRefused());
     EXPECT_EQ(answer.Message, "错误代码[00][交易成功]");
     EXPECT_EQ(Trace(*order, 0), "");
 }
@@ -194,7 +192,7 @@ TEST_F(BankTerminalDispatchTest, TheAmountFormEmptiesTheTraceNumberUnlessTheCard
     terminal.Then(TTerminalStep::Decline("55", "密码错"));
     std::string trace = "old";
     std::string message;
-    EXPECT_EQ(dispatch->PayAmountByBankTerminal("01", 2, "", trace, "中国建行", message, "D000000042", 50), TerminalOutcome::Failed);
+    EXPECT_TRUE((dispatch->PayAmountByBankTerminal("01", 2, "", trace, "中国建行", message, "D000000042", 50)).IsRefused());
     EXPECT_EQ(trace, "");
     EXPECT_EQ(message, "错误代码[55][密码错]");
     const auto row = RowOf(50);
@@ -202,11 +200,11 @@ TEST_F(BankTerminalDispatchTest, TheAmountFormEmptiesTheTraceNumberUnlessTheCard
     EXPECT_EQ(row->TransCheck, "");
 
     // the shift close's settlement: kind 14 of 0.01
-    EXPECT_EQ(dispatch->PayAmountByBankTerminal("01", 14, "", trace, "中国建行", message, "", 0.01), TerminalOutcome::Paid) << message;
+    EXPECT_TRUE((dispatch->PayAmountByBankTerminal("01", 14, "", trace, "中国建行", message, "", 0.01)).IsDone()) << message;
     EXPECT_EQ(trace, "000002");
     EXPECT_EQ(Requests(TerminalLayout::Ccb, "mispos")[1][0].substr(20, 14), "14000000000001");
 
-    EXPECT_EQ(dispatch->PayAmountByBankTerminal("01", 2, "", trace, "现金", message, "", 1), TerminalOutcome::Failed);
+    EXPECT_TRUE((dispatch->PayAmountByBankTerminal("01", 2, "", trace, "现金", message, "", 1)).IsRefused());
     EXPECT_EQ(message, "未指定银行支付类型");
 }
 
@@ -230,7 +228,7 @@ TEST_F(BankTerminalDispatchTest, ChulianCutsALongMessageInTheRowAndTheChargeStan
     // the amount form of the card screens: a refusal names the message twice and empties the trace
     std::string trace = "x";
     std::string message;
-    EXPECT_EQ(dispatch->ChulianPayAmount("01", 2, "", trace, message, "触联预付卡支付", "1001D9", 30), TerminalOutcome::Failed);
+    EXPECT_TRUE((dispatch->ChulianPayAmount("01", 2, "", trace, message, "触联预付卡支付", "1001D9", 30)).IsRefused());
     EXPECT_EQ(message, "错误代码[卡片已冻结][卡片已冻结]");
     EXPECT_EQ(trace, "");
     EXPECT_EQ(Requests(TerminalLayout::Chulian, "ChulianTrans")[1][3], "00000001");
@@ -241,10 +239,10 @@ TEST_F(BankTerminalDispatchTest, RuralCreditNeedsItsConfigFileAndATraceNumber)
     TScriptedTerminal &terminal = Terminal(TerminalLayout::ZjRural);
     std::filesystem::remove(dir / "config.ini");
     auto order = Order({{"农信支付宝", 15.5, ""}});
-    EXPECT_EQ(dispatch->RunOrder(*order, 2, "浙江农信", nullptr).Outcome, TerminalOutcome::Failed);
+    EXPECT_TRUE((dispatch->RunOrder(*order, 2, "浙江农信", nullptr).Outcome).IsRefused());
     std::string trace;
     std::string message = "before";
-    EXPECT_EQ(dispatch->PayAmountByZjRuralChannel("01", 2, "丰收互联", trace, message, 8), TerminalOutcome::Failed);
+    EXPECT_TRUE((dispatch->PayAmountByZjRuralChannel("01", 2, "丰收互联", trace, message, 8)).IsRefused());
     EXPECT_EQ(message, "before");
     EXPECT_EQ(terminal.Calls(), 0);
     EXPECT_EQ(RowCount(), 0);
@@ -253,7 +251,7 @@ TEST_F(BankTerminalDispatchTest, RuralCreditNeedsItsConfigFileAndATraceNumber)
     core::WriteFileAtomically(dir / "config.ini", "[zjrcu]\n");
     terminal.Then(TTerminalStep::Of(TTerminalStep::Kind::Short));
     const params::TTerminalAnswer answer = dispatch->RunOrder(*order, 2, "浙江农信", nullptr);
-    EXPECT_EQ(answer.Outcome, TerminalOutcome::Unknown);
+    EXPECT_TRUE((answer.Outcome).IsUnknown());
     EXPECT_EQ(answer.UnknownLines.size(), 1u);
     EXPECT_EQ(Trace(*order, 0), "");
     const auto call = Requests(TerminalLayout::ZjRural, "ccbDoTradeSingle").at(0);
@@ -262,18 +260,18 @@ TEST_F(BankTerminalDispatchTest, RuralCreditNeedsItsConfigFileAndATraceNumber)
 
     EXPECT_TRUE(dispatch->RunOrder(*order, 2, "浙江农信", nullptr).Paid());
     EXPECT_EQ(Trace(*order, 0), "000002");
-    EXPECT_EQ(dispatch->PayAmountByZjRuralChannel("01", 2, "丰收互联", trace, message, 8), TerminalOutcome::Paid);
+    EXPECT_TRUE((dispatch->PayAmountByZjRuralChannel("01", 2, "丰收互联", trace, message, 8)).IsDone());
     EXPECT_EQ(trace, "000003");
     EXPECT_EQ(Requests(TerminalLayout::ZjRural, "ccbDoTradeSingle").at(2)[1].substr(0, 2), "82");
 
     // the amount form of a card screen: an answer that proves nothing is unknown, never a failure
     terminal.Then(TTerminalStep::Of(TTerminalStep::Kind::Short));
-    EXPECT_EQ(dispatch->PayAmountByZjRuralChannel("01", 2, "丰收互联", trace, message, 9), TerminalOutcome::Unknown);
+    EXPECT_TRUE((dispatch->PayAmountByZjRuralChannel("01", 2, "丰收互联", trace, message, 9)).IsUnknown());
     EXPECT_EQ(trace, "");
     std::string orderMessage;
     auto again = Order({{"农信支付宝", 4, ""}});
     terminal.Then(TTerminalStep::Of(TTerminalStep::Kind::Short));
-    EXPECT_EQ(dispatch->PayOrderByBankTerminal(*again, 2, orderMessage, "浙江农信"), TerminalOutcome::Unknown);
+    EXPECT_TRUE((dispatch->PayOrderByBankTerminal(*again, 2, orderMessage, "浙江农信")).IsUnknown());
 }
 
 TEST_F(BankTerminalDispatchTest, AllinpayVoidsWithTheOldTraceAndTakesATransCheckWithTrailingBlanks)
@@ -307,7 +305,7 @@ TEST_F(BankTerminalDispatchTest, AllinpayWithoutItsObjectsFailsWithoutARow)
     auto order = Order({{"银联卡", 100, ""}});
     sims.at(TerminalLayout::Allinpay)->FailLoads(true);
     const params::TTerminalAnswer answer = dispatch->RunOrder(*order, 2, "通联商务", nullptr);
-    EXPECT_EQ(answer.Outcome, TerminalOutcome::Failed);
+    EXPECT_TRUE((answer.Outcome).IsRefused());
     EXPECT_EQ(answer.Message, "无法创建对象ALLINPAY.MisPos：通联支付终端软件没有注册");
     EXPECT_EQ(RowCount(), 0);
 }

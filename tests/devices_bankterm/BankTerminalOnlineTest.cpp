@@ -63,7 +63,7 @@ TEST_F(BankTerminalOnlineTest, AnOnlinePayTypeIsPaidThroughTheChannelAndCashIsNo
     EXPECT_EQ(Payments(), 1u);
 
     std::string message;
-    EXPECT_EQ(dispatch.PayOrderByBankTerminal(*order, 2, message, "现金"), params::TerminalOutcome::Failed);
+    EXPECT_TRUE((dispatch.PayOrderByBankTerminal(*order, 2, message, "现金")).IsRefused());
     EXPECT_EQ(message, "未指定银行支付类型");
     EXPECT_EQ(asked.size(), 1u);
 }
@@ -72,7 +72,7 @@ struct OnlineFaultCase
 {
     const char *Name;
     TenantFault Fault;
-    params::TerminalOutcome Outcome;
+    services::TPeerOutcome Outcome;
     size_t Booked; //!< payments the centre holds afterwards
 };
 
@@ -88,10 +88,10 @@ TEST_P(BankTerminalOnlineFaultTest, TheChannelsOutcomeReachesTheCallerAsItIs)
     server.PlanFault("payRpc.payByBarcode", row.Fault);
     auto order = CodeOrder(12.34);
     const params::TTerminalAnswer answer = dispatch.RunOrder(*order, 2, "支付宝", nullptr);
-    EXPECT_EQ(answer.Outcome, row.Outcome) << answer.Message;
+    EXPECT_EQ(answer.Outcome.Kind, row.Outcome.Kind) << answer.Message;
     EXPECT_FALSE(answer.Message.empty());
     EXPECT_EQ(Payments(), row.Booked);
-    if (row.Outcome == params::TerminalOutcome::Unknown) {
+    if (row.Outcome.IsUnknown()) {
         ASSERT_EQ(answer.UnknownLines.size(), 1u);
         EXPECT_EQ(answer.UnknownLines[0].PaymentIndex, 0);
         EXPECT_EQ(answer.UnknownLines[0].Tender, "支付宝");
@@ -105,11 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
     Faults,
     BankTerminalOnlineFaultTest,
     ::testing::Values(
-        OnlineFaultCase{"RefusalCode", {TenantFault::Kind::ResultCode, 40004, "余额不足"}, params::TerminalOutcome::Failed, 0},
-        OnlineFaultCase{"InProcessCode", {TenantFault::Kind::ResultCode, 12003, "交易超时"}, params::TerminalOutcome::Unknown, 0},
-        OnlineFaultCase{"ErrorObject", {TenantFault::Kind::ErrorWithCode, 7, "参数错误"}, params::TerminalOutcome::Failed, 0},
-        OnlineFaultCase{"BookedReplyLost", {TenantFault::Kind::DropBeforeReply}, params::TerminalOutcome::Unknown, 1},
-        OnlineFaultCase{"BookedThen502", {TenantFault::Kind::Http502, 0, "", 0, 0, true}, params::TerminalOutcome::Unknown, 1}),
+        OnlineFaultCase{"RefusalCode", {TenantFault::Kind::ResultCode, 40004, "余额不足"}, services::TPeerOutcome::Refused(""), 0},
+        OnlineFaultCase{"InProcessCode", {TenantFault::Kind::ResultCode, 12003, "交易超时"}, services::TPeerOutcome::Unknown(""), 0},
+        OnlineFaultCase{"ErrorObject", {TenantFault::Kind::ErrorWithCode, 7, "参数错误"}, services::TPeerOutcome::Refused(""), 0},
+        OnlineFaultCase{"BookedReplyLost", {TenantFault::Kind::DropBeforeReply}, services::TPeerOutcome::Unknown(""), 1},
+        OnlineFaultCase{"BookedThen502", {TenantFault::Kind::Http502, 0, "", 0, 0, true}, services::TPeerOutcome::Unknown(""), 1}),
     [](const ::testing::TestParamInfo<OnlineFaultCase> &row) { return std::string(row.param.Name); });
 
 } // namespace

@@ -7,8 +7,6 @@
 
 namespace bankterm::testing {
 namespace {
-
-using params::TerminalOutcome;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -42,7 +40,7 @@ TEST_F(ChulianDepositPayTest, CodesChannelsAndOutcomesAsOneTable)
         bool CustomerScans;
         // the terminal's answer; none: the terminal is not called
         std::optional<TTerminalStep> Step;
-        TerminalOutcome Outcome;
+        services::TPeerOutcome Outcome;
         const char *PayType; // the deposit's pay type afterwards
         const char *Message; // shown; null: none
         const char *QrChannel;
@@ -50,18 +48,18 @@ TEST_F(ChulianDepositPayTest, CodesChannelsAndOutcomesAsOneTable)
     };
     const std::string code51 = "51" + std::string(13, '4');
     const Case cases[] = {
-        {"14 characters", "51" + std::string(12, '4'), false, std::nullopt, TerminalOutcome::Failed, "触联线上结算",
+        {"14 characters", "51" + std::string(12, '4'), false, std::nullopt, services::TPeerOutcome::Refused(""), "触联线上结算",
          "付款码输入不合法，请重新扫描！", "", 0},
-        {"the last member code", code51, false, std::nullopt, TerminalOutcome::Failed, "触联线上结算",
+        {"the last member code", code51, false, std::nullopt, services::TPeerOutcome::Refused(""), "触联线上结算",
          "当前微信付款码已被使用，请顾客刷新付款码后重新扫描！", "", 0},
-        {"翼支付", code51 + "7", false, TTerminalStep::Approve("CL0101"), TerminalOutcome::Paid, "触联翼支付", nullptr,
+        {"翼支付", code51 + "7", false, TTerminalStep::Approve("CL0101"), services::TPeerOutcome::Done({}), "触联翼支付", nullptr,
          "00000005", 10.01},
-        {"customer scans", "", true, TTerminalStep::Approve("CL0102"), TerminalOutcome::Paid, "触联", nullptr,
+        {"customer scans", "", true, TTerminalStep::Approve("CL0102"), services::TPeerOutcome::Done({}), "触联", nullptr,
          "00000000", 10.02},
-        {"declined", "13" + std::string(16, '2'), false, TTerminalStep::Decline("", "余额不足"), TerminalOutcome::Failed,
+        {"declined", "13" + std::string(16, '2'), false, TTerminalStep::Decline("", "余额不足"), services::TPeerOutcome::Refused(""),
          "触联线上结算", "支付失败原因：余额不足", "00000001", 10.03},
         {"timed out", "62" + std::string(17, '3'), false, TTerminalStep::Of(TTerminalStep::Kind::Timeout),
-         TerminalOutcome::Unknown, "触联线上结算",
+         services::TPeerOutcome::Unknown(""), "触联线上结算",
          "触联支付结果未知[等待银行卡终端应答超时]，请在终端核实后再处理！", "00000008", 10.04},
     };
     std::size_t calls = 0;
@@ -77,7 +75,7 @@ TEST_F(ChulianDepositPayTest, CodesChannelsAndOutcomesAsOneTable)
         deposit.DepositFid = "1001D000123";
         deposit.DepositPaymentTypeName = "触联线上结算";
         checkout::ChulianDepositPayModel::Closed closed = checkout::ChulianDepositPayModel::Closed::Open;
-        const TerminalOutcome outcome = checkout::ShowChulianDepositPay(
+        const services::TPeerOutcome outcome = checkout::ShowChulianDepositPay(
             [&](checkout::ChulianDepositPayModel &model) {
                 EXPECT_EQ(model.AmountText(), core::Format("%.2f", deposit.DepositCash));
                 model.SetText(c.Text);
@@ -85,9 +83,9 @@ TEST_F(ChulianDepositPayTest, CodesChannelsAndOutcomesAsOneTable)
                 closed = model.State();
             },
             Parts(c.CustomerScans), deposit);
-        EXPECT_EQ(outcome, c.Outcome);
+        EXPECT_EQ(outcome.Kind, c.Outcome.Kind);
         EXPECT_EQ(deposit.DepositPaymentTypeName, c.PayType);
-        EXPECT_EQ(closed, c.Step ? (c.Outcome == TerminalOutcome::Paid ? checkout::ChulianDepositPayModel::Closed::Ok
+        EXPECT_EQ(closed, c.Step ? (c.Outcome.IsDone() ? checkout::ChulianDepositPayModel::Closed::Ok
                                                                        : checkout::ChulianDepositPayModel::Closed::Cancelled)
                                  : checkout::ChulianDepositPayModel::Closed::Open)
             << "a refused code keeps the dialog";
@@ -104,7 +102,7 @@ TEST_F(ChulianDepositPayTest, CodesChannelsAndOutcomesAsOneTable)
         EXPECT_EQ(sent[4], c.QrChannel);
         EXPECT_EQ(sent[6], c.CustomerScans ? std::string() : c.Text);
         EXPECT_EQ(sent[7], "1001D000123" + std::string(21, ' '));
-        if (c.Outcome == TerminalOutcome::Unknown) {
+        if (c.Outcome.IsUnknown()) {
             EXPECT_EQ(RowOf(c.Amount)->RejCode, "UNKNOWN") << "the row waits for the terminal's check";
         }
     }

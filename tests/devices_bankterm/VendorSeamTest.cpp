@@ -105,7 +105,7 @@ TEST_F(LoaderTest, ALoadOrResolveThatFailsShowsItsErrorTextAndAnUnloadedIntegrat
     // not loaded in this run: the operation fails without a call and without a row
     auto order = Order({{"银联卡", 3.20, ""}});
     const params::TTerminalAnswer answer = dispatch->RunOrder(*order, 2, "中国建行", nullptr);
-    EXPECT_EQ(answer.Outcome, params::TerminalOutcome::Failed);
+    EXPECT_TRUE((answer.Outcome).IsRefused());
     EXPECT_EQ(answer.Message, "银行卡接口[中国建行]未加载，请重新进入销售界面后再试");
     EXPECT_TRUE(Requests(TerminalLayout::Ccb, "mispos").empty());
     EXPECT_EQ(RowCount(), 0);

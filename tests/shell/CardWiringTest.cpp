@@ -1030,22 +1030,21 @@ TEST_F(CardDetailWiringTest, ThePointPurchasePageSellsATileForPointsAndCash)
 // a refusal counts as refused, whatever words the channel gives.
 TEST(RefundDepositOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
 {
-    using params::TerminalOutcome;
     struct Case
     {
         const char *name;
         services::EPeerOutcome channel;
         const char *message;
         const char *code;
-        TerminalOutcome outcome;
+        services::TPeerOutcome outcome;
     };
     using services::EPeerOutcome;
-    const Case cases[] = {{"refunded", EPeerOutcome::Done, "", "", TerminalOutcome::Paid},
-                          {"refused", EPeerOutcome::Refused, "余额不足", "", TerminalOutcome::Failed},
-                          {"refused, worded as a code", EPeerOutcome::Refused, "12003", "", TerminalOutcome::Failed},
-                          {"deposit order unknown", EPeerOutcome::Unknown, "12003", "12003", TerminalOutcome::Unknown},
+    const Case cases[] = {{"refunded", EPeerOutcome::Done, "", "", services::TPeerOutcome::Done({})},
+                          {"refused", EPeerOutcome::Refused, "余额不足", "", services::TPeerOutcome::Refused("")},
+                          {"refused, worded as a code", EPeerOutcome::Refused, "12003", "", services::TPeerOutcome::Refused("")},
+                          {"deposit order unknown", EPeerOutcome::Unknown, "12003", "12003", services::TPeerOutcome::Unknown("")},
                           {"reply lost", EPeerOutcome::Unknown, params::kOnlineRefundTimeoutText, "12003",
-                           TerminalOutcome::Unknown}};
+                           services::TPeerOutcome::Unknown("")}};
     testsupport::TempDir folder;
     devices::DeviceBackendRegistry backends;
     devices::VendorLibraryRegistry libraries(folder.Path(), backends, nullptr);
@@ -1067,7 +1066,7 @@ TEST(RefundDepositOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
         EXPECT_EQ(answer.Refunded, c.channel == services::EPeerOutcome::Done);
         EXPECT_EQ(answer.Code, c.code);
         EXPECT_EQ(answer.Message, c.message);
-        EXPECT_EQ(RefundOrderOnline(terminal, order, "支付宝").Outcome, c.outcome);
+        EXPECT_EQ(RefundOrderOnline(terminal, order, "支付宝").Outcome.Kind, c.outcome.Kind);
     }
     EXPECT_EQ(asked.size(), 10u);
     EXPECT_EQ(asked[0], "支付宝:50") << "the refund operation";

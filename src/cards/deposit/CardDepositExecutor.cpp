@@ -107,7 +107,7 @@ private:
     void KeepTemporaryDeposit();
     bool TakesPayment(const char *reverse, const char *zero);
     bool PayAtTerminal(const std::string &channel,
-                       const std::function<params::TerminalOutcome(std::string &trace, std::string &error)> &pay);
+                       const std::function<services::TPeerOutcome(std::string &trace, std::string &error)> &pay);
     bool Number();
     bool SettleEarlierDeposit();
     void OpenJournal();
@@ -239,18 +239,18 @@ bool DepositRun::Number()
 //! nothing is never sent again from here: the cashier reads the slip and types its trace number
 //! (the amount was charged) or leaves (the terminal's log row keeps the unknown call).
 bool DepositRun::PayAtTerminal(const std::string &channel,
-                               const std::function<params::TerminalOutcome(std::string &trace, std::string &error)> &pay)
+                               const std::function<services::TPeerOutcome(std::string &trace, std::string &error)> &pay)
 {
     for (;;) {
         std::string trace;
         std::string error;
-        const params::TerminalOutcome outcome = pay(trace, error);
-        if (outcome == params::TerminalOutcome::Paid) {
+        const services::TPeerOutcome outcome = pay(trace, error);
+        if (outcome.IsDone()) {
             if (!trace.empty())
                 deposit->DepositBillref = trace;
             return true;
         }
-        if (outcome == params::TerminalOutcome::Unknown) {
+        if (outcome.IsUnknown()) {
             const double amount = std::fabs(deposit->DepositCash);
             core::LogError(core::Format("%s交易结果未知[%s][%s]", channel, deposit->DepositFid, error));
             const std::optional<std::string> typed = prompt.inputNumberString(
@@ -378,17 +378,17 @@ bool DepositRun::ChulianCode()
         return false;
     }
     Calling(params::cardpeer::kPartner, deposit->DepositFid);
-    switch (p.Channels->PayDepositByChulianCode(*deposit)) {
-    case params::TerminalOutcome::Paid:
+    switch (p.Channels->PayDepositByChulianCode(*deposit).Kind) {
+    case services::EPeerOutcome::Done:
         return true;
-    case params::TerminalOutcome::Unknown:
+    case services::EPeerOutcome::Unknown:
         paymentUnknown = true;
         // the partner may have charged the customer: the cashier checks before charging again
         core::LogError("触联存款支付结果未知，单号:" + deposit->DepositFid);
         prompt.systemBox("提示", core::Format("%s交易结果未知，请先核实该笔交易，确认未支付后再存款！", type),
                          core::SystemIcon::Error);
         return false;
-    case params::TerminalOutcome::Failed:
+    case services::EPeerOutcome::Refused:
         break;
     }
     return false;

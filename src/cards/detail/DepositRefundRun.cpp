@@ -172,7 +172,7 @@ bool RefundSteps::BankCard()
     for (;;) {
         std::string trace;
         std::string error;
-        params::TerminalOutcome reversed = params::TerminalOutcome::Failed;
+        services::TPeerOutcome reversed = services::TPeerOutcome::Refused("");
         try {
             reversed = p.Channels->PayAmountByBankTerminal("01", 3, reversal->DepositBillref, p.MisAllinPayType,
                                                           reversal->DepositAntiFid, reversal->DepositMoney, trace,
@@ -180,12 +180,12 @@ bool RefundSteps::BankCard()
         } catch (const std::exception &e) {
             error = e.what();
         }
-        if (reversed == params::TerminalOutcome::Unknown) {
+        if (reversed.IsUnknown()) {
             // the card may be credited already: never sent again from here
             prompt.message(core::Format("银行卡撤销结果未知[%.2f]元，请核对终端签购单后再处理。", reversal->DepositMoney));
             return false;
         }
-        if (reversed == params::TerminalOutcome::Paid) {
+        if (reversed.IsDone()) {
             entry.PaymentRef = trace.empty() ? reversal->DepositBillref : trace;
             return true;
         }

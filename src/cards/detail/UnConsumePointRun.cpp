@@ -186,7 +186,7 @@ params::TTerminalAnswer RefundUndoOnline(const UnConsumePointParts &p, const mod
     try {
         answer = p.RefundOnline(*order, income.OtherInoutPaymentType);
     } catch (const std::exception &e) {
-        answer.Outcome = params::TerminalOutcome::Unknown;
+        answer.Outcome = services::TPeerOutcome::Unknown("");
         answer.Message = e.what();
     }
     entry.RefundNo = params::OnlineRefundNoOf(*order, income.OtherInoutPaymentType);
@@ -356,7 +356,7 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
 
     if (refundOnline) {
         const params::TTerminalAnswer refund = RefundUndoOnline(p, *income, entry);
-        if (refund.Outcome == params::TerminalOutcome::Unknown) {
+        if (refund.Outcome.IsUnknown()) {
             // The refund went out and its result is not known: the entry stays with the refund
             // and its number, so neither a second F2 nor the resolver sends it again; both ask
             // the payment service under that number.

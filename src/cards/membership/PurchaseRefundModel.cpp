@@ -241,12 +241,12 @@ bool PurchaseRefundModel::Refund()
                 refund = m_parts.RefundOnline(*order, purchase.PaymentType);
             } catch (const std::exception &e) {
                 // the channel raised after the refund may have gone out
-                refund.Outcome = params::TerminalOutcome::Unknown;
+                refund.Outcome = services::TPeerOutcome::Unknown("");
                 refund.Message = e.what();
             }
             entry.RefundNo = params::OnlineRefundNoOf(*order, purchase.PaymentType);
         }
-        if (refund.Outcome == params::TerminalOutcome::Unknown) {
+        if (refund.Outcome.IsUnknown()) {
             // sent, its result not known: the entry stays with the refund's number so the refund
             // is never sent again and the resolver asks the payment service under that number
             core::LogError(purchase.PaymentType

@@ -19,7 +19,7 @@ public:
     virtual ~ICardPaymentChannels() = default;
     //! kind 2 pays, kind 3 reverses the payment of `voucher`; `traceNo` gets the terminal's
     //! trace number.
-    virtual params::TerminalOutcome PayAmountByBankTerminal(const std::string &transaction,
+    virtual services::TPeerOutcome PayAmountByBankTerminal(const std::string &transaction,
                                          int kind,
                                          const std::string &voucher,
                                          const std::string &payType,
@@ -27,14 +27,14 @@ public:
                                          double amount,
                                          std::string &traceNo,
                                          std::string &error) = 0;
-    virtual params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &transaction,
+    virtual services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &transaction,
                                               int kind,
                                               const std::string &payTypeName,
                                               double amount,
                                               std::string &traceNo,
                                               std::string &error) = 0;
     //! The 触联 terminal with a pay-type name of the card screens, `documentNo` as its reference.
-    virtual params::TerminalOutcome PayAmountByChulianTerminal(const std::string &transaction,
+    virtual services::TPeerOutcome PayAmountByChulianTerminal(const std::string &transaction,
                                             int kind,
                                             const std::string &payTypeName,
                                             const std::string &documentNo,
@@ -44,7 +44,7 @@ public:
     //! The 触联 pay-code dialog of the numbered deposit: paid (the deposit then carries the
     //! channel in DepositPaymentTypeName), failed (nothing charged, or cancelled) or unknown
     //! (the terminal must be checked before the deposit is charged again).
-    virtual params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) = 0;
+    virtual services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) = 0;
     //! The rural-credit pay dialog of the numbered deposit ("农信线上结算"): true when its
     //! DepositCash was taken (the deposit then carries the channel in DepositPaymentTypeName
     //! and the trace number in DepositBillref); on false `error` says why.

@@ -326,12 +326,12 @@ bool PrizeExchangeScreenModel::Refund(int index)
                     answer = m_ports.RefundOnline(*order, record.PaymentType);
             } catch (const std::exception &e) {
                 // a channel that raised may have sent the refund
-                answer.Outcome = params::TerminalOutcome::Unknown;
+                answer.Outcome = services::TPeerOutcome::Unknown("");
                 answer.Message = e.what();
             }
             if (!answer.Paid()) {
                 core::LogError(core::Format("兑奖退款失败[%s]！", answer.Message));
-                if (answer.Outcome == params::TerminalOutcome::Unknown) {
+                if (answer.Outcome.IsUnknown()) {
                     entry.Stage = params::TMoneyStage::Unknown;
                     PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(entry, "兑奖退款结果未确认"); });
                 } else

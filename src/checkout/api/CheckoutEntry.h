@@ -109,11 +109,11 @@ public:
     //! The 触联 pay-code dialog of a card deposit paid through the 触联 channels: paid (the
     //! deposit then carries the channel in DepositPaymentTypeName), failed (nothing was
     //! charged) or unknown (the terminal must be checked before the deposit is charged again).
-    virtual params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit) = 0;
+    virtual services::TPeerOutcome ShowChulianDepositPay(model::TCardDeposit &deposit) = 0;
     //! Its Boolean form: true only when paid.
     bool ShowChulianDepositPaid(model::TCardDeposit &deposit)
     {
-        return ShowChulianDepositPay(deposit) == params::TerminalOutcome::Paid;
+        return ShowChulianDepositPay(deposit).IsDone();
     }
 
     //! Whether the refund order goes back along the original route of `original`.

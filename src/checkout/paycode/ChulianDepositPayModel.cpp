@@ -74,21 +74,21 @@ void ChulianDepositPayModel::Charge(const std::string &payTypeName, const std::s
         charge = m_parts.Charge(payTypeName, code, m_deposit.DepositFid, m_deposit.DepositCash);
     } catch (const std::exception &e) {
         // the call may have reached the terminal: what it did is not known
-        charge.Outcome = params::TerminalOutcome::Unknown;
+        charge.Outcome = services::TPeerOutcome::Unknown("");
         charge.Message = e.what();
     }
     if (progress)
         progress->close();
     m_outcome = charge.Outcome;
-    switch (charge.Outcome) {
-    case params::TerminalOutcome::Paid:
+    switch (charge.Outcome.Kind) {
+    case services::EPeerOutcome::Done:
         m_deposit.DepositPaymentTypeName = payTypeName;
         m_closed = Closed::Ok;
         return;
-    case params::TerminalOutcome::Failed:
+    case services::EPeerOutcome::Refused:
         m_parts.Prompt.message(core::Format("支付失败原因：%s", charge.Message));
         break;
-    case params::TerminalOutcome::Unknown:
+    case services::EPeerOutcome::Unknown:
         core::LogError(core::Format("触联支付结果未知[%s]", charge.Message));
         m_parts.Prompt.message(core::Format("触联支付结果未知[%s]，请在终端核实后再处理！", charge.Message));
         break;
@@ -102,14 +102,14 @@ void ChulianDepositPayModel::Cancel()
         m_closed = Closed::Cancelled;
 }
 
-params::TerminalOutcome ShowChulianDepositPay(const ChulianDepositRunner &run,
+services::TPeerOutcome ShowChulianDepositPay(const ChulianDepositRunner &run,
                                               TChulianDepositParts parts,
                                               model::TCardDeposit &deposit)
 {
     ChulianDepositPayModel model(std::move(parts), deposit);
     if (run)
         run(model);
-    return model.State() == ChulianDepositPayModel::Closed::Ok ? params::TerminalOutcome::Paid : model.Outcome();
+    return model.State() == ChulianDepositPayModel::Closed::Ok ? services::TPeerOutcome::Done({}) : model.Outcome();
 }
 
 } // namespace checkout

@@ -21,7 +21,7 @@ namespace checkout {
 //! What the terminal answered a deposit's charge.
 struct TChulianCharge
 {
-    params::TerminalOutcome Outcome = params::TerminalOutcome::Failed;
+    services::TPeerOutcome Outcome = services::TPeerOutcome::Refused("");
     //! The terminal's text (a refusal's reason, or what made the outcome unknown).
     std::string Message;
 };
@@ -66,7 +66,7 @@ public:
     void Cancel();
     Closed State() const { return m_closed; }
     //! Paid, failed (refused, cancelled) or unknown.
-    params::TerminalOutcome Outcome() const { return m_outcome; }
+    services::TPeerOutcome Outcome() const { return m_outcome; }
 
 private:
     void Charge(const std::string &payTypeName, const std::string &code);
@@ -75,7 +75,7 @@ private:
     model::TCardDeposit &m_deposit;
     std::string m_text;
     Closed m_closed = Closed::Open;
-    params::TerminalOutcome m_outcome = params::TerminalOutcome::Failed;
+    services::TPeerOutcome m_outcome = services::TPeerOutcome::Refused("");
 };
 
 //! Shows the model's dialog modally (the Qt view in the till, a script in tests).
@@ -83,7 +83,7 @@ using ChulianDepositRunner = std::function<void(ChulianDepositPayModel &)>;
 
 //! Paid: the deposit carries the 触联 channel in DepositPaymentTypeName. Failed: nothing was
 //! charged. Unknown: the terminal must be checked before the deposit is charged again.
-params::TerminalOutcome ShowChulianDepositPay(const ChulianDepositRunner &run,
+services::TPeerOutcome ShowChulianDepositPay(const ChulianDepositRunner &run,
                                               TChulianDepositParts parts,
                                               model::TCardDeposit &deposit);
 

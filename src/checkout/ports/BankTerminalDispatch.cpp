@@ -2,7 +2,7 @@
 
 namespace checkout {
 
-params::TerminalOutcome IBankTerminalDispatch::PayOrderByBankTerminal(model::TPosOrder &order,
+services::TPeerOutcome IBankTerminalDispatch::PayOrderByBankTerminal(model::TPosOrder &order,
                                                                       int transType,
                                                                       std::string &message,
                                                                       const std::string &payType)

@@ -27,7 +27,7 @@ public:
 
     //! `RunOrder` without a hook: paid, failed (nothing was done) or unknown (the terminal's slip
     //! decides; never sent again by itself); the reason in `message`.
-    params::TerminalOutcome PayOrderByBankTerminal(model::TPosOrder &order,
+    services::TPeerOutcome PayOrderByBankTerminal(model::TPosOrder &order,
                                 int transType,
                                 std::string &message,
                                 const std::string &payType);

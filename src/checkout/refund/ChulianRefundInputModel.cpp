@@ -87,10 +87,10 @@ ChulianRefundInputModel::Closed ChulianRefundInputModel::Ok(const std::string &b
             tender.PaymentBillNo =
                 BillNoOf(tender.PaymentPayBy != kPrepaidCard, billNo, orderNo, linkNo, returnNo);
         }
-    switch (m_bank.PayOrderByBankTerminal(m_order, kRefundKind, m_errorText, m_payType)) {
-    case params::TerminalOutcome::Paid: m_state = Closed::Ok; break;
-    case params::TerminalOutcome::Failed: m_state = Closed::Cancel; break;
-    case params::TerminalOutcome::Unknown: {
+    switch (m_bank.PayOrderByBankTerminal(m_order, kRefundKind, m_errorText, m_payType).Kind) {
+    case services::EPeerOutcome::Done: m_state = Closed::Ok; break;
+    case services::EPeerOutcome::Refused: m_state = Closed::Cancel; break;
+    case services::EPeerOutcome::Unknown: {
         // the money may have gone back: the slip decides before anything is refunded again
         double money = 0;
         if (const model::TPaymentArray *payments = m_order.PeekPaymentArray())

@@ -562,15 +562,15 @@ bool RefundFlow::OnlineRefunds()
                 continue;
             std::string error;
             m_refund.OrderNo = m_refundOrderNo;
-            const params::TerminalOutcome outcome = m_parts.ChulianRefundInput(m_refund, error);
-            if (outcome == params::TerminalOutcome::Unknown) {
+            const services::TPeerOutcome outcome = m_parts.ChulianRefundInput(m_refund, error);
+            if (outcome.IsUnknown()) {
                 // the money may have gone back: journaled so that no later refund of this
                 // original sends it again before the cashier checked the slip
                 step.State = kUnknownStep;
                 WriteJournal();
                 return false;
             }
-            if (outcome != params::TerminalOutcome::Paid) {
+            if (!outcome.IsDone()) {
                 // refused: nothing went back, and a later refund sends it unasked
                 std::erase_if(m_journal.Channels, [](const RefundChannelStep &c) { return c.Channel == kChulianChannel; });
                 WriteJournal();

@@ -121,7 +121,7 @@ struct RefundFlowParts
     std::function<bool(const model::TPosOrder &original)> HasGiftCardConsumeRecords = {};
     //! The 触联 refund input: paid when the terminal refunded, failed when it did not (`error`
     //! its text), unknown when its answer proved nothing (the cashier was told to check the slip).
-    std::function<params::TerminalOutcome(model::TPosOrder &refund, std::string &error)> ChulianRefundInput = {};
+    std::function<services::TPeerOutcome(model::TPosOrder &refund, std::string &error)> ChulianRefundInput = {};
 
     // --- the channels besides the online ones: true when refunded, else false with `error`.
     //! The count-card exchange's return; `returnedMoney` the split money given back.

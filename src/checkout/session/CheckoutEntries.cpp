@@ -99,9 +99,9 @@ int CheckoutEntries::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder>
     return m_roads.OnlineSettlement(order, step, payType, payCode, fromSaleScreen);
 }
 
-params::TerminalOutcome CheckoutEntries::ShowChulianDepositPay(model::TCardDeposit &deposit)
+services::TPeerOutcome CheckoutEntries::ShowChulianDepositPay(model::TCardDeposit &deposit)
 {
-    return m_roads.ChulianDeposit ? m_roads.ChulianDeposit(deposit) : params::TerminalOutcome::Failed;
+    return m_roads.ChulianDeposit ? m_roads.ChulianDeposit(deposit) : services::TPeerOutcome::Refused("");
 }
 
 bool CheckoutEntries::PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium)

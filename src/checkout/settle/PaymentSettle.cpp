@@ -318,7 +318,7 @@ PaymentSettle::TerminalStep PaymentSettle::RunBankTerminal(CheckoutSession &sess
             m_terminalPayType = payType;
             return TerminalStep::Go;
         }
-        if (answer.Outcome == params::TerminalOutcome::Unknown) {
+        if (answer.Outcome.IsUnknown()) {
             if (AskUnknownLines(session.Order(), answer, terminal))
                 continue;
         } else if (m_parts.Prompt.confirm(

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -191,7 +192,7 @@ params::TTerminalAnswer VoidChargedLines(IBankTerminalDispatch &terminal,
                                          const std::set<std::string> &traces)
 {
     params::TTerminalAnswer answer;
-    answer.Outcome = params::TerminalOutcome::Paid;
+    answer.Outcome = services::TPeerOutcome::Done({});
     model::TPaymentArray *payments = order.PeekPaymentArray();
     if (!payments || traces.empty())
         return answer;
@@ -222,7 +223,7 @@ params::TTerminalAnswer VoidChargedLines(IBankTerminalDispatch &terminal,
     }
     if (answer.Paid() && left) {
         // a line the run left charged is not voided, whatever the run said
-        answer.Outcome = params::TerminalOutcome::Failed;
+        answer.Outcome = services::TPeerOutcome::Refused("");
         if (answer.Message.empty())
             answer.Message = "银行卡撤销未完成";
     }
@@ -328,40 +329,95 @@ std::set<std::string> JournaledTerminalCalls(const SettleJournal &journal)
     return journaled;
 }
 
+//! The terminal calls of unknown outcome of the last days that no journaled settle holds: the
+//! calls made outside a sale (a card deposit's, a refund's) and a sale's whose journal is gone.
+std::vector<std::unique_ptr<model::TAllinpayLog>> UnknownCallsOutsideASettle(localdb::TShopDBPool &shop,
+                                                            core::TDateTime today,
+                                                            const std::filesystem::path &programDir)
+{
+    localdb::TLocalPaymentService payments(&shop);
+    const std::set<std::string> journaled =
+        programDir.empty() ? std::set<std::string>() : JournaledTerminalCalls(SettleJournal(programDir));
+    const std::string &book = shop.Settings().TenantCode;
+    const int branch = shop.Settings().BranchNum;
+    std::vector<std::unique_ptr<model::TAllinpayLog>> calls;
+    std::unique_ptr<model::TAllinpayLogArray> found[] = {payments.FindPendingAllinpayLogs(book, branch),
+                                                         payments.FindUnknownAllinpayLogs(book, branch)};
+    for (const auto &rows : found)
+        for (int i = 0; rows && i < rows->Count(); ++i) {
+            const model::TAllinpayLog &log = *rows->GetItems(i);
+            if (today - log.Transdate > kUnknownTerminalCallNamedDays || journaled.count(log.AllinpayLogId))
+                continue;
+            calls.push_back(model::CloneOf(log));
+        }
+    return calls;
+}
+
+std::string CallNumber(const model::TAllinpayLog &log)
+{
+    return log.Memo.empty() ? log.AllinpayLogId : log.Memo;
+}
+
+//! The cashier reads each call of unknown outcome from the terminal's slip: charged (its trace
+//! number goes on the log row), uncharged, or later (left as it is, named again).
+void AskUnknownCallsBySlip(core::IPrompt &prompt,
+                           localdb::TShopDBPool &shop,
+                           const std::vector<std::unique_ptr<model::TAllinpayLog>> &calls)
+{
+    for (const auto &call : calls) {
+        const model::TAllinpayLog &log = *call;
+        const int choice = prompt.confirmThreeAnswers(core::Format(
+            "单据[%s]银行卡交易结果未知[%.2f]元。\r\n请核对终端签购单：已扣款按【确定】录入签购单流水号，"
+            "未扣款按【-】，按【取消】稍后处理。",
+            CallNumber(log), log.TransAmount));
+        try {
+            if (choice == 3) {
+                MarkTerminalLogUnchargedByCashier(log.AllinpayLogId, &shop);
+                continue;
+            }
+            if (choice != 1)
+                continue;
+            const std::optional<std::string> typed =
+                prompt.inputNumberString(core::Format("请输入签购单流水号[%.2f]", log.TransAmount), "", true);
+            const std::string traceNo = typed ? std::string(core::TrimControl(*typed)) : std::string();
+            if (!traceNo.empty())
+                MarkTerminalLogByCashier(log.AllinpayLogId, traceNo, &shop);
+        } catch (const std::exception &e) {
+            // the row keeps its answer and is named again
+            core::LogError(core::Format("银联支付日志[%s]更新失败：%s", log.AllinpayLogId, e.what()));
+        }
+    }
+}
+
 } // namespace
 
 params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
                                    std::function<core::TDateTime()> now,
-                                   std::filesystem::path programDir)
+                                   std::filesystem::path programDir,
+                                   std::function<core::IPrompt *()> prompt)
 {
+    const auto today = [now] { return now ? now() : core::Now(); };
     params::TMoneyRoad road;
-    road.Resolve = [pool] { MarkPendingTerminalCallsUnknown(pool ? pool() : nullptr); };
-    road.Open = [pool, now = std::move(now), programDir = std::move(programDir)] {
+    road.Resolve = [pool, today, programDir, prompt = std::move(prompt)] {
+        localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool ? pool() : nullptr);
+        MarkPendingTerminalCallsUnknown(&shop);
+        if (core::IPrompt *cashier = prompt ? prompt() : nullptr)
+            AskUnknownCallsBySlip(*cashier, shop, UnknownCallsOutsideASettle(shop, today(), programDir));
+    };
+    road.Open = [pool, today, programDir = std::move(programDir)] {
         std::vector<params::TOpenMoneyOp> open;
         localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool ? pool() : nullptr);
-        localdb::TLocalPaymentService payments(&shop);
-        const core::TDateTime today = now ? now() : core::Now();
-        const std::set<std::string> journaled =
-            programDir.empty() ? std::set<std::string>() : JournaledTerminalCalls(SettleJournal(programDir));
-        const std::string &book = shop.Settings().TenantCode;
-        const int branch = shop.Settings().BranchNum;
-        std::unique_ptr<model::TAllinpayLogArray> found[] = {payments.FindPendingAllinpayLogs(book, branch),
-                                                             payments.FindUnknownAllinpayLogs(book, branch)};
-        for (const auto &rows : found) {
-            for (int i = 0; rows && i < rows->Count(); ++i) {
-                const model::TAllinpayLog &log = *rows->GetItems(i);
-                if (today - log.Transdate > kUnknownTerminalCallNamedDays || journaled.count(log.AllinpayLogId))
-                    continue;
-                params::TOpenMoneyOp op;
-                op.Kind = params::moneyroad::kAllinpay;
-                op.KindText = "银行卡交易";
-                op.DocumentNum = log.Memo.empty() ? log.AllinpayLogId : log.Memo;
-                op.Stage = params::TMoneyStage::Unknown;
-                op.Money = log.TransAmount;
-                op.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", log.Transdate);
-                op.LastError = log.RejCodeExplain;
-                open.push_back(std::move(op));
-            }
+        for (const auto &call : UnknownCallsOutsideASettle(shop, today(), programDir)) {
+            const model::TAllinpayLog &log = *call;
+            params::TOpenMoneyOp op;
+            op.Kind = params::moneyroad::kAllinpay;
+            op.KindText = "银行卡交易";
+            op.DocumentNum = CallNumber(log);
+            op.Stage = params::TMoneyStage::Unknown;
+            op.Money = log.TransAmount;
+            op.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", log.Transdate);
+            op.LastError = log.RejCodeExplain;
+            open.push_back(std::move(op));
         }
         return open;
     };

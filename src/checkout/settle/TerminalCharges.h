@@ -121,14 +121,16 @@ int MarkPendingTerminalCallsUnknown(localdb::TShopDBPool *pool = nullptr);
 inline constexpr double kUnknownTerminalCallNamedDays = 7;
 
 //! The bank terminal's log as a road of the one resolve: Resolve turns the calls whose answer
-//! never came "UNKNOWN"; Open names every call of unknown outcome of the last
-//! kUnknownTerminalCallNamedDays (by its order number, else its log id, with its amount) until
-//! the cashier settles it from the slip, except the calls of a settle the settlement journal of
-//! `programDir` still holds: those are named once, with their sale. `pool` gives the till's
-//! database (null: the default one), `now` the till's clock.
+//! never came "UNKNOWN" and, with the cashier there (`prompt` gives one), asks of each call of
+//! unknown outcome of the last kUnknownTerminalCallNamedDays what the terminal's slip says:
+//! charged (the slip's trace number), uncharged, or later. Open names every such call still
+//! unanswered (by its order number, else its log id, with its amount). The calls of a settle the
+//! settlement journal of `programDir` still holds are left to their sale: asked and named once,
+//! with it. `pool` gives the till's database (null: the default one), `now` the till's clock.
 params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
                                    std::function<core::TDateTime()> now,
-                                   std::filesystem::path programDir);
+                                   std::filesystem::path programDir,
+                                   std::function<core::IPrompt *()> prompt = {});
 
 //! The order stored unsettled for the CCB terminal is voided when the sale is given up: its
 //! payments cleared, the payee and the memo set, the operation log "整单取消" written.

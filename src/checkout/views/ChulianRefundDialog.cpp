@@ -125,14 +125,14 @@ bool TFrmChulianInput::OnDialogKey(core::PromptKey key, const QKeyEvent &)
     return false;
 }
 
-params::TerminalOutcome
+services::TPeerOutcome
 RunChulianRefundDialog(ChulianRefundInputModel &model, const ui::DialogContext &context, QWidget *parent)
 {
     TFrmChulianInput dialog(model, context, parent);
     if (dialog.exec() == QDialog::Accepted)
-        return params::TerminalOutcome::Paid;
-    return model.State() == ChulianRefundInputModel::Closed::Unknown ? params::TerminalOutcome::Unknown
-                                                                       : params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Done({});
+    return model.State() == ChulianRefundInputModel::Closed::Unknown ? services::TPeerOutcome::Unknown("")
+                                                                       : services::TPeerOutcome::Refused("");
 }
 
 } // namespace checkout

@@ -54,6 +54,6 @@ private:
 
 //! Runs the dialog modally over the parent: paid when the terminal refunded, unknown when its
 //! answer proved nothing (the cashier was told to check the slip), failed otherwise.
-params::TerminalOutcome RunChulianRefundDialog(ChulianRefundInputModel &model, const ui::DialogContext &context, QWidget *parent);
+services::TPeerOutcome RunChulianRefundDialog(ChulianRefundInputModel &model, const ui::DialogContext &context, QWidget *parent);
 
 } // namespace checkout

@@ -231,7 +231,7 @@ params::TTerminalAnswer TBankTerminalDispatch::RunOrderForm(IBankTerminalIntegra
                                                             params::ITerminalRunHook *hook)
 {
     params::TTerminalAnswer answer;
-    answer.Outcome = params::TerminalOutcome::Paid;
+    answer.Outcome = services::TPeerOutcome::Done({});
     model::TPaymentArray *payments = order.GetPaymentArray();
     bool checked = false;
     bool first = true;
@@ -246,7 +246,7 @@ params::TTerminalAnswer TBankTerminalDispatch::RunOrderForm(IBankTerminalIntegra
         if (!checked) {
             checked = true;
             if (!integration.Ready(answer.Message)) {
-                answer.Outcome = params::TerminalOutcome::Failed;
+                answer.Outcome = services::TPeerOutcome::Refused("");
                 return answer;
             }
             till = Till();
@@ -290,12 +290,12 @@ params::TTerminalAnswer TBankTerminalDispatch::RunOrderForm(IBankTerminalIntegra
             continue;
         }
         // unknown or answered for another request: the cashier looks at the terminal first
-        answer.Outcome = params::TerminalOutcome::Unknown;
+        answer.Outcome = services::TPeerOutcome::Unknown("");
         answer.UnknownLines.push_back(done);
         return answer;
     }
     if (failed)
-        answer.Outcome = params::TerminalOutcome::Failed;
+        answer.Outcome = services::TPeerOutcome::Refused("");
     return answer;
 }
 
@@ -310,11 +310,11 @@ params::TTerminalAnswer TBankTerminalDispatch::RunOrder(model::TPosOrder &order,
             return RunOrderForm(*integration, order, kind, hook);
         if (core::IsOnlinePaymentType(payType) && m_parts.OnlineChannel) {
             switch (m_parts.OnlineChannel(order, kind, payType, answer.Message)) {
-            case services::EPeerOutcome::Done: answer.Outcome = params::TerminalOutcome::Paid; break;
-            case services::EPeerOutcome::Refused: answer.Outcome = params::TerminalOutcome::Failed; break;
+            case services::EPeerOutcome::Done: answer.Outcome = services::TPeerOutcome::Done({}); break;
+            case services::EPeerOutcome::Refused: answer.Outcome = services::TPeerOutcome::Refused(""); break;
             case services::EPeerOutcome::Unknown:
                 // the money may have moved: the caller names the line and its amount to the cashier
-                answer.Outcome = params::TerminalOutcome::Unknown;
+                answer.Outcome = services::TPeerOutcome::Unknown("");
                 answer.UnknownLines.push_back(OnlineChannelLine(order, payType));
                 break;
             }
@@ -322,13 +322,13 @@ params::TTerminalAnswer TBankTerminalDispatch::RunOrder(model::TPosOrder &order,
         }
         answer.Message = kNoBankPayType;
     } catch (const std::exception &e) {
-        answer.Outcome = params::TerminalOutcome::Failed;
+        answer.Outcome = services::TPeerOutcome::Refused("");
         answer.Message = e.what();
     }
     return answer;
 }
 
-params::TerminalOutcome TBankTerminalDispatch::PayOrderByBankTerminal(model::TPosOrder &order,
+services::TPeerOutcome TBankTerminalDispatch::PayOrderByBankTerminal(model::TPosOrder &order,
                                                                       int kind,
                                                                       std::string &message,
                                                                       const std::string &payType)
@@ -338,7 +338,7 @@ params::TerminalOutcome TBankTerminalDispatch::PayOrderByBankTerminal(model::TPo
     return answer.Outcome;
 }
 
-params::TerminalOutcome TBankTerminalDispatch::RunAmountForm(IBankTerminalIntegration &integration,
+services::TPeerOutcome TBankTerminalDispatch::RunAmountForm(IBankTerminalIntegration &integration,
                                                              TTerminalCall call,
                                                              std::string &traceNumber,
                                                              std::string &message)
@@ -346,21 +346,21 @@ params::TerminalOutcome TBankTerminalDispatch::RunAmountForm(IBankTerminalIntegr
     call.AmountForm = true;
     traceNumber.clear();
     if (!integration.Ready(message))
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused(message);
     const TCallResult result = RunCall(integration, call, Till(), nullptr);
     if (!result.Message.empty() || result.Outcome != CallOutcome::Success)
         message = result.Message;
     switch (result.Outcome) {
-    case CallOutcome::Success: traceNumber = result.TraceNo; return params::TerminalOutcome::Paid;
-    case CallOutcome::Declined: return params::TerminalOutcome::Failed;
+    case CallOutcome::Success: traceNumber = result.TraceNo; return services::TPeerOutcome::Done({});
+    case CallOutcome::Declined: return services::TPeerOutcome::Refused(message);
     case CallOutcome::Mismatch:
     case CallOutcome::Unknown: break;
     }
     // the answer proves nothing, or belongs to another request: the card may be charged
-    return params::TerminalOutcome::Unknown;
+    return services::TPeerOutcome::Unknown(message);
 }
 
-params::TerminalOutcome TBankTerminalDispatch::PayAmountByBankTerminal(const std::string &cardType,
+services::TPeerOutcome TBankTerminalDispatch::PayAmountByBankTerminal(const std::string &cardType,
                                                     int kind,
                                                     const std::string &oldTraceNumber,
                                                     std::string &traceNumber,
@@ -373,7 +373,7 @@ params::TerminalOutcome TBankTerminalDispatch::PayAmountByBankTerminal(const std
         IBankTerminalIntegration *integration = Integration(bankType);
         if (!integration) {
             message = kNoBankPayType;
-            return params::TerminalOutcome::Failed;
+            return services::TPeerOutcome::Refused(message);
         }
         TTerminalCall call;
         call.Kind = kind;
@@ -387,11 +387,11 @@ params::TerminalOutcome TBankTerminalDispatch::PayAmountByBankTerminal(const std
     } catch (const std::exception &e) {
         // raised before the call went out (the log row, the till's identity)
         message = e.what();
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused(message);
     }
 }
 
-params::TerminalOutcome TBankTerminalDispatch::PayAmountByZjRuralChannel(const std::string &cardType,
+services::TPeerOutcome TBankTerminalDispatch::PayAmountByZjRuralChannel(const std::string &cardType,
                                                       int kind,
                                                       const std::string &payTypeName,
                                                       std::string &traceNumber,
@@ -408,11 +408,11 @@ params::TerminalOutcome TBankTerminalDispatch::PayAmountByZjRuralChannel(const s
     } catch (const std::exception &e) {
         // raised before the call went out (the log row, the till's identity)
         message = e.what();
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused(message);
     }
 }
 
-params::TerminalOutcome TBankTerminalDispatch::ChulianPayAmount(const std::string &cardType,
+services::TPeerOutcome TBankTerminalDispatch::ChulianPayAmount(const std::string &cardType,
                                              int kind,
                                              const std::string &oldTraceNumber,
                                              std::string &traceNumber,
@@ -433,11 +433,11 @@ params::TerminalOutcome TBankTerminalDispatch::ChulianPayAmount(const std::strin
     } catch (const std::exception &e) {
         // raised before the call went out (the log row, the till's identity)
         message = e.what();
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused(message);
     }
 }
 
-params::TerminalOutcome TBankTerminalDispatch::ChulianPayDepositCode(const std::string &payTypeName,
+services::TPeerOutcome TBankTerminalDispatch::ChulianPayDepositCode(const std::string &payTypeName,
                                                                      const std::string &payCode,
                                                                      const std::string &depositFid,
                                                                      double amount,
@@ -454,17 +454,17 @@ params::TerminalOutcome TBankTerminalDispatch::ChulianPayDepositCode(const std::
         call.Tender = payTypeName;
         call.PayCode = payCode;
         if (!m_chulian.Ready(message))
-            return params::TerminalOutcome::Failed;
+            return services::TPeerOutcome::Refused(message);
         const TCallResult result = RunCall(m_chulian, call, Till(), nullptr);
         message = result.Message;
         switch (result.Outcome) {
-        case CallOutcome::Success: traceNumber = result.TraceNo; return params::TerminalOutcome::Paid;
-        case CallOutcome::Declined: return params::TerminalOutcome::Failed;
-        default: return params::TerminalOutcome::Unknown;
+        case CallOutcome::Success: traceNumber = result.TraceNo; return services::TPeerOutcome::Done({});
+        case CallOutcome::Declined: return services::TPeerOutcome::Refused(message);
+        default: return services::TPeerOutcome::Unknown(message);
         }
     } catch (const std::exception &e) {
         message = e.what();
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused(message);
     }
 }
 

@@ -75,7 +75,7 @@ public:
                                      const std::string &payType,
                                      params::ITerminalRunHook *hook);
     //! RunOrder without a hook: paid, failed (nothing charged) or unknown (the slip decides).
-    params::TerminalOutcome
+    services::TPeerOutcome
     PayOrderByBankTerminal(model::TPosOrder &order, int kind, std::string &message, const std::string &payType);
 
     //! One transaction for an amount (card deposits, the shift close's settlement): paid (with
@@ -83,7 +83,7 @@ public:
     //! reached it) or unknown (the call went out and its answer proves nothing, or belongs to
     //! another request: its log row says so and the terminal's slip must be checked before the
     //! amount is charged again). `traceNumber` is emptied unless paid. Never raises.
-    params::TerminalOutcome PayAmountByBankTerminal(const std::string &cardType,
+    services::TPeerOutcome PayAmountByBankTerminal(const std::string &cardType,
                                  int kind,
                                  const std::string &oldTraceNumber,
                                  std::string &traceNumber,
@@ -92,14 +92,14 @@ public:
                                  const std::string &transCheck,
                                  double amount);
     //! The rural-credit terminal with a pay-type name of the card-deposit screen.
-    params::TerminalOutcome PayAmountByZjRuralChannel(const std::string &cardType,
+    services::TPeerOutcome PayAmountByZjRuralChannel(const std::string &cardType,
                                    int kind,
                                    const std::string &payTypeName,
                                    std::string &traceNumber,
                                    std::string &message,
                                    double amount);
     //! The 触联 terminal with a pay-type name of the card screens.
-    params::TerminalOutcome ChulianPayAmount(const std::string &cardType,
+    services::TPeerOutcome ChulianPayAmount(const std::string &cardType,
                           int kind,
                           const std::string &oldTraceNumber,
                           std::string &traceNumber,
@@ -113,7 +113,7 @@ public:
     //! trace number), failed (the terminal refused, or nothing reached it; its text in
     //! `message`) or unknown (the call raised or timed out after it reached the terminal: its
     //! log row says "UNKNOWN" and the terminal must be checked). Never raises.
-    params::TerminalOutcome ChulianPayDepositCode(const std::string &payTypeName,
+    services::TPeerOutcome ChulianPayDepositCode(const std::string &payTypeName,
                                                   const std::string &payCode,
                                                   const std::string &depositFid,
                                                   double amount,
@@ -142,7 +142,7 @@ private:
                                          model::TPosOrder &order,
                                          int kind,
                                          params::ITerminalRunHook *hook);
-    params::TerminalOutcome RunAmountForm(IBankTerminalIntegration &integration,
+    services::TPeerOutcome RunAmountForm(IBankTerminalIntegration &integration,
                        TTerminalCall call,
                        std::string &traceNumber,
                        std::string &message);

@@ -3,6 +3,8 @@
 // journal what was charged without knowing any terminal.
 #pragma once
 
+#include "services/jsonrpc/PeerOutcome.h"
+
 #include <string>
 #include <vector>
 
@@ -11,12 +13,6 @@ class TPosOrder;
 }
 
 namespace params {
-
-enum class TerminalOutcome {
-    Paid,    //!< every line the run had to send was answered with success
-    Failed,  //!< the terminal refused (or never got) a line: nothing more was charged by it
-    Unknown, //!< a line's answer does not prove whether the card was charged
-};
 
 //! One bank-card line of the order as the terminal left it.
 struct TTerminalLine
@@ -28,17 +24,21 @@ struct TTerminalLine
     std::string LogId;       //!< the allinpay_log row written for the call
 };
 
+//! A terminal run's outcome is the one outcome of money through a peer: Done when every line the
+//! run had to send was answered with success, Refused when the terminal refused (or never got) a
+//! line and nothing more was charged by it, Unknown when a line's answer does not prove whether
+//! the card was charged.
 struct TTerminalAnswer
 {
-    TerminalOutcome Outcome = TerminalOutcome::Failed;
+    services::TPeerOutcome Outcome = services::TPeerOutcome::Refused("");
     std::string Message;                   //!< the reason, in the terminal's or the till's words
     std::vector<TTerminalLine> UnknownLines; //!< lines whose outcome the cashier must check
     //! The lines the terminal answered with success, each with the trace number of this call (a
     //! void's own number, although the order's line loses its trace number by the void).
     std::vector<TTerminalLine> AnsweredLines;
 
-    bool Paid() const { return Outcome == TerminalOutcome::Paid; }
-    bool Unknown() const { return Outcome == TerminalOutcome::Unknown; }
+    bool Paid() const { return Outcome.IsDone(); }
+    bool Unknown() const { return Outcome.IsUnknown(); }
 };
 
 //! Told by the terminal run while it works, so that a till killed in the middle of it still knows

@@ -63,8 +63,7 @@ bool TShiftCloseBankTerminal::PayAmountByBankTerminal(const std::string &cardTyp
         throw std::runtime_error("银行卡终端尚未就绪");
     std::string trace;
     // the batch settlement moves no money: only its end counts
-    return dispatch->PayAmountByBankTerminal(cardType, kind, "", trace, bankType, error, "", amount)
-           == params::TerminalOutcome::Paid;
+    return dispatch->PayAmountByBankTerminal(cardType, kind, "", trace, bankType, error, "", amount).IsDone();
 }
 
 devices::bankterm::TBankTerminalDispatch *TCardScreensBankTerminal::Ready(std::string &traceNo, std::string &error)
@@ -76,7 +75,7 @@ devices::bankterm::TBankTerminalDispatch *TCardScreensBankTerminal::Ready(std::s
     return dispatch;
 }
 
-params::TerminalOutcome TCardScreensBankTerminal::PayAmountByBankTerminal(const std::string &transaction,
+services::TPeerOutcome TCardScreensBankTerminal::PayAmountByBankTerminal(const std::string &transaction,
                                                        int kind,
                                                        const std::string &voucher,
                                                        const std::string &payType,
@@ -87,11 +86,11 @@ params::TerminalOutcome TCardScreensBankTerminal::PayAmountByBankTerminal(const 
 {
     auto *dispatch = Ready(traceNo, error);
     if (!dispatch)
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused(error);
     return dispatch->PayAmountByBankTerminal(transaction, kind, voucher, traceNo, payType, error, documentNo, amount);
 }
 
-params::TerminalOutcome TCardScreensBankTerminal::PayAmountByRuralBankTerminal(const std::string &transaction,
+services::TPeerOutcome TCardScreensBankTerminal::PayAmountByRuralBankTerminal(const std::string &transaction,
                                                             int kind,
                                                             const std::string &payTypeName,
                                                             double amount,
@@ -100,11 +99,11 @@ params::TerminalOutcome TCardScreensBankTerminal::PayAmountByRuralBankTerminal(c
 {
     auto *dispatch = Ready(traceNo, error);
     if (!dispatch)
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused(error);
     return dispatch->PayAmountByZjRuralChannel(transaction, kind, payTypeName, traceNo, error, amount);
 }
 
-params::TerminalOutcome TCardScreensBankTerminal::PayAmountByChulianTerminal(const std::string &transaction,
+services::TPeerOutcome TCardScreensBankTerminal::PayAmountByChulianTerminal(const std::string &transaction,
                                                           int kind,
                                                           const std::string &payTypeName,
                                                           const std::string &documentNo,
@@ -114,16 +113,16 @@ params::TerminalOutcome TCardScreensBankTerminal::PayAmountByChulianTerminal(con
 {
     auto *dispatch = Ready(traceNo, error);
     if (!dispatch)
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused(error);
     return dispatch->ChulianPayAmount(transaction, kind, "", traceNo, error, payTypeName, documentNo, amount);
 }
 
-params::TerminalOutcome TCardScreensBankTerminal::PayDepositByChulianCode(model::TCardDeposit &deposit)
+services::TPeerOutcome TCardScreensBankTerminal::PayDepositByChulianCode(model::TCardDeposit &deposit)
 {
     checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
     if (!entry) {
         core::LogError("触联支付：收银台尚未就绪");
-        return params::TerminalOutcome::Failed;
+        return services::TPeerOutcome::Refused("");
     }
     return entry->ShowChulianDepositPay(deposit);
 }
@@ -141,11 +140,11 @@ bool TCardScreensBankTerminal::PayDepositByRuralBankCode(model::TCardDeposit &de
     }
     // the dialog only tells the channel of the customer's code: the money is taken there
     std::string trace;
-    const params::TerminalOutcome outcome =
+    const services::TPeerOutcome outcome =
         PayAmountByRuralBankTerminal("01", 2, deposit.DepositPaymentTypeName, deposit.DepositCash, trace, error);
-    if (outcome == params::TerminalOutcome::Unknown)
+    if (outcome.IsUnknown())
         error = core::Format("银行卡交易结果未知[%.2f]元，请核对终端签购单，确认未扣款后再存款", deposit.DepositCash);
-    if (outcome != params::TerminalOutcome::Paid)
+    if (!outcome.IsDone())
         return false;
     if (!trace.empty())
         deposit.DepositBillref = trace;

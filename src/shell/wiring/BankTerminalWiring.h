@@ -86,7 +86,7 @@ public:
         : m_dispatch(std::move(dispatch))
         , m_entry(std::move(entry))
     {}
-    params::TerminalOutcome PayAmountByBankTerminal(const std::string &transaction,
+    services::TPeerOutcome PayAmountByBankTerminal(const std::string &transaction,
                                  int kind,
                                  const std::string &voucher,
                                  const std::string &payType,
@@ -94,13 +94,13 @@ public:
                                  double amount,
                                  std::string &traceNo,
                                  std::string &error) override;
-    params::TerminalOutcome PayAmountByRuralBankTerminal(const std::string &transaction,
+    services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &transaction,
                                       int kind,
                                       const std::string &payTypeName,
                                       double amount,
                                       std::string &traceNo,
                                       std::string &error) override;
-    params::TerminalOutcome PayAmountByChulianTerminal(const std::string &transaction,
+    services::TPeerOutcome PayAmountByChulianTerminal(const std::string &transaction,
                                     int kind,
                                     const std::string &payTypeName,
                                     const std::string &documentNo,
@@ -108,7 +108,7 @@ public:
                                     std::string &traceNo,
                                     std::string &error) override;
     //! Without a checkout nothing is charged: failed.
-    params::TerminalOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override;
+    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override;
     //! The checkout's rural-credit pay-code dialog names the channel of the customer's code;
     //! the amount is then taken through the rural-credit channel under that name.
     bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override;

@@ -32,7 +32,7 @@ cards::DepositOnlineRefundAnswer RefundDepositOnline(devices::bankterm::TBankTer
     cards::DepositOnlineRefundAnswer refund;
     refund.Refunded = answer.Paid();
     refund.Message = answer.Message;
-    if (answer.Outcome == params::TerminalOutcome::Unknown)
+    if (answer.Outcome.IsUnknown())
         refund.Code = "12003";
     return refund;
 }

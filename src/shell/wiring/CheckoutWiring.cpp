@@ -271,13 +271,13 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
         recovery.ResolveRefunds(*steps.Prompt, report);
     };
     // the bank terminal's calls whose answer never came (a card deposit's, a refund's, a sale's):
-    // turned unknown and named with their amounts, for the slip to be read, for the days the
-    // slip and the bank's statement still tell
+    // turned unknown, read from the slip by the cashier and, until then, named with their
+    // amounts, for the days the slip and the bank's statement still tell
     params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
                               checkout::AllinpayLogRoad(
                                   [&steps] { return steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool(); },
                                   [] { return params::HasSession() ? params::Session().Now() : core::Now(); },
-                                  context.Paths().ProgramDir()));
+                                  context.Paths().ProgramDir(), [&steps] { return steps.Prompt; }));
     params::RegisterMoneyRoad(params::moneyroad::kRefunds,
                               {resolveRefunds, [&context] {
                                    return checkout::OpenRefunds(checkout::RefundJournal(context.Paths().ProgramDir()));

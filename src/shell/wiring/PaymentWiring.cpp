@@ -459,7 +459,7 @@ void TTillCheckout::RetryTakenPayments()
     }
 }
 
-params::TerminalOutcome TTillCheckout::ShowChulianDepositPay(model::TCardDeposit &deposit)
+services::TPeerOutcome TTillCheckout::ShowChulianDepositPay(model::TCardDeposit &deposit)
 {
     const auto pos = config::GetRetailPosConfig();
     devices::bankterm::TBankTerminalDispatch &terminal = m_parts.BankTerminal ? *m_parts.BankTerminal : *m_ownBank;

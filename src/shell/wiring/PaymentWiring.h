@@ -230,7 +230,7 @@ private:
     checkout::TPayCodeParts PayCodeParts();
     params::TOnlinePayServices OnlinePayServices();
     checkout::PseudoOrderPayment &PseudoPay();
-    params::TerminalOutcome ShowChulianDepositPay(model::TCardDeposit &deposit);
+    services::TPeerOutcome ShowChulianDepositPay(model::TCardDeposit &deposit);
     //! The sale screen's card settlement on the medium.
     bool PayByCard(std::unique_ptr<model::TPosOrder> &order, const std::string &medium);
     bool ShowCouponItemInput();

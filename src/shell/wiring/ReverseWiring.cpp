@@ -56,12 +56,12 @@ public:
         const params::TTerminalAnswer answer =
             till->BankTerminal().RunOrder(order, 3, bankType, nullptr);
         sale::TReverseAnswer result{sale::EReverseOutcome::Failed, answer.Message};
-        if (answer.Outcome == params::TerminalOutcome::Paid) {
+        if (answer.Outcome.IsDone()) {
             result.Outcome = sale::EReverseOutcome::Done;
             for (const params::TTerminalLine &line : answer.AnsweredLines)
                 if (!line.TraceNo.empty())
                     result.Reference += (result.Reference.empty() ? "" : ",") + line.TraceNo;
-        } else if (answer.Outcome == params::TerminalOutcome::Unknown) {
+        } else if (answer.Outcome.IsUnknown()) {
             // journaled "sent" by the reversal: the next one asks the slip before sending again
             core::LogError(core::Format("单据[%s]银行卡撤销结果未知：%s", order.OrderNo, answer.Message));
             result.Outcome = sale::EReverseOutcome::Unknown;
