@@ -182,12 +182,15 @@ TEST_F(MoneyJournalTest, ALongJournalIsResolvedWholeWithItsUnreadableFileNamedAn
     EXPECT_NE(summary.BadFiles[0].find("deposit-L1150x.cardop"), std::string::npos);
     EXPECT_TRUE(journal.Files().empty());
 
-    // what a settled entry left behind (a kill before it was swept) is never an entry again,
-    // and an entry written later under the same number is the journal's, not the sweep's
-    fs::create_directories(journal.Folder() / "settled");
+    // what the settled entries left behind is never an entry again; the later writes delete it,
+    // and an entry written under a settled one's number is the journal's
+    const auto setAside = [&] {
+        std::error_code error;
+        return std::distance(fs::directory_iterator(journal.Folder() / "settled", error), fs::directory_iterator());
+    };
+    EXPECT_EQ(setAside(), 260);
     journal.Write(DepositEntry("L1001", TMoneyStage::Central));
-    fs::copy_file(journal.FileOf(cardop::kDeposit, "L1001"), journal.Folder() / "settled" / "deposit-L9999.cardop");
-    journal.SweepSettled();
+    EXPECT_EQ(setAside(), 252) << "a write deletes a few of them";
     ASSERT_EQ(journal.Files().size(), 1u);
     EXPECT_EQ(TMoneyJournal::Read(journal.Files()[0]).DocumentNum, "L1001");
     EXPECT_TRUE(server.Journal().empty());

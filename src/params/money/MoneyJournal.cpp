@@ -17,13 +17,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -41,74 +39,9 @@ constexpr const char *kCardOpRecordName = "Record";
 //! Where settled entries wait for their deletion.
 constexpr const char *kSettledFolder = "settled";
 
-//! Deletes the files of the settled folders handed to it, on a thread of its own, so that no
-//! screen waits for the disk. Holds nothing but the folders' paths: a deletion it did not reach
-//! before the program ended is done at the next sweep.
-class TSettledSweeper
-{
-public:
-    ~TSettledSweeper()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
-        m_wake.notify_all();
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    void Sweep(const fs::path &folder)
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping)
-            return;
-        m_folders.insert(folder);
-        if (!m_thread.joinable())
-            m_thread = std::thread([this] { Run(); });
-        m_wake.notify_all();
-    }
-
-private:
-    void Run()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_folders.empty(); });
-            if (m_stopping)
-                return;
-            const fs::path folder = *m_folders.begin();
-            m_folders.erase(m_folders.begin());
-            lock.unlock();
-            std::error_code error;
-            for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-                if (Stopping())
-                    break;
-                std::error_code ignored;
-                fs::remove(it->path(), ignored);
-            }
-            lock.lock();
-        }
-    }
-
-    bool Stopping()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_stopping;
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::set<fs::path> m_folders;
-    bool m_stopping = false;
-    std::thread m_thread;
-};
-
-TSettledSweeper &SettledSweeper()
-{
-    static TSettledSweeper sweeper;
-    return sweeper;
-}
+//! How many set-aside files a write deletes: a few unlinks beside the write's own sync are
+//! nothing a cashier notices, and a long offline day's entries are gone after a day's sales.
+constexpr int kSettledDeletedPerWrite = 8;
 
 void SyncCardOpFolder(const fs::path &folder)
 {
@@ -462,6 +395,7 @@ void TMoneyJournal::Write(const TMoneyEntry &entry) const
     EnsureCardOpFolder(m_folder);
     core::WriteFileAtomically(FileOf(entry.Kind, entry.DocumentNum), Encode(entry),
                               fs::perms::owner_read | fs::perms::owner_write);
+    DeleteSetAside(kSettledDeletedPerWrite);
 }
 
 void TMoneyJournal::Mark(TMoneyEntry &entry, TMoneyStage stage) const
@@ -487,39 +421,41 @@ TMoneyEntry TMoneyJournal::Read(const fs::path &file)
 
 void TMoneyJournal::Remove(const TMoneyEntry &entry) const
 {
-    if (RemoveUnsynced(entry)) {
+    if (RemoveUnsynced(entry))
         SyncCardOpFolder(m_folder);
-        SweepSettled();
-    }
 }
 
 bool TMoneyJournal::RemoveUnsynced(const TMoneyEntry &entry) const
 {
-    // A settled entry is moved aside, not deleted: on a disk that discards freed blocks as it
-    // deletes, a deletion costs six renames, and a login that settles a long offline day's
-    // entries must not wait for the disk. What was moved aside is deleted off the login's road.
     const fs::path file = FileOf(entry.Kind, entry.DocumentNum);
-    const fs::path settled = m_folder / kSettledFolder;
-    std::error_code error;
-    fs::create_directory(settled, error);
-    if (::rename(file.c_str(), (settled / file.filename()).c_str()) != 0) {
-        if (errno == ENOENT && !fs::exists(file))
+    if (::unlink(file.c_str()) != 0) {
+        if (errno == ENOENT)
             return false;
-        if (::unlink(file.c_str()) != 0) {
-            if (errno == ENOENT)
-                return false;
-            throw core::EInOutError("Cannot delete file \"" + file.string() + "\". " + std::strerror(errno));
-        }
+        throw core::EInOutError("Cannot delete file \"" + file.string() + "\". " + std::strerror(errno));
     }
     return true;
 }
 
-void TMoneyJournal::SweepSettled() const
+bool TMoneyJournal::SetAside(const TMoneyEntry &entry) const
 {
+    // Moved, not deleted: on a disk that discards freed blocks as it deletes, a deletion costs
+    // six renames, and a login that settles a long offline day's entries must not wait for the
+    // disk. The later writes delete what was set aside (DeleteSetAside).
+    const fs::path file = FileOf(entry.Kind, entry.DocumentNum);
     const fs::path settled = m_folder / kSettledFolder;
     std::error_code error;
-    if (fs::is_directory(settled, error))
-        SettledSweeper().Sweep(settled);
+    fs::create_directory(settled, error);
+    if (::rename(file.c_str(), (settled / file.filename()).c_str()) == 0)
+        return true;
+    return RemoveUnsynced(entry);
+}
+
+void TMoneyJournal::DeleteSetAside(int most) const
+{
+    std::error_code error;
+    fs::directory_iterator it(m_folder / kSettledFolder, error);
+    for (const fs::directory_iterator end; !error && it != end && most > 0; it.increment(error), --most)
+        ::unlink(it->path().c_str());
 }
 
 void TMoneyJournal::SyncFolder() const
@@ -648,7 +584,6 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
     // peer already holds, and its resolver settles it again without moving money
     if (summary.Done > 0)
         journal.SyncFolder();
-    journal.SweepSettled();
     return summary;
 }
 
@@ -666,7 +601,7 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
             if (sync)
                 journal.Remove(entry);
             else
-                (void)journal.RemoveUnsynced(entry);
+                (void)journal.SetAside(entry);
             return TMoneyResolution::Done;
         }
     } catch (const std::exception &e) {

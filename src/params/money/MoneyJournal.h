@@ -123,15 +123,17 @@ public:
     void Note(TMoneyEntry &entry, const std::string &error) const;
     //! EMoneyJournalUnreadable for anything but a whole file of this version.
     static TMoneyEntry Read(const std::filesystem::path &file);
-    //! Takes the entry out of the journal; nothing when it is not there. Its file is moved into
-    //! "settled/" and deleted there in the background (SweepSettled).
+    //! Deletes the entry's file; nothing when there is none.
     void Remove(const TMoneyEntry &entry) const;
     //! The same without making the folder durable (true when a file was deleted): a batch of
     //! removals calls SyncFolder once at its end.
     bool RemoveUnsynced(const TMoneyEntry &entry) const;
     void SyncFolder() const;
-    //! Deletes what settled entries left in "settled/", on a thread of its own.
-    void SweepSettled() const;
+    //! Takes a settled entry out of the journal by moving its file into "settled/" (cheaper
+    //! than a deletion; a batch then syncs the folder once); true when there was a file.
+    bool SetAside(const TMoneyEntry &entry) const;
+    //! Deletes up to `most` files of what was set aside (each write deletes a few).
+    void DeleteSetAside(int most) const;
     //! The journal files, oldest name first.
     std::vector<std::filesystem::path> Files() const;
     //! Moves an unreadable file into "bad/"; the new path.
