@@ -27,8 +27,8 @@ namespace {
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
     "consume", "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
-    "pointExchange", "pointPurchase", "pointToDeposit", "prizeExchange", "prizeRefund", "renewal", "replace",
-    "reverseDeposit", "timesCard", "unConsumePoint",
+    "pointExchange", "pointPurchase", "prizeExchange", "prizeRefund", "renewal", "replace",
+    "reverseDeposit", "timesCard",
     // the change wallet and the gift, farm and partner cards after the commit
     "coinWallet", "cardSystemPayment",
     // the roads with a store of their own

@@ -277,7 +277,7 @@ TEST_F(StoredValueSaveTest, AReplyLostAfterBookingIsFoundByTheReadBackAndNotPost
 {
     server.PlanFault("CardRPC.deposit", {TenantFault::Kind::DropBeforeReply});
     const auto result = Save();
-    EXPECT_EQ(result.Outcome, TStoredValueOutcome::Saved);
+    EXPECT_TRUE(result.Outcome.IsDone());
     ASSERT_NE(result.Record, nullptr);
     EXPECT_EQ(result.Record->DepositFid, "A1");
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
@@ -291,7 +291,7 @@ TEST_F(StoredValueSaveTest, AReplyLostBeforeBookingIsPostedOnceMoreAfterTheReadB
 {
     LoseBeforeBooking(1);
     const auto result = Save();
-    EXPECT_EQ(result.Outcome, TStoredValueOutcome::Saved);
+    EXPECT_TRUE(result.Outcome.IsDone());
     EXPECT_EQ(Calls("CardRPC.readDeposit"), 1u);
     EXPECT_EQ(Calls("CardRPC.deposit"), 2u);
     EXPECT_DOUBLE_EQ(Balance(), 150);
@@ -303,25 +303,25 @@ TEST_F(StoredValueSaveTest, AReadBackThatFailsPostsNothing)
     server.PlanFault("CardRPC.deposit", {TenantFault::Kind::DropBeforeReply});
     closeAfterFirstPost = true;
     const auto result = Save();
-    EXPECT_EQ(result.Outcome, TStoredValueOutcome::Unknown);
+    EXPECT_TRUE(result.Outcome.IsUnknown());
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u) << "no second post";
     EXPECT_EQ(sleeper.Pauses().size(), 2u);
     EXPECT_DOUBLE_EQ(Balance(), 150) << "booked once";
-    EXPECT_FALSE(result.FirstError.empty());
+    EXPECT_FALSE(result.Outcome.Reason.empty());
 }
 
 TEST_F(StoredValueSaveTest, EveryPostLostBeforeBookingLeavesTheOutcomeUnknownUnderOneNumber)
 {
     LoseBeforeBooking(3);
     const auto result = Save();
-    EXPECT_EQ(result.Outcome, TStoredValueOutcome::Unknown);
+    EXPECT_TRUE(result.Outcome.IsUnknown());
     const auto posts = server.JournalOf("CardRPC.deposit");
     ASSERT_EQ(posts.size(), 3u);
     for (const auto &post : posts)
         EXPECT_EQ(post.Params[0]["depositFid"], "A1");
     EXPECT_EQ(Calls("CardRPC.readDeposit"), 2u);
     EXPECT_DOUBLE_EQ(Balance(), 100);
-    EXPECT_THAT(result.FirstError, HasSubstr("502"));
+    EXPECT_THAT(result.Outcome.Reason, HasSubstr("502"));
     EXPECT_EQ(log.Count("ERROR", "第[3]次卡存款远程保存失败："), 1);
 }
 
@@ -340,7 +340,7 @@ TEST_F(StoredValueSaveTest, AReplyWithoutTheRecordIsReadBackNeitherSavedNorRefus
         fault.AfterEffect = true;
         server.PlanFault("CardRPC.deposit", fault);
         const auto result = Save();
-        EXPECT_EQ(result.Outcome, TStoredValueOutcome::Saved);
+        EXPECT_TRUE(result.Outcome.IsDone());
         ASSERT_NE(result.Record, nullptr);
         EXPECT_EQ(result.Record->DepositFid, deposit.DepositFid);
         EXPECT_EQ(Calls("CardRPC.readDeposit"), reads + 1);
@@ -356,7 +356,7 @@ TEST_F(StoredValueSaveTest, AReadBackWithoutItsRecordPostsNothing)
     server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::ErrorCodeZero});
     server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::ResultCode});
     const auto result = Save();
-    EXPECT_EQ(result.Outcome, TStoredValueOutcome::Unknown);
+    EXPECT_TRUE(result.Outcome.IsUnknown());
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
     EXPECT_DOUBLE_EQ(Balance(), 150);
 }

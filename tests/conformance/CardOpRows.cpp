@@ -1,0 +1,253 @@
+// The member-card operations of the card screens, each journalled under its own number before
+// anything moves and completed by its kind's resolver: the undo of a point exchange paid in cash
+// (its reversing other income at the business server and at the till, then the points given
+// back); points turned into stored value on a typed card (both records to the member centre
+// under the deposit's number, kept at the till).
+#include "MoneyRoadTable.h"
+
+#include "OkPrompt.h"
+#include "UnConsumePointFixture.h"
+#include "cards/points/PointsToDepositModel.h"
+#include "localdb/cards/LocalCardDepositService.h"
+
+#include <cmath>
+
+namespace conformance {
+namespace {
+
+//! The cashier's texts from a mark on: what a kill's run showed is not what the login told.
+class CardOpCashier
+{
+public:
+    std::vector<std::string> Since() const
+    {
+        const std::vector<std::string> shown = prompt.Shown();
+        return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(from, shown.size())), shown.end()};
+    }
+    void Mark() { from = prompt.Shown().size(); }
+
+    checkouttest::OkPrompt prompt;
+
+private:
+    std::size_t from = 0;
+};
+
+//! The undo of a goods exchange of 200 points paid 15.00 in cash: the cash goes back over the
+//! counter, so the undo's entry is written at Done before its first post; the reversing other
+//! income is the money the centre books.
+class UnConsumePointRoad final : public cardstest::UnConsumePointRunTest, public IMoneyRoad
+{
+public:
+    UnConsumePointRoad()
+    {
+        SetUp();
+        exchange = Exchange(cards::kPointForGoods);
+        incomeNo = Income(*exchange, 15, "现金", shiftNum);
+        const cards::UnConsumePointCentre centre = UnConsumePointRunTest::Centre();
+        params::RegisterMoneyResolver(cards::kUnConsumePointJournalKind,
+                                       [centre](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                           return cards::ResolveUnConsumePointEntry(entry, j, centre);
+                                       });
+    }
+    ~UnConsumePointRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kUnConsumePointJournalKind);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "BizJsonRPC.saveAndAuditOtherInout"; }
+    std::string ReadBackMethod() const override { return "BizJsonRPC.readOtherInout"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // a cash undo has no call before its entry: it is written at Done, the cash handed back
+        return c.Kind != ECaseKind::Stopped
+               || (c.Stage != params::TMoneyStage::Numbered && c.Stage != params::TMoneyStage::InFlight);
+    }
+
+    void Run() override
+    {
+        cards::UnConsumePointParts parts = Parts();
+        parts.Prompt = &cashier.prompt;
+        (void)Undo(*exchange, parts);
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        using K = fakecenter::TenantFault::Kind;
+        if (c.Stage == params::TMoneyStage::Central) {
+            // the income booked and kept at the till, the points' save cut off
+            for (int i = 0; i < 3; ++i)
+                server.PlanFault("CustomerRPC.saveConsumePoints", {K::Http502});
+        } else {
+            fakecenter::TenantFault lost{K::DropBeforeReply};
+            lost.AfterEffect = true;
+            server.PlanFault(MoneyMethod(), lost);
+            for (int i = 0; i < 4; ++i)
+                server.PlanFault(ReadBackMethod(), {K::Http502});
+        }
+        Run();
+        server.ClearFaults();
+        cashier.Mark();
+    }
+    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier.prompt); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        for (const fakecenter::PeerLedgerEntry &doc : Documents()) {
+            const double money = doc.Request.value("otherInoutMoney", 0.0);
+            if (money >= 0)
+                continue; // the exchange's own income
+            ++facts.CentreBookings;
+            facts.CentreFen += std::llround(-money * 100);
+        }
+        facts.TillRecords = static_cast<int>(Scalar("SELECT COUNT(*) FROM other_inout WHERE other_inout_money < 0"));
+        facts.TillFen = Scalar(
+            "SELECT CAST(COALESCE(-SUM(other_inout_money), 0) * 100 AS BIGINT) FROM other_inout "
+            "WHERE other_inout_money < 0");
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return cashier.Since(); }
+    std::string AmountText() const override { return "15.00"; }
+
+private:
+    std::unique_ptr<model::TConsumePoint> exchange;
+    std::string incomeNo;
+    CardOpCashier cashier;
+};
+
+//! What the member centre's card ledger holds of one kind, and its sum.
+std::pair<int, long long> CardLedgerBooked(fakecenter::PeerLedger &ledger, const char *kind)
+{
+    int count = 0;
+    long long fen = 0;
+    for (const fakecenter::PeerLedgerEntry &entry : ledger.EntriesOf(kind)) {
+        ++count;
+        fen += entry.Fen;
+    }
+    return {count, fen};
+}
+
+//! 200 points of member 6000000101 turned into 10.00 on the typed card 101, at a till on its own
+//! database: the deposit is the money the centre books and the till keeps.
+class PointToDepositRoad final : public cardstest::CardDebitTest, public IMoneyRoad
+{
+public:
+    PointToDepositRoad()
+    {
+        SetUp();
+        ServeCard(MakeCard(101, 100));
+        params::RegisterMoneyResolver(cards::kPointToDepositJournal,
+                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                           return cards::ResolvePointToDeposit(
+                                               entry, j,
+                                               [this](const model::TCardDeposit &sent) {
+                                                   return member->ReadDeposit("1001", sent.DepositFid);
+                                               },
+                                               [this](const model::TCardDeposit &d) { StoreLocally(d); });
+                                       });
+    }
+    ~PointToDepositRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kPointToDepositJournal);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CardJsonRPC.consumePointToDepositV2"; }
+    std::string ReadBackMethod() const override { return "CardRPC.readDeposit"; }
+    bool Meets(const TFaultCase &) const override { return true; }
+
+    void Run() override
+    {
+        cards::PointToDepositCard card;
+        card.Medium = "磁条卡";
+        card.CardUser = MakeCard(101, 100);
+        card.Member = std::make_unique<model::TCustomerDTO>();
+        card.Member->CustomerId = 6000000101LL;
+        card.Member->Level = 1;
+        card.Member->Point = 250;
+        card.Rule = std::make_unique<model::TPointDepositRule>();
+        card.Rule->PointValue = 100;
+        card.Rule->MoneyValue = 5;
+        cards::PointToDepositTill till;
+        till.BookCode = "1001";
+        till.BranchNum = 7;
+        till.Operator = "收银员";
+        till.ShiftTableNum = shiftNum;
+        till.ShiftTableBizday = "20240301";
+        till.MachineId = "till-7";
+        till.LocalDataMode = true;
+        cards::PointToDepositPorts ports;
+        ports.Prompt = &cashier.prompt;
+        ports.Clock = clock.get();
+        ports.Journal = &journal;
+        ports.Sleeper = &sleeper;
+        ports.LoadCardUser = [this](int, const std::string &, const std::string &) { return MakeCard(101, 100); };
+        ports.CheckDayLimit = [this](const std::string &customerId, double money) {
+            return member->CheckTransferDepositMoneyDayLimit("1001", customerId, money);
+        };
+        ports.NextDepositFid = [this] { return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, "20240301"); };
+        ports.SendToCentre = [this](const model::TConsumePoint &point, const model::TCardDeposit &deposit) {
+            (void)remote->ConsumePointToDepositV2(point, deposit);
+        };
+        ports.ReadDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
+        ports.SaveLocalDeposit = [this](const model::TCardDeposit &d) { StoreLocally(d); };
+        cards::PointsToDepositModel screen(std::move(card), till, ports);
+        screen.SetPoints(200);
+        (void)screen.Exchange();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        using K = fakecenter::TenantFault::Kind;
+        fakecenter::TenantFault fault{c.Booked ? K::DropBeforeReply : K::Http502};
+        fault.AfterEffect = c.Booked;
+        server.PlanFault(MoneyMethod(), fault);
+        for (int i = 0; i < 4; ++i)
+            server.PlanFault(ReadBackMethod(), {K::Http502});
+        Run();
+        server.ClearFaults();
+        for (const std::filesystem::path &file : journal.Files()) {
+            params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+            entry.Stage = c.Stage;
+            journal.Write(entry);
+        }
+        cashier.Mark();
+    }
+    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier.prompt); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = CardLedgerBooked(Ledger(), "deposit");
+        facts.TillRecords = static_cast<int>(Scalar("SELECT COUNT(*) FROM card_deposit"));
+        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(deposit_money), 0) * 100 AS BIGINT) FROM card_deposit");
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return cashier.Since(); }
+    std::string AmountText() const override { return "10.00"; }
+
+private:
+    void StoreLocally(const model::TCardDeposit &deposit)
+    {
+        auto stored = model::CloneOf(deposit);
+        (void)localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
+    }
+
+    params::TMoneyJournal journal{dir.Path()};
+    CardOpCashier cashier;
+};
+
+const int kUnConsumePointRow = AddRow({"unConsumePoint",
+                                       {cards::kUnConsumePointJournalKind},
+                                       [] { return std::make_unique<UnConsumePointRoad>(); }});
+const int kPointToDepositRow = AddRow({"pointToDeposit",
+                                       {cards::kPointToDepositJournal},
+                                       [] { return std::make_unique<PointToDepositRoad>(); }});
+
+} // namespace
+} // namespace conformance
