@@ -2,13 +2,18 @@
 // anything moves and completed by its kind's resolver: the undo of a point exchange paid in cash
 // (its reversing other income at the business server and at the till, then the points given
 // back); points turned into stored value on a typed card (both records to the member centre
-// under the deposit's number, kept at the till).
+// under the deposit's number, kept at the till); and the card payments and deposit reversals an
+// older till's journal left, which this till only completes.
 #include "MoneyRoadTable.h"
 
 #include "OkPrompt.h"
 #include "UnConsumePointFixture.h"
 #include "cards/points/PointsToDepositModel.h"
+#include "core/Format.h"
+#include "localdb/cards/LocalCardConsumeService.h"
 #include "localdb/cards/LocalCardDepositService.h"
+#include "params/members/CardOpResolvers.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <cmath>
 
@@ -242,12 +247,173 @@ private:
     CardOpCashier cashier;
 };
 
+//! A card payment (30.00 of card 101) or a deposit reversal (20.00 back off it) as an older till
+//! journalled it: the entry written at "paid" before its post, then the centre's record and the
+//! till's. This till writes neither kind any more; its resolver completes the files an older
+//! till left, and the run is the older till's own post of its entry.
+class OlderTillCardOpRoad final : public cardstest::CardDebitTest, public IMoneyRoad
+{
+public:
+    explicit OlderTillCardOpRoad(const char *kind)
+        : consume(std::string(kind) == params::cardop::kConsume)
+        , kindName(kind)
+    {
+        SetUp();
+        ServeCard(MakeCard(101, 100));
+        fakecenter::cards::AddCard(Tenant(), {{"cardUserNum", 101}, {"cardUserPrintedNum", "6200000101"}}, 100);
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+        };
+        resolving.Consumes = [this]() -> std::shared_ptr<services::ICardConsumeService> {
+            return std::make_shared<localdb::TLocalCardConsumeService>(pool.get());
+        };
+        params::RegisterCardOpResolvers(resolving);
+    }
+    ~OlderTillCardOpRoad() override
+    {
+        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                                 params::cardop::kRenewal, params::cardop::kReplace})
+            params::UnregisterMoneyResolver(kind);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return consume ? "CardRPC.consume" : "CardRPC.deposit"; }
+    std::string ReadBackMethod() const override
+    {
+        return consume ? "CardRPC.readByConsumeBillNumAndCardUserNum" : "CardRPC.readDeposit";
+    }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // an older till knew no stage between its number ("intent") and its payment ("paid")
+        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::InFlight;
+    }
+
+    void Run() override
+    {
+        params::TMoneyEntry entry = Entry(params::TMoneyStage::Done);
+        journal.Write(entry);
+        try {
+            Post();
+        } catch (const std::exception &e) {
+            // refused, nothing was booked; else the older till kept its entry for its next login
+            if (services::TPeerOutcome::OfFailure(e).IsRefused())
+                journal.Remove(entry);
+            return;
+        }
+        journal.Mark(entry, params::TMoneyStage::Central);
+        StoreLocally();
+        journal.Remove(entry);
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        journal.Write(Entry(c.Stage));
+        if (c.Booked)
+            Post();
+        cashier.Mark();
+    }
+    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier.prompt); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = CardLedgerBooked(Ledger(), consume ? "consume" : "deposit");
+        facts.CentreFen = -facts.CentreFen; // both take money off the card
+        const char *table = consume ? "card_consume" : "card_deposit";
+        const char *money = consume ? "consume_money" : "-deposit_money";
+        facts.TillRecords = static_cast<int>(Scalar(std::string("SELECT COUNT(*) FROM ") + table));
+        facts.TillFen = Scalar(core::Format("SELECT CAST(COALESCE(SUM(%s), 0) * 100 AS BIGINT) FROM %s", money, table));
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return cashier.Since(); }
+    std::string AmountText() const override { return consume ? "30.00" : "20.00"; }
+
+private:
+    std::unique_ptr<model::TROComplexType> Record() const
+    {
+        const core::TDateTime now = clock->Now();
+        if (consume) {
+            auto c = std::make_unique<model::TCardConsume>();
+            c->SystemBookCode = "1001";
+            c->BranchNum = 7;
+            c->ConsumeFid = "F0301001";
+            c->ConsumeBillNum = "P0301001";
+            c->ConsumeCustNum = 101;
+            c->ConsumeMoney = 30;
+            c->ConsumeTotalMoney = 30;
+            c->ConsumeType = "消费";
+            c->ConsumeDate = now;
+            c->ShiftTableBizday = "20240301";
+            c->ShiftTableNum = shiftNum;
+            return c;
+        }
+        auto d = std::make_unique<model::TCardDeposit>();
+        d->SystemBookCode = "1001";
+        d->BranchNum = 7;
+        d->DepositFid = "A0301001";
+        d->DepositCustNum = 101;
+        d->DepositMoney = -20;
+        d->DepositCash = -20;
+        d->DepositType = "反存款";
+        d->DepositDate = now;
+        d->ShiftTableBizday = "20240301";
+        d->ShiftTableNum = shiftNum;
+        return d;
+    }
+    params::TMoneyEntry Entry(params::TMoneyStage stage) const
+    {
+        params::TMoneyEntry entry;
+        entry.Kind = kindName;
+        entry.DocumentNum = consume ? "F0301001" : "A0301001";
+        entry.CardUserNum = 101;
+        entry.Stage = stage;
+        entry.Time = "2024-03-01 09:00:00";
+        entry.Records.push_back(Record());
+        return entry;
+    }
+    void Post()
+    {
+        const auto record = Record();
+        if (consume)
+            (void)member->Consume(*static_cast<const model::TCardConsume *>(record.get()));
+        else
+            (void)member->Deposit(*static_cast<const model::TCardDeposit *>(record.get()));
+    }
+    void StoreLocally()
+    {
+        auto record = Record();
+        if (auto *c = dynamic_cast<model::TCardConsume *>(record.get())) {
+            c->ConsumeSynchFlag = true;
+            (void)localdb::TLocalCardConsumeService(pool.get()).ConsumeCenter(c);
+        } else if (auto *d = dynamic_cast<model::TCardDeposit *>(record.get())) {
+            d->DepositSynchFlag = true;
+            (void)localdb::TLocalCardDepositService(pool.get()).DepositCenter(d);
+        }
+    }
+
+    bool consume;
+    std::string kindName;
+    params::TMoneyJournal journal{dir.Path()};
+    CardOpCashier cashier;
+};
+
 const int kUnConsumePointRow = AddRow({"unConsumePoint",
                                        {cards::kUnConsumePointJournalKind},
                                        [] { return std::make_unique<UnConsumePointRoad>(); }});
 const int kPointToDepositRow = AddRow({"pointToDeposit",
                                        {cards::kPointToDepositJournal},
                                        [] { return std::make_unique<PointToDepositRoad>(); }});
+const int kOlderTillConsumeRow = AddRow({"olderTillConsume",
+                                         {params::cardop::kConsume},
+                                         [] { return std::make_unique<OlderTillCardOpRoad>(params::cardop::kConsume); }});
+const int kOlderTillReverseDepositRow =
+    AddRow({"olderTillReverseDeposit", {params::cardop::kReverseDeposit}, [] {
+                return std::make_unique<OlderTillCardOpRoad>(params::cardop::kReverseDeposit);
+            }});
 
 } // namespace
 } // namespace conformance

@@ -26,9 +26,9 @@ namespace {
 //! resolve; a row that covers one takes it off this list.
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
-    "consume", "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
+    "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
     "pointExchange", "pointPurchase", "prizeExchange", "prizeRefund", "renewal", "replace",
-    "reverseDeposit", "timesCard",
+    "timesCard",
     // the change wallet and the gift, farm and partner cards after the commit
     "coinWallet", "cardSystemPayment",
     // the roads with a store of their own
