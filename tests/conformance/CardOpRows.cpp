@@ -3,9 +3,11 @@
 // (its reversing other income at the business server and at the till, then the points given
 // back); points turned into stored value on a typed card (both records to the member centre
 // under the deposit's number, kept at the till); and the card payments and deposit reversals an
-// older till's journal left, which this till only completes.
+// older till's journal left, which this till only completes; the first deposit of a magnetic
+// card being issued.
 #include "MoneyRoadTable.h"
 
+#include "CardDeliverFixture.h"
 #include "OkPrompt.h"
 #include "UnConsumePointFixture.h"
 #include "cards/points/PointsToDepositModel.h"
@@ -37,10 +39,101 @@ private:
     std::size_t from = 0;
 };
 
+//! What the member centre's card ledger holds of one kind, and its sum.
+std::pair<int, long long> CardLedgerBooked(fakecenter::PeerLedger &ledger, const char *kind)
+{
+    int count = 0;
+    long long fen = 0;
+    for (const fakecenter::PeerLedgerEntry &entry : ledger.EntriesOf(kind)) {
+        ++count;
+        fen += entry.Fen;
+    }
+    return {count, fen};
+}
+
+//! The journal's entries of a kind rewritten at a stage, as a kill at that stage leaves them.
+void LeaveEntriesAt(const params::TMoneyJournal &journal, const std::string &kind, params::TMoneyStage stage)
+{
+    for (const std::filesystem::path &file : journal.Files()) {
+        params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+        if (entry.Kind != kind)
+            continue;
+        entry.Stage = stage;
+        journal.Write(entry);
+    }
+}
+
+//! A row over a card screen's own fixture: the till's cashier, the centre's fault plan of a kill,
+//! the card journal's resolvers of deposits and card payments, and what the centre's card ledger
+//! and the till's deposits hold.
+template <typename Fixture>
+class CardJournalRow : public Fixture, public IMoneyRoad
+{
+public:
+    void TestBody() override {}
+    fakecenter::TenantServer &Centre() override { return this->server; }
+    std::vector<std::string> Told() override { return cashier.Since(); }
+
+protected:
+    ~CardJournalRow() override
+    {
+        if (resolving)
+            for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit,
+                                     params::cardop::kConsume, params::cardop::kRenewal, params::cardop::kReplace})
+                params::UnregisterMoneyResolver(kind);
+    }
+    //! The resolvers of the card journal's deposits and card payments over the row's centre and
+    //! the till's database.
+    void ResolveCardJournal()
+    {
+        params::TCardOpServices services;
+        services.Members = [this] { return services::rpc::CoMemberRpcService::Create(this->callers); };
+        services.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(this->pool.get());
+        };
+        services.Consumes = [this]() -> std::shared_ptr<services::ICardConsumeService> {
+            return std::make_shared<localdb::TLocalCardConsumeService>(this->pool.get());
+        };
+        params::RegisterCardOpResolvers(services);
+        resolving = true;
+    }
+    //! The run a kill cuts short: the money's post booked (its reply lost) or not, and the
+    //! read-backs of that run lost too, so the journal keeps the entry as the kill does.
+    void PlanTheKill(bool booked)
+    {
+        using K = fakecenter::TenantFault::Kind;
+        fakecenter::TenantFault fault{booked ? K::DropBeforeReply : K::Http502};
+        fault.AfterEffect = booked;
+        this->server.PlanFault(MoneyMethod(), fault);
+        for (int i = 0; i < 4; ++i)
+            this->server.PlanFault(ReadBackMethod(), {K::Http502});
+    }
+    //! The deposits booked on the centre's cards, and those in the till's database.
+    TRoadFacts DepositFacts(const params::TMoneyJournal &journal)
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = CardLedgerBooked(this->Ledger(), "deposit");
+        facts.TillRecords = static_cast<int>(this->Scalar("SELECT COUNT(*) FROM card_deposit"));
+        facts.TillFen =
+            this->Scalar("SELECT CAST(COALESCE(SUM(deposit_money), 0) * 100 AS BIGINT) FROM card_deposit");
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    void ResolveAtLogin(const params::TMoneyJournal &journal)
+    {
+        params::ResolveAllMoneyRoads(journal, &cashier.prompt);
+    }
+
+    CardOpCashier cashier;
+
+private:
+    bool resolving = false;
+};
+
 //! The undo of a goods exchange of 200 points paid 15.00 in cash: the cash goes back over the
 //! counter, so the undo's entry is written at Done before its first post; the reversing other
 //! income is the money the centre books.
-class UnConsumePointRoad final : public cardstest::UnConsumePointRunTest, public IMoneyRoad
+class UnConsumePointRoad final : public CardJournalRow<cardstest::UnConsumePointRunTest>
 {
 public:
     UnConsumePointRoad()
@@ -59,9 +152,6 @@ public:
         params::UnregisterMoneyResolver(cards::kUnConsumePointJournalKind);
         TearDown();
     }
-    void TestBody() override {}
-
-    fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "BizJsonRPC.saveAndAuditOtherInout"; }
     std::string ReadBackMethod() const override { return "BizJsonRPC.readOtherInout"; }
     bool Meets(const TFaultCase &c) const override
@@ -85,17 +175,13 @@ public:
             for (int i = 0; i < 3; ++i)
                 server.PlanFault("CustomerRPC.saveConsumePoints", {K::Http502});
         } else {
-            fakecenter::TenantFault lost{K::DropBeforeReply};
-            lost.AfterEffect = true;
-            server.PlanFault(MoneyMethod(), lost);
-            for (int i = 0; i < 4; ++i)
-                server.PlanFault(ReadBackMethod(), {K::Http502});
+            PlanTheKill(true);
         }
         Run();
         server.ClearFaults();
         cashier.Mark();
     }
-    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier.prompt); }
+    void Login() override { ResolveAtLogin(journal); }
 
     TRoadFacts Facts() override
     {
@@ -114,30 +200,16 @@ public:
         facts.Open = static_cast<int>(journal.Files().size());
         return facts;
     }
-    std::vector<std::string> Told() override { return cashier.Since(); }
     std::string AmountText() const override { return "15.00"; }
 
 private:
     std::unique_ptr<model::TConsumePoint> exchange;
     std::string incomeNo;
-    CardOpCashier cashier;
 };
-
-//! What the member centre's card ledger holds of one kind, and its sum.
-std::pair<int, long long> CardLedgerBooked(fakecenter::PeerLedger &ledger, const char *kind)
-{
-    int count = 0;
-    long long fen = 0;
-    for (const fakecenter::PeerLedgerEntry &entry : ledger.EntriesOf(kind)) {
-        ++count;
-        fen += entry.Fen;
-    }
-    return {count, fen};
-}
 
 //! 200 points of member 6000000101 turned into 10.00 on the typed card 101, at a till on its own
 //! database: the deposit is the money the centre books and the till keeps.
-class PointToDepositRoad final : public cardstest::CardDebitTest, public IMoneyRoad
+class PointToDepositRoad final : public CardJournalRow<cardstest::CardDebitTest>
 {
 public:
     PointToDepositRoad()
@@ -159,9 +231,6 @@ public:
         params::UnregisterMoneyResolver(cards::kPointToDepositJournal);
         TearDown();
     }
-    void TestBody() override {}
-
-    fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "CardJsonRPC.consumePointToDepositV2"; }
     std::string ReadBackMethod() const override { return "CardRPC.readDeposit"; }
     bool Meets(const TFaultCase &) const override { return true; }
@@ -207,12 +276,7 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        using K = fakecenter::TenantFault::Kind;
-        fakecenter::TenantFault fault{c.Booked ? K::DropBeforeReply : K::Http502};
-        fault.AfterEffect = c.Booked;
-        server.PlanFault(MoneyMethod(), fault);
-        for (int i = 0; i < 4; ++i)
-            server.PlanFault(ReadBackMethod(), {K::Http502});
+        PlanTheKill(c.Booked);
         Run();
         server.ClearFaults();
         for (const std::filesystem::path &file : journal.Files()) {
@@ -222,18 +286,9 @@ public:
         }
         cashier.Mark();
     }
-    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier.prompt); }
+    void Login() override { ResolveAtLogin(journal); }
 
-    TRoadFacts Facts() override
-    {
-        TRoadFacts facts;
-        std::tie(facts.CentreBookings, facts.CentreFen) = CardLedgerBooked(Ledger(), "deposit");
-        facts.TillRecords = static_cast<int>(Scalar("SELECT COUNT(*) FROM card_deposit"));
-        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(deposit_money), 0) * 100 AS BIGINT) FROM card_deposit");
-        facts.Open = static_cast<int>(journal.Files().size());
-        return facts;
-    }
-    std::vector<std::string> Told() override { return cashier.Since(); }
+    TRoadFacts Facts() override { return DepositFacts(journal); }
     std::string AmountText() const override { return "10.00"; }
 
 private:
@@ -244,14 +299,13 @@ private:
     }
 
     params::TMoneyJournal journal{dir.Path()};
-    CardOpCashier cashier;
 };
 
 //! A card payment (30.00 of card 101) or a deposit reversal (20.00 back off it) as an older till
 //! journalled it: the entry written at "paid" before its post, then the centre's record and the
 //! till's. This till writes neither kind any more; its resolver completes the files an older
 //! till left, and the run is the older till's own post of its entry.
-class OlderTillCardOpRoad final : public cardstest::CardDebitTest, public IMoneyRoad
+class OlderTillCardOpRoad final : public CardJournalRow<cardstest::CardDebitTest>
 {
 public:
     explicit OlderTillCardOpRoad(const char *kind)
@@ -261,26 +315,12 @@ public:
         SetUp();
         ServeCard(MakeCard(101, 100));
         fakecenter::cards::AddCard(Tenant(), {{"cardUserNum", 101}, {"cardUserPrintedNum", "6200000101"}}, 100);
-        params::TCardOpServices resolving;
-        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
-        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
-            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
-        };
-        resolving.Consumes = [this]() -> std::shared_ptr<services::ICardConsumeService> {
-            return std::make_shared<localdb::TLocalCardConsumeService>(pool.get());
-        };
-        params::RegisterCardOpResolvers(resolving);
+        ResolveCardJournal();
     }
     ~OlderTillCardOpRoad() override
     {
-        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
-                                 params::cardop::kRenewal, params::cardop::kReplace})
-            params::UnregisterMoneyResolver(kind);
         TearDown();
     }
-    void TestBody() override {}
-
-    fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return consume ? "CardRPC.consume" : "CardRPC.deposit"; }
     std::string ReadBackMethod() const override
     {
@@ -315,7 +355,7 @@ public:
             Post();
         cashier.Mark();
     }
-    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier.prompt); }
+    void Login() override { ResolveAtLogin(journal); }
 
     TRoadFacts Facts() override
     {
@@ -329,7 +369,6 @@ public:
         facts.Open = static_cast<int>(journal.Files().size());
         return facts;
     }
-    std::vector<std::string> Told() override { return cashier.Since(); }
     std::string AmountText() const override { return consume ? "30.00" : "20.00"; }
 
 private:
@@ -398,7 +437,61 @@ private:
     bool consume;
     std::string kindName;
     params::TMoneyJournal journal{dir.Path()};
-    CardOpCashier cashier;
+};
+
+//! Card 6200000321 issued to 李四 with a first deposit of 80.00 in cash: the issue is journalled
+//! while the card is registered, the first deposit under its own number before it is posted.
+class IssueFirstDepositRoad final : public CardJournalRow<cardstest::DeliverDepositTest>
+{
+public:
+    IssueFirstDepositRoad()
+    {
+        SetUp();
+        Deliverable();
+        ServeInitialised(321, cards::kMediumMagnetic);
+        electronicText = "6200000321";
+        electronicKind = 2;
+        ResolveCardJournal();
+    }
+    ~IssueFirstDepositRoad() override
+    {
+        TearDown();
+    }
+    std::string MoneyMethod() const override { return "CardRPC.deposit"; }
+    std::string ReadBackMethod() const override { return "CardRPC.readDeposit"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // cash is in the drawer before the first deposit is sent: no payment in flight
+        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::InFlight;
+    }
+
+    void Run() override
+    {
+        fill = [](cards::CardDeliverModel &screen) {
+            screen.UserName = "李四";
+            screen.Phone = "13900001111";
+            screen.SetPaymentText("80");
+            screen.Deliver();
+        };
+        cards::CardDeliverParts parts = Parts();
+        parts.Prompt = &cashier.prompt;
+        parts.Deposit.Prompt = &cashier.prompt;
+        (void)cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, parts);
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        PlanTheKill(c.Booked);
+        Run();
+        server.ClearFaults();
+        LeaveEntriesAt(journal, params::cardop::kDeposit, c.Stage);
+        cashier.Mark();
+    }
+    void Login() override { ResolveAtLogin(journal); }
+
+    TRoadFacts Facts() override { return DepositFacts(journal); }
+    std::string AmountText() const override { return "80.00"; }
+
+private:
 };
 
 const int kUnConsumePointRow = AddRow({"unConsumePoint",
@@ -407,6 +500,9 @@ const int kUnConsumePointRow = AddRow({"unConsumePoint",
 const int kPointToDepositRow = AddRow({"pointToDeposit",
                                        {cards::kPointToDepositJournal},
                                        [] { return std::make_unique<PointToDepositRoad>(); }});
+const int kIssueRow = AddRow({"issueFirstDeposit",
+                              {cards::kIssueJournalKind},
+                              [] { return std::make_unique<IssueFirstDepositRoad>(); }});
 const int kOlderTillConsumeRow = AddRow({"olderTillConsume",
                                          {params::cardop::kConsume},
                                          [] { return std::make_unique<OlderTillCardOpRoad>(params::cardop::kConsume); }});
