@@ -348,6 +348,46 @@ TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+//! What a till stopped in the middle of an issue leaves, at the login: a card without a chip has
+//! nothing left at the till whether the centre issued it or not, so its entry is done and never
+//! named again; an IC card's waits for the card's next read; a centre that cannot be read keeps
+//! the entry open.
+TEST_F(CardDeliverTest, AnIssueAStoppedTillLeftIsSettledAtTheLoginUnlessItsChipIsStillToWrite)
+{
+    using S = params::TMoneyStage;
+    using R = params::TMoneyResolution;
+    ServeInitialised(321, cards::kMediumMagnetic);
+    const auto read = [this](int num) { return remote->ReadCardV2("1001", num); };
+    const struct
+    {
+        const char *serial;
+        S stage;
+        bool centreDown;
+        R expected;
+    } cases[] = {
+        {"", S::Numbered, false, R::Done},
+        {"", S::Central, false, R::Done},
+        {"", S::Numbered, true, R::Pending},
+        {"50397953", S::Central, false, R::Pending},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.serial << "/" << params::MoneyStageName(c.stage) << "/" << c.centreDown);
+        params::TMoneyEntry entry;
+        entry.Kind = cards::kIssueJournalKind;
+        entry.DocumentNum = "6200000321";
+        entry.CardUserNum = 321;
+        entry.CardSerial = c.serial;
+        entry.Stage = c.stage;
+        entry.Records.push_back(MakeCard(321, 0));
+        journal.Write(entry);
+        if (c.centreDown)
+            Plan("CardJsonRPC.readCardV2", fakecenter::TenantFault::Kind::Http502, false);
+        EXPECT_EQ(cards::ResolveIssueEntry(entry, journal, read), c.expected);
+        server.ClearFaults();
+        journal.Remove(entry);
+    }
+}
+
 TEST_F(CardDeliverTest, TheViewsKeypadAndF2IssueABlankIcCardWithItsCashDeposit)
 {
     uitest::EnsureApp();
