@@ -1918,6 +1918,50 @@ TEST_F(StoredValueCouponDepositTest, AMobileWriteOffWhoseReplyWasLostIsTriedAgai
     EXPECT_EQ(HeldState("CM2"), 3);
 }
 
+//! The partner wrote the coupon off and its reply was lost; the try a second later is answered
+//! "券已使用". That answer proves nothing of the first try: the coupon may be spent for this
+//! deposit, so the write-off stays open under the deposit's number, the cashier is told it with
+//! its value, and the login's resolve neither drops it nor reports the coupon used.
+TEST_F(StoredValueCouponDepositTest, AMobileWriteOffWhoseReplyWasLostStaysOpenThoughTheRetryIsAnsweredUsed)
+{
+    auto coupon = Coupon("CM4", 50, 50);
+    coupon->TicketSendDetailSource = "中国移动券";
+    Serve({AsJson(*coupon)});
+    Tenant().SetDataSet("cmccCoupons", nlohmann::json::array({{{"code", "BCM4"}}}));
+    Plan("useCmccCoupon", fakecenter::TenantFault::Kind::DropBeforeReply, true);
+    prompt.ExpectConfirm("本券充值金额为50.00，确定要充值？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_EQ(DepositWith("CM4"), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    const std::string told = prompt.Shown().back().text;
+    EXPECT_NE(told.find("BCM4"), std::string::npos) << told;
+    EXPECT_NE(told.find("50.00"), std::string::npos) << told;
+    EXPECT_EQ(Calls("useCmccCoupon"), 2u);
+    EXPECT_EQ(Tenant().DataSet("cmccCoupons")[0]["used"], true);
+    EXPECT_DOUBLE_EQ(Centre(), 100) << "no deposit on a coupon not known spent";
+
+    const auto mobileEntries = [this] {
+        std::vector<params::TMoneyEntry> kept;
+        for (const auto &file : journal.Files())
+            if (auto entry = params::TMoneyJournal::Read(file); entry.Kind == cards::kMobileCouponJournalKind)
+                kept.push_back(std::move(entry));
+        return kept;
+    };
+    ASSERT_EQ(mobileEntries().size(), 1u) << "the coupon may be spent: its write-off is never dropped";
+    EXPECT_EQ(mobileEntries()[0].Stage, params::TMoneyStage::InFlight);
+
+    const cards::StoredValueCouponParts parts = CouponParts();
+    params::RegisterMoneyResolver(cards::kMobileCouponJournalKind,
+                                   [&parts](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                       return cards::ResolveMobileCouponReport(entry, j, parts);
+                                   });
+    (void)params::ResolvePendingMoneyOps(journal);
+    params::UnregisterMoneyResolver(cards::kMobileCouponJournalKind);
+    EXPECT_EQ(mobileEntries().size(), 1u);
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicketSendDetail"), 0u);
+    EXPECT_EQ(HeldState("CM4"), 1);
+}
+
 //! A mobile coupon written off at the partner whose report to the centre then fails (refused,
 //! or its reply lost at every try): the coupon is spent, so the deposit it paid stands, and the
 //! report waits in the journal under the deposit's number until the next resolve makes it, once.
