@@ -4,10 +4,11 @@
 // back); points turned into stored value on a typed card (both records to the member centre
 // under the deposit's number, kept at the till); and the card payments and deposit reversals an
 // older till's journal left, which this till only completes; the first deposit of a magnetic
-// card being issued.
+// card being issued; a deposit paid by a mobile operator's coupon written off at the partner.
 #include "MoneyRoadTable.h"
 
 #include "CardDeliverFixture.h"
+#include "CardDepositFixture.h"
 #include "OkPrompt.h"
 #include "UnConsumePointFixture.h"
 #include "cards/points/PointsToDepositModel.h"
@@ -494,6 +495,103 @@ public:
 private:
 };
 
+//! A deposit of 50.00 on card 101 paid by the mobile operator's coupon "CM5" (partner code
+//! "BCM5"): the partner writes the coupon off under the deposit's number, the deposit is booked,
+//! then the coupon is reported used to the centre; the journal keeps the write-off from before
+//! the partner is called until the centre holds the report.
+class MobileCouponRoad final : public CardJournalRow<cardstest::StoredValueCouponDepositTest>
+{
+public:
+    MobileCouponRoad()
+    {
+        SetUp();
+        auto coupon = Coupon("CM5", 50, 50);
+        coupon->TicketSendDetailSource = cards::kMobileCouponSource;
+        Serve({AsJson(*coupon)});
+        Tenant().SetDataSet("cmccCoupons", nlohmann::json::array({{{"code", "BCM5"}}}));
+        coupons = CouponParts();
+        params::RegisterMoneyResolver(cards::kMobileCouponJournalKind,
+                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                           return cards::ResolveMobileCouponReport(entry, j, coupons);
+                                       });
+    }
+    ~MobileCouponRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kMobileCouponJournalKind);
+        TearDown();
+    }
+
+    std::string MoneyMethod() const override { return "useCmccCoupon"; }
+    std::string ReadBackMethod() const override { return "BizJsonRPC.readTicketSendByCode"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        switch (c.Kind) {
+        case ECaseKind::LostAfterBooking:
+        case ECaseKind::ReadBackCannotAnswer:
+            // the partner answers no read-back of a write-off and a second try "券已使用"
+            // whoever used it: a write-off whose reply was lost stays open and named under the
+            // deposit's number until the cashier settles it at the partner's platform
+            return false;
+        case ECaseKind::BookedBehindCode:
+            // the partner's code is its whole answer: a code other than 0 is its refusal
+            return false;
+        case ECaseKind::LostBeforeBooking:
+            // a connection closed in the middle of the reply comes after the partner acted: for
+            // this road a lost reply as above
+            return c.Transport != fakecenter::TenantFault::Kind::DropConnection;
+        case ECaseKind::Stopped:
+            // in flight: as a lost reply; numbered: an older till wrote that stage before the
+            // partner's call, so it is kept as one that may have moved; no stage after Done
+            return c.Stage == params::TMoneyStage::Done;
+        default:
+            return true;
+        }
+    }
+
+    void Run() override
+    {
+        cards::CardDepositParts parts = DepositParts();
+        parts.Prompt = &cashier.prompt;
+        parts.StoredValueCoupons = coupons;
+        parts.RunScreen = [](cards::CardDepositModel &screen) {
+            screen.SelectPaymentType("会员卡储值券");
+            screen.SetBillRef("CM5");
+            screen.Deposit();
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        (void)cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
+    }
+    void LeaveStopped(const TFaultCase &) override
+    {
+        // written off at the partner and the deposit booked; the report to the centre cut off
+        for (int i = 0; i < 3; ++i)
+            server.PlanFault("BizJsonRPC.usedTicketSendDetail", {fakecenter::TenantFault::Kind::Http502});
+        Run();
+        server.ClearFaults();
+        LeaveEntriesAt(journal, cards::kMobileCouponJournalKind, params::TMoneyStage::Done);
+        cashier.Mark();
+    }
+    void Login() override { ResolveAtLogin(journal); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts = DepositFacts(journal);
+        // the money the partner took is the coupon written off; the till's is the deposit it paid
+        facts.CentreBookings = 0;
+        facts.CentreFen = 0;
+        for (const nlohmann::json &coupon : Tenant().DataSet("cmccCoupons"))
+            if (coupon.value("used", false)) {
+                ++facts.CentreBookings;
+                facts.CentreFen += 5000;
+            }
+        return facts;
+    }
+    std::string AmountText() const override { return "50.00"; }
+
+private:
+    cards::StoredValueCouponParts coupons;
+};
+
 const int kUnConsumePointRow = AddRow({"unConsumePoint",
                                        {cards::kUnConsumePointJournalKind},
                                        [] { return std::make_unique<UnConsumePointRoad>(); }});
@@ -503,6 +601,9 @@ const int kPointToDepositRow = AddRow({"pointToDeposit",
 const int kIssueRow = AddRow({"issueFirstDeposit",
                               {cards::kIssueJournalKind},
                               [] { return std::make_unique<IssueFirstDepositRoad>(); }});
+const int kMobileCouponRow = AddRow({"mobileCoupon",
+                                     {cards::kMobileCouponJournalKind},
+                                     [] { return std::make_unique<MobileCouponRoad>(); }});
 const int kOlderTillConsumeRow = AddRow({"olderTillConsume",
                                          {params::cardop::kConsume},
                                          [] { return std::make_unique<OlderTillCardOpRoad>(params::cardop::kConsume); }});
