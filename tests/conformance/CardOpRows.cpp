@@ -4,13 +4,17 @@
 // back); points turned into stored value on a typed card (both records to the member centre
 // under the deposit's number, kept at the till); and the card payments and deposit reversals an
 // older till's journal left, which this till only completes; the first deposit of a magnetic
-// card being issued; a deposit paid by a mobile operator's coupon written off at the partner.
+// card being issued; a deposit paid by a mobile operator's coupon written off at the partner; an
+// IC card's debit whose card write could not be read back.
 #include "MoneyRoadTable.h"
 
 #include "CardDeliverFixture.h"
 #include "CardDepositFixture.h"
 #include "OkPrompt.h"
 #include "UnConsumePointFixture.h"
+#include "cards/debit/CardDebitModel.h"
+#include "cards/iccard/IcCardRoutines.h"
+#include "cards/iccard/PendingDepositWrites.h"
 #include "cards/points/PointsToDepositModel.h"
 #include "core/Format.h"
 #include "localdb/cards/LocalCardConsumeService.h"
@@ -592,6 +596,86 @@ private:
     cards::StoredValueCouponParts coupons;
 };
 
+//! A settled order's IC card line of 30.00 debited on card 101 (100.00 on its chip): the debit is
+//! stored at the till, then written on the card, and that write is cut after its balance block
+//! landed with the card unreadable after it. The peer that holds the money is the chip: the
+//! till keeps the write for the card's next read, which settles it from what the card shows
+//! (the centre learns of the debit by the till's upload, no call of the debit's own).
+class IcConsumeRoad final : public CardJournalRow<cardstest::CardDebitTest>
+{
+public:
+    IcConsumeRoad()
+    {
+        SetUp();
+        ServeCard(MakeCard(101, 100));
+        smart.LayCard(cardstest::IcCard(100));
+        order = Settled({30}, {{101, 30, cards::kMediumIc}});
+    }
+    ~IcConsumeRoad() override { TearDown(); }
+
+    std::string MoneyMethod() const override { return "CardRPC.consume"; }
+    std::string ReadBackMethod() const override { return "CardJsonRPC.readCardConsume"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // its entry is written at Local only, once the debit is stored and its write is lost;
+        // the debit asks no centre, so no centre refuses it (the upload's own refusal is the
+        // upload's); the centre's other faults leave the chip's road as it is
+        return c.Kind != ECaseKind::Stopped && c.Kind != ECaseKind::Refused;
+    }
+
+    void Run() override
+    {
+        cards::CardDebitParts parts = Parts();
+        parts.Prompt = &cashier.prompt;
+        parts.CardOps = &journal;
+        parts.StartIcUpload = [](const model::TCardConsume &) {};
+        bool cut = false;
+        parts.CardService = [this, &cut] {
+            // the reader opened for the write once the debit is stored: five reads of the card,
+            // the balance block written and the call failing, the read after it failing too
+            if (!cut && Scalar("SELECT COUNT(*) FROM card_consume") == 1) {
+                cut = true;
+                smart.Field().FailNth("write", 3, devices::cards::RfFault::WriteLandsThenFails);
+                smart.Field().FailNth("read", 8);
+            }
+            return smart.CreateCardService();
+        };
+        auto work = orders.Read(order->OrderNo);
+        cards::CardDebitModel model(parts, &Line(*work), work.get(), cards::kMediumIc, false);
+        if (model.PrepareAutomatic())
+            (void)model.Consume();
+    }
+    void LeaveStopped(const TFaultCase &) override {}
+    //! The login's resolve, then the card on the reader read again.
+    void Login() override
+    {
+        ResolveAtLogin(journal);
+        cards::IcCardParts ic;
+        ic.Prompt = &cashier.prompt;
+        ic.CardService = [this] { return smart.CreateCardService(); };
+        ic.Journal = &journal;
+        (void)cards::WritePendingCardWrites(smart.CreateCardService()->ReadCardData(false), ic);
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        const long long taken = std::llround((100 - smart.CreateCardService()->GetBalance()) * 100);
+        facts.CentreBookings = taken != 0 ? 1 : 0;
+        facts.CentreFen = taken;
+        facts.TillRecords = static_cast<int>(Scalar("SELECT COUNT(*) FROM card_consume"));
+        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(consume_money), 0) * 100 AS BIGINT) FROM card_consume");
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::string AmountText() const override { return "30.00"; }
+
+private:
+    params::TMoneyJournal journal{dir.Path()};
+    testsupport::SimulatedSmartCard smart;
+    std::unique_ptr<model::TPosOrder> order;
+};
+
 const int kUnConsumePointRow = AddRow({"unConsumePoint",
                                        {cards::kUnConsumePointJournalKind},
                                        [] { return std::make_unique<UnConsumePointRoad>(); }});
@@ -604,6 +688,9 @@ const int kIssueRow = AddRow({"issueFirstDeposit",
 const int kMobileCouponRow = AddRow({"mobileCoupon",
                                      {cards::kMobileCouponJournalKind},
                                      [] { return std::make_unique<MobileCouponRoad>(); }});
+const int kIcConsumeRow = AddRow({"icConsume",
+                                  {cards::kIcConsumeJournalKind},
+                                  [] { return std::make_unique<IcConsumeRoad>(); }});
 const int kOlderTillConsumeRow = AddRow({"olderTillConsume",
                                          {params::cardop::kConsume},
                                          [] { return std::make_unique<OlderTillCardOpRoad>(params::cardop::kConsume); }});

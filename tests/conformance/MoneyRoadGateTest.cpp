@@ -26,7 +26,7 @@ namespace {
 //! resolve; a row that covers one takes it off this list.
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
-    "icConsume", "paidMember", "paidMemberRefund",
+    "paidMember", "paidMemberRefund",
     "pointExchange", "pointPurchase", "prizeExchange", "prizeRefund", "renewal", "replace",
     "timesCard",
     // the change wallet and the gift, farm and partner cards after the commit
