@@ -287,6 +287,32 @@ TEST_F(StoredValueSaveTest, AReplyLostAfterBookingIsFoundByTheReadBackAndNotPost
     EXPECT_EQ(log.Count("INFO", "远程校验卡存款成功"), 1);
 }
 
+//! A deposit the read-back found is done with the centre's own number and money as its proof;
+//! every post lost leaves it unknown with the first failure as its reason.
+TEST_F(StoredValueSaveTest, ADepositsSaveAnswersTheOnePeerOutcomeWithItsProof)
+{
+    server.PlanFault("CardRPC.deposit", {TenantFault::Kind::DropBeforeReply});
+    const std::function<std::unique_ptr<model::TCardDeposit>(const model::TCardDeposit &)> post =
+        [](const model::TCardDeposit &d) {
+            auto sent = model::CloneOf(d);
+            return RemoteCardDeposit(*sent);
+        };
+    const std::function<std::unique_ptr<model::TCardDeposit>(const std::string &)> read =
+        [](const std::string &fid) { return RemoteReadCardDeposit("4020", fid); };
+    const auto done = SaveCardDepositWithReadBack(deposit, post, read, sleeper, CardDepositSaveTexts());
+    ASSERT_TRUE(done.Outcome.IsDone());
+    EXPECT_EQ(done.Outcome.Proof.Number, "A1");
+    ASSERT_TRUE(done.Outcome.Proof.Amount.has_value());
+    EXPECT_DOUBLE_EQ(*done.Outcome.Proof.Amount, 50);
+
+    deposit.DepositFid = "A2";
+    LoseBeforeBooking(3);
+    const auto unknown = SaveCardDepositWithReadBack(deposit, post, read, sleeper, CardDepositSaveTexts());
+    EXPECT_TRUE(unknown.Outcome.IsUnknown());
+    EXPECT_THAT(unknown.Outcome.Reason, HasSubstr("502"));
+    EXPECT_EQ(unknown.Record, nullptr);
+}
+
 TEST_F(StoredValueSaveTest, AReplyLostBeforeBookingIsPostedOnceMoreAfterTheReadBack)
 {
     LoseBeforeBooking(1);
