@@ -95,6 +95,18 @@ void BM_Delete1000JournalFilesAlone(benchmark::State &bench)
 }
 BENCHMARK(BM_Delete1000JournalFilesAlone)->Unit(benchmark::kMillisecond);
 
+// What reading the same 1,000 entries alone costs (the journal listed, each file read and decoded).
+void BM_Read1000JournalEntriesAlone(benchmark::State &bench)
+{
+    TResolveTill till;
+    params::TScopedSession scoped(till.state);
+    till.Fill(kEntries, kSettledKind);
+    for (auto _ : bench)
+        for (const std::filesystem::path &file : till.journal.Files())
+            benchmark::DoNotOptimize(params::TMoneyJournal::Read(file));
+}
+BENCHMARK(BM_Read1000JournalEntriesAlone)->Unit(benchmark::kMillisecond);
+
 void BM_LoginResolveEmptyJournal(benchmark::State &bench)
 {
     TResolveTill till;

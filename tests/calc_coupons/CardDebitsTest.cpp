@@ -1,13 +1,9 @@
 // The debit of a stored order's card payments at the card systems that hold the money, and
 // their credit back, through the real clients against the tenant server on loopback; debited
 // payments are stored by the real order service in an embedded database.
-#include "StoredOrderFixture.h"
-#include "calc/coupons/CardDebits.h"
+#include "CardDebitsFixture.h"
 #include "core/Codec.h"
 #include "core/Format.h"
-#include "services/rpc/CardSystemRpc.h"
-#include "support/DeviceFakes.h"
-#include "support/TempDir.h"
 
 #include <filesystem>
 
@@ -18,68 +14,6 @@ namespace {
 
 using nlohmann::json;
 using testsupport::PromptKind;
-
-const std::string kSignKey(40, 'a');
-
-class CardDebitsTest : public StoredOrderTest
-{
-protected:
-    CardDebitsTest()
-    {
-        cards = services::rpc::CoCardSystems::Create(*callers, kSignKey, clock);
-        order.SystemBookCode = "4020";
-        order.OrderOperator = "张三";
-    }
-
-    model::TPayment &Pay(const std::string &payBy, const std::string &no, double money)
-    {
-        auto payment = std::make_unique<model::TPayment>();
-        payment->SystemBookCode = "4020";
-        payment->BranchNum = 5;
-        payment->OrderNo = order.OrderNo;
-        payment->PaymentNo = no;
-        payment->PaymentPayBy = payBy;
-        payment->PaymentMoney = money;
-        payment->ShiftTableNum = 3;
-        payment->ShiftTableBizday = "20260302";
-        payment->PaymentMachine = "POS-5";
-        model::TPayment &kept = *payment;
-        order.GetPaymentArray()->Add(std::move(payment));
-        return kept;
-    }
-    double StoredPaid(const std::string &paymentNo)
-    {
-        double paid = -1;
-        pool->GetConnection() << "SELECT payment_paid FROM payment WHERE payment_no = :no", soci::use(paymentNo),
-            soci::into(paid);
-        localdb::FinishAutoStatement(pool->GetConnection(), true);
-        return paid;
-    }
-    bool Run(bool reverse, std::vector<std::string> *givenUp = nullptr, bool recovery = false)
-    {
-        coupons::CardDebitContext ctx{*cards, *orders, prompt, clock, "4020", "五号店", "FRM", 9, "SHOP7", "POS9",
-                                      recovery, &journal};
-        return coupons::DeductGiftCardPayments(order, reverse, ctx, givenUp);
-    }
-    void ExpectBoxes(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            prompt.Expect(PromptKind::SystemBox);
-    }
-    void FailNext(const std::string &method, int times, bool afterEffect = false)
-    {
-        for (int i = 0; i < times; ++i) {
-            fakecenter::TenantFault fault;
-            fault.Message = "卡系统繁忙";
-            fault.AfterEffect = afterEffect;
-            server.PlanFault(method, fault);
-        }
-    }
-
-    std::unique_ptr<services::rpc::ICardSystems> cards;
-    testsupport::TempDir programDir;
-    params::TMoneyJournal journal{programDir.Path()};
-};
 
 TEST_F(CardDebitsTest, MemberCentreGiftCardsAreRecordedStoredAndCreditedBack)
 {
@@ -166,7 +100,7 @@ TEST_F(CardDebitsTest, EachGiftCardPaymentGetsItsOwnThreeAttemptsAndItsOwnStatus
     EXPECT_EQ(p[5], "张三");
     EXPECT_EQ(p[9], "20260302103000");
     EXPECT_EQ(p[10], core::StrToMd5("88005678&G2&4020&5&10.00&POS-5&" + p[7].get<std::string>() + "&0.00&"
-                                    + p[9].get<std::string>() + "&" + kSignKey));
+                                    + p[9].get<std::string>() + "&" + kCardSystemsSignKey));
     // A repeat of a debit the server holds counts as done.
     EXPECT_TRUE(Run(false));
     EXPECT_EQ(Calls("withdrawal"), 7u);

@@ -3,18 +3,10 @@
 // pieces in the server's cache, its payment that is never taken twice, and the refund that is
 // journalled before the money goes back; against the tenant server on loopback.
 #include "FaultTable.h"
-#include "MemberCentreFixture.h"
-#include "ScriptedOnlinePayments.h"
+#include "PrizeExchangeFixture.h"
 #include "UiTestApp.h"
 #include "cards/common/DepositPaymentTypes.h"
-#include "cards/ports/ICardDrawer.h"
-#include "cards/prizes/PrizeExchangeScreenModel.h"
 #include "cards/prizes/PrizeViews.h"
-#include "params/money/MoneyJournal.h"
-#include "services/json/JsonValueForms.h"
-#include "services/retail/BizJsonRpcService.h"
-#include "services/retail/RetailPosRpcService.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +26,6 @@ namespace {
 using fakecenter::TenantFault;
 using nlohmann::json;
 using testsupport::PromptKind;
-
-const core::TDateTime kNow = core::EncodeDateTime(2026, 3, 6, 10, 0, 0, 0);
 
 TEST(PrizeExchangeJsonTest, TheReadersTakeWhatTheServerGivesAndMissingMembersAsEmpty)
 {
@@ -74,158 +64,8 @@ TEST(PrizeExchangeJsonTest, TheReadersTakeWhatTheServerGivesAndMissingMembersAsE
     EXPECT_EQ(record->ExchangeItemNum, 12);
 }
 
-class CountingDrawer final : public ICardDrawer
-{
-public:
-    void OpenCashDrawerByBrand() override { ++Opens; }
-    int Opens = 0;
-};
-
-class PrizeExchangeTest : public membertest::MemberCentreTest
-{
-protected:
-    PrizeExchangeTest()
-        : retail(services::CoRetailPosRpcService::Create(*callers))
-        , biz(services::CoBizJsonRpcService::Create(*callers))
-        , clock(kNow)
-        , journal(dir.Path())
-    {
-        for (auto [num, name] : {std::pair{11, "保温杯"}, {12, "积分卡"}, {13, "雨伞"}, {14, "毛巾"}}) {
-            model::TPosItem *item = items.Add();
-            item->ItemNum = num;
-            item->ItemName = name;
-        }
-        ports.Prompt = &prompt;
-        ports.Clock = &clock;
-        ports.Journal = &journal;
-        ports.Drawer = &drawer;
-        ports.OnlinePayments = &payments;
-        ports.Scheduler = &scheduler;
-        ports.Dispatcher = &dispatcher;
-        ports.RunUntil = [this](const std::function<bool()> &done) {
-            cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
-        };
-        ports.Till = {"4020", 5, "张三", "till-5", 3, "20260306", 8, false};
-        ports.FindItem = [this](int num) -> std::shared_ptr<const model::TPosItem> {
-            for (int i = 0; i < items.Count(); ++i)
-                if (items[i]->ItemNum == num)
-                    return std::shared_ptr<const model::TPosItem>(std::shared_ptr<void>(), items[i]);
-            return nullptr;
-        };
-        ports.GradeName = [](int, int grade) { return grade == 7 ? std::string("蓝色款") : std::string(); };
-        ports.SaleCeased = [this](const model::TPosItem &item, int) { return ceased.count(item.ItemNum) > 0; };
-        ports.LevelPrice = [](const model::TPosItem &item) { return item.ItemNum * 1.0; };
-        ports.OutOfStock = [this](const model::TPosItem &item, bool) { return outOfStock.count(item.ItemNum) > 0; };
-        ports.Tenders = {"现金", "线上结算"};
-        ports.IsOnlineTender = [](const std::string &t) { return t == "线上结算" || t == "支付宝"; };
-        ports.AccountBankNum = [](const std::string &t) { return t == "现金" ? 1 : 2; };
-        ports.NextBillNo = [this](const std::string &) { return "B" + std::to_string(++bills); };
-        ports.BuildPayOrder = [](const model::TOtherInout &doc, const std::string &, const std::string &) {
-            auto order = std::make_unique<model::TPosOrder>();
-            order->OrderNo = doc.OtherInoutBillNo + "Y";
-            return order;
-        };
-        ports.IsOnline = [this] { return online; };
-        ports.ReadCache = [this](const std::string &key) {
-            std::string value;
-            retail->GetCache("4020", key, value);
-            return value;
-        };
-        ports.WriteCache = [this](const std::string &key, const std::string &value, int minutes) {
-            retail->SetCache("4020", key, value, minutes);
-        };
-        ports.UploadRecord = [this](const model::TPosExchangeRecordPosDTO &record) {
-            retail->UploadExchangeRecord("4020", record);
-        };
-        ports.ReadRecord = [this](const std::string &number) { return retail->ReadExchangeRecord("4020", number); };
-        ports.SaveAndAudit = [this](const model::TOtherInout &doc) { return biz->SaveAndAuditOtherInout("4020", doc); };
-        ports.ReadIncome = [this](const std::string &billNo) { return biz->ReadOtherInout("4020", billNo); };
-        ports.FindActivities = [this] { return retail->FindExchangeActivities("4020"); };
-        ports.PageRecords = [this](core::TDateTime from, core::TDateTime to) {
-            return retail->PageExchangeRecords("4020", 1, from, to, kPrizeRecordPageSize);
-        };
-        ports.BuildRefundOrder = [](const model::TOtherInout &doc, const std::string &orderNo) {
-            auto order = std::make_unique<model::TPosOrder>();
-            order->OrderNo = orderNo;
-            order->OrderPaymentMoney = doc.OtherInoutMoney;
-            return order;
-        };
-        ports.RefundOnline = [this](model::TPosOrder &order, const std::string &type) {
-            refunds.push_back(order.OrderNo + "|" + type);
-            return refundAnswer;
-        };
-        refundAnswer.Outcome = params::TerminalOutcome::Paid;
-        PutPaymentTypes();
-    }
-
-    void PutPaymentTypes()
-    {
-        auto list = std::make_unique<model::TPosPaymentTypeParamArray>();
-        list->Add()->PaymentTypeName = "现金";
-        host.RemoveCache(params::cachekey::PosPaymentTypeParams);
-        PutList(params::cachekey::PosPaymentTypeParams, std::move(list));
-    }
-    //! An offer of activity "X1" (1 to 10 March) as the server lists it.
-    static json Offer(int detail, int item, int exchange, double addMoney, double oneNum, double allNum, int grade = 0)
-    {
-        return {{"posExchangeNo", "X1"},     {"posExchangeDetailNum", detail},
-                {"itemNum", item},           {"itemGradeNum", grade},
-                {"exchangeItemNum", exchange}, {"exchangeAddMoney", addMoney},
-                {"exchangeOneNum", oneNum},  {"exchangeAllNum", allNum}};
-    }
-    void PutActivity(const std::vector<json> &offers)
-    {
-        Tenant().SetDataSet("exchangeActivities",
-                            json::array({{{"posExchangeNo", "X1"},
-                                          {"exchangeDateFrom", json::parse(services::json::DateObject(core::EncodeDate(2026, 3, 1)).dump())},
-                                          {"exchangeDateTo", json::parse(services::json::DateObject(core::EncodeDate(2026, 3, 10)).dump())},
-                                          {"details", {{"list", offers}}}}}));
-    }
-    TPrizeOffer OfferOf(const json &offer)
-    {
-        PutActivity({offer});
-        PrizeExchangeScreenModel screen(ports);
-        EXPECT_TRUE(screen.Open());
-        EXPECT_EQ(screen.Tiles().size(), 1u);
-        return screen.Tiles().empty() ? TPrizeOffer{} : screen.Tiles()[0];
-    }
-    std::vector<json> Kept() const
-    {
-        std::vector<json> kept;
-        for (const json &r : AsVector(const_cast<PrizeExchangeTest *>(this)->Tenant().DataSet("exchangeRecords")))
-            kept.push_back(r);
-        return kept;
-    }
-    static std::vector<json> AsVector(const json &value)
-    {
-        std::vector<json> items;
-        if (value.is_array())
-            for (const json &v : value)
-                items.push_back(v);
-        return items;
-    }
-    std::size_t IncomeSaves() const { return server.JournalOf("BizJsonRPC.saveAndAuditOtherInout").size(); }
-    json IncomeSent(std::size_t i) const { return server.JournalOf("BizJsonRPC.saveAndAuditOtherInout").at(i).Params.at(1); }
-    std::size_t JournalFiles() const { return journal.Files().size(); }
-
-    std::unique_ptr<services::IRetailPosRpcService> retail;
-    std::unique_ptr<services::IBizJsonRpcService> biz;
-    core::FixedClock clock;
-    testsupport::TempDir dir;
-    params::TMoneyJournal journal;
-    CountingDrawer drawer;
-    cardstest::ScriptedOnlinePayments payments;
-    testsupport::ManualScheduler scheduler;
-    testsupport::QueueDispatcher dispatcher;
-    model::TPosItemArray items;
-    std::set<int> outOfStock;
-    std::set<int> ceased;
-    bool online = true;
-    int bills = 0;
-    std::vector<std::string> refunds;
-    params::TTerminalAnswer refundAnswer;
-    PrizeExchangePorts ports;
-};
+using prizetest::CountingDrawer;
+using prizetest::PrizeExchangeTest;
 
 TEST_F(PrizeExchangeTest, TilesLeaveOutWhatCannotBeSoldAndTheFilterMatchesEitherName)
 {
@@ -380,8 +220,8 @@ TEST_F(PrizeExchangeTest, APaidExchangeWhoseIncomeSaveFailsIsCompletedWithoutASe
     prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
     EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
     EXPECT_TRUE(dialog.Pending());
-    EXPECT_EQ(whileWaiting, (std::vector<params::TMoneyStage>{params::TMoneyStage::Numbered}))
-        << "the payment is in the journal before it starts";
+    EXPECT_EQ(whileWaiting, (std::vector<params::TMoneyStage>{params::TMoneyStage::InFlight}))
+        << "the payment is in the journal, in flight, before it starts";
     EXPECT_EQ(JournalFiles(), 1u) << "the paid exchange waits in the journal";
     ASSERT_EQ(Kept().size(), 1u);
     EXPECT_EQ(Kept()[0]["paymentType"], "支付宝");
@@ -397,25 +237,127 @@ TEST_F(PrizeExchangeTest, APaidExchangeWhoseIncomeSaveFailsIsCompletedWithoutASe
     EXPECT_EQ(JournalFiles(), 0u);
 }
 
-TEST_F(PrizeExchangeTest, AnExchangeAClosedDialogLeftIsCompletedFromTheJournal)
+TEST_F(PrizeExchangeTest, AnExchangeTheCentreRefusedIsNeverSentAgainByItselfAndWaitsForTheCashier)
 {
     const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
-    server.PlanFault("PosExchangeActivityRPC.upload", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
-    {
-        PrizeExchangeRecordModel dialog(ports, offer);
-        prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
-        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
-        EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
-    } // the cashier closed the dialog with the cash taken
-    ASSERT_EQ(JournalFiles(), 1u);
-    params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
-    EXPECT_EQ(entry.Kind, kPrizeExchangeJournalKind);
-    EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Done);
-    ASSERT_EQ(Kept().size(), 1u);
-    EXPECT_EQ(Kept()[0]["exchangeAddMoney"], "5.00");
-    ASSERT_EQ(IncomeSaves(), 1u);
-    EXPECT_EQ(IncomeSent(0)["otherInoutBillNo"], "B1");
-    EXPECT_EQ(IncomeSent(0)["otherInoutAuditMan"], "张三");
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "the cashier retries" : "the cashier gives it up");
+        Tenant().SetDataSet("exchangeRecords", json::array());
+        bills = 0;
+        drawer.Opens = 0;
+        const std::size_t saves = IncomeSaves();
+        server.PlanFault("PosExchangeActivityRPC.upload", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
+        {
+            PrizeExchangeRecordModel dialog(ports, offer);
+            prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+            prompt.Expect(PromptKind::SystemBox, "兑奖单据[B1]金额[5.00]被中心拒绝[31 : 网络中断]，按【确定】以原单号重试，"
+                                                 "或在兑奖界面放弃并退还顾客款项！")
+                .WithCaption("提示");
+            EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+        } // the cashier closed the dialog with the cash taken
+        ASSERT_EQ(JournalFiles(), 1u);
+        EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Stage, params::TMoneyStage::Refused);
+
+        // the login's resolve sends nothing and names it with its number, amount and refusal
+        params::RegisterMoneyResolver(kPrizeExchangeJournalKind, [this](params::TMoneyEntry &e, const params::TMoneyJournal &j) {
+            return ResolvePrizeEntry(e, j, ports);
+        });
+        for (int login = 0; login < 2; ++login) {
+            prompt.Expect(PromptKind::LongMessage,
+                          "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[奖品兑换]单号[B1]金额[5.00]时间[2026-03-06 "
+                          "10:00:00]已被中心拒绝，请到原操作界面重试或放弃");
+            EXPECT_EQ(params::ResolveAllMoneyRoads(journal, &prompt).Pending, 1);
+        }
+        params::UnregisterMoneyResolver(kPrizeExchangeJournalKind);
+        EXPECT_EQ(server.JournalOf("PosExchangeActivityRPC.upload").size(), retry ? 1u : 3u) << "never sent again by itself";
+        EXPECT_EQ(IncomeSaves(), saves);
+
+        // the prize screen names it, and the cashier's answer settles it under the same number
+        PrizeExchangeScreenModel screen(ports);
+        ASSERT_EQ(screen.RefusedEntries().size(), 1u);
+        EXPECT_EQ(screen.RefusedEntries()[0].Text, "兑奖单据[B1]金额[5.00]被中心拒绝");
+        if (retry) {
+            prompt.ExpectMessage("兑奖成功！");
+            EXPECT_TRUE(screen.RetryRefused(kPrizeExchangeJournalKind, "B1"));
+            ASSERT_EQ(Kept().size(), 1u);
+            EXPECT_EQ(Kept()[0]["tillRecordNo"], "B1");
+            ASSERT_EQ(IncomeSaves(), saves + 1);
+            EXPECT_EQ(IncomeSent(saves)["otherInoutBillNo"], "B1");
+            EXPECT_EQ(drawer.Opens, 1) << "the cash goes into the drawer";
+        } else {
+            prompt.ExpectMessage("兑奖单据[B1]已放弃，请将收取的款项[5.00]退还顾客！");
+            EXPECT_TRUE(screen.GiveUpRefused(kPrizeExchangeJournalKind, "B1"));
+            EXPECT_TRUE(Kept().empty());
+            EXPECT_EQ(IncomeSaves(), saves);
+            EXPECT_EQ(drawer.Opens, 0);
+        }
+        EXPECT_EQ(JournalFiles(), 0u);
+        EXPECT_TRUE(screen.RefusedEntries().empty());
+    }
+}
+
+TEST_F(PrizeExchangeTest, TheScreenAsksOfARefusedExchangeBeforeItOpens)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    for (const bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retried" : "given up");
+        Tenant().SetDataSet("exchangeRecords", json::array());
+        bills = retry ? 0 : 1;
+        const std::string bill = retry ? "B1" : "B2";
+        server.PlanFault("BizJsonRPC.saveAndAuditOtherInout", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
+        {
+            PrizeExchangeRecordModel dialog(ports, offer);
+            prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+            prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+            EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+        }
+        prompt.ExpectConfirm("兑奖单据[" + bill + "]金额[5.00]被中心拒绝，按【确定】以原单号重试，按【取消】放弃并退还顾客款项！")
+            .Answer(retry);
+        prompt.ExpectMessage(retry ? "兑奖成功！" : "兑奖单据[" + bill + "]已放弃，请将收取的款项[5.00]退还顾客！");
+        EXPECT_TRUE(ShowPosExchangeActivityForm(ports, [](PrizeExchangeScreenModel &) { return 1; }));
+        EXPECT_EQ(JournalFiles(), 0u);
+    }
+    EXPECT_EQ(Tenant().Ledger("documents").EntriesOf("otherInout").size(), 1u) << "only the retried one booked";
+}
+
+TEST_F(PrizeExchangeTest, AnIncomeBookedJustBeforeTheTillStoppedIsReadBackAndNotPostedAgain)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    // the till stops after the income was booked, before the entry's next mark: the entry is
+    // left at the centre's step and the income is no longer pending
+    std::unique_ptr<params::TMoneyEntry> left;
+    ports.SaveLocal = [&](const model::TOtherInout &) {
+        left = std::make_unique<params::TMoneyEntry>(params::TMoneyJournal::Read(journal.Files().at(0)));
+    };
+    PrizeExchangeRecordModel dialog(ports, offer);
+    prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+    EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Ok);
+    ASSERT_TRUE(left);
+    ASSERT_EQ(left->Stage, params::TMoneyStage::Central);
+    journal.Write(*left);
+    ports.SaveLocal = nullptr;
+
+    EXPECT_EQ(ResolvePrizeEntry(*left, journal, ports), params::TMoneyResolution::Done);
+    EXPECT_EQ(IncomeSaves(), 1u) << "read back by its bill, not posted again";
+    ASSERT_EQ(server.JournalOf("BizJsonRPC.readOtherInout").size(), 1u);
+    EXPECT_EQ(server.JournalOf("BizJsonRPC.readOtherInout")[0].Params.at(1), "B1");
+}
+
+TEST_F(PrizeExchangeTest, AnEntryOnlyNumberedIsDroppedAndOneAnOlderTillNumberedBeforePayingStaysOpen)
+{
+    for (const bool paying : {false, true}) {
+        params::TMoneyEntry entry;
+        entry.Kind = kPrizeExchangeJournalKind;
+        entry.DocumentNum = paying ? "B8" : "B7";
+        entry.PaymentRef = paying ? "B8Y" : "";
+        entry.Stage = params::TMoneyStage::Numbered;
+        entry.Records.push_back(PrizeOtherIncome(ports, "支付宝", 5, "兑奖"));
+        entry.Records.push_back(std::make_unique<model::TPosExchangeRecordPosDTO>());
+        journal.Write(entry);
+        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports),
+                  paying ? params::TMoneyResolution::Pending : params::TMoneyResolution::Done);
+    }
+    EXPECT_TRUE(server.Journal().empty()) << "nothing sent";
 }
 
 //! The exchange record's upload faulted by one row of the fault table.
@@ -467,6 +409,7 @@ TEST_P(PrizeLostReplyTest, TheResolverReadsTheRecordBackAndSendsOnlyWhatTheServe
     for (const bool booked : {true, false}) {
         SCOPED_TRACE(booked ? "kept by the server" : "not kept");
         Tenant().SetDataSet("exchangeRecords", json::array());
+        Tenant().Ledger("documents").Clear(); // the bill numbers start again
         bills = 0;
         server.ClearFaults();
         const std::size_t uploads = server.JournalOf(kUpload).size();
@@ -605,7 +548,9 @@ TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)
     prompt.ExpectConfirm("支付单[B3Y]金额[5.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！").Answer(false);
     EXPECT_EQ(unknown.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel);
     ASSERT_EQ(JournalFiles(), 1u);
-    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Stage, params::TMoneyStage::Numbered);
+    const params::TMoneyEntry left = params::TMoneyJournal::Read(journal.Files()[0]);
+    EXPECT_EQ(left.Stage, params::TMoneyStage::Unknown);
+    EXPECT_EQ(left.PaymentRef, "B3Y") << "under its pay number";
     EXPECT_TRUE(Kept().empty());
 }
 
@@ -681,7 +626,8 @@ TEST_F(PrizeExchangeTest, AnOnlineRefundWhoseRecordFailsAfterThePayoutIsNeverPai
     EXPECT_FALSE(screen.Refund(0));
     EXPECT_EQ(refunds, (std::vector<std::string>{"B9Y|支付宝"}));
     ASSERT_EQ(JournalFiles(), 1u) << "the refund paid out waits in the journal";
-    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Stage, params::TMoneyStage::Done);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Stage, params::TMoneyStage::Refused)
+        << "the centre refused its record: the cashier's next refund key retries it";
 
     server.PlanFault("PosExchangeActivityRPC.upload", {TenantFault::Kind::ErrorWithCode, 31, "网络中断"});
     prompt.Expect(PromptKind::Message);

@@ -27,10 +27,8 @@ namespace {
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
     "paidMember", "paidMemberRefund",
-    "pointExchange", "pointPurchase", "prizeExchange", "prizeRefund", "renewal", "replace",
+    "pointExchange", "pointPurchase", "renewal", "replace",
     "timesCard",
-    // the change wallet and the gift, farm and partner cards after the commit
-    "coinWallet", "cardSystemPayment",
     // the roads with a store of their own
     "allinpay", "reversals", "settlement",
 };

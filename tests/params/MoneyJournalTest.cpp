@@ -19,6 +19,7 @@
 #include "localdb/cards/CardDepositFBDao.h"
 #include "localdb/cards/LocalCardConsumeService.h"
 #include "localdb/cards/LocalCardDepositService.h"
+#include "core/AtomicFile.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "services/rpc/MemberRpcService.h"
@@ -167,6 +168,29 @@ TEST_F(MoneyJournalTest, AnEntryStoppedNumberedOrRefusedIsDroppedWithoutACall)
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(server.Journal().empty());
     EXPECT_EQ(LocalDeposits()->Count(), 0);
+}
+
+TEST_F(MoneyJournalTest, ALongJournalIsResolvedWholeWithItsUnreadableFileNamedAndNothingSettledComesBack)
+{
+    // long enough to be read on several threads
+    for (int i = 0; i < 260; ++i)
+        journal.Write(DepositEntry(("L" + std::to_string(1000 + i)).c_str(), TMoneyStage::Numbered));
+    core::WriteFileAtomically(journal.Folder() / "deposit-L1150x.cardop", "{\"version\":");
+    const TMoneySummary summary = ResolvePendingMoneyOps(journal);
+    EXPECT_EQ(summary.Done, 260);
+    ASSERT_EQ(summary.BadFiles.size(), 1u);
+    EXPECT_NE(summary.BadFiles[0].find("deposit-L1150x.cardop"), std::string::npos);
+    EXPECT_TRUE(journal.Files().empty());
+
+    // what a settled entry left behind (a kill before it was swept) is never an entry again,
+    // and an entry written later under the same number is the journal's, not the sweep's
+    fs::create_directories(journal.Folder() / "settled");
+    journal.Write(DepositEntry("L1001", TMoneyStage::Central));
+    fs::copy_file(journal.FileOf(cardop::kDeposit, "L1001"), journal.Folder() / "settled" / "deposit-L9999.cardop");
+    journal.SweepSettled();
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(TMoneyJournal::Read(journal.Files()[0]).DocumentNum, "L1001");
+    EXPECT_TRUE(server.Journal().empty());
 }
 
 TEST_F(MoneyJournalTest, AnEntryStoppedAfterTheCentreIsStoredLocallyWithoutBookingAgain)
@@ -373,6 +397,31 @@ TEST_F(MoneyJournalTest, TheOneResolveNamesEveryRoadsOpenOperationsAndTheUnreada
     EXPECT_THAT(told[0], HasSubstr("deposit-A0.cardop"));
     EXPECT_THAT(told[0], HasSubstr("不可读"));
     EXPECT_EQ(log.Count("ERROR", "test failing"), 1);
+}
+
+// The till promises to check by itself only what a resolver of its kind or road reads back; an
+// operation nothing reads back is named as one the cashier has to have checked.
+TEST_F(MoneyJournalTest, TheCashierIsPromisedAnAutomaticCheckOnlyOfWhatIsReadBack)
+{
+    RegisterMoneyRoad("test documents", {{}, [] {
+                                             TOpenMoneyOp op;
+                                             op.KindText = "其他收支";
+                                             op.DocumentNum = "Q7";
+                                             op.Money = 8.8;
+                                             return std::vector<TOpenMoneyOp>{op};
+                                         }});
+    TMoneyEntry wallet = DepositEntry("W1", TMoneyStage::Unknown);
+    wallet.Kind = "walletWithoutReadBack";
+    journal.Write(wallet);
+    journal.Write(DepositEntry("A1", TMoneyStage::Done));
+    // the read-back cannot answer: the deposit stays open, for the resolver to try again
+    server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::Http502});
+    const std::string text = ResolveAllMoneyRoads(journal, nullptr).OpenText;
+    UnregisterMoneyRoad("test documents");
+    EXPECT_THAT(text, ::testing::StartsWith("以下3笔资金操作结果尚未确认，请勿重复操作："));
+    EXPECT_THAT(text, HasSubstr("单号[A1]会员[17]金额[50.00]时间[2026-03-02 10:30:00]（系统将自动核实）"));
+    EXPECT_THAT(text, HasSubstr("单号[W1]会员[17]金额[50.00]时间[2026-03-02 10:30:00]（系统无法自动核实，请核实后处理）"));
+    EXPECT_THAT(text, HasSubstr("[其他收支]单号[Q7]金额[8.80]（系统无法自动核实，请核实后处理）"));
 }
 
 TEST_F(MoneyJournalTest, AnIcCardEntryWaitsForTheCardScreenAfterItsLocalSave)

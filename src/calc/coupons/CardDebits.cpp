@@ -52,6 +52,8 @@ public:
             // what an earlier call left open is settled by it
             m_entry.Kind = kCardSystemPaymentJournalKind;
             m_entry.DocumentNum = Sent(m_payment.PaymentNo);
+            if (m_kind == CardKind::MemberGift)
+                Finish();
             CloseEntry();
             return true;
         }
@@ -78,6 +80,8 @@ public:
                 m_kind == CardKind::MemberGift ? services::ReadBack([&] { return HeldAtCentre(); })
                                                : services::EHeld::CannotTell;
             if (held == services::EHeld::Held) {
+                // the centre holds the debit: the till's record says so too
+                Finish();
                 CloseEntry();
                 return true;
             }
@@ -264,6 +268,7 @@ private:
         const services::EHeld held = m_kind == CardKind::MemberGift ? services::ReadBack([&] { return HeldAtCentre(); })
                                                                     : services::EHeld::CannotTell;
         if (held == services::EHeld::Held) {
+            Finish();
             CloseEntry();
             return true;
         }
@@ -272,6 +277,40 @@ private:
         LeaveUnknown(m_entry.LastError);
         return false;
     }
+
+public:
+    //! The login's read-back of an entry left open: held, the payment is stored as debited; proven
+    //! not held, it is debited under the same numbers (a refusal then keeps it open, refused, for
+    //! head office); a card system that cannot be asked, or a read that cannot tell, leaves it.
+    params::TMoneyResolution Resolve(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
+    {
+        if (entry.Stage == params::TMoneyStage::Refused)
+            return params::TMoneyResolution::Pending;
+        if (m_kind != CardKind::MemberGift) {
+            // no read-back at that card system: named until head office has checked it
+            return params::TMoneyResolution::Pending;
+        }
+        const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); });
+        if (held == services::EHeld::CannotTell) {
+            journal.Note(entry, "卡付款结果暂无法查询");
+            return params::TMoneyResolution::Pending;
+        }
+        if (held == services::EHeld::NotHeld) {
+            try {
+                Call();
+            } catch (const std::exception &e) {
+                if (services::TPeerOutcome::OfFailure(e).IsRefused())
+                    entry.Stage = params::TMoneyStage::Refused;
+                journal.Note(entry, e.what());
+                core::LogError(Text(true) + e.what() + "，请联系总部进行扣款处理！");
+                return params::TMoneyResolution::Pending;
+            }
+        }
+        Finish();
+        return params::TMoneyResolution::Done;
+    }
+
+private:
 
     //! The payment's entry, in flight under its number before the first call; false (and the
     //! cashier told) when the journal cannot keep it: nothing goes out then.
@@ -287,6 +326,12 @@ private:
         m_entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ctx.Clock.Now());
         m_entry.Records.clear();
         m_entry.Records.push_back(model::CloneOf(m_payment));
+        // what the login's read-back needs of the order: its numbers and who took the payment
+        auto order = std::make_unique<model::TPosOrder>();
+        order->OrderNo = m_order.OrderNo;
+        order->SystemBookCode = m_order.SystemBookCode;
+        order->OrderOperator = m_order.OrderOperator;
+        m_entry.Records.push_back(std::move(order));
         try {
             m_ctx.Journal->Write(m_entry);
             return true;
@@ -359,6 +404,23 @@ bool HasCardSystemPayment(const model::TPosOrder &order)
         if (const model::TPayment *p = payments->GetItems(i); p && KindOf(*p) != CardKind::None)
             return true;
     return false;
+}
+
+params::TMoneyResolution ResolveCardSystemPayment(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                                  CardDebitContext &context)
+{
+    const auto *payment = entry.RecordAs<model::TPayment>(0);
+    const auto *order = entry.RecordAs<model::TPosOrder>(1);
+    if (!payment || !order || KindOf(*payment) == CardKind::None) {
+        journal.Note(entry, "卡付款记录不完整");
+        return params::TMoneyResolution::Pending;
+    }
+    auto paid = model::CloneOf(*payment);
+    auto brief = model::CloneOf(*order);
+    const bool reverse = entry.DocumentNum != payment->PaymentNo;
+    CardDebitContext resolving = context;
+    resolving.Journal = &journal;
+    return CardPayment(*brief, *paid, KindOf(*payment), reverse, resolving).Resolve(entry, journal);
 }
 
 bool DeductGiftCardPayments(model::TPosOrder &order,

@@ -60,6 +60,13 @@ bool DeductGiftCardPayments(model::TPosOrder &order,
                             CardDebitContext &context,
                             std::vector<std::string> *givenUp = nullptr);
 
+//! The login's resolver of a card-system payment whose outcome was never learnt: a member-centre
+//! gift card is read back under the payment's numbers (held: stored as debited; proven not
+//! held: debited under the same numbers); the gift-card server, the farm-market and the partner
+//! cards cannot be asked, and their payment stays open and named, never sent again by itself.
+params::TMoneyResolution ResolveCardSystemPayment(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                                  CardDebitContext &context);
+
 //! Whether the order holds a payment that this routine debits.
 bool HasCardSystemPayment(const model::TPosOrder &order);
 

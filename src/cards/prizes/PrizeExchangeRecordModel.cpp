@@ -12,6 +12,7 @@
 #include "params/documents/SaveDocumentOnce.h"
 #include "params/money/MoneyJournal.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <cmath>
 #include <exception>
@@ -36,13 +37,19 @@ void PrizeJournalled(const params::TMoneyJournal *journal, const std::function<v
     }
 }
 
-void PrizeAdvance(PrizeBooking &booking, const params::TMoneyJournal *journal, params::TMoneyStage stage)
+//! The entry at the stage, with the booking's records as they are now.
+void PrizeStaged(PrizeBooking &booking, params::TMoneyStage stage)
 {
     booking.Entry->Stage = stage;
     booking.Entry->LastError.clear();
     booking.Entry->Records.clear();
     booking.Entry->Records.push_back(model::CloneOf(*booking.Doc));
     booking.Entry->Records.push_back(model::CloneOf(*booking.Record));
+}
+
+void PrizeAdvance(PrizeBooking &booking, const params::TMoneyJournal *journal, params::TMoneyStage stage)
+{
+    PrizeStaged(booking, stage);
     PrizeJournalled(journal, [&] { journal->Write(*booking.Entry); });
 }
 
@@ -59,12 +66,21 @@ std::string PrizeItemName(const PrizeExchangePorts &ports, const model::TPosItem
 
 //! The income posted once: a post whose reply was lost (or a till stopped inside it) leaves
 //! the document pending under its bill number, and nothing is posted again before the server,
-//! asked by that number, proves it holds none. Without a journal nothing outlives the dialog.
-std::unique_ptr<model::TOtherInout> SavePrizeIncomeOnce(const model::TOtherInout &doc, const PrizeExchangePorts &ports)
+//! asked by that number, proves it holds none. A booking taken up again (`mayBeSent`) whose
+//! document is no longer pending may have been posted just before the till stopped: the server
+//! is asked by the bill number first. Without a journal nothing outlives the dialog.
+std::unique_ptr<model::TOtherInout> SavePrizeIncomeOnce(const model::TOtherInout &doc, const PrizeExchangePorts &ports,
+                                                        bool mayBeSent)
 {
     if (!ports.Journal || !ports.Clock)
         return ports.SaveAndAudit(doc);
     params::PendingDocumentStore pending(config::AppPaths(ports.Journal->Folder().parent_path()), *ports.Clock);
+    if (mayBeSent && ports.ReadIncome && !pending.Find(kPrizeIncomeDocumentKind, doc.OtherInoutBillNo)) {
+        if (auto held = ports.ReadIncome(doc.OtherInoutBillNo)) {
+            core::LogInfo(core::Format("兑奖费用单[%s]已在服务器，不再上传", doc.OtherInoutBillNo));
+            return held;
+        }
+    }
     std::function<std::unique_ptr<model::TOtherInout>()> find;
     if (ports.ReadIncome)
         find = [&] { return ports.ReadIncome(doc.OtherInoutBillNo); };
@@ -76,6 +92,24 @@ std::unique_ptr<model::TOtherInout> SavePrizeIncomeOnce(const model::TOtherInout
 } // namespace
 
 PrizeBooking::~PrizeBooking() = default;
+
+void NotePrizeFailure(params::TMoneyEntry &entry, const params::TMoneyJournal *journal, const std::exception &e)
+{
+    if (services::TPeerOutcome::OfFailure(e).IsRefused()) {
+        // the centre said no: nothing of it is sent again before the cashier retries it
+        entry.Stage = params::TMoneyStage::Refused;
+        PrizeJournalled(journal, [&] { journal->Note(entry, std::string("中心拒绝：") + e.what()); });
+        return;
+    }
+    PrizeJournalled(journal, [&] { journal->Note(entry, e.what()); });
+}
+
+std::string PrizeRefusedText(const params::TMoneyEntry &entry)
+{
+    const auto *doc = entry.RecordAs<model::TOtherInout>(0);
+    return core::Format("%s单据[%s]金额[%.2f]被中心拒绝", entry.Kind == kPrizeRefundJournalKind ? "兑奖退款" : "兑奖",
+                        entry.DocumentNum, doc ? std::fabs(doc->OtherInoutMoney) : 0.0);
+}
 
 std::string PrizeTextHead(const std::string &text, std::size_t chars)
 {
@@ -311,17 +345,27 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
     const std::string orderNo = order->OrderNo;
     doc.OtherInoutPayNo = orderNo;
     record.PaymentTransactionNo = orderNo;
-    // the payment is in the journal before it starts: a till that dies waiting leaves its trace
+    // the payment is in the journal, in flight under its pay number, before its first byte
+    // leaves: a till that dies waiting leaves its trace; without that trace nothing is paid
     booking.Entry->PaymentRef = orderNo;
-    PrizeAdvance(booking, m_ports.Journal, params::TMoneyStage::Numbered);
+    PrizeStaged(booking, params::TMoneyStage::InFlight);
+    if (m_ports.Journal) {
+        try {
+            m_ports.Journal->Write(*booking.Entry);
+        } catch (const std::exception &e) {
+            prompt.systemBox("提示", core::Format("在线结算支付失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+            return Outcome::Stay;
+        }
+    }
     const services::TPeerOutcome paid = fee.Pay(std::move(order), m_ports.Till.Operator);
     if (m_ports.ClearCustomerScreen)
         m_ports.ClearCustomerScreen();
     if (!paid.IsDone()) {
         // an outcome never learnt stays in the journal for the cashier to settle
-        if (paid.IsUnknown())
+        if (paid.IsUnknown()) {
+            booking.Entry->Stage = params::TMoneyStage::Unknown;
             PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(*booking.Entry, "兑奖支付结果未确认"); });
-        else
+        } else
             PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
         return Outcome::Cancel;
     }
@@ -342,8 +386,15 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
 void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports)
 {
     params::TMoneyEntry &entry = *booking.Entry;
-    if (entry.Stage == params::TMoneyStage::Numbered)
-        throw std::runtime_error("退款结果未确认");
+    if (entry.Stage == params::TMoneyStage::Numbered || params::MayHaveMoved(entry.Stage))
+        throw std::runtime_error(entry.Kind == kPrizeRefundJournalKind ? "退款结果未确认" : "支付结果未确认");
+    if (entry.Stage == params::TMoneyStage::Refused) {
+        // the cashier's retry under the same number: whatever reached the servers is read back
+        // by it before anything is sent again
+        entry.Stage = params::TMoneyStage::Done;
+        booking.RecordMayBeSent = true;
+        booking.IncomeMayBeSent = true;
+    }
     if (entry.Stage == params::TMoneyStage::Done) {
         const model::TPosExchangeRecordPosDTO &record = *booking.Record;
         // a record that may be on the server already is sent again only when the server,
@@ -370,7 +421,7 @@ void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports)
         model::TOtherInout &doc = *booking.Doc;
         doc.OtherInoutAuditMan = ports.Till.Operator;
         if (std::fabs(doc.OtherInoutMoney) > 0.001 && ports.SaveAndAudit)
-            if (auto saved = SavePrizeIncomeOnce(doc, ports))
+            if (auto saved = SavePrizeIncomeOnce(doc, ports, booking.IncomeMayBeSent))
                 booking.Doc = std::move(saved);
         if (ports.SaveLocal) {
             try {
@@ -390,9 +441,15 @@ bool PrizeExchangeRecordModel::Save(PrizeBooking &booking)
         CompletePrizeSaves(booking, m_ports);
     } catch (const std::exception &e) {
         core::LogError(core::Format("兑奖单据[%s]保存失败：%s", booking.Doc->OtherInoutBillNo, std::string(e.what())));
-        PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(*booking.Entry, e.what()); });
-        m_ports.Prompt->systemBox("提示", core::Format("兑奖活动错误[%s]", std::string(e.what())),
-                                  core::SystemIcon::Error);
+        NotePrizeFailure(*booking.Entry, m_ports.Journal, e);
+        // a later OK goes on under the same number: what the servers may hold is read back first
+        booking.IncomeMayBeSent = true;
+        const std::string text =
+            booking.Entry->Stage == params::TMoneyStage::Refused
+                ? core::Format("%s[%s]，按【确定】以原单号重试，或在兑奖界面放弃并退还顾客款项！",
+                               PrizeRefusedText(*booking.Entry), std::string(e.what()))
+                : core::Format("兑奖活动错误[%s]", std::string(e.what()));
+        m_ports.Prompt->systemBox("提示", text, core::SystemIcon::Error);
         return false;
     }
     return true;
@@ -477,8 +534,17 @@ bool ShowPosExchangeRecordForm(const TPrizeOffer &offer, const PrizeExchangePort
     return ports.RunRecordDialog && ports.RunRecordDialog(model) == 1;
 }
 
-params::TMoneyResolution ResolvePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
-                                            const PrizeExchangePorts &ports)
+bool PrizeChannelOpen(const params::TMoneyEntry &entry)
+{
+    // an older till numbered its channel calls before sending them: such an entry may have moved
+    return params::MayHaveMoved(entry.Stage)
+           || (entry.Stage == params::TMoneyStage::Numbered && !entry.PaymentRef.empty());
+}
+
+namespace {
+
+params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                            const PrizeExchangePorts &ports, bool cashierRetries)
 {
     const auto *doc = entry.RecordAs<model::TOtherInout>(0);
     const auto *record = entry.RecordAs<model::TPosExchangeRecordPosDTO>(1);
@@ -486,12 +552,17 @@ params::TMoneyResolution ResolvePrizeEntry(params::TMoneyEntry &entry, const par
         journal.Note(entry, "兑奖单据不完整");
         return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TMoneyStage::Numbered) {
+    if (entry.Stage == params::TMoneyStage::Numbered && entry.PaymentRef.empty())
+        return params::TMoneyResolution::Done; // numbered only: nothing left the till
+    if (PrizeChannelOpen(entry)) {
         // whether the channel took or gave back the money is not known here: the cashier settles it
         journal.Note(entry, entry.Kind == kPrizeRefundJournalKind ? "兑奖退款结果未确认，请到交易查询中确认结果"
                                                                   : "兑奖支付结果未确认，请到交易查询中确认结果");
         return params::TMoneyResolution::Pending;
     }
+    // a refusal is the cashier's to retry or give up on the prize screen, never sent again by itself
+    if (entry.Stage == params::TMoneyStage::Refused && !cashierRetries)
+        return params::TMoneyResolution::Pending;
     PrizeBooking booking;
     booking.Doc = model::CloneOf(*doc);
     booking.Record = model::CloneOf(*record);
@@ -501,18 +572,33 @@ params::TMoneyResolution ResolvePrizeEntry(params::TMoneyEntry &entry, const par
     booking.Entry->PaymentRef = entry.PaymentRef;
     booking.Entry->Time = entry.Time;
     booking.Entry->Stage = entry.Stage;
-    // taken up from the journal: an earlier attempt may have sent the record
+    // taken up from the journal: an earlier attempt may have sent the record and the income
     booking.RecordMayBeSent = true;
+    booking.IncomeMayBeSent = true;
     PrizeExchangePorts resolving = ports;
     resolving.Journal = &journal;
     try {
         CompletePrizeSaves(booking, resolving);
     } catch (const std::exception &e) {
         entry.Stage = booking.Entry->Stage;
-        journal.Note(entry, e.what());
+        NotePrizeFailure(entry, &journal, e);
         return params::TMoneyResolution::Pending;
     }
     return params::TMoneyResolution::Done;
+}
+
+} // namespace
+
+params::TMoneyResolution ResolvePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                            const PrizeExchangePorts &ports)
+{
+    return CompletePrizeEntry(entry, journal, ports, false);
+}
+
+params::TMoneyResolution RetryPrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                          const PrizeExchangePorts &ports)
+{
+    return CompletePrizeEntry(entry, journal, ports, true);
 }
 
 } // namespace cards

@@ -15,6 +15,7 @@
 #include "params/payment/TerminalAnswer.h"
 #include "services/json/item/PosExchangeJson.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -163,8 +164,20 @@ struct PrizeBooking
     //! The exchange record may have reached the server already (an earlier attempt, a booking
     //! taken up from the journal): it is read back by its number before it is sent again.
     bool RecordMayBeSent = false;
+    //! The same for the other-income record once it is no longer pending: it is read back by its
+    //! bill number before it is posted.
+    bool IncomeMayBeSent = false;
     ~PrizeBooking();
 };
+
+//! Keeps why a save stopped on the entry (and in the journal when there is one): the centre's
+//! own refusal marks it refused, which nothing sends again before the cashier's retry.
+void NotePrizeFailure(params::TMoneyEntry &entry, const params::TMoneyJournal *journal, const std::exception &e);
+//! "兑奖单据[<number>]金额[<amount>]被中心拒绝" (of a refund "兑奖退款单据…").
+std::string PrizeRefusedText(const params::TMoneyEntry &entry);
+//! Whether the entry's channel payment or refund may have moved money without the till knowing
+//! it (in flight or unknown, or numbered by an older till that numbered before the call).
+bool PrizeChannelOpen(const params::TMoneyEntry &entry);
 
 class PrizeExchangeRecordModel
 {
@@ -242,8 +255,14 @@ bool ShowPosExchangeRecordForm(const TPrizeOffer &offer, const PrizeExchangePort
 void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports);
 
 //! Completes an exchange or refund a failure or a crash left after its money moved; one whose
-//! channel refund is not known to have gone through stays for the cashier.
+//! channel payment or refund is not known to have gone through, and one the centre refused,
+//! stays for the cashier (nothing of a refused one is sent again here); one only numbered is
+//! dropped (nothing left the till).
 params::TMoneyResolution ResolvePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                             const PrizeExchangePorts &ports);
+//! The same on the cashier's key: a refused entry is sent again under its own number (what the
+//! servers may hold read back first).
+params::TMoneyResolution RetryPrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                          const PrizeExchangePorts &ports);
 
 } // namespace cards

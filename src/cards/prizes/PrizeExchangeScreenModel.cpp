@@ -217,12 +217,15 @@ bool PrizeExchangeScreenModel::PendingRefundOf(const std::string &recordFid, par
 bool PrizeExchangeScreenModel::CompletePendingRefund(params::TMoneyEntry &entry)
 {
     core::IPrompt &prompt = *m_ports.Prompt;
-    if (entry.Stage == params::TMoneyStage::Numbered) {
+    if (PrizeChannelOpen(entry)) {
         prompt.message("该兑换记录的退款结果未确认，请到交易查询中确认结果！");
         return false;
     }
-    if (ResolvePrizeEntry(entry, *m_ports.Journal, m_ports) != params::TMoneyResolution::Done) {
-        prompt.message(core::Format("该兑换记录的退款尚未完成[%s]，请稍后再试！", entry.LastError));
+    // the cashier's refund key on a refused refund is its retry under the same number
+    if (RetryPrizeEntry(entry, *m_ports.Journal, m_ports) != params::TMoneyResolution::Done) {
+        prompt.message(entry.Stage == params::TMoneyStage::Refused
+                           ? PrizeRefusedText(entry) + "[" + entry.LastError + "]，请稍后再试！"
+                           : core::Format("该兑换记录的退款尚未完成[%s]，请稍后再试！", entry.LastError));
         return false;
     }
     PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
@@ -299,7 +302,8 @@ bool PrizeExchangeScreenModel::Refund(int index)
     entry.Records.push_back(model::CloneOf(doc));
     entry.Records.push_back(model::CloneOf(refund));
     const bool online = doc.OtherInoutMoney > 0.0001 && m_ports.IsOnlineTender && m_ports.IsOnlineTender(record.PaymentType);
-    entry.Stage = online ? params::TMoneyStage::Numbered : params::TMoneyStage::Done;
+    // a channel refund is in flight under the exchange's numbers before the channel is called
+    entry.Stage = online ? params::TMoneyStage::InFlight : params::TMoneyStage::Done;
     if (m_ports.Journal) {
         try {
             m_ports.Journal->Write(entry);
@@ -327,9 +331,10 @@ bool PrizeExchangeScreenModel::Refund(int index)
             }
             if (!answer.Paid()) {
                 core::LogError(core::Format("兑奖退款失败[%s]！", answer.Message));
-                if (answer.Outcome == params::TerminalOutcome::Unknown)
+                if (answer.Outcome == params::TerminalOutcome::Unknown) {
+                    entry.Stage = params::TMoneyStage::Unknown;
                     PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(entry, "兑奖退款结果未确认"); });
-                else
+                } else
                     PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
                 prompt.message("退款结果获取异常，请重试！");
                 return false;
@@ -348,9 +353,13 @@ bool PrizeExchangeScreenModel::Refund(int index)
     } catch (const std::exception &e) {
         // paid out: the entry keeps the refund until its records are on the servers
         core::LogError(core::Format("兑奖退款[%s]未完成：%s", doc.OtherInoutBillNo, std::string(e.what())));
-        PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(entry, e.what()); });
-        prompt.systemBox("提示", core::Format("兑奖退款未完成[%s]，再次退款将补做未完成的步骤！", std::string(e.what())),
-                         core::SystemIcon::Error);
+        entry.Stage = booking.Entry->Stage;
+        NotePrizeFailure(entry, m_ports.Journal, e);
+        const std::string text = entry.Stage == params::TMoneyStage::Refused
+                                     ? core::Format("%s[%s]，再次退款将以原单号重试！", PrizeRefusedText(entry),
+                                                    std::string(e.what()))
+                                     : core::Format("兑奖退款未完成[%s]，再次退款将补做未完成的步骤！", std::string(e.what()));
+        prompt.systemBox("提示", text, core::SystemIcon::Error);
         return false;
     }
     RefundDone(booking);
@@ -366,12 +375,111 @@ void PrizeExchangeScreenModel::RefundDone(PrizeBooking &booking)
     ShowRecords();
 }
 
+std::vector<PrizeRefusedEntry> PrizeExchangeScreenModel::RefusedEntries() const
+{
+    std::vector<PrizeRefusedEntry> refused;
+    if (!m_ports.Journal)
+        return refused;
+    for (const auto &file : m_ports.Journal->Files()) {
+        try {
+            const params::TMoneyEntry read = params::TMoneyJournal::Read(file);
+            if ((read.Kind != kPrizeExchangeJournalKind && read.Kind != kPrizeRefundJournalKind)
+                || read.Stage != params::TMoneyStage::Refused)
+                continue;
+            const auto *doc = read.RecordAs<model::TOtherInout>(0);
+            refused.push_back({read.Kind, read.DocumentNum, doc ? std::fabs(doc->OtherInoutMoney) : 0.0,
+                               doc ? doc->OtherInoutPaymentType : std::string(), PrizeRefusedText(read)});
+        } catch (const std::exception &) {
+            // an unreadable file is the resolver's to set aside
+        }
+    }
+    return refused;
+}
+
+bool PrizeExchangeScreenModel::RefusedEntry(const std::string &kind, const std::string &documentNum,
+                                            params::TMoneyEntry &entry) const
+{
+    if (!m_ports.Journal)
+        return false;
+    try {
+        entry = params::TMoneyJournal::Read(m_ports.Journal->FileOf(kind, documentNum));
+    } catch (const std::exception &) {
+        return false;
+    }
+    return entry.Stage == params::TMoneyStage::Refused;
+}
+
+void PrizeExchangeScreenModel::NameRefused()
+{
+    const std::vector<PrizeRefusedEntry> refused = RefusedEntries();
+    if (refused.empty())
+        return;
+    std::string text = "以下兑奖单据已被中心拒绝，请以原单号重试或放弃并退还顾客款项：";
+    for (const PrizeRefusedEntry &r : refused)
+        text += "\n" + r.Text;
+    m_ports.Prompt->longMessage(text);
+}
+
+bool PrizeExchangeScreenModel::RetryRefused(const std::string &kind, const std::string &documentNum)
+{
+    params::TMoneyEntry entry;
+    if (!RefusedEntry(kind, documentNum, entry))
+        return false;
+    core::IPrompt &prompt = *m_ports.Prompt;
+    if (RetryPrizeEntry(entry, *m_ports.Journal, m_ports) != params::TMoneyResolution::Done) {
+        prompt.message(core::Format("%s重试未完成[%s]！", PrizeRefusedText(entry), entry.LastError));
+        return false;
+    }
+    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
+    if (const auto *doc = entry.RecordAs<model::TOtherInout>(0); doc && m_ports.Drawer)
+        OpenCashDrawerFor(DrawerRule::Standard, doc->OtherInoutPaymentType, *m_ports.Drawer);
+    prompt.message(kind == kPrizeRefundJournalKind ? "退款成功！" : "兑奖成功！");
+    return true;
+}
+
+bool PrizeExchangeScreenModel::GiveUpRefused(const std::string &kind, const std::string &documentNum)
+{
+    params::TMoneyEntry entry;
+    if (!RefusedEntry(kind, documentNum, entry))
+        return false;
+    try {
+        m_ports.Journal->Remove(entry);
+    } catch (const std::exception &e) {
+        m_ports.Prompt->systemBox("提示", core::Format("兑奖单据放弃失败[%s]", std::string(e.what())),
+                                  core::SystemIcon::Error);
+        return false;
+    }
+    const auto *doc = entry.RecordAs<model::TOtherInout>(0);
+    const double money = doc ? std::fabs(doc->OtherInoutMoney) : 0.0;
+    core::LogWarn(PrizeRefusedText(entry) + "，收银员已放弃");
+    if (kind == kPrizeRefundJournalKind)
+        m_ports.Prompt->message(
+            entry.PaymentRef.empty()
+                ? core::Format("兑奖退款单据[%s]已放弃，请勿向顾客退款[%.2f]！", documentNum, money)
+                : core::Format("兑奖退款单据[%s]已放弃，渠道已退款[%.2f]，请联系总部核实！", documentNum, money));
+    else
+        m_ports.Prompt->message(core::Format("兑奖单据[%s]已放弃，请将收取的款项[%.2f]退还顾客！", documentNum, money));
+    return true;
+}
+
+void PrizeExchangeScreenModel::AskRefused()
+{
+    for (const PrizeRefusedEntry &r : RefusedEntries()) {
+        if (m_ports.Prompt->confirm(r.Text + "，按【确定】以原单号重试，按【取消】放弃并退还顾客款项！"))
+            RetryRefused(r.Kind, r.DocumentNum);
+        else
+            GiveUpRefused(r.Kind, r.DocumentNum);
+    }
+}
+
 bool ShowPosExchangeActivityForm(const PrizeExchangePorts &ports,
                                  const std::function<int(PrizeExchangeScreenModel &model)> &runScreen)
 {
     PrizeExchangeScreenModel model(ports);
     if (!model.Open())
         return false;
+    // what the centre refused waits for the cashier's answer before anything else
+    model.AskRefused();
     return runScreen && runScreen(model) == 1;
 }
 

@@ -40,6 +40,17 @@ struct PrizeRecordRow
     bool Refund = false;
 };
 
+//! An exchange or refund whose record or income the centre refused after the money moved.
+struct PrizeRefusedEntry
+{
+    std::string Kind;
+    std::string DocumentNum;
+    double Money = 0;
+    std::string Tender;
+    //! What the cashier is told of it: kind, number, amount and that the centre refused it.
+    std::string Text;
+};
+
 class PrizeExchangeScreenModel
 {
 public:
@@ -77,10 +88,25 @@ public:
     bool Refund(int index);
     bool RefundBusy() const { return m_refundBusy; }
 
+    // --- what the centre refused ---------------------------------------------------------------
+    //! Nothing of these is sent again by itself: each waits for the cashier's retry under its
+    //! own number or for the cashier to give it up.
+    std::vector<PrizeRefusedEntry> RefusedEntries() const;
+    //! Tells the cashier of every refused entry (one message); nothing when there is none.
+    void NameRefused();
+    //! Sends what is missing again under the entry's number (read back first); true when done.
+    bool RetryRefused(const std::string &kind, const std::string &documentNum);
+    //! Drops the entry and tells the cashier to give the customer's money back (of a refund: not
+    //! to pay it out); true when dropped.
+    bool GiveUpRefused(const std::string &kind, const std::string &documentNum);
+    //! Asks the cashier of each refused entry: retry (OK) or give up.
+    void AskRefused();
+
 private:
     void FillTiles();
     bool PendingRefundOf(const std::string &recordFid, params::TMoneyEntry &entry) const;
     bool CompletePendingRefund(params::TMoneyEntry &entry);
+    bool RefusedEntry(const std::string &kind, const std::string &documentNum, params::TMoneyEntry &entry) const;
     void RefundDone(PrizeBooking &booking);
 
     const PrizeExchangePorts &m_ports;

@@ -104,6 +104,14 @@ private:
             }
             try {
                 std::string id = m_ports.Members.AddCoinWalletDetail(Session().BookCode(), detail);
+                if (id.empty()) {
+                    // a reply without the movement's number (a result code in its place) proves
+                    // neither that the wallet moved nor that it did not
+                    failure = "会员中心未返回零钱包记录号";
+                    m_log.LogError("零钱包上传结果未知：" + failure);
+                    unknown = true;
+                    break;
+                }
                 journal.Remove(entry);
                 return id;
             } catch (const std::exception &e) {

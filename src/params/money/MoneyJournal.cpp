@@ -17,11 +17,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace params {
@@ -32,6 +37,78 @@ namespace {
 
 constexpr const char *kCardOpExtension = ".cardop";
 constexpr const char *kCardOpRecordName = "Record";
+
+//! Where settled entries wait for their deletion.
+constexpr const char *kSettledFolder = "settled";
+
+//! Deletes the files of the settled folders handed to it, on a thread of its own, so that no
+//! screen waits for the disk. Holds nothing but the folders' paths: a deletion it did not reach
+//! before the program ended is done at the next sweep.
+class TSettledSweeper
+{
+public:
+    ~TSettledSweeper()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void Sweep(const fs::path &folder)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        m_folders.insert(folder);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+        m_wake.notify_all();
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_folders.empty(); });
+            if (m_stopping)
+                return;
+            const fs::path folder = *m_folders.begin();
+            m_folders.erase(m_folders.begin());
+            lock.unlock();
+            std::error_code error;
+            for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+                if (Stopping())
+                    break;
+                std::error_code ignored;
+                fs::remove(it->path(), ignored);
+            }
+            lock.lock();
+        }
+    }
+
+    bool Stopping()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stopping;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::set<fs::path> m_folders;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+TSettledSweeper &SettledSweeper()
+{
+    static TSettledSweeper sweeper;
+    return sweeper;
+}
 
 void SyncCardOpFolder(const fs::path &folder)
 {
@@ -216,6 +293,7 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
         FillOpenAmount(entry, op);
         if (!op.Money && !op.Points && entry.Amount)
             op.Money = entry.Amount;
+        op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && static_cast<bool>(ResolverOf(entry.Kind));
         open.push_back(std::move(op));
     }
     return open;
@@ -225,7 +303,12 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
 {
     if (ops.empty())
         return {};
-    std::string text = core::Format("以下%d笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：", static_cast<int>(ops.size()));
+    const bool allReadBack =
+        std::all_of(ops.begin(), ops.end(), [](const TOpenMoneyOp &op) { return op.ReadBackByItself; });
+    // the till promises to check only what it will check
+    std::string text = allReadBack ? core::Format("以下%d笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：",
+                                                  static_cast<int>(ops.size()))
+                                   : core::Format("以下%d笔资金操作结果尚未确认，请勿重复操作：", static_cast<int>(ops.size()));
     for (const TOpenMoneyOp &op : ops) {
         const char *kind = CardOpKindText(op.Kind);
         const std::string named = !op.KindText.empty() ? op.KindText : kind ? std::string(kind) : op.Kind;
@@ -238,6 +321,11 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
             text += core::Format("积分[%.2f]", *op.Points);
         if (!op.Time.empty())
             text += "时间[" + op.Time + "]";
+        // a refusal kept open is not checked by the till: it waits for the cashier on its screen
+        if (op.Stage == TMoneyStage::Refused)
+            text += "已被中心拒绝，请到原操作界面重试或放弃";
+        else if (!allReadBack)
+            text += op.ReadBackByItself ? "（系统将自动核实）" : "（系统无法自动核实，请核实后处理）";
     }
     return text;
 }
@@ -399,19 +487,39 @@ TMoneyEntry TMoneyJournal::Read(const fs::path &file)
 
 void TMoneyJournal::Remove(const TMoneyEntry &entry) const
 {
-    if (RemoveUnsynced(entry))
+    if (RemoveUnsynced(entry)) {
         SyncCardOpFolder(m_folder);
+        SweepSettled();
+    }
 }
 
 bool TMoneyJournal::RemoveUnsynced(const TMoneyEntry &entry) const
 {
+    // A settled entry is moved aside, not deleted: on a disk that discards freed blocks as it
+    // deletes, a deletion costs six renames, and a login that settles a long offline day's
+    // entries must not wait for the disk. What was moved aside is deleted off the login's road.
     const fs::path file = FileOf(entry.Kind, entry.DocumentNum);
-    if (::unlink(file.c_str()) != 0) {
-        if (errno == ENOENT)
+    const fs::path settled = m_folder / kSettledFolder;
+    std::error_code error;
+    fs::create_directory(settled, error);
+    if (::rename(file.c_str(), (settled / file.filename()).c_str()) != 0) {
+        if (errno == ENOENT && !fs::exists(file))
             return false;
-        throw core::EInOutError("Cannot delete file \"" + file.string() + "\". " + std::strerror(errno));
+        if (::unlink(file.c_str()) != 0) {
+            if (errno == ENOENT)
+                return false;
+            throw core::EInOutError("Cannot delete file \"" + file.string() + "\". " + std::strerror(errno));
+        }
     }
     return true;
+}
+
+void TMoneyJournal::SweepSettled() const
+{
+    const fs::path settled = m_folder / kSettledFolder;
+    std::error_code error;
+    if (fs::is_directory(settled, error))
+        SettledSweeper().Sweep(settled);
 }
 
 void TMoneyJournal::SyncFolder() const
@@ -459,29 +567,79 @@ void UnregisterMoneyResolver(const std::string &kind)
 
 namespace {
 TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bool sync);
+
+//! One journal file as read: its entry, or why it could not be read.
+struct TReadEntry
+{
+    std::optional<TMoneyEntry> Entry;
+    std::string Error;
+};
+
+//! Reads the files, a long journal on a few threads (reading is the system's opening and
+//! reading of small files, which do not wait on each other); the entries come back in the
+//! files' order, so they are resolved one by one in the same order as ever.
+std::vector<TReadEntry> ReadEntries(const std::vector<fs::path> &files)
+{
+    std::vector<TReadEntry> read(files.size());
+    const auto readEvery = [&files, &read](std::size_t first, std::size_t step) {
+        for (std::size_t i = first; i < files.size(); i += step) {
+            try {
+                read[i].Entry = TMoneyJournal::Read(files[i]);
+            } catch (const std::exception &e) {
+                read[i].Error = e.what();
+            }
+        }
+    };
+    constexpr std::size_t kFilesPerThread = 128;
+    constexpr std::size_t kMostThreads = 4;
+    const std::size_t threads = std::clamp<std::size_t>(
+        files.size() / kFilesPerThread, 1, std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostThreads));
+    if (threads == 1) {
+        readEvery(0, 1);
+        return read;
+    }
+    // the record classes are registered before the threads look them up
+    model::RegisterModelClasses();
+    std::vector<std::thread> helpers;
+    std::vector<std::size_t> unstarted;
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(readEvery, t, threads);
+        } catch (const std::system_error &) {
+            unstarted.push_back(t);
+        }
+    }
+    readEvery(0, threads);
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (const std::size_t t : unstarted)
+        readEvery(t, threads);
+    return read;
+}
 } // namespace
 
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
 {
     services::ILogContext &log = Session().Log();
     TMoneySummary summary;
-    for (const fs::path &file : journal.Files()) {
-        TMoneyEntry entry;
-        try {
-            entry = TMoneyJournal::Read(file);
-        } catch (const std::exception &e) {
+    const std::vector<fs::path> files = journal.Files();
+    std::vector<TReadEntry> read = ReadEntries(files);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const fs::path &file = files[i];
+        if (!read[i].Entry) {
             std::string moved;
             try {
                 moved = journal.MoveToBad(file).string();
             } catch (const std::exception &) {
                 moved = file.string();
             }
-            log.LogError(core::Format("卡操作日志[%s]不可读，已移至[%s]：%s", file.filename().string(), moved, e.what()));
+            log.LogError(core::Format("卡操作日志[%s]不可读，已移至[%s]：%s", file.filename().string(), moved,
+                                    read[i].Error));
             ++summary.Bad;
             summary.BadFiles.push_back(moved);
             continue;
         }
-        if (ResolveOne(entry, journal, false) == TMoneyResolution::Done)
+        if (ResolveOne(*read[i].Entry, journal, false) == TMoneyResolution::Done)
             ++summary.Done;
         else
             ++summary.Pending;
@@ -490,6 +648,7 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
     // peer already holds, and its resolver settles it again without moving money
     if (summary.Done > 0)
         journal.SyncFolder();
+    journal.SweepSettled();
     return summary;
 }
 
@@ -608,8 +767,10 @@ std::vector<TOpenMoneyOp> OpenMoneyOpsOfAllRoads(const TMoneyJournal &journal)
         if (!road.Open)
             continue;
         try {
-            for (TOpenMoneyOp &op : road.Open())
+            for (TOpenMoneyOp &op : road.Open()) {
+                op.ReadBackByItself = op.ReadBackByItself && static_cast<bool>(road.Resolve);
                 open.push_back(std::move(op));
+            }
         } catch (const std::exception &e) {
             Session().Log().LogError(core::Format("资金操作[%s]未完成记录无法读取：%s", name, e.what()));
         }

@@ -123,12 +123,15 @@ public:
     void Note(TMoneyEntry &entry, const std::string &error) const;
     //! EMoneyJournalUnreadable for anything but a whole file of this version.
     static TMoneyEntry Read(const std::filesystem::path &file);
-    //! Deletes the entry's file; nothing when there is none.
+    //! Takes the entry out of the journal; nothing when it is not there. Its file is moved into
+    //! "settled/" and deleted there in the background (SweepSettled).
     void Remove(const TMoneyEntry &entry) const;
     //! The same without making the folder durable (true when a file was deleted): a batch of
     //! removals calls SyncFolder once at its end.
     bool RemoveUnsynced(const TMoneyEntry &entry) const;
     void SyncFolder() const;
+    //! Deletes what settled entries left in "settled/", on a thread of its own.
+    void SweepSettled() const;
     //! The journal files, oldest name first.
     std::vector<std::filesystem::path> Files() const;
     //! Moves an unreadable file into "bad/"; the new path.
@@ -192,6 +195,9 @@ struct TOpenMoneyOp
     //! The points it moves, for an operation in points.
     std::optional<double> Points;
     std::string LastError;
+    //! Whether the till reads the operation back by itself (a resolver of its kind or road);
+    //! false for one only a person can settle, which the cashier is told.
+    bool ReadBackByItself = true;
 };
 
 //! The readable entries of the journal that are still open (all, or a card user's), oldest name

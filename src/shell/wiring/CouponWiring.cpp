@@ -63,8 +63,9 @@ services::rpc::TMCouponQueue MCouponQueueSetting(const platform::SettingsFile &s
             settings.Read(config::kTillMCouponSecondKey).value_or(std::string())};
 }
 
-bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &prompt, bool recovery,
-                         std::vector<std::string> *givenUp)
+//! Runs `use` with the till's card systems and the money journal of the program folder.
+template <typename TUse>
+auto WithGiftCardContext(core::IPrompt &prompt, bool recovery, const params::TMoneyJournal &journal, TUse use)
 {
     static const core::SystemClock clock;
     auto provider = services::rpc::HostCallerProvider();
@@ -73,10 +74,6 @@ bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &p
     const auto pos = params::Session().PosConfig();
     const config::TPOSOption none;
     const auto &option = pos ? pos->PosOption : none;
-    // A repeat after a restart asks the member centre first and skips payments stored as paid,
-    // so no card is debited twice; a payment whose outcome was never learnt stays in the money
-    // journal, named at the login, and is never sent again unread.
-    const params::TMoneyJournal journal(platform::ProgramDir());
     calc::coupons::CardDebitContext context{*cards,
                                             *orders,
                                             prompt,
@@ -89,7 +86,19 @@ bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &p
                                             option.VRNPosNo,
                                             recovery,
                                             &journal};
-    return calc::coupons::DeductGiftCardPayments(order, reverse, context, givenUp);
+    return use(context);
+}
+
+bool RunGiftCardPayments(model::TPosOrder &order, bool reverse, core::IPrompt &prompt, bool recovery,
+                         std::vector<std::string> *givenUp)
+{
+    // A repeat after a restart asks the member centre first and skips payments stored as paid,
+    // so no card is debited twice; a payment whose outcome was never learnt stays in the money
+    // journal, named at the login, and is never sent again unread.
+    const params::TMoneyJournal journal(platform::ProgramDir());
+    return WithGiftCardContext(prompt, recovery, journal, [&](calc::coupons::CardDebitContext &context) {
+        return calc::coupons::DeductGiftCardPayments(order, reverse, context, givenUp);
+    });
 }
 
 bool RunCouponWriteOff(model::TPosOrder &order, bool writeOff, bool retry, core::IPrompt &prompt,
@@ -110,6 +119,17 @@ bool RunCouponWriteOff(model::TPosOrder &order, bool writeOff, bool retry, core:
 
 void RegisterCouponServices(checkout::AfterCommitServices &services, core::BackgroundJobs *pool)
 {
+    // the login reads back the card payments a lost reply or a stop left open
+    params::RegisterMoneyResolver(
+        calc::coupons::kCardSystemPaymentJournalKind,
+        [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+            params::TCachedLists *lists = params::Session().CachedLists();
+            if (!lists)
+                return params::TMoneyResolution::Pending;
+            return WithGiftCardContext(lists->Prompt(), false, journal, [&](calc::coupons::CardDebitContext &context) {
+                return calc::coupons::ResolveCardSystemPayment(entry, journal, context);
+            });
+        });
     services.Register(
         checkout::service::DeductGiftCardPayments,
         [](checkout::AfterCommitCall &call) {
