@@ -3,7 +3,7 @@
 // loopback: the member texts of the electronic-card dialogs, the opening of an IC card on the
 // simulated reader, the checks of the amounts, the issue of a magnetic card with a lost reply,
 // and an IC card issued with its first deposit.
-#include "CardDebitFixture.h"
+#include "CardDeliverFixture.h"
 #include "ScriptedOnlinePayments.h"
 #include "StoredValueCouponFixture.h"
 #include "UiTestApp.h"
@@ -32,13 +32,6 @@
 
 namespace cardstest {
 namespace {
-
-class IssueDrawer final : public cards::ICardDrawer
-{
-public:
-    void OpenCashDrawerByBrand() override { ++Opens; }
-    int Opens = 0;
-};
 
 TEST(DeliverMemberTextTest, TheFieldsOfTheDialogsMakeTheCardUser)
 {
@@ -80,163 +73,6 @@ TEST(DeliverMemberTextTest, TheFieldsOfTheDialogsMakeTheCardUser)
             EXPECT_EQ(read.Card->CardUserBirth.Value(), 0);
     }
 }
-
-class CardDeliverTest : public CardDebitTest
-{
-protected:
-    void SetUp() override
-    {
-        CardDebitTest::SetUp();
-        PutCardType(0, true, true);
-        PutTenders({"现金", "银联卡"});
-        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
-        crm->Add();
-        PutList(params::cachekey::CrmMemberParam, std::move(crm));
-        PutList(params::cachekey::DepositPresents, std::make_unique<model::TDepositPresentArray>());
-        auto parameter = std::make_unique<model::TCardParameterArray>();
-        parameter->Add()->PosRegCustomerDeliverCard = true;
-        PutList(params::cachekey::CardParameter, std::move(parameter));
-        // the cashier holds every right (issue, deposit, changing the credited amount)
-        state.Rights = &rights;
-        auto admin = std::make_unique<model::TAppUser>();
-        admin->AppUserCode = "admin";
-        admin->AppUserName = "张三";
-        auto users = std::make_unique<model::TAppUserArray>();
-        users->Add(std::move(admin));
-        PutList("ActiveAppUser", std::move(users));
-        params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(callers); });
-        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(callers); });
-    }
-    void TearDown() override
-    {
-        params::RegisterCardRemoteService(nullptr);
-        params::RegisterCardMemberService(nullptr);
-        state.Rights = nullptr;
-        CardDebitTest::TearDown();
-    }
-    //! Card type 1 deliverable at the till, with a deposit multiple and a single deposit limit.
-    void Deliverable(double multiple = 0, double limit = 0)
-    {
-        auto types = std::make_unique<model::TCardTypeArray>();
-        model::TCardType *type = types->Add();
-        type->CardTypeCode = 1;
-        type->CardTypeName = "金卡";
-        type->CardTypeEnabled = true;
-        type->DefaultPermanent = true;
-        type->SupportDeposit = true;
-        type->EnablePosDeliverCard = true;
-        type->DepositBasic = multiple;
-        type->DepositLimit = limit;
-                PutList(params::cachekey::CardTypes, std::move(types));
-    }
-    //! A blank IC card initialised at the centre as card user 301.
-    platform::TCardData Blank(double balance)
-    {
-        platform::TCardData data;
-        data.SerialNo = 0x3010301;
-        data.CenterData.BookCode = 1001;
-        data.CenterData.CardUserNum = 301;
-        data.CenterData.PrintedNum = "6200000301";
-        data.CenterData.CardType = 1;
-        data.IssueData.State = platform::cardstate::Initialised;
-        data.PurseData.Balance = balance;
-        return data;
-    }
-    void ServeInitialised(int num, const std::string &storage, bool locked = false)
-    {
-        auto card = MakeCard(num, 0);
-        card->CardUserLocked = locked;
-        card->CardUserStorage = storage;
-        card->CardUserCustName.clear();
-        card->CardUserPhone.clear();
-        card->SetCardUserState(model::MakeState(1, "初始化"));
-        const nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
-        Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
-        fakecenter::cards::AddCard(Tenant(), served, 0);
-    }
-
-    //! The card programme asks a new member's phone for an SMS code.
-    void CheckSmsCodes()
-    {
-        auto parameter = std::make_unique<model::TCardParameterArray>();
-        model::TCardParameter *on = parameter->Add();
-        on->PosRegCustomerDeliverCard = true;
-        on->CardRegisterEnableSmsCheck = true;
-        PutList(params::cachekey::CardParameter, std::move(parameter));
-    }
-    cards::CardDeliverParts Parts()
-    {
-        cards::CardDeliverParts parts;
-        parts.Prompt = &prompt;
-        parts.Clock = clock.get();
-        parts.Journal = &journal;
-        parts.DefaultMedium = cards::kMediumIc;
-        parts.CardService = [this] { return smart.CreateCardService(); };
-        parts.InputCrmOnlineCard = [this](std::string &text, int &kind) {
-            ++electronicDialogs;
-            if (electronicText.empty())
-                return false;
-            text = electronicText;
-            kind = electronicKind;
-            return true;
-        };
-        parts.InputOnlineCard = parts.InputCrmOnlineCard;
-        parts.ReadCardUserByPrintedNum = [](const std::string &printed, const std::string &) {
-            return params::FindCardUserByPrintedNum(printed, "");
-        };
-        parts.ReadMemberByPhone = [](const std::string &) { return std::unique_ptr<model::TCustomerDTO>(); };
-        parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
-        parts.DeliverCard = [this](const model::TCardUser &card, const model::TCardUserRegister &issue) {
-            return member->DeliverToCustomer("1001", card, issue, false);
-        };
-        parts.FindCardUser = [this](const std::string &printed, const std::string &) {
-            auto found = remote->ReadCardV2("1001", printedToNum.count(printed) ? printedToNum[printed] : 0);
-            return found;
-        };
-        parts.ReadMemberByCardUserNum = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
-        parts.SetCoinWallet = [this](const std::string &id, bool on) { wallets.push_back(id + (on ? "+" : "-")); };
-        cards::CardDepositParts &d = parts.Deposit;
-        d.Prompt = &prompt;
-        d.Clock = clock.get();
-        d.Sleeper = &sleeper;
-        d.Journal = &journal;
-        d.Drawer = &drawer;
-        d.MachineId = "till-7";
-        d.CardService = parts.CardService;
-        d.RemoteDeposit = [this](const model::TCardDeposit &dep) { return member->Deposit(dep); };
-        d.RemoteReadDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
-        d.NextDepositKey = [this](const std::string &bizday) {
-            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
-        };
-        d.SaveLocal = [this](const model::TCardDeposit &dep) {
-            auto stored = model::CloneOf(dep);
-            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
-        };
-        d.PrintReceipt = [this](const model::TCardDeposit &dep) { receipts.push_back(dep.DepositFid); };
-        d.Checks.IsAccountCardEnabled = [] { return false; };
-        parts.RunScreen = [this](cards::CardDeliverModel &screen) {
-            ++screens;
-            if (!fill)
-                return 2;
-            fill(screen);
-            return screen.Result() == 1 ? 1 : 2;
-        };
-        return parts;
-    }
-
-    params::TPrivileges rights{*lists, nullptr, false};
-    params::TMoneyJournal journal{dir.Path()};
-    testsupport::SimulatedSmartCard smart{&state};
-    IssueDrawer drawer;
-    std::map<std::string, int> printedToNum;
-    std::vector<std::string> receipts;
-    std::vector<std::string> wallets;
-    std::function<void(cards::CardDeliverModel &)> fill;
-    std::string electronicText;
-    int electronicKind = 0;
-    int electronicDialogs = 0;
-    int screens = 0;
-};
 
 TEST_F(CardDeliverTest, AnIcCardOpensOnlyInitialisedAndEmptyAndNoCardAsksForAnElectronicOne)
 {
@@ -512,6 +348,46 @@ TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+//! What a till stopped in the middle of an issue leaves, at the login: a card without a chip has
+//! nothing left at the till whether the centre issued it or not, so its entry is done and never
+//! named again; an IC card's waits for the card's next read; a centre that cannot be read keeps
+//! the entry open.
+TEST_F(CardDeliverTest, AnIssueAStoppedTillLeftIsSettledAtTheLoginUnlessItsChipIsStillToWrite)
+{
+    using S = params::TMoneyStage;
+    using R = params::TMoneyResolution;
+    ServeInitialised(321, cards::kMediumMagnetic);
+    const auto read = [this](int num) { return remote->ReadCardV2("1001", num); };
+    const struct
+    {
+        const char *serial;
+        S stage;
+        bool centreDown;
+        R expected;
+    } cases[] = {
+        {"", S::Numbered, false, R::Done},
+        {"", S::Central, false, R::Done},
+        {"", S::Numbered, true, R::Pending},
+        {"50397953", S::Central, false, R::Pending},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.serial << "/" << params::MoneyStageName(c.stage) << "/" << c.centreDown);
+        params::TMoneyEntry entry;
+        entry.Kind = cards::kIssueJournalKind;
+        entry.DocumentNum = "6200000321";
+        entry.CardUserNum = 321;
+        entry.CardSerial = c.serial;
+        entry.Stage = c.stage;
+        entry.Records.push_back(MakeCard(321, 0));
+        journal.Write(entry);
+        if (c.centreDown)
+            Plan("CardJsonRPC.readCardV2", fakecenter::TenantFault::Kind::Http502, false);
+        EXPECT_EQ(cards::ResolveIssueEntry(entry, journal, read), c.expected);
+        server.ClearFaults();
+        journal.Remove(entry);
+    }
+}
+
 TEST_F(CardDeliverTest, TheViewsKeypadAndF2IssueABlankIcCardWithItsCashDeposit)
 {
     uitest::EnsureApp();
@@ -586,28 +462,6 @@ TEST_F(CardDeliverTest, AnIcCardsFirstDepositTheCardRefusedIsToldAsPendingAndWri
 
 //! A magnetic card 321 issued with the amounts given; the outcome's messages are scripted by
 //! the caller.
-class DeliverDepositTest : public CardDeliverTest
-{
-protected:
-    int IssueWith(const std::string &paid, const std::string &credited)
-    {
-        Deliverable();
-        ServeInitialised(321, cards::kMediumMagnetic);
-        electronicText = "6200000321";
-        electronicKind = 2;
-        fill = [=](cards::CardDeliverModel &screen) {
-            screen.UserName = "李四";
-            screen.Phone = "13900001111";
-            screen.SetPaymentText(paid);
-            if (!credited.empty())
-                screen.SetCreditedText(credited);
-            screen.Deliver();
-        };
-        return cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts());
-    }
-    long long Deposits() { return Scalar("SELECT COUNT(*) FROM card_deposit"); }
-};
-
 TEST_F(DeliverDepositTest, NoAmountsIssueTheCardWithoutADeposit)
 {
     prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");

@@ -5,7 +5,7 @@
 // at the bank-card, rural-credit and 触联 terminals; an IC card's deposit; deposits paid by
 // platform coupons redeemed at the centre; the member's stored-value coupons offered for the
 // reference; the screen's view offscreen.
-#include "CardDebitFixture.h"
+#include "CardDepositFixture.h"
 #include "ScriptedOnlinePayments.h"
 #include "StoredValueCouponFixture.h"
 #include "UiTestApp.h"
@@ -56,131 +56,6 @@ namespace {
 //! The question of an online payment never learnt: its pay number and amount first.
 constexpr const char *kUnknownQuestion =
     "支付单[A100107240610020001]金额[50.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！";
-
-class RecordingDrawer final : public cards::ICardDrawer
-{
-public:
-    void OpenCashDrawerByBrand() override { ++Opens; }
-    int Opens = 0;
-};
-
-class CardDepositFlowTest : public CardDebitTest
-{
-protected:
-    void SetUp() override
-    {
-        CardDebitTest::SetUp();
-        PutCardType(0, true, true);
-        PutTenders({"现金", "银联卡", "农信支付宝", "触联预付卡支付", "支付宝"});
-        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
-        crm->Add();
-        PutList(params::cachekey::CrmMemberParam, std::move(crm));
-        PutList(params::cachekey::DepositPresents, std::make_unique<model::TDepositPresentArray>());
-        auto parameter = std::make_unique<model::TCardParameterArray>();
-        parameter->Add();
-        PutList(params::cachekey::CardParameter, std::move(parameter));
-        auto card = MakeCard(101, 100);
-        card->CardUserDepositCount = 3;
-        nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
-        Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
-        fakecenter::cards::AddCard(Tenant(), served, 100);
-        params::TCardOpServices resolving;
-        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
-        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
-            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
-        };
-        params::RegisterCardOpResolvers(resolving);
-    }
-    void TearDown() override
-    {
-        params::UnregisterMoneyResolver(params::cardop::kDeposit);
-        params::UnregisterMoneyResolver(params::cardop::kReverseDeposit);
-        params::UnregisterMoneyResolver(params::cardop::kConsume);
-        CardDebitTest::TearDown();
-    }
-
-    cards::CardDepositParts DepositParts()
-    {
-        cards::CardDepositParts parts;
-        parts.Prompt = &prompt;
-        parts.Clock = clock.get();
-        parts.Sleeper = &sleeper;
-        parts.Journal = &journal;
-        parts.Drawer = &drawer;
-        parts.MachineId = "till-7";
-        parts.LockDir = Locks();
-        parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
-        parts.ReadMember = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
-        parts.RemoteDeposit = [this](const model::TCardDeposit &d) { return member->Deposit(d); };
-        parts.RemoteReadDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
-        parts.NextDepositKey = [this](const std::string &bizday) {
-            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
-        };
-        parts.SaveLocal = [this](const model::TCardDeposit &d) {
-            auto stored = model::CloneOf(d);
-            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
-        };
-        parts.PrintReceipt = [this](const model::TCardDeposit &d) { receipts.push_back(d.DepositFid); };
-        parts.Checks.IsAccountCardEnabled = [] { return false; };
-        parts.RunScreen = [this](cards::CardDepositModel &screen) {
-            ++screens;
-            if (!deposit)
-                return 2;
-            screen.SelectPaymentType(paymentType);
-            EXPECT_EQ(screen.PaymentType(), paymentType);
-            screen.SetPaymentText("50");
-            screen.Deposit();
-            depositEnabled = screen.DepositEnabled();
-            return screen.Result() == 1 ? 1 : 2;
-        };
-        return parts;
-    }
-    //! A deposit of 50 by `type` at `terminal`, the bank-card setting naming `terminalType`; a
-    //! failure of `channel` is retried when `retry`.
-    int OpenAtTerminal(cards::ICardPaymentChannels &terminal, const std::string &type, const std::string &terminalType,
-                       const std::string &channel, bool retry)
-    {
-        paymentType = type;
-        cards::CardDepositParts parts = DepositParts();
-        parts.Channels = &terminal;
-        parts.MisAllinPayEnabled = true;
-        parts.MisAllinPayType = terminalType;
-        prompt.Expect(PromptKind::Confirm, channel + "支付失败[读卡超时]\r\n点击“是”将进行重试，点击“否”将自动退出。")
-            .Answer(retry);
-        return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
-    }
-    int Open() { return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, DepositParts()); }
-    //! The IC card of card user 101 (balance 100) on `smart`'s reader, checked at the till
-    //! only; the uploads started go to `uploads`.
-    void ReadIcCards(cards::CardDepositParts &parts, testsupport::SimulatedSmartCard &smart,
-                     std::vector<std::string> &uploads)
-    {
-        parts.CardService = [&smart] { return smart.CreateCardService(); };
-        parts.LoadCardUser = [this](int num, const std::string &, const std::string &) {
-            auto card = MakeCard(num, 100);
-            card->CardUserStorage = cards::kMediumIc;
-            card->CardUserPhysicalNum = std::to_string(IcCard(100).SerialNo);
-            return card;
-        };
-        parts.ReadMemcacheCardUser = [](int) { return std::unique_ptr<model::TCardUser>(); };
-        parts.CloudCheckCardUser = [](std::unique_ptr<model::TCardUser>, const platform::TIcCardData &) {
-            return true;
-        };
-        parts.StartIcUpload = [&uploads](const model::TCardDeposit &d) { uploads.push_back(d.DepositFid); };
-    }
-    long long LocalDeposits() { return Scalar("SELECT COUNT(*) FROM card_deposit"); }
-    std::filesystem::path Locks() const { return dir.Path() / "locks"; }
-    double Centre() { return fakecenter::cards::Balance(Tenant(), 101); }
-
-    params::TMoneyJournal journal{dir.Path()};
-    RecordingDrawer drawer;
-    std::vector<std::string> receipts;
-    std::unique_ptr<services::rpc::ICouponIssuers> issuers;
-    std::string paymentType = "现金";
-    bool deposit = true;
-    bool depositEnabled = false;
-    int screens = 0;
-};
 
 //! A cash deposit of 50 whose booking at the centre is done and whose reply is lost in one of
 //! the fault table's forms.
@@ -1517,74 +1392,6 @@ TEST(OnlineFeePaymentNames, TheChannelNamesTheRecordedPayType)
 //! Stored-value coupons of the member programme paying a deposit on the magnetic card of
 //! balance 100: the coupons the centre ("effectTickets") or only the till holds, the partner's
 //! mobile-operator coupons ("cmccCoupons"), read and written off over the real clients.
-class StoredValueCouponDepositTest : public CardDepositFlowTest
-{
-protected:
-    void SetUp() override
-    {
-        CardDepositFlowTest::SetUp();
-        PutList(params::cachekey::TicketParams, StoredValueCouponTypes());
-    }
-    static std::unique_ptr<model::TTicketSendDetail> Coupon(const std::string &print, double value, double price)
-    {
-        return EnabledCoupon(print, value, price);
-    }
-    static nlohmann::json AsJson(const model::TTicketSendDetail &coupon) { return CouponAsJson(coupon); }
-    void Serve(const std::vector<nlohmann::json> &coupons)
-    {
-        Tenant().SetDataSet("effectTickets", nlohmann::json(coupons));
-    }
-    nlohmann::json Held(const std::string &print)
-    {
-        for (const nlohmann::json &coupon : Tenant().DataSet("effectTickets"))
-            if (coupon.value("ticketSendDetailPrintNum", "") == print)
-                return coupon;
-        return nullptr;
-    }
-    int HeldState(const std::string &print) { return Held(print).at("state").at("stateCode").get<int>(); }
-    cards::StoredValueCouponParts CouponParts()
-    {
-        cards::StoredValueCouponParts parts = TillCouponParts(callers, pool.get(), clock);
-        parts.VerifyPassword = [this](const std::string &password) {
-            passwords.push_back(password);
-            return passwordOk;
-        };
-        return parts;
-    }
-    //! A "会员卡储值券" deposit with `code` typed into the reference.
-    int DepositWith(const std::string &code, const cards::StoredValueCouponParts &coupons)
-    {
-        cards::CardDepositParts parts = DepositParts();
-        parts.StoredValueCoupons = coupons;
-        parts.RunScreen = [this, code](cards::CardDepositModel &screen) {
-            screen.SelectPaymentType("会员卡储值券");
-            screen.SetBillRef(code);
-            screen.Deposit();
-            depositEnabled = screen.DepositEnabled();
-            shownAmounts = screen.PaymentText() + "|" + screen.CreditedText();
-            return screen.Result() == 1 ? 1 : 2;
-        };
-        return cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
-    }
-    int DepositWith(const std::string &code) { return DepositWith(code, CouponParts()); }
-    //! Nothing was credited, booked or written off: the coupon kept its state.
-    void ExpectNothingTaken(const std::string &print, int stateCode = 1)
-    {
-        EXPECT_DOUBLE_EQ(Centre(), 100);
-        EXPECT_EQ(LocalDeposits(), 0);
-        EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
-        if (!Held(print).is_null()) {
-            EXPECT_EQ(HeldState(print), stateCode) << "the coupon is as it was";
-        }
-        EXPECT_TRUE(journal.Files().empty());
-        EXPECT_TRUE(depositEnabled);
-    }
-
-    std::vector<std::string> passwords;
-    bool passwordOk = true;
-    std::string shownAmounts;
-};
-
 struct CouponCreditCase
 {
     const char *name;
@@ -1916,6 +1723,50 @@ TEST_F(StoredValueCouponDepositTest, AMobileWriteOffWhoseReplyWasLostIsTriedAgai
     EXPECT_EQ(sleeper.Pauses(), std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1000)});
     EXPECT_DOUBLE_EQ(Centre(), 150);
     EXPECT_EQ(HeldState("CM2"), 3);
+}
+
+//! The partner wrote the coupon off and its reply was lost; the try a second later is answered
+//! "券已使用". That answer proves nothing of the first try: the coupon may be spent for this
+//! deposit, so the write-off stays open under the deposit's number, the cashier is told it with
+//! its value, and the login's resolve neither drops it nor reports the coupon used.
+TEST_F(StoredValueCouponDepositTest, AMobileWriteOffWhoseReplyWasLostStaysOpenThoughTheRetryIsAnsweredUsed)
+{
+    auto coupon = Coupon("CM4", 50, 50);
+    coupon->TicketSendDetailSource = "中国移动券";
+    Serve({AsJson(*coupon)});
+    Tenant().SetDataSet("cmccCoupons", nlohmann::json::array({{{"code", "BCM4"}}}));
+    Plan("useCmccCoupon", fakecenter::TenantFault::Kind::DropBeforeReply, true);
+    prompt.ExpectConfirm("本券充值金额为50.00，确定要充值？").Answer(true);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_EQ(DepositWith("CM4"), 2);
+    EXPECT_TRUE(prompt.AllAnswered());
+    const std::string told = prompt.Shown().back().text;
+    EXPECT_NE(told.find("BCM4"), std::string::npos) << told;
+    EXPECT_NE(told.find("50.00"), std::string::npos) << told;
+    EXPECT_EQ(Calls("useCmccCoupon"), 2u);
+    EXPECT_EQ(Tenant().DataSet("cmccCoupons")[0]["used"], true);
+    EXPECT_DOUBLE_EQ(Centre(), 100) << "no deposit on a coupon not known spent";
+
+    const auto mobileEntries = [this] {
+        std::vector<params::TMoneyEntry> kept;
+        for (const auto &file : journal.Files())
+            if (auto entry = params::TMoneyJournal::Read(file); entry.Kind == cards::kMobileCouponJournalKind)
+                kept.push_back(std::move(entry));
+        return kept;
+    };
+    ASSERT_EQ(mobileEntries().size(), 1u) << "the coupon may be spent: its write-off is never dropped";
+    EXPECT_EQ(mobileEntries()[0].Stage, params::TMoneyStage::InFlight);
+
+    const cards::StoredValueCouponParts parts = CouponParts();
+    params::RegisterMoneyResolver(cards::kMobileCouponJournalKind,
+                                   [&parts](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                       return cards::ResolveMobileCouponReport(entry, j, parts);
+                                   });
+    (void)params::ResolvePendingMoneyOps(journal);
+    params::UnregisterMoneyResolver(cards::kMobileCouponJournalKind);
+    EXPECT_EQ(mobileEntries().size(), 1u);
+    EXPECT_EQ(Calls("BizJsonRPC.usedTicketSendDetail"), 0u);
+    EXPECT_EQ(HeldState("CM4"), 1);
 }
 
 //! A mobile coupon written off at the partner whose report to the centre then fails (refused,

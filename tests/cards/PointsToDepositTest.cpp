@@ -286,6 +286,25 @@ TEST_F(PointsToDepositTest, AReplyLostAfterBookingIsReadBackAndNeverSentTwice)
     EXPECT_TRUE(printed.size() == 1u) << "no voucher for a conversion that failed";
 }
 
+//! Every post unanswered: the conversion stays in flight under its number, the cashier is told
+//! that number and its money in the till's words (never the transport's), and the next login's
+//! read-back completes it once the centre answers.
+TEST_F(PointsToDepositTest, AConversionOfUnknownOutcomeIsNamedWithItsNumberAndMoneyAndKeptInFlight)
+{
+    for (int i = 0; i < 3; ++i)
+        server.PlanFault("CardJsonRPC.consumePointToDepositV2", {TenantFault::Kind::Http502});
+    PointsToDepositModel model(TypedCard(), till, ports);
+    prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+    EXPECT_FALSE(model.Exchange());
+    const std::string told = prompt.Shown().back().text;
+    EXPECT_NE(told.find("A40200501"), std::string::npos) << told;
+    EXPECT_NE(told.find("10.00"), std::string::npos) << told;
+    EXPECT_EQ(told.find("502"), std::string::npos) << told;
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Stage, params::TMoneyStage::InFlight);
+    EXPECT_TRUE(printed.empty());
+}
+
 TEST_F(PointsToDepositTest, ALeftEntryIsFinishedWhenTheCentreHoldsTheDepositAndDroppedWhenNot)
 {
     for (const bool held : {true, false}) {

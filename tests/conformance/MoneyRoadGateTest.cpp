@@ -26,9 +26,9 @@ namespace {
 //! resolve; a row that covers one takes it off this list.
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
-    "consume", "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
-    "pointExchange", "pointPurchase", "pointToDeposit", "renewal", "replace",
-    "reverseDeposit", "timesCard", "unConsumePoint",
+    "paidMember", "paidMemberRefund",
+    "pointExchange", "pointPurchase", "renewal", "replace",
+    "timesCard",
     // the roads with a store of their own
     "reversals",
 };

@@ -277,7 +277,7 @@ TEST_F(StoredValueSaveTest, AReplyLostAfterBookingIsFoundByTheReadBackAndNotPost
 {
     server.PlanFault("CardRPC.deposit", {TenantFault::Kind::DropBeforeReply});
     const auto result = Save();
-    EXPECT_EQ(result.Outcome, TStoredValueOutcome::Saved);
+    EXPECT_TRUE(result.Outcome.IsDone());
     ASSERT_NE(result.Record, nullptr);
     EXPECT_EQ(result.Record->DepositFid, "A1");
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
@@ -287,11 +287,37 @@ TEST_F(StoredValueSaveTest, AReplyLostAfterBookingIsFoundByTheReadBackAndNotPost
     EXPECT_EQ(log.Count("INFO", "远程校验卡存款成功"), 1);
 }
 
+//! A deposit the read-back found is done with the centre's own number and money as its proof;
+//! every post lost leaves it unknown with the first failure as its reason.
+TEST_F(StoredValueSaveTest, ADepositsSaveAnswersTheOnePeerOutcomeWithItsProof)
+{
+    server.PlanFault("CardRPC.deposit", {TenantFault::Kind::DropBeforeReply});
+    const std::function<std::unique_ptr<model::TCardDeposit>(const model::TCardDeposit &)> post =
+        [](const model::TCardDeposit &d) {
+            auto sent = model::CloneOf(d);
+            return RemoteCardDeposit(*sent);
+        };
+    const std::function<std::unique_ptr<model::TCardDeposit>(const std::string &)> read =
+        [](const std::string &fid) { return RemoteReadCardDeposit("4020", fid); };
+    const auto done = SaveCardDepositWithReadBack(deposit, post, read, sleeper, CardDepositSaveTexts());
+    ASSERT_TRUE(done.Outcome.IsDone());
+    EXPECT_EQ(done.Outcome.Proof.Number, "A1");
+    ASSERT_TRUE(done.Outcome.Proof.Amount.has_value());
+    EXPECT_DOUBLE_EQ(*done.Outcome.Proof.Amount, 50);
+
+    deposit.DepositFid = "A2";
+    LoseBeforeBooking(3);
+    const auto unknown = SaveCardDepositWithReadBack(deposit, post, read, sleeper, CardDepositSaveTexts());
+    EXPECT_TRUE(unknown.Outcome.IsUnknown());
+    EXPECT_THAT(unknown.Outcome.Reason, HasSubstr("502"));
+    EXPECT_EQ(unknown.Record, nullptr);
+}
+
 TEST_F(StoredValueSaveTest, AReplyLostBeforeBookingIsPostedOnceMoreAfterTheReadBack)
 {
     LoseBeforeBooking(1);
     const auto result = Save();
-    EXPECT_EQ(result.Outcome, TStoredValueOutcome::Saved);
+    EXPECT_TRUE(result.Outcome.IsDone());
     EXPECT_EQ(Calls("CardRPC.readDeposit"), 1u);
     EXPECT_EQ(Calls("CardRPC.deposit"), 2u);
     EXPECT_DOUBLE_EQ(Balance(), 150);
@@ -303,25 +329,25 @@ TEST_F(StoredValueSaveTest, AReadBackThatFailsPostsNothing)
     server.PlanFault("CardRPC.deposit", {TenantFault::Kind::DropBeforeReply});
     closeAfterFirstPost = true;
     const auto result = Save();
-    EXPECT_EQ(result.Outcome, TStoredValueOutcome::Unknown);
+    EXPECT_TRUE(result.Outcome.IsUnknown());
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u) << "no second post";
     EXPECT_EQ(sleeper.Pauses().size(), 2u);
     EXPECT_DOUBLE_EQ(Balance(), 150) << "booked once";
-    EXPECT_FALSE(result.FirstError.empty());
+    EXPECT_FALSE(result.Outcome.Reason.empty());
 }
 
 TEST_F(StoredValueSaveTest, EveryPostLostBeforeBookingLeavesTheOutcomeUnknownUnderOneNumber)
 {
     LoseBeforeBooking(3);
     const auto result = Save();
-    EXPECT_EQ(result.Outcome, TStoredValueOutcome::Unknown);
+    EXPECT_TRUE(result.Outcome.IsUnknown());
     const auto posts = server.JournalOf("CardRPC.deposit");
     ASSERT_EQ(posts.size(), 3u);
     for (const auto &post : posts)
         EXPECT_EQ(post.Params[0]["depositFid"], "A1");
     EXPECT_EQ(Calls("CardRPC.readDeposit"), 2u);
     EXPECT_DOUBLE_EQ(Balance(), 100);
-    EXPECT_THAT(result.FirstError, HasSubstr("502"));
+    EXPECT_THAT(result.Outcome.Reason, HasSubstr("502"));
     EXPECT_EQ(log.Count("ERROR", "第[3]次卡存款远程保存失败："), 1);
 }
 
@@ -340,7 +366,7 @@ TEST_F(StoredValueSaveTest, AReplyWithoutTheRecordIsReadBackNeitherSavedNorRefus
         fault.AfterEffect = true;
         server.PlanFault("CardRPC.deposit", fault);
         const auto result = Save();
-        EXPECT_EQ(result.Outcome, TStoredValueOutcome::Saved);
+        EXPECT_TRUE(result.Outcome.IsDone());
         ASSERT_NE(result.Record, nullptr);
         EXPECT_EQ(result.Record->DepositFid, deposit.DepositFid);
         EXPECT_EQ(Calls("CardRPC.readDeposit"), reads + 1);
@@ -356,7 +382,7 @@ TEST_F(StoredValueSaveTest, AReadBackWithoutItsRecordPostsNothing)
     server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::ErrorCodeZero});
     server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::ResultCode});
     const auto result = Save();
-    EXPECT_EQ(result.Outcome, TStoredValueOutcome::Unknown);
+    EXPECT_TRUE(result.Outcome.IsUnknown());
     EXPECT_EQ(Calls("CardRPC.deposit"), 1u);
     EXPECT_DOUBLE_EQ(Balance(), 150);
 }

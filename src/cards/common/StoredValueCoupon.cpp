@@ -24,6 +24,9 @@ namespace cards {
 namespace {
 
 constexpr const char *kWriteOffFailed = "会员卡储值券核销失败，请稍候再试！\r\n%s";
+//! A partner's write-off whose outcome is not known: the coupon, the deposit's number, its value.
+constexpr const char *kWriteOffUnknown =
+    "移动消费券[%s]核销结果未确认，单号[%s]金额[%.2f]，请到移动券平台确认结果后再操作！";
 constexpr int kWriteOffAttempts = 3;
 
 //! A failure after which the write-off may have been carried out: anything but a refusal.
@@ -92,12 +95,20 @@ bool WriteOffMobileCoupon(const model::TTicketSendDetail &coupon,
             if (first.empty())
                 first = e.what();
             core::LogError(core::Format("【%s】券号【%s】验证失败，请确认下！", kMobileCouponSource, code) + e.what());
-            lost = ReplyLost(e);
-            if (!lost)
+            // after a reply that was lost, a refusal of the next try ("券已使用") proves nothing
+            // of the first: the coupon may be spent for this deposit
+            const bool refused = !ReplyLost(e);
+            lost = lost || !refused;
+            if (refused)
                 break;
         }
     }
-    parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, first), core::SystemIcon::Information);
+    if (lost)
+        parts.Prompt->systemBox("提示",
+                                core::Format(kWriteOffUnknown, code, deposit.DepositFid, coupon.TicketSendDetailValue),
+                                core::SystemIcon::Information);
+    else
+        parts.Prompt->systemBox("提示", core::Format(kWriteOffFailed, first), core::SystemIcon::Information);
     return false;
 }
 
@@ -150,6 +161,8 @@ std::optional<params::TMoneyEntry> OpenMobileCouponEntry(const model::TTicketSen
     entry.DocumentNum = deposit.DepositFid;
     entry.CardUserNum = deposit.DepositCustNum;
     entry.PaymentRef = code;
+    // written before the partner is called: from here the coupon may be spent
+    entry.Stage = params::TMoneyStage::InFlight;
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", parts.Clock->Now());
     entry.Records.push_back(model::CloneOf(coupon));
     parts.Journal->Write(entry);
@@ -176,8 +189,9 @@ params::TMoneyResolution ResolveMobileCouponReport(params::TMoneyEntry &entry, c
         journal.Note(entry, "移动消费券记录不完整");
         return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TMoneyStage::Numbered) {
-        // whether the partner wrote it off is not known here: the cashier settles it
+    if (entry.Stage == params::TMoneyStage::Numbered || params::MayHaveMoved(entry.Stage)) {
+        // whether the partner wrote it off is not known here (the partner answers no read-back):
+        // it stays named until the cashier settles it; the centre is told nothing of it
         journal.Note(entry, "移动消费券核销结果未确认，请到移动券平台确认结果");
         return params::TMoneyResolution::Pending;
     }

@@ -721,14 +721,14 @@ bool DepositRun::SaveMagnetic()
         s.SetDepositEnabled(true);
         return false;
     }
-    if (saved.Outcome != params::TStoredValueOutcome::Saved) {
+    if (!saved.Outcome.IsDone()) {
         prompt.systemBox("提示",
                          core::Format(kRemoteDepositUnknown, kRemoteDepositFailed, deposit->DepositFid,
                                       deposit->DepositMoney),
                          core::SystemIcon::Error);
         s.SetDepositEnabled(true);
         if (entry)
-            p.Journal->Note(*entry, saved.FirstError);
+            p.Journal->Note(*entry, saved.Outcome.Reason);
         entry.reset(); // stays in the journal: the next opening settles it under this number
         return false;
     }

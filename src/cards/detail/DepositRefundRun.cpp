@@ -284,11 +284,11 @@ bool RefundSteps::Store()
     try {
         saved = params::SaveCardDepositWithReadBack(*reversal, p.RemoteDeposit, p.RemoteReadDeposit, *p.Sleeper, texts);
     } catch (const std::exception &e) {
-        saved.FirstError = e.what();
+        saved.Outcome = services::TPeerOutcome::OfFailure(e);
     }
-    if (saved.Outcome != params::TStoredValueOutcome::Saved) {
+    if (!saved.Outcome.IsDone()) {
         // the money went back: the journal books the reversal under its number
-        Note(saved.FirstError);
+        Note(saved.Outcome.Reason);
         prompt.systemBox("提示", kRemoteDepositRefundFailed, core::SystemIcon::Error);
         return false;
     }

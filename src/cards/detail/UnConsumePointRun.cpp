@@ -8,6 +8,7 @@
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "params/members/StoredValueSave.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "params/payment/OnlineChannel.h"
 #include "platform/Sleeper.h"
 
@@ -118,8 +119,8 @@ void CompleteUndoSteps(params::TMoneyEntry &entry, const params::TMoneyJournal *
                 [&] { return centre.ReadOtherInout(sent.OtherInoutBillNo); },
                 [&](const model::TOtherInout &held) { return held.OtherInoutBillNo == sent.OtherInoutBillNo; },
                 sleeper ? *sleeper : noSleep, UndoSaveTexts("积分退货费用单"));
-            if (saved.Outcome != params::TStoredValueOutcome::Saved)
-                throw std::runtime_error(saved.FirstError);
+            if (!saved.Outcome.IsDone())
+                throw std::runtime_error(saved.Outcome.Reason);
             std::unique_ptr<model::TOtherInout> held = std::move(saved.Record);
             if (!held)
                 held = model::CloneOf(sent);
@@ -148,8 +149,8 @@ void CompleteUndoSteps(params::TMoneyEntry &entry, const params::TMoneyJournal *
                 return CentreHoldsPoint(centre, sent) ? model::CloneOf(sent) : nullptr;
             },
             [](const model::TConsumePoint &) { return true; }, sleeper ? *sleeper : noSleep, UndoSaveTexts("积分退货"));
-        if (saved.Outcome != params::TStoredValueOutcome::Saved)
-            throw std::runtime_error(saved.FirstError);
+        if (!saved.Outcome.IsDone())
+            throw std::runtime_error(saved.Outcome.Reason);
         if (point->ConsumePointType == kPointForCoupons) {
             std::unique_ptr<model::TTicketSendDetailArray> read;
             if (!coupons) {
@@ -378,6 +379,17 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
     try {
         CompleteUndoSteps(entry, p.Journal, p.Centre, p.Sleeper, coupons.get());
     } catch (const std::exception &e) {
+        // the first record the undo books: the reversing income, else the points
+        const bool nothingBooked = entry.Stage == params::TMoneyStage::Done
+                                   || (entry.Stage == params::TMoneyStage::Central
+                                       && !entry.RecordAs<model::TOtherInout>(1));
+        if (!refundOnline && nothingBooked && services::TPeerOutcome::OfFailure(e).IsRefused()) {
+            // the centre refused it: nothing moved, the undo is over
+            core::LogError(core::Format("积分退货[%s]被拒绝：%s", entry.DocumentNum, std::string(e.what())));
+            UndoJournalled(p.Journal, [&] { p.Journal->Remove(entry); });
+            prompt.message(core::Format("积分退货失败[%s]！", std::string(e.what())));
+            return false;
+        }
         // what is done stays done: the journal completes the rest under the same numbers
         core::LogError(core::Format("积分退货[%s]卡号[%s]未完成：%s", entry.DocumentNum,
                                     core::MaskPaymentCode(m_card.CardUserPrintedNum), std::string(e.what())));

@@ -198,10 +198,10 @@ bool RecordReplaceDocument(const model::TReplaceCard &replace, const std::string
         prompt.message(text);
         return false;
     }
-    if (saved.Outcome != params::TStoredValueOutcome::Saved) {
+    if (!saved.Outcome.IsDone()) {
         if (parts.Card.Journal)
-            parts.Card.Journal->Note(entry, saved.FirstError);
-        const std::string text = core::Format(upgradetexts::kRemoteFailed, saved.FirstError);
+            parts.Card.Journal->Note(entry, saved.Outcome.Reason);
+        const std::string text = core::Format(upgradetexts::kRemoteFailed, saved.Outcome.Reason);
         UpgradeLog().LogError(text);
         prompt.message(text);
         return false;

@@ -227,7 +227,7 @@ bool CarryBalance(const model::TCardUser &user, double money, const TakeoverPart
         prompt.systemBox("错误", core::Format("会员卡切换成功，卡存款失败！:%s", e.what()), core::SystemIcon::Error);
         return false;
     }
-    if (saved.Outcome != params::TStoredValueOutcome::Saved) {
+    if (!saved.Outcome.IsDone()) {
         prompt.systemBox("提示", "会员卡切换成功， 会员卡远程存款异常，请核实卡内余额是否正确！",
                          core::SystemIcon::Information);
         return false;

@@ -388,7 +388,7 @@ InitDepositResult CardInitSteps::SaveCentrally(model::TCardDeposit &deposit, Ini
         entry.reset();
         return failed(e.what());
     }
-    if (saved.Outcome != params::TStoredValueOutcome::Saved) {
+    if (!saved.Outcome.IsDone()) {
         // the journal keeps it: its resolver settles it under this number
         if (magnetic && !silent.empty()) {
             if (entry)
@@ -396,7 +396,7 @@ InitDepositResult CardInitSteps::SaveCentrally(model::TCardDeposit &deposit, Ini
             m_parts.Prompt->message(silent);
             return {false, silent, true, false};
         }
-        return failed(saved.FirstError);
+        return failed(saved.Outcome.Reason);
     }
     if (saved.Record)
         deposit.Assign(saved.Record.get());

@@ -213,6 +213,30 @@ bool CompletePendingIssue(const platform::TCardData &card, const CardDeliverPart
     return false;
 }
 
+} // namespace
+
+params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                           const std::function<std::unique_ptr<model::TCardUser>(int)> &readCardUser)
+{
+    if (!entry.CardSerial.empty()) {
+        journal.Note(entry, delivertexts::kIssueWaitsForCard);
+        return params::TMoneyResolution::Pending;
+    }
+    std::unique_ptr<model::TCardUser> held;
+    try {
+        held = readCardUser ? readCardUser(entry.CardUserNum) : nullptr;
+    } catch (const std::exception &e) {
+        journal.Note(entry, e.what());
+        return params::TMoneyResolution::Pending;
+    }
+    const bool issued = held && held->GetCardUserState() && held->GetCardUserState()->Code != 1;
+    core::LogInfo(core::Format(issued ? "发卡[%s]会员[%d]中心已发卡" : "发卡[%s]会员[%d]中心未发卡，已取消",
+                               MaskedCardNo(entry.DocumentNum), entry.CardUserNum));
+    return params::TMoneyResolution::Done;
+}
+
+namespace {
+
 //! One opening of the screen; `next` names the opening an electronic card asks for instead.
 struct DeliverOpening
 {

@@ -50,6 +50,8 @@ inline constexpr const char *kWriteSwapped = "写卡过程中不允许更换卡�
 inline constexpr const char *kOriRequired = "使用[老会员转卡]必须存在原会员卡信息！";
 inline constexpr const char *kDepositUnfinished = "发卡成功，但卡存款操作未完成！";
 inline constexpr const char *kBindAsk = "是否进行储值卡绑定?";
+//! The journal's note on an IC card's issue that waits for the card on the reader.
+inline constexpr const char *kIssueWaitsForCard = "发卡待补写卡片，请将该卡放上读卡器";
 } // namespace delivertexts
 
 //! The journal kind of a card issue.
@@ -149,6 +151,14 @@ int ShowCardDeliverForm(const std::string &medium,
                         bool registerOnly,
                         bool memberLookUp,
                         const CardDeliverParts &parts);
+
+//! The login's resolve of an issue a stopped till left. An IC card's waits for the card's next
+//! read, which writes it (the card must be on the reader). A card without a chip has nothing
+//! left at the till: the centre's registration stands or was never made, no money moved with it
+//! (the first deposit is an entry of its own), so the entry is done, logged with what the centre
+//! holds of the card (kept open while the centre cannot be read).
+params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                           const std::function<std::unique_ptr<model::TCardUser>(int)> &readCardUser);
 
 //! The amount keyboard: eleven keys; key 10 ("CE") clears the paid amount.
 namespace deliverkey {

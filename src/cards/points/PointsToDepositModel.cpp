@@ -418,7 +418,7 @@ bool PointsToDepositModel::RunTyped(model::TConsumePoint &point, model::TCardDep
     try {
         OpenEntry(point, deposit);
         // from the first post on the centre may hold both records
-        Mark(params::TMoneyStage::Done);
+        Mark(params::TMoneyStage::InFlight);
     } catch (const std::exception &e) {
         ShowSaveFailure(e);
         m_enabled = true; // nothing was sent
@@ -443,10 +443,14 @@ bool PointsToDepositModel::RunTyped(model::TConsumePoint &point, model::TCardDep
             CloseEntry();
             throw;
         }
-        if (saved.Outcome != params::TStoredValueOutcome::Saved) {
-            // the centre may hold them: the journal settles it by reading the deposit back
-            Note(saved.FirstError);
-            throw core::Exception(saved.FirstError);
+        if (!saved.Outcome.IsDone()) {
+            // the centre may hold them: the journal settles it by reading the deposit back, and
+            // the cashier is told which conversion waits, never the transport's words
+            Note(saved.Outcome.Reason);
+            core::LogError(core::Format("积分转储值[%s]结果未知：%s", deposit.DepositFid, saved.Outcome.Reason));
+            m_ports.Prompt->systemBox("提示", core::Format(kPointToDepositUnknown, deposit.DepositFid, deposit.DepositMoney),
+                                      core::SystemIcon::Error);
+            return false;
         }
         Mark(params::TMoneyStage::Central);
         if (m_till.LocalDataMode) {
@@ -583,7 +587,9 @@ params::TMoneyResolution ResolvePointToDeposit(
         core::LogInfo(what + "未发送，已取消");
         return params::TMoneyResolution::Done;
     }
-    if (entry.Stage == params::TMoneyStage::Done) {
+    // in flight or of unknown outcome (and at Done, as an older till left a conversion sent):
+    // only the centre's answer under the deposit's number settles it
+    if (params::MayHaveMoved(entry.Stage) || entry.Stage == params::TMoneyStage::Done) {
         std::unique_ptr<model::TCardDeposit> held;
         try {
             held = readBack(*deposit);

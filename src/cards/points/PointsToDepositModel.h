@@ -32,6 +32,9 @@ namespace cards {
 //! The journal kind of a conversion under way.
 inline constexpr const char *kPointToDepositJournal = "pointToDeposit";
 inline constexpr const char *kPointToDepositType = "积分转储值";
+//! A conversion whose booking is not known: its deposit's number and money.
+inline constexpr const char *kPointToDepositUnknown =
+    "积分转储值单号[%s]金额[%.2f]结果未知，系统将自动核实，请勿重复操作！";
 
 //! The card, member and rule the screen opened with.
 struct PointToDepositCard

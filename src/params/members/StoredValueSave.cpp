@@ -34,7 +34,10 @@ TStoredValueResult<model::TCardDeposit> SaveCardDepositWithReadBack(
 {
     return SaveWithReadBack<model::TCardDeposit>(
         [&] { return post(sent); }, [&] { return readBack(sent.DepositFid); },
-        [&](const model::TCardDeposit &held) { return SameCardDeposit(&held, &sent); }, sleeper, texts);
+        [&](const model::TCardDeposit &held) { return SameCardDeposit(&held, &sent); }, sleeper, texts,
+        [](const model::TCardDeposit &held) {
+            return services::TPeerProof{held.DepositFid, held.DepositMoney, {}};
+        });
 }
 
 TStoredValueTexts CardDepositSaveTexts()

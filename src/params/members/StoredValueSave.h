@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/Sleeper.h"
-#include "services/jsonrpc/HttpPost.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <chrono>
 #include <cstdint>
@@ -40,18 +40,15 @@ struct TStoredValueTexts
     std::string RetryFailure;
 };
 
-enum class TStoredValueOutcome {
-    Saved,   //!< the centre holds the record (its own copy is in Record)
-    Unknown, //!< no attempt could tell: the record may or may not be at the centre
-};
-
+//! Done: the centre holds the record (its own copy is in Record, its number and money in the
+//! proof where the save knows them); Unknown: no attempt could tell, the record may or may not
+//! be at the centre (the first error is the outcome's reason, for the log and the journal). A
+//! refusal is raised, never answered.
 template <typename TRecord>
 struct TStoredValueResult
 {
-    TStoredValueOutcome Outcome = TStoredValueOutcome::Unknown;
+    services::TPeerOutcome Outcome;
     std::unique_ptr<TRecord> Record;
-    //! The first error, for the cashier's message when the outcome is unknown.
-    std::string FirstError;
 };
 
 //! The wait before each read-back.
@@ -73,17 +70,22 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
                                              const std::function<std::unique_ptr<TRecord>()> &readBack,
                                              const std::function<bool(const TRecord &)> &same,
                                              platform::ISleeper &sleeper,
-                                             const TStoredValueTexts &texts)
+                                             const TStoredValueTexts &texts,
+                                             const std::function<services::TPeerProof(const TRecord &)> &proofOf = {})
 {
     TStoredValueResult<TRecord> result;
+    const auto saved = [&](std::unique_ptr<TRecord> held) {
+        result.Outcome = services::TPeerOutcome::Done(proofOf ? proofOf(*held) : services::TPeerProof{});
+        result.Record = std::move(held);
+    };
     const auto attemptPost = [&](int attempt) -> bool {
         const auto unknown = [&](const std::string &text) {
             if (attempt == 1)
                 detail::LogStoredValue(true, texts.FirstFailure + text);
             else
                 detail::LogStoredValue(true, detail::FormatAttempt(texts.RetryFailure, attempt) + text);
-            if (result.FirstError.empty())
-                result.FirstError = text;
+            if (result.Outcome.Reason.empty())
+                result.Outcome.Reason = text;
         };
         std::unique_ptr<TRecord> answered;
         try {
@@ -98,8 +100,7 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
             unknown(kStoredValueNoRecord);
             return false;
         }
-        result.Record = std::move(answered);
-        result.Outcome = TStoredValueOutcome::Saved;
+        saved(std::move(answered));
         return true;
     };
     if (attemptPost(1))
@@ -116,8 +117,7 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
         }
         if (held && same(*held)) {
             detail::LogStoredValue(false, texts.Verified);
-            result.Record = std::move(held);
-            result.Outcome = TStoredValueOutcome::Saved;
+            saved(std::move(held));
             return result;
         }
         detail::LogStoredValue(false, detail::FormatAttempt(texts.Retry, attempt));
@@ -128,7 +128,8 @@ TStoredValueResult<TRecord> SaveWithReadBack(const std::function<std::unique_ptr
 }
 
 //! A card deposit (or its reversal) saved at the centre as above: read back by its own number
-//! and compared with SameCardDeposit.
+//! and compared with SameCardDeposit; the proof of a done save is the held deposit's number and
+//! money.
 TStoredValueResult<model::TCardDeposit> SaveCardDepositWithReadBack(
     const model::TCardDeposit &sent,
     const std::function<std::unique_ptr<model::TCardDeposit>(const model::TCardDeposit &deposit)> &post,

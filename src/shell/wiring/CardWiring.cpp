@@ -6,6 +6,7 @@
 #include "shell/wiring/PointScreensWiring.h"
 
 #include "cards/dialogs/TFrmCardNoInput.h"
+#include "cards/issue/CardDeliverModel.h"
 #include "cards/membership/PurchaseRefundModel.h"
 #include "cards/timescard/TimesCardPurchaseModel.h"
 #include "config/PosConfig.h"
@@ -65,6 +66,13 @@ std::unique_ptr<devices::cards::IContactIcReader> ContactReaderOfInstallation()
 void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
 {
     params::RegisterCardOpResolvers(params::TillCardOpServices());
+    // an issue a stopped till left: an IC card's waits for the card's next read
+    params::RegisterMoneyResolver(cards::kIssueJournalKind,
+                                   [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                       return cards::ResolveIssueEntry(entry, journal, [](int num) {
+                                           return params::RemoteReadCardUser(num, "发卡");
+                                       });
+                                   });
     // the paid memberships a closed screen left paid and unbooked, and their refunds
     const auto saveLog = [](const model::TVipCardUserLog &log) {
         (void)localdb::CreateCardUserService(false)->SaveVipCardUserLog(&log);
