@@ -26,9 +26,9 @@ namespace {
 //! resolve; a row that covers one takes it off this list.
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
-    "consume", "icConsume", "issue", "mobileCoupon", "paidMember", "paidMemberRefund",
-    "pointExchange", "pointPurchase", "pointToDeposit", "prizeExchange", "prizeRefund", "renewal", "replace",
-    "reverseDeposit", "timesCard", "unConsumePoint",
+    "consume", "icConsume", "issue", "mobileCoupon", "paidMemberRefund",
+    "pointExchange", "pointPurchase", "pointToDeposit", "prizeExchange", "prizeRefund", "replace",
+    "reverseDeposit", "unConsumePoint",
     // the change wallet and the gift, farm and partner cards after the commit
     "coinWallet", "cardSystemPayment",
     // the roads with a store of their own

@@ -1,0 +1,291 @@
+// The member-card screens' fees at the member centre: a card's renewal, a paid membership and a
+// times card, each paid in cash and booked at the centre under the till's own number, read back
+// by that number (or the member's cards) before anything is sent again.
+#include "MoneyRoadTable.h"
+
+#include "CardRenewalFixture.h"
+#include "OkPrompt.h"
+#include "PaidMembershipFixture.h"
+#include "TimesCardFixture.h"
+#include "params/members/CardOpResolvers.h"
+
+namespace conformance {
+namespace {
+
+//! The centre's entries of a kind and their sum; `fenOf` the money of one where the entry
+//! keeps none of its own.
+std::pair<int, long long> LedgerSum(fakecenter::PeerLedger &ledger, const char *kind,
+                                    const std::function<long long(const fakecenter::PeerLedgerEntry &)> &fenOf = {})
+{
+    int count = 0;
+    long long fen = 0;
+    for (const fakecenter::PeerLedgerEntry &entry : ledger.EntriesOf(kind)) {
+        ++count;
+        fen += fenOf ? fenOf(entry) : entry.Fen;
+    }
+    return {count, fen};
+}
+
+//! The run a kill stops: the money call's reply lost (booked) or the call failed on its way.
+void PlanTheStoppedCall(fakecenter::TenantServer &server, const std::string &method, bool booked)
+{
+    fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                         : fakecenter::TenantFault::Kind::Http502};
+    fault.AfterEffect = booked;
+    server.PlanFault(method, fault);
+}
+
+//! Every entry of the kind in the journal rewritten at the stage a kill leaves.
+void RewriteAt(const params::TMoneyJournal &journal, const std::string &kind, params::TMoneyStage stage)
+{
+    for (const std::filesystem::path &file : journal.Files()) {
+        params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+        if (entry.Kind != kind)
+            continue;
+        entry.Stage = stage;
+        journal.Write(entry);
+    }
+}
+
+//! What the cashier was shown since the road's own start (a stopped run's texts are the killed
+//! till's, never the next one's).
+class ToldSinceStart
+{
+public:
+    std::vector<std::string> Told() const
+    {
+        const std::vector<std::string> shown = cashier.Shown();
+        return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(from, shown.size())), shown.end()};
+    }
+    void Forget() { from = cashier.Shown().size(); }
+
+    checkouttest::OkPrompt cashier;
+
+private:
+    std::size_t from = 0;
+};
+
+//! A cash fee has no payment in flight: the cashier holds the money before anything is sent.
+bool CashMeets(const TFaultCase &c)
+{
+    return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::InFlight;
+}
+
+// --- the renewal of a magnetic card, its fee in cash ------------------------------------------
+
+class CashRenewalRoad final : public cards::CardRenewalTest, public IMoneyRoad, private ToldSinceStart
+{
+public:
+    CashRenewalRoad()
+    {
+        CentralCard(51, "磁条卡", Day(2026, 4, 2));
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+        resolving.StoreRenewal = [this](const model::TRelatCard &renewal) { Keep(renewal); };
+        params::RegisterCardOpResolvers(resolving);
+    }
+    ~CashRenewalRoad() override
+    {
+        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                                 params::cardop::kRenewal, params::cardop::kReplace})
+            params::UnregisterMoneyResolver(kind);
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CardRPC.relat"; }
+    std::string ReadBackMethod() const override { return "CardRPC.findRelatCardByCardUserNum"; }
+    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+
+    void Run() override
+    {
+        cards::RenewalParts parts = Parts();
+        parts.Prompt = &cashier;
+        parts.StoreLocally = [this](const model::TRelatCard &renewal) { Keep(renewal); };
+        cards::RenewalModel screen(parts);
+        if (screen.Open("磁条卡", "P51", "", 51))
+            (void)screen.Confirm();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        PlanTheStoppedCall(server, MoneyMethod(), c.Booked);
+        Run();
+        server.ClearFaults();
+        RewriteAt(journal, params::cardop::kRenewal, c.Stage);
+        Forget();
+    }
+    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) =
+            LedgerSum(Tenant().Ledger(fakecenter::cards::kCardLedger), "relat", [](const auto &entry) {
+                return std::llround(entry.Request.value("relatCardMoney", 0.0) * 100);
+            });
+        facts.TillRecords = static_cast<int>(kept.size());
+        for (const auto &[fid, fen] : kept)
+            facts.TillFen += fen;
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldSinceStart::Told(); }
+    std::string AmountText() const override { return "20.00"; }
+
+private:
+    //! The till's own copy of a renewal, once per number.
+    void Keep(const model::TRelatCard &renewal) { kept[renewal.RelatCardFid] = std::llround(renewal.RelatCardMoney * 100); }
+
+    std::map<std::string, long long> kept;
+};
+
+// --- a paid membership bought in cash ---------------------------------------------------------
+
+class CashPaidMemberRoad final : public cardstest::PaidMembershipTest, public IMoneyRoad, private ToldSinceStart
+{
+public:
+    CashPaidMemberRoad()
+    {
+        SetUp();
+        params::RegisterMoneyResolver(cards::kPaidMemberJournalKind,
+                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                           auto centre = services::rpc::CoMemberRpcService::Create(callers);
+                                           return cards::ResolvePaidMemberEntry(entry, journal, *centre,
+                                                                                [this](const auto &log) { Save(log); });
+                                       });
+    }
+    ~CashPaidMemberRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kPaidMemberJournalKind);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CustomerRPC.purchase"; }
+    std::string ReadBackMethod() const override { return "CustomerRPC.readPurchaseRecord"; }
+    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+
+    void Run() override
+    {
+        screenParts = Parts();
+        screenParts.Prompt = &cashier;
+        screenParts.OnlinePayments = nullptr;
+        cards::PaidMembershipModel screen(screenParts, Member(500, nullptr), "");
+        screen.Show();
+        if (screen.SelectedLevel() < 0)
+            screen.SelectLevel(0);
+        screen.SelectPeriod(0);
+        screen.SelectTender(0); // "现金"
+        (void)screen.Deliver();
+        screen.Close();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        // every try of the screen stopped alike: the kill comes before any answer
+        for (int i = 0; i < 3; ++i)
+            PlanTheStoppedCall(server, MoneyMethod(), c.Booked && i == 0);
+        for (int i = 0; i < 3; ++i)
+            server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        Run();
+        server.ClearFaults();
+        RewriteAt(cardJournal, cards::kPaidMemberJournalKind, c.Stage);
+        Forget();
+    }
+    void Login() override { params::ResolveAllMoneyRoads(cardJournal, &cashier); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = LedgerSum(Tenant().Ledger("paidMembers"), "purchase");
+        facts.TillRecords = static_cast<int>(Logs("升级"));
+        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(vip_card_user_money), 0) * 100 AS BIGINT) FROM "
+                               "vip_card_user_log WHERE vip_card_user_type = '升级'");
+        facts.Open = static_cast<int>(cardJournal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldSinceStart::Told(); }
+    std::string AmountText() const override { return "99.00"; }
+
+private:
+    void Save(const model::TVipCardUserLog &log)
+    {
+        (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&log);
+    }
+};
+
+// --- a times card sold for cash ---------------------------------------------------------------
+
+class CashTimesCardRoad final : public cardstest::TimesCardJournalTest, public IMoneyRoad, private ToldSinceStart
+{
+public:
+    CashTimesCardRoad()
+    {
+        SetUp();
+        params::RegisterMoneyResolver(cards::kTimesCardJournalKind,
+                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &) {
+                                           return Resolve(entry);
+                                       });
+    }
+    ~CashTimesCardRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kTimesCardJournalKind);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return *server; }
+    std::string MoneyMethod() const override { return "CustomerRPC.purchaseExchangeCard"; }
+    std::string ReadBackMethod() const override { return "CustomerRPC.findEnableCard"; }
+    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+
+    void Run() override
+    {
+        cards::TimesCardPurchaseParts parts = JournalParts();
+        parts.Prompt = &cashier;
+        auto customer = std::make_unique<model::TCustomerDTO>();
+        customer->CustomerId = 1;
+        customer->Phone = "13800000001";
+        cards::TimesCardPurchaseModel screen(std::move(parts), std::move(customer));
+        screen.Show();
+        Choose(screen, "现金");
+        bool cancel = false;
+        (void)screen.Deliver(cancel);
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        PlanTheStoppedCall(*server, MoneyMethod(), c.Booked);
+        Run();
+        server->ClearFaults();
+        RewriteAt(cardJournal, cards::kTimesCardJournalKind, c.Stage);
+        Forget();
+    }
+    void Login() override { params::ResolveAllMoneyRoads(cardJournal, &cashier); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) =
+            LedgerSum(Tenant().Ledger(cardstest::xc::kExchangeLedger), "purchase");
+        facts.TillRecords = static_cast<int>(SavedLogs());
+        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(vip_card_user_money), 0) * 100 AS BIGINT) FROM "
+                               "vip_card_user_log WHERE vip_card_user_type = '次卡购买'");
+        facts.Open = static_cast<int>(cardJournal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldSinceStart::Told(); }
+    std::string AmountText() const override { return "100.00"; }
+};
+
+const int kCashRenewalRow = AddRow({"cashRenewal",
+                                    {params::cardop::kRenewal},
+                                    [] { return std::make_unique<CashRenewalRoad>(); }});
+const int kCashPaidMemberRow = AddRow({"cashPaidMember",
+                                       {cards::kPaidMemberJournalKind},
+                                       [] { return std::make_unique<CashPaidMemberRoad>(); }});
+const int kCashTimesCardRow = AddRow({"cashTimesCard",
+                                      {cards::kTimesCardJournalKind},
+                                      [] { return std::make_unique<CashTimesCardRoad>(); }});
+
+} // namespace
+} // namespace conformance
