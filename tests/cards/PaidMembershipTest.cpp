@@ -249,9 +249,47 @@ TEST_F(PaidMembershipTest, AnOnlineFeeNeverLearntStaysOpenUntilItsPaymentIsReadB
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+//! A purchase of the member whose fee was never learnt stops the next purchase's F2 (also in
+//! cash, also on a screen opened afresh): its payment is read back first by the kind's resolver
+//! and, while that cannot tell, the cashier is told its number and amount and nothing is charged
+//! or booked.
+TEST_F(PaidMembershipTest, AnOpenPurchaseOfTheMemberStopsTheNextF2UntilItIsReadBack)
+{
+    payments.answerAt = -1;
+    auto screen = Screen(500, nullptr, "线上结算");
+    prompt.Expect(PromptKind::Confirm).Answer(false);
+    EXPECT_EQ(screen->Deliver(), cards::PaidMembershipModel::Outcome::Cancel);
+    ASSERT_EQ(cardJournal.Files().size(), 1u);
+    const params::TMoneyEntry left = params::TMoneyJournal::Read(cardJournal.Files()[0]);
+
+    int readBacks = 0;
+    params::RegisterMoneyResolver(cards::kPaidMemberJournalKind,
+                                   [&](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                       auto centre = services::rpc::CoMemberRpcService::Create(callers);
+                                       return cards::ResolvePaidMemberEntry(
+                                           entry, journal, *centre, [](const model::TVipCardUserLog &) {},
+                                           [&](const params::TMoneyEntry &, std::string &) {
+                                               ++readBacks;
+                                               return services::EHeld::CannotTell;
+                                           });
+                                   });
+    auto next = Screen(500, nullptr);
+    prompt.Expect(PromptKind::SystemBox, "此会员上一笔购买付费会员[" + left.DocumentNum
+                                             + "]金额[99.00]支付结果仍未确认，核实前不能再次购买付费会员！");
+    EXPECT_EQ(next->Deliver(), cards::PaidMembershipModel::Outcome::Stay);
+    params::UnregisterMoneyResolver(cards::kPaidMemberJournalKind);
+    EXPECT_EQ(readBacks, 1) << "read back before the key acts";
+    EXPECT_EQ(Purchases(), 0u);
+    EXPECT_EQ(payments.starts.size(), 1u) << "nothing charged again";
+    EXPECT_EQ(Calls("CustomerRPC.checkPurchase"), 1u) << "the next purchase never started";
+    EXPECT_EQ(cardJournal.Files().size(), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(PaidMembershipTest, TheJournalBooksAPurchaseAClosedScreenLeftOnce)
 {
-    Fail("CustomerRPC.purchase", "会员中心繁忙", false, 3);
+    // the centre unreachable on every try: a refusal would end the cash purchase instead
+    Plan("CustomerRPC.purchase", TenantFault::Kind::Http502, false, 3);
     auto screen = Screen(500, nullptr);
     prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
     EXPECT_EQ(screen->Deliver(), cards::PaidMembershipModel::Outcome::Stay);

@@ -7,10 +7,22 @@
 
 namespace cards {
 
-bool SettleOpenCardOps(const params::TMoneyJournal *journal, const std::string &kind, int cardUserNum,
-                       core::IPrompt &prompt, const std::string &what)
+namespace {
+
+//! The stages at which an earlier operation may still become money at the centre: its payment
+//! may have moved, or it was paid and its booking is not confirmed.
+bool StillOpen(params::TMoneyStage stage)
 {
-    if (!journal || cardUserNum == 0)
+    return params::MayHaveMoved(stage) || stage == params::TMoneyStage::Done || stage == params::TMoneyStage::Central;
+}
+
+} // namespace
+
+bool SettleOpenOps(const params::TMoneyJournal *journal, const std::string &kind,
+                   const std::function<bool(const params::TMoneyEntry &)> &mine, core::IPrompt &prompt,
+                   const std::string &whose, const std::string &what)
+{
+    if (!journal)
         return true;
     for (const std::filesystem::path &file : journal->Files()) {
         params::TMoneyEntry earlier;
@@ -19,18 +31,36 @@ bool SettleOpenCardOps(const params::TMoneyJournal *journal, const std::string &
         } catch (const params::EMoneyJournalUnreadable &) {
             continue; // the login's resolve moves and names it
         }
-        if (earlier.Kind != kind || earlier.CardUserNum != cardUserNum || !params::MayHaveMoved(earlier.Stage))
+        if (earlier.Kind != kind || !StillOpen(earlier.Stage) || !mine(earlier))
             continue;
-        core::LogInfo(core::Format("%s前核实此卡未完成的%s[%s]", what, what, earlier.DocumentNum));
+        core::LogInfo(core::Format("%s前核实未完成的%s[%s]", what, what, earlier.DocumentNum));
+        const bool paymentUnknown = params::MayHaveMoved(earlier.Stage);
         if (params::ResolveMoneyOp(earlier, *journal) == params::TMoneyResolution::Done)
             continue;
+        const std::vector<params::TOpenMoneyOp> open = params::OpenMoneyOps(*journal, 0);
+        double amount = earlier.Amount.value_or(0);
+        for (const params::TOpenMoneyOp &op : open)
+            if (op.Kind == earlier.Kind && op.DocumentNum == earlier.DocumentNum && op.Money)
+                amount = *op.Money;
         prompt.systemBox("提示",
-                         core::Format("此卡上一笔%s[%s]金额[%.2f]支付结果仍未确认，核实前不能再次%s！", what,
-                                      earlier.DocumentNum, earlier.Amount.value_or(0), what),
+                         whose + core::Format(paymentUnknown
+                                                  ? "上一笔%s[%s]金额[%.2f]支付结果仍未确认，核实前不能再次%s！"
+                                                  : "上一笔%s[%s]金额[%.2f]会员中心登记结果仍未确认，核实前不能再次%s！",
+                                              what, earlier.DocumentNum, amount, what),
                          core::SystemIcon::Warning);
         return false;
     }
     return true;
+}
+
+bool SettleOpenCardOps(const params::TMoneyJournal *journal, const std::string &kind, int cardUserNum,
+                       core::IPrompt &prompt, const std::string &what)
+{
+    if (cardUserNum == 0)
+        return true;
+    return SettleOpenOps(
+        journal, kind, [cardUserNum](const params::TMoneyEntry &entry) { return entry.CardUserNum == cardUserNum; },
+        prompt, "此卡", what);
 }
 
 } // namespace cards

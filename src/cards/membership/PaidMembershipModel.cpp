@@ -2,6 +2,7 @@
 
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/common/OnlineFeePayment.h"
+#include "cards/common/OpenCardOps.h"
 #include "cards/ports/ICardDrawer.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -51,6 +52,8 @@ struct PaidMembershipModel::Pending
     std::unique_ptr<model::TCustomerRegister> Request;
     bool Renewal = false;
     std::string Tender;
+    //! The customer paid online: whatever the centre answers, the purchase is kept until booked.
+    bool PaidOnline = false;
     std::unique_ptr<params::TMoneyEntry> Entry;
 };
 
@@ -290,6 +293,14 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
     }
     if (!Check())
         return Outcome::Stay;
+    // an earlier purchase of this member still open (its fee never learnt, its booking not
+    // confirmed) is read back before another is charged
+    const auto ofThisMember = [phone = Trimmed(m_member->Phone)](const params::TMoneyEntry &entry) {
+        const auto *log = entry.RecordAs<model::TVipCardUserLog>(0);
+        return log && Trimmed(log->VipCardUserPhone) == phone;
+    };
+    if (!SettleOpenOps(m_parts.Journal, kPaidMemberJournalKind, ofThisMember, *m_parts.Prompt, "此会员", "购买付费会员"))
+        return Outcome::Stay;
 
     const PaidLevel &level = m_levels[m_level];
     const PaidPeriod &period = m_periods[m_period];
@@ -396,6 +407,7 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
             log.VipCardUserLogFid.clear();
             return Outcome::Cancel;
         }
+        pending->PaidOnline = true;
     }
     // the purchase goes on when the mark fails: the screen itself keeps it until it is booked
     (void)mark(params::TMoneyStage::Done);
@@ -472,14 +484,20 @@ namespace {
 constexpr const char *kNoMemberAnswered = "会员中心未返回会员记录";
 
 //! The booking at the member centre with its read-back; the member's new expiry (0 when the
-//! centre gave none) when booked.
+//! centre gave none) when booked. With `endOnRefusal`, `refused` is set when the centre refused
+//! the purchase by its code while no earlier try could have booked it: nothing is booked then,
+//! and no more is tried.
 std::optional<core::TDateTime> BookAtCentre(services::rpc::IMemberRpcService &centre,
                                             platform::ISleeper *sleeper,
                                             const std::string &bookCode,
                                             const model::TCustomerRegister &request,
                                             std::int64_t customerId,
-                                            std::string &firstError)
+                                            std::string &firstError,
+                                            bool endOnRefusal,
+                                            bool &refused)
 {
+    refused = false;
+    bool mayBeBooked = false;
     for (int attempt = 1; attempt <= kBookingTries; ++attempt) {
         try {
             if (attempt > 1) {
@@ -492,10 +510,23 @@ std::optional<core::TDateTime> BookAtCentre(services::rpc::IMemberRpcService &ce
                 }
                 core::LogInfo(core::Format("开始第[%d]次续费/升级远程保存", attempt));
             }
-            const auto member = centre.Purchase(bookCode, request);
+            std::unique_ptr<model::TCustomerDTO> member;
+            try {
+                member = centre.Purchase(bookCode, request);
+            } catch (const std::exception &e) {
+                if (endOnRefusal && !mayBeBooked && services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
+                    refused = true;
+                    if (firstError.empty())
+                        firstError = e.what();
+                    return std::nullopt;
+                }
+                mayBeBooked = true;
+                throw;
+            }
             if (member && member->CustomerId == customerId)
                 return member->LevelDeadline;
             // a reply without the member proves nothing: the next attempt reads it back first
+            mayBeBooked = true;
             if (firstError.empty())
                 firstError = kNoMemberAnswered;
             core::LogError(core::Format("第[%d]次续费/升级远程保存未返回会员记录", attempt));
@@ -516,10 +547,11 @@ bool PaidMembershipModel::Book(Pending &pending)
     model::TVipCardUserLog &log = *pending.Log;
     std::string firstError;
     std::optional<core::TDateTime> expiry;
+    bool refused = false;
     try {
         auto centre = m_parts.MemberCentre();
         expiry = BookAtCentre(*centre, m_parts.Sleeper, m_parts.Till.BookCode, *pending.Request, m_member->CustomerId,
-                              firstError);
+                              firstError, !pending.PaidOnline, refused);
     } catch (const std::exception &e) {
         firstError = e.what();
     }
@@ -528,6 +560,19 @@ bool PaidMembershipModel::Book(Pending &pending)
         m_parts.Prompt->systemBox("错误",
                                   core::Format(pending.Renewal ? "会员续卡失败：%s" : "会员升级失败：%s", firstError),
                                   core::SystemIcon::Error);
+        if (refused) {
+            // The centre said no and the cashier still holds the money: told once, nothing is
+            // kept for a later booking the cashier would not know of.
+            if (m_parts.Journal && pending.Entry)
+                try {
+                    m_parts.Journal->Remove(*pending.Entry);
+                } catch (const std::exception &e) {
+                    core::LogError(std::string("付费会员单据记录失败：") + e.what());
+                }
+            if (m_pending.get() == &pending)
+                m_pending.reset();
+            return false;
+        }
         if (m_parts.Journal && pending.Entry)
             try {
                 m_parts.Journal->Note(*pending.Entry, firstError);
