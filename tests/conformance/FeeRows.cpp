@@ -4,6 +4,7 @@
 #include "MoneyRoadTable.h"
 
 #include "CardRenewalFixture.h"
+#include "CardReplaceFixture.h"
 #include "OkPrompt.h"
 #include "PaidMembershipFixture.h"
 #include "TimesCardFixture.h"
@@ -47,22 +48,24 @@ void RewriteAt(const params::TMoneyJournal &journal, const std::string &kind, pa
     }
 }
 
-//! What the cashier was shown since the road's own start (a stopped run's texts are the killed
-//! till's, never the next one's).
-class ToldSinceStart
+//! What the login told the cashier: an operation still open is named by the one resolve itself,
+//! with its number and amount, whatever the screen said before.
+class ToldAtLogin
 {
 public:
-    std::vector<std::string> Told() const
+    std::vector<std::string> Told() const { return told; }
+    void LoginWith(const params::TMoneyJournal &journal)
     {
+        const std::size_t from = cashier.Shown().size();
+        params::ResolveAllMoneyRoads(journal, &cashier);
         const std::vector<std::string> shown = cashier.Shown();
-        return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(from, shown.size())), shown.end()};
+        told.insert(told.end(), shown.begin() + static_cast<std::ptrdiff_t>(from), shown.end());
     }
-    void Forget() { from = cashier.Shown().size(); }
 
     checkouttest::OkPrompt cashier;
 
 private:
-    std::size_t from = 0;
+    std::vector<std::string> told;
 };
 
 //! A cash fee has no payment in flight: the cashier holds the money before anything is sent.
@@ -73,7 +76,7 @@ bool CashMeets(const TFaultCase &c)
 
 // --- the renewal of a magnetic card, its fee in cash ------------------------------------------
 
-class CashRenewalRoad final : public cards::CardRenewalTest, public IMoneyRoad, private ToldSinceStart
+class CashRenewalRoad final : public cards::CardRenewalTest, public IMoneyRoad, private ToldAtLogin
 {
 public:
     CashRenewalRoad()
@@ -112,9 +115,8 @@ public:
         Run();
         server.ClearFaults();
         RewriteAt(journal, params::cardop::kRenewal, c.Stage);
-        Forget();
     }
-    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier); }
+    void Login() override { LoginWith(journal); }
 
     TRoadFacts Facts() override
     {
@@ -129,7 +131,7 @@ public:
         facts.Open = static_cast<int>(journal.Files().size());
         return facts;
     }
-    std::vector<std::string> Told() override { return ToldSinceStart::Told(); }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "20.00"; }
 
 private:
@@ -139,9 +141,81 @@ private:
     std::map<std::string, long long> kept;
 };
 
+// --- the replacement of a lost magnetic card, its fee in cash --------------------------------
+
+class CashReplaceRoad final : public cards::CardReplaceTest, public IMoneyRoad, private ToldAtLogin
+{
+public:
+    CashReplaceRoad()
+        : card(LostCard(74, "磁条卡"))
+    {
+        typed = "N400";
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+        resolving.StoreReplacement = [this](const model::TReplaceCard &replacement) { Keep(replacement); };
+        params::RegisterCardOpResolvers(resolving);
+    }
+    ~CashReplaceRoad() override
+    {
+        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                                 params::cardop::kRenewal, params::cardop::kReplace})
+            params::UnregisterMoneyResolver(kind);
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CardRPC.replace"; }
+    std::string ReadBackMethod() const override { return "CardRPC.findReplaceCardByCardUserNum"; }
+    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+
+    void Run() override
+    {
+        cards::CardReplaceParts parts = Parts(false);
+        parts.Prompt = &cashier;
+        parts.StoreLocally = [this](const model::TReplaceCard &replacement) { Keep(replacement); };
+        (void)cards::RunCardReplace(Request(*card, 5, 10, "现金"), parts);
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        // the screen's own read-back after the lost reply is cut off by the kill as well
+        PlanTheStoppedCall(server, MoneyMethod(), c.Booked);
+        for (int i = 0; i < 3; ++i)
+            server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        Run();
+        server.ClearFaults();
+        RewriteAt(journal, params::cardop::kReplace, c.Stage);
+    }
+    void Login() override { LoginWith(journal); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) =
+            LedgerSum(Tenant().Ledger(fakecenter::cards::kCardLedger), "replace", [](const auto &entry) {
+                return std::llround(entry.Request.value("replaceCardMoney", 0.0) * 100);
+            });
+        facts.TillRecords = static_cast<int>(kept.size());
+        for (const auto &[fid, fen] : kept)
+            facts.TillFen += fen;
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::string AmountText() const override { return "10.00"; }
+
+private:
+    void Keep(const model::TReplaceCard &replacement)
+    {
+        kept[replacement.ReplaceCardFid] = std::llround(replacement.ReplaceCardMoney * 100);
+    }
+
+    std::unique_ptr<model::TCardUser> card;
+    std::map<std::string, long long> kept;
+};
+
 // --- a paid membership bought in cash ---------------------------------------------------------
 
-class CashPaidMemberRoad final : public cardstest::PaidMembershipTest, public IMoneyRoad, private ToldSinceStart
+class CashPaidMemberRoad final : public cardstest::PaidMembershipTest, public IMoneyRoad, private ToldAtLogin
 {
 public:
     CashPaidMemberRoad()
@@ -190,9 +264,8 @@ public:
         Run();
         server.ClearFaults();
         RewriteAt(cardJournal, cards::kPaidMemberJournalKind, c.Stage);
-        Forget();
     }
-    void Login() override { params::ResolveAllMoneyRoads(cardJournal, &cashier); }
+    void Login() override { LoginWith(cardJournal); }
 
     TRoadFacts Facts() override
     {
@@ -204,7 +277,7 @@ public:
         facts.Open = static_cast<int>(cardJournal.Files().size());
         return facts;
     }
-    std::vector<std::string> Told() override { return ToldSinceStart::Told(); }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "99.00"; }
 
 private:
@@ -216,7 +289,7 @@ private:
 
 // --- a times card sold for cash ---------------------------------------------------------------
 
-class CashTimesCardRoad final : public cardstest::TimesCardJournalTest, public IMoneyRoad, private ToldSinceStart
+class CashTimesCardRoad final : public cardstest::TimesCardJournalTest, public IMoneyRoad, private ToldAtLogin
 {
 public:
     CashTimesCardRoad()
@@ -258,9 +331,8 @@ public:
         Run();
         server->ClearFaults();
         RewriteAt(cardJournal, cards::kTimesCardJournalKind, c.Stage);
-        Forget();
     }
-    void Login() override { params::ResolveAllMoneyRoads(cardJournal, &cashier); }
+    void Login() override { LoginWith(cardJournal); }
 
     TRoadFacts Facts() override
     {
@@ -273,13 +345,16 @@ public:
         facts.Open = static_cast<int>(cardJournal.Files().size());
         return facts;
     }
-    std::vector<std::string> Told() override { return ToldSinceStart::Told(); }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "100.00"; }
 };
 
 const int kCashRenewalRow = AddRow({"cashRenewal",
                                     {params::cardop::kRenewal},
                                     [] { return std::make_unique<CashRenewalRoad>(); }});
+const int kCashReplaceRow = AddRow({"cashReplace",
+                                    {params::cardop::kReplace},
+                                    [] { return std::make_unique<CashReplaceRoad>(); }});
 const int kCashPaidMemberRow = AddRow({"cashPaidMember",
                                        {cards::kPaidMemberJournalKind},
                                        [] { return std::make_unique<CashPaidMemberRoad>(); }});

@@ -428,6 +428,17 @@ bool ReplaceRun::Replace()
                                               : "换卡失败[%d]，系统重新读取会员卡校验是否换卡成功",
                                     card().CardUserNum)
                        + e.what());
+        const bool online = core::IsOnlinePaymentType(r.PaymentType) || r.PaymentType == kReplaceOnline;
+        if (!online && services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
+            // the centre did nothing and no payment waits for it: told once, nothing retried
+            if (entry)
+                p.Journal->Remove(*entry);
+            entry.reset();
+            prompt.systemBox("错误",
+                             core::Format(r.Reissue ? "补发实体卡失败：#13#10 %s" : "换卡失败：#13#10 %s", e.what()),
+                             core::SystemIcon::Error);
+            return false;
+        }
         p.Sleeper->Sleep(std::chrono::milliseconds(3000));
         std::unique_ptr<model::TCardUser> again;
         try {
