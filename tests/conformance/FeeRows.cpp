@@ -68,6 +68,62 @@ private:
     std::vector<std::string> told;
 };
 
+//! The till's own copy of a renewal or a replacement, once per number, with its money.
+void KeepCopy(std::map<std::string, long long> &kept, const model::TRelatCard &r)
+{
+    kept[r.RelatCardFid] = std::llround(r.RelatCardMoney * 100);
+}
+void KeepCopy(std::map<std::string, long long> &kept, const model::TReplaceCard &r)
+{
+    kept[r.ReplaceCardFid] = std::llround(r.ReplaceCardMoney * 100);
+}
+
+//! The card journal's resolvers as the till registers them, over the test's centre, the till's
+//! own copies of renewals and replacements kept by number and money.
+class CardOpResolving
+{
+public:
+    CardOpResolving(params::TCardOpServices services, std::map<std::string, long long> &kept)
+    {
+        services.StoreRenewal = [&kept](const model::TRelatCard &r) { KeepCopy(kept, r); };
+        services.StoreReplacement = [&kept](const model::TReplaceCard &r) { KeepCopy(kept, r); };
+        params::RegisterCardOpResolvers(services);
+    }
+    ~CardOpResolving()
+    {
+        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                                 params::cardop::kRenewal, params::cardop::kReplace})
+            params::UnregisterMoneyResolver(kind);
+    }
+    CardOpResolving(const CardOpResolving &) = delete;
+    CardOpResolving &operator=(const CardOpResolving &) = delete;
+};
+
+//! The centre's card-ledger records of a kind (their money in the record's `moneyField`), the
+//! till's kept copies and the journal's open entries.
+TRoadFacts CardOpFacts(fakecenter::TenantState &tenant, const char *kind, const char *moneyField,
+                       const std::map<std::string, long long> &kept, const params::TMoneyJournal &journal)
+{
+    TRoadFacts facts;
+    std::tie(facts.CentreBookings, facts.CentreFen) =
+        LedgerSum(tenant.Ledger(fakecenter::cards::kCardLedger), kind, [moneyField](const auto &entry) {
+            return std::llround(entry.Request.value(moneyField, 0.0) * 100);
+        });
+    facts.TillRecords = static_cast<int>(kept.size());
+    for (const auto &[fid, fen] : kept)
+        facts.TillFen += fen;
+    facts.Open = static_cast<int>(journal.Files().size());
+    return facts;
+}
+
+//! The member centre of a member-centre fixture's loopback callers.
+params::TCardOpServices CentreOf(params::testing::LoopbackCaller &callers)
+{
+    params::TCardOpServices services;
+    services.Members = [&callers] { return services::rpc::CoMemberRpcService::Create(callers); };
+    return services;
+}
+
 //! A cash fee has no payment in flight: the cashier holds the money before anything is sent.
 bool CashMeets(const TFaultCase &c)
 {
@@ -79,20 +135,7 @@ bool CashMeets(const TFaultCase &c)
 class CashRenewalRoad final : public cards::CardRenewalTest, public IMoneyRoad, private ToldAtLogin
 {
 public:
-    CashRenewalRoad()
-    {
-        CentralCard(51, "磁条卡", Day(2026, 4, 2));
-        params::TCardOpServices resolving;
-        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
-        resolving.StoreRenewal = [this](const model::TRelatCard &renewal) { Keep(renewal); };
-        params::RegisterCardOpResolvers(resolving);
-    }
-    ~CashRenewalRoad() override
-    {
-        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
-                                 params::cardop::kRenewal, params::cardop::kReplace})
-            params::UnregisterMoneyResolver(kind);
-    }
+    CashRenewalRoad() { CentralCard(51, "磁条卡", Day(2026, 4, 2)); }
     void TestBody() override {}
 
     fakecenter::TenantServer &Centre() override { return server; }
@@ -104,7 +147,7 @@ public:
     {
         cards::RenewalParts parts = Parts();
         parts.Prompt = &cashier;
-        parts.StoreLocally = [this](const model::TRelatCard &renewal) { Keep(renewal); };
+        parts.StoreLocally = [this](const model::TRelatCard &renewal) { KeepCopy(kept, renewal); };
         cards::RenewalModel screen(parts);
         if (screen.Open("磁条卡", "P51", "", 51))
             (void)screen.Confirm();
@@ -118,27 +161,14 @@ public:
     }
     void Login() override { LoginWith(journal); }
 
-    TRoadFacts Facts() override
-    {
-        TRoadFacts facts;
-        std::tie(facts.CentreBookings, facts.CentreFen) =
-            LedgerSum(Tenant().Ledger(fakecenter::cards::kCardLedger), "relat", [](const auto &entry) {
-                return std::llround(entry.Request.value("relatCardMoney", 0.0) * 100);
-            });
-        facts.TillRecords = static_cast<int>(kept.size());
-        for (const auto &[fid, fen] : kept)
-            facts.TillFen += fen;
-        facts.Open = static_cast<int>(journal.Files().size());
-        return facts;
-    }
+    TRoadFacts Facts() override { return CardOpFacts(Tenant(), "relat", "relatCardMoney", kept, journal); }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "20.00"; }
 
 private:
-    //! The till's own copy of a renewal, once per number.
-    void Keep(const model::TRelatCard &renewal) { kept[renewal.RelatCardFid] = std::llround(renewal.RelatCardMoney * 100); }
-
+    //! The till's own copies of renewals, once per number.
     std::map<std::string, long long> kept;
+    CardOpResolving resolving{CentreOf(*callers), kept};
 };
 
 // --- the replacement of a lost magnetic card, its fee in cash --------------------------------
@@ -150,16 +180,6 @@ public:
         : card(LostCard(74, "磁条卡"))
     {
         typed = "N400";
-        params::TCardOpServices resolving;
-        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
-        resolving.StoreReplacement = [this](const model::TReplaceCard &replacement) { Keep(replacement); };
-        params::RegisterCardOpResolvers(resolving);
-    }
-    ~CashReplaceRoad() override
-    {
-        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
-                                 params::cardop::kRenewal, params::cardop::kReplace})
-            params::UnregisterMoneyResolver(kind);
     }
     void TestBody() override {}
 
@@ -172,7 +192,7 @@ public:
     {
         cards::CardReplaceParts parts = Parts(false);
         parts.Prompt = &cashier;
-        parts.StoreLocally = [this](const model::TReplaceCard &replacement) { Keep(replacement); };
+        parts.StoreLocally = [this](const model::TReplaceCard &replacement) { KeepCopy(kept, replacement); };
         (void)cards::RunCardReplace(Request(*card, 5, 10, "现金"), parts);
     }
     void LeaveStopped(const TFaultCase &c) override
@@ -187,30 +207,15 @@ public:
     }
     void Login() override { LoginWith(journal); }
 
-    TRoadFacts Facts() override
-    {
-        TRoadFacts facts;
-        std::tie(facts.CentreBookings, facts.CentreFen) =
-            LedgerSum(Tenant().Ledger(fakecenter::cards::kCardLedger), "replace", [](const auto &entry) {
-                return std::llround(entry.Request.value("replaceCardMoney", 0.0) * 100);
-            });
-        facts.TillRecords = static_cast<int>(kept.size());
-        for (const auto &[fid, fen] : kept)
-            facts.TillFen += fen;
-        facts.Open = static_cast<int>(journal.Files().size());
-        return facts;
-    }
+    TRoadFacts Facts() override { return CardOpFacts(Tenant(), "replace", "replaceCardMoney", kept, journal); }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "10.00"; }
 
 private:
-    void Keep(const model::TReplaceCard &replacement)
-    {
-        kept[replacement.ReplaceCardFid] = std::llround(replacement.ReplaceCardMoney * 100);
-    }
-
     std::unique_ptr<model::TCardUser> card;
+    //! The till's own copies of replacements, once per number.
     std::map<std::string, long long> kept;
+    CardOpResolving resolving{CentreOf(*callers), kept};
 };
 
 // --- a paid membership bought in cash ---------------------------------------------------------
