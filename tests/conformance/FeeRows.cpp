@@ -7,6 +7,7 @@
 #include "CardReplaceFixture.h"
 #include "OkPrompt.h"
 #include "PaidMembershipFixture.h"
+#include "PointPurchaseFixture.h"
 #include "TimesCardFixture.h"
 #include "params/members/CardOpResolvers.h"
 
@@ -354,6 +355,68 @@ public:
     std::string AmountText() const override { return "100.00"; }
 };
 
+// --- goods bought with points and money, the money in cash -----------------------------------
+
+class CashPointPurchaseRoad final : public cards::PointPurchaseTest, public IMoneyRoad, private ToldAtLogin
+{
+public:
+    CashPointPurchaseRoad()
+    {
+        ports.Prompt = &cashier;
+        dialog.Centre.StoreOtherInoutLocally = [this](const model::TOtherInout &doc) {
+            kept[doc.OtherInoutBillNo] = std::llround(doc.OtherInoutMoney * 100);
+        };
+        params::RegisterMoneyResolver(cards::kPointPurchaseJournal,
+                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                           return cards::ResolvePointPurchaseEntry(entry, journal, dialog.Centre);
+                                       });
+    }
+    ~CashPointPurchaseRoad() override { params::UnregisterMoneyResolver(cards::kPointPurchaseJournal); }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "BizJsonRPC.saveAndAuditOtherInout"; }
+    std::string ReadBackMethod() const override { return "BizJsonRPC.readOtherInout"; }
+    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+
+    void Run() override
+    {
+        const auto record = Record();
+        cards::PointPurchaseModel screen(*record, *goods, 500, till, ports, dialog);
+        screen.SelectPayment(1); // "现金"
+        (void)screen.Ok();
+        screen.Close();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        PlanTheStoppedCall(server, MoneyMethod(), c.Booked);
+        Run();
+        server.ClearFaults();
+        RewriteAt(journal, cards::kPointPurchaseJournal, c.Stage);
+    }
+    void Login() override { LoginWith(journal); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) =
+            LedgerSum(Tenant().Ledger("documents"), "otherInout", [](const fakecenter::PeerLedgerEntry &entry) {
+                return std::llround(entry.Request.value("otherInoutMoney", 0.0) * 100);
+            });
+        facts.TillRecords = static_cast<int>(kept.size());
+        for (const auto &[bill, fen] : kept)
+            facts.TillFen += fen;
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::string AmountText() const override { return "5.00"; }
+
+private:
+    //! The till's own copies of the purchases' income documents, by bill number.
+    std::map<std::string, long long> kept;
+};
+
 const int kCashRenewalRow = AddRow({"cashRenewal",
                                     {params::cardop::kRenewal},
                                     [] { return std::make_unique<CashRenewalRoad>(); }});
@@ -363,6 +426,9 @@ const int kCashReplaceRow = AddRow({"cashReplace",
 const int kCashPaidMemberRow = AddRow({"cashPaidMember",
                                        {cards::kPaidMemberJournalKind},
                                        [] { return std::make_unique<CashPaidMemberRoad>(); }});
+const int kCashPointPurchaseRow = AddRow({"cashPointPurchase",
+                                          {cards::kPointPurchaseJournal},
+                                          [] { return std::make_unique<CashPointPurchaseRoad>(); }});
 const int kCashTimesCardRow = AddRow({"cashTimesCard",
                                       {cards::kTimesCardJournalKind},
                                       [] { return std::make_unique<CashTimesCardRoad>(); }});

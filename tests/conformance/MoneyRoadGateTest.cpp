@@ -27,7 +27,7 @@ namespace {
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
     "consume", "icConsume", "issue", "mobileCoupon", "paidMemberRefund",
-    "pointExchange", "pointPurchase", "pointToDeposit", "prizeExchange", "prizeRefund",
+    "pointExchange", "pointToDeposit", "prizeExchange", "prizeRefund",
     "reverseDeposit", "unConsumePoint",
     // the change wallet and the gift, farm and partner cards after the commit
     "coinWallet", "cardSystemPayment",
