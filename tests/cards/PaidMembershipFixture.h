@@ -7,8 +7,10 @@
 #include "CardDebitFixture.h"
 #include "ScriptedOnlinePayments.h"
 #include "cards/membership/PaidMembershipModel.h"
+#include "cards/membership/PurchaseRefundModel.h"
 #include "cards/ports/ICardDrawer.h"
 #include "params/money/MoneyJournal.h"
+#include "params/payment/TerminalAnswer.h"
 #include "platform/display/CustomerScreen.h"
 
 #include <algorithm>
@@ -178,6 +180,74 @@ protected:
     testsupport::QueueDispatcher dispatcher;
     std::vector<std::string> printed;
     cards::PaidMembershipParts screenParts;
+};
+
+
+//! The refund list of the member's purchases over the same centre, its channel refund scripted.
+class PurchaseRefundTest : public PaidMembershipTest
+{
+protected:
+    //! A purchase booked at the centre, paid with `tender` under `transactionNo`.
+    void Bought(const char *billNo, double money, const char *tender, const char *transactionNo = "")
+    {
+        model::TCustomerRegister request;
+        request.Phone = paidmember::kPhone;
+        request.CategoryId = 71;
+        request.BillNo = billNo;
+        request.ReceivedAmount = money;
+        request.PaymentType = tender;
+        request.TransactionNo = transactionNo;
+        ASSERT_NE(member->Purchase("1001", request), nullptr);
+    }
+
+    cards::PurchaseRefundParts RefundParts()
+    {
+        cards::PurchaseRefundParts parts;
+        parts.Prompt = &prompt;
+        parts.Clock = clock.get();
+        parts.Sleeper = &sleeper;
+        parts.Journal = &cardJournal;
+        parts.MemberCentre = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        parts.Till = Till();
+        parts.FindLevel = [](std::int64_t id) -> std::optional<cards::PaidLevel> {
+            if (id == 501)
+                return Level(501, "优享会员", 2, true);
+            return std::nullopt;
+        };
+        parts.IsOnlineTender = [](const std::string &tender) { return tender == "支付宝"; };
+        parts.NextLogKey = Parts().NextLogKey;
+        parts.SaveLog = Parts().SaveLog;
+        parts.PrintReceipt = [this](const model::TVipCardUserLog &entryLog) { printed.push_back(entryLog.VipCardUserType); };
+        parts.BuildRefundOrder = [](const model::TVipCardUserLog &, const std::string &orderNo) {
+            auto order = std::make_unique<model::TPosOrder>();
+            order->OrderNo = orderNo;
+            return order;
+        };
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
+            channelRefunds.push_back(order.OrderNo + "|" + payType);
+            params::TTerminalAnswer answer;
+            answer.Outcome = channelOutcome;
+            answer.Message = channelOutcome == params::TerminalOutcome::Paid ? "" : "通道拒绝";
+            return answer;
+        };
+        return parts;
+    }
+
+    std::unique_ptr<cards::PurchaseRefundModel> List()
+    {
+        listParts = RefundParts();
+        listMember = Member(501, nullptr);
+        auto list = std::make_unique<cards::PurchaseRefundModel>(listParts, *listMember);
+        list->Show();
+        return list;
+    }
+
+    std::size_t Refunds() { return Tenant().Ledger("paidMembers").Count("refund"); }
+
+    cards::PurchaseRefundParts listParts;
+    std::unique_ptr<model::TCustomerDTO> listMember;
+    std::vector<std::string> channelRefunds;
+    params::TerminalOutcome channelOutcome = params::TerminalOutcome::Paid;
 };
 
 } // namespace cardstest

@@ -11,6 +11,8 @@
 #include "TimesCardFixture.h"
 #include "params/members/CardOpResolvers.h"
 
+#include <gtest/gtest.h>
+
 namespace conformance {
 namespace {
 
@@ -40,6 +42,7 @@ void PlanTheStoppedCall(fakecenter::TenantServer &server, const std::string &met
 //! Every entry of the kind in the journal rewritten at the stage a kill leaves.
 void RewriteAt(const params::TMoneyJournal &journal, const std::string &kind, params::TMoneyStage stage)
 {
+    EXPECT_EQ(journal.Files().size(), 1u) << "the stopped run leaves its entry of [" << kind << "]";
     for (const std::filesystem::path &file : journal.Files()) {
         params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
         if (entry.Kind != kind)
@@ -198,10 +201,9 @@ public:
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        // the screen's own read-back after the lost reply is cut off by the kill as well
+        // the screen's own read-back of the card after the lost reply is cut off by the kill too
         PlanTheStoppedCall(server, MoneyMethod(), c.Booked);
-        for (int i = 0; i < 3; ++i)
-            server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        server.PlanFault("CardJsonRPC.readCardV2", {fakecenter::TenantFault::Kind::Http502});
         Run();
         server.ClearFaults();
         RewriteAt(journal, params::cardop::kReplace, c.Stage);
@@ -291,6 +293,75 @@ private:
     {
         (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&log);
     }
+};
+
+// --- a paid membership bought in cash, refunded in cash ---------------------------------------
+
+class CashPaidMemberRefundRoad final : public cardstest::PurchaseRefundTest, public IMoneyRoad, private ToldAtLogin
+{
+public:
+    CashPaidMemberRefundRoad()
+    {
+        SetUp();
+        Bought("L1", 99, "现金");
+        params::RegisterMoneyResolver(cards::kPaidMemberRefundJournalKind,
+                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                           auto centre = services::rpc::CoMemberRpcService::Create(callers);
+                                           return cards::ResolvePaidMemberRefundEntry(
+                                               entry, journal, *centre, RefundParts().SaveLog);
+                                       });
+    }
+    ~CashPaidMemberRefundRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kPaidMemberRefundJournalKind);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CustomerRPC.refundPurchase"; }
+    std::string ReadBackMethod() const override { return "CustomerRPC.checkRefundPurchase"; }
+    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+
+    void Run() override
+    {
+        listParts = RefundParts();
+        listParts.Prompt = &cashier;
+        listMember = Member(501, nullptr);
+        cards::PurchaseRefundModel list(listParts, *listMember);
+        list.Show();
+        (void)list.Refund();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        // the screen's tries and their read-backs all cut off by the kill
+        for (int i = 0; i < 3; ++i)
+            PlanTheStoppedCall(server, MoneyMethod(), c.Booked && i == 0);
+        // (the list's own check before the refund still answers)
+        fakecenter::TenantFault lostCheck{fakecenter::TenantFault::Kind::Http502};
+        lostCheck.AfterCalls = 1;
+        server.PlanFault(ReadBackMethod(), lostCheck);
+        for (int i = 0; i < 2; ++i)
+            server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        Run();
+        server.ClearFaults();
+        RewriteAt(cardJournal, cards::kPaidMemberRefundJournalKind, c.Stage);
+    }
+    void Login() override { LoginWith(cardJournal); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = LedgerSum(Tenant().Ledger("paidMembers"), "refund");
+        facts.TillRecords = static_cast<int>(Logs("退款"));
+        // the refund's log carries the money going back as a negative amount
+        facts.TillFen = -Scalar("SELECT CAST(COALESCE(SUM(vip_card_user_money), 0) * 100 AS BIGINT) FROM "
+                                "vip_card_user_log WHERE vip_card_user_type = '退款'");
+        facts.Open = static_cast<int>(cardJournal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::string AmountText() const override { return "99.00"; }
 };
 
 // --- a times card sold for cash ---------------------------------------------------------------
@@ -429,6 +500,9 @@ const int kCashPaidMemberRow = AddRow({"cashPaidMember",
 const int kCashPointPurchaseRow = AddRow({"cashPointPurchase",
                                           {cards::kPointPurchaseJournal},
                                           [] { return std::make_unique<CashPointPurchaseRoad>(); }});
+const int kCashPaidMemberRefundRow = AddRow({"cashPaidMemberRefund",
+                                             {cards::kPaidMemberRefundJournalKind},
+                                             [] { return std::make_unique<CashPaidMemberRefundRoad>(); }});
 const int kCashTimesCardRow = AddRow({"cashTimesCard",
                                       {cards::kTimesCardJournalKind},
                                       [] { return std::make_unique<CashTimesCardRoad>(); }});

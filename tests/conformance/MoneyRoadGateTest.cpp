@@ -26,7 +26,7 @@ namespace {
 //! resolve; a row that covers one takes it off this list.
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
-    "consume", "icConsume", "issue", "mobileCoupon", "paidMemberRefund",
+    "consume", "icConsume", "issue", "mobileCoupon",
     "pointExchange", "pointToDeposit", "prizeExchange", "prizeRefund",
     "reverseDeposit", "unConsumePoint",
     // the change wallet and the gift, farm and partner cards after the commit
