@@ -134,6 +134,56 @@ bool CashMeets(const TFaultCase &c)
     return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::InFlight;
 }
 
+//! How the customer pays a fee: cash in the drawer, or online before the centre is asked.
+enum class EFeeTender { Cash, Online };
+
+//! An online fee's customer has paid before the centre is asked: a refusal of the booking is
+//! asked again until the paid fee is booked (the money is the customer's), so a refusal is no
+//! case the road meets; a kill inside the payment is (the payment read back by its number).
+bool FeeMeets(EFeeTender tender, const TFaultCase &c)
+{
+    if (tender == EFeeTender::Cash)
+        return CashMeets(c);
+    return c.Kind != ECaseKind::Refused;
+}
+
+//! The payment channel's read-back of an online fee killed inside its call: held when the
+//! channel took the customer's money.
+class ScriptedPaymentReadBack
+{
+public:
+    params::TPaymentReadBack ReadBack()
+    {
+        return [this](const params::TMoneyEntry &entry, std::string &) {
+            EXPECT_FALSE(entry.PaymentRef.empty()) << "read back under the payment's number";
+            return taken ? services::EHeld::Held : services::EHeld::NotHeld;
+        };
+    }
+    //! A stopped run: the money was taken by then, or not.
+    void TakenBy(bool booked) { taken = booked; }
+
+private:
+    bool taken = true;
+};
+
+//! The stop the case names: a kill inside the online payment leaves the entry in flight with
+//! nothing sent to the centre; any other stop comes after the payment (or the cash taken), in
+//! the centre's booking, whose every try and read-back are cut off alike.
+//! `readsFirst`: the read-back method's calls answered before the cut (a screen that reads what
+//! the member holds before its first try).
+void PlanTheStoppedFee(fakecenter::TenantServer &server, const std::string &method, const std::string &readBack,
+                       const TFaultCase &c, int tries, int readsFirst = 0)
+{
+    const bool booked = c.Booked && c.Stage != params::TMoneyStage::InFlight;
+    for (int i = 0; i < tries; ++i)
+        PlanTheStoppedCall(server, method, booked && i == 0);
+    for (int i = 0; i < tries; ++i) {
+        fakecenter::TenantFault cut{fakecenter::TenantFault::Kind::Http502};
+        cut.AfterCalls = i == 0 ? readsFirst : 0;
+        server.PlanFault(readBack, cut);
+    }
+}
+
 // --- the renewal of a magnetic card, its fee in cash ------------------------------------------
 
 class CashRenewalRoad final : public cards::CardRenewalTest, public IMoneyRoad, private ToldAtLogin
@@ -223,20 +273,30 @@ private:
 
 // --- a paid membership bought in cash ---------------------------------------------------------
 
-class CashPaidMemberRoad final : public cardstest::PaidMembershipTest, public IMoneyRoad, private ToldAtLogin
+class PaidMemberRoad final : public cardstest::PaidMembershipTest,
+                             public IMoneyRoad,
+                             private ToldAtLogin,
+                             private ScriptedPaymentReadBack
 {
 public:
-    CashPaidMemberRoad()
+    explicit PaidMemberRoad(EFeeTender tender)
+        : tender(tender)
     {
         SetUp();
+        payments.answerAt = 5;
+        payments.answer.Paid = true;
+        payments.answer.HasReceived = true;
+        payments.answer.Received = 99;
+        payments.answer.PayBy = "支付宝";
         params::RegisterMoneyResolver(cards::kPaidMemberJournalKind,
                                        [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
                                            auto centre = services::rpc::CoMemberRpcService::Create(callers);
-                                           return cards::ResolvePaidMemberEntry(entry, journal, *centre,
-                                                                                [this](const auto &log) { Save(log); });
+                                           return cards::ResolvePaidMemberEntry(
+                                               entry, journal, *centre, [this](const auto &log) { Save(log); },
+                                               ReadBack());
                                        });
     }
-    ~CashPaidMemberRoad() override
+    ~PaidMemberRoad() override
     {
         params::UnregisterMoneyResolver(cards::kPaidMemberJournalKind);
         TearDown();
@@ -246,29 +306,25 @@ public:
     fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "CustomerRPC.purchase"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.readPurchaseRecord"; }
-    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
 
     void Run() override
     {
         screenParts = Parts();
         screenParts.Prompt = &cashier;
-        screenParts.OnlinePayments = nullptr;
         cards::PaidMembershipModel screen(screenParts, Member(500, nullptr), "");
         screen.Show();
         if (screen.SelectedLevel() < 0)
             screen.SelectLevel(0);
         screen.SelectPeriod(0);
-        screen.SelectTender(0); // "现金"
+        screen.SelectTender(tender == EFeeTender::Cash ? 0 : 1); // "现金", "线上结算"
         (void)screen.Deliver();
         screen.Close();
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        // every try of the screen stopped alike: the kill comes before any answer
-        for (int i = 0; i < 3; ++i)
-            PlanTheStoppedCall(server, MoneyMethod(), c.Booked && i == 0);
-        for (int i = 0; i < 3; ++i)
-            server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 3);
+        TakenBy(c.Booked);
         Run();
         server.ClearFaults();
         RewriteAt(cardJournal, cards::kPaidMemberJournalKind, c.Stage);
@@ -293,6 +349,8 @@ private:
     {
         (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&log);
     }
+
+    EFeeTender tender;
 };
 
 // --- a paid membership bought in cash, refunded in cash ---------------------------------------
@@ -366,18 +424,22 @@ public:
 
 // --- a times card sold for cash ---------------------------------------------------------------
 
-class CashTimesCardRoad final : public cardstest::TimesCardJournalTest, public IMoneyRoad, private ToldAtLogin
+class TimesCardRoad final : public cardstest::TimesCardJournalTest,
+                            public IMoneyRoad,
+                            private ToldAtLogin,
+                            private ScriptedPaymentReadBack
 {
 public:
-    CashTimesCardRoad()
+    explicit TimesCardRoad(EFeeTender tender)
+        : tender(tender)
     {
         SetUp();
-        params::RegisterMoneyResolver(cards::kTimesCardJournalKind,
-                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &) {
-                                           return Resolve(entry);
-                                       });
+        params::RegisterMoneyResolver(
+            cards::kTimesCardJournalKind, [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                return cards::ResolveTimesCardEntry(entry, journal, *member, JournalParts().SaveLog, ReadBack());
+            });
     }
-    ~CashTimesCardRoad() override
+    ~TimesCardRoad() override
     {
         params::UnregisterMoneyResolver(cards::kTimesCardJournalKind);
         TearDown();
@@ -387,7 +449,7 @@ public:
     fakecenter::TenantServer &Centre() override { return *server; }
     std::string MoneyMethod() const override { return "CustomerRPC.purchaseExchangeCard"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.findEnableCard"; }
-    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
 
     void Run() override
     {
@@ -398,13 +460,19 @@ public:
         customer->Phone = "13800000001";
         cards::TimesCardPurchaseModel screen(std::move(parts), std::move(customer));
         screen.Show();
-        Choose(screen, "现金");
+        Choose(screen, tender == EFeeTender::Cash ? "现金" : cards::kOnlineTender);
         bool cancel = false;
         (void)screen.Deliver(cancel);
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheStoppedCall(*server, MoneyMethod(), c.Booked);
+        if (tender == EFeeTender::Cash) {
+            PlanTheStoppedCall(*server, MoneyMethod(), c.Booked);
+        } else {
+            // the member's cards are read once before the first try
+            PlanTheStoppedFee(*server, MoneyMethod(), ReadBackMethod(), c, 3, 1);
+            TakenBy(c.Booked);
+        }
         Run();
         server->ClearFaults();
         RewriteAt(cardJournal, cards::kTimesCardJournalKind, c.Stage);
@@ -424,6 +492,9 @@ public:
     }
     std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
     std::string AmountText() const override { return "100.00"; }
+
+private:
+    EFeeTender tender;
 };
 
 // --- goods bought with points and money, the money in cash -----------------------------------
@@ -496,7 +567,10 @@ const int kCashReplaceRow = AddRow({"cashReplace",
                                     [] { return std::make_unique<CashReplaceRoad>(); }});
 const int kCashPaidMemberRow = AddRow({"cashPaidMember",
                                        {cards::kPaidMemberJournalKind},
-                                       [] { return std::make_unique<CashPaidMemberRoad>(); }});
+                                       [] { return std::make_unique<PaidMemberRoad>(EFeeTender::Cash); }});
+const int kOnlinePaidMemberRow = AddRow({"onlinePaidMember",
+                                         {cards::kPaidMemberJournalKind},
+                                         [] { return std::make_unique<PaidMemberRoad>(EFeeTender::Online); }});
 const int kCashPointPurchaseRow = AddRow({"cashPointPurchase",
                                           {cards::kPointPurchaseJournal},
                                           [] { return std::make_unique<CashPointPurchaseRoad>(); }});
@@ -505,7 +579,10 @@ const int kCashPaidMemberRefundRow = AddRow({"cashPaidMemberRefund",
                                              [] { return std::make_unique<CashPaidMemberRefundRoad>(); }});
 const int kCashTimesCardRow = AddRow({"cashTimesCard",
                                       {cards::kTimesCardJournalKind},
-                                      [] { return std::make_unique<CashTimesCardRoad>(); }});
+                                      [] { return std::make_unique<TimesCardRoad>(EFeeTender::Cash); }});
+const int kOnlineTimesCardRow = AddRow({"onlineTimesCard",
+                                        {cards::kTimesCardJournalKind},
+                                        [] { return std::make_unique<TimesCardRoad>(EFeeTender::Online); }});
 
 } // namespace
 } // namespace conformance
