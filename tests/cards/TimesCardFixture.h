@@ -184,14 +184,13 @@ protected:
                 onCalling();
             ++payments;
             paidBills.push_back(bill.VipCardUserLogFid);
-            const double money = bill.VipCardUserMoney;
             cards::TimesCardPayResult result;
-            result.Paid = payOnline;
-            result.PayNo = "PAY00001234";
-            result.Received = money;
-            result.Error = payOnline ? "" : "余额不足";
-            result.Unknown = payUnknown;
-            result.Paid = payOnline && !payUnknown;
+            if (payUnknown)
+                result.Outcome = services::TPeerOutcome::Unknown("支付结果未知");
+            else if (payOnline)
+                result.Outcome = services::TPeerOutcome::Done({"PAY00001234", bill.VipCardUserMoney, ""});
+            else
+                result.Outcome = services::TPeerOutcome::Refused("余额不足");
             return result;
         };
         parts.SaveLog = [this](const model::TVipCardUserLog &saved) { logs.push_back(model::CloneOf(saved)); };
