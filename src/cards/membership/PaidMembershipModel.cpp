@@ -395,9 +395,9 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
             log.VipCardUserLogFid.clear();
             return Outcome::Stay;
         }
-        bool unknown = false;
-        if (!PayOnline(*pending, [&] { (void)mark(params::TMoneyStage::InFlight); }, unknown)) {
-            if (unknown) {
+        const services::TPeerOutcome payment = PayOnline(*pending, [&] { (void)mark(params::TMoneyStage::InFlight); });
+        if (!payment.IsDone()) {
+            if (payment.IsUnknown()) {
                 // the fee may be taken: the entry stays open under its numbers and is read back
                 (void)mark(params::TMoneyStage::Unknown);
                 return Outcome::Cancel;
@@ -418,9 +418,8 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
     return Outcome::Ok;
 }
 
-bool PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()> &calling, bool &unknown)
+services::TPeerOutcome PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()> &calling)
 {
-    unknown = false;
     model::TVipCardUserLog &log = *pending.Log;
     const TOnlineFeeParts parts = OnlineFeePartsOf(m_parts);
     TOnlineFeeTexts texts;
@@ -430,12 +429,12 @@ bool PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()
     if (!m_parts.OnlinePayments || !m_parts.Scheduler || !m_parts.BuildPayOrder) {
         m_parts.Prompt->message("线上结算接口尚未配置！");
         log.VipCardUserLogFid.clear();
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     OnlineFeePayment fee(parts, texts);
     if (!fee.AskPayCode(m_money)) {
         log.VipCardUserLogFid.clear();
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     pending.Tender = fee.PayTypeName();
     log.VipCardUserPayment = pending.Tender;
@@ -446,7 +445,7 @@ bool PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()
     } catch (const std::exception &e) {
         m_parts.Prompt->systemBox("提示", core::Format("在线续卡支付失败[%s]", e.what()), core::SystemIcon::Error);
         log.VipCardUserLogFid.clear();
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     const std::string orderNo = order->OrderNo;
     log.VipCardUserPayNo = orderNo;
@@ -455,11 +454,8 @@ bool PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()
     const services::TPeerOutcome paid = fee.Pay(std::move(order), m_parts.Till.UserName);
     if (m_parts.CustomerScreen)
         m_parts.CustomerScreen->CustomerScreenShowOrder(nullptr, false, 0);
-    if (!paid.IsDone()) {
-        // an outcome never learnt keeps the number: the journal reads the payment back under it
-        unknown = paid.IsUnknown();
-        return false;
-    }
+    if (!paid.IsDone())
+        return paid; // an outcome never learnt keeps the number: the journal reads it back under it
     if (fee.Confirmed()) {
         core::LogInfo(core::Format("在线续卡单据号[%s]收银确认为支付成功。", orderNo));
         if (m_parts.WritePayAdjustLog)
@@ -476,7 +472,7 @@ bool PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()
         if (m_parts.AccountBankNum)
             log.AccountBankNum = m_parts.AccountBankNum(type);
     }
-    return true;
+    return paid;
 }
 
 namespace {

@@ -500,9 +500,9 @@ PointPurchaseModel::Outcome PointPurchaseModel::Ok()
             prompt.message("线上支付交易不允许负金额！");
             return Outcome::Stay;
         }
-        bool unknown = false;
-        if (!PayOnline(*paid, unknown)) {
-            if (unknown) {
+        const services::TPeerOutcome payment = PayOnline(*paid);
+        if (!payment.IsDone()) {
+            if (payment.IsUnknown()) {
                 // the money may be taken: the entry stays open under its numbers and is read back
                 Mark(*paid, params::TMoneyStage::Unknown);
                 return Outcome::Cancel;
@@ -525,14 +525,13 @@ PointPurchaseModel::Outcome PointPurchaseModel::Ok()
     return Save(*m_pending) ? Outcome::Ok : Outcome::Stay;
 }
 
-bool PointPurchaseModel::PayOnline(Paid &paid, bool &unknown)
+services::TPeerOutcome PointPurchaseModel::PayOnline(Paid &paid)
 {
-    unknown = false;
     core::IPrompt &prompt = *m_exchange.Prompt;
     model::TOtherInout &income = *paid.Income;
     if (!m_ports.Online.Payments || !m_ports.Online.Scheduler || !m_ports.BuildPayOrder) {
         prompt.message("线上结算接口尚未配置！");
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     TOnlineFeeParts parts = m_ports.Online;
     parts.Prompt = &prompt;
@@ -544,7 +543,7 @@ bool PointPurchaseModel::PayOnline(Paid &paid, bool &unknown)
     texts.Failed = "在线结算支付失败[%s]";
     OnlineFeePayment fee(parts, texts);
     if (!fee.AskPayCode(income.OtherInoutMoney))
-        return false;
+        return services::TPeerOutcome::Refused("");
     income.OtherInoutPaymentType = fee.PayTypeName();
     std::unique_ptr<model::TPosOrder> order;
     try {
@@ -552,7 +551,7 @@ bool PointPurchaseModel::PayOnline(Paid &paid, bool &unknown)
     } catch (const std::exception &e) {
         core::LogError(std::string("生成其他收支支付单失败：") + e.what());
         prompt.message(core::Format("在线结算支付失败[%s]", e.what()));
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     income.OtherInoutPayNo = order->OrderNo;
     // journalled in flight under the pay number before the customer's money moves
@@ -560,10 +559,8 @@ bool PointPurchaseModel::PayOnline(Paid &paid, bool &unknown)
     const services::TPeerOutcome result = fee.Pay(std::move(order), m_till.Operator);
     if (m_ports.RefreshCustomerScreen)
         m_ports.RefreshCustomerScreen();
-    if (!result.IsDone()) {
-        unknown = result.IsUnknown();
-        return false;
-    }
+    if (!result.IsDone())
+        return result;
     if (fee.Confirmed()) {
         core::LogInfo(core::Format("其他收支单据号[%s]收银确认为支付成功。", income.OtherInoutBillNo));
         if (m_ports.WritePayAdjustLog)
@@ -573,7 +570,7 @@ bool PointPurchaseModel::PayOnline(Paid &paid, bool &unknown)
     if (!fee.PaidTypeName().empty())
         income.OtherInoutPaymentType = fee.PaidTypeName();
     paid.Tender = income.OtherInoutPaymentType;
-    return true;
+    return result;
 }
 
 bool PointPurchaseModel::Save(Paid &paid)
