@@ -662,6 +662,45 @@ TEST_P(LostCashSaleTest, IsHeldOpenAndTheNextF2FindsItWithoutSellingTwice)
 
 INSTANTIATE_TEST_SUITE_P(FaultTable, LostCashSaleTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
 
+//! A sale paid online whose payment was never learnt stops the next F2 for the member (also in
+//! cash, also on a screen opened afresh): the kind's resolver reads the payment back first and,
+//! while it cannot tell, the cashier is told the sale's number and amount, and nothing is
+//! charged, reserved or booked.
+TEST_F(TimesCardJournalTest, AnOpenSaleOfTheMemberStopsTheNextF2UntilItsPaymentIsReadBack)
+{
+    payUnknown = true;
+    auto screen = JournalScreen();
+    Choose(*screen, cards::kOnlineTender);
+    bool cancel = false;
+    EXPECT_FALSE(screen->Deliver(cancel));
+    EXPECT_TRUE(cancel);
+    ASSERT_EQ(cardJournal.Files().size(), 1u);
+    EXPECT_EQ(params::TMoneyJournal::Read(cardJournal.Files()[0]).Stage, params::TMoneyStage::Unknown);
+
+    int readBacks = 0;
+    params::RegisterMoneyResolver(cards::kTimesCardJournalKind,
+                                   [&](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                       return cards::ResolveTimesCardEntry(
+                                           entry, journal, *member, [](const model::TVipCardUserLog &) {},
+                                           [&](const params::TMoneyEntry &, std::string &) {
+                                               ++readBacks;
+                                               return services::EHeld::CannotTell;
+                                           });
+                                   });
+    auto next = JournalScreen();
+    Choose(*next, "现金");
+    prompt.Expect(PromptKind::SystemBox, "次卡购买单据[VL1]金额[100.00]支付结果未知，系统将按此单号核实，请勿重新收款！");
+    EXPECT_FALSE(next->Deliver(cancel));
+    params::UnregisterMoneyResolver(cards::kTimesCardJournalKind);
+    EXPECT_GE(readBacks, 1) << "read back before the key acts";
+    EXPECT_EQ(payments, 1) << "nothing charged again";
+    EXPECT_EQ(numbers, 1) << "no second sale numbered";
+    EXPECT_EQ(Sales(), 0u);
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "the open sale keeps its card, no second one reserved";
+    EXPECT_EQ(cardJournal.Files().size(), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 } // namespace
 } // namespace cardstest
 
