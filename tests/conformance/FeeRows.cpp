@@ -8,6 +8,7 @@
 #include "OkPrompt.h"
 #include "PaidMembershipFixture.h"
 #include "PointPurchaseFixture.h"
+#include "ScriptedOnlinePayments.h"
 #include "TimesCardFixture.h"
 #include "params/members/CardOpResolvers.h"
 
@@ -120,11 +121,13 @@ TRoadFacts CardOpFacts(fakecenter::TenantState &tenant, const char *kind, const 
     return facts;
 }
 
-//! The member centre of a member-centre fixture's loopback callers.
-params::TCardOpServices CentreOf(params::testing::LoopbackCaller &callers)
+//! The member centre of a member-centre fixture's loopback callers, and the read-back of an
+//! online fee's payment.
+params::TCardOpServices CentreOf(params::testing::LoopbackCaller &callers, params::TPaymentReadBack readBack)
 {
     params::TCardOpServices services;
     services.Members = [&callers] { return services::rpc::CoMemberRpcService::Create(callers); };
+    services.ReadBackPayment = std::move(readBack);
     return services;
 }
 
@@ -166,6 +169,33 @@ private:
     bool taken = true;
 };
 
+//! The customer's pay code and the payment worker of a card screen, the customer paying at the
+//! fifth second of the wait.
+class ScriptedFeeChannel
+{
+public:
+    ScriptedFeeChannel()
+    {
+        payments.answerAt = 5;
+        payments.answer.Paid = true;
+    }
+    template <typename Parts>
+    void Lend(Parts &parts)
+    {
+        parts.OnlinePayments = &payments;
+        parts.Scheduler = &scheduler;
+        parts.Dispatcher = &dispatcher;
+        parts.RunUntil = [this](const std::function<bool()> &done) {
+            (void)cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+        };
+    }
+
+private:
+    cardstest::ScriptedOnlinePayments payments;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+};
+
 //! The stop the case names: a kill inside the online payment leaves the entry in flight with
 //! nothing sent to the centre; any other stop comes after the payment (or the cash taken), in
 //! the centre's booking, whose every try and read-back are cut off alike.
@@ -186,29 +216,47 @@ void PlanTheStoppedFee(fakecenter::TenantServer &server, const std::string &meth
 
 // --- the renewal of a magnetic card, its fee in cash ------------------------------------------
 
-class CashRenewalRoad final : public cards::CardRenewalTest, public IMoneyRoad, private ToldAtLogin
+class RenewalRoad final : public cards::CardRenewalTest,
+                          public IMoneyRoad,
+                          private ToldAtLogin,
+                          private ScriptedPaymentReadBack
 {
 public:
-    CashRenewalRoad() { CentralCard(51, "磁条卡", Day(2026, 4, 2)); }
+    explicit RenewalRoad(EFeeTender tender)
+        : tender(tender)
+    {
+        CentralCard(51, "磁条卡", Day(2026, 4, 2));
+    }
     void TestBody() override {}
 
     fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "CardRPC.relat"; }
     std::string ReadBackMethod() const override { return "CardRPC.findRelatCardByCardUserNum"; }
-    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
 
     void Run() override
     {
         cards::RenewalParts parts = Parts();
         parts.Prompt = &cashier;
         parts.StoreLocally = [this](const model::TRelatCard &renewal) { KeepCopy(kept, renewal); };
+        parts.PaymentTypes = [] { return std::vector<std::string>{"现金", "线上结算"}; };
+        channel.Lend(parts);
+        parts.BuildPayOrder = [](const model::TRelatCard &renewal, const std::string &, const std::string &) {
+            auto order = std::make_unique<model::TPosOrder>();
+            order->OrderNo = "Y" + renewal.RelatCardFid;
+            return order;
+        };
         cards::RenewalModel screen(parts);
-        if (screen.Open("磁条卡", "P51", "", 51))
-            (void)screen.Confirm();
+        if (!screen.Open("磁条卡", "P51", "", 51))
+            return;
+        if (tender == EFeeTender::Online)
+            screen.SelectPaymentType("线上结算");
+        (void)screen.Confirm();
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheStoppedCall(server, MoneyMethod(), c.Booked);
+        PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
+        TakenBy(c.Booked);
         Run();
         server.ClearFaults();
         RewriteAt(journal, params::cardop::kRenewal, c.Stage);
@@ -220,18 +268,24 @@ public:
     std::string AmountText() const override { return "20.00"; }
 
 private:
+    EFeeTender tender;
+    ScriptedFeeChannel channel;
     //! The till's own copies of renewals, once per number.
     std::map<std::string, long long> kept;
-    CardOpResolving resolving{CentreOf(*callers), kept};
+    CardOpResolving resolving{CentreOf(*callers, ReadBack()), kept};
 };
 
 // --- the replacement of a lost magnetic card, its fee in cash --------------------------------
 
-class CashReplaceRoad final : public cards::CardReplaceTest, public IMoneyRoad, private ToldAtLogin
+class ReplaceRoad final : public cards::CardReplaceTest,
+                          public IMoneyRoad,
+                          private ToldAtLogin,
+                          private ScriptedPaymentReadBack
 {
 public:
-    CashReplaceRoad()
-        : card(LostCard(74, "磁条卡"))
+    explicit ReplaceRoad(EFeeTender tender)
+        : tender(tender)
+        , card(LostCard(74, "磁条卡"))
     {
         typed = "N400";
     }
@@ -240,20 +294,26 @@ public:
     fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "CardRPC.replace"; }
     std::string ReadBackMethod() const override { return "CardRPC.findReplaceCardByCardUserNum"; }
-    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
 
     void Run() override
     {
         cards::CardReplaceParts parts = Parts(false);
         parts.Prompt = &cashier;
         parts.StoreLocally = [this](const model::TReplaceCard &replacement) { KeepCopy(kept, replacement); };
-        (void)cards::RunCardReplace(Request(*card, 5, 10, "现金"), parts);
+        channel.Lend(parts);
+        parts.BuildPayOrder = [](const model::TReplaceCard &r, const std::string &, const std::string &) {
+            auto order = std::make_unique<model::TPosOrder>();
+            order->OrderNo = "B" + r.ReplaceCardFid;
+            return order;
+        };
+        (void)cards::RunCardReplace(Request(*card, 5, 10, tender == EFeeTender::Cash ? "现金" : "线上结算"), parts);
     }
     void LeaveStopped(const TFaultCase &c) override
     {
         // the screen's own read-back of the card after the lost reply is cut off by the kill too
-        PlanTheStoppedCall(server, MoneyMethod(), c.Booked);
-        server.PlanFault("CardJsonRPC.readCardV2", {fakecenter::TenantFault::Kind::Http502});
+        PlanTheStoppedFee(server, MoneyMethod(), "CardJsonRPC.readCardV2", c, 1);
+        TakenBy(c.Booked);
         Run();
         server.ClearFaults();
         RewriteAt(journal, params::cardop::kReplace, c.Stage);
@@ -265,10 +325,12 @@ public:
     std::string AmountText() const override { return "10.00"; }
 
 private:
+    EFeeTender tender;
     std::unique_ptr<model::TCardUser> card;
+    ScriptedFeeChannel channel;
     //! The till's own copies of replacements, once per number.
     std::map<std::string, long long> kept;
-    CardOpResolving resolving{CentreOf(*callers), kept};
+    CardOpResolving resolving{CentreOf(*callers, ReadBack()), kept};
 };
 
 // --- a paid membership bought in cash ---------------------------------------------------------
@@ -561,10 +623,16 @@ private:
 
 const int kCashRenewalRow = AddRow({"cashRenewal",
                                     {params::cardop::kRenewal},
-                                    [] { return std::make_unique<CashRenewalRoad>(); }});
+                                    [] { return std::make_unique<RenewalRoad>(EFeeTender::Cash); }});
+const int kOnlineRenewalRow = AddRow({"onlineRenewal",
+                                      {params::cardop::kRenewal},
+                                      [] { return std::make_unique<RenewalRoad>(EFeeTender::Online); }});
 const int kCashReplaceRow = AddRow({"cashReplace",
                                     {params::cardop::kReplace},
-                                    [] { return std::make_unique<CashReplaceRoad>(); }});
+                                    [] { return std::make_unique<ReplaceRoad>(EFeeTender::Cash); }});
+const int kOnlineReplaceRow = AddRow({"onlineReplace",
+                                      {params::cardop::kReplace},
+                                      [] { return std::make_unique<ReplaceRoad>(EFeeTender::Online); }});
 const int kCashPaidMemberRow = AddRow({"cashPaidMember",
                                        {cards::kPaidMemberJournalKind},
                                        [] { return std::make_unique<PaidMemberRoad>(EFeeTender::Cash); }});
