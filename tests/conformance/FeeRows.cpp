@@ -559,41 +559,48 @@ private:
     EFeeTender tender;
 };
 
-// --- goods bought with points and money, the money in cash -----------------------------------
+// --- goods bought with points and money, the money in cash or online -------------------------
 
-class CashPointPurchaseRoad final : public cards::PointPurchaseTest, public IMoneyRoad, private ToldAtLogin
+class PointPurchaseRoad final : public cards::PointPurchaseTest,
+                                public IMoneyRoad,
+                                private ToldAtLogin,
+                                private ScriptedPaymentReadBack
 {
 public:
-    CashPointPurchaseRoad()
+    explicit PointPurchaseRoad(EFeeTender tender)
+        : tender(tender)
     {
         ports.Prompt = &cashier;
+        payments.answerAt = 5;
+        payments.answer.Paid = true;
         dialog.Centre.StoreOtherInoutLocally = [this](const model::TOtherInout &doc) {
             kept[doc.OtherInoutBillNo] = std::llround(doc.OtherInoutMoney * 100);
         };
-        params::RegisterMoneyResolver(cards::kPointPurchaseJournal,
-                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
-                                           return cards::ResolvePointPurchaseEntry(entry, journal, dialog.Centre);
-                                       });
+        params::RegisterMoneyResolver(
+            cards::kPointPurchaseJournal, [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                return cards::ResolvePointPurchaseEntry(entry, journal, dialog.Centre, ReadBack());
+            });
     }
-    ~CashPointPurchaseRoad() override { params::UnregisterMoneyResolver(cards::kPointPurchaseJournal); }
+    ~PointPurchaseRoad() override { params::UnregisterMoneyResolver(cards::kPointPurchaseJournal); }
     void TestBody() override {}
 
     fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "BizJsonRPC.saveAndAuditOtherInout"; }
     std::string ReadBackMethod() const override { return "BizJsonRPC.readOtherInout"; }
-    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
 
     void Run() override
     {
         const auto record = Record();
         cards::PointPurchaseModel screen(*record, *goods, 500, till, ports, dialog);
-        screen.SelectPayment(1); // "现金"
+        screen.SelectPayment(tender == EFeeTender::Cash ? 1 : 2); // "现金", "线上结算"
         (void)screen.Ok();
         screen.Close();
     }
     void LeaveStopped(const TFaultCase &c) override
     {
-        PlanTheStoppedCall(server, MoneyMethod(), c.Booked);
+        PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
+        TakenBy(c.Booked);
         Run();
         server.ClearFaults();
         RewriteAt(journal, cards::kPointPurchaseJournal, c.Stage);
@@ -617,6 +624,7 @@ public:
     std::string AmountText() const override { return "5.00"; }
 
 private:
+    EFeeTender tender;
     //! The till's own copies of the purchases' income documents, by bill number.
     std::map<std::string, long long> kept;
 };
@@ -641,7 +649,10 @@ const int kOnlinePaidMemberRow = AddRow({"onlinePaidMember",
                                          [] { return std::make_unique<PaidMemberRoad>(EFeeTender::Online); }});
 const int kCashPointPurchaseRow = AddRow({"cashPointPurchase",
                                           {cards::kPointPurchaseJournal},
-                                          [] { return std::make_unique<CashPointPurchaseRoad>(); }});
+                                          [] { return std::make_unique<PointPurchaseRoad>(EFeeTender::Cash); }});
+const int kOnlinePointPurchaseRow = AddRow({"onlinePointPurchase",
+                                            {cards::kPointPurchaseJournal},
+                                            [] { return std::make_unique<PointPurchaseRoad>(EFeeTender::Online); }});
 const int kCashPaidMemberRefundRow = AddRow({"cashPaidMemberRefund",
                                              {cards::kPaidMemberRefundJournalKind},
                                              [] { return std::make_unique<CashPaidMemberRefundRoad>(); }});
