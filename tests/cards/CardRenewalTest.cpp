@@ -99,6 +99,41 @@ TEST_F(CardRenewalTest, ARefusalIsToldOnceAndAnUnknownRenewalIsNamedAndReadBack)
     EXPECT_EQ(CentralRenewals(51), 1u) << "read back, never recorded twice";
 }
 
+//! A cash renewal the centre never confirmed stops the card's next renewal: the gate reads it
+//! back by its number and completes it (sent again only when the centre holds none), then tells
+//! the cashier it is done and takes no second fee; while the centre cannot answer, the key is
+//! refused with the earlier renewal's number and amount.
+TEST_F(CardRenewalTest, AnUnconfirmedRenewalIsCompletedBeforeTheCardsNextOneAndNoSecondFeeIsTaken)
+{
+    CentralCard(52, "磁条卡", Day(2026, 4, 2));
+    RenewalModel lost(Parts());
+    ASSERT_TRUE(lost.Open("磁条卡", "P52", "", 52));
+    server.PlanFault("CardRPC.relat", {fakecenter::TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(lost.Confirm());
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(CentralRenewals(52), 0u);
+
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    params::RegisterMoneyResolver(params::cardop::kRenewal, params::CardRenewalResolver(services));
+    RenewalModel next(Parts());
+    ASSERT_TRUE(next.Open("磁条卡", "P52", "", 52));
+    server.PlanFault("CardRPC.findRelatCardByCardUserNum", {fakecenter::TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::SystemBox,
+                  "此卡上一笔续卡[R1]金额[20.00]会员中心登记结果仍未确认，核实前不能再次续卡！");
+    EXPECT_FALSE(next.Confirm());
+    EXPECT_EQ(CentralRenewals(52), 0u);
+
+    prompt.Expect(PromptKind::SystemBox, "此卡上一笔续卡[R1]金额[20.00]已核实登记完成，请重新读卡确认后再操作！");
+    EXPECT_FALSE(next.Confirm());
+    params::UnregisterMoneyResolver(params::cardop::kRenewal);
+    EXPECT_EQ(CentralRenewals(52), 1u) << "the earlier renewal completed, no second one";
+    EXPECT_EQ(numbered, 1) << "no second renewal numbered";
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CardRenewalTest, TheChecksRefuseBeforeAnythingIsRecorded)
 {
     CentralCard(52, "磁条卡", Day(2026, 4, 2));
