@@ -3,7 +3,7 @@
 // card journal in a temporary folder: the proposed dates, the payment type codes, the checks
 // before anything is recorded, and a central failure after the fee that the journal's resolver
 // records once.
-#include "MemberCentreFixture.h"
+#include "CardRenewalFixture.h"
 #include "ScriptedOnlinePayments.h"
 #include "cards/iccard/IcCardRoutines.h"
 #include "cards/common/DepositPaymentTypes.h"
@@ -21,71 +21,6 @@ namespace {
 
 using json = nlohmann::json;
 using testsupport::PromptKind;
-
-class CardRenewalTest : public membertest::MemberCentreTest
-{
-protected:
-    CardRenewalTest()
-        : MemberCentreTest({{1, "金卡", false}})
-        , smart(&state)
-    {
-        parameters.Types.GetItems(0)->DefaultDays = 365;
-        parameters.Types.GetItems(0)->DefaultRelatMoney = 20;
-    }
-
-    static core::TDateTime Day(int y, int m, int d) { return core::EncodeDate(y, m, d); }
-
-    void CentralCard(int num, const std::string &storage, core::TDateTime deadline)
-    {
-        json served = CardJson(num, storage, "", "", 3, "初始化|启用", 1, deadline);
-        Tenant().AddRecords("cardUsers", json::array({served}));
-        fakecenter::cards::AddCard(Tenant(), served, 0);
-    }
-    platform::TCardData LayIcCard(int num, std::uint32_t serial, core::TDateTime deadline)
-    {
-        platform::TCardData data;
-        data.SerialNo = serial;
-        data.CenterData.BookCode = 4020;
-        data.CenterData.CardUserNum = num;
-        data.CenterData.PrintedNum = "P" + std::to_string(num);
-        data.CenterData.CardType = 1;
-        data.CustData.CustName = "张三丰";
-        data.IssueData.State = platform::cardstate::Issued;
-        data.IssueData.BranchNum = 5;
-        data.IssueData.Deadline = deadline;
-        smart.LayCard(data);
-        return data;
-    }
-    RenewalParts Parts()
-    {
-        RenewalParts parts;
-        parts.Prompt = &prompt;
-        parts.Clock = &clock;
-        parts.Journal = &journal;
-        parts.CardService = [this] { return smart.CreateCardService(); };
-        parts.PaymentTypes = [] { return std::vector<std::string>{"现金", "银联卡", "支票"}; };
-        parts.AccountBankNum = [](const std::string &) { return 0; };
-        parts.NextRelatKey = [this](const std::string &) { return "R" + std::to_string(++numbered); };
-        parts.OperatorName = "收银员";
-        parts.MachineId = "M1";
-        parts.StoreLocally = [this](const model::TRelatCard &renewal) { stored.push_back(renewal.RelatCardFid); };
-        parts.PrintVoucher = [this](const model::TRelatCard &renewal) { printed.push_back(renewal.RelatCardFid); };
-        return parts.Filled();
-    }
-    std::size_t CentralRenewals(int num)
-    {
-        const auto held = services::rpc::CoMemberRpcService::Create(*callers)->FindRelatCardByCardUserNum("4020", num);
-        return held ? static_cast<std::size_t>(held->Count()) : 0;
-    }
-
-    core::FixedClock clock{"2026-03-02 10:30:00"};
-    testsupport::SimulatedSmartCard smart;
-    testsupport::TempDir dir;
-    params::TMoneyJournal journal{dir.Path()};
-    int numbered = 0;
-    std::vector<std::string> printed;
-    std::vector<std::string> stored;
-};
 
 TEST_F(CardRenewalTest, TheNewDateCountsFromTheExpiryOrFromNowWhenExpired)
 {
@@ -162,6 +97,41 @@ TEST_F(CardRenewalTest, ARefusalIsToldOnceAndAnUnknownRenewalIsNamedAndReadBack)
     services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
     EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TMoneyResolution::Done);
     EXPECT_EQ(CentralRenewals(51), 1u) << "read back, never recorded twice";
+}
+
+//! A cash renewal the centre never confirmed stops the card's next renewal: the gate reads it
+//! back by its number and completes it (sent again only when the centre holds none), then tells
+//! the cashier it is done and takes no second fee; while the centre cannot answer, the key is
+//! refused with the earlier renewal's number and amount.
+TEST_F(CardRenewalTest, AnUnconfirmedRenewalIsCompletedBeforeTheCardsNextOneAndNoSecondFeeIsTaken)
+{
+    CentralCard(52, "磁条卡", Day(2026, 4, 2));
+    RenewalModel lost(Parts());
+    ASSERT_TRUE(lost.Open("磁条卡", "P52", "", 52));
+    server.PlanFault("CardRPC.relat", {fakecenter::TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(lost.Confirm());
+    ASSERT_EQ(journal.Files().size(), 1u);
+    EXPECT_EQ(CentralRenewals(52), 0u);
+
+    params::TCardOpServices services;
+    services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
+    params::RegisterMoneyResolver(params::cardop::kRenewal, params::CardRenewalResolver(services));
+    RenewalModel next(Parts());
+    ASSERT_TRUE(next.Open("磁条卡", "P52", "", 52));
+    server.PlanFault("CardRPC.findRelatCardByCardUserNum", {fakecenter::TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::SystemBox,
+                  "此卡上一笔续卡[R1]金额[20.00]会员中心登记结果仍未确认，核实前不能再次续卡！");
+    EXPECT_FALSE(next.Confirm());
+    EXPECT_EQ(CentralRenewals(52), 0u);
+
+    prompt.Expect(PromptKind::SystemBox, "此卡上一笔续卡[R1]金额[20.00]已核实登记完成，请重新读卡确认后再操作！");
+    EXPECT_FALSE(next.Confirm());
+    params::UnregisterMoneyResolver(params::cardop::kRenewal);
+    EXPECT_EQ(CentralRenewals(52), 1u) << "the earlier renewal completed, no second one";
+    EXPECT_EQ(numbered, 1) << "no second renewal numbered";
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(CardRenewalTest, TheChecksRefuseBeforeAnythingIsRecorded)

@@ -2,7 +2,7 @@
 // server's member centre on loopback, with a simulated card on the reader and the card journal
 // in a temporary folder: the loss-day minimum, the new card's checks, a fee of 0, a lost reply
 // the read-back shows, and a failure it does not show that the journal's resolver completes once.
-#include "MemberCentreFixture.h"
+#include "CardReplaceFixture.h"
 #include "ScriptedOnlinePayments.h"
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/iccard/IcCardRoutines.h"
@@ -22,115 +22,6 @@ namespace {
 
 using json = nlohmann::json;
 using testsupport::PromptKind;
-
-class CardReplaceTest : public membertest::MemberCentreTest
-{
-protected:
-    CardReplaceTest()
-        : smart(&state)
-    {}
-
-    //! A lost card user of the centre, and the till's copy of it.
-    std::unique_ptr<model::TCardUser> LostCard(int num, const std::string &storage)
-    {
-        json card = CardJson(num, storage, "", "", 7, "初始化|启用|挂失");
-        card["cardBalance"] = {{"cardUserNum", num}, {"cardBalanceMoney", 30}};
-        Tenant().AddRecords("cardUsers", json::array({card}));
-        fakecenter::cards::AddCard(Tenant(), card, 30);
-        auto read = params::RemoteReadCardUser(num, "test");
-        EXPECT_NE(read, nullptr);
-        return read;
-    }
-    void IssuedCard(int num, const std::string &printed, int code)
-    {
-        json card = CardJson(num, "磁条卡", "", "", code, code == 1 ? "初始化" : "初始化|启用");
-        card["cardUserPrintedNum"] = printed;
-        Tenant().AddRecords("cardUsers", json::array({card}));
-    }
-    CardReplaceParts Parts(bool ic)
-    {
-        CardReplaceParts parts;
-        parts.Prompt = &prompt;
-        parts.Clock = &clock;
-        parts.Sleeper = &sleeper;
-        parts.Journal = &journal;
-        parts.IcCardEnabled = ic;
-        parts.CardService = [this] { return smart.CreateCardService(); };
-        parts.CheckReplaceRight = [] { return true; };
-        parts.InputCardNo = [this](std::string &printed, std::string &second) {
-            printed = typed;
-            second.clear();
-            return true;
-        };
-        parts.NextReplaceKey = [this](const std::string &) { return "H" + std::to_string(++numbered); };
-        parts.AccountBankNum = [](const std::string &) { return 0; };
-        // the centre's card as its ledger holds it now (the tenant server's reads answer the
-        // card as it was stored)
-        parts.ReadCardUser = [this](int num) {
-            auto card = params::RemoteReadCardUser(num, "test");
-            const json held = fakecenter::cards::Card(Tenant(), num);
-            if (card && held.is_object())
-                card->CardUserPrintedNum = held["cardUserPrintedNum"].get<std::string>();
-            return card;
-        };
-        parts.StoreLocally = [this](const model::TReplaceCard &r) { stored.push_back(r.ReplaceCardFid); };
-        parts.PrintReceipt = [this](const model::TReplaceCard &r) { receipts.push_back(r.ReplaceCardFid); };
-        parts.OperatorName = "收银员";
-        parts.MachineId = "M1";
-        parts.ShiftBizday = "20260302";
-        return parts.Filled();
-    }
-    TReplaceRequest Request(const model::TCardUser &card, int days, double fee, const std::string &type)
-    {
-        TReplaceRequest request;
-        request.Card = &card;
-        request.LossDays = days;
-        request.Fee = fee;
-        request.PaymentType = type;
-        request.NewDeadline = core::EncodeDate(2027, 1, 1);
-        request.Point = 8;
-        return request;
-    }
-    void LayInitialisedCard(std::uint32_t serial, const std::string &printed)
-    {
-        platform::TCardData fresh;
-        fresh.SerialNo = serial;
-        fresh.CenterData.BookCode = 4020;
-        fresh.CenterData.CardUserNum = 901;
-        fresh.CenterData.PrintedNum = printed;
-        fresh.CenterData.CardType = 1;
-        fresh.IssueData.State = platform::cardstate::Initialised;
-        smart.Field().RemoveCards();
-        smart.LayCard(fresh);
-    }
-    //! What a card screen reading the card later works with.
-    IcCardParts LaterRead()
-    {
-        IcCardParts ic;
-        ic.Prompt = &prompt;
-        ic.CardService = [this] { return smart.CreateCardService(); };
-        ic.Journal = &journal;
-        return ic;
-    }
-    platform::TCardData OnReader() { return smart.CreateCardService()->ReadCardData(false); }
-    std::string CentralPrinted(int num) { return fakecenter::cards::Card(Tenant(), num)["cardUserPrintedNum"]; }
-    std::size_t CentralReplacements(int num)
-    {
-        const auto held =
-            services::rpc::CoMemberRpcService::Create(*callers)->FindReplaceCardByCardUserNum("4020", num);
-        return held ? static_cast<std::size_t>(held->Count()) : 0;
-    }
-
-    core::FixedClock clock{"2026-03-02 10:30:00"};
-    testsupport::RecordingSleeper sleeper;
-    testsupport::SimulatedSmartCard smart;
-    testsupport::TempDir dir;
-    params::TMoneyJournal journal{dir.Path()};
-    std::string typed = "N100";
-    int numbered = 0;
-    std::vector<std::string> stored;
-    std::vector<std::string> receipts;
-};
 
 TEST_F(CardReplaceTest, TheLossDayMinimumHoldsOutsideCardMode)
 {

@@ -3,9 +3,8 @@
 // member centre on loopback: prices and expiries, renewal and upgrade, the checks, the booking
 // with its read-back after a lost reply, the online payment that is never taken twice, and the
 // refunds with and without the payment channel.
-#include "CardDebitFixture.h"
 #include "ChannelRefunds.h"
-#include "ScriptedOnlinePayments.h"
+#include "PaidMembershipFixture.h"
 #include "UiTestApp.h"
 #include "cards/membership/PaidMembershipModel.h"
 #include "cards/membership/PaidMembershipViews.h"
@@ -30,26 +29,8 @@ namespace {
 using Json = nlohmann::json;
 using fakecenter::TenantFault;
 
-constexpr const char *kPhone = "13900001111";
-constexpr std::int64_t kCustomer = 6000000001LL;
-
-class CountingDrawer final : public cards::ICardDrawer
-{
-public:
-    void OpenCashDrawerByBrand() override { ++Opens; }
-    int Opens = 0;
-};
-
-class RecordingCustomerScreen final : public platform::display::TNoCustomerScreen
-{
-public:
-    void CustomerScreenShowOrder(model::TPosOrder *order, bool, double) override
-    {
-        Calls.push_back(order ? "order" : "empty order");
-    }
-    void CustomerScreenHidePayPrompt() override { Calls.push_back("pay prompt hidden"); }
-    std::vector<std::string> Calls;
-};
+using paidmember::kCustomer;
+using paidmember::kPhone;
 
 struct PriceCase
 {
@@ -78,147 +59,6 @@ TEST(PaidMembershipPriceTest, ThePriceFollowsThePriceTypeAndTheExpiryTheOldOneWh
         << "a member without expiry: today plus the days";
 }
 
-class PaidMembershipTest : public CardDebitTest
-{
-protected:
-    void SetUp() override
-    {
-        CardDebitTest::SetUp();
-        Tenant().SetCustomerLevels(Json::array(
-            {{{"levelId", "500"}, {"name", "普通会员"}, {"rank", 1}},
-             {{"levelId", "501"},
-              {"name", "优享会员"},
-              {"rank", 2},
-              {"needPay", true},
-              {"purchaseChannel", 1},
-              {"categories",
-               {{"list",
-                 Json::array({{{"id", 71}, {"kind", "ANNUAL"}, {"days", 365}, {"realPrice", 9900}},
-                              {{"id", 72}, {"kind", "EXPERIENCE"}, {"days", 7}, {"realPrice", 100}},
-                              {{"id", 73}, {"kind", "MONTH"}, {"days", 30}, {"realPrice", 990},
-                               {"state", "DISABLED"}}})}}}}}));
-        Tenant().AddMember({{"phone", kPhone}, {"customerId", kCustomer}, {"name", "李四"}, {"level", 500}});
-    }
-
-    static cards::PaidLevel Level(std::int64_t id, const char *name, int rank, bool paid)
-    {
-        cards::PaidLevel level;
-        level.Id = id;
-        level.Name = name;
-        level.Rank = rank;
-        level.NeedPay = paid;
-        level.PurchaseChannel = paid ? 1 : 0;
-        level.Periods = {{71, "年卡", 365, 9900, 0, 0, "DEFAULT", ""}};
-        return level;
-    }
-
-    cards::PaidMemberTill Till() const
-    {
-        cards::PaidMemberTill till;
-        till.BookCode = "1001";
-        till.BranchNum = 7;
-        till.BranchName = "七号店";
-        till.Bizday = "20240301";
-        till.ShiftNum = shiftNum;
-        till.UserName = "张三";
-        till.MachineId = "till-7";
-        return till;
-    }
-
-    cards::PaidMembershipParts Parts()
-    {
-        cards::PaidMembershipParts parts;
-        parts.Prompt = &prompt;
-        parts.Clock = clock.get();
-        parts.Sleeper = &sleeper;
-        parts.Journal = &cardJournal;
-        parts.Drawer = &drawer;
-        parts.CustomerScreen = &customerScreen;
-        parts.OnlinePayments = &payments;
-        parts.Scheduler = &scheduler;
-        parts.Dispatcher = &dispatcher;
-        parts.RunUntil = [this](const std::function<bool()> &done) {
-            cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
-        };
-        parts.MemberCentre = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
-        parts.Till = Till();
-        parts.Levels = [] {
-            return std::vector<cards::PaidLevel>{Level(500, "普通会员", 1, false), Level(501, "优享会员", 2, true)};
-        };
-        parts.CurrentLevel = [](std::int64_t id) -> std::optional<cards::PaidLevel> {
-            if (id == 500)
-                return Level(500, "普通会员", 1, false);
-            if (id == 501)
-                return Level(501, "优享会员", 2, true);
-            return std::nullopt;
-        };
-        parts.Tenders = {"现金", "线上结算"};
-        parts.IsOnlineTender = [](const std::string &tender) { return tender == "线上结算" || tender == "支付宝"; };
-        parts.AccountBankNum = [](const std::string &) { return 0; };
-        parts.NextLogKey = [this](const std::string &bizday) {
-            return orders.GenerateBizdayKey("VIP_CARD_USER_LOG", "VIP_CARD_USER_LOG_FID", "1001", 7, bizday);
-        };
-        parts.SaveLog = [this](const model::TVipCardUserLog &entryLog) {
-            (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&entryLog);
-        };
-        parts.PrintReceipt = [this](const model::TVipCardUserLog &entryLog) { printed.push_back(entryLog.VipCardUserType); };
-        parts.BuildPayOrder = [](const model::TVipCardUserLog &entryLog, const std::string &, const std::string &) {
-            auto order = std::make_unique<model::TPosOrder>();
-            order->OrderNo = entryLog.VipCardUserLogFid + "Y";
-            return order;
-        };
-        return parts;
-    }
-
-    std::unique_ptr<model::TCustomerDTO> Member(std::int64_t level, const char *deadline)
-    {
-        auto made = std::make_unique<model::TCustomerDTO>();
-        made->Phone = kPhone;
-        made->Name = "李四";
-        made->CustomerId = kCustomer;
-        made->Level = level;
-        made->LevelDeadline = deadline ? core::StrToDateTime(deadline) : core::TDateTime();
-        return made;
-    }
-
-    //! The screen of the member with the paid level and its yearly period chosen.
-    std::unique_ptr<cards::PaidMembershipModel> Screen(std::int64_t level, const char *deadline,
-                                                       const char *tender = "现金")
-    {
-        screenParts = Parts();
-        auto screen = std::make_unique<cards::PaidMembershipModel>(screenParts, Member(level, deadline), "");
-        screen->Show();
-        if (screen->SelectedLevel() < 0)
-            screen->SelectLevel(0);
-        screen->SelectPeriod(0);
-        const auto &tenders = screen->Tenders();
-        screen->SelectTender(static_cast<int>(std::find(tenders.begin(), tenders.end(), tender) - tenders.begin()));
-        return screen;
-    }
-
-    std::vector<std::string> PeriodKinds(const cards::PaidMembershipModel &screen) const
-    {
-        std::vector<std::string> kinds;
-        for (const auto &period : screen.Periods())
-            kinds.push_back(period.Kind);
-        return kinds;
-    }
-
-    long long Logs(const std::string &type)
-    {
-        return Scalar("SELECT COUNT(*) FROM vip_card_user_log WHERE vip_card_user_type = '" + type + "'");
-    }
-    std::size_t Purchases() { return Tenant().Ledger("paidMembers").Count("purchase"); }
-
-    params::TMoneyJournal cardJournal{dir.Path()};
-    CountingDrawer drawer;
-    RecordingCustomerScreen customerScreen;
-    ScriptedOnlinePayments payments;
-    testsupport::ManualScheduler scheduler;
-    testsupport::QueueDispatcher dispatcher;
-    std::vector<std::string> printed;
-    cards::PaidMembershipParts screenParts;
-};
 
 TEST_F(PaidMembershipTest, AnUpgradeInCashIsBookedLoggedPrintedAndOpensTheDrawer)
 {
@@ -409,9 +249,47 @@ TEST_F(PaidMembershipTest, AnOnlineFeeNeverLearntStaysOpenUntilItsPaymentIsReadB
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+//! A purchase of the member whose fee was never learnt stops the next purchase's F2 (also in
+//! cash, also on a screen opened afresh): its payment is read back first by the kind's resolver
+//! and, while that cannot tell, the cashier is told its number and amount and nothing is charged
+//! or booked.
+TEST_F(PaidMembershipTest, AnOpenPurchaseOfTheMemberStopsTheNextF2UntilItIsReadBack)
+{
+    payments.answerAt = -1;
+    auto screen = Screen(500, nullptr, "线上结算");
+    prompt.Expect(PromptKind::Confirm).Answer(false);
+    EXPECT_EQ(screen->Deliver(), cards::PaidMembershipModel::Outcome::Cancel);
+    ASSERT_EQ(cardJournal.Files().size(), 1u);
+    const params::TMoneyEntry left = params::TMoneyJournal::Read(cardJournal.Files()[0]);
+
+    int readBacks = 0;
+    params::RegisterMoneyResolver(cards::kPaidMemberJournalKind,
+                                   [&](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                       auto centre = services::rpc::CoMemberRpcService::Create(callers);
+                                       return cards::ResolvePaidMemberEntry(
+                                           entry, journal, *centre, [](const model::TVipCardUserLog &) {},
+                                           [&](const params::TMoneyEntry &, std::string &) {
+                                               ++readBacks;
+                                               return services::EHeld::CannotTell;
+                                           });
+                                   });
+    auto next = Screen(500, nullptr);
+    prompt.Expect(PromptKind::SystemBox, "此会员上一笔购买付费会员[" + left.DocumentNum
+                                             + "]金额[99.00]支付结果仍未确认，核实前不能再次购买付费会员！");
+    EXPECT_EQ(next->Deliver(), cards::PaidMembershipModel::Outcome::Stay);
+    params::UnregisterMoneyResolver(cards::kPaidMemberJournalKind);
+    EXPECT_EQ(readBacks, 1) << "read back before the key acts";
+    EXPECT_EQ(Purchases(), 0u);
+    EXPECT_EQ(payments.starts.size(), 1u) << "nothing charged again";
+    EXPECT_EQ(Calls("CustomerRPC.checkPurchase"), 1u) << "the next purchase never started";
+    EXPECT_EQ(cardJournal.Files().size(), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(PaidMembershipTest, TheJournalBooksAPurchaseAClosedScreenLeftOnce)
 {
-    Fail("CustomerRPC.purchase", "会员中心繁忙", false, 3);
+    // the centre unreachable on every try: a refusal would end the cash purchase instead
+    Plan("CustomerRPC.purchase", TenantFault::Kind::Http502, false, 3);
     auto screen = Screen(500, nullptr);
     prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
     EXPECT_EQ(screen->Deliver(), cards::PaidMembershipModel::Outcome::Stay);
@@ -523,72 +401,6 @@ TEST_F(PaidMembershipTest, TheOpeningReadsTheMemberOfTheIcCardByItsState)
 }
 
 // ---- the refund list -------------------------------------------------------------------------
-
-class PurchaseRefundTest : public PaidMembershipTest
-{
-protected:
-    //! A purchase booked at the centre, paid with `tender` under `transactionNo`.
-    void Bought(const char *billNo, double money, const char *tender, const char *transactionNo = "")
-    {
-        model::TCustomerRegister request;
-        request.Phone = kPhone;
-        request.CategoryId = 71;
-        request.BillNo = billNo;
-        request.ReceivedAmount = money;
-        request.PaymentType = tender;
-        request.TransactionNo = transactionNo;
-        ASSERT_NE(member->Purchase("1001", request), nullptr);
-    }
-
-    cards::PurchaseRefundParts RefundParts()
-    {
-        cards::PurchaseRefundParts parts;
-        parts.Prompt = &prompt;
-        parts.Clock = clock.get();
-        parts.Sleeper = &sleeper;
-        parts.Journal = &cardJournal;
-        parts.MemberCentre = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
-        parts.Till = Till();
-        parts.FindLevel = [](std::int64_t id) -> std::optional<cards::PaidLevel> {
-            if (id == 501)
-                return Level(501, "优享会员", 2, true);
-            return std::nullopt;
-        };
-        parts.IsOnlineTender = [](const std::string &tender) { return tender == "支付宝"; };
-        parts.NextLogKey = Parts().NextLogKey;
-        parts.SaveLog = Parts().SaveLog;
-        parts.PrintReceipt = [this](const model::TVipCardUserLog &entryLog) { printed.push_back(entryLog.VipCardUserType); };
-        parts.BuildRefundOrder = [](const model::TVipCardUserLog &, const std::string &orderNo) {
-            auto order = std::make_unique<model::TPosOrder>();
-            order->OrderNo = orderNo;
-            return order;
-        };
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
-            channelRefunds.push_back(order.OrderNo + "|" + payType);
-            params::TTerminalAnswer answer;
-            answer.Outcome = channelOutcome;
-            answer.Message = channelOutcome.IsDone() ? "" : "通道拒绝";
-            return answer;
-        };
-        return parts;
-    }
-
-    std::unique_ptr<cards::PurchaseRefundModel> List()
-    {
-        listParts = RefundParts();
-        listMember = Member(501, nullptr);
-        auto list = std::make_unique<cards::PurchaseRefundModel>(listParts, *listMember);
-        list->Show();
-        return list;
-    }
-
-    std::size_t Refunds() { return Tenant().Ledger("paidMembers").Count("refund"); }
-
-    cards::PurchaseRefundParts listParts;
-    std::unique_ptr<model::TCustomerDTO> listMember;
-    std::vector<std::string> channelRefunds;
-    services::TPeerOutcome channelOutcome = services::TPeerOutcome::Done({});
-};
 
 TEST_F(PurchaseRefundTest, ACashPurchaseIsRefundedWithoutTheChannelAndLogsTheMoneyNegative)
 {

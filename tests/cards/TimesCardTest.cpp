@@ -2,8 +2,7 @@
 // the open shift of 2024-03-01) and the tenant server's times-card routes on loopback: the
 // card read and its checks, the goods chosen and the settled exchange with its voucher.
 #include "FaultTable.h"
-#include "CheckoutFixture.h"
-#include "LoopbackCaller.h"
+#include "TimesCardFixture.h"
 #include "UiTestApp.h"
 #include "calc/coupons/CouponItemLines.h"
 #include "cards/timescard/TimesCardConsumptionModel.h"
@@ -44,133 +43,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testsupport::PromptKind;
-namespace xc = fakecenter::exchange_cards;
 using services::json::TExchangeCardDTO;
-
-constexpr const char *kBarcode = "550000000000001";
-
-nlohmann::json CardJson(const std::string &id, int left, int dailyLimit = -1, int today = 0)
-{
-    return {{"cardId", id},
-            {"customerId", "C1"},
-            {"cardTypeId", "T1"},
-            {"cardTypeName", "洗车卡"},
-            {"cardPrintedNum", id == "K1" ? kBarcode : "55000000000000" + id.substr(1)},
-            {"phone", "13800000001"},
-            {"stateCode", 1},
-            {"stateName", "可用"},
-            {"initTime", 10},
-            {"balanceTime", left},
-            {"dayExchangeTimeLimit", dailyLimit},
-            {"exchangeDayTime", today},
-            {"sellPrice", 100},
-            {"itemNums", {{"javaClass", "java.util.ArrayList"}, {"list", {100, 200}}}},
-            {"itemExchangeable", {{"list", {{{"itemNum", 100}}, {{"itemNum", 200}}}}}}};
-}
-
-TExchangeCardDTO Dto(const nlohmann::json &card)
-{
-    const services::TJsonValue value = services::TJsonValue::parse(card.dump());
-    return *TExchangeCardDTO::FromJson(&value);
-}
-
-class TimesCardTest : public checkouttest::CheckoutTest
-{
-protected:
-    void SetUp() override
-    {
-        CheckoutTest::SetUp();
-        state.Book = "1001";
-        state.Branch = 7;
-        server = std::make_unique<fakecenter::TenantServer>(center);
-        server->Tenant("1001");
-        center.Start(0);
-        callers = std::make_unique<params::testing::LoopbackCaller>(center.Port());
-        member = services::rpc::CoMemberRpcService::Create(*callers);
-        xc::AddCard(Tenant(), CardJson("K1", 10));
-        commitParts = std::make_unique<checkout::SettlementParts>(CommitParts());
-    }
-
-    fakecenter::TenantState &Tenant() { return server->Tenant("1001"); }
-    std::size_t Calls(const std::string &method) const { return server->JournalOf(method).size(); }
-
-    cards::TimesCardInputParts InputParts()
-    {
-        cards::TimesCardInputParts parts;
-        parts.Prompt = &prompt;
-        parts.Clock = clock.get();
-        parts.Member = member.get();
-        parts.BookCode = "1001";
-        parts.SelectExchangeCard = [this](cards::TimesCardChoiceModel &choice) {
-            ++choices;
-            return choice.Ok();
-        };
-        return parts;
-    }
-
-    cards::TimesCardConsumptionParts Parts()
-    {
-        cards::TimesCardConsumptionParts parts;
-        parts.Prompt = &prompt;
-        parts.Clock = clock.get();
-        parts.Session = &state;
-        parts.Member = member.get();
-        parts.Orders = &orders;
-        parts.StorehouseNum = 1;
-        parts.MachineId = "MAC-1";
-        parts.Settle = [this](model::TPosOrder &order) -> std::unique_ptr<model::TPosOrder> {
-            if (failSettlements > 0) {
-                --failSettlements;
-                prompt.message("支付失败：磁盘已满");
-                return nullptr;
-            }
-            checkout::SettleRequest request;
-            request.Print = false;
-            auto result = checkout::SettlementCommit(*commitParts).Run(order, request);
-            return std::move(result.Saved);
-        };
-        parts.StartUpload = [this](model::TPosOrder &order) { uploads.push_back(order.OrderNo); };
-        parts.PrintVoucher = [this](const model::TPosOrder &order, const services::json::TExchangeCardConsumeSaveDTO &use) {
-            vouchers.push_back(use);
-            voucherOrders.push_back(order.OrderNo);
-        };
-        parts.WriteOperationLog = [this](const std::string &kind, const std::string &memo, const std::string &orderNo,
-                                         double) { operationLogs.push_back(kind + "|" + memo + "|" + orderNo); };
-        return parts;
-    }
-
-    //! The screen of the card as the centre holds it too.
-    cards::TimesCardConsumptionModel Screen(const nlohmann::json &card)
-    {
-        xc::AddCard(Tenant(), card);
-        return {Parts(), Dto(card)};
-    }
-
-    std::size_t RowOf(const cards::TimesCardConsumptionModel &screen, int itemNum)
-    {
-        for (std::size_t i = 0; i < screen.Rows().size(); ++i)
-            if (screen.Rows()[i].Item->ItemNum == itemNum)
-                return i;
-        throw std::runtime_error("no row");
-    }
-
-    long long SettledExchangeOrders()
-    {
-        return Scalar("SELECT COUNT(*) FROM pos_order WHERE order_sale_type = 10");
-    }
-
-    fakecenter::FakeCenter center;
-    std::unique_ptr<fakecenter::TenantServer> server;
-    std::unique_ptr<params::testing::LoopbackCaller> callers;
-    std::unique_ptr<services::rpc::IMemberRpcService> member;
-    std::unique_ptr<checkout::SettlementParts> commitParts;
-    int choices = 0;
-    int failSettlements = 0;
-    std::vector<std::string> uploads;
-    std::vector<services::json::TExchangeCardConsumeSaveDTO> vouchers;
-    std::vector<std::string> voucherOrders;
-    std::vector<std::string> operationLogs;
-};
 
 // --- the card's checks and its reading ------------------------------------------------------------
 
@@ -534,87 +407,6 @@ nlohmann::json DateJson(const char *text)
     return nlohmann::json::parse(services::json::DateObject(core::StrToDateTime(text)).dump());
 }
 
-class TimesCardPurchaseTest : public TimesCardTest
-{
-protected:
-    void SetUp() override
-    {
-        TimesCardTest::SetUp();
-        xc::AddCardType(Tenant(), Type(), 5);
-    }
-    static nlohmann::json Type()
-    {
-        return {{"id", "T1"}, {"name", "洗车卡"}, {"enable", true}, {"allowOfflinePurchase", true},
-                {"sellPrice", 100}, {"exchangeTime", 10}, {"dayExchangeTimeLimit", -1}, {"validDay", 365},
-                {"channel", {{"list", {"OFFLINE"}}}}};
-    }
-    cards::TimesCardPurchaseParts Parts()
-    {
-        cards::TimesCardPurchaseParts parts;
-        parts.Prompt = &prompt;
-        parts.Clock = clock.get();
-        parts.Session = &state;
-        parts.Member = member.get();
-        parts.NextLogNumber = [this] { return "VL" + std::to_string(++numbers); };
-        parts.PayOnline = [this](const model::TVipCardUserLog &bill,
-                                 const std::function<void(const std::string &payNo)> &calling) {
-            calling("PAY00001234");
-            if (onCalling)
-                onCalling();
-            ++payments;
-            paidBills.push_back(bill.VipCardUserLogFid);
-            const double money = bill.VipCardUserMoney;
-            cards::TimesCardPayResult result;
-            result.Paid = payOnline;
-            result.PayNo = "PAY00001234";
-            result.Received = money;
-            result.Error = payOnline ? "" : "余额不足";
-            result.Unknown = payUnknown;
-            result.Paid = payOnline && !payUnknown;
-            return result;
-        };
-        parts.SaveLog = [this](const model::TVipCardUserLog &saved) { logs.push_back(model::CloneOf(saved)); };
-        return parts;
-    }
-    cards::TimesCardPurchaseModel Screen()
-    {
-        auto customer = std::make_unique<model::TCustomerDTO>();
-        customer->CustomerId = 1;
-        customer->Phone = " 13800000001 ";
-        customer->Name = "李四";
-        cards::TimesCardPurchaseModel screen(Parts(), std::move(customer));
-        screen.Show();
-        return screen;
-    }
-    static void Choose(cards::TimesCardPurchaseModel &screen, const std::string &tender)
-    {
-        screen.ChooseType(0);
-        for (std::size_t i = 0; i < screen.Tenders().size(); ++i)
-            if (screen.Tenders()[i] == tender)
-                screen.ChooseTender(i);
-    }
-
-    //! The centre refuses the next bookings of a sale.
-    void RefuseBookings(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            server->PlanFault("CustomerRPC.purchaseExchangeCard",
-                              {fakecenter::TenantFault::Kind::ErrorWithCode, 500, "维护中"});
-    }
-    //! The sales the centre holds.
-    std::size_t Sales() { return Tenant().Ledger(xc::kExchangeLedger).Count("purchase"); }
-
-    int numbers = 0;
-    int payments = 0;
-    bool payOnline = true;
-    //! The payment's outcome is never learnt.
-    bool payUnknown = false;
-    //! Runs inside the payment, once the journal marked it.
-    std::function<void()> onCalling;
-    std::vector<std::string> paidBills;
-    std::vector<std::unique_ptr<model::TVipCardUserLog>> logs;
-};
-
 TEST_F(TimesCardPurchaseTest, ACashSaleReservesBooksAndKeepsTheLog)
 {
     nlohmann::json held = CardJson("K9", 3);
@@ -755,71 +547,6 @@ TEST_F(TimesCardPurchaseTest, ADuplicateBillNumberAnswerProvesTheLostSaleWasBook
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-//! The sales paid online over the card journal of the test folder and the till's own log
-//! table, the member known to the centre by phone.
-class TimesCardJournalTest : public TimesCardPurchaseTest
-{
-protected:
-    void SetUp() override
-    {
-        TimesCardPurchaseTest::SetUp();
-        Tenant().SetDataSet("members", nlohmann::json::array({{{"customerId", 1}, {"phone", "13800000001"}}}));
-        nlohmann::json held = CardJson("K9", 3);
-        held["customerId"] = "1";
-        held["phone"] = "13800000001";
-        xc::AddCard(Tenant(), held);
-    }
-    cards::TimesCardPurchaseParts JournalParts()
-    {
-        cards::TimesCardPurchaseParts parts = Parts();
-        parts.Journal = &cardJournal;
-        parts.Sleeper = &sleeper;
-        parts.SaveLog = [this](const model::TVipCardUserLog &saved) {
-            (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&saved);
-        };
-        return parts;
-    }
-    std::unique_ptr<cards::TimesCardPurchaseModel> JournalScreen()
-    {
-        auto customer = std::make_unique<model::TCustomerDTO>();
-        customer->CustomerId = 1;
-        customer->Phone = "13800000001";
-        auto screen = std::make_unique<cards::TimesCardPurchaseModel>(JournalParts(), std::move(customer));
-        screen->Show();
-        return screen;
-    }
-    long long SavedLogs() { return Scalar("SELECT COUNT(*) FROM vip_card_user_log WHERE vip_card_user_type = '次卡购买'"); }
-    //! The till started again: a new pool over the same database file.
-    void ReopenDatabase()
-    {
-        localdb::SetShopDBPool(nullptr);
-        pool.reset();
-        pool = std::make_unique<localdb::TShopDBPool>(settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
-        localdb::SetShopDBPool(pool.get());
-    }
-    //! A sale paid online whose bookings the centre refuses, on a screen then closed.
-    void LeaveASaleUnbooked()
-    {
-        auto screen = JournalScreen();
-        Choose(*screen, "线上结算");
-        RefuseBookings(3);
-        bool cancel = false;
-        prompt.Expect(PromptKind::SystemBox, "次卡类型购买失败：500 : 维护中");
-        EXPECT_FALSE(screen->Deliver(cancel));
-        EXPECT_TRUE(screen->PendingBooking());
-    }
-    params::TMoneyResolution Resolve(params::TMoneyEntry &entry)
-    {
-        const auto save = [this](const model::TVipCardUserLog &saved) {
-            (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&saved);
-        };
-        return cards::ResolveTimesCardEntry(entry, cardJournal, *member, save);
-    }
-
-    params::TMoneyJournal cardJournal{dir.Path()};
-    testsupport::RecordingSleeper sleeper;
-};
-
 TEST_F(TimesCardJournalTest, ABookingWhoseReplyIsLostIsReadBackFromTheMembersCardsAndBookedOnce)
 {
     auto screen = JournalScreen();
@@ -934,6 +661,45 @@ TEST_P(LostCashSaleTest, IsHeldOpenAndTheNextF2FindsItWithoutSellingTwice)
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultTable, LostCashSaleTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
+
+//! A sale paid online whose payment was never learnt stops the next F2 for the member (also in
+//! cash, also on a screen opened afresh): the kind's resolver reads the payment back first and,
+//! while it cannot tell, the cashier is told the sale's number and amount, and nothing is
+//! charged, reserved or booked.
+TEST_F(TimesCardJournalTest, AnOpenSaleOfTheMemberStopsTheNextF2UntilItsPaymentIsReadBack)
+{
+    payUnknown = true;
+    auto screen = JournalScreen();
+    Choose(*screen, cards::kOnlineTender);
+    bool cancel = false;
+    EXPECT_FALSE(screen->Deliver(cancel));
+    EXPECT_TRUE(cancel);
+    ASSERT_EQ(cardJournal.Files().size(), 1u);
+    EXPECT_EQ(params::TMoneyJournal::Read(cardJournal.Files()[0]).Stage, params::TMoneyStage::Unknown);
+
+    int readBacks = 0;
+    params::RegisterMoneyResolver(cards::kTimesCardJournalKind,
+                                   [&](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                       return cards::ResolveTimesCardEntry(
+                                           entry, journal, *member, [](const model::TVipCardUserLog &) {},
+                                           [&](const params::TMoneyEntry &, std::string &) {
+                                               ++readBacks;
+                                               return services::EHeld::CannotTell;
+                                           });
+                                   });
+    auto next = JournalScreen();
+    Choose(*next, "现金");
+    prompt.Expect(PromptKind::SystemBox, "次卡购买单据[VL1]金额[100.00]支付结果未知，系统将按此单号核实，请勿重新收款！");
+    EXPECT_FALSE(next->Deliver(cancel));
+    params::UnregisterMoneyResolver(cards::kTimesCardJournalKind);
+    EXPECT_GE(readBacks, 1) << "read back before the key acts";
+    EXPECT_EQ(payments, 1) << "nothing charged again";
+    EXPECT_EQ(numbers, 1) << "no second sale numbered";
+    EXPECT_EQ(Sales(), 0u);
+    EXPECT_EQ(xc::Reserved(Tenant(), "T1"), 1) << "the open sale keeps its card, no second one reserved";
+    EXPECT_EQ(cardJournal.Files().size(), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
 
 } // namespace
 } // namespace cardstest

@@ -26,9 +26,7 @@ namespace {
 //! resolve; a row that covers one takes it off this list.
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
-    "paidMember", "paidMemberRefund",
-    "pointExchange", "pointPurchase", "renewal", "replace",
-    "timesCard",
+    "pointExchange",
     // the roads with a store of their own
     "reversals",
 };

@@ -7,10 +7,31 @@
 
 namespace cards {
 
-bool SettleOpenCardOps(const params::TMoneyJournal *journal, const std::string &kind, int cardUserNum,
-                       core::IPrompt &prompt, const std::string &what)
+namespace {
+
+//! The stages at which an earlier operation may still become money at the centre: its payment
+//! may have moved, or it was paid and its booking is not confirmed.
+bool StillOpen(params::TMoneyStage stage)
 {
-    if (!journal || cardUserNum == 0)
+    return params::MayHaveMoved(stage) || stage == params::TMoneyStage::Done || stage == params::TMoneyStage::Central;
+}
+
+//! The money of an open operation as the login names it.
+double AmountOf(const params::TMoneyJournal &journal, const params::TMoneyEntry &entry)
+{
+    for (const params::TOpenMoneyOp &op : params::OpenMoneyOps(journal, entry.CardUserNum))
+        if (op.Kind == entry.Kind && op.DocumentNum == entry.DocumentNum && op.Money)
+            return *op.Money;
+    return entry.Amount.value_or(0);
+}
+
+} // namespace
+
+bool SettleOpenOps(const params::TMoneyJournal *journal, const std::string &kind,
+                   const std::function<bool(const params::TMoneyEntry &)> &mine, core::IPrompt &prompt,
+                   const std::string &whose, const std::string &what)
+{
+    if (!journal)
         return true;
     for (const std::filesystem::path &file : journal->Files()) {
         params::TMoneyEntry earlier;
@@ -19,18 +40,41 @@ bool SettleOpenCardOps(const params::TMoneyJournal *journal, const std::string &
         } catch (const params::EMoneyJournalUnreadable &) {
             continue; // the login's resolve moves and names it
         }
-        if (earlier.Kind != kind || earlier.CardUserNum != cardUserNum || !params::MayHaveMoved(earlier.Stage))
+        if (earlier.Kind != kind || !StillOpen(earlier.Stage) || !mine(earlier))
             continue;
-        core::LogInfo(core::Format("%s前核实此卡未完成的%s[%s]", what, what, earlier.DocumentNum));
-        if (params::ResolveMoneyOp(earlier, *journal) == params::TMoneyResolution::Done)
-            continue;
+        core::LogInfo(core::Format("%s前核实未完成的%s[%s]", what, what, earlier.DocumentNum));
+        const bool paymentUnknown = params::MayHaveMoved(earlier.Stage);
+        const double earlierAmount = AmountOf(*journal, earlier);
+        if (params::ResolveMoneyOp(earlier, *journal) == params::TMoneyResolution::Done) {
+            // read back as never paid: nothing moved, the key goes on
+            if (params::MayHaveMoved(earlier.Stage))
+                continue;
+            // completed by its read-back: this key would take the money a second time
+            prompt.systemBox("提示",
+                             whose + core::Format("上一笔%s[%s]金额[%.2f]已核实登记完成，请重新读卡确认后再操作！", what,
+                                                  earlier.DocumentNum, earlierAmount),
+                             core::SystemIcon::Information);
+            return false;
+        }
         prompt.systemBox("提示",
-                         core::Format("此卡上一笔%s[%s]金额[%.2f]支付结果仍未确认，核实前不能再次%s！", what,
-                                      earlier.DocumentNum, earlier.Amount.value_or(0), what),
+                         whose + core::Format(paymentUnknown
+                                                  ? "上一笔%s[%s]金额[%.2f]支付结果仍未确认，核实前不能再次%s！"
+                                                  : "上一笔%s[%s]金额[%.2f]会员中心登记结果仍未确认，核实前不能再次%s！",
+                                              what, earlier.DocumentNum, earlierAmount, what),
                          core::SystemIcon::Warning);
         return false;
     }
     return true;
+}
+
+bool SettleOpenCardOps(const params::TMoneyJournal *journal, const std::string &kind, int cardUserNum,
+                       core::IPrompt &prompt, const std::string &what)
+{
+    if (cardUserNum == 0)
+        return true;
+    return SettleOpenOps(
+        journal, kind, [cardUserNum](const params::TMoneyEntry &entry) { return entry.CardUserNum == cardUserNum; },
+        prompt, "此卡", what);
 }
 
 } // namespace cards

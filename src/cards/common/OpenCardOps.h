@@ -1,9 +1,11 @@
-// The gate of a card screen's key before it takes money for a card: an earlier operation of the
-// same kind for the same card whose money may have moved (its payment never learnt) is read
-// back first, under its own numbers, by its kind's resolver; while it stays open the key takes
-// nothing, and the cashier is told its number and amount.
+// The gate of a card screen's key before it takes money for a card or a member: an earlier
+// operation of the same kind for the same card (or member) that is still open (its payment never
+// learnt, or its booking at the centre not confirmed) is read back first, under its own numbers,
+// by its kind's resolver; while it stays open the key takes nothing, and the cashier is told its
+// number and amount.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace core {
@@ -11,12 +13,19 @@ class IPrompt;
 }
 namespace params {
 class TMoneyJournal;
-}
+struct TMoneyEntry;
+} // namespace params
 
 namespace cards {
 
-//! True when no operation of `kind` for the card user is left open (after its read-back);
-//! false with `what` ("续卡", "换卡") and the open one's number and amount told.
+//! True when no operation of `kind` that `mine` picks is left open (after its read-back); false
+//! with `whose` ("此卡", "此会员"), `what` ("续卡", "换卡", "付费会员") and the open one's number
+//! and amount told.
+bool SettleOpenOps(const params::TMoneyJournal *journal, const std::string &kind,
+                   const std::function<bool(const params::TMoneyEntry &)> &mine, core::IPrompt &prompt,
+                   const std::string &whose, const std::string &what);
+
+//! The same for the operations of one card user.
 bool SettleOpenCardOps(const params::TMoneyJournal *journal, const std::string &kind, int cardUserNum,
                        core::IPrompt &prompt, const std::string &what);
 

@@ -2,6 +2,7 @@
 
 #include "cards/common/DepositPaymentTypes.h"
 #include "cards/common/OnlineFeePayment.h"
+#include "cards/common/OpenCardOps.h"
 #include "cards/ports/ICardDrawer.h"
 #include "core/Format.h"
 #include "core/Logging.h"
@@ -51,6 +52,8 @@ struct PaidMembershipModel::Pending
     std::unique_ptr<model::TCustomerRegister> Request;
     bool Renewal = false;
     std::string Tender;
+    //! The customer paid online: whatever the centre answers, the purchase is kept until booked.
+    bool PaidOnline = false;
     std::unique_ptr<params::TMoneyEntry> Entry;
 };
 
@@ -290,6 +293,14 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
     }
     if (!Check())
         return Outcome::Stay;
+    // an earlier purchase of this member still open (its fee never learnt, its booking not
+    // confirmed) is read back before another is charged
+    const auto ofThisMember = [phone = Trimmed(m_member->Phone)](const params::TMoneyEntry &entry) {
+        const auto *log = entry.RecordAs<model::TVipCardUserLog>(0);
+        return log && Trimmed(log->VipCardUserPhone) == phone;
+    };
+    if (!SettleOpenOps(m_parts.Journal, kPaidMemberJournalKind, ofThisMember, *m_parts.Prompt, "此会员", "购买付费会员"))
+        return Outcome::Stay;
 
     const PaidLevel &level = m_levels[m_level];
     const PaidPeriod &period = m_periods[m_period];
@@ -384,9 +395,9 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
             log.VipCardUserLogFid.clear();
             return Outcome::Stay;
         }
-        bool unknown = false;
-        if (!PayOnline(*pending, [&] { (void)mark(params::TMoneyStage::InFlight); }, unknown)) {
-            if (unknown) {
+        const services::TPeerOutcome payment = PayOnline(*pending, [&] { (void)mark(params::TMoneyStage::InFlight); });
+        if (!payment.IsDone()) {
+            if (payment.IsUnknown()) {
                 // the fee may be taken: the entry stays open under its numbers and is read back
                 (void)mark(params::TMoneyStage::Unknown);
                 return Outcome::Cancel;
@@ -396,6 +407,7 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
             log.VipCardUserLogFid.clear();
             return Outcome::Cancel;
         }
+        pending->PaidOnline = true;
     }
     // the purchase goes on when the mark fails: the screen itself keeps it until it is booked
     (void)mark(params::TMoneyStage::Done);
@@ -406,9 +418,8 @@ PaidMembershipModel::Outcome PaidMembershipModel::Deliver()
     return Outcome::Ok;
 }
 
-bool PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()> &calling, bool &unknown)
+services::TPeerOutcome PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()> &calling)
 {
-    unknown = false;
     model::TVipCardUserLog &log = *pending.Log;
     const TOnlineFeeParts parts = OnlineFeePartsOf(m_parts);
     TOnlineFeeTexts texts;
@@ -418,12 +429,12 @@ bool PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()
     if (!m_parts.OnlinePayments || !m_parts.Scheduler || !m_parts.BuildPayOrder) {
         m_parts.Prompt->message("线上结算接口尚未配置！");
         log.VipCardUserLogFid.clear();
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     OnlineFeePayment fee(parts, texts);
     if (!fee.AskPayCode(m_money)) {
         log.VipCardUserLogFid.clear();
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     pending.Tender = fee.PayTypeName();
     log.VipCardUserPayment = pending.Tender;
@@ -434,7 +445,7 @@ bool PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()
     } catch (const std::exception &e) {
         m_parts.Prompt->systemBox("提示", core::Format("在线续卡支付失败[%s]", e.what()), core::SystemIcon::Error);
         log.VipCardUserLogFid.clear();
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     const std::string orderNo = order->OrderNo;
     log.VipCardUserPayNo = orderNo;
@@ -443,11 +454,8 @@ bool PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()
     const services::TPeerOutcome paid = fee.Pay(std::move(order), m_parts.Till.UserName);
     if (m_parts.CustomerScreen)
         m_parts.CustomerScreen->CustomerScreenShowOrder(nullptr, false, 0);
-    if (!paid.IsDone()) {
-        // an outcome never learnt keeps the number: the journal reads the payment back under it
-        unknown = paid.IsUnknown();
-        return false;
-    }
+    if (!paid.IsDone())
+        return paid; // an outcome never learnt keeps the number: the journal reads it back under it
     if (fee.Confirmed()) {
         core::LogInfo(core::Format("在线续卡单据号[%s]收银确认为支付成功。", orderNo));
         if (m_parts.WritePayAdjustLog)
@@ -464,7 +472,7 @@ bool PaidMembershipModel::PayOnline(Pending &pending, const std::function<void()
         if (m_parts.AccountBankNum)
             log.AccountBankNum = m_parts.AccountBankNum(type);
     }
-    return true;
+    return paid;
 }
 
 namespace {
@@ -472,14 +480,20 @@ namespace {
 constexpr const char *kNoMemberAnswered = "会员中心未返回会员记录";
 
 //! The booking at the member centre with its read-back; the member's new expiry (0 when the
-//! centre gave none) when booked.
+//! centre gave none) when booked. With `endOnRefusal`, `refused` is set when the centre refused
+//! the purchase by its code while no earlier try could have booked it: nothing is booked then,
+//! and no more is tried.
 std::optional<core::TDateTime> BookAtCentre(services::rpc::IMemberRpcService &centre,
                                             platform::ISleeper *sleeper,
                                             const std::string &bookCode,
                                             const model::TCustomerRegister &request,
                                             std::int64_t customerId,
-                                            std::string &firstError)
+                                            std::string &firstError,
+                                            bool endOnRefusal,
+                                            bool &refused)
 {
+    refused = false;
+    bool mayBeBooked = false;
     for (int attempt = 1; attempt <= kBookingTries; ++attempt) {
         try {
             if (attempt > 1) {
@@ -492,10 +506,23 @@ std::optional<core::TDateTime> BookAtCentre(services::rpc::IMemberRpcService &ce
                 }
                 core::LogInfo(core::Format("开始第[%d]次续费/升级远程保存", attempt));
             }
-            const auto member = centre.Purchase(bookCode, request);
+            std::unique_ptr<model::TCustomerDTO> member;
+            try {
+                member = centre.Purchase(bookCode, request);
+            } catch (const std::exception &e) {
+                if (endOnRefusal && !mayBeBooked && services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
+                    refused = true;
+                    if (firstError.empty())
+                        firstError = e.what();
+                    return std::nullopt;
+                }
+                mayBeBooked = true;
+                throw;
+            }
             if (member && member->CustomerId == customerId)
                 return member->LevelDeadline;
             // a reply without the member proves nothing: the next attempt reads it back first
+            mayBeBooked = true;
             if (firstError.empty())
                 firstError = kNoMemberAnswered;
             core::LogError(core::Format("第[%d]次续费/升级远程保存未返回会员记录", attempt));
@@ -516,10 +543,11 @@ bool PaidMembershipModel::Book(Pending &pending)
     model::TVipCardUserLog &log = *pending.Log;
     std::string firstError;
     std::optional<core::TDateTime> expiry;
+    bool refused = false;
     try {
         auto centre = m_parts.MemberCentre();
         expiry = BookAtCentre(*centre, m_parts.Sleeper, m_parts.Till.BookCode, *pending.Request, m_member->CustomerId,
-                              firstError);
+                              firstError, !pending.PaidOnline, refused);
     } catch (const std::exception &e) {
         firstError = e.what();
     }
@@ -528,6 +556,19 @@ bool PaidMembershipModel::Book(Pending &pending)
         m_parts.Prompt->systemBox("错误",
                                   core::Format(pending.Renewal ? "会员续卡失败：%s" : "会员升级失败：%s", firstError),
                                   core::SystemIcon::Error);
+        if (refused) {
+            // The centre said no and the cashier still holds the money: told once, nothing is
+            // kept for a later booking the cashier would not know of.
+            if (m_parts.Journal && pending.Entry)
+                try {
+                    m_parts.Journal->Remove(*pending.Entry);
+                } catch (const std::exception &e) {
+                    core::LogError(std::string("付费会员单据记录失败：") + e.what());
+                }
+            if (m_pending.get() == &pending)
+                m_pending.reset();
+            return false;
+        }
         if (m_parts.Journal && pending.Entry)
             try {
                 m_parts.Journal->Note(*pending.Entry, firstError);

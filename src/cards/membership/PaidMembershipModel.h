@@ -9,6 +9,7 @@
 // without a new payment. The journal's resolver books what a closed screen left behind.
 #pragma once
 
+#include "services/jsonrpc/PeerOutcome.h"
 #include "core/TDateTime.h"
 #include "model/cards.h"
 #include "model/memberdto.h"
@@ -235,7 +236,8 @@ private:
     bool Number(model::TVipCardUserLog &log);
     //! `calling` runs once the pay number is drawn, before the payment starts; `unknown` tells
     //! a payment whose outcome was never learnt.
-    bool PayOnline(Pending &pending, const std::function<void()> &calling, bool &unknown);
+    //! The fee paid online: done, refused (nothing taken, the cashier told) or unknown.
+    services::TPeerOutcome PayOnline(Pending &pending, const std::function<void()> &calling);
     bool Book(Pending &pending);
     void Finish(Pending &pending);
     bool IsRenewal() const;

@@ -4,9 +4,11 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlineChannel.h"
 #include "platform/Sleeper.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/MemberRpcService.h"
 
 #include <chrono>
@@ -42,10 +44,13 @@ void MarkQuietly(const params::TMoneyJournal *journal, params::TMoneyEntry &entr
 }
 
 //! The centre's cancel of a purchase; after a failed try the refund check tells whether it went
-//! through (the purchase then no longer refundable).
+//! through (the purchase then no longer refundable). With `endOnRefusal`, a first try the centre
+//! refuses by its code ends the cancel with `refused` set: nothing went through.
 bool CancelPurchase(services::rpc::IMemberRpcService &centre, platform::ISleeper *sleeper, const std::string &bookCode,
-                    const std::string &uid, const std::string &operatorName, std::string &error)
+                    const std::string &uid, const std::string &operatorName, std::string &error, bool endOnRefusal,
+                    bool &refused)
 {
+    refused = false;
     for (int attempt = 1; attempt <= kCancelTries; ++attempt) {
         try {
             if (attempt > 1) {
@@ -61,10 +66,18 @@ bool CancelPurchase(services::rpc::IMemberRpcService &centre, platform::ISleeper
         } catch (const std::exception &e) {
             if (error.empty())
                 error = e.what();
+            if (endOnRefusal && attempt == 1 && services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
+                refused = true;
+                return false;
+            }
         }
     }
     return false;
 }
+
+//! A cash refund whose cancel at the centre may have gone through: its number and amount.
+constexpr const char *kCashRefundUnknown =
+    "\r\n付费会员退款单[%s]金额[%.2f]会员中心尚未确认是否退款，请勿付款；系统将按此单号向会员中心核实！";
 
 } // namespace
 
@@ -237,6 +250,11 @@ bool PurchaseRefundModel::Refund()
         }
         if (order && m_parts.RefundOnline) {
             entry.RefundPayNo = params::OrderPayNumber(*order);
+            // in flight under the refund's own number before it goes out: a stop inside the
+            // call leaves it to be read back under that number, never sent again
+            entry.RefundNo = params::OnlineRefundNoOf(*order, purchase.PaymentType);
+            entry.Peer = params::cardpeer::kOnlinePayment;
+            MarkQuietly(m_parts.Journal, entry, params::TMoneyStage::InFlight);
             try {
                 refund = m_parts.RefundOnline(*order, purchase.PaymentType);
             } catch (const std::exception &e) {
@@ -269,18 +287,32 @@ bool PurchaseRefundModel::Refund()
 
     std::string error;
     bool cancelled = false;
+    bool refused = false;
+    // a cash refund's cancel may go through from its first byte on: in flight under its number
+    if (!online)
+        MarkQuietly(m_parts.Journal, entry, params::TMoneyStage::InFlight);
     try {
-        cancelled = CancelPurchase(*m_parts.MemberCentre(), m_parts.Sleeper, till.BookCode, uid, till.UserName, error);
+        cancelled = CancelPurchase(*m_parts.MemberCentre(), m_parts.Sleeper, till.BookCode, uid, till.UserName, error,
+                                   !online, refused);
     } catch (const std::exception &e) {
         error = e.what();
     }
     if (!cancelled) {
         core::LogError("会员退款失败！\n" + error);
-        prompt.systemBox("错误", core::Format("会员退款失败：%s", error), core::SystemIcon::Error);
-        if (online)
-            NoteQuietly(m_parts.Journal, entry, error); // paid out: left for the resolver, never paid again
-        else if (m_parts.Journal)
-            m_parts.Journal->Remove(entry);
+        if (online || !refused) {
+            // paid out, or the centre may have cancelled it: left for the resolver, which reads
+            // it back before anything is sent or paid again
+            NoteQuietly(m_parts.Journal, entry, error);
+            prompt.systemBox("错误",
+                             core::Format("会员退款失败：%s", error)
+                                 + (online ? std::string()
+                                           : core::Format(kCashRefundUnknown, entry.DocumentNum, amount)),
+                             core::SystemIcon::Error);
+        } else {
+            prompt.systemBox("错误", core::Format("会员退款失败：%s", error), core::SystemIcon::Error);
+            if (m_parts.Journal)
+                m_parts.Journal->Remove(entry);
+        }
         return false;
     }
     MarkQuietly(m_parts.Journal, entry, params::TMoneyStage::Central);
@@ -319,7 +351,20 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
         journal.Note(entry, "付费会员退款记录不完整");
         return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TMoneyStage::Numbered) {
+    if (params::MayHaveMoved(entry.Stage) && entry.Peer != params::cardpeer::kOnlinePayment) {
+        // a cash refund's cancel went out unanswered: the centre's refund check tells whether it
+        // went through; nothing is sent again from here
+        const std::string uid = std::to_string(purchase->Uid);
+        const auto still = centre.CheckRefundPurchase(log->SystemBookCode, uid);
+        if (still && still->Uid != 0) {
+            core::LogInfo(core::Format("付费会员退款[%s]回查未退款，已取消", entry.DocumentNum));
+            return params::TMoneyResolution::Done;
+        }
+        journal.Mark(entry, params::TMoneyStage::Central);
+    }
+    if (entry.Stage == params::TMoneyStage::Numbered && purchase->TransactionNo.empty())
+        return params::TMoneyResolution::Done; // a cash refund not sent yet: no money moved
+    if (entry.Stage == params::TMoneyStage::Numbered || params::MayHaveMoved(entry.Stage)) {
         // the payout went out unanswered: the payment service's read-back under its refund
         // number settles it; while it cannot tell, the entry stays for the cashier
         const params::TRefundSeen seen = readBackRefund && !entry.RefundNo.empty()

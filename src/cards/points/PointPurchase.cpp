@@ -73,16 +73,24 @@ std::unique_ptr<model::TOtherInout> SaveIncome(const UnConsumePointCentre &centr
         held = centre.SaveAndAuditOtherInout(income);
     if (!held)
         held = model::CloneOf(income);
-    if (centre.StoreOtherInoutLocally) {
-        // the server holds it: the till's copy is never sent again
-        held->OtherInoutSyncFlag = true;
-        try {
-            centre.StoreOtherInoutLocally(*held);
-        } catch (const std::exception &e) {
-            core::LogError(std::string("积分换购收支单本地保存失败：") + e.what());
-        }
-    }
+    // the server holds it: the till's copy is never sent again
+    held->OtherInoutSyncFlag = true;
     return held;
+}
+
+//! The till's own copy of the income the server holds; false (logged) when it could not be
+//! stored: the journal keeps the purchase at the server's mark for a later store.
+bool StoreIncomeLocally(const UnConsumePointCentre &centre, const model::TOtherInout &held)
+{
+    if (!centre.StoreOtherInoutLocally)
+        return true;
+    try {
+        centre.StoreOtherInoutLocally(held);
+        return true;
+    } catch (const std::exception &e) {
+        core::LogError(std::string("积分换购收支单本地保存失败：") + e.what());
+        return false;
+    }
 }
 
 //! The points at the member centre: read back first when an earlier try may have reached it.
@@ -313,6 +321,8 @@ struct PointPurchaseModel::Paid
     std::string Tender;
     bool IncomeTried = false;
     bool IncomeSaved = false;
+    //! The till's copy of the income stored; false: the journal keeps it for the resolver.
+    bool IncomeStored = false;
     bool PointsTried = false;
     bool PointsSaved = false;
     std::unique_ptr<params::TMoneyEntry> Entry;
@@ -490,9 +500,9 @@ PointPurchaseModel::Outcome PointPurchaseModel::Ok()
             prompt.message("线上支付交易不允许负金额！");
             return Outcome::Stay;
         }
-        bool unknown = false;
-        if (!PayOnline(*paid, unknown)) {
-            if (unknown) {
+        const services::TPeerOutcome payment = PayOnline(*paid);
+        if (!payment.IsDone()) {
+            if (payment.IsUnknown()) {
                 // the money may be taken: the entry stays open under its numbers and is read back
                 Mark(*paid, params::TMoneyStage::Unknown);
                 return Outcome::Cancel;
@@ -508,21 +518,20 @@ PointPurchaseModel::Outcome PointPurchaseModel::Ok()
     }
     if (m_ports.AccountBankNum)
         income.AccountBankNum = m_ports.AccountBankNum(income.OtherInoutPaymentType);
-    // an online payment's money is taken: from here on the purchase is kept until it is saved
-    if (!income.OtherInoutPayNo.empty())
-        Mark(*paid, params::TMoneyStage::Done);
+    // the money is taken (online, or in the cashier's hand): from here on the purchase is kept
+    // until it is saved, also when the dialog is closed or the till stops
+    Mark(*paid, params::TMoneyStage::Done);
     m_pending = std::move(paid);
     return Save(*m_pending) ? Outcome::Ok : Outcome::Stay;
 }
 
-bool PointPurchaseModel::PayOnline(Paid &paid, bool &unknown)
+services::TPeerOutcome PointPurchaseModel::PayOnline(Paid &paid)
 {
-    unknown = false;
     core::IPrompt &prompt = *m_exchange.Prompt;
     model::TOtherInout &income = *paid.Income;
     if (!m_ports.Online.Payments || !m_ports.Online.Scheduler || !m_ports.BuildPayOrder) {
         prompt.message("线上结算接口尚未配置！");
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     TOnlineFeeParts parts = m_ports.Online;
     parts.Prompt = &prompt;
@@ -534,7 +543,7 @@ bool PointPurchaseModel::PayOnline(Paid &paid, bool &unknown)
     texts.Failed = "在线结算支付失败[%s]";
     OnlineFeePayment fee(parts, texts);
     if (!fee.AskPayCode(income.OtherInoutMoney))
-        return false;
+        return services::TPeerOutcome::Refused("");
     income.OtherInoutPaymentType = fee.PayTypeName();
     std::unique_ptr<model::TPosOrder> order;
     try {
@@ -542,7 +551,7 @@ bool PointPurchaseModel::PayOnline(Paid &paid, bool &unknown)
     } catch (const std::exception &e) {
         core::LogError(std::string("生成其他收支支付单失败：") + e.what());
         prompt.message(core::Format("在线结算支付失败[%s]", e.what()));
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     income.OtherInoutPayNo = order->OrderNo;
     // journalled in flight under the pay number before the customer's money moves
@@ -550,10 +559,8 @@ bool PointPurchaseModel::PayOnline(Paid &paid, bool &unknown)
     const services::TPeerOutcome result = fee.Pay(std::move(order), m_till.Operator);
     if (m_ports.RefreshCustomerScreen)
         m_ports.RefreshCustomerScreen();
-    if (!result.IsDone()) {
-        unknown = result.IsUnknown();
-        return false;
-    }
+    if (!result.IsDone())
+        return result;
     if (fee.Confirmed()) {
         core::LogInfo(core::Format("其他收支单据号[%s]收银确认为支付成功。", income.OtherInoutBillNo));
         if (m_ports.WritePayAdjustLog)
@@ -563,7 +570,7 @@ bool PointPurchaseModel::PayOnline(Paid &paid, bool &unknown)
     if (!fee.PaidTypeName().empty())
         income.OtherInoutPaymentType = fee.PaidTypeName();
     paid.Tender = income.OtherInoutPaymentType;
-    return true;
+    return result;
 }
 
 bool PointPurchaseModel::Save(Paid &paid)
@@ -571,6 +578,7 @@ bool PointPurchaseModel::Save(Paid &paid)
     core::IPrompt &prompt = *m_exchange.Prompt;
     const UnConsumePointCentre &centre = m_ports.Centre;
     if (!paid.IncomeSaved) {
+        const bool firstTry = !paid.IncomeTried;
         try {
             const bool readFirst = paid.IncomeTried;
             paid.IncomeTried = true;
@@ -581,12 +589,29 @@ bool PointPurchaseModel::Save(Paid &paid)
             paid.IncomeSaved = true;
         } catch (const std::exception &e) {
             core::LogError(core::Format(kPurchaseError, e.what()));
+            if (firstTry && paid.Income->OtherInoutPayNo.empty()
+                && services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
+                // the server said no to a purchase the cashier holds the money of: told once,
+                // nothing is kept for a later save the cashier would not know of
+                if (m_exchange.Journal && paid.Entry)
+                    try {
+                        m_exchange.Journal->Remove(*paid.Entry);
+                    } catch (const std::exception &removeError) {
+                        core::LogError(std::string("积分换购单据记录失败：") + removeError.what());
+                    }
+                prompt.systemBox("提示", core::Format(kPurchaseError, e.what()), core::SystemIcon::Error);
+                m_pending.reset();
+                return false;
+            }
             Note(m_exchange.Journal, paid.Entry.get(), e.what());
             prompt.systemBox("提示", core::Format(kPurchaseError, e.what()), core::SystemIcon::Error);
             return false;
         }
         // the server holds the money's record: the points must follow it
         Mark(paid, params::TMoneyStage::Central);
+        paid.IncomeStored = StoreIncomeLocally(centre, *paid.Income);
+        if (paid.IncomeStored)
+            Mark(paid, params::TMoneyStage::Local);
     }
     if (!paid.PointsSaved) {
         try {
@@ -600,7 +625,7 @@ bool PointPurchaseModel::Save(Paid &paid)
             prompt.systemBox("提示", core::Format(kPurchaseError, e.what()), core::SystemIcon::Error);
             return false;
         }
-        if (m_exchange.Journal && paid.Entry)
+        if (m_exchange.Journal && paid.Entry && paid.IncomeStored)
             try {
                 m_exchange.Journal->Remove(*paid.Entry);
             } catch (const std::exception &e) {
@@ -635,13 +660,22 @@ params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, c
         journal.Note(entry, "积分换购单据不完整");
         return params::TMoneyResolution::Pending;
     }
+    if (entry.Stage == params::TMoneyStage::Numbered || entry.Stage == params::TMoneyStage::Refused)
+        return params::TMoneyResolution::Done; // nothing was paid or sent: no money moved
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
         return *settled;
-    if (entry.Stage == params::TMoneyStage::Done || entry.Stage == params::TMoneyStage::Numbered) {
+    if (entry.Stage == params::TMoneyStage::Done) {
         auto held = SaveIncome(centre, *income, true);
         point->ConsumePointRefBillNo = held->OtherInoutBillNo;
         entry.Records[1] = std::move(held);
         journal.Mark(entry, params::TMoneyStage::Central);
+    }
+    if (entry.Stage == params::TMoneyStage::Central) {
+        if (!StoreIncomeLocally(centre, *entry.RecordAs<model::TOtherInout>(1))) {
+            journal.Note(entry, "积分换购收支单本地保存失败");
+            return params::TMoneyResolution::Pending;
+        }
+        journal.Mark(entry, params::TMoneyStage::Local);
     }
     SavePurchasePoints(centre, *point, true);
     return params::TMoneyResolution::Done;

@@ -10,6 +10,7 @@
 // completed by the journal's resolver.
 #pragma once
 
+#include "services/jsonrpc/PeerOutcome.h"
 #include "cards/common/OnlineFeePayment.h"
 #include "cards/detail/UnConsumePointRun.h"
 #include "cards/points/PointExchangeAction.h"
@@ -167,7 +168,8 @@ public:
 private:
     bool Checks();
     //! `unknown` tells a payment whose outcome was never learnt.
-    bool PayOnline(Paid &paid, bool &unknown);
+    //! The fee paid online: done, refused (nothing taken, the cashier told) or unknown.
+    services::TPeerOutcome PayOnline(Paid &paid);
     bool Save(Paid &paid);
     void Mark(Paid &paid, params::TMoneyStage stage);
     double GradeRate() const;

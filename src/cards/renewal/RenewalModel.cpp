@@ -335,9 +335,9 @@ bool RenewalModel::Confirm()
             entry->Amount = m_fee;
             mark(params::TMoneyStage::InFlight);
         };
-        bool unknown = false;
-        if (!PayOnline(calling, unknown)) {
-            if (unknown) {
+        const services::TPeerOutcome payment = PayOnline(calling);
+        if (!payment.IsDone()) {
+            if (payment.IsUnknown()) {
                 // the fee may be taken: the entry stays open under its numbers and is read back
                 // before this card is renewed again
                 mark(params::TMoneyStage::Unknown);
@@ -440,17 +440,16 @@ bool RenewalModel::WriteCard()
     return true;
 }
 
-bool RenewalModel::PayOnline(const std::function<void()> &calling, bool &unknown)
+services::TPeerOutcome RenewalModel::PayOnline(const std::function<void()> &calling)
 {
-    unknown = false;
     core::IPrompt &prompt = *m_parts.Prompt;
     if (m_fee < 0) {
         prompt.message("线上支付交易不允许小于0！");
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     if (!m_parts.OnlinePayments || !m_parts.Scheduler) {
         prompt.message(std::string(kRenewalOnline) + "接口尚未实现！");
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     TOnlineFeeParts parts;
     parts.Payments = m_parts.OnlinePayments;
@@ -467,7 +466,7 @@ bool RenewalModel::PayOnline(const std::function<void()> &calling, bool &unknown
     OnlineFeePayment fee(parts, texts);
     m_feeEditable = false;
     if (!fee.AskPayCode(m_fee))
-        return false;
+        return services::TPeerOutcome::Refused("");
     m_record->RelatCardPaymentTypeName = fee.PayTypeName();
     std::unique_ptr<model::TPosOrder> order;
     try {
@@ -475,15 +474,13 @@ bool RenewalModel::PayOnline(const std::function<void()> &calling, bool &unknown
     } catch (const std::exception &e) {
         core::LogError(std::string("生成续卡支付单失败：") + e.what());
         prompt.message(core::Format("在线续卡支付失败[%s]", e.what()));
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     m_record->RelatCardPayNo = order->OrderNo;
     calling();
     const services::TPeerOutcome paid = fee.Pay(std::move(order), m_parts.OperatorName);
-    if (!paid.IsDone()) {
-        unknown = paid.IsUnknown();
-        return false;
-    }
+    if (!paid.IsDone())
+        return paid;
     if (fee.Confirmed()) {
         core::LogInfo(core::Format("在线续卡单据号[%s]收银确认为支付成功。", m_record->RelatCardFid));
         if (m_parts.WritePayAdjustLog)
@@ -494,7 +491,7 @@ bool RenewalModel::PayOnline(const std::function<void()> &calling, bool &unknown
         m_record->RelatCardMoney = *paid.Proof.Amount;
     if (!fee.PaidTypeName().empty())
         m_record->RelatCardPaymentTypeName = fee.PaidTypeName();
-    return true;
+    return paid;
 }
 
 int ShowRelatCardForm(const std::string &medium, const std::string &printedNum, const std::string &physicalNum,

@@ -9,6 +9,7 @@
 // number without asking for the fee again.
 #pragma once
 
+#include "services/jsonrpc/PeerOutcome.h"
 #include "cards/ports/ICardOnlinePayments.h"
 #include "core/TDateTime.h"
 #include "model/cards.h"
@@ -131,7 +132,8 @@ private:
     bool CheckInput();
     //! `calling` runs once the pay number is drawn, before the payment starts; `unknown` tells
     //! a payment whose outcome was never learnt.
-    bool PayOnline(const std::function<void()> &calling, bool &unknown);
+    //! The fee paid online: done, refused (nothing taken, the cashier told) or unknown.
+    services::TPeerOutcome PayOnline(const std::function<void()> &calling);
     bool WriteCard();
 
     RenewalParts m_parts;

@@ -187,10 +187,10 @@ public:
 private:
     bool Checks();
     bool NewCard();
-    bool Pay();
-    bool PayOnline();
-    //! The online fee's outcome was never learnt: the money may be taken.
-    bool paymentUnknown = false;
+    //! The fee taken: done (in the cashier's hand, or paid online), refused (nothing taken, the
+    //! cashier told) or unknown (the online fee's outcome never learnt: the money may be taken).
+    services::TPeerOutcome Pay();
+    services::TPeerOutcome PayOnline();
     bool Replace();
     bool WriteNewCard();
     bool MarkReissuedCard();
@@ -345,15 +345,15 @@ void ReplaceRun::Mark(params::TMoneyStage stage)
     p.Journal->Mark(*entry, stage);
 }
 
-bool ReplaceRun::PayOnline()
+services::TPeerOutcome ReplaceRun::PayOnline()
 {
     if (r.Fee < -0.001) {
         prompt.message("线上支付交易不允许小于0！");
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     if (!p.OnlinePayments || !p.Scheduler) {
         prompt.message(std::string(kReplaceOnline) + "接口尚未实现！");
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     TOnlineFeeParts parts;
     parts.Payments = p.OnlinePayments;
@@ -369,7 +369,7 @@ bool ReplaceRun::PayOnline()
     texts.Failed = "%s";
     OnlineFeePayment fee(parts, texts);
     if (!fee.AskPayCode(r.Fee))
-        return false;
+        return services::TPeerOutcome::Refused("");
     doc->ReplaceCardPaymentTypeName = fee.PayTypeName();
     doc->ReplaceCardPaymentType = 6;
     std::unique_ptr<model::TPosOrder> order;
@@ -378,7 +378,7 @@ bool ReplaceRun::PayOnline()
     } catch (const std::exception &e) {
         core::LogError(std::string("生成换卡支付单失败：") + e.what());
         prompt.message(e.what());
-        return false;
+        return services::TPeerOutcome::Refused("");
     }
     doc->ReplaceCardPayNo = order->OrderNo;
     // from here the customer's money may be moving: in flight under the pay number
@@ -389,10 +389,8 @@ bool ReplaceRun::PayOnline()
         Mark(params::TMoneyStage::InFlight);
     }
     const services::TPeerOutcome paid = fee.Pay(std::move(order), p.OperatorName);
-    if (!paid.IsDone()) {
-        paymentUnknown = paid.IsUnknown();
-        return false;
-    }
+    if (!paid.IsDone())
+        return paid;
     if (fee.Confirmed()) {
         core::LogInfo(core::Format("在线换卡单据号[%s]收银确认为支付成功。", doc->ReplaceCardFid));
         if (p.WritePayAdjustLog)
@@ -402,16 +400,16 @@ bool ReplaceRun::PayOnline()
         doc->ReplaceCardMoney = *paid.Proof.Amount;
     if (!fee.PaidTypeName().empty())
         doc->ReplaceCardPaymentTypeName = fee.PaidTypeName();
-    return true;
+    return paid;
 }
 
-bool ReplaceRun::Pay()
+services::TPeerOutcome ReplaceRun::Pay()
 {
     if (core::IsOnlinePaymentType(r.PaymentType) || r.PaymentType == kReplaceOnline)
         return PayOnline();
     if (p.Drawer)
         OpenCashDrawerFor(DrawerRule::OnlyControlled, r.PaymentType, *p.Drawer);
-    return true;
+    return services::TPeerOutcome::Done({}); // the cashier holds the fee
 }
 
 bool ReplaceRun::Replace()
@@ -428,6 +426,17 @@ bool ReplaceRun::Replace()
                                               : "换卡失败[%d]，系统重新读取会员卡校验是否换卡成功",
                                     card().CardUserNum)
                        + e.what());
+        const bool online = core::IsOnlinePaymentType(r.PaymentType) || r.PaymentType == kReplaceOnline;
+        if (!online && services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
+            // the centre did nothing and no payment waits for it: told once, nothing retried
+            if (entry)
+                p.Journal->Remove(*entry);
+            entry.reset();
+            prompt.systemBox("错误",
+                             core::Format(r.Reissue ? "补发实体卡失败：#13#10 %s" : "换卡失败：#13#10 %s", e.what()),
+                             core::SystemIcon::Error);
+            return false;
+        }
         p.Sleeper->Sleep(std::chrono::milliseconds(3000));
         std::unique_ptr<model::TCardUser> again;
         try {
@@ -623,8 +632,8 @@ TReplaceOutcome ReplaceRun::Run()
         entry->Records.push_back(params::WithoutSecrets(*doc));
         p.Journal->Write(*entry);
     }
-    if (!Pay()) {
-        if (entry && paymentUnknown) {
+    if (const services::TPeerOutcome paid = Pay(); !paid.IsDone()) {
+        if (entry && paid.IsUnknown()) {
             // the fee may be taken: the entry stays open under its numbers and is read back
             Mark(params::TMoneyStage::Unknown);
             entry.reset();

@@ -419,12 +419,14 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
         };
         TimesCardPayResult paid;
         try {
-            paid = m_parts.PayOnline ? m_parts.PayOnline(SaleLog(entry), calling) : TimesCardPayResult{};
+            if (m_parts.PayOnline)
+                paid = m_parts.PayOnline(SaleLog(entry), calling);
         } catch (const std::exception &e) {
-            paid.Error = e.what();
-            paid.Unknown = entry.Stage == params::TMoneyStage::InFlight;
+            // raised once the payment was called: the money may be taken
+            paid.Outcome = entry.Stage == params::TMoneyStage::InFlight ? services::TPeerOutcome::OfFailure(e)
+                                                                       : services::TPeerOutcome::Refused(e.what());
         }
-        if (!paid.Paid && paid.Unknown) {
+        if (paid.Outcome.IsUnknown()) {
             // the money may be taken: the sale stays journalled with its reservation under both
             // numbers and is read back before it is booked or paid again
             if (m_parts.Journal)
@@ -436,7 +438,7 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
             closeCancel = true;
             return false;
         }
-        if (!paid.Paid) {
+        if (!paid.Outcome.IsDone()) {
             // Nothing was taken: the reserved card goes back to the stock.
             if (m_parts.Journal)
                 try {
@@ -445,18 +447,22 @@ bool TimesCardPurchaseModel::Deliver(bool &closeCancel)
                     core::LogError(std::string("次卡购买单据记录失败：") + e.what());
                 }
             Release(fresh->Id);
-            if (!paid.Cancelled && !paid.Shown) {
-                core::LogError(core::Format("在线续卡支付支付失败[%s]", paid.Error));
-                prompt.systemBox("提示", core::Format("次卡购买支付失败[%s]", paid.Error), core::SystemIcon::Information);
+            if (!paid.Told && !paid.Outcome.Reason.empty()) {
+                core::LogError(core::Format("在线续卡支付支付失败[%s]", paid.Outcome.Reason));
+                prompt.systemBox("提示", core::Format("次卡购买支付失败[%s]", paid.Outcome.Reason),
+                                 core::SystemIcon::Information);
             }
             closeCancel = true;
             return false;
         }
-        SaleLog(entry).VipCardUserPayNo = paid.PayNo;
-        SaleFacts(entry).TransactionNo = paid.PayNo;
-        entry.PaymentRef = paid.PayNo;
-        if (std::fabs(paid.Received) > kPriceTolerance)
-            SaleLog(entry).VipCardUserMoney = paid.Received;
+        const services::TPeerProof &proof = paid.Outcome.Proof;
+        if (!proof.Number.empty()) {
+            SaleLog(entry).VipCardUserPayNo = proof.Number;
+            SaleFacts(entry).TransactionNo = proof.Number;
+            entry.PaymentRef = proof.Number;
+        }
+        if (proof.Amount && std::fabs(*proof.Amount) > kPriceTolerance)
+            SaleLog(entry).VipCardUserMoney = *proof.Amount;
     }
 
     if (!online)

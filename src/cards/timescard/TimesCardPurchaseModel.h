@@ -15,6 +15,7 @@
 #include "model/memberdto.h"
 #include "params/members/CardOpResolvers.h"
 #include "services/json/member/ExchangeCardJson.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
 #include <memory>
@@ -45,21 +46,14 @@ inline constexpr const char *kOnlineTender = "线上结算";
 //! The journal kind of a paid times-card sale still to be booked.
 inline constexpr const char *kTimesCardJournalKind = "timesCard";
 
-//! What an online payment of the sale answered.
+//! What an online payment of the sale answered: its outcome (done, with the pay number and the
+//! money received, where the channel gives it, as its proof; refused: nothing was taken, a
+//! cancelled code entry included; unknown: the money may be taken), and whether the payment has
+//! told the cashier of a failure itself.
 struct TimesCardPayResult
 {
-    bool Paid = false;
-    //! The customer cancelled the code entry: nothing was paid.
-    bool Cancelled = false;
-    std::string PayNo;
-    //! The receipt money reported, 0 when none.
-    double Received = 0;
-    std::string Error;
-    //! Not paid as far as the till knows, but the outcome was never learnt: the money may be
-    //! taken.
-    bool Unknown = false;
-    //! The payment has shown and logged its failure itself.
-    bool Shown = false;
+    services::TPeerOutcome Outcome = services::TPeerOutcome::Refused("");
+    bool Told = false;
 };
 
 struct TimesCardPurchaseParts

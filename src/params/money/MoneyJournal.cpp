@@ -162,6 +162,7 @@ constexpr TCardOpAmountField kCardOpAmountFields[] = {
     {"TCardDeposit", "DepositMoney", false},     {"TCardConsume", "ConsumeMoney", false},
     {"TVipCardUserLog", "VipCardUserMoney", false}, {"TPointExchange", "GoodsPoint", true},
     {"TTicketSendDetail", "TicketSendDetailValue", false}, {"TOtherInout", "OtherInoutMoney", false},
+    {"TRelatCard", "RelatCardMoney", false},     {"TReplaceCard", "ReplaceCardMoney", false},
 };
 
 std::optional<double> DoubleField(const model::TROComplexType &record, const char *name)

@@ -203,29 +203,25 @@ bool ShowTillVipExchangeCardForm(TShellStartupSteps &steps, const params::TCardS
         texts.Failed = "次卡购买支付失败[%s]";
         if (!fee.Payments || !fee.Scheduler) {
             prompt.message("线上结算接口尚未实现！");
-            result.Shown = true;
+            result.Told = true;
             return result;
         }
         cards::OnlineFeePayment payment(fee, texts);
-        if (!payment.AskPayCode(log.VipCardUserMoney)) {
-            result.Cancelled = true;
-            return result;
-        }
+        if (!payment.AskPayCode(log.VipCardUserMoney))
+            return result; // cancelled: nothing was taken
         auto order = params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), log, payment.Code(), "",
                                                     payment.BankReference(), 2);
-        result.PayNo = order->OrderNo;
-        calling(result.PayNo);
-        const services::TPeerOutcome paid = payment.Pay(std::move(order), log.VipCardUserOperator);
-        result.Paid = paid.IsDone();
-        result.Unknown = paid.IsUnknown();
-        result.Shown = !paid.IsDone();
-        result.Error = paid.Reason;
-        if (paid.Proof.Amount)
-            result.Received = *paid.Proof.Amount;
+        const std::string payNo = order->OrderNo;
+        calling(payNo);
+        result.Outcome = payment.Pay(std::move(order), log.VipCardUserOperator);
+        // the payment box tells the cashier of its own failures
+        result.Told = !result.Outcome.IsDone();
+        if (result.Outcome.IsDone() && result.Outcome.Proof.Number.empty())
+            result.Outcome.Proof.Number = payNo;
         if (payment.Confirmed()) {
             core::LogInfo(core::Format("次卡购买单据号[%s]收银确认为支付成功。", log.VipCardUserLogFid));
             params::WriteRetailPosLog("支付结果调整", 0, "", log.VipCardUserMoney, "次卡购买收银员确认调整为支付成功", "",
-                                      result.PayNo, 0, 0, 0);
+                                      payNo, 0, 0, 0);
         }
         return result;
     };

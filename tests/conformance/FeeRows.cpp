@@ -1,0 +1,667 @@
+// The member-card screens' fees at the member centre: a card's renewal, a paid membership and a
+// times card, each paid in cash and booked at the centre under the till's own number, read back
+// by that number (or the member's cards) before anything is sent again.
+#include "MoneyRoadTable.h"
+
+#include "CardRenewalFixture.h"
+#include "CardReplaceFixture.h"
+#include "OkPrompt.h"
+#include "PaidMembershipFixture.h"
+#include "PointPurchaseFixture.h"
+#include "ScriptedOnlinePayments.h"
+#include "TimesCardFixture.h"
+#include "params/members/CardOpResolvers.h"
+
+#include <gtest/gtest.h>
+
+namespace conformance {
+namespace {
+
+//! The centre's entries of a kind and their sum; `fenOf` the money of one where the entry
+//! keeps none of its own.
+std::pair<int, long long> LedgerSum(fakecenter::PeerLedger &ledger, const char *kind,
+                                    const std::function<long long(const fakecenter::PeerLedgerEntry &)> &fenOf = {})
+{
+    int count = 0;
+    long long fen = 0;
+    for (const fakecenter::PeerLedgerEntry &entry : ledger.EntriesOf(kind)) {
+        ++count;
+        fen += fenOf ? fenOf(entry) : entry.Fen;
+    }
+    return {count, fen};
+}
+
+//! The run a kill stops: the money call's reply lost (booked) or the call failed on its way.
+void PlanTheStoppedCall(fakecenter::TenantServer &server, const std::string &method, bool booked)
+{
+    fakecenter::TenantFault fault{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                         : fakecenter::TenantFault::Kind::Http502};
+    fault.AfterEffect = booked;
+    server.PlanFault(method, fault);
+}
+
+//! Every entry of the kind in the journal rewritten at the stage a kill leaves.
+void RewriteAt(const params::TMoneyJournal &journal, const std::string &kind, params::TMoneyStage stage)
+{
+    EXPECT_EQ(journal.Files().size(), 1u) << "the stopped run leaves its entry of [" << kind << "]";
+    for (const std::filesystem::path &file : journal.Files()) {
+        params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+        if (entry.Kind != kind)
+            continue;
+        entry.Stage = stage;
+        journal.Write(entry);
+    }
+}
+
+//! What the login told the cashier: an operation still open is named by the one resolve itself,
+//! with its number and amount, whatever the screen said before.
+class ToldAtLogin
+{
+public:
+    std::vector<std::string> Told() const { return told; }
+    void LoginWith(const params::TMoneyJournal &journal)
+    {
+        const std::size_t from = cashier.Shown().size();
+        params::ResolveAllMoneyRoads(journal, &cashier);
+        const std::vector<std::string> shown = cashier.Shown();
+        told.insert(told.end(), shown.begin() + static_cast<std::ptrdiff_t>(from), shown.end());
+    }
+
+    checkouttest::OkPrompt cashier;
+
+private:
+    std::vector<std::string> told;
+};
+
+//! The till's own copy of a renewal or a replacement, once per number, with its money.
+void KeepCopy(std::map<std::string, long long> &kept, const model::TRelatCard &r)
+{
+    kept[r.RelatCardFid] = std::llround(r.RelatCardMoney * 100);
+}
+void KeepCopy(std::map<std::string, long long> &kept, const model::TReplaceCard &r)
+{
+    kept[r.ReplaceCardFid] = std::llround(r.ReplaceCardMoney * 100);
+}
+
+//! The card journal's resolvers as the till registers them, over the test's centre, the till's
+//! own copies of renewals and replacements kept by number and money.
+class CardOpResolving
+{
+public:
+    CardOpResolving(params::TCardOpServices services, std::map<std::string, long long> &kept)
+    {
+        services.StoreRenewal = [&kept](const model::TRelatCard &r) { KeepCopy(kept, r); };
+        services.StoreReplacement = [&kept](const model::TReplaceCard &r) { KeepCopy(kept, r); };
+        params::RegisterCardOpResolvers(services);
+    }
+    ~CardOpResolving()
+    {
+        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                                 params::cardop::kRenewal, params::cardop::kReplace})
+            params::UnregisterMoneyResolver(kind);
+    }
+    CardOpResolving(const CardOpResolving &) = delete;
+    CardOpResolving &operator=(const CardOpResolving &) = delete;
+};
+
+//! The centre's card-ledger records of a kind (their money in the record's `moneyField`), the
+//! till's kept copies and the journal's open entries.
+TRoadFacts CardOpFacts(fakecenter::TenantState &tenant, const char *kind, const char *moneyField,
+                       const std::map<std::string, long long> &kept, const params::TMoneyJournal &journal)
+{
+    TRoadFacts facts;
+    std::tie(facts.CentreBookings, facts.CentreFen) =
+        LedgerSum(tenant.Ledger(fakecenter::cards::kCardLedger), kind, [moneyField](const auto &entry) {
+            return std::llround(entry.Request.value(moneyField, 0.0) * 100);
+        });
+    facts.TillRecords = static_cast<int>(kept.size());
+    for (const auto &[fid, fen] : kept)
+        facts.TillFen += fen;
+    facts.Open = static_cast<int>(journal.Files().size());
+    return facts;
+}
+
+//! The member centre of a member-centre fixture's loopback callers, and the read-back of an
+//! online fee's payment.
+params::TCardOpServices CentreOf(params::testing::LoopbackCaller &callers, params::TPaymentReadBack readBack)
+{
+    params::TCardOpServices services;
+    services.Members = [&callers] { return services::rpc::CoMemberRpcService::Create(callers); };
+    services.ReadBackPayment = std::move(readBack);
+    return services;
+}
+
+//! A cash fee has no payment in flight: the cashier holds the money before anything is sent.
+bool CashMeets(const TFaultCase &c)
+{
+    return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::InFlight;
+}
+
+//! How the customer pays a fee: cash in the drawer, or online before the centre is asked.
+enum class EFeeTender { Cash, Online };
+
+//! An online fee's customer has paid before the centre is asked: a refusal of the booking is
+//! asked again until the paid fee is booked (the money is the customer's), so a refusal is no
+//! case the road meets; a kill inside the payment is (the payment read back by its number).
+bool FeeMeets(EFeeTender tender, const TFaultCase &c)
+{
+    if (tender == EFeeTender::Cash)
+        return CashMeets(c);
+    return c.Kind != ECaseKind::Refused;
+}
+
+//! The payment channel's read-back of an online fee killed inside its call: held when the
+//! channel took the customer's money.
+class ScriptedPaymentReadBack
+{
+public:
+    params::TPaymentReadBack ReadBack()
+    {
+        return [this](const params::TMoneyEntry &entry, std::string &) {
+            EXPECT_FALSE(entry.PaymentRef.empty()) << "read back under the payment's number";
+            return taken ? services::EHeld::Held : services::EHeld::NotHeld;
+        };
+    }
+    //! A stopped run: the money was taken by then, or not.
+    void TakenBy(bool booked) { taken = booked; }
+
+private:
+    bool taken = true;
+};
+
+//! The customer's pay code and the payment worker of a card screen, the customer paying at the
+//! fifth second of the wait.
+class ScriptedFeeChannel
+{
+public:
+    ScriptedFeeChannel()
+    {
+        payments.answerAt = 5;
+        payments.answer.Paid = true;
+    }
+    template <typename Parts>
+    void Lend(Parts &parts)
+    {
+        parts.OnlinePayments = &payments;
+        parts.Scheduler = &scheduler;
+        parts.Dispatcher = &dispatcher;
+        parts.RunUntil = [this](const std::function<bool()> &done) {
+            (void)cardstest::WaitInSeconds(payments, done, scheduler, dispatcher);
+        };
+    }
+
+private:
+    cardstest::ScriptedOnlinePayments payments;
+    testsupport::ManualScheduler scheduler;
+    testsupport::QueueDispatcher dispatcher;
+};
+
+//! The stop the case names: a kill inside the online payment leaves the entry in flight with
+//! nothing sent to the centre; any other stop comes after the payment (or the cash taken), in
+//! the centre's booking, whose every try and read-back are cut off alike.
+//! `readsFirst`: the read-back method's calls answered before the cut (a screen that reads what
+//! the member holds before its first try).
+void PlanTheStoppedFee(fakecenter::TenantServer &server, const std::string &method, const std::string &readBack,
+                       const TFaultCase &c, int tries, int readsFirst = 0)
+{
+    const bool booked = c.Booked && c.Stage != params::TMoneyStage::InFlight;
+    for (int i = 0; i < tries; ++i)
+        PlanTheStoppedCall(server, method, booked && i == 0);
+    for (int i = 0; i < tries; ++i) {
+        fakecenter::TenantFault cut{fakecenter::TenantFault::Kind::Http502};
+        cut.AfterCalls = i == 0 ? readsFirst : 0;
+        server.PlanFault(readBack, cut);
+    }
+}
+
+// --- the renewal of a magnetic card, its fee in cash ------------------------------------------
+
+class RenewalRoad final : public cards::CardRenewalTest,
+                          public IMoneyRoad,
+                          private ToldAtLogin,
+                          private ScriptedPaymentReadBack
+{
+public:
+    explicit RenewalRoad(EFeeTender tender)
+        : tender(tender)
+    {
+        CentralCard(51, "磁条卡", Day(2026, 4, 2));
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CardRPC.relat"; }
+    std::string ReadBackMethod() const override { return "CardRPC.findRelatCardByCardUserNum"; }
+    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+
+    void Run() override
+    {
+        cards::RenewalParts parts = Parts();
+        parts.Prompt = &cashier;
+        parts.StoreLocally = [this](const model::TRelatCard &renewal) { KeepCopy(kept, renewal); };
+        parts.PaymentTypes = [] { return std::vector<std::string>{"现金", "线上结算"}; };
+        channel.Lend(parts);
+        parts.BuildPayOrder = [](const model::TRelatCard &renewal, const std::string &, const std::string &) {
+            auto order = std::make_unique<model::TPosOrder>();
+            order->OrderNo = "Y" + renewal.RelatCardFid;
+            return order;
+        };
+        cards::RenewalModel screen(parts);
+        if (!screen.Open("磁条卡", "P51", "", 51))
+            return;
+        if (tender == EFeeTender::Online)
+            screen.SelectPaymentType("线上结算");
+        (void)screen.Confirm();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
+        TakenBy(c.Booked);
+        Run();
+        server.ClearFaults();
+        RewriteAt(journal, params::cardop::kRenewal, c.Stage);
+    }
+    void Login() override { LoginWith(journal); }
+
+    TRoadFacts Facts() override { return CardOpFacts(Tenant(), "relat", "relatCardMoney", kept, journal); }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::string AmountText() const override { return "20.00"; }
+
+private:
+    EFeeTender tender;
+    ScriptedFeeChannel channel;
+    //! The till's own copies of renewals, once per number.
+    std::map<std::string, long long> kept;
+    CardOpResolving resolving{CentreOf(*callers, ReadBack()), kept};
+};
+
+// --- the replacement of a lost magnetic card, its fee in cash --------------------------------
+
+class ReplaceRoad final : public cards::CardReplaceTest,
+                          public IMoneyRoad,
+                          private ToldAtLogin,
+                          private ScriptedPaymentReadBack
+{
+public:
+    explicit ReplaceRoad(EFeeTender tender)
+        : tender(tender)
+        , card(LostCard(74, "磁条卡"))
+    {
+        typed = "N400";
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CardRPC.replace"; }
+    std::string ReadBackMethod() const override { return "CardRPC.findReplaceCardByCardUserNum"; }
+    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+
+    void Run() override
+    {
+        cards::CardReplaceParts parts = Parts(false);
+        parts.Prompt = &cashier;
+        parts.StoreLocally = [this](const model::TReplaceCard &replacement) { KeepCopy(kept, replacement); };
+        channel.Lend(parts);
+        parts.BuildPayOrder = [](const model::TReplaceCard &r, const std::string &, const std::string &) {
+            auto order = std::make_unique<model::TPosOrder>();
+            order->OrderNo = "B" + r.ReplaceCardFid;
+            return order;
+        };
+        (void)cards::RunCardReplace(Request(*card, 5, 10, tender == EFeeTender::Cash ? "现金" : "线上结算"), parts);
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        // the screen's own read-back of the card after the lost reply is cut off by the kill too
+        PlanTheStoppedFee(server, MoneyMethod(), "CardJsonRPC.readCardV2", c, 1);
+        TakenBy(c.Booked);
+        Run();
+        server.ClearFaults();
+        RewriteAt(journal, params::cardop::kReplace, c.Stage);
+    }
+    void Login() override { LoginWith(journal); }
+
+    TRoadFacts Facts() override { return CardOpFacts(Tenant(), "replace", "replaceCardMoney", kept, journal); }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::string AmountText() const override { return "10.00"; }
+
+private:
+    EFeeTender tender;
+    std::unique_ptr<model::TCardUser> card;
+    ScriptedFeeChannel channel;
+    //! The till's own copies of replacements, once per number.
+    std::map<std::string, long long> kept;
+    CardOpResolving resolving{CentreOf(*callers, ReadBack()), kept};
+};
+
+// --- a paid membership bought in cash ---------------------------------------------------------
+
+class PaidMemberRoad final : public cardstest::PaidMembershipTest,
+                             public IMoneyRoad,
+                             private ToldAtLogin,
+                             private ScriptedPaymentReadBack
+{
+public:
+    explicit PaidMemberRoad(EFeeTender tender)
+        : tender(tender)
+    {
+        SetUp();
+        payments.answerAt = 5;
+        payments.answer.Paid = true;
+        payments.answer.HasReceived = true;
+        payments.answer.Received = 99;
+        payments.answer.PayBy = "支付宝";
+        params::RegisterMoneyResolver(cards::kPaidMemberJournalKind,
+                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                           auto centre = services::rpc::CoMemberRpcService::Create(callers);
+                                           return cards::ResolvePaidMemberEntry(
+                                               entry, journal, *centre, [this](const auto &log) { Save(log); },
+                                               ReadBack());
+                                       });
+    }
+    ~PaidMemberRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kPaidMemberJournalKind);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CustomerRPC.purchase"; }
+    std::string ReadBackMethod() const override { return "CustomerRPC.readPurchaseRecord"; }
+    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+
+    void Run() override
+    {
+        screenParts = Parts();
+        screenParts.Prompt = &cashier;
+        cards::PaidMembershipModel screen(screenParts, Member(500, nullptr), "");
+        screen.Show();
+        if (screen.SelectedLevel() < 0)
+            screen.SelectLevel(0);
+        screen.SelectPeriod(0);
+        screen.SelectTender(tender == EFeeTender::Cash ? 0 : 1); // "现金", "线上结算"
+        (void)screen.Deliver();
+        screen.Close();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 3);
+        TakenBy(c.Booked);
+        Run();
+        server.ClearFaults();
+        RewriteAt(cardJournal, cards::kPaidMemberJournalKind, c.Stage);
+    }
+    void Login() override { LoginWith(cardJournal); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = LedgerSum(Tenant().Ledger("paidMembers"), "purchase");
+        facts.TillRecords = static_cast<int>(Logs("升级"));
+        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(vip_card_user_money), 0) * 100 AS BIGINT) FROM "
+                               "vip_card_user_log WHERE vip_card_user_type = '升级'");
+        facts.Open = static_cast<int>(cardJournal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::string AmountText() const override { return "99.00"; }
+
+private:
+    void Save(const model::TVipCardUserLog &log)
+    {
+        (void)localdb::TLocalCardUserService(pool.get()).SaveVipCardUserLog(&log);
+    }
+
+    EFeeTender tender;
+};
+
+// --- a paid membership bought in cash, refunded in cash ---------------------------------------
+
+class CashPaidMemberRefundRoad final : public cardstest::PurchaseRefundTest, public IMoneyRoad, private ToldAtLogin
+{
+public:
+    CashPaidMemberRefundRoad()
+    {
+        SetUp();
+        Bought("L1", 99, "现金");
+        params::RegisterMoneyResolver(cards::kPaidMemberRefundJournalKind,
+                                       [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                                           auto centre = services::rpc::CoMemberRpcService::Create(callers);
+                                           return cards::ResolvePaidMemberRefundEntry(
+                                               entry, journal, *centre, RefundParts().SaveLog);
+                                       });
+    }
+    ~CashPaidMemberRefundRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kPaidMemberRefundJournalKind);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CustomerRPC.refundPurchase"; }
+    std::string ReadBackMethod() const override { return "CustomerRPC.checkRefundPurchase"; }
+    bool Meets(const TFaultCase &c) const override { return CashMeets(c); }
+
+    void Run() override
+    {
+        listParts = RefundParts();
+        listParts.Prompt = &cashier;
+        listMember = Member(501, nullptr);
+        cards::PurchaseRefundModel list(listParts, *listMember);
+        list.Show();
+        (void)list.Refund();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        // the screen's tries and their read-backs all cut off by the kill
+        for (int i = 0; i < 3; ++i)
+            PlanTheStoppedCall(server, MoneyMethod(), c.Booked && i == 0);
+        // (the list's own check before the refund still answers)
+        fakecenter::TenantFault lostCheck{fakecenter::TenantFault::Kind::Http502};
+        lostCheck.AfterCalls = 1;
+        server.PlanFault(ReadBackMethod(), lostCheck);
+        for (int i = 0; i < 2; ++i)
+            server.PlanFault(ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        Run();
+        server.ClearFaults();
+        RewriteAt(cardJournal, cards::kPaidMemberRefundJournalKind, c.Stage);
+    }
+    void Login() override { LoginWith(cardJournal); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = LedgerSum(Tenant().Ledger("paidMembers"), "refund");
+        facts.TillRecords = static_cast<int>(Logs("退款"));
+        // the refund's log carries the money going back as a negative amount
+        facts.TillFen = -Scalar("SELECT CAST(COALESCE(SUM(vip_card_user_money), 0) * 100 AS BIGINT) FROM "
+                                "vip_card_user_log WHERE vip_card_user_type = '退款'");
+        facts.Open = static_cast<int>(cardJournal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::string AmountText() const override { return "99.00"; }
+};
+
+// --- a times card sold for cash ---------------------------------------------------------------
+
+class TimesCardRoad final : public cardstest::TimesCardJournalTest,
+                            public IMoneyRoad,
+                            private ToldAtLogin,
+                            private ScriptedPaymentReadBack
+{
+public:
+    explicit TimesCardRoad(EFeeTender tender)
+        : tender(tender)
+    {
+        SetUp();
+        params::RegisterMoneyResolver(
+            cards::kTimesCardJournalKind, [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                return cards::ResolveTimesCardEntry(entry, journal, *member, JournalParts().SaveLog, ReadBack());
+            });
+    }
+    ~TimesCardRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kTimesCardJournalKind);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return *server; }
+    std::string MoneyMethod() const override { return "CustomerRPC.purchaseExchangeCard"; }
+    std::string ReadBackMethod() const override { return "CustomerRPC.findEnableCard"; }
+    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+
+    void Run() override
+    {
+        cards::TimesCardPurchaseParts parts = JournalParts();
+        parts.Prompt = &cashier;
+        auto customer = std::make_unique<model::TCustomerDTO>();
+        customer->CustomerId = 1;
+        customer->Phone = "13800000001";
+        cards::TimesCardPurchaseModel screen(std::move(parts), std::move(customer));
+        screen.Show();
+        Choose(screen, tender == EFeeTender::Cash ? "现金" : cards::kOnlineTender);
+        bool cancel = false;
+        (void)screen.Deliver(cancel);
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        if (tender == EFeeTender::Cash) {
+            PlanTheStoppedCall(*server, MoneyMethod(), c.Booked);
+        } else {
+            // the member's cards are read once before the first try
+            PlanTheStoppedFee(*server, MoneyMethod(), ReadBackMethod(), c, 3, 1);
+            TakenBy(c.Booked);
+        }
+        Run();
+        server->ClearFaults();
+        RewriteAt(cardJournal, cards::kTimesCardJournalKind, c.Stage);
+    }
+    void Login() override { LoginWith(cardJournal); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) =
+            LedgerSum(Tenant().Ledger(cardstest::xc::kExchangeLedger), "purchase");
+        facts.TillRecords = static_cast<int>(SavedLogs());
+        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(vip_card_user_money), 0) * 100 AS BIGINT) FROM "
+                               "vip_card_user_log WHERE vip_card_user_type = '次卡购买'");
+        facts.Open = static_cast<int>(cardJournal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::string AmountText() const override { return "100.00"; }
+
+private:
+    EFeeTender tender;
+};
+
+// --- goods bought with points and money, the money in cash or online -------------------------
+
+class PointPurchaseRoad final : public cards::PointPurchaseTest,
+                                public IMoneyRoad,
+                                private ToldAtLogin,
+                                private ScriptedPaymentReadBack
+{
+public:
+    explicit PointPurchaseRoad(EFeeTender tender)
+        : tender(tender)
+    {
+        ports.Prompt = &cashier;
+        payments.answerAt = 5;
+        payments.answer.Paid = true;
+        dialog.Centre.StoreOtherInoutLocally = [this](const model::TOtherInout &doc) {
+            kept[doc.OtherInoutBillNo] = std::llround(doc.OtherInoutMoney * 100);
+        };
+        params::RegisterMoneyResolver(
+            cards::kPointPurchaseJournal, [this](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+                return cards::ResolvePointPurchaseEntry(entry, journal, dialog.Centre, ReadBack());
+            });
+    }
+    ~PointPurchaseRoad() override { params::UnregisterMoneyResolver(cards::kPointPurchaseJournal); }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "BizJsonRPC.saveAndAuditOtherInout"; }
+    std::string ReadBackMethod() const override { return "BizJsonRPC.readOtherInout"; }
+    bool Meets(const TFaultCase &c) const override { return FeeMeets(tender, c); }
+
+    void Run() override
+    {
+        const auto record = Record();
+        cards::PointPurchaseModel screen(*record, *goods, 500, till, ports, dialog);
+        screen.SelectPayment(tender == EFeeTender::Cash ? 1 : 2); // "现金", "线上结算"
+        (void)screen.Ok();
+        screen.Close();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        PlanTheStoppedFee(server, MoneyMethod(), ReadBackMethod(), c, 1);
+        TakenBy(c.Booked);
+        Run();
+        server.ClearFaults();
+        RewriteAt(journal, cards::kPointPurchaseJournal, c.Stage);
+    }
+    void Login() override { LoginWith(journal); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) =
+            LedgerSum(Tenant().Ledger("documents"), "otherInout", [](const fakecenter::PeerLedgerEntry &entry) {
+                return std::llround(entry.Request.value("otherInoutMoney", 0.0) * 100);
+            });
+        facts.TillRecords = static_cast<int>(kept.size());
+        for (const auto &[bill, fen] : kept)
+            facts.TillFen += fen;
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldAtLogin::Told(); }
+    std::string AmountText() const override { return "5.00"; }
+
+private:
+    EFeeTender tender;
+    //! The till's own copies of the purchases' income documents, by bill number.
+    std::map<std::string, long long> kept;
+};
+
+const int kCashRenewalRow = AddRow({"cashRenewal",
+                                    {params::cardop::kRenewal},
+                                    [] { return std::make_unique<RenewalRoad>(EFeeTender::Cash); }});
+const int kOnlineRenewalRow = AddRow({"onlineRenewal",
+                                      {params::cardop::kRenewal},
+                                      [] { return std::make_unique<RenewalRoad>(EFeeTender::Online); }});
+const int kCashReplaceRow = AddRow({"cashReplace",
+                                    {params::cardop::kReplace},
+                                    [] { return std::make_unique<ReplaceRoad>(EFeeTender::Cash); }});
+const int kOnlineReplaceRow = AddRow({"onlineReplace",
+                                      {params::cardop::kReplace},
+                                      [] { return std::make_unique<ReplaceRoad>(EFeeTender::Online); }});
+const int kCashPaidMemberRow = AddRow({"cashPaidMember",
+                                       {cards::kPaidMemberJournalKind},
+                                       [] { return std::make_unique<PaidMemberRoad>(EFeeTender::Cash); }});
+const int kOnlinePaidMemberRow = AddRow({"onlinePaidMember",
+                                         {cards::kPaidMemberJournalKind},
+                                         [] { return std::make_unique<PaidMemberRoad>(EFeeTender::Online); }});
+const int kCashPointPurchaseRow = AddRow({"cashPointPurchase",
+                                          {cards::kPointPurchaseJournal},
+                                          [] { return std::make_unique<PointPurchaseRoad>(EFeeTender::Cash); }});
+const int kOnlinePointPurchaseRow = AddRow({"onlinePointPurchase",
+                                            {cards::kPointPurchaseJournal},
+                                            [] { return std::make_unique<PointPurchaseRoad>(EFeeTender::Online); }});
+const int kCashPaidMemberRefundRow = AddRow({"cashPaidMemberRefund",
+                                             {cards::kPaidMemberRefundJournalKind},
+                                             [] { return std::make_unique<CashPaidMemberRefundRoad>(); }});
+const int kCashTimesCardRow = AddRow({"cashTimesCard",
+                                      {cards::kTimesCardJournalKind},
+                                      [] { return std::make_unique<TimesCardRoad>(EFeeTender::Cash); }});
+const int kOnlineTimesCardRow = AddRow({"onlineTimesCard",
+                                        {cards::kTimesCardJournalKind},
+                                        [] { return std::make_unique<TimesCardRoad>(EFeeTender::Online); }});
+
+} // namespace
+} // namespace conformance
