@@ -32,7 +32,7 @@ const std::set<std::string> kNotYetRows = {
     // the change wallet and the gift, farm and partner cards after the commit
     "coinWallet", "cardSystemPayment",
     // the roads with a store of their own
-    "allinpay", "reversals", "settlement",
+    "allinpay", "settlement",
 };
 
 std::set<std::string> StartedTillsMoneyRoads()
