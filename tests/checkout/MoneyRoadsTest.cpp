@@ -146,5 +146,44 @@ TEST_F(MoneyRoadsTest, TheLoginNamesEveryOpenSaleRefundAndTerminalCallWithItsAmo
         << "the calls that never answered are marked unknown for upload";
 }
 
+// The open reversals of an older till's table become journal entries once: a stop after an entry
+// was written and before the table's rows went leaves both, and the next adoption keeps the
+// journal's (newer) entry, deletes the rows and writes nothing twice.
+TEST_F(MoneyRoadsTest, AnOlderTillsOpenReversalIsAdoptedOnceAndTheJournalsNewerEntryWins)
+{
+    {
+        soci::session &session = pool->GetConnection();
+        for (const char *row : {"('V-7', '单据', '', '', '', 0, 'open')",
+                                "('V-7', '微信支付', '微信支付', 'PAY-V7', 'RV-7', 9.9, 'sent')",
+                                "('V-8', '单据', '', '', '', 0, 'open')",
+                                "('V-8', '银行卡', '银联卡', '000777', '', 20, 'done')"})
+            session << std::string("INSERT INTO pos_reverse_journal (order_no, reverse_channel, tender_name, pay_no, "
+                                   "refund_ref, reverse_amount, reverse_state) VALUES ")
+                           + row;
+        localdb::FinishAutoStatement(session, true);
+    }
+    // V-7 went on after the stop: its refund was read back done
+    const params::TReversalJournal reversals(dir.Path());
+    reversals.Open("V-7", "2024-03-01 10:00:00");
+    reversals.Mark("V-7", {"微信支付", "微信支付", "PAY-V7", "RV-7", 9.9, params::TMoneyStage::Done});
+
+    const params::TMoneyJournal journal(dir.Path());
+    EXPECT_EQ(params::AdoptOlderReversals(journal, pool.get()), 1) << "only V-8 is new to the journal";
+    const std::vector<params::TReversalStep> kept = reversals.Find("V-7");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Stage, params::TMoneyStage::Done) << "the journal's newer entry is kept";
+    const std::vector<params::TReversalStep> adopted = reversals.Find("V-8");
+    ASSERT_EQ(adopted.size(), 1u);
+    EXPECT_EQ(adopted[0].Stage, params::TMoneyStage::Done);
+    EXPECT_EQ(adopted[0].PayNo, "000777");
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_reverse_journal"), 0);
+    EXPECT_EQ(params::AdoptOlderReversals(journal, pool.get()), 0) << "adopted once";
+    EXPECT_EQ(journal.Files().size(), 2u);
+    const std::vector<params::TOpenMoneyOp> open = params::OpenMoneyOps(journal);
+    ASSERT_EQ(open.size(), 2u);
+    for (const params::TOpenMoneyOp &op : open)
+        EXPECT_TRUE(op.Money.has_value()) << op.DocumentNum << " is named with its amount";
+}
+
 } // namespace money_roads
 } // namespace checkouttest
