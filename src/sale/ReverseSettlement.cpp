@@ -2,13 +2,14 @@
 // again. One use-case in three phases, holding the checkout flag for its whole run:
 //  - the checks: everything that can refuse runs before any money moves (the shift, the right,
 //    the refusals, the confirmation and the IC card reader);
-//  - the money: every channel that took money gives it back, in a fixed order, each under the
-//    reversal journal of the order ("sent" before its call, "done" after its success; an answer
-//    that proves nothing stays "sent"). A later run skips what is done and asks a channel left
-//    "sent" for its own state before it is called again, so nothing is refunded twice;
-//  - the record: the anti-settlement stores the reversal (and saves the journal) in one
-//    transaction, the steps after it each run on their own, and the cashier may sell the order
-//    again.
+//  - the money: every channel that took money gives it back, in a fixed order, each a step of
+//    the order's reversal entry in the money journal (in flight before its call, done after its
+//    success; an answer that proves nothing leaves it unknown). A later run skips what is done
+//    and asks a channel whose money may have moved for its own state before it is called again,
+//    so nothing is refunded twice;
+//  - the record: the anti-settlement stores the reversal, then the entry goes (an entry whose
+//    order is stored reversed is finished by whoever finds it), the steps after it each run on
+//    their own, and the cashier may sell the order again.
 #include "calc/OrderUtils.h"
 #include "calc/Predicates.h"
 #include "calc/coupons/RefundOrder.h"
@@ -17,7 +18,8 @@
 #include "core/Format.h"
 #include "core/SecretMask.h"
 #include "core/prompt/IPrompt.h"
-#include "localdb/orders/ReverseJournal.h"
+#include "params/money/ReversalJournal.h"
+#include "platform/ProgramDir.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "params/lines/OrderLines.h"
@@ -117,6 +119,27 @@ double PaymentMoneyOf(model::TPosOrder &order, const std::string &type)
     return money;
 }
 
+//! The reversals' entries of the money journal of the till's folder.
+params::TReversalJournal ReversalJournalOf(const TSaleEnv &env)
+{
+    return params::TReversalJournal(env.ReversePorts.JournalDir.empty() ? platform::ProgramDir()
+                                                                          : env.ReversePorts.JournalDir);
+}
+
+//! Whether the order's reversal is open: an entry whose order is stored reversed already (the
+//! till stopped between the anti-settlement and the entry's removal) is finished here.
+bool ReversalUnfinished(const TSaleEnv &env, services::IPOSOrderService *orders, const std::string &orderNo)
+{
+    const params::TReversalJournal journal = ReversalJournalOf(env);
+    if (!journal.IsOpen(orderNo))
+        return false;
+    if (orders && params::OrderStoredReversed(*orders, orderNo)) {
+        journal.Finish(orderNo);
+        return false;
+    }
+    return true;
+}
+
 //! Sets the checkout flag for the whole reversal and clears it on every way out.
 class TReversalFlag
 {
@@ -194,8 +217,9 @@ public:
         , m_prompt(*env.Prompt)
         , m_log(env.Session->Log())
         , m_order(order)
+        , m_journal(ReversalJournalOf(env))
     {
-        m_rows = m_journal.Find(order.OrderNo);
+        m_steps = m_journal.Find(order.OrderNo);
     }
 
     //! Every money step; false when one stopped the reversal (the cashier was told).
@@ -205,38 +229,59 @@ public:
     std::string Summary();
 
 private:
-    //! The state of the channel in the journal ("" when none).
-    std::string StateOf(const std::string &channel) const
+    //! The channel's step in the journal; null when none.
+    const params::TReversalStep *StepOf(const std::string &channel) const
     {
-        const localdb::TReverseJournalRow *row = localdb::FindReverseChannel(m_rows, channel);
-        return row ? row->State : std::string();
+        return params::FindReversalStep(m_steps, channel);
     }
+    bool IsDone(const std::string &channel) const
+    {
+        const params::TReversalStep *step = StepOf(channel);
+        return step && step->Stage == params::TMoneyStage::Done;
+    }
+    //! Marks the channel's step (in flight before its call; unknown or refused as its answer
+    //! ended).
     void Sent(const std::string &channel,
               const std::string &tender,
               double amount,
               const std::string &payNo = {},
-              const std::string &refundNo = {})
+              const std::string &refundNo = {},
+              params::TMoneyStage stage = params::TMoneyStage::InFlight)
     {
-        localdb::TReverseJournalRow row{
-            m_order.OrderNo, channel, tender, payNo, refundNo, amount, "", {}, {}};
-        m_journal.MarkSent(row, m_session.Now());
-        m_rows = m_journal.Find(m_order.OrderNo);
+        m_journal.Mark(m_order.OrderNo, {channel, tender, payNo, refundNo, amount, stage});
+        m_steps = m_journal.Find(m_order.OrderNo);
+    }
+    //! The answer that did not give the money back, as the step's stage: a refund the payment
+    //! service can be asked for under its own number stays in flight after a refusal (a result
+    //! code may stand in place of a refund it booked) until its read-back settles it.
+    void Ended(const std::string &channel, const services::TPeerOutcome &answer)
+    {
+        const params::TReversalStep *step = StepOf(channel);
+        if (!step)
+            return;
+        params::TReversalStep ended = *step;
+        const bool readable = !step->PayNo.empty() && !step->RefundRef.empty();
+        ended.Stage = !answer.IsRefused() ? params::TMoneyStage::Unknown
+                      : readable          ? params::TMoneyStage::InFlight
+                                          : params::TMoneyStage::Refused;
+        m_journal.Mark(m_order.OrderNo, ended);
+        m_steps = m_journal.Find(m_order.OrderNo);
     }
     void Done(const std::string &channel)
     {
-        m_journal.MarkDone(m_order.OrderNo, channel, m_session.Now());
-        m_rows = m_journal.Find(m_order.OrderNo);
+        m_journal.MarkDone(m_order.OrderNo, channel);
+        m_steps = m_journal.Find(m_order.OrderNo);
         if (m_env.ReversePorts.Reached)
             m_env.ReversePorts.Reached("reverse-done " + channel);
     }
-    //! A step the journal has done is skipped; a step stopped by an unknown answer stays sent.
+    //! A step the journal has done is skipped; a step stopped by an unknown answer stays unknown.
     //! `payNo`: what the channel is asked to give back, kept in the journal with the answer's
     //! own reference.
     bool Step(const std::string &channel,
               const std::string &tender,
               double amount,
-              const std::function<TReverseAnswer()> &call,
-              const std::function<bool(const TReverseAnswer &)> &failed,
+              const std::function<services::TPeerOutcome()> &call,
+              const std::function<bool(const services::TPeerOutcome &)> &failed,
               const std::string &payNo = {});
     bool BankCard();
     bool ExchangeCard();
@@ -258,22 +303,22 @@ private:
     core::IPrompt &m_prompt;
     services::ILogContext &m_log;
     model::TPosOrder &m_order;
-    localdb::TReverseJournal m_journal;
-    std::vector<localdb::TReverseJournalRow> m_rows;
+    params::TReversalJournal m_journal;
+    std::vector<params::TReversalStep> m_steps;
     bool m_refunded = false;
 };
 
 std::string TReversalMoney::Summary()
 {
     std::string done, open;
-    for (const localdb::TReverseJournalRow &row : m_journal.Find(m_order.OrderNo)) {
-        if (row.Channel == localdb::kReverseOrderRow)
+    for (const params::TReversalStep &step : m_journal.Find(m_order.OrderNo)) {
+        // a step certainly refused gave nothing back and holds nothing open
+        if (step.Stage == params::TMoneyStage::Refused)
             continue;
-        std::string &list = row.State == localdb::kReverseDone ? done : open;
+        std::string &list = step.Stage == params::TMoneyStage::Done ? done : open;
         if (!list.empty())
             list += "，";
-        list += core::Format(
-            "%s %.2f", row.TenderName.empty() ? row.Channel : row.TenderName, row.Amount);
+        list += core::Format("%s %.2f", step.Tender.empty() ? step.Channel : step.Tender, step.Amount);
     }
     return core::Format("单据[%s]反结账未完成。\r\n已退回：%s\r\n未确认退回：%s",
                         m_order.OrderNo,
@@ -290,26 +335,27 @@ void TReversalMoney::Stop(const std::string &text)
 bool TReversalMoney::Step(const std::string &channel,
                           const std::string &tender,
                           double amount,
-                          const std::function<TReverseAnswer()> &call,
-                          const std::function<bool(const TReverseAnswer &)> &failed,
+                          const std::function<services::TPeerOutcome()> &call,
+                          const std::function<bool(const services::TPeerOutcome &)> &failed,
                           const std::string &payNo)
 {
-    if (StateOf(channel) == localdb::kReverseDone) {
+    if (IsDone(channel)) {
         m_log.LogInfo(core::Format("单据[%s]%s已退回，不再重复退款", m_order.OrderNo, channel));
         return true;
     }
     Sent(channel, tender, amount, payNo);
-    const TReverseAnswer answer = call();
-    if (answer.Done()) {
+    const services::TPeerOutcome answer = call();
+    if (answer.IsDone()) {
         // the payment rows go with the anti-settlement: the journal keeps what was given back
-        if (!answer.Reference.empty())
-            Sent(channel, tender, amount, payNo, answer.Reference);
+        if (!answer.Proof.Number.empty())
+            Sent(channel, tender, amount, payNo, answer.Proof.Number);
         Done(channel);
         return true;
     }
-    if (answer.Outcome == EReverseOutcome::Unknown)
+    if (answer.IsUnknown())
         m_log.LogWarn(core::Format(
-            "单据[%s]%s退款结果未知，待查询后再处理：%s", m_order.OrderNo, channel, answer.Text));
+            "单据[%s]%s退款结果未知，待查询后再处理：%s", m_order.OrderNo, channel, answer.Reason));
+    Ended(channel, answer);
     return failed(answer);
 }
 
@@ -321,7 +367,8 @@ bool TReversalMoney::BankCard()
     IReverseChannels &channels = *m_env.Reverse;
     // a reversal sent before whose answer never came: the terminal's log says whether it went
     // through
-    if (StateOf(kBankChannel) == localdb::kReverseSent && channels.BankCardReversed(m_order)) {
+    const params::TReversalStep *sent = StepOf(kBankChannel);
+    if (sent && params::MayHaveMoved(sent->Stage) && channels.BankCardReversed(m_order)) {
         Done(kBankChannel);
         return true;
     }
@@ -334,9 +381,9 @@ bool TReversalMoney::BankCard()
         "银联卡",
         amount,
         [&] { return channels.ReverseBankCard(m_order, bankType); },
-        [&](const TReverseAnswer &answer) {
-            m_log.LogError(core::Format("银行卡反结账失败[%s]！", answer.Text));
-            m_prompt.message(core::Format("银行卡操作失败[%s]！", answer.Text));
+        [&](const services::TPeerOutcome &answer) {
+            m_log.LogError(core::Format("银行卡反结账失败[%s]！", answer.Reason));
+            m_prompt.message(core::Format("银行卡操作失败[%s]！", answer.Reason));
             return false;
         },
         traces);
@@ -351,8 +398,8 @@ bool TReversalMoney::ExchangeCard()
         kExchangeChannel,
         m_order.OrderPaymentMoney,
         [&] { return m_env.Reverse->RefundExchangeCard(m_order); },
-        [&](const TReverseAnswer &answer) {
-            Stop(answer.Text);
+        [&](const services::TPeerOutcome &answer) {
+            Stop(answer.Reason);
             return false;
         });
     if (ok)
@@ -368,7 +415,7 @@ bool TReversalMoney::Online()
     const std::string payNo = params::OrderPayNumber(m_order);
     bool anyJournaled = false;
     for (const TOnlineReverseChannel &row : kOnlineReverseChannels)
-        anyJournaled = anyJournaled || !StateOf(row.Tender).empty();
+        anyJournaled = anyJournaled || StepOf(row.Tender);
     // refunded at the payment service already (and not by this reversal): nothing is sent
     if (!anyJournaled && channels.IsOnlinePaymentRefunded(m_order, payNo)) {
         m_refunded = true;
@@ -379,16 +426,20 @@ bool TReversalMoney::Online()
         if (!calc::HasPaymentType(m_order, row.Tender))
             continue;
         const double amount = PaymentMoneyOf(m_order, row.Tender);
-        const std::string state = StateOf(row.Tender);
-        if (state == localdb::kReverseDone) {
+        const params::TReversalStep *journaled = StepOf(row.Tender);
+        if (journaled && journaled->Stage == params::TMoneyStage::Done) {
             m_refunded = true;
             continue;
         }
         TReverseOnlineRefund refund{row.Tender, amount, payNo, {}};
-        if (state == localdb::kReverseSent) {
-            // sent before without an answer: the payment service is asked under its number first
-            refund.RefundNo = localdb::FindReverseChannel(m_rows, row.Tender)->RefundRef;
-            if (!refund.RefundNo.empty() && channels.OnlineRefundDone(refund)) {
+        if (journaled) {
+            // sent before: it goes again only under its own number, and one whose answer never
+            // came is asked of the payment service under that number first
+            refund.RefundNo = journaled->RefundRef;
+            const services::TPeerOutcome seen = !refund.RefundNo.empty() && params::MayHaveMoved(journaled->Stage)
+                                                    ? channels.ReadBackOnlineRefund(refund)
+                                                    : services::TPeerOutcome::Refused({});
+            if (seen.IsDone()) {
                 m_log.LogInfo(core::Format("原单据[%s]%s退款[%s]已完成",
                                            m_order.OrderNo,
                                            std::string(row.Tender),
@@ -396,6 +447,15 @@ bool TReversalMoney::Online()
                 Done(row.Tender);
                 m_refunded = true;
                 continue;
+            }
+            if (seen.IsUnknown()) {
+                // neither proven: never sent again unread; the login and the next reversal ask
+                // the service again under the same number
+                m_log.LogWarn(core::Format("单据[%s]%s退款[%s]回查无法确认：%s", m_order.OrderNo,
+                                           std::string(row.Tender), refund.RefundNo, seen.Reason));
+                m_prompt.message(core::Format("%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，系统将再次核实。",
+                                              std::string(row.Tender), refund.RefundNo, amount));
+                return false;
             }
         } else if (!m_prompt.confirm(core::Format(
                        "退款金额[%.2f]\r\n原账单使用[%s]完成付款，系统将原路退回，是否继续？",
@@ -407,17 +467,18 @@ bool TReversalMoney::Online()
         if (refund.RefundNo.empty())
             refund.RefundNo = channels.NewRefundNo(payNo);
         Sent(row.Tender, row.Tender, amount, payNo, refund.RefundNo);
-        const TReverseAnswer answer = channels.RefundOnline(m_order, refund);
-        if (answer.Done()) {
+        const services::TPeerOutcome answer = channels.RefundOnline(m_order, refund);
+        if (answer.IsDone()) {
             Done(row.Tender);
             continue;
         }
-        m_log.LogError(core::Format(row.ErrorLog, answer.Text));
-        if (answer.Outcome == EReverseOutcome::Unknown)
+        Ended(row.Tender, answer);
+        m_log.LogError(core::Format(row.ErrorLog, answer.Reason));
+        if (answer.IsUnknown())
             m_log.LogWarn(core::Format("单据[%s]%s退款结果未知，待查询后再处理",
                                        m_order.OrderNo,
                                        std::string(row.Tender)));
-        m_prompt.message(core::Format(row.ErrorBox, answer.Text));
+        m_prompt.message(core::Format(row.ErrorBox, answer.Reason));
         return false;
     }
     return true;
@@ -430,16 +491,16 @@ bool TReversalMoney::Partner(const std::string &channel,
                              const char *refused,
                              const char *finish)
 {
-    if (StateOf(channel) != localdb::kReverseDone)
+    if (!IsDone(channel))
         m_log.LogInfo(start);
     const bool ok = Step(
         channel,
         payment.PaymentPayBy,
         payment.PaymentMoney,
         [&] { return m_env.Reverse->RefundPartner(m_order, payment, kind); },
-        [&](const TReverseAnswer &answer) {
-            m_log.LogError(core::Format("退款失败：%s", answer.Text));
-            m_prompt.message(std::string(refused) + answer.Text);
+        [&](const services::TPeerOutcome &answer) {
+            m_log.LogError(core::Format("退款失败：%s", answer.Reason));
+            m_prompt.message(std::string(refused) + answer.Reason);
             return false;
         });
     if (ok)
@@ -456,12 +517,11 @@ bool TReversalMoney::CardDebits()
         "储值卡",
         PaymentMoneyOf(m_order, "储值卡"),
         [&] {
-            TReverseAnswer answer;
-            answer.Outcome = m_env.Reverse->ReverseCardDebits(m_order) ? EReverseOutcome::Done
-                                                                       : EReverseOutcome::Failed;
-            return answer;
+            // the card-debit dialog reads its own debits back: its no is a refusal
+            return m_env.Reverse->ReverseCardDebits(m_order) ? services::TPeerOutcome::Done({})
+                                                             : services::TPeerOutcome::Refused("储值卡冲回未完成");
         },
-        [&](const TReverseAnswer &) {
+        [&](const services::TPeerOutcome &) {
             m_log.LogInfo(core::Format("反结账单据[%s]卡扣款异常，结束本次操作", m_order.OrderNo));
             return false;
         });
@@ -486,27 +546,25 @@ bool TReversalMoney::Booking(const char *channel,
         channel,
         0,
         [&] {
-            TReverseAnswer answer;
             try {
-                answer.Outcome = run(m_order) ? EReverseOutcome::Done : EReverseOutcome::Failed;
+                return run(m_order) ? services::TPeerOutcome::Done({}) : services::TPeerOutcome::Refused({});
             } catch (const std::exception &e) {
-                answer.Text = e.what();
+                return services::TPeerOutcome::OfFailure(e);
             }
-            return answer;
         },
-        [&](const TReverseAnswer &answer) {
+        [&](const services::TPeerOutcome &answer) {
             m_log.LogError(core::Format("反结账单据[%s]%s冲回失败：%s",
                                         m_order.OrderNo,
                                         std::string(channel),
-                                        answer.Text));
+                                        answer.Reason));
             return !stopOnFailure;
         });
 }
 
 bool TReversalMoney::Run()
 {
-    m_journal.Open(m_order.OrderNo, m_session.Now());
-    m_rows = m_journal.Find(m_order.OrderNo);
+    m_journal.Open(m_order.OrderNo, core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_session.Now()));
+    m_steps = m_journal.Find(m_order.OrderNo);
     m_log.LogInfo(core::Format("操作反结账单据[%s]", m_order.OrderNo));
     if (!BankCard() || !ExchangeCard() || !Online())
         return false;
@@ -551,7 +609,8 @@ bool TSaleScreenModel::RefuseUnfinishedReversal(const model::TPosOrder &order)
     if (order.OrderNo.empty())
         return false;
     try {
-        if (!localdb::TReverseJournal().IsUnfinished(order.OrderNo))
+        const std::shared_ptr<services::IPOSOrderService> service = StoredOrders();
+        if (!ReversalUnfinished(m_env, service.get(), order.OrderNo))
             return false;
     } catch (const std::exception &e) {
         // without a readable journal the order service decides on its own stored state
@@ -613,10 +672,9 @@ void TSaleScreenModel::ActUnPayment()
         return;
     }
     const TReversePorts &ports = m_env.ReversePorts;
-    localdb::TReverseJournal journal;
     // A reversal whose money went back in part is finished rather than checked again: its
     // refusals would leave the order completed with money returned.
-    const bool continuing = journal.IsUnfinished(order.OrderNo);
+    const bool continuing = ReversalUnfinished(m_env, service.get(), order.OrderNo);
     if (continuing) {
         log.LogInfo(core::Format("单据[%s]反结账未完成，继续反结账", order.OrderNo));
     } else {
@@ -772,6 +830,12 @@ void TSaleScreenModel::ActUnPayment()
         prompt.message(core::Format("反结账数据库保存失败[%s]！", std::string(e.what())) + "\r\n"
                        + money.Summary());
         return;
+    }
+    try {
+        ReversalJournalOf(m_env).Finish(order.OrderNo);
+    } catch (const std::exception &e) {
+        // the entry of an order stored reversed is finished by the next one that reads it
+        log.LogError(core::Format("单据[%s]反结账日志删除失败：%s", order.OrderNo, std::string(e.what())));
     }
     // 17. Each step on its own: a failure is logged and the next step runs.
     const std::string number = order.OrderNo;

@@ -13,7 +13,9 @@
 #include "model/promotions.h"
 #include "model/sales.h"
 #include "platform/scale/IScale.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -647,20 +649,11 @@ protected:
 
 // --- reverse settlement ----------------------------------------------------------------------
 
-//! How a channel answered a reversal: done, refused (nothing went back), or unknown (the reply
-//! was lost, the terminal cannot say): an unknown answer is never taken for a failure.
-enum class EReverseOutcome { Done, Failed, Unknown };
-
-struct TReverseAnswer
-{
-    EReverseOutcome Outcome = EReverseOutcome::Failed;
-    //! The channel's own words.
-    std::string Text;
-    //! The channel's number of what it gave back (a bank-card void's trace numbers), kept in
-    //! the reversal's journal.
-    std::string Reference = {};
-    bool Done() const { return Outcome == EReverseOutcome::Done; }
-};
+//! How a channel answered a reversal is the one outcome of money through a peer
+//! (services::TPeerOutcome): done (the proof's number: what the channel gave back, a bank-card
+//! void's trace numbers, kept in the reversal's journal), refused (nothing went back; the
+//! channel's words) or unknown (the reply was lost, the terminal cannot say): an unknown answer
+//! is never taken for a refusal.
 
 //! One online refund of a reversal: the tender, its money, the order's payment reference and
 //! the refund number it is (or was) sent under.
@@ -682,21 +675,23 @@ class IReverseChannels
 public:
     virtual ~IReverseChannels() = default;
     //! The bank-card payments reversed at the terminal (mode 3) of the bank type.
-    virtual TReverseAnswer ReverseBankCard(model::TPosOrder &order, const std::string &bankType) = 0;
+    virtual services::TPeerOutcome ReverseBankCard(model::TPosOrder &order, const std::string &bankType) = 0;
     //! Whether the terminal's transaction log holds the order's reversal done.
     virtual bool BankCardReversed(const model::TPosOrder &order) = 0;
     //! A new refund number for the payment reference (asked before the refund is journaled).
     virtual std::string NewRefundNo(const std::string &payNo) = 0;
     //! The online payment of the channel refunded under `refund.RefundNo`.
-    virtual TReverseAnswer RefundOnline(model::TPosOrder &order, const TReverseOnlineRefund &refund) = 0;
-    //! Whether the payment service holds that refund done (a journaled one that never answered).
-    virtual bool OnlineRefundDone(const TReverseOnlineRefund &refund) = 0;
+    virtual services::TPeerOutcome RefundOnline(model::TPosOrder &order, const TReverseOnlineRefund &refund) = 0;
+    //! The payment service's read-back of that refund under its own number (a journaled one
+    //! whose answer never came): done, refused (the service certainly holds no such refund) or
+    //! unknown (the read-back proves neither).
+    virtual services::TPeerOutcome ReadBackOnlineRefund(const TReverseOnlineRefund &refund) = 0;
     //! Whether the aggregated payment holds the order's payment refunded already.
     virtual bool IsOnlinePaymentRefunded(const model::TPosOrder &order, const std::string &payNo) = 0;
     //! The partner payment refunded (the programme asks its pay log before it sends again).
-    virtual TReverseAnswer RefundPartner(model::TPosOrder &order, model::TPayment &payment, EReversePartner kind) = 0;
+    virtual services::TPeerOutcome RefundPartner(model::TPosOrder &order, model::TPayment &payment, EReversePartner kind) = 0;
     //! The count-card exchange's consumption given back.
-    virtual TReverseAnswer RefundExchangeCard(model::TPosOrder &order) = 0;
+    virtual services::TPeerOutcome RefundExchangeCard(model::TPosOrder &order) = 0;
     //! The stored-value card debits reversed in the card-debit dialog; true when done.
     virtual bool ReverseCardDebits(model::TPosOrder &order) = 0;
     //! The refund order of a reversal run as a refund, without dialog: true when stored, with
@@ -737,6 +732,8 @@ struct TReversePorts
     std::function<std::string()> MachineId;
     //! Told "reverse-done <channel>" once a channel is journaled done (the crash tests stop there).
     std::function<void(const std::string &point)> Reached;
+    //! The folder whose money journal keeps the reversals' steps; empty: the program folder.
+    std::filesystem::path JournalDir;
 };
 
 //! Bank-card payments made at the bank terminal: a bill number and "银联卡" or "万商通联".

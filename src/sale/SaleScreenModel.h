@@ -747,9 +747,10 @@ public:
     //! "打开钱箱".
     void ActOpenDrawer();
     //! "反结账": a settled order of the shift reverse-settled, its money given back through
-    //! every channel that took it under the reversal journal (ReverseSettlement.cpp).
+    //! every channel that took it, each a step of the order's reversal entry in the money
+    //! journal (ReverseSettlement.cpp).
     void ActUnPayment();
-    //! True when the order's reversal journal is open and not saved: the cashier was told
+    //! True when the order's reversal entry is open and the order not stored reversed: the cashier was told
     //! (and offered to finish the reversal); any other action on the order stops.
     bool RefuseUnfinishedReversal(const model::TPosOrder &order);
     //! "选择客户" and "销售员" (ClientAndSalesman.cpp).

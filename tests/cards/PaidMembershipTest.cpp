@@ -513,7 +513,7 @@ TEST_F(PurchaseRefundTest, AChannelRefundOfUnknownOutcomeStaysPendingAndIsNeverS
 TEST_F(PurchaseRefundTest, AnUnansweredPayoutIsSettledByTheReadBackOfItsNumber)
 {
     std::vector<std::pair<std::string, std::string>> asked;
-    params::TRefundSeen answer = params::TRefundSeen::Open;
+    services::TPeerOutcome answer = services::TPeerOutcome::Unknown("回查失败");
     const cards::PaidRefundReadBack readBack = [&](const std::string &payNo, const std::string &refundNo) {
         asked.emplace_back(payNo, refundNo);
         return answer;
@@ -542,7 +542,7 @@ TEST_F(PurchaseRefundTest, AnUnansweredPayoutIsSettledByTheReadBackOfItsNumber)
     EXPECT_EQ(entry.RefundPayNo, "L8Y");
     EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog, readBack),
               params::TMoneyResolution::Pending);
-    answer = params::TRefundSeen::Refunded;
+    answer = services::TPeerOutcome::Done({});
     EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog, readBack),
               params::TMoneyResolution::Done);
     cardJournal.Remove(entry);
@@ -554,7 +554,7 @@ TEST_F(PurchaseRefundTest, AnUnansweredPayoutIsSettledByTheReadBackOfItsNumber)
     leaveUnanswered("L9");
     ASSERT_EQ(cardJournal.Files().size(), 1u);
     entry = params::TMoneyJournal::Read(cardJournal.Files()[0]);
-    answer = params::TRefundSeen::NotRefunded;
+    answer = services::TPeerOutcome::Refused("单据未退款");
     EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog, readBack),
               params::TMoneyResolution::Done);
     EXPECT_EQ(Refunds(), 1u) << "the purchase whose payout never happened stays as it was";

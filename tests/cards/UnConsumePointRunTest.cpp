@@ -172,7 +172,7 @@ TEST_F(UnConsumePointRunTest, AnUnansweredRefundIsSettledByTheReadBackOfItsNumbe
         std::string PayNo, RefundNo;
     };
     std::vector<Seen> asked;
-    params::TRefundSeen answer = params::TRefundSeen::Open;
+    services::TPeerOutcome answer = services::TPeerOutcome::Unknown("回查失败");
     const auto parts = [&] {
         cards::UnConsumePointParts made = Parts();
         made.Centre.ReadBackRefund = [&](const std::string &payNo, const std::string &refundNo) {
@@ -206,7 +206,7 @@ TEST_F(UnConsumePointRunTest, AnUnansweredRefundIsSettledByTheReadBackOfItsNumbe
     EXPECT_EQ(Documents().size(), 1u);
 
     // refunded: the login's resolver completes the undo under its numbers, once
-    answer = params::TRefundSeen::Refunded;
+    answer = services::TPeerOutcome::Done({});
     EXPECT_EQ(cards::ResolveUnConsumePointEntry(kept, journal, parts().Centre), params::TMoneyResolution::Done);
     journal.Remove(kept);
     EXPECT_EQ(refunds.size(), 1u) << "never refunded twice";
@@ -218,10 +218,10 @@ TEST_F(UnConsumePointRunTest, AnUnansweredRefundIsSettledByTheReadBackOfItsNumbe
     auto second = Exchange(cards::kPointForGoods);
     second->ConsumePointFid = "CP0301002";
     const std::string secondIncome = Income(*second, 8, "支付宝", shiftNum);
-    answer = params::TRefundSeen::Open;
+    answer = services::TPeerOutcome::Unknown("回查失败");
     prompt.ExpectMessage("积分退货退款[" + secondIncome + "HA]金额[8.00]结果获取异常，请到交易查询中确认结果！");
     EXPECT_FALSE(Undo(*second, parts()));
-    answer = params::TRefundSeen::NotRefunded;
+    answer = services::TPeerOutcome::Refused("单据未退款");
     prompt.ExpectMessage("该积分兑换的退货退款未成功，请重新退货！");
     EXPECT_FALSE(Undo(*second, parts()));
     EXPECT_TRUE(journal.Files().empty());

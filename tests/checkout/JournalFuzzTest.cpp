@@ -67,7 +67,7 @@ TEST_F(JournalFuzzTest, ANumberInAFileNeverNamesAFileOutsideItsJournal)
     EXPECT_EQ(checkout::RefundJournal(Program()).FileOf("../../../y").parent_path(), Program() / "RefundJournal");
 
     checkout::SettleRecovery recovery(planted, orders, pool.get());
-    recovery.UseRefundReadBack([](const std::string &, const std::string &) { return params::TRefundSeen::Refunded; });
+    recovery.UseRefundReadBack([](const std::string &, const std::string &) { return services::TPeerOutcome::Done({}); });
     recovery.RunPhaseA();
     prompt.Expect(testsupport::PromptKind::Message); // the settle file put aside
     prompt.Expect(testsupport::PromptKind::Message); // the refund file that cannot be read

@@ -28,7 +28,6 @@ const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
     "pointExchange",
     // the roads with a store of their own
-    "reversals",
 };
 
 std::set<std::string> StartedTillsMoneyRoads()

@@ -227,60 +227,57 @@ TEST_F(OrderUndoTest, AReversalThatNeedsTheRecalculationWithoutOneFailsWholly)
     EXPECT_DOUBLE_EQ(Stock(100), 49);
 }
 
-TEST_F(OrderUndoTest, TheReversalJournalKeepsEachChannelUntilTheAntiSettlementSavesItWithTheOrder)
+// The reversal table: the record of what a stored reversal gave back, and the open reversals an
+// older till left in it, read once and then forgotten.
+TEST_F(OrderUndoTest, TheReversalTableRecordsStoredReversalsAndGivesUpAnOlderTillsOpenOnesOnce)
 {
     auto settled = SettledSale();
     const std::string no = settled->OrderNo;
     const core::TDateTime at = core::EncodeDateTime(2024, 3, 1, 10, 0, 0, 0);
-    localdb::TReverseJournal journal;
-    EXPECT_FALSE(journal.IsUnfinished(no));
-    EXPECT_TRUE(journal.Find(no).empty());
+    localdb::TReverseJournal table;
+    EXPECT_TRUE(table.Find(no).empty());
+    EXPECT_TRUE(table.Unfinished().empty());
 
-    journal.Open(no, at);
-    journal.Open(no, at + 0.01); // opened again: stays as it was
-    localdb::TReverseJournalRow wechat{no, "微信支付", "微信支付", "PAY123456", "R-1", 18.5, "", {}, {}};
-    journal.MarkSent(wechat, at);
-    localdb::TReverseJournalRow bank{no, "银行卡", "银联卡", "", "", 20, "", {}, {}};
-    journal.MarkSent(bank, at);
-    journal.MarkDone(no, "银行卡", at);
-    // a done channel stays done when it is sent again by mistake
-    journal.MarkSent(bank, at);
-    EXPECT_TRUE(journal.IsUnfinished(no));
-    // the login reads every unfinished reversal, its opening row first
-    const std::vector<localdb::TReverseJournalRow> open = journal.Unfinished();
-    ASSERT_EQ(open.size(), 3u);
-    EXPECT_EQ(open[0].Channel, localdb::kReverseOrderRow);
+    // an older till's open reversal of another order, and the record of this one
+    for (const char *row : {"('OLD-1', '单据', '', '', '', 0, 'open')",
+                            "('OLD-1', '微信支付', '微信支付', 'PAY123456', 'R-1', 18.5, 'sent')"})
+        Exec(std::string("INSERT INTO pos_reverse_journal (order_no, reverse_channel, tender_name, pay_no, refund_ref, "
+                         "reverse_amount, reverse_state) VALUES ")
+             + row);
+    localdb::TReverseJournalRow bank{no, "银行卡", "银联卡", "000123", "000456", 20, "", {}, {}};
+    table.Record(no, {bank}, at, at);
+    table.Record(no, {bank}, at, at + 0.01); // written again: in place of the first, never twice
 
-    // the journal outlives the connection: a new pool over the same file reads it back
+    // the record outlives the connection: a new pool over the same file reads it back
     localdb::SetShopDBPool(nullptr);
     pool = std::make_unique<localdb::TShopDBPool>(settings,
                                                   std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
     localdb::SetShopDBPool(pool.get());
-    std::vector<localdb::TReverseJournalRow> rows = localdb::TReverseJournal().Find(no);
-    ASSERT_EQ(rows.size(), 3u);
+    const std::vector<localdb::TReverseJournalRow> rows = localdb::TReverseJournal().Find(no);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Channel, localdb::kReverseOrderRow);
-    EXPECT_EQ(rows[0].State, localdb::kReverseOpen);
-    const localdb::TReverseJournalRow *sent = localdb::FindReverseChannel(rows, "微信支付");
-    ASSERT_NE(sent, nullptr);
-    EXPECT_EQ(sent->State, localdb::kReverseSent);
-    EXPECT_EQ(sent->PayNo, "PAY123456");
-    EXPECT_EQ(sent->RefundRef, "R-1");
-    EXPECT_DOUBLE_EQ(sent->Amount, 18.5);
-    EXPECT_TRUE(core::SameDateTime(sent->OpenedTime, at));
-    ASSERT_NE(localdb::FindReverseChannel(rows, "银行卡"), nullptr);
-    EXPECT_EQ(localdb::FindReverseChannel(rows, "银行卡")->State, localdb::kReverseDone);
+    EXPECT_TRUE(core::SameDateTime(rows[0].OpenedTime, at));
+    EXPECT_EQ(rows[1].Channel, "银行卡");
+    EXPECT_EQ(rows[1].State, localdb::kReverseSaved);
+    EXPECT_EQ(rows[1].PayNo, "000123");
+    EXPECT_EQ(rows[1].RefundRef, "000456");
+    EXPECT_DOUBLE_EQ(rows[1].Amount, 20);
 
-    // an anti-settlement that fails leaves the journal open; the one that succeeds saves it
-    localdb::TLocalPosOrderService bare(pool.get(), nullptr);
-    EXPECT_THROW(bare.AntiPay(AsShown(no).get(), Change().get()), std::exception);
-    EXPECT_TRUE(localdb::TReverseJournal().IsUnfinished(no));
+    // only the older till's open reversal is unfinished, its opening row first; once forgotten
+    // it is gone and the record stays
+    const std::vector<localdb::TReverseJournalRow> open = localdb::TReverseJournal().Unfinished();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[0].Channel, localdb::kReverseOrderRow);
+    EXPECT_EQ(open[1].State, localdb::kReverseSent);
+    EXPECT_EQ(open[1].RefundRef, "R-1");
+    localdb::TReverseJournal().Forget({"OLD-1"});
+    EXPECT_TRUE(localdb::TReverseJournal().Unfinished().empty());
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_reverse_journal WHERE order_no = '" + no + "'"), 2);
+
+    // the anti-settlement itself leaves the table alone
     localdb::TLocalPosOrderService service(pool.get(), recalc);
     ASSERT_NE(service.AntiPay(AsShown(no).get(), Change().get()), nullptr);
-    EXPECT_FALSE(localdb::TReverseJournal().IsUnfinished(no));
-    EXPECT_TRUE(localdb::TReverseJournal().Unfinished().empty());
-    for (const localdb::TReverseJournalRow &row : localdb::TReverseJournal().Find(no))
-        EXPECT_EQ(row.State, localdb::kReverseSaved) << row.Channel;
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_reverse_journal WHERE order_no = '" + no + "'"), 3);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_reverse_journal"), 2);
 }
 
 TEST_F(OrderUndoTest, VoidingCancelsHeldOrdersAndRefusesPaidOrSettledOnes)

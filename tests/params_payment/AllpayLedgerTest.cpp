@@ -158,15 +158,15 @@ TEST_F(AllpayLedgerTest, AnUnansweredRefundIsReadBackByItsOwnNumber)
         TenantFault::Kind RefundFault;
         //! The read-back's own fault; none: answered.
         std::optional<TenantFault::Kind> ReadBackFault;
-        TRefundSeen Seen;
+        services::EPeerOutcome Seen;
     };
     const Case cases[] = {
-        {"booked, reply lost", TenantFault::Kind::DropBeforeReply, std::nullopt, TRefundSeen::Refunded},
-        {"booked, reply cut", TenantFault::Kind::CutBody, std::nullopt, TRefundSeen::Refunded},
-        {"never booked", TenantFault::Kind::Http502, std::nullopt, TRefundSeen::NotRefunded},
-        {"read-back lost", TenantFault::Kind::DropBeforeReply, TenantFault::Kind::Http502, TRefundSeen::Open},
-        {"read-back unsigned", TenantFault::Kind::DropBeforeReply, TenantFault::Kind::NoSign, TRefundSeen::Open},
-        {"read-back signed wrongly", TenantFault::Kind::Http502, TenantFault::Kind::BadSign, TRefundSeen::Open},
+        {"booked, reply lost", TenantFault::Kind::DropBeforeReply, std::nullopt, services::EPeerOutcome::Done},
+        {"booked, reply cut", TenantFault::Kind::CutBody, std::nullopt, services::EPeerOutcome::Done},
+        {"never booked", TenantFault::Kind::Http502, std::nullopt, services::EPeerOutcome::Refused},
+        {"read-back lost", TenantFault::Kind::DropBeforeReply, TenantFault::Kind::Http502, services::EPeerOutcome::Unknown},
+        {"read-back unsigned", TenantFault::Kind::DropBeforeReply, TenantFault::Kind::NoSign, services::EPeerOutcome::Unknown},
+        {"read-back signed wrongly", TenantFault::Kind::Http502, TenantFault::Kind::BadSign, services::EPeerOutcome::Unknown},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -188,11 +188,14 @@ TEST_F(AllpayLedgerTest, AnUnansweredRefundIsReadBackByItsOwnNumber)
 
         if (c.ReadBackFault)
             server.PlanFault("payRpc.refundAppeal", {*c.ReadBackFault});
-        EXPECT_EQ(queries.ReadBackRefund(payNo, refundNo), c.Seen);
+        const services::TPeerOutcome seen = queries.ReadBackRefund(payNo, refundNo);
+        EXPECT_EQ(seen.Kind, c.Seen);
+        if (seen.IsDone())
+            EXPECT_EQ(seen.Proof.Number, refundNo) << "the refund's own number proves it";
         server.ClearFaults();
     }
     EXPECT_EQ(Ledger().Count("refund"), 4u) << "no read-back books anything";
-    EXPECT_EQ(till.Queries().ReadBackRefund("R1", ""), TRefundSeen::Open) << "without a number nothing is certain";
+    EXPECT_TRUE(till.Queries().ReadBackRefund("R1", "").IsUnknown()) << "without a number nothing is certain";
 }
 
 TEST_F(AllpayLedgerTest, WithoutTheMerchantTheLegacyCheckAnswers)

@@ -11,6 +11,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/orders/InvoiceChangeFBDao.h"
 #include "localdb/orders/ReverseJournal.h"
+#include "params/money/ReversalJournal.h"
 #include "localdb/payments/LocalPaymentService.h"
 #include "localdb/retail/LocalLoginService.h"
 #include "model/StateOps.h"
@@ -107,6 +108,7 @@ TEST_F(ReverseSettlementTest, ChecksRefuseBeforeAnyMoneyMovesAndLeaveTheOrderCom
     EXPECT_TRUE(channels.Calls.empty()) << "no channel was called";
     EXPECT_TRUE(Completed(no));
     EXPECT_TRUE(Completed(gift));
+    EXPECT_FALSE(Reversals().IsOpen(no));
     EXPECT_TRUE(localdb::TReverseJournal().Find(no).empty());
     EXPECT_FALSE(Model().CheckoutRunning()) << "the flag is released on every way out";
 }
@@ -196,7 +198,7 @@ TEST_F(ReverseSettlementTest, AFailedRecordKeepsTheJournalAndTheNextRunRefundsNo
     EXPECT_EQ(channels.Calls["微信支付"], 1) << "refunded once";
     EXPECT_EQ(channels.Calls["银行卡"], 1) << "reversed once";
     EXPECT_FALSE(Completed(no));
-    EXPECT_FALSE(localdb::TReverseJournal().IsUnfinished(no));
+    EXPECT_FALSE(Reversals().IsOpen(no));
     EXPECT_TRUE(prompt.AllAnswered());
     // no payment code nor card reference in clear in the log
     for (const std::string &line : log.Lines)
@@ -209,7 +211,7 @@ TEST_F(ReverseSettlementTest, TheJournalKeepsTheReferencesOfTheVoidedSlipAndOfTh
 {
     BankTill();
     const std::string no = SettledByCardAndWechat();
-    channels.Answers["银行卡"] = {EReverseOutcome::Done, "", "000456"};
+    channels.Answers["银行卡"] = services::TPeerOutcome::Done({"000456", {}, {}});
     prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
     prompt.ExpectConfirm(kWechatConfirm).Answer(true);
     prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
@@ -217,9 +219,16 @@ TEST_F(ReverseSettlementTest, TheJournalKeepsTheReferencesOfTheVoidedSlipAndOfTh
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_FALSE(Completed(no));
 
+    EXPECT_FALSE(Reversals().IsOpen(no)) << "the money journal's entry is finished";
     const auto rows = localdb::TReverseJournal().Find(no);
-    const localdb::TReverseJournalRow *bank = localdb::FindReverseChannel(rows, "银行卡");
-    const localdb::TReverseJournalRow *wechat = localdb::FindReverseChannel(rows, "微信支付");
+    auto channel = [&rows](const std::string &name) -> const localdb::TReverseJournalRow * {
+        for (const localdb::TReverseJournalRow &row : rows)
+            if (row.Channel == name)
+                return &row;
+        return nullptr;
+    };
+    const localdb::TReverseJournalRow *bank = channel("银行卡");
+    const localdb::TReverseJournalRow *wechat = channel("微信支付");
     ASSERT_NE(bank, nullptr);
     ASSERT_NE(wechat, nullptr);
     EXPECT_EQ(bank->State, localdb::kReverseSaved);
@@ -313,12 +322,12 @@ TEST_F(ReverseSettlementTest, AProcessKilledBetweenRefundsLeavesTheNextRunOnlyWh
 TEST_F(ReverseSettlementTest, ALostReplyStaysSentAndTheServiceIsAskedBeforeAnyNewRefund)
 {
     const std::string no = Settled({{"微信支付", 30}, {"现金", 20}});
-    channels.Answers["微信支付"] = {EReverseOutcome::Unknown, "读取超时"};
+    channels.Answers["微信支付"] = services::TPeerOutcome::Unknown("读取超时");
     prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
     prompt.ExpectConfirm(kWechatConfirm).Answer(true);
     prompt.ExpectMessage("微信支付反结账撤销失败[读取超时]");
     Model().ActUnPayment();
-    EXPECT_EQ(JournalState(no, "微信支付"), localdb::kReverseSent);
+    EXPECT_EQ(JournalState(no, "微信支付"), params::MoneyStageName(params::TMoneyStage::Unknown));
     EXPECT_TRUE(Completed(no));
     ASSERT_EQ(channels.RefundNos.size(), 1u);
 
@@ -334,10 +343,81 @@ TEST_F(ReverseSettlementTest, ALostReplyStaysSentAndTheServiceIsAskedBeforeAnyNe
     EXPECT_FALSE(Completed(no));
 }
 
+// A refund whose answer never came is sent again only once the payment service's read-back
+// proves it was never booked; while the read-back cannot tell, the reversal stops and names it.
+TEST_F(ReverseSettlementTest, AnUnansweredRefundIsNeverSentAgainWhileItsReadBackCannotTell)
+{
+    const std::string no = Settled({{"微信支付", 30}, {"现金", 20}});
+    channels.Answers["微信支付"] = services::TPeerOutcome::Unknown("读取超时");
+    prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+    prompt.ExpectConfirm(kWechatConfirm).Answer(true);
+    prompt.ExpectMessage("微信支付反结账撤销失败[读取超时]");
+    Model().ActUnPayment();
+    ASSERT_EQ(channels.RefundNos.size(), 1u);
+    const std::string refundNo = channels.RefundNos[0];
+
+    channels.RefundReadBackFails = true;
+    Model().ReplaceCurrentOrder(Service()->Read(no));
+    prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+    prompt.ExpectMessage("微信支付退款[" + refundNo + "]金额[30.00]元结果未知，请勿重复退款，系统将再次核实。");
+    Model().ActUnPayment();
+    EXPECT_EQ(channels.Calls["微信支付"], 1) << "never sent again unread";
+    EXPECT_TRUE(Completed(no));
+    EXPECT_EQ(JournalState(no, "微信支付"), params::MoneyStageName(params::TMoneyStage::Unknown));
+
+    // the read-back proves it never booked: sent again under the same number
+    channels.RefundReadBackFails = false;
+    channels.Answers.erase("微信支付");
+    Model().ReplaceCurrentOrder(Service()->Read(no));
+    prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+    prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
+    Model().ActUnPayment();
+    EXPECT_EQ(channels.Calls["微信支付"], 2);
+    EXPECT_EQ(channels.RefundNos.size(), 1u) << "no new refund number";
+    EXPECT_FALSE(Completed(no));
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// The till stopped after the anti-settlement stored the reversal and before its entry went: the
+// entry is finished (the record written, the entry removed) by the login's resolver and by the
+// next action on the order, and nothing is refused or refunded again.
+TEST_F(ReverseSettlementTest, AnEntryLeftAfterTheStoredReversalIsFinishedWithoutRefundingAgain)
+{
+    const std::string no = Settled({{"微信支付", 30}, {"现金", 20}});
+    prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
+    prompt.ExpectConfirm(kWechatConfirm).Answer(true);
+    prompt.ExpectConfirm("账单已取消，线上支付款项已退回，是否重新结账？").Answer(false);
+    Model().ActUnPayment();
+    ASSERT_FALSE(Completed(no));
+    localdb::TReverseJournal().Forget({no});
+    auto leaveEntry = [&] {
+        Reversals().Open(no, "2026-03-02 10:00:00");
+        Reversals().Mark(no, {"微信支付", "微信支付", "PAY-1", "R-1", 30, params::TMoneyStage::Done});
+    };
+
+    leaveEntry();
+    params::RegisterMoneyResolver(params::moneykind::kReversal,
+                                  params::ReversalResolver({}, [this](const std::string &orderNo) {
+                                      return params::OrderStoredReversed(*Service(), orderNo);
+                                  }));
+    const params::TMoneySummary summary = params::ResolveAllMoneyRoads(Reversals().Journal(), &prompt);
+    params::UnregisterMoneyResolver(params::moneykind::kReversal);
+    EXPECT_EQ(summary.Pending, 0) << summary.OpenText;
+    EXPECT_FALSE(Reversals().IsOpen(no));
+    EXPECT_EQ(JournalState(no, "微信支付"), localdb::kReverseSaved) << "the record is written";
+
+    leaveEntry();
+    Model().ReplaceCurrentOrder(Service()->Read(no));
+    EXPECT_FALSE(Model().RefuseUnfinishedReversal(*Model().PeekCurrentOrder()));
+    EXPECT_FALSE(Reversals().IsOpen(no));
+    EXPECT_EQ(channels.Calls["微信支付"], 1);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(ReverseSettlementTest, PartnerRefusalsAndAMissingCardStopBeforeTheRecord)
 {
     const std::string yorrel = Settled({{"-第三方支付", 50}});
-    channels.Answers["partner"] = {EReverseOutcome::Failed, "余额不足"};
+    channels.Answers["partner"] = services::TPeerOutcome::Refused("余额不足");
     prompt.ExpectConfirm("是否反结账当前订单？").Answer(true);
     prompt.ExpectMessage("Yorrel支付退款失败：余额不足");
     Model().ActUnPayment();
@@ -378,6 +458,7 @@ TEST_F(ReverseSettlementTest, WithoutChannelsNothingMovesAndAsARefundTheRefundOr
     prompt.ExpectMessage("IReverseChannels接口尚未实现！");
     Model().ActUnPayment();
     EXPECT_TRUE(Completed(no));
+    EXPECT_FALSE(Reversals().IsOpen(no));
     EXPECT_TRUE(localdb::TReverseJournal().Find(no).empty());
 
     env.Reverse = &channels;

@@ -12,6 +12,7 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "localdb/orders/ReverseJournal.h"
+#include "params/money/ReversalJournal.h"
 #include "localdb/payments/LocalPaymentService.h"
 #include "localdb/retail/LocalLoginService.h"
 #include "model/StateOps.h"
@@ -58,24 +59,25 @@ inline void TellParent(const std::string &line)
 class RecordingChannels final : public IReverseChannels
 {
 public:
-    std::map<std::string, TReverseAnswer>
+    std::map<std::string, services::TPeerOutcome>
         Answers; // by channel: "银行卡", a tender, "partner", "card"
     std::map<std::string, int> Calls;
     bool LedgerRefunded = false;
     bool RefundDoneAtService = false;
+    bool RefundReadBackFails = false;
     bool TerminalLogDone = false;
     int StateQueries = 0;
     std::vector<std::string> RefundNos;
 
-    TReverseAnswer Answer(const std::string &channel)
+    services::TPeerOutcome Answer(const std::string &channel)
     {
         ++Calls[channel];
         if (OnCall)
             OnCall(channel);
         const auto found = Answers.find(channel);
-        return found == Answers.end() ? TReverseAnswer{EReverseOutcome::Done, ""} : found->second;
+        return found == Answers.end() ? services::TPeerOutcome::Done({}) : found->second;
     }
-    TReverseAnswer ReverseBankCard(model::TPosOrder &, const std::string &) override
+    services::TPeerOutcome ReverseBankCard(model::TPosOrder &, const std::string &) override
     {
         return Answer("银行卡");
     }
@@ -89,25 +91,28 @@ public:
         RefundNos.push_back(payNo + "-R" + std::to_string(RefundNos.size() + 1));
         return RefundNos.back();
     }
-    TReverseAnswer RefundOnline(model::TPosOrder &, const TReverseOnlineRefund &refund) override
+    services::TPeerOutcome RefundOnline(model::TPosOrder &, const TReverseOnlineRefund &refund) override
     {
         return Answer(refund.Tender);
     }
-    bool OnlineRefundDone(const TReverseOnlineRefund &) override
+    services::TPeerOutcome ReadBackOnlineRefund(const TReverseOnlineRefund &refund) override
     {
         ++StateQueries;
-        return RefundDoneAtService;
+        if (RefundDoneAtService)
+            return services::TPeerOutcome::Done({refund.RefundNo, {}, {}});
+        return RefundReadBackFails ? services::TPeerOutcome::Unknown("回查超时")
+                                   : services::TPeerOutcome::Refused("单据未退款");
     }
     bool IsOnlinePaymentRefunded(const model::TPosOrder &, const std::string &) override
     {
         return LedgerRefunded;
     }
-    TReverseAnswer RefundPartner(model::TPosOrder &, model::TPayment &, EReversePartner) override
+    services::TPeerOutcome RefundPartner(model::TPosOrder &, model::TPayment &, EReversePartner) override
     {
         return Answer("partner");
     }
-    TReverseAnswer RefundExchangeCard(model::TPosOrder &) override { return Answer("次卡兑换"); }
-    bool ReverseCardDebits(model::TPosOrder &) override { return Answer("card").Done(); }
+    services::TPeerOutcome RefundExchangeCard(model::TPosOrder &) override { return Answer("次卡兑换"); }
+    bool ReverseCardDebits(model::TPosOrder &) override { return Answer("card").IsDone(); }
     bool RunRefund(const model::TPosOrder &, model::TPosOrder &refund, int &cardState) override
     {
         ++Calls["refund"];
@@ -186,6 +191,7 @@ protected:
     {
         env.OrderService = [] { return localdb::GetPOSOrderService(false); };
         env.Reverse = &channels;
+        env.ReversePorts.JournalDir = folder;
         env.OpenCashDrawer = [this] { ++drawer; };
         env.ReversePorts.CancelCoupons = [this](model::TPosOrder &) {
             post.push_back("coupons");
@@ -270,12 +276,19 @@ protected:
         return model::StateContains(*Service()->Read(no)->PeekOrderState(),
                                     model::PosOrderStateCompleted());
     }
+    //! The channel's step: its stage in the money journal while the reversal is open ("done",
+    //! "inFlight", "unknown"), "saved" once the stored reversal's record holds it, "" for none.
     std::string JournalState(const std::string &no, const std::string &channel)
     {
-        const auto rows = localdb::TReverseJournal().Find(no);
-        const localdb::TReverseJournalRow *row = localdb::FindReverseChannel(rows, channel);
-        return row ? row->State : std::string();
+        const std::vector<params::TReversalStep> steps = Reversals().Find(no);
+        if (const auto *step = params::FindReversalStep(steps, channel))
+            return params::MoneyStageName(step->Stage);
+        for (const localdb::TReverseJournalRow &row : localdb::TReverseJournal().Find(no))
+            if (row.Channel == channel)
+                return row.State;
+        return {};
     }
+    params::TReversalJournal Reversals() const { return params::TReversalJournal(folder); }
     int Scalar(const std::string &sql)
     {
         int value = 0;

@@ -41,7 +41,7 @@ struct ReverseRefundCase
 {
     const char *Name;
     std::vector<std::pair<const char *, TenantFault>> Faults;
-    sale::EReverseOutcome Outcome;
+    services::EPeerOutcome Outcome;
     const char *Text;
     size_t Booked; //!< refunds the centre holds afterwards
 };
@@ -79,10 +79,10 @@ TEST_P(ReverseOnlineRefundTest, TheRefundsOutcomeIsToldAsThePaymentServiceLeftIt
     for (const auto &[method, fault] : row.Faults)
         server.PlanFault(method, fault);
     auto reversal = services::allpay::testing::PayOrder(-12.34);
-    const sale::TReverseAnswer answer =
+    const services::TPeerOutcome answer =
         shell::ReverseOnlineRefund(queries, *reversal, {"支付宝", 12.34, "B77", "B77R1"});
-    EXPECT_EQ(answer.Outcome, row.Outcome) << answer.Text;
-    EXPECT_EQ(answer.Text, row.Text);
+    EXPECT_EQ(answer.Kind, row.Outcome) << answer.Reason;
+    EXPECT_EQ(answer.Reason, row.Text);
     EXPECT_EQ(server.Tenant("4021").Ledger("allpay").Count("refund"), row.Booked);
 }
 
@@ -92,26 +92,26 @@ INSTANTIATE_TEST_SUITE_P(
     Faults,
     ReverseOnlineRefundTest,
     ::testing::Values(
-        ReverseRefundCase{"Answered", {}, sale::EReverseOutcome::Done, "", 1},
+        ReverseRefundCase{"Answered", {}, services::EPeerOutcome::Done, "", 1},
         ReverseRefundCase{"RefusalCode",
                           {{"payRpc.refund", {TenantFault::Kind::ResultCode, 12005, "退款金额超限"}}},
-                          sale::EReverseOutcome::Failed, "退款金额超限", 0},
+                          services::EPeerOutcome::Refused, "退款金额超限", 0},
         ReverseRefundCase{"InProcessCode",
                           {{"payRpc.refund", {TenantFault::Kind::ResultCode, 12003, "退款处理中", 0, 0, true}}},
-                          sale::EReverseOutcome::Unknown, kUnconfirmedRefund, 1},
+                          services::EPeerOutcome::Unknown, kUnconfirmedRefund, 1},
         // booked, the reply lost: the appeal under the refund's number finds it
         ReverseRefundCase{"BookedReplyLost",
                           {{"payRpc.refund", {TenantFault::Kind::DropBeforeReply}}},
-                          sale::EReverseOutcome::Done, "", 1},
+                          services::EPeerOutcome::Done, "", 1},
         // booked, the reply and the appeal's reply lost: nobody knows, the money may be back
         ReverseRefundCase{"BookedReplyAndAppealLost",
                           {{"payRpc.refund", {TenantFault::Kind::DropBeforeReply}},
                            {"payRpc.refundAppeal", {TenantFault::Kind::DropBeforeReply}}},
-                          sale::EReverseOutcome::Unknown, kUnconfirmedRefund, 1},
+                          services::EPeerOutcome::Unknown, kUnconfirmedRefund, 1},
         ReverseRefundCase{"BookedThen502",
                           {{"payRpc.refund", {TenantFault::Kind::Http502, 0, "", 0, 0, true}},
                            {"payRpc.refundAppeal", {TenantFault::Kind::Http500}}},
-                          sale::EReverseOutcome::Unknown, kUnconfirmedRefund, 1}),
+                          services::EPeerOutcome::Unknown, kUnconfirmedRefund, 1}),
     [](const ::testing::TestParamInfo<ReverseRefundCase> &row) { return std::string(row.param.Name); });
 
 } // namespace

@@ -201,15 +201,7 @@ services::EPeerOutcome ReadBackUndoRefund(const params::TMoneyEntry &entry, cons
 {
     if (!centre.ReadBackRefund || entry.RefundNo.empty())
         return services::EPeerOutcome::Unknown;
-    switch (centre.ReadBackRefund(entry.RefundPayNo, entry.RefundNo)) {
-    case params::TRefundSeen::Refunded:
-        return services::EPeerOutcome::Done;
-    case params::TRefundSeen::NotRefunded:
-        return services::EPeerOutcome::Refused;
-    case params::TRefundSeen::Open:
-        break;
-    }
-    return services::EPeerOutcome::Unknown;
+    return centre.ReadBackRefund(entry.RefundPayNo, entry.RefundNo).Kind;
 }
 
 //! The journal's undo of the exchange of that number a failure left; false when none waits.

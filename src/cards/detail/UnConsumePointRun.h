@@ -58,7 +58,7 @@ struct UnConsumePointCentre
     std::function<void(const model::TOtherInout &doc)> StoreOtherInoutLocally;
     //! The payment channel's transaction query of a refund by its pay and refund numbers; empty:
     //! an unanswered refund waits for the cashier. Never raises.
-    std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
+    std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
 };
 
 struct UnConsumePointParts

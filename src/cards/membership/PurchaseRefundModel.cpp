@@ -367,14 +367,14 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
     if (entry.Stage == params::TMoneyStage::Numbered || params::MayHaveMoved(entry.Stage)) {
         // the payout went out unanswered: the payment service's read-back under its refund
         // number settles it; while it cannot tell, the entry stays for the cashier
-        const params::TRefundSeen seen = readBackRefund && !entry.RefundNo.empty()
-                                             ? readBackRefund(entry.RefundPayNo, entry.RefundNo)
-                                             : params::TRefundSeen::Open;
-        if (seen == params::TRefundSeen::NotRefunded) {
+        const services::TPeerOutcome seen = readBackRefund && !entry.RefundNo.empty()
+                                                ? readBackRefund(entry.RefundPayNo, entry.RefundNo)
+                                                : services::TPeerOutcome::Unknown(kPaidRefundUnconfirmed);
+        if (seen.IsRefused()) {
             core::LogWarn(core::Format("付费会员退款[%s]回查未退款，撤销该退款", entry.RefundNo));
             return params::TMoneyResolution::Done;
         }
-        if (seen == params::TRefundSeen::Open) {
+        if (seen.IsUnknown()) {
             journal.Note(entry, kPaidRefundUnconfirmed);
             return params::TMoneyResolution::Pending;
         }

@@ -90,7 +90,7 @@ private:
 };
 
 //! The payment channel's transaction query of a refund by its pay and refund numbers.
-using PaidRefundReadBack = std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)>;
+using PaidRefundReadBack = std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)>;
 
 //! Completes a refund a closed list left: once the channel paid out, the centre's cancel (unless
 //! its refund check shows it done) and the local log. A payout that went out unanswered is first

@@ -625,21 +625,20 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
     if (journaled && !journaled->RefundNo.empty() && journaled->State == kUnknownStep && queries.AllpayConfigured()) {
         // sent before and never answered: its read-back under its own number decides, and only
         // a refund the service certainly lacks is sent again (under the same number)
-        switch (queries.ReadBackRefund(journaled->PayNo, journaled->RefundNo)) {
-        case params::TRefundSeen::Refunded:
+        const services::TPeerOutcome seen = queries.ReadBackRefund(journaled->PayNo, journaled->RefundNo);
+        if (seen.IsDone()) {
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]回查已退款", m_original.OrderNo, name, journaled->RefundNo));
             journaled->State = "done";
             WriteJournal();
             return true;
-        case params::TRefundSeen::Open:
+        }
+        if (seen.IsUnknown()) {
             TellUnknownRefund(*journaled);
             return false;
-        case params::TRefundSeen::NotRefunded:
-            core::LogInfo(core::Format("原单据[%s]%s退款[%s]回查未退款，重新退款", m_original.OrderNo, name,
-                                       journaled->RefundNo));
-            journaled->State = "sent";
-            break;
         }
+        core::LogInfo(core::Format("原单据[%s]%s退款[%s]回查未退款，重新退款", m_original.OrderNo, name,
+                                   journaled->RefundNo));
+        journaled->State = "sent";
     } else if (journaled && !journaled->RefundNo.empty()) {
         // sent or done before: the service is asked under its number before anything is sent
         if (queries.CheckOnlineRefundAppeal(journaled->PayNo, journaled->RefundNo).IsDone()) {
@@ -683,7 +682,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         for (int attempt = 2; attempt <= kOnlineRefundAttempts; ++attempt) {
             Wait(kOnlineRefundRetryDelay);
             core::LogInfo(core::Format("开始第[%d]次%s 退款", attempt, name));
-            if (queries.ReadBackRefund(step.PayNo, refundNo) == params::TRefundSeen::Refunded)
+            if (queries.ReadBackRefund(step.PayNo, refundNo).IsDone())
                 return succeeded();
             outcome = params::RefundOrderByOnlineChannel(queries, m_refund, name, refundNo);
             if (outcome.IsDone())

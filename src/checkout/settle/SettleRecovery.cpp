@@ -12,7 +12,6 @@
 #include "localdb/AutoCommit.h"
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
-#include "localdb/orders/ReverseJournal.h"
 #include "localdb/retail/ShiftTableFBDao.h"
 #include "services/posorder.h"
 
@@ -348,14 +347,14 @@ void SettleRecovery::ReadBackOpenRefunds(const RefundJournal &refunds, core::IPr
         for (RefundChannelStep &step : refund.Channels) {
             if (!RefundStepMayHaveMoved(step))
                 continue;
-            const params::TRefundSeen seen = m_readBackRefund && !step.RefundNo.empty() && !step.PayNo.empty()
-                                                 ? m_readBackRefund(step.PayNo, step.RefundNo)
-                                                 : params::TRefundSeen::Open;
-            if (seen == params::TRefundSeen::Open) {
+            const services::TPeerOutcome seen = m_readBackRefund && !step.RefundNo.empty() && !step.PayNo.empty()
+                                                    ? m_readBackRefund(step.PayNo, step.RefundNo)
+                                                    : services::TPeerOutcome::Unknown("退款无法回查");
+            if (seen.IsUnknown()) {
                 prompt.message(UnknownRefundText(step, refund.OriginalOrderNo));
                 continue;
             }
-            const bool refunded = seen == params::TRefundSeen::Refunded;
+            const bool refunded = seen.IsDone();
             // not booked: nothing moved, and the number is kept for the next opening
             const std::string state = refunded ? "done" : kRefundStepRefused;
             changed = changed || step.State != state;
@@ -575,50 +574,6 @@ std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds)
         open.push_back(std::move(op));
     }
     return open;
-}
-
-params::TMoneyRoad ReversalsRoad(localdb::TShopDBPool *pool, TRefundReadBack readBack)
-{
-    params::TMoneyRoad road;
-    road.Resolve = [pool, readBack] {
-        localdb::TReverseJournal journal(pool);
-        for (const localdb::TReverseJournalRow &row : journal.Unfinished()) {
-            if (!readBack || row.State != localdb::kReverseSent || row.PayNo.empty() || row.RefundRef.empty())
-                continue;
-            if (readBack(row.PayNo, row.RefundRef) != params::TRefundSeen::Refunded)
-                continue;
-            core::LogInfo(core::Format("反结账单据[%s]%s退款[%s]回查已退款", row.OrderNo, row.Channel, row.RefundRef));
-            journal.MarkDone(row.OrderNo, row.Channel, core::Now());
-        }
-    };
-    road.Open = [pool] {
-        std::vector<params::TOpenMoneyOp> open;
-        const std::vector<localdb::TReverseJournalRow> rows = localdb::TReverseJournal(pool).Unfinished();
-        for (const localdb::TReverseJournalRow &row : rows) {
-            params::TOpenMoneyOp op;
-            op.DocumentNum = row.OrderNo;
-            op.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", row.OpenedTime);
-            if (row.Channel == localdb::kReverseOrderRow) {
-                // an opened reversal that moved nothing yet is still one the order waits on
-                const bool moved = std::any_of(rows.begin(), rows.end(), [&](const localdb::TReverseJournalRow &other) {
-                    return other.OrderNo == row.OrderNo && other.Channel != localdb::kReverseOrderRow;
-                });
-                if (moved)
-                    continue;
-                op.KindText = "反结账未完成";
-                op.Stage = params::TMoneyStage::Numbered;
-            } else {
-                const std::string tender = row.TenderName.empty() ? row.Channel : row.TenderName;
-                const bool done = row.State == localdb::kReverseDone;
-                op.KindText = "反结账" + tender + (done ? "已退回未保存" : "退回结果未确认");
-                op.Stage = done ? params::TMoneyStage::Done : params::TMoneyStage::InFlight;
-                op.Money = std::fabs(row.Amount);
-            }
-            open.push_back(std::move(op));
-        }
-        return open;
-    };
-    return road;
 }
 
 } // namespace checkout

@@ -49,6 +49,10 @@ class IBankTerminalDispatch;
 class RefundJournal;
 struct RefundJournalEntry;
 
+//! A channel refund's read-back (pay number, refund number): done (refunded), refused (the
+//! service holds no such refund) or unknown.
+using TRefundReadBack = std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)>;
+
 struct RecoveryReport
 {
     std::vector<std::string> Committed; //!< orders phase A stored
@@ -93,7 +97,7 @@ public:
     //! unanswered (refunded: the step done; certainly not: the step to be sent again under its
     //! number) and names the rest to the cashier with their numbers and amounts; without it, and
     //! for a channel without refund numbers (触联, the partner programmes), they are only named.
-    void UseRefundReadBack(std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)> readBack)
+    void UseRefundReadBack(TRefundReadBack readBack)
     {
         m_readBackRefund = std::move(readBack);
     }
@@ -137,7 +141,7 @@ private:
     IBankTerminalDispatch *m_terminal = nullptr;
     bool m_refundsByTheirRoad = false;
     std::function<bool(const RefundJournalEntry &entry)> m_finishRefund;
-    std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)> m_readBackRefund;
+    TRefundReadBack m_readBackRefund;
 };
 
 //! What the settlement journal still holds open, as the login names it: a sale whose card was
@@ -148,13 +152,5 @@ std::vector<params::TOpenMoneyOp> OpenSettlements(const SettleJournal &journal);
 //! refunds stored whose steps after the save are not done.
 std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds);
 
-//! A channel refund's read-back (pay number, refund number).
-using TRefundReadBack = std::function<params::TRefundSeen(const std::string &payNo, const std::string &refundNo)>;
-
-//! The reverse settlements' journal as a road of the one resolve: a channel refund left "sent"
-//! is read back under its refund number (refunded: marked done); every reversal still open is
-//! named with each channel's money (sent and not read back, or given back while the reversal
-//! was not saved). Over the pool given, else the process-wide one.
-params::TMoneyRoad ReversalsRoad(localdb::TShopDBPool *pool, TRefundReadBack readBack);
 
 } // namespace checkout

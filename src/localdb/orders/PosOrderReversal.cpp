@@ -15,7 +15,6 @@
 #include "localdb/orders/PaymentFBDao.h"
 #include "localdb/orders/PosOrderDetailFBDao.h"
 #include "localdb/orders/PosOrderFBDao.h"
-#include "localdb/orders/ReverseJournal.h"
 #include "localdb/retail/ShiftTableFBDao.h"
 #include "model/ERemoteException.h"
 #include "model/StateOps.h"
@@ -134,8 +133,6 @@ std::unique_ptr<model::TPosOrder> TLocalPosOrderService::AntiPay(const model::TP
         stored->TotalCouponSaleShareDiscount = 0;
         stored->OrderTransactionType = 5;
         orderDao->Update(*stored);
-        // the reversal's journal is finished with the reversal itself, or not at all
-        TReverseJournal::MarkSaved(session, stored->OrderNo, change.InvoiceChangeDate);
     });
 
     std::unique_ptr<model::TPosOrder> reversed = Refresh(&given);

@@ -51,80 +51,6 @@ auto InJournalTransaction(TShopDBPool *pool, Work &&work)
     }
 }
 
-long long RowCount(soci::session &session, const std::string &orderNo, const std::string &channel)
-{
-    long long count = 0;
-    session << "SELECT COUNT(*) FROM pos_reverse_journal WHERE order_no = :order_no AND "
-               "reverse_channel = :channel",
-        soci::use(orderNo, "order_no"), soci::use(channel, "channel"), soci::into(count);
-    return count;
-}
-
-} // namespace
-
-void TReverseJournal::Open(const std::string &orderNo, core::TDateTime now)
-{
-    InJournalTransaction(m_pool, [&](soci::session &session) {
-        if (RowCount(session, orderNo, kReverseOrderRow) > 0)
-            return;
-        const std::tm at = JournalTime(now);
-        const std::string channel = kReverseOrderRow;
-        const std::string state = kReverseOpen;
-        session << "INSERT INTO pos_reverse_journal (order_no, reverse_channel, reverse_amount, "
-                   "reverse_state, "
-                   "opened_time, updated_time) VALUES (:order_no, :channel, 0, :state, :opened, "
-                   ":updated)",
-            soci::use(orderNo, "order_no"), soci::use(channel, "channel"),
-            soci::use(state, "state"), soci::use(at, "opened"), soci::use(at, "updated");
-    });
-}
-
-void TReverseJournal::MarkSent(const TReverseJournalRow &row, core::TDateTime now)
-{
-    InJournalTransaction(m_pool, [&](soci::session &session) {
-        const std::tm at = JournalTime(now);
-        const std::string state = kReverseSent;
-        const std::string done = kReverseDone;
-        double amount = row.Amount;
-        if (RowCount(session, row.OrderNo, row.Channel) == 0) {
-            session << "INSERT INTO pos_reverse_journal (order_no, reverse_channel, tender_name, "
-                       "pay_no, refund_ref, "
-                       "reverse_amount, reverse_state, opened_time, updated_time) VALUES "
-                       "(:order_no, :channel, "
-                       ":tender, :pay_no, :refund_ref, :amount, :state, :opened, :updated)",
-                soci::use(row.OrderNo, "order_no"), soci::use(row.Channel, "channel"),
-                soci::use(row.TenderName, "tender"), soci::use(row.PayNo, "pay_no"),
-                soci::use(row.RefundRef, "refund_ref"), soci::use(amount, "amount"),
-                soci::use(state, "state"), soci::use(at, "opened"), soci::use(at, "updated");
-            return;
-        }
-        session << "UPDATE pos_reverse_journal SET tender_name = :tender, pay_no = :pay_no, "
-                   "refund_ref = :refund_ref, "
-                   "reverse_amount = :amount, reverse_state = :state, updated_time = :updated "
-                   "WHERE order_no = :order_no AND reverse_channel = :channel AND reverse_state <> "
-                   ":done",
-            soci::use(row.TenderName, "tender"), soci::use(row.PayNo, "pay_no"),
-            soci::use(row.RefundRef, "refund_ref"), soci::use(amount, "amount"),
-            soci::use(state, "state"), soci::use(at, "updated"), soci::use(row.OrderNo, "order_no"),
-            soci::use(row.Channel, "channel"), soci::use(done, "done");
-    });
-}
-
-void TReverseJournal::MarkDone(const std::string &orderNo,
-                               const std::string &channel,
-                               core::TDateTime now)
-{
-    InJournalTransaction(m_pool, [&](soci::session &session) {
-        const std::tm at = JournalTime(now);
-        const std::string state = kReverseDone;
-        session << "UPDATE pos_reverse_journal SET reverse_state = :state, updated_time = :updated "
-                   "WHERE order_no = :order_no AND reverse_channel = :channel",
-            soci::use(state, "state"), soci::use(at, "updated"), soci::use(orderNo, "order_no"),
-            soci::use(channel, "channel");
-    });
-}
-
-namespace {
 
 constexpr const char *kReverseColumns =
     "SELECT order_no, reverse_channel, COALESCE(tender_name, ''), COALESCE(pay_no, ''), "
@@ -161,17 +87,6 @@ std::vector<TReverseJournalRow> ReverseRows(soci::rowset<soci::row> &found)
 
 } // namespace
 
-std::vector<TReverseJournalRow> TReverseJournal::Find(const std::string &orderNo)
-{
-    return InJournalTransaction(m_pool, [&](soci::session &session) {
-        soci::rowset<soci::row> found =
-            (session.prepare << std::string(kReverseColumns)
-                                    + "WHERE order_no = :order_no ORDER BY opened_time, reverse_channel",
-             soci::use(orderNo, "order_no"));
-        return ReverseRows(found);
-    });
-}
-
 std::vector<TReverseJournalRow> TReverseJournal::Unfinished()
 {
     return InJournalTransaction(m_pool, [&](soci::session &session) {
@@ -185,34 +100,51 @@ std::vector<TReverseJournalRow> TReverseJournal::Unfinished()
     });
 }
 
-bool TReverseJournal::IsUnfinished(const std::string &orderNo)
+std::vector<TReverseJournalRow> TReverseJournal::Find(const std::string &orderNo)
 {
-    if (orderNo.empty())
-        return false;
-    for (const TReverseJournalRow &row : Find(orderNo))
-        if (row.State != kReverseSaved)
-            return true;
-    return false;
+    return InJournalTransaction(m_pool, [&](soci::session &session) {
+        soci::rowset<soci::row> found =
+            (session.prepare << std::string(kReverseColumns)
+                                    + "WHERE order_no = :order_no ORDER BY opened_time, reverse_channel",
+             soci::use(orderNo, "order_no"));
+        return ReverseRows(found);
+    });
 }
 
-void TReverseJournal::MarkSaved(soci::session &session,
-                                const std::string &orderNo,
-                                core::TDateTime now)
+void TReverseJournal::Record(const std::string &orderNo,
+                             const std::vector<TReverseJournalRow> &channels,
+                             core::TDateTime opened,
+                             core::TDateTime now)
 {
-    const std::tm at = JournalTime(now);
-    const std::string state = kReverseSaved;
-    session << "UPDATE pos_reverse_journal SET reverse_state = :state, updated_time = :updated "
-               "WHERE order_no = :order_no",
-        soci::use(state, "state"), soci::use(at, "updated"), soci::use(orderNo, "order_no");
+    InJournalTransaction(m_pool, [&](soci::session &session) {
+        session << "DELETE FROM pos_reverse_journal WHERE order_no = :order_no", soci::use(orderNo, "order_no");
+        const std::tm openedAt = JournalTime(opened);
+        const std::tm at = JournalTime(now);
+        const std::string saved = kReverseSaved;
+        auto insert = [&](const std::string &channel, const std::string &tender, const std::string &payNo,
+                          const std::string &refundRef, double amount) {
+            session << "INSERT INTO pos_reverse_journal (order_no, reverse_channel, tender_name, pay_no, refund_ref, "
+                       "reverse_amount, reverse_state, opened_time, updated_time) VALUES (:order_no, :channel, "
+                       ":tender, :pay_no, :refund_ref, :amount, :state, :opened, :updated)",
+                soci::use(orderNo, "order_no"), soci::use(channel, "channel"), soci::use(tender, "tender"),
+                soci::use(payNo, "pay_no"), soci::use(refundRef, "refund_ref"), soci::use(amount, "amount"),
+                soci::use(saved, "state"), soci::use(openedAt, "opened"), soci::use(at, "updated");
+        };
+        insert(kReverseOrderRow, "", "", "", 0);
+        for (const TReverseJournalRow &row : channels)
+            if (row.Channel != kReverseOrderRow)
+                insert(row.Channel, row.TenderName, row.PayNo, row.RefundRef, row.Amount);
+    });
 }
 
-const TReverseJournalRow *FindReverseChannel(const std::vector<TReverseJournalRow> &rows,
-                                             const std::string &channel)
+void TReverseJournal::Forget(const std::vector<std::string> &orderNos)
 {
-    for (const TReverseJournalRow &row : rows)
-        if (row.Channel == channel)
-            return &row;
-    return nullptr;
+    if (orderNos.empty())
+        return;
+    InJournalTransaction(m_pool, [&](soci::session &session) {
+        for (const std::string &orderNo : orderNos)
+            session << "DELETE FROM pos_reverse_journal WHERE order_no = :order_no", soci::use(orderNo, "order_no");
+    });
 }
 
 } // namespace localdb

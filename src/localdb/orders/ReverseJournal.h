@@ -1,19 +1,15 @@
-// The journal of reverse settlements: before the first money of a reversal moves back the
-// order's journal is opened; each channel is marked "sent" before its call and "done" after its
-// success, and an answer that does not prove the outcome leaves it "sent". The anti-settlement
-// marks every row of the order "saved" inside its own transaction. A later run for the same
-// order (after a failure or a restart) reads what was done, so that no channel refunds twice,
-// and any other action on an order whose journal is open is refused until it is finished.
+// The table "pos_reverse_journal": the record of what each reverse settlement gave back, once it
+// is stored (the payment rows go with the anti-settlement: this is where the refund's number and
+// the voided slips stay): one row per order opening its reversal and one per channel, "saved".
+// The steps in flight are kept in the money journal. An older till kept them here too ("sent"
+// before a channel's call, "done" after it): those rows are read once, for the reversals it left
+// open, and deleted when they have become journal entries.
 #pragma once
 
 #include "core/TDateTime.h"
 
 #include <string>
 #include <vector>
-
-namespace soci {
-class session;
-}
 
 namespace localdb {
 
@@ -48,31 +44,22 @@ public:
         : m_pool(pool)
     {}
 
-    //! Opens the order's journal; a journal open already stays as it is.
-    void Open(const std::string &orderNo, core::TDateTime now);
-    //! The channel (its tender, pay number, refund reference and money) is about to be called.
-    //! A channel marked "done" stays done.
-    void MarkSent(const TReverseJournalRow &row, core::TDateTime now);
-    //! The channel's call went through.
-    void MarkDone(const std::string &orderNo, const std::string &channel, core::TDateTime now);
+    //! Every row of every order whose reversal is open and not saved (the reversals a stop or a
+    //! failure left), by order, each order's opening row first.
+    std::vector<TReverseJournalRow> Unfinished();
+    //! Deletes every row of the orders, in one transaction.
+    void Forget(const std::vector<std::string> &orderNos);
+    //! The record of the order's stored reversal: its opening row and a row per channel, all
+    //! "saved", in place of whatever the order had (one transaction).
+    void Record(const std::string &orderNo,
+                const std::vector<TReverseJournalRow> &channels,
+                core::TDateTime opened,
+                core::TDateTime now);
     //! Every row of the order, the opening row first; empty when none.
     std::vector<TReverseJournalRow> Find(const std::string &orderNo);
-    //! The order's journal is open and not saved.
-    bool IsUnfinished(const std::string &orderNo);
-    //! Every row of every order whose journal is open and not saved (the reversals a stop or a
-    //! failure left), by order and then as Find orders them.
-    std::vector<TReverseJournalRow> Unfinished();
-
-    //! Marks every row of the order "saved" on the caller's session, inside the caller's
-    //! transaction (the anti-settlement's).
-    static void MarkSaved(soci::session &session, const std::string &orderNo, core::TDateTime now);
 
 private:
     TShopDBPool *m_pool;
 };
-
-//! The row of the channel among `rows`; null when none.
-const TReverseJournalRow *FindReverseChannel(const std::vector<TReverseJournalRow> &rows,
-                                             const std::string &channel);
 
 } // namespace localdb

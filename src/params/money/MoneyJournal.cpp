@@ -192,7 +192,7 @@ const std::map<std::string, const char *> &CardOpKindTexts()
         {"unConsumePoint", "积分冲销"},     {"prizeExchange", "奖品兑换"},        {"prizeRefund", "奖品退还"},
         {"pointExchange", "积分兑换"},      {"pointPurchase", "积分换购"},        {"pointToDeposit", "积分转储值"},
         {"icConsume", "IC卡消费写卡"},    {"mobileCoupon", "移动券核销"},       {"cardDebit", "储值卡扣款"},
-        {"coinWallet", "零钱包"},           {"cardSystemPayment", "礼品卡付款"},
+        {"coinWallet", "零钱包"},           {"cardSystemPayment", "礼品卡付款"},  {"reversal", "反结账退款"},
     };
     return texts;
 }

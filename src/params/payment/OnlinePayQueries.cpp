@@ -268,32 +268,14 @@ services::TPeerOutcome OnlinePayQueries::QueryOnlineRefundResult(const std::stri
     }
 }
 
-TRefundSeen OnlinePayQueries::ReadBackRefund(const std::string &payNo, const std::string &refundNo)
+services::TPeerOutcome OnlinePayQueries::ReadBackRefund(const std::string &payNo, const std::string &refundNo)
 {
-    if (payNo.empty() || refundNo.empty() || !AllpayConfigured())
-        return TRefundSeen::Open;
-    try {
-        const auto reply = Allpay()->RefundAppeal(AppId(), Key(), m_services.BookCode, m_services.BranchNum, payNo,
-                                                  refundNo);
-        TRefundSeen seen = TRefundSeen::Open;
-        // only the merchant's own log of this payment tells either way; a refund still in
-        // process (1) may yet go through
-        if (reply && reply->Code == 0 && reply->PayLog
-            && services::allpay::IsMerchantLog(*reply->PayLog, AppId(), Key(), payNo)) {
-            if (reply->PayLog->RefundState == 0)
-                seen = TRefundSeen::Refunded;
-            else if (reply->PayLog->RefundState != 1)
-                seen = TRefundSeen::NotRefunded;
-        }
-        core::LogInfo(core::Format("完成支付聚合退款回查[%s][%s][%d]", payNo, refundNo, static_cast<int>(seen)));
-        return seen;
-    } catch (const std::exception &error) {
-        core::LogError(core::Format("支付聚合退款回查[%s][%s]失败：%s", payNo, refundNo, std::string(error.what())));
-        return TRefundSeen::Open;
-    }
+    if (payNo.empty() || refundNo.empty())
+        return services::TPeerOutcome::Unknown("退款无法回查");
+    return CheckOnlineRefundAppeal(payNo, refundNo);
 }
 
-TRefundSeen ReadBackTillRefund(const std::string &payNo, const std::string &refundNo)
+services::TPeerOutcome ReadBackTillRefund(const std::string &payNo, const std::string &refundNo)
 {
     services::allpay::TRefundNumbers numbers;
     OnlinePayQueries queries(TillOnlinePayServices(numbers));

@@ -110,13 +110,6 @@ services::TPeerOutcome OnlineQueryFailure(const std::exception &error);
 //! the service's proof, so only one within (0, amount] is taken; anything else is the amount.
 double BoundedReceipt(double receipt, double amount);
 
-//! What the payment service's refund query shows of one refund.
-enum class TRefundSeen {
-    Refunded,    //!< the merchant's own log of the payment holds the refund as done
-    NotRefunded, //!< the merchant's log of the payment holds no such refund
-    Open,        //!< nothing certain: a refund in process, a failed or unsigned query, another order's log
-};
-
 class OnlinePayQueries
 {
 public:
@@ -129,9 +122,12 @@ public:
     //! The same with the channel's transaction number of the refund (empty unless refunded).
     services::TPeerOutcome QueryOnlineRefundResult(const std::string &payNo, const std::string &refundNo,
                                                    std::string &transactionNo);
-    //! The refund of that number of the pay number, asked of the aggregated service; Open
-    //! without it. Never raises.
-    TRefundSeen ReadBackRefund(const std::string &payNo, const std::string &refundNo);
+    //! The refund of that number of the pay number, asked of the aggregated service: Done when
+    //! the merchant's own log of the payment holds it refunded (its signature the proof),
+    //! Refused when that log holds no such refund (nothing moved), Unknown for anything less
+    //! certain (a refund in process, a failed or unsigned query, another order's log, no
+    //! aggregated service). Never raises.
+    services::TPeerOutcome ReadBackRefund(const std::string &payNo, const std::string &refundNo);
     //! The appeal of a pay number; `operatorName` (when set) must be the payment's operator.
     //! `source` "CARD_DEPOSIT" reports the channel's own transaction number.
     TOnlinePayAppealResult QueryOnlinePayAppeal(const std::string &payNo,
@@ -169,7 +165,7 @@ private:
 };
 
 //! ReadBackRefund over the running till's services (a query issues no refund numbers).
-TRefundSeen ReadBackTillRefund(const std::string &payNo, const std::string &refundNo);
+services::TPeerOutcome ReadBackTillRefund(const std::string &payNo, const std::string &refundNo);
 
 //! The channel name of an appeal as the till's pay types name it.
 std::string NormaliseOnlineChannelName(const std::string &payType);

@@ -31,9 +31,10 @@
 namespace shell {
 namespace {
 
-sale::TReverseAnswer Answer(bool done, std::string text)
+//! A channel that answers only yes or no: its no is its refusal.
+services::TPeerOutcome Answer(bool done, std::string text)
 {
-    return {done ? sale::EReverseOutcome::Done : sale::EReverseOutcome::Failed, std::move(text)};
+    return done ? services::TPeerOutcome::Done({}) : services::TPeerOutcome::Refused(std::move(text));
 }
 
 class TTillReverseChannels final : public sale::IReverseChannels
@@ -47,7 +48,7 @@ public:
         , m_prompt(prompt)
     {}
 
-    sale::TReverseAnswer ReverseBankCard(model::TPosOrder &order,
+    services::TPeerOutcome ReverseBankCard(model::TPosOrder &order,
                                          const std::string &bankType) override
     {
         TTillCheckout *till = Till();
@@ -55,19 +56,20 @@ public:
             return Absent();
         const params::TTerminalAnswer answer =
             till->BankTerminal().RunOrder(order, 3, bankType, nullptr);
-        sale::TReverseAnswer result{sale::EReverseOutcome::Failed, answer.Message};
         if (answer.Outcome.IsDone()) {
-            result.Outcome = sale::EReverseOutcome::Done;
+            services::TPeerProof proof;
             for (const params::TTerminalLine &line : answer.AnsweredLines)
                 if (!line.TraceNo.empty())
-                    result.Reference += (result.Reference.empty() ? "" : ",") + line.TraceNo;
-        } else if (answer.Outcome.IsUnknown()) {
-            // journaled "sent" by the reversal: the next one asks the slip before sending again
-            core::LogError(core::Format("单据[%s]银行卡撤销结果未知：%s", order.OrderNo, answer.Message));
-            result.Outcome = sale::EReverseOutcome::Unknown;
-            result.Text = core::Format("银行卡撤销结果未知，金额[%.2f]元，请核对终端签购单", BankCardMoney(order));
+                    proof.Number += (proof.Number.empty() ? "" : ",") + line.TraceNo;
+            return services::TPeerOutcome::Done(std::move(proof));
         }
-        return result;
+        if (answer.Outcome.IsUnknown()) {
+            // journaled in flight by the reversal: the next one asks the slip before sending again
+            core::LogError(core::Format("单据[%s]银行卡撤销结果未知：%s", order.OrderNo, answer.Message));
+            return services::TPeerOutcome::Unknown(
+                core::Format("银行卡撤销结果未知，金额[%.2f]元，请核对终端签购单", BankCardMoney(order)));
+        }
+        return services::TPeerOutcome::Refused(answer.Message);
     }
     bool BankCardReversed(const model::TPosOrder &order) override
     {
@@ -85,7 +87,7 @@ public:
         TTillCheckout *till = Till();
         return till ? till->IssueRefundNo(payNo) : std::string();
     }
-    sale::TReverseAnswer RefundOnline(model::TPosOrder &order,
+    services::TPeerOutcome RefundOnline(model::TPosOrder &order,
                                       const sale::TReverseOnlineRefund &refund) override
     {
         TTillCheckout *till = Till();
@@ -94,13 +96,13 @@ public:
         params::OnlinePayQueries queries(till->OnlinePay());
         return ReverseOnlineRefund(queries, order, refund);
     }
-    bool OnlineRefundDone(const sale::TReverseOnlineRefund &refund) override
+    services::TPeerOutcome ReadBackOnlineRefund(const sale::TReverseOnlineRefund &refund) override
     {
         TTillCheckout *till = Till();
         if (!till)
-            return false;
+            return services::TPeerOutcome::Unknown("收银结算未启动");
         params::OnlinePayQueries queries(till->OnlinePay());
-        return queries.CheckOnlineRefundAppeal(refund.PayNo, refund.RefundNo).IsDone();
+        return queries.ReadBackRefund(refund.PayNo, refund.RefundNo);
     }
     bool IsOnlinePaymentRefunded(const model::TPosOrder &order, const std::string &payNo) override
     {
@@ -111,7 +113,7 @@ public:
         double refunded = 0;
         return queries.QueryOnlineRefundDone(order, refunded, payNo);
     }
-    sale::TReverseAnswer RefundPartner(model::TPosOrder &order,
+    services::TPeerOutcome RefundPartner(model::TPosOrder &order,
                                        model::TPayment &payment,
                                        sale::EReversePartner kind) override
     {
@@ -124,14 +126,15 @@ public:
                               : till->Partners().RefundQxnMealCardPayment(payment, message);
         return Answer(done, message);
     }
-    sale::TReverseAnswer RefundExchangeCard(model::TPosOrder &order) override
+    services::TPeerOutcome RefundExchangeCard(model::TPosOrder &order) override
     {
         std::string error;
         double returned = 0;
         try {
             return Answer(TillReturnExchangeCardConsume(order, nullptr, error, returned), error);
         } catch (const std::exception &e) {
-            return Answer(false, e.what());
+            // a raised call is classified as every call through a peer is
+            return services::TPeerOutcome::OfFailure(e);
         }
     }
     bool ReverseCardDebits(model::TPosOrder &order) override
@@ -148,7 +151,7 @@ public:
 
 private:
     TTillCheckout *Till() { return m_checkout ? m_checkout() : nullptr; }
-    static sale::TReverseAnswer Absent() { return Answer(false, "收银结算未启动"); }
+    static services::TPeerOutcome Absent() { return Answer(false, "收银结算未启动"); }
     static double BankCardMoney(const model::TPosOrder &order)
     {
         double money = 0;
@@ -183,7 +186,7 @@ bool GiftCardUsable(const model::TPayment &payment)
 
 } // namespace
 
-sale::TReverseAnswer ReverseOnlineRefund(params::OnlinePayQueries &queries,
+services::TPeerOutcome ReverseOnlineRefund(params::OnlinePayQueries &queries,
                                          model::TPosOrder &order,
                                          const sale::TReverseOnlineRefund &refund)
 {
@@ -199,8 +202,8 @@ sale::TReverseAnswer ReverseOnlineRefund(params::OnlinePayQueries &queries,
     // The refund may have been booked. It stays journaled under its number, which the next
     // reversal asks the payment service for before sending again.
     core::LogError(core::Format("单据[%s]%s退款[%s]未确认：%s", order.OrderNo, refund.Tender, refund.RefundNo, error));
-    return {sale::EReverseOutcome::Unknown,
-            core::Format("退款结果未确认，金额[%.2f]元，再次反结账时按原退款单号查询", refund.Amount)};
+    return services::TPeerOutcome::Unknown(
+        core::Format("退款结果未确认，金额[%.2f]元，再次反结账时按原退款单号查询", refund.Amount));
 }
 
 std::unique_ptr<sale::IReverseChannels>

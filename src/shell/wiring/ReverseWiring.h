@@ -25,7 +25,7 @@ class TTillCheckout;
 //! One online tender's refund of the reverse settlement through the online channel: done, a
 //! refusal with the service's words, or unknown (the refund may have been booked: it stays
 //! journaled under its number, and the cashier is told its amount).
-sale::TReverseAnswer ReverseOnlineRefund(params::OnlinePayQueries &queries,
+services::TPeerOutcome ReverseOnlineRefund(params::OnlinePayQueries &queries,
                                          model::TPosOrder &order,
                                          const sale::TReverseOnlineRefund &refund);
 

@@ -1,7 +1,10 @@
 #include "shell/wiring/ShellWiring.h"
 
 #include "checkout/settle/SettleRecovery.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "params/money/ReversalJournal.h"
 #include "params/payment/OnlinePayQueries.h"
+#include "platform/ProgramDir.h"
 
 #include "config/Config.h"
 #include "config/PosConfig.h"
@@ -184,8 +187,14 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
     WireSharedDialogs();
     WireMainWindow(steps, context, values);
     RegisterSettlementRecovery(steps, context);
-    params::RegisterMoneyRoad(params::moneyroad::kReversals,
-                              checkout::ReversalsRoad(nullptr, params::ReadBackTillRefund));
+    // the reversals' steps are entries of the money journal; the road adopts what an older
+    // till's table holds
+    params::RegisterMoneyResolver(params::moneykind::kReversal,
+                                  params::ReversalResolver(params::ReadBackTillRefund, [](const std::string &orderNo) {
+                                      const auto orders = localdb::GetPOSOrderService(false);
+                                      return orders && params::OrderStoredReversed(*orders, orderNo);
+                                  }));
+    params::RegisterMoneyRoad(params::moneyroad::kReversals, params::ReversalsRoad(platform::ProgramDir(), nullptr));
     RegisterOrderSnapshots(steps, context);
     RegisterCardOperationsRecovery(steps);
     RegisterCouponServices(context.AfterCommitServices(), &context.BackgroundJobs());

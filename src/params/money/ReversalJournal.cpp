@@ -1,0 +1,318 @@
+#include "params/money/ReversalJournal.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "core/TDateTime.h"
+#include "localdb/orders/ReverseJournal.h"
+#include "model/StateOps.h"
+#include "model/sales.h"
+#include "services/posorder.h"
+
+#include <cmath>
+#include <map>
+
+namespace params {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+//! The peer named in a reversal's entry: each step names its own channel.
+constexpr const char *kReversalPeer = "反结账";
+
+TMoneyStage ReversalStageByName(const std::string &name)
+{
+    for (TMoneyStage stage : {TMoneyStage::InFlight, TMoneyStage::Done, TMoneyStage::Refused, TMoneyStage::Unknown,
+                              TMoneyStage::Central, TMoneyStage::Local, TMoneyStage::Card})
+        if (MoneyStageName(stage) == name)
+            return stage;
+    if (name == MoneyStageName(TMoneyStage::Numbered))
+        return TMoneyStage::Numbered;
+    throw EMoneyJournalUnreadable("反结账日志阶段未知：" + name);
+}
+
+TReversalStep StepOfRecord(const model::TReverseStep &record)
+{
+    return {record.ReverseChannel, record.TenderName, record.PayNo,
+            record.RefundRef,      record.ReverseAmount, ReversalStageByName(record.StepStage)};
+}
+
+void FillRecord(model::TReverseStep &record, const TReversalStep &step)
+{
+    record.ReverseChannel = step.Channel;
+    record.TenderName = step.Tender;
+    record.PayNo = step.PayNo;
+    record.RefundRef = step.RefundRef;
+    record.ReverseAmount = step.Amount;
+    record.StepStage = MoneyStageName(step.Stage);
+}
+
+//! The entry's stage and amount as its steps leave them: unknown or in flight while a step's
+//! money may be moving, done once every step sent is done, numbered while nothing moved.
+void FollowSteps(TMoneyEntry &entry)
+{
+    bool moving = false;
+    bool unknown = false;
+    bool done = false;
+    double amount = 0;
+    for (const TReversalStep &step : TReversalJournal::StepsOf(entry)) {
+        if (MayHaveMoved(step.Stage)) {
+            moving = true;
+            unknown = unknown || step.Stage == TMoneyStage::Unknown;
+        } else if (step.Stage == TMoneyStage::Done) {
+            done = true;
+        } else {
+            continue;
+        }
+        amount += std::fabs(step.Amount);
+    }
+    entry.Stage = unknown  ? TMoneyStage::Unknown
+                  : moving ? TMoneyStage::InFlight
+                  : done   ? TMoneyStage::Done
+                           : TMoneyStage::Numbered;
+    entry.Amount = moving || done ? std::optional<double>(amount) : std::nullopt;
+}
+
+std::optional<TMoneyEntry> ReadEntry(const TMoneyJournal &journal, const std::string &orderNo)
+{
+    const fs::path file = journal.FileOf(moneykind::kReversal, orderNo);
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return std::nullopt;
+    TMoneyEntry entry = TMoneyJournal::Read(file);
+    if (entry.Kind != moneykind::kReversal || entry.DocumentNum != orderNo)
+        throw EMoneyJournalUnreadable("反结账日志单号不符");
+    return entry;
+}
+
+TMoneyEntry NewEntry(const std::string &orderNo, const std::string &time)
+{
+    TMoneyEntry entry;
+    entry.Kind = moneykind::kReversal;
+    entry.DocumentNum = orderNo;
+    entry.Peer = kReversalPeer;
+    entry.Stage = TMoneyStage::Numbered;
+    entry.Time = time;
+    return entry;
+}
+
+std::string JournalTimeText(core::TDateTime at)
+{
+    return core::FormatDateTime("yyyy-mm-dd hh:nn:ss", at);
+}
+
+} // namespace
+
+TReversalJournal::TReversalJournal(const fs::path &programDir)
+    : m_journal(programDir)
+{}
+
+std::vector<TReversalStep> TReversalJournal::StepsOf(const TMoneyEntry &entry)
+{
+    std::vector<TReversalStep> steps;
+    for (std::size_t i = 0; i < entry.Records.size(); ++i)
+        if (const auto *record = entry.RecordAs<model::TReverseStep>(i))
+            steps.push_back(StepOfRecord(*record));
+    return steps;
+}
+
+void TReversalJournal::Open(const std::string &orderNo, const std::string &time) const
+{
+    if (!ReadEntry(m_journal, orderNo))
+        m_journal.Write(NewEntry(orderNo, time));
+}
+
+void TReversalJournal::Mark(const std::string &orderNo, const TReversalStep &step) const
+{
+    std::optional<TMoneyEntry> entry = ReadEntry(m_journal, orderNo);
+    if (!entry)
+        entry = NewEntry(orderNo, JournalTimeText(core::Now()));
+    model::TReverseStep *record = nullptr;
+    for (std::size_t i = 0; i < entry->Records.size() && !record; ++i)
+        if (auto *held = entry->RecordAs<model::TReverseStep>(i); held && held->ReverseChannel == step.Channel)
+            record = held;
+    if (!record) {
+        auto added = std::make_unique<model::TReverseStep>();
+        record = added.get();
+        entry->Records.push_back(std::move(added));
+    } else if (record->StepStage == MoneyStageName(TMoneyStage::Done) && step.Stage != TMoneyStage::Done) {
+        return;
+    }
+    TReversalStep kept = step;
+    // a reference the channel answered or the refund's own number is never cleared by a mark
+    if (kept.RefundRef.empty())
+        kept.RefundRef = record->RefundRef;
+    FillRecord(*record, kept);
+    FollowSteps(*entry);
+    entry->LastError.clear();
+    m_journal.Write(*entry);
+}
+
+void TReversalJournal::MarkDone(const std::string &orderNo, const std::string &channel) const
+{
+    for (TReversalStep step : Find(orderNo))
+        if (step.Channel == channel) {
+            step.Stage = TMoneyStage::Done;
+            Mark(orderNo, step);
+            return;
+        }
+}
+
+std::vector<TReversalStep> TReversalJournal::Find(const std::string &orderNo) const
+{
+    const std::optional<TMoneyEntry> entry = ReadEntry(m_journal, orderNo);
+    return entry ? StepsOf(*entry) : std::vector<TReversalStep>();
+}
+
+bool TReversalJournal::IsOpen(const std::string &orderNo) const
+{
+    std::error_code error;
+    return !orderNo.empty() && fs::exists(m_journal.FileOf(moneykind::kReversal, orderNo), error);
+}
+
+namespace {
+
+//! Writes the entry's steps as the table's record of the stored reversal.
+void RecordStoredReversal(const TMoneyEntry &entry, localdb::TShopDBPool *pool)
+{
+    std::vector<localdb::TReverseJournalRow> rows;
+    for (const TReversalStep &step : TReversalJournal::StepsOf(entry)) {
+        localdb::TReverseJournalRow row;
+        row.OrderNo = entry.DocumentNum;
+        row.Channel = step.Channel;
+        row.TenderName = step.Tender;
+        row.PayNo = step.PayNo;
+        row.RefundRef = step.RefundRef;
+        row.Amount = step.Amount;
+        rows.push_back(std::move(row));
+    }
+    const core::TDateTime now = core::Now();
+    const std::optional<core::TDateTime> opened = core::TryStrToDateTime(entry.Time);
+    localdb::TReverseJournal(pool).Record(entry.DocumentNum, rows, opened.value_or(now), now);
+}
+
+} // namespace
+
+void TReversalJournal::Finish(const std::string &orderNo, localdb::TShopDBPool *pool) const
+{
+    const std::optional<TMoneyEntry> entry = ReadEntry(m_journal, orderNo);
+    if (!entry)
+        return;
+    // the record first: a stop before the removal finishes the entry again, never loses it
+    RecordStoredReversal(*entry, pool);
+    m_journal.Remove(*entry);
+}
+
+const TReversalStep *FindReversalStep(const std::vector<TReversalStep> &steps, const std::string &channel)
+{
+    for (const TReversalStep &step : steps)
+        if (step.Channel == channel)
+            return &step;
+    return nullptr;
+}
+
+bool OrderStoredReversed(services::IPOSOrderService &orders, const std::string &orderNo)
+{
+    const std::unique_ptr<model::TPosOrder> stored = orders.Read(orderNo);
+    const model::TState *state = stored ? stored->PeekOrderState() : nullptr;
+    return state && model::StateContains(*state, model::PosOrderStateReversed());
+}
+
+TMoneyResolver ReversalResolver(TReversalReadBack readBack,
+                                std::function<bool(const std::string &orderNo)> storedReversed,
+                                localdb::TShopDBPool *pool)
+{
+    return [readBack = std::move(readBack), storedReversed = std::move(storedReversed),
+            pool](TMoneyEntry &entry, const TMoneyJournal &journal) {
+        if (storedReversed && storedReversed(entry.DocumentNum)) {
+            core::LogInfo(core::Format("反结账单据[%s]已保存，反结账日志完成", entry.DocumentNum));
+            RecordStoredReversal(entry, pool);
+            return TMoneyResolution::Done;
+        }
+        bool changed = false;
+        for (std::size_t i = 0; i < entry.Records.size(); ++i) {
+            auto *record = entry.RecordAs<model::TReverseStep>(i);
+            if (!record || !readBack || record->PayNo.empty() || record->RefundRef.empty()
+                || !MayHaveMoved(ReversalStageByName(record->StepStage)))
+                continue;
+            const services::TPeerOutcome seen = readBack(record->PayNo, record->RefundRef);
+            if (seen.IsUnknown())
+                continue;
+            core::LogInfo(core::Format("反结账单据[%s]%s退款[%s]回查%s", entry.DocumentNum, record->ReverseChannel,
+                                       record->RefundRef, std::string(seen.IsDone() ? "已退款" : "未退款")));
+            record->StepStage = MoneyStageName(seen.IsDone() ? TMoneyStage::Done : TMoneyStage::Refused);
+            changed = true;
+        }
+        if (changed) {
+            FollowSteps(entry);
+            journal.Write(entry);
+        }
+        // nothing went back (nothing sent, or every step certainly refused): the order is as it
+        // was, and a new reversal of it starts from its checks
+        if (entry.Stage == TMoneyStage::Numbered)
+            return TMoneyResolution::Done;
+        return TMoneyResolution::Pending;
+    };
+}
+
+int AdoptOlderReversals(const TMoneyJournal &journal, localdb::TShopDBPool *pool)
+{
+    localdb::TReverseJournal table(pool);
+    const std::vector<localdb::TReverseJournalRow> rows = table.Unfinished();
+    if (rows.empty())
+        return 0;
+    std::vector<std::string> orders;
+    std::map<std::string, TMoneyEntry> entries;
+    for (const localdb::TReverseJournalRow &row : rows) {
+        auto found = entries.find(row.OrderNo);
+        if (found == entries.end()) {
+            orders.push_back(row.OrderNo);
+            found = entries.emplace(row.OrderNo, NewEntry(row.OrderNo, JournalTimeText(row.OpenedTime))).first;
+        }
+        if (row.Channel == localdb::kReverseOrderRow)
+            continue;
+        auto record = std::make_unique<model::TReverseStep>();
+        FillRecord(*record, {row.Channel, row.TenderName, row.PayNo, row.RefundRef, row.Amount,
+                             row.State == localdb::kReverseDone ? TMoneyStage::Done : TMoneyStage::InFlight});
+        found->second.Records.push_back(std::move(record));
+    }
+    int written = 0;
+    for (const std::string &orderNo : orders) {
+        std::error_code error;
+        // an entry the journal holds already was written after the table's rows: it is kept
+        if (fs::exists(journal.FileOf(moneykind::kReversal, orderNo), error))
+            continue;
+        TMoneyEntry &entry = entries.at(orderNo);
+        FollowSteps(entry);
+        journal.Write(entry);
+        ++written;
+        core::LogInfo(core::Format("反结账单据[%s]的反结账记录已转入资金日志", orderNo));
+    }
+    journal.SyncFolder();
+    // every entry is on disk before any row goes: a stop in between adopts nothing twice
+    table.Forget(orders);
+    return written;
+}
+
+TMoneyRoad ReversalsRoad(fs::path programDir, localdb::TShopDBPool *pool)
+{
+    TMoneyRoad road;
+    road.Resolve = [programDir = std::move(programDir), pool] {
+        const TMoneyJournal journal(programDir);
+        if (AdoptOlderReversals(journal, pool) == 0)
+            return;
+        for (const fs::path &file : journal.Files()) {
+            TMoneyEntry entry;
+            try {
+                entry = TMoneyJournal::Read(file);
+            } catch (const std::exception &) {
+                continue; // moved aside and named by the journal's resolve
+            }
+            if (entry.Kind == moneykind::kReversal)
+                (void)ResolveMoneyOp(entry, journal);
+        }
+    };
+    return road;
+}
+
+} // namespace params

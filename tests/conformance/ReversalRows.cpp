@@ -1,0 +1,179 @@
+// The reverse settlement of an order paid online, on the sale screen over the real database, its
+// refund sent to the fake centre's payment service: the refund a step of the order's reversal
+// entry in the money journal, in flight before its call under the till's refund number, read
+// back under that number by the login's one resolve, named with its amount while open, and the
+// reversal finished (stored once, its record written) when the cashier reverses the order again.
+#include "MoneyRoadTable.h"
+
+#include "OkPrompt.h"
+#include "OnlinePayFixture.h"
+#include "SettledOrderFixture.h"
+#include "params/money/ReversalJournal.h"
+#include "params/payment/OnlinePayQueries.h"
+#include "shell/wiring/ReverseWiring.h"
+
+#include <cmath>
+
+namespace conformance {
+namespace {
+
+constexpr const char *kReversalPayNo = "PAYREV5201";
+constexpr double kReversalMoney = 50;
+
+//! The channels of the reversal as the till wires its online refunds, over the fixture's payment
+//! service; the other channels are not paid in this sale.
+class PaymentServiceChannels final : public sale::IReverseChannels
+{
+public:
+    explicit PaymentServiceChannels(params::testing::OnlinePayTill &till)
+        : m_till(till)
+    {}
+
+    services::TPeerOutcome ReverseBankCard(model::TPosOrder &, const std::string &) override
+    {
+        return services::TPeerOutcome::Refused("无银行卡");
+    }
+    bool BankCardReversed(const model::TPosOrder &) override { return false; }
+    std::string NewRefundNo(const std::string &payNo) override { return m_till.till.refunds.IssueRefundNo(payNo); }
+    services::TPeerOutcome RefundOnline(model::TPosOrder &order, const sale::TReverseOnlineRefund &refund) override
+    {
+        params::OnlinePayQueries queries = m_till.Queries();
+        return shell::ReverseOnlineRefund(queries, order, refund);
+    }
+    services::TPeerOutcome ReadBackOnlineRefund(const sale::TReverseOnlineRefund &refund) override
+    {
+        return m_till.Queries().ReadBackRefund(refund.PayNo, refund.RefundNo);
+    }
+    bool IsOnlinePaymentRefunded(const model::TPosOrder &order, const std::string &payNo) override
+    {
+        double refunded = 0;
+        return m_till.Queries().QueryOnlineRefundDone(order, refunded, payNo);
+    }
+    services::TPeerOutcome RefundPartner(model::TPosOrder &, model::TPayment &, sale::EReversePartner) override
+    {
+        return services::TPeerOutcome::Refused("无第三方支付");
+    }
+    services::TPeerOutcome RefundExchangeCard(model::TPosOrder &) override
+    {
+        return services::TPeerOutcome::Refused("无次卡兑换");
+    }
+    bool ReverseCardDebits(model::TPosOrder &) override { return false; }
+    bool RunRefund(const model::TPosOrder &, model::TPosOrder &, int &) override { return false; }
+
+private:
+    params::testing::OnlinePayTill &m_till;
+};
+
+class ReversalRoad final : public sale::testing::SettledOrderTest, public IMoneyRoad
+{
+public:
+    ReversalRoad()
+        : server(center)
+        , online(till)
+    {
+        server.Tenant("4021").SetDataSet("allpayParam", {{"AppID", params::testing::kAppId},
+                                                         {"Secret", params::testing::kSecret},
+                                                         {"levelSign", false}});
+        services::testing::StartServing(center);
+        till.PointAt(center.Port());
+        // the customer paid the sale at the payment service
+        auto paid = services::allpay::testing::PayOrder(kReversalMoney);
+        paid->OrderNo = kReversalPayNo;
+        const auto answer = till.Services().Allpay()->PayByBarcode(params::testing::kAppId, params::testing::kSecret,
+                                                                   *paid, params::testing::kPayCode, "", "");
+        EXPECT_TRUE(answer && answer->TradeState);
+        env.Prompt = &cashier;
+        env.Reverse = &online;
+        model.reset(); // the screen over the cashier and channels of the row
+        number = Settled({{"微信支付", kReversalMoney}}, [](model::TPosOrder &o) { o.OrderPayNo = kReversalPayNo; });
+        params::RegisterMoneyResolver(params::moneykind::kReversal,
+                                      params::ReversalResolver(
+                                          [this](const std::string &payNo, const std::string &refundNo) {
+                                              return till.Queries().ReadBackRefund(payNo, refundNo);
+                                          },
+                                          [this](const std::string &orderNo) {
+                                              return params::OrderStoredReversed(*Service(), orderNo);
+                                          },
+                                          pool.get()));
+        params::RegisterMoneyRoad(params::moneyroad::kReversals, params::ReversalsRoad(folder, pool.get()));
+    }
+    ~ReversalRoad() override
+    {
+        params::UnregisterMoneyRoad(params::moneyroad::kReversals);
+        params::UnregisterMoneyResolver(params::moneykind::kReversal);
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "payRpc.refund"; }
+    std::string ReadBackMethod() const override { return "payRpc.refundAppeal"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the reversal has no step between the money and the anti-settlement
+        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Central;
+    }
+
+    void Run() override
+    {
+        Model().ReplaceCurrentOrder(Service()->Read(number));
+        Model().ActUnPayment();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        Reversals().Open(number, "2026-03-02 10:00:00");
+        if (c.Stage == params::TMoneyStage::Numbered)
+            return;
+        const std::string refundNo = till.till.refunds.IssueRefundNo(kReversalPayNo);
+        const sale::TReverseOnlineRefund refund{"微信支付", kReversalMoney, kReversalPayNo, refundNo};
+        if (c.Booked) {
+            auto order = Service()->Read(number);
+            ASSERT_TRUE(online.RefundOnline(*order, refund).IsDone());
+        }
+        Reversals().Mark(number, {"微信支付", "微信支付", kReversalPayNo, refundNo, kReversalMoney,
+                                  c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
+                                                                       : params::TMoneyStage::InFlight});
+    }
+    void Login() override
+    {
+        params::ResolveAllMoneyRoads(Reversals().Journal(), &cashier);
+        // the cashier reverses the order again while its reversal is open
+        if (Reversals().IsOpen(number))
+            Run();
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        for (const fakecenter::PeerLedgerEntry &entry : server.Tenant("4021").Ledger("allpay").EntriesOf("refund")) {
+            ++facts.CentreBookings;
+            facts.CentreFen += entry.Fen;
+        }
+        // the till's record of what the stored reversal gave back
+        for (const localdb::TReverseJournalRow &row : localdb::TReverseJournal(pool.get()).Find(number))
+            if (row.Channel == "微信支付") {
+                ++facts.TillRecords;
+                facts.TillFen += std::llround(std::fabs(row.Amount) * 100);
+            }
+        facts.Open = Reversals().IsOpen(number) ? 1 : 0;
+        if (facts.TillRecords > 0)
+            EXPECT_FALSE(Completed(number)) << "a recorded reversal is stored";
+        return facts;
+    }
+    std::vector<std::string> Told() override { return cashier.Shown(); }
+    std::string AmountText() const override { return "50.00"; }
+
+private:
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    params::testing::OnlinePayTill till;
+    PaymentServiceChannels online;
+    checkouttest::OkPrompt cashier;
+    std::string number;
+};
+
+const int kReversalRow = AddRow({"reversal",
+                                 {params::moneyroad::kReversals, params::moneykind::kReversal},
+                                 [] { return std::make_unique<ReversalRoad>(); }});
+
+} // namespace
+} // namespace conformance
