@@ -17,19 +17,20 @@ namespace {
 using model::TPosItem;
 using model::TText;
 
-TPosItem Item(int num, const std::string &unit, const std::string &spec)
+std::unique_ptr<TPosItem> Item(int num, const std::string &unit, const std::string &spec)
 {
-    TPosItem item;
-    item.ItemNum = num;
-    item.ItemName = "商品" + std::to_string(num);
-    item.ItemUnit = unit;
-    item.ItemSpec = spec;
+    auto item = std::make_unique<TPosItem>();
+    item->ItemNum = num;
+    item->ItemName = "商品" + std::to_string(num);
+    item->ItemUnit = unit;
+    item->ItemSpec = spec;
     return item;
 }
 
 TEST(TextFieldTest, ACopySharesItsTextsAndChangingTheCopyLeavesTheSource)
 {
-    TPosItem source = Item(1, "个", "500g");
+    const std::unique_ptr<TPosItem> held = Item(1, "个", "500g");
+    const TPosItem &source = *held;
     std::unique_ptr<TPosItem> copy = model::CloneOf(source);
     EXPECT_TRUE(copy->ItemUnit.SharesWith(source.ItemUnit));
     EXPECT_EQ(copy->ItemSpec, "500g");
@@ -70,7 +71,8 @@ TEST(TextFieldTest, AnEmptyTextHoldsNothingHoweverItIsWritten)
 
 TEST(TextFieldTest, TheWireAndTheDumpSeeAString)
 {
-    TPosItem sent = Item(7, "千克", "");
+    const std::unique_ptr<TPosItem> held = Item(7, "千克", "");
+    TPosItem &sent = *held;
     sent.ItemBrand = "品牌";
     model::TROBinaryMemoryStream stream;
     model::TROStreamSerializer writer(stream);
@@ -93,9 +95,12 @@ TEST(TextFieldTest, TheWireAndTheDumpSeeAString)
 
 TEST(TextFieldTest, APoolMakesEqualTextsOfAListOne)
 {
-    TPosItem a = Item(1, "个", "500g");
-    TPosItem b = Item(2, "个", "1kg");
-    TPosItem c = Item(3, "箱", "500g");
+    const std::unique_ptr<TPosItem> pa = Item(1, "个", "500g");
+    const std::unique_ptr<TPosItem> pb = Item(2, "个", "1kg");
+    const std::unique_ptr<TPosItem> pc = Item(3, "箱", "500g");
+    TPosItem &a = *pa;
+    TPosItem &b = *pb;
+    TPosItem &c = *pc;
     ASSERT_FALSE(a.ItemUnit.SharesWith(b.ItemUnit));
     model::TTextPool pool;
     for (TPosItem *item : {&a, &b, &c})
