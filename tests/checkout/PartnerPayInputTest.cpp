@@ -190,19 +190,25 @@ TEST_F(PartnerPayInputTest, ALostReplyIsSettledByThePayLogAndNeverChargedTwice)
 
 TEST_F(PartnerPayInputTest, AContestedNotPaidIsTakenOnlyWhenThePayLogShowsIt)
 {
-    // the company answers "not paid" although it booked the payment: the cashier contests,
-    // the pay log shows it, the charge is taken
-    fakecenter::TenantFault booked;
-    booked.What = fakecenter::TenantFault::Kind::ResultCode;
-    booked.Message = "处理中";
-    booked.AfterEffect = true;
-    server.PlanFault("commonPay", booked);
-    const std::string question = "支付失败[处理中], "
-                                 "请核实顾客段是否已扣款？核实客人手机上已支付成功请按【确定】继续"
-                                 "支付,无法核实请按【取消】返回重新结算！";
+    // the company answers "not paid" although it holds the payment (booked under the reference
+    // by an attempt whose answer it never gave): the cashier contests, the pay log shows it, the
+    // charge is taken
+    services::rpc::TQelConsumeRequst earlier;
+    earlier.SystemBookCode = "4021";
+    earlier.Credentials = kGiftCode;
+    earlier.PosOrderNo = "S-100";
+    earlier.UseMoney = 10;
+    earlier.Id = "5";
+    ASSERT_EQ(gift->QelCommonPay("4021", earlier)->PayState, 1);
+    const auto question = [](const std::string &why) {
+        return "支付失败[" + why
+               + "], "
+                 "请核实顾客段是否已扣款？核实客人手机上已支付成功请按【确定】继续"
+                 "支付,无法核实请按【取消】返回重新结算！";
+    };
     auto company = Dialog(PartnerPayKind::GiftCompany);
     company->LookUp(kGiftCode);
-    prompt.ExpectConfirm(question).Answer(true);
+    prompt.ExpectConfirm(question("该订单已支付")).Answer(true);
     EXPECT_EQ(company->Ok("10"), AmountOk::Closed);
     EXPECT_EQ(Calls("readPayLog"), 1u);
     EXPECT_FALSE(tender.PaymentTransactionNo.empty());
@@ -210,20 +216,37 @@ TEST_F(PartnerPayInputTest, AContestedNotPaidIsTakenOnlyWhenThePayLogShowsIt)
     // not booked: contesting it does not make it paid
     tender.Assign(std::make_unique<model::TPayment>().get());
     tender.PaymentAcctNO = "S-300";
-    booked.AfterEffect = false;
-    server.PlanFault("commonPay", booked);
     auto refused = Dialog(PartnerPayKind::GiftCompany);
     refused->LookUp(kGiftCode);
-    prompt.ExpectConfirm(question).Answer(true);
-    prompt.ExpectMessage("第三方支付支付错误：处理中");
+    Tenant().SetDataSet(
+        "partnerCards",
+        {{{"programme", "qel"}, {"code", kGiftCode}, {"company_id", "5"}, {"balance", 5}}});
+    prompt.ExpectConfirm(question("卡余额不足")).Answer(true);
+    prompt.ExpectMessage("第三方支付支付错误：卡余额不足");
     EXPECT_EQ(refused->Ok("10"), AmountOk::FocusBack);
     // and the cashier's cancel stays too, without asking the pay log
-    server.PlanFault("commonPay", booked);
-    prompt.ExpectConfirm(question).Answer(false);
-    prompt.ExpectMessage("第三方支付支付错误：处理中");
+    prompt.ExpectConfirm(question("卡余额不足")).Answer(false);
+    prompt.ExpectMessage("第三方支付支付错误：卡余额不足");
     EXPECT_EQ(refused->Ok("10"), AmountOk::FocusBack);
     EXPECT_EQ(Calls("readPayLog"), 2u);
     EXPECT_EQ(Ledger().Count("payment"), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(PartnerPayInputTest, AReplyThatSaysNeitherPaidNorRefusedIsSettledByThePayLog)
+{
+    // the programme books and answers a bare result code: no refusal, the pay log decides
+    fakecenter::TenantFault booked;
+    booked.What = fakecenter::TenantFault::Kind::ResultCode;
+    booked.Message = "处理中";
+    booked.AfterEffect = true;
+    server.PlanFault("commonQxnPay", booked);
+    auto meal = Dialog(PartnerPayKind::MealCard);
+    meal->LookUp(kMealCode);
+    EXPECT_EQ(meal->Ok("10"), AmountOk::Closed);
+    EXPECT_EQ(Calls("readQxnPayLog"), 1u);
+    EXPECT_EQ(tender.PaymentTransactionNo,
+              Ledger().Find("payment", "S-100")->Request.at("answer").at("payment_log_id"));
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
