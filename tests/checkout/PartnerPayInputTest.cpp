@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace checkouttest {
@@ -59,6 +61,11 @@ protected:
         ports.IsUnknown = [this](const std::string &reference) {
             return unknown.count(reference) > 0;
         };
+        ports.BeginCharge = [this](const model::TPayment &p) { begun.push_back(p.PaymentAcctNO); };
+        ports.DropCharge = [this](const model::TPayment &p) {
+            dropped.push_back(p.PaymentAcctNO);
+            unknown.erase(p.PaymentAcctNO);
+        };
         std::vector<services::rpc::TQelCompany> companies{{"华东礼品", "5"}, {"总部礼品", "8"}};
         auto dialog = std::make_unique<PartnerPayInputModel>(
             kind, *order, tender, std::move(ports), companies);
@@ -72,6 +79,8 @@ protected:
     model::TPayment tender;
     std::vector<std::string> kept;
     std::set<std::string> unknown;
+    std::vector<std::string> begun;
+    std::vector<std::string> dropped;
 };
 
 TEST_F(PartnerPayInputTest, TheLookUpSetsWhatTheCodeMaySpendAndOkChargesAtMostTheBalanceDue)
@@ -264,6 +273,61 @@ TEST_F(PartnerPayInputTest, AnUnknownDouyinPaymentBlocksItsReference)
     prompt.ExpectMessage("抖音惠享卡支付结果未知，请核实后再操作！");
     EXPECT_EQ(douyin->Ok("10"), AmountOk::FocusBack);
     EXPECT_EQ(Calls("commonDyPay"), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(PartnerPayInputTest, AChargeOfItsReferenceLeftOpenIsReadBackBeforeAnotherIsSent)
+{
+    const auto payDirectly = [this](const std::string &reference) {
+        services::rpc::TQelConsumeRequst pay;
+        pay.SystemBookCode = "4021";
+        pay.Credentials = kMealCode;
+        pay.PosOrderNo = reference;
+        pay.UseMoney = 10;
+        ASSERT_EQ(gift->QxnCommonPay("4021", pay)->PayState, 1);
+    };
+    struct Case
+    {
+        const char *Reference;
+        bool Booked;
+        bool PayLogDown;
+        AmountOk Result;
+        std::size_t Sent; //!< the dialog's own pay calls
+    };
+    const Case cases[] = {
+        // the programme holds it: taken as it was booked, nothing sent
+        {"S-400", true, false, AmountOk::Closed, 0},
+        // it proves it does not: dropped, and this one charged
+        {"S-500", false, false, AmountOk::Closed, 1},
+        // it cannot tell: nothing sent, the cashier told with the reference
+        {"S-600", true, true, AmountOk::FocusBack, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Reference);
+        tender.Assign(std::make_unique<model::TPayment>().get());
+        tender.PaymentAcctNO = c.Reference;
+        unknown.insert(c.Reference); // a till stopped inside the call left it in flight
+        if (c.Booked)
+            payDirectly(c.Reference);
+        if (c.PayLogDown)
+            server.PlanFault("readQxnPayLog", {fakecenter::TenantFault::Kind::Http502});
+        const std::size_t before = Calls("commonQxnPay");
+        auto meal = Dialog(PartnerPayKind::MealCard);
+        meal->LookUp(kMealCode);
+        if (c.PayLogDown)
+            prompt.ExpectMessage(std::string("单据[") + c.Reference + "]的餐卡支付结果未知，请核实后再操作！");
+        EXPECT_EQ(meal->Ok("10"), c.Result);
+        EXPECT_EQ(Calls("commonQxnPay") - before, c.Sent);
+        EXPECT_EQ(Ledger().EntriesOf("payment").size(), static_cast<std::size_t>(std::count_if(
+                                                            std::begin(cases), &c + 1, [](const Case &k) {
+                                                                return k.Booked || k.Result == AmountOk::Closed;
+                                                            })));
+        if (c.Result == AmountOk::Closed)
+            EXPECT_EQ(tender.PaymentTransactionNo,
+                      Ledger().Find("payment", c.Reference)->Request.at("answer").at("payment_log_id"));
+    }
+    EXPECT_EQ(dropped, std::vector<std::string>{"S-500"});
+    EXPECT_EQ(begun, std::vector<std::string>{"S-500"});
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
