@@ -26,7 +26,6 @@ namespace {
 //! resolve; a row that covers one takes it off this list.
 const std::set<std::string> kNotYetRows = {
     // the member-card journal's kinds
-    "pointExchange",
     // the roads with a store of their own
 };
 
