@@ -1,4 +1,4 @@
-// The refunds of a paid order from the refund screen. The online refund: each channel step journaled "sent"
+// The refunds of a paid order from the refund screen. The online refund: each channel step journaled in flight
 // before its call under the till's refund number, read back under that number by the login's one
 // resolve (the refunds road), named with its amount while open, and stored once when the cashier
 // opens the original's refund again.
@@ -79,7 +79,8 @@ public:
         if (c.Stage != params::TMoneyStage::Numbered) {
             const std::string number = till.till.refunds.IssueRefundNo(kOriginalNo);
             entry.Channels.push_back({"微信支付", "微信支付", kOriginalNo, number, -kMoney,
-                                      c.Stage == params::TMoneyStage::Done ? "done" : "sent"});
+                                      c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
+                                                                          : params::TMoneyStage::InFlight});
             if (c.Booked) {
                 auto sent = RefundOrder();
                 sent->OrderNo = kOriginalNo;
@@ -100,7 +101,7 @@ public:
             return;
         bool again = false;
         for (const checkout::RefundChannelStep &step : kept->Channels)
-            again = again || step.State == "done";
+            again = again || step.Stage == params::TMoneyStage::Done;
         if (!again)
             return;
         auto refund = RefundOrder();
@@ -139,7 +140,7 @@ private:
 };
 
 const int kOnlineRefundRow = AddRow({"onlineRefund",
-                                     {params::moneyroad::kRefunds},
+                                     {params::moneyroad::kRefunds, params::moneykind::kRefund},
                                      [] { return std::make_unique<OnlineRefundRoad>(); }});
 
 } // namespace
@@ -153,7 +154,7 @@ constexpr const char *kMealRefundNo = "R5101";
 constexpr const char *kMealCode = "288800001111225101";
 constexpr double kMealMoney = 12;
 
-// The refund screen's partner refund (the Tenwick meal card): journaled "sent" before the
+// The refund screen's partner refund (the Tenwick meal card): journaled in flight before the
 // programme is called; a refund sent before is asked of the programme's pay log before the
 // reopened refund sends it again.
 class PartnerRefundRoad final : public RefundsRoadOwner, public IMoneyRoad
@@ -203,7 +204,8 @@ public:
         entry.OriginalOrderNo = kMealOriginalNo;
         if (c.Stage != params::TMoneyStage::Numbered) {
             entry.Channels.push_back(
-                {"餐卡", "餐卡", kMealOriginalNo, "", -kMealMoney, c.Stage == params::TMoneyStage::Done ? "done" : "sent"});
+                {"餐卡", "餐卡", kMealOriginalNo, "", -kMealMoney, c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
+                                                                          : params::TMoneyStage::InFlight});
             if (c.Booked) {
                 auto refund = RefundOrder();
                 const auto booked = services::rpc::CoGiftRpcService::Create(till.callers)
