@@ -16,21 +16,29 @@
 namespace conformance {
 namespace {
 
-//! The refunds road over the fixture's journals: the login's resolve of the refund journal (with
-//! the read-back given) and what it still holds open.
+//! The refunds over the fixture's journals as the till wires them: the kind's resolver (with the
+//! read-back given; the cashier told on the row's prompt) and the refunds' road.
 class RefundsRoadOwner : public checkouttest::RefundFlowTest
 {
 protected:
-    static params::TMoneyRoad RefundsRoad(RefundsRoadOwner &till, core::IPrompt &shown, checkout::TRefundReadBack readBack)
+    void UseRefundsRoad(core::IPrompt &shown, checkout::TRefundReadBack readBack)
     {
-        return {[&till, &shown, readBack] {
-                    checkout::SettleRecovery recovery(till.journal, till.orders, till.pool.get());
-                    if (readBack)
-                        recovery.UseRefundReadBack(readBack);
-                    checkout::RecoveryReport report;
-                    recovery.ResolveRefunds(shown, report);
-                },
-                [&till] { return checkout::OpenRefunds(till.refunds); }};
+        params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                      checkout::RefundResolver([&shown] { return &shown; }, {}, std::move(readBack)));
+        params::RegisterMoneyRoad(params::moneyroad::kRefunds, checkout::RefundsRoad(dir.Path()));
+    }
+    static void LeaveRefundsRoad()
+    {
+        params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
+        params::UnregisterMoneyResolver(params::moneykind::kRefund);
+    }
+    //! What the login names of the refunds: each open channel refund and each unreadable file.
+    int OpenRefundCount() const
+    {
+        std::size_t open = checkout::OpenRefunds(refunds).size();
+        for (const checkout::RefundJournalEntry &entry : refunds.Entries())
+            open += checkout::OpenRefundOps(entry).size();
+        return static_cast<int>(open);
     }
 };
 
@@ -45,14 +53,13 @@ public:
     {
         SetUp();
         original = Original({{100, kMoney}}, {{"微信支付", kMoney}}, kOriginalNo);
-        params::RegisterMoneyRoad(params::moneyroad::kRefunds,
-                                  RefundsRoad(*this, cashier, [this](const std::string &payNo, const std::string &refundNo) {
-                                      return till.Queries().ReadBackRefund(payNo, refundNo);
-                                  }));
+        UseRefundsRoad(cashier, [this](const std::string &payNo, const std::string &refundNo) {
+            return till.Queries().ReadBackRefund(payNo, refundNo);
+        });
     }
     ~OnlineRefundRoad() override
     {
-        params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
+        LeaveRefundsRoad();
         TearDown();
     }
     void TestBody() override {}
@@ -121,7 +128,7 @@ public:
             Scalar(std::string("SELECT CAST(COALESCE(SUM(ABS(payment_money)), 0) * 100 AS BIGINT) FROM payment WHERE "
                                "order_no = '")
                    + kRefundNo + "'");
-        facts.Open = static_cast<int>(checkout::OpenRefunds(refunds).size());
+        facts.Open = OpenRefundCount();
         return facts;
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
@@ -178,11 +185,11 @@ public:
         ports.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
         ports.Scheduler = &scheduler;
         partners = std::make_unique<checkout::PartnerRefunds>(std::move(ports));
-        params::RegisterMoneyRoad(params::moneyroad::kRefunds, RefundsRoad(*this, cashier, {}));
+        UseRefundsRoad(cashier, {});
     }
     ~PartnerRefundRoad() override
     {
-        params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
+        LeaveRefundsRoad();
         TearDown();
     }
     void TestBody() override {}
@@ -240,7 +247,7 @@ public:
             Scalar(std::string("SELECT CAST(COALESCE(SUM(ABS(payment_money)), 0) * 100 AS BIGINT) FROM payment WHERE "
                                "order_no = '")
                    + kMealRefundNo + "'");
-        facts.Open = static_cast<int>(checkout::OpenRefunds(refunds).size());
+        facts.Open = OpenRefundCount();
         return facts;
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }

@@ -363,8 +363,14 @@ std::vector<std::string> RefundJournal::AdoptOlderFiles() const
 std::optional<RefundJournalEntry> RefundJournal::Read(const std::string &originalOrderNo) const
 {
     std::error_code error;
-    if (const fs::path older = OlderFileOf(originalOrderNo); fs::exists(older, error))
-        AdoptOlderFile(older, nullptr);
+    if (const fs::path older = OlderFileOf(originalOrderNo); fs::exists(older, error)) {
+        try {
+            AdoptOlderFile(older, nullptr);
+        } catch (const std::exception &e) {
+            // the file stays where it is: what it holds cannot be told until it is adopted
+            throw ERefundJournalUnreadable(std::string("退款日志无法转入资金日志：") + e.what());
+        }
+    }
     const fs::path file = FileOf(originalOrderNo);
     for (const fs::path &named : {file, OlderFileOf(originalOrderNo)})
         if (fs::exists(Folder() / "bad" / named.filename(), error))
