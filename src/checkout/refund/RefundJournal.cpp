@@ -44,7 +44,7 @@ params::TMoneyStage RefundStepStage(const std::string &name)
     throw params::EMoneyJournalUnreadable("退款日志状态未知：" + name);
 }
 
-std::string JoinedNames(const std::vector<std::string> &names)
+std::string JoinedStepNames(const std::vector<std::string> &names)
 {
     std::string text;
     for (const std::string &name : names)
@@ -52,7 +52,7 @@ std::string JoinedNames(const std::vector<std::string> &names)
     return text;
 }
 
-std::vector<std::string> SplitNames(const std::string &text)
+std::vector<std::string> SplitStepNames(const std::string &text)
 {
     std::vector<std::string> names;
     std::istringstream in(text);
@@ -170,8 +170,8 @@ params::TMoneyEntry RefundJournal::ToMoneyEntry(const RefundJournalEntry &refund
     order->OriginalOrder = refund.Original;
     order->CouponLines = refund.CouponLines;
     order->OrdersUtf8 = refund.Utf8Orders;
-    order->StepsBegun = JoinedNames(refund.Begun);
-    order->StepsDone = JoinedNames(refund.Done);
+    order->StepsBegun = JoinedStepNames(refund.Begun);
+    order->StepsDone = JoinedStepNames(refund.Done);
     entry.Records.push_back(std::move(order));
     for (const RefundChannelStep &step : refund.Channels) {
         auto record = std::make_unique<model::TRefundStep>();
@@ -201,8 +201,8 @@ RefundJournalEntry RefundJournal::FromMoneyEntry(const params::TMoneyEntry &entr
     refund.Original = order->OriginalOrder;
     refund.CouponLines = order->CouponLines;
     refund.Utf8Orders = order->OrdersUtf8;
-    refund.Begun = SplitNames(order->StepsBegun);
-    refund.Done = SplitNames(order->StepsDone);
+    refund.Begun = SplitStepNames(order->StepsBegun);
+    refund.Done = SplitStepNames(order->StepsDone);
     for (std::size_t i = 1; i < entry.Records.size(); ++i) {
         const auto *record = entry.RecordAs<model::TRefundStep>(i);
         if (!record)
