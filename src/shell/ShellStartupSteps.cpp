@@ -283,6 +283,8 @@ TShellStartupSteps::~TShellStartupSteps()
     for (const char *road : {params::moneyroad::kOnlinePayments, params::moneyroad::kSettlement,
                              params::moneyroad::kRefunds, params::moneyroad::kAllinpay})
         params::UnregisterMoneyRoad(road);
+    // and the refunds' resolver (it finishes a stored refund through these steps' checkout)
+    params::UnregisterMoneyResolver(params::moneykind::kRefund);
     ShutDown();
     SetTenantChannelLookup({});
     m_cards.reset();

@@ -5,12 +5,14 @@
 #include "CheckoutFixture.h"
 #include "checkout/refund/RefundJournal.h"
 #include "core/Base64.h"
+#include "model/sales.h"
 #include "model/runtime/CloneOf.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TROStreamSerializer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace checkouttest {
@@ -60,11 +62,13 @@ TEST_F(JournalFuzzTest, ANumberInAFileNeverNamesAFileOutsideItsJournal)
     // a refund step of unknown outcome that the read-back finds done, written back by the login
     checkout::RefundJournalEntry refund;
     refund.OriginalOrderNo = "../../../y";
-    refund.Channels.push_back({"微信支付", "微信支付", "PAY-1", "RF-1", -5, checkout::kRefundStepUnknown});
-    Plant(Program() / "RefundJournal" / "P-2.refund", checkout::RefundJournal::Encode(refund));
+    refund.Channels.push_back({"微信支付", "微信支付", "PAY-1", "RF-1", -5, params::TMoneyStage::Unknown});
+    Plant(Program() / "RefundJournal" / "P-2.refund", checkout::RefundJournal::EncodeOlderFile(refund));
 
     EXPECT_EQ(planted.FileOf("../../../x").parent_path(), planted.Folder());
-    EXPECT_EQ(checkout::RefundJournal(Program()).FileOf("../../../y").parent_path(), Program() / "RefundJournal");
+    const checkout::RefundJournal plantedRefunds(Program());
+    EXPECT_EQ(plantedRefunds.FileOf("../../../y").parent_path(), plantedRefunds.Folder());
+    EXPECT_EQ(plantedRefunds.OlderFileOf("../../../y").parent_path(), Program() / "RefundJournal");
 
     checkout::SettleRecovery recovery(planted, orders, pool.get());
     recovery.UseRefundReadBack([](const std::string &, const std::string &) { return services::TPeerOutcome::Done({}); });
@@ -120,18 +124,26 @@ TEST_F(JournalFuzzTest, AFigureNoTillWroteMakesTheJournalFileUnreadable)
     checkout::RefundJournal refunds(dir.Path());
     checkout::RefundJournalEntry refund;
     refund.OriginalOrderNo = "S-1";
-    refund.Channels.push_back({"微信支付", "微信支付", "PAY-1", "RF-1", -5, "sent"});
-    const nlohmann::json good = nlohmann::json::parse(checkout::RefundJournal::Encode(refund));
+    refund.Channels.push_back({"微信支付", "微信支付", "PAY-1", "RF-1", -5, params::TMoneyStage::InFlight});
+    const nlohmann::json good = nlohmann::json::parse(checkout::RefundJournal::EncodeOlderFile(refund));
     for (const char *value : {"1e300", "-1e300", "\"5\""}) {
         nlohmann::json bad = good;
         bad["channels"][0]["amount"] = nlohmann::json::parse(value);
-        EXPECT_THROW(checkout::RefundJournal::Decode(bad.dump()), checkout::ERefundJournalUnreadable) << value;
+        EXPECT_THROW(checkout::RefundJournal::DecodeOlderFile(bad.dump()), checkout::ERefundJournalUnreadable) << value;
     }
+    // the same figures in the money journal's own entry
+    for (const double amount : {1e300, -1e300, std::nan("")}) {
+        params::TMoneyEntry entry = checkout::RefundJournal::ToMoneyEntry(refund);
+        entry.RecordAs<model::TRefundStep>(1)->RefundAmount = amount;
+        refunds.Journal().Write(entry);
+        EXPECT_THROW(refunds.Read("S-1"), checkout::ERefundJournalUnreadable) << amount;
+    }
+    refunds.Remove("S-1");
     // a file holding another original is not that original's journal
-    Plant(refunds.FileOf("S-2"), good.dump());
+    Plant(refunds.OlderFileOf("S-2"), good.dump());
     EXPECT_THROW(refunds.Read("S-2"), checkout::ERefundJournalUnreadable);
     EXPECT_TRUE(refunds.Entries().empty());
-    EXPECT_EQ(refunds.UnreadableFiles(), std::vector<fs::path>{refunds.FileOf("S-2")});
+    EXPECT_EQ(refunds.UnreadableFiles(), std::vector<fs::path>{refunds.Folder() / "bad" / "S-2.refund"});
 }
 
 // The journals keep an order's texts in UTF-8: a character GBK cannot hold comes back whole
@@ -167,11 +179,11 @@ TEST_F(JournalFuzzTest, AnOrderComesBackWithEveryCharacterAndOlderGbkFilesStillR
     Plant(journal.FileOf("G-1"), header.dump() + "\n" + gbk + "\n");
     EXPECT_EQ(SettleJournal::Read(journal.FileOf("G-1")).Order->OrderMemo, "备注");
 
-    nlohmann::json oldRefund = nlohmann::json::parse(checkout::RefundJournal::Encode(refund));
+    nlohmann::json oldRefund = nlohmann::json::parse(checkout::RefundJournal::EncodeOlderFile(refund));
     oldRefund.erase("texts");
     oldRefund["originalOrderNo"] = "G-2";
     oldRefund["original"] = gbk;
-    Plant(refunds.FileOf("G-2"), oldRefund.dump());
+    Plant(refunds.OlderFileOf("G-2"), oldRefund.dump());
     const std::optional<checkout::RefundJournalEntry> kept = refunds.Read("G-2");
     ASSERT_TRUE(kept);
     EXPECT_FALSE(kept->Utf8Orders);

@@ -96,11 +96,11 @@ TEST_F(MoneyRoadsTest, TheLoginNamesEveryOpenSaleRefundAndTerminalCallWithItsAmo
     // a refund cut short inside its call, and one given back whose refund order was not stored
     checkout::RefundJournalEntry cut;
     cut.OriginalOrderNo = "S-1";
-    cut.Channels.push_back({"微信支付", "微信支付", "S-1", "S-1A", -18.8, "sent"});
+    cut.Channels.push_back({"微信支付", "微信支付", "S-1", "S-1A", -18.8, params::TMoneyStage::InFlight});
     refunds.Write(cut);
     checkout::RefundJournalEntry given;
     given.OriginalOrderNo = "S-2";
-    given.Channels.push_back({"支付宝", "支付宝", "S-2", "S-2B", -3.3, "done"});
+    given.Channels.push_back({"支付宝", "支付宝", "S-2", "S-2B", -3.3, params::TMoneyStage::Done});
     refunds.Write(given);
     // a card deposit's terminal call that never answered, outside any settle
     TerminalCall("LOG-D1", "D-1", 30, "PENDING");

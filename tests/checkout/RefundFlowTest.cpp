@@ -187,7 +187,7 @@ TEST_F(RefundFlowTest, ARefundOfUnknownOutcomeIsNamedAndReadBackBeforeAnythingEl
     std::optional<checkout::RefundJournalEntry> kept = refunds.Read("S2001");
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->Channels.size(), 1u);
-    EXPECT_EQ(kept->Channels[0].State, checkout::kRefundStepUnknown);
+    EXPECT_EQ(kept->Channels[0].Stage, params::TMoneyStage::Unknown);
     EXPECT_EQ(kept->Channels[0].RefundNo, "S2001A");
 
     // the login: the read-back still fails, the cashier is told again and nothing moves
@@ -198,12 +198,12 @@ TEST_F(RefundFlowTest, ARefundOfUnknownOutcomeIsNamedAndReadBackBeforeAnythingEl
         return till.Queries().ReadBackRefund(payNo, refundNo);
     });
     recovery.RunPhaseB(CommitParts());
-    EXPECT_EQ(refunds.Read("S2001")->Channels[0].State, checkout::kRefundStepUnknown);
+    EXPECT_EQ(refunds.Read("S2001")->Channels[0].Stage, params::TMoneyStage::Unknown);
 
     // the next login reads it back refunded; the opening after it stores the refund once
     prompt.ExpectMessage("微信支付退款[S2001A]金额[18.80]元已退款，请再次打开原单退款完成退款单。");
     recovery.RunPhaseB(CommitParts());
-    EXPECT_EQ(refunds.Read("S2001")->Channels[0].State, "done");
+    EXPECT_EQ(refunds.Read("S2001")->Channels[0].Stage, params::TMoneyStage::Done);
     auto last = Refund(*original, {0}, {{"微信支付", -18.80}});
     EXPECT_TRUE(Confirm(*original, *last)) << "refunded already: nothing asked, nothing sent";
     EXPECT_EQ(Calls("payRpc.refund"), 1u);
@@ -288,7 +288,7 @@ TEST_F(RefundFlowTest, ARepeatedRefundIsTriedAgainUnderTheSameNumberAtMostFourMo
         EXPECT_EQ(waited, 8000ms);
         EXPECT_EQ(Orders(), 1) << "only the first refund";
         ASSERT_TRUE(refunds.Read("S2003")) << "the journal keeps the number for the next attempt";
-        EXPECT_EQ(refunds.Read("S2003")->Channels.at(0).State, checkout::kRefundStepUnknown);
+        EXPECT_EQ(refunds.Read("S2003")->Channels.at(0).Stage, params::TMoneyStage::Unknown);
         const std::string number = refunds.Read("S2003")->Channels.at(0).RefundNo;
         EXPECT_EQ(prompt.Shown().back().text, UnknownText(number));
         // the login reads it back: the service never booked it, so the next opening sends it
@@ -298,7 +298,7 @@ TEST_F(RefundFlowTest, ARepeatedRefundIsTriedAgainUnderTheSameNumberAtMostFourMo
             return till.Queries().ReadBackRefund(payNo, refundNo);
         });
         recovery.RunPhaseB(CommitParts());
-        EXPECT_EQ(refunds.Read("S2003")->Channels.at(0).State, checkout::kRefundStepRefused);
+        EXPECT_EQ(refunds.Read("S2003")->Channels.at(0).Stage, params::TMoneyStage::Refused);
         EXPECT_TRUE(prompt.AllAnswered());
     }
     {
@@ -351,7 +351,7 @@ TEST_F(RefundFlowTest, ADuplicateNumberIsReadBackAndCompletedNeverTakenAsAFailur
         EXPECT_EQ(Confirm(*original, *refund), c.Stored);
         EXPECT_EQ(Ledger().Count("refund") - before, 1u) << "booked once";
         if (!c.Stored) {
-            EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).State, checkout::kRefundStepUnknown);
+            EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).Stage, params::TMoneyStage::Unknown);
             const std::string number = refunds.Read(c.OrderNo)->Channels.at(0).RefundNo;
             EXPECT_EQ(RefundsUnder(number), 1u);
             EXPECT_EQ(prompt.Shown().back().text, UnknownText(number));
@@ -370,7 +370,7 @@ TEST_F(RefundFlowTest, ADuplicateNumberIsReadBackAndCompletedNeverTakenAsAFailur
     }
 }
 
-// A refund the till stopped inside (its step journaled "sent") is read back at the login under
+// A refund the till stopped inside (its step journaled in flight) is read back at the login under
 // its number and named with its amount, like one whose answer never came; a channel without
 // refund numbers (the 触联 terminal) is named for its slip to be read.
 TEST_F(RefundFlowTest, ARefundCutShortInsideItsCallIsReadBackAndNamedAtTheLogin)
@@ -384,17 +384,17 @@ TEST_F(RefundFlowTest, ARefundCutShortInsideItsCallIsReadBackAndNamedAtTheLogin)
         bool ReadBackLost;
         //! What the cashier is told, "%s" the refund's number (the original's for the terminal).
         const char *Told;
-        const char *State; //!< the step after the login
+        params::TMoneyStage Stage; //!< the step after the login
     };
     const Case cases[] = {
         {"booked", "S2021", "微信支付", true, false, "微信支付退款[%s]金额[18.80]元已退款，请再次打开原单退款完成退款单。",
-         "done"},
+         params::TMoneyStage::Done},
         {"never booked", "S2022", "微信支付", false, false,
-         "微信支付退款[%s]金额[18.80]元未退款，再次打开原单退款时将重新退款。", checkout::kRefundStepRefused},
+         "微信支付退款[%s]金额[18.80]元未退款，再次打开原单退款时将重新退款。", params::TMoneyStage::Refused},
         {"read-back lost", "S2023", "微信支付", true, true,
-         "微信支付退款[%s]金额[18.80]元结果未知，请勿重复退款，系统将再次核实。", "sent"},
+         "微信支付退款[%s]金额[18.80]元结果未知，请勿重复退款，系统将再次核实。", params::TMoneyStage::InFlight},
         {"触联 terminal", "S2024", "触联预付卡支付", false, false,
-         "触联预付卡支付退款[%s]金额[18.80]元结果未知，请勿重复退款，系统将再次核实。", "sent"},
+         "触联预付卡支付退款[%s]金额[18.80]元结果未知，请勿重复退款，系统将再次核实。", params::TMoneyStage::InFlight},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -405,7 +405,7 @@ TEST_F(RefundFlowTest, ARefundCutShortInsideItsCallIsReadBackAndNamedAtTheLogin)
         entry.RefundOrderNo = std::string("R") + c.OrderNo;
         const std::string number = chulian ? std::string() : till.till.refunds.IssueRefundNo(c.OrderNo);
         entry.Channels.push_back({chulian ? "触联" : c.Tender, c.Tender, chulian ? "" : c.OrderNo, number, -18.80,
-                                  "sent"});
+                                  params::TMoneyStage::InFlight});
         refunds.Write(entry);
         if (c.Booked) {
             auto sent = Refund(*original, {0}, {{c.Tender, -18.80}});
@@ -422,7 +422,7 @@ TEST_F(RefundFlowTest, ARefundCutShortInsideItsCallIsReadBackAndNamedAtTheLogin)
         });
         recovery.RunPhaseB(CommitParts());
         EXPECT_TRUE(prompt.AllAnswered());
-        EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).State, c.State);
+        EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).Stage, c.Stage);
         EXPECT_EQ(RefundsUnder(number), c.Booked ? 1u : 0u);
         refunds.Remove(c.OrderNo);
     }
@@ -466,7 +466,7 @@ TEST_F(RefundFlowTest, ARefundOpenedAgainAfterARestartGoesOnUnderItsJournaledNum
         checkout::RefundJournalEntry entry;
         entry.OriginalOrderNo = "S2001";
         entry.RefundOrderNo = "R2001";
-        entry.Channels.push_back({"微信支付", "微信支付", "S2001", "S2001A", -10, "sent"});
+        entry.Channels.push_back({"微信支付", "微信支付", "S2001", "S2001A", -10, params::TMoneyStage::InFlight});
         refunds.Write(entry);
     }
     ASSERT_EQ(Ledger().Count("refund"), 1u);
@@ -576,7 +576,7 @@ TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpe
     parts.Partners = &partners;
 
     // the database refuses the refund order (a number too long for it): the meal card was
-    // given back and is journaled "done"
+    // given back and is journaled done
     refund->OrderNo = std::string(80, 'R');
     {
         checkout::RefundFlow flow(parts, *original, *refund, nullptr, false, true);
@@ -587,7 +587,7 @@ TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpe
     }
     EXPECT_EQ(server.Tenant("4021").Ledger("partner").Count("refund"), 1u);
     ASSERT_TRUE(refunds.Read("S2001"));
-    EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).State, "done");
+    EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).Stage, params::TMoneyStage::Done);
     EXPECT_THAT(LogText(), HasSubstr("单据退款，完成退款餐卡支付"));
     EXPECT_EQ(Orders(), 0);
 
@@ -601,7 +601,7 @@ TEST_F(RefundFlowTest, AMealCardTenderIsGivenBackOnceAtItsProgrammeAndASecondOpe
     EXPECT_FALSE(refunds.Read("S2001"));
 }
 
-// A partner refund the till stopped inside (journaled "sent") is asked of the programme's pay
+// A partner refund the till stopped inside (journaled in flight) is asked of the programme's pay
 // log before the reopened refund sends anything: booked, it is not sent again; not booked, it
 // is sent once; while the pay log cannot answer, nothing is sent and the cashier is told.
 TEST_F(RefundFlowTest, APartnerRefundSentBeforeIsReadBackBeforeItIsSentAgain)
@@ -642,7 +642,7 @@ TEST_F(RefundFlowTest, APartnerRefundSentBeforeIsReadBackBeforeItIsSentAgain)
         tender.PaymentTransactionNo = paid->PaymentLogId;
         checkout::RefundJournalEntry cut;
         cut.OriginalOrderNo = c.OrderNo;
-        cut.Channels.push_back({"餐卡", "餐卡", c.OrderNo, "", -12, "sent"});
+        cut.Channels.push_back({"餐卡", "餐卡", c.OrderNo, "", -12, params::TMoneyStage::InFlight});
         refunds.Write(cut);
         if (c.Booked) {
             const auto refunded = gift->QxnCommonRefund(
@@ -664,7 +664,7 @@ TEST_F(RefundFlowTest, APartnerRefundSentBeforeIsReadBackBeforeItIsSentAgain)
         EXPECT_EQ(Calls("commonQxnRefund") - sends, c.Sends);
         EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refund->OrderNo + "'"), c.Stored ? 1 : 0);
         if (!c.Stored)
-            EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).State, checkout::kRefundStepUnknown);
+            EXPECT_EQ(refunds.Read(c.OrderNo)->Channels.at(0).Stage, params::TMoneyStage::Unknown);
         EXPECT_TRUE(prompt.AllAnswered());
     }
     EXPECT_EQ(server.Tenant("4021").Ledger("partner").Count("refund"), 3u) << "each refund booked once";
@@ -700,7 +700,7 @@ TEST_F(RefundFlowTest, AChulianRefundOfUnknownOutcomeIsDecidedByTheSlipBeforeItI
         EXPECT_FALSE(first.Confirm());
         EXPECT_EQ(sends, 1);
         ASSERT_TRUE(refunds.Read("S2001"));
-        EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).State, "unknown");
+        EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).Stage, params::TMoneyStage::Unknown);
 
         // opened again and left for later: nothing is sent
         prompt.Expect(PromptKind::ConfirmThreeAnswers, question).Answer(2);
@@ -716,7 +716,7 @@ TEST_F(RefundFlowTest, AChulianRefundOfUnknownOutcomeIsDecidedByTheSlipBeforeItI
         EXPECT_TRUE(prompt.AllAnswered());
     }
     // refused by the terminal: nothing went back, so the next opening sends it again unasked;
-    // a step left "sent" (a stop inside the call) is asked about like an unknown one
+    // a step left in flight (a stop inside the call) is asked about like an unknown one
     refunds.Remove("S2001");
     auto original = Original({{100, 12}}, {{"触联预付卡支付", 12}});
     auto refund = Refund(*original, {0}, {{"触联预付卡支付", -12}});
@@ -734,7 +734,7 @@ TEST_F(RefundFlowTest, AChulianRefundOfUnknownOutcomeIsDecidedByTheSlipBeforeItI
     EXPECT_FALSE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());
     EXPECT_EQ(sends, 2) << "a refusal is sent again without a question";
     checkout::RefundJournalEntry cut = *refunds.Read("S2001");
-    cut.Channels.push_back({"触联", "触联预付卡支付", "", "", -12, "sent"});
+    cut.Channels.push_back({"触联", "触联预付卡支付", "", "", -12, params::TMoneyStage::InFlight});
     refunds.Write(cut);
     prompt.Expect(PromptKind::ConfirmThreeAnswers, question).Answer(2);
     EXPECT_FALSE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());

@@ -5,6 +5,7 @@
 
 #include "CheckoutFixture.h"
 #include "checkout/settle/SettleRecovery.h"
+#include "core/AtomicFile.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST_F(RefundJournalTest, AChannelStepIsKeptReadBackAndFoundAgainByTenderAndAmou
     checkout::RefundJournalEntry entry;
     entry.OriginalOrderNo = "S-1";
     entry.RefundOrderNo = "R-1";
-    entry.Channels.push_back({"allpay", "微信支付", "PAY-1", "RF-1", -18.80, "sent"});
+    entry.Channels.push_back({"allpay", "微信支付", "PAY-1", "RF-1", -18.80, params::TMoneyStage::InFlight});
     refunds.Write(entry);
     EXPECT_EQ(fs::status(refunds.Folder()).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(refunds.FileOf("S-1")).permissions() & fs::perms::all,
@@ -38,20 +39,23 @@ TEST_F(RefundJournalTest, AChannelStepIsKeptReadBackAndFoundAgainByTenderAndAmou
     checkout::RefundChannelStep *step = read->Find("allpay", "微信支付", -18.80);
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->RefundNo, "RF-1") << "a repeat reuses the refund number";
-    EXPECT_EQ(step->State, "sent");
+    EXPECT_EQ(step->Stage, params::TMoneyStage::InFlight);
     EXPECT_EQ(read->Find("allpay", "微信支付", -18.00), nullptr);
-    step->State = "done";
+    step->Stage = params::TMoneyStage::Done;
     read->Saved = true;
     refunds.Write(*read);
-    EXPECT_EQ(refunds.Read("S-1")->Channels.at(0).State, "done");
+    EXPECT_EQ(refunds.Read("S-1")->Channels.at(0).Stage, params::TMoneyStage::Done);
     EXPECT_FALSE(refunds.Read("S-2"));
 
-    // a broken file is refused, never taken for an empty refund
-    std::ofstream(refunds.FileOf("S-3")) << "{\"version\":1,\"originalOrderNo\":\"S-3\"";
+    // a broken file an older till left is refused, never taken for an empty refund
+    fs::create_directories(refunds.OlderFileOf("S-3").parent_path());
+    std::ofstream(refunds.OlderFileOf("S-3")) << "{\"version\":1,\"originalOrderNo\":\"S-3\"";
     EXPECT_THROW(refunds.Read("S-3"), checkout::ERefundJournalUnreadable);
-    std::ofstream(refunds.FileOf("S-4")) << checkout::RefundJournal::Encode(entry).replace(
-        checkout::RefundJournal::Encode(entry).find("\"sent\""), 6, "\"gone\"");
+    std::string older = checkout::RefundJournal::EncodeOlderFile(entry);
+    older.replace(older.find("\"sent\""), 6, "\"gone\"");
+    std::ofstream(refunds.OlderFileOf("S-4")) << older;
     EXPECT_THROW(refunds.Read("S-4"), checkout::ERefundJournalUnreadable);
+    EXPECT_THROW(refunds.Read("S-3"), checkout::ERefundJournalUnreadable) << "still, once put aside";
 
     // the recovery names the saved refund to the cashier, and the files it cannot read
     prompt.ExpectMessage("原单[S-1]的退款单[R-1]已保存，退款后续处理未完成，请核对。");
@@ -62,6 +66,85 @@ TEST_F(RefundJournalTest, AChannelStepIsKeptReadBackAndFoundAgainByTenderAndAmou
     EXPECT_TRUE(prompt.AllAnswered());
     refunds.Remove("S-1");
     EXPECT_FALSE(refunds.Read("S-1"));
+}
+
+// A till upgraded from one that kept each refund in a file of its own adopts every file once:
+// the entry is written into the money journal before the file goes, an entry the journal holds
+// already (a stop between the two) is kept and the file only deleted, a file that cannot be read
+// is put aside and named; a second look, and the login's one resolve after it, adopt nothing
+// again, and each adopted refund whose money may have moved is read back once and named once.
+TEST_F(RefundJournalTest, AnOlderTillsRefundFilesAreAdoptedOnceNoneLostOrDoubled)
+{
+    const auto plantOlder = [this](const checkout::RefundJournalEntry &entry, const std::string &fileOf) {
+        fs::create_directories(refunds.OlderFileOf(fileOf).parent_path());
+        core::WriteFileAtomically(refunds.OlderFileOf(fileOf), checkout::RefundJournal::EncodeOlderFile(entry));
+    };
+    struct Older
+    {
+        const char *OriginalNo;
+        params::TMoneyStage Stage;
+        double Amount;
+        bool AlsoInJournal; //!< the stop came after the entry was written, before the file went
+    };
+    const Older olders[] = {
+        {"O-1", params::TMoneyStage::InFlight, -18.80, false},
+        {"O-2", params::TMoneyStage::Unknown, -3.30, false},
+        {"O-3", params::TMoneyStage::Done, -7.00, true},
+    };
+    for (const Older &o : olders) {
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = o.OriginalNo;
+        entry.RefundOrderNo = std::string("R") + o.OriginalNo;
+        entry.Channels.push_back({"allpay", "微信支付", o.OriginalNo, std::string(o.OriginalNo) + "A", o.Amount, o.Stage});
+        if (o.AlsoInJournal) {
+            refunds.Write(entry);
+            // the older file of the same refund holds an earlier step: the journal's is kept
+            entry.Channels.at(0).Stage = params::TMoneyStage::InFlight;
+        }
+        plantOlder(entry, o.OriginalNo);
+    }
+    fs::create_directories(refunds.OlderFileOf("O-9").parent_path());
+    core::WriteFileAtomically(refunds.OlderFileOf("O-9"), "{\"version\":1");
+
+    EXPECT_EQ(refunds.AdoptOlderFiles(), (std::vector<std::string>{"O-1", "O-2"}));
+    for (const Older &o : olders) {
+        SCOPED_TRACE(o.OriginalNo);
+        EXPECT_FALSE(fs::exists(refunds.OlderFileOf(o.OriginalNo)));
+        const std::optional<checkout::RefundJournalEntry> read = refunds.Read(o.OriginalNo);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->Channels.size(), 1u);
+        EXPECT_EQ(read->Channels[0].Stage, o.Stage);
+        EXPECT_EQ(read->Channels[0].Amount, o.Amount);
+        EXPECT_EQ(read->RefundOrderNo, std::string("R") + o.OriginalNo);
+    }
+    EXPECT_THROW(refunds.Read("O-9"), checkout::ERefundJournalUnreadable);
+    EXPECT_EQ(refunds.UnreadableFiles(), std::vector<fs::path>{refunds.Folder() / "bad" / "O-9.refund"});
+    EXPECT_FALSE(fs::exists(refunds.OlderFileOf("O-9").parent_path())) << "the older folder goes once empty";
+    EXPECT_TRUE(refunds.AdoptOlderFiles().empty()) << "nothing is adopted twice";
+    EXPECT_EQ(refunds.Entries().size(), 3u);
+
+    // an older file left by a till stopped again before its first login: the login's one resolve
+    // adopts it through the refunds' road and reads it back once, under its number
+    checkout::RefundJournalEntry late;
+    late.OriginalOrderNo = "O-4";
+    late.Channels.push_back({"allpay", "支付宝", "O-4", "O-4A", -5.5, params::TMoneyStage::InFlight});
+    plantOlder(late, "O-4");
+    std::vector<std::string> asked;
+    params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                  checkout::RefundResolver({}, {}, [&asked](const std::string &, const std::string &no) {
+                                      asked.push_back(no);
+                                      return services::TPeerOutcome::Unknown("回查失败");
+                                  }));
+    params::RegisterMoneyRoad(params::moneyroad::kRefunds, checkout::RefundsRoad(dir.Path()));
+    const params::TMoneySummary summary = params::ResolveAllMoneyRoads(refunds.Journal(), nullptr);
+    params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
+    params::UnregisterMoneyResolver(params::moneykind::kRefund);
+    EXPECT_EQ(asked, (std::vector<std::string>{"O-1A", "O-2A", "O-4A"})) << "each once, the adopted one included";
+    for (const char *named : {"单号[O-1A]金额[18.80]", "单号[O-2A]金额[3.30]", "单号[O-3A]金额[7.00]",
+                              "单号[O-4A]金额[5.50]", "O-9.refund"})
+        EXPECT_NE(summary.OpenText.find(named), std::string::npos) << named << " in: " << summary.OpenText;
+    EXPECT_EQ(summary.Pending, 5) << summary.OpenText;
+    EXPECT_EQ(refunds.Entries().size(), 4u);
 }
 
 } // namespace refund_journal

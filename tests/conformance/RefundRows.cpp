@@ -1,4 +1,4 @@
-// The refunds of a paid order from the refund screen. The online refund: each channel step journaled "sent"
+// The refunds of a paid order from the refund screen. The online refund: each channel step journaled in flight
 // before its call under the till's refund number, read back under that number by the login's one
 // resolve (the refunds road), named with its amount while open, and stored once when the cashier
 // opens the original's refund again.
@@ -16,21 +16,29 @@
 namespace conformance {
 namespace {
 
-//! The refunds road over the fixture's journals: the login's resolve of the refund journal (with
-//! the read-back given) and what it still holds open.
+//! The refunds over the fixture's journals as the till wires them: the kind's resolver (with the
+//! read-back given; the cashier told on the row's prompt) and the refunds' road.
 class RefundsRoadOwner : public checkouttest::RefundFlowTest
 {
 protected:
-    static params::TMoneyRoad RefundsRoad(RefundsRoadOwner &till, core::IPrompt &shown, checkout::TRefundReadBack readBack)
+    void UseRefundsRoad(core::IPrompt &shown, checkout::TRefundReadBack readBack)
     {
-        return {[&till, &shown, readBack] {
-                    checkout::SettleRecovery recovery(till.journal, till.orders, till.pool.get());
-                    if (readBack)
-                        recovery.UseRefundReadBack(readBack);
-                    checkout::RecoveryReport report;
-                    recovery.ResolveRefunds(shown, report);
-                },
-                [&till] { return checkout::OpenRefunds(till.refunds); }};
+        params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                      checkout::RefundResolver([&shown] { return &shown; }, {}, std::move(readBack)));
+        params::RegisterMoneyRoad(params::moneyroad::kRefunds, checkout::RefundsRoad(dir.Path()));
+    }
+    static void LeaveRefundsRoad()
+    {
+        params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
+        params::UnregisterMoneyResolver(params::moneykind::kRefund);
+    }
+    //! What the login names of the refunds: each open channel refund and each unreadable file.
+    int OpenRefundCount() const
+    {
+        std::size_t open = checkout::OpenRefunds(refunds).size();
+        for (const checkout::RefundJournalEntry &entry : refunds.Entries())
+            open += checkout::OpenRefundOps(entry).size();
+        return static_cast<int>(open);
     }
 };
 
@@ -45,14 +53,13 @@ public:
     {
         SetUp();
         original = Original({{100, kMoney}}, {{"微信支付", kMoney}}, kOriginalNo);
-        params::RegisterMoneyRoad(params::moneyroad::kRefunds,
-                                  RefundsRoad(*this, cashier, [this](const std::string &payNo, const std::string &refundNo) {
-                                      return till.Queries().ReadBackRefund(payNo, refundNo);
-                                  }));
+        UseRefundsRoad(cashier, [this](const std::string &payNo, const std::string &refundNo) {
+            return till.Queries().ReadBackRefund(payNo, refundNo);
+        });
     }
     ~OnlineRefundRoad() override
     {
-        params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
+        LeaveRefundsRoad();
         TearDown();
     }
     void TestBody() override {}
@@ -79,7 +86,8 @@ public:
         if (c.Stage != params::TMoneyStage::Numbered) {
             const std::string number = till.till.refunds.IssueRefundNo(kOriginalNo);
             entry.Channels.push_back({"微信支付", "微信支付", kOriginalNo, number, -kMoney,
-                                      c.Stage == params::TMoneyStage::Done ? "done" : "sent"});
+                                      c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
+                                                                          : params::TMoneyStage::InFlight});
             if (c.Booked) {
                 auto sent = RefundOrder();
                 sent->OrderNo = kOriginalNo;
@@ -100,7 +108,7 @@ public:
             return;
         bool again = false;
         for (const checkout::RefundChannelStep &step : kept->Channels)
-            again = again || step.State == "done";
+            again = again || step.Stage == params::TMoneyStage::Done;
         if (!again)
             return;
         auto refund = RefundOrder();
@@ -120,7 +128,7 @@ public:
             Scalar(std::string("SELECT CAST(COALESCE(SUM(ABS(payment_money)), 0) * 100 AS BIGINT) FROM payment WHERE "
                                "order_no = '")
                    + kRefundNo + "'");
-        facts.Open = static_cast<int>(checkout::OpenRefunds(refunds).size());
+        facts.Open = OpenRefundCount();
         return facts;
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }
@@ -139,7 +147,7 @@ private:
 };
 
 const int kOnlineRefundRow = AddRow({"onlineRefund",
-                                     {params::moneyroad::kRefunds},
+                                     {params::moneyroad::kRefunds, params::moneykind::kRefund},
                                      [] { return std::make_unique<OnlineRefundRoad>(); }});
 
 } // namespace
@@ -153,7 +161,7 @@ constexpr const char *kMealRefundNo = "R5101";
 constexpr const char *kMealCode = "288800001111225101";
 constexpr double kMealMoney = 12;
 
-// The refund screen's partner refund (the Tenwick meal card): journaled "sent" before the
+// The refund screen's partner refund (the Tenwick meal card): journaled in flight before the
 // programme is called; a refund sent before is asked of the programme's pay log before the
 // reopened refund sends it again.
 class PartnerRefundRoad final : public RefundsRoadOwner, public IMoneyRoad
@@ -177,11 +185,11 @@ public:
         ports.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
         ports.Scheduler = &scheduler;
         partners = std::make_unique<checkout::PartnerRefunds>(std::move(ports));
-        params::RegisterMoneyRoad(params::moneyroad::kRefunds, RefundsRoad(*this, cashier, {}));
+        UseRefundsRoad(cashier, {});
     }
     ~PartnerRefundRoad() override
     {
-        params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
+        LeaveRefundsRoad();
         TearDown();
     }
     void TestBody() override {}
@@ -203,7 +211,8 @@ public:
         entry.OriginalOrderNo = kMealOriginalNo;
         if (c.Stage != params::TMoneyStage::Numbered) {
             entry.Channels.push_back(
-                {"餐卡", "餐卡", kMealOriginalNo, "", -kMealMoney, c.Stage == params::TMoneyStage::Done ? "done" : "sent"});
+                {"餐卡", "餐卡", kMealOriginalNo, "", -kMealMoney, c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
+                                                                          : params::TMoneyStage::InFlight});
             if (c.Booked) {
                 auto refund = RefundOrder();
                 const auto booked = services::rpc::CoGiftRpcService::Create(till.callers)
@@ -238,7 +247,7 @@ public:
             Scalar(std::string("SELECT CAST(COALESCE(SUM(ABS(payment_money)), 0) * 100 AS BIGINT) FROM payment WHERE "
                                "order_no = '")
                    + kMealRefundNo + "'");
-        facts.Open = static_cast<int>(checkout::OpenRefunds(refunds).size());
+        facts.Open = OpenRefundCount();
         return facts;
     }
     std::vector<std::string> Told() override { return cashier.Shown(); }

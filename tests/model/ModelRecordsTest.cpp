@@ -353,6 +353,8 @@ const std::map<std::string, int> kFieldCounts = {
     {"TReturnOrder", 28},
     {"TReturnOrderDetail", 28},
     {"TReverseStep", 6},
+    {"TRefundOrder", 9},
+    {"TRefundStep", 6},
     {"TAssembleSplit", 20},
     {"TAssembleSplitDetail", 20},
     {"TWholesaleOrder", 40},

@@ -41,9 +41,9 @@ TEST_F(ModelRegistrationTest, RegistersEveryRecordArrayAndTheServerError)
 {
     const auto records = ModelRecordClasses();
     const auto arrays = ModelArrayClasses();
-    // 326 wire records, the 17 member-centre transfer records and the till's own journal step of
-    // a reversal.
-    EXPECT_EQ(records.size(), 344u);
+    // 326 wire records, the 17 member-centre transfer records and the till's own journal records
+    // (a reversal's step, a refund's order and step).
+    EXPECT_EQ(records.size(), 346u);
     EXPECT_EQ(arrays.size(), 312u);
     ASSERT_GE(records.size(), 5u);
     EXPECT_STREQ(records[0]->Name, "TCustCouponAction");

@@ -37,7 +37,6 @@ constexpr int kExpiredCouponAttempts = 3;
 constexpr const char *kChannelMissing = "退款通道不可用";
 constexpr const char *kChulianChannel = "触联";
 constexpr const char *kRefundedAlready = "单据已成功退款， 无法发起第二次退款！";
-constexpr const char *kUnknownStep = kRefundStepUnknown;
 
 std::string RefundTrimmed(const std::string &text)
 {
@@ -546,19 +545,19 @@ bool RefundFlow::OnlineRefunds()
         if (!*row.Tender) {
             if (!chulian)
                 continue;
-            // a step an earlier run left "sent" was cut short inside the terminal's call (a
+            // a step an earlier run left in flight was cut short inside the terminal's call (a
             // refusal takes its step away): like an unknown answer, the slip decides
             const bool cutShort = [&] {
                 const RefundChannelStep *earlier =
                     m_journal.Find(kChulianChannel, chulian->PaymentPayBy, chulian->PaymentMoney);
-                return earlier && earlier->State == "sent";
+                return earlier && earlier->Stage == params::TMoneyStage::InFlight;
             }();
             RefundChannelStep &step = Journaled(kChulianChannel, chulian->PaymentPayBy, chulian->PaymentMoney, {});
-            if (step.State == "done")
+            if (step.Stage == params::TMoneyStage::Done)
                 continue;
-            if ((step.State == kUnknownStep || cutShort) && !ChulianSlipChecked(step))
+            if ((step.Stage == params::TMoneyStage::Unknown || cutShort) && !ChulianSlipChecked(step))
                 return false;
-            if (step.State == "done")
+            if (step.Stage == params::TMoneyStage::Done)
                 continue;
             std::string error;
             m_refund.OrderNo = m_refundOrderNo;
@@ -566,7 +565,7 @@ bool RefundFlow::OnlineRefunds()
             if (outcome.IsUnknown()) {
                 // the money may have gone back: journaled so that no later refund of this
                 // original sends it again before the cashier checked the slip
-                step.State = kUnknownStep;
+                step.Stage = params::TMoneyStage::Unknown;
                 WriteJournal();
                 return false;
             }
@@ -579,7 +578,7 @@ bool RefundFlow::OnlineRefunds()
                 return false;
             }
             chulian = FindChulianPayment(m_refund);
-            step.State = "done";
+            step.Stage = params::TMoneyStage::Done;
             WriteJournal();
             continue;
         }
@@ -602,13 +601,13 @@ bool RefundFlow::ChulianSlipChecked(RefundChannelStep &step)
         m_original.OrderNo, step.Tender, std::fabs(step.Amount)));
     if (answer == 1) {
         core::LogInfo(core::Format("原单[%s]%s退款结果未知，收银员按签购单确认已退款", m_original.OrderNo, step.Tender));
-        step.State = "done";
+        step.Stage = params::TMoneyStage::Done;
         WriteJournal();
         return true;
     }
     if (answer == 3) {
         core::LogInfo(core::Format("原单[%s]%s退款结果未知，收银员按签购单确认未退款", m_original.OrderNo, step.Tender));
-        step.State = "sent";
+        step.Stage = params::TMoneyStage::InFlight;
         WriteJournal();
         return true;
     }
@@ -622,13 +621,13 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
     const std::string name = tender.PaymentPayBy;
     const double amount = tender.PaymentMoney;
     RefundChannelStep *journaled = m_journal.Find(row.Tender, name, amount);
-    if (journaled && !journaled->RefundNo.empty() && journaled->State == kUnknownStep && queries.AllpayConfigured()) {
+    if (journaled && !journaled->RefundNo.empty() && journaled->Stage == params::TMoneyStage::Unknown && queries.AllpayConfigured()) {
         // sent before and never answered: its read-back under its own number decides, and only
         // a refund the service certainly lacks is sent again (under the same number)
         const services::TPeerOutcome seen = queries.ReadBackRefund(journaled->PayNo, journaled->RefundNo);
         if (seen.IsDone()) {
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]回查已退款", m_original.OrderNo, name, journaled->RefundNo));
-            journaled->State = "done";
+            journaled->Stage = params::TMoneyStage::Done;
             WriteJournal();
             return true;
         }
@@ -638,23 +637,23 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
         }
         core::LogInfo(core::Format("原单据[%s]%s退款[%s]回查未退款，重新退款", m_original.OrderNo, name,
                                    journaled->RefundNo));
-        journaled->State = "sent";
+        journaled->Stage = params::TMoneyStage::InFlight;
     } else if (journaled && !journaled->RefundNo.empty()) {
         // sent or done before: the service is asked under its number before anything is sent
         if (queries.CheckOnlineRefundAppeal(journaled->PayNo, journaled->RefundNo).IsDone()) {
             core::LogInfo(core::Format("原单据[%s]%s退款[%s]已完成", m_original.OrderNo, name, journaled->RefundNo));
-            journaled->State = "done";
+            journaled->Stage = params::TMoneyStage::Done;
             WriteJournal();
             return true;
         }
-        journaled->State = "sent";
+        journaled->Stage = params::TMoneyStage::InFlight;
     }
     RefundChannelStep &step =
         journaled ? *journaled : Journaled(row.Tender, name, amount, m_parts.NewRefundNo(m_payNo));
     const std::string refundNo = step.RefundNo;
 
     auto succeeded = [&] {
-        step.State = "done";
+        step.Stage = params::TMoneyStage::Done;
         WriteJournal();
         if (m_parts.Reached)
             m_parts.Reached("refund-done " + name);
@@ -695,7 +694,7 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
     }
     // the refund may have gone through (a lost reply, or a number the service holds): never a
     // failure, never sent again unasked; the login and the next opening read it back
-    step.State = kUnknownStep;
+    step.Stage = params::TMoneyStage::Unknown;
     WriteJournal();
     TellUnknownRefund(step);
     return false;
@@ -730,7 +729,7 @@ bool RefundFlow::PartnerReadBack(PartnerProgramme programme, const model::TPayme
     switch (m_parts.Partners->RefundHeld(programme, tender.PaymentBillNo, tender)) {
     case services::EHeld::Held:
         core::LogInfo(core::Format("原单据[%s]%s退款回查已退款", m_original.OrderNo, step.Tender));
-        step.State = "done";
+        step.Stage = params::TMoneyStage::Done;
         WriteJournal();
         return true;
     case services::EHeld::NotHeld:
@@ -739,7 +738,7 @@ bool RefundFlow::PartnerReadBack(PartnerProgramme programme, const model::TPayme
         break;
     }
     // sent before and not shown either way: never sent again unread
-    step.State = kUnknownStep;
+    step.Stage = params::TMoneyStage::Unknown;
     WriteJournal();
     m_parts.Prompt.message(UnknownRefundText(step, m_original.OrderNo));
     return false;
@@ -749,7 +748,7 @@ bool RefundFlow::OtherRefunds()
 {
     if (m_original.OrderSaleType == 10) {
         RefundChannelStep &step = Journaled("次卡兑换", "次卡兑换", m_refund.OrderPaymentMoney, {});
-        if (step.State != "done") {
+        if (step.Stage != params::TMoneyStage::Done) {
             double returned = 0;
             std::string error;
             if (!m_parts.ReturnExchangeCardConsume(m_original, m_refund, returned, error)) {
@@ -760,7 +759,7 @@ bool RefundFlow::OtherRefunds()
                 for (int i = 0; i < lines->Count(); ++i)
                     if (lines->GetItems(i)->OrderDetailType == "次卡兑换")
                         lines->GetItems(i)->OrderDetailOnlinePrice = returned;
-            step.State = "done";
+            step.Stage = params::TMoneyStage::Done;
             WriteJournal();
         }
     }
@@ -776,14 +775,14 @@ bool RefundFlow::OtherRefunds()
             return earlier && RefundStepMayHaveMoved(*earlier);
         }();
         RefundChannelStep &step = Journaled(name, name, tender->PaymentMoney, {});
-        if (step.State == "done")
+        if (step.Stage == params::TMoneyStage::Done)
             continue;
         // a refund sent before is asked of the programme's pay log first (the mall and the gold
         // beans keep no pay log the till can ask)
         if (const std::optional<PartnerProgramme> programme = ProgrammeOf(row);
             sentBefore && programme && !PartnerReadBack(*programme, *tender, step))
             return false;
-        if (step.State == "done")
+        if (step.Stage == params::TMoneyStage::Done)
             continue;
         std::string error;
         bool done = false;
@@ -818,7 +817,7 @@ bool RefundFlow::OtherRefunds()
         }
         if (row.DoneLog)
             core::LogInfo(row.DoneLog);
-        step.State = "done";
+        step.Stage = params::TMoneyStage::Done;
         WriteJournal();
     }
     return true;
@@ -949,7 +948,7 @@ bool RefundFlow::KeepsOrderThroughCardRefunds() const
     // money another channel gave back has its record only in the stored refund order: a failed
     // card refund must not anti-settle it
     return !m_interactive || std::any_of(m_journal.Channels.begin(), m_journal.Channels.end(),
-                                         [](const RefundChannelStep &step) { return step.State == "done"; });
+                                         [](const RefundChannelStep &step) { return step.Stage == params::TMoneyStage::Done; });
 }
 
 bool RefundFlow::Step(const char *name, const char *label, bool repeatable, const std::function<void()> &run)

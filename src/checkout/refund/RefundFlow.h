@@ -5,10 +5,10 @@
 //
 // Every check that can refuse runs before any money moves: the balance, the large-refund and
 // points questions, the gift-card records, the refused channels, the refund-state queries and
-// every channel's confirmation. Only then do the channels refund, each under a refund journal
-// entry of the original order written before it is sent ("sent") and after it went through
-// ("done"); the stored refund order marks it "saved", and it goes once the steps after the save
-// are done. A refund opened again for the same original order (also after a restart) reuses
+// every channel's confirmation. Only then do the channels refund, each a step of the original
+// order's refund entry in the money journal, marked in flight before it is sent and done after
+// it went through; the stored refund order marks the entry "saved", and it goes once the steps
+// after the save are done. A refund opened again for the same original order (also after a restart) reuses
 // the journaled refund numbers: a channel done is skipped once the payment service confirms it,
 // one sent is asked for before it is sent again under the same number, so a part refund is
 // never booked twice.
@@ -221,13 +221,13 @@ private:
     bool CheckOnlineRefundState(bool &skip);
     bool OnlineRefunds();
     //! A 触联 refund whose answer proved nothing, asked of the cashier by the slip: true when the
-    //! refund may go on (the step then "done", or "sent" to be sent again).
+    //! refund may go on (the step then done, or in flight to be sent again).
     bool ChulianSlipChecked(RefundChannelStep &step);
     bool RefundOnline(const OnlineRefundChannel &row, const model::TPayment &tender, params::OnlinePayQueries &queries);
     bool OtherRefunds();
     bool RefundPartner(const std::string &tenderName);
     //! A partner refund sent before whose outcome was not learnt, asked of the programme's pay
-    //! log: true when it may go on (the step then "done", or to be sent again because the
+    //! log: true when it may go on (the step then done, or to be sent again because the
     //! programme holds no such refund); false (the step unknown, the cashier told) when the
     //! programme cannot tell.
     bool PartnerReadBack(PartnerProgramme programme, const model::TPayment &tender, RefundChannelStep &step);
@@ -249,7 +249,7 @@ private:
     bool Resume(const RefundJournalEntry &entry, std::unique_ptr<model::TPosOrder> stored);
     void FinishJournal();
     bool CouponDeduction() const;
-    //! The step of the channel, journaled "sent" before its money moves (raises when the
+    //! The step of the channel, journaled in flight before its money moves (raises when the
     //! journal cannot be written: nothing is sent then).
     RefundChannelStep &Journaled(const std::string &channel, const std::string &tender, double amount,
                                  const std::string &refundNo);

@@ -4,12 +4,14 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/MoneyRange.h"
+#include "model/sales.h"
 #include "services/jsonrpc/JsonUtils.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace checkout {
 
@@ -17,7 +19,105 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char *kExtension = ".refund";
+constexpr const char *kOlderExtension = ".refund";
+constexpr int kOlderVersion = 1;
+//! The peer named in a refund's entry: each step names its own channel.
+constexpr const char *kRefundPeer = "退款";
+
+//! The stage words of an older till's files.
+struct TOlderStage
+{
+    const char *Word;
+    params::TMoneyStage Stage;
+};
+constexpr TOlderStage kOlderStages[] = {{"sent", params::TMoneyStage::InFlight},
+                                        {"done", params::TMoneyStage::Done},
+                                        {"unknown", params::TMoneyStage::Unknown},
+                                        {"refused", params::TMoneyStage::Refused}};
+
+params::TMoneyStage RefundStepStage(const std::string &name)
+{
+    for (params::TMoneyStage stage : {params::TMoneyStage::InFlight, params::TMoneyStage::Done,
+                                      params::TMoneyStage::Unknown, params::TMoneyStage::Refused})
+        if (params::MoneyStageName(stage) == name)
+            return stage;
+    throw params::EMoneyJournalUnreadable("退款日志状态未知：" + name);
+}
+
+std::string JoinedStepNames(const std::vector<std::string> &names)
+{
+    std::string text;
+    for (const std::string &name : names)
+        text += name + "\n";
+    return text;
+}
+
+std::vector<std::string> SplitStepNames(const std::string &text)
+{
+    std::vector<std::string> names;
+    std::istringstream in(text);
+    for (std::string name; std::getline(in, name);)
+        if (!name.empty())
+            names.push_back(name);
+    return names;
+}
+
+//! The entry's stage and amount as its steps leave them: a stored refund order waits for the
+//! steps after its save; otherwise unknown or in flight while a step's money may be moving, done
+//! once a step gave money back, numbered while nothing moved.
+void FollowRefundSteps(const RefundJournalEntry &refund, params::TMoneyEntry &entry)
+{
+    bool moving = false;
+    bool unknown = false;
+    bool done = false;
+    double amount = 0;
+    for (const RefundChannelStep &step : refund.Channels) {
+        if (params::MayHaveMoved(step.Stage)) {
+            moving = true;
+            unknown = unknown || step.Stage == params::TMoneyStage::Unknown;
+        } else if (step.Stage == params::TMoneyStage::Done) {
+            done = true;
+        } else {
+            continue;
+        }
+        amount += std::fabs(step.Amount);
+    }
+    entry.Stage = refund.Saved ? params::TMoneyStage::Local
+                  : unknown    ? params::TMoneyStage::Unknown
+                  : moving     ? params::TMoneyStage::InFlight
+                  : done       ? params::TMoneyStage::Done
+                               : params::TMoneyStage::Numbered;
+    entry.Amount = moving || done ? std::optional<double>(amount) : std::nullopt;
+}
+
+bool IsRefundFile(const fs::path &file)
+{
+    const std::string name = file.filename().string();
+    return name.rfind(std::string(params::moneykind::kRefund) + "-", 0) == 0;
+}
+
+//! Every refund file of the money journal with its entry, or the reason it cannot be read.
+template <typename Visit>
+void EachRefundFile(const RefundJournal &refunds, Visit &&visit)
+{
+    for (const fs::path &file : refunds.Journal().Files()) {
+        if (!IsRefundFile(file))
+            continue;
+        try {
+            const params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+            if (entry.Kind != params::moneykind::kRefund)
+                continue;
+            RefundJournalEntry refund = RefundJournal::FromMoneyEntry(entry);
+            // the login writes an entry back under its original's name: a file naming another
+            // order (a planted "../x") is refused, never followed
+            if (refunds.FileOf(refund.OriginalOrderNo).filename() != file.filename())
+                throw ERefundJournalUnreadable("退款日志文件名与原单号不符");
+            visit(file, &refund, std::string());
+        } catch (const std::exception &e) {
+            visit(file, nullptr, std::string(e.what()));
+        }
+    }
+}
 
 } // namespace
 
@@ -42,25 +142,99 @@ bool RefundJournalEntry::IsDone(const std::string &step) const
 }
 
 RefundJournal::RefundJournal(const fs::path &programDir)
-    : m_folder(programDir / "RefundJournal")
+    : m_journal(programDir)
+    , m_older(programDir / "RefundJournal")
 {}
 
 fs::path RefundJournal::FileOf(const std::string &originalOrderNo) const
 {
-    return m_folder / (core::FileNamePart(originalOrderNo) + kExtension);
+    return m_journal.FileOf(params::moneykind::kRefund, originalOrderNo);
 }
 
-std::string RefundJournal::Encode(const RefundJournalEntry &entry)
+fs::path RefundJournal::OlderFileOf(const std::string &originalOrderNo) const
+{
+    return m_older / (core::FileNamePart(originalOrderNo) + kOlderExtension);
+}
+
+params::TMoneyEntry RefundJournal::ToMoneyEntry(const RefundJournalEntry &refund)
+{
+    params::TMoneyEntry entry;
+    entry.Kind = params::moneykind::kRefund;
+    entry.DocumentNum = refund.OriginalOrderNo;
+    entry.Peer = kRefundPeer;
+    auto order = std::make_unique<model::TRefundOrder>();
+    order->RefundOrderNo = refund.RefundOrderNo;
+    order->RefundSaved = refund.Saved;
+    order->RefundInteractive = refund.Interactive;
+    order->RefundWhole = refund.Whole;
+    order->OriginalOrder = refund.Original;
+    order->CouponLines = refund.CouponLines;
+    order->OrdersUtf8 = refund.Utf8Orders;
+    order->StepsBegun = JoinedStepNames(refund.Begun);
+    order->StepsDone = JoinedStepNames(refund.Done);
+    entry.Records.push_back(std::move(order));
+    for (const RefundChannelStep &step : refund.Channels) {
+        auto record = std::make_unique<model::TRefundStep>();
+        record->RefundChannel = step.Channel;
+        record->TenderName = step.Tender;
+        record->PayNo = step.PayNo;
+        record->RefundNo = step.RefundNo;
+        record->RefundAmount = step.Amount;
+        record->StepStage = params::MoneyStageName(step.Stage);
+        entry.Records.push_back(std::move(record));
+    }
+    FollowRefundSteps(refund, entry);
+    return entry;
+}
+
+RefundJournalEntry RefundJournal::FromMoneyEntry(const params::TMoneyEntry &entry)
+{
+    const auto *order = entry.RecordAs<model::TRefundOrder>(0);
+    if (entry.Kind != params::moneykind::kRefund || entry.DocumentNum.empty() || !order)
+        throw ERefundJournalUnreadable("退款日志不是退款单的记录");
+    RefundJournalEntry refund;
+    refund.OriginalOrderNo = entry.DocumentNum;
+    refund.RefundOrderNo = order->RefundOrderNo;
+    refund.Saved = order->RefundSaved;
+    refund.Interactive = order->RefundInteractive;
+    refund.Whole = order->RefundWhole;
+    refund.Original = order->OriginalOrder;
+    refund.CouponLines = order->CouponLines;
+    refund.Utf8Orders = order->OrdersUtf8;
+    refund.Begun = SplitStepNames(order->StepsBegun);
+    refund.Done = SplitStepNames(order->StepsDone);
+    for (std::size_t i = 1; i < entry.Records.size(); ++i) {
+        const auto *record = entry.RecordAs<model::TRefundStep>(i);
+        if (!record)
+            throw ERefundJournalUnreadable("退款日志记录不可读");
+        if (!core::InMoneyRange(record->RefundAmount))
+            throw ERefundJournalUnreadable("退款日志金额不可读");
+        try {
+            refund.Channels.push_back({record->RefundChannel, record->TenderName, record->PayNo, record->RefundNo,
+                                       record->RefundAmount, RefundStepStage(record->StepStage)});
+        } catch (const std::exception &e) {
+            throw ERefundJournalUnreadable(e.what());
+        }
+    }
+    return refund;
+}
+
+std::string RefundJournal::EncodeOlderFile(const RefundJournalEntry &entry)
 {
     nlohmann::json channels = nlohmann::json::array();
-    for (const RefundChannelStep &step : entry.Channels)
+    for (const RefundChannelStep &step : entry.Channels) {
+        const char *word = "sent";
+        for (const TOlderStage &older : kOlderStages)
+            if (older.Stage == step.Stage)
+                word = older.Word;
         channels.push_back({{"channel", step.Channel},
                             {"tender", step.Tender},
                             {"payNo", step.PayNo},
                             {"refundNo", step.RefundNo},
                             {"amount", step.Amount},
-                            {"state", step.State}});
-    const nlohmann::json text = {{"version", RefundJournalEntry::kVersion},
+                            {"state", word}});
+    }
+    const nlohmann::json text = {{"version", kOlderVersion},
                                  {"originalOrderNo", entry.OriginalOrderNo},
                                  {"refundOrderNo", entry.RefundOrderNo},
                                  {"saved", entry.Saved},
@@ -75,12 +249,12 @@ std::string RefundJournal::Encode(const RefundJournalEntry &entry)
     return text.dump() + "\n";
 }
 
-RefundJournalEntry RefundJournal::Decode(const std::string &text)
+RefundJournalEntry RefundJournal::DecodeOlderFile(const std::string &text)
 {
     RefundJournalEntry entry;
     try {
         const nlohmann::json value = nlohmann::json::parse(text);
-        if (!value.is_object() || services::ReadIntMember(value, "version") != RefundJournalEntry::kVersion)
+        if (!value.is_object() || services::ReadIntMember(value, "version") != kOlderVersion)
             throw ERefundJournalUnreadable("退款日志版本不支持");
         entry.OriginalOrderNo = value.at("originalOrderNo").get<std::string>();
         entry.RefundOrderNo = value.at("refundOrderNo").get<std::string>();
@@ -94,10 +268,12 @@ RefundJournalEntry RefundJournal::Decode(const std::string &text)
             step.Amount = item.at("amount").get<double>();
             if (!core::InMoneyRange(step.Amount))
                 throw ERefundJournalUnreadable("退款日志金额不可读");
-            step.State = item.at("state").get<std::string>();
-            if (step.State != "sent" && step.State != "done" && step.State != kRefundStepUnknown
-                && step.State != kRefundStepRefused)
-                throw ERefundJournalUnreadable("退款日志状态未知：" + step.State);
+            const std::string word = item.at("state").get<std::string>();
+            const auto older = std::find_if(std::begin(kOlderStages), std::end(kOlderStages),
+                                            [&word](const TOlderStage &s) { return word == s.Word; });
+            if (older == std::end(kOlderStages))
+                throw ERefundJournalUnreadable("退款日志状态未知：" + word);
+            step.Stage = older->Stage;
             entry.Channels.push_back(std::move(step));
         }
         entry.Interactive = value.value("interactive", true);
@@ -120,29 +296,109 @@ RefundJournalEntry RefundJournal::Decode(const std::string &text)
 
 void RefundJournal::Write(const RefundJournalEntry &entry) const
 {
+    if (entry.OriginalOrderNo.empty())
+        throw ERefundJournalUnreadable("退款日志没有原单号");
+    m_journal.Write(ToMoneyEntry(entry));
+}
+
+void RefundJournal::AdoptOlderFile(const fs::path &file, std::vector<std::string> *adopted) const
+{
+    std::optional<RefundJournalEntry> entry;
+    std::string error;
+    try {
+        const std::optional<std::string> text = core::ReadWholeFile(file);
+        if (!text)
+            return; // gone meanwhile
+        entry = DecodeOlderFile(*text);
+        // a file naming another order (a planted "../x") is never written under that name
+        if (OlderFileOf(entry->OriginalOrderNo).filename() != file.filename())
+            throw ERefundJournalUnreadable("退款日志文件名与原单号不符");
+    } catch (const std::exception &e) {
+        error = e.what();
+        entry.reset();
+    }
+    if (!entry) {
+        const fs::path moved = m_journal.MoveToBad(file);
+        core::LogError(core::Format("退款日志[%s]无法读取，已移至[%s]：%s", file.filename().string(), moved.string(),
+                                    error));
+        return;
+    }
+    std::error_code exists;
+    // an entry the journal holds already was written after the file: the file only goes
+    if (!fs::exists(FileOf(entry->OriginalOrderNo), exists)) {
+        Write(*entry);
+        m_journal.SyncFolder();
+        if (adopted)
+            adopted->push_back(entry->OriginalOrderNo);
+        core::LogInfo(core::Format("原单[%s]的退款日志已转入资金日志", entry->OriginalOrderNo));
+    }
+    // the entry is on disk before its file goes: a stop in between adopts it again, never twice
+    fs::remove(file);
+}
+
+std::vector<std::string> RefundJournal::AdoptOlderFiles() const
+{
+    std::vector<std::string> adopted;
     std::error_code error;
-    if (fs::create_directories(m_folder, error))
-        fs::permissions(m_folder, fs::perms::owner_all, error);
-    core::WriteFileAtomically(FileOf(entry.OriginalOrderNo),
-                              Encode(entry),
-                              fs::perms::owner_read | fs::perms::owner_write);
+    if (!fs::is_directory(m_older, error))
+        return adopted;
+    std::vector<fs::path> files;
+    for (fs::directory_iterator it(m_older, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file() && it->path().extension() == kOlderExtension
+            && it->path().filename().string().front() != '.')
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path &file : files) {
+        try {
+            AdoptOlderFile(file, &adopted);
+        } catch (const std::exception &e) {
+            // the file stays where it is and is adopted at the next look
+            core::LogError(core::Format("退款日志[%s]转入资金日志失败：%s", file.filename().string(), e.what()));
+        }
+    }
+    fs::remove(m_older, error); // only when empty
+    return adopted;
 }
 
 std::optional<RefundJournalEntry> RefundJournal::Read(const std::string &originalOrderNo) const
 {
-    const std::optional<std::string> text = core::ReadWholeFile(FileOf(originalOrderNo));
-    if (!text)
+    std::error_code error;
+    if (const fs::path older = OlderFileOf(originalOrderNo); fs::exists(older, error)) {
+        try {
+            AdoptOlderFile(older, nullptr);
+        } catch (const std::exception &e) {
+            // the file stays where it is: what it holds cannot be told until it is adopted
+            throw ERefundJournalUnreadable(std::string("退款日志无法转入资金日志：") + e.what());
+        }
+    }
+    const fs::path file = FileOf(originalOrderNo);
+    for (const fs::path &named : {file, OlderFileOf(originalOrderNo)})
+        if (fs::exists(Folder() / "bad" / named.filename(), error))
+            throw ERefundJournalUnreadable("退款日志无法读取：" + named.filename().string());
+    if (!fs::exists(file, error))
         return std::nullopt;
-    RefundJournalEntry entry = Decode(*text);
-    if (entry.OriginalOrderNo != originalOrderNo)
-        throw ERefundJournalUnreadable("退款日志原单号不符");
-    return entry;
+    try {
+        RefundJournalEntry entry = FromMoneyEntry(params::TMoneyJournal::Read(file));
+        if (entry.OriginalOrderNo != originalOrderNo)
+            throw ERefundJournalUnreadable("退款日志原单号不符");
+        return entry;
+    } catch (const ERefundJournalUnreadable &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw ERefundJournalUnreadable(e.what());
+    }
 }
 
 void RefundJournal::Remove(const std::string &originalOrderNo) const
 {
-    std::error_code error;
-    fs::remove(FileOf(originalOrderNo), error);
+    params::TMoneyEntry entry;
+    entry.Kind = params::moneykind::kRefund;
+    entry.DocumentNum = originalOrderNo;
+    try {
+        m_journal.Remove(entry);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("原单[%s]退款日志删除失败：%s", originalOrderNo, e.what()));
+    }
 }
 
 std::string UnknownRefundText(const RefundChannelStep &step, const std::string &originalOrderNo)
@@ -154,7 +410,7 @@ std::string UnknownRefundText(const RefundChannelStep &step, const std::string &
 
 bool RefundStepMayHaveMoved(const RefundChannelStep &step)
 {
-    return step.State == "sent" || step.State == kRefundStepUnknown;
+    return params::MayHaveMoved(step.Stage);
 }
 
 std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const
@@ -166,42 +422,11 @@ std::vector<RefundJournalEntry> RefundJournal::SavedEntries() const
     return saved;
 }
 
-namespace {
-
-//! Every journal file with its entry, or the reason it cannot be read.
-template <typename Visit>
-void EachRefundFile(const fs::path &folder, const RefundJournal &journal, Visit &&visit)
-{
-    std::vector<fs::path> files;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        if (it->is_regular_file() && it->path().extension() == kExtension
-            && it->path().filename().string().front() != '.')
-            files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path &file : files) {
-        const std::optional<std::string> text = core::ReadWholeFile(file);
-        if (!text)
-            continue;
-        try {
-            RefundJournalEntry entry = RefundJournal::Decode(*text);
-            // the login writes an entry back under its original's name: a file naming another
-            // order (a planted "../x") is refused, never followed
-            if (journal.FileOf(entry.OriginalOrderNo).filename() != file.filename())
-                throw ERefundJournalUnreadable("退款日志文件名与原单号不符");
-            visit(file, &entry, std::string());
-        } catch (const std::exception &e) {
-            visit(file, nullptr, std::string(e.what()));
-        }
-    }
-}
-
-} // namespace
-
 std::vector<RefundJournalEntry> RefundJournal::Entries() const
 {
+    (void)AdoptOlderFiles();
     std::vector<RefundJournalEntry> entries;
-    EachRefundFile(m_folder, *this, [&](const fs::path &file, RefundJournalEntry *entry, const std::string &error) {
+    EachRefundFile(*this, [&](const fs::path &file, RefundJournalEntry *entry, const std::string &error) {
         if (entry)
             entries.push_back(std::move(*entry));
         else
@@ -212,12 +437,62 @@ std::vector<RefundJournalEntry> RefundJournal::Entries() const
 
 std::vector<fs::path> RefundJournal::UnreadableFiles() const
 {
+    (void)AdoptOlderFiles();
     std::vector<fs::path> bad;
-    EachRefundFile(m_folder, *this, [&](const fs::path &file, RefundJournalEntry *entry, const std::string &) {
+    EachRefundFile(*this, [&](const fs::path &file, RefundJournalEntry *entry, const std::string &) {
         if (!entry)
             bad.push_back(file);
     });
+    // what was moved aside stays named until someone looks at it
+    std::error_code error;
+    std::vector<fs::path> aside;
+    for (fs::directory_iterator it(Folder() / "bad", error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (IsRefundFile(it->path()) || name.find(kOlderExtension) != std::string::npos)
+            aside.push_back(it->path());
+    }
+    std::sort(aside.begin(), aside.end());
+    bad.insert(bad.end(), aside.begin(), aside.end());
     return bad;
 }
+
+std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &refund)
+{
+    std::vector<params::TOpenMoneyOp> open;
+    if (refund.Saved) {
+        params::TOpenMoneyOp op;
+        op.KindText = "退款后续处理";
+        op.DocumentNum = refund.RefundOrderNo.empty() ? refund.OriginalOrderNo : refund.RefundOrderNo;
+        op.Stage = params::TMoneyStage::Local;
+        open.push_back(std::move(op));
+        return open;
+    }
+    for (const RefundChannelStep &step : refund.Channels) {
+        // a refund given back whose refund order was never stored is open too: the next
+        // opening of the original stores it without a second refund
+        const bool given = step.Stage == params::TMoneyStage::Done;
+        if (!given && !RefundStepMayHaveMoved(step))
+            continue;
+        params::TOpenMoneyOp op;
+        op.KindText = step.Tender + (given ? "已退款，退款单未保存" : "退款");
+        op.DocumentNum = step.RefundNo.empty() ? refund.OriginalOrderNo : step.RefundNo;
+        op.Stage = step.Stage;
+        op.Money = std::fabs(step.Amount);
+        open.push_back(std::move(op));
+    }
+    return open;
+}
+
+namespace {
+
+//! The money journal names a refund's entry by its channels.
+const bool kRefundNamerRegistered = [] {
+    params::RegisterMoneyOpenNamer(params::moneykind::kRefund, [](const params::TMoneyEntry &entry) {
+        return OpenRefundOps(RefundJournal::FromMoneyEntry(entry));
+    });
+    return true;
+}();
+
+} // namespace
 
 } // namespace checkout

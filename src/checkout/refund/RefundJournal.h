@@ -1,12 +1,22 @@
-// The refund journal: one file per original order being refunded, in the folder
-// "RefundJournal" of the program folder (0700, files 0600), replaced whole at every step. Before
-// each channel refund it holds the channel, tender, pay number, refund number, amount and
-// "sent"; after the channel's success "done"; after the refund order is stored the entry is
-// "saved", with what the steps after the save need and, step by step, which were started and
-// finished; it is deleted once the steps after the save are done. A repeat of the same refund
-// (the dialog opened again for the same original order, also after a restart) reuses the
-// journaled refund numbers, so a part refund is never sent twice under two numbers.
+// The refunds' entries of the money journal: one entry of kind "refund" per original order being
+// refunded, under the original's number, replaced whole at every step. Its first record (a
+// model::TRefundOrder) holds the refund order's number and, once the refund order is stored
+// ("saved"), what the steps after the save need and, step by step, which were started and
+// finished; each channel refund is a further record (a model::TRefundStep: the channel, tender,
+// pay number, refund number, amount and the one stage), marked in flight before its call, done
+// after the channel's success, unknown when its answer proved nothing and refused once a read-back
+// showed the service never booked it. The entry is deleted once the steps after the save are
+// done. A repeat of the same refund (the dialog opened again for the same original order, also
+// after a restart) reuses the journaled refund numbers, so a part refund is never sent twice
+// under two numbers.
+//
+// A till upgraded from one that kept these entries in files of their own (the folder
+// "RefundJournal") adopts each file once: its entry is written into the money journal, then the
+// file is deleted (an entry the journal holds already is the newer: the file is only deleted); a
+// file that cannot be read is moved into the journal's "bad/" and named at every login.
 #pragma once
+
+#include "params/money/MoneyJournal.h"
 
 #include <filesystem>
 #include <optional>
@@ -16,12 +26,6 @@
 
 namespace checkout {
 
-//! The state of a channel's refund sent whose answer proved nothing.
-inline constexpr const char *kRefundStepUnknown = "unknown";
-//! The state of a channel's refund the payment service's read-back shows it never booked:
-//! nothing moved; a repeat sends it again under the same number.
-inline constexpr const char *kRefundStepRefused = "refused";
-
 struct RefundChannelStep
 {
     std::string Channel;
@@ -29,16 +33,15 @@ struct RefundChannelStep
     std::string PayNo;
     std::string RefundNo;
     double Amount = 0;
-    //! "sent" before the refund is sent, "done" once the channel confirmed it, "unknown" when
-    //! its answer proved nothing (the cashier decides by the terminal's slip before it is sent
-    //! again), "refused" once a read-back showed the service never booked it.
-    std::string State = "sent";
+    //! In flight before the refund is sent, done once the channel confirmed it, unknown when its
+    //! answer proved nothing (the cashier decides by the terminal's slip before it is sent
+    //! again), refused once a read-back showed the service never booked it: nothing moved, and a
+    //! repeat sends it again under the same number.
+    params::TMoneyStage Stage = params::TMoneyStage::InFlight;
 };
 
 struct RefundJournalEntry
 {
-    static constexpr int kVersion = 1;
-
     std::string OriginalOrderNo;
     std::string RefundOrderNo;
     bool Saved = false;
@@ -69,8 +72,8 @@ struct RefundJournalEntry
 //! numbers) and amount, and that it is read back.
 std::string UnknownRefundText(const RefundChannelStep &step, const std::string &originalOrderNo = {});
 
-//! A step whose money may have moved without the till knowing it: sent (a call cut short, or
-//! one whose answer never came) or unknown. It is read back before anything else touches it.
+//! A step whose money may have moved without the till knowing it: in flight (a call cut short,
+//! or one whose answer never came) or unknown. It is read back before anything else touches it.
 bool RefundStepMayHaveMoved(const RefundChannelStep &step);
 
 //! A journal file that cannot be read.
@@ -85,13 +88,18 @@ class RefundJournal
 public:
     explicit RefundJournal(const std::filesystem::path &programDir);
 
-    const std::filesystem::path &Folder() const noexcept { return m_folder; }
-    //! "<original number>.refund", the number written as core::FileNamePart writes it: no
-    //! number names a file outside the folder.
+    //! The money journal's folder.
+    const std::filesystem::path &Folder() const noexcept { return m_journal.Folder(); }
+    const params::TMoneyJournal &Journal() const noexcept { return m_journal; }
+    //! The original's entry file in the money journal; no number names a file outside it.
     std::filesystem::path FileOf(const std::string &originalOrderNo) const;
-    //! Raises core::EInOutError when it cannot be written (the old file untouched).
+    //! The file an older till kept the original's refund in: "<original number>.refund" in the
+    //! folder "RefundJournal", the number written as core::FileNamePart writes it.
+    std::filesystem::path OlderFileOf(const std::string &originalOrderNo) const;
+    //! Raises core::EInOutError when it cannot be written (the old entry untouched).
     void Write(const RefundJournalEntry &entry) const;
-    //! Nothing when the original order has no file; ERefundJournalUnreadable for a broken one.
+    //! Nothing when the original order has no entry; ERefundJournalUnreadable for a broken one
+    //! (also one moved into "bad/": a refund whose money may have moved is never begun afresh).
     std::optional<RefundJournalEntry> Read(const std::string &originalOrderNo) const;
     void Remove(const std::string &originalOrderNo) const;
     //! The entries whose refund order was stored but whose steps after the save were cut short.
@@ -99,14 +107,30 @@ public:
     //! Every readable entry (an unreadable one, or one whose file is not its original's, is
     //! logged and left where it is).
     std::vector<RefundJournalEntry> Entries() const;
-    //! The journal files no entry could be read from (what the login names).
+    //! The refund files no entry could be read from (what the login names): those in the
+    //! journal and those moved into its "bad/".
     std::vector<std::filesystem::path> UnreadableFiles() const;
+    //! Adopts the files an older till left (see above); the original numbers adopted.
+    std::vector<std::string> AdoptOlderFiles() const;
 
-    static std::string Encode(const RefundJournalEntry &entry);
-    static RefundJournalEntry Decode(const std::string &text);
+    //! The entry as the money journal keeps it, and back (EMoneyJournalUnreadable for an entry
+    //! that is not a refund's or holds a figure no till wrote).
+    static params::TMoneyEntry ToMoneyEntry(const RefundJournalEntry &entry);
+    static RefundJournalEntry FromMoneyEntry(const params::TMoneyEntry &entry);
+    //! An older till's file, as it wrote them.
+    static std::string EncodeOlderFile(const RefundJournalEntry &entry);
+    static RefundJournalEntry DecodeOlderFile(const std::string &text);
 
 private:
-    std::filesystem::path m_folder;
+    void AdoptOlderFile(const std::filesystem::path &file, std::vector<std::string> *adopted) const;
+
+    params::TMoneyJournal m_journal;
+    std::filesystem::path m_older;
 };
+
+//! What the money journal names of a refund's entry: each channel refund whose money may have
+//! moved, each given back whose refund order was not stored, and a stored refund whose steps
+//! after the save are not done.
+std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &entry);
 
 } // namespace checkout

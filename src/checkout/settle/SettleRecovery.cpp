@@ -300,76 +300,136 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
     return report;
 }
 
-void SettleRecovery::ResolveRefunds(core::IPrompt &prompt, RecoveryReport &report)
+namespace {
+
+void TellRefund(core::IPrompt *prompt, const std::string &text)
 {
-    // refunds whose refund order was stored before the till stopped: the steps after their save
-    // are finished by the refund's own road; the cashier is told which ones were not
-    const RefundJournal refunds(m_journal.Folder().parent_path());
-    for (const RefundJournalEntry &refund : refunds.SavedEntries()) {
-        bool finished = false;
-        if (m_finishRefund) {
-            try {
-                finished = m_finishRefund(refund);
-            } catch (const std::exception &e) {
-                core::LogError(core::Format("原单[%s]退款后续处理失败：%s", refund.OriginalOrderNo, e.what()));
-            }
+    if (prompt)
+        prompt->message(text);
+    else
+        core::LogWarn(text);
+}
+
+//! A refund whose refund order was stored before the till stopped: the steps after its save are
+//! finished by the refund's own road; the cashier is told whether they were.
+bool FinishStoredRefund(const RefundJournalEntry &refund,
+                        const std::function<bool(const RefundJournalEntry &entry)> &finish,
+                        core::IPrompt *prompt)
+{
+    bool finished = false;
+    if (finish) {
+        try {
+            finished = finish(refund);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("原单[%s]退款后续处理失败：%s", refund.OriginalOrderNo, e.what()));
         }
-        if (finished) {
-            prompt.message(core::Format("原单[%s]的退款单[%s]已保存，退款后续处理已完成。", refund.OriginalOrderNo,
-                                        refund.RefundOrderNo));
-            report.FinishedRefunds.push_back(refund.OriginalOrderNo);
+    }
+    TellRefund(prompt, core::Format(finished ? "原单[%s]的退款单[%s]已保存，退款后续处理已完成。"
+                                             : "原单[%s]的退款单[%s]已保存，退款后续处理未完成，请核对。",
+                                    refund.OriginalOrderNo, refund.RefundOrderNo));
+    return finished;
+}
+
+//! Channel refunds whose money may have moved (sent and cut short, or never answered): asked
+//! under their own numbers before anything else touches them, and every one the read-back does
+//! not settle is named to the cashier with its number and amount. Whether a step's money may
+//! have moved or was given back after it (false: the refund moved nothing).
+bool ReadBackRefundSteps(RefundJournalEntry &refund,
+                         const RefundJournal &refunds,
+                         const TRefundReadBack &readBack,
+                         core::IPrompt *prompt)
+{
+    bool changed = false;
+    bool open = false;
+    for (RefundChannelStep &step : refund.Channels) {
+        if (!RefundStepMayHaveMoved(step)) {
+            open = open || step.Stage == params::TMoneyStage::Done;
             continue;
         }
-        prompt.message(core::Format("原单[%s]的退款单[%s]已保存，退款后续处理未完成，请核对。", refund.OriginalOrderNo,
-                                    refund.RefundOrderNo));
-        report.SavedRefunds.push_back(refund.OriginalOrderNo);
+        const services::TPeerOutcome seen = readBack && !step.RefundNo.empty() && !step.PayNo.empty()
+                                                ? readBack(step.PayNo, step.RefundNo)
+                                                : services::TPeerOutcome::Unknown("退款无法回查");
+        if (seen.IsUnknown()) {
+            TellRefund(prompt, UnknownRefundText(step, refund.OriginalOrderNo));
+            open = true;
+            continue;
+        }
+        const bool refunded = seen.IsDone();
+        // not booked: nothing moved, and the number is kept for the next opening
+        const params::TMoneyStage stage = refunded ? params::TMoneyStage::Done : params::TMoneyStage::Refused;
+        changed = changed || step.Stage != stage;
+        step.Stage = stage;
+        open = open || refunded;
+        core::LogInfo(core::Format("原单[%s]%s退款[%s]回查%s", refund.OriginalOrderNo, step.Tender, step.RefundNo,
+                                   std::string(refunded ? "已退款" : "未退款")));
+        TellRefund(prompt, core::Format(refunded ? "%s退款[%s]金额[%.2f]元已退款，请再次打开原单退款完成退款单。"
+                                                 : "%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。",
+                                        step.Tender, step.RefundNo, std::fabs(step.Amount)));
     }
+    if (changed) {
+        try {
+            refunds.Write(refund);
+        } catch (const std::exception &e) {
+            // the step stays as it was in the journal: the next resolve reads it back again
+            core::LogError(core::Format("原单[%s]退款日志写入失败：%s", refund.OriginalOrderNo, e.what()));
+            return true;
+        }
+    }
+    return open;
+}
+
+} // namespace
+
+void SettleRecovery::ResolveRefunds(core::IPrompt &prompt, RecoveryReport &report)
+{
+    const RefundJournal refunds(m_journal.Folder().parent_path());
+    for (const RefundJournalEntry &refund : refunds.SavedEntries())
+        (FinishStoredRefund(refund, m_finishRefund, &prompt) ? report.FinishedRefunds : report.SavedRefunds)
+            .push_back(refund.OriginalOrderNo);
     // a refund journal file that cannot be read may hold a refund that moved money: named at
     // every login until someone looks at it
     for (const fs::path &bad : refunds.UnreadableFiles())
         prompt.message(core::Format("退款日志[%s]无法读取，请联系管理员核对。", bad.filename().string()));
-    ReadBackOpenRefunds(refunds, prompt);
+    for (RefundJournalEntry &refund : refunds.Entries())
+        if (!refund.Saved)
+            (void)ReadBackRefundSteps(refund, refunds, m_readBackRefund, &prompt);
 }
 
-void SettleRecovery::ReadBackOpenRefunds(const RefundJournal &refunds, core::IPrompt &prompt)
+params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
+                                      std::function<bool(const RefundJournalEntry &entry)> finish,
+                                      TRefundReadBack readBack)
 {
-    // channel refunds whose money may have moved (sent and cut short, or never answered): asked
-    // under their own numbers before anything else touches them, and every one the read-back
-    // does not settle is named to the cashier with its number and amount
-    for (RefundJournalEntry &refund : refunds.Entries()) {
+    return [prompt = std::move(prompt), finish = std::move(finish),
+            readBack = std::move(readBack)](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+        const RefundJournal refunds(journal.Folder().parent_path());
+        RefundJournalEntry refund = RefundJournal::FromMoneyEntry(entry);
+        core::IPrompt *shown = prompt ? prompt() : nullptr;
         if (refund.Saved)
-            continue;
-        bool changed = false;
-        for (RefundChannelStep &step : refund.Channels) {
-            if (!RefundStepMayHaveMoved(step))
-                continue;
-            const services::TPeerOutcome seen = m_readBackRefund && !step.RefundNo.empty() && !step.PayNo.empty()
-                                                    ? m_readBackRefund(step.PayNo, step.RefundNo)
-                                                    : services::TPeerOutcome::Unknown("退款无法回查");
-            if (seen.IsUnknown()) {
-                prompt.message(UnknownRefundText(step, refund.OriginalOrderNo));
-                continue;
+            return FinishStoredRefund(refund, finish, shown) ? params::TMoneyResolution::Done
+                                                             : params::TMoneyResolution::Pending;
+        // nothing went back (nothing sent, or every step certainly refused): the original is as
+        // it was, and a new refund of it starts from its checks
+        return ReadBackRefundSteps(refund, refunds, readBack, shown) ? params::TMoneyResolution::Pending
+                                                                      : params::TMoneyResolution::Done;
+    };
+}
+
+params::TMoneyRoad RefundsRoad(fs::path programDir)
+{
+    params::TMoneyRoad road;
+    road.Resolve = [programDir] {
+        const RefundJournal refunds(programDir);
+        for (const std::string &originalNo : refunds.AdoptOlderFiles()) {
+            try {
+                params::TMoneyEntry entry = params::TMoneyJournal::Read(refunds.FileOf(originalNo));
+                (void)params::ResolveMoneyOp(entry, refunds.Journal());
+            } catch (const std::exception &e) {
+                core::LogError(core::Format("原单[%s]退款日志无法读取：%s", originalNo, e.what()));
             }
-            const bool refunded = seen.IsDone();
-            // not booked: nothing moved, and the number is kept for the next opening
-            const std::string state = refunded ? "done" : kRefundStepRefused;
-            changed = changed || step.State != state;
-            step.State = state;
-            core::LogInfo(core::Format("原单[%s]%s退款[%s]回查%s", refund.OriginalOrderNo, step.Tender, step.RefundNo,
-                                       std::string(refunded ? "已退款" : "未退款")));
-            prompt.message(core::Format(refunded ? "%s退款[%s]金额[%.2f]元已退款，请再次打开原单退款完成退款单。"
-                                                 : "%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。",
-                                        step.Tender, step.RefundNo, std::fabs(step.Amount)));
         }
-        if (!changed)
-            continue;
-        try {
-            refunds.Write(refund);
-        } catch (const std::exception &e) {
-            // the step stays as it was in the file: the next opening reads it back again
-            core::LogError(core::Format("原单[%s]退款日志写入失败：%s", refund.OriginalOrderNo, e.what()));
-        }
-    }
+    };
+    road.Open = [programDir] { return OpenRefunds(RefundJournal(programDir)); };
+    return road;
 }
 
 void SettleRecovery::FinishTerminal(const fs::path &file,
@@ -584,32 +644,8 @@ std::vector<params::TOpenMoneyOp> OpenSettlements(const SettleJournal &journal)
 
 std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds)
 {
+    // the refunds' entries are named by the money journal itself
     std::vector<params::TOpenMoneyOp> open;
-    for (const RefundJournalEntry &refund : refunds.Entries()) {
-        if (refund.Saved) {
-            params::TOpenMoneyOp op;
-            op.KindText = "退款后续处理";
-            op.DocumentNum = refund.RefundOrderNo.empty() ? refund.OriginalOrderNo : refund.RefundOrderNo;
-            op.Stage = params::TMoneyStage::Local;
-            open.push_back(std::move(op));
-            continue;
-        }
-        for (const RefundChannelStep &step : refund.Channels) {
-            // a refund given back whose refund order was never stored is open too: the next
-            // opening of the original stores it without a second refund
-            const bool given = step.State == "done";
-            if (!given && !RefundStepMayHaveMoved(step))
-                continue;
-            params::TOpenMoneyOp op;
-            op.KindText = step.Tender + (given ? "已退款，退款单未保存" : "退款");
-            op.DocumentNum = step.RefundNo.empty() ? refund.OriginalOrderNo : step.RefundNo;
-            op.Stage = given                               ? params::TMoneyStage::Done
-                       : step.State == kRefundStepUnknown ? params::TMoneyStage::Unknown
-                                                          : params::TMoneyStage::InFlight;
-            op.Money = std::fabs(step.Amount);
-            open.push_back(std::move(op));
-        }
-    }
     for (const fs::path &bad : refunds.UnreadableFiles()) {
         params::TOpenMoneyOp op;
         op.KindText = "退款日志无法读取";

@@ -136,7 +136,6 @@ private:
     //! Commits the journaled order unless it is stored completed; a failure is written into
     //! the entry (turned "failed" when `markFailed`).
     bool CommitJournaled(SettleJournalEntry &entry, RecoveryReport &report, bool markFailed);
-    void ReadBackOpenRefunds(const RefundJournal &refunds, core::IPrompt &prompt);
     void ResolvePartnerCharges(const std::filesystem::path &file,
                                SettleJournalEntry &entry,
                                core::IPrompt &prompt,
@@ -160,9 +159,19 @@ private:
 //! charged (or whose terminal call never answered) before its commit, a partner's charges held,
 //! a commit that failed after the customer paid. Unreadable files are named by phase B.
 std::vector<params::TOpenMoneyOp> OpenSettlements(const SettleJournal &journal);
-//! The refund journal's channel refunds whose money may have moved (sent, unknown), and the
-//! refunds stored whose steps after the save are not done.
+//! The refund files that cannot be read (the money journal names the refunds' entries).
 std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds);
 
+//! The resolver of kind "refund": a stored refund has the steps after its save finished by
+//! `finish` (done when they ran to the end); a channel refund whose money may have moved is read
+//! back under its refund number (refunded: done, stored at the original's next opening;
+//! certainly not: refused); an entry that moved nothing is done. The cashier is told each, on
+//! the prompt `prompt` gives (none: logged).
+params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
+                                      std::function<bool(const RefundJournalEntry &entry)> finish,
+                                      TRefundReadBack readBack);
+//! The refunds' road of the one resolve: adopts the files an older till left and resolves the
+//! adopted entries at once; it names the refund files that cannot be read.
+params::TMoneyRoad RefundsRoad(std::filesystem::path programDir);
 
 } // namespace checkout

@@ -200,6 +200,7 @@ const std::map<std::string, const char *> &CardOpKindTexts()
         {"pointExchange", "积分兑换"},      {"pointPurchase", "积分换购"},        {"pointToDeposit", "积分转储值"},
         {"icConsume", "IC卡消费写卡"},    {"mobileCoupon", "移动券核销"},       {"cardDebit", "储值卡扣款"},
         {"coinWallet", "零钱包"},           {"cardSystemPayment", "礼品卡付款"},  {"reversal", "反结账退款"},
+        {moneykind::kRefund, "退款"},
     };
     return texts;
 }
@@ -210,7 +211,34 @@ const char *CardOpKindText(const std::string &kind)
     return found == CardOpKindTexts().end() ? nullptr : found->second;
 }
 
+//! The namers by kind, made at their first use (a kind's owner registers its namer from a static
+//! initializer).
+std::map<std::string, TMoneyOpenNamer> &Namers()
+{
+    static std::map<std::string, TMoneyOpenNamer> namers;
+    return namers;
+}
+
+std::mutex &NamersMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+TMoneyOpenNamer NamerOf(const std::string &kind)
+{
+    std::lock_guard lock(NamersMutex());
+    const auto found = Namers().find(kind);
+    return found == Namers().end() ? TMoneyOpenNamer() : found->second;
+}
+
 } // namespace
+
+void RegisterMoneyOpenNamer(const std::string &kind, TMoneyOpenNamer namer)
+{
+    std::lock_guard lock(NamersMutex());
+    Namers()[kind] = std::move(namer);
+}
 
 std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUserNum)
 {
@@ -224,6 +252,28 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
         }
         if (cardUserNum != 0 && entry.CardUserNum != cardUserNum)
             continue;
+        const bool resolved = static_cast<bool>(ResolverOf(entry.Kind));
+        std::optional<std::vector<TOpenMoneyOp>> named;
+        if (const TMoneyOpenNamer namer = NamerOf(entry.Kind)) {
+            try {
+                named = namer(entry);
+            } catch (const std::exception &e) {
+                // named as one operation below: an entry that cannot be named is still open
+                Session().Log().LogError(
+                    core::Format("资金日志[%s][%s]无法列出：%s", entry.Kind, entry.DocumentNum, e.what()));
+            }
+        }
+        if (named) {
+            for (TOpenMoneyOp &op : *named) {
+                op.Kind = entry.Kind;
+                op.CardUserNum = entry.CardUserNum;
+                op.Time = entry.Time;
+                op.LastError = entry.LastError;
+                op.ReadBackByItself = op.Stage != TMoneyStage::Refused && resolved;
+                open.push_back(std::move(op));
+            }
+            continue;
+        }
         TOpenMoneyOp op;
         op.Kind = entry.Kind;
         op.DocumentNum = entry.DocumentNum;
@@ -234,7 +284,7 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
         FillOpenAmount(entry, op);
         if (!op.Money && !op.Points && entry.Amount)
             op.Money = entry.Amount;
-        op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && static_cast<bool>(ResolverOf(entry.Kind));
+        op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && resolved;
         open.push_back(std::move(op));
     }
     return open;

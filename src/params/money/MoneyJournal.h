@@ -52,6 +52,12 @@ bool MayHaveMoved(TMoneyStage stage);
 
 std::string MoneyStageName(TMoneyStage stage);
 
+//! The kinds of the entries a refund order and a reversal keep (their resolvers are registered by
+//! the roads that own them).
+namespace moneykind {
+inline constexpr const char *kRefund = "refund";
+} // namespace moneykind
+
 //! The kinds this module resolves; later card screens add theirs.
 namespace cardop {
 inline constexpr const char *kDeposit = "deposit";
@@ -201,6 +207,13 @@ struct TOpenMoneyOp
     //! false for one only a person can settle, which the cashier is told.
     bool ReadBackByItself = true;
 };
+
+//! How the entries of a kind that holds several operations (a refund's channels) are named: the
+//! operations of the entry still open, each with its own number and money; none when the entry
+//! holds nothing open. A kind without one is named as one operation under its document number.
+using TMoneyOpenNamer = std::function<std::vector<TOpenMoneyOp>(const TMoneyEntry &entry)>;
+//! Adds (or replaces) the namer of a kind; safe from a static initializer.
+void RegisterMoneyOpenNamer(const std::string &kind, TMoneyOpenNamer namer);
 
 //! The readable entries of the journal that are still open (all, or a card user's), oldest name
 //! first; an unreadable file is left where it is (the resolver moves it).

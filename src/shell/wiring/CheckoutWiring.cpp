@@ -262,26 +262,16 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
                               {resolveSettlements, [&context] {
                                    return checkout::OpenSettlements(checkout::SettleJournal(context.Paths().ProgramDir()));
                                }});
-    // the refunds the refund journal holds: read back under their numbers, the steps after a
+    // the refunds' entries of the money journal: read back under their numbers, the steps after a
     // stored refund's save finished by the refund's own road (the checkout and its windows are
-    // made only when one is left), the rest named
-    const auto resolveRefunds = [&steps, &context] {
-        localdb::TShopDBPool *pool = steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool();
-        if (!pool || !steps.Prompt) {
-            core::LogError("退款恢复未执行：数据库或提示窗尚未就绪");
-            return;
-        }
-        const checkout::SettleJournal journal(context.Paths().ProgramDir());
-        localdb::TLocalPosOrderService orders(pool);
-        checkout::SettleRecovery recovery(journal, orders, pool);
-        recovery.UseRefundFinisher([&steps](const checkout::RefundJournalEntry &entry) {
-            TTillCheckout *checkout = steps.Checkout();
-            return checkout && checkout->FinishSavedRefund(entry);
-        });
-        recovery.UseRefundReadBack(params::ReadBackTillRefund);
-        checkout::RecoveryReport report;
-        recovery.ResolveRefunds(*steps.Prompt, report);
-    };
+    // made only when one is left), the rest named by the journal
+    params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                  checkout::RefundResolver([&steps] { return steps.Prompt; },
+                                                           [&steps](const checkout::RefundJournalEntry &entry) {
+                                                               TTillCheckout *checkout = steps.Checkout();
+                                                               return checkout && checkout->FinishSavedRefund(entry);
+                                                           },
+                                                           params::ReadBackTillRefund));
     // the bank terminal's calls whose answer never came (a card deposit's, a refund's, a sale's):
     // turned unknown, read from the slip by the cashier and, until then, named with their
     // amounts, for the days the slip and the bank's statement still tell
@@ -290,10 +280,8 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
                                   [&steps] { return steps.DatabasePool() ? steps.DatabasePool() : localdb::ShopDBPool(); },
                                   [] { return params::HasSession() ? params::Session().Now() : core::Now(); },
                                   context.Paths().ProgramDir(), [&steps] { return steps.Prompt; }));
-    params::RegisterMoneyRoad(params::moneyroad::kRefunds,
-                              {resolveRefunds, [&context] {
-                                   return checkout::OpenRefunds(checkout::RefundJournal(context.Paths().ProgramDir()));
-                               }});
+    // the files of an older till's refund journal, adopted into the money journal
+    params::RegisterMoneyRoad(params::moneyroad::kRefunds, checkout::RefundsRoad(context.Paths().ProgramDir()));
 }
 
 void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context)
