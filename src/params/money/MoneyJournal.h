@@ -52,6 +52,13 @@ bool MayHaveMoved(TMoneyStage stage);
 
 std::string MoneyStageName(TMoneyStage stage);
 
+//! The kinds of entries a road with a login of its own writes, reads and names (its own
+//! stages and details): the journal keeps their files, the road resolves them.
+namespace moneykind {
+//! The settlement of a sale: the bank terminal's lines, the commit, the partner charges.
+inline constexpr const char *kSettle = "settle";
+} // namespace moneykind
+
 //! The kinds this module resolves; later card screens add theirs.
 namespace cardop {
 inline constexpr const char *kDeposit = "deposit";
@@ -88,6 +95,11 @@ struct TMoneyEntry
     std::optional<double> Amount;
     //! The operation's records, its own record (the deposit, the payment) first.
     std::vector<std::unique_ptr<model::TROComplexType>> Records;
+    //! What a road keeps of the operation beyond the fields above, as a JSON object on one line
+    //! (as a dump writes it, at most kMostDetailsBytes); empty for none. The journal checks it is
+    //! an object when it reads a file; the road checks its members.
+    std::string Details;
+    static constexpr std::size_t kMostDetailsBytes = 16u << 20;
 
     template <typename T>
     T *RecordAs(std::size_t index = 0) const
@@ -113,6 +125,10 @@ public:
     //! "<kind>-<document number>.cardop"; characters other than letters, digits, "-" and "_"
     //! are written as "%XX", so no number reaches outside the folder.
     std::filesystem::path FileOf(const std::string &kind, const std::string &documentNum) const;
+    //! The name alone, as FileOf writes it.
+    static std::string FileNameOf(const std::string &kind, const std::string &documentNum);
+    //! The name every entry's file ends with.
+    static const char *Extension();
 
     //! Replaces the entry's file; raises core::EInOutError when it cannot be written (the old
     //! file then untouched).
@@ -134,8 +150,11 @@ public:
     bool SetAside(const TMoneyEntry &entry) const;
     //! Deletes up to `most` files of what was set aside (each write deletes a few).
     void DeleteSetAside(int most) const;
-    //! The journal files, oldest name first.
+    //! The journal files, oldest name first, without those of the kinds a road of its own reads
+    //! and names (`moneykind`): the resolve, the open list and the card screens never see them.
     std::vector<std::filesystem::path> Files() const;
+    //! The files of one kind, oldest name first.
+    std::vector<std::filesystem::path> FilesOf(const std::string &kind) const;
     //! Moves an unreadable file into "bad/"; the new path.
     std::filesystem::path MoveToBad(const std::filesystem::path &file) const;
 
