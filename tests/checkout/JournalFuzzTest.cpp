@@ -54,13 +54,13 @@ protected:
     static std::string OlderFile(const SettleJournalEntry &entry, std::string order = {})
     {
         const std::string text = SettleJournal::Encode(entry);
-        services::TJsonValue header = services::TJsonValue::parse(text.substr(0, text.find('\n'))).at("details");
+        const std::size_t end = text.find('\n');
+        services::TJsonValue header = services::TJsonValue::parse(text.substr(0, end)).at("details");
         header["version"] = 1;
         if (order.empty())
-            order = header.at("order").get<std::string>();
+            order = text.substr(end + 1, text.size() - end - 2); // the entry's bytes: its order
         else
             header.erase(checkout::kJournalTextsKey); // an older till's GBK texts carry no mark
-        header.erase("order");
         return header.dump() + "\n" + order + "\n";
     }
 };

@@ -142,7 +142,7 @@ fs::path SettleJournal::SubFolder(const std::string &name) const
 
 namespace {
 
-//! The entry's own details: what an older till's header held, and the order.
+//! The entry's own details: what an older till's header held.
 services::TJsonValue DetailsOf(const SettleJournalEntry &entry)
 {
     if (!entry.Order)
@@ -189,8 +189,6 @@ services::TJsonValue DetailsOf(const SettleJournalEntry &entry)
                                {"unknown", charge.Unknown}});
         header["partner"] = std::move(partner);
     }
-    // the order in UTF-8 (the journal's records would keep its texts in GBK)
-    header["order"] = core::EncodeBase64Str(JournalOrderBytes(*entry.Order));
     return header;
 }
 
@@ -335,6 +333,8 @@ params::TMoneyEntry SettleJournal::ToMoneyEntry(const SettleJournalEntry &entry)
     // a reason or number carrying bytes that are not UTF-8 (the very text a write was refused
     // for) must not keep the journal from being written
     money.Details = DetailsOf(entry).dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+    // the order in UTF-8, whole (the journal's records would keep its texts in GBK)
+    money.Bytes = JournalOrderBytes(*entry.Order);
     if (core::InMoneyRange(entry.Order->OrderPaymentMoney))
         money.Amount = entry.Order->OrderPaymentMoney;
     return money;
@@ -342,14 +342,13 @@ params::TMoneyEntry SettleJournal::ToMoneyEntry(const SettleJournalEntry &entry)
 
 SettleJournalEntry SettleJournal::FromMoneyEntry(const params::TMoneyEntry &money)
 {
-    if (money.Kind != params::moneykind::kSettle || money.Details.empty())
+    if (money.Kind != params::moneykind::kSettle || money.Details.empty() || money.Bytes.empty())
         throw EJournalUnreadable("结账日志类型不符");
     SettleJournalEntry entry;
     try {
         const services::TJsonValue details = services::TJsonValue::parse(money.Details);
         entry = EntryOfDetails(details);
-        entry.Order = JournalOrderFromBytes(core::Base64DecodeStr(details.at("order").get<std::string>()),
-                                            details.value(kJournalTextsKey, std::string()) == kJournalTextsUtf8);
+        entry.Order = JournalOrderFromBytes(money.Bytes, details.value(kJournalTextsKey, std::string()) == kJournalTextsUtf8);
     } catch (const EJournalUnreadable &) {
         throw;
     } catch (const std::exception &e) {

@@ -349,13 +349,19 @@ std::string TMoneyJournal::Encode(const TMoneyEntry &entry)
         body += core::EncodeBase64Str(RecordBytes(*WithoutSecrets(*record))) + "\n";
     }
     header["records"] = std::move(classes);
+    if (!entry.Bytes.empty()) {
+        header["bytes"] = true;
+        body += core::EncodeBase64Str(entry.Bytes) + "\n";
+    }
     // a reason or number carrying bytes that are not UTF-8 (the very text a write was refused
     // for) must not keep the entry from being written
     std::string line = header.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
     if (!entry.Details.empty()) {
-        // the road's object as it dumped it, spliced in rather than parsed again at every write
+        // the road's object as it dumped it, spliced in rather than built again at every write;
+        // only checked (no tree is built), so that no write leaves a file the reader refuses
         if (entry.Details.size() > TMoneyEntry::kMostDetailsBytes || entry.Details.front() != '{'
-            || entry.Details.back() != '}' || entry.Details.find('\n') != std::string::npos)
+            || entry.Details.back() != '}' || entry.Details.find('\n') != std::string::npos
+            || !services::TJsonValue::accept(entry.Details))
             throw core::Exception("资金日志明细格式错误");
         line.pop_back();
         line += ",\"details\":" + entry.Details + "}";
@@ -403,9 +409,20 @@ TMoneyEntry TMoneyJournal::Decode(const std::string &text)
             if (entry.Details.size() > TMoneyEntry::kMostDetailsBytes)
                 throw EMoneyJournalUnreadable("卡操作日志不可读：details");
         }
+        bool bytes = false;
+        if (const auto marked = header.find("bytes"); marked != header.end()) {
+            if (!marked->is_boolean())
+                throw EMoneyJournalUnreadable("卡操作日志不可读：bytes");
+            bytes = marked->get<bool>();
+        }
         const services::TJsonValue &classes = header.at("records");
-        if (!classes.is_array() || classes.size() != lines.size() - 1)
+        if (!classes.is_array() || classes.size() + (bytes ? 1 : 0) != lines.size() - 1)
             throw EMoneyJournalUnreadable("卡操作日志记录数不符");
+        if (bytes) {
+            entry.Bytes = core::Base64DecodeStr(lines.back());
+            if (entry.Bytes.empty())
+                throw EMoneyJournalUnreadable("卡操作日志不可读：bytes");
+        }
         for (std::size_t i = 0; i < classes.size(); ++i)
             entry.Records.push_back(
                 RecordFromBytes(classes[i].get<std::string>(), core::Base64DecodeStr(lines[i + 1])));

@@ -11,8 +11,8 @@
 //
 // A file is a one-line JSON header (version, kind, document number, card user number, card
 // serial, stage, payment reference, the numbers of a refund left open, time, last error, the
-// records' classes), a line feed and
-// one line per record, Base64 of the binary serializer's bytes. Card passwords are cleared in
+// records' classes, a road's own details), a line feed and one line per record, Base64 of the
+// binary serializer's bytes, then the road's own bytes in Base64 when it keeps any. Card passwords are cleared in
 // the journal's copies. It is replaced whole at every mark.
 #pragma once
 
@@ -100,6 +100,10 @@ struct TMoneyEntry
     //! an object when it reads a file; the road checks its members.
     std::string Details;
     static constexpr std::size_t kMostDetailsBytes = 16u << 20;
+    //! Bytes a road keeps whole, as its own serializer wrote them (the settlement's order, its
+    //! texts in UTF-8, where a record's would be GBK): one Base64 line after the records; empty
+    //! for none.
+    std::string Bytes;
 
     template <typename T>
     T *RecordAs(std::size_t index = 0) const
