@@ -4,6 +4,8 @@
 // every character they were written with, older tills' GBK files included.
 #include "CheckoutFixture.h"
 #include "checkout/refund/RefundJournal.h"
+#include "checkout/settle/SettleRecovery.h"
+#include "params/money/MoneyJournal.h"
 #include "core/Base64.h"
 #include "model/sales.h"
 #include "model/runtime/CloneOf.h"
@@ -47,6 +49,22 @@ protected:
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
     }
+
+    //! A file of an older till's journal ("SettleJournal/<OrderNo>.settle"): its header line (the
+    //! entry's details and a version) and the order in Base64 (`order`; the entry's own, in UTF-8,
+    //! when empty).
+    static std::string OlderFile(const SettleJournalEntry &entry, std::string order = {})
+    {
+        const std::string text = SettleJournal::Encode(entry);
+        const std::size_t end = text.find('\n');
+        services::TJsonValue header = services::TJsonValue::parse(text.substr(0, end)).at("details");
+        header["version"] = 1;
+        if (order.empty())
+            order = text.substr(end + 1, text.size() - end - 2); // the entry's bytes: its order
+        else
+            header.erase(checkout::kJournalTextsKey); // an older till's GBK texts carry no mark
+        return header.dump() + "\n" + order + "\n";
+    }
 };
 
 // The login writes an entry back under the number the file holds: a planted number reaches
@@ -58,7 +76,7 @@ TEST_F(JournalFuzzTest, ANumberInAFileNeverNamesAFileOutsideItsJournal)
     Exec("CREATE EXCEPTION test_fuzz_refused 'refused by the test'");
     Exec("CREATE TRIGGER test_fuzz_refuse FOR pos_order BEFORE INSERT OR UPDATE AS BEGIN "
          "IF (NEW.order_no STARTING WITH '..') THEN EXCEPTION test_fuzz_refused; END");
-    Plant(planted.Folder() / "P-1.settle", SettleJournal::Encode(Entry("../../../x")));
+    Plant(planted.FileOf("P-1"), SettleJournal::Encode(Entry("../../../x")));
     // a refund step of unknown outcome that the read-back finds done, written back by the login
     checkout::RefundJournalEntry refund;
     refund.OriginalOrderNo = "../../../y";
@@ -79,7 +97,7 @@ TEST_F(JournalFuzzTest, ANumberInAFileNeverNamesAFileOutsideItsJournal)
     EXPECT_TRUE(prompt.AllAnswered());
     for (const char *name : {"x.settle", "y.refund"})
         EXPECT_FALSE(fs::exists(Escaped(name))) << name;
-    EXPECT_TRUE(fs::exists(planted.Folder() / "bad" / "P-1.settle.named"));
+    EXPECT_TRUE(fs::exists(planted.SubFolder("bad") / (planted.FileOf("P-1").filename().string() + ".named")));
     bool named = false;
     for (const auto &shown : prompt.Shown())
         named = named || shown.text.find("P-2.refund") != std::string::npos;
@@ -113,13 +131,13 @@ TEST_F(JournalFuzzTest, AFigureNoTillWroteMakesTheJournalFileUnreadable)
     };
     for (const Case &c : settleCases) {
         services::TJsonValue header = services::TJsonValue::parse(whole.substr(0, end));
-        header[c.List][0][c.Key] = services::TJsonValue::parse(c.Value);
+        header["details"][c.List][0][c.Key] = services::TJsonValue::parse(c.Value);
         EXPECT_THROW(SettleJournal::Decode(header.dump() + whole.substr(end)), checkout::EJournalUnreadable)
             << c.List << "." << c.Key << " = " << c.Value;
     }
     // a file whose name is not its order's
-    Plant(journal.Folder() / "OTHER.settle", whole);
-    EXPECT_THROW(SettleJournal::Read(journal.Folder() / "OTHER.settle"), checkout::EJournalUnreadable);
+    Plant(journal.FileOf("OTHER"), whole);
+    EXPECT_THROW(SettleJournal::Read(journal.FileOf("OTHER")), checkout::EJournalUnreadable);
 
     checkout::RefundJournal refunds(dir.Path());
     checkout::RefundJournalEntry refund;
@@ -172,12 +190,9 @@ TEST_F(JournalFuzzTest, AnOrderComesBackWithEveryCharacterAndOlderGbkFilesStillR
     model::TROBinaryMemoryStream stream;
     model::TROStreamSerializer(stream).WriteRecordValue("PosOrder", older.get(), older->ClassInfo(), -1);
     const std::string gbk = core::EncodeBase64Str(stream.Bytes());
-    SettleJournalEntry entry = Entry("G-1");
-    const std::string text = SettleJournal::Encode(entry);
-    services::TJsonValue header = services::TJsonValue::parse(text.substr(0, text.find('\n')));
-    header.erase(checkout::kJournalTextsKey);
-    Plant(journal.FileOf("G-1"), header.dump() + "\n" + gbk + "\n");
-    EXPECT_EQ(SettleJournal::Read(journal.FileOf("G-1")).Order->OrderMemo, "备注");
+    Plant(dir.Path() / "SettleJournal" / "G-1.settle", OlderFile(Entry("G-1"), gbk));
+    const SettleJournal upgraded(dir.Path());
+    EXPECT_EQ(SettleJournal::Read(upgraded.FileOf("G-1")).Order->OrderMemo, "备注");
 
     nlohmann::json oldRefund = nlohmann::json::parse(checkout::RefundJournal::EncodeOlderFile(refund));
     oldRefund.erase("texts");
@@ -192,6 +207,67 @@ TEST_F(JournalFuzzTest, AnOrderComesBackWithEveryCharacterAndOlderGbkFilesStillR
     // written back (a read-back's mark), it stays an older file
     refunds.Write(*kept);
     EXPECT_FALSE(refunds.Read("G-2")->Utf8Orders);
+}
+
+// A till upgraded with sales in its older journal: each file becomes one entry of the money
+// journal, once (a start stopped after the entry was written only deletes the older file), an
+// unreadable one is put aside and named, and the recovery then stores each sale once.
+TEST_F(JournalFuzzTest, AnOlderTillsSettleFilesAreTakenInOnce)
+{
+    const fs::path older = dir.Path() / "SettleJournal";
+    SettleJournalEntry intent = Entry("A-1", "顾客😀");
+    SettleJournalEntry terminal = Entry("B-1");
+    terminal.Stage = JournalStage::Terminal;
+    terminal.TerminalPayType = "银联";
+    terminal.ChargedLines.push_back({"银行卡", 10, "000001"});
+    // taken in already by a start stopped before it deleted the older file: the entry is newer
+    SettleJournalEntry taken = Entry("C-1");
+    taken.Printed = true;
+    journal.Write(taken);
+    taken.Printed = false;
+    Plant(older / "A-1.settle", OlderFile(intent));
+    Plant(older / "B-1.settle", OlderFile(terminal));
+    Plant(older / "C-1.settle", OlderFile(taken));
+    Plant(older / "D-1.settle", "{\"version\":1}\n");
+    Plant(older / "OTHER.settle", OlderFile(Entry("E-1")));
+    Plant(older / ".F-1.settle.ab12Cd", "{");
+    Plant(older / "bad" / "Z-1.settle.named", "named at an earlier login");
+
+    const SettleJournal upgraded(dir.Path());
+    EXPECT_FALSE(fs::exists(older));
+    const std::vector<fs::path> expected = {upgraded.FileOf("A-1"), upgraded.FileOf("B-1"), upgraded.FileOf("C-1")};
+    EXPECT_EQ(upgraded.Files(), expected);
+    EXPECT_EQ(SettleJournal::Read(upgraded.FileOf("A-1")).Order->OrderMemo, "顾客😀");
+    const SettleJournalEntry charged = SettleJournal::Read(upgraded.FileOf("B-1"));
+    EXPECT_EQ(charged.Stage, JournalStage::Terminal);
+    ASSERT_EQ(charged.ChargedLines.size(), 1u);
+    EXPECT_EQ(charged.ChargedLines[0].TraceNo, "000001");
+    EXPECT_TRUE(SettleJournal::Read(upgraded.FileOf("C-1")).Printed) << "the entry written is kept";
+    for (const char *aside : {"D-1.settle", "OTHER.settle", "Z-1.settle.named"})
+        EXPECT_TRUE(fs::exists(upgraded.SubFolder("bad") / aside)) << aside;
+    // the money journal's own view: the settle entries are the settlement road's, not a card's
+    const params::TMoneyEntry money = params::TMoneyJournal::Read(upgraded.FileOf("B-1"));
+    EXPECT_EQ(money.Kind, params::moneykind::kSettle);
+    EXPECT_EQ(money.Stage, params::TMoneyStage::Done);
+    EXPECT_EQ(money.Peer, "terminal");
+    EXPECT_TRUE(params::TMoneyJournal(dir.Path()).Files().empty());
+
+    checkout::SettleRecovery recovery(upgraded, orders, pool.get());
+    recovery.RunPhaseA();
+    EXPECT_EQ(Orders(), 2) << "the two sales under way, each stored once";
+    prompt.Expect(testsupport::PromptKind::Message); // D-1 put aside
+    prompt.Expect(testsupport::PromptKind::Message); // OTHER put aside
+    prompt.ExpectMessage("单据[A-1]已调整为已收款。");
+    prompt.Expect(testsupport::PromptKind::ConfirmThreeAnswers).Answer(2); // the charged sale: later
+    prompt.ExpectMessage("单据[C-1]已调整为已收款。");
+    recovery.RunPhaseB(CommitParts());
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    // a second start takes in nothing again and stores nothing again
+    const SettleJournal again(dir.Path());
+    EXPECT_EQ(again.Files(), std::vector<fs::path>{again.FileOf("B-1")});
+    checkout::SettleRecovery(again, orders, pool.get()).RunPhaseA();
+    EXPECT_EQ(Orders(), 2);
 }
 
 } // namespace journal_fuzz

@@ -114,7 +114,8 @@ TEST_F(RecoveryTest, TheJournalKeepsTheWholeOrderAndRefusesACutFile)
     for (const char *key : {"version", "shiftNum"})
         for (const char *value : {"1e300", "-1e300", "2147483648", "2.5", "\"x\"", "null"}) {
             services::TJsonValue header = services::TJsonValue::parse(whole.substr(0, end));
-            header[key] = services::TJsonValue::parse(value);
+            // the journal's own version, the settlement's own details
+            (std::string(key) == "version" ? header : header["details"])[key] = services::TJsonValue::parse(value);
             EXPECT_THROW(SettleJournal::Decode(header.dump() + whole.substr(end)), checkout::EJournalUnreadable)
                 << key << " " << value;
         }
@@ -269,16 +270,17 @@ TEST_F(RecoveryTest, FailedUnreadableAndCutFilesAreSetAside)
     seen.Order->OrderNo = "SEEN-1";
     journal.Write(seen);
     // a foreign file and a cut write
-    std::ofstream(journal.Folder() / "X-9.settle") << "{\"version\":1}\n";
-    std::ofstream(journal.Folder() / ".Y-1.settle.ab12Cd") << "{";
+    const std::string foreign = journal.FileOf("X-9").filename().string();
+    std::ofstream(journal.FileOf("X-9")) << "{\"version\":1}\n";
+    std::ofstream(journal.Folder() / ("." + journal.FileOf("Y-1").filename().string() + ".ab12Cd")) << "{";
 
     const checkout::RecoveryReport a = PhaseA();
     EXPECT_EQ(a.Failed, std::vector<std::string>{"BAD-1"});
     EXPECT_EQ(a.Bad.size(), 1u);
     EXPECT_EQ(a.TemporaryFilesDeleted, 1);
     EXPECT_EQ(SettleJournal::Read(journal.FileOf("BAD-1")).Stage, JournalStage::Failed);
-    EXPECT_TRUE(std::filesystem::exists(journal.Folder() / "bad" / "X-9.settle"));
-    EXPECT_NE(LogText().find("结账日志[X-9.settle]无法读取"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(journal.SubFolder("bad") / foreign));
+    EXPECT_NE(LogText().find("结账日志[" + foreign + "]无法读取"), std::string::npos);
     EXPECT_EQ(Orders(), 0);
 
     prompt.Expect(PromptKind::Message);
@@ -286,10 +288,10 @@ TEST_F(RecoveryTest, FailedUnreadableAndCutFilesAreSetAside)
     prompt.ExpectMessage("[单据结账失败]原因：服务器拒绝结账");
     PhaseB();
     EXPECT_TRUE(prompt.AllAnswered());
-    EXPECT_NE(prompt.Shown()[0].text.find("X-9.settle"), std::string::npos);
+    EXPECT_NE(prompt.Shown()[0].text.find(foreign), std::string::npos);
     EXPECT_TRUE(journal.Files().empty());
-    EXPECT_TRUE(std::filesystem::exists(journal.Folder() / "failed" / "BAD-1.settle"));
-    EXPECT_TRUE(std::filesystem::exists(journal.Folder() / "failed" / "SEEN-1.settle"));
+    EXPECT_TRUE(std::filesystem::exists(journal.SubFolder("failed") / journal.FileOf("BAD-1").filename()));
+    EXPECT_TRUE(std::filesystem::exists(journal.SubFolder("failed") / journal.FileOf("SEEN-1").filename()));
 
     const std::size_t shown = prompt.Shown().size();
     PhaseA();

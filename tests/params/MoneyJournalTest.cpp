@@ -20,6 +20,7 @@
 #include "localdb/cards/LocalCardConsumeService.h"
 #include "localdb/cards/LocalCardDepositService.h"
 #include "core/AtomicFile.h"
+#include "core/Exception.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "services/rpc/MemberRpcService.h"
@@ -345,6 +346,58 @@ TEST_F(MoneyJournalTest, EveryStageThePeerAndTheAmountRoundTrip)
         header["amount"] = services::TJsonValue::parse(value);
         EXPECT_THROW(TMoneyJournal::Decode(header.dump() + whole.substr(end)), EMoneyJournalUnreadable);
     }
+}
+
+// A road's own details come back as written beside the records; details that are no object, or
+// a text that would break the file's lines, are refused as the entry is written or read; the
+// entries of a kind a road names itself (the settlement's) are kept out of the journal's own
+// resolve and open list.
+TEST_F(MoneyJournalTest, ARoadsDetailsRoundTripAndItsKindStaysOutOfTheJournalsOwnResolve)
+{
+    TMoneyEntry entry = DepositEntry("A1", TMoneyStage::Done);
+    entry.Details = R"({"stage":"intent","memo":"顾客😀","lines":[1,2]})";
+    entry.Bytes = std::string("\0\n\xff order", 10);
+    const TMoneyEntry read = TMoneyJournal::Decode(TMoneyJournal::Encode(entry));
+    EXPECT_EQ(services::TJsonValue::parse(read.Details), services::TJsonValue::parse(entry.Details));
+    EXPECT_EQ(read.Bytes, entry.Bytes);
+    EXPECT_EQ(read.Records.size(), 2u);
+    entry.Bytes.clear();
+    EXPECT_TRUE(TMoneyJournal::Decode(TMoneyJournal::Encode(DepositEntry("A2", TMoneyStage::Done))).Details.empty());
+    for (const char *bad : {"[1]", "{\"a\":\n1}", "1", "{x}", "{\"a\":1}{}"}) {
+        SCOPED_TRACE(bad);
+        entry.Details = bad;
+        EXPECT_THROW(TMoneyJournal::Encode(entry), core::Exception);
+    }
+    const std::string whole = TMoneyJournal::Encode(DepositEntry("A1", TMoneyStage::Done));
+    const std::size_t end = whole.find('\n');
+    for (const char *value : {"[]", "\"{}\"", "1", "null"}) {
+        SCOPED_TRACE(value);
+        services::TJsonValue header = services::TJsonValue::parse(whole.substr(0, end));
+        header["details"] = services::TJsonValue::parse(value);
+        EXPECT_THROW(TMoneyJournal::Decode(header.dump() + whole.substr(end)), EMoneyJournalUnreadable);
+    }
+    // bytes marked that are not there, or a mark that is no flag
+    for (const char *value : {"true", "\"yes\"", "1"}) {
+        SCOPED_TRACE(value);
+        services::TJsonValue header = services::TJsonValue::parse(whole.substr(0, end));
+        header["bytes"] = services::TJsonValue::parse(value);
+        EXPECT_THROW(TMoneyJournal::Decode(header.dump() + whole.substr(end)), EMoneyJournalUnreadable);
+    }
+
+    TMoneyEntry settle;
+    settle.Kind = moneykind::kSettle;
+    settle.DocumentNum = "S-1";
+    settle.Stage = TMoneyStage::InFlight;
+    settle.Amount = 10;
+    settle.Details = R"({"stage":"intent"})";
+    journal.Write(settle);
+    journal.Write(DepositEntry("A1", TMoneyStage::InFlight));
+    EXPECT_EQ(journal.Files(), std::vector<fs::path>{journal.FileOf(cardop::kDeposit, "A1")});
+    EXPECT_EQ(journal.FilesOf(moneykind::kSettle), std::vector<fs::path>{journal.FileOf(moneykind::kSettle, "S-1")});
+    const TMoneySummary summary = ResolveAllMoneyRoads(journal, nullptr);
+    EXPECT_THAT(summary.OpenText, HasSubstr("[A1]"));
+    EXPECT_THAT(summary.OpenText, Not(HasSubstr("S-1"))) << "the settlement's road names its own";
+    EXPECT_TRUE(fs::exists(journal.FileOf(moneykind::kSettle, "S-1")));
 }
 
 // A till upgraded from the card-operation journal keeps its open operations: the files move

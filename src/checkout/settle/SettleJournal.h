@@ -1,15 +1,20 @@
-// The settlement journal: one file per order being settled, in the folder "SettleJournal" of
-// the program folder, written before anything of the sale reaches a device or the database
-// and deleted once the sale is wholly done. A till killed at any moment leaves either no file
-// (nothing of the sale was stored or opened) or a file that says how far the settlement came
-// and holds the whole order as it is committed, so the recovery can finish it exactly once.
+// The settlement journal: one entry per order being settled, written before anything of the
+// sale reaches a device or the database and deleted once the sale is wholly done. A till killed
+// at any moment leaves either no entry (nothing of the sale was stored or opened) or one that
+// says how far the settlement came and holds the whole order as it is committed, so the
+// recovery can finish it exactly once.
 //
-// A file "<OrderNo>.settle" is a one-line JSON header and, after a line feed, the order as the
-// binary serializer writes it, in Base64. It is replaced whole (temporary file, flush, rename)
-// at every step and readable by the till's user only.
+// The entries are the money journal's (params::TMoneyJournal, kind "settle", one file per order
+// in its folder): the settlement's own stages and details (the services begun and done, the
+// terminal's lines, the partner charges, and the order as the binary serializer writes it, its
+// texts in UTF-8, in Base64) are the entry's details, and the journal's stage, peer and amount
+// say the same for every road's view. An entry is replaced whole (temporary file, flush,
+// rename) at every step and readable by the till's user only. The files "<OrderNo>.settle" of
+// the folder "SettleJournal" an older till left are taken into the journal once.
 #pragma once
 
 #include "model/sales.h"
+#include "params/money/MoneyJournal.h"
 
 #include <filesystem>
 #include <memory>
@@ -130,39 +135,47 @@ double CheckedJournalMoney(double value, const char *what);
 class SettleJournal
 {
 public:
-    //! The journal of the program folder given.
+    //! The journal of the program folder given; the files an older till's journal left there
+    //! are taken in first.
     explicit SettleJournal(const std::filesystem::path &programDir);
 
-    const std::filesystem::path &Folder() const { return m_folder; }
-    //! "<OrderNo>.settle", the number written as core::FileNamePart writes it: no number names
-    //! a file outside the folder.
+    //! The money journal's folder, which holds the entries.
+    const std::filesystem::path &Folder() const { return m_money.Folder(); }
+    //! Where entries are put aside ("failed", "bad"): sub-folders of the journal's own.
+    std::filesystem::path SubFolder(const std::string &name) const;
+    //! The order's entry, the number written as the money journal writes it: no number names a
+    //! file outside the folder.
     std::filesystem::path FileOf(const std::string &orderNo) const;
 
-    //! Replaces the order's file (creating the folder, 0700, the file 0600); raises
+    //! Replaces the order's entry (creating the folder, 0700, the file 0600); raises
     //! core::EInOutError when it cannot be written, the old file then untouched.
     void Write(const SettleJournalEntry &entry) const;
-    //! EJournalUnreadable for anything but a whole file of this version whose name is its
+    //! EJournalUnreadable for anything but a whole entry of this version whose name is its
     //! order's (a file that names another order is never written back under that name).
     static SettleJournalEntry Read(const std::filesystem::path &file);
-    //! Deletes the order's file and makes the deletion durable; nothing when there is none.
+    //! Deletes the order's entry and makes the deletion durable; nothing when there is none.
     void Remove(const std::string &orderNo) const;
     void RemoveFile(const std::filesystem::path &file) const;
 
-    //! The journal files, oldest name first (the folder's own files only).
+    //! The settlement's entries, oldest name first (the folder's own files only).
     std::vector<std::filesystem::path> Files() const;
-    //! Temporary files a write cut short left behind.
+    //! Temporary files a write of an entry cut short left behind.
     std::vector<std::filesystem::path> TemporaryFiles() const;
     //! Moves a file into the sub-folder ("failed", "bad"); the new path.
     std::filesystem::path MoveTo(const std::filesystem::path &file, const std::string &subFolder) const;
 
-    //! The header and order text of an entry (what Write stores).
+    //! The money journal's text of an entry (what Write stores), and back.
     static std::string Encode(const SettleJournalEntry &entry);
     static SettleJournalEntry Decode(const std::string &text);
+    //! The journal's entry of a settlement, and back (EJournalUnreadable for an entry of
+    //! another kind or with details no till wrote).
+    static params::TMoneyEntry ToMoneyEntry(const SettleJournalEntry &entry);
+    static SettleJournalEntry FromMoneyEntry(const params::TMoneyEntry &money);
 
 private:
-    void EnsureFolder(const std::filesystem::path &folder) const;
+    void AdoptOlderJournal(const std::filesystem::path &older) const;
 
-    std::filesystem::path m_folder;
+    params::TMoneyJournal m_money;
 };
 
 } // namespace checkout

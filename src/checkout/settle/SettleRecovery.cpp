@@ -234,7 +234,7 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
     report.Bad.clear();
     std::error_code error;
     std::vector<fs::path> unnamed;
-    for (fs::directory_iterator it(m_journal.Folder() / "bad", error), end; !error && it != end; it.increment(error))
+    for (fs::directory_iterator it(m_journal.SubFolder("bad"), error), end; !error && it != end; it.increment(error))
         if (it->is_regular_file() && it->path().extension() != ".named")
             unnamed.push_back(it->path());
     std::sort(unnamed.begin(), unnamed.end());

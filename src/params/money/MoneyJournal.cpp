@@ -364,7 +364,17 @@ TMoneyJournal::TMoneyJournal(const fs::path &programDir)
 
 fs::path TMoneyJournal::FileOf(const std::string &kind, const std::string &documentNum) const
 {
-    return m_folder / (core::FileNamePart(kind) + "-" + core::FileNamePart(documentNum) + kCardOpExtension);
+    return m_folder / FileNameOf(kind, documentNum);
+}
+
+std::string TMoneyJournal::FileNameOf(const std::string &kind, const std::string &documentNum)
+{
+    return core::FileNamePart(kind) + "-" + core::FileNamePart(documentNum) + kCardOpExtension;
+}
+
+const char *TMoneyJournal::Extension()
+{
+    return kCardOpExtension;
 }
 
 std::string TMoneyJournal::Encode(const TMoneyEntry &entry)
@@ -396,7 +406,24 @@ std::string TMoneyJournal::Encode(const TMoneyEntry &entry)
         body += core::EncodeBase64Str(RecordBytes(*WithoutSecrets(*record))) + "\n";
     }
     header["records"] = std::move(classes);
-    return header.dump() + "\n" + body;
+    if (!entry.Bytes.empty()) {
+        header["bytes"] = true;
+        body += core::EncodeBase64Str(entry.Bytes) + "\n";
+    }
+    // a reason or number carrying bytes that are not UTF-8 (the very text a write was refused
+    // for) must not keep the entry from being written
+    std::string line = header.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+    if (!entry.Details.empty()) {
+        // the road's object as it dumped it, spliced in rather than built again at every write;
+        // only checked (no tree is built), so that no write leaves a file the reader refuses
+        if (entry.Details.size() > TMoneyEntry::kMostDetailsBytes || entry.Details.front() != '{'
+            || entry.Details.back() != '}' || entry.Details.find('\n') != std::string::npos
+            || !services::TJsonValue::accept(entry.Details))
+            throw core::Exception("资金日志明细格式错误");
+        line.pop_back();
+        line += ",\"details\":" + entry.Details + "}";
+    }
+    return line + "\n" + body;
 }
 
 TMoneyEntry TMoneyJournal::Decode(const std::string &text)
@@ -432,9 +459,27 @@ TMoneyEntry TMoneyJournal::Decode(const std::string &text)
                 throw EMoneyJournalUnreadable("卡操作日志不可读：amount");
             entry.Amount = amount->get<double>();
         }
+        if (const auto details = header.find("details"); details != header.end()) {
+            if (!details->is_object())
+                throw EMoneyJournalUnreadable("卡操作日志不可读：details");
+            entry.Details = details->dump();
+            if (entry.Details.size() > TMoneyEntry::kMostDetailsBytes)
+                throw EMoneyJournalUnreadable("卡操作日志不可读：details");
+        }
+        bool bytes = false;
+        if (const auto marked = header.find("bytes"); marked != header.end()) {
+            if (!marked->is_boolean())
+                throw EMoneyJournalUnreadable("卡操作日志不可读：bytes");
+            bytes = marked->get<bool>();
+        }
         const services::TJsonValue &classes = header.at("records");
-        if (!classes.is_array() || classes.size() != lines.size() - 1)
+        if (!classes.is_array() || classes.size() + (bytes ? 1 : 0) != lines.size() - 1)
             throw EMoneyJournalUnreadable("卡操作日志记录数不符");
+        if (bytes) {
+            entry.Bytes = core::Base64DecodeStr(lines.back());
+            if (entry.Bytes.empty())
+                throw EMoneyJournalUnreadable("卡操作日志不可读：bytes");
+        }
         for (std::size_t i = 0; i < classes.size(); ++i)
             entry.Records.push_back(
                 RecordFromBytes(classes[i].get<std::string>(), core::Base64DecodeStr(lines[i + 1])));
@@ -521,17 +566,47 @@ void TMoneyJournal::SyncFolder() const
     SyncCardOpFolder(m_folder);
 }
 
-std::vector<fs::path> TMoneyJournal::Files() const
+namespace {
+
+//! The file-name prefix of a kind's entries.
+std::string KindPrefix(const std::string &kind)
+{
+    return core::FileNamePart(kind) + "-";
+}
+
+bool IsRoadKindFile(const std::string &name)
+{
+    static const std::string settle = KindPrefix(moneykind::kSettle);
+    return name.rfind(settle, 0) == 0;
+}
+
+//! The journal files whose name passes `keep`, oldest name first.
+template <typename Keep>
+std::vector<fs::path> JournalFiles(const fs::path &folder, Keep keep)
 {
     std::vector<fs::path> files;
     std::error_code error;
-    for (fs::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const fs::path &path = it->path();
-        if (it->is_regular_file() && path.filename().string().front() != '.' && path.extension() == kCardOpExtension)
+        const std::string name = path.filename().string();
+        if (it->is_regular_file() && name.front() != '.' && path.extension() == kCardOpExtension && keep(name))
             files.push_back(path);
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+} // namespace
+
+std::vector<fs::path> TMoneyJournal::Files() const
+{
+    return JournalFiles(m_folder, [](const std::string &name) { return !IsRoadKindFile(name); });
+}
+
+std::vector<fs::path> TMoneyJournal::FilesOf(const std::string &kind) const
+{
+    const std::string prefix = KindPrefix(kind);
+    return JournalFiles(m_folder, [&prefix](const std::string &name) { return name.rfind(prefix, 0) == 0; });
 }
 
 fs::path TMoneyJournal::MoveToBad(const fs::path &file) const

@@ -11,8 +11,8 @@
 //
 // A file is a one-line JSON header (version, kind, document number, card user number, card
 // serial, stage, payment reference, the numbers of a refund left open, time, last error, the
-// records' classes), a line feed and
-// one line per record, Base64 of the binary serializer's bytes. Card passwords are cleared in
+// records' classes, a road's own details), a line feed and one line per record, Base64 of the
+// binary serializer's bytes, then the road's own bytes in Base64 when it keeps any. Card passwords are cleared in
 // the journal's copies. It is replaced whole at every mark.
 #pragma once
 
@@ -52,9 +52,12 @@ bool MayHaveMoved(TMoneyStage stage);
 
 std::string MoneyStageName(TMoneyStage stage);
 
-//! The kinds of the entries a refund order and a reversal keep (their resolvers are registered by
-//! the roads that own them).
+//! The kinds of entries a road with a login of its own writes, reads and names (its own
+//! stages and details): the journal keeps their files, the road resolves them; a refund order
+//! and a reversal register their resolvers from the roads that own them.
 namespace moneykind {
+//! The settlement of a sale: the bank terminal's lines, the commit, the partner charges.
+inline constexpr const char *kSettle = "settle";
 inline constexpr const char *kRefund = "refund";
 } // namespace moneykind
 
@@ -94,6 +97,15 @@ struct TMoneyEntry
     std::optional<double> Amount;
     //! The operation's records, its own record (the deposit, the payment) first.
     std::vector<std::unique_ptr<model::TROComplexType>> Records;
+    //! What a road keeps of the operation beyond the fields above, as a JSON object on one line
+    //! (as a dump writes it, at most kMostDetailsBytes); empty for none. The journal checks it is
+    //! an object when it reads a file; the road checks its members.
+    std::string Details;
+    static constexpr std::size_t kMostDetailsBytes = 16u << 20;
+    //! Bytes a road keeps whole, as its own serializer wrote them (the settlement's order, its
+    //! texts in UTF-8, where a record's would be GBK): one Base64 line after the records; empty
+    //! for none.
+    std::string Bytes;
 
     template <typename T>
     T *RecordAs(std::size_t index = 0) const
@@ -119,6 +131,10 @@ public:
     //! "<kind>-<document number>.cardop"; characters other than letters, digits, "-" and "_"
     //! are written as "%XX", so no number reaches outside the folder.
     std::filesystem::path FileOf(const std::string &kind, const std::string &documentNum) const;
+    //! The name alone, as FileOf writes it.
+    static std::string FileNameOf(const std::string &kind, const std::string &documentNum);
+    //! The name every entry's file ends with.
+    static const char *Extension();
 
     //! Replaces the entry's file; raises core::EInOutError when it cannot be written (the old
     //! file then untouched).
@@ -140,8 +156,11 @@ public:
     bool SetAside(const TMoneyEntry &entry) const;
     //! Deletes up to `most` files of what was set aside (each write deletes a few).
     void DeleteSetAside(int most) const;
-    //! The journal files, oldest name first.
+    //! The journal files, oldest name first, without those of the kinds a road of its own reads
+    //! and names (`moneykind`): the resolve, the open list and the card screens never see them.
     std::vector<std::filesystem::path> Files() const;
+    //! The files of one kind, oldest name first.
+    std::vector<std::filesystem::path> FilesOf(const std::string &kind) const;
     //! Moves an unreadable file into "bad/"; the new path.
     std::filesystem::path MoveToBad(const std::filesystem::path &file) const;
 
