@@ -11,12 +11,14 @@
 //
 // A file is a one-line JSON header (version, kind, document number, card user number, card
 // serial, stage, payment reference, the numbers of a refund left open, time, last error, the
-// records' classes), a line feed and
+// records' classes, the kind's own name and the details where an entry has them), a line feed and
 // one line per record, Base64 of the binary serializer's bytes. Card passwords are cleared in
 // the journal's copies. It is replaced whole at every mark.
 #pragma once
 
 #include "model/runtime/TROComplexType.h"
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -88,6 +90,12 @@ struct TMoneyEntry
     std::optional<double> Amount;
     //! The operation's records, its own record (the deposit, the payment) first.
     std::vector<std::unique_ptr<model::TROComplexType>> Records;
+    //! The cashier's name of the kind where the journal has none of its own (a road's kind that
+    //! only the road names); empty: the journal's name.
+    std::string KindText;
+    //! What the operation sends when that is no record of the model: a document as the till
+    //! sent it to the business server; null for none.
+    nlohmann::json Details;
 
     template <typename T>
     T *RecordAs(std::size_t index = 0) const

@@ -3,6 +3,7 @@
 // and what the pending store keeps in between.
 #include "TenantFixture.h"
 #include "config/AppPaths.h"
+#include "core/AtomicFile.h"
 #include "core/TDateTime.h"
 #include "params/documents/DocumentIdentity.h"
 #include "params/documents/SaveDocumentOnce.h"
@@ -237,6 +238,91 @@ TEST(PendingDocumentStoreTest, KeysThatLookLikePathsStayInsideTheFolder)
     store.Remove("otherInout", "../../etc/x");
     EXPECT_FALSE(store.Find("otherInout", "../../etc/x"));
     EXPECT_EQ(store.All().size(), 1u);
+}
+
+//! The file an older till's store wrote for a document: the hex digits of kind and key.
+std::filesystem::path OlderFile(const std::filesystem::path &folder, const std::string &kind, const std::string &key)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string name;
+    for (const std::string *part : {&kind, &key}) {
+        if (!name.empty())
+            name += '-';
+        for (const unsigned char c : *part)
+            name += std::string{digits[c >> 4], digits[c & 15]};
+    }
+    return folder / (name + ".json");
+}
+
+// A till being upgraded keeps the documents its older store left in "PendingDocs": each becomes
+// an entry of the money journal once (a file a crash left beside its entry is only deleted, an
+// entry the journal already holds is the newer one), and the login names each once with its
+// money, and a file that cannot be read as bad.
+TEST(PendingDocumentStoreTest, AnOlderTillsPendingFilesAreTakenIntoTheJournalOnce)
+{
+    testsupport::TempDir folder;
+    const config::AppPaths paths(folder.Path());
+    const core::FixedClock clock(core::EncodeDateTime(2024, 5, 1, 9, 30, 0, 0));
+    // the journal already holds the prize document: a save after the upgrade wrote it
+    PendingDocumentStore store(paths, clock);
+    store.Put("prizeIncome", "P3", {{"otherInoutMoney", 6.0}}, PendingDocumentStore::kUnknown);
+    const std::filesystem::path older = folder / "PendingDocs";
+    const auto leave = [&](const std::string &kind, const std::string &key, const json &document,
+                           const char *state) {
+        std::filesystem::create_directories(older);
+        const json file = {{"kind", kind}, {"key", key}, {"document", document},
+                           {"time", clock.Now().Value()}, {"state", state}};
+        core::WriteFileAtomically(OlderFile(older, kind, key), file.dump(2));
+    };
+    leave("otherInout", "OI1", {{"otherInoutMoney", 8.8}, {"memo", "水费"}}, "sending");
+    leave("omsVerify", "../../O2", {{"orderMoney", 12.5}}, "unknown");
+    leave("prizeIncome", "P3", {{"otherInoutMoney", 5.0}}, "sending");
+    core::WriteFileAtomically(older / "6f74686572-4f4934.json", "{\"kind\": \"otherInout\", \"ke");
+    const params::TMoneyJournal journal(folder.Path());
+    const json firstDocument = {{"otherInoutMoney", 8.8}, {"memo", "水费"}};
+
+    EXPECT_EQ(params::AdoptOlderPendingDocuments(paths), 2);
+    // killed after the entries were written, before the older files went: they are there again
+    leave("otherInout", "OI1", firstDocument, "sending");
+    EXPECT_EQ(params::AdoptOlderPendingDocuments(paths), 0) << "taken in once";
+    EXPECT_FALSE(std::filesystem::exists(older));
+
+    const std::vector<params::TPendingDocument> all = store.All();
+    ASSERT_EQ(all.size(), 3u) << "none lost, none doubled";
+    const struct
+    {
+        const char *kind;
+        const char *key;
+        const char *state;
+        json document;
+    } cases[] = {
+        {"otherInout", "OI1", PendingDocumentStore::kSending, firstDocument},
+        {"omsVerify", "../../O2", PendingDocumentStore::kUnknown, {{"orderMoney", 12.5}}},
+        {"prizeIncome", "P3", PendingDocumentStore::kUnknown, {{"otherInoutMoney", 6.0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::optional<params::TPendingDocument> found = store.Find(c.kind, c.key);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->State, c.state);
+        EXPECT_EQ(found->Document, c.document);
+    }
+    for (const std::filesystem::path &file : journal.Files())
+        EXPECT_EQ(file.parent_path(), journal.Folder());
+
+    params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments, params::PendingDocumentsRoad(paths));
+    const std::string text = params::OpenMoneyOpsText(params::OpenMoneyOpsOfAllRoads(journal));
+    params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
+    EXPECT_THAT(text, ::testing::StartsWith("以下3笔资金操作结果尚未确认，请勿重复操作："));
+    EXPECT_THAT(text, ::testing::HasSubstr("[其他收支]单号[OI1]金额[8.80]时间[2024-05-01 09:30:00]"
+                                           "（系统无法自动核实，请核实后处理）"));
+    EXPECT_THAT(text, ::testing::HasSubstr("[线上订单核销]单号[../../O2]金额[12.50]"));
+    EXPECT_THAT(text, ::testing::HasSubstr("[兑奖费用单]单号[P3]金额[6.00]"));
+    EXPECT_EQ(text.find("单号[OI1]"), text.rfind("单号[OI1]")) << "named once";
+    // the unreadable file is the journal's now: its resolve sets it aside as bad and names it
+    const std::filesystem::path bad = journal.Folder() / "PendingDocs-6f74686572-4f4934.cardop";
+    ASSERT_TRUE(std::filesystem::exists(bad));
+    EXPECT_THROW(params::TMoneyJournal::Read(bad), params::EMoneyJournalUnreadable);
 }
 
 } // namespace
