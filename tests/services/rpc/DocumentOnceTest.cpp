@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace services {
 namespace {
@@ -238,6 +239,49 @@ TEST(PendingDocumentStoreTest, KeysThatLookLikePathsStayInsideTheFolder)
     store.Remove("otherInout", "../../etc/x");
     EXPECT_FALSE(store.Find("otherInout", "../../etc/x"));
     EXPECT_EQ(store.All().size(), 1u);
+}
+
+// Each caller's word for where its document stands is a stage of the journal's one set, and comes
+// back as the caller wrote it; the entry carries the document whole (UTF-8 kept), the money it
+// carries only when it is a figure any till could have, and no entry is written without a key.
+TEST(PendingDocumentStoreTest, TheCallersWordsAreStagesOfTheJournalAndComeBackAsWritten)
+{
+    testsupport::TempDir folder;
+    const config::AppPaths paths(folder.Path());
+    const core::FixedClock clock(core::EncodeDateTime(2024, 5, 1, 9, 30, 0, 0));
+    PendingDocumentStore store(paths, clock);
+    const params::TMoneyJournal journal(folder.Path());
+    const struct
+    {
+        const char *kind;
+        const char *word;
+        params::TMoneyStage stage;
+        json document;
+        std::optional<double> amount;
+    } cases[] = {
+        {"otherInout", "sending", params::TMoneyStage::InFlight, {{"otherInoutMoney", 20.5}, {"memo", "水费·三月"}}, 20.5},
+        {"otherInout", "unknown", params::TMoneyStage::Unknown, {{"otherInoutMoney", 1e300}}, std::nullopt},
+        {"otherInoutPay", "paying", params::TMoneyStage::InFlight, {{"otherInoutMoney", 8.8}}, 8.8},
+        {"otherInoutPay", "paid", params::TMoneyStage::Done, {{"otherInoutMoney", 8.8}}, 8.8},
+        {"otherInoutLocal", "saved", params::TMoneyStage::Central, {{"otherInoutMoney", 8.8}}, 8.8},
+        {"platformCoupon", "sending", params::TMoneyStage::InFlight, {{"couponMoney", 12.5}, {"deposit", false}}, 12.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.word);
+        store.Put(c.kind, "B1", c.document, c.word);
+        const params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.FileOf(c.kind, "B1"));
+        EXPECT_EQ(entry.Stage, c.stage);
+        EXPECT_EQ(entry.Amount, c.amount);
+        EXPECT_EQ(entry.Details, c.document);
+        const std::optional<params::TPendingDocument> found = store.Find(c.kind, "B1");
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->State, c.word);
+        EXPECT_EQ(found->Document, c.document);
+        EXPECT_EQ(found->Time, clock.Now());
+    }
+    const std::size_t files = journal.Files().size();
+    EXPECT_ANY_THROW(store.Put("otherInout", "", json{{"a", 1}}, "sending"));
+    EXPECT_EQ(journal.Files().size(), files) << "nothing written without a key";
 }
 
 //! The file an older till's store wrote for a document: the hex digits of kind and key.
