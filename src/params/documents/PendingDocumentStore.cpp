@@ -166,6 +166,18 @@ std::optional<TPendingDocument> ReadOlderFile(const fs::path &file)
     return pending;
 }
 
+//! The files of the older store's folder, by name.
+std::vector<fs::path> OlderFiles(const fs::path &older)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(older, error), end; !error && it != end; it.increment(error))
+        if (it->path().extension() == ".json" && it->is_regular_file(error))
+            files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 void DeleteOlderFile(const fs::path &file)
 {
     std::error_code error;
@@ -182,13 +194,8 @@ int AdoptOlderPendingDocuments(const config::AppPaths &paths)
     if (!fs::is_directory(older, error))
         return 0;
     const TMoneyJournal journal(paths.ProgramDir());
-    std::vector<fs::path> files;
-    for (fs::directory_iterator it(older, error), end; !error && it != end; it.increment(error))
-        if (it->path().extension() == ".json" && it->is_regular_file())
-            files.push_back(it->path());
-    std::sort(files.begin(), files.end());
     int adopted = 0;
-    for (const fs::path &file : files) {
+    for (const fs::path &file : OlderFiles(older)) {
         const std::optional<TPendingDocument> pending = ReadOlderFile(file);
         try {
             if (!pending) {
@@ -279,6 +286,23 @@ TMoneyRoad PendingDocumentsRoad(const config::AppPaths &paths)
             if (!documents.count({op.Kind, op.DocumentNum}))
                 continue;
             // no resolver of its kind: only a person settles it
+            op.ReadBackByItself = false;
+            open.push_back(std::move(op));
+        }
+        // a file of the older store the journal could not take in yet is still named
+        for (const fs::path &file : OlderFiles(paths.File("PendingDocs"))) {
+            const std::optional<TPendingDocument> pending = ReadOlderFile(file);
+            if (!pending || documents.count({pending->Kind, pending->Key}))
+                continue;
+            const TMoneyEntry entry =
+                DocumentEntry(pending->Kind, pending->Key, pending->Document, pending->State, pending->Time);
+            TOpenMoneyOp op;
+            op.Kind = entry.Kind;
+            op.KindText = entry.KindText;
+            op.DocumentNum = entry.DocumentNum;
+            op.Stage = entry.Stage;
+            op.Time = entry.Time;
+            op.Money = entry.Amount;
             op.ReadBackByItself = false;
             open.push_back(std::move(op));
         }

@@ -74,7 +74,8 @@ int AdoptOlderPendingDocuments(const config::AppPaths &paths);
 //! screen reads its document back before it sends anything): the road's resolve only takes an
 //! older till's files in. Its entries are the journal's, named at the login with the journal's
 //! others with their kind, number and the money the document carries; `Open` lists them as the
-//! journal names them.
+//! journal names them, and an older till's file the journal could not take in yet (its write
+//! failed) as the file gives it.
 TMoneyRoad PendingDocumentsRoad(const config::AppPaths &paths);
 
 } // namespace params

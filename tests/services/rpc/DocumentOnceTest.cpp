@@ -369,5 +369,40 @@ TEST(PendingDocumentStoreTest, AnOlderTillsPendingFilesAreTakenIntoTheJournalOnc
     EXPECT_THROW(params::TMoneyJournal::Read(bad), params::EMoneyJournalUnreadable);
 }
 
+// An older till's document the journal cannot take in (its folder cannot be written) stays where
+// it is and is still named at the login; the next resolve takes it in once the journal can be
+// written, and it is named once, from the journal.
+TEST(PendingDocumentStoreTest, AnOlderFileTheJournalCannotTakeInIsKeptAndStillNamed)
+{
+    testsupport::TempDir folder;
+    const config::AppPaths paths(folder.Path());
+    const std::filesystem::path older = folder / "PendingDocs";
+    std::filesystem::create_directories(older);
+    const json file = {{"kind", "otherInout"}, {"key", "OI9"}, {"document", {{"otherInoutMoney", 30.0}}},
+                       {"time", core::EncodeDateTime(2024, 5, 1, 9, 30, 0, 0).Value()}, {"state", "sending"}};
+    core::WriteFileAtomically(OlderFile(older, "otherInout", "OI9"), file.dump());
+    // a file where the journal's folder should be: nothing can be written into the journal
+    core::WriteFileAtomically(folder / "MoneyJournal", "not a folder");
+    const params::TMoneyRoad road = params::PendingDocumentsRoad(paths);
+    const std::vector<params::TOpenMoneyOp> blocked = road.Open();
+    ASSERT_EQ(blocked.size(), 1u);
+    EXPECT_EQ(blocked[0].KindText, "其他收支");
+    EXPECT_EQ(blocked[0].DocumentNum, "OI9");
+    EXPECT_EQ(blocked[0].Money, 30.0);
+    EXPECT_EQ(blocked[0].Stage, params::TMoneyStage::InFlight);
+    EXPECT_FALSE(blocked[0].ReadBackByItself);
+    EXPECT_TRUE(std::filesystem::exists(OlderFile(older, "otherInout", "OI9"))) << "kept";
+
+    std::filesystem::remove(folder / "MoneyJournal");
+    road.Resolve();
+    EXPECT_FALSE(std::filesystem::exists(older));
+    params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments, road);
+    const std::string text =
+        params::OpenMoneyOpsText(params::OpenMoneyOpsOfAllRoads(params::TMoneyJournal(folder.Path())));
+    params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
+    EXPECT_THAT(text, ::testing::StartsWith("以下1笔资金操作结果尚未确认，请勿重复操作："));
+    EXPECT_THAT(text, ::testing::HasSubstr("[其他收支]单号[OI9]金额[30.00]"));
+}
+
 } // namespace
 } // namespace services
