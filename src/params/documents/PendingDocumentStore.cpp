@@ -178,6 +178,22 @@ std::vector<fs::path> OlderFiles(const fs::path &older)
     return files;
 }
 
+//! What the cashier is told of a document's entry: no resolver reads it back, so only a person
+//! settles it.
+TOpenMoneyOp OpenOpOf(const TMoneyEntry &entry)
+{
+    TOpenMoneyOp op;
+    op.Kind = entry.Kind;
+    op.KindText = entry.KindText;
+    op.DocumentNum = entry.DocumentNum;
+    op.Stage = entry.Stage;
+    op.Time = entry.Time;
+    op.Money = entry.Amount;
+    op.LastError = entry.LastError;
+    op.ReadBackByItself = false;
+    return op;
+}
+
 void DeleteOlderFile(const fs::path &file)
 {
     std::error_code error;
@@ -277,34 +293,20 @@ TMoneyRoad PendingDocumentsRoad(const config::AppPaths &paths)
     TMoneyRoad road;
     road.Resolve = [paths] { (void)AdoptOlderPendingDocuments(paths); };
     road.Open = [paths] {
-        const core::SystemClock clock;
-        std::set<std::pair<std::string, std::string>> documents;
-        for (const TPendingDocument &entry : PendingDocumentStore(paths, clock).All())
-            documents.emplace(entry.Kind, entry.Key);
         std::vector<TOpenMoneyOp> open;
-        for (TOpenMoneyOp &op : OpenMoneyOps(TMoneyJournal(paths.ProgramDir()))) {
-            if (!documents.count({op.Kind, op.DocumentNum}))
-                continue;
-            // no resolver of its kind: only a person settles it
-            op.ReadBackByItself = false;
-            open.push_back(std::move(op));
-        }
+        std::set<std::pair<std::string, std::string>> journaled;
+        const TMoneyJournal journal(paths.ProgramDir());
+        for (const fs::path &file : journal.Files())
+            if (const std::optional<TMoneyEntry> entry = ReadDocumentEntry(file)) {
+                journaled.emplace(entry->Kind, entry->DocumentNum);
+                open.push_back(OpenOpOf(*entry));
+            }
         // a file of the older store the journal could not take in yet is still named
         for (const fs::path &file : OlderFiles(paths.File("PendingDocs"))) {
             const std::optional<TPendingDocument> pending = ReadOlderFile(file);
-            if (!pending || documents.count({pending->Kind, pending->Key}))
-                continue;
-            const TMoneyEntry entry =
-                DocumentEntry(pending->Kind, pending->Key, pending->Document, pending->State, pending->Time);
-            TOpenMoneyOp op;
-            op.Kind = entry.Kind;
-            op.KindText = entry.KindText;
-            op.DocumentNum = entry.DocumentNum;
-            op.Stage = entry.Stage;
-            op.Time = entry.Time;
-            op.Money = entry.Amount;
-            op.ReadBackByItself = false;
-            open.push_back(std::move(op));
+            if (pending && !journaled.count({pending->Kind, pending->Key}))
+                open.push_back(
+                    OpenOpOf(DocumentEntry(pending->Kind, pending->Key, pending->Document, pending->State, pending->Time)));
         }
         return open;
     };
