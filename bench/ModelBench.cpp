@@ -3,6 +3,7 @@
 #include "model/benchmodel.h"
 #include "model/runtime/TROArray.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
+#include "model/runtime/TText.h"
 #include "model/runtime/TRORegistry.h"
 #include "model/runtime/TROStreamSerializer.h"
 
@@ -39,6 +40,9 @@ void Fill(TROComplexType &record, int seed)
         case TFieldKind::String:
             *static_cast<std::string *>(member) =
                 (n % 3 == 0 ? "可口可乐 330ml " : "ITEM-") + std::to_string(n);
+            break;
+        case TFieldKind::Text:
+            *static_cast<model::TText *>(member) = (n % 3 == 0 ? "可口可乐 330ml " : "ITEM-") + std::to_string(n);
             break;
         case TFieldKind::Integer: *static_cast<std::int32_t *>(member) = n * 7; break;
         case TFieldKind::Int64:

@@ -74,6 +74,15 @@ public:
         : m_kind(Kind::Text)
         , m_text(value)
     {}
+    //! A text that converts to both a std::string and a view (a record's text held by
+    //! reference): by its view.
+    template <typename T>
+        requires(!std::is_same_v<T, std::string> && std::is_convertible_v<const T &, std::string_view>
+                 && std::is_convertible_v<const T &, const std::string &>)
+    FormatArg(const T &value) noexcept
+        : m_kind(Kind::Text)
+        , m_text(static_cast<std::string_view>(value))
+    {}
     //! A null pointer is an empty string.
     FormatArg(const char *value) noexcept
         : m_kind(Kind::Text)

@@ -10,6 +10,7 @@
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TROClassInfo.h"
 #include "model/runtime/TROComplexType.h"
+#include "model/runtime/TText.h"
 #include "model/state.h"
 
 #include <soci/firebird/soci-firebird.h>
@@ -94,9 +95,9 @@ bool Fits(TParamKind kind, TFieldKind field)
     switch (kind) {
     case TParamKind::String:
         // a 64-bit number kept as its decimal text (read 0 when the text is no number)
-        return field == TFieldKind::String || field == TFieldKind::Int64;
+        return field == TFieldKind::String || field == TFieldKind::Text || field == TFieldKind::Int64;
     case TParamKind::Memo:
-        return field == TFieldKind::String;
+        return field == TFieldKind::String || field == TFieldKind::Text;
     case TParamKind::Integer:
     case TParamKind::Int64:
         return field == TFieldKind::Integer || field == TFieldKind::Int64;
@@ -749,6 +750,9 @@ std::vector<TSqlValue> TDaoTable::KeyOf(const model::TROComplexType &record) con
         case TFieldKind::String:
             key.emplace_back(*static_cast<std::string *>(p));
             break;
+        case TFieldKind::Text:
+            key.emplace_back(static_cast<model::TText *>(p)->str());
+            break;
         case TFieldKind::Integer:
             key.emplace_back(static_cast<std::int64_t>(*static_cast<std::int32_t *>(p)));
             break;
@@ -824,8 +828,10 @@ void SetSlotFromRecord(TSlot &slot,
                || ((flags & col::NullWhenZero) && number == 0);
     };
     switch (column.Field->Kind) {
-    case TFieldKind::String: {
-        const std::string &raw = *static_cast<std::string *>(p);
+    case TFieldKind::String:
+    case TFieldKind::Text: {
+        const std::string &raw = column.Field->Kind == TFieldKind::Text ? static_cast<model::TText *>(p)->str()
+                                                                        : *static_cast<std::string *>(p);
         std::string text = (flags & col::NoTrimWrite) ? raw : TrimBlanks(raw);
         if (flags & col::NoQuotes)
             std::erase(text, '\'');
@@ -949,6 +955,13 @@ void SetFieldFromSlot(TSlot &slot, const TDaoTable::TColumn &column, model::TROC
         if (!isNull)
             text = slot.Kind == TParamKind::Memo ? FetchedBlobText(slot) : slot.Text;
         *static_cast<std::string *>(p) = (flags & col::NoTrimRead) ? text : TrimBlanks(text);
+        break;
+    }
+    case TFieldKind::Text: {
+        std::string text;
+        if (!isNull)
+            text = slot.Kind == TParamKind::Memo ? FetchedBlobText(slot) : slot.Text;
+        *static_cast<model::TText *>(p) = (flags & col::NoTrimRead) ? std::move(text) : TrimBlanks(text);
         break;
     }
     case TFieldKind::Integer:

@@ -89,7 +89,8 @@ TEST_F(CardRenewalTest, ARefusalIsToldOnceAndAnUnknownRenewalIsNamedAndReadBack)
     EXPECT_FALSE(lost.Confirm());
     const std::vector<std::string> told = prompt.Texts(PromptKind::SystemBox);
     ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[1].find("续卡单[R2]金额[20.00]会员中心尚未确认是否登记"), std::string::npos) << told[1];
+    EXPECT_EQ(told[1].rfind("续卡单[R2]金额[20.00]会员中心尚未确认是否登记", 0), 0u)
+        << "the number and fee, not the transport's words: " << told[1];
     EXPECT_EQ(CentralRenewals(51), 1u);
     ASSERT_EQ(journal.Files().size(), 1u);
     params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());

@@ -105,7 +105,10 @@ TEST_F(CardReplaceTest, ALostReplyTheReadBackShowsGoesOnAndAnUnseenFailureKeepsT
     prompt.ExpectConfirm("当前会员卡用户是否需换卡，换卡后原会员卡将不可用，是否继续？").Answer(true);
     prompt.Expect(PromptKind::SystemBox);
     EXPECT_EQ(RunCardReplace(Request(*other, 5, 10, "现金"), Parts(false)), TReplaceOutcome::Failed);
-    EXPECT_NE(prompt.Shown().back().text.find("，换卡费已收取，系统将自动重试"), std::string::npos);
+    const std::string told = prompt.Shown().back().text;
+    EXPECT_NE(told.find("会员中心尚未确认是否登记，换卡费已收取，系统将自动重试"), std::string::npos) << told;
+    EXPECT_NE(told.find("金额[10.00]"), std::string::npos) << told;
+    EXPECT_EQ(told.find("500"), std::string::npos) << "the transport's words stay in the log: " << told;
     EXPECT_EQ(CentralPrinted(75), "P75");
     ASSERT_EQ(journal.Files().size(), 1u);
     params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());

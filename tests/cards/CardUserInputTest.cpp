@@ -955,6 +955,31 @@ TEST_F(TakeoverTest, ADepositWhoseReplyWasLostIsNotPostedTwice)
     EXPECT_TRUE(journal.Files().empty()) << "the settled deposit leaves the journal";
 }
 
+TEST_F(TakeoverTest, ADepositWhoseOutcomeStaysUnknownIsNamedWithItsNumberAndAmountAndKept)
+{
+    smart.LayCard(FormerCard());
+    FormerCardUser(30);
+    fakecenter::TenantFault lost;
+    lost.What = fakecenter::TenantFault::Kind::DropBeforeReply;
+    server.PlanFault("CardRPC.deposit", lost);
+    fakecenter::TenantFault unreadable;
+    unreadable.What = fakecenter::TenantFault::Kind::Http502;
+    for (int i = 0; i < params::kStoredValueAttempts; ++i)
+        server.PlanFault("CardRPC.readDeposit", unreadable);
+    params::TMoneyJournal journal(dir.Path());
+    takeover.Card.Journal = &journal;
+    std::string printed;
+    int number = 0;
+    prompt.Expect(PromptKind::SystemBox,
+                  "会员卡切换成功， 会员卡远程存款异常，请核实卡内余额是否正确！\r\n"
+                  "存款单[A20260302-1]金额[30.00]会员中心尚未确认是否入账：系统将按此单号向会员中心核实，"
+                  "请勿重复存款！");
+    EXPECT_FALSE(SwitchOriginalMemberCard(FormerCard(), printed, number, "IC卡", takeover));
+    EXPECT_EQ(Deposits(), 1) << "booked once, never posted unread";
+    ASSERT_EQ(journal.Files().size(), 1u) << "kept for the next login's read-back";
+    EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).DocumentNum, "A20260302-1");
+}
+
 TEST_F(TakeoverTest, AMemberWhoHoldsACardUserGetsNothingIssuedButTheCardIsRewritten)
 {
     platform::TCardData data = FormerCard();

@@ -12,8 +12,8 @@ namespace {
 
 using cards::DebitResult;
 
-//! Debits as scripted: each call takes the next outcome (1 debited, 0 failed, -1 timed out);
-//! none left: failed.
+//! Debits as scripted: each call takes the next outcome (1 debited, 0 failed, -1 timed out, 2
+//! raised a plain exception); none left: failed.
 class ScriptedDebitor final : public cards::ICardDebitor
 {
 public:
@@ -26,10 +26,20 @@ public:
     }
     bool LastDialogUnknown() const override { return lastUnknown; }
     bool lastUnknown = false;
-    int DebitAutomatically(model::TPayment &payment, model::TPosOrder &, const std::string &medium, bool reversal) override
+    services::TPeerOutcome DebitAutomatically(model::TPayment &payment, model::TPosOrder &, const std::string &medium,
+                                              bool reversal) override
     {
         Calls.push_back("auto:" + medium + (reversal ? ":reversal" : ""));
-        return Apply(payment);
+        switch (Apply(payment)) {
+        case 1:
+            return services::TPeerOutcome::Done({payment.PaymentNo, payment.PaymentMoney, {}});
+        case -1:
+            return services::TPeerOutcome::Unknown("timed out");
+        case 2:
+            throw std::runtime_error("the debit broke off");
+        default:
+            return services::TPeerOutcome::Refused("refused");
+        }
     }
     std::string DebitWithReadCard(model::TPayment &payment, const platform::TCardData *, const model::TCardUser *,
                                   bool, const std::string &medium, model::TPosOrder &) override
@@ -154,16 +164,22 @@ TEST_F(OrderCardDebitsTest, ARefusedAntiSettlingReversesNothingElseAndLeavesTheL
     EXPECT_GT(Line(*order).PaymentBalance, 0);
 }
 
+//! A single line whose debit timed out, or broke off with an exception after it may have reached
+//! the centre: the order stays settled for the supplementary debit, never anti-settled.
 TEST_F(OrderCardDebitsTest, ATimedOutSingleLineIsNeverAntiSettled)
 {
-    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
-    debitor.Outcomes = {-1};
-    prompt.Expect(PromptKind::OrderTip, "消费卡扣款失败，请到未扣款明细进行补扣操作！");
-    cards::CardConsumeFormFlags flags;
-    flags.AntiSettle = true;
-    EXPECT_FALSE(cards::ShowCardConsumeForm(OrderParts(), *order, flags));
-    EXPECT_FALSE(Reversed(order->OrderNo));
-    EXPECT_TRUE(undone.empty());
+    for (const int outcome : {-1, 2}) {
+        SCOPED_TRACE(outcome);
+        auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+        debitor.Outcomes = {outcome};
+        prompt.Expect(PromptKind::OrderTip, "消费卡扣款失败，请到未扣款明细进行补扣操作！");
+        cards::CardConsumeFormFlags flags;
+        flags.AntiSettle = true;
+        EXPECT_FALSE(cards::ShowCardConsumeForm(OrderParts(), *order, flags));
+        EXPECT_FALSE(Reversed(order->OrderNo));
+        EXPECT_TRUE(undone.empty());
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
 }
 
 TEST_F(OrderCardDebitsTest, TwoMagneticLinesAreDebitedWithoutADialogAndAFailureIsNotAntiSettled)

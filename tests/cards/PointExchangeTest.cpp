@@ -1,15 +1,11 @@
 // Points for goods and coupons: the goods list and its pickers over activity and goods rows, and
 // the exchange itself against the tenant server's member centre on loopback, with its journal.
 #include "FaultTable.h"
-#include "MemberCentreFixture.h"
+#include "PointExchangeFixture.h"
 #include "UiTestApp.h"
 #include "cards/points/PointViews.h"
 #include "cards/points/ConsumePointScreenModel.h"
-#include "cards/points/PointExchangeAction.h"
-#include "params/money/MoneyJournal.h"
-#include "params/members/MemberCentreRequests.h"
-#include "services/retail/RetailPosRpcService.h"
-#include "services/rpc/CardRemoteRpcService.h"
+#include "cards/points/PointPurchase.h"
 
 #include <gtest/gtest.h>
 
@@ -29,30 +25,9 @@ using testsupport::PromptKind;
 const core::TDateTime kFriday = core::EncodeDateTime(2026, 3, 6, 10, 0, 0, 0);
 const core::TDateTime kSaturday = core::EncodeDateTime(2026, 3, 7, 10, 0, 0, 0);
 
-model::TPointOrder *AddActivity(model::TPointOrderArray &list, const std::string &fid, const std::string &week,
-                                const std::string &type = "")
-{
-    model::TPointOrder *a = list.Add();
-    a->PointOrderFid = fid;
-    a->PointOrderStart = core::EncodeDate(2026, 3, 1);
-    a->PointOrderEnd = core::EncodeDate(2026, 3, 31);
-    a->PointOrderWeek = week;
-    a->PointOrderType = type;
-    return a;
-}
-
-model::TPointOrderDetail *AddDetail(model::TPointOrder &activity, int itemNum, const std::string &name, double points,
-                                    double amount = 1, double money = 0)
-{
-    model::TPointOrderDetail *d = activity.GetPointOrderDetailArray()->Add();
-    d->PointOrderFid = activity.PointOrderFid;
-    d->ItemNum = itemNum;
-    d->PointOrderDetailItemName = name;
-    d->PointOrderDetailPoint = points;
-    d->PointOrderDetailAmount = amount;
-    d->PointOrderDetailMoney = money;
-    return d;
-}
+using exchangetest::AddActivity;
+using exchangetest::AddDetail;
+using exchangetest::PointExchangeTest;
 
 std::vector<double> PointsOf(const TPointGoodsList &list)
 {
@@ -248,114 +223,6 @@ TEST(PointCouponPickerTest, OnlyActiveOfflineCouponTypesWithAPointPriceAreOffere
 
 // --- the exchange ------------------------------------------------------------------------
 
-class PointExchangeTest : public membertest::MemberCentreTest
-{
-protected:
-    PointExchangeTest()
-        : members(services::rpc::CoMemberRpcService::Create(*callers))
-        , retail(services::CoRetailPosRpcService::Create(*callers))
-        , requests{*members, *retail, "aa-bb", clock}
-        , journalDir(std::filesystem::temp_directory_path() /
-                     ("w122-points-" + std::to_string(reinterpret_cast<std::uintptr_t>(this))))
-        , journal(journalDir)
-    {
-        card.CardUserNum = 77;
-        card.PrintedNum = "8800001234567";
-        card.Member.CustomerId = 4001;
-        card.Member.Name = "王五";
-        card.Member.Point = 500;
-        till.BookCode = "4020";
-        till.BranchNum = 5;
-        till.Operator = "张三";
-        ports.Prompt = &prompt;
-        ports.Clock = &clock;
-        ports.Journal = &journal;
-        ports.NextFid = [this] { return "CP" + std::to_string(++fids); };
-        ports.FindItem = [this](int num) -> std::shared_ptr<const model::TPosItem> {
-            for (int i = 0; i < items.Count(); ++i)
-                if (items[i]->ItemNum == num)
-                    return std::shared_ptr<const model::TPosItem>(std::shared_ptr<void>(), items[i]);
-            return nullptr;
-        };
-        ports.OutOfStock = [](const model::TPosItem &) { return false; };
-        ports.SaveGoodsPoints = [this](const model::TConsumePoint &record, const std::string &id) {
-            params::RemoteSaveConsumePoints(record, id, requests);
-        };
-        ports.Print = [this](const model::TConsumePoint &record) { printed.push_back(record.ConsumePointFid); };
-        ports.ReadPosCache = [this](const std::string &key) { return cache[key]; };
-        ports.WritePosCache = [this](const std::string &key, const std::string &value, int seconds) {
-            cache[key] = value;
-            expiries[key] = seconds;
-        };
-        ports.Activities = [this] { return std::shared_ptr<const model::TPointOrderArray>(activities); };
-        ports.ReadMemberPoints = [this](const model::TCustomerDTO &) { return std::optional<int>(centrePoints); };
-        activity = AddActivity(*activities, "PO1", "");
-        limited = AddDetail(*activity, 21, "洗衣液", 100);
-        limited->PointOrderDetailOneAmount = 5;
-        goods = AddDetail(*activity, 22, "纸巾", 50);
-        for (int num : {21, 22}) {
-            model::TPosItem *item = items.Add();
-            item->ItemNum = num;
-            item->ItemName = "商品" + std::to_string(num);
-        }
-        now = core::EncodeDateTime(2026, 3, 31, 23, 0, 0, 0);
-        clock.now = now;
-    }
-    ~PointExchangeTest() override { std::filesystem::remove_all(journalDir); }
-
-    struct TestClock final : core::IClock
-    {
-        core::TDateTime now;
-        core::TDateTime Now() const override { return now; }
-    };
-
-    PointExchangeRow Row(const model::TPointOrderDetail *detail, int count)
-    {
-        PointExchangeRow row;
-        TSortPoitObject entry;
-        entry.Detail = std::shared_ptr<const model::TPointOrderDetail>(activities, detail);
-        entry.Points = detail->PointOrderDetailPoint;
-        row.Goods = entry;
-        row.Count = count;
-        row.Points = count * detail->PointOrderDetailPoint;
-        return row;
-    }
-    std::vector<nlohmann::json> Saved() const
-    {
-        std::vector<nlohmann::json> saved;
-        for (const auto &entry : server.JournalOf("CustomerRPC.saveConsumePoints"))
-            saved.push_back(entry.Params.at(0).at("list").at(0));
-        return saved;
-    }
-    std::vector<std::string> Steps() const
-    {
-        std::vector<std::string> steps;
-        for (const auto &r : prompt.Shown())
-            if (r.kind == PromptKind::ProgressStep)
-                steps.push_back(r.detail);
-        return steps;
-    }
-
-    TestClock clock;
-    std::unique_ptr<services::rpc::IMemberRpcService> members;
-    std::unique_ptr<services::IRetailPosRpcService> retail;
-    params::MemberCentreRequestPorts requests;
-    std::filesystem::path journalDir;
-    params::TMoneyJournal journal;
-    PointExchangeCard card;
-    PointExchangeTill till;
-    PointExchangePorts ports;
-    model::TPosItemArray items;
-    std::shared_ptr<model::TPointOrderArray> activities = std::make_shared<model::TPointOrderArray>();
-    model::TPointOrder *activity = nullptr;
-    model::TPointOrderDetail *limited = nullptr;
-    model::TPointOrderDetail *goods = nullptr;
-    int fids = 0;
-    int centrePoints = 0;
-    std::vector<std::string> printed;
-    std::map<std::string, std::string> cache;
-    std::map<std::string, int> expiries;
-};
 
 TEST_F(PointExchangeTest, RowsGoInOrderEachWithItsNumberBalanceAndVoucher)
 {
@@ -455,11 +322,8 @@ TEST_F(PointExchangeTest, AfterAFailedRowANewExchangeSendsOnlyTheRowsNotYetSent)
     EXPECT_EQ(rows[1].Fid, "CP2") << "numbered before the first row went";
     EXPECT_EQ(card.Member.Point, 400) << "the member's points read again";
     EXPECT_EQ(printed, (std::vector<std::string>{"CP1"}));
-    ASSERT_EQ(journal.Files().size(), 1u) << "the booked row stays in the journal";
-    const params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
-    EXPECT_EQ(entry.Kind, kPointExchangeJournal);
-    ASSERT_EQ(entry.Records.size(), 1u);
-    EXPECT_EQ(entry.RecordAs<model::TConsumePoint>()->ConsumePointFid, "CP1");
+    EXPECT_TRUE(journal.Files().empty())
+        << "the booked row is printed and the refused one surely unbooked: nothing is left open";
 
     ASSERT_TRUE(action.Run(PointPage::Goods, rows));
     const auto saved = Saved();
@@ -512,6 +376,118 @@ TEST_P(LostPointSaveTest, TheNextF2ReadsTheRowBackAndTakesThePointsOnce)
 
 INSTANTIATE_TEST_SUITE_P(FaultTable, LostPointSaveTest, ::testing::ValuesIn(cardstest::LostTransportReplies()),
                          cardstest::FaultRowName);
+
+//! A goods row of 100 points a screen left when its save got no answer that tells, as the
+//! login's one resolve finds it: read back under its number at the member centre, completed with
+//! its voucher when the centre holds it, dropped when it does not, kept and named while the
+//! centre cannot be read; never sent again from the login.
+class PointExchangeLoginTest : public PointExchangeTest
+{
+protected:
+    PointExchangeLoginTest()
+        : remote(services::rpc::CoCardRemoteRpcService::Create(*callers))
+    {
+        UnConsumePointCentre centre;
+        centre.ReadConsumePoints = [this](int num) { return remote->FindConsumePointsV2("4020", num); };
+        centre.ReadNoCardConsumePoints = [this](const std::string &id) {
+            return remote->FindNoCardConsumePoints("4020", id);
+        };
+        params::RegisterMoneyResolver(kPointExchangeJournal,
+                                       [this, centre](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                           PointExchangeCompletion completion;
+                                           completion.Print = ports.Print;
+                                           completion.Prompt = &prompt;
+                                           return ResolvePointExchangeEntry(entry, j, centre, completion);
+                                       });
+    }
+    ~PointExchangeLoginTest() override { params::UnregisterMoneyResolver(kPointExchangeJournal); }
+
+    //! The screen's F2 of one row of 100 points whose save fails as planned; the screen is then
+    //! closed (the till stopped).
+    void LeaveRow(TenantFault fault)
+    {
+        server.PlanFault("CustomerRPC.saveConsumePoints", fault);
+        card.Member.Point = 500;
+        PointExchangeRows rows{Row(goods, 2), PointExchangeRow{}, PointExchangeRow{}};
+        prompt.Expect(PromptKind::SystemBox);
+        ASSERT_FALSE(PointExchangeAction(card, till, ports).Run(PointPage::Goods, rows));
+        ASSERT_EQ(journal.Files().size(), 1u) << "the row's entry under its own number";
+        const params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
+        EXPECT_EQ(entry.DocumentNum, "CP1");
+        EXPECT_TRUE(params::MayHaveMoved(entry.Stage)) << "in flight or unknown, never taken as booked";
+    }
+
+    std::unique_ptr<services::rpc::ICardRemoteRpcService> remote;
+};
+
+TEST_F(PointExchangeLoginTest, ARowLeftInFlightIsReadBackAndCompletedOrDroppedAndTheCashierTold)
+{
+    using K = TenantFault::Kind;
+    const struct
+    {
+        const char *name;
+        K fault;
+        int readFaults;
+        const char *told; //!< null: the row is named as still open
+        std::size_t held;
+        std::vector<std::string> printed;
+        std::size_t open;
+    } cases[] = {
+        {"booked, reply lost", K::DropBeforeReply, 0,
+         "积分兑换单号[CP1]积分[100.00]会员中心已扣除，兑换已完成，已补打兑换小票。", 1, {"CP1"}, 0},
+        {"never booked", K::Http502, 0,
+         "积分兑换单号[CP1]积分[100.00]会员中心未扣除，本次兑换未完成，请勿发放兑换物品，需要时请重新兑换。", 0, {},
+         0},
+        {"booked, the centre cannot be read", K::DropBeforeReply, 4, nullptr, 1, {}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tenant().SetDataSet("consumePoints", nlohmann::json::array());
+        for (const std::filesystem::path &file : journal.Files())
+            std::filesystem::remove(file);
+        printed.clear();
+        fids = 0;
+        LeaveRow({c.fault});
+        const std::size_t sent = Saved().size();
+        for (int i = 0; i < c.readFaults; ++i)
+            server.PlanFault("CardJsonRPC.findConsumePointsV2", {K::Http502});
+        if (c.told)
+            prompt.ExpectMessage(c.told);
+        else
+            prompt.Expect(PromptKind::LongMessage,
+                          "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[积分兑换]单号[CP1]会员[77]"
+                          "积分[100.00]时间[2026-03-31 23:00:00]");
+        params::ResolveAllMoneyRoads(journal, &prompt);
+        server.ClearFaults();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(Saved().size(), sent) << "never sent again from the login";
+        EXPECT_EQ(Tenant().DataSet("consumePoints").size(), c.held);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(journal.Files().size(), c.open);
+    }
+}
+
+TEST_F(PointExchangeLoginTest, ARowNeverSentIsDroppedAndABookedOneWaitingForItsVoucherGetsIt)
+{
+    using S = params::TMoneyStage;
+    for (const S stage : {S::Numbered, S::Central}) {
+        SCOPED_TRACE(params::MoneyStageName(stage));
+        for (const std::filesystem::path &file : journal.Files())
+            std::filesystem::remove(file);
+        printed.clear();
+        fids = 0;
+        LeaveRow({TenantFault::Kind::Http502});
+        params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
+        entry.Stage = stage;
+        journal.Write(entry);
+        if (stage == S::Central)
+            prompt.ExpectMessage("积分兑换单号[CP1]积分[100.00]会员中心已扣除，兑换已完成，已补打兑换小票。");
+        params::ResolveAllMoneyRoads(journal, &prompt);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(printed, stage == S::Central ? std::vector<std::string>{"CP1"} : std::vector<std::string>{});
+        EXPECT_TRUE(journal.Files().empty());
+    }
+}
 
 TEST_F(PointExchangeTest, ACouponRowWithoutCouponsIsNeitherBookedNorPrinted)
 {

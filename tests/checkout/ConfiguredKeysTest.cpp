@@ -10,11 +10,15 @@
 #include "checkout/payment/PaymentScreenModel.h"
 #include "checkout/session/CheckoutSession.h"
 #include "checkout/settle/SettleRecovery.h"
+#include "core/AtomicFile.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "services/rpc/GiftRpcService.h"
 #include "support/DeviceFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace checkouttest {
 namespace configured_keys {
@@ -263,6 +267,194 @@ TEST_F(ConfiguredKeysTest,
     EXPECT_EQ(Ledger().Count("refund"), 1u);
     EXPECT_FALSE(std::filesystem::exists(journal.FileOf(orderNo)));
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(ConfiguredKeysTest, AMealCardChargeIsJournaledInFlightBeforeItsCallAndNothingIsChargedWhenItCannotBe)
+{
+    PutTypes({"餐卡"});
+    auto keys = Keys(false, true);
+    payCode = kMealCode;
+    const auto screenOf = [&] {
+        checkout::PaymentScreenParts parts{Parts(), dialogs, *refunds};
+        parts.ConfiguredKeys = keys.get();
+        return std::make_unique<checkout::PaymentScreenModel>(std::move(parts), MakeOrder({{100, 30}}));
+    };
+
+    // the journal cannot be written (its folder is a file): the programme is never called
+    std::filesystem::create_directories(journal.Folder().parent_path());
+    core::WriteFileAtomically(journal.Folder(), "not a folder");
+    {
+        auto screen = screenOf();
+        screen->Show();
+        prompt.ExpectMessage("餐卡支付记录无法保存，本次未扣款，请检查后重试！");
+        screen->Press(PaymentKey::OtherPayment2);
+        EXPECT_EQ(PaymentCount(screen->Session().Order()), 0);
+    }
+    EXPECT_EQ(Calls("commonQxnPay"), 0u);
+    EXPECT_EQ(Ledger().Count("payment"), 0u);
+    std::filesystem::remove(journal.Folder());
+
+    // the programme books, its reply is lost, and neither its pay log nor the refund answers:
+    // the charge stays on the journal in flight, with its amount, for the login to read back
+    for (int i = 0; i < 8; ++i) {
+        server.PlanFault("readQxnPayLog", {fakecenter::TenantFault::Kind::Http502});
+        server.PlanFault("commonQxnRefund", {fakecenter::TenantFault::Kind::Http502});
+    }
+    fakecenter::TenantFault lost;
+    lost.What = fakecenter::TenantFault::Kind::DropBeforeReply;
+    server.PlanFault("commonQxnPay", lost);
+    std::string orderNo;
+    {
+        auto screen = screenOf();
+        screen->Show();
+        prompt.Expect(testsupport::PromptKind::Message); // "第三方支付结果未知，已发起退款处理：..."
+        screen->Press(PaymentKey::OtherPayment2);
+        orderNo = screen->Session().Order().OrderNo;
+        EXPECT_EQ(PaymentCount(screen->Session().Order()), 0);
+    } // the till stops here
+    server.ClearFaults();
+    ASSERT_EQ(Ledger().Count("payment"), 1u);
+    EXPECT_EQ(Ledger().Count("refund"), 0u);
+    ASSERT_TRUE(std::filesystem::exists(journal.FileOf(orderNo)));
+    {
+        const auto kept = checkout::SettleJournal::Read(journal.FileOf(orderNo));
+        ASSERT_EQ(kept.PartnerCharges.size(), 1u);
+        EXPECT_TRUE(kept.PartnerCharges[0].InFlight);
+        EXPECT_EQ(kept.PartnerCharges[0].Reference, orderNo);
+        EXPECT_DOUBLE_EQ(kept.PartnerCharges[0].Amount, 30);
+    }
+
+    // the login reads it back: paid, so it is held for the order's next checkout and named
+    prompt.Expect(testsupport::PromptKind::Message);
+    checkout::SettleRecovery recovery(journal, orders, pool.get());
+    recovery.UsePartnerPayLog(checkout::PartnerPayLogReadBack([this] { return Gift(); }, [] { return std::string("4021"); }));
+    const checkout::RecoveryReport report = recovery.RunPhaseB(CommitParts());
+    EXPECT_EQ(report.PartnerHeld, std::vector<std::string>{orderNo});
+    EXPECT_EQ(prompt.Shown().back().text,
+              "单据[" + orderNo + "]的餐卡[30.00]已扣款但未结账，再次结账时自动带回，取消结账时退款。");
+    std::unique_ptr<model::TPosOrder> back = orders.Read(orderNo);
+    ASSERT_TRUE(back);
+    checkout::PaymentScreenParts parts{Parts(), dialogs, *refunds};
+    parts.ConfiguredKeys = keys.get();
+    checkout::PaymentScreenModel again(std::move(parts), std::move(back));
+    again.Show();
+    ASSERT_EQ(PaymentCount(again.Session().Order()), 1);
+    EXPECT_EQ(PaymentAt(again.Session().Order(), 0).PaymentTransactionNo,
+              Ledger().Find("payment", orderNo)->Request.at("answer").at("payment_log_id"));
+    EXPECT_EQ(Calls("commonQxnPay"), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(ConfiguredKeysTest, TheLoginReadsAPartnerChargeLeftInFlightBackByItsPayLog)
+{
+    Tenant().SetDataSet("partnerCards",
+                        {{{"programme", "qxn"}, {"code", kMealCode}, {"balance", 50}},
+                         {{"programme", "qel"}, {"code", kMealCode}, {"company_id", "5"}, {"balance", 50}}});
+    enum class Booked { Yes, No };
+    struct Case
+    {
+        const char *Name;
+        const char *Tender;
+        Booked Booking;
+        bool PayLogDown;
+        //! The charge still journaled after the login, and whether taken.
+        bool Kept;
+        bool Taken;
+        const char *Told;
+    };
+    const Case cases[] = {
+        {"paid", "餐卡", Booked::Yes, false, true, true, "]的餐卡[12.50]已扣款但未结账，再次结账时自动带回，取消结账时退款。"},
+        {"gift company paid", "华东礼品-第三方支付", Booked::Yes, false, true, true,
+         "]的华东礼品-第三方支付[12.50]已扣款但未结账，再次结账时自动带回，取消结账时退款。"},
+        {"not paid", "餐卡", Booked::No, false, false, false, "]的餐卡[12.50]未扣款，已取消。"},
+        {"cannot tell", "餐卡", Booked::Yes, true, true, false,
+         "]的餐卡[12.50]支付结果未知，暂无法查询，下次登录时再次查询，请勿重复收款！"},
+        // no pay log: named, never read nor sent again by itself
+        {"douyin", "抖音惠享卡", Booked::No, false, true, false, "]的抖音惠享卡[12.50]支付结果未知，请核实后再操作！"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string reference = "S-7" + std::to_string(n++);
+        auto order = MakeOrder({{100, 30}});
+        order->OrderNo = reference;
+        model::TPayment tender;
+        tender.PaymentPayBy = c.Tender;
+        tender.PaymentMoney = 12.5;
+        tender.PaymentAcctNO = reference;
+        tender.PaymentBillNo = std::string(c.Tender).find("第三方支付") != std::string::npos ? reference : kMealCode;
+        charges.Begin(*order, tender, reference); // the file a till killed inside the call leaves
+        if (c.Booking == Booked::Yes) {
+            services::rpc::TQelConsumeRequst pay;
+            pay.SystemBookCode = "4021";
+            pay.Credentials = kMealCode;
+            pay.PosOrderNo = reference;
+            pay.UseMoney = 12.5;
+            pay.Id = "5";
+            const auto paid = std::string(c.Tender) == "餐卡" ? Gift()->QxnCommonPay("4021", pay)
+                                                               : Gift()->QelCommonPay("4021", pay);
+            ASSERT_TRUE(paid && paid->PayState == 1);
+        }
+        if (c.PayLogDown)
+            for (int i = 0; i < 4; ++i)
+                server.PlanFault("readQxnPayLog", {fakecenter::TenantFault::Kind::Http502});
+        const std::size_t paysBefore = Calls("commonQxnPay") + Calls("commonPay") + Calls("commonDyPay");
+        prompt.Expect(testsupport::PromptKind::Message);
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        recovery.UsePartnerPayLog(
+            checkout::PartnerPayLogReadBack([this] { return Gift(); }, [] { return std::string("4021"); }));
+        recovery.RunPhaseB(CommitParts());
+        server.ClearFaults();
+        EXPECT_EQ(prompt.Shown().back().text, "单据[" + reference + c.Told);
+        EXPECT_EQ(Calls("commonQxnPay") + Calls("commonPay") + Calls("commonDyPay"), paysBefore) << "sent again";
+        ASSERT_EQ(std::filesystem::exists(journal.FileOf(reference)), c.Kept);
+        const std::vector<params::TOpenMoneyOp> open = checkout::OpenSettlements(journal);
+        const bool named = std::any_of(open.begin(), open.end(), [&](const params::TOpenMoneyOp &op) {
+            return op.DocumentNum == reference && op.Money && std::fabs(*op.Money - 12.5) < 0.001;
+        });
+        EXPECT_EQ(named, c.Kept);
+        if (!c.Kept)
+            continue;
+        const auto kept = checkout::SettleJournal::Read(journal.FileOf(reference));
+        ASSERT_EQ(kept.PartnerCharges.size(), 1u);
+        EXPECT_EQ(kept.PartnerCharges[0].MayHaveMoved(), !c.Taken);
+        // a taken charge goes back on the order's next checkout; an open one never does
+        EXPECT_EQ(charges.Restore(*order).size(), c.Taken ? 1u : 0u);
+        if (c.Taken)
+            EXPECT_EQ(charges.Restore(*order).at(0)->PaymentTransactionNo,
+                      Ledger().Find("payment", reference)->Request.at("answer").at("payment_log_id"));
+        journal.RemoveFile(journal.FileOf(reference));
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(ConfiguredKeysTest, AnOlderTillsPartnerChargesAreReadAsItLeftThem)
+{
+    // the partner stage as a till before the in-flight mark wrote it: no "inFlight" at all
+    auto order = MakeOrder({{100, 30}});
+    order->OrderNo = "S-OLD";
+    model::TPayment tender;
+    tender.PaymentPayBy = "抖音惠享卡";
+    tender.PaymentMoney = 8;
+    tender.PaymentAcctNO = "S-OLD";
+    charges.Keep(*order, tender, "S-OLD", true);
+    tender.PaymentPayBy = "餐卡";
+    tender.PaymentTransactionNo = "PL-9";
+    charges.Keep(*order, tender, "S-OLD", false);
+    std::string text = *core::ReadWholeFile(journal.FileOf("S-OLD"));
+    for (std::size_t at; (at = text.find(",\"inFlight\":false")) != std::string::npos;)
+        text.erase(at, std::string(",\"inFlight\":false").size());
+    ASSERT_EQ(text.find("inFlight"), std::string::npos);
+    core::WriteFileAtomically(journal.FileOf("S-OLD"), text);
+
+    const auto kept = checkout::SettleJournal::Read(journal.FileOf("S-OLD"));
+    ASSERT_EQ(kept.PartnerCharges.size(), 2u);
+    EXPECT_TRUE(kept.PartnerCharges[0].Unknown);
+    EXPECT_FALSE(kept.PartnerCharges[0].InFlight);
+    EXPECT_FALSE(kept.PartnerCharges[1].MayHaveMoved());
+    EXPECT_TRUE(charges.IsUnknown("S-OLD"));
+    ASSERT_EQ(charges.Restore(*order).size(), 1u);
+    EXPECT_EQ(charges.Restore(*order).at(0)->PaymentTransactionNo, "PL-9");
 }
 
 } // namespace configured_keys

@@ -5,6 +5,7 @@
 #include "core/prompt/IPrompt.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -69,7 +70,16 @@ public:
         return 0;
     }
     std::optional<std::string> selectCustomerGroup() override { return std::nullopt; }
-    std::unique_ptr<core::IProgress> progress(const std::string &, int) override { return nullptr; }
+    //! A window that shows nothing, for the screens that move a progress bar as they go.
+    std::unique_ptr<core::IProgress> progress(const std::string &, int) override
+    {
+        struct Unseen final : core::IProgress
+        {
+            void set(int, const std::string &) override {}
+            void close() override {}
+        };
+        return std::make_unique<Unseen>();
+    }
 
     std::vector<std::string> Shown() const
     {

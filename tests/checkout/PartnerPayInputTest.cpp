@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace checkouttest {
@@ -59,6 +61,11 @@ protected:
         ports.IsUnknown = [this](const std::string &reference) {
             return unknown.count(reference) > 0;
         };
+        ports.BeginCharge = [this](const model::TPayment &p) { begun.push_back(p.PaymentAcctNO); };
+        ports.DropCharge = [this](const model::TPayment &p) {
+            dropped.push_back(p.PaymentAcctNO);
+            unknown.erase(p.PaymentAcctNO);
+        };
         std::vector<services::rpc::TQelCompany> companies{{"华东礼品", "5"}, {"总部礼品", "8"}};
         auto dialog = std::make_unique<PartnerPayInputModel>(
             kind, *order, tender, std::move(ports), companies);
@@ -72,6 +79,8 @@ protected:
     model::TPayment tender;
     std::vector<std::string> kept;
     std::set<std::string> unknown;
+    std::vector<std::string> begun;
+    std::vector<std::string> dropped;
 };
 
 TEST_F(PartnerPayInputTest, TheLookUpSetsWhatTheCodeMaySpendAndOkChargesAtMostTheBalanceDue)
@@ -190,19 +199,25 @@ TEST_F(PartnerPayInputTest, ALostReplyIsSettledByThePayLogAndNeverChargedTwice)
 
 TEST_F(PartnerPayInputTest, AContestedNotPaidIsTakenOnlyWhenThePayLogShowsIt)
 {
-    // the company answers "not paid" although it booked the payment: the cashier contests,
-    // the pay log shows it, the charge is taken
-    fakecenter::TenantFault booked;
-    booked.What = fakecenter::TenantFault::Kind::ResultCode;
-    booked.Message = "处理中";
-    booked.AfterEffect = true;
-    server.PlanFault("commonPay", booked);
-    const std::string question = "支付失败[处理中], "
-                                 "请核实顾客段是否已扣款？核实客人手机上已支付成功请按【确定】继续"
-                                 "支付,无法核实请按【取消】返回重新结算！";
+    // the company answers "not paid" although it holds the payment (booked under the reference
+    // by an attempt whose answer it never gave): the cashier contests, the pay log shows it, the
+    // charge is taken
+    services::rpc::TQelConsumeRequst earlier;
+    earlier.SystemBookCode = "4021";
+    earlier.Credentials = kGiftCode;
+    earlier.PosOrderNo = "S-100";
+    earlier.UseMoney = 10;
+    earlier.Id = "5";
+    ASSERT_EQ(gift->QelCommonPay("4021", earlier)->PayState, 1);
+    const auto question = [](const std::string &why) {
+        return "支付失败[" + why
+               + "], "
+                 "请核实顾客段是否已扣款？核实客人手机上已支付成功请按【确定】继续"
+                 "支付,无法核实请按【取消】返回重新结算！";
+    };
     auto company = Dialog(PartnerPayKind::GiftCompany);
     company->LookUp(kGiftCode);
-    prompt.ExpectConfirm(question).Answer(true);
+    prompt.ExpectConfirm(question("该订单已支付")).Answer(true);
     EXPECT_EQ(company->Ok("10"), AmountOk::Closed);
     EXPECT_EQ(Calls("readPayLog"), 1u);
     EXPECT_FALSE(tender.PaymentTransactionNo.empty());
@@ -210,20 +225,37 @@ TEST_F(PartnerPayInputTest, AContestedNotPaidIsTakenOnlyWhenThePayLogShowsIt)
     // not booked: contesting it does not make it paid
     tender.Assign(std::make_unique<model::TPayment>().get());
     tender.PaymentAcctNO = "S-300";
-    booked.AfterEffect = false;
-    server.PlanFault("commonPay", booked);
     auto refused = Dialog(PartnerPayKind::GiftCompany);
     refused->LookUp(kGiftCode);
-    prompt.ExpectConfirm(question).Answer(true);
-    prompt.ExpectMessage("第三方支付支付错误：处理中");
+    Tenant().SetDataSet(
+        "partnerCards",
+        {{{"programme", "qel"}, {"code", kGiftCode}, {"company_id", "5"}, {"balance", 5}}});
+    prompt.ExpectConfirm(question("卡余额不足")).Answer(true);
+    prompt.ExpectMessage("第三方支付支付错误：卡余额不足");
     EXPECT_EQ(refused->Ok("10"), AmountOk::FocusBack);
     // and the cashier's cancel stays too, without asking the pay log
-    server.PlanFault("commonPay", booked);
-    prompt.ExpectConfirm(question).Answer(false);
-    prompt.ExpectMessage("第三方支付支付错误：处理中");
+    prompt.ExpectConfirm(question("卡余额不足")).Answer(false);
+    prompt.ExpectMessage("第三方支付支付错误：卡余额不足");
     EXPECT_EQ(refused->Ok("10"), AmountOk::FocusBack);
     EXPECT_EQ(Calls("readPayLog"), 2u);
     EXPECT_EQ(Ledger().Count("payment"), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(PartnerPayInputTest, AReplyThatSaysNeitherPaidNorRefusedIsSettledByThePayLog)
+{
+    // the programme books and answers a bare result code: no refusal, the pay log decides
+    fakecenter::TenantFault booked;
+    booked.What = fakecenter::TenantFault::Kind::ResultCode;
+    booked.Message = "处理中";
+    booked.AfterEffect = true;
+    server.PlanFault("commonQxnPay", booked);
+    auto meal = Dialog(PartnerPayKind::MealCard);
+    meal->LookUp(kMealCode);
+    EXPECT_EQ(meal->Ok("10"), AmountOk::Closed);
+    EXPECT_EQ(Calls("readQxnPayLog"), 1u);
+    EXPECT_EQ(tender.PaymentTransactionNo,
+              Ledger().Find("payment", "S-100")->Request.at("answer").at("payment_log_id"));
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
@@ -241,6 +273,61 @@ TEST_F(PartnerPayInputTest, AnUnknownDouyinPaymentBlocksItsReference)
     prompt.ExpectMessage("抖音惠享卡支付结果未知，请核实后再操作！");
     EXPECT_EQ(douyin->Ok("10"), AmountOk::FocusBack);
     EXPECT_EQ(Calls("commonDyPay"), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(PartnerPayInputTest, AChargeOfItsReferenceLeftOpenIsReadBackBeforeAnotherIsSent)
+{
+    const auto payDirectly = [this](const std::string &reference) {
+        services::rpc::TQelConsumeRequst pay;
+        pay.SystemBookCode = "4021";
+        pay.Credentials = kMealCode;
+        pay.PosOrderNo = reference;
+        pay.UseMoney = 10;
+        ASSERT_EQ(gift->QxnCommonPay("4021", pay)->PayState, 1);
+    };
+    struct Case
+    {
+        const char *Reference;
+        bool Booked;
+        bool PayLogDown;
+        AmountOk Result;
+        std::size_t Sent; //!< the dialog's own pay calls
+    };
+    const Case cases[] = {
+        // the programme holds it: taken as it was booked, nothing sent
+        {"S-400", true, false, AmountOk::Closed, 0},
+        // it proves it does not: dropped, and this one charged
+        {"S-500", false, false, AmountOk::Closed, 1},
+        // it cannot tell: nothing sent, the cashier told with the reference
+        {"S-600", true, true, AmountOk::FocusBack, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Reference);
+        tender.Assign(std::make_unique<model::TPayment>().get());
+        tender.PaymentAcctNO = c.Reference;
+        unknown.insert(c.Reference); // a till stopped inside the call left it in flight
+        if (c.Booked)
+            payDirectly(c.Reference);
+        if (c.PayLogDown)
+            server.PlanFault("readQxnPayLog", {fakecenter::TenantFault::Kind::Http502});
+        const std::size_t before = Calls("commonQxnPay");
+        auto meal = Dialog(PartnerPayKind::MealCard);
+        meal->LookUp(kMealCode);
+        if (c.PayLogDown)
+            prompt.ExpectMessage(std::string("单据[") + c.Reference + "]的餐卡支付结果未知，请核实后再操作！");
+        EXPECT_EQ(meal->Ok("10"), c.Result);
+        EXPECT_EQ(Calls("commonQxnPay") - before, c.Sent);
+        EXPECT_EQ(Ledger().EntriesOf("payment").size(), static_cast<std::size_t>(std::count_if(
+                                                            std::begin(cases), &c + 1, [](const Case &k) {
+                                                                return k.Booked || k.Result == AmountOk::Closed;
+                                                            })));
+        if (c.Result == AmountOk::Closed)
+            EXPECT_EQ(tender.PaymentTransactionNo,
+                      Ledger().Find("payment", c.Reference)->Request.at("answer").at("payment_log_id"));
+    }
+    EXPECT_EQ(dropped, std::vector<std::string>{"S-500"});
+    EXPECT_EQ(begun, std::vector<std::string>{"S-500"});
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -25,9 +25,7 @@ namespace {
 //! The roads that move money and are not a row yet. Each is named at the login by the one
 //! resolve; a row that covers one takes it off this list.
 const std::set<std::string> kNotYetRows = {
-    // the member-card journal's kinds
-    "pointExchange",
-    // the roads with a store of their own
+    // every road is a row now: a new road comes with its row
 };
 
 std::set<std::string> StartedTillsMoneyRoads()

@@ -352,6 +352,7 @@ const std::map<std::string, int> kFieldCounts = {
     {"TInventoryCollectDetail", 13},
     {"TReturnOrder", 28},
     {"TReturnOrderDetail", 28},
+    {"TReverseStep", 6},
     {"TAssembleSplit", 20},
     {"TAssembleSplitDetail", 20},
     {"TWholesaleOrder", 40},

@@ -41,8 +41,9 @@ TEST_F(ModelRegistrationTest, RegistersEveryRecordArrayAndTheServerError)
 {
     const auto records = ModelRecordClasses();
     const auto arrays = ModelArrayClasses();
-    // 326 wire records and the 17 member-centre transfer records.
-    EXPECT_EQ(records.size(), 343u);
+    // 326 wire records, the 17 member-centre transfer records and the till's own journal step of
+    // a reversal.
+    EXPECT_EQ(records.size(), 344u);
     EXPECT_EQ(arrays.size(), 312u);
     ASSERT_GE(records.size(), 5u);
     EXPECT_STREQ(records[0]->Name, "TCustCouponAction");

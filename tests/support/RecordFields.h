@@ -9,6 +9,7 @@
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TROClassInfo.h"
 #include "model/runtime/TROComplexType.h"
+#include "model/runtime/TText.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,7 @@ inline void FillEveryField(model::TROComplexType &record, int seed, int depth = 
         const int value = seed * 1000 + ++place;
         switch (field.Kind) {
         case model::TFieldKind::String: Member<std::string>(record, field) = field.Name + std::to_string(value); break;
+        case model::TFieldKind::Text: Member<model::TText>(record, field) = field.Name + std::to_string(value); break;
         case model::TFieldKind::Integer: Member<std::int32_t>(record, field) = value; break;
         case model::TFieldKind::Int64: Member<std::int64_t>(record, field) = 10000000000LL + value; break;
         case model::TFieldKind::Double: Member<double>(record, field) = value + 0.25; break;
@@ -92,6 +94,7 @@ inline void ChangeEveryField(model::TROComplexType &record)
     for (const model::TROFieldInfo &field : record.ClassInfo().Fields) {
         switch (field.Kind) {
         case model::TFieldKind::String: Member<std::string>(record, field) += "~"; break;
+        case model::TFieldKind::Text: Member<model::TText>(record, field) += "~"; break;
         case model::TFieldKind::Integer: Member<std::int32_t>(record, field) += 7; break;
         case model::TFieldKind::Int64: Member<std::int64_t>(record, field) += 7; break;
         case model::TFieldKind::Double: Member<double>(record, field) += 7.5; break;
@@ -143,6 +146,7 @@ inline std::string FirstDifference(const model::TROComplexType &a, const model::
         bool same = true;
         switch (field.Kind) {
         case model::TFieldKind::String: same = Member<std::string>(a, field) == Member<std::string>(b, field); break;
+        case model::TFieldKind::Text: same = Member<model::TText>(a, field) == Member<model::TText>(b, field); break;
         case model::TFieldKind::Integer: same = Member<std::int32_t>(a, field) == Member<std::int32_t>(b, field); break;
         case model::TFieldKind::Int64: same = Member<std::int64_t>(a, field) == Member<std::int64_t>(b, field); break;
         case model::TFieldKind::Double: same = Member<double>(a, field) == Member<double>(b, field); break;

@@ -27,6 +27,7 @@ const char *CppType(Kind kind)
 {
     switch (kind) {
     case Kind::String: return "std::string";
+    case Kind::Text: return "TText";
     case Kind::Integer: return "std::int32_t";
     case Kind::Int64: return "std::int64_t";
     case Kind::Double: return "double";
@@ -55,6 +56,7 @@ const char *FieldKindEnumerator(Kind kind)
 {
     switch (kind) {
     case Kind::String: return "String";
+    case Kind::Text: return "Text";
     case Kind::Integer: return "Integer";
     case Kind::Int64: return "Int64";
     case Kind::Double: return "Double";
@@ -99,6 +101,7 @@ public:
             m_arrayOf.emplace(array.element, &array);
         for (const auto &record : m_family.records) {
             for (const auto &field : record.fields) {
+                m_usesText = m_usesText || field.kind == Kind::Text;
                 if (field.kind != Kind::Record && field.kind != Kind::Array)
                     continue;
                 const ClassRef *ref = m_schema.Find(field.kindText);
@@ -117,7 +120,9 @@ public:
         out << "#pragma once\n\n"
                "#include \"core/TDateTime.h\"\n"
                "#include \"model/runtime/TROArray.h\"\n"
-               "#include \"model/runtime/TROComplexType.h\"\n\n"
+               "#include \"model/runtime/TROComplexType.h\"\n"
+            << (m_usesText ? "#include \"model/runtime/TText.h\"\n" : "")
+            << "\n"
                "#include <cstdint>\n"
                "#include <memory>\n"
                "#include <string>\n\n"
@@ -364,6 +369,7 @@ private:
     std::map<std::string, const ArrayClass *> m_arrayOf;
     std::set<std::string> m_foreignClasses;
     std::set<std::string> m_foreignFamilies;
+    bool m_usesText = false;
 };
 
 std::string ReadFile(const std::filesystem::path &file, bool &ok)

@@ -22,7 +22,7 @@ constexpr std::array kBuiltinKinds{
     BuiltinKind{"String", Kind::String},     BuiltinKind{"Integer", Kind::Integer},
     BuiltinKind{"Int64", Kind::Int64},       BuiltinKind{"Double", Kind::Double},
     BuiltinKind{"TDateTime", Kind::DateTime}, BuiltinKind{"Boolean", Kind::Boolean},
-    BuiltinKind{"Binary", Kind::Binary},
+    BuiltinKind{"Binary", Kind::Binary},     BuiltinKind{"Text", Kind::Text},
 };
 
 // A field becomes a C++ member of its exact name, a class a C++ class: a keyword
@@ -56,7 +56,7 @@ constexpr std::string_view kRuntimeNames[] = {
     "EROException", "EROServerException", "EROUnregisteredServerException", "FieldKindName",
     "CompareNames", "SameName", "RaiseCannotAssign", "RegisterROClass", "UnregisterROClass",
     "FindROClass", "RegisterExceptionClass", "UnregisterExceptionClass", "FindExceptionClass",
-    "WriteServerException",
+    "WriteServerException", "TText", "TTextPool",
 };
 
 // Members every generated record has, from TROComplexType or from the
@@ -69,7 +69,7 @@ constexpr std::string_view kRecordMembers[] = {
     "EnsureObject", "EnsureBinary", "GetObjectField", "PeekObjectField", "SetObjectField",
     "GetBinaryField", "PeekBinaryField", "SetBinaryField", "kFields", "kWireOrder", "TFieldAccess",
     "TROComplexType", "TROClassInfo", "TROFieldInfo", "TFieldKind", "TROBinaryMemoryStream",
-    "TROArray", "TROSerializer",
+    "TROArray", "TROSerializer", "TText",
 };
 
 char Fold(char c)

@@ -14,7 +14,7 @@
 
 namespace recgen {
 
-enum class Kind { String, Integer, Int64, Double, DateTime, Boolean, Binary, Record, Array };
+enum class Kind { String, Integer, Int64, Double, DateTime, Boolean, Binary, Record, Array, Text };
 
 struct Field
 {

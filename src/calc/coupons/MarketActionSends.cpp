@@ -205,7 +205,7 @@ bool IsSaleLine(const model::TPosOrderDetail &line)
 std::string CategoryOf(const model::TPosOrderDetail &line)
 {
     const model::TPosItem *item = line.PeekPosItem();
-    return item ? item->ItemCategoryCode : std::string();
+    return item ? item->ItemCategoryCode.str() : std::string();
 }
 
 //! Step 3.4 for an order: the spend base S of the action's item scope and its quantity.

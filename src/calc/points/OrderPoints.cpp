@@ -97,7 +97,7 @@ bool NamesItem(const model::TPointPolicy &p, int itemNum)
 std::string ItemCategory(int itemNum)
 {
     const params::TPosItemPtr item = params::FindPosItemByNum(itemNum);
-    return item ? item->ItemCategoryCode : std::string();
+    return item ? item->ItemCategoryCode.str() : std::string();
 }
 
 double ItemMultipleByWalk(const model::TPointPolicyArray &list, int itemNum, const std::string &levelId,

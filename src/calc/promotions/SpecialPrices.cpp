@@ -512,7 +512,7 @@ bool HasRunningSpecialPrice(int itemNum)
     const auto index = IndexOf(list);
     if (!index)
         return AnyPolicy(*list, nullptr, false, hit);
-    auto cursor = index->CandidatesAnyGrade(itemNum, item ? &item->ItemCategoryCode : nullptr);
+    auto cursor = index->CandidatesAnyGrade(itemNum, item ? &item->ItemCategoryCode.str() : nullptr);
     for (TSpecialPriceCandidate c; cursor.Next(c);)
         if (hit(*list->GetItems(c.Policy), c.Detail >= 0))
             return true;
@@ -530,7 +530,7 @@ std::string FindCardOnlySpecialPromotion(int itemNum, std::int64_t gradeNum, int
         return CardOnlySpecialPriceHit(p, itemNum, gradeNum, cardTypeCode, item.get(), now, rowKnown);
     };
     if (const auto index = IndexOf(list)) {
-        auto cursor = index->Candidates(itemNum, gradeNum, item ? &item->ItemCategoryCode : nullptr);
+        auto cursor = index->Candidates(itemNum, gradeNum, item ? &item->ItemCategoryCode.str() : nullptr);
         int tried = -1; // the rows of one policy follow each other: one test per policy
         for (TSpecialPriceCandidate c; cursor.Next(c);) {
             if (c.Policy == tried)

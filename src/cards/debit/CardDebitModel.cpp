@@ -1032,7 +1032,8 @@ bool CardDebitModel::SaveMagnetic(model::TCardConsume &record, std::unique_ptr<m
     if (!stored) {
         // A debit that may have been booked is never a failure, whatever the tenant: the order
         // stays settled and the journal keeps it for the supplementary debit, which asks first.
-        m_outcome = unknown ? debitoutcome::TimedOut : debitoutcome::NotDone;
+        m_outcome = unknown ? services::TPeerOutcome::Unknown(core::Format("卡消费[%s]会员中心未确认", record.ConsumeFid))
+                            : services::TPeerOutcome::Refused(core::Format("卡消费[%s]未扣款", record.ConsumeFid));
         if (unknown)
             m_parts.Prompt->systemBox(kCaptionTip,
                                       core::Format(kDebitUnknown, record.ConsumeFid, record.ConsumeMoney),
@@ -1170,7 +1171,7 @@ bool CardDebitModel::StoreLine(const char *failLog)
 std::optional<DebitResult> CardDebitModel::Consume()
 {
     core::IPrompt &prompt = *m_parts.Prompt;
-    m_outcome = debitoutcome::NotDone;
+    m_outcome = services::TPeerOutcome::Refused("");
     if (!m_consumeEnabled)
         return std::nullopt;
     // 1. the IC card on the reader must be the one registered at checkout
@@ -1204,7 +1205,8 @@ std::optional<DebitResult> CardDebitModel::Consume()
             core::LogError(std::string("查询卡消费记录失败：") + e.what());
             prompt.systemBox(kCaptionTip, "会员卡扣款异常，请核实卡内余额是否正确！", core::SystemIcon::Information);
             // an earlier debit of this line may be booked: the line waits for an answer
-            m_outcome = EarlierDebitOpen() ? debitoutcome::TimedOut : debitoutcome::NotDone;
+            m_outcome = EarlierDebitOpen() ? services::TPeerOutcome::Unknown(e.what())
+                                           : services::TPeerOutcome::Refused(e.what());
             return std::nullopt;
         }
         if (booked) {
@@ -1214,7 +1216,7 @@ std::optional<DebitResult> CardDebitModel::Consume()
             if (!StoreLine(IsIc() ? "IC消费卡扣款完成，但更新对应的支付明细时发生错误[支付单编号=%s]：%s"
                                   : "ID消费卡扣款完成，但更新对应的支付明细时发生错误[支付单编号=%s]：%s"))
                 return std::nullopt;
-            m_outcome = debitoutcome::Done;
+            m_outcome = services::TPeerOutcome::Done({booked->ConsumeFid, booked->ConsumeMoney, {}});
             return DebitResult::OK;
         }
     }
@@ -1345,7 +1347,7 @@ std::optional<DebitResult> CardDebitModel::Consume()
     if (!IsIc())
         services::rpc::SharedPointBalancePrefetch().AddPoints(saved->ConsumeCustNum, saved->ConsumePoint);
     // 13. done, whatever follows
-    m_outcome = debitoutcome::Done;
+    m_outcome = services::TPeerOutcome::Done({saved->ConsumeFid, saved->ConsumeMoney, {}});
     AfterDebit(*saved);
     return DebitResult::OK;
 }
@@ -1428,7 +1430,7 @@ DebitResult ShowCardConsumeDialog(const CardDebitParts &parts,
                                   model::TPosOrder *order,
                                   const std::string &medium,
                                   bool reversal,
-                                  int *outcome)
+                                  services::TPeerOutcome *outcome)
 {
     CardDebitModel model(parts, payment, order, medium, reversal);
     if (const auto early = model.PrepareShown())
@@ -1464,8 +1466,9 @@ std::string DebitPaymentWithReadCard(const CardDebitParts &parts,
     CardDebitModel model(parts, &payment, order, medium, reversal);
     if (model.PrepareWithCard(cardData, cardUser))
         (void)model.Consume();
-    core::LogInfo(core::Format("卡结算：%d", model.Outcome()));
-    return model.Outcome() == debitoutcome::TimedOut ? kCardFail : "";
+    const services::TPeerOutcome &outcome = model.Outcome();
+    core::LogInfo(std::string("卡结算：") + (outcome.IsDone() ? "已扣款" : outcome.IsUnknown() ? "结果未知" : "未扣款"));
+    return outcome.IsUnknown() ? kCardFail : "";
 }
 
 } // namespace cards

@@ -15,6 +15,7 @@
 #include "model/memberdto.h"
 #include "model/sales.h"
 #include "platform/cards/ISmartCardService.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
 #include <memory>
@@ -66,13 +67,6 @@ inline constexpr const char *ReversalConfirmExempt = "ReversalConfirmExemptTenan
 //! How the dialog closed: OK (debited), Cancel (nothing done), Abort (the debit broke off after
 //! the booking may have started).
 enum class DebitResult : int { OK = 1, Cancel = 2, Abort = 3 };
-
-//! The outcome of the last debit.
-namespace debitoutcome {
-inline constexpr int Done = 1;
-inline constexpr int NotDone = 0;
-inline constexpr int TimedOut = -1;
-} // namespace debitoutcome
 
 class CardDebitModel;
 
@@ -214,8 +208,10 @@ public:
     //! F12.
     DebitResult Cancel();
 
-    //! 1 done, 0 not done, -1 not done after a remote time-out.
-    int Outcome() const { return m_outcome; }
+    //! The last debit's outcome: done (with its consumption's number and money), refused (nothing
+    //! was debited: a check, the cashier or the centre stopped it) or unknown (the centre may hold
+    //! it: never given up, read back first).
+    const services::TPeerOutcome &Outcome() const { return m_outcome; }
 
     // --- the rules, reachable for the tests --------------------------------------------------
     std::unique_ptr<model::TCardConsume> BuildCardConsume() const;
@@ -264,7 +260,7 @@ private:
     double m_consumeMoney = 0;
     double m_invoice = 0;
     bool m_consumeEnabled = true;
-    int m_outcome = debitoutcome::NotDone;
+    services::TPeerOutcome m_outcome = services::TPeerOutcome::Refused("");
     std::string m_focus;
 };
 
@@ -274,7 +270,7 @@ DebitResult ShowCardConsumeDialog(const CardDebitParts &parts,
                                   model::TPosOrder *order,
                                   const std::string &medium,
                                   bool reversal,
-                                  int *outcome = nullptr);
+                                  services::TPeerOutcome *outcome = nullptr);
 //! One debit without the dialog; the line's PaymentBalance 0 tells it went through.
 void DebitPaymentAutomatically(const CardDebitParts &parts,
                                model::TPayment &payment,

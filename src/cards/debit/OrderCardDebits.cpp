@@ -76,15 +76,16 @@ void ReverseOrder(const OrderDebitParts &parts, model::TPosOrder &order)
         parts.RefundGiftCards(order);
 }
 
-//! One automatic debit that never raises: an exception counts as a failed attempt.
-int DebitOnce(const OrderDebitParts &parts, model::TPayment &line, model::TPosOrder &order, bool reversal,
-              const char *failLog)
+//! One automatic debit that never raises: a debit that raised is classified as every call is
+//! (unknown unless refused: it may have reached the centre, so it is never anti-settled).
+services::TPeerOutcome DebitOnce(const OrderDebitParts &parts, model::TPayment &line, model::TPosOrder &order,
+                                 bool reversal, const char *failLog)
 {
     try {
         return parts.Debitor->DebitAutomatically(line, order, line.PaymentAcctNO, reversal);
     } catch (const std::exception &e) {
         core::LogError(std::string(failLog) + e.what());
-        return debitoutcome::NotDone;
+        return services::TPeerOutcome::OfFailure(e);
     }
 }
 
@@ -109,14 +110,14 @@ DebitResult TCardDebitModelDebitor::ShowDialog(model::TPayment &payment, model::
                                                const std::string &medium, bool reversal)
 {
     m_lastDialogUnknown = false;
-    int outcome = debitoutcome::NotDone;
+    services::TPeerOutcome outcome = services::TPeerOutcome::Refused("");
     const DebitResult result = ShowCardConsumeDialog(m_parts, &payment, &order, medium, reversal, &outcome);
-    m_lastDialogUnknown = outcome == debitoutcome::TimedOut;
+    m_lastDialogUnknown = outcome.IsUnknown();
     return result;
 }
 
-int TCardDebitModelDebitor::DebitAutomatically(model::TPayment &payment, model::TPosOrder &order,
-                                               const std::string &medium, bool reversal)
+services::TPeerOutcome TCardDebitModelDebitor::DebitAutomatically(model::TPayment &payment, model::TPosOrder &order,
+                                                                  const std::string &medium, bool reversal)
 {
     CardDebitModel model(m_parts, &payment, &order, medium, reversal);
     if (model.PrepareAutomatic())
@@ -254,7 +255,8 @@ bool ShowCardConsumeForm(const OrderDebitParts &parts, model::TPosOrder &order, 
         model::TPayment &line = *lines.front();
         for (int attempt = 1;; ++attempt) {
             line.PaymentSeller = work->OrderSoldBy;
-            const int outcome = DebitOnce(parts, line, *work, false, "ShowCardConsumeForm消费卡扣款失败记录：");
+            const services::TPeerOutcome outcome =
+                DebitOnce(parts, line, *work, false, "ShowCardConsumeForm消费卡扣款失败记录：");
             if (Debited(line)) {
                 work->CardBanlance = line.PaymentCardBalance;
                 result = true;
@@ -268,7 +270,7 @@ bool ShowCardConsumeForm(const OrderDebitParts &parts, model::TPosOrder &order, 
                 prompt.orderTip(kTipFailure);
                 break;
             }
-            if (flags.AntiSettle && outcome != debitoutcome::TimedOut) {
+            if (flags.AntiSettle && !outcome.IsUnknown()) {
                 if (flags.Retry && attempt < 4) {
                     TellFailure(parts, flags.Tip);
                     continue;
@@ -281,7 +283,7 @@ bool ShowCardConsumeForm(const OrderDebitParts &parts, model::TPosOrder &order, 
             }
             // a time-out may have booked the debit: never anti-settled, left for the
             // supplementary debit, which asks the centre first
-            TellFailure(parts, flags.Tip || outcome == debitoutcome::TimedOut);
+            TellFailure(parts, flags.Tip || outcome.IsUnknown());
             break;
         }
     } else if (AllCardPaymentsReaderFree(*work)) {
@@ -435,10 +437,10 @@ bool ShowCardConsumeRefundForm(const OrderDebitParts &parts, model::TPosOrder &o
     };
     if (lines.size() == 1) {
         model::TPayment &line = *lines.front();
-        int outcome = debitoutcome::NotDone;
+        services::TPeerOutcome outcome = services::TPeerOutcome::Refused("");
         for (int attempt = 1; attempt <= 4; ++attempt) {
             outcome = DebitOnce(parts, line, *work, false, "ShowCardConsumeRefundForm 消费卡扣款失败记录：");
-            if (Debited(line) || outcome == debitoutcome::TimedOut)
+            if (Debited(line) || outcome.IsUnknown())
                 break; // a debit that may be booked is never tried again unread
             core::LogError(core::Format("消费卡扣款失败！单据号%s", work->OrderNo));
             if (attempt < 4)
@@ -446,7 +448,7 @@ bool ShowCardConsumeRefundForm(const OrderDebitParts &parts, model::TPosOrder &o
         }
         if (Debited(line)) {
             work->CardBanlance = line.PaymentCardBalance;
-        } else if (keep || hasOnlinePayment() || outcome == debitoutcome::TimedOut) {
+        } else if (keep || hasOnlinePayment() || outcome.IsUnknown()) {
             // a debit that may be booked keeps the order: the journal reads it back
             status = 2;
             core::LogWarn(core::Format("消费卡扣款失败！单据号%s 不反结账处理，补扣记录进行补扣", work->OrderNo));

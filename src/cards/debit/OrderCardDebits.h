@@ -27,8 +27,8 @@ public:
                                    model::TPosOrder &order,
                                    const std::string &medium,
                                    bool reversal) = 0;
-    //! One debit without the dialog; the debit's outcome (1, 0, -1).
-    virtual int DebitAutomatically(model::TPayment &payment,
+    //! One debit without the dialog; the debit's outcome (unknown: it may be booked).
+    virtual services::TPeerOutcome DebitAutomatically(model::TPayment &payment,
                                    model::TPosOrder &order,
                                    const std::string &medium,
                                    bool reversal) = 0;
@@ -52,8 +52,8 @@ public:
     {}
     DebitResult ShowDialog(model::TPayment &payment, model::TPosOrder &order, const std::string &medium,
                            bool reversal) override;
-    int DebitAutomatically(model::TPayment &payment, model::TPosOrder &order, const std::string &medium,
-                           bool reversal) override;
+    services::TPeerOutcome DebitAutomatically(model::TPayment &payment, model::TPosOrder &order,
+                                              const std::string &medium, bool reversal) override;
     std::string DebitWithReadCard(model::TPayment &payment, const platform::TCardData *cardData,
                                   const model::TCardUser *cardUser, bool reversal, const std::string &medium,
                                   model::TPosOrder &order) override;

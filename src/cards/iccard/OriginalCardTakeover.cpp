@@ -172,6 +172,11 @@ std::unique_ptr<model::TCardUser> IssueCardUser(model::TCardUser &made, const st
     return nullptr;
 }
 
+//! A carried-over balance whose booking the centre has not confirmed: its number and amount.
+constexpr const char *kTakeoverDepositUnknown =
+    "会员卡切换成功， 会员卡远程存款异常，请核实卡内余额是否正确！\r\n"
+    "存款单[%s]金额[%.2f]会员中心尚未确认是否入账：系统将按此单号向会员中心核实，请勿重复存款！";
+
 //! Carries the former balance over; false when the deposit could not be made or its outcome
 //! is unknown (the journal then holds it for the next login).
 bool CarryBalance(const model::TCardUser &user, double money, const TakeoverParts &parts)
@@ -228,7 +233,9 @@ bool CarryBalance(const model::TCardUser &user, double money, const TakeoverPart
         return false;
     }
     if (!saved.Outcome.IsDone()) {
-        prompt.systemBox("提示", "会员卡切换成功， 会员卡远程存款异常，请核实卡内余额是否正确！",
+        // the journal keeps it under its number: the cashier is told which deposit and how much
+        TakeoverLog().LogError(core::Format("卡存款[%s]结果未知：%s", deposit->DepositFid, saved.Outcome.Reason));
+        prompt.systemBox("提示", core::Format(kTakeoverDepositUnknown, deposit->DepositFid, deposit->DepositMoney),
                          core::SystemIcon::Information);
         return false;
     }

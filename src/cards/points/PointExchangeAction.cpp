@@ -5,8 +5,10 @@
 #include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "services/jsonrpc/HttpPost.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <cmath>
+#include <filesystem>
 #include <typeinfo>
 
 namespace cards {
@@ -177,19 +179,6 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
         for (PointExchangeRow &row : rows)
             if (!row.Sent && row.Points != 0 && (goods || row.Coupon) && row.Fid.empty())
                 row.Fid = m_ports.NextFid();
-        if (!m_entry) {
-            m_entry = std::make_unique<params::TMoneyEntry>();
-            m_entry->Kind = kPointExchangeJournal;
-            m_entry->CardUserNum = m_card.CardUserNum;
-            for (const PointExchangeRow &row : rows)
-                if (!row.Fid.empty()) {
-                    m_entry->DocumentNum = row.Fid;
-                    break;
-                }
-            m_entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ports.Clock->Now());
-            if (m_ports.Journal)
-                m_ports.Journal->Write(*m_entry);
-        }
 
         auto record = NewPointRecord(m_card, m_till, m_ports, goods ? kPointExchangeGoodsType : kPointExchangeCouponType);
         double balance = m_card.Member.Point;
@@ -229,8 +218,9 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             } else if (goods) {
                 progress->set(kRowProgress[i], core::Format("正在操作[%s]", record->ConsumePointMemo));
                 core::LogInfo(core::Format("开始%s积分兑换%s", kRowOrdinals[i], shown));
+                // in flight under the row's own number before the first byte of its save
+                JournalRow(*record, params::TMoneyStage::InFlight);
                 row.Tried = true;
-                JournalRow(*record, params::TMoneyStage::Done);
                 m_ports.SaveGoodsPoints(*record, customerId);
                 core::LogInfo(core::Format("完成%s积分兑换%s", kRowOrdinals[i], shown));
             } else {
@@ -251,8 +241,8 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
                 }
                 const model::TTicketSendDetailArray none;
                 const model::TTicketSendDetailArray *coupons = send->PeekTicketSendDetailList();
+                JournalRow(*record, params::TMoneyStage::InFlight);
                 row.Tried = true;
-                JournalRow(*record, params::TMoneyStage::Done);
                 auto issued = m_ports.SaveCouponPoints(*record, customerId, coupons ? *coupons : none);
                 record->SetPresendTicketSendDetails(std::move(issued));
                 core::LogInfo(core::Format("生成券明细数据%d", n));
@@ -265,6 +255,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
             m_exchanged += row.Points;
             balance -= row.Points;
             m_card.Member.Point = static_cast<int>(std::lround(balance));
+            // booked: a stop before the voucher leaves it for the login to print
             JournalRow(*record, params::TMoneyStage::Central);
             if (goods && i == 2)
                 prompt.message("请等待小票打印完成后再点击确定！");
@@ -279,6 +270,7 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
                 if (i == 2)
                     prompt.message("请等待小票打印完成后再点击确定！");
             }
+            RemoveRow(row.Fid);
         }
         if (goods)
             SaveMemberLimits();
@@ -286,36 +278,21 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
         progress->close();
         if (!goods && !anySaved && m_exchanged == 0)
             return false;
-        if (m_ports.Journal)
-            m_ports.Journal->Remove(*m_entry);
-        m_entry.reset();
         return true;
     } catch (const std::exception &e) {
         core::LogError(std::string("积分兑换保存数据库失败") + typeid(e).name() + ":" + e.what());
-        // a refusal leaves the row surely unbooked; anything else may have booked it
-        if (inFlight && inFlight->Tried && services::FailureOutcome(e) == services::EPeerOutcome::Refused) {
-            inFlight->Tried = false;
-            if (m_entry && !m_entry->Records.empty()) {
-                const auto *last = m_entry->RecordAs<model::TConsumePoint>(m_entry->Records.size() - 1);
-                if (last && last->ConsumePointFid == inFlight->Fid)
-                    m_entry->Records.pop_back();
-                try {
-                    if (m_ports.Journal)
-                        m_ports.Journal->Mark(*m_entry, params::TMoneyStage::Central);
-                } catch (const std::exception &) {
-                    // the entry's file keeps the row at "paid": the resolver reads it back
-                }
+        // a refusal leaves the row surely unbooked and ends its entry; anything else may have
+        // booked it: the entry stays, of unknown outcome, for the next F2 or the login to read back
+        if (inFlight && inFlight->Tried) {
+            if (services::TPeerOutcome::OfFailure(e).IsRefused()) {
+                inFlight->Tried = false;
+                RemoveRow(inFlight->Fid);
+            } else {
+                MarkRowUnknown(inFlight->Fid, e.what());
             }
         }
         if (progress)
             progress->close();
-        if (m_ports.Journal && m_entry) {
-            try {
-                m_ports.Journal->Note(*m_entry, e.what());
-            } catch (const std::exception &) {
-                // the screen still knows which rows went through
-            }
-        }
         if (inFlight && inFlight->Tried)
             prompt.systemBox("提示", core::Format(kRowNotConfirmed, inFlightRow, inFlight->Fid, inFlight->Points),
                              core::SystemIcon::Warning);
@@ -328,15 +305,48 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
 
 void PointExchangeAction::JournalRow(const model::TConsumePoint &record, params::TMoneyStage stage)
 {
-    // the row's record replaces its own earlier copy, which is always the last one
-    const auto *last = m_entry->Records.empty() ? nullptr
-                                                : m_entry->RecordAs<model::TConsumePoint>(m_entry->Records.size() - 1);
-    if (last && last->ConsumePointFid == record.ConsumePointFid)
-        m_entry->Records.back() = CopyOf(record);
-    else
-        m_entry->Records.push_back(CopyOf(record));
-    if (m_ports.Journal)
-        m_ports.Journal->Mark(*m_entry, stage);
+    if (!m_ports.Journal)
+        return;
+    params::TMoneyEntry entry;
+    entry.Kind = kPointExchangeJournal;
+    entry.DocumentNum = record.ConsumePointFid;
+    entry.CardUserNum = m_card.CardUserNum;
+    entry.Peer = kPointExchangePeer;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ports.Clock->Now());
+    entry.Records.push_back(CopyOf(record));
+    m_ports.Journal->Mark(entry, stage);
+}
+
+void PointExchangeAction::MarkRowUnknown(const std::string &fid, const std::string &error) const
+{
+    if (!m_ports.Journal)
+        return;
+    try {
+        const std::filesystem::path file = m_ports.Journal->FileOf(kPointExchangeJournal, fid);
+        if (!std::filesystem::exists(file))
+            return;
+        params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+        entry.Stage = params::TMoneyStage::Unknown;
+        m_ports.Journal->Note(entry, error);
+    } catch (const std::exception &noted) {
+        // the entry stays in flight: it is read back all the same
+        core::LogError(core::Format("积分兑换[%s]记录失败：%s", fid, noted.what()));
+    }
+}
+
+void PointExchangeAction::RemoveRow(const std::string &fid) const
+{
+    if (!m_ports.Journal)
+        return;
+    params::TMoneyEntry entry;
+    entry.Kind = kPointExchangeJournal;
+    entry.DocumentNum = fid;
+    try {
+        m_ports.Journal->Remove(entry);
+    } catch (const std::exception &e) {
+        // the login reads the row back and finds it booked and printed
+        core::LogError(core::Format("积分兑换[%s]记录删除失败：%s", fid, e.what()));
+    }
 }
 
 std::optional<bool> PointExchangeAction::HeldBefore(const model::TConsumePoint &record) const

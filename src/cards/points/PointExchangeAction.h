@@ -1,9 +1,11 @@
 // The exchange (F2) of the point exchange screen: the filled goods rows or coupon rows become
 // point records at the member centre, one a row, each followed by its voucher. Every row is
-// numbered before the first is sent, and the rows the centre holds are kept in the card
-// operations' journal and locked on the screen: after a failure a new F2 sends only the rows not
-// yet sent, under their own numbers, so no point is deducted twice. A voucher is printed, and
-// its points counted, only for a row whose record was saved.
+// numbered before the first is sent; each row is an entry of the money journal under its own
+// number, in flight before its save goes out, until its voucher is printed. The rows the centre
+// holds are locked on the screen: after a failure a new F2 sends only the rows not yet sent,
+// under their own numbers, reading back first a row whose save may have been booked, so no point
+// is deducted twice. A voucher is printed, and its points counted, only for a row whose record
+// was saved. The login completes what a closed screen left (ResolvePointExchangeEntry).
 #pragma once
 
 #include "cards/points/PointCouponTypePicker.h"
@@ -28,6 +30,9 @@ namespace cards {
 
 //! The journal kind of a point exchange.
 inline constexpr const char *kPointExchangeJournal = "pointExchange";
+//! The peer an exchange's entry names: the member centre. An older till's entries name none; in
+//! them "done" meant the last row was in flight.
+inline constexpr const char *kPointExchangePeer = "member centre";
 inline constexpr const char *kPointExchangeGoodsType = "积分兑换物品";
 inline constexpr const char *kPointExchangeCouponType = "积分兑券";
 
@@ -175,8 +180,12 @@ public:
 private:
     //! Whether the centre holds the record (read back by its number); none when it cannot tell.
     std::optional<bool> HeldBefore(const model::TConsumePoint &record) const;
-    //! Keeps the row's record in the journal's entry at the stage given.
+    //! Keeps the row's record in its own journal entry, under its number, at the stage given.
     void JournalRow(const model::TConsumePoint &record, params::TMoneyStage stage);
+    //! The row's entry left of unknown outcome, with why.
+    void MarkRowUnknown(const std::string &fid, const std::string &error) const;
+    //! The row's entry taken out of the journal (booked and printed, or refused).
+    void RemoveRow(const std::string &fid) const;
     bool Checks(PointPage page, PointExchangeRows &rows, double total);
     bool CheckActivityTotals(const PointExchangeRows &rows);
     bool CheckStockAndLimits(PointExchangeRows &rows);
@@ -190,8 +199,6 @@ private:
     std::vector<std::pair<std::string, std::string>> m_limits;
     double m_exchanged = 0;
     bool m_busy = false;
-    //! The journal entry of the exchange under way (the rows the centre holds).
-    std::unique_ptr<params::TMoneyEntry> m_entry;
 };
 
 } // namespace cards

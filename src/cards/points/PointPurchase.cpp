@@ -19,6 +19,12 @@ namespace {
 
 constexpr const char *kOnlineTender = "线上结算";
 constexpr const char *kPurchaseError = "积分换购错误[%s]";
+//! What the login tells of an exchange row a closed screen left.
+constexpr const char *kPointExchangeCompletedPrinted =
+    "积分兑换单号[%s]积分[%.2f]会员中心已扣除，兑换已完成，已补打兑换小票。";
+constexpr const char *kPointExchangeCompleted = "积分兑换单号[%s]积分[%.2f]会员中心已扣除，兑换已完成。";
+constexpr const char *kPointExchangeDropped =
+    "积分兑换单号[%s]积分[%.2f]会员中心未扣除，本次兑换未完成，请勿发放兑换物品，需要时请重新兑换。";
 
 double PiecesPerUnit(const model::TPointOrderDetail &goods)
 {
@@ -682,35 +688,73 @@ params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, c
 }
 
 params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
-                                                    const UnConsumePointCentre &centre)
+                                                    const UnConsumePointCentre &centre,
+                                                    const PointExchangeCompletion &completion)
 {
-    // The last record of an entry left at "paid" went out without an answer that tells: it is
-    // read back under its number and, when the centre holds none, a goods row is saved again
-    // under that number (a coupon row waits: its coupons are the screen's).
-    if (entry.Stage == params::TMoneyStage::Done && !entry.Records.empty()) {
-        const auto *point = entry.RecordAs<model::TConsumePoint>(entry.Records.size() - 1);
-        if (!point) {
-            journal.Note(entry, "积分兑换单据不完整");
+    if (entry.Stage == params::TMoneyStage::Numbered || entry.Stage == params::TMoneyStage::Refused) {
+        core::LogInfo(core::Format("积分兑换单据[%s]未扣积分，已取消", entry.DocumentNum));
+        return params::TMoneyResolution::Done;
+    }
+    // An older till kept a whole exchange in one entry, the rows the centre held first: at "done"
+    // its last row was in flight, at any later stage every row was booked and printed.
+    const bool older = entry.Peer.empty();
+    for (std::size_t i = 0; i + 1 < entry.Records.size(); ++i)
+        if (const auto *point = entry.RecordAs<model::TConsumePoint>(i))
+            core::LogInfo(core::Format("积分兑换单据[%s]已记入会员中心", point->ConsumePointFid));
+    const auto *point = entry.Records.empty() ? nullptr
+                                              : entry.RecordAs<model::TConsumePoint>(entry.Records.size() - 1);
+    if (older && !params::MayHaveMoved(entry.Stage) && entry.Stage != params::TMoneyStage::Done) {
+        if (point)
+            core::LogInfo(core::Format("积分兑换单据[%s]已记入会员中心", point->ConsumePointFid));
+        return params::TMoneyResolution::Done;
+    }
+    if (!point) {
+        journal.Note(entry, "积分兑换单据不完整");
+        return params::TMoneyResolution::Pending;
+    }
+    const auto tell = [&](const std::string &text) {
+        core::LogInfo(text);
+        if (completion.Prompt)
+            completion.Prompt->message(text);
+    };
+    if (params::MayHaveMoved(entry.Stage) || (older && entry.Stage == params::TMoneyStage::Done)) {
+        std::string why;
+        const services::EHeld held = services::ReadBack(
+            [&]() -> std::optional<bool> {
+                const auto records = point->ConsumePointCustNum == 0
+                                         ? (centre.ReadNoCardConsumePoints
+                                                ? centre.ReadNoCardConsumePoints(point->CustomerId)
+                                                : nullptr)
+                                         : (centre.ReadConsumePoints ? centre.ReadConsumePoints(point->ConsumePointCustNum)
+                                                                     : nullptr);
+                if (!records)
+                    return std::nullopt; // no list proves nothing
+                for (int i = 0; i < records->Count(); ++i)
+                    if ((*records)[i]->ConsumePointFid == point->ConsumePointFid)
+                        return true;
+                return false;
+            },
+            &why);
+        if (held == services::EHeld::CannotTell) {
+            journal.Note(entry, why.empty() ? std::string("积分兑换会员中心核实失败") : "积分兑换会员中心核实失败：" + why);
             return params::TMoneyResolution::Pending;
         }
-        const auto held = point->ConsumePointCustNum == 0 ? centre.ReadNoCardConsumePoints(point->CustomerId)
-                                                          : centre.ReadConsumePoints(point->ConsumePointCustNum);
-        bool found = false;
-        for (int i = 0; held && i < held->Count(); ++i)
-            found = found || (*held)[i]->ConsumePointFid == point->ConsumePointFid;
-        if (!found) {
-            if (point->ConsumePointType != kPointExchangeGoodsType) {
-                journal.Note(entry, "积分兑券待核实");
-                return params::TMoneyResolution::Pending;
-            }
-            centre.SaveConsumePoint(*point, point->CustomerId);
-            core::LogInfo(core::Format("积分兑换单据[%s]补记入会员中心", point->ConsumePointFid));
+        if (held == services::EHeld::NotHeld) {
+            tell(core::Format(kPointExchangeDropped, point->ConsumePointFid, point->ConsumePointPoint));
+            return params::TMoneyResolution::Done;
         }
         journal.Mark(entry, params::TMoneyStage::Central);
     }
-    for (std::size_t i = 0; i < entry.Records.size(); ++i)
-        if (const auto *point = entry.RecordAs<model::TConsumePoint>(i))
-            core::LogInfo(core::Format("积分兑换单据[%s]已记入会员中心", point->ConsumePointFid));
+    // booked: completed as the screen completes it, with the row's voucher
+    const bool goods = point->ConsumePointType == kPointExchangeGoodsType;
+    if (goods && completion.Print)
+        try {
+            completion.Print(*point);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("积分兑换小票打印失败:") + e.what());
+        }
+    tell(core::Format(goods ? kPointExchangeCompletedPrinted : kPointExchangeCompleted, point->ConsumePointFid,
+                      point->ConsumePointPoint));
     return params::TMoneyResolution::Done;
 }
 

@@ -197,10 +197,21 @@ private:
 params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                                     const UnConsumePointCentre &centre,
                                                     const params::TPaymentReadBack &readBackPayment = {});
-//! A point exchange a closed screen left: the rows it holds are booked at the member centre; a
-//! row left in flight (the entry at "paid", its record last) is read back under its number and
-//! a goods row the centre does not hold is saved again under it. Pending while it cannot tell.
+//! How the login completes a point exchange as its screen does: the voucher of a goods row, and
+//! the cashier told of every row it completes or gives up. None: logged only.
+struct PointExchangeCompletion
+{
+    std::function<void(const model::TConsumePoint &record)> Print;
+    core::IPrompt *Prompt = nullptr;
+};
+
+//! A row of a point exchange a closed screen left. Numbered (never sent) or refused: dropped.
+//! In flight or unknown: read back under its number at the member centre; held, it is completed
+//! as the screen completes it (its voucher printed, the cashier told its number and points); not
+//! held, it is dropped and the cashier told so once; a read that cannot tell keeps it open (the
+//! one resolve names it). Booked: completed. Never sent again from here.
 params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
-                                                    const UnConsumePointCentre &centre);
+                                                    const UnConsumePointCentre &centre,
+                                                    const PointExchangeCompletion &completion = {});
 
 } // namespace cards

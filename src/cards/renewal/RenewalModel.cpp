@@ -376,16 +376,21 @@ bool RenewalModel::Confirm()
         }
         if (entry)
             m_parts.Journal->Note(*entry, failure);
-        std::string kept;
-        if (refused)
-            kept = entry ? core::Format("\r\n续卡费[%.2f]已在线收取，系统将按续卡单[%s]自动重新登记！", m_fee,
-                                        m_record->RelatCardFid)
-                         : std::string();
-        else
-            kept = core::Format("\r\n续卡单[%s]金额[%.2f]会员中心尚未确认是否登记，系统将按此单号向会员中心核实，"
-                                "请勿重新收费续卡！",
-                                m_record->RelatCardFid, m_fee);
-        prompt.systemBox("提示", core::Format("续卡失败：%s", failure) + kept, core::SystemIcon::Error);
+        if (refused) {
+            const std::string kept =
+                entry ? core::Format("\r\n续卡费[%.2f]已在线收取，系统将按续卡单[%s]自动重新登记！", m_fee,
+                                     m_record->RelatCardFid)
+                      : std::string();
+            prompt.systemBox("提示", core::Format("续卡失败：%s", failure) + kept, core::SystemIcon::Error);
+            return false;
+        }
+        // not known to have failed: the cashier gets the renewal's number and fee, not the
+        // transport's words (those are in the log)
+        prompt.systemBox("提示",
+                         core::Format("续卡单[%s]金额[%.2f]会员中心尚未确认是否登记，系统将按此单号向会员中心核实，"
+                                      "请勿重新收费续卡！",
+                                      m_record->RelatCardFid, m_fee),
+                         core::SystemIcon::Error);
         return false;
     }
     // the centre's answer does not carry the online payment's number: the till's copy keeps it

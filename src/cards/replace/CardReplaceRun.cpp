@@ -448,8 +448,14 @@ bool ReplaceRun::Replace()
             std::string text = core::Format(r.Reissue ? "补发实体卡失败：#13#10 %s" : "换卡失败：#13#10 %s", e.what());
             if (entry) {
                 p.Journal->Note(*entry, e.what());
+                // not known to have failed: its number and fee in the till's words, the
+                // transport's in the log
+                text = core::Format(r.Reissue ? "补发实体卡单[%s]金额[%.2f]会员中心尚未确认是否登记"
+                                              : "换卡单[%s]金额[%.2f]会员中心尚未确认是否登记",
+                                    doc->ReplaceCardFid, doc->ReplaceCardMoney);
                 if (doc->ReplaceCardMoney > 0.001)
                     text += "，换卡费已收取，系统将自动重试";
+                text += "，请勿重新收费！";
             }
             prompt.systemBox("错误", text, core::SystemIcon::Error);
             return false;

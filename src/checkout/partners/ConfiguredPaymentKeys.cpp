@@ -258,6 +258,12 @@ std::unique_ptr<model::TPayment> ConfiguredPaymentKeys::PayByPartner(CheckoutSes
     ports.MachineId = m_parts.MachineId;
     ports.Port8099Mode = m_parts.Port8099Mode;
     if (PartnerChargeJournal *charges = m_parts.Charges) {
+        ports.BeginCharge = [charges, &session, reference](const model::TPayment &tender) {
+            charges->Begin(session.Order(), tender, reference);
+        };
+        ports.DropCharge = [charges, &session, reference](const model::TPayment &tender) {
+            charges->Drop(session.Order(), tender, reference);
+        };
         ports.KeepCharge = [charges, &session, reference](const model::TPayment &tender) {
             charges->Keep(session.Order(), tender, reference, false);
         };

@@ -9,6 +9,7 @@
 #include "platform/MachineIdentity.h"
 
 #include <cmath>
+#include <optional>
 
 namespace checkout {
 
@@ -23,6 +24,8 @@ constexpr const char *kContested = "支付失败[%s], "
                                    "续支付,无法核实请按【取消】返回重新结算！";
 constexpr const char *kGivenBack = "第三方支付结果未知，已发起退款处理：%s";
 constexpr const char *kDouyinUnknown = "抖音惠享卡支付结果未知，请核实后再操作！";
+constexpr const char *kOpenUnknown = "单据[%s]的%s支付结果未知，请核实后再操作！";
+constexpr const char *kNotJournaled = "%s支付记录无法保存，本次未扣款，请检查后重试！";
 
 std::string Trimmed(const std::string &text)
 {
@@ -237,22 +240,48 @@ std::unique_ptr<TQelConsume> PartnerPayInputModel::Send(const TQelConsumeRequst 
     return m_ports.Gift.DyCommonPay(request.SystemBookCode, request);
 }
 
-int PartnerPayInputModel::AskPayLog(std::unique_ptr<TQelConsume> &paid)
+services::EHeld ReadPartnerPayLog(services::rpc::IGiftRpcService &gift,
+                                  PartnerPayKind kind,
+                                  const std::string &bookCode,
+                                  const std::string &reference,
+                                  std::unique_ptr<TQelConsume> &paid)
 {
-    try {
-        paid = m_kind == PartnerPayKind::GiftCompany
-                   ? m_ports.Gift.QelReadPayLog(m_ports.BookCode, m_reference, false)
-                   : m_ports.Gift.QxnReadPayLog(m_ports.BookCode, m_reference, false);
-    } catch (const std::exception &e) {
-        core::LogError(core::Format("单据号[%s]支付查询失败：%s", m_reference, e.what()));
-        return -1;
-    }
-    if (!paid)
-        return -1;
-    return paid->PayState == 1 ? 1 : 0;
+    if (kind == PartnerPayKind::DouyinCard)
+        return services::EHeld::CannotTell;
+    std::string why;
+    const services::EHeld held = services::ReadBack(
+        [&]() -> std::optional<bool> {
+            paid = kind == PartnerPayKind::GiftCompany ? gift.QelReadPayLog(bookCode, reference, false)
+                                                       : gift.QxnReadPayLog(bookCode, reference, false);
+            if (!paid)
+                return std::nullopt;
+            return paid->PayState == 1;
+        },
+        &why);
+    if (held == services::EHeld::CannotTell)
+        core::LogError(core::Format("单据号[%s]支付查询失败：%s", reference, why));
+    return held;
 }
 
-void PartnerPayInputModel::GiveBack(double amount, core::TDateTime payTime)
+std::optional<PartnerPayKind> PartnerKindOfTender(const std::string &tender)
+{
+    if (tender == PartnerPayTextsOf(PartnerPayKind::MealCard).TenderName)
+        return PartnerPayKind::MealCard;
+    if (tender == PartnerPayTextsOf(PartnerPayKind::DouyinCard).TenderName)
+        return PartnerPayKind::DouyinCard;
+    const std::string suffix = std::string("-") + kPartnerPay;
+    if (tender == kPartnerPay
+        || (tender.size() > suffix.size() && tender.compare(tender.size() - suffix.size(), suffix.size(), suffix) == 0))
+        return PartnerPayKind::GiftCompany;
+    return std::nullopt;
+}
+
+services::EHeld PartnerPayInputModel::AskPayLog(std::unique_ptr<TQelConsume> &paid)
+{
+    return ReadPartnerPayLog(m_ports.Gift, m_kind, m_ports.BookCode, m_reference, paid);
+}
+
+bool PartnerPayInputModel::GiveBack(double amount, core::TDateTime payTime)
 {
     model::TPayment charge;
     charge.SystemBookCode = m_ports.BookCode;
@@ -269,6 +298,7 @@ void PartnerPayInputModel::GiveBack(double amount, core::TDateTime payTime)
                               : m_ports.Refunds.RefundQxnMealCardPayment(charge, message);
     core::LogWarn(core::Format(
         "单据号[%s]支付结果未知，退款%s%s", m_reference, refunded ? "完成" : "未完成", message));
+    return refunded;
 }
 
 AmountOk
@@ -276,59 +306,107 @@ PartnerPayInputModel::Settle(double amount, core::TDateTime payTime, const std::
 {
     std::unique_ptr<TQelConsume> paid;
     switch (AskPayLog(paid)) {
-    case 1:
+    case services::EHeld::Held:
         core::LogInfo(
             core::Format("单据号[%s]LogId[%s]外部单号[%s]公司[%s]支付查询确认为支付成功。",
                          m_reference,
                          paid->PaymentLogId,
                          paid->OutLogId,
                          m_company.CompanyName));
-        Fill(amount, payTime, *paid);
+        Take(amount, payTime, *paid);
         return AmountOk::Closed;
-    case 0:
+    case services::EHeld::NotHeld:
+        Drop(amount);
         m_ports.Prompt.message(refusal);
         return AmountOk::FocusBack;
-    default:
+    case services::EHeld::CannotTell:
         break;
     }
     // nobody can say whether the customer paid: what the programme booked is given back, and
-    // this reference takes no other payment
-    GiveBack(amount, payTime);
+    // this reference takes no other payment; a refund not proved done leaves the charge in
+    // flight for the login's read-back
+    if (GiveBack(amount, payTime))
+        Drop(amount);
     m_givenBack = core::Format(kGivenBack, refusal);
     m_ports.Prompt.message(m_givenBack);
     return AmountOk::FocusBack;
 }
 
-void PartnerPayInputModel::Fill(double amount, core::TDateTime payTime, const TQelConsume &paid)
+void PartnerPayInputModel::Fill(model::TPayment &tender,
+                                double amount,
+                                core::TDateTime payTime,
+                                const TQelConsume *paid) const
 {
-    m_tender.PaymentTime = payTime;
-    m_tender.PaymentPayBy = m_kind == PartnerPayKind::GiftCompany
-                                ? m_company.CompanyName + "-" + kPartnerPay
-                                : std::string(m_texts.TenderName);
-    m_tender.PaymentReceive = amount;
-    m_tender.PaymentMoney = amount;
-    m_tender.PaymentPaid = amount;
-    m_tender.PaymentChange = 0;
-    m_tender.PaymentBalance = 0;
-    m_tender.PaymentMachine = MachineIdOf(m_ports.MachineId);
-    m_tender.PaymentBillNo = m_kind == PartnerPayKind::GiftCompany ? m_reference : m_payCode;
-    m_tender.PaymentTransactionNo = paid.PaymentLogId;
-    m_tender.PaymentPoint = 0;
-    m_tender.AccountBankNum = 0;
+    tender.PaymentTime = payTime;
+    tender.PaymentPayBy = m_kind == PartnerPayKind::GiftCompany
+                              ? m_company.CompanyName + "-" + kPartnerPay
+                              : std::string(m_texts.TenderName);
+    tender.PaymentReceive = amount;
+    tender.PaymentMoney = amount;
+    tender.PaymentPaid = amount;
+    tender.PaymentChange = 0;
+    tender.PaymentBalance = 0;
+    tender.PaymentMachine = MachineIdOf(m_ports.MachineId);
+    tender.PaymentBillNo = m_kind == PartnerPayKind::GiftCompany ? m_reference : m_payCode;
+    tender.PaymentTransactionNo = paid ? paid->PaymentLogId : std::string();
+    tender.PaymentPoint = 0;
+    tender.AccountBankNum = 0;
     if (m_kind == PartnerPayKind::GiftCompany) {
-        m_tender.PaymentPaycode = m_payCode.size() > kMaxPayCodeLength ? std::string() : m_payCode;
-        m_tender.PaymentAcctNO = m_company.CompanyName;
-        m_tender.PaymentAuditor = m_company.CompanyId;
-        m_tender.PaymentMemo = paid.OutLogId;
+        tender.PaymentPaycode = m_payCode.size() > kMaxPayCodeLength ? std::string() : m_payCode;
+        tender.PaymentAcctNO = m_company.CompanyName;
+        tender.PaymentAuditor = m_company.CompanyId;
+        tender.PaymentMemo = paid ? paid->OutLogId : std::string();
     }
+}
+
+void PartnerPayInputModel::Take(double amount, core::TDateTime payTime, const TQelConsume &paid)
+{
+    Fill(m_tender, amount, payTime, &paid);
     if (m_ports.KeepCharge) {
-        // the charge is done whatever the journal says: the tender goes on the order
+        // the charge is done whatever the journal says: the tender goes on the order (a charge
+        // left in flight is read back by the login)
         try {
             m_ports.KeepCharge(m_tender);
         } catch (const std::exception &e) {
             core::LogError(core::Format("单据号[%s]第三方支付记录保存失败：%s", m_reference, e.what()));
         }
     }
+}
+
+void PartnerPayInputModel::Drop(double amount)
+{
+    if (!m_ports.DropCharge)
+        return;
+    model::TPayment pending;
+    pending.Assign(&m_tender);
+    Fill(pending, amount, m_ports.Clock.Now(), nullptr);
+    // a charge left in flight is read back by the login, which drops it there
+    try {
+        m_ports.DropCharge(pending);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("单据号[%s]第三方支付记录删除失败：%s", m_reference, e.what()));
+    }
+}
+
+std::optional<AmountOk> PartnerPayInputModel::SettleOpenCharge(double amount)
+{
+    if (m_kind == PartnerPayKind::DouyinCard || !m_ports.IsUnknown || !m_ports.IsUnknown(m_reference))
+        return std::nullopt;
+    std::unique_ptr<TQelConsume> paid;
+    switch (AskPayLog(paid)) {
+    case services::EHeld::Held:
+        core::LogInfo(core::Format("单据号[%s]LogId[%s]未结账的第三方支付查询确认为支付成功。", m_reference,
+                                   paid->PaymentLogId));
+        Take(paid->UseMoney > 0.001 ? paid->UseMoney : amount, m_ports.Clock.Now(), *paid);
+        return AmountOk::Closed;
+    case services::EHeld::NotHeld:
+        Drop(amount);
+        return std::nullopt;
+    case services::EHeld::CannotTell:
+        break;
+    }
+    m_ports.Prompt.message(core::Format(kOpenUnknown, m_reference, m_texts.TenderName));
+    return AmountOk::FocusBack;
 }
 
 AmountOk PartnerPayInputModel::Ok(const std::string &amountText)
@@ -351,7 +429,22 @@ AmountOk PartnerPayInputModel::Ok(const std::string &amountText)
         m_ports.Prompt.message(kDouyinUnknown);
         return AmountOk::FocusBack;
     }
+    if (const std::optional<AmountOk> settled = SettleOpenCharge(amount))
+        return *settled;
     const core::TDateTime payTime = m_ports.Clock.Now();
+    // the charge in flight is on the journal before the first byte of the call leaves
+    model::TPayment pending;
+    pending.Assign(&m_tender);
+    Fill(pending, amount, payTime, nullptr);
+    if (m_ports.BeginCharge) {
+        try {
+            m_ports.BeginCharge(pending);
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("单据号[%s]第三方支付记录保存失败，未扣款：%s", m_reference, e.what()));
+            m_ports.Prompt.message(core::Format(kNotJournaled, m_texts.TenderName));
+            return AmountOk::FocusBack;
+        }
+    }
     const TQelConsumeRequst request =
         Request(amount, core::FormatDateTime("yyyy-mm-dd hh:nn:ss", payTime));
     std::unique_ptr<TQelConsume> paid;
@@ -368,15 +461,9 @@ AmountOk PartnerPayInputModel::Ok(const std::string &amountText)
         // the charge may have gone through with its answer lost
         if (m_kind != PartnerPayKind::DouyinCard)
             return Settle(amount, payTime, failure);
-        model::TPayment unknown;
-        unknown.Assign(&m_tender);
-        unknown.PaymentMoney = amount;
-        unknown.PaymentTime = payTime;
-        unknown.PaymentBillNo = m_payCode;
-        unknown.PaymentPayBy = m_texts.TenderName;
         if (m_ports.KeepUnknown) {
             try {
-                m_ports.KeepUnknown(unknown);
+                m_ports.KeepUnknown(pending);
             } catch (const std::exception &e) {
                 core::LogError(core::Format("单据号[%s]第三方支付记录保存失败：%s", m_reference, e.what()));
             }
@@ -385,16 +472,18 @@ AmountOk PartnerPayInputModel::Ok(const std::string &amountText)
         return AmountOk::FocusBack;
     }
     if (paid->PayState == 1) {
-        Fill(amount, payTime, *paid);
+        Take(amount, payTime, *paid);
         return AmountOk::Closed;
     }
     const std::string refusal = m_texts.FailedPrefix + paid->Msg;
     if (m_kind != PartnerPayKind::GiftCompany) {
+        Drop(amount);
         m_ports.Prompt.message(refusal);
         return AmountOk::FocusBack;
     }
     // the cashier may contest the company's "not paid"; only its pay log can take the charge
     if (!m_ports.Prompt.confirm(core::Format(kContested, paid->Msg))) {
+        Drop(amount);
         m_ports.Prompt.message(refusal);
         return AmountOk::FocusBack;
     }

@@ -2,7 +2,8 @@
 // ("餐卡消费") and the Douyin card ("抖音惠享卡消费") are one model; the table of each programme
 // is data. The customer's pay code is looked up, the amount checked against what the code may
 // spend and the programme charged inside OK; once OK closes, the charge is done and the caller
-// keeps the tender.
+// keeps the tender. The charge is journaled in flight before the programme is called (a charge
+// that cannot be journaled is not sent), and its answer marks it taken or removes it.
 //
 // A charge is never sent twice nor taken on the cashier's word alone: a reply lost on its way,
 // or a gift company's "not paid" the cashier contests, is settled by the programme's pay log for
@@ -14,10 +15,12 @@
 
 #include "checkout/tender/AmountInputModels.h"
 #include "core/TDateTime.h"
+#include "services/jsonrpc/PeerOutcome.h"
 #include "services/rpc/GiftRpcService.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,18 @@ struct PartnerPayTexts
 
 const PartnerPayTexts &PartnerPayTextsOf(PartnerPayKind kind);
 
+//! The programme a tender of a partner charge belongs to, by its name; none for another tender.
+std::optional<PartnerPayKind> PartnerKindOfTender(const std::string &tender);
+
+//! The programme's pay log of a payment under `reference`: held (the payment into `paid`), not
+//! held (the log proves it was not taken), or cannot tell (a read that failed or answered
+//! nothing; the Douyin card keeps no pay log).
+services::EHeld ReadPartnerPayLog(services::rpc::IGiftRpcService &gift,
+                                  PartnerPayKind kind,
+                                  const std::string &bookCode,
+                                  const std::string &reference,
+                                  std::unique_ptr<services::rpc::TQelConsume> &paid);
+
 struct PartnerPayPorts
 {
     core::IPrompt &Prompt;
@@ -70,9 +85,16 @@ struct PartnerPayPorts
     MachineIdSource MachineId = {};
     //! The server address holds ":8099": the gift company "2" has no balance limit.
     bool Port8099Mode = false;
+    //! Called with the tender as it will be taken (without the programme's log id) before the
+    //! programme is called: the charge is journaled in flight with its order. A raise: the
+    //! journal cannot hold it, and nothing is charged. Empty: not journaled.
+    std::function<void(const model::TPayment &tender)> BeginCharge = {};
     //! Called with the filled tender before the dialog closes: the charge is kept with its
-    //! order. Empty: not kept.
+    //! order (in place of the one in flight). Empty: not kept.
     std::function<void(const model::TPayment &tender)> KeepCharge = {};
+    //! The charge in flight (or unknown) of the reference the programme proved it did not take:
+    //! removed. Empty: none journaled.
+    std::function<void(const model::TPayment &tender)> DropCharge = {};
     //! A Douyin payment of the reference whose outcome is unknown: kept, and asked before every
     //! payment of a reference. Empty: none kept.
     std::function<void(const model::TPayment &tender)> KeepUnknown = {};
@@ -121,13 +143,24 @@ private:
     services::rpc::TQelConsumeRequst Request(double amount, const std::string &payTime) const;
     std::unique_ptr<services::rpc::TQelConsume>
     Send(const services::rpc::TQelConsumeRequst &request);
-    //! The programme's pay log of the reference: 1 paid (into `paid`), 0 not paid, -1 unknown.
-    int AskPayLog(std::unique_ptr<services::rpc::TQelConsume> &paid);
-    //! A payment whose outcome nobody can tell: what the programme booked is given back.
-    void GiveBack(double amount, core::TDateTime payTime);
+    //! The programme's pay log of the reference.
+    services::EHeld AskPayLog(std::unique_ptr<services::rpc::TQelConsume> &paid);
+    //! A payment whose outcome nobody can tell: what the programme booked is given back (true
+    //! when the refund went through).
+    bool GiveBack(double amount, core::TDateTime payTime);
     //! A payment whose answer was lost or contested, settled by the pay log.
     AmountOk Settle(double amount, core::TDateTime payTime, const std::string &refusal);
-    void Fill(double amount, core::TDateTime payTime, const services::rpc::TQelConsume &paid);
+    //! `tender` as the charge takes it; `paid` (the programme's answer) gives its log ids.
+    void Fill(model::TPayment &tender,
+              double amount,
+              core::TDateTime payTime,
+              const services::rpc::TQelConsume *paid) const;
+    //! The charge taken: the dialog's tender filled and kept.
+    void Take(double amount, core::TDateTime payTime, const services::rpc::TQelConsume &paid);
+    //! The charge proved not taken: its journal entry removed.
+    void Drop(double amount);
+    //! A charge of the reference left open (its answer never came): read back before another.
+    std::optional<AmountOk> SettleOpenCharge(double amount);
 
     PartnerPayKind m_kind;
     const PartnerPayTexts &m_texts;

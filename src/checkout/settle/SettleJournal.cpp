@@ -171,7 +171,8 @@ std::string SettleJournal::Encode(const SettleJournalEntry &entry)
                                {"reference", charge.Reference},
                                {"amount", charge.Amount},
                                {"paymentLogId", charge.PaymentLogId},
-                               {"unknown", charge.Unknown}});
+                               {"unknown", charge.Unknown},
+                               {"inFlight", charge.InFlight}});
         header["partner"] = std::move(partner);
     }
     // a reason or number carrying bytes that are not UTF-8 (the very text a write was refused
@@ -249,7 +250,9 @@ SettleJournalEntry SettleJournal::Decode(const std::string &text)
                                                 item.at("reference").get<std::string>(),
                                                 CheckedJournalMoney(item.at("amount").get<double>(), "amount"),
                                                 item.at("paymentLogId").get<std::string>(),
-                                                item.value("unknown", false)});
+                                                item.value("unknown", false),
+                                                // a till before the in-flight mark wrote none
+                                                item.value("inFlight", false)});
         }
         std::string body = text.substr(split + 1);
         body.pop_back();

@@ -59,6 +59,12 @@ struct JournalPartnerCharge
     std::string PaymentLogId;
     //! Its answer never came (a programme without a pay log): it may or may not be charged.
     bool Unknown = false;
+    //! Written before the programme was called, its answer not yet come: the money may be
+    //! moving. Read back by the programme's pay log, never put back nor sent again unread.
+    bool InFlight = false;
+
+    //! Its money may have moved without proof: neither put back on the order nor dropped.
+    bool MayHaveMoved() const noexcept { return Unknown || InFlight; }
 };
 
 struct SettleJournalEntry

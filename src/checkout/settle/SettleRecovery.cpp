@@ -1,5 +1,7 @@
 #include "checkout/settle/SettleRecovery.h"
 
+#include "checkout/partners/PartnerPayInputModel.h"
+
 #include "checkout/ports/IBankTerminalDispatch.h"
 #include "checkout/refund/RefundJournal.h"
 #include "checkout/settle/TerminalCharges.h"
@@ -272,13 +274,7 @@ RecoveryReport SettleRecovery::RunPhaseB(SettlementParts parts)
             continue;
         }
         if (entry.Stage == JournalStage::Partner) {
-            // the money is with the partner and the order is not settled: the file stays, the
-            // order's next checkout puts the tenders back and its cancel refunds them
-            for (const JournalPartnerCharge &charge : entry.PartnerCharges)
-                prompt.message(core::Format("单据[%s]的%s[%.2f]已扣款但未结账%s，再次结账时自动带回，取消结账时退款。",
-                                            entry.OrderNo, charge.Tender, charge.Amount,
-                                            charge.Unknown ? "（支付结果未知，请核实）" : ""));
-            report.PartnerHeld.push_back(entry.OrderNo);
+            ResolvePartnerCharges(file, entry, prompt, report);
             continue;
         }
         std::unique_ptr<model::TPosOrder> stored;
@@ -486,6 +482,47 @@ void SettleRecovery::FinishTerminal(const fs::path &file,
 
 namespace checkout {
 
+void SettleRecovery::ResolvePartnerCharges(const fs::path &file,
+                                           SettleJournalEntry &entry,
+                                           core::IPrompt &prompt,
+                                           RecoveryReport &report)
+{
+    // a charge whose answer never came is read back by its programme's pay log first
+    const PartnerReadBack read = ReadBackOpenCharges(entry, m_readPartnerPayLog);
+    if (!read.Taken.empty() || !read.Dropped.empty()) {
+        try {
+            if (entry.PartnerCharges.empty())
+                m_journal.RemoveFile(file);
+            else
+                m_journal.Write(entry);
+        } catch (const std::exception &e) {
+            // the file keeps the charges as they were: read back again at the next login
+            core::LogError(core::Format("结账日志[%s]无法写入：%s", file.filename().string(), e.what()));
+        }
+    }
+    for (const JournalPartnerCharge &charge : read.Dropped) {
+        core::LogInfo(core::Format("单据[%s]的%s[%.2f]支付查询确认为未扣款，已取消。", entry.OrderNo, charge.Tender,
+                                   charge.Amount));
+        prompt.message(core::Format("单据[%s]的%s[%.2f]未扣款，已取消。", entry.OrderNo, charge.Tender, charge.Amount));
+    }
+    if (entry.PartnerCharges.empty())
+        return;
+    // the money is with the partner and the order is not settled: the file stays, the order's
+    // next checkout puts the taken tenders back and its cancel refunds them
+    for (const JournalPartnerCharge &charge : entry.PartnerCharges) {
+        if (!charge.MayHaveMoved())
+            prompt.message(core::Format("单据[%s]的%s[%.2f]已扣款但未结账，再次结账时自动带回，取消结账时退款。",
+                                        entry.OrderNo, charge.Tender, charge.Amount));
+        else if (PartnerKindOfTender(charge.Tender) == PartnerPayKind::DouyinCard)
+            prompt.message(core::Format("单据[%s]的%s[%.2f]支付结果未知，请核实后再操作！", entry.OrderNo,
+                                        charge.Tender, charge.Amount));
+        else
+            prompt.message(core::Format("单据[%s]的%s[%.2f]支付结果未知，暂无法查询，下次登录时再次查询，请勿重复收款！",
+                                        entry.OrderNo, charge.Tender, charge.Amount));
+    }
+    report.PartnerHeld.push_back(entry.OrderNo);
+}
+
 std::vector<params::TOpenMoneyOp> OpenSettlements(const SettleJournal &journal)
 {
     std::vector<params::TOpenMoneyOp> open;
@@ -513,12 +550,19 @@ std::vector<params::TOpenMoneyOp> OpenSettlements(const SettleJournal &journal)
         case JournalStage::Partner: {
             double money = 0;
             bool unknown = false;
+            bool inFlight = false;
             for (const JournalPartnerCharge &charge : entry.PartnerCharges) {
                 money += charge.Amount;
                 unknown = unknown || charge.Unknown;
+                inFlight = inFlight || charge.InFlight;
+                // a programme without a pay log is read back by nobody but the cashier
+                if (charge.MayHaveMoved() && PartnerKindOfTender(charge.Tender) == PartnerPayKind::DouyinCard)
+                    op.ReadBackByItself = false;
             }
-            op.KindText = "第三方支付已扣款未结账";
-            op.Stage = unknown ? params::TMoneyStage::Unknown : params::TMoneyStage::Done;
+            op.KindText = unknown || inFlight ? "第三方支付结果未知" : "第三方支付已扣款未结账";
+            op.Stage = inFlight  ? params::TMoneyStage::InFlight
+                       : unknown ? params::TMoneyStage::Unknown
+                                 : params::TMoneyStage::Done;
             op.Money = money;
             break;
         }

@@ -24,6 +24,7 @@
 // Both phases may run any number of times: a second run changes nothing.
 #pragma once
 
+#include "checkout/partners/PartnerChargeJournal.h"
 #include "checkout/settle/SettlementCommit.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
@@ -102,6 +103,12 @@ public:
         m_readBackRefund = std::move(readBack);
     }
 
+    //! The programmes' pay logs: with them phase B reads back every partner charge whose answer
+    //! never came (taken: kept for the order's next checkout and named as held; not taken:
+    //! dropped; cannot tell: kept and named with its number and amount); without them, and for
+    //! a programme without a pay log, such a charge is only named.
+    void UsePartnerPayLog(PartnerPayLogRead read) { m_readPartnerPayLog = std::move(read); }
+
     //! The refund journal is resolved on its own road (ResolveRefunds from the one resolve):
     //! phase B leaves it alone.
     void LeaveRefundsToTheirRoad() { m_refundsByTheirRoad = true; }
@@ -130,6 +137,10 @@ private:
     //! the entry (turned "failed" when `markFailed`).
     bool CommitJournaled(SettleJournalEntry &entry, RecoveryReport &report, bool markFailed);
     void ReadBackOpenRefunds(const RefundJournal &refunds, core::IPrompt &prompt);
+    void ResolvePartnerCharges(const std::filesystem::path &file,
+                               SettleJournalEntry &entry,
+                               core::IPrompt &prompt,
+                               RecoveryReport &report);
     void FinishTerminal(const std::filesystem::path &file,
                         SettleJournalEntry &entry,
                         SettlementParts &parts,
@@ -142,6 +153,7 @@ private:
     bool m_refundsByTheirRoad = false;
     std::function<bool(const RefundJournalEntry &entry)> m_finishRefund;
     TRefundReadBack m_readBackRefund;
+    PartnerPayLogRead m_readPartnerPayLog;
 };
 
 //! What the settlement journal still holds open, as the login names it: a sale whose card was

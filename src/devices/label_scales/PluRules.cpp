@@ -233,8 +233,8 @@ void PluRulesItemValues(PluRecord &r, const model::TPosItem &item)
     r.Note = core::TrimControl(item.ItemNoteInfo);
     r.CostPrice = item.ItemCostPrice;
     r.Level2Price = item.ItemLevel2Price;
-    r.Unit = item.ItemUnit;
-    r.CategoryCode = item.ItemCategoryCode;
+    r.Unit = item.ItemUnit.str();
+    r.CategoryCode = item.ItemCategoryCode.str();
     r.ItemNum = item.ItemNum;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Gbk.h"
 #include "core/TDateTime.h"
 #include "localdb/basedata/QorCommonHelper.h"
+#include "model/runtime/TText.h"
 #include "model/state.h"
 
 #include <cctype>
@@ -122,7 +123,7 @@ bool KindFits(TKind kind, const model::TROFieldInfo &field)
     using model::TFieldKind;
     switch (kind) {
     case TKind::S:
-        return field.Kind == TFieldKind::String;
+        return model::IsTextField(field);
     case TKind::I:
         return field.Kind == TFieldKind::Integer || field.Kind == TFieldKind::Int64;
     case TKind::F:
@@ -176,7 +177,7 @@ public:
             const model::TROFieldInfo &field = *row.Field;
             switch (row.Kind) {
             case TKind::S:
-                text.set(std::string(core::TrimControl(Member<std::string>(record, field))).c_str());
+                text.set(std::string(core::TrimControl(model::FieldString(record, field))).c_str());
                 break;
             case TKind::I:
                 text.set(core::IntToStr(field.Kind == model::TFieldKind::Int64
@@ -225,7 +226,7 @@ public:
         const std::string text = Trimmed(child);
         switch (row.Kind) {
         case TKind::S:
-            Member<std::string>(record, field) = text;
+            model::SetFieldString(record, field, text);
             break;
         case TKind::I:
             if (field.Kind == model::TFieldKind::Int64)

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/FormatFloat.h"
 #include "model/runtime/TROSerializer.h"
+#include "model/runtime/TText.h"
 
 
 namespace model {
@@ -50,8 +51,10 @@ bool SameValue(TROComplexType &element, const TROFieldInfo &field, const TROVari
         if (const auto *b = std::get_if<bool>(&value))
             return *b == *static_cast<bool *>(member);
         return false;
-    case TFieldKind::String: {
-        const auto &text = *static_cast<std::string *>(member);
+    case TFieldKind::String:
+    case TFieldKind::Text: {
+        const std::string &text = field.Kind == TFieldKind::Text ? static_cast<TText *>(member)->str()
+                                                                 : *static_cast<std::string *>(member);
         if (const auto *s = std::get_if<std::string>(&value))
             return *s == text;
         double parsed = 0;

@@ -23,6 +23,7 @@ const char *FieldKindName(TFieldKind kind)
     case TFieldKind::Record: return "Record";
     case TFieldKind::Array: return "Array";
     case TFieldKind::Binary: return "Binary";
+    case TFieldKind::Text: return "Text";
     }
     return "Unknown";
 }

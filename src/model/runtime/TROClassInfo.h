@@ -25,9 +25,10 @@ enum class TFieldKind : std::uint8_t {
     Record,   //!< std::unique_ptr<TROComplexType>, a record of the declared class
     Array,    //!< std::unique_ptr<TROComplexType>, an array of the declared class
     Binary,   //!< std::unique_ptr<TROBinaryMemoryStream>
+    Text,     //!< model::TText: a String held by reference (the same on the wire)
 };
 
-//! "String", "Integer", "Int64", "Double", "TDateTime", "Boolean", "Record", "Array", "Binary".
+//! "String", "Integer", "Int64", "Double", "TDateTime", "Boolean", "Record", "Array", "Binary", "Text".
 const char *FieldKindName(TFieldKind kind);
 
 struct TROClassInfo;

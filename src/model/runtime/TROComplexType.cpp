@@ -6,6 +6,7 @@
 #include "model/runtime/TROArray.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
 #include "model/runtime/TROSerializer.h"
+#include "model/runtime/TText.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -238,6 +239,9 @@ void TROComplexType::Assign(const TROComplexType *source)
         case TFieldKind::String:
             At<std::string>(to, step.Offset) = At<std::string>(from, step.Offset);
             break;
+        case TFieldKind::Text:
+            At<TText>(to, step.Offset) = At<TText>(from, step.Offset);
+            break;
         case TFieldKind::Integer:
         case TFieldKind::Int64:
         case TFieldKind::Double:
@@ -293,6 +297,9 @@ void TROComplexType::WriteComplex(TROSerializer &serializer) const
         case TFieldKind::String:
             serializer.WriteStringValue(name, Member<std::string>(*this, *field), -1);
             break;
+        case TFieldKind::Text:
+            serializer.WriteStringValue(name, Member<TText>(*this, *field).str(), -1);
+            break;
         case TFieldKind::Integer:
             serializer.WriteIntegerValue(name, Member<std::int32_t>(*this, *field), -1);
             break;
@@ -339,6 +346,11 @@ void TROComplexType::ReadComplex(TROSerializer &serializer)
             case TFieldKind::String: {
                 auto &member = Member<std::string>(*this, *field);
                 member = serializer.ReadStringValue(name, member, -1, -1);
+                break;
+            }
+            case TFieldKind::Text: {
+                auto &member = Member<TText>(*this, *field);
+                member = serializer.ReadStringValue(name, member.str(), -1, -1);
                 break;
             }
             case TFieldKind::Integer: {
@@ -403,6 +415,7 @@ std::string TROComplexType::FieldText(const TROFieldInfo &field)
 {
     switch (field.Kind) {
     case TFieldKind::String: return Member<std::string>(*this, field);
+    case TFieldKind::Text: return Member<TText>(*this, field).str();
     case TFieldKind::Integer: return std::to_string(Member<std::int32_t>(*this, field));
     case TFieldKind::Int64: return std::to_string(Member<std::int64_t>(*this, field));
     case TFieldKind::Double: return core::FloatToStr(Member<double>(*this, field));
@@ -461,7 +474,9 @@ void TROComplexType::DumpTo(std::vector<std::string> &lines, const std::string &
             lines.push_back(fieldIndent + "end");
             break;
         default:
-            lines.push_back(head + ": " + FieldKindName(field->Kind) + " = "
+            // A text held by reference is a String to everything outside the process.
+            lines.push_back(head + ": "
+                            + FieldKindName(field->Kind == TFieldKind::Text ? TFieldKind::String : field->Kind) + " = "
                             + (field->Secret ? std::string("***") : FieldText(*field)));
             break;
         }

@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/TDateTime.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
+#include "model/runtime/TText.h"
 #include "paramdocs/doc/DocReader.h"
 #include "paramdocs/doc/DocWriter.h"
 
@@ -28,6 +29,12 @@ const model::TROFieldInfo *ExactField(const model::TROClassInfo &cls, const char
     return nullptr;
 }
 
+//! A rule of a String also serves a text the record holds by reference.
+bool KindFits(model::TFieldKind rule, model::TFieldKind field)
+{
+    return rule == field || (rule == model::TFieldKind::String && field == model::TFieldKind::Text);
+}
+
 template <typename T>
 T &Slot(const model::TROFieldInfo &field, model::TROComplexType &record)
 {
@@ -47,7 +54,7 @@ TFieldMap::TFieldMap(const char *document,
     for (std::size_t i = 0; i < m_rules.size(); ++i) {
         const model::TROFieldInfo *field = ExactField(m_class, m_rules[i].Field);
         // A rule that does not fit its record is never used (Check reports it).
-        if (field && field->Kind != m_rules[i].Kind)
+        if (field && !KindFits(m_rules[i].Kind, field->Kind))
             field = nullptr;
         m_fields.push_back(field);
         m_byElement.emplace(m_rules[i].Element, i);
@@ -77,7 +84,7 @@ std::vector<std::string> TFieldMap::Check() const
         if (!field)
             problems.push_back(std::string(m_document) + ": " + m_class.Name + " has no field "
                                + rule.Field);
-        else if (field->Kind != rule.Kind)
+        else if (!KindFits(rule.Kind, field->Kind))
             problems.push_back(std::string(m_document) + ": " + m_class.Name + "." + rule.Field
                                + " is " + model::FieldKindName(field->Kind) + ", not "
                                + model::FieldKindName(rule.Kind));
@@ -97,7 +104,7 @@ void TFieldMap::Store(const TFieldRule &rule,
     const model::TROFieldInfo &field = *FieldOf(rule);
     if (rule.Flags & kIgnored) {
         text = "0";
-        if (field.Kind == TFieldKind::String || field.Kind == TFieldKind::Binary)
+        if (model::IsTextField(field) || field.Kind == TFieldKind::Binary)
             text = "";
     }
     const std::string value = (rule.Flags & kTrimValue) ? Trimmed(text) : std::string(text);
@@ -106,11 +113,11 @@ void TFieldMap::Store(const TFieldRule &rule,
     try {
         switch (field.Kind) {
         case TFieldKind::String:
+        case TFieldKind::Text:
             if (rule.Flags & kBase64)
-                Slot<std::string>(field, record) = FromBase64(text);
+                model::SetFieldString(record, field, FromBase64(text));
             else
-                Slot<std::string>(field, record) = (rule.Flags & kRaw) ? std::string(text)
-                                                                        : Trimmed(text);
+                model::SetFieldString(record, field, (rule.Flags & kRaw) ? std::string(text) : Trimmed(text));
             break;
         case TFieldKind::Integer:
             Slot<std::int32_t>(field, record) = ToInteger(value);
@@ -175,8 +182,9 @@ std::string TFieldMap::ValueText(const TFieldRule &rule, const model::TROComplex
     const model::TROFieldInfo &field = *FieldOf(rule);
     auto &self = const_cast<model::TROComplexType &>(record);
     switch (field.Kind) {
-    case TFieldKind::String: {
-        const std::string &text = Slot<std::string>(field, self);
+    case TFieldKind::String:
+    case TFieldKind::Text: {
+        const std::string &text = model::FieldString(self, field);
         if (rule.Flags & kBase64)
             return core::EncodeBase64Str(text);
         return (rule.Flags & kRaw) ? text : Trimmed(text);
@@ -220,8 +228,9 @@ bool TFieldMap::IsSet(const TFieldRule &rule, const model::TROComplexType &recor
     const model::TROFieldInfo &field = *FieldOf(rule);
     auto &self = const_cast<model::TROComplexType &>(record);
     switch (field.Kind) {
-    case TFieldKind::String: {
-        const std::string &text = Slot<std::string>(field, self);
+    case TFieldKind::String:
+    case TFieldKind::Text: {
+        const std::string &text = model::FieldString(self, field);
         return (rule.Flags & (kRaw | kBase64)) ? !text.empty() : !Trimmed(text).empty();
     }
     case TFieldKind::Integer: return Slot<std::int32_t>(field, self) != 0;

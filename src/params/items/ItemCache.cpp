@@ -11,6 +11,7 @@
 #include "params/sources/ParamSources.h"
 #include "services/context/HostContext.h"
 #include "model/runtime/CloneOf.h"
+#include "model/runtime/TText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -165,10 +166,14 @@ std::unique_ptr<model::TPosItemArray> BuildFilterPosItems(ISessionState &session
     }
     // The list is kept all day: the room its arrays grew with is given back.
     loaded->ShrinkToFit();
+    // Equal texts (a unit, a department, the tenant's code) are held once for the whole list.
+    model::TTextPool texts;
     for (int i = 0; i < loaded->Count(); ++i)
-        if (const model::TPosItem *item = loaded->GetItems(i))
+        if (model::TPosItem *item = loaded->GetItems(i)) {
+            texts.ShareFields(*item);
             if (model::TItemBarArray *bars = item->PeekItemBarList())
                 bars->ShrinkToFit();
+        }
     log.LogInfo("完成读取商品资料缓存:" + std::to_string(loaded->Count()));
     return loaded;
 }

@@ -182,6 +182,13 @@ void FillOpenAmount(const TMoneyEntry &entry, TOpenMoneyOp &open)
                 (amount.Points ? open.Points : open.Money) = DoubleField(*record, amount.Field);
                 return;
             }
+    // an operation in points only (a point exchange): the points of its last record, the one in
+    // flight; where a point record goes with money (a purchase), the money above is named
+    for (auto record = entry.Records.rbegin(); record != entry.Records.rend(); ++record)
+        if (*record && std::strcmp((*record)->ClassName(), "TConsumePoint") == 0) {
+            open.Points = DoubleField(**record, "ConsumePointPoint");
+            return;
+        }
 }
 
 const std::map<std::string, const char *> &CardOpKindTexts()

@@ -145,7 +145,7 @@ constexpr std::array<int, 5> kTagLevels = {1, 2, 3, 4, -1};
 
 // ---- item fields ------------------------------------------------------------------------------
 
-constexpr std::array<std::string model::TPosItem::*, 10> kTagItemTexts = {
+constexpr std::array<model::TText model::TPosItem::*, 10> kTagItemTexts = {
     &model::TPosItem::ItemEnName,
     &model::TPosItem::ItemBrand,
     &model::TPosItem::ItemSpec,

@@ -86,10 +86,11 @@ std::vector<int> DocumentOrder(int count)
 template <class ItemAt>
 void AddItemPrices(DocumentDataSet &set, ItemAt item, bool levelPricesListed)
 {
-    auto text = [item](std::string model::TPosItem::*field) {
+    // A text field of the item, held as a String or a Text.
+    auto text = [item](auto model::TPosItem::*field) {
         return [item, field](int row) {
             const auto found = item(row);
-            return found ? V((*found).*field) : V();
+            return found ? V(std::string((*found).*field)) : V();
         };
     };
     auto number = [item](double model::TPosItem::*field) {
@@ -298,10 +299,10 @@ TransferOutOrderReportForm::TransferOutOrderReportForm(const model::TTransferOut
         .Listed("OutOrderDetailTare", Member(line, &D::OutOrderDetailTare))
         .Listed("OutOrderDetailPolicyNo", Member(line, &D::OutOrderDetailPolicyNo))
         .Listed("OutOrderDetailStdPrice", Member(line, &D::OutOrderDetailStdPrice));
-    auto itemText = [item](std::string model::TPosItem::*field) {
+    auto itemText = [item](auto model::TPosItem::*field) {
         return [item, field](int row) {
             const auto found = item(row);
-            return found ? V((*found).*field) : V();
+            return found ? V(std::string((*found).*field)) : V();
         };
     };
     auto itemNumber = [item](double model::TPosItem::*field) {

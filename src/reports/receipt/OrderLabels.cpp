@@ -91,9 +91,9 @@ TFrmRptPosOrderDetail::TFrmRptPosOrderDetail(const model::TPosOrderDetail &line,
     IReceiptLookups *look = &lookups;
     const OrderLabelContext &till = m_context;
     // An item field prints empty without the item.
-    const auto itemText = [item](std::string model::TPosItem::*field) {
+    const auto itemText = [item](auto model::TPosItem::*field) {
         return [item, field](int) -> ReportValue {
-            return item ? ReportValue(item.get()->*field) : ReportValue();
+            return item ? ReportValue(std::string(item.get()->*field)) : ReportValue();
         };
     };
     const auto levelPrice = [item, &l](int level) {

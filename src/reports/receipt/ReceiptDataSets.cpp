@@ -468,10 +468,10 @@ OrderDetailDataSet::OrderDetailDataSet(const ReceiptContext &c,
             return nullptr;
         return c.Lookups().FindItemMatrix(l.ItemNum, l.OrderDetailItemMatrixNum);
     };
-    const auto itemText = [item](std::string model::TPosItem::*field) {
+    const auto itemText = [item](auto model::TPosItem::*field) {
         return [item, field](int row) -> ReportValue {
             const auto found = item(row);
-            return found ? (*found).*field : std::string();
+            return found ? std::string((*found).*field) : std::string();
         };
     };
     const auto plain = [line](double Line::*field) {

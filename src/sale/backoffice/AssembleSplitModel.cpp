@@ -101,7 +101,7 @@ TAssembleSplitModel::TAssembleSplitModel(TAssembleSplitEnv env, model::TAssemble
             row.KitAmount = line->AssembleSplitDetailItemAmount;
             row.Code = line->AssembleSplitDetailItemCode;
             const params::TPosItemPtr component = params::FindPosItemByNum(line->ItemNum);
-            row.Name = line->AssembleSplitDetailItemName + "(" + (component ? component->ItemSpec : std::string()) + ")";
+            row.Name = line->AssembleSplitDetailItemName + "(" + (component ? component->ItemSpec.str() : std::string()) + ")";
             row.Unit = line->AssembleSplitDetailAssistUnit.empty()
                            ? line->AssembleSplitDetailItemUnit
                            : line->AssembleSplitDetailItemUnit + "|" + line->AssembleSplitDetailAssistUnit;

@@ -1687,7 +1687,7 @@ void TSaleRecognition::FillAiImage(const std::vector<params::TPosItemPtr> *items
                             break;
                         }
                     if (panel.Picture.empty() && !item.AiImageUrl.empty() &&
-                        std::filesystem::is_regular_file(std::filesystem::u8path(item.AiImageUrl), error))
+                        std::filesystem::is_regular_file(std::filesystem::u8path(item.AiImageUrl.str()), error))
                         panel.Picture = item.AiImageUrl;
                 }
                 panel.Memo = panel.Caption + "\r\n" + item.ItemName;

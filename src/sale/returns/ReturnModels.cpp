@@ -258,7 +258,7 @@ void SelectReturnLinesModel::ChangeQuantity(std::size_t row)
     const model::TPosOrderDetail &line = *m_lines[row];
     const model::TPosItem *item = line.PeekPosItem();
     const std::optional<double> amount =
-        m_prompt.inputLimitedQuantity(0, item ? item->ItemUnit : std::string(), line.OrderDetailOriAmount);
+        m_prompt.inputLimitedQuantity(0, item ? item->ItemUnit.str() : std::string(), line.OrderDetailOriAmount);
     if (!amount || *amount < 0.001)
         return;
     SetQuantity(row, *amount);

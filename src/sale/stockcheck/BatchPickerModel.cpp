@@ -38,7 +38,7 @@ void TBatchPickerModel::Fill()
                      batch->InventoryLnDetailProducingDate.Value() != 0
                          ? core::FormatDateTime("yyyy-mm-dd", batch->InventoryLnDetailProducingDate)
                          : std::string(),
-                     core::Format("%f%s", batch->InventoryLnDetailAmount, item ? item->ItemUnit : std::string())};
+                     core::Format("%f%s", batch->InventoryLnDetailAmount, item ? item->ItemUnit.str() : std::string())};
         m_rows.push_back(std::move(row));
     }
     if (m_rows.empty())

@@ -100,7 +100,7 @@ TSingleCheckTexts TSingleCheckModel::Texts() const
         t.Barcode = params::GetItemFirstBarcode(*item);
         t.Category = item->ItemCategoryCode + "|" + item->ItemCategory;
         t.Spec = item->ItemSpec;
-        t.Unit = AssistShown ? item->ItemUnit + "|" + item->ItemAssistUnit : item->ItemUnit;
+        t.Unit = AssistShown ? item->ItemUnit + "|" + item->ItemAssistUnit : item->ItemUnit.str();
     }
     t.LotNumber = line->CheckOrderDetailLotNumber;
     if (line->CheckOrderDetailProducingDate.Value() != 0)

@@ -3,6 +3,7 @@
 #include "core/Base64.h"
 #include "core/Exception.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
+#include "model/runtime/TText.h"
 #include "model/state.h"
 #include "services/json/order/PosOrderDetailJson.h"
 #include "services/json/order/PosOrderJson.h"
@@ -167,7 +168,7 @@ void ReadRow(const TJsonKeyRow &row,
     switch (row.Form) {
     case TJsonForm::Text:
     case TJsonForm::TrimmedText:
-        Slot<std::string>(record, *field) = ReadText(value);
+        model::SetFieldString(record, *field, ReadText(value));
         break;
     case TJsonForm::Integer:
         Slot<std::int32_t>(record, *field) = ReadInt(value);
@@ -255,7 +256,7 @@ void WriteRow(const TJsonKeyRow &row,
         return;
     case TJsonForm::Text:
     case TJsonForm::TrimmedText: {
-        const auto &value = Slot<std::string>(record, *field);
+        const std::string &value = model::FieldString(record, *field);
         if (TextWanted(row, value))
             object[row.Key] = row.Form == TJsonForm::TrimmedText ? TrimText(value) : value;
         return;
@@ -347,7 +348,7 @@ bool KindFits(const TJsonKeyRow &row, const TROFieldInfo &field)
     switch (row.Form) {
     case TJsonForm::Text:
     case TJsonForm::TrimmedText:
-        return field.Kind == TFieldKind::String;
+        return model::IsTextField(field);
     case TJsonForm::Integer:
         return field.Kind == TFieldKind::Integer;
     case TJsonForm::Int64:

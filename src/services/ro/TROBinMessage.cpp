@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "model/runtime/ROExceptions.h"
 #include "model/runtime/TROStreamSerializer.h"
+#include "model/runtime/TText.h"
 #include "services/ro/ITransportChannel.h"
 #include "services/ro/ROErrors.h"
 
@@ -19,6 +20,9 @@ void WriteROValue(model::TROStreamSerializer &serializer,
     switch (type.Kind) {
     case TFieldKind::String:
         serializer.WriteStringValue(name, *static_cast<const std::string *>(value), -1);
+        return;
+    case TFieldKind::Text:
+        serializer.WriteStringValue(name, static_cast<const model::TText *>(value)->str(), -1);
         return;
     case TFieldKind::Integer:
         serializer.WriteIntegerValue(name, *static_cast<const std::int32_t *>(value), -1);
@@ -58,6 +62,7 @@ void ReadROValue(model::TROStreamSerializer &serializer,
 {
     switch (type.Kind) {
     case TFieldKind::String:
+    case TFieldKind::Text: // a text comes in as a String
         into.String = serializer.ReadStringValue(name, into.String, -1);
         return;
     case TFieldKind::Integer:

@@ -71,6 +71,10 @@ std::unique_ptr<TQelConsume> TQelConsume::FromJson(const TJsonValue *reply)
     const TJsonValue *result = PartnerResult(reply);
     if (!result)
         return nullptr;
+    // a reply that says neither success nor failure (a bare result code) proves nothing: the
+    // programme may have booked behind it
+    if (json::IsNil(json::Member(result, "success")))
+        return nullptr;
     auto consume = std::make_unique<TQelConsume>();
     if (!PartnerSuccess(result)) {
         consume->PayState = -1;

@@ -58,7 +58,8 @@ struct TQelConsume
     std::string OutLogId;
     std::string Msg;
 
-    //! Null when `reply` is null, has no "result", or succeeded without "data".
+    //! Null when `reply` is null, has no "result", says neither success nor failure (no
+    //! "success"), or succeeded without "data".
     static std::unique_ptr<TQelConsume> FromJson(const TJsonValue *reply);
 };
 

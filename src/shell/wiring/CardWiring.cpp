@@ -104,7 +104,7 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
     RegisterUnConsumePointRecovery();
     RegisterPrizeExchangeRecovery();
     RegisterPointToDepositRecovery();
-    RegisterPointScreensRecovery();
+    RegisterPointScreensRecovery([&steps] { return steps.Prompt; });
     // the documents sent to the business server whose outcome is not known yet (other income and
     // its payment, the online orders' take-overs, the prize income): entries of the journal, named
     // at the login with the rest; the road takes in the files an older till left

@@ -20,6 +20,7 @@
 #include "reports/receipt/ReceiptPrinting.h"
 #include "reports/templates/ReportKinds.h"
 #include "reports/templates/ReportPrinting.h"
+#include "services/rpc/GiftRpcService.h"
 #include "shell/AppContext.h"
 #include "shell/DeviceModule.h"
 #include "shell/PostLoginHooks.h"
@@ -169,18 +170,29 @@ void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, loca
     }
 }
 
-void RecoverSettlementsAfterLogin(checkout::SettlementParts parts, checkout::IBankTerminalDispatch *bankTerminal)
+void RecoverSettlementsAfterLogin(checkout::SettlementParts parts,
+                                  checkout::IBankTerminalDispatch *bankTerminal,
+                                  checkout::PartnerPayLogRead partnerPayLog)
 {
     try {
         checkout::SettleRecovery recovery(parts.Journal, parts.Orders);
         if (bankTerminal)
             recovery.UseBankTerminal(*bankTerminal);
+        // a partner charge whose answer never came is read back by its programme's pay log
+        if (partnerPayLog)
+            recovery.UsePartnerPayLog(std::move(partnerPayLog));
         // the refund journal is its own road of the one resolve
         recovery.LeaveRefundsToTheirRoad();
         recovery.RunPhaseB(std::move(parts));
     } catch (const std::exception &e) {
         core::LogError(std::string("结账恢复失败：") + e.what());
     }
+}
+
+checkout::PartnerPayLogRead TillPartnerPayLog()
+{
+    return checkout::PartnerPayLogReadBack([] { return services::rpc::CoGiftRpcService::Create(); },
+                                           [] { return params::HasSession() ? params::Session().BookCode() : std::string(); });
 }
 
 namespace {
@@ -244,7 +256,7 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
         std::optional<TCheckoutBankTerminal> terminal;
         if (dispatch)
             terminal.emplace(*dispatch);
-        RecoverSettlementsAfterLogin(std::move(parts), terminal ? &*terminal : nullptr);
+        RecoverSettlementsAfterLogin(std::move(parts), terminal ? &*terminal : nullptr, TillPartnerPayLog());
     };
     params::RegisterMoneyRoad(params::moneyroad::kSettlement,
                               {resolveSettlements, [&context] {

@@ -96,7 +96,12 @@ void RecoverSettlementsBeforeLogin(const std::filesystem::path &programDir, loca
 //! `bankTerminal`: the till's terminal, which voids or completes the charges of a sale stopped
 //! at the terminal (without one those can only be settled when nothing is left to charge, or
 //! kept). The refund journal is left to its own road.
-void RecoverSettlementsAfterLogin(checkout::SettlementParts parts, checkout::IBankTerminalDispatch *bankTerminal = nullptr);
+void RecoverSettlementsAfterLogin(checkout::SettlementParts parts,
+                                  checkout::IBankTerminalDispatch *bankTerminal = nullptr,
+                                  checkout::PartnerPayLogRead partnerPayLog = {});
+//! The read-back of partner charges whose answer never came, by the programmes' pay logs over the
+//! host's callers (the session's book).
+checkout::PartnerPayLogRead TillPartnerPayLog();
 
 //! Registers the settlement journal and the refund journal as roads of the one resolve
 //! (params::ResolveAllMoneyRoads, run at the login and at the shift close): the settlement's

@@ -233,7 +233,7 @@ cards::PointPurchasePorts PurchasePorts(const TPointScreensTill &till, const car
 
 } // namespace
 
-void RegisterPointScreensRecovery()
+void RegisterPointScreensRecovery(std::function<core::IPrompt *()> prompt)
 {
     params::RegisterMoneyResolver(cards::kPointPurchaseJournal,
                                    [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
@@ -244,11 +244,16 @@ void RegisterPointScreensRecovery()
                                        return cards::ResolvePointPurchaseEntry(entry, journal, centre,
                                                                                params::TillReadBackCardOpPayment);
                                    });
-    params::RegisterMoneyResolver(cards::kPointExchangeJournal,
-                                   [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
-                                       return cards::ResolvePointExchangeEntry(entry, journal,
-                                                                               cards::UnConsumePointCentreOfTill());
-                                   });
+    params::RegisterMoneyResolver(
+        cards::kPointExchangeJournal,
+        [prompt = std::move(prompt)](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+            cards::PointExchangeCompletion completion;
+            completion.Print = [](const model::TConsumePoint &record) {
+                TillCardReceipts().PrintConsumePointReceipt(&record);
+            };
+            completion.Prompt = prompt ? prompt() : nullptr;
+            return cards::ResolvePointExchangeEntry(entry, journal, cards::UnConsumePointCentreOfTill(), completion);
+        });
 }
 
 bool ShowTillConsumePointForm(const TPointScreensTill &till, const params::TCardScreenArgs &args)

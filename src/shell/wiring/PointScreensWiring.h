@@ -15,6 +15,7 @@
 
 namespace core {
 class IDispatcher;
+class IPrompt;
 class IScheduler;
 } // namespace core
 
@@ -54,7 +55,8 @@ bool ShowTillPreConsumePointForm(const TPointScreensTill &till, const params::TC
 //! What a conversion into stored value the till left behind comes to at the next login.
 void RegisterPointToDepositRecovery();
 
-//! The journal's resolvers of point exchanges and point purchases a closed screen left.
-void RegisterPointScreensRecovery();
+//! The journal's resolvers of point exchanges and point purchases a closed screen left; `prompt`
+//! the cashier's prompt at the time of the resolve (none: logged only).
+void RegisterPointScreensRecovery(std::function<core::IPrompt *()> prompt);
 
 } // namespace shell

@@ -21,6 +21,7 @@ std::string TypeName(const services::TROParamType &type)
 {
     switch (type.Kind) {
     case model::TFieldKind::String:
+    case model::TFieldKind::Text:
         return "String";
     case model::TFieldKind::Integer:
         return "Integer";

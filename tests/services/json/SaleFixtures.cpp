@@ -1,6 +1,7 @@
 #include "SaleFixtures.h"
 
 #include "model/StateOps.h"
+#include "model/runtime/TText.h"
 #include "model/runtime/TROArray.h"
 #include "model/runtime/TROBinaryMemoryStream.h"
 
@@ -346,6 +347,9 @@ void Diff(const model::TROComplexType &a,
             switch (field.Kind) {
             case TFieldKind::String:
                 same = *static_cast<std::string *>(va) == *static_cast<std::string *>(vb);
+                break;
+            case TFieldKind::Text:
+                same = *static_cast<model::TText *>(va) == *static_cast<model::TText *>(vb);
                 break;
             case TFieldKind::Integer:
                 same = *static_cast<std::int32_t *>(va) == *static_cast<std::int32_t *>(vb);

@@ -21,6 +21,7 @@ const void *BoxValue(const services::TROParamType &type, const services::TROValu
 {
     switch (type.Kind) {
     case model::TFieldKind::String:
+    case model::TFieldKind::Text: // a text comes in as a String
         return &box.String;
     case model::TFieldKind::Integer:
         return &box.Integer;

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/FormatFloat.h"
 #include "model/runtime/TROComplexType.h"
+#include "model/runtime/TText.h"
 #include "services/ro/ROErrors.h"
 
 namespace testsupport {
@@ -15,6 +16,8 @@ std::string ValueText(const services::TROParamType &type, const void *value)
     switch (type.Kind) {
     case TFieldKind::String:
         return *static_cast<const std::string *>(value);
+    case TFieldKind::Text:
+        return static_cast<const model::TText *>(value)->str();
     case TFieldKind::Integer:
         return std::to_string(*static_cast<const std::int32_t *>(value));
     case TFieldKind::Int64:

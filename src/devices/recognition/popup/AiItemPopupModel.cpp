@@ -202,12 +202,12 @@ std::filesystem::path TAiItemPopupModel::FindPicture(const model::TPosItem &item
         return {};
     // The address is UTF-8 text, which is what the paths here are made of; the unconverted
     // form is the same bytes read as they stand.
-    const std::filesystem::path url = std::filesystem::u8path(item.AiImageUrl);
+    const std::filesystem::path url = std::filesystem::u8path(item.AiImageUrl.str());
     core::LogInfo("image_url1:" + item.AiImageUrl);
     if (PopupFileExists(url))
         return url;
     core::LogInfo("image_url2:" + item.AiImageUrl);
-    const std::filesystem::path raw(item.AiImageUrl);
+    const std::filesystem::path raw(item.AiImageUrl.str());
     if (PopupFileExists(raw))
         return raw;
     if (PopupFileExists(images / (item.ItemCode + ".jpg")))

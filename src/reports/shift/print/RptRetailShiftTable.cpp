@@ -169,9 +169,9 @@ void TFrmRptRetailShiftTable::DeclareReturnLines()
             return nullptr;
         return lookups.FindItemMatrix(l.ItemNum, l.OrderDetailItemMatrixNum);
     };
-    auto itemText = [item](int row, std::string (*get)(const model::TPosItem &)) -> V {
+    auto itemText = [item](int row, auto get) -> V {
         const auto found = item(row);
-        return found ? get(*found) : std::string();
+        return found ? std::string(get(*found)) : std::string();
     };
     auto field = [this](const char *name, FieldDataSet::Getter getter) {
         m_orderDetail.Field(name, std::move(getter));
