@@ -8,6 +8,7 @@
 #include "ScriptedOnlinePayments.h"
 #include "cards/ports/ICardDrawer.h"
 #include "cards/prizes/PrizeExchangeScreenModel.h"
+#include "params/documents/PendingDocumentStore.h"
 #include "params/money/MoneyJournal.h"
 #include "services/json/JsonValueForms.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -155,7 +156,15 @@ protected:
     }
     std::size_t IncomeSaves() const { return server.JournalOf("BizJsonRPC.saveAndAuditOtherInout").size(); }
     nlohmann::json IncomeSent(std::size_t i) const { return server.JournalOf("BizJsonRPC.saveAndAuditOtherInout").at(i).Params.at(1); }
-    std::size_t JournalFiles() const { return journal.Files().size(); }
+    //! The prize's own entries of the journal (the income documents pending are entries too).
+    std::size_t JournalFiles() const
+    {
+        std::size_t files = 0;
+        for (const std::filesystem::path &file : journal.Files())
+            files += params::TMoneyJournal::Read(file).Peer != params::kPendingDocumentPeer;
+        return files;
+    }
+    bool NothingPending() const { return params::PendingDocumentStore(config::AppPaths(dir.Path()), clock).All().empty(); }
 
     std::unique_ptr<services::IRetailPosRpcService> retail;
     std::unique_ptr<services::IBizJsonRpcService> biz;

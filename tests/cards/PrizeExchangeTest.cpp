@@ -492,7 +492,7 @@ TEST_P(PrizeIncomeLostReplyTest, AnIncomeLostOnItsWayBackIsReadBackByItsBillAndN
         EXPECT_EQ(IncomeSaves(), saves + (keptFirst ? 1 : 2)) << "posted again only when the server holds none";
         EXPECT_EQ(IncomesHeld(), 1u);
         EXPECT_EQ(Kept().size(), 1u);
-        EXPECT_TRUE(std::filesystem::is_empty(dir / "PendingDocs")) << "nothing left pending";
+        EXPECT_TRUE(NothingPending()) << "nothing left pending";
         journal.Remove(entry);
     }
 }

@@ -12,7 +12,6 @@
 #include "PrizeExchangeFixture.h"
 #include "localdb/inout/LocalOtherInoutService.h"
 #include "localdb/retail/LocalLoginService.h"
-#include "params/documents/PendingDocumentStore.h"
 
 #include <gtest/gtest.h>
 
@@ -170,8 +169,8 @@ public:
                                             * 100);
         }
         std::tie(facts.TillRecords, facts.TillFen) = db.Fees();
-        const params::PendingDocumentStore pending(config::AppPaths(dir.Path()), clock);
-        facts.Open = static_cast<int>(journal.Files().size() + pending.All().size());
+        // the income documents pending are among the journal's files
+        facts.Open = static_cast<int>(journal.Files().size());
         return facts;
     }
     std::vector<std::string> Told() override
@@ -202,7 +201,8 @@ private:
     }
     std::vector<std::filesystem::path> Folders() const
     {
-        return {journal.Folder(), params::PendingDocumentStore(config::AppPaths(dir.Path()), clock).Folder()};
+        // the income documents pending are entries of the same journal
+        return {journal.Folder()};
     }
     std::filesystem::path Killed() const { return dir / "killed"; }
 

@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -281,6 +282,7 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
         op.Stage = entry.Stage;
         op.Time = entry.Time;
         op.LastError = entry.LastError;
+        op.KindText = entry.KindText;
         FillOpenAmount(entry, op);
         if (!op.Money && !op.Points && entry.Amount)
             op.Money = entry.Amount;
@@ -397,6 +399,8 @@ std::string TMoneyJournal::Encode(const TMoneyEntry &entry)
         header["peer"] = entry.Peer;
     if (entry.Amount)
         header["amount"] = *entry.Amount;
+    if (!entry.KindText.empty())
+        header["kindText"] = entry.KindText;
     services::TJsonValue classes = services::TJsonValue::array();
     std::string body;
     for (const auto &record : entry.Records) {
@@ -459,6 +463,7 @@ TMoneyEntry TMoneyJournal::Decode(const std::string &text)
                 throw EMoneyJournalUnreadable("卡操作日志不可读：amount");
             entry.Amount = amount->get<double>();
         }
+        entry.KindText = header.value("kindText", std::string());
         if (const auto details = header.find("details"); details != header.end()) {
             if (!details->is_object())
                 throw EMoneyJournalUnreadable("卡操作日志不可读：details");
@@ -831,11 +836,18 @@ std::vector<std::pair<std::string, TMoneyRoad>> RoadsNow()
 std::vector<TOpenMoneyOp> OpenMoneyOpsOfAllRoads(const TMoneyJournal &journal)
 {
     std::vector<TOpenMoneyOp> open = OpenMoneyOps(journal);
+    // a road that keeps its operations as entries of the journal is a view of them: each is
+    // named once, as the journal holds it
+    std::set<std::pair<std::string, std::string>> journaled;
+    for (const TOpenMoneyOp &op : open)
+        journaled.emplace(op.Kind, op.DocumentNum);
     for (const auto &[name, road] : RoadsNow()) {
         if (!road.Open)
             continue;
         try {
             for (TOpenMoneyOp &op : road.Open()) {
+                if (journaled.count({op.Kind, op.DocumentNum}))
+                    continue;
                 op.ReadBackByItself = op.ReadBackByItself && static_cast<bool>(road.Resolve);
                 open.push_back(std::move(op));
             }

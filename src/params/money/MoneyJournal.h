@@ -11,12 +11,15 @@
 //
 // A file is a one-line JSON header (version, kind, document number, card user number, card
 // serial, stage, payment reference, the numbers of a refund left open, time, last error, the
-// records' classes, a road's own details), a line feed and one line per record, Base64 of the
-// binary serializer's bytes, then the road's own bytes in Base64 when it keeps any. Card passwords are cleared in
+// records' classes, the kind's own name and a road's own details where an entry has them), a line
+// feed and one line per record, Base64 of the binary serializer's bytes, then the road's own bytes
+// in Base64 when it keeps any. Card passwords are cleared in
 // the journal's copies. It is replaced whole at every mark.
 #pragma once
 
 #include "model/runtime/TROComplexType.h"
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -97,6 +100,9 @@ struct TMoneyEntry
     std::optional<double> Amount;
     //! The operation's records, its own record (the deposit, the payment) first.
     std::vector<std::unique_ptr<model::TROComplexType>> Records;
+    //! The cashier's name of the kind where the journal has none of its own (a road's kind that
+    //! only the road names); empty: the journal's name.
+    std::string KindText;
     //! What a road keeps of the operation beyond the fields above, as a JSON object on one line
     //! (as a dump writes it, at most kMostDetailsBytes); empty for none. The journal checks it is
     //! an object when it reads a file; the road checks its members.

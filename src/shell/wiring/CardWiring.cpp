@@ -106,7 +106,8 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
     RegisterPointToDepositRecovery();
     RegisterPointScreensRecovery([&steps] { return steps.Prompt; });
     // the documents sent to the business server whose outcome is not known yet (other income and
-    // its payment, the online orders' take-overs): named at the login with the rest
+    // its payment, the online orders' take-overs, the prize income): entries of the journal, named
+    // at the login with the rest; the road takes in the files an older till left
     params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments,
                               params::PendingDocumentsRoad(config::AppPaths(platform::ProgramDir())));
     // the platform coupons a redemption or its cancellation left without a known fate

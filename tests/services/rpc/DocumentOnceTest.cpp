@@ -3,6 +3,7 @@
 // and what the pending store keeps in between.
 #include "TenantFixture.h"
 #include "config/AppPaths.h"
+#include "core/AtomicFile.h"
 #include "core/TDateTime.h"
 #include "params/documents/DocumentIdentity.h"
 #include "params/documents/SaveDocumentOnce.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace services {
 namespace {
@@ -237,6 +239,169 @@ TEST(PendingDocumentStoreTest, KeysThatLookLikePathsStayInsideTheFolder)
     store.Remove("otherInout", "../../etc/x");
     EXPECT_FALSE(store.Find("otherInout", "../../etc/x"));
     EXPECT_EQ(store.All().size(), 1u);
+}
+
+// Each caller's word for where its document stands is a stage of the journal's one set, and comes
+// back as the caller wrote it; the entry carries the document whole (UTF-8 kept), the money it
+// carries only when it is a figure any till could have, and no entry is written without a key.
+TEST(PendingDocumentStoreTest, TheCallersWordsAreStagesOfTheJournalAndComeBackAsWritten)
+{
+    testsupport::TempDir folder;
+    const config::AppPaths paths(folder.Path());
+    const core::FixedClock clock(core::EncodeDateTime(2024, 5, 1, 9, 30, 0, 0));
+    PendingDocumentStore store(paths, clock);
+    const params::TMoneyJournal journal(folder.Path());
+    const struct
+    {
+        const char *kind;
+        const char *word;
+        params::TMoneyStage stage;
+        json document;
+        std::optional<double> amount;
+    } cases[] = {
+        {"otherInout", "sending", params::TMoneyStage::InFlight, {{"otherInoutMoney", 20.5}, {"memo", "水费·三月"}}, 20.5},
+        {"otherInout", "unknown", params::TMoneyStage::Unknown, {{"otherInoutMoney", 1e300}}, std::nullopt},
+        {"otherInoutPay", "paying", params::TMoneyStage::InFlight, {{"otherInoutMoney", 8.8}}, 8.8},
+        {"otherInoutPay", "paid", params::TMoneyStage::Done, {{"otherInoutMoney", 8.8}}, 8.8},
+        {"otherInoutLocal", "saved", params::TMoneyStage::Central, {{"otherInoutMoney", 8.8}}, 8.8},
+        {"platformCoupon", "sending", params::TMoneyStage::InFlight, {{"couponMoney", 12.5}, {"deposit", false}}, 12.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.word);
+        store.Put(c.kind, "B1", c.document, c.word);
+        const params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.FileOf(c.kind, "B1"));
+        EXPECT_EQ(entry.Stage, c.stage);
+        EXPECT_EQ(entry.Amount, c.amount);
+        EXPECT_EQ(nlohmann::json::parse(entry.Details).at("document"), c.document);
+        const std::optional<params::TPendingDocument> found = store.Find(c.kind, "B1");
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->State, c.word);
+        EXPECT_EQ(found->Document, c.document);
+        EXPECT_EQ(found->Time, clock.Now());
+    }
+    const std::size_t files = journal.Files().size();
+    EXPECT_ANY_THROW(store.Put("otherInout", "", json{{"a", 1}}, "sending"));
+    EXPECT_EQ(journal.Files().size(), files) << "nothing written without a key";
+}
+
+//! The file an older till's store wrote for a document: the hex digits of kind and key.
+std::filesystem::path OlderFile(const std::filesystem::path &folder, const std::string &kind, const std::string &key)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string name;
+    for (const std::string *part : {&kind, &key}) {
+        if (!name.empty())
+            name += '-';
+        for (const unsigned char c : *part)
+            name += std::string{digits[c >> 4], digits[c & 15]};
+    }
+    return folder / (name + ".json");
+}
+
+// A till being upgraded keeps the documents its older store left in "PendingDocs": each becomes
+// an entry of the money journal once (a file a crash left beside its entry is only deleted, an
+// entry the journal already holds is the newer one), and the login names each once with its
+// money, and a file that cannot be read as bad.
+TEST(PendingDocumentStoreTest, AnOlderTillsPendingFilesAreTakenIntoTheJournalOnce)
+{
+    testsupport::TempDir folder;
+    const config::AppPaths paths(folder.Path());
+    const core::FixedClock clock(core::EncodeDateTime(2024, 5, 1, 9, 30, 0, 0));
+    // the journal already holds the prize document: a save after the upgrade wrote it
+    PendingDocumentStore store(paths, clock);
+    store.Put("prizeIncome", "P3", {{"otherInoutMoney", 6.0}}, PendingDocumentStore::kUnknown);
+    const std::filesystem::path older = folder / "PendingDocs";
+    const auto leave = [&](const std::string &kind, const std::string &key, const json &document,
+                           const char *state) {
+        std::filesystem::create_directories(older);
+        const json file = {{"kind", kind}, {"key", key}, {"document", document},
+                           {"time", clock.Now().Value()}, {"state", state}};
+        core::WriteFileAtomically(OlderFile(older, kind, key), file.dump(2));
+    };
+    leave("otherInout", "OI1", {{"otherInoutMoney", 8.8}, {"memo", "水费"}}, "sending");
+    leave("omsVerify", "../../O2", {{"orderMoney", 12.5}}, "unknown");
+    leave("prizeIncome", "P3", {{"otherInoutMoney", 5.0}}, "sending");
+    core::WriteFileAtomically(older / "6f74686572-4f4934.json", "{\"kind\": \"otherInout\", \"ke");
+    const params::TMoneyJournal journal(folder.Path());
+    const json firstDocument = {{"otherInoutMoney", 8.8}, {"memo", "水费"}};
+
+    EXPECT_EQ(params::AdoptOlderPendingDocuments(paths), 2);
+    // killed after the entries were written, before the older files went: they are there again
+    leave("otherInout", "OI1", firstDocument, "sending");
+    EXPECT_EQ(params::AdoptOlderPendingDocuments(paths), 0) << "taken in once";
+    EXPECT_FALSE(std::filesystem::exists(older));
+
+    const std::vector<params::TPendingDocument> all = store.All();
+    ASSERT_EQ(all.size(), 3u) << "none lost, none doubled";
+    const struct
+    {
+        const char *kind;
+        const char *key;
+        const char *state;
+        json document;
+    } cases[] = {
+        {"otherInout", "OI1", PendingDocumentStore::kSending, firstDocument},
+        {"omsVerify", "../../O2", PendingDocumentStore::kUnknown, {{"orderMoney", 12.5}}},
+        {"prizeIncome", "P3", PendingDocumentStore::kUnknown, {{"otherInoutMoney", 6.0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::optional<params::TPendingDocument> found = store.Find(c.kind, c.key);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->State, c.state);
+        EXPECT_EQ(found->Document, c.document);
+    }
+    for (const std::filesystem::path &file : journal.Files())
+        EXPECT_EQ(file.parent_path(), journal.Folder());
+
+    params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments, params::PendingDocumentsRoad(paths));
+    const std::string text = params::OpenMoneyOpsText(params::OpenMoneyOpsOfAllRoads(journal));
+    params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
+    EXPECT_THAT(text, ::testing::StartsWith("以下3笔资金操作结果尚未确认，请勿重复操作："));
+    EXPECT_THAT(text, ::testing::HasSubstr("[其他收支]单号[OI1]金额[8.80]时间[2024-05-01 09:30:00]"
+                                           "（系统无法自动核实，请核实后处理）"));
+    EXPECT_THAT(text, ::testing::HasSubstr("[线上订单核销]单号[../../O2]金额[12.50]"));
+    EXPECT_THAT(text, ::testing::HasSubstr("[兑奖费用单]单号[P3]金额[6.00]"));
+    EXPECT_EQ(text.find("单号[OI1]"), text.rfind("单号[OI1]")) << "named once";
+    // the unreadable file is the journal's now: its resolve sets it aside as bad and names it
+    const std::filesystem::path bad = journal.Folder() / "PendingDocs-6f74686572-4f4934.cardop";
+    ASSERT_TRUE(std::filesystem::exists(bad));
+    EXPECT_THROW(params::TMoneyJournal::Read(bad), params::EMoneyJournalUnreadable);
+}
+
+// An older till's document the journal cannot take in (its folder cannot be written) stays where
+// it is and is still named at the login; the next resolve takes it in once the journal can be
+// written, and it is named once, from the journal.
+TEST(PendingDocumentStoreTest, AnOlderFileTheJournalCannotTakeInIsKeptAndStillNamed)
+{
+    testsupport::TempDir folder;
+    const config::AppPaths paths(folder.Path());
+    const std::filesystem::path older = folder / "PendingDocs";
+    std::filesystem::create_directories(older);
+    const json file = {{"kind", "otherInout"}, {"key", "OI9"}, {"document", {{"otherInoutMoney", 30.0}}},
+                       {"time", core::EncodeDateTime(2024, 5, 1, 9, 30, 0, 0).Value()}, {"state", "sending"}};
+    core::WriteFileAtomically(OlderFile(older, "otherInout", "OI9"), file.dump());
+    // a file where the journal's folder should be: nothing can be written into the journal
+    core::WriteFileAtomically(folder / "MoneyJournal", "not a folder");
+    const params::TMoneyRoad road = params::PendingDocumentsRoad(paths);
+    const std::vector<params::TOpenMoneyOp> blocked = road.Open();
+    ASSERT_EQ(blocked.size(), 1u);
+    EXPECT_EQ(blocked[0].KindText, "其他收支");
+    EXPECT_EQ(blocked[0].DocumentNum, "OI9");
+    EXPECT_EQ(blocked[0].Money, 30.0);
+    EXPECT_EQ(blocked[0].Stage, params::TMoneyStage::InFlight);
+    EXPECT_FALSE(blocked[0].ReadBackByItself);
+    EXPECT_TRUE(std::filesystem::exists(OlderFile(older, "otherInout", "OI9"))) << "kept";
+
+    std::filesystem::remove(folder / "MoneyJournal");
+    road.Resolve();
+    EXPECT_FALSE(std::filesystem::exists(older));
+    params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments, road);
+    const std::string text =
+        params::OpenMoneyOpsText(params::OpenMoneyOpsOfAllRoads(params::TMoneyJournal(folder.Path())));
+    params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
+    EXPECT_THAT(text, ::testing::StartsWith("以下1笔资金操作结果尚未确认，请勿重复操作："));
+    EXPECT_THAT(text, ::testing::HasSubstr("[其他收支]单号[OI9]金额[30.00]"));
 }
 
 } // namespace
