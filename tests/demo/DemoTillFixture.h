@@ -102,6 +102,7 @@
 #include <functional>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <cmath>
 #include <set>
 #include <string>
@@ -155,6 +156,31 @@ public:
 //! lock after two minutes. With `devices`, also the simulated devices the run command sets up:
 //! the simulators, the bank terminal, the drawer kicked through LPT1 and the pole display on
 //! COM3 written to a file.
+//! FRONTTILL_HOME set to a folder while it lives (the program folder of the till's own code),
+//! and what it was given back after.
+class TProgramHome
+{
+public:
+    explicit TProgramHome(const std::filesystem::path &home)
+    {
+        if (const char *was = std::getenv("FRONTTILL_HOME"))
+            m_was = was;
+        ::setenv("FRONTTILL_HOME", home.c_str(), 1);
+    }
+    ~TProgramHome()
+    {
+        if (m_was)
+            ::setenv("FRONTTILL_HOME", m_was->c_str(), 1);
+        else
+            ::unsetenv("FRONTTILL_HOME");
+    }
+    TProgramHome(const TProgramHome &) = delete;
+    TProgramHome &operator=(const TProgramHome &) = delete;
+
+private:
+    std::optional<std::string> m_was;
+};
+
 inline void BringToDemo(const std::filesystem::path &home, int port, bool devices = false)
 {
     std::string settings = "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=00112233445566778899aabbccddeeff\n"
@@ -281,6 +307,9 @@ protected:
         if (afterBringToDemo)
             afterBringToDemo();
 
+        // the program folder is this run's own, as the run command gives the till its own: the
+        // journals of money through a peer live there, and demo runs in parallel must not meet
+        const TProgramHome programHome(home.Path());
         const shell::TModuleRegistration modules;
         auto clock = std::make_shared<core::FixedClock>(core::Now());
         shell::TAppContext context(config::AppPaths(home.Path(), testsupport::InBuild(FRONTTILL_BIN)), clock);
