@@ -2,6 +2,7 @@
 // rows of the storehouse, against one pass over the same items with a hash look-up of each
 // item's row (each side takes its own copy of the rows, as the server's reply would be).
 #include "BenchSaleSources.h"
+#include "BenchSession.h"
 #include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/TkCache.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int kItems = 50000;
 
-struct TCheckLinesTill
+struct TCheckLinesTill : benchsupport::TBenchSession<>
 {
     TCheckLinesTill()
     {
@@ -54,12 +55,6 @@ struct TCheckLinesTill
                          -1);
     }
 
-    core::TTkCacheT<model::TROArray> cache;
-    services::TNamedCacheContext context{cache};
-    benchsupport::TQuietLog log;
-    benchsupport::TNoParamSources sources;
-    config::TTenantLists tenants;
-    params::TSessionState state{context, log, sources, tenants};
     model::TInventoryArray Rows;
 };
 

@@ -3,6 +3,7 @@
 // services to a session over a real cache, so that GetCacheFilterPosItems does all of its work.
 #pragma once
 
+#include "BenchSession.h"
 #include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/TkCache.h"
@@ -82,7 +83,7 @@ public:
     BenchMatrices Matrices;
 };
 
-struct TTill
+struct TTill : benchsupport::TBenchSession<BenchSources>
 {
     TTill()
     {
@@ -132,12 +133,6 @@ struct TTill
         }
     }
 
-    core::TTkCacheT<model::TROArray> cache;
-    services::TNamedCacheContext context{cache};
-    benchsupport::TQuietLog log;
-    BenchSources sources;
-    config::TTenantLists tenants;
-    params::TSessionState state{context, log, sources, tenants};
     std::unordered_set<int> outOfScope;
 };
 

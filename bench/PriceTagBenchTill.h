@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BenchSaleSources.h"
+#include "BenchSession.h"
 #include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/TDateTime.h"
@@ -18,7 +19,7 @@ namespace benchsupport {
 
 constexpr int kTagBenchItems = 1000;
 
-struct TTagBenchTill
+struct TTagBenchTill : benchsupport::TBenchSession<>
 {
     TTagBenchTill()
     {
@@ -61,12 +62,6 @@ struct TTagBenchTill
         }
     }
 
-    core::TTkCacheT<model::TROArray> cache;
-    services::TNamedCacheContext context{cache};
-    benchsupport::TQuietLog log;
-    benchsupport::TNoParamSources sources;
-    config::TTenantLists tenants;
-    params::TSessionState state{context, log, sources, tenants};
     params::TPosItemExList tags;
 };
 

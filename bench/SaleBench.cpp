@@ -1,6 +1,7 @@
 // The sale screen over 100,000 cached items: a scanned barcode found through the barcode index
 // against the walk of every item the search would otherwise make, and the preparation of the
 // tile list against std::sort of the same items by category code, sequence and number.
+#include "BenchSession.h"
 #include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/TkCache.h"
@@ -52,7 +53,7 @@ public:
     BenchMatrices Matrices;
 };
 
-struct TTill
+struct TTill : benchsupport::TBenchSession<BenchSources>
 {
     TTill()
     {
@@ -80,13 +81,6 @@ struct TTill
         context.AddCache(params::cachekey::ItemSortParam, std::make_unique<model::TPosItemArray>(), -1, -1);
         context.AddCache(params::cachekey::StoreMatrix, std::make_unique<model::TStoreMatrixArray>(), -1, -1);
     }
-
-    core::TTkCacheT<model::TROArray> cache;
-    services::TNamedCacheContext context{cache};
-    benchsupport::TQuietLog log;
-    BenchSources sources;
-    config::TTenantLists tenants;
-    params::TSessionState state{context, log, sources, tenants};
 };
 
 TTill &Till()

@@ -2,6 +2,7 @@
 // price-tag filters (stock only, non-discount only) against a plain copy of the same list, and
 // the stock query's lines for a text matching 20,000 items in five storehouses against a plain
 // copy of those items.
+#include "BenchSession.h"
 #include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/TkCache.h"
@@ -46,7 +47,7 @@ public:
     PickerBenchItems Items;
 };
 
-struct TPickerTill
+struct TPickerTill : benchsupport::TBenchSession<PickerBenchSources>
 {
     TPickerTill()
     {
@@ -98,12 +99,6 @@ struct TPickerTill
                          -1);
     }
 
-    core::TTkCacheT<model::TROArray> cache;
-    services::TNamedCacheContext context{cache};
-    benchsupport::TQuietLog log;
-    PickerBenchSources sources;
-    config::TTenantLists tenants;
-    params::TSessionState state{context, log, sources, tenants};
     model::TInventoryArray Rows;
 };
 

@@ -3,6 +3,7 @@
 // run. It runs on the user-interface thread after every scan: the goal is within 3x of the
 // texts and below 2 ms.
 #include "BenchSaleSources.h"
+#include "BenchSession.h"
 #include "QuietLog.h"
 #include "calc/Predicates.h"
 #include "config/PosConfig.h"
@@ -42,7 +43,7 @@ public:
     }
 };
 
-struct TScreenTill
+struct TScreenTill : benchsupport::TBenchSession<>
 {
     TScreenTill()
     {
@@ -86,12 +87,6 @@ struct TScreenTill
         }
     }
 
-    core::TTkCacheT<model::TROArray> cache;
-    services::TNamedCacheContext context{cache};
-    benchsupport::TQuietLog log;
-    benchsupport::TNoParamSources sources;
-    config::TTenantLists tenants;
-    params::TSessionState state{context, log, sources, tenants};
     testsupport::TempDir program;
     testsupport::ManualScheduler scheduler;
     testsupport::ScriptedPrompt prompt;

@@ -1,8 +1,9 @@
 // The login's one resolve over a money journal of 1,000 entries that settle without a call (the
-// journal read, each entry's resolver, the file removed, then every road asked what is still
+// journal read, each entry's resolver, the file set aside, then every road asked what is still
 // open), beside its floor (deleting the same files alone) and the resolve of an empty journal;
 // and the listing of 1,000 open entries that the login names.
 #include "BenchSaleSources.h"
+#include "BenchSession.h"
 #include "QuietLog.h"
 #include "config/TenantLists.h"
 #include "core/TkCache.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr const char *kSettledKind = "benchSettled";
 constexpr int kEntries = 1000;
 
-struct TResolveTill
+struct TResolveTill : benchsupport::TBenchSession<>
 {
     TResolveTill()
     {
@@ -52,12 +53,6 @@ struct TResolveTill
         }
     }
 
-    core::TTkCacheT<model::TROArray> cache;
-    services::TNamedCacheContext context{cache};
-    benchsupport::TQuietLog log;
-    benchsupport::TNoParamSources sources;
-    config::TTenantLists tenants;
-    params::TSessionState state{context, log, sources, tenants};
     testsupport::TempDir dir;
     params::TMoneyJournal journal{dir.Path()};
 };

@@ -6,6 +6,7 @@
 // a block of their own PLUIn1.TXT, Plu.xml, IshidaScaledata.TXT, MTScaleXML/Data1.xml and
 // dibalscopItems.txt); goal: each within 2x of the DUVMT.txt case.
 #include "BenchSaleSources.h"
+#include "BenchSession.h"
 #include "QuietLog.h"
 #include "config/AppPaths.h"
 #include "config/TenantLists.h"
@@ -39,7 +40,7 @@ namespace {
 
 constexpr int kPluBenchItems = 20000;
 
-struct TPluBenchTill
+struct TPluBenchTill : benchsupport::TBenchSession<>
 {
     TPluBenchTill()
     {
@@ -89,12 +90,6 @@ struct TPluBenchTill
     }
     ~TPluBenchTill() { std::filesystem::remove_all(dir); }
 
-    core::TTkCacheT<model::TROArray> cache;
-    services::TNamedCacheContext context{cache};
-    benchsupport::TQuietLog log;
-    benchsupport::TNoParamSources sources;
-    config::TTenantLists tenants;
-    params::TSessionState state{context, log, sources, tenants};
     model::TBranch branch;
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("plu_bench_" + std::to_string(::getpid()));

@@ -731,8 +731,6 @@ params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, cons
         journal.Note(entry, "付费会员单据不完整");
         return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TMoneyStage::Numbered || entry.Stage == params::TMoneyStage::Refused)
-        return params::TMoneyResolution::Done; // nothing was sent: no money moved
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
         return *settled;
     if (entry.Stage != params::TMoneyStage::Central) {

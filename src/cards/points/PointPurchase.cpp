@@ -666,8 +666,6 @@ params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, c
         journal.Note(entry, "积分换购单据不完整");
         return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TMoneyStage::Numbered || entry.Stage == params::TMoneyStage::Refused)
-        return params::TMoneyResolution::Done; // nothing was paid or sent: no money moved
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
         return *settled;
     if (entry.Stage == params::TMoneyStage::Done) {

@@ -613,8 +613,6 @@ params::TMoneyResolution ResolveTimesCardEntry(params::TMoneyEntry &entry, const
         journal.Note(entry, "次卡购买单据不完整");
         return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TMoneyStage::Numbered || entry.Stage == params::TMoneyStage::Refused)
-        return params::TMoneyResolution::Done; // nothing was sent: no money moved
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
         return *settled;
     if (entry.Stage != params::TMoneyStage::Central) {

@@ -41,10 +41,6 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     }
     const std::string what = core::Format("卡操作[%s][%s]卡号[%s]", entry.Kind, entry.DocumentNum,
                                           core::MaskPaymentCode(entry.CardSerial));
-    if (entry.Stage == TMoneyStage::Numbered || entry.Stage == TMoneyStage::Refused) {
-        log.LogInfo(what + "未付款，已取消");
-        return TMoneyResolution::Done;
-    }
     if (const std::optional<TMoneyResolution> settled = ReadBackPaymentFirst(entry, journal, steps.ReadBackPayment))
         return *settled;
     if (entry.Stage == TMoneyStage::Done) {
@@ -102,12 +98,17 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
 std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
                                                      const TPaymentReadBack &readBack)
 {
+    services::ILogContext &log = Session().Log();
+    const std::string what = core::Format("[%s][%s]", entry.Kind, entry.DocumentNum);
+    if (entry.Stage == TMoneyStage::Numbered || entry.Stage == TMoneyStage::Refused) {
+        // nothing was paid or sent: no money moved
+        log.LogInfo(what + "未付款，已取消");
+        return TMoneyResolution::Done;
+    }
     if (!MayHaveMoved(entry.Stage))
         return std::nullopt;
     // The payment's channel was called and its answer never came: the money may be taken. Only
     // the road's own read-back of that payment settles it; else it stays open and named.
-    services::ILogContext &log = Session().Log();
-    const std::string what = core::Format("[%s][%s]", entry.Kind, entry.DocumentNum);
     std::string why;
     const services::EHeld held = readBack ? readBack(entry, why) : services::EHeld::CannotTell;
     if (held == services::EHeld::NotHeld) {

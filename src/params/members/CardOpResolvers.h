@@ -59,7 +59,8 @@ using TPaymentReadBack = std::function<services::EHeld(const TMoneyEntry &entry,
 //! InFlight or Unknown): the payment is read back under its number. Held: the entry is marked
 //! Done and nullopt answered (the resolver goes on booking it); proven not held: Done (nothing
 //! was taken, the entry is closed); cannot tell (or no read-back): Pending, the reason noted.
-//! Nullopt at once for an entry at any other stage.
+//! An entry that never left (Numbered or Refused) is Done at once (nothing was paid or sent);
+//! nullopt at once for an entry at any other stage.
 std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
                                                      const TPaymentReadBack &readBack);
 
