@@ -4,10 +4,10 @@
 #include "core/Logging.h"
 #include "core/TextUtils.h"
 #include "core/prompt/IDispatcher.h"
+#include "platform/JobRunner.h"
 
 #include <cctype>
 #include <exception>
-#include <thread>
 #include <vector>
 
 namespace shell {
@@ -77,17 +77,18 @@ THeartbeatReport ParseEchoText(const std::string &echoText)
     return report;
 }
 
-void StartRemoteHeartbeat(int appUserNum,
+void StartRemoteHeartbeat(platform::IJobRunner &jobs,
+                          int appUserNum,
                           const std::string &command,
                           CommonServiceFactory services,
                           std::shared_ptr<core::IDispatcher> dispatcher,
                           std::function<void(const THeartbeatReport &)> onHeartbeat)
 {
-    std::thread([appUserNum,
-                 command,
-                 services = std::move(services),
-                 dispatcher = std::move(dispatcher),
-                 onHeartbeat = std::move(onHeartbeat)] {
+    auto job = [appUserNum,
+                command,
+                services = std::move(services),
+                dispatcher = std::move(dispatcher),
+                onHeartbeat = std::move(onHeartbeat)] {
         THeartbeatReport report;
         try {
             std::string echo;
@@ -100,20 +101,22 @@ void StartRemoteHeartbeat(int appUserNum,
         }
         if (onHeartbeat)
             dispatcher->Post([onHeartbeat, report] { onHeartbeat(report); });
-    }).detach();
+    };
+    jobs.Start("心跳检测", std::move(job));
 }
 
-void StartOrderCount(const std::string &bookCode,
+void StartOrderCount(platform::IJobRunner &jobs,
+                     const std::string &bookCode,
                      int branchNum,
                      CommonServiceFactory services,
                      std::shared_ptr<core::IDispatcher> dispatcher,
                      std::function<void(const TOrderCountReport &)> onOrderCount)
 {
-    std::thread([bookCode,
-                 branchNum,
-                 services = std::move(services),
-                 dispatcher = std::move(dispatcher),
-                 onOrderCount = std::move(onOrderCount)] {
+    auto job = [bookCode,
+                branchNum,
+                services = std::move(services),
+                dispatcher = std::move(dispatcher),
+                onOrderCount = std::move(onOrderCount)] {
         try {
             const std::unique_ptr<TOrderCount> counts = services()->CountOrder(bookCode, branchNum);
             if (!counts)
@@ -132,7 +135,8 @@ void StartOrderCount(const std::string &bookCode,
         } catch (const std::exception &e) {
             core::LogError(core::Format("在线订单检测失败：%s", std::string(e.what())));
         }
-    }).detach();
+    };
+    jobs.Start("在线订单检测", std::move(job));
 }
 
 } // namespace shell

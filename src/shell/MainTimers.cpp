@@ -98,6 +98,9 @@ TMainTimers::TMainTimers(TMainWindowModel &window, TMainTimersEnv env)
 {
     if (!m_env.CommonService)
         m_env.CommonService = [] { return CoCommonRpcService::Create(); };
+    if (!m_env.Jobs)
+        m_ownJobs = std::make_unique<platform::ThreadJobRunner>();
+    m_jobs = m_env.Jobs ? m_env.Jobs : m_ownJobs.get();
     if (!m_env.Engines)
         m_env.Engines = [] { return SyncEngines(); };
     if (!m_env.DropCache)
@@ -117,6 +120,10 @@ TMainTimers::~TMainTimers()
 {
     *m_alive = false;
     StopAll();
+    // A poll still waiting for its reply calls through the host's callers: it must end before
+    // the window's parts go (their late reports are dropped by the flag above).
+    if (m_ownJobs)
+        m_ownJobs->Shutdown();
 }
 
 core::IScheduler::TimerId TMainTimers::Rearm(core::IScheduler::TimerId id,
@@ -223,7 +230,7 @@ void TMainTimers::HeartbeatTickRun()
             command = kHeartbeatCommands;
         }
         std::weak_ptr<bool> alive = m_alive;
-        StartRemoteHeartbeat(user, command, m_env.CommonService, m_env.Dispatcher,
+        StartRemoteHeartbeat(*m_jobs, user, command, m_env.CommonService, m_env.Dispatcher,
                              [this, alive](const THeartbeatReport &report) {
                                  if (const auto a = alive.lock(); a && *a)
                                      OnHeartbeat(report);
@@ -634,7 +641,7 @@ void TMainTimers::OrderCountTick()
     try {
         const params::TSessionState &s = *m_window.Env().Session;
         std::weak_ptr<bool> alive = m_alive;
-        shell::StartOrderCount(s.Book, s.Branch, m_env.CommonService, m_env.Dispatcher,
+        shell::StartOrderCount(*m_jobs, s.Book, s.Branch, m_env.CommonService, m_env.Dispatcher,
                                [this, alive](const TOrderCountReport &report) {
                                    if (const auto a = alive.lock(); a && *a)
                                        OnOrderCount(report);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/prompt/IScheduler.h"
+#include "platform/JobRunner.h"
 #include "services/jsonrpc/RpcOperation.h"
 #include "shell/HeartbeatJobs.h"
 
@@ -86,6 +87,9 @@ struct TMainTimersEnv
     platform::IVoicePrompt *Voice = nullptr;
     //! A new common service per job (default: over the host's callers).
     CommonServiceFactory CommonService;
+    //! Where the heartbeat and online-order jobs run; null: the timers' own worker threads,
+    //! which the timers wait for (a bounded time) when they end.
+    platform::IJobRunner *Jobs = nullptr;
     //! The access-token renewal of every fifth tick.
     std::function<void()> RenewToken;
     //! The data-sync engines; default: the registered ones.
@@ -205,6 +209,8 @@ private:
     int m_countdown = 0;
     //! Cleared when the timers object goes: late reports of jobs in flight are dropped.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::unique_ptr<platform::ThreadJobRunner> m_ownJobs;
+    platform::IJobRunner *m_jobs = nullptr;
 };
 
 } // namespace shell

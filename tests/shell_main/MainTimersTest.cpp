@@ -54,7 +54,8 @@ protected:
     void TearDown() override
     {
         // Jobs still in flight finish against this test's host before it goes.
-        dispatcher.RunUntil([] { return false; }, std::chrono::milliseconds(300));
+        timers.reset();
+        jobs.Shutdown();
         MainTest::TearDown();
     }
 
@@ -112,6 +113,8 @@ protected:
     std::shared_ptr<testsupport::QueueDispatcher> dispatcherPtr =
         std::make_shared<testsupport::QueueDispatcher>();
     testsupport::QueueDispatcher &dispatcher = *dispatcherPtr;
+    //! The runner of the jobs the tests start by hand (the timers have their own).
+    platform::ThreadJobRunner jobs;
     RecordingVoice voice;
     std::shared_ptr<RecordingEngines> engines = std::make_shared<RecordingEngines>();
     std::vector<std::string> dropped;
@@ -185,7 +188,7 @@ TEST_F(MainTimersTest, HeartbeatAndCountJobsReportOverHttpEachInTheOrderOfItsRep
          {"posEnabled", true},
          {"notDelete", true},
          {"commands", {{"list", {"PRICE_ADJUSTMENT", "CLOSE"}}}}});
-    StartRemoteHeartbeat(6, "", service, dispatcherPtr, onBeat);
+    StartRemoteHeartbeat(jobs, 6, "", service, dispatcherPtr, onBeat);
     ASSERT_TRUE(dispatcher.RunUntil([&] { return beats.size() == 1; }));
     EXPECT_TRUE(beats[0].Success);
     EXPECT_EQ(beats[0].MessageCount, 5);
@@ -194,7 +197,7 @@ TEST_F(MainTimersTest, HeartbeatAndCountJobsReportOverHttpEachInTheOrderOfItsRep
 
     // a server error is a failed beat
     server.PlanFault("PosEchoRPC.echoServer", {});
-    StartRemoteHeartbeat(6, "", service, dispatcherPtr, onBeat);
+    StartRemoteHeartbeat(jobs, 6, "", service, dispatcherPtr, onBeat);
     ASSERT_TRUE(dispatcher.RunUntil([&] { return beats.size() == 2; }));
     EXPECT_FALSE(beats[1].Success);
     EXPECT_EQ(beats[1].MessageCount, -1);
@@ -209,7 +212,7 @@ TEST_F(MainTimersTest, HeartbeatAndCountJobsReportOverHttpEachInTheOrderOfItsRep
     slow.DelayMs = 2500;
     server.PlanFault("PosEchoRPC.echoServer", slow);
     const std::size_t before = server.JournalOf("PosEchoRPC.echoServer").size();
-    StartRemoteHeartbeat(6, "", service, dispatcherPtr, onBeat);
+    StartRemoteHeartbeat(jobs, 6, "", service, dispatcherPtr, onBeat);
     // Waited for without running the dispatcher: no report is taken before both jobs run.
     const auto arrived = std::chrono::steady_clock::now();
     while (server.JournalOf("PosEchoRPC.echoServer").size() < before + 1 &&
@@ -226,7 +229,7 @@ TEST_F(MainTimersTest, HeartbeatAndCountJobsReportOverHttpEachInTheOrderOfItsRep
         s.Path = "/tundra-retail-pos/JSON-RPC";
         s.GzipRequest = false;
     });
-    StartRemoteHeartbeat(6, "", [&second] { return CoCommonRpcService::Create(second); },
+    StartRemoteHeartbeat(jobs, 6, "", [&second] { return CoCommonRpcService::Create(second); },
                          dispatcherPtr, onBeat);
     // each job reports its own reply as it arrives: the later job's first, the held-back one after
     ASSERT_TRUE(dispatcher.RunUntil([&] { return beats.size() >= 1; }, 5000ms));
@@ -241,7 +244,7 @@ TEST_F(MainTimersTest, HeartbeatAndCountJobsReportOverHttpEachInTheOrderOfItsRep
                                                {"refundOrderCount", 1},
                                                {"exceptionOrderCount", 0},
                                                {"selfOrderCount", 3}});
-    StartOrderCount("1001", 7, service, dispatcherPtr,
+    StartOrderCount(jobs, "1001", 7, service, dispatcherPtr,
                     [&](const TOrderCountReport &r) { counts.push_back(r); });
     ASSERT_TRUE(dispatcher.RunUntil([&] { return counts.size() == 1; }));
     EXPECT_EQ(counts[0].Total, 5);
@@ -251,12 +254,32 @@ TEST_F(MainTimersTest, HeartbeatAndCountJobsReportOverHttpEachInTheOrderOfItsRep
     EXPECT_NE(LogText().find("在线订单检测返回数量[2][1][0][3]"), std::string::npos);
     // a reply without a result reports nothing
     server.Tenant("1001").SetOrderCountResult(nullptr);
-    StartOrderCount("1001", 7, service, dispatcherPtr,
+    StartOrderCount(jobs, "1001", 7, service, dispatcherPtr,
                     [&](const TOrderCountReport &r) { counts.push_back(r); });
-    dispatcher.RunUntil([&] { return server.JournalOf("cobaltOrderRpc.countOrder").size() == 2; });
-    std::this_thread::sleep_for(100ms);
+    jobs.Shutdown();
     dispatcher.RunPending();
+    EXPECT_EQ(server.JournalOf("cobaltOrderRpc.countOrder").size(), 2u);
     EXPECT_EQ(counts.size(), 1u);
+}
+
+TEST_F(MainTimersTest, TheTimersEndOnlyAfterThePollTheyStartedHasEnded)
+{
+    // The factory's copy in the job is what calls the host: while it lives, the job may still be
+    // calling through callers the window is about to destroy.
+    const auto token = std::make_shared<int>(0);
+    TMainTimersEnv env = TimersEnv();
+    env.CommonService = [this, token] {
+        (void)token;
+        return CoCommonRpcService::Create(*host);
+    };
+    fakecenter::TenantFault slow;
+    slow.What = fakecenter::TenantFault::Kind::Delay;
+    slow.DelayMs = 300;
+    server.PlanFault("PosEchoRPC.echoServer", slow);
+    Timers(std::move(env)).StartHeartbeat();
+    timers.reset();
+    EXPECT_EQ(token.use_count(), 1) << "a heartbeat job outlived the timers";
+    EXPECT_EQ(server.JournalOf("PosEchoRPC.echoServer").size(), 1u);
 }
 
 TEST_F(MainTimersTest, FourFailuresInARowGoOfflineAndTheNextSuccessOnline)
