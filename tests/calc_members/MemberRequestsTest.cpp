@@ -65,6 +65,14 @@ TEST_F(MemberRequestsTest, RegistrationsAndIssuesSendTheTillsIdentityAndLogNoNum
     EXPECT_EQ(log.Count("INFO", "完成Corvid远程CRM发卡"), 1);
     ASSERT_NE(params::RemoteDeliverCard(card, issue, true, ports), nullptr);
 
+    // A card sent without a printed number (an electronic one) comes back numbered, so the
+    // cashier's "[...]发卡成功" names it.
+    model::TCardUser electronic;
+    electronic.CardUserPhone = "13912345678";
+    const std::unique_ptr<model::TCustomerDTO> made = params::RemoteDeliverCard(electronic, issue, true, ports);
+    ASSERT_TRUE(made && made->PeekCardUser());
+    EXPECT_FALSE(made->PeekCardUser()->CardUserPrintedNum.empty());
+
     for (const std::string &line : log.Lines) {
         EXPECT_EQ(line.find("8800001234567"), std::string::npos) << line;
         EXPECT_EQ(line.find("oPenId-ABCDEFGH9876"), std::string::npos) << line;

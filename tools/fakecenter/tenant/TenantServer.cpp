@@ -636,14 +636,17 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
         const json &sent = Param(c.Request, 0);
         return newMember(c, {{"phone", At(sent, "phone")}, {"openid", At(sent, "openid")}});
     };
-    // A card sent without a number (an electronic card) is numbered 9000 + the members made. A
-    // card the card ledger holds (one initialised before) becomes the issued card there too,
-    // keeping its money.
+    // A card sent without a number (an electronic card) is numbered 9000 + the members made, and
+    // one sent without a printed number gets that number printed, as a centre numbers the cards
+    // it makes. A card the card ledger holds (one initialised before) becomes the issued card
+    // there too, keeping its money.
     r["CustomerRPC.deliver"] = [newMember](Context &c) {
         json card = At(Param(c.Request, 0), "cardUser");
         if (card.is_object() && Integer(At(card, "cardUserNum")) == 0)
             card["cardUserNum"] = 9001 + static_cast<long long>(AsArray(c.Tenant.DataSet("members")).size());
         const long long num = Integer(At(card, "cardUserNum"));
+        if (card.is_object() && Text(At(card, "cardUserPrintedNum")).empty())
+            card["cardUserPrintedNum"] = std::to_string(num);
         if (json held = cards::Card(c.Tenant, num); held.is_object() && card.is_object()) {
             for (const auto &[key, value] : card.items())
                 if (key != "cardBalance")
