@@ -4,6 +4,7 @@
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
 #include "platform/JobRunner.h"
+#include "support/Eventually.h"
 #include "support/DeviceFakes.h"
 #include "support/LoopbackServer.h"
 #include "support/PtyPair.h"
@@ -64,8 +65,8 @@ TEST_F(DeviceConnectorTest, ScaleCommandsAreLinesAndRepliesWhatArrivesWithinTheW
     ASSERT_TRUE(connector.ConnectScaleConnector());
     EXPECT_TRUE(launcher.started.empty());
     EXPECT_EQ(connector.SendScaleCommand("#WD#"), "#0.500#");
-    std::this_thread::sleep_for(600ms);
     // The late part waits for the next read.
+    ASSERT_TRUE(server.PartsSentWhen(2));
     EXPECT_EQ(connector.SendScaleCommand("#WZ#"), "kg#OK");
     EXPECT_EQ(server.Lines(), (std::vector<std::string>{"#WD#", "#WZ#"}));
     connector.DisconnectScaleSocket();
@@ -178,11 +179,10 @@ TEST_F(DeviceConnectorTest, SerialControlAndTheSharedScalePort)
     control.SetPortOpen(true);
     EXPECT_THROW(control.SetCommPort(4), core::EInOutError);
     pty.FarWrite("\x02+0001.25\x03");
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(control.InBufferCount(), 10);
+    EXPECT_TRUE(testsupport::Eventually([&] { return control.InBufferCount() == 10; }));
     EXPECT_EQ(control.Input(), "\x02+0001.25\x03");
     pty.FarWrite("junk");
-    std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(testsupport::Eventually([&] { return control.InBufferCount() == 4; }));
     control.ClearInBuffer();
     EXPECT_EQ(control.InBufferCount(), 0);
     const std::string kick("\x1b\x70\x00\x19\xfa", 5);

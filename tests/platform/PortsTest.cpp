@@ -4,6 +4,7 @@
 #include "platform/ports/PortMap.h"
 #include "platform/ports/PortName.h"
 #include "platform/ports/SerialPort.h"
+#include "support/Eventually.h"
 #include "support/DeviceFakes.h"
 #include "support/PtyPair.h"
 #include "support/TempDir.h"
@@ -263,8 +264,7 @@ TEST(SerialPortTest, BufferCountsAndModemLinesOnAPseudoTerminal)
     SerialPort port;
     port.Open(pty.Near(), {});
     pty.FarWrite("abc");
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(port.InputCount(), 3);
+    EXPECT_TRUE(testsupport::Eventually([&] { return port.InputCount() == 3; }));
     port.ClearBuffers();
     EXPECT_EQ(port.InputCount(), 0);
     EXPECT_EQ(port.ReadAll(), "");

@@ -8,6 +8,7 @@
 #include "config/PosConfig.h"
 #include "localdb/retail/LocalPosMachineService.h"
 #include "support/DeviceSettings.h"
+#include "support/Eventually.h"
 #include "shell/messages/UnreadPagerModel.h"
 #include "shell/wiring/MessageWiring.h"
 #include "shell/wiring/SyncWiring.h"
@@ -214,10 +215,8 @@ TEST_F(MainTimersTest, HeartbeatAndCountJobsReportOverHttpEachInTheOrderOfItsRep
     const std::size_t before = server.JournalOf("PosEchoRPC.echoServer").size();
     StartRemoteHeartbeat(jobs, 6, "", service, dispatcherPtr, onBeat);
     // Waited for without running the dispatcher: no report is taken before both jobs run.
-    const auto arrived = std::chrono::steady_clock::now();
-    while (server.JournalOf("PosEchoRPC.echoServer").size() < before + 1 &&
-           std::chrono::steady_clock::now() - arrived < 3s)
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(testsupport::Eventually(
+        [&] { return server.JournalOf("PosEchoRPC.echoServer").size() >= before + 1; }, 3s));
     ASSERT_EQ(server.JournalOf("PosEchoRPC.echoServer").size(), before + 1);
     server.Tenant("1001").SetEchoServerResult(
         {{"messageCount", 2}, {"posEnabled", true}, {"notDelete", true}});

@@ -75,6 +75,12 @@ std::vector<std::string> LoopbackServer::LinesWhen(std::size_t count, std::chron
     return m_lines;
 }
 
+bool LoopbackServer::PartsSentWhen(std::size_t count, std::chrono::milliseconds within) const
+{
+    std::unique_lock guard(m_lock);
+    return m_lineArrived.wait_for(guard, within, [&] { return m_partsSent >= count; });
+}
+
 void LoopbackServer::Serve()
 {
     for (;;) {
@@ -112,8 +118,13 @@ void LoopbackServer::Serve()
                     continue;
                 for (const auto &[pause, bytes] : m_script(line)) {
                     std::this_thread::sleep_for(pause);
-                    if (::send(conn, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0)
+                    if (::send(conn, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0) {
                         open = false;
+                        continue;
+                    }
+                    std::lock_guard guard(m_lock);
+                    ++m_partsSent;
+                    m_lineArrived.notify_all();
                 }
             }
         }

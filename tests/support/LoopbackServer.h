@@ -33,6 +33,10 @@ public:
     std::vector<std::string> LinesWhen(std::size_t count,
                                        std::chrono::milliseconds within = std::chrono::milliseconds(2000)) const;
     int Connections() const { return m_connections; }
+    //! True once at least `count` reply parts have been sent, false when fewer went within
+    //! `within`: a test waits for a late part instead of sleeping past it.
+    bool PartsSentWhen(std::size_t count,
+                       std::chrono::milliseconds within = std::chrono::milliseconds(2000)) const;
 
 private:
     void Serve();
@@ -45,6 +49,7 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_lineArrived;
     std::vector<std::string> m_lines;
+    std::size_t m_partsSent = 0;
     std::thread m_thread;
 };
 
