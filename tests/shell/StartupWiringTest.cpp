@@ -250,7 +250,7 @@ TEST_F(StartupWiringTest, TheDatabaseStepCopiesTheTemplateBesideTheProgramOrMake
             localdb::ShopDBPool()->GetConnection() << "SELECT COUNT(*) FROM batch_sql_log",
                 soci::into(recordedSteps);
             localdb::ShopDBPool()->GetConnection().commit();
-            EXPECT_EQ(recordedSteps, 189);
+            EXPECT_EQ(recordedSteps, 190);
         }
         const std::string templatePath = (folder / "FrontTill.template.fdb").string();
         EXPECT_EQ(log.Count("已由数据库模板创建数据库: " + templatePath), beside ? 1u : 0u);
