@@ -8,6 +8,7 @@
 //   item key in order) or by the computed one (the statement now: the few rows are sorted).
 // Each pair runs on the same database; the indexes are made or dropped before the timing.
 #include "BenchDatabase.h"
+#include "localdb/DaoEngine.h"
 #include "localdb/items/ItemDownload.h"
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/upgrade/SchemaUpgrade.h"
@@ -125,7 +126,9 @@ void BM_FindByBarcode(benchmark::State &state)
     LookupDatabase &db = Database();
     db.SetIndexes(state.range(0) != 0);
     const std::vector<std::string> codes = Codes();
+    // a session that keeps its prepared statements, as the till's shared one does
     std::unique_ptr<soci::session> session = db.pool->CloneConnection();
+    localdb::EnableStatementCache(*session);
     localdb::TPosItemFBDao dao(*session, "Firebird");
     std::size_t next = 0;
     for (auto _ : state) {
@@ -136,6 +139,7 @@ void BM_FindByBarcode(benchmark::State &state)
         benchmark::DoNotOptimize(found);
     }
     session->commit();
+    localdb::DisableStatementCache(*session);
 }
 BENCHMARK(BM_FindByBarcode)->Arg(0)->Arg(1)->ArgName("indexed")->Unit(benchmark::kMillisecond);
 
