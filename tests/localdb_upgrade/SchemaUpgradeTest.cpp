@@ -749,6 +749,26 @@ TEST_F(SchemaUpgrade, TheBarcodeIndexesComeOnceAndServeTheBarcodeLookUp)
     ASSERT_NE(graded->GetItems(0)->PeekPosItemGradeList(), nullptr);
     EXPECT_EQ(graded->GetItems(0)->PeekPosItemGradeList()->Count(), 1);
 
+    // the engine's plan of the look-up's own statement (as the session keeps it prepared): the
+    // code's index, then a sort of the few rows, never a walk of a whole key in order
+    std::string lookUpSql;
+    {
+        soci::indicator ind = soci::i_null;
+        Session() << "SELECT FIRST 1 CAST(MON$SQL_TEXT AS VARCHAR(8000)) FROM MON$STATEMENTS "
+                     "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING "
+                     "'ITEM_BAR.ITEM_BAR_CODE' AND MON$SQL_TEXT NOT CONTAINING 'MON$STATEMENTS'",
+            soci::into(lookUpSql, ind);
+        Session().commit();
+    }
+    ASSERT_FALSE(lookUpSql.empty());
+    std::string why;
+    ASSERT_TRUE(pool->HoldForTools(why)) << why; // isql wants the file to itself
+    const std::string plan = RunIsql(dir / kDatabaseFile, "SET PLANONLY ON;\n" + lookUpSql + ";\n");
+    pool->ResumeAfterTools();
+    EXPECT_NE(plan.find("PLAN SORT (JOIN (ITEM_BAR INDEX (IX_ITEM_BAR_CODE), POS_ITEM INDEX (PK_POS_ITEM)))"),
+              std::string::npos)
+        << lookUpSql << "\n" << plan;
+
     // a second run does nothing; a step left unrecorded with an index already made (or one
     // missing) runs again without an error and completes the set
     const std::size_t statements = LogCount("[ExecuteSQL]");
