@@ -470,6 +470,14 @@ soci::session &TShopDBPool::GetConnection()
 {
     if (t_ownSession && t_ownPool == this)
         return *t_ownSession;
+    if (m_heldForTools)
+        throw core::Exception(kHeldForTools);
+    if (m_session && m_reconnect) {
+        // the same session object: whoever keeps a reference to it goes on with it
+        m_session->reconnect();
+        m_reconnect = false;
+        EnableStatementCache(*m_session);
+    }
     if (!m_session) {
         const std::string password = m_sessionPassword.empty() ? m_password : m_sessionPassword;
         m_session = std::make_unique<soci::session>(soci::firebird, ConnectString(password));
@@ -488,6 +496,48 @@ std::unique_ptr<soci::session> TShopDBPool::CloneConnection()
 void TShopDBPool::ConnectFIBDatabase()
 {
     GetConnection();
+}
+
+bool TShopDBPool::HoldForTools(std::string &why)
+{
+    if (m_heldForTools) {
+        why = kHeldForTools;
+        return false;
+    }
+    soci::session &session = GetConnection();
+    int others = 0;
+    try {
+        // the engine's own attachments (garbage collector, cache writer) end with the last user
+        session << "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
+                   "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION",
+            soci::into(others);
+        session.commit();
+    } catch (const std::exception &e) {
+        try {
+            session.rollback();
+        } catch (...) {
+        }
+        LogError(std::string("数据库连接检查失败：") + e.what());
+        why = kInUseByOthers;
+        return false;
+    }
+    if (others > 0) {
+        LogWarn("数据库另有" + std::to_string(others) + "个连接，不能交给数据库工具");
+        why = kInUseByOthers;
+        return false;
+    }
+    m_heldForTools = true;
+    DisableStatementCache(*m_session);
+    m_session->close();
+    m_reconnect = true;
+    LogInfo("数据库连接已关闭，交给数据库工具");
+    return true;
+}
+
+void TShopDBPool::ResumeAfterTools()
+{
+    if (m_heldForTools.exchange(false))
+        LogInfo("数据库工具已结束，恢复数据库连接");
 }
 
 // --- catalogue --------------------------------------------------------------------------------

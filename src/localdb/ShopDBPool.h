@@ -11,6 +11,7 @@
 
 #include "localdb/PasswordStores.h"
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +25,11 @@ class session;
 namespace localdb {
 
 class TShopDBPool;
+
+//! What a session asked for while the database is handed over to the server's tools answers.
+inline constexpr const char *kHeldForTools = "数据库正在检测或修复，请稍候再试";
+//! Why the database cannot be handed over to the tools.
+inline constexpr const char *kInUseByOthers = "数据库正在被其他任务使用，请稍候再试";
 
 //! What the pool takes from the configuration and the till's identity; the shell fills it.
 struct TShopDBSettings
@@ -131,6 +137,16 @@ public:
     //! The script runner works on the shared session; kept for the callers that open it first.
     void ConnectFIBDatabase();
 
+    //! Hands the database file over to the server's tools (programs of their own, which want
+    //! the file to themselves): the shared session's work is committed and the session ended,
+    //! and until ResumeAfterTools no session is handed out (GetConnection, CloneConnection and
+    //! a TThreadConnection raise kHeldForTools). Refused, with the reason in the cashier's
+    //! words, while another session on the database is open (a worker's, a clone).
+    bool HoldForTools(std::string &why);
+    //! The next GetConnection opens the shared session again.
+    void ResumeAfterTools();
+    bool HeldForTools() const { return m_heldForTools.load(); }
+
     //! Catalogue checks: names upper-cased and bound; true exactly when one row matches.
     //! Failures of the query are raised.
     static bool TableExists(soci::session &connection, const std::string &tableName);
@@ -204,6 +220,9 @@ private:
     std::string m_sessionPassword; // the password the shared session connects with
     bool m_newPassword = false;
     std::unique_ptr<soci::session> m_session;
+    std::atomic<bool> m_heldForTools{false};
+    //! The shared session was closed for the tools: the next GetConnection opens it again.
+    bool m_reconnect = false;
 };
 
 //! While alive, the pool's GetConnection on this thread answers a session of its own on the
@@ -221,6 +240,9 @@ public:
 
 private:
     std::unique_ptr<soci::session> m_session;
+    std::atomic<bool> m_heldForTools{false};
+    //! The shared session was closed for the tools: the next GetConnection opens it again.
+    bool m_reconnect = false;
 };
 
 //! The process-wide pool (the shell installs it after the main window); null before.

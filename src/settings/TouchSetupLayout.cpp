@@ -191,6 +191,7 @@ const std::vector<TControlRow> &Rows()
         {"tabSystem", "", "", "cbbWeiPort", K::PickList, "通信端口",
          {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"}},
         {"tabSystem", "", "", "chkAutoRepairDb", K::CheckBox, "启用自动修复数据库", {}},
+        {"tabSystem", "", "", "btnValidateDb", K::Button, "数据库完整检测", {}},
         // 界面显示
         {"tabView", "", "", "cbbPaymentType", K::PickList, "会员操作默认支付方式：", {}},
         {"tabView", "", "", "edtDeposit1", K::Number, "存款参数1：", {}},

@@ -779,6 +779,8 @@ void TTouchSetupModel::UserClick(const std::string &name)
         run = [this] { Repair().RepairOrder(m_controls.Text("RzMemo")); };
     else if (name == "btnChangeOrder")
         run = [this] { Repair().RenumberOrder(m_controls.Text("RzMemo")); };
+    else if (name == "btnValidateDb")
+        run = [this] { Repair().ValidateDatabase(); };
     else if (name == "btnTestReader")
         run = [this] { devicetests::TestReader(*this); };
     else if (name == "btnReadCard")

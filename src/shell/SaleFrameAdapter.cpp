@@ -818,6 +818,15 @@ bool TSaleFrameAdapter::CheckoutRunning() const
     return m_env.Session && m_env.Session->Memos().SaleFlags.CheckoutRunning.load();
 }
 
+bool TSaleFrameAdapter::SaleUnderWay() const
+{
+    if ((m_fill && m_fill->Running()) || CheckoutRunning())
+        return true;
+    const model::TPosOrder *order = m_model ? m_model->PeekCurrentOrder() : nullptr;
+    const model::TPosOrderDetailArray *lines = order ? order->PeekPosOrderDetailArray() : nullptr;
+    return lines && lines->Count() > 0;
+}
+
 void TSaleFrameAdapter::EnterLossReportMode()
 {
     Model().ApplyButtonLayout();

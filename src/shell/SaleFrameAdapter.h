@@ -78,6 +78,9 @@ public:
     //! The payment platform's engine's start of the sale screen.
     void StartRecognition() override;
     bool CheckoutRunning() const override;
+    //! A sale is under way (lines on the screen's order, or its checkout running), or the item
+    //! cache is still being filled: work that wants the database to itself waits.
+    bool SaleUnderWay() const;
     void EnterLossReportMode() override;
     void ShowUnreadCount(int count) override;
     void ShowOnlineOrderCount(int total) override

@@ -315,38 +315,58 @@ bool TShellStartupSteps::LastRunEndedCleanly() const
 void TShellStartupSteps::CheckAndRepairDatabase()
 {
     try {
-        const config::TTillIdentity &identity = m_context.Identity();
-        // A till without its tenant has no database of its own yet; the pool's step says so.
-        if (identity.BookCode.empty())
-            return;
-        const localdb::TShopDBSettings settings =
-            LocalDatabaseSettings(m_context.Paths(), identity);
-        dbrepair::GbakGfixTools tools(settings.ProgramDir,
-                                      dbrepair::GetDatabasePassword(settings),
-                                      dbrepair::ReadToolTimeouts(settings.ProgramDir));
-        const core::SystemClock systemClock;
-        dbrepair::TRepairParts parts;
-        parts.ProgramDir = settings.ProgramDir;
-        parts.DbName = localdb::TShopDBPool::DBNameFor(settings);
-        parts.Tools = &tools;
-        parts.Clock = Clock ? Clock.get() : &systemClock;
-        parts.Prompt = Prompt;
-        parts.Scheduler = Scheduler;
-        parts.Hotline = m_values.ServiceHotline;
-        // The page-level check on a normal start; the full validation after a run that did not
-        // end cleanly (its running mark is still set), or one whose end cannot be read.
-        parts.QuickCheck = true;
-        parts.FullValidation = !LastRunEndedCleanly();
-        if (WaitUntil) {
-            if (!m_repairJobs)
-                m_repairJobs = std::make_unique<platform::ThreadJobRunner>();
-            parts.Jobs = m_repairJobs.get();
-            parts.WaitUntil = WaitUntil;
-        }
-        dbrepair::TStartupDatabaseCheck(std::move(parts)).Run();
+        WithRepairParts([this](dbrepair::TRepairParts parts) {
+            // The page-level check on a normal start; the full validation after a run that did
+            // not end cleanly (its running mark is still set), or one whose end cannot be read.
+            parts.QuickCheck = true;
+            parts.FullValidation = !LastRunEndedCleanly();
+            dbrepair::TStartupDatabaseCheck(std::move(parts)).Run();
+        });
     } catch (const std::exception &e) {
         core::LogError(std::string("每日备份失败...") + e.what());
     }
+}
+
+std::string TShellStartupSteps::ValidateDatabaseOnRequest()
+{
+    std::string answer = dbrepair::kNoDatabase;
+    try {
+        WithRepairParts([this, &answer](dbrepair::TRepairParts parts) {
+            answer = dbrepair::ValidateOpenDatabase(m_pool.get(), std::move(parts));
+        });
+    } catch (const std::exception &e) {
+        core::LogError(std::string("数据库完整检测失败：") + e.what());
+        answer = dbrepair::kValidationNoVerdict + std::string(e.what());
+    }
+    return answer;
+}
+
+void TShellStartupSteps::WithRepairParts(const std::function<void(dbrepair::TRepairParts)> &run)
+{
+    const config::TTillIdentity &identity = m_context.Identity();
+    // A till without its tenant has no database of its own yet; the pool's step says so.
+    if (identity.BookCode.empty())
+        return;
+    const localdb::TShopDBSettings settings = LocalDatabaseSettings(m_context.Paths(), identity);
+    dbrepair::GbakGfixTools tools(settings.ProgramDir,
+                                  dbrepair::GetDatabasePassword(settings),
+                                  dbrepair::ReadToolTimeouts(settings.ProgramDir));
+    const core::SystemClock systemClock;
+    dbrepair::TRepairParts parts;
+    parts.ProgramDir = settings.ProgramDir;
+    parts.DbName = localdb::TShopDBPool::DBNameFor(settings);
+    parts.Tools = &tools;
+    parts.Clock = Clock ? Clock.get() : &systemClock;
+    parts.Prompt = Prompt;
+    parts.Scheduler = Scheduler;
+    parts.Hotline = m_values.ServiceHotline;
+    if (WaitUntil) {
+        if (!m_repairJobs)
+            m_repairJobs = std::make_unique<platform::ThreadJobRunner>();
+        parts.Jobs = m_repairJobs.get();
+        parts.WaitUntil = WaitUntil;
+    }
+    run(std::move(parts));
 }
 
 void TShellStartupSteps::CreateDatabasePool()

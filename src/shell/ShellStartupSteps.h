@@ -12,6 +12,7 @@
 #include "shell/HostServices.h"
 #include "shell/ScreenClass.h"
 #include "shell/ai/AiBundles.h"
+#include "shell/dbrepair/StartupDatabaseCheck.h"
 #include "shell/downloads/ResourceDownloader.h"
 #include "shell/Startup.h"
 #include "shell/wiring/BankTerminalWiring.h"
@@ -84,6 +85,10 @@ public:
     //! FBRepair.ini says (the progress window on Prompt, animated by Scheduler, the tools on a
     //! worker while WaitUntil keeps the message loop running). Never raises.
     void CheckAndRepairDatabase() override;
+    //! The full validation of the open database on request (the settings screen's repair
+    //! tools), its repair offered when it finds damage, as the start's check runs it; answers
+    //! what the cashier is told. Never raises.
+    std::string ValidateDatabaseOnRequest();
     //! The last run cleared its running mark (false when the mark cannot be read).
     bool LastRunEndedCleanly() const;
     //! The pool of the till's own database; the file is created on a first start.
@@ -271,6 +276,9 @@ private:
     std::unique_ptr<TTillCheckout> m_checkout;
     // The database check's tool steps, while the user-interface thread waits.
     std::unique_ptr<platform::ThreadJobRunner> m_repairJobs;
+    //! Runs `run` with the parts of a check of the till's database over the machine's tools (the
+    //! worker and the wait when WaitUntil is set); nothing runs for a till without its tenant.
+    void WithRepairParts(const std::function<void(dbrepair::TRepairParts)> &run);
     // The tenant's server set and the update hand-over.
     void RunServerSet(const config::TConfigDefaults &defaults);
     config::TConfigDefaults m_configDefaults;

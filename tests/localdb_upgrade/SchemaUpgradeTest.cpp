@@ -8,6 +8,9 @@
 #include "core/Logging.h"
 #include "core/TDateTime.h"
 #include "localdb/SchemaScript.h"
+#include "localdb/items/ItemDownload.h"
+#include "localdb/items/PosItemFBDao.h"
+#include "model/items.h"
 #include "platform/ProgramDir.h"
 
 #include <gtest/gtest.h>
@@ -456,11 +459,11 @@ TEST_F(SchemaUpgrade, StepListsHoldTheirIdsOnceInListedOrder)
 {
     EXPECT_EQ(localdb::upgrade::Routine1().Steps.size(), 29u);
     EXPECT_EQ(localdb::upgrade::Routine2().Steps.size(), 87u);
-    EXPECT_EQ(localdb::upgrade::Routine3().Steps.size(), 73u);
-    EXPECT_EQ(AllStepIds().size(), 189u);
+    EXPECT_EQ(localdb::upgrade::Routine3().Steps.size(), 74u);
+    EXPECT_EQ(AllStepIds().size(), 190u);
     EXPECT_STREQ(localdb::upgrade::Routine1().Steps.front().Id, "201408190102");
     EXPECT_STREQ(localdb::upgrade::Routine2().Steps.front().Id, "201901100003");
-    EXPECT_STREQ(localdb::upgrade::Routine3().Steps.back().Id, "202612190012");
+    EXPECT_STREQ(localdb::upgrade::Routine3().Steps.back().Id, "202612300001");
     for (const char *id : {"202200825001", "2025031410001", "202200706001"})
         EXPECT_EQ(AllStepIds().count(id), 1u) << id;
 }
@@ -474,7 +477,7 @@ TEST_F(SchemaUpgrade, AFreshDatabaseReachesTheFullSchema)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$SYSTEM_FLAG = 0 "
                     "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$'"),
               51);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 189);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 190);
     std::set<std::string> recorded;
     soci::rowset<std::string> ids = (Session().prepare << "SELECT sql_log_id FROM batch_sql_log");
     for (const std::string &id : ids)
@@ -563,7 +566,7 @@ TEST_F(SchemaUpgrade, ASecondRunAppliesNothing)
     localdb::UpgradeSchema1(*pool, upgrade);
     EXPECT_EQ(LogCount("[ExecuteSQL]"), 0u);
     EXPECT_EQ(LogCount("数据库补丁"), 0u);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 189);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 190);
     EXPECT_EQ(Schema(), before);
 }
 
@@ -583,7 +586,7 @@ TEST_F(SchemaUpgrade, APartlyUpgradedDatabaseReachesTheSameEndState)
             *pool, second.Steps[i].Id, second.ActionsOf(second.Steps[i]), upgrade);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 29 + 43);
     localdb::UpgradeSchema1(*pool, upgrade);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 189);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 190);
     EXPECT_EQ(Schema(), full);
 }
 
@@ -599,7 +602,7 @@ TEST_F(SchemaUpgrade, SingleStepsOnAnUpgradedDatabase)
     Forget("202405220001");
     localdb::UpgradeSchema1(*pool, upgrade);
 
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 189);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 190);
     EXPECT_EQ(
         LogCount("[ExecuteSQL][ALTER TABLE pos_item ADD item_transfer_gross dm_price]执行失败。"),
         1u);
@@ -644,6 +647,145 @@ TEST_F(SchemaUpgrade, ThePackageGroupKeysTakeTheTenantAndKeepTheRows)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS WHERE RDB$INDEX_NAME = "
                     "'PK_CUSTOMIZE_PACKAGE_GROUP' AND RDB$FIELD_NAME = 'SYSTEM_BOOK_CODE'"),
               1);
+}
+
+// A tenant without an item cache looks each scanned barcode up in the database: the barcode
+// and grade indexes reach a database made before them once, and the look-up then reads a few
+// rows instead of every item (the attachment's record reads, as the engine counts them).
+TEST_F(SchemaUpgrade, TheBarcodeIndexesComeOnceAndServeTheBarcodeLookUp)
+{
+    constexpr const char *kStep = "202612300001";
+    const char *const indexes[] = {"IX_ITEM_BAR_CODE", "IX_POS_ITEM_GRADE_BARCODE", "IX_POS_ITEM_GRADE_ITEM"};
+    OpenUpgraded();
+    for (const char *index : indexes)
+        Exec(std::string("DROP INDEX ") + index);
+    Forget(kStep);
+
+    constexpr int kItems = 3000;
+    model::TPosItemArray items;
+    for (int num = 1; num <= kItems; ++num) {
+        const bool graded = num % 100 == 0;
+        model::TPosItem *item = items.Add();
+        item->ItemNum = num;
+        item->SystemBookCode = "1001";
+        item->ItemCode = "C" + std::to_string(num);
+        item->ItemName = "商品" + std::to_string(num);
+        item->ItemType = graded ? 10 : 1;
+        item->ItemUnit = "个";
+        item->ItemDepartment = "食品";
+        item->ItemRegularPrice = 10.5;
+        // item 42 has three barcodes
+        for (int bar = 1; bar <= (num == 42 ? 3 : 1); ++bar) {
+            model::TItemBar *row = item->GetItemBarList()->Add();
+            row->ItemNum = num;
+            row->ItemBarNum = bar;
+            row->SystemBookCode = "1001";
+            row->ItemBarCode = std::to_string(bar) + "69" + std::to_string(1000000 + num);
+            row->ItemBarRate = 1;
+        }
+        if (graded) {
+            model::TPosItemGrade *grade = item->GetPosItemGradeList()->Add();
+            grade->ItemGradeNum = num;
+            grade->ItemNum = num;
+            grade->SystemBookCode = "1001";
+            grade->ItemGradeCode = "G" + std::to_string(num);
+            grade->ItemGradeBarcode = "GB" + std::to_string(num);
+            grade->ItemGradeName = "大";
+            grade->ItemGradeType = 1;
+        }
+    }
+    localdb::items::StoreItemDownload(Session(), "1001", &items);
+    Session().commit();
+
+    const auto recordReads = [this] {
+        long long reads = -1;
+        Session().commit(); // a new transaction: a new snapshot of the counters
+        Session() << "SELECT R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS FROM MON$ATTACHMENTS A "
+                     "JOIN MON$RECORD_STATS R "
+                     "ON R.MON$STAT_ID = A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION",
+            soci::into(reads);
+        Session().commit();
+        return reads;
+    };
+    // the look-up of one code: the item numbers found and the rows it read
+    const auto lookUp = [&](const std::string &code) {
+        const long long before = recordReads();
+        localdb::TPosItemFBDao dao(Session(), "Firebird");
+        const auto found = dao.FindByBarcode("1001", code);
+        std::vector<int> nums;
+        for (int i = 0; i < found->Count(); ++i)
+            nums.push_back(found->GetItems(i)->ItemNum);
+        return std::make_pair(nums, recordReads() - before);
+    };
+    const auto [withoutIndex, fullReads] = lookUp("169" + std::to_string(1000000 + 1500));
+    EXPECT_EQ(withoutIndex, std::vector<int>{1500});
+    EXPECT_GE(fullReads, kItems) << "without the index every item is read";
+
+    localdb::UpgradeSchema1(*pool, upgrade);
+    EXPECT_TRUE(localdb::StepApplied(*pool, kStep));
+    for (const char *index : indexes)
+        EXPECT_TRUE(localdb::TShopDBPool::IndexExists(Session(), index)) << index;
+    const struct
+    {
+        std::string code;
+        std::vector<int> nums;
+    } cases[] = {
+        {"169" + std::to_string(1000000 + 1500), {1500}},
+        {"169" + std::to_string(1000000 + 42), {42}},
+        {"269" + std::to_string(1000000 + 42), {42}},
+        {"369" + std::to_string(1000000 + 42), {42}},
+        {"169" + std::to_string(1000000 + 2000), {2000}}, // graded: its grades come by item
+        {"469" + std::to_string(1000000 + 42), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const auto [nums, reads] = lookUp(c.code);
+        EXPECT_EQ(nums, c.nums);
+        EXPECT_LT(reads, 50) << "a few rows, not every item";
+    }
+    localdb::TPosItemFBDao dao(Session(), "Firebird");
+    const auto graded = dao.FindByBarcode("1001", "169" + std::to_string(1000000 + 2000));
+    ASSERT_EQ(graded->Count(), 1);
+    ASSERT_NE(graded->GetItems(0)->PeekPosItemGradeList(), nullptr);
+    EXPECT_EQ(graded->GetItems(0)->PeekPosItemGradeList()->Count(), 1);
+
+    // the engine's plan of the look-up's own statement (as the session keeps it prepared): the
+    // code's index, then a sort of the few rows, never a walk of a whole key in order
+    std::string lookUpSql;
+    {
+        soci::indicator ind = soci::i_null;
+        Session() << "SELECT FIRST 1 CAST(MON$SQL_TEXT AS VARCHAR(8000)) FROM MON$STATEMENTS "
+                     "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING "
+                     "'ITEM_BAR.ITEM_BAR_CODE' AND MON$SQL_TEXT NOT CONTAINING 'MON$STATEMENTS'",
+            soci::into(lookUpSql, ind);
+        Session().commit();
+    }
+    ASSERT_FALSE(lookUpSql.empty());
+    std::string why;
+    ASSERT_TRUE(pool->HoldForTools(why)) << why; // isql wants the file to itself
+    const std::string plan = RunIsql(dir / kDatabaseFile, "SET PLANONLY ON;\n" + lookUpSql + ";\n");
+    pool->ResumeAfterTools();
+    EXPECT_NE(plan.find("PLAN SORT (JOIN (ITEM_BAR INDEX (IX_ITEM_BAR_CODE), POS_ITEM INDEX (PK_POS_ITEM)))"),
+              std::string::npos)
+        << lookUpSql << "\n" << plan;
+
+    // a second run does nothing; a step left unrecorded with an index already made (or one
+    // missing) runs again without an error and completes the set
+    const std::size_t statements = LogCount("[ExecuteSQL]");
+    localdb::UpgradeSchema1(*pool, upgrade);
+    EXPECT_EQ(LogCount("[ExecuteSQL]"), statements);
+    // a new pool: the look-ups' prepared statements hold the index
+    pool.reset();
+    pool = std::make_unique<localdb::TShopDBPool>(
+        SettingsIn(dir.Path()), std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+    Exec("DROP INDEX IX_POS_ITEM_GRADE_ITEM");
+    Forget(kStep);
+    localdb::UpgradeSchema1(*pool, upgrade);
+    EXPECT_TRUE(localdb::StepApplied(*pool, kStep));
+    for (const char *index : indexes)
+        EXPECT_TRUE(localdb::TShopDBPool::IndexExists(Session(), index)) << index;
+    EXPECT_EQ(LogCount("执行失败"), 0u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM batch_sql_log"), 190);
 }
 
 TEST_F(SchemaUpgrade, TicketTablesAreEmptiedOnlyWhenMarketActionDetailIsCreated)

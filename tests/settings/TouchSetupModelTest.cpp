@@ -3,6 +3,7 @@
 // and the device rules that follow a user's change.
 #include "SetupFixture.h"
 
+#include <optional>
 
 namespace settings::testing {
 namespace {
@@ -354,6 +355,49 @@ TEST_F(SetupTest, TheRepairActionsShowTheTextBoxWithOneButtonAndTellWhetherTheRe
     prompt.ExpectMessage("数据库修复工具已安装");
     model->RepairAction("actRepairDateExecute");
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+// The full validation of the system page's button: refused while a sale is under way or without
+// the repair tools, asked before it starts, and its answer shown.
+TEST_F(SetupTest, TheFullValidationButtonAsksFirstAndIsRefusedDuringASaleOrWithoutTheTools)
+{
+    struct Case
+    {
+        const char *name;
+        bool saleUnderWay;
+        bool tools;
+        std::optional<bool> confirmed; // asked, and the answer
+        const char *shown;             // empty: nothing after the question
+        bool validated;
+    };
+    const Case cases[] = {
+        {"a sale under way", true, true, std::nullopt, "当前有未完成的销售，请先完成后再检测数据库", false},
+        {"no repair tools", false, false, std::nullopt, "未找到数据库修复工具，请安装firebird3.0-utils", false},
+        {"declined", false, true, false, "", false},
+        {"confirmed", false, true, true, "数据库完整检测完成，未发现损坏", true},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        int validations = 0;
+        extendEnvironment = [&row, &validations](TTouchSetupEnvironment &env) {
+            env.Repair.SaleUnderWay = [&row] { return row.saleUnderWay; };
+            env.Repair.ValidateDatabase = [&validations] {
+                ++validations;
+                return std::string("数据库完整检测完成，未发现损坏");
+            };
+        };
+        repairToolsFound = row.tools;
+        auto model = Open();
+        model->Show();
+        EXPECT_TRUE(model->Controls().Visible("btnValidateDb"));
+        if (row.confirmed)
+            prompt.ExpectConfirm("数据库完整检测期间不能收银，是否开始检测？").Answer(*row.confirmed);
+        if (*row.shown)
+            prompt.ExpectMessage(row.shown);
+        model->UserClick("btnValidateDb");
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(validations, row.validated ? 1 : 0);
+    }
 }
 
 TEST_F(SetupTest, AnUnreadablePosConfigIsShownAndOnlyCancelRemains)

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -163,6 +164,14 @@ struct TCheckRig
     {
         return TStartupDatabaseCheck(Parts(folder, tools)).Run();
     }
+    std::vector<std::string> ProgressTitles() const
+    {
+        std::vector<std::string> titles;
+        for (const auto &shown : prompt.Shown())
+            if (shown.kind == PromptKind::Progress)
+                titles.push_back(shown.caption);
+        return titles;
+    }
     //! The check as the program runs it: the page-level check on a normal start.
     std::string QuickCheck(const fs::path &folder, shell::dbrepair::IFirebirdTools &tools, bool full = false)
     {
@@ -208,14 +217,7 @@ protected:
     std::string Log() const { return localdbtest::ReadLog(dir.Path()); }
     std::string Ini() const { return ReadFile(dir / "FBRepair.ini"); }
     std::vector<std::string> Boxes() const { return prompt.Texts(PromptKind::SystemBox); }
-    std::vector<std::string> ProgressWindows() const
-    {
-        std::vector<std::string> titles;
-        for (const auto &shown : prompt.Shown())
-            if (shown.kind == PromptKind::Progress)
-                titles.push_back(shown.caption);
-        return titles;
-    }
+    std::vector<std::string> ProgressWindows() const { return ProgressTitles(); }
 
     static constexpr const char *kLiveBytes = "the live database";
     testsupport::TempDir dir;
@@ -634,6 +636,19 @@ protected:
     {
         return TCheckRig::Check(dir.Path(), tools);
     }
+    //! Overwrites the record index of the data page that holds the probe rows.
+    void DamageProbePage()
+    {
+    std::string bytes = ReadFile(Live());
+    const std::size_t at = bytes.find("REPAIR-PROBE-ROW-1");
+    ASSERT_NE(at, std::string::npos);
+    constexpr std::size_t kPage = 8192;
+    const std::size_t page = at / kPage * kPage;
+    ASSERT_EQ(bytes[page], 5) << "a data page";
+    for (std::size_t i = page + 24; i < page + 88; ++i)
+        bytes[i] = '\xff';
+    WriteFile(Live(), bytes);
+    }
 
     testsupport::TempDir dir;
     localdb::TShopDBSettings settings;
@@ -692,16 +707,9 @@ TEST_F(RealToolsTest, GfixFindsADamagedDataPage)
     EXPECT_TRUE(sound.Succeeded());
     EXPECT_FALSE(shell::dbrepair::HasDamageWords(sound.Output)) << sound.Output;
 
-    // overwrite the record index of the data page that holds the probe rows
-    std::string bytes = ReadFile(Live());
-    const std::size_t at = bytes.find("REPAIR-PROBE-ROW-1");
-    ASSERT_NE(at, std::string::npos);
-    constexpr std::size_t kPage = 8192;
-    const std::size_t page = at / kPage * kPage;
-    ASSERT_EQ(bytes[page], 5) << "a data page";
-    for (std::size_t i = page + 24; i < page + 88; ++i)
-        bytes[i] = '\xff';
-    WriteFile(Live(), bytes);
+    DamageProbePage();
+    if (HasFatalFailure())
+        return;
 
     shell::dbrepair::GbakGfixTools tools(dir.Path(), "masterkey", {});
     const TToolRun validation = tools.Validate(Live());
@@ -749,6 +757,134 @@ TEST_F(RealToolsTest, GfixFindsADamagedDataPage)
     int steps = 0;
     pool.GetConnection() << "SELECT COUNT(*) FROM batch_sql_log", soci::into(steps);
     EXPECT_GT(steps, 0) << "the undamaged tables come through whole";
+}
+
+//! The machine's tools, watched: where the validation ran and whether the pool had let go of
+//! the database meanwhile.
+class WatchedTools final : public shell::dbrepair::IFirebirdTools
+{
+public:
+    WatchedTools(shell::dbrepair::IFirebirdTools &tools, localdb::TShopDBPool *&pool)
+        : m_tools(tools)
+        , m_pool(pool)
+    {}
+    bool ToolsFound() const override { return m_tools.ToolsFound(); }
+    TToolRun Validate(const fs::path &database) override
+    {
+        ValidatedOn = std::this_thread::get_id();
+        try {
+            m_pool->GetConnection();
+            PoolAnswered = true;
+        } catch (const std::exception &e) {
+            PoolRefused = e.what();
+        }
+        return m_tools.Validate(database);
+    }
+    TToolRun QuickValidate(const fs::path &database) override { return m_tools.QuickValidate(database); }
+    TToolRun Backup(const fs::path &database, const fs::path &backup) override
+    {
+        return m_tools.Backup(database, backup);
+    }
+    TToolRun Restore(const fs::path &backup, const fs::path &database) override
+    {
+        return m_tools.Restore(backup, database);
+    }
+    TToolRun Mend(const fs::path &database) override { return m_tools.Mend(database); }
+    TToolRun Online(const fs::path &database) override { return m_tools.Online(database); }
+
+    std::thread::id ValidatedOn;
+    bool PoolAnswered = false;
+    std::string PoolRefused;
+
+private:
+    shell::dbrepair::IFirebirdTools &m_tools;
+    localdb::TShopDBPool *&m_pool;
+};
+
+// The settings screen's full validation runs on the till's open database: the pool lets go of
+// the file for the tools (not while another session is open), the tool runs on a worker under
+// the progress window, a clean file answers clean, a damaged page is found and, when the
+// cashier agrees, repaired as the start repairs; the pool then reads on, on the same session.
+TEST_F(RealToolsTest, TheRepairToolsFullValidationFindsADamagedPageInTheOpenDatabase)
+{
+    using shell::dbrepair::ValidateOpenDatabase;
+    shell::dbrepair::GbakGfixTools machine(dir.Path(), "masterkey", {});
+    localdb::TShopDBPool *current = nullptr;
+    WatchedTools tools(machine, current);
+    platform::ThreadJobRunner worker;
+    const auto parts = [&] {
+        shell::dbrepair::TRepairParts p = Parts(dir.Path(), tools);
+        p.Jobs = &worker;
+        p.WaitUntil = [](const std::function<bool()> &done) {
+            while (!done())
+                std::this_thread::yield();
+        };
+        return p;
+    };
+    const auto openPool = [&] {
+        auto pool = std::make_unique<localdb::TShopDBPool>(
+            settings, std::make_unique<localdb::TBookInfoFile>(dir / "BookInfo"));
+        current = pool.get();
+        return pool;
+    };
+    const auto probeRows = [](localdb::TShopDBPool &pool) {
+        int rows = 0;
+        pool.GetConnection() << "SELECT COUNT(*) FROM REPAIR_PROBE", soci::into(rows);
+        pool.GetConnection().commit();
+        return rows;
+    };
+
+    auto pool = openPool();
+    ASSERT_EQ(probeRows(*pool), 40);
+    {
+        // a second session on the database: the tools cannot have it
+        const std::unique_ptr<soci::session> other = pool->CloneConnection();
+        EXPECT_EQ(ValidateOpenDatabase(pool.get(), parts()), localdb::kInUseByOthers);
+        EXPECT_EQ(tools.ValidatedOn, std::thread::id());
+    }
+    EXPECT_FALSE(pool->HeldForTools());
+
+    soci::session *shared = &pool->GetConnection();
+    EXPECT_EQ(ValidateOpenDatabase(pool.get(), parts()), shell::dbrepair::kValidationClean)
+        << localdbtest::ReadLog(dir.Path());
+    EXPECT_NE(tools.ValidatedOn, std::this_thread::get_id()) << "the tool runs off the caller's thread";
+    EXPECT_FALSE(tools.PoolAnswered);
+    EXPECT_EQ(tools.PoolRefused, localdb::kHeldForTools);
+    EXPECT_EQ(ProgressTitles(), std::vector<std::string>{shell::dbrepair::kValidationTitle});
+    EXPECT_FALSE(pool->HeldForTools());
+    EXPECT_EQ(&pool->GetConnection(), shared) << "the same session object, connected again";
+    EXPECT_EQ(probeRows(*pool), 40);
+    EXPECT_FALSE(fs::exists(dir / "FBRepairing.txt"));
+
+    // a damaged data page under the probe rows (written while no engine has the file)
+    pool.reset();
+    DamageProbePage();
+    if (HasFatalFailure())
+        return;
+    pool = openPool();
+
+    // declined: the damage box's words, the file where it was
+    const std::string box = std::string("您的数据库存在损坏，请尽快联系") + kHotline + "进行修复！";
+    prompt.ExpectConfirm(shell::dbrepair::kValidationRepairQuestion).Answer(false);
+    EXPECT_EQ(ValidateOpenDatabase(pool.get(), parts()), box);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_TRUE(fs::is_empty(dir / "databack"));
+    EXPECT_NE(localdbtest::ReadLog(dir.Path()).find("FB ERROR: "), std::string::npos);
+
+    // agreed: the start's repair, and the pool reads the restored database
+    prompt.ExpectConfirm(shell::dbrepair::kValidationRepairQuestion).Answer(true);
+    EXPECT_EQ(ValidateOpenDatabase(pool.get(), parts()), shell::dbrepair::kValidationRepaired)
+        << localdbtest::ReadLog(dir.Path());
+    EXPECT_TRUE(fs::exists(dir / "databack" / "SHOPDATA_1001_20240301083000.FDB"));
+    EXPECT_EQ(core::DateTimeToIsoStr(TFBRepair::Create(dir.Path()).LastRepairDate), "20240301T08:30:00");
+    int steps = 0;
+    pool->GetConnection() << "SELECT COUNT(*) FROM batch_sql_log", soci::into(steps);
+    pool->GetConnection().commit();
+    EXPECT_GT(steps, 0);
+    pool.reset();
+    const TToolRun after = machine.Validate(Live());
+    EXPECT_TRUE(after.Succeeded());
+    EXPECT_FALSE(shell::dbrepair::HasDamageWords(after.Output)) << after.Output;
 }
 
 TEST(GbakGfixTools, ThePasswordReachesTheToolsOnlyThroughTheirEnvironment)

@@ -250,7 +250,7 @@ TEST_F(StartupWiringTest, TheDatabaseStepCopiesTheTemplateBesideTheProgramOrMake
             localdb::ShopDBPool()->GetConnection() << "SELECT COUNT(*) FROM batch_sql_log",
                 soci::into(recordedSteps);
             localdb::ShopDBPool()->GetConnection().commit();
-            EXPECT_EQ(recordedSteps, 189);
+            EXPECT_EQ(recordedSteps, 190);
         }
         const std::string templatePath = (folder / "FrontTill.template.fdb").string();
         EXPECT_EQ(log.Count("已由数据库模板创建数据库: " + templatePath), beside ? 1u : 0u);
@@ -260,6 +260,33 @@ TEST_F(StartupWiringTest, TheDatabaseStepCopiesTheTemplateBesideTheProgramOrMake
         EXPECT_EQ(log.Contains("[ExecuteSQL]"), !beside);
         EXPECT_TRUE(std::filesystem::exists(folder / "SHOPDATA_1001.FDB"));
     }
+}
+
+// The settings screen's full validation over the steps' own open database: the machine's gfix
+// checks the file while the pool has let go of it, and the till reads on afterwards; another
+// session on the database refuses it.
+TEST_F(StartupWiringTest, TheFullValidationOnRequestChecksTheOpenDatabaseWithTheMachinesTools)
+{
+    core::WriteFileAtomically(dir / "TillSettings.ini", "TillBookCode=1001\nTillBranchNum=3\n");
+    std::filesystem::copy_file(testsupport::InBuild(BUILT_TEMPLATE_DATABASE), dir / "FrontTill.template.fdb");
+    testsupport::ScriptedPrompt prompt;
+    TShellStartupSteps steps(context, values);
+    steps.Prompt = &prompt;
+    steps.InitializeContext();
+    steps.CreateDatabasePool();
+    steps.OpenLocalDatabase();
+    localdb::TShopDBPool *pool = localdb::ShopDBPool();
+    ASSERT_NE(pool, nullptr);
+    {
+        const std::unique_ptr<soci::session> other = pool->CloneConnection();
+        EXPECT_EQ(steps.ValidateDatabaseOnRequest(), localdb::kInUseByOthers);
+    }
+    EXPECT_EQ(steps.ValidateDatabaseOnRequest(), dbrepair::kValidationClean);
+    int recordedSteps = 0;
+    pool->GetConnection() << "SELECT COUNT(*) FROM batch_sql_log", soci::into(recordedSteps);
+    pool->GetConnection().commit();
+    EXPECT_EQ(recordedSteps, 190) << "the till reads on after the check";
+    EXPECT_FALSE(std::filesystem::exists(dir / dbrepair::kRunningMarker));
 }
 
 } // namespace

@@ -492,9 +492,11 @@ std::unique_ptr<model::TPosItemArray> TPosItemFBDao::FindByJoinedCode(const std:
 {
     std::vector<TSqlParam> params = ValidItem(book);
     params.push_back(TextParam("ITEM_BAR_CODE", barcode, false)); // compared as given
+    // The code's index finds the few rows, sorted afterwards: ordered by the bare item number,
+    // the engine walks the whole key index in that order instead (every item for one scan).
     return FindFilled("POS_ITEM, " + table + " WHERE POS_ITEM.ITEM_NUM = " + table
                           + ".ITEM_NUM AND " + kValidItem + " AND " + table + "." + column
-                          + " = :ITEM_BAR_CODE ORDER BY POS_ITEM.ITEM_NUM",
+                          + " = :ITEM_BAR_CODE ORDER BY POS_ITEM.ITEM_NUM + 0",
                       params);
 }
 

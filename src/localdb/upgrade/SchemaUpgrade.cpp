@@ -352,6 +352,8 @@ bool Holds(soci::session &session, const TUpgradeAction &action, const TUpgradeS
                && !TShopDBPool::FieldHasDomain(session, action.Table, action.Field, action.Text);
     case C::ForeignKeyPresent:
         return TShopDBPool::ForeignKeyExists(session, action.Table, action.Text);
+    case C::IndexMissing:
+        return !TShopDBPool::IndexExists(session, action.Text);
     case C::TenantInTempPaymentKeyList:
         if (settings.NoTenant)
             return false;

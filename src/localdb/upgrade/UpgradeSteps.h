@@ -19,6 +19,7 @@ enum class TUpgradeCheck {
     FieldHasDomain,    //!< column Table.Field has the domain Text
     FieldLacksDomain,  //!< column Table.Field does not have the domain Text
     ForeignKeyPresent, //!< table Table has the foreign key Text
+    IndexMissing,      //!< no index is named Text
     //! the till's tenant is in the temporary-payment key list
     TenantInTempPaymentKeyList,
 };
@@ -61,7 +62,7 @@ struct TUpgradeRoutine
     }
 };
 
-//! The steps of UpgradeSchema1 (29), UpgradeSchema2 (87) and UpgradeSchema3 (73).
+//! The steps of UpgradeSchema1 (29), UpgradeSchema2 (87) and UpgradeSchema3 (74).
 TUpgradeRoutine Routine1();
 TUpgradeRoutine Routine2();
 TUpgradeRoutine Routine3();

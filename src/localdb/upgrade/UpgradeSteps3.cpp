@@ -579,6 +579,16 @@ constexpr TUpgradeAction kRoutine3Actions[] = {
     {0, C::None, K::Sql, "customize_package_group_detail", "", "ALTER TABLE customize_package_group_detail ADD CONSTRAINT PK_CUSTOMIZE_PACKAGE_DETAIL PRIMARY KEY (system_book_code, customize_package_no, group_num, detail_num)", false},
     {0, C::None, K::Sql, "customize_package_group", "", "ALTER TABLE customize_package_group DROP CONSTRAINT PK_CUSTOMIZE_PACKAGE_GROUP", false},
     {0, C::None, K::Sql, "customize_package_group", "", "ALTER TABLE customize_package_group ADD CONSTRAINT PK_CUSTOMIZE_PACKAGE_GROUP PRIMARY KEY (system_book_code, customize_package_no, group_num)", false},
+    // 202612300001: a scan of a tenant that keeps no item cache looks the barcode up in the
+    // database, and the item found brings its grades: without these indexes each look-up
+    // reads the whole barcode and grade tables. Each index is checked first, so a step that
+    // did not get recorded runs again without an error.
+    {0, C::IndexMissing, K::None, "item_bar", "", "IX_ITEM_BAR_CODE", false},
+    {1, C::None, K::Sql, "item_bar", "", "CREATE INDEX IX_ITEM_BAR_CODE ON item_bar (item_bar_code)", false},
+    {0, C::IndexMissing, K::None, "pos_item_grade", "", "IX_POS_ITEM_GRADE_BARCODE", false},
+    {1, C::None, K::Sql, "pos_item_grade", "", "CREATE INDEX IX_POS_ITEM_GRADE_BARCODE ON pos_item_grade (item_grade_barcode)", false},
+    {0, C::IndexMissing, K::None, "pos_item_grade", "", "IX_POS_ITEM_GRADE_ITEM", false},
+    {1, C::None, K::Sql, "pos_item_grade", "", "CREATE INDEX IX_POS_ITEM_GRADE_ITEM ON pos_item_grade (item_num)", false},
 };
 
 constexpr TUpgradeStep kRoutine3Steps[] = {
@@ -655,6 +665,7 @@ constexpr TUpgradeStep kRoutine3Steps[] = {
     {"202612180001", 485, 2},
     {"202612190011", 487, 2},
     {"202612190012", 489, 4},
+    {"202612300001", 493, 6},
 };
 // clang-format on
 

@@ -401,4 +401,26 @@ void TRepairTools::CheckRepairTools()
     m_prompt.message(RepairToolsFound() ? kRepairToolsFound : kRepairToolsMissing);
 }
 
+void TRepairTools::ValidateDatabase()
+{
+    // the tools want the database file to themselves: no sale may be writing to it meanwhile
+    if (m_ports.SaleUnderWay && m_ports.SaleUnderWay()) {
+        m_prompt.message(kValidationRefusedSale);
+        return;
+    }
+    if (!RepairToolsFound()) {
+        m_prompt.message(kRepairToolsMissing);
+        return;
+    }
+    if (!m_ports.ValidateDatabase) {
+        m_prompt.message(kValidationUnavailable);
+        return;
+    }
+    if (!m_prompt.confirm(kValidationQuestion))
+        return;
+    const std::string answer = m_ports.ValidateDatabase();
+    core::LogInfo("数据库完整检测：" + answer);
+    m_prompt.message(answer);
+}
+
 } // namespace settings::repair

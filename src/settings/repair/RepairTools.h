@@ -1,8 +1,8 @@
 // The support tools of the settings screen for a till whose local database or orders went
 // wrong: the statement runner, the order repair (which also settles a one-sided payment: the
 // payment platform took the money, the till never completed the order), the renumbering that
-// sends an order again under a new number, the repairs of the day's key counters and the check
-// for the database's repair tools. They work on the local database and on the order upload, with
+// sends an order again under a new number, the repairs of the day's key counters, the check
+// for the database's repair tools and the database's full validation. They work on the local database and on the order upload, with
 // no right beyond the one that opened the screen; every outcome is told through the prompt.
 // No widgets.
 #pragma once
@@ -48,6 +48,9 @@ inline constexpr const char *kRenumbered = "修复数据为：";
 inline constexpr const char *kConfirmedByCashier = "由收银员确认为支付成功";
 inline constexpr const char *kRepairToolsFound = "数据库修复工具已安装";
 inline constexpr const char *kRepairToolsMissing = "未找到数据库修复工具，请安装firebird3.0-utils";
+inline constexpr const char *kValidationQuestion = "数据库完整检测期间不能收银，是否开始检测？";
+inline constexpr const char *kValidationRefusedSale = "当前有未完成的销售，请先完成后再检测数据库";
+inline constexpr const char *kValidationUnavailable = "数据库完整检测不可用";
 
 //! Input of this many bytes (in the local code page) or more is an order in JSON form.
 inline constexpr std::size_t kOrderJsonMinBytes = 30;
@@ -79,6 +82,11 @@ struct TRepairToolsPorts
     std::function<std::string()> NextOrderNoSuffix;
     //! The database server's repair tools are installed.
     std::function<bool()> RepairToolsFound;
+    //! The full validation of the local database, its repair offered when it finds damage;
+    //! answers what the cashier is told. The tools run off the screen thread meanwhile.
+    std::function<std::string()> ValidateDatabase;
+    //! A sale is under way (or the item cache is being filled): the validation waits.
+    std::function<bool()> SaleUnderWay;
     //! The machine identifier payments carry.
     std::function<std::string()> MachineId;
 };
@@ -113,6 +121,9 @@ public:
     //! Ctrl+Alt+D, and the tick of "启用自动修复数据库": whether the repair tools are there.
     void CheckRepairTools();
     bool RepairToolsFound() const;
+    //! "数据库完整检测": the full validation of the local database (and its repair), refused
+    //! while a sale is under way or without the repair tools; asks before it starts.
+    void ValidateDatabase();
 
     //! Settles the one-sided payment of the cancelled order and stores it completed; the saved
     //! copy in `saved`. False when it is not confirmed (the reasons are logged).

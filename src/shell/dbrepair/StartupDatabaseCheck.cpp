@@ -4,6 +4,7 @@
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
 #include "core/prompt/IScheduler.h"
+#include "localdb/ShopDBPool.h"
 #include "platform/JobRunner.h"
 
 #include <condition_variable>
@@ -76,6 +77,15 @@ bool FindsDamage(const TToolRun &run)
     return run.Started && !run.TimedOut && (run.ExitCode != 0 || HasDamageWords(run.Output));
 }
 
+//! The tool could not have the file: another program (another engine) holds it.
+bool HeldElsewhere(const std::string &output)
+{
+    for (const char *words : {"\"lock\" operation", "lock time-out", "already opened"})
+        if (output.find(words) != std::string::npos)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool HasDamageWords(const std::string &output)
@@ -105,18 +115,28 @@ std::string TStartupDatabaseCheck::Run()
     std::error_code ec;
     std::filesystem::create_directories(File("xiufu"), ec);
     std::filesystem::create_directories(File("databack"), ec);
+    return UnderMarker({}, [this] { return Check(); }, [](const std::exception &e) {
+        core::LogError(std::string("每日备份失败...") + e.what());
+        return std::string();
+    });
+}
+
+std::string TStartupDatabaseCheck::UnderMarker(const std::string &busy,
+                                               const std::function<std::string()> &work,
+                                               const std::function<std::string(const std::exception &)> &failed)
+{
     // A check that was cut off (the till died meanwhile) leaves its marker: no check runs until
     // someone has looked at the files it may have left.
     if (Exists(File(kRunningMarker)))
-        return {};
+        return busy;
     std::string result;
     bool marked = false;
     try {
         CreateEmpty(File(kRunningMarker));
         marked = true;
-        result = Check();
+        result = work();
     } catch (const std::exception &e) {
-        core::LogError(std::string("每日备份失败...") + e.what());
+        result = failed(e);
     }
     if (marked)
         Remove(File(kRunningMarker));
@@ -178,17 +198,75 @@ std::string TStartupDatabaseCheck::Check()
         return {};
     }
 
-    const std::string result = RunSteps(mode, settings.NeedRepair, now, title);
+    const bool repair = settings.NeedRepair;
+    const std::string result =
+        RunWithProgress(title, [this, mode, repair, now] { return Execute(mode, repair, now); });
     Remove(dayMarker);
     core::LogInfo(result);
-    if (result == kRepairDone) {
-        settings.NeedRepair = false;
-        settings.LastRepairDate = m_parts.Clock->Now();
-        settings.Save();
-    }
+    if (result == kRepairDone)
+        RecordRepair(settings);
     if (!m_failure.empty() && m_parts.Prompt)
         m_parts.Prompt->systemBox("错误", m_failure, core::SystemIcon::Error);
     return result;
+}
+
+void TStartupDatabaseCheck::RecordRepair(TFBRepair &settings)
+{
+    settings.NeedRepair = false;
+    settings.LastRepairDate = m_parts.Clock->Now();
+    settings.Save();
+}
+
+std::string TStartupDatabaseCheck::ValidateOnRequest()
+{
+    std::error_code ec;
+    std::filesystem::create_directories(File("databack"), ec);
+    return UnderMarker(kValidationBusy, [this] { return ValidateAndOfferRepair(); },
+                       [](const std::exception &e) {
+                           core::LogError(std::string("数据库完整检测失败：") + e.what());
+                           return kValidationNoVerdict + std::string(e.what());
+                       });
+}
+
+std::string TStartupDatabaseCheck::ValidateAndOfferRepair()
+{
+    const std::filesystem::path live = File("SHOPDATA_" + m_parts.DbName + ".FDB");
+    if (!Exists(live))
+        return kNoDatabase;
+    core::LogInfo("FB Validation (完整检测)");
+    TToolRun validation;
+    RunWithProgress(kValidationTitle, [this, &validation, live] {
+        validation = m_parts.Tools->Validate(live);
+        return std::string();
+    });
+    if (!validation.Started || validation.TimedOut) {
+        core::LogError("FB ERROR: " + Outcome(validation) + " " + validation.Output);
+        return kValidationNoVerdict + Outcome(validation);
+    }
+    if (!HasDamageWords(validation.Output) && HeldElsewhere(validation.Output)) {
+        // another program holds the file: that is no verdict on its pages
+        core::LogWarn("数据库完整检测未完成，数据库正在被其他程序使用: " + validation.Output);
+        return kValidationNoVerdict + std::string("数据库正在被其他程序使用");
+    }
+    if (validation.ExitCode == 0 && !HasDamageWords(validation.Output)) {
+        core::LogInfo("FB NO ERROR: " + validation.Output);
+        return kValidationClean;
+    }
+    core::LogError("FB ERROR: " + validation.Output);
+    const std::string damaged = "您的数据库存在损坏，请尽快联系" + m_parts.Hotline + "进行修复！";
+    if (!m_parts.Prompt || !m_parts.Prompt->confirm(kValidationRepairQuestion))
+        return damaged;
+    core::LogInfo("开始修复数据库...");
+    const core::TDateTime now = m_parts.Clock->Now();
+    const std::string result = RunWithProgress(
+        kRestoreTitle, [this, now] { return Execute(TMode::Restore, true, now); });
+    core::LogInfo(result);
+    if (result == kRepairDone) {
+        TFBRepair settings = TFBRepair::Create(m_parts.ProgramDir);
+        RecordRepair(settings);
+        return kValidationRepaired;
+    }
+    return m_failure.empty() ? result : m_failure;
 }
 
 TToolRun TStartupDatabaseCheck::ValidateLive(const std::filesystem::path &live)
@@ -214,8 +292,8 @@ struct TStartupDatabaseCheck::TStep
     std::exception_ptr Error;
 };
 
-std::string
-TStartupDatabaseCheck::RunSteps(TMode mode, bool repair, core::TDateTime now, const std::string &title)
+std::string TStartupDatabaseCheck::RunWithProgress(const std::string &title,
+                                                   const std::function<std::string()> &work)
 {
     std::unique_ptr<core::IProgress> progress =
         m_parts.Prompt ? m_parts.Prompt->progress(title, kProgressRange) : nullptr;
@@ -244,11 +322,11 @@ TStartupDatabaseCheck::RunSteps(TMode mode, bool repair, core::TDateTime now, co
     } guard{m_parts.Scheduler, timer, progress};
 
     auto step = std::make_shared<TStep>();
-    auto job = [this, step, mode, repair, now] {
+    auto job = [step, work] {
         std::string result;
         std::exception_ptr error;
         try {
-            result = Execute(mode, repair, now);
+            result = work();
         } catch (...) {
             error = std::current_exception();
         }
@@ -443,6 +521,24 @@ bool TStartupDatabaseCheck::RestoreAndSwap(const std::filesystem::path &backup, 
     if (!online.Succeeded())
         core::LogWarn("gfix -online(" + Outcome(online) + "): " + online.Output);
     return true;
+}
+
+std::string ValidateOpenDatabase(localdb::TShopDBPool *pool, TRepairParts parts)
+{
+    std::string why;
+    if (pool && !pool->HoldForTools(why))
+        return why;
+    struct TResume
+    {
+        localdb::TShopDBPool *pool;
+        ~TResume()
+        {
+            if (pool)
+                pool->ResumeAfterTools();
+        }
+    } resume{pool};
+    parts.FullValidation = true;
+    return TStartupDatabaseCheck(std::move(parts)).ValidateOnRequest();
 }
 
 } // namespace shell::dbrepair

@@ -12,6 +12,7 @@
 #include "shell/dbrepair/FBRepair.h"
 #include "shell/dbrepair/FirebirdTools.h"
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,6 +26,10 @@ namespace platform {
 class IJobRunner;
 }
 
+namespace localdb {
+class TShopDBPool;
+}
+
 namespace shell::dbrepair {
 
 // The result texts of a check that reached the backup or restore.
@@ -36,6 +41,16 @@ inline constexpr const char *kRepairDone = "修复成功";
 inline constexpr const char *kRepairFailed = "修复失败";
 
 inline constexpr const char *kRunningMarker = "FBRepairing.txt";
+
+// The answers of the full validation the settings screen's repair tools ask for.
+inline constexpr const char *kValidationClean = "数据库完整检测完成，未发现损坏";
+//! Followed by why the validation gave no verdict.
+inline constexpr const char *kValidationNoVerdict = "数据库完整检测未完成：";
+inline constexpr const char *kValidationBusy = "数据库检测或修复正在进行，或上次未正常结束，请联系客服处理";
+inline constexpr const char *kValidationRepairQuestion = "数据库检测发现损坏，是否立即修复？修复前的数据库会保留在databack文件夹";
+inline constexpr const char *kValidationRepaired = "数据库检测发现损坏，已修复成功";
+//! The validation's progress window.
+inline constexpr const char *kValidationTitle = "系统正在进行数据库完整检测，请稍候";
 
 //! Whether a validation output names damage (exact letter case).
 bool HasDamageWords(const std::string &output);
@@ -80,18 +95,31 @@ public:
     //! texts above), or empty when none ran. Never raises: its own errors are logged
     //! "每日备份失败..." with the message.
     std::string Run();
+    //! The full validation on request (the settings screen's repair tools), with the progress
+    //! window while the tool runs off the caller's thread. Damage found offers the repair the
+    //! start takes (a mended copy backed up, restored and validated before it goes live);
+    //! declined, the damage box of the start. Answers what the cashier is told. Never raises.
+    std::string ValidateOnRequest();
 
 private:
     enum class TMode { Backup, Restore };
     struct TStep;
 
     std::string Check();
+    std::string ValidateAndOfferRepair();
+    //! Runs `work` under the running marker; answers `busy` while the marker is there (a check
+    //! under way or one that was cut off), and what `failed` makes of an error of `work`.
+    std::string UnderMarker(const std::string &busy, const std::function<std::string()> &work,
+                            const std::function<std::string(const std::exception &)> &failed);
+    //! Runs `work` on the job runner under the progress window `title` and answers its result.
+    std::string RunWithProgress(const std::string &title, const std::function<std::string()> &work);
+    //! After a restore that answered kRepairDone: FBRepair.ini wants no repair any more.
+    void RecordRepair(TFBRepair &settings);
     //! The validation of the live file: the page-level check or the full one (see QuickCheck),
     //! the full one also when the quick check found a fault or gave no verdict.
     TToolRun ValidateLive(const std::filesystem::path &live);
     //! The tool steps of a backup or restore; runs on the job runner.
     std::string Execute(TMode mode, bool repair, core::TDateTime now);
-    std::string RunSteps(TMode mode, bool repair, core::TDateTime now, const std::string &title);
     //! Makes today's backup of `source` through a work file; false (logged) when it failed.
     bool MakeBackup(const std::filesystem::path &source, const std::filesystem::path &backup);
     //! The backup restores into a work file (removed again).
@@ -109,5 +137,11 @@ private:
     //! What the cashier is told of a failed backup or restore, once the progress window closed.
     std::string m_failure;
 };
+
+//! The full validation on request over the open database: the pool hands its session over to
+//! the tools for the time of the check (refused, with the reason, while another session on the
+//! database is open) and takes it up again after, on the restored file after a repair. A null
+//! pool (no database open) checks the file as it is.
+std::string ValidateOpenDatabase(localdb::TShopDBPool *pool, TRepairParts parts);
 
 } // namespace shell::dbrepair

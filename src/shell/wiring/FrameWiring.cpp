@@ -43,6 +43,12 @@ std::unique_ptr<TSaleFrameAdapter> &SaleFrame()
 
 } // namespace
 
+bool SaleUnderWay()
+{
+    const std::unique_ptr<TSaleFrameAdapter> &sale = SaleFrame();
+    return sale && sale->SaleUnderWay();
+}
+
 void ForgetFramesOf(const TAppContext &context)
 {
     if (FramesOwner() != &context)

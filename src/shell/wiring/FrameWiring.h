@@ -23,6 +23,9 @@ void RegisterFrames(TAppContext &context, core::IPrompt *prompt = nullptr);
 //! stands where this one stood.
 void ForgetFramesOf(const TAppContext &context);
 
+//! A sale is under way on the process's sale frame, or its item cache is still being filled.
+bool SaleUnderWay();
+
 //! The widget that shows a registered frame, made once when the main window first hosts it.
 void RegisterFrameWidget(const std::string &frameClass, std::function<QWidget *()> make);
 //! Null when no widget is registered for the class.

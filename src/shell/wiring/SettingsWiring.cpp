@@ -20,6 +20,7 @@
 #include "shell/ai/AiBundles.h"
 #include "shell/downloads/ResourceDownloader.h"
 #include "shell/wiring/AiDataWiring.h"
+#include "shell/wiring/FrameWiring.h"
 #include "shell/wiring/OnlinePayWiring.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/VoiceWiring.h"
@@ -94,6 +95,8 @@ MakeSettingsEntry(TShellStartupSteps &steps, TAppContext &context, TConstValues 
                                                    [&steps] { return steps.Spooler(); }, &steps.Voice(),
                                                    context.Paths().ProgramDir());
         environment.Repair = SetupRepairPorts(context, steps.Prompt);
+        environment.Repair.ValidateDatabase = [&steps] { return steps.ValidateDatabaseOnRequest(); };
+        environment.Repair.SaleUnderWay = [] { return SaleUnderWay(); };
         // the recognition page works with the till's vision library, as the sale screen does
         if (TDeviceModule *devices = steps.Devices()) {
             devices::recognition::TRecognitionLibraries &libraries = devices->Recognition();
