@@ -3,6 +3,7 @@
 // moves, the online refunds with their lost replies and repeats, the refund journal that lets a
 // refund opened again go on under its own numbers, and the silent run of a reversal.
 #include "RefundFlowFixture.h"
+#include "checkout/refund/UnreadRefunds.h"
 #include "calc/OrderTotals.h"
 #include "core/ErrorTexts.h"
 #include "checkout/partners/PartnerRefunds.h"
@@ -533,7 +534,9 @@ TEST_F(RefundFlowTest, TheCardRefundsKeepTheRefundOrderOnceAnotherChannelGaveMon
         refund->OrderNo = "R210" + std::to_string(number);
         refund->GetPaymentArray()->GetItems(1)->PaymentBalance = -4;
         checkout::RefundFlowParts parts = Parts();
-        parts.MallRefund = [](const std::string &, const std::string &, std::string &) { return true; };
+        parts.MallRefund = [](const std::string &, const std::string &no) {
+            return services::TPeerOutcome::Done({no, std::nullopt, {}});
+        };
         std::optional<bool> kept;
         parts.ShowCardConsumeRefundForm = [&kept](model::TPosOrder &, bool keep, int &) {
             kept = keep;
@@ -748,9 +751,8 @@ TEST_F(RefundFlowTest, TheMallPointsAreRefundedOnceAndASecondRefundIsRefusedBefo
     core::FixedClock cardClock(now);
     const auto cards = services::rpc::CoCardSystems::Create(till.callers, "sign", cardClock);
     checkout::RefundFlowParts parts = Parts();
-    parts.MallRefund = [&cards](const std::string &bookCode, const std::string &originalNo, std::string &) {
-        cards->MvkdRefund(bookCode, originalNo);
-        return true;
+    parts.MallRefund = [&cards](const std::string &bookCode, const std::string &originalNo) {
+        return checkout::RefundMallPoints(*cards, bookCode, originalNo);
     };
     auto refund = Refund(*original, {0}, {{"Ostrand商城积分", -6}});
     {

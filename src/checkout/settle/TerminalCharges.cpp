@@ -424,6 +424,34 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
     return road;
 }
 
+services::EHeld TerminalRefundHeld(localdb::TShopDBPool *pool, const std::string &refundOrderNo, int refundKind)
+{
+    if (refundOrderNo.empty())
+        return services::EHeld::CannotTell;
+    try {
+        localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
+        const std::unique_ptr<model::TAllinpayLogArray> rows = localdb::TLocalPaymentService(&shop).FindAllinpayLogsOf(
+            shop.Settings().TenantCode, shop.Settings().BranchNum, refundOrderNo);
+        bool held = false;
+        bool unsure = false;
+        for (int i = 0; rows && i < rows->Count(); ++i) {
+            const model::TAllinpayLog &row = *rows->GetItems(i);
+            if (row.TransType != refundKind)
+                continue;
+            if (row.RejCode == "CASHIER")
+                held = held || !std::string(core::TrimControl(row.PosTraceNumber)).empty();
+            else
+                unsure = true;
+        }
+        if (held)
+            return services::EHeld::Held;
+        return unsure ? services::EHeld::CannotTell : services::EHeld::NotHeld;
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("退款单[%s]终端交易日志无法读取：%s", refundOrderNo, e.what()));
+        return services::EHeld::CannotTell;
+    }
+}
+
 void VoidPreSavedOrder(services::IPOSOrderService &orders, model::TPosOrder &order, const std::string &orderNo)
 {
     if (model::TPaymentArray *payments = order.PeekPaymentArray())
