@@ -432,20 +432,25 @@ services::EHeld TerminalRefundHeld(localdb::TShopDBPool *pool, const std::string
         localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
         const std::unique_ptr<model::TAllinpayLogArray> rows = localdb::TLocalPaymentService(&shop).FindAllinpayLogsOf(
             shop.Settings().TenantCode, shop.Settings().BranchNum, refundOrderNo);
-        bool held = false;
+        // no row proves nothing: the till may have stopped before it, and a terminal pay type that
+        // is an online channel refunds without one
+        bool read = false;
         bool unsure = false;
+        bool held = false;
         for (int i = 0; rows && i < rows->Count(); ++i) {
             const model::TAllinpayLog &row = *rows->GetItems(i);
             if (row.TransType != refundKind)
                 continue;
-            if (row.RejCode == "CASHIER")
-                held = held || !std::string(core::TrimControl(row.PosTraceNumber)).empty();
-            else
+            if (row.RejCode != "CASHIER")
                 unsure = true;
+            else if (!std::string(core::TrimControl(row.PosTraceNumber)).empty())
+                held = true;
+            else
+                read = true;
         }
         if (held)
             return services::EHeld::Held;
-        return unsure ? services::EHeld::CannotTell : services::EHeld::NotHeld;
+        return read && !unsure ? services::EHeld::NotHeld : services::EHeld::CannotTell;
     } catch (const std::exception &e) {
         core::LogError(core::Format("退款单[%s]终端交易日志无法读取：%s", refundOrderNo, e.what()));
         return services::EHeld::CannotTell;

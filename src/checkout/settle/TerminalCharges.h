@@ -134,10 +134,10 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
 
 //! What the terminal's log holds of the refund calls (kind `refundKind`) made for the refund
 //! order of that number: held once the cashier read a trace number of one from its slip; not
-//! held when no call was made for it (its row goes in before the terminal is called) or the slip
-//! showed none; cannot tell while a call's answer never came, or came back without the till
-//! keeping what it said (a stop between the answer and the refund's journal), or the log cannot
-//! be read.
+//! held when the cashier read from the slip that none of them refunded; cannot tell without a
+//! row (a stop before it, or a terminal pay type that is an online channel and keeps none), while
+//! a call's answer never came or came back without the till keeping what it said (a stop between
+//! the answer and the refund's journal), or when the log cannot be read.
 services::EHeld TerminalRefundHeld(localdb::TShopDBPool *pool, const std::string &refundOrderNo, int refundKind);
 
 //! The order stored unsettled for the CCB terminal is voided when the sale is given up: its
