@@ -707,6 +707,8 @@ TEST_F(RefundFlowTest, AChulianRefundOfUnknownOutcomeIsDecidedByTheSlipBeforeItI
         EXPECT_EQ(sends, 1);
         ASSERT_TRUE(refunds.Read("S2001"));
         EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).Stage, params::TMoneyStage::Unknown);
+        EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).RefundNo, refund->OrderNo)
+            << "journaled under the refund order's number, which the terminal's call carries";
 
         // opened again and left for later: nothing is sent
         prompt.Expect(PromptKind::ConfirmThreeAnswers, question).Answer(2);
@@ -1033,6 +1035,71 @@ TEST_F(RefundFlowTest, AChulianRefundSentBeforeIsReadBackFromTheTerminalsLogBefo
                 << "left for later: still named at every login";
         EXPECT_TRUE(prompt.AllAnswered());
     }
+}
+
+//! The login reads a 触联 refund cut short inside the terminal's call back from the terminal's log
+//! under its refund order's number: named with that number and its amount while the log cannot
+//! tell, done once the cashier read it from the slip, and dropped once the slip showed none.
+TEST_F(RefundFlowTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogUnderItsRefundNumber)
+{
+    struct Case
+    {
+        const char *Name;
+        const char *RejCode; //!< the call's log row
+        const char *Trace;
+        const char *Told;    //!< "%s" the refund order's number
+        std::optional<params::TMoneyStage> Stage; //!< the step after the login; none: the entry went
+    };
+    const Case cases[] = {
+        {"the answer never came", "PENDING", "",
+         "触联预付卡支付退款[%s]金额[12.00]元结果未知，请勿重复退款，系统将再次核实。", params::TMoneyStage::InFlight},
+        {"the slip showed the refund", "CASHIER", "T77",
+         "触联预付卡支付退款[%s]金额[12.00]元已退款，请再次打开原单退款完成退款单。", params::TMoneyStage::Done},
+        {"the slip showed none", "CASHIER", "", "触联预付卡支付退款[%s]金额[12.00]元未退款，再次打开原单退款时将重新退款。",
+         std::nullopt},
+    };
+    params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                  checkout::RefundResolver([this] { return &prompt; }, {}, {},
+                                                           [this](const std::string &no) {
+                                                               return checkout::TerminalRefundHeld(
+                                                                   pool.get(), no,
+                                                                   checkout::ChulianRefundInputModel::kRefundKind);
+                                                           }));
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string originalNo = "S25" + std::to_string(++number);
+        const std::string refundNo = "R25" + std::to_string(number);
+        checkout::RefundJournalEntry cut;
+        cut.OriginalOrderNo = originalNo;
+        cut.RefundOrderNo = refundNo;
+        cut.Channels.push_back(
+            {checkout::kChulianRefundChannel, "触联预付卡支付", originalNo, refundNo, -12, params::TMoneyStage::InFlight});
+        refunds.Write(cut);
+        model::TAllinpayLog log;
+        log.AllinpayLogId = "LOG-" + refundNo;
+        log.SystemBookCode = "1001";
+        log.BranchNum = 7;
+        log.TransType = checkout::ChulianRefundInputModel::kRefundKind;
+        log.TransAmount = 12;
+        log.Transdate = now;
+        log.Memo = refundNo;
+        log.RejCode = c.RejCode;
+        log.PosTraceNumber = c.Trace;
+        localdb::TLocalPaymentService(pool.get()).SaveAllinpayLog(&log);
+
+        prompt.ExpectMessage(core::Format(c.Told, refundNo));
+        if (c.Stage)
+            prompt.Expect(PromptKind::LongMessage);
+        (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+        const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(originalNo);
+        ASSERT_EQ(kept.has_value(), c.Stage.has_value());
+        if (kept)
+            EXPECT_EQ(kept->Channels.at(0).Stage, *c.Stage);
+        EXPECT_TRUE(prompt.AllAnswered());
+        refunds.Remove(originalNo);
+    }
+    params::UnregisterMoneyResolver(params::moneykind::kRefund);
 }
 
 //! The mall's points and the gold beans are refunded by peers that keep nothing the till can
