@@ -958,11 +958,32 @@ TEST_F(RefundFlowTest, ASavedRefundWhoseRefundOrderIsNotStoredIsOnlyNamed)
 namespace checkouttest {
 namespace refund_flow {
 
+//! The terminal's log row of a call of 12.00 made for the order (its number in the memo).
+class ChulianRefundLogTest : public RefundFlowTest
+{
+protected:
+    void LogTerminalCall(const std::string &id, const std::string &orderNo, int kind, const char *rejCode,
+                         const char *trace)
+    {
+        model::TAllinpayLog log;
+        log.AllinpayLogId = id;
+        log.SystemBookCode = "1001";
+        log.BranchNum = 7;
+        log.TransType = kind;
+        log.TransAmount = 12;
+        log.Transdate = now;
+        log.Memo = orderNo;
+        log.RejCode = rejCode;
+        log.PosTraceNumber = trace;
+        localdb::TLocalPaymentService(pool.get()).SaveAllinpayLog(&log);
+    }
+};
+
 //! A 触联 refund sent before (its step left in flight by a stop inside the terminal's call) is
 //! read back from the terminal's log under its refund order's number before anything is sent:
 //! a refund the cashier read from the slip at the login is stored without a second one, one the
 //! slip showed none of is sent again, and one the log cannot tell is asked of the cashier.
-TEST_F(RefundFlowTest, AChulianRefundSentBeforeIsReadBackFromTheTerminalsLogBeforeItIsSentAgain)
+TEST_F(ChulianRefundLogTest, AChulianRefundSentBeforeIsReadBackFromTheTerminalsLogBeforeItIsSentAgain)
 {
     struct Row
     {
@@ -1003,19 +1024,8 @@ TEST_F(RefundFlowTest, AChulianRefundSentBeforeIsReadBackFromTheTerminalsLogBefo
             {checkout::kChulianRefundChannel, "触联预付卡支付", "", refundNo, -12, params::TMoneyStage::InFlight});
         refunds.Write(cut);
         int row = 0;
-        for (const Row &r : c.Rows) {
-            model::TAllinpayLog log;
-            log.AllinpayLogId = refundNo + "-" + std::to_string(++row);
-            log.SystemBookCode = "1001";
-            log.BranchNum = 7;
-            log.TransType = r.Kind;
-            log.TransAmount = 12;
-            log.Transdate = now;
-            log.Memo = refundNo;
-            log.RejCode = r.RejCode;
-            log.PosTraceNumber = r.Trace;
-            localdb::TLocalPaymentService(pool.get()).SaveAllinpayLog(&log);
-        }
+        for (const Row &r : c.Rows)
+            LogTerminalCall(refundNo + "-" + std::to_string(++row), refundNo, r.Kind, r.RejCode, r.Trace);
         int sends = 0;
         checkout::RefundFlowParts parts = Parts();
         parts.ChulianRefundInput = [&sends](model::TPosOrder &, std::string &) {
@@ -1040,7 +1050,7 @@ TEST_F(RefundFlowTest, AChulianRefundSentBeforeIsReadBackFromTheTerminalsLogBefo
 //! The login reads a 触联 refund cut short inside the terminal's call back from the terminal's log
 //! under its refund order's number: named with that number and its amount while the log cannot
 //! tell, done once the cashier read it from the slip, and dropped once the slip showed none.
-TEST_F(RefundFlowTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogUnderItsRefundNumber)
+TEST_F(ChulianRefundLogTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogUnderItsRefundNumber)
 {
     struct Case
     {
@@ -1076,17 +1086,7 @@ TEST_F(RefundFlowTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogUnderIt
         cut.Channels.push_back(
             {checkout::kChulianRefundChannel, "触联预付卡支付", originalNo, refundNo, -12, params::TMoneyStage::InFlight});
         refunds.Write(cut);
-        model::TAllinpayLog log;
-        log.AllinpayLogId = "LOG-" + refundNo;
-        log.SystemBookCode = "1001";
-        log.BranchNum = 7;
-        log.TransType = checkout::ChulianRefundInputModel::kRefundKind;
-        log.TransAmount = 12;
-        log.Transdate = now;
-        log.Memo = refundNo;
-        log.RejCode = c.RejCode;
-        log.PosTraceNumber = c.Trace;
-        localdb::TLocalPaymentService(pool.get()).SaveAllinpayLog(&log);
+        LogTerminalCall("LOG-" + refundNo, refundNo, checkout::ChulianRefundInputModel::kRefundKind, c.RejCode, c.Trace);
 
         prompt.ExpectMessage(core::Format(c.Told, refundNo));
         if (c.Stage)
