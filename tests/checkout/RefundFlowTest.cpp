@@ -8,6 +8,10 @@
 #include "checkout/partners/PartnerRefunds.h"
 #include "checkout/refund/RefundFlow.h"
 #include "checkout/refund/RefundJournal.h"
+#include "checkout/refund/ChulianRefundInputModel.h"
+#include "checkout/refund/UnreadRefunds.h"
+#include "checkout/settle/TerminalCharges.h"
+#include "localdb/payments/LocalPaymentService.h"
 #include "checkout/session/CheckoutEntries.h"
 #include "checkout/settle/SettleRecovery.h"
 #include "model/StateOps.h"
@@ -533,7 +537,9 @@ TEST_F(RefundFlowTest, TheCardRefundsKeepTheRefundOrderOnceAnotherChannelGaveMon
         refund->OrderNo = "R210" + std::to_string(number);
         refund->GetPaymentArray()->GetItems(1)->PaymentBalance = -4;
         checkout::RefundFlowParts parts = Parts();
-        parts.MallRefund = [](const std::string &, const std::string &, std::string &) { return true; };
+        parts.MallRefund = [](const std::string &, const std::string &no) {
+            return services::TPeerOutcome::Done({no, std::nullopt, {}});
+        };
         std::optional<bool> kept;
         parts.ShowCardConsumeRefundForm = [&kept](model::TPosOrder &, bool keep, int &) {
             kept = keep;
@@ -701,6 +707,8 @@ TEST_F(RefundFlowTest, AChulianRefundOfUnknownOutcomeIsDecidedByTheSlipBeforeItI
         EXPECT_EQ(sends, 1);
         ASSERT_TRUE(refunds.Read("S2001"));
         EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).Stage, params::TMoneyStage::Unknown);
+        EXPECT_EQ(refunds.Read("S2001")->Channels.at(0).RefundNo, refund->OrderNo)
+            << "journaled under the refund order's number, which the terminal's call carries";
 
         // opened again and left for later: nothing is sent
         prompt.Expect(PromptKind::ConfirmThreeAnswers, question).Answer(2);
@@ -748,9 +756,8 @@ TEST_F(RefundFlowTest, TheMallPointsAreRefundedOnceAndASecondRefundIsRefusedBefo
     core::FixedClock cardClock(now);
     const auto cards = services::rpc::CoCardSystems::Create(till.callers, "sign", cardClock);
     checkout::RefundFlowParts parts = Parts();
-    parts.MallRefund = [&cards](const std::string &bookCode, const std::string &originalNo, std::string &) {
-        cards->MvkdRefund(bookCode, originalNo);
-        return true;
+    parts.MallRefund = [&cards](const std::string &bookCode, const std::string &originalNo) {
+        return checkout::RefundMallPoints(*cards, bookCode, originalNo);
     };
     auto refund = Refund(*original, {0}, {{"Ostrand商城积分", -6}});
     {
@@ -943,6 +950,225 @@ TEST_F(RefundFlowTest, ASavedRefundWhoseRefundOrderIsNotStoredIsOnlyNamed)
     EXPECT_EQ(recovery.RunPhaseB(CommitParts()).SavedRefunds, std::vector<std::string>{"S2009"});
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_TRUE(refunds.Read("S2009")) << "kept for the cashier to check";
+}
+
+} // namespace refund_flow
+} // namespace checkouttest
+
+namespace checkouttest {
+namespace refund_flow {
+
+//! The terminal's log row of a call of 12.00 made for the order (its number in the memo).
+class ChulianRefundLogTest : public RefundFlowTest
+{
+protected:
+    void LogTerminalCall(const std::string &id, const std::string &orderNo, int kind, const char *rejCode,
+                         const char *trace)
+    {
+        model::TAllinpayLog log;
+        log.AllinpayLogId = id;
+        log.SystemBookCode = "1001";
+        log.BranchNum = 7;
+        log.TransType = kind;
+        log.TransAmount = 12;
+        log.Transdate = now;
+        log.Memo = orderNo;
+        log.RejCode = rejCode;
+        log.PosTraceNumber = trace;
+        localdb::TLocalPaymentService(pool.get()).SaveAllinpayLog(&log);
+    }
+};
+
+//! A 触联 refund sent before (its step left in flight by a stop inside the terminal's call) is
+//! read back from the terminal's log under its refund order's number before anything is sent:
+//! a refund the cashier read from the slip at the login is stored without a second one, one the
+//! slip showed none of is sent again, and one the log cannot tell is asked of the cashier.
+TEST_F(ChulianRefundLogTest, AChulianRefundSentBeforeIsReadBackFromTheTerminalsLogBeforeItIsSentAgain)
+{
+    struct Row
+    {
+        int Kind;
+        const char *RejCode;
+        const char *Trace;
+    };
+    struct Case
+    {
+        const char *Name;
+        std::vector<Row> Rows; //!< the terminal's log rows of the refund order
+        bool Asked;            //!< the slip question (answered "later")
+        int Sends;             //!< the terminal's refunds this opening
+        bool Stored;
+    };
+    const Case cases[] = {
+        {"the slip showed the refund", {{50, "CASHIER", "T900"}}, false, 0, true},
+        {"the slip showed none", {{50, "CASHIER", ""}}, false, 1, true},
+        {"the answer never came", {{50, "UNKNOWN", ""}}, true, 0, false},
+        {"the till stopped before the call's row", {}, true, 0, false},
+        {"a later call of it still open", {{50, "CASHIER", ""}, {50, "PENDING", ""}}, true, 0, false},
+        {"answered, its answer not journaled", {{50, "", "T901"}}, true, 0, false},
+        {"only a sale's call under the number", {{2, "CASHIER", "T902"}}, true, 0, false},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++number;
+        const std::string originalNo = "S23" + std::to_string(number);
+        const std::string refundNo = "R23" + std::to_string(number);
+        auto original = Original({{100, 12}}, {{"触联预付卡支付", 12}}, originalNo);
+        auto refund = Refund(*original, {0}, {{"触联预付卡支付", -12}});
+        refund->OrderNo = refundNo;
+        checkout::RefundJournalEntry cut;
+        cut.OriginalOrderNo = originalNo;
+        cut.RefundOrderNo = refundNo;
+        cut.Channels.push_back(
+            {checkout::kChulianRefundChannel, "触联预付卡支付", "", refundNo, -12, params::TMoneyStage::InFlight});
+        refunds.Write(cut);
+        int row = 0;
+        for (const Row &r : c.Rows)
+            LogTerminalCall(refundNo + "-" + std::to_string(++row), refundNo, r.Kind, r.RejCode, r.Trace);
+        int sends = 0;
+        checkout::RefundFlowParts parts = Parts();
+        parts.ChulianRefundInput = [&sends](model::TPosOrder &, std::string &) {
+            ++sends;
+            return services::TPeerOutcome::Done({});
+        };
+        parts.ChulianRefundHeld = [this](const std::string &no) {
+            return checkout::TerminalRefundHeld(pool.get(), no, checkout::ChulianRefundInputModel::kRefundKind);
+        };
+        if (c.Asked)
+            prompt.Expect(PromptKind::ConfirmThreeAnswers).Answer(2);
+        EXPECT_EQ(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm(), c.Stored);
+        EXPECT_EQ(sends, c.Sends);
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refundNo + "'"), c.Stored ? 1 : 0);
+        if (!c.Stored)
+            EXPECT_EQ(refunds.Read(originalNo)->Channels.at(0).Stage, params::TMoneyStage::Unknown)
+                << "left for later: still named at every login";
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+}
+
+//! The login reads a 触联 refund cut short inside the terminal's call back from the terminal's log
+//! under its refund order's number: named with that number and its amount while the log cannot
+//! tell, done once the cashier read it from the slip, and dropped once the slip showed none.
+TEST_F(ChulianRefundLogTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogUnderItsRefundNumber)
+{
+    struct Case
+    {
+        const char *Name;
+        const char *RejCode; //!< the call's log row
+        const char *Trace;
+        const char *Told;    //!< "%s" the refund order's number
+        std::optional<params::TMoneyStage> Stage; //!< the step after the login; none: the entry went
+    };
+    const Case cases[] = {
+        {"the answer never came", "PENDING", "",
+         "触联预付卡支付退款[%s]金额[12.00]元结果未知，请勿重复退款，系统将再次核实。", params::TMoneyStage::InFlight},
+        {"the slip showed the refund", "CASHIER", "T77",
+         "触联预付卡支付退款[%s]金额[12.00]元已退款，请再次打开原单退款完成退款单。", params::TMoneyStage::Done},
+        {"the slip showed none", "CASHIER", "", "触联预付卡支付退款[%s]金额[12.00]元未退款，再次打开原单退款时将重新退款。",
+         std::nullopt},
+    };
+    params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                  checkout::RefundResolver([this] { return &prompt; }, {}, {},
+                                                           [this](const std::string &no) {
+                                                               return checkout::TerminalRefundHeld(
+                                                                   pool.get(), no,
+                                                                   checkout::ChulianRefundInputModel::kRefundKind);
+                                                           }));
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string originalNo = "S25" + std::to_string(++number);
+        const std::string refundNo = "R25" + std::to_string(number);
+        checkout::RefundJournalEntry cut;
+        cut.OriginalOrderNo = originalNo;
+        cut.RefundOrderNo = refundNo;
+        cut.Channels.push_back(
+            {checkout::kChulianRefundChannel, "触联预付卡支付", originalNo, refundNo, -12, params::TMoneyStage::InFlight});
+        refunds.Write(cut);
+        LogTerminalCall("LOG-" + refundNo, refundNo, checkout::ChulianRefundInputModel::kRefundKind, c.RejCode, c.Trace);
+
+        prompt.ExpectMessage(core::Format(c.Told, refundNo));
+        if (c.Stage)
+            prompt.Expect(PromptKind::LongMessage);
+        (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+        const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(originalNo);
+        ASSERT_EQ(kept.has_value(), c.Stage.has_value());
+        if (kept)
+            EXPECT_EQ(kept->Channels.at(0).Stage, *c.Stage);
+        EXPECT_TRUE(prompt.AllAnswered());
+        refunds.Remove(originalNo);
+    }
+    params::UnregisterMoneyResolver(params::moneykind::kRefund);
+}
+
+//! The mall's points and the gold beans are refunded by peers that keep nothing the till can
+//! ask. A refund whose reply was lost stays journaled unknown: the login names it under its
+//! number with its amount as one the till cannot check, and the refund opened again never sends
+//! it before the cashier has checked it (later: nothing sent; refunded: stored without a second
+//! refund; not refunded: sent again under the same number).
+TEST_F(RefundFlowTest, ARefundNoPeerCanReadBackIsNamedAndNeverSentAgainBeforeTheCashierChecksIt)
+{
+    struct Case
+    {
+        const char *Tender;
+        const char *Method;
+        const char *Ledger;
+        const char *OriginalNo;
+    };
+    const Case cases[] = {{"Ostrand商城积分", "CustomRPC.mvkdRefund", "mall", "S2401"},
+                          {"金豆", "refundJinDou", "giftclient", "S2402"}};
+    core::FixedClock cardClock(now);
+    const auto cards = services::rpc::CoCardSystems::Create(till.callers, "sign", cardClock);
+    params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                  checkout::RefundResolver([this] { return &prompt; }, {}, {}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Tender);
+        auto original = Original({{100, 6}}, {{c.Tender, 6}}, c.OriginalNo);
+        original->SystemBookCode = "4021";
+        original->GetPaymentArray()->GetItems(0)->PaymentAcctNO = "BUYER-1";
+        original->GetPaymentArray()->GetItems(0)->PaymentPoint = 6;
+        auto refund = Refund(*original, {0}, {{c.Tender, -6}});
+        refund->OrderNo = std::string("R") + c.OriginalNo;
+        checkout::RefundFlowParts parts = Parts();
+        parts.MallRefund = [&cards](const std::string &, const std::string &originalNo) {
+            return checkout::RefundMallPoints(*cards, "4021", originalNo);
+        };
+        parts.RefundGoldBeans = [this](const model::TPosOrder &from, const model::TPayment &tender) {
+            return checkout::RefundGoldBeanTender(*services::rpc::CoGiftRpcService::Create(till.callers), from, tender);
+        };
+        const auto booked = [&] { return server.Tenant("4021").Ledger(c.Ledger).EntriesOf("refund").size(); };
+        const std::string told = core::Format(
+            "%s退款[%s]金额[6.00]元结果未知，请勿重复退款（系统无法自动核实，请核实后处理）。", c.Tender, c.OriginalNo);
+
+        TenantFault lost{TenantFault::Kind::DropBeforeReply};
+        lost.AfterEffect = true;
+        server.PlanFault(c.Method, lost);
+        prompt.ExpectMessage(told);
+        EXPECT_FALSE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());
+        EXPECT_EQ(booked(), 1u);
+        EXPECT_EQ(refunds.Read(c.OriginalNo)->Channels.at(0).Stage, params::TMoneyStage::Unknown);
+
+        // the login: named with its number and amount, as one the till cannot check
+        prompt.ExpectMessage(told);
+        prompt.Expect(PromptKind::LongMessage);
+        (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+        EXPECT_THAT(prompt.Shown().back().text, HasSubstr(core::Format("单号[%s]金额[6.00]", c.OriginalNo)));
+        EXPECT_THAT(prompt.Shown().back().text, HasSubstr("（系统无法自动核实，请核实后处理）"));
+
+        const std::size_t sends = Calls(c.Method);
+        prompt.Expect(PromptKind::ConfirmThreeAnswers).Answer(2);
+        EXPECT_FALSE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());
+        EXPECT_EQ(Calls(c.Method), sends) << "never sent again before the cashier checked it";
+        prompt.Expect(PromptKind::ConfirmThreeAnswers).Answer(1);
+        EXPECT_TRUE(checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm());
+        EXPECT_EQ(Calls(c.Method), sends);
+        EXPECT_EQ(booked(), 1u) << "refunded once";
+        EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refund->OrderNo + "'"), 1);
+        EXPECT_FALSE(refunds.Read(c.OriginalNo));
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    params::UnregisterMoneyResolver(params::moneykind::kRefund);
 }
 
 } // namespace refund_flow

@@ -4,9 +4,23 @@
 // opens the original's refund again.
 #include "MoneyRoadTable.h"
 
+#include "BankTermFixture.h"
 #include "OkPrompt.h"
 #include "RefundFlowFixture.h"
 #include "checkout/partners/PartnerRefunds.h"
+#include "checkout/refund/ChulianRefundInputModel.h"
+#include "checkout/refund/UnreadRefunds.h"
+#include "checkout/settle/TerminalCharges.h"
+#include "core/AtomicFile.h"
+#include "devices/bankterm/BankTerminalDispatch.h"
+#include "devices/bankterm/SimulatedTerminals.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
+#include "fakecenter/FakeCenter.h"
+#include "localdb/payments/LocalPaymentService.h"
+#include "platform/SettingsFile.h"
+#include "services/rpc/CardSystemRpc.h"
+#include "shell/wiring/BankTerminalWiring.h"
+#include "support/DeviceSettings.h"
 #include "checkout/settle/SettleRecovery.h"
 #include "params/payment/OnlineChannel.h"
 #include "services/rpc/GiftRpcService.h"
@@ -21,16 +35,27 @@ namespace {
 class RefundsRoadOwner : public checkouttest::RefundFlowTest
 {
 protected:
-    void UseRefundsRoad(core::IPrompt &shown, checkout::TRefundReadBack readBack)
+    void UseRefundsRoad(core::IPrompt &shown, checkout::TRefundReadBack readBack,
+                        checkout::TTerminalRefundReadBack terminalReadBack = {})
     {
         params::RegisterMoneyResolver(params::moneykind::kRefund,
-                                      checkout::RefundResolver([&shown] { return &shown; }, {}, std::move(readBack)));
+                                      checkout::RefundResolver([&shown] { return &shown; }, {}, std::move(readBack),
+                                                               std::move(terminalReadBack)));
         params::RegisterMoneyRoad(params::moneyroad::kRefunds, checkout::RefundsRoad(dir.Path()));
     }
     static void LeaveRefundsRoad()
     {
         params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
         params::UnregisterMoneyResolver(params::moneykind::kRefund);
+    }
+    //! The till's records of the refund order: stored or not, and its tenders' money.
+    void AddTillRecords(TRoadFacts &facts, const std::string &refundNo)
+    {
+        facts.TillRecords =
+            static_cast<int>(Scalar("SELECT COUNT(*) FROM pos_order WHERE order_no = '" + refundNo + "'"));
+        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(ABS(payment_money)), 0) * 100 AS BIGINT) FROM payment WHERE "
+                               "order_no = '"
+                               + refundNo + "'");
     }
     //! What the login names of the refunds: each open channel refund and each unreadable file.
     int OpenRefundCount() const
@@ -122,12 +147,7 @@ public:
             ++facts.CentreBookings;
             facts.CentreFen += entry.Fen;
         }
-        facts.TillRecords = static_cast<int>(Scalar(std::string("SELECT COUNT(*) FROM pos_order WHERE order_no = '")
-                                                    + kRefundNo + "'"));
-        facts.TillFen =
-            Scalar(std::string("SELECT CAST(COALESCE(SUM(ABS(payment_money)), 0) * 100 AS BIGINT) FROM payment WHERE "
-                               "order_no = '")
-                   + kRefundNo + "'");
+        AddTillRecords(facts, kRefundNo);
         facts.Open = OpenRefundCount();
         return facts;
     }
@@ -241,12 +261,7 @@ public:
             ++facts.CentreBookings;
             facts.CentreFen += entry.Fen;
         }
-        facts.TillRecords = static_cast<int>(
-            Scalar(std::string("SELECT COUNT(*) FROM pos_order WHERE order_no = '") + kMealRefundNo + "'"));
-        facts.TillFen =
-            Scalar(std::string("SELECT CAST(COALESCE(SUM(ABS(payment_money)), 0) * 100 AS BIGINT) FROM payment WHERE "
-                               "order_no = '")
-                   + kMealRefundNo + "'");
+        AddTillRecords(facts, kMealRefundNo);
         facts.Open = OpenRefundCount();
         return facts;
     }
@@ -282,6 +297,363 @@ private:
 const int kPartnerRefundRow = AddRow({"partnerRefund",
                                       {params::moneyroad::kRefunds},
                                       [] { return std::make_unique<PartnerRefundRoad>(); }});
+
+} // namespace
+} // namespace conformance
+
+namespace conformance {
+namespace {
+
+constexpr const char *kChulianOriginalNo = "S5201";
+constexpr const char *kChulianRefundNo = "R5201";
+constexpr const char *kChulianTender = "触联预付卡支付";
+constexpr const char *kChulianPayType = "触联天下";
+constexpr double kChulianMoney = 12;
+
+// The refund screen's 触联 refund: the refund input's numbers sent by the real terminal dispatch
+// through the 触联 library's entry point to a scripted terminal (the library is the vendor's
+// Windows DLL, whose serial line to the terminal is its own: the till's side of it is the
+// library's call, which answers, declines or raises after the terminal may have refunded). The
+// step is journaled in flight under the refund order's number before the dialog calls the
+// terminal; the login reads it back from the terminal's log (the slip read by the cashier) and
+// names it with its number and amount while it cannot; the reopened refund reads it back before
+// anything is sent again. The peer is the terminal: the rows act every case out on it (the
+// bank's ledger is the refunds the row lets it make).
+class ChulianRefundRoad final : public RefundsRoadOwner, public IMoneyRoad
+{
+public:
+    ChulianRefundRoad()
+        : m_server(m_center)
+    {
+        SetUp();
+        // the till's session sells for the shop its database holds
+        state.Book = "1001";
+        state.Branch = 7;
+        auto settings = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+        settings->MisAllinPay.Enabled = true;
+        settings->MisAllinPay.PayType = kChulianPayType;
+        state.PosSettings = settings;
+        m_sim = std::make_shared<devices::SimulatedBackend>();
+        m_backends.Use(bankterm::testing::LibraryOf(devices::bankterm::TerminalLayout::Chulian), m_sim);
+        m_libraries = std::make_unique<devices::VendorLibraryRegistry>(dir.Path(), m_backends, &m_cashier);
+        m_dispatch = std::make_unique<devices::bankterm::TBankTerminalDispatch>(devices::bankterm::TBankTerminalParts{
+            *m_libraries, dir.Path(), &m_cashier, pool.get(), {}, [] { return 456; }});
+        m_terminal.Install(*m_sim);
+        const std::filesystem::path library =
+            dir.Path() / "lib" / bankterm::testing::LibraryOf(devices::bankterm::TerminalLayout::Chulian);
+        std::filesystem::create_directories(library.parent_path());
+        core::WriteFileAtomically(library, "MZ");
+        platform::SettingsFile::InProgramDir(dir.Path()).Write(devices::bankfile::ChulianKey, library.string());
+        EXPECT_TRUE(m_dispatch->LoadBankTerminalLibrary());
+        m_bank = std::make_unique<shell::TCheckoutBankTerminal>(*m_dispatch);
+        // the cashier reads the terminal's slip: a refund the bank made is on it (its trace
+        // number typed), none otherwise; unless the case says the slip is not at hand yet
+        m_cashier.ThreeAnswers = [this](const std::string &) {
+            if (m_case.Kind == ECaseKind::ReadBackCannotAnswer && m_logins == 1)
+                return 2;
+            return m_refunds.empty() ? 3 : 1;
+        };
+        m_cashier.NumberString = [this](const std::string &) -> std::optional<std::string> {
+            return m_refunds.empty() ? std::nullopt : std::optional<std::string>(m_refunds.front());
+        };
+        original = Original({{100, kChulianMoney}}, {{kChulianTender, kChulianMoney}}, kChulianOriginalNo);
+        UseRefundsRoad(m_cashier, {}, [this](const std::string &refundOrderNo) {
+            return checkout::TerminalRefundHeld(pool.get(), refundOrderNo,
+                                                checkout::ChulianRefundInputModel::kRefundKind);
+        });
+    }
+    ~ChulianRefundRoad() override
+    {
+        LeaveRefundsRoad();
+        m_bank.reset();
+        m_dispatch.reset();
+        m_libraries.reset();
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return m_server; }
+    std::string MoneyMethod() const override { return "chulianTerminal.refund"; }
+    std::string ReadBackMethod() const override { return "chulianTerminal.slip"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // no terminal declines a refund it made; no step between the money and the save
+        return c.Kind != ECaseKind::BookedBehindCode
+               && (c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Central);
+    }
+    bool ActsOutOnItsDevice(const TFaultCase &c) override
+    {
+        using devices::bankterm::TTerminalStep;
+        m_case = c;
+        switch (c.Kind) {
+        case ECaseKind::LostAfterBooking:
+        case ECaseKind::ReadBackCannotAnswer:
+        case ECaseKind::LostBeforeBooking: m_terminal.Then(TTerminalStep::Of(TTerminalStep::Kind::Timeout)); break;
+        case ECaseKind::Refused: m_terminal.Then(TTerminalStep::Decline("51", "余额不足")); break;
+        default: break; // an empty script approves
+        }
+        return true;
+    }
+
+    void Run() override
+    {
+        Refund();
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        m_case = c;
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = kChulianOriginalNo;
+        entry.RefundOrderNo = kChulianRefundNo;
+        if (c.Stage != params::TMoneyStage::Numbered) {
+            const bool done = c.Stage == params::TMoneyStage::Done;
+            entry.Channels.push_back({checkout::kChulianRefundChannel, kChulianTender, kChulianOriginalNo,
+                                      kChulianRefundNo, -kChulianMoney,
+                                      done ? params::TMoneyStage::Done : params::TMoneyStage::InFlight});
+            // the dispatch's row goes in before the terminal is called; it holds the answer once
+            // one came
+            model::TAllinpayLog row;
+            row.AllinpayLogId = "LOG-5201";
+            row.SystemBookCode = "1001";
+            row.BranchNum = 7;
+            row.StoreNumber = "1001";
+            row.TransType = checkout::ChulianRefundInputModel::kRefundKind;
+            row.TransAmount = kChulianMoney;
+            row.BalanceAmount = kChulianMoney;
+            row.Transdate = now;
+            row.Memo = kChulianRefundNo;
+            row.RejCode = done ? "" : "PENDING";
+            row.PosTraceNumber = done ? kStoppedTrace : "";
+            localdb::TLocalPaymentService(pool.get()).SaveAllinpayLog(&row);
+            if (c.Booked)
+                m_refunds.push_back(kStoppedTrace);
+        }
+        refunds.Write(entry);
+    }
+    void Login() override
+    {
+        ++m_logins;
+        params::RegisterMoneyRoad(params::moneyroad::kAllinpay, LogRoad());
+        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
+        params::UnregisterMoneyRoad(params::moneyroad::kAllinpay);
+        // the cashier opens the original's refund again while its journal holds a step
+        const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(kChulianOriginalNo);
+        if (kept && !kept->Channels.empty())
+            Refund();
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        facts.CentreBookings = static_cast<int>(m_refunds.size());
+        facts.CentreFen = facts.CentreBookings * std::llround(kChulianMoney * 100);
+        AddTillRecords(facts, kChulianRefundNo);
+        facts.Open = OpenRefundCount() + static_cast<int>(LogRoad().Open().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return m_cashier.Shown(); }
+    std::string AmountText() const override { return "12.00"; }
+
+private:
+    static constexpr const char *kStoppedTrace = "CL5201";
+
+    params::TMoneyRoad LogRoad()
+    {
+        return checkout::AllinpayLogRoad([this] { return pool.get(); }, [this] { return now; }, dir.Path(),
+                                         [this]() -> core::IPrompt * { return &m_cashier; });
+    }
+
+    void Refund()
+    {
+        auto refund = checkouttest::RefundFlowTest::Refund(*original, {0}, {{kChulianTender, -kChulianMoney}});
+        refund->OrderNo = kChulianRefundNo;
+        checkout::RefundFlowParts parts = Parts(&m_cashier);
+        parts.ChulianRefundInput = [this](model::TPosOrder &order, std::string &error) {
+            checkout::ChulianRefundInputModel input(order, error, *m_bank, kChulianPayType, m_cashier);
+            input.Show();
+            const int calls = m_terminal.Calls();
+            switch (input.Ok("000000123456", "000001", "000042", "")) {
+            case checkout::ChulianRefundInputModel::Closed::Ok:
+                m_refunds.push_back("CL-" + std::to_string(m_terminal.Calls()));
+                return services::TPeerOutcome::Done({});
+            case checkout::ChulianRefundInputModel::Closed::Unknown:
+                // the terminal refunded and its answer was lost on the way
+                if (m_terminal.Calls() > calls && m_case.Kind != ECaseKind::LostBeforeBooking)
+                    m_refunds.push_back("CL-LOST");
+                return services::TPeerOutcome::Unknown(error);
+            default:
+                return services::TPeerOutcome::Refused(error);
+            }
+        };
+        parts.ChulianRefundHeld = [this](const std::string &refundOrderNo) {
+            return checkout::TerminalRefundHeld(pool.get(), refundOrderNo,
+                                                checkout::ChulianRefundInputModel::kRefundKind);
+        };
+        checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm();
+    }
+
+    fakecenter::FakeCenter m_center;
+    fakecenter::TenantServer m_server;
+    checkouttest::OkPrompt m_cashier;
+    devices::DeviceBackendRegistry m_backends;
+    std::shared_ptr<devices::SimulatedBackend> m_sim;
+    std::unique_ptr<devices::VendorLibraryRegistry> m_libraries;
+    std::unique_ptr<devices::bankterm::TBankTerminalDispatch> m_dispatch;
+    std::unique_ptr<shell::TCheckoutBankTerminal> m_bank;
+    devices::bankterm::TScriptedTerminal m_terminal{devices::bankterm::TerminalLayout::Chulian};
+    std::unique_ptr<model::TPosOrder> original;
+    TFaultCase m_case;
+    int m_logins = 0;
+    //! The bank's refunds: the trace numbers the terminal gave back.
+    std::vector<std::string> m_refunds;
+};
+
+const int kChulianRefundRow = AddRow({"chulianRefund",
+                                      {params::moneykind::kRefund},
+                                      [] { return std::make_unique<ChulianRefundRoad>(); }});
+
+} // namespace
+} // namespace conformance
+
+namespace conformance {
+namespace {
+
+// The refund screen's refunds whose peers keep nothing the till can ask afterwards: the mall's
+// points (booked once per original order, a second refund of it refused) and the gold beans
+// (booked once per return number). The step is journaled in flight before the call; one whose
+// outcome was not learnt stays open, named at every login with its number and amount as one the
+// till cannot check, and is never sent again unasked: the reopened refund asks the cashier, who
+// checks the peer's own records (here: its ledger), whether it went through.
+class UnreadRefundRoad final : public RefundsRoadOwner, public IMoneyRoad
+{
+public:
+    explicit UnreadRefundRoad(bool mall)
+        : m_mall(mall)
+        , m_tender(mall ? checkout::kMallPointsTender : checkout::kGoldBeanTender)
+        , m_originalNo(mall ? "S5301" : "S5401")
+        , m_refundNo(mall ? "R5301" : "R5401")
+    {
+        SetUp();
+        original = Original({{100, kUnreadMoney}}, {{m_tender, kUnreadMoney}}, m_originalNo);
+        original->SystemBookCode = "4021";
+        model::TPayment &paid = *original->GetPaymentArray()->GetItems(0);
+        paid.PaymentAcctNO = "BUYER-9";
+        paid.PaymentBillNo = "JD1";
+        paid.PaymentPoint = kUnreadMoney;
+        m_cashier.ThreeAnswers = [this](const std::string &) {
+            if (m_case.Kind == ECaseKind::ReadBackCannotAnswer && m_logins == 1)
+                return 2; // the peer's records are not at hand: later
+            return PeerRefunds().empty() ? 3 : 1;
+        };
+        UseRefundsRoad(m_cashier, {});
+    }
+    ~UnreadRefundRoad() override
+    {
+        LeaveRefundsRoad();
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return m_mall ? "CustomRPC.mvkdRefund" : "refundJinDou"; }
+    //! No peer call reads the refund back: the cashier checks the peer's records.
+    std::string ReadBackMethod() const override { return "peerRecords.checkedByTheCashier"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // no step between the money and the refund order's save
+        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Central;
+    }
+    bool ActsOutOnItsDevice(const TFaultCase &c) override
+    {
+        m_case = c;
+        return false;
+    }
+
+    void Run() override { Refund(); }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        m_case = c;
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = m_originalNo;
+        entry.RefundOrderNo = m_refundNo;
+        if (c.Stage != params::TMoneyStage::Numbered) {
+            entry.Channels.push_back({m_tender, m_tender, m_originalNo, "", -kUnreadMoney,
+                                      c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
+                                                                          : params::TMoneyStage::InFlight});
+            if (c.Booked)
+                ASSERT_TRUE(CallPeer(*original, *original->GetPaymentArray()->GetItems(0)).IsDone());
+        }
+        refunds.Write(entry);
+    }
+    void Login() override
+    {
+        ++m_logins;
+        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
+        // the cashier opens the original's refund again while its journal holds a step
+        const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(m_originalNo);
+        if (kept && !kept->Channels.empty())
+            Refund();
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        facts.CentreBookings = static_cast<int>(PeerRefunds().size());
+        // the mall gives back the original's points whole: its ledger keeps no amount
+        facts.CentreFen = facts.CentreBookings * std::llround(kUnreadMoney * 100);
+        AddTillRecords(facts, m_refundNo);
+        facts.Open = OpenRefundCount();
+        return facts;
+    }
+    std::vector<std::string> Told() override { return m_cashier.Shown(); }
+    std::string AmountText() const override { return "5.00"; }
+
+private:
+    static constexpr double kUnreadMoney = 5;
+
+    std::vector<fakecenter::PeerLedgerEntry> PeerRefunds()
+    {
+        return server.Tenant("4021").Ledger(m_mall ? "mall" : "giftclient").EntriesOf("refund");
+    }
+    services::TPeerOutcome CallPeer(const model::TPosOrder &from, const model::TPayment &tender)
+    {
+        if (m_mall) {
+            core::FixedClock cardClock(now);
+            return checkout::RefundMallPoints(*services::rpc::CoCardSystems::Create(till.callers, "sign", cardClock),
+                                              "4021", from.OrderNo);
+        }
+        return checkout::RefundGoldBeanTender(*services::rpc::CoGiftRpcService::Create(till.callers), from, tender);
+    }
+    void Refund()
+    {
+        auto refund = checkouttest::RefundFlowTest::Refund(*original, {0}, {{m_tender, -kUnreadMoney}});
+        refund->OrderNo = m_refundNo;
+        checkout::RefundFlowParts parts = Parts(&m_cashier);
+        parts.MallRefund = [this](const std::string &, const std::string &) {
+            return CallPeer(*original, *original->GetPaymentArray()->GetItems(0));
+        };
+        parts.RefundGoldBeans = [this](const model::TPosOrder &from, const model::TPayment &tender) {
+            return CallPeer(from, tender);
+        };
+        checkout::RefundFlow(parts, *original, *refund, nullptr, false, true).Confirm();
+    }
+
+    bool m_mall;
+    const char *m_tender;
+    std::string m_originalNo;
+    std::string m_refundNo;
+    checkouttest::OkPrompt m_cashier;
+    std::unique_ptr<model::TPosOrder> original;
+    TFaultCase m_case;
+    int m_logins = 0;
+};
+
+const int kMallRefundRow = AddRow({"mallPointsRefund",
+                                   {params::moneykind::kRefund},
+                                   [] { return std::make_unique<UnreadRefundRoad>(true); }});
+const int kGoldBeanRefundRow = AddRow({"goldBeanRefund",
+                                       {params::moneykind::kRefund},
+                                       [] { return std::make_unique<UnreadRefundRoad>(false); }});
 
 } // namespace
 } // namespace conformance

@@ -35,7 +35,7 @@ namespace {
 constexpr int kOnlineRefundAttempts = 5;
 constexpr int kExpiredCouponAttempts = 3;
 constexpr const char *kChannelMissing = "退款通道不可用";
-constexpr const char *kChulianChannel = "触联";
+constexpr const char *kChulianChannel = kChulianRefundChannel;
 constexpr const char *kRefundedAlready = "单据已成功退款， 无法发起第二次退款！";
 
 std::string RefundTrimmed(const std::string &text)
@@ -119,9 +119,9 @@ std::string PartnerTenderName(const PartnerRow &row, const model::TPosOrder &ori
 {
     switch (row.What) {
     case PartnerRow::Mall:
-        return "Ostrand商城积分";
+        return kMallPointsTender;
     case PartnerRow::GoldBeans:
-        return "金豆";
+        return kGoldBeanTender;
     case PartnerRow::GiftCompany:
         return original.OrderSource + "-" + "第三方支付";
     case PartnerRow::MealCard:
@@ -552,10 +552,12 @@ bool RefundFlow::OnlineRefunds()
                     m_journal.Find(kChulianChannel, chulian->PaymentPayBy, chulian->PaymentMoney);
                 return earlier && earlier->Stage == params::TMoneyStage::InFlight;
             }();
-            RefundChannelStep &step = Journaled(kChulianChannel, chulian->PaymentPayBy, chulian->PaymentMoney, {});
+            // the terminal is called under the refund order's own number: the step's refund number
+            RefundChannelStep &step =
+                Journaled(kChulianChannel, chulian->PaymentPayBy, chulian->PaymentMoney, m_refundOrderNo);
             if (step.Stage == params::TMoneyStage::Done)
                 continue;
-            if ((step.Stage == params::TMoneyStage::Unknown || cutShort) && !ChulianSlipChecked(step))
+            if ((step.Stage == params::TMoneyStage::Unknown || cutShort) && !ChulianReadBack(step))
                 return false;
             if (step.Stage == params::TMoneyStage::Done)
                 continue;
@@ -593,23 +595,49 @@ bool RefundFlow::OnlineRefunds()
     return true;
 }
 
-bool RefundFlow::ChulianSlipChecked(RefundChannelStep &step)
+bool RefundFlow::ChulianReadBack(RefundChannelStep &step)
 {
-    const int answer = m_parts.Prompt.confirmThreeAnswers(core::Format(
-        "原单[%s]的%s退款[%.2f]元结果未知。\r\n请核对终端签购单：已退款按【确定】继续完成退款，未退款按【-】重新退款，"
-        "按【取消】稍后处理。",
-        m_original.OrderNo, step.Tender, std::fabs(step.Amount)));
+    if (m_parts.ChulianRefundHeld && !step.RefundNo.empty()) {
+        switch (m_parts.ChulianRefundHeld(step.RefundNo)) {
+        case services::EHeld::Held:
+            core::LogInfo(core::Format("原单[%s]%s退款[%s]终端日志已退款", m_original.OrderNo, step.Tender, step.RefundNo));
+            step.Stage = params::TMoneyStage::Done;
+            WriteJournal();
+            return true;
+        case services::EHeld::NotHeld:
+            core::LogInfo(core::Format("原单[%s]%s退款[%s]终端日志未退款，重新退款", m_original.OrderNo, step.Tender,
+                                       step.RefundNo));
+            step.Stage = params::TMoneyStage::InFlight;
+            WriteJournal();
+            return true;
+        case services::EHeld::CannotTell:
+            break;
+        }
+    }
+    return CashierChecked(step, core::Format("原单[%s]的%s退款[%.2f]元结果未知。\r\n请核对终端签购单：已退款按【确定】继续完成"
+                                             "退款，未退款按【-】重新退款，按【取消】稍后处理。",
+                                             m_original.OrderNo, step.Tender, std::fabs(step.Amount)));
+}
+
+bool RefundFlow::CashierChecked(RefundChannelStep &step, const std::string &question)
+{
+    const int answer = m_parts.Prompt.confirmThreeAnswers(question);
     if (answer == 1) {
-        core::LogInfo(core::Format("原单[%s]%s退款结果未知，收银员按签购单确认已退款", m_original.OrderNo, step.Tender));
+        core::LogInfo(core::Format("原单[%s]%s退款结果未知，收银员核实已退款", m_original.OrderNo, step.Tender));
         step.Stage = params::TMoneyStage::Done;
         WriteJournal();
         return true;
     }
     if (answer == 3) {
-        core::LogInfo(core::Format("原单[%s]%s退款结果未知，收银员按签购单确认未退款", m_original.OrderNo, step.Tender));
+        core::LogInfo(core::Format("原单[%s]%s退款结果未知，收银员核实未退款", m_original.OrderNo, step.Tender));
         step.Stage = params::TMoneyStage::InFlight;
         WriteJournal();
         return true;
+    }
+    // left for later: it stays unknown, named at every login
+    if (step.Stage != params::TMoneyStage::Unknown) {
+        step.Stage = params::TMoneyStage::Unknown;
+        WriteJournal();
     }
     return false;
 }
@@ -744,6 +772,37 @@ bool RefundFlow::PartnerReadBack(PartnerProgramme programme, const model::TPayme
     return false;
 }
 
+bool RefundFlow::RefundWithoutReadBack(bool mall, const std::string &name, RefundChannelStep &step)
+{
+    services::TPeerOutcome outcome = services::TPeerOutcome::Unknown("");
+    try {
+        outcome = mall ? m_parts.MallRefund(m_refund.SystemBookCode, m_original.OrderNo)
+                       : m_parts.RefundGoldBeans(m_original, *TenderNamedIn(m_original, name));
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("退款失败：%s", e.what()));
+        outcome = services::TPeerOutcome::OfFailure(e);
+    }
+    if (outcome.IsDone()) {
+        step.Stage = params::TMoneyStage::Done;
+        WriteJournal();
+        return true;
+    }
+    if (outcome.IsRefused()) {
+        // the peer's own refusal: nothing went back, and a later refund sends it unasked
+        std::erase_if(m_journal.Channels,
+                      [&name](const RefundChannelStep &c) { return c.Channel == name && c.Tender == name; });
+        WriteJournal();
+        Refuse(core::Format("[%s]退款失败[%s]", name, outcome.Reason));
+        return false;
+    }
+    // the money may have gone back and no peer can show it: never sent again unasked
+    core::LogError(core::Format("原单[%s]%s退款结果未知：%s", m_original.OrderNo, name, outcome.Reason));
+    step.Stage = params::TMoneyStage::Unknown;
+    WriteJournal();
+    m_parts.Prompt.message(UnknownRefundText(step, m_original.OrderNo));
+    return false;
+}
+
 bool RefundFlow::OtherRefunds()
 {
     if (m_original.OrderSaleType == 10) {
@@ -777,13 +836,28 @@ bool RefundFlow::OtherRefunds()
         RefundChannelStep &step = Journaled(name, name, tender->PaymentMoney, {});
         if (step.Stage == params::TMoneyStage::Done)
             continue;
-        // a refund sent before is asked of the programme's pay log first (the mall and the gold
-        // beans keep no pay log the till can ask)
-        if (const std::optional<PartnerProgramme> programme = ProgrammeOf(row);
-            sentBefore && programme && !PartnerReadBack(*programme, *tender, step))
-            return false;
+        // a refund sent before is asked of the programme's pay log first; the mall and the gold
+        // beans keep nothing the till can ask: the cashier checks before it is sent again
+        if (sentBefore) {
+            const std::optional<PartnerProgramme> programme = ProgrammeOf(row);
+            if (programme ? !PartnerReadBack(*programme, *tender, step)
+                          : !CashierChecked(step, core::Format("原单[%s]的%s退款[%.2f]元结果未知（系统无法自动核实，请核实后处理）。"
+                                                               "\r\n已退款按【确定】继续完成退款，未退款按【-】重新退款，"
+                                                               "按【取消】稍后处理。",
+                                                               m_original.OrderNo, step.Tender, std::fabs(step.Amount))))
+                return false;
+        }
         if (step.Stage == params::TMoneyStage::Done)
             continue;
+        if (row.What == PartnerRow::Mall || row.What == PartnerRow::GoldBeans) {
+            if (row.StartLog)
+                core::LogInfo(row.StartLog);
+            if (!RefundWithoutReadBack(row.What == PartnerRow::Mall, name, step))
+                return false;
+            if (row.DoneLog)
+                core::LogInfo(row.DoneLog);
+            continue;
+        }
         std::string error;
         bool done = false;
         try {
@@ -791,10 +865,7 @@ bool RefundFlow::OtherRefunds()
                 core::LogInfo(row.StartLog);
             switch (row.What) {
             case PartnerRow::Mall:
-                done = m_parts.MallRefund(m_refund.SystemBookCode, m_original.OrderNo, error);
-                break;
             case PartnerRow::GoldBeans:
-                done = m_parts.RefundGoldBeans(m_original, *TenderNamedIn(m_original, name), error);
                 break;
             case PartnerRow::GiftCompany:
                 done = m_parts.Partners->RefundQelPayment(tender->PaymentBillNo, *tender, error);

@@ -122,16 +122,20 @@ struct RefundFlowParts
     //! The 触联 refund input: paid when the terminal refunded, failed when it did not (`error`
     //! its text), unknown when its answer proved nothing (the cashier was told to check the slip).
     std::function<services::TPeerOutcome(model::TPosOrder &refund, std::string &error)> ChulianRefundInput = {};
+    //! What the terminal's log holds of the 触联 refund of the refund order of that number (held,
+    //! not held, cannot tell); empty: a refund sent before is asked of the cashier by the slip.
+    std::function<services::EHeld(const std::string &refundOrderNo)> ChulianRefundHeld = {};
 
     // --- the channels besides the online ones: true when refunded, else false with `error`.
     //! The count-card exchange's return; `returnedMoney` the split money given back.
     std::function<bool(const model::TPosOrder &original, const model::TPosOrder &refund, double &returnedMoney,
                        std::string &error)>
         ReturnExchangeCardConsume = {};
-    //! "Ostrand商城积分": the mall's refund of the order (tenant, original number).
-    std::function<bool(const std::string &bookCode, const std::string &originalNo, std::string &error)> MallRefund = {};
-    //! "金豆": the original's gold-bean tender given back.
-    std::function<bool(const model::TPosOrder &original, const model::TPayment &tender, std::string &error)>
+    //! "Ostrand商城积分": the mall's refund of the order (tenant, original number): done, refused
+    //! (the mall's own refusal, its reason) or unknown (the reply lost or proving nothing).
+    std::function<services::TPeerOutcome(const std::string &bookCode, const std::string &originalNo)> MallRefund = {};
+    //! "金豆": the original's gold-bean tender given back, as the mall's.
+    std::function<services::TPeerOutcome(const model::TPosOrder &original, const model::TPayment &tender)>
         RefundGoldBeans = {};
     //! The TaoXianDa report of an Alipay refund; empty: not reported.
     std::function<void(const model::TPosOrder &refund)> ReportTaoXianDaRefund = {};
@@ -220,9 +224,16 @@ private:
     bool Checks();
     bool CheckOnlineRefundState(bool &skip);
     bool OnlineRefunds();
-    //! A 触联 refund whose answer proved nothing, asked of the cashier by the slip: true when the
+    //! A 触联 refund sent before whose outcome was not learnt: read back from the terminal's log
+    //! under its refund order's number, else asked of the cashier by the slip. True when the
     //! refund may go on (the step then done, or in flight to be sent again).
-    bool ChulianSlipChecked(RefundChannelStep &step);
+    bool ChulianReadBack(RefundChannelStep &step);
+    //! A refund sent before whose outcome no peer can show (the mall's, the gold beans'), asked
+    //! of the cashier: true when the refund may go on (as above); false leaves it unknown.
+    bool CashierChecked(RefundChannelStep &step, const std::string &question);
+    //! The mall's refund (else the gold beans'), which no peer can read back: done, refused (the
+    //! step goes: nothing moved) or unknown (the step stays, named; false).
+    bool RefundWithoutReadBack(bool mall, const std::string &name, RefundChannelStep &step);
     bool RefundOnline(const OnlineRefundChannel &row, const model::TPayment &tender, params::OnlinePayQueries &queries);
     bool OtherRefunds();
     bool RefundPartner(const std::string &tenderName);

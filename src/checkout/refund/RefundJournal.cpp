@@ -401,11 +401,18 @@ void RefundJournal::Remove(const std::string &originalOrderNo) const
     }
 }
 
+bool RefundStepReadBackByItself(const RefundChannelStep &step)
+{
+    return step.Channel != kMallPointsTender && step.Channel != kGoldBeanTender;
+}
+
 std::string UnknownRefundText(const RefundChannelStep &step, const std::string &originalOrderNo)
 {
     // the refund number begins with the original's: the message box holds three lines
-    return core::Format("%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，系统将再次核实。", step.Tender,
-                        step.RefundNo.empty() ? originalOrderNo : step.RefundNo, std::fabs(step.Amount));
+    return core::Format(RefundStepReadBackByItself(step)
+                            ? "%s退款[%s]金额[%.2f]元结果未知，请勿重复退款，系统将再次核实。"
+                            : "%s退款[%s]金额[%.2f]元结果未知，请勿重复退款（系统无法自动核实，请核实后处理）。",
+                        step.Tender, step.RefundNo.empty() ? originalOrderNo : step.RefundNo, std::fabs(step.Amount));
 }
 
 bool RefundStepMayHaveMoved(const RefundChannelStep &step)
@@ -478,6 +485,7 @@ std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &refund
         op.DocumentNum = step.RefundNo.empty() ? refund.OriginalOrderNo : step.RefundNo;
         op.Stage = step.Stage;
         op.Money = std::fabs(step.Amount);
+        op.ReadBackByItself = given || RefundStepReadBackByItself(step);
         open.push_back(std::move(op));
     }
     return open;

@@ -67,9 +67,20 @@ struct RefundJournalEntry
     bool IsDone(const std::string &step) const;
 };
 
+//! The channel of the 触联 terminal's refund (its step's refund number is the refund order's).
+inline constexpr const char *kChulianRefundChannel = "触联";
+//! The mall's points and the gold beans: refunded under the original's number by peers that
+//! keep nothing the till can ask.
+inline constexpr const char *kMallPointsTender = "Ostrand商城积分";
+inline constexpr const char *kGoldBeanTender = "金豆";
+
+//! Whether the till reads the step's refund back by itself (false: its peer keeps nothing the
+//! till can ask, and only a person can tell whether it went through).
+bool RefundStepReadBackByItself(const RefundChannelStep &step);
+
 //! What the cashier is told of a channel's refund whose outcome is unknown: the tender, the
 //! refund's number (which names the original; the original's own for a channel without refund
-//! numbers) and amount, and that it is read back.
+//! numbers) and amount, and that it is read back (or that the till cannot read it back).
 std::string UnknownRefundText(const RefundChannelStep &step, const std::string &originalOrderNo = {});
 
 //! A step whose money may have moved without the till knowing it: in flight (a call cut short,

@@ -334,9 +334,34 @@ bool FinishStoredRefund(const RefundJournalEntry &refund,
 //! under their own numbers before anything else touches them, and every one the read-back does
 //! not settle is named to the cashier with its number and amount. Whether a step's money may
 //! have moved or was given back after it (false: the refund moved nothing).
+//! A step's read-back: under its refund number at the payment service, a 触联 terminal's by its
+//! refund order's number in the terminal's log; a step no peer can show is unknown.
+services::TPeerOutcome ReadBackRefundStep(const RefundChannelStep &step,
+                                          const TRefundReadBack &readBack,
+                                          const TTerminalRefundReadBack &terminalReadBack)
+{
+    if (step.Channel == kChulianRefundChannel) {
+        if (!terminalReadBack || step.RefundNo.empty())
+            return services::TPeerOutcome::Unknown("退款无法回查");
+        switch (terminalReadBack(step.RefundNo)) {
+        case services::EHeld::Held:
+            return services::TPeerOutcome::Done({step.RefundNo, std::fabs(step.Amount), {}});
+        case services::EHeld::NotHeld:
+            return services::TPeerOutcome::Refused("终端未退款");
+        case services::EHeld::CannotTell:
+            break;
+        }
+        return services::TPeerOutcome::Unknown("终端退款结果未知");
+    }
+    if (readBack && !step.RefundNo.empty() && !step.PayNo.empty())
+        return readBack(step.PayNo, step.RefundNo);
+    return services::TPeerOutcome::Unknown("退款无法回查");
+}
+
 bool ReadBackRefundSteps(RefundJournalEntry &refund,
                          const RefundJournal &refunds,
                          const TRefundReadBack &readBack,
+                         const TTerminalRefundReadBack &terminalReadBack,
                          core::IPrompt *prompt)
 {
     bool changed = false;
@@ -346,9 +371,7 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
             open = open || step.Stage == params::TMoneyStage::Done;
             continue;
         }
-        const services::TPeerOutcome seen = readBack && !step.RefundNo.empty() && !step.PayNo.empty()
-                                                ? readBack(step.PayNo, step.RefundNo)
-                                                : services::TPeerOutcome::Unknown("退款无法回查");
+        const services::TPeerOutcome seen = ReadBackRefundStep(step, readBack, terminalReadBack);
         if (seen.IsUnknown()) {
             TellRefund(prompt, UnknownRefundText(step, refund.OriginalOrderNo));
             open = true;
@@ -392,15 +415,17 @@ void SettleRecovery::ResolveRefunds(core::IPrompt &prompt, RecoveryReport &repor
         prompt.message(core::Format("退款日志[%s]无法读取，请联系管理员核对。", bad.filename().string()));
     for (RefundJournalEntry &refund : refunds.Entries())
         if (!refund.Saved)
-            (void)ReadBackRefundSteps(refund, refunds, m_readBackRefund, &prompt);
+            (void)ReadBackRefundSteps(refund, refunds, m_readBackRefund, {}, &prompt);
 }
 
 params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
                                       std::function<bool(const RefundJournalEntry &entry)> finish,
-                                      TRefundReadBack readBack)
+                                      TRefundReadBack readBack,
+                                      TTerminalRefundReadBack terminalReadBack)
 {
-    return [prompt = std::move(prompt), finish = std::move(finish),
-            readBack = std::move(readBack)](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+    return [prompt = std::move(prompt), finish = std::move(finish), readBack = std::move(readBack),
+            terminalReadBack = std::move(terminalReadBack)](params::TMoneyEntry &entry,
+                                                             const params::TMoneyJournal &journal) {
         const RefundJournal refunds(journal.Folder().parent_path());
         RefundJournalEntry refund = RefundJournal::FromMoneyEntry(entry);
         core::IPrompt *shown = prompt ? prompt() : nullptr;
@@ -409,7 +434,7 @@ params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
                                                              : params::TMoneyResolution::Pending;
         // nothing went back (nothing sent, or every step certainly refused): the original is as
         // it was, and a new refund of it starts from its checks
-        return ReadBackRefundSteps(refund, refunds, readBack, shown) ? params::TMoneyResolution::Pending
+        return ReadBackRefundSteps(refund, refunds, readBack, terminalReadBack, shown) ? params::TMoneyResolution::Pending
                                                                       : params::TMoneyResolution::Done;
     };
 }

@@ -53,6 +53,8 @@ struct RefundJournalEntry;
 //! A channel refund's read-back (pay number, refund number): done (refunded), refused (the
 //! service holds no such refund) or unknown.
 using TRefundReadBack = std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)>;
+//! A 触联 terminal refund's read-back by its refund order's number (the terminal's log).
+using TTerminalRefundReadBack = std::function<services::EHeld(const std::string &refundOrderNo)>;
 
 struct RecoveryReport
 {
@@ -165,11 +167,14 @@ std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds);
 //! The resolver of kind "refund": a stored refund has the steps after its save finished by
 //! `finish` (done when they ran to the end); a channel refund whose money may have moved is read
 //! back under its refund number (refunded: done, stored at the original's next opening;
-//! certainly not: refused); an entry that moved nothing is done. The cashier is told each, on
-//! the prompt `prompt` gives (none: logged).
+//! certainly not: refused), a 触联 terminal refund by `terminalReadBack` under its refund
+//! order's number; one no peer can show (the mall's, the gold beans') stays open and is named
+//! as one the till cannot check; an entry that moved nothing is done. The cashier is told each,
+//! on the prompt `prompt` gives (none: logged).
 params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
                                       std::function<bool(const RefundJournalEntry &entry)> finish,
-                                      TRefundReadBack readBack);
+                                      TRefundReadBack readBack,
+                                      TTerminalRefundReadBack terminalReadBack = {});
 //! The refunds' road of the one resolve: adopts the files an older till left and resolves the
 //! adopted entries at once; it names the refund files that cannot be read.
 params::TMoneyRoad RefundsRoad(std::filesystem::path programDir);

@@ -424,6 +424,39 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
     return road;
 }
 
+services::EHeld TerminalRefundHeld(localdb::TShopDBPool *pool, const std::string &refundOrderNo, int refundKind)
+{
+    if (refundOrderNo.empty())
+        return services::EHeld::CannotTell;
+    try {
+        localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
+        const std::unique_ptr<model::TAllinpayLogArray> rows = localdb::TLocalPaymentService(&shop).FindAllinpayLogsOf(
+            shop.Settings().TenantCode, shop.Settings().BranchNum, refundOrderNo);
+        // no row proves nothing: the till may have stopped before it, and a terminal pay type that
+        // is an online channel refunds without one
+        bool read = false;
+        bool unsure = false;
+        bool held = false;
+        for (int i = 0; rows && i < rows->Count(); ++i) {
+            const model::TAllinpayLog &row = *rows->GetItems(i);
+            if (row.TransType != refundKind)
+                continue;
+            if (row.RejCode != "CASHIER")
+                unsure = true;
+            else if (!std::string(core::TrimControl(row.PosTraceNumber)).empty())
+                held = true;
+            else
+                read = true;
+        }
+        if (held)
+            return services::EHeld::Held;
+        return read && !unsure ? services::EHeld::NotHeld : services::EHeld::CannotTell;
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("退款单[%s]终端交易日志无法读取：%s", refundOrderNo, e.what()));
+        return services::EHeld::CannotTell;
+    }
+}
+
 void VoidPreSavedOrder(services::IPOSOrderService &orders, model::TPosOrder &order, const std::string &orderNo)
 {
     if (model::TPaymentArray *payments = order.PeekPaymentArray())

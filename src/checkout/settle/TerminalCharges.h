@@ -132,6 +132,14 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
                                    std::filesystem::path programDir,
                                    std::function<core::IPrompt *()> prompt = {});
 
+//! What the terminal's log holds of the refund calls (kind `refundKind`) made for the refund
+//! order of that number: held once the cashier read a trace number of one from its slip; not
+//! held when the cashier read from the slip that none of them refunded; cannot tell without a
+//! row (a stop before it, or a terminal pay type that is an online channel and keeps none), while
+//! a call's answer never came or came back without the till keeping what it said (a stop between
+//! the answer and the refund's journal), or when the log cannot be read.
+services::EHeld TerminalRefundHeld(localdb::TShopDBPool *pool, const std::string &refundOrderNo, int refundKind);
+
 //! The order stored unsettled for the CCB terminal is voided when the sale is given up: its
 //! payments cleared, the payee and the memo set, the operation log "整单取消" written.
 void VoidPreSavedOrder(services::IPOSOrderService &orders, model::TPosOrder &order, const std::string &orderNo);

@@ -118,4 +118,15 @@ TAllinpayLogFBDao::FindByRejCode(const std::string &bookCode, int branchNum, con
                                    TextParam("rej_code", rejCode)}));
 }
 
+std::unique_ptr<model::TAllinpayLogArray>
+TAllinpayLogFBDao::FindByMemo(const std::string &bookCode, int branchNum, const std::string &memo)
+{
+    return Rows(Table().FindWhere(Connection(),
+                                  "system_book_code = :system_book_code AND branch_num = "
+                                  ":branch_num AND memo = :memo",
+                                  {TextParam("system_book_code", bookCode),
+                                   IntegerParam("branch_num", branchNum),
+                                   TextParam("memo", memo)}));
+}
+
 } // namespace localdb

@@ -26,6 +26,11 @@ public:
     virtual std::unique_ptr<model::TAllinpayLogArray> FindByRejCode(const std::string &bookCode,
                                                                    int branchNum,
                                                                    const std::string &rejCode) = 0;
+    //! The rows of the tenant and branch of the calls made for one order (its number in the
+    //! memo), in the order they come.
+    virtual std::unique_ptr<model::TAllinpayLogArray> FindByMemo(const std::string &bookCode,
+                                                                int branchNum,
+                                                                const std::string &memo) = 0;
 };
 
 //! Texts trimmed; a text wider than its column is cut to the column's width in GBK bytes on a
@@ -45,6 +50,9 @@ public:
     std::unique_ptr<model::TAllinpayLogArray> FindByRejCode(const std::string &bookCode,
                                                            int branchNum,
                                                            const std::string &rejCode) override;
+    std::unique_ptr<model::TAllinpayLogArray> FindByMemo(const std::string &bookCode,
+                                                        int branchNum,
+                                                        const std::string &memo) override;
 
 protected:
     void BeforeWrite(model::TAllinpayLog &log, TWriteOp op) override;

@@ -126,6 +126,14 @@ TLocalPaymentService::FindUnknownAllinpayLogs(const std::string &ASystemBookCode
         ->FindByRejCode(ASystemBookCode, ABranchNum, "UNKNOWN");
 }
 
+std::unique_ptr<model::TAllinpayLogArray> TLocalPaymentService::FindAllinpayLogsOf(const std::string &ASystemBookCode,
+                                                                               std::int32_t ABranchNum,
+                                                                               const std::string &AOrderNo)
+{
+    TShopDBPool &pool = PoolOrDefault(m_pool);
+    return CoAllinpayLogDao::Create(pool.GetConnection(), pool.GetDBType())->FindByMemo(ASystemBookCode, ABranchNum, AOrderNo);
+}
+
 std::unique_ptr<model::TAllinpayLogArray>
 TLocalPaymentService::FindUploadLogs(const std::string &ASystemBookCode, std::int32_t ABranchNum)
 {

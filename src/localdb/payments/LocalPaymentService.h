@@ -50,6 +50,11 @@ public:
     //! answer never came, or proved nothing).
     std::unique_ptr<model::TAllinpayLogArray> FindUnknownAllinpayLogs(const std::string &ASystemBookCode,
                                                                       std::int32_t ABranchNum);
+    //! The terminal log rows of the tenant and branch of the calls made for one order (its
+    //! number in the row's memo), uploaded or not.
+    std::unique_ptr<model::TAllinpayLogArray> FindAllinpayLogsOf(const std::string &ASystemBookCode,
+                                                                 std::int32_t ABranchNum,
+                                                                 const std::string &AOrderNo);
     //! The terminal log rows of the tenant and branch not uploaded yet.
     std::unique_ptr<model::TAllinpayLogArray> FindUploadLogs(const std::string &ASystemBookCode,
                                                              std::int32_t ABranchNum) override;

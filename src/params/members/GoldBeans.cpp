@@ -54,11 +54,8 @@ void RefundJinDou(services::rpc::IGiftRpcService &gift, const model::TPosOrder &
     FillShopKeys(refund, order, buyerId);
     refund.OrderId = refundedSaleId;
     refund.ReturnNo = order.OrderNo;
-    try {
-        gift.RefundJinDou(BookOf(order), refund, result);
-    } catch (const std::exception &e) {
-        throw core::Exception(e.what());
-    }
+    // raised as the call raised it: its kind tells a refusal from a reply that never came
+    gift.RefundJinDou(BookOf(order), refund, result);
 }
 
 void PayJdBeans(services::rpc::IGiftRpcService &gift, services::IPOSOrderService &orders, model::TPosOrder &order)

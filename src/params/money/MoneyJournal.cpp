@@ -270,7 +270,8 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
                 op.CardUserNum = entry.CardUserNum;
                 op.Time = entry.Time;
                 op.LastError = entry.LastError;
-                op.ReadBackByItself = op.Stage != TMoneyStage::Refused && resolved;
+                // the namer says whether its road reads the operation back at all
+                op.ReadBackByItself = op.ReadBackByItself && op.Stage != TMoneyStage::Refused && resolved;
                 open.push_back(std::move(op));
             }
             continue;

@@ -1,5 +1,6 @@
 #include "shell/wiring/CheckoutWiring.h"
 
+#include "checkout/refund/ChulianRefundInputModel.h"
 #include "checkout/refund/RefundJournal.h"
 #include "checkout/settle/TerminalCharges.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
@@ -271,7 +272,12 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
                                                                TTillCheckout *checkout = steps.Checkout();
                                                                return checkout && checkout->FinishSavedRefund(entry);
                                                            },
-                                                           params::ReadBackTillRefund));
+                                                           params::ReadBackTillRefund,
+                                                           [&steps](const std::string &refundOrderNo) {
+                                                               return checkout::TerminalRefundHeld(
+                                                                   steps.DatabasePool(), refundOrderNo,
+                                                                   checkout::ChulianRefundInputModel::kRefundKind);
+                                                           }));
     // the bank terminal's calls whose answer never came (a card deposit's, a refund's, a sale's):
     // turned unknown, read from the slip by the cashier and, until then, named with their
     // amounts, for the days the slip and the bank's statement still tell

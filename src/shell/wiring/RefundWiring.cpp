@@ -9,6 +9,8 @@
 #include "checkout/refund/RefundFlow.h"
 #include "checkout/online/TaoXianDa.h"
 #include "checkout/refund/ChulianRefundInputModel.h"
+#include "checkout/refund/UnreadRefunds.h"
+#include "checkout/settle/TerminalCharges.h"
 #include "checkout/views/ChulianRefundDialog.h"
 #include "checkout/views/RefundDialog.h"
 #include "config/PosConfig.h"
@@ -192,21 +194,17 @@ checkout::RefundFlowParts TTillCheckout::RefundPartsOver(services::IPOSOrderServ
                                          double &returned, std::string &error) {
         return TillReturnExchangeCardConsume(from, &returning, error, returned);
     };
-    parts.MallRefund = [](const std::string &bookCode, const std::string &originalNo, std::string &) {
+    parts.ChulianRefundHeld = [this](const std::string &refundOrderNo) {
+        return checkout::TerminalRefundHeld(nullptr, refundOrderNo, checkout::ChulianRefundInputModel::kRefundKind);
+    };
+    parts.MallRefund = [](const std::string &bookCode, const std::string &originalNo) {
         const std::unique_ptr<services::IJsonCallerProvider> callers = services::rpc::HostCallerProvider();
         static const core::SystemClock clock;
-        services::rpc::CoCardSystems::Create(*callers, GiftCardSignKey(), clock)->MvkdRefund(bookCode, originalNo);
-        return true;
+        return checkout::RefundMallPoints(*services::rpc::CoCardSystems::Create(*callers, GiftCardSignKey(), clock),
+                                          bookCode, originalNo);
     };
-    parts.RefundGoldBeans = [](const model::TPosOrder &order, const model::TPayment &tender, std::string &error) {
-        const auto gift = services::rpc::CoGiftRpcService::Create();
-        std::string result;
-        params::RefundJinDou(*gift, order, tender.PaymentAcctNO, tender.PaymentBillNo, result, tender.PaymentPoint);
-        if (result == "error") {
-            error = "金豆退款失败";
-            return false;
-        }
-        return true;
+    parts.RefundGoldBeans = [](const model::TPosOrder &order, const model::TPayment &tender) {
+        return checkout::RefundGoldBeanTender(*services::rpc::CoGiftRpcService::Create(), order, tender);
     };
     parts.Bookings = [this](model::TPosOrder &saved) {
         for (const char *name : {checkout::service::DeductGiftCardPayments, checkout::service::PostOrderPointPayments,
