@@ -7,8 +7,9 @@
 // - the stock check's catalogue-wide answer at the first scan: known from the fill against
 //   counting it on the scan as the first scan did before (the baseline), beside a later scan;
 // - what the filled item cache holds per item (the allocator's figure before and after), by part,
-//   and the sale-enabled copy of the attributes on a branch that sells every row, beside the copy
-//   of cloned rows it was before.
+//   with the free blocks the fill leaves scattered between what it keeps, and the sale-enabled
+//   copy of the attributes on a branch that sells every row, beside the copy of cloned rows it
+//   was before.
 #include "BenchDatabase.h"
 #include "QuietLog.h"
 
@@ -147,6 +148,7 @@ void BM_ItemCacheBytesPerItem(benchmark::State &state)
     params::TScopedSession scoped(till.state);
     double perItem = 0;
     double parts[5] = {};
+    double freeBlocks = 0;
     for (auto _ : state) {
         till.Forget();
         sale::PrepareItemLookups(nullptr);
@@ -170,7 +172,9 @@ void BM_ItemCacheBytesPerItem(benchmark::State &state)
         benchmark::DoNotOptimize(sale::CodeOrPinyinCandidates(list, "C1", false));
         part(parts[4]);
         sale::PrepareItemLookups(list);
-        perItem = static_cast<double>(mallinfo2().uordblks - before) / kItems;
+        const struct mallinfo2 filled = mallinfo2();
+        perItem = static_cast<double>(filled.uordblks - before) / kItems;
+        freeBlocks = static_cast<double>(filled.ordblks);
     }
     state.counters["bytes_per_item"] = perItem;
     state.counters["attributes"] = parts[0];
@@ -178,6 +182,10 @@ void BM_ItemCacheBytesPerItem(benchmark::State &state)
     state.counters["items"] = parts[2];
     state.counters["barcode_index"] = parts[3];
     state.counters["code_index"] = parts[4];
+    // The free blocks the fill leaves between what it keeps: each copy made and dropped while the
+    // list's records are made is one, and hundreds of thousands of them slow every allocation
+    // after the fill (the screen's paints among them).
+    state.counters["free_blocks"] = freeBlocks;
 }
 // Once per process, first: a later fill reuses what the allocator kept of the one before.
 BENCHMARK(BM_ItemCacheBytesPerItem)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);

@@ -10,6 +10,7 @@
 #include "sale/SaleFixture.h"
 
 #include "config/PosConfig.h"
+#include "model/runtime/TText.h"
 #include "sale/SaleActions.h"
 #include "sale/views/SaleFrameView.h"
 #include "support/DeviceSettings.h"
@@ -41,6 +42,11 @@ struct TScreenBench : sale::testing::SaleTest
     explicit TScreenBench(bool functionKeys)
     {
         env.Promotions = &programRows;
+        // The catalogue holds each text once, as the till's item cache does (its fill reads the
+        // items with a text pool in use): a copy of "个" per item would be 100,000 small blocks,
+        // freed later than the records around them and left as holes in the heap.
+        model::TTextPool texts;
+        const model::TTextPool::TUse pooled(texts);
         for (int n = 1; n <= kCatalogue; ++n) {
             model::TPosItem *item = params::testing::AddItem(items, n, "C" + std::to_string(n), 1, {BarcodeOf(n)});
             item->ItemBarcode = BarcodeOf(n);

@@ -5,6 +5,7 @@
 #include "config/TenantLists.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/items/PosItemGradeFBDao.h"
+#include "model/runtime/TText.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,29 @@ TEST_F(ItemServiceTest, TheWholeListCarriesOrderedChildrenAndFollowsTheColumnSwi
     } catch (const std::exception &e) {
         EXPECT_STREQ(e.what(), "Field 'item_assist_unit' not found");
     }
+}
+
+TEST_F(ItemServiceTest, AListReadWithATextPoolInUseHoldsEachTextOnce)
+{
+    model::TTextPool pool;
+    std::unique_ptr<model::TPosItemArray> pooled;
+    {
+        const model::TTextPool::TUse used(pool);
+        pooled = Service().FindBySystemBook("1001");
+    }
+    const auto own = Service().FindBySystemBook("1001");
+    ASSERT_EQ(Nums(*pooled), "1,2");
+    ASSERT_EQ(Nums(*own), "1,2");
+    const model::TPosItem &apple = *pooled->GetItems(0);
+    const model::TPosItem &melon = *pooled->GetItems(1);
+    EXPECT_TRUE(apple.ItemUnit.SharesWith(melon.ItemUnit));
+    EXPECT_TRUE(apple.ItemDepartment.SharesWith(melon.ItemDepartment));
+    EXPECT_TRUE(apple.SystemBookCode.SharesWith(melon.SystemBookCode));
+    EXPECT_EQ(melon.ItemDepartment, "食品");
+    EXPECT_EQ(apple.ItemName, "苹果");
+    // Read with no pool in use, each item holds its own.
+    EXPECT_FALSE(own->GetItems(0)->ItemUnit.SharesWith(own->GetItems(1)->ItemUnit));
+    EXPECT_EQ(own->GetItems(1)->ItemUnit, "个");
 }
 
 TEST_F(ItemServiceTest, TheSaleTemplateIsNumberedAndReadBackWithItsGrades)

@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
 
 namespace {
 
@@ -113,6 +115,82 @@ TEST(TextFieldTest, APoolMakesEqualTextsOfAListOne)
     // A pooled text changed in one record stays in the others.
     b.ItemUnit = "包";
     EXPECT_EQ(a.ItemUnit, "个");
+}
+
+TEST(TextFieldTest, APoolInUseGivesEveryTextMadeOnItsThreadTheFirstEqualOne)
+{
+    // The ways a list's reads make a text: each is answered by the pool's copy, never a new one.
+    struct Case
+    {
+        const char *name;
+        void (*make)(TPosItem &, const std::string &);
+    };
+    const Case cases[] = {
+        {"string", [](TPosItem &i, const std::string &t) { i.ItemUnit = t; }},
+        {"moved string", [](TPosItem &i, const std::string &t) { i.ItemUnit = std::string(t); }},
+        {"characters", [](TPosItem &i, const std::string &t) { i.ItemUnit = t.c_str(); }},
+        {"view", [](TPosItem &i, const std::string &t) { i.ItemUnit = std::string_view(t); }},
+        {"field by name",
+         [](TPosItem &i, const std::string &t) {
+             model::SetFieldString(i, *i.ClassInfo().FindField("ItemUnit"), t);
+         }},
+        {"the wire",
+         [](TPosItem &i, const std::string &t) {
+             TPosItem sent;
+             sent.ItemUnit = t;
+             model::TROBinaryMemoryStream stream;
+             model::TROStreamSerializer writer(stream);
+             sent.WriteComplex(writer);
+             stream.Seek(0);
+             model::TROStreamSerializer reader(stream);
+             i.ReadComplex(reader);
+         }},
+    };
+    for (const Case &c : cases) {
+        model::TTextPool pool;
+        TPosItem first, second, other, after;
+        {
+            const model::TTextPool::TUse used(pool);
+            c.make(first, "千克");
+            c.make(second, "千克");
+            c.make(other, "个");
+        }
+        c.make(after, "千克");
+        EXPECT_TRUE(first.ItemUnit.SharesWith(second.ItemUnit)) << c.name;
+        EXPECT_FALSE(first.ItemUnit.SharesWith(other.ItemUnit)) << c.name;
+        EXPECT_EQ(other.ItemUnit, "个") << c.name;
+        EXPECT_FALSE(after.ItemUnit.SharesWith(first.ItemUnit)) << c.name << ": made once the pool left";
+        EXPECT_EQ(after.ItemUnit, "千克") << c.name;
+    }
+}
+
+TEST(TextFieldTest, APoolInUseIsTheThreadsOwnAndTheOneBeforeComesBack)
+{
+    model::TTextPool outer, inner;
+    TText outerFirst, innerFirst, outerAgain, elsewhere;
+    {
+        const model::TTextPool::TUse usedOuter(outer);
+        outerFirst = "个";
+        {
+            const model::TTextPool::TUse usedInner(inner);
+            innerFirst = "个";
+            // Another thread makes its texts past this thread's pool.
+            std::thread([&elsewhere] { elsewhere = "个"; }).join();
+        }
+        outerAgain = "个";
+    }
+    EXPECT_FALSE(innerFirst.SharesWith(outerFirst));
+    EXPECT_TRUE(outerAgain.SharesWith(outerFirst));
+    EXPECT_FALSE(elsewhere.SharesWith(outerFirst));
+    EXPECT_FALSE(elsewhere.SharesWith(innerFirst));
+    // The pooled texts outlive their pool.
+    TText kept = outerFirst;
+    {
+        model::TTextPool gone;
+        const model::TTextPool::TUse used(gone);
+        kept = "箱";
+    }
+    EXPECT_EQ(kept, "箱");
 }
 
 } // namespace

@@ -26,7 +26,17 @@ public:
         Calls.push_back("valid:" + book);
         if (!Error.empty())
             throw std::runtime_error(Error);
-        return Copy(Valid);
+        auto list = Copy(Valid);
+        if (TextsAnew) {
+            // Each item's texts made anew, as a read from the database makes them.
+            for (int i = 0; i < list->Count(); ++i) {
+                model::TPosItem &item = *list->GetItems(i);
+                for (model::TText *text : {&item.SystemBookCode, &item.ItemUnit, &item.ItemCategoryCode})
+                    *text = std::string(text->str());
+            }
+            SharedWhenRead = list->Count() > 1 && list->GetItems(0)->ItemUnit.SharesWith(list->GetItems(1)->ItemUnit);
+        }
+        return list;
     }
     std::unique_ptr<model::TPosItemArray> FindByManagementTemplate(const std::string &,
                                                                    const std::string &t) override
@@ -100,6 +110,8 @@ public:
     model::TItemPolicyTemplateArray Templates;
     std::string Error;
     std::vector<std::string> Calls;
+    bool TextsAnew = false;
+    bool SharedWhenRead = false;
 };
 
 class CacheMatrixService final : public services::TLocalStoreMatrixServiceBase
@@ -247,6 +259,24 @@ TEST_F(ItemCacheTest, TheSellableListDropsOutOfScopeItemsAndIsBuiltOnce)
     EXPECT_EQ(FindCacheItemByCode("c4"), nullptr) << "the code as written";
     EXPECT_EQ(IndexOfItemNum(*list, 4), 2);
     EXPECT_EQ(IndexOfItemNum(*list, 3), -1);
+}
+
+TEST_F(ItemCacheTest, TheSellableListMakesEachTextOnceAsItIsRead)
+{
+    sources.Items.TextsAnew = true;
+    const auto list = GetCacheFilterPosItems();
+    ASSERT_EQ(Nums(list.get()), "1,2,3,4");
+    EXPECT_TRUE(sources.Items.SharedWhenRead) << "a later item's unit is the first item's from the read on";
+    const model::TPosItem &first = *list->GetItems(0);
+    const model::TPosItem &third = *list->GetItems(2);
+    EXPECT_TRUE(first.ItemUnit.SharesWith(third.ItemUnit));
+    EXPECT_TRUE(first.SystemBookCode.SharesWith(third.SystemBookCode));
+    EXPECT_FALSE(first.ItemCategoryCode.SharesWith(third.ItemCategoryCode));
+    EXPECT_EQ(third.ItemCategoryCode, "02");
+    // Past the fill a text made is its own again.
+    model::TText later;
+    later = std::string(first.ItemUnit.str());
+    EXPECT_FALSE(later.SharesWith(first.ItemUnit));
 }
 
 TEST_F(ItemCacheTest, LabelsComeFromTheBranchFirstAndTheTenantOtherwise)

@@ -13,10 +13,27 @@ const std::string &TText::Empty() noexcept
     return empty;
 }
 
+namespace {
+
+//! The pool every text made on this thread is taken from; none outside a TTextPool::TUse.
+thread_local TTextPool *t_pool = nullptr;
+
+} // namespace
+
 TText::TRep *TText::Make(std::string &&text)
 {
     if (text.empty())
         return nullptr;
+    if (t_pool) {
+        const TText &pooled = t_pool->Equal(std::move(text));
+        pooled.Hold();
+        return pooled.m_rep;
+    }
+    return MakeOwn(std::move(text));
+}
+
+TText::TRep *TText::MakeOwn(std::string &&text)
+{
     auto *rep = new TRep;
     rep->Text = std::move(text);
     // A text kept for a list's lifetime gives back what its construction reserved beyond it.
@@ -69,6 +86,29 @@ void TTextPool::Share(TText &text)
     }
     const TText kept = text;
     m_texts.emplace(std::string_view(kept.str()), kept);
+}
+
+const TText &TTextPool::Equal(std::string &&text)
+{
+    const auto found = m_texts.find(std::string_view(text));
+    if (found != m_texts.end())
+        return found->second;
+    // Made past the pool: the pool's own copy is what every later equal text shares.
+    TText kept;
+    kept.m_rep = TText::MakeOwn(std::move(text));
+    const std::string_view key = kept.str();
+    return m_texts.emplace(key, std::move(kept)).first->second;
+}
+
+TTextPool::TUse::TUse(TTextPool &pool) noexcept
+    : m_before(t_pool)
+{
+    t_pool = &pool;
+}
+
+TTextPool::TUse::~TUse()
+{
+    t_pool = m_before;
 }
 
 void TTextPool::ShareFields(TROComplexType &record)

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -127,14 +128,18 @@ private:
         std::string Text;
     };
     static const std::string &Empty() noexcept;
-    //! Null for an empty text: an empty text holds nothing.
+    //! Null for an empty text: an empty text holds nothing. Taken from the pool in use on the
+    //! thread, if any.
     static TRep *Make(std::string &&text);
+    //! A new text of its own (not empty).
+    static TRep *MakeOwn(std::string &&text);
     void Hold() const noexcept
     {
         if (m_rep)
             m_rep->Refs.fetch_add(1, std::memory_order_relaxed);
     }
     void Release() noexcept;
+    friend class TTextPool;
 
     TRep *m_rep = nullptr;
 };
@@ -153,15 +158,47 @@ void SetFieldString(TROComplexType &record, const TROFieldInfo &field, std::stri
 
 //! Makes equal texts one: each text given is answered by the first equal text the pool was
 //! given, so a list of records passed through one pool holds every distinct text once.
+//!
+//! A pool can also be put in use on a thread (TUse): while it is, every text made on that thread
+//! is taken from it, so a list read then (from the database, the wire) never holds two copies of
+//! a text to begin with. That is what a list kept all day wants: a copy made per record and
+//! dropped again by a later pass leaves a small free block between the records around it, and a
+//! heap holding hundreds of thousands of them makes every later allocation slower.
 class TTextPool
 {
 public:
+    TTextPool() = default;
+    TTextPool(const TTextPool &) = delete;
+    TTextPool &operator=(const TTextPool &) = delete;
+
     void Share(TText &text);
     //! Every Text field of the record (not of the records it holds).
     void ShareFields(TROComplexType &record);
 
+    //! Puts the pool in use on this thread for the scope's life (the one in use before comes
+    //! back after it).
+    class TUse
+    {
+    public:
+        explicit TUse(TTextPool &pool) noexcept;
+        TUse(const TUse &) = delete;
+        TUse &operator=(const TUse &) = delete;
+        ~TUse();
+
+    private:
+        TTextPool *m_before;
+    };
+
 private:
-    std::unordered_map<std::string_view, TText> m_texts;
+    friend class TText;
+    //! The pool's copy of a text, made and kept when the pool has none.
+    const TText &Equal(std::string &&text);
+
+    // The index's nodes come from blocks of its own, given back whole with the pool: a pool in
+    // use grows while the list's records are made, and nodes freed one by one would leave the
+    // holes the pool is there to avoid.
+    std::pmr::monotonic_buffer_resource m_memory;
+    std::pmr::unordered_map<std::string_view, TText> m_texts{&m_memory};
 };
 
 } // namespace model

@@ -144,6 +144,11 @@ std::unique_ptr<model::TPosItemArray> BuildFilterPosItems(ISessionState &session
         branchLabels = GetCacheLabelBranchItems();
         log.LogInfo("完成读取门店商品经营范围");
     }
+    // Equal texts (a unit, a department, the tenant's code) are held once for the whole list:
+    // taken from one pool as the items are read and painted, so that no copy is made only to be
+    // dropped again (each such copy would leave a hole between the list's records all day).
+    model::TTextPool texts;
+    const model::TTextPool::TUse pooled(texts);
     std::unique_ptr<model::TPosItemArray> loaded = LoadPosItemList();
     const std::unordered_set<int> outOfScope = GetOutOfScopeItemNums();
     const bool filtering = !outOfScope.empty();
@@ -166,8 +171,7 @@ std::unique_ptr<model::TPosItemArray> BuildFilterPosItems(ISessionState &session
     }
     // The list is kept all day: the room its arrays grew with is given back.
     loaded->ShrinkToFit();
-    // Equal texts (a unit, a department, the tenant's code) are held once for the whole list.
-    model::TTextPool texts;
+    // The pass makes one what was made past the pool (a text read on another thread).
     for (int i = 0; i < loaded->Count(); ++i)
         if (model::TPosItem *item = loaded->GetItems(i)) {
             texts.ShareFields(*item);
