@@ -102,7 +102,7 @@ std::string MaskPhone(const std::string &phone)
     return phone.substr(0, 3) + "****" + (phone.size() > 7 ? phone.substr(7, 4) : std::string());
 }
 
-std::string Money(double value) { return core::FormatFloat("0.00", value); }
+std::string HistoryMoney(double value) { return core::FormatFloat("0.00", value); }
 
 params::ISessionState &Session() { return params::Session(); }
 
@@ -273,10 +273,10 @@ void HistoryModel::DisplayOrder(bool rewriteNumber)
     if (rewriteNumber)
         m_bill.PosOrder = extra ? order.OrderExternalNo : order.OrderNo;
     m_bill.ExternalNo = extra ? order.OrderNo : order.OrderExternalNo;
-    m_bill.Money = Money(order.OrderPaymentMoney - order.OrderMgrDiscountMoney);
-    m_bill.Charge = Money(order.OrderChange);
-    m_bill.CardChange = Money(order.OrderCardChange);
-    m_bill.Paid = Money(order.OrderChange + order.OrderPaymentMoney + order.OrderCardChange - order.OrderMgrDiscountMoney);
+    m_bill.Money = HistoryMoney(order.OrderPaymentMoney - order.OrderMgrDiscountMoney);
+    m_bill.Charge = HistoryMoney(order.OrderChange);
+    m_bill.CardChange = HistoryMoney(order.OrderCardChange);
+    m_bill.Paid = HistoryMoney(order.OrderChange + order.OrderPaymentMoney + order.OrderCardChange - order.OrderMgrDiscountMoney);
     const model::TState *state = order.PeekOrderState();
     m_bill.State = state ? state->Name : std::string();
     m_bill.MoneyRed = !(HasState(order, model::PosOrderStateCompleted())
@@ -776,7 +776,7 @@ void HistoryModel::PrintOrder(bool invoice)
                 if (!m_parts.SendMessageByTemplate)
                     throw std::runtime_error("SendMessageByTemplate");
                 m_parts.SendMessageByTemplate(*phone, "10114", core::FormatDateTime(kTimeFormat, order->OrderTime),
-                                              address, Money(order->OrderPaymentMoney - order->OrderMgrDiscountMoney));
+                                              address, HistoryMoney(order->OrderPaymentMoney - order->OrderMgrDiscountMoney));
             } catch (const std::exception &e) {
                 core::LogError(core::Format("发送发票短信错误[%s][%s]", core::MaskPaymentCode(*phone),
                                             std::string(e.what())));

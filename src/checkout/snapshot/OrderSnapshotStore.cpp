@@ -50,6 +50,7 @@ core::TDateTime FileWriteTime(const fs::path &file)
 
 OrderSnapshotStore::OrderSnapshotStore(const fs::path &programDir)
     : m_dir(programDir / kFolder)
+    , m_payments(programDir)
 {}
 
 fs::path OrderSnapshotStore::ArchiveFolder() const

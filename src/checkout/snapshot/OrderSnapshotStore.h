@@ -8,6 +8,7 @@
 // shift close all go through it.
 #pragma once
 
+#include "checkout/snapshot/OnlinePayJournal.h"
 #include "core/TDateTime.h"
 
 #include <filesystem>
@@ -83,10 +84,14 @@ public:
     PurgeCounts PurgeOld(core::TDateTime now, const CompletedCheck &completed,
                          const std::function<bool(const std::string &orderNo)> &open = {}) const;
 
+    //! The online payments' entries in the money journal of the same program folder.
+    const OnlinePayJournal &Payments() const noexcept { return m_payments; }
+
 private:
     std::filesystem::path PayNoFileOf(const std::string &orderNo) const;
 
     std::filesystem::path m_dir;
+    OnlinePayJournal m_payments;
 };
 
 //! The last-write time of a file as a TDateTime of the local clock (0 when unknown).
