@@ -490,9 +490,9 @@ bool OnlinePaymentFlow::PrepareNumber()
 bool OnlinePaymentFlow::WriteRecords(std::string &error)
 {
     // Before any money can move: the pay number, the snapshot and the pending appeal.
-    if (!m_parts.Snapshots.AddPayNo(m_origOrderNo, m_payOrderNo, error))
+    if (!m_parts.Snapshots.AddPayNo(m_origOrderNo, m_payOrderNo, m_amount, error))
         return false;
-    // the snapshot holds the order under its own number; its pay numbers sit beside it
+    // the snapshot holds the order under its own number; its pay numbers are its entries
     const std::string sentNo = m_order->OrderNo;
     m_order->OrderNo = m_origOrderNo;
     const bool written = m_parts.Snapshots.Write(m_origOrderNo, *m_order, error);
@@ -637,6 +637,9 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
                 m_parts.Prompt.message(core::Format(kOnlinePayGivenUpFormat, m_payOrderNo, m_amount));
         }
     }
+    // the attempt's own entry takes its outcome: nothing stays moved under its number
+    if (reversed)
+        m_parts.Snapshots.Payments().MarkOutcome(m_payOrderNo, params::TMoneyStage::Refused);
     RefundTakenTenders(order);
     core::LogInfo("单边账数据：" + services::json::OrderLogText(order));
     order.OrderNo = m_origOrderNo;

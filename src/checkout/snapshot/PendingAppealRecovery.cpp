@@ -7,7 +7,6 @@
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
 #include "checkout/snapshot/OnlinePayJournal.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
-#include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -20,16 +19,6 @@ namespace checkout {
 
 namespace {
 
-double SnapshotOnlineMoney(const model::TPosOrder &order)
-{
-    double money = 0;
-    if (const model::TPaymentArray *payments = order.PeekPaymentArray())
-        for (int i = 0; i < payments->Count(); ++i)
-            if (core::IsOnlinePaymentType(payments->GetItems(i)->PaymentPayBy))
-                money += payments->GetItems(i)->PaymentMoney;
-    return money;
-}
-
 //! A sale stored and taken another way while its online payment stayed open: the payment is
 //! appealed under every number it went out under; one that went through is given back.
 services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
@@ -38,9 +27,7 @@ services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
                                            const std::string &appealNo)
 {
     const std::string orderNo = stored.OrderNo;
-    double amount = 0;
-    if (const std::unique_ptr<model::TPosOrder> snapshot = parts.Snapshots.Read(orderNo))
-        amount = SnapshotOnlineMoney(*snapshot);
+    const double amount = parts.Snapshots.OnlineMoney(orderNo).value_or(0);
     std::vector<std::string> numbers{appealNo};
     const std::vector<std::string> recorded = parts.Snapshots.PayNos(orderNo);
     numbers.insert(numbers.end(), recorded.rbegin(), recorded.rend());
@@ -89,14 +76,7 @@ std::vector<OpenOnlinePayment> OpenOnlinePayments(const CheckoutRegistry &regist
 {
     std::vector<OpenOnlinePayment> open;
     for (const std::string &orderNo : registry.PendingAppealOrderNos()) {
-        OpenOnlinePayment payment{orderNo, 0};
-        try {
-            if (const std::unique_ptr<model::TPosOrder> order = snapshots.Read(orderNo))
-                payment.Amount = SnapshotOnlineMoney(*order);
-        } catch (const std::exception &e) {
-            core::LogError("读取待申述单据快照失败：" + orderNo + " " + e.what());
-        }
-        open.push_back(payment);
+        open.push_back({orderNo, snapshots.OnlineMoney(orderNo).value_or(0)});
     }
     return open;
 }

@@ -26,6 +26,7 @@ class TPosOrder;
 namespace checkout {
 
 class CheckoutRegistry;
+class IOnlinePayAppeal;
 class IOnlinePayReversal;
 class OrderSnapshotStore;
 struct RecoveryParts;
