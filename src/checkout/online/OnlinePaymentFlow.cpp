@@ -637,9 +637,12 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
                 m_parts.Prompt.message(core::Format(kOnlinePayGivenUpFormat, m_payOrderNo, m_amount));
         }
     }
-    // the attempt's own entry takes its outcome: nothing stays moved under its number
+    // the attempt's own entry takes its outcome: nothing stays moved under its number, or it
+    // waits for the order's appeal with the others
     if (reversed)
         m_parts.Snapshots.Payments().MarkOutcome(m_payOrderNo, params::TMoneyStage::Refused);
+    else if (unknown && !givenUp)
+        m_parts.Snapshots.Payments().MarkOutcome(m_payOrderNo, params::TMoneyStage::Unknown);
     RefundTakenTenders(order);
     core::LogInfo("单边账数据：" + services::json::OrderLogText(order));
     order.OrderNo = m_origOrderNo;
