@@ -723,6 +723,38 @@ TEST_F(OnlinePaymentFlowTest, AGivenUpPaymentWhoseReversalFailedIsNeverSoldAndIs
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
+TEST_F(OnlinePaymentFlowTest, ANewPaymentOfTheOrderNeverReusesTheNumberOfAPaymentGivenUp)
+{
+    // An order numbered before: its payment booked with the reply lost, given up, its reversal
+    // unanswered. The run's list of used numbers is emptied (it is at a restart, and past its
+    // limit); the order's next payment goes out under a number of its own all the same, so the
+    // money given back under the first number is never the new sale's.
+    reversal.Target = &allpayReversal;
+    auto order = Sale();
+    order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
+    const std::string no = order->OrderNo;
+    auto copy = std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release()));
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+    for (int i = 0; i < checkout::AllpayOnlinePayReversal::kAttempts; ++i)
+        server.PlanFault("payRpc.reverse", {TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message);
+    ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled) << LogText();
+    ASSERT_TRUE(snapshots.Payments().IsGivenUp(no));
+    server.ClearFaults();
+    for (std::size_t i = 0; i <= checkout::CheckoutRegistry::kMaxUsedOnlinePayOrderNos + 1; ++i)
+        registry.AddUsedOnlinePayOrderNo("X" + std::to_string(i));
+    ASSERT_FALSE(registry.IsOnlinePayOrderNoUsed(no));
+
+    const checkout::OnlinePayOutcomeOfFlow paid = Run(std::move(copy));
+    ASSERT_EQ(paid.Result, checkout::kOnlinePayPaid) << LogText();
+    EXPECT_NE(flow.PayOrderNo(), no);
+    ASSERT_TRUE(Ledger().Find("payment", flow.PayOrderNo()));
+    EXPECT_EQ(Ledger().Find("payment", flow.PayOrderNo())->State, "paid");
+    EXPECT_TRUE(snapshots.Payments().IsGivenUp(no)) << "the first payment still goes back on its own";
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(OnlinePaymentFlowTest, AReversalCountsOnlyWhenTheAppealShowsThePaymentReversed)
 {
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
