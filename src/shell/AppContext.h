@@ -92,8 +92,8 @@ public:
     //! The refund numbers issued in this run (the aggregated-payment refunds and the TaoXianDa
     //! result report).
     services::allpay::TRefundNumbers &RefundNumbers() { return m_refundNumbers; }
-    //! From now on the registry's pending appeal is kept in "PosOrders" of the program folder
-    //! too (read back at once, so an appeal of the last run is not lost).
+    //! From now on the registry's pending appeal is kept in the money journal of the program
+    //! folder too (read back at once, so an appeal of the last run is not lost).
     void KeepPendingAppealsIn(const std::filesystem::path &programDir);
     //! The services after a sale's commit; the owning subsystems register theirs in the wiring.
     checkout::AfterCommitServices &AfterCommitServices() { return m_afterCommitServices; }

@@ -172,6 +172,32 @@ TEST_F(AbnormalRecoveryTest, EveryRecordedPayNumberIsAppealedSoAPaymentTwoLetter
     EXPECT_EQ(appeal.Asked, (std::vector<std::string>{"P1001B", "P1001A", "P1001"}));
 }
 
+TEST_F(AbnormalRecoveryTest, ANumberTheCashierGaveUpIsNeverAskedForTheOrdersSale)
+{
+    // The order went out as P1001 and P1001A; the cashier gave up P1001A, whose reversal did not
+    // complete, and the service booked it: it is money to give back, never this sale.
+    appeal.Pays("P1001A", 30);
+    std::string error;
+    for (const char *no : {"P1001", "P1001A"})
+        ASSERT_TRUE(snapshots.AddPayNo("P1001", no, 30, error)) << error;
+    auto order = SentOrder("A");
+    ASSERT_TRUE(snapshots.Payments().GiveUp(*order, "P1001", "P1001A", 30, error)) << error;
+    EXPECT_FALSE(Recover(*order, false));
+    EXPECT_EQ(appeal.Asked, std::vector<std::string>{"P1001"});
+    EXPECT_EQ(Orders(), 0) << "no sale from a payment given up";
+    EXPECT_TRUE(snapshots.Payments().IsGivenUp("P1001A"));
+
+    // every number given up: nothing of the order's own stays to be asked, so its appeal is
+    // denied and the order's pending appeal can go (the given-up money is given back on its own)
+    appeal.Asked.clear();
+    ASSERT_TRUE(snapshots.Payments().GiveUp(*order, "P1001", "P1001", 30, error)) << error;
+    checkout::AbnormalOrderRecovery recovery(Parts());
+    EXPECT_FALSE(recovery.RecoverAbnormalOrder(*order, false, "P1001A", true));
+    EXPECT_TRUE(appeal.Asked.empty());
+    EXPECT_TRUE(recovery.AppealDenied());
+    EXPECT_EQ(snapshots.Payments().GivenUp().size(), 2u);
+}
+
 TEST_F(AbnormalRecoveryTest, ALetterAFallsBackToTheBareNumberAndSettlesWithoutTheCashier)
 {
     appeal.Pays("P1001", 0);

@@ -39,7 +39,21 @@ public:
     {
         return Target && Target->Reverse(order, payNo, error);
     }
+    //! Off: the flow has no reversal to send, and a payment given up stays with its appeal.
+    bool CanReverse() const override { return Target && Target->CanReverse(); }
     checkout::IOnlinePayReversal *Target = nullptr;
+};
+
+//! A payment whose reply was lost after the service booked it, or that never reached its books.
+struct BookedOrNot
+{
+    const char *Name;
+    TenantFault::Kind PaymentFault;
+    bool Booked;
+};
+const BookedOrNot kBookedOrNot[] = {
+    {"booked, reply lost", TenantFault::Kind::DropBeforeReply, true},
+    {"never booked", TenantFault::Kind::Http500, false},
 };
 
 class OnlinePaymentFlowTest : public OnlineCheckoutTest
@@ -554,17 +568,7 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
     // phone shows nothing and takes cash. The payment stays open (never cleared by the cash
     // commit) and the next login reads it back: one that went through is given back and named,
     // one the service never booked is cleared.
-    struct Case
-    {
-        const char *Name;
-        TenantFault::Kind PaymentFault;
-        bool Booked;
-    };
-    const Case cases[] = {
-        {"booked, reply lost", TenantFault::Kind::DropBeforeReply, true},
-        {"never booked", TenantFault::Kind::Http500, false},
-    };
-    for (const Case &c : cases) {
+    for (const BookedOrNot &c : kBookedOrNot) {
         SCOPED_TRACE(c.Name);
         auto order = Sale();
         order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
@@ -628,6 +632,126 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
         EXPECT_TRUE(checkout::IsSettledOrder(*stored)) << "the cash sale stands";
         EXPECT_EQ(stored->GetPaymentArray()->GetItems(0)->PaymentPayBy, "现金");
     }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OnlinePaymentFlowTest, AGivenUpPaymentWhoseReversalFailedIsNeverSoldAndIsGivenBackByTheLogin)
+{
+    // The cashier gives up a payment code whose reply was lost; the reversal gets no answer
+    // either (each attempt and its read-back a 502), so the order is voided with the payment
+    // still open, and the customer pays cash under a new number. The logins never settle the
+    // voided order as a sale: the payment is named as given up, with its number and amount,
+    // until the centre answers; then it is read back and reversed (or closed when it was never
+    // taken), and the cashier is told of the money given back.
+    reversal.Target = &allpayReversal;
+    const auto road = [this] {
+        return checkout::OnlinePaymentsRoad(
+            [this] { return &registry; }, std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
+            [this](model::TPosOrder &pending, const std::string &appealNo) {
+                return checkout::RecoverPendingPayment(recoveryParts, &allpayReversal, pending, appealNo);
+            },
+            &prompt,
+            [this](const checkout::GivenUpOnlinePayment &payment) {
+                return checkout::GiveBackGivenUpPayment(appeal, &allpayReversal, payment);
+            });
+    };
+    for (const BookedOrNot &c : kBookedOrNot) {
+        SCOPED_TRACE(c.Name);
+        TenantFault fault{c.PaymentFault};
+        fault.AfterEffect = c.Booked;
+        server.PlanFault("payRpc.payByBarcode", fault);
+        for (int i = 0; i < checkout::AllpayOnlinePayReversal::kAttempts; ++i) {
+            server.PlanFault("payRpc.reverse", {TenantFault::Kind::Http502});
+            server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
+        }
+        prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+        prompt.Expect(PromptKind::Message);
+        ASSERT_EQ(Run(Sale()).Result, checkout::kOnlinePayCancelled) << LogText();
+        const std::string no = flow.OrigOrderNo();
+        EXPECT_EQ(prompt.Shown().back().text,
+                  core::Format("单号：%s 金额12.50元 已放弃的线上支付撤销未完成，系统将自动撤销："
+                               "顾客如已付款，款项将原路退回顾客，请重新收款！",
+                               no));
+        ASSERT_EQ(Stored(no)->OrderMemo, "线上付款失败，系统自动取消");
+        EXPECT_FALSE(registry.IsPendingAppeal(no)) << "never the voided order's sale";
+        server.ClearFaults();
+
+        // the customer pays cash under a new number
+        auto cash = Sale();
+        Pay(*cash, "现金", 12.5);
+        checkout::SettlementCommit commit(CommitParts());
+        const checkout::CommitResult sold = commit.Run(*cash, checkout::SettleRequest{});
+        ASSERT_NE(sold.Saved, nullptr);
+        ASSERT_NE(sold.Saved->OrderNo, no);
+
+        // the first login, the centre still unanswering: named, nothing settled
+        params::RegisterMoneyRoad(params::moneyroad::kOnlinePayments, road());
+        server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
+        prompt.Expect(PromptKind::LongMessage);
+        std::size_t shownBefore = prompt.Shown().size();
+        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+        ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
+        EXPECT_THAT(prompt.Shown().back().text,
+                    HasSubstr(core::Format("[已放弃的线上支付]单号[%s]金额[12.50]", no)));
+        EXPECT_THAT(prompt.Shown().back().text, HasSubstr("撤销未完成，系统将自动撤销"));
+        EXPECT_FALSE(checkout::IsSettledOrder(*Stored(no)));
+        server.ClearFaults();
+
+        // the next login, the centre answering: given back, or closed
+        if (c.Booked)
+            prompt.Expect(PromptKind::LongMessage);
+        shownBefore = prompt.Shown().size();
+        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+        if (c.Booked) {
+            ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
+            EXPECT_EQ(prompt.Shown().back().text,
+                      core::Format("单号：%s 金额12.50元 已放弃的线上支付已确认到账，已撤销退回顾客。", no));
+            ASSERT_TRUE(Ledger().Find("payment", no));
+            EXPECT_EQ(Ledger().Find("payment", no)->State, "reversed") << "the money goes back";
+        } else {
+            EXPECT_EQ(prompt.Shown().size(), shownBefore) << "nothing was taken: closed silently";
+            EXPECT_TRUE(!Ledger().Find("payment", no) || Ledger().Find("payment", no)->State != "paid");
+        }
+        EXPECT_TRUE(params::OpenMoneyOpsOfAllRoads(params::TMoneyJournal(dir.Path())).empty());
+        params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
+        auto voided = Stored(no);
+        ASSERT_NE(voided, nullptr);
+        EXPECT_FALSE(checkout::IsSettledOrder(*voided)) << "the sale is the cash one, never twice";
+        EXPECT_EQ(voided->OrderMemo, "线上付款失败，系统自动取消");
+        EXPECT_TRUE(checkout::IsSettledOrder(*Stored(sold.Saved->OrderNo)));
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OnlinePaymentFlowTest, ANewPaymentOfTheOrderNeverReusesTheNumberOfAPaymentGivenUp)
+{
+    // An order numbered before: its payment booked with the reply lost, given up, its reversal
+    // unanswered. The run's list of used numbers is emptied (it is at a restart, and past its
+    // limit); the order's next payment goes out under a number of its own all the same, so the
+    // money given back under the first number is never the new sale's.
+    reversal.Target = &allpayReversal;
+    auto order = Sale();
+    order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
+    const std::string no = order->OrderNo;
+    auto copy = std::unique_ptr<model::TPosOrder>(static_cast<model::TPosOrder *>(order->Clone().release()));
+    server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
+    for (int i = 0; i < checkout::AllpayOnlinePayReversal::kAttempts; ++i)
+        server.PlanFault("payRpc.reverse", {TenantFault::Kind::Http502});
+    prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+    prompt.Expect(PromptKind::Message);
+    ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled) << LogText();
+    ASSERT_TRUE(snapshots.Payments().IsGivenUp(no));
+    server.ClearFaults();
+    for (std::size_t i = 0; i <= checkout::CheckoutRegistry::kMaxUsedOnlinePayOrderNos + 1; ++i)
+        registry.AddUsedOnlinePayOrderNo("X" + std::to_string(i));
+    ASSERT_FALSE(registry.IsOnlinePayOrderNoUsed(no));
+
+    const checkout::OnlinePayOutcomeOfFlow paid = Run(std::move(copy));
+    ASSERT_EQ(paid.Result, checkout::kOnlinePayPaid) << LogText();
+    EXPECT_NE(flow.PayOrderNo(), no);
+    ASSERT_TRUE(Ledger().Find("payment", flow.PayOrderNo()));
+    EXPECT_EQ(Ledger().Find("payment", flow.PayOrderNo())->State, "paid");
+    EXPECT_TRUE(snapshots.Payments().IsGivenUp(no)) << "the first payment still goes back on its own";
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

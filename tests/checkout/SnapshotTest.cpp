@@ -3,9 +3,13 @@
 // database, and the pending appeal across a restart and a settlement.
 #include "CheckoutFixture.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
+#include "checkout/session/CheckoutRegistry.h"
+#include "checkout/snapshot/PendingAppealRecovery.h"
 #include "checkout/snapshot/PendingAppealStore.h"
 #include "core/AtomicFile.h"
+#include "params/money/MoneyJournal.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -141,31 +145,102 @@ TEST_F(SnapshotTest, AWriteThatCannotHappenIsReportedAndLeavesTheOldFile)
     EXPECT_EQ(store.ReadText("P0702"), before);
 }
 
-TEST_F(SnapshotTest, ThePayNumbersOfAnOrderAreKeptBesideItsSnapshotAndGoWithIt)
+TEST_F(SnapshotTest, ThePayNumbersOfAnOrderAreEntriesOfTheMoneyJournalAndGoWithItsSnapshot)
 {
     std::string error;
     for (const char *no : {"P0901", "P0901A", "P0901", "P0901B"})
-        ASSERT_TRUE(store.AddPayNo("P0901", no, error)) << error;
+        ASSERT_TRUE(store.AddPayNo("P0901", no, 19.75, error)) << error;
     EXPECT_EQ(store.PayNos("P0901"), (std::vector<std::string>{"P0901", "P0901A", "P0901B"}));
-    const fs::path file = dir / "PosOrders" / "P0901.paynos";
-    ASSERT_TRUE(fs::is_regular_file(file));
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const params::TMoneyJournal journal(dir.Path());
+    const std::vector<fs::path> entries = journal.FilesOf(params::moneykind::kOnlinePay);
+    ASSERT_EQ(entries.size(), 3u) << "one entry per number, none twice";
+    for (const fs::path &file : entries) {
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        const params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+        // written before the payment's first byte: the money may be moving
+        EXPECT_EQ(entry.Stage, params::TMoneyStage::InFlight);
+        ASSERT_TRUE(entry.Amount);
+        EXPECT_NEAR(*entry.Amount, 19.75, 0.001);
+        EXPECT_THAT(entry.Details, ::testing::HasSubstr("\"orderNo\":\"P0901\""));
+    }
+    EXPECT_FALSE(fs::exists(dir / "PosOrders" / "P0901.paynos")) << "no file beside the snapshot";
     EXPECT_TRUE(store.PayNos("P0902").empty());
 
     auto order = OnlineOrder("P0901");
     ASSERT_TRUE(store.Write("P0901", *order, error));
     EXPECT_EQ(store.List(), (std::vector<std::string>{"P0901"})) << "the pay numbers are no snapshot";
     store.Delete("P0901");
-    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(journal.FilesOf(params::moneykind::kOnlinePay).empty());
+    EXPECT_TRUE(store.PayNos("P0901").empty());
 
     for (const auto &[orderNo, payNo] : {std::pair{"../P0901", "P0901"}, std::pair{"P0901", "P09/01"}}) {
         error.clear();
         EXPECT_FALSE(store.AddPayNo(orderNo, payNo, error));
         EXPECT_FALSE(error.empty());
     }
-    ExpectRefusedInReadOnlyFolder([](const OrderSnapshotStore &readOnly, std::string &why) {
-        return readOnly.AddPayNo("P0901", "P0901", why);
-    });
+    // a journal that cannot be written refuses the number, with its reason: nothing is sent
+    testsupport::TempDir other;
+    std::ofstream(other.Path() / "MoneyJournal") << "not a folder";
+    error.clear();
+    EXPECT_FALSE(OrderSnapshotStore(other.Path()).AddPayNo("P0901", "P0901", 19.75, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(SnapshotTest, ThePayNumbersAndTheAppealListOfAnOlderTillAreTakenInOnceWithNothingLostOrDoubled)
+{
+    // What an older till left beside its snapshots: the pay numbers of three orders (one of them
+    // with a line that is no number), and the appeal list (naming an order without numbers and
+    // one line that is no number). One number is already an entry of the journal.
+    std::string error;
+    for (const char *no : {"P0901", "P0902"})
+        ASSERT_TRUE(store.Write(no, *OnlineOrder(no), error)) << error;
+    ASSERT_TRUE(store.AddPayNo("P0901", "P0901A", 5, error)) << error;
+    const fs::path folder = dir / "PosOrders";
+    const auto older = [&folder](const std::string &name, const std::string &text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    };
+    older("P0901.paynos", "P0901\r\nP0901A\r\nP0901B\r\n");
+    older("P0902.paynos", "P0902\r\n");
+    older("P0903.paynos", "P0903\r\n../../x\r\n");
+    older(checkout::PendingAppealStore::kFileName, "P0901\r\nP0904\r\n" + std::string(80, 'X') + "\r\n");
+
+    const params::TMoneyJournal journal(dir.Path());
+    const auto entryCount = [&journal] { return journal.FilesOf(params::moneykind::kOnlinePay).size(); };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "the first start takes them in" : "the next start doubles nothing");
+        checkout::PendingAppealStore appeals(dir.Path());
+        EXPECT_THAT(store.PayNos("P0901"), ::testing::UnorderedElementsAre("P0901", "P0901A", "P0901B"));
+        EXPECT_EQ(store.PayNos("P0902"), std::vector<std::string>{"P0902"});
+        EXPECT_EQ(store.PayNos("P0903"), std::vector<std::string>{"P0903"});
+        EXPECT_TRUE(store.PayNos("P0904").empty()) << "an appeal is no pay number";
+        EXPECT_EQ(appeals.OrderNos(), (std::vector<std::string>{"P0901", "P0904"}));
+        EXPECT_EQ(entryCount(), 6u);
+        // the entry already there wins: its amount stays; a taken-in one has its snapshot's
+        const params::TMoneyEntry kept =
+            params::TMoneyJournal::Read(journal.FileOf(params::moneykind::kOnlinePay, "P0901A"));
+        EXPECT_NEAR(kept.Amount.value_or(0), 5, 0.001);
+        const params::TMoneyEntry taken =
+            params::TMoneyJournal::Read(journal.FileOf(params::moneykind::kOnlinePay, "P0902"));
+        EXPECT_NEAR(taken.Amount.value_or(0), 19.75, 0.001);
+        // the old files are gone; the two that could not be read whole are kept in "bad/"
+        for (const char *name : {"P0901.paynos", "P0902.paynos", "P0903.paynos", "pending.appeal"})
+            EXPECT_FALSE(fs::exists(folder / name)) << name;
+        EXPECT_EQ(store.Payments().BadFiles(),
+                  (std::vector<std::string>{"onlinePay-P0903.paynos", "onlinePay-pending.appeal"}));
+    }
+
+    // named at the login: the appeals with their amounts, the files that could not be read
+    checkout::PendingAppealStore appeals(dir.Path());
+    checkout::CheckoutRegistry restarted;
+    restarted.KeepPendingAppealIn(&appeals);
+    const params::TMoneyRoad road = checkout::OnlinePaymentsRoad(
+        [&restarted] { return &restarted; }, std::make_shared<const OrderSnapshotStore>(dir.Path()), {}, nullptr);
+    const std::string named = params::OpenMoneyOpsText(road.Open());
+    EXPECT_THAT(named, ::testing::HasSubstr("[线上支付]单号[P0901]金额[19.75]"));
+    EXPECT_THAT(named, ::testing::HasSubstr("[线上支付]单号[P0904]"));
+    EXPECT_THAT(named, ::testing::HasSubstr("[线上支付记录无法读取]单号[onlinePay-P0903.paynos]"));
+    EXPECT_THAT(named, ::testing::HasSubstr("[线上支付记录无法读取]单号[onlinePay-pending.appeal]"));
+    restarted.KeepPendingAppealIn(nullptr);
 }
 
 TEST_F(SnapshotTest, TheCleanUpDeletesOnlyOldSnapshotsOfCompletedOrdersAndArchivesTheRest)
@@ -183,6 +258,8 @@ TEST_F(SnapshotTest, TheCleanUpDeletesOnlyOldSnapshotsOfCompletedOrdersAndArchiv
         auto order = OnlineOrder(no);
         ASSERT_TRUE(store.Write(no, *order, error)) << error;
     }
+    for (const std::string &no : {completedNo, std::string("P0801")})
+        ASSERT_TRUE(store.AddPayNo(no, no, 12.5, error)) << error;
     Age(store.FileOf(completedNo), 16);
     Age(store.FileOf("P0801"), 15.5);
     Age(store.FileOf("P0802"), 14);
@@ -197,6 +274,10 @@ TEST_F(SnapshotTest, TheCleanUpDeletesOnlyOldSnapshotsOfCompletedOrdersAndArchiv
     EXPECT_FALSE(store.Exists(completedNo));
     EXPECT_FALSE(store.Exists("P0801"));
     EXPECT_TRUE(fs::is_regular_file(dir / "PosOrdersArchive" / "P0801"));
+    // the archived order's numbers go with it, the completed order's go
+    EXPECT_EQ(core::ReadWholeFile(dir / "PosOrdersArchive" / "P0801.paynos").value_or(""), "P0801\r\n");
+    EXPECT_TRUE(store.PayNos("P0801").empty());
+    EXPECT_TRUE(store.PayNos(completedNo).empty());
     EXPECT_TRUE(store.Exists("P0802"));
     EXPECT_EQ(store.List(), (std::vector<std::string>{"P0802"}));
 
@@ -257,6 +338,8 @@ TEST_F(SnapshotTest, EveryPendingAppealSurvivesARestartAndStaysUntilItsOwnSaleRe
     registry.ClearPendingAppealOrderNo("P0902");
     EXPECT_TRUE(checkout::PendingAppealStore(dir.Path()).OrderNos().empty());
     EXPECT_FALSE(fs::exists(dir / "PosOrders" / checkout::PendingAppealStore::kFileName));
+    EXPECT_TRUE(params::TMoneyJournal(dir.Path()).FilesOf(params::moneykind::kOnlinePay).empty())
+        << "nothing is left of the appeals resolved";
 }
 
 } // namespace

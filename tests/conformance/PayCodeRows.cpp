@@ -1,6 +1,7 @@
 // The sale's payment code on both payment services: the code sent under the order's number, a
 // reply that is lost asked of the cashier and read back by the appeal, a payment given up
-// reversed, and the pending online payment read back by the login's one resolve until both
+// reversed (or, its reversal unanswered, kept as money to give back and reversed by the login,
+// never sold), and the pending online payment read back by the login's one resolve until both
 // sides agree.
 #include "MoneyRoadTable.h"
 
@@ -17,15 +18,18 @@ namespace conformance {
 namespace {
 
 enum class EService { Aggregated, Legacy };
+//! What the cashier does with a payment whose outcome is unknown.
+enum class ECashier { Confirms, GivesUp, GivesUpReversalUnanswered };
 
 class PayCodeRoad final : public checkouttest::OnlineFlowTest, public IMoneyRoad
 {
 public:
-    PayCodeRoad(EService service, bool givesUp)
+    PayCodeRoad(EService service, ECashier cashier)
         : m_service(service)
+        , m_reversalUnanswered(cashier == ECashier::GivesUpReversalUnanswered)
     {
         SetUp();
-        m_cashier.OrderConfirms = !givesUp;
+        m_cashier.OrderConfirms = cashier == ECashier::Confirms;
     }
     ~PayCodeRoad() override { TearDown(); }
     void TestBody() override {}
@@ -56,6 +60,9 @@ public:
 
     void Run() override
     {
+        if (m_reversalUnanswered)
+            for (int i = 0; i < checkout::AllpayOnlinePayReversal::kAttempts; ++i)
+                server.PlanFault("payRpc.reverse", {fakecenter::TenantFault::Kind::Http502});
         auto sale = MakeOrder({{100, kMoney}});
         calc::RecalcPosOrder(*sale, false, 0);
         std::optional<checkout::OnlinePayOutcomeOfFlow> got;
@@ -79,7 +86,10 @@ public:
                                       [this, parts](model::TPosOrder &order, const std::string &appealNo) {
                                           return checkout::RecoverPendingPayment(parts, &m_reversal, order, appealNo);
                                       },
-                                      &m_cashier));
+                                      &m_cashier,
+                                      [this](const checkout::GivenUpOnlinePayment &payment) {
+                                          return checkout::GiveBackGivenUpPayment(appeal, &m_reversal, payment);
+                                      }));
         params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
         params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
     }
@@ -99,7 +109,8 @@ public:
             ++facts.TillRecords;
             facts.TillFen += std::llround(stored->OrderPaymentMoney * 100);
         }
-        facts.Open = static_cast<int>(appealStore.OrderNos().size());
+        // the pending appeals and the payments given up whose money may still be taken
+        facts.Open = static_cast<int>(appealStore.OrderNos().size() + snapshots.Payments().GivenUp().size());
         return facts;
     }
     std::vector<std::string> Told() override { return m_cashier.Shown(); }
@@ -128,6 +139,7 @@ private:
     }
 
     EService m_service;
+    bool m_reversalUnanswered;
     bool m_serviceChosen = UseService();
     checkouttest::OkPrompt m_cashier;
     checkout::OnlinePaymentWorker m_worker{till.Services(), dispatcher};
@@ -144,13 +156,17 @@ private:
 
 const int kPayCodeRow = AddRow({"payCode",
                                 {params::moneyroad::kOnlinePayments},
-                                [] { return std::make_unique<PayCodeRoad>(EService::Aggregated, false); }});
+                                [] { return std::make_unique<PayCodeRoad>(EService::Aggregated, ECashier::Confirms); }});
 const int kPayCodeGivenUpRow = AddRow({"payCodeGivenUpReversed",
                                        {params::moneyroad::kOnlinePayments},
-                                       [] { return std::make_unique<PayCodeRoad>(EService::Aggregated, true); }});
+                                       [] { return std::make_unique<PayCodeRoad>(EService::Aggregated, ECashier::GivesUp); }});
+const int kPayCodeGivenUpUnreversedRow =
+    AddRow({"payCodeGivenUpReversalUnanswered",
+            {params::moneyroad::kOnlinePayments},
+            [] { return std::make_unique<PayCodeRoad>(EService::Aggregated, ECashier::GivesUpReversalUnanswered); }});
 const int kLegacyPayCodeRow = AddRow({"legacyPayCode",
                                       {params::moneyroad::kOnlinePayments},
-                                      [] { return std::make_unique<PayCodeRoad>(EService::Legacy, false); }});
+                                      [] { return std::make_unique<PayCodeRoad>(EService::Legacy, ECashier::Confirms); }});
 
 } // namespace
 } // namespace conformance

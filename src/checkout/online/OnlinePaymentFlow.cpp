@@ -39,6 +39,9 @@ constexpr double kOnlineFlowTolerance = 0.001;
 constexpr const char *kOnlinePayKeptFormat =
     "单号：%s 金额%.2f元 线上支付结果未确认，顾客可能已付款，已记入待确认的线上支付，请核实顾客手机的支付记录！";
 
+constexpr const char *kOnlinePayGivenUpFormat =
+    "单号：%s 金额%.2f元 已放弃的线上支付撤销未完成，系统将自动撤销：顾客如已付款，款项将原路退回顾客，请重新收款！";
+
 constexpr const char *kOnlinePayReversedFormat =
     "单号：%s 金额%.2f元 线上支付结果未确认，已撤销该笔线上支付：顾客如已付款，款项将原路退回顾客，请重新收款！";
 
@@ -137,6 +140,12 @@ AllpayOnlinePayReversal::AllpayOnlinePayReversal(params::TOnlinePayServices serv
     : m_services(std::move(services))
     , m_appeal(appeal)
 {}
+
+bool AllpayOnlinePayReversal::CanReverse() const
+{
+    const auto param = m_services.AllpayParam ? m_services.AllpayParam() : params::GetAllpayParam();
+    return param && !param->AppID.empty() && !param->Secret.empty();
+}
 
 bool AllpayOnlinePayReversal::Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error)
 {
@@ -446,7 +455,9 @@ bool OnlinePaymentFlow::PrepareNumber()
     if (!order.OrderNo.empty()) {
         m_origOrderNo = order.OrderNo;
         order.OriOrderNo = order.OrderNo;
-        if (!m_parts.Registry.IsOnlinePayOrderNoUsed(order.OrderNo)) {
+        // a number a given-up payment went out under stays that payment's, after a restart too
+        if (!m_parts.Registry.IsOnlinePayOrderNoUsed(order.OrderNo)
+            && !m_parts.Snapshots.Payments().IsGivenUp(order.OrderNo)) {
             m_parts.Registry.AddUsedOnlinePayOrderNo(order.OrderNo);
             m_payOrderNo = order.OrderNo;
         } else {
@@ -479,9 +490,9 @@ bool OnlinePaymentFlow::PrepareNumber()
 bool OnlinePaymentFlow::WriteRecords(std::string &error)
 {
     // Before any money can move: the pay number, the snapshot and the pending appeal.
-    if (!m_parts.Snapshots.AddPayNo(m_origOrderNo, m_payOrderNo, error))
+    if (!m_parts.Snapshots.AddPayNo(m_origOrderNo, m_payOrderNo, m_amount, error))
         return false;
-    // the snapshot holds the order under its own number; its pay numbers sit beside it
+    // the snapshot holds the order under its own number; its pay numbers are its entries
     const std::string sentNo = m_order->OrderNo;
     m_order->OrderNo = m_origOrderNo;
     const bool written = m_parts.Snapshots.Write(m_origOrderNo, *m_order, error);
@@ -605,7 +616,8 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
 {
     model::TPosOrder &order = *m_order;
     bool reversed = false;
-    if (unknown && m_parts.Reversal) {
+    bool givenUp = false;
+    if (unknown && m_parts.Reversal && m_parts.Reversal->CanReverse()) {
         // Given up by the cashier: a payment that went through after all must not stay taken
         // while the money is taken another way.
         std::string error;
@@ -614,17 +626,31 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
             core::LogInfo("单据" + m_payOrderNo + "线上支付已撤销");
             // the cashier may have seen "paid" on the customer's phone: told the money goes back
             m_parts.Prompt.message(core::Format(kOnlinePayReversedFormat, m_payOrderNo, m_amount));
-        } else
+        } else {
             core::LogWarn("单据" + m_payOrderNo + "线上支付撤销失败：" + error);
+            // Given up, its reversal unfinished: the order is voided or taken another way, so
+            // the payment is never this sale again. It is kept as money to give back under its
+            // own number, read back and reversed by the login's resolve until done.
+            std::string recordError;
+            givenUp = m_parts.Snapshots.Payments().GiveUp(order, m_origOrderNo, m_payOrderNo, m_amount, recordError);
+            if (givenUp)
+                m_parts.Prompt.message(core::Format(kOnlinePayGivenUpFormat, m_payOrderNo, m_amount));
+        }
     }
+    // the attempt's own entry takes its outcome: nothing stays moved under its number, or it
+    // waits for the order's appeal with the others
+    if (reversed)
+        m_parts.Snapshots.Payments().MarkOutcome(m_payOrderNo, params::TMoneyStage::Refused);
+    else if (unknown && !givenUp)
+        m_parts.Snapshots.Payments().MarkOutcome(m_payOrderNo, params::TMoneyStage::Unknown);
     RefundTakenTenders(order);
     core::LogInfo("单边账数据：" + services::json::OrderLogText(order));
     order.OrderNo = m_origOrderNo;
     std::unique_ptr<model::TPaymentArray> temps = OnlineFlowTempPayments(order);
-    // Reversed, or refused by the service: this attempt took nothing, and the order's records go
-    // with it, unless an earlier attempt of the same order still waits for its appeal. An
-    // unknown one stays listed with everything the recovery needs.
-    const bool nothingTaken = reversed || !unknown;
+    // Reversed, refused by the service or kept as given up: this attempt leaves the order
+    // nothing, and the order's records go with it, unless an earlier attempt of the same order
+    // still waits for its appeal. An unknown one stays listed with everything the recovery needs.
+    const bool nothingTaken = reversed || givenUp || !unknown;
     if (nothingTaken && !m_earlierPending) {
         m_parts.Snapshots.Delete(m_origOrderNo);
         m_parts.Orders.SaveTempPayment(nullptr, m_origOrderNo);
@@ -633,7 +659,7 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
         std::string error;
         if (!m_parts.Snapshots.Write(m_origOrderNo, order, error))
             core::LogWarn("单据快照重写失败：" + error);
-        if (unknown && !reversed)
+        if (unknown && !reversed && !givenUp)
             // the customer may have paid: the cashier is told what stays open and what to check
             m_parts.Prompt.message(core::Format(kOnlinePayKeptFormat, m_origOrderNo, m_amount));
         if (temps->Count() > 0)

@@ -63,6 +63,9 @@ class IOnlinePayReversal
 public:
     virtual ~IOnlinePayReversal() = default;
     virtual bool Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error) = 0;
+    //! Whether a reversal can be sent at all (the payment service it needs is configured): a
+    //! payment given up that cannot be reversed stays with its order's appeal.
+    virtual bool CanReverse() const { return true; }
 };
 
 //! The reversal at the aggregated payment service: `Reverse` with the same pay number; when
@@ -75,6 +78,7 @@ public:
 
     AllpayOnlinePayReversal(params::TOnlinePayServices services, IOnlinePayAppeal &appeal);
     bool Reverse(const model::TPosOrder &order, const std::string &payNo, std::string &error) override;
+    bool CanReverse() const override;
 
 private:
     params::TOnlinePayServices m_services;

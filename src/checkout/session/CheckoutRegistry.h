@@ -38,7 +38,7 @@ public:
     bool SetPendingAppealOrderNo(const std::string &orderNo);
     //! The order's payment is resolved: settled, reversed, or found not taken.
     void ClearPendingAppealOrderNo(const std::string &orderNo);
-    //! From now on the pending appeals live in the store's file too (they outlive the process);
+    //! From now on the pending appeals live in the store too (they outlive the process);
     //! the store is the caller's and outlives the registry's use of it.
     void KeepPendingAppealIn(PendingAppealStore *store);
 

@@ -136,9 +136,16 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
     std::string firstError;
     std::vector<std::string> asked;
     bool denied = true;
+    const OnlinePayJournal &onlinePays = m_parts.Snapshots.Payments();
+    bool givenUpSkipped = false;
     for (const std::string &candidate : candidates) {
         if (candidate.empty() || std::find(asked.begin(), asked.end(), candidate) != asked.end())
             continue;
+        // a payment the cashier gave up is money to give back, never this sale's
+        if (onlinePays.IsGivenUp(candidate)) {
+            givenUpSkipped = true;
+            continue;
+        }
         asked.push_back(candidate);
         answer = m_parts.Appeal.QueryOnlinePayAppeal(candidate, order.OrderOperator);
         if (answer.Outcome.IsDone()) {
@@ -152,7 +159,8 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
             denied = false;
     }
     if (!answer.Outcome.IsDone()) {
-        m_appealDenied = !asked.empty() && denied;
+        // every number asked refused, or none left that is the order's own
+        m_appealDenied = (!asked.empty() || givenUpSkipped) && denied;
         Show(showDialogs, core::Format("[单据结账失败]原因：%s", firstError));
         return false;
     }

@@ -1,6 +1,7 @@
 #include "checkout/snapshot/OrderSnapshotStore.h"
 
 #include "core/AtomicFile.h"
+#include "core/ErrorTexts.h"
 #include "core/TDateTime.h"
 #include "core/Logging.h"
 #include "model/sales.h"
@@ -50,6 +51,7 @@ core::TDateTime FileWriteTime(const fs::path &file)
 
 OrderSnapshotStore::OrderSnapshotStore(const fs::path &programDir)
     : m_dir(programDir / kFolder)
+    , m_payments(programDir)
 {}
 
 fs::path OrderSnapshotStore::ArchiveFolder() const
@@ -140,61 +142,46 @@ void OrderSnapshotStore::Delete(const std::string &orderNo) const
     fs::remove(file, ec);
     if (ec)
         core::LogError("订单快照删除失败：" + orderNo + " " + ec.message());
-    fs::remove(PayNoFileOf(orderNo), ec);
-}
-
-fs::path OrderSnapshotStore::PayNoFileOf(const std::string &orderNo) const
-{
-    return IsPlainKey(orderNo) ? m_dir / (orderNo + ".paynos") : fs::path();
+    m_payments.ForgetOrder(orderNo);
 }
 
 bool OrderSnapshotStore::AddPayNo(const std::string &orderNo, const std::string &payNo, std::string &error) const
 {
-    const fs::path file = PayNoFileOf(orderNo);
-    if (file.empty() || !IsPlainKey(payNo)) {
-        error = "单据号[" + orderNo + "]支付单号[" + payNo + "]不能记录";
-        return false;
-    }
-    std::vector<std::string> known = PayNos(orderNo);
-    if (std::find(known.begin(), known.end(), payNo) != known.end())
-        return true;
-    known.push_back(payNo);
-    std::string text;
-    for (const std::string &no : known)
-        text += no + "\r\n";
-    try {
-        if (!EnsureFolder()) {
-            error = "无法创建目录：" + m_dir.string();
-            return false;
-        }
-        core::WriteFileAtomically(file, text, kOwnerOnly);
-        return true;
-    } catch (const std::exception &e) {
-        error = e.what();
-        core::LogError("支付单号记录失败：" + orderNo + " " + error);
-        return false;
-    }
+    return m_payments.Sent(orderNo, payNo, std::nullopt, error);
+}
+
+bool OrderSnapshotStore::AddPayNo(const std::string &orderNo, const std::string &payNo, double amount,
+                                  std::string &error) const
+{
+    return m_payments.Sent(orderNo, payNo, amount, error);
 }
 
 std::vector<std::string> OrderSnapshotStore::PayNos(const std::string &orderNo) const
 {
-    std::vector<std::string> numbers;
-    const fs::path file = PayNoFileOf(orderNo);
-    std::error_code ec;
-    if (file.empty() || !fs::is_regular_file(fs::symlink_status(file, ec)))
-        return numbers;
-    const std::string text = core::ReadWholeFile(file).value_or(std::string());
-    std::string line;
-    for (const char ch : text + "\n") {
-        if (ch == '\r' || ch == '\n') {
-            if (IsPlainKey(line))
-                numbers.push_back(line);
-            line.clear();
-        } else {
-            line += ch;
-        }
+    return m_payments.PayNos(orderNo);
+}
+
+std::optional<double> OrderSnapshotStore::OnlineMoney(const std::string &orderNo) const
+{
+    try {
+        const std::unique_ptr<model::TPosOrder> order = Read(orderNo);
+        if (!order)
+            return std::nullopt;
+        double money = 0;
+        if (const model::TPaymentArray *payments = order->PeekPaymentArray())
+            for (int i = 0; i < payments->Count(); ++i)
+                if (core::IsOnlinePaymentType(payments->GetItems(i)->PaymentPayBy))
+                    money += payments->GetItems(i)->PaymentMoney;
+        return money;
+    } catch (const std::exception &e) {
+        core::LogError("读取单据快照失败：" + orderNo + " " + e.what());
+        return std::nullopt;
     }
-    return numbers;
+}
+
+void OrderSnapshotStore::AdoptOlderFiles() const
+{
+    m_payments.AdoptOlderFiles(m_dir, [this](const std::string &orderNo) { return OnlineMoney(orderNo); });
 }
 
 std::vector<std::string> OrderSnapshotStore::List() const
@@ -233,11 +220,9 @@ OrderSnapshotStore::PurgeCounts OrderSnapshotStore::PurgeOld(core::TDateTime now
             core::LogError("订单快照清理，单据查询失败：" + orderNo + " " + e.what());
         }
         std::error_code ec;
-        const fs::path payNos = PayNoFileOf(orderNo);
         if (isCompleted) {
             fs::remove(file, ec);
-            std::error_code pec;
-            fs::remove(payNos, pec);
+            m_payments.ForgetOrder(orderNo);
             if (!ec) {
                 ++counts.Deleted;
                 core::LogInfo("删除已结账订单快照：" + orderNo);
@@ -255,9 +240,19 @@ OrderSnapshotStore::PurgeCounts OrderSnapshotStore::PurgeOld(core::TDateTime now
             core::LogError("订单快照归档失败：" + orderNo + " " + ec.message());
             continue;
         }
-        std::error_code pec;
-        if (fs::exists(fs::symlink_status(payNos, pec)))
-            fs::rename(payNos, target.string() + ".paynos", pec);
+        // the archived order's numbers beside it, for whoever settles it by hand
+        const std::vector<std::string> payNos = m_payments.PayNos(orderNo);
+        if (!payNos.empty()) {
+            std::string text;
+            for (const std::string &no : payNos)
+                text += no + "\r\n";
+            try {
+                core::WriteFileAtomically(target.string() + ".paynos", text, kOwnerOnly);
+                m_payments.ForgetOrder(orderNo);
+            } catch (const std::exception &e) {
+                core::LogError("支付单号归档失败：" + orderNo + " " + e.what());
+            }
+        }
         ++counts.Archived;
         core::LogWarn("未结账订单快照已归档：" + target.string());
     }

@@ -5,14 +5,17 @@
 // of money the customer paid at the server, so it is written atomically, readable by the till
 // user only, and never deleted by age unless the local database holds its order completed.
 // The one owner of the folder: the online settlement, the recovery, the sale screen and the
-// shift close all go through it.
+// shift close all go through it. The numbers each payment went out under are entries of the
+// money journal (OnlinePayJournal) that point to the snapshot by the order's number.
 #pragma once
 
+#include "checkout/snapshot/OnlinePayJournal.h"
 #include "core/TDateTime.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,13 +62,19 @@ public:
     //! Removes the snapshot and its pay numbers (nothing when there is none).
     void Delete(const std::string &orderNo) const;
 
-    //! Records a number the order's payment is sent under, before it is sent: the file
-    //! "<number>.paynos" beside the snapshot, one number a line, written like the snapshot.
+    //! Records a number the order's payment is sent under, before it is sent: an entry of the
+    //! money journal at stage InFlight (OnlinePayJournal), with the payment's amount when given.
     //! A number recorded before is not added again. False with the reason in `error` when it
     //! could not be written.
     bool AddPayNo(const std::string &orderNo, const std::string &payNo, std::string &error) const;
+    bool AddPayNo(const std::string &orderNo, const std::string &payNo, double amount, std::string &error) const;
     //! The numbers recorded for the order, in the order they were sent.
     std::vector<std::string> PayNos(const std::string &orderNo) const;
+    //! The online money of the order's snapshot; none when there is no readable snapshot.
+    std::optional<double> OnlineMoney(const std::string &orderNo) const;
+    //! Takes in, once, the pay-number files and the appeal list an older till kept in the
+    //! folder (OnlinePayJournal::AdoptOlderFiles).
+    void AdoptOlderFiles() const;
     //! The numbers that have a snapshot, sorted.
     std::vector<std::string> List() const;
 
@@ -78,15 +87,18 @@ public:
     };
     //! The start-up clean-up: a snapshot `kPurgeDays` old or older is deleted when its order is
     //! stored completed, else moved to "PosOrdersArchive" beside the folder and kept (its pay
-    //! numbers go with it). A snapshot `open` names (an online payment still waiting for its
-    //! read-back) stays where it is, whatever its age: it is that payment's only record.
+    //! numbers go with it, as "<name>.paynos" there, one a line). A snapshot `open` names (an
+    //! online payment still waiting for its read-back) stays where it is, whatever its age: it
+    //! is that payment's only copy of the order.
     PurgeCounts PurgeOld(core::TDateTime now, const CompletedCheck &completed,
                          const std::function<bool(const std::string &orderNo)> &open = {}) const;
 
-private:
-    std::filesystem::path PayNoFileOf(const std::string &orderNo) const;
+    //! The online payments' entries in the money journal of the same program folder.
+    const OnlinePayJournal &Payments() const noexcept { return m_payments; }
 
+private:
     std::filesystem::path m_dir;
+    OnlinePayJournal m_payments;
 };
 
 //! The last-write time of a file as a TDateTime of the local clock (0 when unknown).

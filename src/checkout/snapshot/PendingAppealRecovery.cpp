@@ -5,8 +5,8 @@
 #include "checkout/session/CheckoutRegistry.h"
 #include "checkout/settle/SettlementCommit.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
+#include "checkout/snapshot/OnlinePayJournal.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
-#include "core/ErrorTexts.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
@@ -19,16 +19,6 @@ namespace checkout {
 
 namespace {
 
-double SnapshotOnlineMoney(const model::TPosOrder &order)
-{
-    double money = 0;
-    if (const model::TPaymentArray *payments = order.PeekPaymentArray())
-        for (int i = 0; i < payments->Count(); ++i)
-            if (core::IsOnlinePaymentType(payments->GetItems(i)->PaymentPayBy))
-                money += payments->GetItems(i)->PaymentMoney;
-    return money;
-}
-
 //! A sale stored and taken another way while its online payment stayed open: the payment is
 //! appealed under every number it went out under; one that went through is given back.
 services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
@@ -37,18 +27,22 @@ services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
                                            const std::string &appealNo)
 {
     const std::string orderNo = stored.OrderNo;
-    double amount = 0;
-    if (const std::unique_ptr<model::TPosOrder> snapshot = parts.Snapshots.Read(orderNo))
-        amount = SnapshotOnlineMoney(*snapshot);
+    const double amount = parts.Snapshots.OnlineMoney(orderNo).value_or(0);
     std::vector<std::string> numbers{appealNo};
     const std::vector<std::string> recorded = parts.Snapshots.PayNos(orderNo);
     numbers.insert(numbers.end(), recorded.rbegin(), recorded.rend());
     std::vector<std::string> asked;
     bool allRefused = true;
+    bool givenUpSkipped = false;
     std::string reason;
     for (const std::string &payNo : numbers) {
         if (payNo.empty() || std::find(asked.begin(), asked.end(), payNo) != asked.end())
             continue;
+        // a given-up payment is given back under its own entry
+        if (parts.Snapshots.Payments().IsGivenUp(payNo)) {
+            givenUpSkipped = true;
+            continue;
+        }
         asked.push_back(payNo);
         const OnlinePayAppealAnswer answer = parts.Appeal.QueryOnlinePayAppeal(payNo, stored.OrderOperator);
         if (answer.Outcome.IsRefused())
@@ -69,7 +63,7 @@ services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
         return services::TPeerOutcome::Refused(core::Format(
             "单号：%s 金额%.2f元 该单已用其他方式收款，其线上支付已确认到账，已撤销退回顾客。", orderNo, amount));
     }
-    if (!allRefused || asked.empty())
+    if (!allRefused || (asked.empty() && !givenUpSkipped))
         return services::TPeerOutcome::Unknown(reason);
     parts.Snapshots.Delete(orderNo);
     return services::TPeerOutcome::Refused({});
@@ -82,14 +76,7 @@ std::vector<OpenOnlinePayment> OpenOnlinePayments(const CheckoutRegistry &regist
 {
     std::vector<OpenOnlinePayment> open;
     for (const std::string &orderNo : registry.PendingAppealOrderNos()) {
-        OpenOnlinePayment payment{orderNo, 0};
-        try {
-            if (const std::unique_ptr<model::TPosOrder> order = snapshots.Read(orderNo))
-                payment.Amount = SnapshotOnlineMoney(*order);
-        } catch (const std::exception &e) {
-            core::LogError("读取待申述单据快照失败：" + orderNo + " " + e.what());
-        }
-        open.push_back(payment);
+        open.push_back({orderNo, snapshots.OnlineMoney(orderNo).value_or(0)});
     }
     return open;
 }
@@ -163,17 +150,72 @@ services::TPeerOutcome RecoverPendingPayment(const RecoveryParts &parts,
     return recovery.AppealDenied() ? services::TPeerOutcome::Refused({}) : services::TPeerOutcome::Unknown({});
 }
 
+services::TPeerOutcome GiveBackGivenUpPayment(IOnlinePayAppeal &appeal,
+                                              IOnlinePayReversal *reversal,
+                                              const GivenUpOnlinePayment &payment)
+{
+    const OnlinePayAppealAnswer answer = appeal.QueryOnlinePayAppeal(payment.PayNo, payment.Operator);
+    if (answer.Outcome.IsRefused()) {
+        core::LogInfo(core::Format("已放弃的线上支付%s未到账或已撤销，记录关闭", payment.PayNo));
+        return services::TPeerOutcome::Refused({});
+    }
+    if (!answer.Outcome.IsDone())
+        return services::TPeerOutcome::Unknown(answer.Outcome.Reason);
+    // taken after all: sent back under the same number
+    std::string error;
+    if (!reversal || !reversal->Reverse(*OrderOfGivenUp(payment), payment.PayNo, error)) {
+        core::LogWarn(core::Format("已放弃的线上支付%s已到账，撤销未完成：%s", payment.PayNo, error));
+        return services::TPeerOutcome::Unknown(error.empty() ? std::string("撤销未完成") : error);
+    }
+    core::LogInfo(core::Format("已放弃的线上支付%s已撤销", payment.PayNo));
+    services::TPeerOutcome done = services::TPeerOutcome::Done({payment.PayNo, {}, {}});
+    done.Reason = core::Format("单号：%s 金额%.2f元 已放弃的线上支付已确认到账，已撤销退回顾客。", payment.PayNo,
+                               payment.Amount);
+    return done;
+}
+
+namespace {
+
+//! Each given-up payment read back once: given back or proven untaken, it is closed.
+std::vector<std::string> GiveBackGivenUpAtLogin(const OnlinePayJournal &payments, const TGivenUpGiveBack &giveBack)
+{
+    std::vector<std::string> told;
+    for (const GivenUpOnlinePayment &payment : payments.GivenUp()) {
+        services::TPeerOutcome outcome = services::TPeerOutcome::Unknown({});
+        try {
+            outcome = giveBack(payment);
+        } catch (const std::exception &e) {
+            outcome = services::TPeerOutcome::Unknown(e.what());
+        }
+        if (outcome.IsUnknown()) {
+            payments.Note(payment.PayNo, outcome.Reason);
+            continue;
+        }
+        payments.Close(payment.PayNo);
+        if (!outcome.Reason.empty())
+            told.push_back(outcome.Reason);
+    }
+    return told;
+}
+
+} // namespace
+
 params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> registry,
                                       std::shared_ptr<const OrderSnapshotStore> snapshots,
                                       TPendingPaymentRecover recover,
-                                      core::IPrompt *prompt)
+                                      core::IPrompt *prompt,
+                                      TGivenUpGiveBack giveBack)
 {
     params::TMoneyRoad road;
-    road.Resolve = [registry, snapshots, recover = std::move(recover), prompt] {
+    road.Resolve = [registry, snapshots, recover = std::move(recover), prompt, giveBack = std::move(giveBack)] {
+        std::vector<std::string> told;
         CheckoutRegistry *pending = registry();
-        if (!pending || pending->PendingAppealOrderNos().empty())
-            return;
-        const std::vector<std::string> told = RecoverPendingAppealsAtLogin(*pending, *snapshots, recover);
+        if (pending && !pending->PendingAppealOrderNos().empty())
+            told = RecoverPendingAppealsAtLogin(*pending, *snapshots, recover);
+        if (giveBack) {
+            const std::vector<std::string> givenBack = GiveBackGivenUpAtLogin(snapshots->Payments(), giveBack);
+            told.insert(told.end(), givenBack.begin(), givenBack.end());
+        }
         std::string text;
         for (const std::string &line : told)
             text += (text.empty() ? "" : "\n") + line;
@@ -185,17 +227,39 @@ params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> regist
     };
     road.Open = [registry, snapshots] {
         std::vector<params::TOpenMoneyOp> open;
-        CheckoutRegistry *pending = registry();
-        if (!pending)
-            return open;
-        for (const OpenOnlinePayment &payment : OpenOnlinePayments(*pending, *snapshots)) {
+        if (CheckoutRegistry *pending = registry()) {
+            for (const OpenOnlinePayment &payment : OpenOnlinePayments(*pending, *snapshots)) {
+                params::TOpenMoneyOp op;
+                op.Kind = params::moneyroad::kOnlinePayments;
+                op.KindText = "线上支付";
+                op.DocumentNum = payment.OrderNo;
+                op.Stage = params::TMoneyStage::Unknown;
+                op.Money = payment.Amount;
+                op.LastError = "线上支付结果未确认，顾客可能已付款";
+                open.push_back(std::move(op));
+            }
+        }
+        const OnlinePayJournal &payments = snapshots->Payments();
+        for (const GivenUpOnlinePayment &payment : payments.GivenUp()) {
             params::TOpenMoneyOp op;
             op.Kind = params::moneyroad::kOnlinePayments;
-            op.KindText = "线上支付";
-            op.DocumentNum = payment.OrderNo;
+            op.KindText = OnlinePayJournal::kGivenUpText;
+            op.DocumentNum = payment.PayNo;
             op.Stage = params::TMoneyStage::Unknown;
+            op.Time = payment.Time;
             op.Money = payment.Amount;
-            op.LastError = "线上支付结果未确认，顾客可能已付款";
+            op.Note = "撤销未完成，系统将自动撤销";
+            op.LastError = "已放弃的线上支付撤销未完成";
+            open.push_back(std::move(op));
+        }
+        for (const std::string &bad : payments.BadFiles()) {
+            params::TOpenMoneyOp op;
+            op.Kind = params::moneyroad::kOnlinePayments;
+            op.KindText = "线上支付记录无法读取";
+            op.DocumentNum = bad;
+            op.Stage = params::TMoneyStage::Unknown;
+            op.LastError = "线上支付记录无法读取";
+            op.ReadBackByItself = false;
             open.push_back(std::move(op));
         }
         return open;

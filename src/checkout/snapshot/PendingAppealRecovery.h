@@ -26,6 +26,7 @@ class TPosOrder;
 namespace checkout {
 
 class CheckoutRegistry;
+class IOnlinePayAppeal;
 class IOnlinePayReversal;
 class OrderSnapshotStore;
 struct RecoveryParts;
@@ -67,11 +68,25 @@ services::TPeerOutcome RecoverPendingPayment(const RecoveryParts &parts,
                                              model::TPosOrder &order,
                                              const std::string &appealNo);
 
+struct GivenUpOnlinePayment;
+
+//! A payment the cashier gave up whose reversal did not complete, read back under its own
+//! number: Done when it went through and is now given back (the Reason what the cashier is
+//! told), Refused when nothing stays taken (never paid, or it stands reversed), Unknown when it
+//! stays open. Never settles a sale.
+services::TPeerOutcome GiveBackGivenUpPayment(IOnlinePayAppeal &appeal,
+                                              IOnlinePayReversal *reversal,
+                                              const GivenUpOnlinePayment &payment);
+using TGivenUpGiveBack = std::function<services::TPeerOutcome(const GivenUpOnlinePayment &payment)>;
+
 //! The pending online payments as a road of the one resolve: Resolve recovers each and tells
-//! the cashier (when `prompt` is set) of every sale settled or given back; Open lists the rest.
+//! the cashier (when `prompt` is set) of every sale settled or given back, then gives back the
+//! payments given up (`giveBack`; none: they stay open); Open lists the rest, the given-up
+//! payments and their unreadable entries among them.
 params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> registry,
                                       std::shared_ptr<const OrderSnapshotStore> snapshots,
                                       TPendingPaymentRecover recover,
-                                      core::IPrompt *prompt);
+                                      core::IPrompt *prompt,
+                                      TGivenUpGiveBack giveBack = {});
 
 } // namespace checkout

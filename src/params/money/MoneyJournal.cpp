@@ -315,6 +315,7 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
             text += core::Format("积分[%.2f]", *op.Points);
         if (!op.Time.empty())
             text += "时间[" + op.Time + "]";
+        text += op.Note;
         // a refusal kept open is not checked by the till: it waits for the cashier on its screen
         if (op.Stage == TMoneyStage::Refused)
             text += "已被中心拒绝，请到原操作界面重试或放弃";
@@ -583,7 +584,8 @@ std::string KindPrefix(const std::string &kind)
 bool IsRoadKindFile(const std::string &name)
 {
     static const std::string settle = KindPrefix(moneykind::kSettle);
-    return name.rfind(settle, 0) == 0;
+    static const std::string onlinePay = KindPrefix(moneykind::kOnlinePay);
+    return name.rfind(settle, 0) == 0 || name.rfind(onlinePay, 0) == 0;
 }
 
 //! The journal files whose name passes `keep`, oldest name first.

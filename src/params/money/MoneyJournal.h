@@ -62,6 +62,8 @@ namespace moneykind {
 //! The settlement of a sale: the bank terminal's lines, the commit, the partner charges.
 inline constexpr const char *kSettle = "settle";
 inline constexpr const char *kRefund = "refund";
+//! The sale's online payments (a payment code), read and named by the online payments' road.
+inline constexpr const char *kOnlinePay = "onlinePay";
 } // namespace moneykind
 
 //! The kinds this module resolves; later card screens add theirs.
@@ -228,6 +230,9 @@ struct TOpenMoneyOp
     //! The points it moves, for an operation in points.
     std::optional<double> Points;
     std::string LastError;
+    //! What the cashier is told of it after its number and amount ("撤销未完成，系统将自动撤销");
+    //! empty for nothing more.
+    std::string Note;
     //! Whether the till reads the operation back by itself (a resolver of its kind or road);
     //! false for one only a person can settle, which the cashier is told.
     bool ReadBackByItself = true;

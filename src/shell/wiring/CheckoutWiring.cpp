@@ -332,7 +332,13 @@ void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context)
                                              return services::TPeerOutcome::Unknown("收银尚未就绪");
                                          return checkout->RecoverPendingPayment(order, appealNo);
                                      },
-                                     steps.Prompt));
+                                     steps.Prompt,
+                                     [&steps](const checkout::GivenUpOnlinePayment &payment) {
+                                         TTillCheckout *checkout = steps.Checkout();
+                                         if (!checkout)
+                                             return services::TPeerOutcome::Unknown("收银尚未就绪");
+                                         return checkout->GiveBackGivenUpPayment(payment);
+                                     }));
 }
 
 } // namespace shell

@@ -115,7 +115,7 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
 
 //! Registers the "order snapshots" post-login hook: "PosOrders" made when missing, its old
 //! snapshots deleted when their orders are stored completed and archived otherwise, and the
-//! checkout registry's pending appeal kept in its file from then on. Never raises.
+//! checkout registry's pending appeal kept in the money journal from then on. Never raises.
 void RegisterOrderSnapshots(TShellStartupSteps &steps, TAppContext &context);
 
 } // namespace shell

@@ -445,6 +445,12 @@ services::TPeerOutcome TTillCheckout::RecoverPendingPayment(model::TPosOrder &or
     return checkout::RecoverPendingPayment(RecoveryPartsOver(*orders), &reversal, order, appealNo);
 }
 
+services::TPeerOutcome TTillCheckout::GiveBackGivenUpPayment(const checkout::GivenUpOnlinePayment &payment)
+{
+    checkout::AllpayOnlinePayReversal reversal(OnlinePayServices(), m_appeal);
+    return checkout::GiveBackGivenUpPayment(m_appeal, &reversal, payment);
+}
+
 std::string TTillCheckout::OpenOnlinePaymentsText() const
 {
     return checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(m_parts.Registry, m_snapshots));

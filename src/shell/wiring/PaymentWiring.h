@@ -182,6 +182,8 @@ public:
     //! amount. True when none stays open.
     //! The login's recovery of one pending online payment (RecoverPendingPayment).
     services::TPeerOutcome RecoverPendingPayment(model::TPosOrder &order, const std::string &appealNo);
+    //! The login's give-back of a payment the cashier gave up (GiveBackGivenUpPayment).
+    services::TPeerOutcome GiveBackGivenUpPayment(const checkout::GivenUpOnlinePayment &payment);
     //! The online payments still waiting for their appeal, as the cashier is told of them;
     //! empty when none is open.
     std::string OpenOnlinePaymentsText() const;
