@@ -416,55 +416,13 @@ void TSaleScreenModel::RefreshItemCache(const model::TSynchBasic *set)
     ItemGrid.Cells.clear();
     const model::TPosItemArray *changed = set ? set->PeekPosItemList() : nullptr;
     if (changed) {
-        // The cached list with the set's items in place (same number) or appended.
-        auto merged = std::make_unique<model::TPosItemArray>();
-        std::unordered_map<int, int> positions;
-        if (const auto cached = params::GetCacheFilterPosItems())
-            for (int i = 0; i < cached->Count(); ++i)
-                if (const model::TPosItem *item = cached->GetItems(i)) {
-                    positions.emplace(item->ItemNum, merged->Count());
-                    merged->Add(model::CloneOf(*item));
-                }
-        for (int i = 0; i < changed->Count(); ++i) {
-            const model::TPosItem *item = changed->GetItems(i);
-            if (!item)
-                continue;
-            if (const auto at = positions.find(item->ItemNum); at != positions.end())
-                merged->SetItems(at->second, model::CloneOf(*item));
-            else {
-                positions.emplace(item->ItemNum, merged->Count());
-                merged->Add(model::CloneOf(*item));
-            }
-        }
-        cache.RemoveCache2(params::cachekey::FilterPosItemsFirst, params::cachekey::FilterPosItemsSecond);
-        cache.AddCache2(params::cachekey::FilterPosItemsFirst, params::cachekey::FilterPosItemsSecond,
-                        std::move(merged), -1, -1);
+        // The cached lists with the set's records in place (same number) or appended.
+        params::TPreparedItemLists lists;
         const auto branch = params::CurrentBranch();
         const model::TStoreMatrixArray *matrices = set->PeekStoreMatrixs();
-        if (branch && branch->BranchMatrixPriceActived && matrices && matrices->Count() > 0) {
-            auto rows = std::make_unique<model::TStoreMatrixArray>();
-            if (const auto cached = params::GetCacheStoreMatrix())
-                for (int i = 0; i < cached->Count(); ++i)
-                    if (const model::TStoreMatrix *row = cached->GetItems(i))
-                        rows->Add(model::CloneOf(*row));
-            for (int i = 0; i < matrices->Count(); ++i) {
-                const model::TStoreMatrix *row = matrices->GetItems(i);
-                if (!row)
-                    continue;
-                int found = -1;
-                for (int r = 0; r < rows->Count() && found < 0; ++r) {
-                    const model::TStoreMatrix *old = rows->GetItems(r);
-                    if (old && old->SystemBookCode == row->SystemBookCode && old->BranchNum == row->BranchNum &&
-                        old->ItemNum == row->ItemNum)
-                        found = r;
-                }
-                if (found >= 0)
-                    rows->SetItems(found, model::CloneOf(*row));
-                else
-                    rows->Add(model::CloneOf(*row));
-            }
-            params::ReplaceCacheStoreMatrix(std::move(rows));
-        }
+        const bool rows = branch && branch->BranchMatrixPriceActived && matrices && matrices->Count() > 0;
+        params::MergeIntoItemCacheLists(lists, changed, rows ? matrices : nullptr);
+        params::InstallItemCacheLists(std::move(lists));
     } else {
         cache.RemoveCache2(params::cachekey::FilterPosItemsFirst, params::cachekey::FilterPosItemsSecond);
         params::ReplaceCacheStoreMatrix(nullptr);

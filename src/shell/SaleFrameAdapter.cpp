@@ -764,12 +764,22 @@ void TSaleFrameAdapter::StartRecognition()
 void TSaleFrameAdapter::RefreshItemCache(const model::TSynchBasic *set)
 {
     try {
-        // A whole refresh, or one asked while a fill runs, takes the fill's road: read off the
-        // screen thread and swapped in whole (a set merged into a list being filled would be
-        // merged into what the fill then replaces).
-        if (m_fill && (!set || m_fill->Running())) {
-            m_fill->Refresh();
-            Model().UseItemCache();
+        // Once the fill's road is laid, a refresh takes it: prepared off the screen thread from
+        // the cached lists and swapped in whole, the cached ones serving until then (the fill's
+        // end shows the new lists).
+        if (m_fill) {
+            const model::TPosItemArray *changed = set ? set->PeekPosItemList() : nullptr;
+            if (!changed) {
+                m_fill->Refresh();
+                return;
+            }
+            // The set is the caller's: what the pass needs of it is copied (a broadcast's few).
+            std::unique_ptr<model::TStoreMatrixArray> rows;
+            const auto branch = params::CurrentBranch();
+            const model::TStoreMatrixArray *matrices = set->PeekStoreMatrixs();
+            if (branch && branch->BranchMatrixPriceActived && matrices && matrices->Count() > 0)
+                rows = model::CloneOf(*matrices);
+            m_fill->Merge(model::CloneOf(*changed), std::move(rows));
             return;
         }
         Model().RefreshItemCache(set);

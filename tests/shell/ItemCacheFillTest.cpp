@@ -12,6 +12,8 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
+#include "model/items.h"
+#include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/items/BranchItemAttributes.h"
@@ -158,15 +160,19 @@ TEST_F(ItemCacheFillTest, ScansAreServedFromTheDatabaseUntilTheWholeFillIsIn)
     localdb::FinishAutoStatement(Session(), true);
     EXPECT_TRUE(params::BranchChecksInventory());
 
-    // a refresh takes the same road: the lists and the answers are read again off the thread
+    // a refresh is read off the thread beside the cached lists, which serve until the swap
     AddItem(4);
     fill.Refresh();
-    EXPECT_TRUE(params::ItemCacheFilling());
-    EXPECT_EQ(Scan("6904"), 4);
+    EXPECT_TRUE(fill.Preparing());
+    EXPECT_FALSE(params::ItemCacheFilling());
+    EXPECT_EQ(Scan("6903"), 3);
+    EXPECT_EQ(Scan("6904"), 0) << "not yet the sale's";
+    EXPECT_EQ(params::PeekCacheFilterPosItems(), list);
     fill.Wait();
     EXPECT_EQ(shown, 2);
     ASSERT_NE(params::PeekCacheFilterPosItems(), nullptr);
     EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 3);
+    EXPECT_EQ(Scan("6904"), 4);
     EXPECT_FALSE(params::BranchChecksInventory()) << "the refresh counted again";
 }
 
@@ -185,11 +191,15 @@ TEST_F(ItemCacheFillTest, AScanBeforeTheFillWorkedOutTheStockCheckCountsNothing)
     EXPECT_TRUE(params::BranchChecksInventory());
 }
 
-TEST_F(ItemCacheFillTest, ARefreshAskedDuringAFillRunsAfterItAndTheScreenSeesOnlyTheLast)
+TEST_F(ItemCacheFillTest, ARefreshAskedDuringAFillRunsAfterItAndTheScreenSeesEachSwap)
 {
     AddItem(1);
     int shown = 0;
-    shell::TItemCacheFill fill(*pool, [&] { ++shown; });
+    int countShown = 0;
+    shell::TItemCacheFill fill(*pool, [&] {
+        ++shown;
+        countShown = params::PeekCacheFilterPosItems() ? params::PeekCacheFilterPosItems()->Count() : -1;
+    });
     {
         const std::lock_guard<std::mutex> hold(ItemListLock());
         fill.Start();
@@ -198,13 +208,100 @@ TEST_F(ItemCacheFillTest, ARefreshAskedDuringAFillRunsAfterItAndTheScreenSeesOnl
         fill.Start();
     }
     fill.Wait();
-    // the first fill's end started the refresh; its own end is the one the screen hears of
-    EXPECT_TRUE(fill.Running());
-    EXPECT_EQ(shown, 0);
-    fill.Wait();
-    EXPECT_EQ(shown, 1);
+    // the fill's lists were shown, then the refresh's, which reads the item added meanwhile
+    EXPECT_FALSE(fill.Preparing());
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(countShown, 2);
     ASSERT_NE(params::PeekCacheFilterPosItems(), nullptr);
     EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 2);
+}
+
+//! A broadcast's changed item: a copy of the cached record of the number at a new price.
+std::unique_ptr<model::TPosItemArray> Changed(int num, double price)
+{
+    auto items = std::make_unique<model::TPosItemArray>();
+    const auto cached = params::FindCachedPosItemByNum(num);
+    auto item = cached ? model::CloneOf(*cached) : std::make_unique<model::TPosItem>();
+    if (!cached) {
+        item->ItemNum = num;
+        item->SystemBookCode = "1001";
+        item->ItemCode = "C" + std::to_string(num);
+        item->ItemName = "新商品";
+    }
+    item->ItemRegularPrice = price;
+    items->Add(std::move(item));
+    return items;
+}
+
+double CachedPrice(int num)
+{
+    const auto item = params::FindCachedPosItemByNum(num);
+    return item ? item->ItemRegularPrice : -1;
+}
+
+TEST_F(ItemCacheFillTest, ABroadcastIsMergedOffTheScreenThreadAndSwappedInWhole)
+{
+    for (int num = 1; num <= 3; ++num)
+        AddItem(num);
+    int shown = 0;
+    shell::TItemCacheFill fill(*pool, [&] { ++shown; });
+    fill.Start();
+    fill.Wait();
+    const auto before = params::PeekCacheFilterPosItems();
+    ASSERT_NE(before, nullptr);
+    const int builds = sale::BarcodeIndexBuilds();
+
+    fill.Merge(Changed(2, 9.5), nullptr);
+    // until the screen thread swaps the merged lists in, the sale reads the cached ones whole:
+    // every item by barcode and by code, the changed one at its old price
+    EXPECT_TRUE(fill.Preparing());
+    EXPECT_FALSE(params::ItemCacheFilling());
+    EXPECT_EQ(params::PeekCacheFilterPosItems(), before);
+    for (int num = 1; num <= 3; ++num) {
+        EXPECT_EQ(Scan("690" + std::to_string(num)), num);
+        const sale::TItemSearchResult byCode = sale::FindPosItemByCodeOrPinyin("C" + std::to_string(num), false, nullptr);
+        ASSERT_EQ(byCode.Result, 1);
+        EXPECT_EQ(byCode.Item->ItemNum, num);
+    }
+    EXPECT_DOUBLE_EQ(CachedPrice(2), 5);
+    // a change arriving while the merge is prepared is queued for the next pass, not lost
+    fill.Merge(Changed(3, 7.25), nullptr);
+    fill.Merge(Changed(8, 4), nullptr);
+    fill.Wait();
+    EXPECT_FALSE(fill.Preparing());
+    EXPECT_EQ(shown, 3);
+    const auto after = params::PeekCacheFilterPosItems();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(after->Count(), 4);
+    EXPECT_DOUBLE_EQ(CachedPrice(1), 5);
+    EXPECT_DOUBLE_EQ(CachedPrice(2), 9.5);
+    EXPECT_DOUBLE_EQ(CachedPrice(3), 7.25);
+    EXPECT_DOUBLE_EQ(CachedPrice(8), 4);
+    // the scan reads the new list by the look-ups its pass built: none is built on this thread
+    const sale::TItemSearchResult found = sale::FindPosItemByBarcode("6902", false, nullptr);
+    ASSERT_EQ(found.Result, 1);
+    EXPECT_DOUBLE_EQ(found.Item->ItemRegularPrice, 9.5);
+    EXPECT_EQ(found.Owner, std::static_pointer_cast<const void>(after));
+    EXPECT_EQ(sale::BarcodeIndexBuilds(), builds + 2) << "one adopted per pass";
+    EXPECT_EQ(sale::FindPosItemByCodeOrPinyin("C8", false, nullptr).Result, 1);
+}
+
+TEST_F(ItemCacheFillTest, ABroadcastDuringTheFillIsMergedIntoTheFillsLists)
+{
+    AddItem(1);
+    AddItem(2);
+    shell::TItemCacheFill fill(*pool, nullptr);
+    {
+        const std::lock_guard<std::mutex> hold(ItemListLock());
+        fill.Start();
+        fill.Merge(Changed(2, 6.5), nullptr);
+        EXPECT_TRUE(params::ItemCacheFilling());
+    }
+    fill.Wait();
+    ASSERT_NE(params::PeekCacheFilterPosItems(), nullptr);
+    EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 2);
+    EXPECT_DOUBLE_EQ(CachedPrice(1), 5);
+    EXPECT_DOUBLE_EQ(CachedPrice(2), 6.5);
 }
 
 } // namespace
