@@ -322,18 +322,56 @@ void TSaleScreenModel::LoadItemsAndCategories()
         TileCategories = own;
 }
 
+//! What the tile list of a sellable list depends on besides the list, taken from the screen at
+//! once, so that the list's tiles may be built on another thread.
+struct TSaleScreenModel::TTileListInputs
+{
+    services::ILogContext *Log = nullptr;
+    std::shared_ptr<model::TBranch> Branch;
+    bool Machine = false;
+    std::unordered_set<int> MachineNums;
+    std::unordered_set<int> Excluded;
+    bool LossReport = false;
+    bool NewItemCapture = false;
+    int EnableKitItemQuery = 0;
+    int ItemFilterType = 0;
+};
+
+TSaleScreenModel::TTileListInputs TSaleScreenModel::TileListInputs() const
+{
+    params::ISessionState &session = *m_env.Session;
+    TTileListInputs in;
+    in.Log = &session.Log();
+    in.Branch = params::CurrentBranch();
+    in.Machine = MachineItems && MachineItems->Count() > 0;
+    if (in.Machine)
+        in.MachineNums = NumbersOf(MachineItems.get());
+    in.Excluded = NumbersOf(ExcludedItems.get());
+    in.LossReport = session.LossReportEnabled();
+    // Capturing new items for recognition needs every item the camera may be shown: components
+    // and items no longer sold among them.
+    in.NewItemCapture = m_env.EnableAI && m_env.AIType == "PellowAI"
+                        && (m_env.AIShowType == "AI上新模式" || m_env.AIShowType == "上新模式");
+    in.EnableKitItemQuery = EnableKitItemQuery;
+    in.ItemFilterType = ItemFilterType;
+    return in;
+}
+
 void TSaleScreenModel::PrepareItemList()
 {
     if (!Items)
         return;
-    params::ISessionState &session = *m_env.Session;
-    services::ILogContext &log = session.Log();
+    TileItems = BuildTileItems(TileListInputs(), *Items);
+}
+
+std::vector<TTileItem> TSaleScreenModel::BuildTileItems(const TTileListInputs &in, const model::TPosItemArray &items)
+{
+    services::ILogContext &log = *in.Log;
     log.LogInfo("开始整理商品数据");
-    const model::TPosItemArray &items = *Items;
-    const bool machine = MachineItems && MachineItems->Count() > 0;
-    const std::unordered_set<int> machineNums = machine ? NumbersOf(MachineItems.get()) : std::unordered_set<int>{};
-    const std::unordered_set<int> excluded = NumbersOf(ExcludedItems.get());
-    const auto branch = params::CurrentBranch();
+    const bool machine = in.Machine;
+    const std::unordered_set<int> &machineNums = in.MachineNums;
+    const std::unordered_set<int> &excluded = in.Excluded;
+    const auto &branch = in.Branch;
     std::vector<TTileItem> kept;
     kept.reserve(static_cast<std::size_t>(items.Count()));
     if (branch && branch->BranchNum == 99) {
@@ -347,9 +385,8 @@ void TSaleScreenModel::PrepareItemList()
                 tile.SecondBarcode = KitSearchText(*item, 0, log);
             kept.push_back(std::move(tile));
         }
-        TileItems = std::move(kept);
         log.LogInfo("完成整理商品数据");
-        return;
+        return kept;
     }
     log.LogInfo("开始检测商品");
     std::unordered_map<int, int> sequences;
@@ -360,11 +397,8 @@ void TSaleScreenModel::PrepareItemList()
                 sequences[s->ItemNum] = s->ItemSequence;
         log.LogInfo("完成检测排序商品:" + std::to_string(sequences.size()));
     }
-    const bool lossReport = session.LossReportEnabled();
-    // Capturing new items for recognition needs every item the camera may be shown: components
-    // and items no longer sold among them.
-    const bool newItemCapture = m_env.EnableAI && m_env.AIType == "PellowAI"
-                                && (m_env.AIShowType == "AI上新模式" || m_env.AIShowType == "上新模式");
+    const bool lossReport = in.LossReport;
+    const bool newItemCapture = in.NewItemCapture;
     for (int i = 0; i < items.Count(); ++i) {
         const model::TPosItem *item = items.GetItems(i);
         if (!item || (item->ItemType == 9 && !lossReport && !newItemCapture) || excluded.count(item->ItemNum) ||
@@ -373,8 +407,8 @@ void TSaleScreenModel::PrepareItemList()
         TTileItem tile{item, item->ItemSequence, item->ItemBarcodeTwo};
         if (const auto s = sequences.find(item->ItemNum); s != sequences.end())
             tile.Sequence = s->second;
-        if (IsKit(*item) && EnableKitItemQuery <= 1)
-            tile.SecondBarcode = KitSearchText(*item, ItemFilterType == 1 ? 1 : ItemFilterType == 2 ? 2 : 0, log);
+        if (IsKit(*item) && in.EnableKitItemQuery <= 1)
+            tile.SecondBarcode = KitSearchText(*item, in.ItemFilterType == 1 ? 1 : in.ItemFilterType == 2 ? 2 : 0, log);
         kept.push_back(std::move(tile));
     }
     log.LogInfo("完成门店商品读取:" + std::to_string(kept.size()));
@@ -403,8 +437,8 @@ void TSaleScreenModel::PrepareItemList()
         sorted.push_back(std::move(kept[static_cast<std::size_t>(key.Index)]));
     kept = std::move(sorted);
     log.LogInfo("完成排序商品");
-    TileItems = std::move(kept);
     log.LogInfo("完成检测商品");
+    return kept;
 }
 
 void TSaleScreenModel::RefreshItemCache(const model::TSynchBasic *set)
@@ -436,6 +470,31 @@ void TSaleScreenModel::UseItemCache()
 {
     ItemGrid.Cells.clear();
     ShowCachedItems();
+    Notify();
+}
+
+std::function<std::function<void()>()>
+TSaleScreenModel::ItemsShowing(std::shared_ptr<const model::TPosItemArray> items)
+{
+    auto inputs = std::make_shared<const TTileListInputs>(TileListInputs());
+    return [this, items = std::move(items), inputs]() -> std::function<void()> {
+        auto tiles = std::make_shared<std::vector<TTileItem>>();
+        if (items)
+            *tiles = BuildTileItems(*inputs, *items);
+        return [this, items, tiles] { ShowItems(items, tiles); };
+    };
+}
+
+void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> items,
+                                 const std::shared_ptr<std::vector<TTileItem>> &tiles)
+{
+    ItemGrid.Cells.clear();
+    Items = std::move(items);
+    PrepareItemLookups(Items);
+    // the old tiles leave with the holder of the new ones, wherever that lets go of them
+    TileItems.swap(*tiles);
+    if (MachineItems && MachineItems->Count() > 0)
+        FillItemTiles(nullptr, false);
     Notify();
 }
 

@@ -44,12 +44,14 @@ struct TReplaced
 {
     params::TReplacedItemLists Lists;
     std::shared_ptr<const sale::TPreparedItemLookups> Lookups;
+    //! What showed the new lists, with the screen's old view in it.
+    std::function<void()> Shown;
 };
 
 } // namespace
 
-TItemCacheFill::TItemCacheFill(localdb::TShopDBPool &pool, std::function<void()> done)
-    : m_pool(pool), m_done(std::move(done)), m_receiver(std::make_unique<QObject>())
+TItemCacheFill::TItemCacheFill(localdb::TShopDBPool &pool, std::function<void()> done, TShow show)
+    : m_pool(pool), m_done(std::move(done)), m_show(std::move(show)), m_receiver(std::make_unique<QObject>())
 {
     // While a fill runs the sale reads an item's row of the branch's attributes from the local
     // table, on the thread's own connection.
@@ -148,8 +150,10 @@ void TItemCacheFill::StartPass()
                 prepared->Lists = params::ReadItemCacheListsAnew();
             for (const auto &change : changes)
                 params::MergeIntoItemCacheLists(prepared->Lists, change->Items.get(), change->Matrices.get());
-            if (prepared->Lists.Items)
+            if (prepared->Lists.Items) {
                 prepared->Lookups = sale::BuildItemLookups(*prepared->Lists.Items);
+                params::PrepareItemCacheIndex(prepared->Lists);
+            }
             m_prepared = std::move(prepared);
         } catch (const std::exception &e) {
             // The cached lists stay the sale's.
@@ -181,8 +185,24 @@ void TItemCacheFill::Finish()
         return;
     JoinWorker();
     m_busy = false;
-    bool changed = false;
+    if (std::exchange(m_showing, false)) {
+        auto replaced = std::static_pointer_cast<TReplaced>(std::exchange(m_replaced, nullptr));
+        std::function<void()> shown = std::move(m_shown);
+        if (shown)
+            shown();
+        else if (m_done)
+            m_done();
+        if (replaced)
+            replaced->Shown = std::move(shown);
+        else if (shown)
+            replaced = std::make_shared<TReplaced>(TReplaced{{}, nullptr, std::move(shown)});
+        Release(std::move(replaced));
+        if (HasQueued())
+            StartPass();
+        return;
+    }
     std::shared_ptr<TReplaced> replaced;
+    bool changed = false;
     if (m_mark) {
         m_mark.reset();
         {
@@ -199,8 +219,35 @@ void TItemCacheFill::Finish()
             replaced->Lookups = sale::AdoptItemLookups(params::PeekCacheFilterPosItems(), prepared->Lookups);
         changed = true;
     }
+    if (changed) {
+        Show(std::move(replaced));
+        return;
+    }
+    if (HasQueued())
+        StartPass();
+}
+
+void TItemCacheFill::Show(std::shared_ptr<void> replaced)
+{
+    auto work = m_show ? m_show() : nullptr;
+    if (work) {
+        // the screen's view of the new lists is built off the thread; the old lists stay held
+        // until it is shown
+        m_replaced = std::move(replaced);
+        m_showing = true;
+        m_busy = true;
+        m_worker = std::thread([this, work = std::move(work)] {
+            try {
+                m_shown = work();
+            } catch (const std::exception &e) {
+                core::LogWarn(std::string("item cache: ") + e.what());
+            }
+            QMetaObject::invokeMethod(m_receiver.get(), [this] { Finish(); }, Qt::QueuedConnection);
+        });
+        return;
+    }
     // the screen shows the new lists and so lets go of its share of the old ones
-    if (changed && m_done)
+    if (m_done)
         m_done();
     Release(std::move(replaced));
     if (HasQueued())

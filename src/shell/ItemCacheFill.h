@@ -36,9 +36,14 @@ namespace shell {
 class TItemCacheFill
 {
 public:
+    //! How the screen shows new lists without holding its thread: run on the screen thread once
+    //! the lists are in, it answers the work to run off it (what that needs of the screen taken
+    //! along), which answers what the screen thread then runs to show them; null: `done` shows them.
+    using TShow = std::function<std::function<std::function<void()>()>()>;
+
     //! `pool`: the database the worker opens its session on. `done` runs on the screen thread
-    //! each time new lists are in (the sale screen then shows them).
-    TItemCacheFill(localdb::TShopDBPool &pool, std::function<void()> done);
+    //! each time new lists are in and `show` has not shown them (the sale screen then shows them).
+    TItemCacheFill(localdb::TShopDBPool &pool, std::function<void()> done, TShow show = nullptr);
     //! Waits for a worker still running.
     ~TItemCacheFill();
     TItemCacheFill(const TItemCacheFill &) = delete;
@@ -67,11 +72,14 @@ private:
     bool HasQueued() const { return m_whole || !m_changes.empty(); }
     void StartPass();
     void Finish();
+    //! The lists are in: the screen shows them, then what they replaced is let go.
+    void Show(std::shared_ptr<void> replaced);
     void Release(std::shared_ptr<const void> replaced);
     void JoinWorker();
 
     localdb::TShopDBPool &m_pool;
     std::function<void()> m_done;
+    TShow m_show;
     std::unique_ptr<QObject> m_receiver;
     std::unique_ptr<params::TItemCacheFillMark> m_mark;
     std::thread m_worker;
@@ -88,6 +96,11 @@ private:
     std::vector<std::shared_ptr<const TChange>> m_changes;
     //! What the last pass's worker prepared, handed over when it ends.
     std::unique_ptr<TPrepared> m_prepared;
+    //! While the screen's showing of new lists is built off the thread: what they replaced
+    //! (let go once they are shown) and, once built, what shows them.
+    bool m_showing = false;
+    std::shared_ptr<void> m_replaced;
+    std::function<void()> m_shown;
 };
 
 } // namespace shell

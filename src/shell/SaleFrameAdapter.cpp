@@ -14,6 +14,7 @@
 #include "devices/weighing/ReadScaleWeight.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/items/ItemCache.h"
+#include "params/items/ItemLookup.h"
 #include "params/retail/BranchMatrix.h"
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
@@ -801,11 +802,21 @@ void TSaleFrameAdapter::FillItemCache()
 {
     try {
         if (!m_fill)
-            m_fill = std::make_unique<TItemCacheFill>(localdb::PoolOrDefault(nullptr), [this] {
-                // the lists are in: the screen, when it was made, shows them
-                if (m_model)
-                    UseItemCache();
-            });
+            m_fill = std::make_unique<TItemCacheFill>(
+                localdb::PoolOrDefault(nullptr),
+                [this] {
+                    // the lists are in: the screen, when it was made, shows them
+                    if (m_model)
+                        UseItemCache();
+                },
+                [this]() -> std::function<std::function<void()>()> {
+                    // its tiles built off the screen thread; with no list cached (the fill failed)
+                    // the screen reads as it always did
+                    auto items = params::PeekCacheFilterPosItems();
+                    if (!m_model || !items)
+                        return nullptr;
+                    return m_model->ItemsShowing(std::move(items));
+                });
         m_fill->Start();
     } catch (const std::exception &e) {
         core::LogWarn(std::string("item cache: ") + e.what());

@@ -1,6 +1,7 @@
 #include "params/items/ItemCache.h"
 
 #include "config/TenantLists.h"
+#include "localdb/items/CachedItemIndex.h"
 #include "params/cache/ParamCache.h"
 #include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemRules.h"
@@ -427,6 +428,12 @@ void MergeIntoItemCacheLists(TPreparedItemLists &lists,
         MergeInto(lists.Matrices, lists.Matrices ? nullptr : GetCacheStoreMatrix(), *matrices, MatrixKey);
 }
 
+void PrepareItemCacheIndex(TPreparedItemLists &lists)
+{
+    if (lists.Items)
+        lists.ItemNums = localdb::items::PrepareCachedItemIndex(*lists.Items);
+}
+
 TReplacedItemLists InstallItemCacheLists(TPreparedItemLists lists)
 {
     services::ICacheContext &cache = Session().Cache();
@@ -439,6 +446,9 @@ TReplacedItemLists InstallItemCacheLists(TPreparedItemLists lists)
         cache.RemoveCache2(cachekey::FilterPosItemsFirst, cachekey::FilterPosItemsSecond);
         cache.AddCache2(cachekey::FilterPosItemsFirst, cachekey::FilterPosItemsSecond, std::move(lists.Items), -1,
                         -1);
+        if (lists.ItemNums)
+            replaced.ItemNums = localdb::items::AdoptCachedItemIndex(
+                cache.GetCache2(cachekey::FilterPosItemsFirst, cachekey::FilterPosItemsSecond), std::move(lists.ItemNums));
     }
     if (lists.Matrices) {
         replaced.Matrices = cache::Peek<model::TStoreMatrixArray>(cache, cachekey::StoreMatrix);

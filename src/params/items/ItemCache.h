@@ -123,6 +123,8 @@ struct TPreparedItemLists
     std::unique_ptr<model::TPosItemArray> Items;
     //! The branch's attributes; null: the cached ones stay.
     std::unique_ptr<model::TStoreMatrixArray> Matrices;
+    //! The by-number index of `Items` (PrepareItemCacheIndex), adopted with it; may be null.
+    std::shared_ptr<void> ItemNums;
 };
 //! What an install took out of the cache: held by whoever lets it go off the screen thread.
 struct TReplacedItemLists
@@ -130,6 +132,7 @@ struct TReplacedItemLists
     std::shared_ptr<const model::TPosItemArray> Items;
     std::shared_ptr<const model::TStoreMatrixArray> Matrices;
     std::shared_ptr<const model::TStoreMatrixArray> SaleMatrices;
+    std::shared_ptr<const void> ItemNums;
 };
 //! The sellable list and the branch's attributes read anew from the item services (a
 //! download), with the stock check's two answers worked out again; nothing cached is touched.
@@ -140,6 +143,9 @@ TPreparedItemLists ReadItemCacheListsAnew();
 void MergeIntoItemCacheLists(TPreparedItemLists &lists,
                              const model::TPosItemArray *items,
                              const model::TStoreMatrixArray *matrices);
+//! Builds the by-number index of the prepared sellable list, so that its first look-up after the
+//! swap finds it built.
+void PrepareItemCacheIndex(TPreparedItemLists &lists);
 //! On the thread the sale reads on: the prepared lists become the cached ones (the attributes'
 //! sale-enabled copy made again from them), all at once; answers the lists they replaced.
 TReplacedItemLists InstallItemCacheLists(TPreparedItemLists lists);
