@@ -957,6 +957,11 @@ private:
     void Notify();
     //! The tiles' items from the cached sellable list, with its look-ups.
     void ShowCachedItems();
+    //! The categories of the tiles, from the sellable list (Items) as LoadItemsAndCategories
+    //! takes them.
+    void LoadCategories();
+    //! After a new list: the tiles that waited for it (and the machine's items) filled.
+    void ShowListInTiles();
     struct TTileListInputs;
     TTileListInputs TileListInputs() const;
     static std::vector<TTileItem> BuildTileItems(const TTileListInputs &in, const model::TPosItemArray &items);
@@ -964,6 +969,10 @@ private:
     //! The batches open now, and whether a change waits for the outermost one to end.
     int m_batchDepth = 0;
     bool m_batchPending = false;
+    //! The item tiles were asked for, or the categories taken, while the fill built the list:
+    //! both made again once it is in.
+    bool m_itemTilesAwaitList = false;
+    bool m_categoriesAwaitList = false;
     // Line edits.
     //! Every line of the line's item and quantity promotion (the line included) back at the
     //! member price without the promotion; the indexes of those lines, none when the line has no

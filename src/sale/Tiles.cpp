@@ -29,6 +29,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace sale {
 
@@ -262,10 +263,18 @@ std::shared_ptr<const model::TPosItemArray> CachedItemsUnlessFilling()
 
 void TSaleScreenModel::LoadItemsAndCategories()
 {
-    params::ISessionState &session = *m_env.Session;
-    services::ILogContext &log = session.Log();
     Items = CachedItemsUnlessFilling();
     PrepareItemList();
+    LoadCategories();
+}
+
+void TSaleScreenModel::LoadCategories()
+{
+    params::ISessionState &session = *m_env.Session;
+    services::ILogContext &log = session.Log();
+    // While the fill builds the list the categories cannot come from its items: every active
+    // one is offered, and those of the items once the list is in.
+    m_categoriesAwaitList = params::ItemCacheFilling();
     const params::CategoryList active = params::GetActivePosItemCategories(params::GetPosItemCategories());
     const auto branch = params::CurrentBranch();
     const bool machine = MachineItems && MachineItems->Count() > 0;
@@ -282,11 +291,11 @@ void TSaleScreenModel::LoadItemsAndCategories()
         log.LogInfo("开始整理终端商品类别数据");
         distinctCodes(*MachineItems);
         done = "完成整理终端商品类别数据:";
-    } else if (templated && Items) {
+    } else if (templated && Items && !m_categoriesAwaitList) {
         log.LogInfo("开始整理商品类别数据");
         distinctCodes(*Items);
         done = "完成整理商品类别数据:";
-    } else if (branch && branch->BranchNum != 99 && Items) {
+    } else if (branch && branch->BranchNum != 99 && Items && !m_categoriesAwaitList) {
         log.LogInfo("开始整理分店商品类别数据");
         distinctCodes(*Items);
         done = "完成整理分店商品类别数据:";
@@ -493,8 +502,7 @@ void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> ite
     PrepareItemLookups(Items);
     // the old tiles leave with the holder of the new ones, wherever that lets go of them
     TileItems.swap(*tiles);
-    if (MachineItems && MachineItems->Count() > 0)
-        FillItemTiles(nullptr, false);
+    ShowListInTiles();
     Notify();
 }
 
@@ -504,7 +512,19 @@ void TSaleScreenModel::ShowCachedItems()
     // The barcode, code and pinyin look-ups of a new list are built now, not on the first scan.
     PrepareItemLookups(Items);
     PrepareItemList();
-    if (MachineItems && MachineItems->Count() > 0)
+    ShowListInTiles();
+}
+
+void TSaleScreenModel::ShowListInTiles()
+{
+    bool fill = std::exchange(m_itemTilesAwaitList, false);
+    if (m_categoriesAwaitList && !params::ItemCacheFilling()) {
+        // the categories offered while the fill ran give way to those of its items
+        LoadCategories();
+        FillCategoryGrid();
+        fill = true;
+    }
+    if (fill || (MachineItems && MachineItems->Count() > 0))
         FillItemTiles(nullptr, false);
 }
 
@@ -568,6 +588,11 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
     params::ISessionState &session = *m_env.Session;
     const model::TTouchFormStyle *style = m_style.get();
     ItemPages = TPageButtons();
+    if (params::ItemCacheFilling() && TileItems.empty()) {
+        // no item yet to show under the category: said, and shown once the fill's list is in
+        m_itemTilesAwaitList = true;
+        ShowTip(params::kItemsLoadingText);
+    }
     const TTileCell *selected = CategoryGrid.Selected >= 0 && CategoryGrid.Selected < static_cast<int>(CategoryGrid.Cells.size())
                                     ? &CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)]
                                     : nullptr;

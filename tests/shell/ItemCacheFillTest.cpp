@@ -23,13 +23,17 @@
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "sale/BarcodeSearch.h"
+#include "sale/pickers/ItemPickerModel.h"
+#include "support/ScriptedPrompt.h"
 #include "shell/ItemCacheFill.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 
@@ -302,6 +306,54 @@ TEST_F(ItemCacheFillTest, ABroadcastDuringTheFillIsMergedIntoTheFillsLists)
     EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 2);
     EXPECT_DOUBLE_EQ(CachedPrice(1), 5);
     EXPECT_DOUBLE_EQ(CachedPrice(2), 6.5);
+}
+
+// While the fill builds the list the item picker takes the database's road (a category's items,
+// a search) instead of waiting for the list on the screen thread; once the list is in, it lists
+// the cached items.
+TEST_F(ItemCacheFillTest, ThePickerIsServedFromTheDatabaseUntilTheListIsIn)
+{
+    AddItem(1);
+    AddItem(2);
+    AddItem(3, false, false);
+    // the picker's categories: none (the picker lists by search here)
+    params::Session().Cache().AddCache(params::cachekey::PosItemCategories,
+                                       std::make_unique<model::TPosItemCategoryArray>(), -1, -1);
+    testsupport::ScriptedPrompt prompt;
+    sale::TItemPickerEnv env;
+    env.Mode = sale::TPickerMode::TerminalItems;
+    env.Prompt = &prompt;
+    env.BranchNum = 7;
+    env.InputMode = 2;
+    auto items = sources.PosItemService();
+    env.CategoryItems = [items](const std::string &category) { return items->FindPosItemsByCategory("1001", category); };
+    env.SearchItems = [items](const std::string &mode, const std::string &text, std::optional<bool>) {
+        return items->FindPosItemsByVarAndType("1001", mode, text);
+    };
+    model::TPosItemArray chosen;
+    shell::TItemCacheFill fill(*pool, nullptr);
+    {
+        // the list's lock held: a picker that waited for the list would never get past Load
+        const std::lock_guard<std::mutex> hold(ItemListLock());
+        fill.Start();
+        sale::TItemPickerModel picker(env, &chosen, nullptr);
+        picker.Load();
+        EXPECT_TRUE(picker.Items().empty());
+        picker.TypeSearch("#C2");
+        std::vector<int> found;
+        for (const sale::TPickerTile &tile : picker.Tiles())
+            if (tile.Item)
+                found.push_back(tile.Item->ItemNum);
+        EXPECT_EQ(found, (std::vector<int>{2})) << "from the database";
+    }
+    fill.Wait();
+    sale::TItemPickerModel picker(env, &chosen, nullptr);
+    picker.Load();
+    std::vector<int> listed;
+    for (const model::TPosItem *item : picker.Items())
+        listed.push_back(item->ItemNum);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<int>{1, 2})) << "the cached items, the branch's scope applied";
 }
 
 } // namespace

@@ -73,6 +73,8 @@ private:
 //! lists, so it never sees a list of the fill before all of them are in. False on the filling
 //! thread itself, whose reads build the lists.
 bool ItemCacheFilling();
+//! What a screen that lists the whole sellable list says while a fill builds it.
+inline constexpr const char *kItemsLoadingText = "商品数据加载中，请稍候";
 //! A fill under way for the mark's lifetime: made before the worker starts and ended (on the
 //! thread the sale reads on) once its lists are in.
 class TItemCacheFillMark
