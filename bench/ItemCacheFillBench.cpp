@@ -372,13 +372,15 @@ BENCHMARK(BM_FirstScanStockCheck)->ArgName("first_counted_later")->Arg(0)->Arg(1
 //! the sale frame ran it before. The time is the screen thread's own processor time: the call,
 //! each slice of the event loop until the swap (a slice waiting for the worker costs nothing),
 //! the first reads; "hold_ms" is its longest single hold, "swap_ms" the swap's slice with the
-//! screen's showing of the new list. Goal: no hold longer than a frame (16 ms).
+//! screen's showing of the new list. Goal: no hold longer than a frame (16 ms). Arg 2: a
+//! download's whole refresh (the lists read anew off the thread) on the same road, for its hold.
 void BM_BroadcastMergeScreenTime(benchmark::State &state)
 {
     App();
     TFillTill &till = Till();
     params::TScopedSession scoped(till.state);
-    const bool onTheThread = state.range(0) != 0;
+    const bool onTheThread = state.range(0) == 1;
+    const bool whole = state.range(0) == 2;
     sale::PrepareItemLookups(params::FillItemCacheLists());
     sale::TSaleEnv env;
     env.Session = &till.state;
@@ -413,7 +415,12 @@ void BM_BroadcastMergeScreenTime(benchmark::State &state)
             set.SetPosItemList(std::move(changes));
             swap = std::max(swap, slice([&] { screen.RefreshItemCache(&set); }));
         } else {
-            slice([&] { fill.Merge(std::move(changes), nullptr); });
+            slice([&] {
+                if (whole)
+                    fill.Refresh();
+                else
+                    fill.Merge(std::move(changes), nullptr);
+            });
             while (fill.Preparing())
                 swap = std::max(swap, slice([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }));
         }
@@ -422,8 +429,10 @@ void BM_BroadcastMergeScreenTime(benchmark::State &state)
             const sale::TItemSearchResult found = sale::FindPosItemByBarcode("6900000000001", false, nullptr);
             const auto item = params::FindCachedPosItemByNum(1 + kItems / 100);
             benchmark::DoNotOptimize(params::FindSaleStoreMatrix("1001", 7, 1 + kItems / 100));
-            priced = found.Result == 1 && found.Item->ItemRegularPrice == 100 + round && item
-                     && item->ItemRegularPrice == 100 + round;
+            // a whole refresh reads the prices the database holds
+            const double price = whole ? 2 + ((1 + kItems / 100) % 97) * 0.5 : 100 + round;
+            priced = found.Result == 1 && item && item->ItemRegularPrice == price
+                     && (whole || found.Item->ItemRegularPrice == price);
         }));
         state.SetIterationTime(spentAll);
         longest = std::max(longest, hold);
@@ -436,7 +445,7 @@ void BM_BroadcastMergeScreenTime(benchmark::State &state)
     state.counters["swap_ms"] = swap * 1e3;
     state.counters["first_reads_ms"] = reads * 1e3;
 }
-BENCHMARK(BM_BroadcastMergeScreenTime)->ArgName("on_screen_thread")->Arg(0)->Arg(1)->UseManualTime()
+BENCHMARK(BM_BroadcastMergeScreenTime)->ArgName("on_screen_thread")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
