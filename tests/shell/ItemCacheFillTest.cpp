@@ -36,6 +36,8 @@
 #include <optional>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -306,6 +308,36 @@ TEST_F(ItemCacheFillTest, ABroadcastDuringTheFillIsMergedIntoTheFillsLists)
     EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 2);
     EXPECT_DOUBLE_EQ(CachedPrice(1), 5);
     EXPECT_DOUBLE_EQ(CachedPrice(2), 6.5);
+}
+
+// The screen's view of new lists (its tiles) is built on a worker from what it took of the
+// screen at the swap, and shown on the screen thread; the lists it replaces stay whole until then.
+TEST_F(ItemCacheFillTest, TheScreensViewOfNewListsIsBuiltOffItsThreadAndShownOnIt)
+{
+    AddItem(1);
+    AddItem(2);
+    const std::thread::id screen = std::this_thread::get_id();
+    std::vector<std::string> steps;
+    int done = 0;
+    shell::TItemCacheFill fill(*pool, [&] { ++done; }, [&]() -> std::function<std::function<void()>()> {
+        EXPECT_EQ(std::this_thread::get_id(), screen);
+        auto items = params::PeekCacheFilterPosItems();
+        steps.push_back("taken " + std::to_string(items ? items->Count() : -1));
+        return [&steps, screen, items]() -> std::function<void()> {
+            EXPECT_NE(std::this_thread::get_id(), screen) << "built off the screen thread";
+            return [&steps, screen, items] {
+                EXPECT_EQ(std::this_thread::get_id(), screen);
+                steps.push_back("shown " + std::to_string(items->Count()));
+            };
+        };
+    });
+    fill.Start();
+    fill.Wait();
+    fill.Merge(Changed(3, 8), nullptr);
+    fill.Wait();
+    EXPECT_EQ(steps, (std::vector<std::string>{"taken 2", "shown 2", "taken 3", "shown 3"}));
+    EXPECT_EQ(done, 0) << "the view showed the lists";
+    EXPECT_FALSE(fill.Preparing());
 }
 
 // While the fill builds the list the item picker takes the database's road (a category's items,
