@@ -238,6 +238,8 @@ void TItemCacheFill::Show(std::shared_ptr<void> replaced)
         m_busy = true;
         m_worker = std::thread([this, work = std::move(work)] {
             try {
+                // what the view reads of the database, on a session of its own
+                localdb::TThreadConnection own(m_pool);
                 m_shown = work();
             } catch (const std::exception &e) {
                 core::LogWarn(std::string("item cache: ") + e.what());
