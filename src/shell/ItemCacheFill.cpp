@@ -188,10 +188,15 @@ void TItemCacheFill::Finish()
     if (std::exchange(m_showing, false)) {
         auto replaced = std::static_pointer_cast<TReplaced>(std::exchange(m_replaced, nullptr));
         std::function<void()> shown = std::move(m_shown);
-        if (shown)
-            shown();
-        else if (m_done)
-            m_done();
+        try {
+            if (shown)
+                shown();
+            else if (m_done)
+                m_done();
+        } catch (const std::exception &e) {
+            // the lists are in whatever the screen made of them
+            core::LogWarn(std::string("item cache: ") + e.what());
+        }
         if (replaced)
             replaced->Shown = std::move(shown);
         else if (shown)
@@ -229,7 +234,14 @@ void TItemCacheFill::Finish()
 
 void TItemCacheFill::Show(std::shared_ptr<void> replaced)
 {
-    auto work = m_show ? m_show() : nullptr;
+    TShow::result_type work;
+    try {
+        if (m_show)
+            work = m_show();
+    } catch (const std::exception &e) {
+        // shown as without a view built off the thread
+        core::LogWarn(std::string("item cache: ") + e.what());
+    }
     if (work) {
         // the screen's view of the new lists is built off the thread; the old lists stay held
         // until it is shown
