@@ -6,6 +6,9 @@
 //   same scan on the filled cache;
 // - the stock check's catalogue-wide answer at the first scan: known from the fill against
 //   counting it on the scan as the first scan did before (the baseline), beside a later scan;
+// - a broadcast of 100 changed items merged into the filled cache: the screen thread's time and
+//   its longest hold, the merge prepared off the thread and swapped in against the merge on it
+//   (the baseline);
 // - what the filled item cache holds per item (the allocator's figure before and after), by part,
 //   with the free blocks the fill leaves scattered between what it keeps, and the sale-enabled
 //   copy of the attributes on a branch that sells every row, beside the copy of cloned rows it
@@ -21,15 +24,19 @@
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
 #include "localdb/upgrade/SchemaUpgrade.h"
+#include "model/sync.h"
 #include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/items/ItemCache.h"
+#include "params/items/ItemLookup.h"
+#include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemRules.h"
 #include "params/retail/ListGetters.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "sale/BarcodeSearch.h"
+#include "sale/SaleScreenModel.h"
 #include "shell/ItemCacheFill.h"
 #include "support/TestHost.h"
 
@@ -38,7 +45,9 @@
 #include <malloc.h>
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -130,6 +139,14 @@ QCoreApplication &App()
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
+}
+
+//! The calling thread's processor time so far.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 double Since(std::chrono::steady_clock::time_point start)
@@ -355,5 +372,88 @@ void BM_FirstScanStockCheck(benchmark::State &state)
 BENCHMARK(BM_FirstScanStockCheck)->ArgName("first_counted_later")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()
     ->Iterations(20)->Unit(benchmark::kMicrosecond);
 
+
+//! A broadcast of 100 changed items (new prices) merged into the filled cache of 100,000 under
+//! the real sale screen's model, which then shows the new list, and the sale's first reads of it
+//! (a scan, an item by number, the branch's row of it). Arg 0: the merge prepared off the screen
+//! thread and swapped in; arg 1 (the baseline): the screen model's merge on the screen thread, as
+//! the sale frame ran it before. The time is the screen thread's own processor time: the call,
+//! each slice of the event loop until the swap (a slice waiting for the worker costs nothing),
+//! the first reads; "hold_ms" is its longest single hold, "swap_ms" the swap's slice with the
+//! screen's showing of the new list. Goal: no hold longer than a frame (16 ms). Arg 2: a
+//! download's whole refresh (the lists read anew off the thread) on the same road, for its hold.
+void BM_BroadcastMergeScreenTime(benchmark::State &state)
+{
+    App();
+    TFillTill &till = Till();
+    params::TScopedSession scoped(till.state);
+    const bool onTheThread = state.range(0) == 1;
+    const bool whole = state.range(0) == 2;
+    sale::PrepareItemLookups(params::FillItemCacheLists());
+    sale::TSaleEnv env;
+    env.Session = &till.state;
+    sale::TSaleScreenModel screen(env);
+    screen.UseItemCache();
+    shell::TItemCacheFill fill(*till.database.pool, [&] { screen.UseItemCache(); },
+                               [&] { return screen.ItemsShowing(params::PeekCacheFilterPosItems()); });
+    double longest = 0;
+    double swap = 0;
+    double reads = 0;
+    double round = 0;
+    for (auto _ : state) {
+        round += 1;
+        auto changes = std::make_unique<model::TPosItemArray>();
+        for (int num = 1; num <= kItems; num += kItems / 100) {
+            auto item = model::CloneOf(*params::FindCachedPosItemByNum(num));
+            item->ItemRegularPrice = 100 + round;
+            changes->Add(std::move(item));
+        }
+        double spentAll = 0;
+        double hold = 0;
+        auto slice = [&](auto &&work) {
+            const double start = ThreadSeconds();
+            work();
+            const double spent = ThreadSeconds() - start;
+            spentAll += spent;
+            hold = std::max(hold, spent);
+            return spent;
+        };
+        if (onTheThread) {
+            model::TSynchBasic set;
+            set.SetPosItemList(std::move(changes));
+            swap = std::max(swap, slice([&] { screen.RefreshItemCache(&set); }));
+        } else {
+            slice([&] {
+                if (whole)
+                    fill.Refresh();
+                else
+                    fill.Merge(std::move(changes), nullptr);
+            });
+            while (fill.Preparing())
+                swap = std::max(swap, slice([] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }));
+        }
+        bool priced = false;
+        reads = std::max(reads, slice([&] {
+            const sale::TItemSearchResult found = sale::FindPosItemByBarcode("6900000000001", false, nullptr);
+            const auto item = params::FindCachedPosItemByNum(1 + kItems / 100);
+            benchmark::DoNotOptimize(params::FindSaleStoreMatrix("1001", 7, 1 + kItems / 100));
+            // a whole refresh reads the prices the database holds
+            const double price = whole ? 2 + ((1 + kItems / 100) % 97) * 0.5 : 100 + round;
+            priced = found.Result == 1 && item && item->ItemRegularPrice == price
+                     && (whole || found.Item->ItemRegularPrice == price);
+        }));
+        state.SetIterationTime(spentAll);
+        longest = std::max(longest, hold);
+        if (!priced) {
+            state.SkipWithError("the merged prices are not the sale's");
+            break;
+        }
+    }
+    state.counters["hold_ms"] = longest * 1e3;
+    state.counters["swap_ms"] = swap * 1e3;
+    state.counters["first_reads_ms"] = reads * 1e3;
+}
+BENCHMARK(BM_BroadcastMergeScreenTime)->ArgName("on_screen_thread")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -695,6 +695,32 @@ void PrepareItemLookups(const std::shared_ptr<const model::TPosItemArray> &list)
     CodeIndex().For(list, BuildCodeIndex);
 }
 
+// The indexes' types are this file's own: held untyped.
+struct TPreparedItemLookups
+{
+    std::shared_ptr<const void> Barcode;
+    std::shared_ptr<const void> Code;
+};
+
+std::shared_ptr<TPreparedItemLookups> BuildItemLookups(const model::TPosItemArray &list)
+{
+    auto lookups = std::make_shared<TPreparedItemLookups>();
+    lookups->Barcode = std::make_shared<const TBarcodeIndex>(BuildBarcodeIndex(list));
+    lookups->Code = std::make_shared<const TCodeIndex>(BuildCodeIndex(list));
+    return lookups;
+}
+
+std::shared_ptr<const TPreparedItemLookups> AdoptItemLookups(const std::shared_ptr<const model::TPosItemArray> &list,
+                                                             std::shared_ptr<TPreparedItemLookups> lookups)
+{
+    if (!list || !lookups)
+        return nullptr;
+    auto replaced = std::make_shared<TPreparedItemLookups>();
+    replaced->Barcode = BarcodeIndex().Adopt(list, std::static_pointer_cast<const TBarcodeIndex>(lookups->Barcode));
+    replaced->Code = CodeIndex().Adopt(list, std::static_pointer_cast<const TCodeIndex>(lookups->Code));
+    return replaced;
+}
+
 calc::TScanSearch BarcodeScanSearch(bool enableBarQuery, IBarItemPicker *picker)
 {
     return [enableBarQuery, picker](const std::string &code) {

@@ -99,5 +99,13 @@ int CodeIndexBuilds();
 //! first scan, so that the cashier never waits for them; they take the place of those of the
 //! previous list whole. Safe on any thread.
 void PrepareItemLookups(const std::shared_ptr<const model::TPosItemArray> &list);
+//! The same look-ups built over a list before it is cached (a refresh prepared off the screen
+//! thread), on any thread; they become the cached list's by AdoptItemLookups.
+struct TPreparedItemLookups;
+std::shared_ptr<TPreparedItemLookups> BuildItemLookups(const model::TPosItemArray &list);
+//! On the thread that installed `list` (the prepared list, now cached): its look-ups are the
+//! prepared ones, none is built. Answers the look-ups they replaced, to be let go elsewhere.
+std::shared_ptr<const TPreparedItemLookups> AdoptItemLookups(const std::shared_ptr<const model::TPosItemArray> &list,
+                                                             std::shared_ptr<TPreparedItemLookups> lookups);
 
 } // namespace sale

@@ -518,6 +518,10 @@ public:
     void LoadItemsAndCategories();
     //! Rebuilds TileItems from the cached sellable list (filters, sort, kit search texts).
     void PrepareItemList();
+    //! A new sellable list shown without building its tiles on this thread: what the tiles
+    //! depend on is taken from the screen now; the answer builds them on any thread and answers
+    //! what then shows the list with them, on this thread (its look-ups are expected built).
+    std::function<std::function<void()>()> ItemsShowing(std::shared_ptr<const model::TPosItemArray> items);
     //! A synchronisation set merged into the cached item list (null: the lists reloaded).
     void RefreshItemCache(const model::TSynchBasic *set);
     //! The screen opened on the item cache as it is: the list the login or the last download
@@ -953,9 +957,22 @@ private:
     void Notify();
     //! The tiles' items from the cached sellable list, with its look-ups.
     void ShowCachedItems();
+    //! The categories of the tiles, from the sellable list (Items) as LoadItemsAndCategories
+    //! takes them.
+    void LoadCategories();
+    //! After a new list: the tiles that waited for it (and the machine's items) filled.
+    void ShowListInTiles();
+    struct TTileListInputs;
+    TTileListInputs TileListInputs() const;
+    static std::vector<TTileItem> BuildTileItems(const TTileListInputs &in, const model::TPosItemArray &items);
+    void ShowItems(std::shared_ptr<const model::TPosItemArray> items, const std::shared_ptr<std::vector<TTileItem>> &tiles);
     //! The batches open now, and whether a change waits for the outermost one to end.
     int m_batchDepth = 0;
     bool m_batchPending = false;
+    //! The item tiles were asked for, or the categories taken, while the fill built the list:
+    //! both made again once it is in.
+    bool m_itemTilesAwaitList = false;
+    bool m_categoriesAwaitList = false;
     // Line edits.
     //! Every line of the line's item and quantity promotion (the line included) back at the
     //! member price without the promotion; the indexes of those lines, none when the line has no

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace sale {
 
@@ -262,10 +263,18 @@ std::shared_ptr<const model::TPosItemArray> CachedItemsUnlessFilling()
 
 void TSaleScreenModel::LoadItemsAndCategories()
 {
-    params::ISessionState &session = *m_env.Session;
-    services::ILogContext &log = session.Log();
     Items = CachedItemsUnlessFilling();
     PrepareItemList();
+    LoadCategories();
+}
+
+void TSaleScreenModel::LoadCategories()
+{
+    params::ISessionState &session = *m_env.Session;
+    services::ILogContext &log = session.Log();
+    // While the fill builds the list the categories cannot come from its items: every active
+    // one is offered, and those of the items once the list is in.
+    m_categoriesAwaitList = params::ItemCacheFilling();
     const params::CategoryList active = params::GetActivePosItemCategories(params::GetPosItemCategories());
     const auto branch = params::CurrentBranch();
     const bool machine = MachineItems && MachineItems->Count() > 0;
@@ -282,11 +291,11 @@ void TSaleScreenModel::LoadItemsAndCategories()
         log.LogInfo("开始整理终端商品类别数据");
         distinctCodes(*MachineItems);
         done = "完成整理终端商品类别数据:";
-    } else if (templated && Items) {
+    } else if (templated && Items && !m_categoriesAwaitList) {
         log.LogInfo("开始整理商品类别数据");
         distinctCodes(*Items);
         done = "完成整理商品类别数据:";
-    } else if (branch && branch->BranchNum != 99 && Items) {
+    } else if (branch && branch->BranchNum != 99 && Items && !m_categoriesAwaitList) {
         log.LogInfo("开始整理分店商品类别数据");
         distinctCodes(*Items);
         done = "完成整理分店商品类别数据:";
@@ -322,18 +331,56 @@ void TSaleScreenModel::LoadItemsAndCategories()
         TileCategories = own;
 }
 
+//! What the tile list of a sellable list depends on besides the list, taken from the screen at
+//! once, so that the list's tiles may be built on another thread.
+struct TSaleScreenModel::TTileListInputs
+{
+    services::ILogContext *Log = nullptr;
+    std::shared_ptr<model::TBranch> Branch;
+    bool Machine = false;
+    std::unordered_set<int> MachineNums;
+    std::unordered_set<int> Excluded;
+    bool LossReport = false;
+    bool NewItemCapture = false;
+    int EnableKitItemQuery = 0;
+    int ItemFilterType = 0;
+};
+
+TSaleScreenModel::TTileListInputs TSaleScreenModel::TileListInputs() const
+{
+    params::ISessionState &session = *m_env.Session;
+    TTileListInputs in;
+    in.Log = &session.Log();
+    in.Branch = params::CurrentBranch();
+    in.Machine = MachineItems && MachineItems->Count() > 0;
+    if (in.Machine)
+        in.MachineNums = NumbersOf(MachineItems.get());
+    in.Excluded = NumbersOf(ExcludedItems.get());
+    in.LossReport = session.LossReportEnabled();
+    // Capturing new items for recognition needs every item the camera may be shown: components
+    // and items no longer sold among them.
+    in.NewItemCapture = m_env.EnableAI && m_env.AIType == "PellowAI"
+                        && (m_env.AIShowType == "AI上新模式" || m_env.AIShowType == "上新模式");
+    in.EnableKitItemQuery = EnableKitItemQuery;
+    in.ItemFilterType = ItemFilterType;
+    return in;
+}
+
 void TSaleScreenModel::PrepareItemList()
 {
     if (!Items)
         return;
-    params::ISessionState &session = *m_env.Session;
-    services::ILogContext &log = session.Log();
+    TileItems = BuildTileItems(TileListInputs(), *Items);
+}
+
+std::vector<TTileItem> TSaleScreenModel::BuildTileItems(const TTileListInputs &in, const model::TPosItemArray &items)
+{
+    services::ILogContext &log = *in.Log;
     log.LogInfo("开始整理商品数据");
-    const model::TPosItemArray &items = *Items;
-    const bool machine = MachineItems && MachineItems->Count() > 0;
-    const std::unordered_set<int> machineNums = machine ? NumbersOf(MachineItems.get()) : std::unordered_set<int>{};
-    const std::unordered_set<int> excluded = NumbersOf(ExcludedItems.get());
-    const auto branch = params::CurrentBranch();
+    const bool machine = in.Machine;
+    const std::unordered_set<int> &machineNums = in.MachineNums;
+    const std::unordered_set<int> &excluded = in.Excluded;
+    const auto &branch = in.Branch;
     std::vector<TTileItem> kept;
     kept.reserve(static_cast<std::size_t>(items.Count()));
     if (branch && branch->BranchNum == 99) {
@@ -347,9 +394,8 @@ void TSaleScreenModel::PrepareItemList()
                 tile.SecondBarcode = KitSearchText(*item, 0, log);
             kept.push_back(std::move(tile));
         }
-        TileItems = std::move(kept);
         log.LogInfo("完成整理商品数据");
-        return;
+        return kept;
     }
     log.LogInfo("开始检测商品");
     std::unordered_map<int, int> sequences;
@@ -360,11 +406,8 @@ void TSaleScreenModel::PrepareItemList()
                 sequences[s->ItemNum] = s->ItemSequence;
         log.LogInfo("完成检测排序商品:" + std::to_string(sequences.size()));
     }
-    const bool lossReport = session.LossReportEnabled();
-    // Capturing new items for recognition needs every item the camera may be shown: components
-    // and items no longer sold among them.
-    const bool newItemCapture = m_env.EnableAI && m_env.AIType == "PellowAI"
-                                && (m_env.AIShowType == "AI上新模式" || m_env.AIShowType == "上新模式");
+    const bool lossReport = in.LossReport;
+    const bool newItemCapture = in.NewItemCapture;
     for (int i = 0; i < items.Count(); ++i) {
         const model::TPosItem *item = items.GetItems(i);
         if (!item || (item->ItemType == 9 && !lossReport && !newItemCapture) || excluded.count(item->ItemNum) ||
@@ -373,8 +416,8 @@ void TSaleScreenModel::PrepareItemList()
         TTileItem tile{item, item->ItemSequence, item->ItemBarcodeTwo};
         if (const auto s = sequences.find(item->ItemNum); s != sequences.end())
             tile.Sequence = s->second;
-        if (IsKit(*item) && EnableKitItemQuery <= 1)
-            tile.SecondBarcode = KitSearchText(*item, ItemFilterType == 1 ? 1 : ItemFilterType == 2 ? 2 : 0, log);
+        if (IsKit(*item) && in.EnableKitItemQuery <= 1)
+            tile.SecondBarcode = KitSearchText(*item, in.ItemFilterType == 1 ? 1 : in.ItemFilterType == 2 ? 2 : 0, log);
         kept.push_back(std::move(tile));
     }
     log.LogInfo("完成门店商品读取:" + std::to_string(kept.size()));
@@ -403,8 +446,8 @@ void TSaleScreenModel::PrepareItemList()
         sorted.push_back(std::move(kept[static_cast<std::size_t>(key.Index)]));
     kept = std::move(sorted);
     log.LogInfo("完成排序商品");
-    TileItems = std::move(kept);
     log.LogInfo("完成检测商品");
+    return kept;
 }
 
 void TSaleScreenModel::RefreshItemCache(const model::TSynchBasic *set)
@@ -416,55 +459,13 @@ void TSaleScreenModel::RefreshItemCache(const model::TSynchBasic *set)
     ItemGrid.Cells.clear();
     const model::TPosItemArray *changed = set ? set->PeekPosItemList() : nullptr;
     if (changed) {
-        // The cached list with the set's items in place (same number) or appended.
-        auto merged = std::make_unique<model::TPosItemArray>();
-        std::unordered_map<int, int> positions;
-        if (const auto cached = params::GetCacheFilterPosItems())
-            for (int i = 0; i < cached->Count(); ++i)
-                if (const model::TPosItem *item = cached->GetItems(i)) {
-                    positions.emplace(item->ItemNum, merged->Count());
-                    merged->Add(model::CloneOf(*item));
-                }
-        for (int i = 0; i < changed->Count(); ++i) {
-            const model::TPosItem *item = changed->GetItems(i);
-            if (!item)
-                continue;
-            if (const auto at = positions.find(item->ItemNum); at != positions.end())
-                merged->SetItems(at->second, model::CloneOf(*item));
-            else {
-                positions.emplace(item->ItemNum, merged->Count());
-                merged->Add(model::CloneOf(*item));
-            }
-        }
-        cache.RemoveCache2(params::cachekey::FilterPosItemsFirst, params::cachekey::FilterPosItemsSecond);
-        cache.AddCache2(params::cachekey::FilterPosItemsFirst, params::cachekey::FilterPosItemsSecond,
-                        std::move(merged), -1, -1);
+        // The cached lists with the set's records in place (same number) or appended.
+        params::TPreparedItemLists lists;
         const auto branch = params::CurrentBranch();
         const model::TStoreMatrixArray *matrices = set->PeekStoreMatrixs();
-        if (branch && branch->BranchMatrixPriceActived && matrices && matrices->Count() > 0) {
-            auto rows = std::make_unique<model::TStoreMatrixArray>();
-            if (const auto cached = params::GetCacheStoreMatrix())
-                for (int i = 0; i < cached->Count(); ++i)
-                    if (const model::TStoreMatrix *row = cached->GetItems(i))
-                        rows->Add(model::CloneOf(*row));
-            for (int i = 0; i < matrices->Count(); ++i) {
-                const model::TStoreMatrix *row = matrices->GetItems(i);
-                if (!row)
-                    continue;
-                int found = -1;
-                for (int r = 0; r < rows->Count() && found < 0; ++r) {
-                    const model::TStoreMatrix *old = rows->GetItems(r);
-                    if (old && old->SystemBookCode == row->SystemBookCode && old->BranchNum == row->BranchNum &&
-                        old->ItemNum == row->ItemNum)
-                        found = r;
-                }
-                if (found >= 0)
-                    rows->SetItems(found, model::CloneOf(*row));
-                else
-                    rows->Add(model::CloneOf(*row));
-            }
-            params::ReplaceCacheStoreMatrix(std::move(rows));
-        }
+        const bool rows = branch && branch->BranchMatrixPriceActived && matrices && matrices->Count() > 0;
+        params::MergeIntoItemCacheLists(lists, changed, rows ? matrices : nullptr);
+        params::InstallItemCacheLists(std::move(lists));
     } else {
         cache.RemoveCache2(params::cachekey::FilterPosItemsFirst, params::cachekey::FilterPosItemsSecond);
         params::ReplaceCacheStoreMatrix(nullptr);
@@ -481,13 +482,49 @@ void TSaleScreenModel::UseItemCache()
     Notify();
 }
 
+std::function<std::function<void()>()>
+TSaleScreenModel::ItemsShowing(std::shared_ptr<const model::TPosItemArray> items)
+{
+    auto inputs = std::make_shared<const TTileListInputs>(TileListInputs());
+    return [this, items = std::move(items), inputs]() -> std::function<void()> {
+        auto tiles = std::make_shared<std::vector<TTileItem>>();
+        if (items)
+            *tiles = BuildTileItems(*inputs, *items);
+        return [this, items, tiles] { ShowItems(items, tiles); };
+    };
+}
+
+void TSaleScreenModel::ShowItems(std::shared_ptr<const model::TPosItemArray> items,
+                                 const std::shared_ptr<std::vector<TTileItem>> &tiles)
+{
+    ItemGrid.Cells.clear();
+    Items = std::move(items);
+    PrepareItemLookups(Items);
+    // the old tiles leave with the holder of the new ones, wherever that lets go of them
+    TileItems.swap(*tiles);
+    ShowListInTiles();
+    Notify();
+}
+
 void TSaleScreenModel::ShowCachedItems()
 {
     Items = CachedItemsUnlessFilling();
     // The barcode, code and pinyin look-ups of a new list are built now, not on the first scan.
     PrepareItemLookups(Items);
     PrepareItemList();
-    if (MachineItems && MachineItems->Count() > 0)
+    ShowListInTiles();
+}
+
+void TSaleScreenModel::ShowListInTiles()
+{
+    bool fill = std::exchange(m_itemTilesAwaitList, false);
+    if (m_categoriesAwaitList && !params::ItemCacheFilling()) {
+        // the categories offered while the fill ran give way to those of its items
+        LoadCategories();
+        FillCategoryGrid();
+        fill = true;
+    }
+    if (fill || (MachineItems && MachineItems->Count() > 0))
         FillItemTiles(nullptr, false);
 }
 
@@ -551,6 +588,11 @@ void TSaleScreenModel::FillItemTiles(const model::TPosItemCategory *category, bo
     params::ISessionState &session = *m_env.Session;
     const model::TTouchFormStyle *style = m_style.get();
     ItemPages = TPageButtons();
+    if (params::ItemCacheFilling() && TileItems.empty()) {
+        // no item yet to show under the category: said, and shown once the fill's list is in
+        m_itemTilesAwaitList = true;
+        ShowTip(params::kItemsLoadingText);
+    }
     const TTileCell *selected = CategoryGrid.Selected >= 0 && CategoryGrid.Selected < static_cast<int>(CategoryGrid.Cells.size())
                                     ? &CategoryGrid.Cells[static_cast<std::size_t>(CategoryGrid.Selected)]
                                     : nullptr;

@@ -4,6 +4,8 @@
 #include "localdb/ShopDBPool.h"
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/items/StoreMatrixFBDao.h"
+#include "model/items.h"
+#include "model/organisation.h"
 #include "params/items/ItemCache.h"
 #include "params/session/SessionState.h"
 #include "sale/BarcodeSearch.h"
@@ -22,8 +24,34 @@ struct TItemCacheFill::TCodes
     localdb::TBarcodeItemNums Nums;
 };
 
-TItemCacheFill::TItemCacheFill(localdb::TShopDBPool &pool, std::function<void()> done)
-    : m_pool(pool), m_done(std::move(done)), m_receiver(std::make_unique<QObject>())
+//! One broadcast's changes, as they came.
+struct TItemCacheFill::TChange
+{
+    std::unique_ptr<model::TPosItemArray> Items;
+    std::unique_ptr<model::TStoreMatrixArray> Matrices;
+};
+
+struct TItemCacheFill::TPrepared
+{
+    params::TPreparedItemLists Lists;
+    std::shared_ptr<sale::TPreparedItemLookups> Lookups;
+};
+
+namespace {
+
+//! What a swap took out of the sale's reach, let go together.
+struct TReplaced
+{
+    params::TReplacedItemLists Lists;
+    std::shared_ptr<const sale::TPreparedItemLookups> Lookups;
+    //! What showed the new lists, with the screen's old view in it.
+    std::function<void()> Shown;
+};
+
+} // namespace
+
+TItemCacheFill::TItemCacheFill(localdb::TShopDBPool &pool, std::function<void()> done, TShow show)
+    : m_pool(pool), m_done(std::move(done)), m_show(std::move(show)), m_receiver(std::make_unique<QObject>())
 {
     // While a fill runs the sale reads an item's row of the branch's attributes from the local
     // table, on the thread's own connection.
@@ -53,17 +81,20 @@ TItemCacheFill::~TItemCacheFill()
 {
     if (m_worker.joinable())
         m_worker.join();
+    if (m_releaser.joinable())
+        m_releaser.join();
     params::SetFillMatrixReader(nullptr);
     params::SetFillItemReader(nullptr);
 }
 
 void TItemCacheFill::Start()
 {
-    if (m_mark)
+    if (m_busy)
         return;
     // Marked before the worker runs: from now on the sale reads the database, never a list
     // of this fill before all of them are in.
     m_mark = std::make_unique<params::TItemCacheFillMark>();
+    m_busy = true;
     m_worker = std::thread([this] {
         try {
             localdb::TThreadConnection own(m_pool);
@@ -87,44 +118,163 @@ void TItemCacheFill::Start()
 
 void TItemCacheFill::Refresh()
 {
-    if (m_mark) {
-        m_again = true;
-        return;
-    }
-    params::DropItemCacheLists();
-    Start();
+    m_whole = true;
+    // The changes queued so far are in what the whole lists read anew.
+    m_changes.clear();
+    if (!m_busy)
+        StartPass();
+}
+
+void TItemCacheFill::Merge(std::unique_ptr<model::TPosItemArray> items,
+                           std::unique_ptr<model::TStoreMatrixArray> matrices)
+{
+    auto change = std::make_shared<TChange>();
+    change->Items = std::move(items);
+    change->Matrices = std::move(matrices);
+    m_changes.push_back(std::move(change));
+    if (!m_busy)
+        StartPass();
+}
+
+void TItemCacheFill::StartPass()
+{
+    const bool whole = std::exchange(m_whole, false);
+    auto changes = std::exchange(m_changes, {});
+    m_busy = true;
+    m_worker = std::thread([this, whole, changes = std::move(changes)] {
+        try {
+            localdb::TThreadConnection own(m_pool);
+            const params::TItemCacheFillerThread filler;
+            auto prepared = std::make_unique<TPrepared>();
+            if (whole)
+                prepared->Lists = params::ReadItemCacheListsAnew();
+            for (const auto &change : changes)
+                params::MergeIntoItemCacheLists(prepared->Lists, change->Items.get(), change->Matrices.get());
+            if (prepared->Lists.Items) {
+                prepared->Lookups = sale::BuildItemLookups(*prepared->Lists.Items);
+                params::PrepareItemCacheIndex(prepared->Lists);
+            }
+            m_prepared = std::move(prepared);
+        } catch (const std::exception &e) {
+            // The cached lists stay the sale's.
+            core::LogWarn(std::string("item cache: ") + e.what());
+        }
+        QMetaObject::invokeMethod(m_receiver.get(), [this] { Finish(); }, Qt::QueuedConnection);
+    });
 }
 
 void TItemCacheFill::Wait()
 {
-    if (!m_mark)
-        return;
+    while (m_busy) {
+        JoinWorker();
+        // The queued end would find nothing left to do.
+        QCoreApplication::removePostedEvents(m_receiver.get());
+        Finish();
+    }
+}
+
+void TItemCacheFill::JoinWorker()
+{
     if (m_worker.joinable())
         m_worker.join();
-    // The queued end would find nothing left to do.
-    QCoreApplication::removePostedEvents(m_receiver.get());
-    Finish();
 }
 
 void TItemCacheFill::Finish()
 {
-    if (!m_mark)
+    if (!m_busy)
         return;
-    if (m_worker.joinable())
-        m_worker.join();
-    m_mark.reset();
-    {
-        const std::lock_guard<std::mutex> guard(m_codesLock);
-        m_codes.reset();
-    }
-    if (m_again) {
-        // What changed during the fill may not be in its lists: the next one reads it.
-        m_again = false;
-        Refresh();
+    JoinWorker();
+    m_busy = false;
+    if (std::exchange(m_showing, false)) {
+        auto replaced = std::static_pointer_cast<TReplaced>(std::exchange(m_replaced, nullptr));
+        std::function<void()> shown = std::move(m_shown);
+        try {
+            if (shown)
+                shown();
+            else if (m_done)
+                m_done();
+        } catch (const std::exception &e) {
+            // the lists are in whatever the screen made of them
+            core::LogWarn(std::string("item cache: ") + e.what());
+        }
+        if (replaced)
+            replaced->Shown = std::move(shown);
+        else if (shown)
+            replaced = std::make_shared<TReplaced>(TReplaced{{}, nullptr, std::move(shown)});
+        Release(std::move(replaced));
+        if (HasQueued())
+            StartPass();
         return;
     }
+    std::shared_ptr<TReplaced> replaced;
+    bool changed = false;
+    if (m_mark) {
+        m_mark.reset();
+        {
+            const std::lock_guard<std::mutex> guard(m_codesLock);
+            m_codes.reset();
+        }
+        changed = true;
+    } else if (m_prepared) {
+        const std::unique_ptr<TPrepared> prepared = std::move(m_prepared);
+        replaced = std::make_shared<TReplaced>();
+        const bool items = static_cast<bool>(prepared->Lists.Items);
+        replaced->Lists = params::InstallItemCacheLists(std::move(prepared->Lists));
+        if (items)
+            replaced->Lookups = sale::AdoptItemLookups(params::PeekCacheFilterPosItems(), prepared->Lookups);
+        changed = true;
+    }
+    if (changed) {
+        Show(std::move(replaced));
+        return;
+    }
+    if (HasQueued())
+        StartPass();
+}
+
+void TItemCacheFill::Show(std::shared_ptr<void> replaced)
+{
+    TShow::result_type work;
+    try {
+        if (m_show)
+            work = m_show();
+    } catch (const std::exception &e) {
+        // shown as without a view built off the thread
+        core::LogWarn(std::string("item cache: ") + e.what());
+    }
+    if (work) {
+        // the screen's view of the new lists is built off the thread; the old lists stay held
+        // until it is shown
+        m_replaced = std::move(replaced);
+        m_showing = true;
+        m_busy = true;
+        m_worker = std::thread([this, work = std::move(work)] {
+            try {
+                // what the view reads of the database, on a session of its own
+                localdb::TThreadConnection own(m_pool);
+                m_shown = work();
+            } catch (const std::exception &e) {
+                core::LogWarn(std::string("item cache: ") + e.what());
+            }
+            QMetaObject::invokeMethod(m_receiver.get(), [this] { Finish(); }, Qt::QueuedConnection);
+        });
+        return;
+    }
+    // the screen shows the new lists and so lets go of its share of the old ones
     if (m_done)
         m_done();
+    Release(std::move(replaced));
+    if (HasQueued())
+        StartPass();
+}
+
+void TItemCacheFill::Release(std::shared_ptr<const void> replaced)
+{
+    if (!replaced)
+        return;
+    if (m_releaser.joinable())
+        m_releaser.join();
+    m_releaser = std::thread([replaced = std::move(replaced)]() mutable { replaced.reset(); });
 }
 
 } // namespace shell

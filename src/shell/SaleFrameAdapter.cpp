@@ -14,6 +14,7 @@
 #include "devices/weighing/ReadScaleWeight.h"
 #include "localdb/factory/ServiceFactories.h"
 #include "params/items/ItemCache.h"
+#include "params/items/ItemLookup.h"
 #include "params/retail/BranchMatrix.h"
 #include "params/session/SessionState.h"
 #include "platform/Beeper.h"
@@ -764,12 +765,22 @@ void TSaleFrameAdapter::StartRecognition()
 void TSaleFrameAdapter::RefreshItemCache(const model::TSynchBasic *set)
 {
     try {
-        // A whole refresh, or one asked while a fill runs, takes the fill's road: read off the
-        // screen thread and swapped in whole (a set merged into a list being filled would be
-        // merged into what the fill then replaces).
-        if (m_fill && (!set || m_fill->Running())) {
-            m_fill->Refresh();
-            Model().UseItemCache();
+        // Once the fill's road is laid, a refresh takes it: prepared off the screen thread from
+        // the cached lists and swapped in whole, the cached ones serving until then (the fill's
+        // end shows the new lists).
+        if (m_fill) {
+            const model::TPosItemArray *changed = set ? set->PeekPosItemList() : nullptr;
+            if (!changed) {
+                m_fill->Refresh();
+                return;
+            }
+            // The set is the caller's: what the pass needs of it is copied (a broadcast's few).
+            std::unique_ptr<model::TStoreMatrixArray> rows;
+            const auto branch = params::CurrentBranch();
+            const model::TStoreMatrixArray *matrices = set->PeekStoreMatrixs();
+            if (branch && branch->BranchMatrixPriceActived && matrices && matrices->Count() > 0)
+                rows = model::CloneOf(*matrices);
+            m_fill->Merge(model::CloneOf(*changed), std::move(rows));
             return;
         }
         Model().RefreshItemCache(set);
@@ -791,11 +802,21 @@ void TSaleFrameAdapter::FillItemCache()
 {
     try {
         if (!m_fill)
-            m_fill = std::make_unique<TItemCacheFill>(localdb::PoolOrDefault(nullptr), [this] {
-                // the lists are in: the screen, when it was made, shows them
-                if (m_model)
-                    UseItemCache();
-            });
+            m_fill = std::make_unique<TItemCacheFill>(
+                localdb::PoolOrDefault(nullptr),
+                [this] {
+                    // the lists are in: the screen, when it was made, shows them
+                    if (m_model)
+                        UseItemCache();
+                },
+                [this]() -> std::function<std::function<void()>()> {
+                    // its tiles built off the screen thread; with no list cached (the fill failed)
+                    // the screen reads as it always did
+                    auto items = params::PeekCacheFilterPosItems();
+                    if (!m_model || !items)
+                        return nullptr;
+                    return m_model->ItemsShowing(std::move(items));
+                });
         m_fill->Start();
     } catch (const std::exception &e) {
         core::LogWarn(std::string("item cache: ") + e.what());

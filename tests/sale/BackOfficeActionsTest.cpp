@@ -6,9 +6,12 @@
 #include "SaleFixture.h"
 
 #include "model/ERemoteException.h"
+#include "params/items/ItemCache.h"
 #include "params/rights/RightsChecks.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace sale::testing {
 namespace {
@@ -568,6 +571,25 @@ TEST_F(PackagePrintTest, RefusalsSaveNothingAndPrintNothing)
         EXPECT_EQ(labels.Labels, 0);
         EXPECT_NE(Model().PeekCurrentOrder(), nullptr);
     }
+}
+
+TEST_F(PackagePrintTest, WhileTheFillBuildsTheListTheChooserSaysTheItemsAreLoading)
+{
+    Enter(101, 1);
+    {
+        const params::TItemCacheFillMark filling;
+        prompt.ExpectMessage(params::kItemsLoadingText);
+        Model().ActZCodePayment();
+        EXPECT_EQ(std::count(dialogs.Calls.begin(), dialogs.Calls.end(), "SelectPosItem"), 0)
+            << "no chooser opened on an empty list";
+        EXPECT_EQ(labels.Labels, 0);
+        EXPECT_NE(Model().PeekCurrentOrder(), nullptr);
+    }
+    // the list in, the chooser offers it and the package is made
+    AskCount(1);
+    Model().ActZCodePayment();
+    EXPECT_EQ(std::count(dialogs.Calls.begin(), dialogs.Calls.end(), "SelectPosItem"), 1);
+    EXPECT_EQ(labels.Labels, 1);
 }
 
 TEST_F(PackagePrintTest, AFailedSavePrintsNoLabelAndKeepsTheOrder)

@@ -5,6 +5,7 @@
 
 #include "model/sync.h"
 #include "params/cache/ParamCacheKeys.h"
+#include "params/items/ItemCache.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,34 @@ TEST_F(TilesTest, TheEan13FilterKeepsStandardCodesOutOfThePinyinSearch)
     EXPECT_EQ(found(), (std::vector<int>{2, 3})) << "13 characters from 69 are passed over";
     Model().SearchItemTiles(1, "商品I1");
     EXPECT_EQ(found(), (std::vector<int>{1})) << "the name search does not filter";
+}
+
+// While the fill builds the sellable list the screen opens on every active category; a
+// category's items are said to be loading rather than shown as none, and once the list is in the
+// categories are those of its items and the chosen category shows them.
+TEST_F(TilesTest, WhileTheFillBuildsTheListACategorySaysItsItemsAreLoadingAndShowsThemOnceIn)
+{
+    PricedItem(1, 10, "02");
+    PricedItem(2, 10, "02");
+    PutCatalogue();
+    {
+        const params::TItemCacheFillMark filling;
+        Model().LoadItemsAndCategories();
+        Model().EnterFrame();
+        std::vector<std::string> offered = CategoryCodes();
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, (std::vector<std::string>{"01", "0101", "02", "03"})) << "every active category";
+        EXPECT_TRUE(Model().ItemGrid.Cells.empty());
+        EXPECT_EQ(Model().View().TipHtml, params::kItemsLoadingText);
+    }
+    Model().UseItemCache();
+    EXPECT_EQ(CategoryCodes(), (std::vector<std::string>{"02"})) << "the categories of the items";
+    std::vector<int> shown;
+    for (const TTileCell &cell : Model().ItemGrid.Cells)
+        if (cell.Item)
+            shown.push_back(cell.Item->ItemNum);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<int>{1, 2}));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "localdb/factory/LocalServiceRegistry.h"
 #include "localdb/items/LocalPOSItemService.h"
 #include "localdb/storematrix/LocalStoreMatrixService.h"
+#include "model/items.h"
+#include "model/runtime/CloneOf.h"
 #include "params/cache/ParamCache.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "params/items/BranchItemAttributes.h"
@@ -21,15 +23,21 @@
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "sale/BarcodeSearch.h"
+#include "sale/pickers/ItemPickerModel.h"
+#include "support/ScriptedPrompt.h"
 #include "shell/ItemCacheFill.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <soci/soci.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -158,15 +166,19 @@ TEST_F(ItemCacheFillTest, ScansAreServedFromTheDatabaseUntilTheWholeFillIsIn)
     localdb::FinishAutoStatement(Session(), true);
     EXPECT_TRUE(params::BranchChecksInventory());
 
-    // a refresh takes the same road: the lists and the answers are read again off the thread
+    // a refresh is read off the thread beside the cached lists, which serve until the swap
     AddItem(4);
     fill.Refresh();
-    EXPECT_TRUE(params::ItemCacheFilling());
-    EXPECT_EQ(Scan("6904"), 4);
+    EXPECT_TRUE(fill.Preparing());
+    EXPECT_FALSE(params::ItemCacheFilling());
+    EXPECT_EQ(Scan("6903"), 3);
+    EXPECT_EQ(Scan("6904"), 0) << "not yet the sale's";
+    EXPECT_EQ(params::PeekCacheFilterPosItems(), list);
     fill.Wait();
     EXPECT_EQ(shown, 2);
     ASSERT_NE(params::PeekCacheFilterPosItems(), nullptr);
     EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 3);
+    EXPECT_EQ(Scan("6904"), 4);
     EXPECT_FALSE(params::BranchChecksInventory()) << "the refresh counted again";
 }
 
@@ -185,11 +197,15 @@ TEST_F(ItemCacheFillTest, AScanBeforeTheFillWorkedOutTheStockCheckCountsNothing)
     EXPECT_TRUE(params::BranchChecksInventory());
 }
 
-TEST_F(ItemCacheFillTest, ARefreshAskedDuringAFillRunsAfterItAndTheScreenSeesOnlyTheLast)
+TEST_F(ItemCacheFillTest, ARefreshAskedDuringAFillRunsAfterItAndTheScreenSeesEachSwap)
 {
     AddItem(1);
     int shown = 0;
-    shell::TItemCacheFill fill(*pool, [&] { ++shown; });
+    int countShown = 0;
+    shell::TItemCacheFill fill(*pool, [&] {
+        ++shown;
+        countShown = params::PeekCacheFilterPosItems() ? params::PeekCacheFilterPosItems()->Count() : -1;
+    });
     {
         const std::lock_guard<std::mutex> hold(ItemListLock());
         fill.Start();
@@ -198,13 +214,178 @@ TEST_F(ItemCacheFillTest, ARefreshAskedDuringAFillRunsAfterItAndTheScreenSeesOnl
         fill.Start();
     }
     fill.Wait();
-    // the first fill's end started the refresh; its own end is the one the screen hears of
-    EXPECT_TRUE(fill.Running());
-    EXPECT_EQ(shown, 0);
-    fill.Wait();
-    EXPECT_EQ(shown, 1);
+    // the fill's lists were shown, then the refresh's, which reads the item added meanwhile
+    EXPECT_FALSE(fill.Preparing());
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(countShown, 2);
     ASSERT_NE(params::PeekCacheFilterPosItems(), nullptr);
     EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 2);
+}
+
+//! A broadcast's changed item: a copy of the cached record of the number at a new price.
+std::unique_ptr<model::TPosItemArray> Changed(int num, double price)
+{
+    auto items = std::make_unique<model::TPosItemArray>();
+    const auto cached = params::FindCachedPosItemByNum(num);
+    auto item = cached ? model::CloneOf(*cached) : std::make_unique<model::TPosItem>();
+    if (!cached) {
+        item->ItemNum = num;
+        item->SystemBookCode = "1001";
+        item->ItemCode = "C" + std::to_string(num);
+        item->ItemName = "新商品";
+    }
+    item->ItemRegularPrice = price;
+    items->Add(std::move(item));
+    return items;
+}
+
+double CachedPrice(int num)
+{
+    const auto item = params::FindCachedPosItemByNum(num);
+    return item ? item->ItemRegularPrice : -1;
+}
+
+TEST_F(ItemCacheFillTest, ABroadcastIsMergedOffTheScreenThreadAndSwappedInWhole)
+{
+    for (int num = 1; num <= 3; ++num)
+        AddItem(num);
+    int shown = 0;
+    shell::TItemCacheFill fill(*pool, [&] { ++shown; });
+    fill.Start();
+    fill.Wait();
+    const auto before = params::PeekCacheFilterPosItems();
+    ASSERT_NE(before, nullptr);
+    const int builds = sale::BarcodeIndexBuilds();
+
+    fill.Merge(Changed(2, 9.5), nullptr);
+    // until the screen thread swaps the merged lists in, the sale reads the cached ones whole:
+    // every item by barcode and by code, the changed one at its old price
+    EXPECT_TRUE(fill.Preparing());
+    EXPECT_FALSE(params::ItemCacheFilling());
+    EXPECT_EQ(params::PeekCacheFilterPosItems(), before);
+    for (int num = 1; num <= 3; ++num) {
+        EXPECT_EQ(Scan("690" + std::to_string(num)), num);
+        const sale::TItemSearchResult byCode = sale::FindPosItemByCodeOrPinyin("C" + std::to_string(num), false, nullptr);
+        ASSERT_EQ(byCode.Result, 1);
+        EXPECT_EQ(byCode.Item->ItemNum, num);
+    }
+    EXPECT_DOUBLE_EQ(CachedPrice(2), 5);
+    // a change arriving while the merge is prepared is queued for the next pass, not lost
+    fill.Merge(Changed(3, 7.25), nullptr);
+    fill.Merge(Changed(8, 4), nullptr);
+    fill.Wait();
+    EXPECT_FALSE(fill.Preparing());
+    EXPECT_EQ(shown, 3);
+    const auto after = params::PeekCacheFilterPosItems();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(after->Count(), 4);
+    EXPECT_DOUBLE_EQ(CachedPrice(1), 5);
+    EXPECT_DOUBLE_EQ(CachedPrice(2), 9.5);
+    EXPECT_DOUBLE_EQ(CachedPrice(3), 7.25);
+    EXPECT_DOUBLE_EQ(CachedPrice(8), 4);
+    // the scan reads the new list by the look-ups its pass built: none is built on this thread
+    const sale::TItemSearchResult found = sale::FindPosItemByBarcode("6902", false, nullptr);
+    ASSERT_EQ(found.Result, 1);
+    EXPECT_DOUBLE_EQ(found.Item->ItemRegularPrice, 9.5);
+    EXPECT_EQ(found.Owner, std::static_pointer_cast<const void>(after));
+    EXPECT_EQ(sale::BarcodeIndexBuilds(), builds + 2) << "one adopted per pass";
+    EXPECT_EQ(sale::FindPosItemByCodeOrPinyin("C8", false, nullptr).Result, 1);
+}
+
+TEST_F(ItemCacheFillTest, ABroadcastDuringTheFillIsMergedIntoTheFillsLists)
+{
+    AddItem(1);
+    AddItem(2);
+    shell::TItemCacheFill fill(*pool, nullptr);
+    {
+        const std::lock_guard<std::mutex> hold(ItemListLock());
+        fill.Start();
+        fill.Merge(Changed(2, 6.5), nullptr);
+        EXPECT_TRUE(params::ItemCacheFilling());
+    }
+    fill.Wait();
+    ASSERT_NE(params::PeekCacheFilterPosItems(), nullptr);
+    EXPECT_EQ(params::PeekCacheFilterPosItems()->Count(), 2);
+    EXPECT_DOUBLE_EQ(CachedPrice(1), 5);
+    EXPECT_DOUBLE_EQ(CachedPrice(2), 6.5);
+}
+
+// The screen's view of new lists (its tiles) is built on a worker from what it took of the
+// screen at the swap, and shown on the screen thread; the lists it replaces stay whole until then.
+TEST_F(ItemCacheFillTest, TheScreensViewOfNewListsIsBuiltOffItsThreadAndShownOnIt)
+{
+    AddItem(1);
+    AddItem(2);
+    const std::thread::id screen = std::this_thread::get_id();
+    std::vector<std::string> steps;
+    int done = 0;
+    shell::TItemCacheFill fill(*pool, [&] { ++done; }, [&]() -> std::function<std::function<void()>()> {
+        EXPECT_EQ(std::this_thread::get_id(), screen);
+        auto items = params::PeekCacheFilterPosItems();
+        steps.push_back("taken " + std::to_string(items ? items->Count() : -1));
+        return [&steps, screen, items]() -> std::function<void()> {
+            EXPECT_NE(std::this_thread::get_id(), screen) << "built off the screen thread";
+            return [&steps, screen, items] {
+                EXPECT_EQ(std::this_thread::get_id(), screen);
+                steps.push_back("shown " + std::to_string(items->Count()));
+            };
+        };
+    });
+    fill.Start();
+    fill.Wait();
+    fill.Merge(Changed(3, 8), nullptr);
+    fill.Wait();
+    EXPECT_EQ(steps, (std::vector<std::string>{"taken 2", "shown 2", "taken 3", "shown 3"}));
+    EXPECT_EQ(done, 0) << "the view showed the lists";
+    EXPECT_FALSE(fill.Preparing());
+}
+
+// While the fill builds the list the item picker takes the database's road (a category's items,
+// a search) instead of waiting for the list on the screen thread; once the list is in, it lists
+// the cached items.
+TEST_F(ItemCacheFillTest, ThePickerIsServedFromTheDatabaseUntilTheListIsIn)
+{
+    AddItem(1);
+    AddItem(2);
+    AddItem(3, false, false);
+    // the picker's categories: none (the picker lists by search here)
+    params::Session().Cache().AddCache(params::cachekey::PosItemCategories,
+                                       std::make_unique<model::TPosItemCategoryArray>(), -1, -1);
+    testsupport::ScriptedPrompt prompt;
+    sale::TItemPickerEnv env;
+    env.Mode = sale::TPickerMode::TerminalItems;
+    env.Prompt = &prompt;
+    env.BranchNum = 7;
+    env.InputMode = 2;
+    auto items = sources.PosItemService();
+    env.CategoryItems = [items](const std::string &category) { return items->FindPosItemsByCategory("1001", category); };
+    env.SearchItems = [items](const std::string &mode, const std::string &text, std::optional<bool>) {
+        return items->FindPosItemsByVarAndType("1001", mode, text);
+    };
+    model::TPosItemArray chosen;
+    shell::TItemCacheFill fill(*pool, nullptr);
+    {
+        // the list's lock held: a picker that waited for the list would never get past Load
+        const std::lock_guard<std::mutex> hold(ItemListLock());
+        fill.Start();
+        sale::TItemPickerModel picker(env, &chosen, nullptr);
+        picker.Load();
+        EXPECT_TRUE(picker.Items().empty());
+        picker.TypeSearch("#C2");
+        std::vector<int> found;
+        for (const sale::TPickerTile &tile : picker.Tiles())
+            if (tile.Item)
+                found.push_back(tile.Item->ItemNum);
+        EXPECT_EQ(found, (std::vector<int>{2})) << "from the database";
+    }
+    fill.Wait();
+    sale::TItemPickerModel picker(env, &chosen, nullptr);
+    picker.Load();
+    std::vector<int> listed;
+    for (const model::TPosItem *item : picker.Items())
+        listed.push_back(item->ItemNum);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<int>{1, 2})) << "the cached items, the branch's scope applied";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "model/items.h"
 
 #include <mutex>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -32,8 +33,8 @@ struct TItemIndex
     }
 };
 
-std::shared_ptr<const TItemIndex> Build(const std::shared_ptr<services::TCacheEntry> &entry,
-                                        const model::TROArray &list)
+std::shared_ptr<TItemIndex> Build(const std::shared_ptr<services::TCacheEntry> &entry,
+                                  const model::TROArray &list)
 {
     auto index = std::make_shared<TItemIndex>();
     index->Entry = entry;
@@ -55,6 +56,13 @@ std::mutex g_mutex;
 std::shared_ptr<const TItemIndex> g_index; // the last index built, under g_mutex
 int g_builds = 0;
 
+//! The index this thread used last.
+std::shared_ptr<const TItemIndex> &Mine()
+{
+    thread_local std::shared_ptr<const TItemIndex> mine;
+    return mine;
+}
+
 //! The index of the entry's list, or null for an entry without a list. Each thread keeps the
 //! index it used last, so a look-up takes no lock while the list stays as it was.
 const TItemIndex *IndexOf(const std::shared_ptr<services::TCacheEntry> &entry)
@@ -62,7 +70,7 @@ const TItemIndex *IndexOf(const std::shared_ptr<services::TCacheEntry> &entry)
     const model::TROArray *list = entry ? entry->GetData() : nullptr;
     if (!list)
         return nullptr;
-    thread_local std::shared_ptr<const TItemIndex> mine;
+    std::shared_ptr<const TItemIndex> &mine = Mine();
     if (mine && mine->Fits(entry, *list))
         return mine.get();
     std::lock_guard lock(g_mutex);
@@ -108,6 +116,31 @@ const model::TPosItemGrade *FindCachedItemGrade(const std::shared_ptr<services::
         }
     }
     return nullptr;
+}
+
+std::shared_ptr<void> PrepareCachedItemIndex(const model::TROArray &list)
+{
+    return Build(nullptr, list);
+}
+
+std::shared_ptr<const void> AdoptCachedItemIndex(const std::shared_ptr<services::TCacheEntry> &entry,
+                                                 std::shared_ptr<void> prepared)
+{
+    const model::TROArray *list = entry ? entry->GetData() : nullptr;
+    const auto index = std::static_pointer_cast<TItemIndex>(prepared);
+    if (!list || !index || index->List != list || index->Count != list->Count())
+        return nullptr;
+    // not yet shared with any other thread: the entry is set before it is published
+    index->Entry = entry;
+    std::shared_ptr<const TItemIndex> replaced;
+    {
+        std::lock_guard lock(g_mutex);
+        replaced = std::exchange(g_index, index);
+        ++g_builds;
+    }
+    // this thread's share of the replaced index goes with the one answered
+    Mine() = index;
+    return replaced;
 }
 
 int CachedItemIndexBuilds()

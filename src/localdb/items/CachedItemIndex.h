@@ -35,6 +35,15 @@ const model::TPosItemGrade *FindCachedItemGrade(const std::shared_ptr<services::
                                                 int itemNum,
                                                 std::int64_t gradeNum);
 
+//! The index of a list not yet cached, built on any thread (a refresh prepared off the screen
+//! thread); untyped, for AdoptCachedItemIndex.
+std::shared_ptr<void> PrepareCachedItemIndex(const model::TROArray &list);
+//! Makes the prepared index that of `entry`, which now holds the very list it was built over
+//! (counted as a build), and the calling thread's. Answers the index it replaces, to be let go
+//! where its freeing holds nobody up; null, and nothing changed, when the index does not fit.
+std::shared_ptr<const void> AdoptCachedItemIndex(const std::shared_ptr<services::TCacheEntry> &entry,
+                                                 std::shared_ptr<void> prepared);
+
 //! How many times the index was built (for tests of its validity rule).
 int CachedItemIndexBuilds();
 

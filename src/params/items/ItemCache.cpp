@@ -1,6 +1,7 @@
 #include "params/items/ItemCache.h"
 
 #include "config/TenantLists.h"
+#include "localdb/items/CachedItemIndex.h"
 #include "params/cache/ParamCache.h"
 #include "params/items/BranchItemAttributes.h"
 #include "params/items/ItemRules.h"
@@ -134,7 +135,21 @@ private:
     std::unordered_map<std::string, const model::TItemLabel *> m_labels;
 };
 
-std::unique_ptr<model::TPosItemArray> BuildFilterPosItems(ISessionState &session)
+//! The item numbers of the attribute rows that say the branch does not deal in the item.
+std::unordered_set<int> OutOfScopeOf(const model::TStoreMatrixArray *rows)
+{
+    std::unordered_set<int> nums;
+    if (rows)
+        for (int i = 0; i < rows->Count(); ++i)
+            if (const model::TStoreMatrix *row = rows->GetItems(i); row && !row->StoreMatrixManage)
+                nums.insert(row->ItemNum);
+    Session().Log().LogInfo("完成读取商品分店经营属性缓存");
+    return nums;
+}
+
+//! The sellable list, the items the branch does not deal in (`outOfScope`) left out.
+std::unique_ptr<model::TPosItemArray> BuildFilterPosItems(ISessionState &session,
+                                                          const std::unordered_set<int> &outOfScope)
 {
     services::ILogContext &log = session.Log();
     log.LogInfo("开始读取商品资料缓存");
@@ -150,7 +165,6 @@ std::unique_ptr<model::TPosItemArray> BuildFilterPosItems(ISessionState &session
     model::TTextPool texts;
     const model::TTextPool::TUse pooled(texts);
     std::unique_ptr<model::TPosItemArray> loaded = LoadPosItemList();
-    const std::unordered_set<int> outOfScope = GetOutOfScopeItemNums();
     const bool filtering = !outOfScope.empty();
     const bool labelling = !Empty(tenantLabels.get()) || !Empty(branchLabels.get());
 
@@ -342,18 +356,112 @@ bool IsItemOutOfBranchScope(int itemNum)
     return row && !row->StoreMatrixManage;
 }
 
-void DropItemCacheLists()
+// --- a refresh prepared off the screen thread ----------------------------------------------
+
+namespace {
+
+std::string MatrixKey(const model::TStoreMatrix &row)
+{
+    return row.SystemBookCode + '|' + std::to_string(row.BranchNum) + '|' + std::to_string(row.ItemNum);
+}
+
+//! Each of `changes` copied into `list` in place of the record of the same key, or appended.
+template <class TArray, class Key>
+void MergeRecords(TArray &list, const TArray &changes, Key key)
+{
+    std::unordered_map<std::invoke_result_t<Key, decltype(*changes.GetItems(0))>, int> positions;
+    positions.reserve(static_cast<std::size_t>(list.Count() + changes.Count()));
+    for (int i = 0; i < list.Count(); ++i)
+        if (const auto *record = list.GetItems(i))
+            positions.emplace(key(*record), i);
+    for (int i = 0; i < changes.Count(); ++i) {
+        const auto *record = changes.GetItems(i);
+        if (!record)
+            continue;
+        if (const auto at = positions.find(key(*record)); at != positions.end())
+            list.SetItems(at->second, CloneOf(*record));
+        else {
+            positions.emplace(key(*record), list.Count());
+            list.Add(CloneOf(*record));
+        }
+    }
+}
+
+//! Merges `changes` into `list`, which starts as a copy of `cached` when null.
+template <class TArray, class Key>
+void MergeInto(std::unique_ptr<TArray> &list, const std::shared_ptr<const TArray> &cached, const TArray &changes,
+               Key key)
+{
+    if (!list) {
+        list = std::make_unique<TArray>();
+        if (cached)
+            for (int i = 0; i < cached->Count(); ++i)
+                if (const auto *record = cached->GetItems(i))
+                    list->Add(CloneOf(*record));
+    }
+    MergeRecords(*list, changes, key);
+}
+
+} // namespace
+
+TPreparedItemLists ReadItemCacheListsAnew()
+{
+    ISessionState &session = Session();
+    WorkOutBranchInventoryChecks();
+    TPreparedItemLists lists;
+    session.Log().LogInfo("开始读取商品分店属性缓存");
+    lists.Matrices = session.Sources().StoreMatrixService()->FindBranchArray(session.BookCode(), session.BranchNum());
+    if (!lists.Matrices)
+        lists.Matrices = std::make_unique<model::TStoreMatrixArray>();
+    session.Log().LogInfo("完成读取商品分店属性缓存");
+    lists.Items = BuildFilterPosItems(session, OutOfScopeOf(lists.Matrices.get()));
+    return lists;
+}
+
+void MergeIntoItemCacheLists(TPreparedItemLists &lists,
+                             const model::TPosItemArray *items,
+                             const model::TStoreMatrixArray *matrices)
+{
+    if (items && items->Count() > 0) {
+        std::shared_ptr<const model::TPosItemArray> cached;
+        if (!lists.Items && !(cached = PeekCacheFilterPosItems()))
+            cached = GetCacheFilterPosItems();
+        MergeInto(lists.Items, cached, *items, [](const model::TPosItem &item) { return item.ItemNum; });
+    }
+    if (matrices && matrices->Count() > 0)
+        MergeInto(lists.Matrices, lists.Matrices ? nullptr : GetCacheStoreMatrix(), *matrices, MatrixKey);
+}
+
+void PrepareItemCacheIndex(TPreparedItemLists &lists)
+{
+    if (lists.Items)
+        lists.ItemNums = localdb::items::PrepareCachedItemIndex(*lists.Items);
+}
+
+TReplacedItemLists InstallItemCacheLists(TPreparedItemLists lists)
 {
     services::ICacheContext &cache = Session().Cache();
-    {
+    TReplacedItemLists replaced;
+    if (lists.Items) {
+        // A list being built from the cache meanwhile is added under this lock: it is replaced too.
         std::lock_guard<std::mutex> guard(cache::KeyLock(std::string(cachekey::FilterPosItemsFirst) + "|"
                                                          + cachekey::FilterPosItemsSecond));
+        replaced.Items = PeekCacheFilterPosItems();
         cache.RemoveCache2(cachekey::FilterPosItemsFirst, cachekey::FilterPosItemsSecond);
+        cache.AddCache2(cachekey::FilterPosItemsFirst, cachekey::FilterPosItemsSecond, std::move(lists.Items), -1,
+                        -1);
+        if (lists.ItemNums)
+            replaced.ItemNums = localdb::items::AdoptCachedItemIndex(
+                cache.GetCache2(cachekey::FilterPosItemsFirst, cachekey::FilterPosItemsSecond), std::move(lists.ItemNums));
     }
-    for (const char *key : {cachekey::StoreMatrix, cachekey::SaleEnabledStoreMatrices}) {
-        std::lock_guard<std::mutex> guard(cache::KeyLock(key));
-        cache.RemoveCache(key);
+    if (lists.Matrices) {
+        replaced.Matrices = cache::Peek<model::TStoreMatrixArray>(cache, cachekey::StoreMatrix);
+        replaced.SaleMatrices = cache::Peek<model::TStoreMatrixArray>(cache, cachekey::SaleEnabledStoreMatrices);
+        ReplaceCacheStoreMatrix(std::move(lists.Matrices));
+        // a pointer a row: no frame's worth even at a tenant's size
+        GetSaleEnabledStoreMatrices();
     }
+    return replaced;
 }
 
 // --- cached lists ---------------------------------------------------------------------------
@@ -364,7 +472,7 @@ std::shared_ptr<const model::TPosItemArray> GetCacheFilterPosItems()
                                 + cachekey::FilterPosItemsSecond};
     ISessionState &session = Session();
     return cache::GetList<model::TPosItemArray>(
-        session.Cache(), memo, [&] { return BuildFilterPosItems(session); });
+        session.Cache(), memo, [&] { return BuildFilterPosItems(session, GetOutOfScopeItemNums()); });
 }
 
 std::shared_ptr<const model::TPosItemArray> GetCachePosMachineItems()
@@ -496,13 +604,7 @@ std::unique_ptr<model::TPosItemArray> LoadPosItemList()
 
 std::unordered_set<int> GetOutOfScopeItemNums()
 {
-    std::unordered_set<int> nums;
-    if (auto rows = GetCacheStoreMatrix())
-        for (int i = 0; i < rows->Count(); ++i)
-            if (const model::TStoreMatrix *row = rows->GetItems(i); row && !row->StoreMatrixManage)
-                nums.insert(row->ItemNum);
-    Session().Log().LogInfo("完成读取商品分店经营属性缓存");
-    return nums;
+    return OutOfScopeOf(GetCacheStoreMatrix().get());
 }
 
 bool IsItemInBusinessScope(const std::string &bookCode, int branchNum, int itemNum)

@@ -73,6 +73,8 @@ private:
 //! lists, so it never sees a list of the fill before all of them are in. False on the filling
 //! thread itself, whose reads build the lists.
 bool ItemCacheFilling();
+//! What a screen that lists the whole sellable list says while a fill builds it.
+inline constexpr const char *kItemsLoadingText = "商品数据加载中，请稍候";
 //! A fill under way for the mark's lifetime: made before the worker starts and ended (on the
 //! thread the sale reads on) once its lists are in.
 class TItemCacheFillMark
@@ -112,9 +114,43 @@ std::shared_ptr<const model::TPosItemArray> FillItemCacheLists();
 //! The branch's attributes of the item say the branch does not deal in it (the sellable list
 //! leaves such an item out).
 bool IsItemOutOfBranchScope(int itemNum);
-//! Drops what a full refresh fills again: the sellable list and the branch's attributes with
-//! their copy (the stock check's two answers serve until the refresh's own are in).
-void DropItemCacheLists();
+
+// --- a refresh prepared off the screen thread ----------------------------------------------
+
+//! Item lists built beside the cached ones and not yet the sale's: the sale keeps reading the
+//! cached lists until InstallItemCacheLists makes these the cached ones at once.
+struct TPreparedItemLists
+{
+    //! The sellable list; null: the cached one stays.
+    std::unique_ptr<model::TPosItemArray> Items;
+    //! The branch's attributes; null: the cached ones stay.
+    std::unique_ptr<model::TStoreMatrixArray> Matrices;
+    //! The by-number index of `Items` (PrepareItemCacheIndex), adopted with it; may be null.
+    std::shared_ptr<void> ItemNums;
+};
+//! What an install took out of the cache: held by whoever lets it go off the screen thread.
+struct TReplacedItemLists
+{
+    std::shared_ptr<const model::TPosItemArray> Items;
+    std::shared_ptr<const model::TStoreMatrixArray> Matrices;
+    std::shared_ptr<const model::TStoreMatrixArray> SaleMatrices;
+    std::shared_ptr<const void> ItemNums;
+};
+//! The sellable list and the branch's attributes read anew from the item services (a
+//! download), with the stock check's two answers worked out again; nothing cached is touched.
+TPreparedItemLists ReadItemCacheListsAnew();
+//! A broadcast's changed items (and, when given, the branch's changed attributes) merged into
+//! `lists`: each record replaces the one of its number (its key, for the attributes) or is
+//! appended. A part of `lists` still null starts as a copy of the cached one.
+void MergeIntoItemCacheLists(TPreparedItemLists &lists,
+                             const model::TPosItemArray *items,
+                             const model::TStoreMatrixArray *matrices);
+//! Builds the by-number index of the prepared sellable list, so that its first look-up after the
+//! swap finds it built.
+void PrepareItemCacheIndex(TPreparedItemLists &lists);
+//! On the thread the sale reads on: the prepared lists become the cached ones (the attributes'
+//! sale-enabled copy made again from them), all at once; answers the lists they replaced.
+TReplacedItemLists InstallItemCacheLists(TPreparedItemLists lists);
 
 // --- look-ups over the cached lists --------------------------------------------------------
 

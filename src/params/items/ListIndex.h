@@ -53,6 +53,23 @@ public:
             Remember(memo, list, build);
         return memo.Index.get();
     }
+    //! Makes `index`, built elsewhere over `*list` before the list was cached, the index of the
+    //! cached `list` (counted as a build), and this thread's memo. Answers the index it takes the
+    //! place of, for the caller to let go where its freeing holds nobody up.
+    std::shared_ptr<const TIndex> Adopt(const std::shared_ptr<const TList> &list, std::shared_ptr<const TIndex> index)
+    {
+        if (!list || !index)
+            return nullptr;
+        std::shared_ptr<const TIndex> replaced;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            replaced = std::exchange(m_index, index);
+            m_list = list;
+            ++m_builds;
+        }
+        Memo() = {this, list.get(), list, std::move(index)};
+        return replaced;
+    }
     //! How many indexes were built (tests of the validity rule).
     int Builds() const
     {

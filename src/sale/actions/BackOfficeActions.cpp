@@ -441,7 +441,9 @@ void TSaleScreenModel::ActSetMachineItem()
     }
     MachineItems = std::shared_ptr<const model::TPosItemArray>(std::move(edited));
     Recognition().ResetAiGridSelection();
-    Items = params::GetCacheFilterPosItems();
+    // while the fill builds the list none is waited for: its end shows it
+    Items = params::ItemCacheFilling() ? std::make_shared<const model::TPosItemArray>()
+                                       : params::GetCacheFilterPosItems();
     PrepareItemList();
     FillItemTiles(nullptr, false);
 }

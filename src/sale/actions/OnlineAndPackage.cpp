@@ -106,6 +106,11 @@ void TSaleScreenModel::ActZCodePayment()
         prompt.message(std::string("SelectPosItem") + kNotBuiltText);
         return;
     }
+    // The chooser offers the whole sellable list: while the fill builds it there is none yet.
+    if (params::ItemCacheFilling()) {
+        prompt.message(params::kItemsLoadingText);
+        return;
+    }
     // held here: the chosen record stays valid should the cached list be replaced meanwhile
     const std::shared_ptr<const model::TPosItemArray> list = Items;
     std::vector<const model::TPosItem *> offered;

@@ -30,7 +30,9 @@ bool Holds(const std::string &text, const std::string &part)
 std::vector<const model::TPosItem *> CachedItemsOfType(int itemType, bool onSaleOnly)
 {
     std::vector<const model::TPosItem *> items;
-    const std::shared_ptr<const model::TPosItemArray> cached = params::GetCacheFilterPosItems();
+    // none while the fill builds the list (never waited for on the screen)
+    const std::shared_ptr<const model::TPosItemArray> cached =
+        params::ItemCacheFilling() ? nullptr : params::GetCacheFilterPosItems();
     for (int i = 0; cached && i < cached->Count(); ++i) {
         const model::TPosItem *item = (*cached)[i];
         if (item && item->ItemType == itemType && (!onSaleOnly || !params::IsItemSaleCeased(*item)))
@@ -141,6 +143,14 @@ TPosItemChoiceModel::TPosItemChoiceModel(core::IPrompt &prompt, std::vector<cons
     , m_items(std::move(items))
 {
     SetFilter(std::string());
+}
+
+bool TPosItemChoiceModel::SaysItemsLoading(core::IPrompt &prompt)
+{
+    if (!params::ItemCacheFilling())
+        return false;
+    prompt.message(params::kItemsLoadingText);
+    return true;
 }
 
 std::vector<const model::TPosItem *> TPosItemChoiceModel::KitItems()

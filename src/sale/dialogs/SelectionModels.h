@@ -65,6 +65,9 @@ public:
 
     //! The items stay the caller's (or the cache's).
     TPosItemChoiceModel(core::IPrompt &prompt, std::vector<const model::TPosItem *> items);
+    //! While the fill builds the sellable list: says so (the items are loading) and answers
+    //! true, so that a chooser of the whole list is not opened empty.
+    static bool SaysItemsLoading(core::IPrompt &prompt);
     //! The cached items of type 4 ("组合商品") still on sale.
     static std::vector<const model::TPosItem *> KitItems();
     //! The cached items of type 6 ("制单组合").

@@ -166,11 +166,21 @@ TItemPickerModel::TItemPickerModel(TItemPickerEnv env, model::TPosItemArray *sel
 
 TItemPickerModel::~TItemPickerModel() = default;
 
+bool TItemPickerModel::LoadsLazily() const
+{
+    return m_env.LazyItemLoad || params::ItemCacheFilling();
+}
+
 void TItemPickerModel::Load()
 {
     core::LogInfo("开始刷新商品数据");
     core::LogInfo("缓存加载商品信息");
-    m_base = m_env.LazyItemLoad ? std::make_shared<const model::TPosItemArray>() : params::GetCacheFilterPosItems();
+    // While the fill builds the list the picker takes the database's road, as a tenant that
+    // loads its items lazily does; a picker without that road says the items are loading.
+    const bool filling = params::ItemCacheFilling();
+    if (filling && !(m_env.CategoryItems || m_env.SearchItems) && m_env.Prompt)
+        m_env.Prompt->message(params::kItemsLoadingText);
+    m_base = LoadsLazily() ? std::make_shared<const model::TPosItemArray>() : params::GetCacheFilterPosItems();
     if (!m_base)
         m_base = std::make_shared<const model::TPosItemArray>();
     core::LogInfo(core::Format("开始加载商品信息：%d", m_base->Count()));
@@ -299,7 +309,7 @@ void TItemPickerModel::ChooseCategory(int index)
     if (index < 0 || index >= static_cast<int>(m_categoryTiles.size()))
         return;
     const model::TPosItemCategory *category = m_categoryTiles[static_cast<std::size_t>(index)];
-    if (m_env.LazyItemLoad && m_env.CategoryItems) {
+    if (LoadsLazily() && m_env.CategoryItems) {
         const bool known = std::any_of(m_items.begin(), m_items.end(), [category](const model::TPosItem *item) {
             return item->ItemCategory == category->PosItemCategoryName;
         });
@@ -572,7 +582,7 @@ void TItemPickerModel::Search(const std::string &typed, std::optional<bool> exac
     if (!text)
         return;
     std::vector<const model::TPosItem *> matches;
-    if (ListMode() && m_env.LazyItemLoad && m_env.SearchItems) {
+    if (ListMode() && LoadsLazily() && m_env.SearchItems) {
         try {
             auto found = m_env.SearchItems(std::to_string(m_env.InputMode), PickerUpper(*text), exact);
             for (int i = 0; found && i < found->Count(); ++i)

@@ -225,6 +225,9 @@ private:
     model::TPosItemArray *m_selection;
     const model::TCheckOrder *m_order;
     std::shared_ptr<const model::TPosItemArray> m_base;
+    //! Items come from the item service per category and per search: the tenant's choice, or
+    //! while the fill builds the cached list.
+    bool LoadsLazily() const;
     std::vector<std::unique_ptr<model::TPosItemArray>> m_fetched;
     std::vector<std::shared_ptr<const void>> m_owners;
     std::vector<const model::TPosItem *> m_items;

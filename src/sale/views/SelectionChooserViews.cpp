@@ -227,11 +227,15 @@ const model::TPosItem *SelectPosItem(core::IPrompt &prompt,
 
 const model::TPosItem *SelectKitPosItem(core::IPrompt &prompt, QWidget *parent)
 {
+    if (TPosItemChoiceModel::SaysItemsLoading(prompt))
+        return nullptr;
     return SelectPosItem(prompt, TPosItemChoiceModel::KitItems(), parent);
 }
 
 const model::TPosItem *SelectMadeKitPosItem(core::IPrompt &prompt, QWidget *parent)
 {
+    if (TPosItemChoiceModel::SaysItemsLoading(prompt))
+        return nullptr;
     return SelectPosItem(prompt, TPosItemChoiceModel::MadeKitItems(), parent);
 }
 
