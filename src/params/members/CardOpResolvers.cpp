@@ -41,9 +41,14 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     }
     const std::string what = core::Format("卡操作[%s][%s]卡号[%s]", entry.Kind, entry.DocumentNum,
                                           core::MaskPaymentCode(entry.CardSerial));
-    if (const std::optional<TMoneyResolution> settled = ReadBackPaymentFirst(entry, journal, steps.ReadBackPayment))
-        return *settled;
-    if (entry.Stage == TMoneyStage::Done) {
+    // A post to the centre that is itself the money: in flight, it is read back under its own
+    // number (and sent again under it only when the centre answers that it holds none).
+    const bool postInFlight = MayHaveMoved(entry.Stage) && entry.Peer == cardpeer::kMemberCentre;
+    if (!postInFlight)
+        if (const std::optional<TMoneyResolution> settled =
+                ReadBackPaymentFirst(entry, journal, steps.ReadBackPayment))
+            return *settled;
+    if (entry.Stage == TMoneyStage::Done || postInFlight) {
         std::unique_ptr<TRecord> held;
         try {
             held = steps.ReadBack(*record);
