@@ -489,6 +489,53 @@ TEST_F(PointExchangeLoginTest, ARowNeverSentIsDroppedAndABookedOneWaitingForItsV
     }
 }
 
+// An exchange of the same card that an earlier screen left open is read back by its kind's
+// resolver before a new F2 takes any points: completed, or still unknown, the new F2 takes nothing
+// and the cashier is told why; proven never booked, it is dropped and the new exchange goes on.
+TEST_F(PointExchangeLoginTest, ANewExchangeWaitsForTheCardsEarlierOneToBeReadBack)
+{
+    using K = TenantFault::Kind;
+    const struct
+    {
+        const char *name;
+        K fault;
+        int readFaults;
+        std::vector<std::string> told;
+        bool exchanged;
+        std::size_t open;
+    } cases[] = {
+        {"booked, the centre cannot be read", K::DropBeforeReply, 4,
+         {"此卡上一笔积分兑换[CP1]积分[100.00]支付结果仍未确认，核实前不能再次积分兑换！"}, false, 1},
+        {"booked, read back and completed", K::DropBeforeReply, 0,
+         {"积分兑换单号[CP1]积分[100.00]会员中心已扣除，兑换已完成，已补打兑换小票。",
+          "此卡上一笔积分兑换[CP1]积分[100.00]已核实登记完成，请重新读卡确认后再操作！"},
+         false, 0},
+        {"never booked", K::Http502, 0,
+         {"积分兑换单号[CP1]积分[100.00]会员中心未扣除，本次兑换未完成，请勿发放兑换物品，需要时请重新兑换。"}, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tenant().SetDataSet("consumePoints", nlohmann::json::array());
+        for (const std::filesystem::path &file : journal.Files())
+            std::filesystem::remove(file);
+        printed.clear();
+        fids = 0;
+        LeaveRow({c.fault});
+        const std::size_t sent = Saved().size();
+        for (int i = 0; i < c.readFaults; ++i)
+            server.PlanFault("CardJsonRPC.findConsumePointsV2", {K::Http502});
+        for (const std::string &text : c.told)
+            prompt.Expect(text.rfind("此卡", 0) == 0 ? PromptKind::SystemBox : PromptKind::Message, text);
+        card.Member.Point = 500; // as the card is read again
+        PointExchangeRows rows{Row(goods, 1), PointExchangeRow{}, PointExchangeRow{}};
+        EXPECT_EQ(PointExchangeAction(card, till, ports).Run(PointPage::Goods, rows), c.exchanged);
+        server.ClearFaults();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(Saved().size(), sent + (c.exchanged ? 1 : 0)) << "nothing sent while the earlier one is open";
+        EXPECT_EQ(journal.Files().size(), c.open);
+    }
+}
+
 TEST_F(PointExchangeTest, ACouponRowWithoutCouponsIsNeitherBookedNorPrinted)
 {
     auto param = std::make_shared<model::TTicketParam>();
