@@ -417,6 +417,21 @@ protected:
         EXPECT_TRUE(params::MayHaveMoved(entry.Stage)) << "in flight or unknown, never taken as booked";
     }
 
+    //! A case of its own: nothing held, nothing open, the row left as the fault leaves it and the
+    //! centre's reads failing that many times; what the centre was sent by then.
+    std::size_t LeaveRowOfACase(TenantFault::Kind fault, int readFaults)
+    {
+        Tenant().SetDataSet("consumePoints", nlohmann::json::array());
+        for (const std::filesystem::path &file : journal.Files())
+            std::filesystem::remove(file);
+        printed.clear();
+        fids = 0;
+        LeaveRow({fault});
+        for (int i = 0; i < readFaults; ++i)
+            server.PlanFault("CardJsonRPC.findConsumePointsV2", {TenantFault::Kind::Http502});
+        return Saved().size();
+    }
+
     std::unique_ptr<services::rpc::ICardRemoteRpcService> remote;
 };
 
@@ -442,15 +457,7 @@ TEST_F(PointExchangeLoginTest, ARowLeftInFlightIsReadBackAndCompletedOrDroppedAn
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Tenant().SetDataSet("consumePoints", nlohmann::json::array());
-        for (const std::filesystem::path &file : journal.Files())
-            std::filesystem::remove(file);
-        printed.clear();
-        fids = 0;
-        LeaveRow({c.fault});
-        const std::size_t sent = Saved().size();
-        for (int i = 0; i < c.readFaults; ++i)
-            server.PlanFault("CardJsonRPC.findConsumePointsV2", {K::Http502});
+        const std::size_t sent = LeaveRowOfACase(c.fault, c.readFaults);
         if (c.told)
             prompt.ExpectMessage(c.told);
         else
@@ -515,15 +522,7 @@ TEST_F(PointExchangeLoginTest, ANewExchangeWaitsForTheCardsEarlierOneToBeReadBac
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Tenant().SetDataSet("consumePoints", nlohmann::json::array());
-        for (const std::filesystem::path &file : journal.Files())
-            std::filesystem::remove(file);
-        printed.clear();
-        fids = 0;
-        LeaveRow({c.fault});
-        const std::size_t sent = Saved().size();
-        for (int i = 0; i < c.readFaults; ++i)
-            server.PlanFault("CardJsonRPC.findConsumePointsV2", {K::Http502});
+        const std::size_t sent = LeaveRowOfACase(c.fault, c.readFaults);
         for (const std::string &text : c.told)
             prompt.Expect(text.rfind("此卡", 0) == 0 ? PromptKind::SystemBox : PromptKind::Message, text);
         card.Member.Point = 500; // as the card is read again
