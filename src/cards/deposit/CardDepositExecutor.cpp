@@ -258,6 +258,9 @@ bool DepositRun::PayAtTerminal(const std::string &channel,
                              amount),
                 "", true);
             const std::string slip = typed ? std::string(core::TrimControl(*typed)) : std::string();
+            // the call's log row takes the cashier's answer: no login asks of it again
+            if (p.Channels)
+                p.Channels->AnswerLastCallBySlip(slip);
             if (slip.empty()) {
                 // the cashier read on the slip that nothing was charged
                 prompt.message(core::Format("%s交易结果未知[%.2f]元，本次存款未完成。\r\n请核对终端签购单，确认未扣款后再存款。",
