@@ -532,6 +532,9 @@ TEST_P(StoppedPaymentTest, IsReadBackAtTheNextLoginAndCompletedOnlyWhenHeld)
     const bool open = c.readBack == services::EHeld::CannotTell;
     if (open)
         prompt.Expect(PromptKind::LongMessage);
+    if (c.readBack == services::EHeld::Held)
+        prompt.Expect(PromptKind::LongMessage, "以下操作已核实完成：\n[卡存款]单号[" + left.DocumentNum
+                                                   + "]会员[101]金额[50.00]时间[2024-03-01 09:30:15]");
     const params::TMoneySummary summary = params::ResolveAllMoneyRoads(journal, &prompt);
     EXPECT_EQ(asked.size(), 1u) << "the payment is read back before anything is booked";
     EXPECT_DOUBLE_EQ(Centre(), c.readBack == services::EHeld::Held ? 150 : 100);

@@ -383,6 +383,11 @@ INSTANTIATE_TEST_SUITE_P(FaultTable, LostPointSaveTest, ::testing::ValuesIn(card
 //! centre cannot be read; never sent again from the login.
 class PointExchangeLoginTest : public PointExchangeTest
 {
+public:
+    //! What the login's one message names of the row once it completed it.
+    static constexpr const char *kCompletedAtTheLogin =
+        "以下操作已核实完成：\n[积分兑换]单号[CP1]会员[77]积分[100.00]时间[2026-03-31 23:00:00]";
+
 protected:
     PointExchangeLoginTest()
         : remote(services::rpc::CoCardRemoteRpcService::Create(*callers))
@@ -460,7 +465,9 @@ TEST_F(PointExchangeLoginTest, ARowLeftInFlightIsReadBackAndCompletedOrDroppedAn
         const std::size_t sent = LeaveRowOfACase(c.fault, c.readFaults);
         if (c.told)
             prompt.ExpectMessage(c.told);
-        else
+        if (!c.printed.empty())
+            prompt.Expect(PromptKind::LongMessage, kCompletedAtTheLogin); // the login's one message
+        if (!c.told)
             prompt.Expect(PromptKind::LongMessage,
                           "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[积分兑换]单号[CP1]会员[77]"
                           "积分[100.00]时间[2026-03-31 23:00:00]");
@@ -487,8 +494,10 @@ TEST_F(PointExchangeLoginTest, ARowNeverSentIsDroppedAndABookedOneWaitingForItsV
         params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
         entry.Stage = stage;
         journal.Write(entry);
-        if (stage == S::Central)
+        if (stage == S::Central) {
             prompt.ExpectMessage("积分兑换单号[CP1]积分[100.00]会员中心已扣除，兑换已完成，已补打兑换小票。");
+            prompt.Expect(PromptKind::LongMessage, kCompletedAtTheLogin);
+        }
         params::ResolveAllMoneyRoads(journal, &prompt);
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_EQ(printed, stage == S::Central ? std::vector<std::string>{"CP1"} : std::vector<std::string>{});

@@ -50,7 +50,7 @@ bool SettleOpenOps(const params::TMoneyJournal *journal, const std::string &kind
         core::LogInfo(core::Format("%s前核实未完成的%s[%s]", what, what, earlier.DocumentNum));
         const bool paymentUnknown = params::MayHaveMoved(earlier.Stage);
         const std::string earlierAmount = AmountOf(*journal, earlier);
-        if (params::ResolveMoneyOp(earlier, *journal) == params::TMoneyResolution::Done) {
+        if (params::IsSettled(params::ResolveMoneyOp(earlier, *journal))) {
             // read back as never paid: nothing moved, the key goes on
             if (params::MayHaveMoved(earlier.Stage))
                 continue;

@@ -175,7 +175,7 @@ bool DepositRun::SettleEarlierDeposit()
         const auto *record = earlier.RecordAs<model::TCardDeposit>();
         const double money = record ? record->DepositMoney : 0;
         core::LogInfo(core::Format("存款前核实此卡未完成的存款[%s]", earlier.DocumentNum));
-        if (params::ResolveMoneyOp(earlier, *p.Journal) == params::TMoneyResolution::Done) {
+        if (params::IsSettled(params::ResolveMoneyOp(earlier, *p.Journal))) {
             prompt.systemBox("提示", core::Format(kEarlierDepositDone, earlier.DocumentNum, money),
                              core::SystemIcon::Information);
         } else {

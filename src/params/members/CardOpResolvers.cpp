@@ -95,7 +95,8 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
         log.LogWarn(what + "待写卡");
         return TMoneyResolution::Pending;
     }
-    return TMoneyResolution::Done;
+    // booked at the centre and kept at the till by this read-back: the cashier is told
+    return TMoneyResolution::Completed;
 }
 
 } // namespace
@@ -151,7 +152,8 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
         const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
         // the coupon of a balance exchange follows the deposit that paid for it
         const model::TTicketSend *coupon = entry.RecordAs<model::TTicketSend>(1);
-        if (resolved != TMoneyResolution::Done || !coupon || !services.TicketSends)
+        // (a deposit that never took its payment issues no coupon)
+        if (resolved != TMoneyResolution::Completed || !coupon || !services.TicketSends)
             return resolved;
         try {
             (void)services.TicketSends()->MarketPresentTicket(coupon);
