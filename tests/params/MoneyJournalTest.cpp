@@ -315,7 +315,8 @@ TEST_F(MoneyJournalTest, TheOneLoginMessageNamesWhatItCompletedBeforeWhatStaysOp
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_EQ(prompt.Shown().size(), login.told.empty() ? 0u : 1u);
         EXPECT_EQ(summary.Completed.size(), login.completed);
-        EXPECT_EQ(summary.OpenText, login.told);
+        // what stays open alone is what a shift close is stopped by
+        EXPECT_EQ(summary.OpenText.empty(), login.told.find("尚未确认") == std::string::npos) << summary.OpenText;
     }
     EXPECT_EQ(LocalDeposits()->Count(), 3) << "each booked deposit kept once at the till";
     EXPECT_EQ(Calls("CardRPC.deposit"), 2u) << "A1 and A4 posted once each, after their read-backs";

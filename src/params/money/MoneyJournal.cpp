@@ -900,19 +900,21 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
         }
     }
     const std::vector<TOpenMoneyOp> open = OpenMoneyOpsOfAllRoads(journal);
-    // what this resolve completed first, then what is still open: one message
-    std::string text = CompletedMoneyOpsText(summary.Completed);
-    if (const std::string named = OpenMoneyOpsText(open); !named.empty())
-        text += (text.empty() ? "" : "\n") + named;
+    std::string text = OpenMoneyOpsText(open);
     for (const std::string &bad : summary.BadFiles)
         text += (text.empty() ? "" : "\n") + core::Format("卡操作日志[%s]不可读，请联系管理员核实！", bad);
     summary.Pending = static_cast<int>(open.size());
     summary.OpenText = text;
-    if (!text.empty()) {
+    summary.CompletedText = CompletedMoneyOpsText(summary.Completed);
+    if (!summary.CompletedText.empty())
+        Session().Log().LogInfo(summary.CompletedText);
+    if (!text.empty())
         Session().Log().LogWarn(text);
-        if (prompt)
-            prompt->longMessage(text);
-    }
+    // what this resolve completed first, then what is still open: one message
+    const std::string told =
+        summary.CompletedText + (summary.CompletedText.empty() || text.empty() ? "" : "\n") + text;
+    if (!told.empty() && prompt)
+        prompt->longMessage(told);
     return summary;
 }
 

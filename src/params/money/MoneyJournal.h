@@ -228,8 +228,10 @@ struct TMoneySummary
     //! unreadable file; empty for none.
     std::string OpenText;
     //! The operations the resolve completed (each with its number and amount), in the journal's
-    //! order; what the cashier is told of them is the first part of OpenText.
+    //! order, and what the cashier is told of them (empty for none): the one resolve's message
+    //! names them first, then OpenText.
     std::vector<TOpenMoneyOp> Completed;
+    std::string CompletedText;
 };
 
 //! Runs the resolver of the entry's kind and deletes the entry when it is settled (what the
@@ -299,8 +301,9 @@ std::vector<std::string> RegisteredMoneyRoads();
 std::vector<std::string> RegisteredMoneyKinds();
 
 //! The one resolve of every road: the journal's entries by their kinds' resolvers, then each
-//! registered road; then every operation still open (and every unreadable journal file) is
-//! logged and, when a prompt is given, named to the cashier in one message with its amount.
+//! registered road; then what it completed and every operation still open (and every unreadable
+//! journal file) is logged and, when a prompt is given, named to the cashier in one message with
+//! its amount, what it completed first.
 //! Run at the login before the sale screen takes a key, and at the shift close.
 TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *prompt);
 //! Every operation still open on every road, without resolving anything.
