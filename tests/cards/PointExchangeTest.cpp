@@ -521,7 +521,7 @@ TEST_F(PointExchangeLoginTest, ANewExchangeWaitsForTheCardsEarlierOneToBeReadBac
         std::size_t open;
     } cases[] = {
         {"booked, the centre cannot be read", K::DropBeforeReply, 4,
-         {"此卡上一笔积分兑换[CP1]积分[100.00]支付结果仍未确认，核实前不能再次积分兑换！"}, false, 1},
+         {"此卡上一笔积分兑换[CP1]积分[100.00]会员中心登记结果仍未确认，核实前不能再次积分兑换！"}, false, 1},
         {"booked, read back and completed", K::DropBeforeReply, 0,
          {"积分兑换单号[CP1]积分[100.00]会员中心已扣除，兑换已完成，已补打兑换小票。",
           "此卡上一笔积分兑换[CP1]积分[100.00]已核实登记完成，请重新读卡确认后再操作！"},

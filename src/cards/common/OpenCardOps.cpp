@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 
 namespace cards {
@@ -48,7 +49,10 @@ bool SettleOpenOps(const params::TMoneyJournal *journal, const std::string &kind
         if (earlier.Kind != kind || !StillOpen(earlier.Stage) || !mine(earlier))
             continue;
         core::LogInfo(core::Format("%s前核实未完成的%s[%s]", what, what, earlier.DocumentNum));
-        const bool paymentUnknown = params::MayHaveMoved(earlier.Stage);
+        // in flight at a payment's channel, or at the member centre whose own booking is the
+        // operation (points taken): the cashier is told which is not confirmed
+        const bool paymentUnknown =
+            params::MayHaveMoved(earlier.Stage) && earlier.Peer != params::cardpeer::kMemberCentre;
         const std::string earlierAmount = AmountOf(*journal, earlier);
         if (params::IsSettled(params::ResolveMoneyOp(earlier, *journal))) {
             // read back as never paid: nothing moved, the key goes on
