@@ -1150,6 +1150,7 @@ public:
         deposit.DepositBillref = "T-1";
         return true;
     }
+    void AnswerLastCallBySlip(const std::string &) override {}
     bool paid = true;
     std::vector<std::string> calls;
 };

@@ -301,6 +301,8 @@ public:
         deposit.DepositBillref = trace;
         return true;
     }
+    //! The cashier's readings of the slips, as the call's log row would be marked.
+    void AnswerLastCallBySlip(const std::string &traceNo) override { slips.push_back(traceNo); }
     //! The terminal's answer: the refusals first, then the calls whose answer proves nothing.
     services::TPeerOutcome Answer(std::string &traceNo, std::string &error)
     {
@@ -321,6 +323,7 @@ public:
     int unknowns = 0;
     services::TPeerOutcome codeOutcome = services::TPeerOutcome::Done({});
     std::vector<std::string> calls;
+    std::vector<std::string> slips;
 };
 
 TEST_F(CardDepositFlowTest, ABankCardDepositIsTakenAtTheTerminalAfterARetryAndKeepsItsTraceNumber)
@@ -353,6 +356,7 @@ TEST_F(CardDepositFlowTest, ABankCardDepositOfUnknownOutcomeIsDecidedByTheSlipAn
     prompt.ExpectMessage("银行卡交易结果未知[50.00]元，本次存款未完成。\r\n请核对终端签购单，确认未扣款后再存款。");
     EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 2);
     EXPECT_EQ(terminal.calls.size(), 1u) << "sent once, never again by itself";
+    EXPECT_EQ(terminal.slips, std::vector<std::string>{""}) << "the call's log row takes the answer: uncharged";
     EXPECT_DOUBLE_EQ(Centre(), 100);
     EXPECT_EQ(LocalDeposits(), 0);
     EXPECT_TRUE(prompt.AllAnswered());
@@ -363,6 +367,7 @@ TEST_F(CardDepositFlowTest, ABankCardDepositOfUnknownOutcomeIsDecidedByTheSlipAn
     prompt.Expect(PromptKind::InputNumberString, asked).Answer(std::string("880012"));
     EXPECT_EQ(cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), 1);
     EXPECT_EQ(charged.calls.size(), 1u);
+    EXPECT_EQ(charged.slips, std::vector<std::string>{"880012"}) << "the call's log row takes the slip's number";
     EXPECT_DOUBLE_EQ(Centre(), 150) << "credited once, for the amount the slip shows";
     EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_billref = '880012'"), 1);
     EXPECT_TRUE(prompt.AllAnswered());
@@ -479,6 +484,7 @@ public:
     }
     services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &) override { throw TillStopped{}; }
     bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &) override { throw TillStopped{}; }
+    void AnswerLastCallBySlip(const std::string &) override {}
 };
 
 struct StoppedPaymentCase
@@ -526,6 +532,9 @@ TEST_P(StoppedPaymentTest, IsReadBackAtTheNextLoginAndCompletedOnlyWhenHeld)
     const bool open = c.readBack == services::EHeld::CannotTell;
     if (open)
         prompt.Expect(PromptKind::LongMessage);
+    if (c.readBack == services::EHeld::Held)
+        prompt.Expect(PromptKind::LongMessage, "以下操作已核实完成：\n[卡存款]单号[" + left.DocumentNum
+                                                   + "]会员[101]金额[50.00]时间[2024-03-01 09:30:15]");
     const params::TMoneySummary summary = params::ResolveAllMoneyRoads(journal, &prompt);
     EXPECT_EQ(asked.size(), 1u) << "the payment is read back before anything is booked";
     EXPECT_DOUBLE_EQ(Centre(), c.readBack == services::EHeld::Held ? 150 : 100);

@@ -96,7 +96,7 @@ TEST_F(CardRenewalTest, ARefusalIsToldOnceAndAnUnknownRenewalIsNamedAndReadBack)
     params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files().front());
     params::TCardOpServices services;
     services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
-    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TMoneyResolution::Done);
+    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TMoneyResolution::Completed);
     EXPECT_EQ(CentralRenewals(51), 1u) << "read back, never recorded twice";
 }
 
@@ -253,7 +253,7 @@ TEST_F(CardRenewalTest, AnOnlineFeeIsPaidOnItsPseudoOrderAndTheMoneyReceivedIsRe
     services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
     std::vector<std::string> kept;
     services.StoreRenewal = [&kept](const model::TRelatCard &renewal) { kept.push_back(renewal.RelatCardPayNo); };
-    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TMoneyResolution::Done);
+    EXPECT_EQ(params::CardRenewalResolver(services)(entry, journal), params::TMoneyResolution::Completed);
     EXPECT_EQ(kept, std::vector<std::string>{"YR2"});
     EXPECT_EQ(CentralRenewals(57), 1u);
 }

@@ -117,7 +117,7 @@ TEST_F(CardReplaceTest, ALostReplyTheReadBackShowsGoesOnAndAnUnseenFailureKeepsT
     params::TCardOpServices services;
     services.Members = [this] { return services::rpc::CoMemberRpcService::Create(*callers); };
     const params::TMoneyResolver resolve = params::CardReplaceResolver(services);
-    EXPECT_EQ(resolve(entry, journal), params::TMoneyResolution::Done);
+    EXPECT_EQ(resolve(entry, journal), params::TMoneyResolution::Completed);
     EXPECT_EQ(CentralPrinted(75), "N500");
     EXPECT_EQ(CentralReplacements(75), 1u);
 }
@@ -293,7 +293,7 @@ TEST_F(CardReplaceTest, AnOnlineFeeNeverLearntStaysOpenUnderItsNumbersUntilItsPa
             return found;
         };
         const params::TMoneyResolution resolved = params::CardReplaceResolver(services)(left, journal);
-        EXPECT_EQ(resolved, found == services::EHeld::Held ? params::TMoneyResolution::Done
+        EXPECT_EQ(resolved, found == services::EHeld::Held ? params::TMoneyResolution::Completed
                                                            : params::TMoneyResolution::Pending);
         EXPECT_EQ(CentralReplacements(79), found == services::EHeld::Held ? 1u : 0u) << "replaced once, when paid";
     }

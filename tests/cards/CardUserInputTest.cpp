@@ -18,6 +18,7 @@
 #include "cards/input/SmsCodeCheck.h"
 #include "fakecenter/tenant/TenantServer.h"
 #include "model/StateOps.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
 #include "platform/cards/CardCodecs.h"
@@ -978,6 +979,54 @@ TEST_F(TakeoverTest, ADepositWhoseOutcomeStaysUnknownIsNamedWithItsNumberAndAmou
     EXPECT_EQ(Deposits(), 1) << "booked once, never posted unread";
     ASSERT_EQ(journal.Files().size(), 1u) << "kept for the next login's read-back";
     EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).DocumentNum, "A20260302-1");
+}
+
+//! The pauses between the deposit's read-backs, with the stage the journal held at each: what a
+//! till killed inside that post leaves behind.
+class StageAtPauseSleeper final : public platform::ISleeper
+{
+public:
+    explicit StageAtPauseSleeper(const params::TMoneyJournal &journal)
+        : m_journal(journal)
+    {}
+    void Sleep(std::chrono::milliseconds) override
+    {
+        for (const std::filesystem::path &file : m_journal.Files())
+            Stages.push_back(params::TMoneyJournal::Read(file).Stage);
+    }
+    std::vector<params::TMoneyStage> Stages;
+
+private:
+    const params::TMoneyJournal &m_journal;
+};
+
+// The carried-over balance is itself the money: its entry is in flight before the post's first
+// byte (a kill inside the post leaves an entry the login reads back by that post's number) and
+// stays open while its outcome is unknown (the login's read-back is the conformance table's).
+TEST_F(TakeoverTest, TheCarriedBalanceIsInFlightBeforeItsPostAndStaysOpenWhileUnknown)
+{
+    smart.LayCard(FormerCard());
+    FormerCardUser(30);
+    server.PlanFault("CardRPC.deposit", {fakecenter::TenantFault::Kind::DropBeforeReply});
+    for (int i = 0; i < params::kStoredValueAttempts; ++i)
+        server.PlanFault("CardRPC.readDeposit", {fakecenter::TenantFault::Kind::Http502});
+    params::TMoneyJournal journal(dir.Path());
+    StageAtPauseSleeper pauses(journal);
+    takeover.Card.Journal = &journal;
+    takeover.Sleeper = &pauses;
+    std::string printed;
+    int number = 0;
+    prompt.Expect(PromptKind::SystemBox);
+    EXPECT_FALSE(SwitchOriginalMemberCard(FormerCard(), printed, number, "IC卡", takeover));
+    ASSERT_FALSE(pauses.Stages.empty());
+    EXPECT_EQ(pauses.Stages.front(), params::TMoneyStage::InFlight) << "the post may have booked it";
+    ASSERT_EQ(journal.Files().size(), 1u);
+    params::TMoneyEntry left = params::TMoneyJournal::Read(journal.Files()[0]);
+    EXPECT_TRUE(params::MayHaveMoved(left.Stage)) << params::MoneyStageName(left.Stage);
+    EXPECT_EQ(left.DocumentNum, "A20260302-1");
+
+    EXPECT_EQ(left.Peer, params::cardpeer::kMemberCentre) << "read back by its own post, not by a payment";
+    EXPECT_EQ(Deposits(), 1) << "booked once, never posted unread";
 }
 
 TEST_F(TakeoverTest, AMemberWhoHoldsACardUserGetsNothingIssuedButTheCardIsRewritten)

@@ -56,6 +56,7 @@ public:
         return services::TPeerOutcome::Refused("");
     }
     bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &) override { return false; }
+    void AnswerLastCallBySlip(const std::string &) override {}
 
     int failures = 0;
     std::vector<std::string> Calls;

@@ -243,7 +243,8 @@ TEST_F(PaidMembershipTest, AnOnlineFeeNeverLearntStaysOpenUntilItsPaymentIsReadB
             return found;
         };
         EXPECT_EQ(cards::ResolvePaidMemberEntry(left, cardJournal, *centre, save, readBack),
-                  found == services::EHeld::Held ? params::TMoneyResolution::Done : params::TMoneyResolution::Pending);
+                  found == services::EHeld::Held ? params::TMoneyResolution::Completed
+                                                 : params::TMoneyResolution::Pending);
         EXPECT_EQ(Purchases(), found == services::EHeld::Held ? 1u : 0u) << "booked once, when paid";
     }
     EXPECT_TRUE(prompt.AllAnswered());
@@ -303,7 +304,7 @@ TEST_F(PaidMembershipTest, TheJournalBooksAPurchaseAClosedScreenLeftOnce)
     for (int run = 0; run < 2; ++run) {
         for (const auto &file : cardJournal.Files()) {
             params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
-            if (cards::ResolvePaidMemberEntry(entry, cardJournal, *centre, save) == params::TMoneyResolution::Done)
+            if (params::IsSettled(cards::ResolvePaidMemberEntry(entry, cardJournal, *centre, save)))
                 cardJournal.Remove(entry);
         }
     }

@@ -383,6 +383,11 @@ INSTANTIATE_TEST_SUITE_P(FaultTable, LostPointSaveTest, ::testing::ValuesIn(card
 //! centre cannot be read; never sent again from the login.
 class PointExchangeLoginTest : public PointExchangeTest
 {
+public:
+    //! What the login's one message names of the row once it completed it.
+    static constexpr const char *kCompletedAtTheLogin =
+        "以下操作已核实完成：\n[积分兑换]单号[CP1]会员[77]积分[100.00]时间[2026-03-31 23:00:00]";
+
 protected:
     PointExchangeLoginTest()
         : remote(services::rpc::CoCardRemoteRpcService::Create(*callers))
@@ -417,6 +422,21 @@ protected:
         EXPECT_TRUE(params::MayHaveMoved(entry.Stage)) << "in flight or unknown, never taken as booked";
     }
 
+    //! A case of its own: nothing held, nothing open, the row left as the fault leaves it and the
+    //! centre's reads failing that many times; what the centre was sent by then.
+    std::size_t LeaveRowOfACase(TenantFault::Kind fault, int readFaults)
+    {
+        Tenant().SetDataSet("consumePoints", nlohmann::json::array());
+        for (const std::filesystem::path &file : journal.Files())
+            std::filesystem::remove(file);
+        printed.clear();
+        fids = 0;
+        LeaveRow({fault});
+        for (int i = 0; i < readFaults; ++i)
+            server.PlanFault("CardJsonRPC.findConsumePointsV2", {TenantFault::Kind::Http502});
+        return Saved().size();
+    }
+
     std::unique_ptr<services::rpc::ICardRemoteRpcService> remote;
 };
 
@@ -442,18 +462,12 @@ TEST_F(PointExchangeLoginTest, ARowLeftInFlightIsReadBackAndCompletedOrDroppedAn
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Tenant().SetDataSet("consumePoints", nlohmann::json::array());
-        for (const std::filesystem::path &file : journal.Files())
-            std::filesystem::remove(file);
-        printed.clear();
-        fids = 0;
-        LeaveRow({c.fault});
-        const std::size_t sent = Saved().size();
-        for (int i = 0; i < c.readFaults; ++i)
-            server.PlanFault("CardJsonRPC.findConsumePointsV2", {K::Http502});
+        const std::size_t sent = LeaveRowOfACase(c.fault, c.readFaults);
         if (c.told)
             prompt.ExpectMessage(c.told);
-        else
+        if (!c.printed.empty())
+            prompt.Expect(PromptKind::LongMessage, kCompletedAtTheLogin); // the login's one message
+        if (!c.told)
             prompt.Expect(PromptKind::LongMessage,
                           "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[积分兑换]单号[CP1]会员[77]"
                           "积分[100.00]时间[2026-03-31 23:00:00]");
@@ -480,12 +494,53 @@ TEST_F(PointExchangeLoginTest, ARowNeverSentIsDroppedAndABookedOneWaitingForItsV
         params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
         entry.Stage = stage;
         journal.Write(entry);
-        if (stage == S::Central)
+        if (stage == S::Central) {
             prompt.ExpectMessage("积分兑换单号[CP1]积分[100.00]会员中心已扣除，兑换已完成，已补打兑换小票。");
+            prompt.Expect(PromptKind::LongMessage, kCompletedAtTheLogin);
+        }
         params::ResolveAllMoneyRoads(journal, &prompt);
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_EQ(printed, stage == S::Central ? std::vector<std::string>{"CP1"} : std::vector<std::string>{});
         EXPECT_TRUE(journal.Files().empty());
+    }
+}
+
+// An exchange of the same card that an earlier screen left open is read back by its kind's
+// resolver before a new F2 takes any points: completed, or still unknown, the new F2 takes nothing
+// and the cashier is told why; proven never booked, it is dropped and the new exchange goes on.
+TEST_F(PointExchangeLoginTest, ANewExchangeWaitsForTheCardsEarlierOneToBeReadBack)
+{
+    using K = TenantFault::Kind;
+    const struct
+    {
+        const char *name;
+        K fault;
+        int readFaults;
+        std::vector<std::string> told;
+        bool exchanged;
+        std::size_t open;
+    } cases[] = {
+        {"booked, the centre cannot be read", K::DropBeforeReply, 4,
+         {"此卡上一笔积分兑换[CP1]积分[100.00]会员中心登记结果仍未确认，核实前不能再次积分兑换！"}, false, 1},
+        {"booked, read back and completed", K::DropBeforeReply, 0,
+         {"积分兑换单号[CP1]积分[100.00]会员中心已扣除，兑换已完成，已补打兑换小票。",
+          "此卡上一笔积分兑换[CP1]积分[100.00]已核实登记完成，请重新读卡确认后再操作！"},
+         false, 0},
+        {"never booked", K::Http502, 0,
+         {"积分兑换单号[CP1]积分[100.00]会员中心未扣除，本次兑换未完成，请勿发放兑换物品，需要时请重新兑换。"}, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t sent = LeaveRowOfACase(c.fault, c.readFaults);
+        for (const std::string &text : c.told)
+            prompt.Expect(text.rfind("此卡", 0) == 0 ? PromptKind::SystemBox : PromptKind::Message, text);
+        card.Member.Point = 500; // as the card is read again
+        PointExchangeRows rows{Row(goods, 1), PointExchangeRow{}, PointExchangeRow{}};
+        EXPECT_EQ(PointExchangeAction(card, till, ports).Run(PointPage::Goods, rows), c.exchanged);
+        server.ClearFaults();
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(Saved().size(), sent + (c.exchanged ? 1 : 0)) << "nothing sent while the earlier one is open";
+        EXPECT_EQ(journal.Files().size(), c.open);
     }
 }
 

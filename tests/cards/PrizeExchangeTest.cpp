@@ -337,7 +337,7 @@ TEST_F(PrizeExchangeTest, AnIncomeBookedJustBeforeTheTillStoppedIsReadBackAndNot
     journal.Write(*left);
     ports.SaveLocal = nullptr;
 
-    EXPECT_EQ(ResolvePrizeEntry(*left, journal, ports), params::TMoneyResolution::Done);
+    EXPECT_EQ(ResolvePrizeEntry(*left, journal, ports), params::TMoneyResolution::Completed);
     EXPECT_EQ(IncomeSaves(), 1u) << "read back by its bill, not posted again";
     ASSERT_EQ(server.JournalOf("BizJsonRPC.readOtherInout").size(), 1u);
     EXPECT_EQ(server.JournalOf("BizJsonRPC.readOtherInout")[0].Params.at(1), "B1");
@@ -432,7 +432,7 @@ TEST_P(PrizeLostReplyTest, TheResolverReadsTheRecordBackAndSendsOnlyWhatTheServe
         EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Pending);
         EXPECT_EQ(server.JournalOf(kUpload).size(), uploads + 1);
 
-        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Done);
+        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Completed);
         EXPECT_EQ(server.JournalOf(kUpload).size(), uploads + (keptFirst ? 1 : 2));
         ASSERT_EQ(Kept().size(), 1u) << "the server holds the record once";
         EXPECT_EQ(Kept()[0]["tillRecordNo"], "B1");
@@ -486,7 +486,7 @@ TEST_P(PrizeIncomeLostReplyTest, AnIncomeLostOnItsWayBackIsReadBackByItsBillAndN
         EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Pending);
         EXPECT_EQ(IncomeSaves(), saves + 1) << "nothing posted while the first post's fate is open";
 
-        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Done);
+        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), params::TMoneyResolution::Completed);
         ASSERT_EQ(server.JournalOf(kRead).size(), reads + 3) << "read back by its bill before any resend";
         EXPECT_EQ(server.JournalOf(kRead).back().Params.at(1), "B1");
         EXPECT_EQ(IncomeSaves(), saves + (keptFirst ? 1 : 2)) << "posted again only when the server holds none";

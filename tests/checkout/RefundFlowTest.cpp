@@ -193,6 +193,12 @@ TEST_F(RefundFlowTest, ARefundOfUnknownOutcomeIsNamedAndReadBackBeforeAnythingEl
     ASSERT_EQ(kept->Channels.size(), 1u);
     EXPECT_EQ(kept->Channels[0].Stage, params::TMoneyStage::Unknown);
     EXPECT_EQ(kept->Channels[0].RefundNo, "S2001A");
+    // what the login names of it carries the time the refund was begun, as every open line does
+    const std::vector<params::TOpenMoneyOp> open = params::OpenMoneyOps(refunds.Journal());
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0].Time, "2024-03-01 09:30:15");
+    EXPECT_NE(params::OpenMoneyOpsText(open).find("单号[S2001A]金额[18.80]时间[2024-03-01 09:30:15]"), std::string::npos)
+        << params::OpenMoneyOpsText(open);
 
     // the login: the read-back still fails, the cashier is told again and nothing moves
     server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::DropBeforeReply});

@@ -7,6 +7,9 @@
 #include "CardDebitFixture.h"
 #include "OkPrompt.h"
 #include "cards/deposit/CardDepositModel.h"
+#include "cards/iccard/OriginalCardTakeover.h"
+#include "params/members/CardRemote.h"
+#include "support/SimulatedSmartCard.h"
 #include "localdb/cards/LocalCardDepositService.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/retail/ParamGetters.h"
@@ -69,7 +72,59 @@ protected:
     std::size_t toldFrom = 0;
 };
 
-class CardCashDepositRoad final : public CardRoadBase, public IMoneyRoad
+//! A road whose money is one deposit at the member centre, kept at the till once booked: the
+//! card journal's resolvers over this centre and the till's database, and what both hold.
+class DepositRoadBase : public CardRoadBase, public IMoneyRoad
+{
+public:
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "CardRPC.deposit"; }
+    std::string ReadBackMethod() const override { return "CardRPC.readDeposit"; }
+
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        PlanTheKilledRun(server, MoneyMethod(), ReadBackMethod(), c.Booked);
+        static_cast<IMoneyRoad &>(*this).Run();
+        server.ClearFaults();
+        // at Central the entry holds the centre's copy, the till's own not yet stored
+        LeaveAt(journal, params::cardop::kDeposit, c.Stage);
+        toldFrom = cashier.Shown().size();
+    }
+    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = Booked(Ledger(), "deposit");
+        facts.TillRecords = static_cast<int>(Scalar("SELECT COUNT(*) FROM card_deposit"));
+        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(deposit_money), 0) * 100 AS BIGINT) FROM card_deposit");
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ToldSince(); }
+
+protected:
+    //! Once the fixture is set up.
+    void RegisterResolvers()
+    {
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+        };
+        params::RegisterCardOpResolvers(resolving);
+    }
+    ~DepositRoadBase() override
+    {
+        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                                 params::cardop::kRenewal, params::cardop::kReplace})
+            params::UnregisterMoneyResolver(kind);
+    }
+
+    params::TMoneyJournal journal{dir.Path()};
+};
+
+class CardCashDepositRoad final : public DepositRoadBase
 {
 public:
     CardCashDepositRoad()
@@ -88,24 +143,10 @@ public:
         nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
         Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
         fakecenter::cards::AddCard(Tenant(), served, 100);
-        params::TCardOpServices resolving;
-        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
-        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
-            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
-        };
-        params::RegisterCardOpResolvers(resolving);
+        RegisterResolvers();
     }
-    ~CardCashDepositRoad() override
-    {
-        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
-                                 params::cardop::kRenewal, params::cardop::kReplace})
-            params::UnregisterMoneyResolver(kind);
-        TearDown();
-    }
+    ~CardCashDepositRoad() override { TearDown(); }
 
-    fakecenter::TenantServer &Centre() override { return server; }
-    std::string MoneyMethod() const override { return "CardRPC.deposit"; }
-    std::string ReadBackMethod() const override { return "CardRPC.readDeposit"; }
     bool Meets(const TFaultCase &c) const override
     {
         // cash is in the drawer before anything is sent: the deposit has no payment in flight
@@ -142,36 +183,10 @@ public:
         };
         (void)cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
     }
-    void LeaveStopped(const TFaultCase &c) override
-    {
-        PlanTheKilledRun(server, MoneyMethod(), ReadBackMethod(), c.Booked);
-        Run();
-        server.ClearFaults();
-        if (c.Stage == params::TMoneyStage::Central) {
-            // the centre's copy in the entry, the till's own not yet stored
-            LeaveAt(journal, params::cardop::kDeposit, params::TMoneyStage::Central);
-        } else {
-            LeaveAt(journal, params::cardop::kDeposit, c.Stage);
-        }
-        toldFrom = cashier.Shown().size();
-    }
-    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier); }
-
-    TRoadFacts Facts() override
-    {
-        TRoadFacts facts;
-        std::tie(facts.CentreBookings, facts.CentreFen) = Booked(Ledger(), "deposit");
-        facts.TillRecords = static_cast<int>(Scalar("SELECT COUNT(*) FROM card_deposit"));
-        facts.TillFen = Scalar("SELECT CAST(COALESCE(SUM(deposit_money), 0) * 100 AS BIGINT) FROM card_deposit");
-        facts.Open = static_cast<int>(journal.Files().size());
-        return facts;
-    }
-    std::vector<std::string> Told() override { return ToldSince(); }
     std::string AmountText() const override { return "50.00"; }
 
 private:
     static constexpr const char *kMoneyText = "50";
-    params::TMoneyJournal journal{dir.Path()};
 };
 
 //! The stored-value card line of a settled order, debited without the card on the reader.
@@ -246,12 +261,94 @@ private:
     std::unique_ptr<model::TPosOrder> order;
 };
 
+//! A former system's IC card ("OLD1", book 77) taken over: a card user issued for it, the card
+//! rewritten, and its former balance of 30.00 carried over by one deposit at the member centre.
+class TakeoverRoad final : public DepositRoadBase
+{
+public:
+    TakeoverRoad()
+    {
+        SetUp();
+        tenants.Set(config::tenantlist::FormerSystemCardBooks, {"1001:77:0:"});
+        PutCardType(0, true, true);
+        auto parameter = std::make_unique<model::TCardParameterArray>();
+        parameter->Add();
+        PutList(params::cachekey::CardParameter, std::move(parameter));
+        auto banks = std::make_unique<model::TAccountBankArray>();
+        model::TAccountBank *account = banks->Add();
+        account->AccountBankNum = 22;
+        account->AccountBankEnabled = true;
+        account->AccountBankBranchNum = 7;
+        PutList(params::cachekey::AccountBank, std::move(banks));
+        Tenant().AddMember({{"phone", "13700000000"},
+                            {"cardUsers",
+                             {{"list", nlohmann::json::array({{{"cardUserPrintedNum", "OLD1"},
+                                                               {"cardUserCustName", "老王"},
+                                                               {"cardUserCustSex", "男"},
+                                                               {"cardBalanceMoney", 30}}})}}}});
+        params::RegisterCardMemberService([this] { return services::rpc::CoMemberRpcService::Create(callers); });
+        params::RegisterCardRemoteService([this] { return services::rpc::CoCardRemoteRpcService::Create(callers); });
+        RegisterResolvers();
+        smart.LayCard(FormerCard());
+    }
+    ~TakeoverRoad() override
+    {
+        params::RegisterCardRemoteService(nullptr);
+        params::RegisterCardMemberService(nullptr);
+        TearDown();
+    }
+
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the deposit's entry is in flight from its first write: it is never left numbered
+        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Numbered;
+    }
+
+    void Run() override
+    {
+        cards::TakeoverParts parts;
+        parts.Card.Prompt = &cashier;
+        parts.Card.CardService = [this] { return smart.CreateCardService(); };
+        parts.Card.Journal = &journal;
+        parts.Card.LocalDataMode = true;
+        parts.Card.Clock = [this] { return clock->Now(); };
+        parts.Sleeper = &sleeper;
+        parts.NextDepositKey = [this] {
+            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, "20240301");
+        };
+        parts.StoreDepositLocally = [this](model::TCardDeposit &d) {
+            (void)localdb::TLocalCardDepositService(pool.get()).DepositCenter(&d);
+        };
+        std::string printed;
+        int number = 0;
+        (void)cards::SwitchOriginalMemberCard(FormerCard(), printed, number, "IC卡", parts);
+    }
+    std::string AmountText() const override { return "30.00"; }
+
+private:
+    static platform::TCardData FormerCard()
+    {
+        platform::TCardData data;
+        data.SerialNo = 5151;
+        data.CenterData.BookCode = 77;
+        data.CenterData.PrintedNum = "OLD1";
+        data.CenterData.CardType = 1;
+        data.IssueData.State = platform::cardstate::Issued;
+        return data;
+    }
+
+    testsupport::SimulatedSmartCard smart;
+};
+
 const int kCardCashDepositRow = AddRow({"cardCashDeposit",
                                         {params::cardop::kDeposit},
                                         [] { return std::make_unique<CardCashDepositRoad>(); }});
 const int kCardDebitRow = AddRow({"cardDebit",
                                   {cards::kCardDebitJournalKind},
                                   [] { return std::make_unique<CardDebitRoad>(); }});
+const int kTakeoverRow = AddRow({"originalCardTakeover",
+                                 {params::cardop::kDeposit},
+                                 [] { return std::make_unique<TakeoverRoad>(); }});
 
 } // namespace
 } // namespace conformance

@@ -20,8 +20,11 @@
 #include "checkout/settle/TerminalCharges.h"
 #include "fakecenter/FakeCenter.h"
 #include "localdb/payments/LocalPaymentService.h"
+#include "shell/wiring/BankTerminalWiring.h"
 #include "shell/wiring/CheckoutWiring.h"
 #include "support/DeviceSettings.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +36,8 @@ namespace {
 
 constexpr const char *kCard = "银联卡";
 constexpr const char *kPayType = "通联商务";
+//! The trace number the bank's slip of a charge outside a sale shows.
+constexpr const char *kTerminalTrace = "000777";
 
 class SettleTerminalRoad final : public checkouttest::CheckoutTest, public IMoneyRoad
 {
@@ -299,6 +304,28 @@ public:
             m_charges.push_back(kTrace); // charged, and the answer lost on its way
     }
 
+    //! The same charge from a card screen through the card screens' terminal, its answer
+    //! lost, and the cashier's reading of its slip (`slip`: its trace number, empty: nothing
+    //! charged) given to that terminal as the deposit screen gives it.
+    void ChargeFromACardScreen(const std::string &slip)
+    {
+        m_terminal->Then(devices::bankterm::TTerminalStep::Of(devices::bankterm::TTerminalStep::Kind::Timeout));
+        shell::TCardScreensBankTerminal channels([this] { return dispatch.get(); }, {});
+        std::string trace;
+        std::string error;
+        EXPECT_TRUE(channels.PayAmountByBankTerminal("01", 2, "", kBank, "D000000042", kMoney, trace, error).IsUnknown());
+        channels.AnswerLastCallBySlip(slip);
+        if (!slip.empty())
+            m_charges.push_back(slip);
+    }
+    //! Whether the cashier was asked of a call's slip.
+    bool AskedOfASlip() const
+    {
+        const std::vector<std::string> shown = m_cashier.Shown();
+        return std::any_of(shown.begin(), shown.end(),
+                           [](const std::string &text) { return text.find("交易结果未知") != std::string::npos; });
+    }
+
     void LeaveStopped(const TFaultCase &c) override
     {
         model::TAllinpayLog row;
@@ -343,7 +370,7 @@ public:
 
 private:
     static constexpr double kMoney = 20;
-    static constexpr const char *kTrace = "000777";
+    static constexpr const char *kTrace = kTerminalTrace;
     static constexpr const char *kBank = "中国建行";
 
     static core::TDateTime Today() { return core::StrToDateTime("2025-03-11 10:20:30"); }
@@ -383,6 +410,24 @@ private:
     int m_logins = 0;
     std::vector<std::string> m_charges;
 };
+
+// A card screen's terminal call of unknown outcome that the cashier settled by its slip on the
+// screen: its log row takes the answer (the slip's trace number, or uncharged), so the login
+// neither asks of it again nor names it, and the till's records hold exactly what the slip says.
+TEST(CardScreensTerminalCall, TheSlipReadOnTheScreenMarksTheCallsRowAndNoLoginAsksOfItAgain)
+{
+    for (const char *slip : {kTerminalTrace, ""}) {
+        SCOPED_TRACE(*slip ? "charged" : "uncharged");
+        TerminalCallRoad road;
+        road.ChargeFromACardScreen(slip);
+        road.Login();
+        EXPECT_FALSE(road.AskedOfASlip()) << ::testing::PrintToString(road.Told());
+        const TRoadFacts facts = road.Facts();
+        EXPECT_EQ(facts.Open, 0) << facts;
+        EXPECT_EQ(facts.TillRecords, facts.CentreBookings) << facts;
+        EXPECT_EQ(facts.TillRecords, *slip ? 1 : 0) << facts;
+    }
+}
 
 const int kSettlementRow = AddRow({"settlementTerminal",
                                    {params::moneyroad::kSettlement, params::moneyroad::kAllinpay},

@@ -8,6 +8,7 @@
 #include "LoopbackCaller.h"
 #include "TillFixture.h"
 #include "config/TenantLists.h"
+#include "core/Format.h"
 #include "core/BackgroundJobs.h"
 #include "localdb/cards/CardConsumeFBDao.h"
 #include "localdb/sync/LocalPosSynchService.h"
@@ -273,6 +274,52 @@ TEST_F(MoneyJournalTest, TheLoginTellsTheCashierEveryOperationStillOpenWithItsAm
     // the next login completes it and says nothing
     EXPECT_EQ(ResolvePendingMoneyOps(journal, &prompt).Done, 1);
     EXPECT_EQ(prompt.Texts(testsupport::PromptKind::LongMessage).size(), 1u);
+}
+
+// The login's one message names, before what stays open, what this login read back and
+// completed, each with its kind, number and amount; an entry dropped because nothing had moved is
+// not named, and a login that completed nothing says nothing of it.
+TEST_F(MoneyJournalTest, TheOneLoginMessageNamesWhatItCompletedBeforeWhatStaysOpen)
+{
+    journal.Write(DepositEntry("A1", TMoneyStage::Done));     // paid, not booked: booked now
+    journal.Write(DepositEntry("A2", TMoneyStage::Numbered)); // nothing moved: dropped
+    journal.Write(DepositEntry("A3", TMoneyStage::Central));  // booked, kept at the till now
+    journal.Write(DepositEntry("A4", TMoneyStage::Done));     // its read-back fails: open
+    TenantFault cut{TenantFault::Kind::DropConnection};
+    cut.AfterCalls = 1;
+    server.PlanFault("CardRPC.readDeposit", cut);
+    const std::string line = "\n[卡存款]单号[%s]会员[17]金额[50.00]时间[2026-03-02 10:30:00]";
+    const struct
+    {
+        const char *name;
+        std::string told; //!< empty: nothing is told
+        std::size_t completed;
+    } logins[] = {
+        {"the first login", "以下操作已核实完成：" + core::Format(line, "A1") + core::Format(line, "A3")
+                                + "\n以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：" + core::Format(line, "A4"),
+         2},
+        {"a login while the centre stays cut", "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作："
+                                                   + core::Format(line, "A4"),
+         0},
+        {"the login once it answers", "以下操作已核实完成：" + core::Format(line, "A4"), 1},
+        {"a login with nothing left", "", 0},
+    };
+    for (const auto &login : logins) {
+        SCOPED_TRACE(login.name);
+        if (std::string(login.name) == "a login while the centre stays cut")
+            server.PlanFault("CardRPC.readDeposit", {TenantFault::Kind::DropConnection});
+        testsupport::ScriptedPrompt prompt;
+        if (!login.told.empty())
+            prompt.Expect(testsupport::PromptKind::LongMessage, login.told);
+        const TMoneySummary summary = ResolveAllMoneyRoads(journal, &prompt);
+        EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(prompt.Shown().size(), login.told.empty() ? 0u : 1u);
+        EXPECT_EQ(summary.Completed.size(), login.completed);
+        // what stays open alone is what a shift close is stopped by
+        EXPECT_EQ(summary.OpenText.empty(), login.told.find("尚未确认") == std::string::npos) << summary.OpenText;
+    }
+    EXPECT_EQ(LocalDeposits()->Count(), 3) << "each booked deposit kept once at the till";
+    EXPECT_EQ(Calls("CardRPC.deposit"), 2u) << "A1 and A4 posted once each, after their read-backs";
 }
 
 TEST_F(MoneyJournalTest, AGarbledFileGoesToBadAndTheOthersStillResolve)

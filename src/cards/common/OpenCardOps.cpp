@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/prompt/IPrompt.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 
 namespace cards {
@@ -16,13 +17,18 @@ bool StillOpen(params::TMoneyStage stage)
     return params::MayHaveMoved(stage) || stage == params::TMoneyStage::Done || stage == params::TMoneyStage::Central;
 }
 
-//! The money of an open operation as the login names it.
-double AmountOf(const params::TMoneyJournal &journal, const params::TMoneyEntry &entry)
+//! The money of an open operation as the login names it ("金额[20.00]"), or its points for an
+//! operation in points ("积分[100.00]").
+std::string AmountOf(const params::TMoneyJournal &journal, const params::TMoneyEntry &entry)
 {
     for (const params::TOpenMoneyOp &op : params::OpenMoneyOps(journal, entry.CardUserNum))
-        if (op.Kind == entry.Kind && op.DocumentNum == entry.DocumentNum && op.Money)
-            return *op.Money;
-    return entry.Amount.value_or(0);
+        if (op.Kind == entry.Kind && op.DocumentNum == entry.DocumentNum) {
+            if (op.Money)
+                return core::Format("金额[%.2f]", *op.Money);
+            if (op.Points)
+                return core::Format("积分[%.2f]", *op.Points);
+        }
+    return core::Format("金额[%.2f]", entry.Amount.value_or(0));
 }
 
 } // namespace
@@ -43,23 +49,26 @@ bool SettleOpenOps(const params::TMoneyJournal *journal, const std::string &kind
         if (earlier.Kind != kind || !StillOpen(earlier.Stage) || !mine(earlier))
             continue;
         core::LogInfo(core::Format("%s前核实未完成的%s[%s]", what, what, earlier.DocumentNum));
-        const bool paymentUnknown = params::MayHaveMoved(earlier.Stage);
-        const double earlierAmount = AmountOf(*journal, earlier);
-        if (params::ResolveMoneyOp(earlier, *journal) == params::TMoneyResolution::Done) {
+        // in flight at a payment's channel, or at the member centre whose own booking is the
+        // operation (points taken): the cashier is told which is not confirmed
+        const bool paymentUnknown =
+            params::MayHaveMoved(earlier.Stage) && earlier.Peer != params::cardpeer::kMemberCentre;
+        const std::string earlierAmount = AmountOf(*journal, earlier);
+        if (params::IsSettled(params::ResolveMoneyOp(earlier, *journal))) {
             // read back as never paid: nothing moved, the key goes on
             if (params::MayHaveMoved(earlier.Stage))
                 continue;
             // completed by its read-back: this key would take the money a second time
             prompt.systemBox("提示",
-                             whose + core::Format("上一笔%s[%s]金额[%.2f]已核实登记完成，请重新读卡确认后再操作！", what,
+                             whose + core::Format("上一笔%s[%s]%s已核实登记完成，请重新读卡确认后再操作！", what,
                                                   earlier.DocumentNum, earlierAmount),
                              core::SystemIcon::Information);
             return false;
         }
         prompt.systemBox("提示",
                          whose + core::Format(paymentUnknown
-                                                  ? "上一笔%s[%s]金额[%.2f]支付结果仍未确认，核实前不能再次%s！"
-                                                  : "上一笔%s[%s]金额[%.2f]会员中心登记结果仍未确认，核实前不能再次%s！",
+                                                  ? "上一笔%s[%s]%s支付结果仍未确认，核实前不能再次%s！"
+                                                  : "上一笔%s[%s]%s会员中心登记结果仍未确认，核实前不能再次%s！",
                                               what, earlier.DocumentNum, earlierAmount, what),
                          core::SystemIcon::Warning);
         return false;

@@ -255,9 +255,9 @@ std::unique_ptr<model::TCardConsume> BookedConsumeOf(const CardDebitParts &parts
 namespace {
 
 //! Completes the line of a debit entry from the booking the centre (or the local table) holds:
-//! Done when completed, or when the read answered that nothing is booked (the card was not
-//! debited: the line waits for the supplementary debit); Pending, with `why`, when the read or
-//! the line's update failed.
+//! Completed when its line was completed, Done when the read answered that nothing is booked (the
+//! card was not debited: the line waits for the supplementary debit) or no line was left to
+//! complete; Pending, with `why`, when the read or the line's update failed.
 params::TMoneyResolution SettleDebitEntry(const CardDebitParts &parts, const CardDebitJournalEntry &entry,
                                           std::string &why, int &completed)
 {
@@ -280,6 +280,7 @@ params::TMoneyResolution SettleDebitEntry(const CardDebitParts &parts, const Car
         core::LogWarn(core::Format("单据[%s]支付[%s]未找到卡消费记录，待补扣", entry.OrderNo, entry.PaymentNo));
         return params::TMoneyResolution::Done;
     }
+    const int before = completed;
     try {
         auto order = parts.Orders->Read(entry.OrderNo);
         model::TPaymentArray *payments = order ? order->PeekPaymentArray() : nullptr;
@@ -297,7 +298,7 @@ params::TMoneyResolution SettleDebitEntry(const CardDebitParts &parts, const Car
         core::LogError(core::Format("单据[%s]卡扣款待确认，更新支付明细失败：%s", entry.OrderNo, e.what()));
         return params::TMoneyResolution::Pending;
     }
-    return params::TMoneyResolution::Done;
+    return completed > before ? params::TMoneyResolution::Completed : params::TMoneyResolution::Done;
 }
 
 } // namespace
@@ -310,7 +311,7 @@ int ResolvePendingCardDebits(const CardDebitParts &given)
     int completed = 0;
     for (const CardDebitJournalEntry &entry : parts.Journal->Entries()) {
         std::string why;
-        if (SettleDebitEntry(parts, entry, why, completed) == params::TMoneyResolution::Done)
+        if (params::IsSettled(SettleDebitEntry(parts, entry, why, completed)))
             parts.Journal->Remove(entry.PaymentNo);
     }
     return completed;

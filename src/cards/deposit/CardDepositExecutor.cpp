@@ -175,7 +175,7 @@ bool DepositRun::SettleEarlierDeposit()
         const auto *record = earlier.RecordAs<model::TCardDeposit>();
         const double money = record ? record->DepositMoney : 0;
         core::LogInfo(core::Format("存款前核实此卡未完成的存款[%s]", earlier.DocumentNum));
-        if (params::ResolveMoneyOp(earlier, *p.Journal) == params::TMoneyResolution::Done) {
+        if (params::IsSettled(params::ResolveMoneyOp(earlier, *p.Journal))) {
             prompt.systemBox("提示", core::Format(kEarlierDepositDone, earlier.DocumentNum, money),
                              core::SystemIcon::Information);
         } else {
@@ -258,6 +258,9 @@ bool DepositRun::PayAtTerminal(const std::string &channel,
                              amount),
                 "", true);
             const std::string slip = typed ? std::string(core::TrimControl(*typed)) : std::string();
+            // the call's log row takes the cashier's answer: no login asks of it again
+            if (p.Channels)
+                p.Channels->AnswerLastCallBySlip(slip);
             if (slip.empty()) {
                 // the cashier read on the slip that nothing was charged
                 prompt.message(core::Format("%s交易结果未知[%.2f]元，本次存款未完成。\r\n请核对终端签购单，确认未扣款后再存款。",

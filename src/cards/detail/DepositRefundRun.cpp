@@ -407,7 +407,7 @@ bool RefundPending(const DepositRefundParts &p, const model::TCardDeposit &depos
         const auto *reversal = entry.RecordAs<model::TCardDeposit>(0);
         if (entry.Kind != params::cardop::kDeposit || !reversal || reversal->DepositAntiFid != deposit.DepositFid)
             continue;
-        if (params::ResolveMoneyOp(entry, *p.Journal) == params::TMoneyResolution::Done) {
+        if (params::IsSettled(params::ResolveMoneyOp(entry, *p.Journal))) {
             p.Prompt->message("该储值单据已退款，无法再次退款");
             if (p.ReloadDeposits)
                 p.ReloadDeposits();

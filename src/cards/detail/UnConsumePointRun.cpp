@@ -254,7 +254,7 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
     }
     // An undo a failure left is completed under its own numbers, never started again.
     if (params::TMoneyEntry pending; PendingUndoOf(p.Journal, record.ConsumePointFid, pending)) {
-        if (ResolveUnConsumePointEntry(pending, *p.Journal, p.Centre) != params::TMoneyResolution::Done) {
+        if (!params::IsSettled(ResolveUnConsumePointEntry(pending, *p.Journal, p.Centre))) {
             prompt.message(core::Format("该积分兑换的退货尚未完成[%s]，请稍后再试！", pending.LastError));
             return false;
         }

@@ -9,6 +9,7 @@
 #include "model/StateOps.h"
 #include "params/members/CardChecks.h"
 #include "params/members/CardLookups.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
 #include "params/members/MemberPoints.h"
 #include "params/members/MemberReads.h"
@@ -202,8 +203,10 @@ bool CarryBalance(const model::TCardUser &user, double money, const TakeoverPart
     entry.Kind = params::cardop::kDeposit;
     entry.DocumentNum = deposit->DepositFid;
     entry.CardUserNum = user.CardUserNum;
-    // the post may reach the centre: the journal reads it back before posting again
-    entry.Stage = params::TMoneyStage::Done;
+    // the post itself moves the balance: in flight from before its first byte, so a stop or a
+    // lost reply leaves an entry the login reads back under this number before any post again
+    entry.Peer = params::cardpeer::kMemberCentre;
+    entry.Stage = params::TMoneyStage::InFlight;
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", TakeoverNow(parts));
     entry.Records.push_back(params::WithoutSecrets(*deposit));
     if (parts.Card.Journal)
@@ -235,9 +238,18 @@ bool CarryBalance(const model::TCardUser &user, double money, const TakeoverPart
     if (!saved.Outcome.IsDone()) {
         // the journal keeps it under its number: the cashier is told which deposit and how much
         TakeoverLog().LogError(core::Format("卡存款[%s]结果未知：%s", deposit->DepositFid, saved.Outcome.Reason));
+        if (parts.Card.Journal) {
+            entry.Stage = params::TMoneyStage::Unknown;
+            parts.Card.Journal->Note(entry, saved.Outcome.Reason);
+        }
         prompt.systemBox("提示", core::Format(kTakeoverDepositUnknown, deposit->DepositFid, deposit->DepositMoney),
                          core::SystemIcon::Information);
         return false;
+    }
+    if (parts.Card.Journal && parts.Card.LocalDataMode && saved.Record) {
+        // the centre's booking is the proof: a stop from here on only keeps the till's copy
+        entry.Records[0] = params::WithoutSecrets(*saved.Record);
+        parts.Card.Journal->Mark(entry, params::TMoneyStage::Central);
     }
     if (parts.Card.LocalDataMode && saved.Record) {
         // the centre holds it already: the upload must not send it again

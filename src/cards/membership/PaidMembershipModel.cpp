@@ -750,7 +750,7 @@ params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, cons
         journal.Mark(entry, params::TMoneyStage::Central);
     }
     saveLog(*log);
-    return params::TMoneyResolution::Done;
+    return params::TMoneyResolution::Completed;
 }
 
 } // namespace cards

@@ -1,5 +1,6 @@
 #include "cards/points/PointExchangeAction.h"
 
+#include "cards/common/OpenCardOps.h"
 #include "core/Format.h"
 #include "core/FormatFloat.h"
 #include "core/Logging.h"
@@ -7,6 +8,7 @@
 #include "services/jsonrpc/HttpPost.h"
 #include "services/jsonrpc/PeerOutcome.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <typeinfo>
@@ -158,6 +160,17 @@ bool PointExchangeAction::Run(PointPage page, PointExchangeRows &rows)
     } clear{m_busy};
 
     core::IPrompt &prompt = *m_ports.Prompt;
+    // An earlier exchange of this card left open (its points' booking never learnt, its voucher
+    // not printed) is read back first: while it stays open this F2 takes no points. The rows of
+    // this screen's own earlier F2 are read back by the rows themselves.
+    const int cardUserNum = m_card.CardUserNum;
+    const auto earlierExchange = [&rows, cardUserNum](const params::TMoneyEntry &entry) {
+        return cardUserNum != 0 && entry.CardUserNum == cardUserNum
+               && std::none_of(rows.begin(), rows.end(),
+                               [&entry](const PointExchangeRow &row) { return row.Fid == entry.DocumentNum; });
+    };
+    if (!SettleOpenOps(m_ports.Journal, kPointExchangeJournal, earlierExchange, prompt, "此卡", "积分兑换"))
+        return false;
     double total = 0;
     for (const PointExchangeRow &row : rows)
         if (!row.Sent)

@@ -11,6 +11,7 @@
 #include "cards/points/PointCouponTypePicker.h"
 #include "cards/points/PointGoods.h"
 #include "core/TDateTime.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "core/prompt/IPrompt.h"
 #include "model/cards.h"
@@ -32,7 +33,7 @@ namespace cards {
 inline constexpr const char *kPointExchangeJournal = "pointExchange";
 //! The peer an exchange's entry names: the member centre. An older till's entries name none; in
 //! them "done" meant the last row was in flight.
-inline constexpr const char *kPointExchangePeer = "member centre";
+inline constexpr const char *kPointExchangePeer = params::cardpeer::kMemberCentre;
 inline constexpr const char *kPointExchangeGoodsType = "积分兑换物品";
 inline constexpr const char *kPointExchangeCouponType = "积分兑券";
 

@@ -682,7 +682,7 @@ params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, c
         journal.Mark(entry, params::TMoneyStage::Local);
     }
     SavePurchasePoints(centre, *point, true);
-    return params::TMoneyResolution::Done;
+    return params::TMoneyResolution::Completed;
 }
 
 params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
@@ -753,7 +753,7 @@ params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, c
         }
     tell(core::Format(goods ? kPointExchangeCompletedPrinted : kPointExchangeCompleted, point->ConsumePointFid,
                       point->ConsumePointPoint));
-    return params::TMoneyResolution::Done;
+    return params::TMoneyResolution::Completed;
 }
 
 } // namespace cards

@@ -49,6 +49,11 @@ public:
     //! DepositCash was taken (the deposit then carries the channel in DepositPaymentTypeName
     //! and the trace number in DepositBillref); on false `error` says why.
     virtual bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) = 0;
+    //! The cashier's reading of the terminal's slip for the last terminal call, whose answer
+    //! proved nothing: charged under the slip's trace number, or nothing charged (empty). The
+    //! call's log row takes that answer, as a sale's settle marks its own, so that no login asks
+    //! of the same call again.
+    virtual void AnswerLastCallBySlip(const std::string &traceNo) = 0;
 };
 
 } // namespace cards

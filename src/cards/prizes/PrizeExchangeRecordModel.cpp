@@ -584,7 +584,7 @@ params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const pa
         NotePrizeFailure(entry, &journal, e);
         return params::TMoneyResolution::Pending;
     }
-    return params::TMoneyResolution::Done;
+    return params::TMoneyResolution::Completed;
 }
 
 } // namespace

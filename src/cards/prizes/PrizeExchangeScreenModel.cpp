@@ -222,7 +222,7 @@ bool PrizeExchangeScreenModel::CompletePendingRefund(params::TMoneyEntry &entry)
         return false;
     }
     // the cashier's refund key on a refused refund is its retry under the same number
-    if (RetryPrizeEntry(entry, *m_ports.Journal, m_ports) != params::TMoneyResolution::Done) {
+    if (!params::IsSettled(RetryPrizeEntry(entry, *m_ports.Journal, m_ports))) {
         prompt.message(entry.Stage == params::TMoneyStage::Refused
                            ? PrizeRefusedText(entry) + "[" + entry.LastError + "]，请稍后再试！"
                            : core::Format("该兑换记录的退款尚未完成[%s]，请稍后再试！", entry.LastError));
@@ -426,7 +426,7 @@ bool PrizeExchangeScreenModel::RetryRefused(const std::string &kind, const std::
     if (!RefusedEntry(kind, documentNum, entry))
         return false;
     core::IPrompt &prompt = *m_ports.Prompt;
-    if (RetryPrizeEntry(entry, *m_ports.Journal, m_ports) != params::TMoneyResolution::Done) {
+    if (!params::IsSettled(RetryPrizeEntry(entry, *m_ports.Journal, m_ports))) {
         prompt.message(core::Format("%s重试未完成[%s]！", PrizeRefusedText(entry), entry.LastError));
         return false;
     }

@@ -216,7 +216,7 @@ void TimesCardPurchaseModel::LoadJournalled()
             continue;
         // a payment never learnt is read back first; what that settles is not this screen's
         if (params::MayHaveMoved(entry.Stage)
-            && params::ResolveMoneyOp(entry, *m_parts.Journal) == params::TMoneyResolution::Done)
+            && params::IsSettled(params::ResolveMoneyOp(entry, *m_parts.Journal)))
             continue;
         core::LogInfo(core::Format("次卡购买单据[%s]已收款未完成登记，确定后重新登记", entry.DocumentNum));
         m_pending = std::make_unique<Pending>();
@@ -537,7 +537,7 @@ bool TimesCardPurchaseModel::BookPending()
 {
     params::TMoneyEntry &entry = m_pending->Entry;
     if (params::MayHaveMoved(entry.Stage)
-        && (!m_parts.Journal || params::ResolveMoneyOp(entry, *m_parts.Journal) != params::TMoneyResolution::Done)) {
+        && (!m_parts.Journal || !params::IsSettled(params::ResolveMoneyOp(entry, *m_parts.Journal)))) {
         // the customer's payment is not known: nothing is booked or charged before it is
         m_parts.Prompt->systemBox("提示",
                                   core::Format(kOnlineSaleUnknown, entry.DocumentNum, SaleLog(entry).VipCardUserMoney),
@@ -629,7 +629,7 @@ params::TMoneyResolution ResolveTimesCardEntry(params::TMoneyEntry &entry, const
         journal.Mark(entry, params::TMoneyStage::Central);
     }
     saveLog(SaleLog(entry));
-    return params::TMoneyResolution::Done;
+    return params::TMoneyResolution::Completed;
 }
 
 } // namespace cards

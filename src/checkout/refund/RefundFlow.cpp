@@ -340,6 +340,8 @@ bool RefundFlow::Checks()
     }
     m_journal = journaled ? *journaled : RefundJournalEntry{};
     m_journal.OriginalOrderNo = m_original.OrderNo;
+    if (m_journal.Time.empty())
+        m_journal.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", RefundNow());
     if (journaled && !journaled->RefundOrderNo.empty()) {
         // a till stopped between the refund order's save and its journal's mark: that order
         // is this refund, stored already

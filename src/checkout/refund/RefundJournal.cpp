@@ -162,6 +162,7 @@ params::TMoneyEntry RefundJournal::ToMoneyEntry(const RefundJournalEntry &refund
     entry.Kind = params::moneykind::kRefund;
     entry.DocumentNum = refund.OriginalOrderNo;
     entry.Peer = kRefundPeer;
+    entry.Time = refund.Time;
     auto order = std::make_unique<model::TRefundOrder>();
     order->RefundOrderNo = refund.RefundOrderNo;
     order->RefundSaved = refund.Saved;
@@ -194,6 +195,7 @@ RefundJournalEntry RefundJournal::FromMoneyEntry(const params::TMoneyEntry &entr
         throw ERefundJournalUnreadable("退款日志不是退款单的记录");
     RefundJournalEntry refund;
     refund.OriginalOrderNo = entry.DocumentNum;
+    refund.Time = entry.Time;
     refund.RefundOrderNo = order->RefundOrderNo;
     refund.Saved = order->RefundSaved;
     refund.Interactive = order->RefundInteractive;

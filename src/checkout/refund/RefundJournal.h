@@ -44,6 +44,9 @@ struct RefundJournalEntry
 {
     std::string OriginalOrderNo;
     std::string RefundOrderNo;
+    //! When the refund was begun ("yyyy-mm-dd hh:nn:ss"), kept across its repeats; what the login
+    //! names its open refunds with. Empty in an older till's file.
+    std::string Time;
     bool Saved = false;
     std::vector<RefundChannelStep> Channels;
 

@@ -345,9 +345,11 @@ services::TPeerOutcome TBankTerminalDispatch::RunAmountForm(IBankTerminalIntegra
 {
     call.AmountForm = true;
     traceNumber.clear();
+    m_lastAmountCallLogId.clear();
     if (!integration.Ready(message))
         return services::TPeerOutcome::Refused(message);
     const TCallResult result = RunCall(integration, call, Till(), nullptr);
+    m_lastAmountCallLogId = result.LogId;
     if (!result.Message.empty() || result.Outcome != CallOutcome::Success)
         message = result.Message;
     switch (result.Outcome) {

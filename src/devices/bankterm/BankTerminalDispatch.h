@@ -120,6 +120,13 @@ public:
                                                   std::string &traceNumber,
                                                   std::string &message);
 
+    //! The log row of the last amount-form call (a card screen's charge) that reached the
+    //! terminal; empty when the last one never did. The row the cashier's reading of that call's
+    //! slip is marked on.
+    const std::string &LastAmountCallLogId() const { return m_lastAmountCallLogId; }
+    //! The database of the transaction log; null: the process-wide one.
+    localdb::TShopDBPool *LogPool() const { return m_parts.Pool; }
+
     //! Loads the library of the configured integration when the terminal is switched on (the
     //! sale screen's entry); false, after the loader's message, when it cannot be had.
     bool LoadBankTerminalLibrary();
@@ -152,6 +159,7 @@ private:
                         const std::function<void(const std::string &logId)> &beforeCall);
 
     TBankTerminalParts m_parts;
+    std::string m_lastAmountCallLogId;
     TUmsVendorControl m_umsControl;
     TAllinpayVendorCom m_allinpayCom;
     AllinpayIntegration m_allinpay;

@@ -41,9 +41,14 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     }
     const std::string what = core::Format("卡操作[%s][%s]卡号[%s]", entry.Kind, entry.DocumentNum,
                                           core::MaskPaymentCode(entry.CardSerial));
-    if (const std::optional<TMoneyResolution> settled = ReadBackPaymentFirst(entry, journal, steps.ReadBackPayment))
-        return *settled;
-    if (entry.Stage == TMoneyStage::Done) {
+    // A post to the centre that is itself the money: in flight, it is read back under its own
+    // number (and sent again under it only when the centre answers that it holds none).
+    const bool postInFlight = MayHaveMoved(entry.Stage) && entry.Peer == cardpeer::kMemberCentre;
+    if (!postInFlight)
+        if (const std::optional<TMoneyResolution> settled =
+                ReadBackPaymentFirst(entry, journal, steps.ReadBackPayment))
+            return *settled;
+    if (entry.Stage == TMoneyStage::Done || postInFlight) {
         std::unique_ptr<TRecord> held;
         try {
             held = steps.ReadBack(*record);
@@ -90,7 +95,8 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
         log.LogWarn(what + "待写卡");
         return TMoneyResolution::Pending;
     }
-    return TMoneyResolution::Done;
+    // booked at the centre and kept at the till by this read-back: the cashier is told
+    return TMoneyResolution::Completed;
 }
 
 } // namespace
@@ -146,7 +152,8 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
         const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
         // the coupon of a balance exchange follows the deposit that paid for it
         const model::TTicketSend *coupon = entry.RecordAs<model::TTicketSend>(1);
-        if (resolved != TMoneyResolution::Done || !coupon || !services.TicketSends)
+        // (a deposit that never took its payment issues no coupon)
+        if (resolved != TMoneyResolution::Completed || !coupon || !services.TicketSends)
             return resolved;
         try {
             (void)services.TicketSends()->MarketPresentTicket(coupon);

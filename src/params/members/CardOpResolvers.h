@@ -33,6 +33,9 @@ namespace cardpeer {
 inline constexpr const char *kOnlinePayment = "online payment";
 inline constexpr const char *kTerminal = "terminal";
 inline constexpr const char *kPartner = "partner";
+//! The operation's own post to the member centre is where the money moves (no payment before
+//! it: a former card's balance carried over): an entry in flight is read back by that post.
+inline constexpr const char *kMemberCentre = "member centre";
 } // namespace cardpeer
 
 struct TCardOpServices

@@ -233,6 +233,40 @@ TMoneyOpenNamer NamerOf(const std::string &kind)
     return found == Namers().end() ? TMoneyOpenNamer() : found->second;
 }
 
+//! The entry named as one operation under its document number, with its amount.
+TOpenMoneyOp OneOpOf(const TMoneyEntry &entry)
+{
+    TOpenMoneyOp op;
+    op.Kind = entry.Kind;
+    op.DocumentNum = entry.DocumentNum;
+    op.CardUserNum = entry.CardUserNum;
+    op.Stage = entry.Stage;
+    op.Time = entry.Time;
+    op.LastError = entry.LastError;
+    op.KindText = entry.KindText;
+    FillOpenAmount(entry, op);
+    if (!op.Money && !op.Points && entry.Amount)
+        op.Money = entry.Amount;
+    return op;
+}
+
+//! One operation's line: its kind, number, card, amount and time.
+std::string OpLine(const TOpenMoneyOp &op)
+{
+    const char *kind = CardOpKindText(op.Kind);
+    const std::string named = !op.KindText.empty() ? op.KindText : kind ? std::string(kind) : op.Kind;
+    std::string line = core::Format("\n[%s]单号[%s]", named, op.DocumentNum);
+    if (op.CardUserNum != 0)
+        line += core::Format("会员[%d]", op.CardUserNum);
+    if (op.Money)
+        line += core::Format("金额[%.2f]", *op.Money);
+    if (op.Points)
+        line += core::Format("积分[%.2f]", *op.Points);
+    if (!op.Time.empty())
+        line += "时间[" + op.Time + "]";
+    return line;
+}
+
 } // namespace
 
 void RegisterMoneyOpenNamer(const std::string &kind, TMoneyOpenNamer namer)
@@ -276,17 +310,7 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
             }
             continue;
         }
-        TOpenMoneyOp op;
-        op.Kind = entry.Kind;
-        op.DocumentNum = entry.DocumentNum;
-        op.CardUserNum = entry.CardUserNum;
-        op.Stage = entry.Stage;
-        op.Time = entry.Time;
-        op.LastError = entry.LastError;
-        op.KindText = entry.KindText;
-        FillOpenAmount(entry, op);
-        if (!op.Money && !op.Points && entry.Amount)
-            op.Money = entry.Amount;
+        TOpenMoneyOp op = OneOpOf(entry);
         op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && resolved;
         open.push_back(std::move(op));
     }
@@ -304,17 +328,7 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
                                                   static_cast<int>(ops.size()))
                                    : core::Format("以下%d笔资金操作结果尚未确认，请勿重复操作：", static_cast<int>(ops.size()));
     for (const TOpenMoneyOp &op : ops) {
-        const char *kind = CardOpKindText(op.Kind);
-        const std::string named = !op.KindText.empty() ? op.KindText : kind ? std::string(kind) : op.Kind;
-        text += core::Format("\n[%s]单号[%s]", named, op.DocumentNum);
-        if (op.CardUserNum != 0)
-            text += core::Format("会员[%d]", op.CardUserNum);
-        if (op.Money)
-            text += core::Format("金额[%.2f]", *op.Money);
-        if (op.Points)
-            text += core::Format("积分[%.2f]", *op.Points);
-        if (!op.Time.empty())
-            text += "时间[" + op.Time + "]";
+        text += OpLine(op);
         text += op.Note;
         // a refusal kept open is not checked by the till: it waits for the cashier on its screen
         if (op.Stage == TMoneyStage::Refused)
@@ -322,6 +336,16 @@ std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
         else if (!allReadBack)
             text += op.ReadBackByItself ? "（系统将自动核实）" : "（系统无法自动核实，请核实后处理）";
     }
+    return text;
+}
+
+std::string CompletedMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
+{
+    if (ops.empty())
+        return {};
+    std::string text = "以下操作已核实完成：";
+    for (const TOpenMoneyOp &op : ops)
+        text += OpLine(op);
     return text;
 }
 
@@ -716,7 +740,10 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
             summary.BadFiles.push_back(moved);
             continue;
         }
-        if (ResolveOne(*read[i].Entry, journal, false) == TMoneyResolution::Done)
+        const TMoneyResolution resolved = ResolveOne(*read[i].Entry, journal, false);
+        if (resolved == TMoneyResolution::Completed)
+            summary.Completed.push_back(OneOpOf(*read[i].Entry));
+        if (IsSettled(resolved))
             ++summary.Done;
         else
             ++summary.Pending;
@@ -738,12 +765,13 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
     if (!resolver)
         return TMoneyResolution::Pending;
     try {
-        if (resolver(entry, journal) == TMoneyResolution::Done) {
+        const TMoneyResolution resolved = resolver(entry, journal);
+        if (IsSettled(resolved)) {
             if (sync)
                 journal.Remove(entry);
             else
                 (void)journal.SetAside(entry);
-            return TMoneyResolution::Done;
+            return resolved;
         }
     } catch (const std::exception &e) {
         Session().Log().LogError(
@@ -880,11 +908,16 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
         text += (text.empty() ? "" : "\n") + core::Format("卡操作日志[%s]不可读，请联系管理员核实！", bad);
     summary.Pending = static_cast<int>(open.size());
     summary.OpenText = text;
-    if (!text.empty()) {
+    summary.CompletedText = CompletedMoneyOpsText(summary.Completed);
+    if (!summary.CompletedText.empty())
+        Session().Log().LogInfo(summary.CompletedText);
+    if (!text.empty())
         Session().Log().LogWarn(text);
-        if (prompt)
-            prompt->longMessage(text);
-    }
+    // what this resolve completed first, then what is still open: one message
+    const std::string told =
+        summary.CompletedText + (summary.CompletedText.empty() || text.empty() ? "" : "\n") + text;
+    if (!told.empty() && prompt)
+        prompt->longMessage(told);
     return summary;
 }
 

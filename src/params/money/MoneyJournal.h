@@ -179,42 +179,25 @@ private:
     std::filesystem::path m_folder;
 };
 
-//! What a resolver made of an entry: done (the file is deleted) or still pending (the file
-//! stays, with its stage and last error as the resolver left them).
-enum class TMoneyResolution { Done, Pending };
+//! What a resolver made of an entry: done (the file is deleted: nothing had moved, or nothing
+//! was left for the till to do), completed (the file is deleted, and this read-back booked or
+//! finished the operation the money had moved for: the cashier is told it was, with its number
+//! and amount) or still pending (the file stays, with its stage and last error as the resolver
+//! left them).
+enum class TMoneyResolution { Done, Pending, Completed };
+//! Done or completed: the entry's file goes.
+inline bool IsSettled(TMoneyResolution resolution)
+{
+    return resolution != TMoneyResolution::Pending;
+}
 using TMoneyResolver = std::function<TMoneyResolution(TMoneyEntry &entry, const TMoneyJournal &journal)>;
 
 //! Adds (or replaces) the resolver of a kind.
 void RegisterMoneyResolver(const std::string &kind, TMoneyResolver resolver);
 void UnregisterMoneyResolver(const std::string &kind);
 
-struct TMoneySummary
-{
-    int Done = 0;
-    int Pending = 0;
-    int Bad = 0;
-    //! The unreadable files, as moved into "bad/": the cashier is told of each.
-    std::vector<std::string> BadFiles;
-    //! After the one resolve: what the cashier is told of every operation still open and every
-    //! unreadable file; empty for none.
-    std::string OpenText;
-};
-
-//! Runs the resolver of the entry's kind and deletes the entry when it is done; Pending when
-//! the kind has none or the resolver left it (a raised error is noted on the entry).
-TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal);
-//! Resolves every entry of the journal: an unreadable file moves to "bad/" with one ERROR
-//! line, an entry of a kind without a resolver stays, a resolver that raises leaves its entry
-//! pending with the error noted. Never raises for one entry's sake.
-TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal);
-//! The same over the journal of the program folder.
-TMoneySummary ResolvePendingMoneyOps();
-//! The login's resolve: as above, then the cashier is told (when a prompt is given) every
-//! operation still open, with its amount.
-TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal, core::IPrompt *prompt);
-
-//! An operation the journal (or a road's own store) still holds open: what the cashier is told
-//! of it.
+//! An operation the journal (or a road's own store) still holds open, or one a resolve completed:
+//! what the cashier is told of it.
 struct TOpenMoneyOp
 {
     std::string Kind;
@@ -238,6 +221,38 @@ struct TOpenMoneyOp
     bool ReadBackByItself = true;
 };
 
+struct TMoneySummary
+{
+    //! The entries settled (done or completed).
+    int Done = 0;
+    int Pending = 0;
+    int Bad = 0;
+    //! The unreadable files, as moved into "bad/": the cashier is told of each.
+    std::vector<std::string> BadFiles;
+    //! After the one resolve: what the cashier is told of every operation still open and every
+    //! unreadable file; empty for none.
+    std::string OpenText;
+    //! The operations the resolve completed (each with its number and amount), in the journal's
+    //! order, and what the cashier is told of them (empty for none): the one resolve's message
+    //! names them first, then OpenText.
+    std::vector<TOpenMoneyOp> Completed;
+    std::string CompletedText;
+};
+
+//! Runs the resolver of the entry's kind and deletes the entry when it is settled (what the
+//! resolver answered); Pending when the kind has none or the resolver left it (a raised error is
+//! noted on the entry).
+TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal);
+//! Resolves every entry of the journal: an unreadable file moves to "bad/" with one ERROR
+//! line, an entry of a kind without a resolver stays, a resolver that raises leaves its entry
+//! pending with the error noted. Never raises for one entry's sake.
+TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal);
+//! The same over the journal of the program folder.
+TMoneySummary ResolvePendingMoneyOps();
+//! The login's resolve: as above, then the cashier is told (when a prompt is given) every
+//! operation still open, with its amount.
+TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal, core::IPrompt *prompt);
+
 //! How the entries of a kind that holds several operations (a refund's channels) are named: the
 //! operations of the entry still open, each with its own number and money; none when the entry
 //! holds nothing open. A kind without one is named as one operation under its document number.
@@ -251,6 +266,9 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
 //! The cashier's text of open operations, one line each with its number, card and amount;
 //! empty for none.
 std::string OpenMoneyOpsText(const std::vector<TOpenMoneyOp> &ops);
+//! The cashier's text of the operations a resolve completed, one line each as the open ones are
+//! named; empty for none.
+std::string CompletedMoneyOpsText(const std::vector<TOpenMoneyOp> &ops);
 
 //! A road whose money is kept in a store of its own (the settlement's journal, the online
 //! payments' snapshots, the pending documents): its resolver and what it still holds open, so
@@ -288,8 +306,9 @@ std::vector<std::string> RegisteredMoneyRoads();
 std::vector<std::string> RegisteredMoneyKinds();
 
 //! The one resolve of every road: the journal's entries by their kinds' resolvers, then each
-//! registered road; then every operation still open (and every unreadable journal file) is
-//! logged and, when a prompt is given, named to the cashier in one message with its amount.
+//! registered road; then what it completed and every operation still open (and every unreadable
+//! journal file) is logged and, when a prompt is given, named to the cashier in one message with
+//! its amount, what it completed first.
 //! Run at the login before the sale screen takes a key, and at the shift close.
 TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *prompt);
 //! Every operation still open on every road, without resolving anything.

@@ -1,6 +1,7 @@
 #include "shell/wiring/BankTerminalWiring.h"
 
 #include "checkout/api/CheckoutEntry.h"
+#include "checkout/settle/TerminalCharges.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "devices/bankterm/SimulatedTerminals.h"
@@ -125,6 +126,20 @@ services::TPeerOutcome TCardScreensBankTerminal::PayDepositByChulianCode(model::
         return services::TPeerOutcome::Refused("");
     }
     return entry->ShowChulianDepositPay(deposit);
+}
+
+void TCardScreensBankTerminal::AnswerLastCallBySlip(const std::string &traceNo)
+{
+    devices::bankterm::TBankTerminalDispatch *dispatch = m_dispatch ? m_dispatch() : nullptr;
+    const std::string logId = dispatch ? dispatch->LastAmountCallLogId() : std::string();
+    if (logId.empty()) {
+        core::LogError("银行卡终端交易记录不存在，签购单结果未登记：" + traceNo);
+        return;
+    }
+    if (traceNo.empty())
+        checkout::MarkTerminalLogUnchargedByCashier(logId, dispatch->LogPool());
+    else
+        checkout::MarkTerminalLogByCashier(logId, traceNo, dispatch->LogPool());
 }
 
 bool TCardScreensBankTerminal::PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error)

@@ -112,6 +112,7 @@ public:
     //! The checkout's rural-credit pay-code dialog names the channel of the customer's code;
     //! the amount is then taken through the rural-credit channel under that name.
     bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override;
+    void AnswerLastCallBySlip(const std::string &traceNo) override;
 
 private:
     //! The till's dispatch with `traceNo` emptied; null with `error` said when there is none.
