@@ -8,14 +8,20 @@
 // - the measured run, in this process: the program's own start-up and wiring, the login, the
 //   sale tile, the item cache's fill after the login (waited for), then 500 cash sales of three
 //   lines each through the sale screen's input box and the cash key's quick cash window,
-//   settled, printed and uploaded as the program does them.
+//   settled, printed and uploaded as the program does them; each sale is an event of its own on
+//   the program's message loop, as a cashier's keys are.
 //
 // The counters are the process's resident set (VmRSS) and its peak (VmHWM) after the login,
 // after the fill and after the 500 sales, in MB, the allocator's heap in use and held at the
-// same points, and the resident bytes from the login to the filled cache per item. Goal: the
-// whole till after 500 sales at most 300 MB.
+// same points, and the resident and heap bytes from the login to the filled cache per item.
+// Goal: the whole till after 500 sales at most 300 MB.
+//
+// Run: taskset -c 4,5 build/bench/bench_till_memory (about a minute). For a heap profile of
+// what the till holds at a point: TILL_MEMORY_EXIT_AT=fill|sales heaptrack <the bench>.
 #include "OffscreenBenchMain.h"
 
+#include "checkout/session/CheckoutEntries.h"
+#include "checkout/views/TFrmCashPayment.h"
 #include "config/AppPaths.h"
 #include "core/AtomicFile.h"
 #include "core/prompt/IPrompt.h"
@@ -25,8 +31,6 @@
 #include "params/retail/ListGetters.h"
 #include "sale/SaleActions.h"
 #include "sale/SaleScreenModel.h"
-#include "checkout/session/CheckoutEntries.h"
-#include "checkout/views/TFrmCashPayment.h"
 #include "shell/AppContext.h"
 #include "shell/ConstValue.h"
 #include "shell/LoginModel.h"
@@ -91,6 +95,16 @@ struct TResident
     double HeapInUse = 0;
     double HeapHeld = 0;
 };
+
+//! For a heap profiler: with TILL_MEMORY_EXIT_AT set to "fill" or "sales" the process ends at
+//! that point (std::exit, the stack as it is), so that what the till holds there is what the
+//! profile shows as never freed.
+void ExitHereIfAsked(const char *point)
+{
+    const char *at = std::getenv("TILL_MEMORY_EXIT_AT");
+    if (at && std::strcmp(at, point) == 0)
+        std::exit(0);
+}
 
 TResident Resident()
 {
@@ -267,6 +281,118 @@ struct TDay
     std::string Failure;
 };
 
+//! The cashier's day on the running main window: tile 1, the fill waited for, then the sales one
+//! queued event after another; the loop ends after the last (or at a failure).
+class TCashierDay
+{
+public:
+    TCashierDay(shell::TShellStartupSteps &steps, TUnattendedPrompt &prompt, TDay &day)
+        : m_steps(steps)
+        , m_prompt(prompt)
+        , m_day(day)
+    {
+    }
+
+    //! Opens the sale screen and waits for the fill; false (the failure kept) when the program
+    //! did not get there.
+    bool Open()
+    {
+        shell::TMainWindowView *window = MainWindow();
+        if (!window)
+            return Fail("no main window");
+        window->Model().PressKey("1");
+        m_frame = dynamic_cast<shell::TSaleFrameAdapter *>(window->Model().ShowingSaleFrame());
+        if (!m_frame)
+            return Fail("tile 1 did not open the sale screen");
+        m_frame->FinishItemCacheFill();
+        m_day.AfterFill = Resident();
+        ExitHereIfAsked("fill");
+        if (const auto items = params::PeekCacheFilterPosItems())
+            m_day.Items = items->Count();
+        shell::TTillCheckout *till = m_steps.Checkout();
+        auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
+        if (!entries || !entries->Roads().CashPayment)
+            return Fail("the program wires no quick cash window");
+        auto &road = entries->Roads().CashPayment;
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [this, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order)
+                ++m_day.Sold;
+            return paid;
+        };
+        // The cashier at the quick cash window: Enter takes the amount it offers, the amount
+        // due; any other window is declined.
+        m_cashier.setInterval(1);
+        QObject::connect(&m_cashier, &QTimer::timeout, [] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            const bool cash = dynamic_cast<checkout::TFrmCashPayment *>(modal) != nullptr;
+            QKeyEvent key(QEvent::KeyPress, cash ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(modal, &key);
+        });
+        m_first = FirstGeneratedItem();
+        m_shownBefore = m_prompt.Shown.size();
+        return true;
+    }
+
+    //! One sale of a few scanned lines paid in cash; the next is queued after it, and the loop
+    //! ends after the last.
+    void SellNext()
+    {
+        if (m_order == kSales) {
+            m_day.AfterSales = Resident();
+            ExitHereIfAsked("sales");
+            End();
+            return;
+        }
+        m_cashier.start();
+        for (int line = 0; line < kLinesPerSale; ++line) {
+            char barcode[24];
+            std::snprintf(barcode, sizeof barcode, "69%08d", m_first + static_cast<int>(m_random() % kItems));
+            Type(m_frame->Model(), barcode);
+        }
+        const int before = m_day.Sold;
+        m_frame->Actions().Run("actCashPayment");
+        m_cashier.stop();
+        ++m_order;
+        if (m_day.Sold != before + 1) {
+            std::string failure = "sale " + std::to_string(m_order) + " was not settled";
+            if (m_prompt.Shown.size() > m_shownBefore)
+                failure += ": " + m_prompt.Shown.back();
+            Fail(failure);
+            End();
+            return;
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { SellNext(); }, Qt::QueuedConnection);
+    }
+
+private:
+    bool Fail(const std::string &failure)
+    {
+        m_day.Failure = failure;
+        return false;
+    }
+    void End()
+    {
+        if (m_steps.CloseMainWindowNow)
+            m_steps.CloseMainWindowNow();
+        else
+            QCoreApplication::exit(0);
+    }
+
+    shell::TShellStartupSteps &m_steps;
+    TUnattendedPrompt &m_prompt;
+    TDay &m_day;
+    shell::TSaleFrameAdapter *m_frame = nullptr;
+    QTimer m_cashier;
+    std::mt19937 m_random{20261230u};
+    int m_first = 0;
+    int m_order = 0;
+    std::size_t m_shownBefore = 0;
+};
+
 //! The program's own run in `home` against the centre (FRONTTILL_HOME set to it while it
 //! runs). With `download` the login's download key and the login cancelled, which ends the
 //! process; without it the login to a new business day, the sale tile, the fill waited for and
@@ -281,6 +407,7 @@ int RunTill(const fs::path &home, const fs::path &locks, bool download, TDay &da
     TUnattendedPrompt prompt;
     TNoBoxes boxes;
     bool loggedIn = false;
+    std::unique_ptr<TCashierDay> cashier;
     shell::TProgramRun run{prompt, boxes};
     run.Adjust = [&](shell::TShellStartupSteps &steps) {
         steps.LockDir = locks;
@@ -301,66 +428,23 @@ int RunTill(const fs::path &home, const fs::path &locks, bool download, TDay &da
             day.AfterLogin = Resident();
             return loggedIn;
         };
-        steps.MessageLoop = [&]() -> int {
-            shell::TMainWindowView *window = MainWindow();
-            if (!window)
-                return day.Failure = "no main window", 1;
-            window->Model().PressKey("1");
-            auto *frame = dynamic_cast<shell::TSaleFrameAdapter *>(window->Model().ShowingSaleFrame());
-            if (!frame)
-                return day.Failure = "tile 1 did not open the sale screen", 1;
-            frame->FinishItemCacheFill();
-            day.AfterFill = Resident();
-            if (const auto items = params::PeekCacheFilterPosItems())
-                day.Items = items->Count();
-            shell::TTillCheckout *till = steps.Checkout();
-            auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
-            if (!entries || !entries->Roads().CashPayment)
-                return day.Failure = "the program wires no quick cash window", 1;
-            auto &road = entries->Roads().CashPayment;
-            const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
-            road = [&day, wired](std::unique_ptr<model::TPosOrder> &order) {
-                const bool paid = wired(order);
-                if (paid && order)
-                    ++day.Sold;
-                return paid;
-            };
-            // The cashier at the quick cash window: Enter takes the amount it offers, the
-            // amount due; any other window is declined.
-            QTimer cashier;
-            cashier.setInterval(1);
-            QObject::connect(&cashier, &QTimer::timeout, [] {
-                QWidget *modal = QApplication::activeModalWidget();
-                if (!modal)
-                    return;
-                const bool cash = dynamic_cast<checkout::TFrmCashPayment *>(modal) != nullptr;
-                QKeyEvent key(QEvent::KeyPress, cash ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
-                QApplication::sendEvent(modal, &key);
-            });
-            cashier.start();
-            sale::TSaleScreenModel &sale = frame->Model();
-            std::mt19937 random(20261230u);
-            const int first = FirstGeneratedItem();
-            const std::size_t shownBefore = prompt.Shown.size();
-            for (int order = 0; order < kSales; ++order) {
-                for (int line = 0; line < kLinesPerSale; ++line) {
-                    char barcode[24];
-                    std::snprintf(barcode, sizeof barcode, "69%08d",
-                                  first + static_cast<int>(random() % kItems));
-                    Type(sale, barcode);
-                }
-                const int before = day.Sold;
-                frame->Actions().Run("actCashPayment");
-                if (day.Sold != before + 1) {
-                    day.Failure = "sale " + std::to_string(order + 1) + " was not settled";
-                    if (prompt.Shown.size() > shownBefore)
-                        day.Failure += ": " + prompt.Shown.back();
-                    return 1;
-                }
-            }
-            cashier.stop();
-            day.AfterSales = Resident();
-            return 0;
+        // The program's own message loop, with the cashier's day queued on it: each sale one
+        // event of its own, as a cashier's keys come, so that what the loop does between two
+        // sales (deferred deletes, timers, the uploads' answers) is done as in the program.
+        const std::function<int()> programLoop = steps.MessageLoop;
+        steps.MessageLoop = [&, programLoop]() -> int {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&] {
+                    cashier = std::make_unique<TCashierDay>(steps, prompt, day);
+                    if (cashier->Open())
+                        cashier->SellNext();
+                    else
+                        QCoreApplication::exit(1);
+                },
+                Qt::QueuedConnection);
+            const int code = programLoop ? programLoop() : 1;
+            return day.Failure.empty() ? code : 1;
         };
     };
     const int exitCode = shell::RunProgram(context, {}, run);
@@ -430,6 +514,8 @@ void BM_TillMemoryOverADay(benchmark::State &state)
             // what the login's end to the filled item cache (the sale screen opened meanwhile)
             // added, per item
             state.counters["fill_bytes_per_item"] = (day.AfterFill.Rss - day.AfterLogin.Rss) / day.Items;
+            state.counters["fill_heap_bytes_per_item"] =
+                (day.AfterFill.HeapInUse - day.AfterLogin.HeapInUse) / day.Items;
             state.counters["items"] = day.Items;
             state.counters["sold"] = day.Sold;
         }
@@ -445,6 +531,10 @@ BENCHMARK(BM_TillMemoryOverADay)->Unit(benchmark::kSecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
+    // Only this process is measured: a heap profiler preloaded into it stays out of the
+    // processes it starts (the centre, the download run, the database tools).
+    ::unsetenv("LD_PRELOAD");
+    ::unsetenv("DUMP_HEAPTRACK_OUTPUT");
     if (argc == 4 && std::strcmp(argv[1], kPrepareArg) == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         int qtArgc = 1;

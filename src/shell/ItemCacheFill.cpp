@@ -5,6 +5,7 @@
 #include "localdb/items/PosItemFBDao.h"
 #include "localdb/items/StoreMatrixFBDao.h"
 #include "params/items/ItemCache.h"
+#include "platform/FreeHeap.h"
 #include "params/session/SessionState.h"
 #include "sale/BarcodeSearch.h"
 
@@ -117,6 +118,9 @@ void TItemCacheFill::Finish()
         const std::lock_guard<std::mutex> guard(m_codesLock);
         m_codes.reset();
     }
+    // The fill's rows, its barcode numbers and the lists it replaced are freed by now; what the
+    // allocator keeps of them would stay resident all day.
+    platform::ReturnFreeHeap();
     if (m_again) {
         // What changed during the fill may not be in its lists: the next one reads it.
         m_again = false;
