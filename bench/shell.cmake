@@ -17,3 +17,16 @@ if(TARGET till_shell AND TARGET till_test_host)
   target_link_libraries(bench_item_cache_fill PRIVATE till_shell till_test_host benchmark::benchmark_main
     till_warnings)
 endif()
+
+# The whole till's memory over a day: the real program's run in this process against the demo
+# centre with 100,000 generated items in a process of its own, the catalogue downloaded by an
+# earlier run, the fill after the login and 500 cash sales; the resident set after each.
+if(TARGET till_shell AND TARGET till_test_host)
+  add_executable(bench_till_memory ${CMAKE_CURRENT_LIST_DIR}/TillMemoryBench.cpp)
+  target_include_directories(bench_till_memory PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/tools)
+  target_link_libraries(bench_till_memory PRIVATE till_shell till_test_host benchmark::benchmark till_warnings)
+  add_dependencies(bench_till_memory FrontTillTemplate fakecenter tillconfig)
+  till_test_paths(bench_till_memory BUILD FRONTTILL_BIN $<TARGET_FILE:FrontTill>
+    FAKECENTER_BIN $<TARGET_FILE:fakecenter> TILLCONFIG_BIN $<TARGET_FILE:tillconfig>
+    SOURCE FAKECENTER_DEMO_DIR ${PROJECT_SOURCE_DIR}/tools/fakecenter/demo)
+endif()

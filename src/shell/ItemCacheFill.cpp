@@ -7,6 +7,7 @@
 #include "model/items.h"
 #include "model/organisation.h"
 #include "params/items/ItemCache.h"
+#include "platform/FreeHeap.h"
 #include "params/session/SessionState.h"
 #include "sale/BarcodeSearch.h"
 
@@ -270,11 +271,15 @@ void TItemCacheFill::Show(std::shared_ptr<void> replaced)
 
 void TItemCacheFill::Release(std::shared_ptr<const void> replaced)
 {
-    if (!replaced)
-        return;
     if (m_releaser.joinable())
         m_releaser.join();
-    m_releaser = std::thread([replaced = std::move(replaced)]() mutable { replaced.reset(); });
+    // Off the screen thread: the replaced lists are freed, then what the allocator keeps of them
+    // and of the pass's rows and working lists is given back, which a till holding it all day
+    // would show as resident memory it does not use.
+    m_releaser = std::thread([replaced = std::move(replaced)]() mutable {
+        replaced.reset();
+        platform::ReturnFreeHeap();
+    });
 }
 
 } // namespace shell

@@ -244,6 +244,14 @@ TEST_F(SaleViewTest, TheGridsKeptCellPicturesShowWhatItsOwnPaintingShows)
     const QImage over = painted();
     EXPECT_EQ(view.KeptCellPaints(), before) << "cells over the words paint directly";
     EXPECT_TRUE(over == directly());
+
+    // The order's end drops its cells' pictures: the next order's lines are others.
+    Model().SetReturnMode(false);
+    painted();
+    ASSERT_GT(view.KeptCellPictures(), 0);
+    Model().ReleaseCurrentOrder();
+    ASSERT_EQ(grid.item(0, 0), nullptr) << "the order left the screen";
+    EXPECT_EQ(view.KeptCellPictures(), 0);
 }
 
 //! How many pixels of the grid show the colour the mode's words are written in.

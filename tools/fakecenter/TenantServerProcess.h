@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <netinet/in.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fakecenter {
 
@@ -46,7 +48,7 @@ inline bool Accepts(int port)
 }
 
 //! `fakecenter --tenant <tenant> --data <data> --port <port>`, started and waited for (up
-//! to ten seconds); ended with the object.
+//! to ten seconds: a generated catalogue takes a few); ended with the object.
 class TTenantServerProcess
 {
 public:
@@ -54,12 +56,23 @@ public:
                          const std::string &tenant,
                          const std::filesystem::path &data,
                          int port)
+        : TTenantServerProcess(program, {"--tenant", tenant, "--data", data.string(), "--port", std::to_string(port)},
+                               port)
     {
-        const std::string portText = std::to_string(port);
+    }
+    //! `program` with the arguments given (which name `port`), started and waited for alike.
+    TTenantServerProcess(const std::string &program, std::vector<std::string> args, int port)
+    {
+        args.insert(args.begin(), program);
+        std::vector<char *> argv;
+        for (std::string &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
         m_pid = ::fork();
         if (m_pid == 0) {
-            ::execl(program.c_str(), program.c_str(), "--tenant", tenant.c_str(), "--data",
-                    data.c_str(), "--port", portText.c_str(), static_cast<char *>(nullptr));
+            // ends with its owner, even one that crashed
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         for (int i = 0; i < 200 && !Accepts(port); ++i)

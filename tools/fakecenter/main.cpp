@@ -1,11 +1,12 @@
 // fakecenter [port]
 // fakecenter --tenant <code> --data <folder> [--port N] [--items N] [--journal <file>]
-// fakecenter --demo [--port N] [--data <folder>] [--journal <file>] [--state <file>]
+// fakecenter --demo [--port N] [--data <folder>] [--items N] [--journal <file>] [--state <file>]
 // Serves the stand-in central servers on 127.0.0.1 until killed. With --tenant the JSON-RPC
 // paths answer as that tenant's servers, from the data folder (and --items generated items);
 // without it they answer from a script (the default reply) as before. --demo is the demo
 // till's centre: tenant 1001 from the checked-in demo folder on port 18090, its POS machine
-// being the computer this runs on; a method it does not answer is shown at once. --state keeps
+// being the computer this runs on; a method it does not answer is shown at once (--items adds
+// generated items to the demo's own, for a till that sells from a full catalogue). --state keeps
 // the uploads, the ledgers (cards, payments) and the records the calls made or changed (check
 // orders, locks, ...) in a file, so that a restart keeps them.
 #include "fakecenter/BinaryEndpoint.h"
@@ -28,7 +29,7 @@ int Usage()
     std::cerr << "usage: fakecenter [port]\n"
                  "       fakecenter --tenant <code> [--data <folder>] [--port N] [--items N]"
                  " [--journal <file>]\n"
-                 "       fakecenter --demo [--port N] [--data <folder>] [--journal <file>]"
+                 "       fakecenter --demo [--port N] [--data <folder>] [--items N] [--journal <file>]"
                  " [--state <file>]"
               << std::endl;
     return 2;
@@ -75,7 +76,7 @@ int main(int argc, char **argv)
         }
     }
     if (demo) {
-        if (!tenant.empty() || items > 0)
+        if (!tenant.empty())
             return Usage();
         tenant = "1001";
         if (data.empty())

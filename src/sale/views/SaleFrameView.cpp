@@ -214,6 +214,15 @@ public:
 
     //! The cells painted from a kept picture so far.
     int KeptPaints() const { return m_keptPaints; }
+    //! The pictures kept.
+    int Kept() const { return static_cast<int>(m_kept.size()); }
+    //! Drops the kept pictures: the order they were painted for has ended, and the next order's
+    //! lines are others (a day of sales would otherwise keep the cells of many orders).
+    void Forget()
+    {
+        m_kept.clear();
+        m_keptBytes = 0;
+    }
 
 private:
     //! Enough for the cells of a few screens of lines.
@@ -801,6 +810,11 @@ int SaleFrameView::KeptCellPaints() const
     return m_cells->KeptPaints();
 }
 
+int SaleFrameView::KeptCellPictures() const
+{
+    return m_cells->Kept();
+}
+
 void SaleFrameView::RenderCell(int row, int column, const TDetailRowView &line)
 {
     const QString text = Q(line.Cells[static_cast<std::size_t>(column)]);
@@ -840,6 +854,8 @@ void SaleFrameView::RenderCell(int row, int column, const TDetailRowView &line)
 void SaleFrameView::RenderLines(const std::vector<TDetailRowView> &rows)
 {
     const int lines = static_cast<int>(rows.size());
+    if (lines == 0 && !m_shownRows.empty())
+        m_cells->Forget();
     // The grid keeps at least two rows; those without a line stay empty.
     const int shown = std::max(lines, 2);
     if (m_grid->rowCount() != shown)

@@ -58,6 +58,8 @@ public:
     QTableWidget *OrderGrid() const { return m_grid; }
     //! The line grid's cells painted from the picture kept of them so far (tests).
     int KeptCellPaints() const;
+    //! The line cells' pictures it keeps (tests).
+    int KeptCellPictures() const;
     QLabel *TipLabel() const { return m_tip; }
     QPushButton *MainButton(int index) const { return m_main.at(static_cast<std::size_t>(index)); }
     QPushButton *DetailButton(int index) const { return m_detail.at(static_cast<std::size_t>(index)); }

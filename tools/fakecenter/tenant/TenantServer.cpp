@@ -3088,10 +3088,14 @@ void TenantServer::AddGeneratedItems(const std::string &code, int count)
     json items = json::array();
     json prices = json::array();
     const long long editMs = 1765756800000LL; // a fixed edit time
-    for (int i = 1; i <= count; ++i) {
+    long long first = 1;
+    if (const auto own = tenant.SharedDataSet("posItems"); own && own->is_array())
+        for (const json &item : *own)
+            first = std::max(first, Integer(At(item, "itemNum")) + 1);
+    for (long long i = first; i < first + count; ++i) {
         const double price = cents(random) / 100.0;
-        char codeText[16];
-        std::snprintf(codeText, sizeof codeText, "%08d", i);
+        char codeText[24];
+        std::snprintf(codeText, sizeof codeText, "%08lld", i);
         json item = {{"itemNum", i},
                      {"systemBookCode", code},
                      {"itemCode", codeText},

@@ -300,7 +300,8 @@ public:
                         const std::filesystem::path &folder,
                         const std::string &blankTerminalId = {});
     //! Adds `count` items with a fixed seed: one barcode per item, a grade on every tenth item
-    //! and a branch price per item for the tenant's branch.
+    //! and a branch price per item for the tenant's branch. Their numbers (and the codes and
+    //! barcodes made of them) follow the tenant's own items, so that a data folder's items stay.
     void AddGeneratedItems(const std::string &code, int count);
 
     //! Appends a fault for the next call of the method that has none planned before it.

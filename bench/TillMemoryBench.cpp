@@ -1,0 +1,549 @@
+// The whole till's memory over a day, measured on the real program's run: the demo centre with
+// 100,000 generated items runs as a process of its own (fakecenter --demo --items), and the
+// till's program folder is brought to the demo as the run command does it.
+//
+// - an earlier run of the program (a child process of this benchmark) downloads the tenant's
+//   data with the login's download key, so that the database holds the 100,000 items before
+//   the day starts, as on a till that has run before;
+// - the measured run, in this process: the program's own start-up and wiring, the login, the
+//   sale tile, the item cache's fill after the login (waited for), then 500 cash sales of three
+//   lines each through the sale screen's input box and the cash key's quick cash window,
+//   settled, printed and uploaded as the program does them; each sale is an event of its own on
+//   the program's message loop, as a cashier's keys are.
+//
+// The counters are the process's resident set (VmRSS) and its peak (VmHWM) after the login,
+// after the fill and after the 500 sales, in MB, the allocator's heap in use and held at the
+// same points, and the resident and heap bytes from the login to the filled cache per item.
+// Goal: the whole till after 500 sales at most 300 MB.
+//
+// Run: taskset -c 4,5 build/bench/bench_till_memory (about a minute). For a heap profile of
+// what the till holds at a point: TILL_MEMORY_EXIT_AT=fill|sales heaptrack <the bench>.
+#include "OffscreenBenchMain.h"
+
+#include "checkout/session/CheckoutEntries.h"
+#include "checkout/views/TFrmCashPayment.h"
+#include "config/AppPaths.h"
+#include "core/AtomicFile.h"
+#include "core/prompt/IPrompt.h"
+#include "fakecenter/TenantServerProcess.h"
+#include "model/sales.h"
+#include "params/cache/ParamCache.h"
+#include "params/retail/ListGetters.h"
+#include "sale/SaleActions.h"
+#include "sale/SaleScreenModel.h"
+#include "shell/AppContext.h"
+#include "shell/ConstValue.h"
+#include "shell/LoginModel.h"
+#include "shell/MainWindowModel.h"
+#include "shell/ModuleRegistration.h"
+#include "shell/ProgramRun.h"
+#include "shell/SaleFrameAdapter.h"
+#include "shell/ShellStartupSteps.h"
+#include "shell/Startup.h"
+#include "shell/views/MainWindowView.h"
+#include "shell/wiring/CheckoutWiring.h"
+#include "shell/wiring/PaymentWiring.h"
+#include "shell/wiring/ShellWiring.h"
+#include "support/TestPaths.h"
+#include "ui/QtPictureRecoder.h"
+
+#include <QApplication>
+#include <nlohmann/json.hpp>
+#include <QKeyEvent>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <malloc.h>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kItems = 100000;
+constexpr int kSales = 500;
+constexpr int kLinesPerSale = 3;
+constexpr const char *kPrepareArg = "--till-memory-prepare";
+constexpr const char *kNewDayQuestion = "选择了新的营业日之后，原来的营业日的数据将不允许操作！";
+
+std::string ReadText(const fs::path &file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+//! The process's resident set and its peak, in bytes, from /proc/self/status.
+struct TResident
+{
+    double Rss = 0;
+    double Hwm = 0;
+    //! The allocator's heap in use, and what it holds from the system (its arenas and mapped
+    //! blocks): the difference is free memory the allocator keeps.
+    double HeapInUse = 0;
+    double HeapHeld = 0;
+};
+
+//! For a heap profiler: with TILL_MEMORY_EXIT_AT set to "fill" or "sales" the process ends at
+//! that point (std::exit, the stack as it is), so that what the till holds there is what the
+//! profile shows as never freed.
+void ExitHereIfAsked(const char *point)
+{
+    const char *at = std::getenv("TILL_MEMORY_EXIT_AT");
+    if (at && std::strcmp(at, point) == 0)
+        std::exit(0);
+}
+
+TResident Resident()
+{
+    TResident resident;
+    const struct mallinfo2 heap = ::mallinfo2();
+    resident.HeapInUse = static_cast<double>(heap.uordblks + heap.hblkhd);
+    resident.HeapHeld = static_cast<double>(heap.arena + heap.hblkhd);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        const auto kb = [&line] { return std::strtod(line.c_str() + line.find(':') + 1, nullptr) * 1024.0; };
+        if (line.rfind("VmRSS:", 0) == 0)
+            resident.Rss = kb();
+        else if (line.rfind("VmHWM:", 0) == 0)
+            resident.Hwm = kb();
+    }
+    return resident;
+}
+
+//! The cashier's prompt of an unattended day: every question confirmed, every input cancelled,
+//! and each text shown kept, so that the run can tell a sale that met a message.
+class TUnattendedPrompt final : public core::IPrompt
+{
+public:
+    bool confirm(const std::string &text) override { return Keep(text), true; }
+    void message(const std::string &text, bool) override { Keep(text); }
+    void longMessage(const std::string &text, bool) override { Keep(text); }
+    void timedMessage(const std::string &text, bool) override { Keep(text); }
+    void closeOnly(const std::string &text) override { Keep(text); }
+    void tip(const std::string &text) override { Keep(text); }
+    bool orderConfirm(const std::string &text) override { return Keep(text), true; }
+    bool orderTip(const std::string &text) override { return Keep(text), true; }
+    int confirmThreeAnswers(const std::string &text) override { return Keep(text), 1; }
+    int confirmThree(const std::string &text, const std::string &) override { return Keep(text), 1; }
+    bool autoConfirm(const std::string &text) override { return Keep(text), true; }
+    bool confirmWithVoice(const std::string &text) override { return Keep(text), true; }
+    void systemBox(const std::string &caption, const std::string &text, core::SystemIcon) override
+    {
+        Keep(caption + ": " + text);
+    }
+    std::optional<std::string> inputCode(const std::string &title, const std::string &, bool) override
+    {
+        return Keep(title), std::nullopt;
+    }
+    std::optional<std::string> inputText(const std::string &title, const std::string &, bool) override
+    {
+        return Keep(title), std::nullopt;
+    }
+    std::optional<std::string> inputMemo(const std::string &title, const std::string &, int, bool) override
+    {
+        return Keep(title), std::nullopt;
+    }
+    std::optional<std::string> selectQuickMemo() override { return std::nullopt; }
+    std::optional<double> inputNumber(double, const std::string &prompt, core::NumberKind) override
+    {
+        return Keep(prompt), std::nullopt;
+    }
+    std::optional<double> inputQuantity(double, const std::string &unit, double) override
+    {
+        return Keep(unit), std::nullopt;
+    }
+    std::optional<double> inputLimitedQuantity(double, const std::string &unit, double) override
+    {
+        return Keep(unit), std::nullopt;
+    }
+    std::optional<std::string> inputNumberString(const std::string &prompt, const std::string &, bool) override
+    {
+        return Keep(prompt), std::nullopt;
+    }
+    std::optional<core::TDateTime> inputDate(core::TDateTime) override { return std::nullopt; }
+    std::optional<std::string> inputPassword(const std::string &prompt) override
+    {
+        return Keep(prompt), std::nullopt;
+    }
+    std::optional<double> inputNumeric(const std::string &caption, const std::string &, double) override
+    {
+        return Keep(caption), std::nullopt;
+    }
+    std::optional<std::string> chooseText(const std::vector<std::string> &) override { return std::nullopt; }
+    std::optional<std::size_t> selectCombo(const std::vector<std::string> &) override { return std::nullopt; }
+    std::optional<std::string> selectCustomerGroup() override { return std::nullopt; }
+    std::unique_ptr<core::IProgress> progress(const std::string &, int) override
+    {
+        struct TNoProgress final : core::IProgress
+        {
+            void set(int, const std::string &) override {}
+            void close() override {}
+        };
+        return std::make_unique<TNoProgress>();
+    }
+
+    std::vector<std::string> Shown;
+
+private:
+    void Keep(const std::string &text) { Shown.push_back(text); }
+};
+
+class TNoBoxes final : public shell::IStartupBoxes
+{
+public:
+    void SystemBox(const std::string &caption, const std::string &text, shell::StartupIcon, bool) override
+    {
+        Shown.push_back(caption + ": " + text);
+    }
+    std::vector<std::string> Shown;
+};
+
+shell::TMainWindowView *MainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *view = dynamic_cast<shell::TMainWindowView *>(widget))
+            return view;
+    return nullptr;
+}
+
+//! What the cashier types into the input box, key by key as the box's key filter hands them on,
+//! then Enter.
+void Type(sale::TSaleScreenModel &sale, const std::string &text)
+{
+    std::string box;
+    for (char c : text) {
+        sale.MutableView().InputText = box;
+        if (!sale.InputKeyPress(static_cast<char32_t>(c))) {
+            box += c;
+            sale.InputChanged(box);
+        }
+    }
+    sale.MutableView().InputText = box;
+    sale.InputKeyPress(13);
+}
+
+//! The program folder of a till brought to the demo as the run command does it: the demo till's
+//! identity and signing key, plain HTTP, the receipt printer on LPT1 written to a file, and
+//! Config.xml pointed at the centre on `port` (by tillconfig).
+void BringToDemo(const fs::path &home, int port)
+{
+    fs::create_directories(home);
+    core::WriteFileAtomically(home / "TillSettings.ini",
+                              "TillBookCode=1001\nTillBranchNum=1\nTillSigningKey=00112233445566778899aabbccddeeff\n"
+                              "TillCentreHttps=0\nPorts.LPT1="
+                                  + (home / "receipts.prn").string() + "\n");
+    core::WriteFileAtomically(home / "receipts.prn", "");
+    const std::string tillconfig = "'" + testsupport::InBuild(TILLCONFIG_BIN) + "' '" + home.string() + "' "
+                                   + std::to_string(port) + " >/dev/null";
+    if (std::system(tillconfig.c_str()) != 0)
+        throw std::runtime_error("tillconfig failed");
+    std::string pos = ReadText(testsupport::InSource("PosConfig.xml"));
+    const std::string printer = "<Printer LDN=\"\" PortName=\"\" WinName=\"\"";
+    const auto at = pos.find(printer);
+    if (at == std::string::npos)
+        throw std::runtime_error("PosConfig.xml names no receipt printer");
+    pos.replace(at, printer.size(), "<Printer LDN=\"\" PortName=\"\" WinName=\"LPT1\"");
+    core::WriteFileAtomically(home / "PosConfig.xml", pos);
+}
+
+//! The number of the first generated item: the centre numbers them after the demo's own.
+int FirstGeneratedItem()
+{
+    const nlohmann::json own = nlohmann::json::parse(ReadText(testsupport::InSource(FAKECENTER_DEMO_DIR "/posItems.json")));
+    int last = 0;
+    for (const nlohmann::json &item : own)
+        last = std::max(last, item.at("itemNum").get<int>());
+    return last + 1;
+}
+
+//! What the measured run saw.
+struct TDay
+{
+    TResident AfterLogin;
+    TResident AfterFill;
+    TResident AfterSales;
+    int Items = 0;
+    int Sold = 0;
+    std::string Failure;
+};
+
+//! The cashier's day on the running main window: tile 1, the fill waited for, then the sales one
+//! queued event after another; the loop ends after the last (or at a failure).
+class TCashierDay
+{
+public:
+    TCashierDay(shell::TShellStartupSteps &steps, TUnattendedPrompt &prompt, TDay &day)
+        : m_steps(steps)
+        , m_prompt(prompt)
+        , m_day(day)
+    {
+    }
+
+    //! Opens the sale screen and waits for the fill; false (the failure kept) when the program
+    //! did not get there.
+    bool Open()
+    {
+        shell::TMainWindowView *window = MainWindow();
+        if (!window)
+            return Fail("no main window");
+        window->Model().PressKey("1");
+        m_frame = dynamic_cast<shell::TSaleFrameAdapter *>(window->Model().ShowingSaleFrame());
+        if (!m_frame)
+            return Fail("tile 1 did not open the sale screen");
+        m_frame->FinishItemCacheFill();
+        m_day.AfterFill = Resident();
+        ExitHereIfAsked("fill");
+        if (const auto items = params::PeekCacheFilterPosItems())
+            m_day.Items = items->Count();
+        shell::TTillCheckout *till = m_steps.Checkout();
+        auto *entries = till ? dynamic_cast<checkout::CheckoutEntries *>(&till->Entry()) : nullptr;
+        if (!entries || !entries->Roads().CashPayment)
+            return Fail("the program wires no quick cash window");
+        auto &road = entries->Roads().CashPayment;
+        const std::function<bool(std::unique_ptr<model::TPosOrder> &)> wired = road;
+        road = [this, wired](std::unique_ptr<model::TPosOrder> &order) {
+            const bool paid = wired(order);
+            if (paid && order)
+                ++m_day.Sold;
+            return paid;
+        };
+        // The cashier at the quick cash window: Enter takes the amount it offers, the amount
+        // due; any other window is declined.
+        m_cashier.setInterval(1);
+        QObject::connect(&m_cashier, &QTimer::timeout, [] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            const bool cash = dynamic_cast<checkout::TFrmCashPayment *>(modal) != nullptr;
+            QKeyEvent key(QEvent::KeyPress, cash ? Qt::Key_Return : Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(modal, &key);
+        });
+        m_first = FirstGeneratedItem();
+        m_shownBefore = m_prompt.Shown.size();
+        return true;
+    }
+
+    //! One sale of a few scanned lines paid in cash; the next is queued after it, and the loop
+    //! ends after the last.
+    void SellNext()
+    {
+        if (m_order == kSales) {
+            m_day.AfterSales = Resident();
+            ExitHereIfAsked("sales");
+            End();
+            return;
+        }
+        m_cashier.start();
+        for (int line = 0; line < kLinesPerSale; ++line) {
+            char barcode[24];
+            std::snprintf(barcode, sizeof barcode, "69%08d", m_first + static_cast<int>(m_random() % kItems));
+            Type(m_frame->Model(), barcode);
+        }
+        const int before = m_day.Sold;
+        m_frame->Actions().Run("actCashPayment");
+        m_cashier.stop();
+        ++m_order;
+        if (m_day.Sold != before + 1) {
+            std::string failure = "sale " + std::to_string(m_order) + " was not settled";
+            if (m_prompt.Shown.size() > m_shownBefore)
+                failure += ": " + m_prompt.Shown.back();
+            Fail(failure);
+            End();
+            return;
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { SellNext(); }, Qt::QueuedConnection);
+    }
+
+private:
+    bool Fail(const std::string &failure)
+    {
+        m_day.Failure = failure;
+        return false;
+    }
+    void End()
+    {
+        if (m_steps.CloseMainWindowNow)
+            m_steps.CloseMainWindowNow();
+        else
+            QCoreApplication::exit(0);
+    }
+
+    shell::TShellStartupSteps &m_steps;
+    TUnattendedPrompt &m_prompt;
+    TDay &m_day;
+    shell::TSaleFrameAdapter *m_frame = nullptr;
+    QTimer m_cashier;
+    std::mt19937 m_random{20261230u};
+    int m_first = 0;
+    int m_order = 0;
+    std::size_t m_shownBefore = 0;
+};
+
+//! The program's own run in `home` against the centre (FRONTTILL_HOME set to it while it
+//! runs). With `download` the login's download key and the login cancelled, which ends the
+//! process; without it the login to a new business day, the sale tile, the fill waited for and
+//! the day's sales, measured into `day`.
+int RunTill(const fs::path &home, const fs::path &locks, bool download, TDay &day)
+{
+    ::setenv("FRONTTILL_HOME", home.c_str(), 1);
+    const shell::TModuleRegistration modules;
+    const ui::TQtPictureRecoderRegistration pictureRecoder;
+    shell::TAppContext context(config::AppPaths(home, testsupport::InBuild(FRONTTILL_BIN)));
+    shell::SetAppContext(&context);
+    TUnattendedPrompt prompt;
+    TNoBoxes boxes;
+    bool loggedIn = false;
+    std::unique_ptr<TCashierDay> cashier;
+    shell::TProgramRun run{prompt, boxes};
+    run.Adjust = [&](shell::TShellStartupSteps &steps) {
+        steps.LockDir = locks;
+        steps.LoginDialog = [&] {
+            shell::TLoginModel login(shell::LoginEnvironment(steps, context, shell::ConstValues()));
+            login.Show();
+            if (download) {
+                // the download alone: the login cancelled, the program ends
+                login.DownKey();
+                return false;
+            }
+            login.UserText = "1001";
+            login.PasswordText = "1234";
+            login.SelectNewDay();
+            login.Login();
+            loggedIn = login.Result == shell::LoginResult::Ok;
+            // the fill starts after the login
+            day.AfterLogin = Resident();
+            return loggedIn;
+        };
+        // The program's own message loop, with the cashier's day queued on it: each sale one
+        // event of its own, as a cashier's keys come, so that what the loop does between two
+        // sales (deferred deletes, timers, the uploads' answers) is done as in the program.
+        const std::function<int()> programLoop = steps.MessageLoop;
+        steps.MessageLoop = [&, programLoop]() -> int {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&] {
+                    cashier = std::make_unique<TCashierDay>(steps, prompt, day);
+                    if (cashier->Open())
+                        cashier->SellNext();
+                    else
+                        QCoreApplication::exit(1);
+                },
+                Qt::QueuedConnection);
+            const int code = programLoop ? programLoop() : 1;
+            return day.Failure.empty() ? code : 1;
+        };
+    };
+    const int exitCode = shell::RunProgram(context, {}, run);
+    shell::SetAppContext(nullptr);
+    if (!loggedIn && day.Failure.empty())
+        day.Failure = "the login failed" + (prompt.Shown.empty() ? std::string() : ": " + prompt.Shown.back());
+    return exitCode;
+}
+
+//! The earlier run that downloads the catalogue: this program again, in a process of its own,
+//! so that nothing of the download stays in the measured process.
+void PrepareInChild(const fs::path &home, const fs::path &locks)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execl(self.c_str(), self.c_str(), kPrepareArg, home.c_str(), locks.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the download run failed; see " + (home / "Logs" / "FrontTill.log").string());
+}
+
+void BM_TillMemoryOverADay(benchmark::State &state)
+{
+    try {
+        std::string pattern = (fs::temp_directory_path() / "till-bench-memory-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot create a temporary folder");
+        const fs::path root = pattern;
+        const fs::path home = root / "home";
+        const fs::path locks = root / "locks";
+        fs::create_directories(locks);
+        const int port = fakecenter::FreePort();
+        const fakecenter::TTenantServerProcess centre(
+            testsupport::InBuild(FAKECENTER_BIN),
+            {"--demo", "--port", std::to_string(port), "--items", std::to_string(kItems), "--journal",
+             (root / "fakecenter-journal.log").string()},
+            port);
+        if (!fakecenter::Accepts(port))
+            throw std::runtime_error("the demo centre did not start");
+        BringToDemo(home, port);
+        PrepareInChild(home, locks);
+        for (auto _ : state) {
+            TDay day;
+            const int exitCode = RunTill(home, locks, false, day);
+            if (!day.Failure.empty() || exitCode != 0) {
+                state.SkipWithError(day.Failure.empty() ? "the program failed" : day.Failure.c_str());
+                break;
+            }
+            if (day.Items < kItems) {
+                state.SkipWithError(("the item cache holds " + std::to_string(day.Items) + " items").c_str());
+                break;
+            }
+            constexpr double kMB = 1024.0 * 1024.0;
+            state.counters["login_rss_MB"] = day.AfterLogin.Rss / kMB;
+            state.counters["fill_rss_MB"] = day.AfterFill.Rss / kMB;
+            state.counters["fill_hwm_MB"] = day.AfterFill.Hwm / kMB;
+            state.counters["sales_rss_MB"] = day.AfterSales.Rss / kMB;
+            state.counters["sales_hwm_MB"] = day.AfterSales.Hwm / kMB;
+            state.counters["fill_heap_MB"] = day.AfterFill.HeapInUse / kMB;
+            state.counters["fill_heap_held_MB"] = day.AfterFill.HeapHeld / kMB;
+            state.counters["sales_heap_MB"] = day.AfterSales.HeapInUse / kMB;
+            state.counters["sales_heap_held_MB"] = day.AfterSales.HeapHeld / kMB;
+            // what the login's end to the filled item cache (the sale screen opened meanwhile)
+            // added, per item
+            state.counters["fill_bytes_per_item"] = (day.AfterFill.Rss - day.AfterLogin.Rss) / day.Items;
+            state.counters["fill_heap_bytes_per_item"] =
+                (day.AfterFill.HeapInUse - day.AfterLogin.HeapInUse) / day.Items;
+            state.counters["items"] = day.Items;
+            state.counters["sold"] = day.Sold;
+        }
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_TillMemoryOverADay)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Only this process is measured: a heap profiler preloaded into it stays out of the
+    // processes it starts (the centre, the download run, the database tools).
+    ::unsetenv("LD_PRELOAD");
+    ::unsetenv("DUMP_HEAPTRACK_OUTPUT");
+    if (argc == 4 && std::strcmp(argv[1], kPrepareArg) == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int qtArgc = 1;
+        QApplication application(qtArgc, argv);
+        TDay day;
+        const int exitCode = RunTill(argv[2], argv[3], true, day);
+        if (!day.Failure.empty())
+            std::fprintf(stderr, "%s\n", day.Failure.c_str());
+        return exitCode == 0 && day.Failure.empty() ? 0 : 1;
+    }
+    return benchsupport::RunOffscreenBenchmarks<QApplication>(argc, argv);
+}
