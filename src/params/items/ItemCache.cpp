@@ -410,7 +410,13 @@ TPreparedItemLists ReadItemCacheListsAnew()
     WorkOutBranchInventoryChecks();
     TPreparedItemLists lists;
     session.Log().LogInfo("开始读取商品分店属性缓存");
-    lists.Matrices = session.Sources().StoreMatrixService()->FindBranchArray(session.BookCode(), session.BranchNum());
+    {
+        // A row per item: its tenant's code and its mostly empty or repeated texts held once.
+        model::TTextPool texts;
+        const model::TTextPool::TUse pooled(texts);
+        lists.Matrices =
+            session.Sources().StoreMatrixService()->FindBranchArray(session.BookCode(), session.BranchNum());
+    }
     if (!lists.Matrices)
         lists.Matrices = std::make_unique<model::TStoreMatrixArray>();
     session.Log().LogInfo("完成读取商品分店属性缓存");
