@@ -1,7 +1,8 @@
 // The sale's payment code on both payment services: the code sent under the order's number, a
 // reply that is lost asked of the cashier and read back by the appeal, a payment given up
 // reversed (or, its reversal unanswered, kept as money to give back and reversed by the login,
-// never sold), and the pending online payment read back by the login's one resolve until both
+// never sold; on the older service, which has no reversal, read back and refunded by hand), and
+// the pending online payment read back by the login's one resolve until both
 // sides agree.
 #include "MoneyRoadTable.h"
 
@@ -9,6 +10,7 @@
 #include "OnlineFlowFixture.h"
 #include "calc/OrderTotals.h"
 #include "checkout/settle/SettlementCommit.h"
+#include "checkout/snapshot/OnlinePayJournal.h"
 #include "checkout/snapshot/PendingAppealRecovery.h"
 #include "services/rpc/RemoteRpcService.h"
 
@@ -51,9 +53,11 @@ public:
             return false;
         // The older service never proves a payment not made (a reply without its flag is
         // unknown): a payment it never booked stays named until the cashier settles it in the
-        // transaction history, and it answers no result codes.
+        // transaction history, and it answers no result codes. A refusal is read back before the
+        // payment's records go (a payment booked behind a refusal is money taken), so a refused
+        // payment of the older service stays named the same way.
         if (m_service == EService::Legacy)
-            return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::Refused || c.Kind == ECaseKind::LostAfterBooking
+            return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::LostAfterBooking
                    || c.Kind == ECaseKind::ReadBackCannotAnswer;
         return true;
     }
@@ -108,6 +112,12 @@ public:
                 continue;
             ++facts.TillRecords;
             facts.TillFen += std::llround(stored->OrderPaymentMoney * 100);
+        }
+        // a payment given up that went through where nothing can send it back: the till's record
+        // of that money is its entry, closed once the cashier was told to refund it by hand
+        for (const checkout::GivenUpOnlinePayment &payment : snapshots.Payments().ClosedForRefundByHand()) {
+            ++facts.TillRecords;
+            facts.TillFen += std::llround(payment.Amount * 100);
         }
         // the pending appeals and the payments given up whose money may still be taken
         facts.Open = static_cast<int>(appealStore.OrderNos().size() + snapshots.Payments().GivenUp().size());
@@ -167,6 +177,12 @@ const int kPayCodeGivenUpUnreversedRow =
 const int kLegacyPayCodeRow = AddRow({"legacyPayCode",
                                       {params::moneyroad::kOnlinePayments},
                                       [] { return std::make_unique<PayCodeRoad>(EService::Legacy, ECashier::Confirms); }});
+// the older service has no reversal: a payment given up is read back and, when it went through,
+// refunded by hand
+const int kLegacyPayCodeGivenUpRow =
+    AddRow({"legacyPayCodeGivenUp",
+            {params::moneyroad::kOnlinePayments},
+            [] { return std::make_unique<PayCodeRoad>(EService::Legacy, ECashier::GivesUp); }});
 
 } // namespace
 } // namespace conformance

@@ -428,6 +428,21 @@ bool OnlinePayJournal::CloseForRefundByHand(const std::string &payNo, const std:
     }
 }
 
+std::vector<GivenUpOnlinePayment> OnlinePayJournal::ClosedForRefundByHand() const
+{
+    std::vector<GivenUpOnlinePayment> closed;
+    std::vector<OnlinePayRecord> records = ReadRecords(m_journal);
+    for (OnlinePayRecord &record : records) {
+        if (!record.Closed)
+            continue;
+        record.Closed = false;
+        GivenUpOnlinePayment payment;
+        if (GivenUpOf(record, payment))
+            closed.push_back(std::move(payment));
+    }
+    return closed;
+}
+
 void OnlinePayJournal::NoteOtherAmount(const std::string &payNo, double paid) const
 {
     try {

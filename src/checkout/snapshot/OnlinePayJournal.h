@@ -89,6 +89,8 @@ public:
     //! is never read back nor named again, and its number is never reused. False when it could
     //! not be written (it stays open and is read back again).
     bool CloseForRefundByHand(const std::string &payNo, const std::string &told) const;
+    //! The given-up payments closed for a refund by hand, oldest first.
+    std::vector<GivenUpOnlinePayment> ClosedForRefundByHand() const;
     //! Keeps on the open payment sent under `payNo` the amount the service says it took when that
     //! is not the order's (named with both at every login).
     void NoteOtherAmount(const std::string &payNo, double paid) const;
