@@ -583,10 +583,13 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
     // The sale's payment code is sent and its reply lost; the cashier gives it up. The next
     // settle of the sale cannot reach the appeal either, the cashier confirms the customer's
     // phone shows nothing and takes cash. The payment stays open (never cleared by the cash
-    // commit) and the next login reads it back: one that went through is given back and named,
-    // one the service never booked is cleared.
+    // commit) and the next login reads it back: one that went through is given back and named
+    // (where no reversal can be sent: the cashier is told to refund it by hand), one the
+    // service never booked is cleared.
+    for (const bool reversible : {true, false})
     for (const BookedOrNot &c : kBookedOrNot) {
-        SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(std::string(reversible ? "reversible, " : "no reversal, ") + c.Name);
+        checkout::IOnlinePayReversal *loginReversal = reversible ? &allpayReversal : nullptr;
         auto order = Sale();
         order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
         const std::string no = order->OrderNo;
@@ -621,11 +624,14 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
             params::moneyroad::kOnlinePayments,
             checkout::OnlinePaymentsRoad([this] { return &registry; },
                                          std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
-                                         [this](model::TPosOrder &pending, const std::string &appealNo) {
-                                             return checkout::RecoverPendingPayment(recoveryParts, &allpayReversal,
+                                         [this, loginReversal](model::TPosOrder &pending, const std::string &appealNo) {
+                                             return checkout::RecoverPendingPayment(recoveryParts, loginReversal,
                                                                                     pending, appealNo);
                                          },
-                                         &prompt));
+                                         &prompt,
+                                         [this, loginReversal](const checkout::GivenUpOnlinePayment &payment) {
+                                             return checkout::GiveBackGivenUpPayment(appeal, loginReversal, payment);
+                                         }));
         if (c.Booked)
             prompt.Expect(PromptKind::LongMessage);
         const std::size_t shownBefore = prompt.Shown().size();
@@ -634,12 +640,21 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
         EXPECT_FALSE(registry.IsPendingAppeal(no));
         EXPECT_FALSE(snapshots.Exists(no));
         const auto booked = Ledger().Find("payment", no);
-        if (c.Booked) {
+        if (c.Booked && reversible) {
             ASSERT_TRUE(booked);
             EXPECT_EQ(booked->State, "reversed") << "the money taken twice goes back";
             ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
             EXPECT_EQ(prompt.Shown().back().text,
                       core::Format("单号：%s 金额12.50元 该单已用其他方式收款，其线上支付已确认到账，已撤销退回顾客。", no));
+        } else if (c.Booked) {
+            ASSERT_TRUE(booked);
+            EXPECT_EQ(booked->State, "paid");
+            ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
+            EXPECT_EQ(prompt.Shown().back().text,
+                      core::Format("单号[%s]金额[12.50]已放弃的线上支付已到账，系统无法自动撤销，请为顾客办理退款", no));
+            EXPECT_TRUE(snapshots.Payments().GivenUp().empty()) << "told once, then closed";
+            EXPECT_EQ(snapshots.Payments().ClosedForRefundByHand().size(), 1u);
+            snapshots.Payments().Close(no);
         } else {
             EXPECT_TRUE(!booked || booked->State != "paid");
             EXPECT_EQ(prompt.Shown().size(), shownBefore);

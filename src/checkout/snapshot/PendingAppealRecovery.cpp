@@ -54,7 +54,16 @@ services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
         }
         // taken twice: the customer paid online and the other way
         std::string error;
-        if (!reversal || !reversal->Reverse(stored, payNo, error)) {
+        if (!reversal || !reversal->CanReverse()) {
+            // nothing can send it back: the payment is given up under its own number, and the
+            // given-up payments' read-back names it for a refund by hand
+            if (!parts.Snapshots.Payments().GiveUp(stored, orderNo, payNo, amount, error, false))
+                return services::TPeerOutcome::Unknown(error);
+            core::LogWarn(core::Format("单据%s已用其他方式收款，线上支付%s已到账，无法自动撤销", orderNo, payNo));
+            parts.Snapshots.Delete(orderNo);
+            return services::TPeerOutcome::Refused({});
+        }
+        if (!reversal->Reverse(stored, payNo, error)) {
             core::LogWarn(core::Format("单据%s已用其他方式收款，线上支付%s已到账但撤销未完成：%s", orderNo, payNo, error));
             return services::TPeerOutcome::Unknown("线上支付已到账，撤销未完成");
         }

@@ -65,7 +65,8 @@ std::vector<std::string> RecoverPendingAppealsAtLogin(CheckoutRegistry &registry
 
 //! The till's recovery of one pending payment: the sale settled from its snapshot once the
 //! appeal proves the money; a sale already stored and taken another way has its payment, when
-//! the appeal proves it went through, given back by `reversal` (null: it stays open).
+//! the appeal proves it went through, given back by `reversal` (none that can be sent: the
+//! payment is kept as given up, named for a refund by hand once read back).
 services::TPeerOutcome RecoverPendingPayment(const RecoveryParts &parts,
                                              IOnlinePayReversal *reversal,
                                              model::TPosOrder &order,
