@@ -787,12 +787,14 @@ TEST_F(OnlinePaymentFlowTest, AGivenUpPaymentIsNeverSoldAndIsGivenBackOrRefunded
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-TEST_F(OnlinePaymentFlowTest, ARefusalTheReadBackCannotProveKeepsThePaymentOpenWithItsRecords)
+TEST_F(OnlinePaymentFlowTest, ARefusalStandsUnlessItsReadBackFindsTheMoneyTaken)
 {
-    // The payment call is refused, but its read-back cannot answer, or says the payment went
-    // through with another amount: the money may be taken, so the order's records stay (its
-    // snapshot, its entries, its pending appeal) and the cashier is told what stays open with
-    // its number and amount, both amounts where they differ, at once and at every login.
+    // The payment call is refused and read back. A read-back that cannot answer proves nothing
+    // against the service's own refusal: the sale's records go (the older service's read-back
+    // never can, and every declined payment would stay open at every login). One that says the
+    // payment went through with another amount finds money taken: the order's records stay (its
+    // snapshot, its entry, its pending appeal) and both amounts are named at once and at every
+    // login.
     struct Case
     {
         const char *Name;
@@ -819,19 +821,22 @@ TEST_F(OnlinePaymentFlowTest, ARefusalTheReadBackCannotProveKeepsThePaymentOpenW
             for (int i = 0; i < 4; ++i)
                 server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
             prompt.ExpectMessage("支付宝支付失败[余额不足]");
-            prompt.ExpectMessage(core::Format("单号：%s 金额12.50元 线上支付结果未确认，顾客可能已付款，"
-                                              "已记入待确认的线上支付，请核实顾客手机的支付记录！",
-                                              no));
         }
         ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled) << LogText();
+        EXPECT_FALSE(checkout::IsSettledOrder(*Stored(no)));
+        if (!c.PaidOtherAmount) {
+            EXPECT_FALSE(snapshots.Exists(no)) << "a refusal nothing contradicts leaves no records";
+            EXPECT_FALSE(registry.IsPendingAppeal(no));
+            EXPECT_TRUE(checkout::OpenOnlinePayments(registry, snapshots).empty());
+            server.ClearFaults();
+            continue;
+        }
         EXPECT_TRUE(snapshots.Exists(no)) << "the order's copy is kept";
         EXPECT_EQ(snapshots.PayNos(no), std::vector<std::string>{no}) << "its entry is kept";
         EXPECT_TRUE(registry.IsPendingAppeal(no));
-        EXPECT_FALSE(checkout::IsSettledOrder(*Stored(no)));
         const std::string named = checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(registry, snapshots));
         EXPECT_THAT(named, HasSubstr(core::Format("单号：%s 金额12.50元", no)));
-        if (c.PaidOtherAmount)
-            EXPECT_THAT(named, HasSubstr("到账金额10.00元与应付金额不符"));
+        EXPECT_THAT(named, HasSubstr("到账金额10.00元与应付金额不符"));
         registry.ClearPendingAppealOrderNo(no);
         snapshots.Delete(no);
         server.ClearFaults();

@@ -62,11 +62,9 @@ public:
             return m_service != EService::Legacy || c.Stage != params::TMoneyStage::InFlight || c.Booked;
         // The older service never proves a payment not made (a reply without its flag is
         // unknown): a payment it never booked stays named until the cashier settles it in the
-        // transaction history, and it answers no result codes. A refusal is read back before the
-        // payment's records go (a payment booked behind a refusal is money taken), so a refused
-        // payment of the older service stays named the same way.
+        // transaction history, and it answers no result codes.
         if (m_service == EService::Legacy)
-            return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::LostAfterBooking
+            return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::Refused || c.Kind == ECaseKind::LostAfterBooking
                    || c.Kind == ECaseKind::ReadBackCannotAnswer;
         return true;
     }

@@ -558,9 +558,10 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
             return;
         }
         m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", result.Message));
-        // the refusal stands only when the read-back proves nothing taken; one that cannot
-        // tell leaves the payment open with its records
-        NotConfirmed(check.Outcome.IsRefused() ? ENotConfirmed::Refused : ENotConfirmed::OpenAfterRefusal);
+        // The service's own refusal stands unless the read-back proves the money taken: a
+        // read-back that cannot tell proves nothing against it (the older service's never can,
+        // and every declined payment would otherwise stay open at every login).
+        NotConfirmed(ENotConfirmed::Refused);
     } catch (const std::exception &error) {
         core::LogError(std::string("线上支付失败：") + error.what());
         m_parts.Prompt.message(core::Format("线上支付失败：%s", core::TranslateDbErrorText(error.what())));
@@ -636,8 +637,9 @@ void OnlinePaymentFlow::NotConfirmed(ENotConfirmed how, double paidOther)
 {
     model::TPosOrder &order = *m_order;
     const bool unknown = how == ENotConfirmed::Unknown;
-    // refused by the payment call, the read-back not proving it: open, never reversed unasked
-    const bool openAfterRefusal = how == ENotConfirmed::OpenAfterRefusal || how == ENotConfirmed::PaidOtherAmount;
+    // refused by the payment call, the read-back finding another amount taken: open, never
+    // reversed unasked
+    const bool openAfterRefusal = how == ENotConfirmed::PaidOtherAmount;
     bool reversed = false;
     bool givenUp = false;
     if (unknown && m_parts.Reversal && m_parts.Reversal->CanReverse()) {

@@ -177,9 +177,8 @@ private:
     std::optional<double> OtherAmountOf(const OnlinePayAppealAnswer &answer) const;
     //! How a payment that did not complete ended.
     enum class ENotConfirmed {
-        Refused,          //!< refused, and the read-back proves nothing taken
+        Refused,          //!< refused, and the read-back does not prove the money taken
         Unknown,          //!< its outcome unknown, put to the cashier
-        OpenAfterRefusal, //!< refused, but the read-back cannot tell
         PaidOtherAmount,  //!< refused, but the read-back says paid with another amount
     };
     void NotConfirmed(ENotConfirmed how, double paidOther = 0);
