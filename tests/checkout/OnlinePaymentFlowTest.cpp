@@ -13,6 +13,7 @@
 #include "checkout/settle/TakenPaymentRetry.h"
 #include "services/rpc/GiftRpcService.h"
 #include "checkout/snapshot/AbnormalOrderRecovery.h"
+#include "checkout/snapshot/OnlinePayJournal.h"
 #include "checkout/snapshot/OrderSnapshotStore.h"
 #include "checkout/snapshot/PendingAppealCheck.h"
 #include "checkout/snapshot/PendingAppealRecovery.h"
@@ -22,6 +23,7 @@
 #include "calc/OrderTotals.h"
 #include "OperationLogs.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace checkouttest {
@@ -85,6 +87,14 @@ protected:
         return got ? std::move(*got) : checkout::OnlinePayOutcomeOfFlow{};
     }
     std::unique_ptr<model::TPosOrder> Stored(const std::string &orderNo) { return orders.Read(orderNo); }
+    //! A sale numbered before its payment: the screen keeps it under its number whatever the
+    //! payment does, so a payment left open stays with it.
+    std::unique_ptr<model::TPosOrder> NumberedSale(double money = 12.5)
+    {
+        auto order = Sale(money);
+        order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
+        return order;
+    }
 
     ScopedOperationLogs operationLogs;
     testsupport::ManualScheduler scheduler;
@@ -238,8 +248,10 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
             server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
         }
         prompt.Expect(PromptKind::OrderConfirm).Answer(c.CashierConfirms);
-        const bool keptOpen = !c.CashierConfirms && !c.Reverses;
-        if (keptOpen || c.Reverses)
+        // given up where no reversal can be sent: the order saved for the payment is voided and
+        // the payment kept as given up, never the sale again
+        const bool givenUpUnreversed = !c.CashierConfirms && !c.Reverses;
+        if (givenUpUnreversed || c.Reverses)
             prompt.Expect(PromptKind::Message);
         std::optional<checkout::OnlinePayOutcomeOfFlow> got;
         flow.PayOnline(Sale(), "", kPayCode, false,
@@ -262,12 +274,20 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
         const std::string no = flow.OrigOrderNo();
         EXPECT_THAT(prompt.Texts(PromptKind::OrderConfirm).back(),
                     HasSubstr(core::Format("单号：%s 金额12.50元 支付结果获取失败", no)));
-        if (keptOpen) {
-            // the cashier is told the charge stays open, with its amount and what to check
+        if (givenUpUnreversed) {
+            // the cashier is told the payment is given up, with its amount, and to take the
+            // money again; nothing of it is left for the order's recovery
             EXPECT_EQ(prompt.Shown().back().text,
-                      core::Format("单号：%s 金额12.50元 线上支付结果未确认，顾客可能已付款，"
-                                   "已记入待确认的线上支付，请核实顾客手机的支付记录！",
+                      core::Format("单号：%s 金额12.50元 已放弃的线上支付无法自动撤销：顾客如已付款，"
+                                   "系统核实到账后将提示为顾客办理退款，请重新收款！",
                                    no));
+            ASSERT_EQ(snapshots.Payments().GivenUp().size(), 1u);
+            EXPECT_EQ(snapshots.Payments().GivenUp()[0].PayNo, no);
+            EXPECT_FALSE(snapshots.Payments().GivenUp()[0].Reversible);
+            EXPECT_FALSE(snapshots.Exists(no));
+            EXPECT_FALSE(registry.IsPendingAppeal(no)) << "never the voided order's sale";
+            EXPECT_EQ(orders.GetTempPayment(no)->Count(), 0);
+            snapshots.Payments().Close(no);
         }
         const auto booked = Ledger().Find("payment", no);
         if (c.RefusalCode) {
@@ -294,13 +314,9 @@ TEST_F(OnlinePaymentFlowTest, AnUnknownResultIsConfirmedByTheAppealOrGivenUp)
             EXPECT_EQ(registry.PendingAppealOrderNo(), "");
             EXPECT_EQ(orders.GetTempPayment(no)->Count(), 0);
         } else {
-            // voided, with everything the recovery needs kept
+            // voided, its payment kept as given up under its own number
             EXPECT_EQ(stored->OrderMemo, "线上付款失败，系统自动取消");
-            EXPECT_TRUE(snapshots.Exists(no));
-            EXPECT_EQ(registry.PendingAppealOrderNo(), no);
-            auto temps = orders.GetTempPayment(no);
-            ASSERT_NE(temps, nullptr);
-            EXPECT_EQ(temps->Count(), 1);
+            EXPECT_EQ(registry.PendingAppealOrderNo(), "");
             EXPECT_EQ(screen.Calls.back(), "state:支付失败！");
             EXPECT_THAT(LogText(), HasSubstr("单边账数据："));
             EXPECT_THAT(LogTypes(), ::testing::Contains("整单取消/线上付款失败，系统自动取消"));
@@ -337,8 +353,8 @@ TEST_F(OnlinePaymentFlowTest, AnOrderWhosePaymentWentThroughIsSettledWithoutPayi
 
 TEST_F(OnlinePaymentFlowTest, AKeptPaymentBelongsToItsOwnOrderAndStaysListedWhateverTheNextSaleCosts)
 {
-    // Customer A's payment is booked, its reply lost, the cashier gives it up: A waits for its
-    // appeal. Customer B's next sale, of the same total or of another, is charged to B's own
+    // Customer A's payment is booked, its reply lost, the cashier cannot check it: A, numbered
+    // before, waits for its appeal. Customer B's next sale, of the same total or of another, is charged to B's own
     // code and stored as B's; A stays listed and is named, with its amount, as still open.
     struct Case
     {
@@ -354,7 +370,7 @@ TEST_F(OnlinePaymentFlowTest, AKeptPaymentBelongsToItsOwnOrderAndStaysListedWhat
         server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
         prompt.Expect(PromptKind::OrderConfirm).Answer(false);
         prompt.Expect(PromptKind::Message); // what stays open, and what to check
-        ASSERT_EQ(Run(Sale(12.5)).Result, checkout::kOnlinePayCancelled);
+        ASSERT_EQ(Run(NumberedSale(12.5)).Result, checkout::kOnlinePayCancelled);
         const std::string kept = flow.OrigOrderNo();
         ASSERT_TRUE(registry.IsPendingAppeal(kept));
 
@@ -501,22 +517,23 @@ TEST_F(OnlinePaymentFlowTest, EveryFaultOfThePaymentEndsWithTheLedgerAndTheDatab
 
 TEST_F(OnlinePaymentFlowTest, TheLoginSettlesEveryKeptPaymentThatWentThroughAndNamesTheRest)
 {
-    // Three sales given up with their replies lost: the first was booked, the other two never
+    // Three sales numbered before their payments (kept under their numbers, never voided), their
+    // replies lost and the cashier unable to check: the first was booked, the other two never
     // reached the service's books (a 500 before anything was done).
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::DropBeforeReply});
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
     prompt.Expect(PromptKind::Message); // what stays open, and what to check
-    ASSERT_EQ(Run(Sale(12.5)).Result, checkout::kOnlinePayCancelled);
+    ASSERT_EQ(Run(NumberedSale(12.5)).Result, checkout::kOnlinePayCancelled);
     const std::string booked = flow.OrigOrderNo();
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::Http500});
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
     prompt.Expect(PromptKind::Message); // what stays open, and what to check
-    ASSERT_EQ(Run(Sale(8)).Result, checkout::kOnlinePayCancelled);
+    ASSERT_EQ(Run(NumberedSale(8)).Result, checkout::kOnlinePayCancelled);
     const std::string open = flow.OrigOrderNo();
     server.PlanFault("payRpc.payByBarcode", {TenantFault::Kind::Http500});
     prompt.Expect(PromptKind::OrderConfirm).Answer(false);
     prompt.Expect(PromptKind::Message);
-    ASSERT_EQ(Run(Sale(5)).Result, checkout::kOnlinePayCancelled);
+    ASSERT_EQ(Run(NumberedSale(5)).Result, checkout::kOnlinePayCancelled);
     const std::string notTaken = flow.OrigOrderNo();
     ASSERT_EQ(registry.PendingAppealOrderNos(), (std::vector<std::string>{booked, open, notTaken}));
 
@@ -566,10 +583,13 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
     // The sale's payment code is sent and its reply lost; the cashier gives it up. The next
     // settle of the sale cannot reach the appeal either, the cashier confirms the customer's
     // phone shows nothing and takes cash. The payment stays open (never cleared by the cash
-    // commit) and the next login reads it back: one that went through is given back and named,
-    // one the service never booked is cleared.
+    // commit) and the next login reads it back: one that went through is given back and named
+    // (where no reversal can be sent: the cashier is told to refund it by hand), one the
+    // service never booked is cleared.
+    for (const bool reversible : {true, false})
     for (const BookedOrNot &c : kBookedOrNot) {
-        SCOPED_TRACE(c.Name);
+        SCOPED_TRACE(std::string(reversible ? "reversible, " : "no reversal, ") + c.Name);
+        checkout::IOnlinePayReversal *loginReversal = reversible ? &allpayReversal : nullptr;
         auto order = Sale();
         order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
         const std::string no = order->OrderNo;
@@ -604,11 +624,14 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
             params::moneyroad::kOnlinePayments,
             checkout::OnlinePaymentsRoad([this] { return &registry; },
                                          std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
-                                         [this](model::TPosOrder &pending, const std::string &appealNo) {
-                                             return checkout::RecoverPendingPayment(recoveryParts, &allpayReversal,
+                                         [this, loginReversal](model::TPosOrder &pending, const std::string &appealNo) {
+                                             return checkout::RecoverPendingPayment(recoveryParts, loginReversal,
                                                                                     pending, appealNo);
                                          },
-                                         &prompt));
+                                         &prompt,
+                                         [this, loginReversal](const checkout::GivenUpOnlinePayment &payment) {
+                                             return checkout::GiveBackGivenUpPayment(appeal, loginReversal, payment);
+                                         }));
         if (c.Booked)
             prompt.Expect(PromptKind::LongMessage);
         const std::size_t shownBefore = prompt.Shown().size();
@@ -617,12 +640,21 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
         EXPECT_FALSE(registry.IsPendingAppeal(no));
         EXPECT_FALSE(snapshots.Exists(no));
         const auto booked = Ledger().Find("payment", no);
-        if (c.Booked) {
+        if (c.Booked && reversible) {
             ASSERT_TRUE(booked);
             EXPECT_EQ(booked->State, "reversed") << "the money taken twice goes back";
             ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
             EXPECT_EQ(prompt.Shown().back().text,
                       core::Format("单号：%s 金额12.50元 该单已用其他方式收款，其线上支付已确认到账，已撤销退回顾客。", no));
+        } else if (c.Booked) {
+            ASSERT_TRUE(booked);
+            EXPECT_EQ(booked->State, "paid");
+            ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
+            EXPECT_EQ(prompt.Shown().back().text,
+                      core::Format("单号[%s]金额[12.50]已放弃的线上支付已到账，系统无法自动撤销，请为顾客办理退款", no));
+            EXPECT_TRUE(snapshots.Payments().GivenUp().empty()) << "told once, then closed";
+            EXPECT_EQ(snapshots.Payments().ClosedForRefundByHand().size(), 1u);
+            snapshots.Payments().Close(no);
         } else {
             EXPECT_TRUE(!booked || booked->State != "paid");
             EXPECT_EQ(prompt.Shown().size(), shownBefore);
@@ -635,15 +667,21 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-TEST_F(OnlinePaymentFlowTest, AGivenUpPaymentWhoseReversalFailedIsNeverSoldAndIsGivenBackByTheLogin)
+TEST_F(OnlinePaymentFlowTest, AGivenUpPaymentIsNeverSoldAndIsGivenBackOrRefundedByHandAfterTheLogin)
 {
-    // The cashier gives up a payment code whose reply was lost; the reversal gets no answer
-    // either (each attempt and its read-back a 502), so the order is voided with the payment
-    // still open, and the customer pays cash under a new number. The logins never settle the
-    // voided order as a sale: the payment is named as given up, with its number and amount,
-    // until the centre answers; then it is read back and reversed (or closed when it was never
-    // taken), and the cashier is told of the money given back.
-    reversal.Target = &allpayReversal;
+    // The cashier gives up a payment code whose reply was lost: its reversal gets no answer
+    // (each attempt and its read-back a 502), or no reversal can be sent at all (switched off).
+    // The order is voided with the payment still open, and the customer pays cash under a new
+    // number. The logins never settle the voided order as a sale: the payment is named as given
+    // up, with its number and amount, until the centre answers; then it is read back and
+    // reversed, or, where nothing can send it back, the cashier is told once to refund it by
+    // hand (the entry closed with that in its details); one never taken is closed silently.
+    struct Case
+    {
+        const char *Name;
+        bool Reversible;
+    };
+    const Case reversals[] = {{"reversal unanswered", true}, {"no reversal", false}};
     const auto road = [this] {
         return checkout::OnlinePaymentsRoad(
             [this] { return &registry; }, std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
@@ -652,73 +690,156 @@ TEST_F(OnlinePaymentFlowTest, AGivenUpPaymentWhoseReversalFailedIsNeverSoldAndIs
             },
             &prompt,
             [this](const checkout::GivenUpOnlinePayment &payment) {
-                return checkout::GiveBackGivenUpPayment(appeal, &allpayReversal, payment);
+                return checkout::GiveBackGivenUpPayment(appeal, &reversal, payment);
             });
     };
-    for (const BookedOrNot &c : kBookedOrNot) {
-        SCOPED_TRACE(c.Name);
-        TenantFault fault{c.PaymentFault};
-        fault.AfterEffect = c.Booked;
-        server.PlanFault("payRpc.payByBarcode", fault);
-        for (int i = 0; i < checkout::AllpayOnlinePayReversal::kAttempts; ++i) {
-            server.PlanFault("payRpc.reverse", {TenantFault::Kind::Http502});
-            server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
-        }
-        prompt.Expect(PromptKind::OrderConfirm).Answer(false);
-        prompt.Expect(PromptKind::Message);
-        ASSERT_EQ(Run(Sale()).Result, checkout::kOnlinePayCancelled) << LogText();
-        const std::string no = flow.OrigOrderNo();
-        EXPECT_EQ(prompt.Shown().back().text,
-                  core::Format("单号：%s 金额12.50元 已放弃的线上支付撤销未完成，系统将自动撤销："
-                               "顾客如已付款，款项将原路退回顾客，请重新收款！",
-                               no));
-        ASSERT_EQ(Stored(no)->OrderMemo, "线上付款失败，系统自动取消");
-        EXPECT_FALSE(registry.IsPendingAppeal(no)) << "never the voided order's sale";
-        server.ClearFaults();
-
-        // the customer pays cash under a new number
-        auto cash = Sale();
-        Pay(*cash, "现金", 12.5);
-        checkout::SettlementCommit commit(CommitParts());
-        const checkout::CommitResult sold = commit.Run(*cash, checkout::SettleRequest{});
-        ASSERT_NE(sold.Saved, nullptr);
-        ASSERT_NE(sold.Saved->OrderNo, no);
-
-        // the first login, the centre still unanswering: named, nothing settled
-        params::RegisterMoneyRoad(params::moneyroad::kOnlinePayments, road());
-        server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
-        prompt.Expect(PromptKind::LongMessage);
-        std::size_t shownBefore = prompt.Shown().size();
-        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
-        ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
-        EXPECT_THAT(prompt.Shown().back().text,
-                    HasSubstr(core::Format("[已放弃的线上支付]单号[%s]金额[12.50]", no)));
-        EXPECT_THAT(prompt.Shown().back().text, HasSubstr("撤销未完成，系统将自动撤销"));
-        EXPECT_FALSE(checkout::IsSettledOrder(*Stored(no)));
-        server.ClearFaults();
-
-        // the next login, the centre answering: given back, or closed
-        if (c.Booked)
-            prompt.Expect(PromptKind::LongMessage);
-        shownBefore = prompt.Shown().size();
-        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
-        if (c.Booked) {
-            ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
+    for (const Case &r : reversals) {
+        for (const BookedOrNot &c : kBookedOrNot) {
+            SCOPED_TRACE(std::string(r.Name) + ", " + c.Name);
+            reversal.Target = r.Reversible ? &allpayReversal : nullptr;
+            TenantFault fault{c.PaymentFault};
+            fault.AfterEffect = c.Booked;
+            server.PlanFault("payRpc.payByBarcode", fault);
+            if (r.Reversible)
+                for (int i = 0; i < checkout::AllpayOnlinePayReversal::kAttempts; ++i) {
+                    server.PlanFault("payRpc.reverse", {TenantFault::Kind::Http502});
+                    server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
+                }
+            prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+            prompt.Expect(PromptKind::Message);
+            ASSERT_EQ(Run(Sale()).Result, checkout::kOnlinePayCancelled) << LogText();
+            const std::string no = flow.OrigOrderNo();
             EXPECT_EQ(prompt.Shown().back().text,
-                      core::Format("单号：%s 金额12.50元 已放弃的线上支付已确认到账，已撤销退回顾客。", no));
-            ASSERT_TRUE(Ledger().Find("payment", no));
-            EXPECT_EQ(Ledger().Find("payment", no)->State, "reversed") << "the money goes back";
-        } else {
-            EXPECT_EQ(prompt.Shown().size(), shownBefore) << "nothing was taken: closed silently";
-            EXPECT_TRUE(!Ledger().Find("payment", no) || Ledger().Find("payment", no)->State != "paid");
+                      r.Reversible ? core::Format("单号：%s 金额12.50元 已放弃的线上支付撤销未完成，系统将自动撤销："
+                                                  "顾客如已付款，款项将原路退回顾客，请重新收款！",
+                                                  no)
+                                   : core::Format("单号：%s 金额12.50元 已放弃的线上支付无法自动撤销：顾客如已付款，"
+                                                  "系统核实到账后将提示为顾客办理退款，请重新收款！",
+                                                  no));
+            ASSERT_EQ(Stored(no)->OrderMemo, "线上付款失败，系统自动取消");
+            EXPECT_FALSE(registry.IsPendingAppeal(no)) << "never the voided order's sale";
+            server.ClearFaults();
+
+            // the customer pays cash under a new number
+            auto cash = Sale();
+            Pay(*cash, "现金", 12.5);
+            checkout::SettlementCommit commit(CommitParts());
+            const checkout::CommitResult sold = commit.Run(*cash, checkout::SettleRequest{});
+            ASSERT_NE(sold.Saved, nullptr);
+            ASSERT_NE(sold.Saved->OrderNo, no);
+
+            // the first login, the centre still unanswering: named, nothing settled
+            params::RegisterMoneyRoad(params::moneyroad::kOnlinePayments, road());
+            server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
+            prompt.Expect(PromptKind::LongMessage);
+            std::size_t shownBefore = prompt.Shown().size();
+            params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+            ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
+            EXPECT_THAT(prompt.Shown().back().text,
+                        HasSubstr(core::Format("[已放弃的线上支付]单号[%s]金额[12.50]", no)));
+            EXPECT_THAT(prompt.Shown().back().text,
+                        HasSubstr(r.Reversible ? "撤销未完成，系统将自动撤销" : "（系统无法自动核实，请核实后处理）"));
+            EXPECT_FALSE(checkout::IsSettledOrder(*Stored(no)));
+            server.ClearFaults();
+
+            // the next login, the centre answering: given back, told to refund by hand, or closed
+            if (c.Booked)
+                prompt.Expect(PromptKind::LongMessage);
+            shownBefore = prompt.Shown().size();
+            params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+            const auto ledgered = Ledger().Find("payment", no);
+            if (c.Booked && r.Reversible) {
+                ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
+                EXPECT_EQ(prompt.Shown().back().text,
+                          core::Format("单号：%s 金额12.50元 已放弃的线上支付已确认到账，已撤销退回顾客。", no));
+                ASSERT_TRUE(ledgered);
+                EXPECT_EQ(ledgered->State, "reversed") << "the money goes back";
+            } else if (c.Booked) {
+                ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
+                EXPECT_EQ(prompt.Shown().back().text,
+                          core::Format("单号[%s]金额[12.50]已放弃的线上支付已到账，系统无法自动撤销，请为顾客办理退款", no));
+                ASSERT_TRUE(ledgered);
+                EXPECT_EQ(ledgered->State, "paid") << "nothing sent back by itself";
+                // closed with what the cashier was told, never silently dropped
+                const auto file = params::TMoneyJournal(dir.Path()).FileOf(checkout::OnlinePayJournal::kKind, no);
+                ASSERT_TRUE(std::filesystem::exists(file));
+                const params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+                EXPECT_EQ(entry.Stage, params::TMoneyStage::Done);
+                EXPECT_THAT(entry.Details, HasSubstr("请为顾客办理退款"));
+                EXPECT_TRUE(snapshots.Payments().IsGivenUp(no)) << "its number is never reused";
+            } else {
+                EXPECT_EQ(prompt.Shown().size(), shownBefore) << "nothing was taken: closed silently";
+                EXPECT_TRUE(!ledgered || ledgered->State != "paid");
+            }
+            EXPECT_TRUE(params::OpenMoneyOpsOfAllRoads(params::TMoneyJournal(dir.Path())).empty());
+            // told once: the next login has nothing to say of it
+            shownBefore = prompt.Shown().size();
+            params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+            EXPECT_EQ(prompt.Shown().size(), shownBefore);
+            params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
+            auto voided = Stored(no);
+            ASSERT_NE(voided, nullptr);
+            EXPECT_FALSE(checkout::IsSettledOrder(*voided)) << "the sale is the cash one, never twice";
+            EXPECT_EQ(voided->OrderMemo, "线上付款失败，系统自动取消");
+            EXPECT_TRUE(checkout::IsSettledOrder(*Stored(sold.Saved->OrderNo)));
         }
-        EXPECT_TRUE(params::OpenMoneyOpsOfAllRoads(params::TMoneyJournal(dir.Path())).empty());
-        params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
-        auto voided = Stored(no);
-        ASSERT_NE(voided, nullptr);
-        EXPECT_FALSE(checkout::IsSettledOrder(*voided)) << "the sale is the cash one, never twice";
-        EXPECT_EQ(voided->OrderMemo, "线上付款失败，系统自动取消");
-        EXPECT_TRUE(checkout::IsSettledOrder(*Stored(sold.Saved->OrderNo)));
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OnlinePaymentFlowTest, ARefusalStandsUnlessItsReadBackFindsTheMoneyTaken)
+{
+    // The payment call is refused and read back. A read-back that cannot answer proves nothing
+    // against the service's own refusal: the sale's records go (the older service's read-back
+    // never can, and every declined payment would stay open at every login). One that says the
+    // payment went through with another amount finds money taken: the order's records stay (its
+    // snapshot, its entry, its pending appeal) and both amounts are named at once and at every
+    // login.
+    struct Case
+    {
+        const char *Name;
+        bool PaidOtherAmount;
+    };
+    const Case cases[] = {{"read-back cannot answer", false}, {"paid with another amount", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto order = NumberedSale();
+        const std::string no = order->OrderNo;
+        TenantFault refused{TenantFault::Kind::ResultCode};
+        refused.Code = 1;
+        refused.Message = "余额不足";
+        // booked behind the refusal, and its log read back with another amount
+        refused.AfterEffect = c.PaidOtherAmount;
+        server.PlanFault("payRpc.payByBarcode", refused);
+        if (c.PaidOtherAmount) {
+            server.Tenant("4021").SetDataSet("allpayLogFields", {{no, {{"amount", 1000}}}});
+            prompt.ExpectMessage("申述账单金额12.50，实际账单金额10.00元。");
+            prompt.ExpectMessage(core::Format("单号：%s 金额12.50元 线上支付已到账10.00元，与应付金额不符，"
+                                              "已记入待确认的线上支付，请核实后处理！",
+                                              no));
+        } else {
+            for (int i = 0; i < 4; ++i)
+                server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
+            prompt.ExpectMessage("支付宝支付失败[余额不足]");
+        }
+        ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled) << LogText();
+        EXPECT_FALSE(checkout::IsSettledOrder(*Stored(no)));
+        if (!c.PaidOtherAmount) {
+            EXPECT_FALSE(snapshots.Exists(no)) << "a refusal nothing contradicts leaves no records";
+            EXPECT_FALSE(registry.IsPendingAppeal(no));
+            EXPECT_TRUE(checkout::OpenOnlinePayments(registry, snapshots).empty());
+            server.ClearFaults();
+            continue;
+        }
+        EXPECT_TRUE(snapshots.Exists(no)) << "the order's copy is kept";
+        EXPECT_EQ(snapshots.PayNos(no), std::vector<std::string>{no}) << "its entry is kept";
+        EXPECT_TRUE(registry.IsPendingAppeal(no));
+        const std::string named = checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(registry, snapshots));
+        EXPECT_THAT(named, HasSubstr(core::Format("单号：%s 金额12.50元", no)));
+        EXPECT_THAT(named, HasSubstr("到账金额10.00元与应付金额不符"));
+        registry.ClearPendingAppealOrderNo(no);
+        snapshots.Delete(no);
+        server.ClearFaults();
     }
     EXPECT_TRUE(prompt.AllAnswered());
 }

@@ -1,7 +1,8 @@
 // The sale's payment code on both payment services: the code sent under the order's number, a
 // reply that is lost asked of the cashier and read back by the appeal, a payment given up
 // reversed (or, its reversal unanswered, kept as money to give back and reversed by the login,
-// never sold), and the pending online payment read back by the login's one resolve until both
+// never sold; on the older service, which has no reversal, read back and refunded by hand), and
+// the pending online payment read back by the login's one resolve until both
 // sides agree.
 #include "MoneyRoadTable.h"
 
@@ -9,6 +10,7 @@
 #include "OnlineFlowFixture.h"
 #include "calc/OrderTotals.h"
 #include "checkout/settle/SettlementCommit.h"
+#include "checkout/snapshot/OnlinePayJournal.h"
 #include "checkout/snapshot/PendingAppealRecovery.h"
 #include "services/rpc/RemoteRpcService.h"
 
@@ -18,6 +20,9 @@ namespace conformance {
 namespace {
 
 enum class EService { Aggregated, Legacy };
+//! The till's process ending at a point of the flow (no error the flow could catch).
+struct TillKilled
+{};
 //! What the cashier does with a payment whose outcome is unknown.
 enum class ECashier { Confirms, GivesUp, GivesUpReversalUnanswered };
 
@@ -45,10 +50,16 @@ public:
     }
     bool Meets(const TFaultCase &c) const override
     {
-        // the till's records of a payment code are its snapshot and pending appeal, written
-        // together before the code goes out: a kill is one of the lost replies
+        // A kill is met at each point of the road where the till's files change: the order
+        // saved for the payment before its records (Numbered), the records written before the
+        // code goes out (in flight, the centre then booking or not), the reply that the payment
+        // is paid not yet acted on (Done: the road writes no stage of its own for it, a success
+        // going straight to the commit, so a kill there leaves what a kill in flight leaves),
+        // and the sale stored before its records went (Central). The older service's read-back
+        // never proves a payment not made: its kill before the code went out is named until
+        // the cashier settles it, as its payment lost before the booking is.
         if (c.Kind == ECaseKind::Stopped)
-            return false;
+            return m_service != EService::Legacy || c.Stage != params::TMoneyStage::InFlight || c.Booked;
         // The older service never proves a payment not made (a reply without its flag is
         // unknown): a payment it never booked stays named until the cashier settles it in the
         // transaction history, and it answers no result codes.
@@ -66,12 +77,48 @@ public:
         auto sale = MakeOrder({{100, kMoney}});
         calc::RecalcPosOrder(*sale, false, 0);
         std::optional<checkout::OnlinePayOutcomeOfFlow> got;
-        m_flow.PayOnline(std::move(sale), "", services::allpay::testing::kPayCode, false,
-                         [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+        m_flow->PayOnline(std::move(sale), "", services::allpay::testing::kPayCode, false,
+                          [&got](checkout::OnlinePayOutcomeOfFlow outcome) { got = std::move(outcome); });
+        if (m_killed)
+            return; // killed: nothing after the send is acted on
         EXPECT_TRUE(dispatcher.RunUntil([&got] { return got.has_value(); }, std::chrono::seconds(20)));
-        m_orderNos.push_back(m_flow.OrigOrderNo());
+        m_orderNos.push_back(m_flow->OrigOrderNo());
     }
-    void LeaveStopped(const TFaultCase &) override {}
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        using S = params::TMoneyStage;
+        if (c.Stage == S::Central) {
+            // stored with its payment, killed before its snapshot, entries and appeal went: the
+            // records as they were written before the code went out
+            Run();
+            const std::string no = m_orderNos.back();
+            const std::unique_ptr<model::TPosOrder> stored = orders.Read(no);
+            ASSERT_TRUE(stored && checkout::IsSettledOrder(*stored));
+            std::string error;
+            ASSERT_TRUE(snapshots.AddPayNo(no, no, kMoney, error)) << error;
+            ASSERT_TRUE(snapshots.Write(no, *stored, error)) << error;
+            ASSERT_TRUE(registry.SetPendingAppealOrderNo(no));
+            return;
+        }
+        const bool killedBeforeSending = c.Stage == S::Numbered || !c.Booked;
+        m_killed = true;
+        m_stopAt = c.Stage == S::Numbered ? "online-records" : killedBeforeSending ? "online-sending" : "";
+        if (c.Stage == S::InFlight && c.Booked)
+            server.PlanFault(MoneyMethod(), {fakecenter::TenantFault::Kind::DropBeforeReply});
+        try {
+            Run();
+        } catch (const TillKilled &) {
+        }
+        m_orderNos.push_back(m_flow->OrigOrderNo());
+        // the process ends here: nothing of the flow acts on what comes back
+        m_flow.reset();
+        if (!killedBeforeSending) {
+            const std::string no = m_orderNos.back();
+            EXPECT_TRUE(dispatcher.RunUntil([&] { return Ledger().Find("payment", no) && !m_payer.Running(); },
+                                            std::chrono::seconds(20)));
+        }
+        server.ClearFaults();
+    }
     void Login() override
     {
         // a restarted till: its pending payments as the store keeps them
@@ -109,6 +156,12 @@ public:
             ++facts.TillRecords;
             facts.TillFen += std::llround(stored->OrderPaymentMoney * 100);
         }
+        // a payment given up that went through where nothing can send it back: the till's record
+        // of that money is its entry, closed once the cashier was told to refund it by hand
+        for (const checkout::GivenUpOnlinePayment &payment : snapshots.Payments().ClosedForRefundByHand()) {
+            ++facts.TillRecords;
+            facts.TillFen += std::llround(payment.Amount * 100);
+        }
         // the pending appeals and the payments given up whose money may still be taken
         facts.Open = static_cast<int>(appealStore.OrderNos().size() + snapshots.Payments().GivenUp().size());
         return facts;
@@ -125,6 +178,18 @@ private:
         parts.Registry = &registry;
         parts.MachineId = [] { return std::string("MAC-1"); };
         return parts;
+    }
+
+    std::unique_ptr<checkout::OnlinePaymentFlow> MakeFlow()
+    {
+        checkout::OnlinePaymentFlowParts parts{m_cashier,  registry, screenDevices, orders, snapshots, m_payer,
+                                               appeal,     CashierCommitParts(), [] { return true; }, nullptr,
+                                               &m_recovery, &m_reversal, [] { return std::string("MAC-1"); }};
+        parts.Reached = [this](const std::string &point, const std::string &) {
+            if (point == m_stopAt)
+                throw TillKilled{};
+        };
+        return std::make_unique<checkout::OnlinePaymentFlow>(std::move(parts));
     }
 
     //! The older service in place of the aggregated one: its calls over the till's callers.
@@ -147,9 +212,10 @@ private:
     checkout::RecoveryParts m_parts{m_cashier, registry, devices, receipts, services, journal, orders, snapshots, appeal};
     checkout::AbnormalOrderRecovery m_recovery{m_parts};
     checkout::AllpayOnlinePayReversal m_reversal{till.Services(), appeal};
-    checkout::OnlinePaymentFlow m_flow{{m_cashier, registry, screenDevices, orders, snapshots, m_payer, appeal,
-                                        CashierCommitParts(), [] { return true; }, nullptr, &m_recovery, &m_reversal,
-                                        [] { return std::string("MAC-1"); }}};
+    //! The point of the flow a kill stops it at (empty: none), and whether the run is killed.
+    std::string m_stopAt;
+    bool m_killed = false;
+    std::unique_ptr<checkout::OnlinePaymentFlow> m_flow = MakeFlow();
     std::unique_ptr<checkout::CheckoutRegistry> m_restarted;
     std::vector<std::string> m_orderNos;
 };
@@ -167,6 +233,12 @@ const int kPayCodeGivenUpUnreversedRow =
 const int kLegacyPayCodeRow = AddRow({"legacyPayCode",
                                       {params::moneyroad::kOnlinePayments},
                                       [] { return std::make_unique<PayCodeRoad>(EService::Legacy, ECashier::Confirms); }});
+// the older service has no reversal: a payment given up is read back and, when it went through,
+// refunded by hand
+const int kLegacyPayCodeGivenUpRow =
+    AddRow({"legacyPayCodeGivenUp",
+            {params::moneyroad::kOnlinePayments},
+            [] { return std::make_unique<PayCodeRoad>(EService::Legacy, ECashier::GivesUp); }});
 
 } // namespace
 } // namespace conformance

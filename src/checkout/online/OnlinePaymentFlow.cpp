@@ -42,6 +42,12 @@ constexpr const char *kOnlinePayKeptFormat =
 constexpr const char *kOnlinePayGivenUpFormat =
     "单号：%s 金额%.2f元 已放弃的线上支付撤销未完成，系统将自动撤销：顾客如已付款，款项将原路退回顾客，请重新收款！";
 
+constexpr const char *kOnlinePayGivenUpByHandFormat =
+    "单号：%s 金额%.2f元 已放弃的线上支付无法自动撤销：顾客如已付款，系统核实到账后将提示为顾客办理退款，请重新收款！";
+
+constexpr const char *kOnlinePayOtherAmountFormat =
+    "单号：%s 金额%.2f元 线上支付已到账%.2f元，与应付金额不符，已记入待确认的线上支付，请核实后处理！";
+
 constexpr const char *kOnlinePayReversedFormat =
     "单号：%s 金额%.2f元 线上支付结果未确认，已撤销该笔线上支付：顾客如已付款，款项将原路退回顾客，请重新收款！";
 
@@ -201,6 +207,7 @@ void OnlinePaymentFlow::PayOnline(std::unique_ptr<model::TPosOrder> order,
     m_step = 0;
     m_savedHere = false;
     m_earlierPending = false;
+    m_cashierGaveUp = false;
     m_payOrderNo.clear();
     m_payCode.clear();
     m_origOrderNo = m_order->OrderNo;
@@ -531,7 +538,7 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
                 Settle();
                 return;
             }
-            NotConfirmed(true);
+            NotConfirmed(ENotConfirmed::Unknown);
             return;
         }
         // A refusal is read back before the sale's records go: a service that booked the
@@ -539,17 +546,22 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
         const OnlinePayAppealAnswer check = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, m_order->OrderOperator);
         if (check.Outcome.IsDone()) {
             core::LogWarn(core::Format("单据%s支付返回失败[%s]，但申诉确认已支付", m_payOrderNo, result.Message));
+            const std::optional<double> other = OtherAmountOf(check);
             if (CompleteByAppeal(check)) {
                 if (m_parts.DeviceStep)
                     m_parts.DeviceStep->Confirmed(*m_order, m_origOrderNo, m_fromDevice);
                 Settle();
                 return;
             }
-        } else {
-            m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", result.Message));
+            // paid, but not this order's amount: the money is taken, its records stay
+            NotConfirmed(ENotConfirmed::PaidOtherAmount, other.value_or(check.PaidMoney));
+            return;
         }
-        // the refusal stands unless the read-back proves the money taken
-        NotConfirmed(false);
+        m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", result.Message));
+        // The service's own refusal stands unless the read-back proves the money taken: a
+        // read-back that cannot tell proves nothing against it (the older service's never can,
+        // and every declined payment would otherwise stay open at every login).
+        NotConfirmed(ENotConfirmed::Refused);
     } catch (const std::exception &error) {
         core::LogError(std::string("线上支付失败：") + error.what());
         m_parts.Prompt.message(core::Format("线上支付失败：%s", core::TranslateDbErrorText(error.what())));
@@ -562,8 +574,10 @@ bool OnlinePaymentFlow::ConfirmByAppeal()
     model::TPosOrder &order = *m_order;
     if (!m_parts.Prompt.orderConfirm(core::Format(
             "单号：%s 金额%.2f元 支付结果获取失败，核实客人手机上已支付成功请按【确定】再次检测,无法核实请按【关闭】返回重新结算！",
-            m_payOrderNo, m_amount)))
+            m_payOrderNo, m_amount))) {
+        m_cashierGaveUp = true;
         return false;
+    }
     const OnlinePayAppealAnswer answer = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, order.OrderOperator);
     if (!answer.Outcome.IsDone()) {
         // the reason may run to several lines: the box that has room for them
@@ -574,22 +588,29 @@ bool OnlinePaymentFlow::ConfirmByAppeal()
     return CompleteByAppeal(answer);
 }
 
+std::optional<double> OnlinePaymentFlow::OtherAmountOf(const OnlinePayAppealAnswer &answer) const
+{
+    const model::TPaymentArray *payments = m_order->GetPaymentArray();
+    for (int i = 0; i < payments->Count(); ++i) {
+        const model::TPayment &payment = *payments->GetItems(i);
+        if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
+            continue;
+        if (std::fabs(answer.PaidMoney) > kOnlineFlowTolerance
+            && std::fabs(answer.PaidMoney - payment.PaymentMoney) > kOnlineFlowTolerance)
+            return answer.PaidMoney;
+    }
+    return std::nullopt;
+}
+
 bool OnlinePaymentFlow::CompleteByAppeal(const OnlinePayAppealAnswer &answer)
 {
     model::TPosOrder &order = *m_order;
     model::TPaymentArray *payments = order.GetPaymentArray();
-    for (int i = 0; i < payments->Count(); ++i) {
-        model::TPayment &payment = *payments->GetItems(i);
-        if (!core::IsOnlinePaymentType(payment.PaymentPayBy))
-            continue;
-        if (std::fabs(answer.PaidMoney) > kOnlineFlowTolerance
-            && std::fabs(answer.PaidMoney - payment.PaymentMoney) > kOnlineFlowTolerance) {
-            const std::string text =
-                core::Format("申述账单金额%.2f，实际账单金额%.2f元。", payment.PaymentMoney, answer.PaidMoney);
-            core::LogInfo(text);
-            m_parts.Prompt.message(text);
-            return false;
-        }
+    if (const std::optional<double> other = OtherAmountOf(answer)) {
+        const std::string text = core::Format("申述账单金额%.2f，实际账单金额%.2f元。", m_amount, *other);
+        core::LogInfo(text);
+        m_parts.Prompt.message(text);
+        return false;
     }
     core::LogInfo(core::Format("单据号[%s]收银确认为支付成功。", order.OrderNo));
     order.OrderMemo = FirstCharacters(order.OrderMemo.empty() ? std::string("由收银员确认为支付成功")
@@ -612,9 +633,13 @@ bool OnlinePaymentFlow::CompleteByAppeal(const OnlinePayAppealAnswer &answer)
     return true;
 }
 
-void OnlinePaymentFlow::NotConfirmed(bool unknown)
+void OnlinePaymentFlow::NotConfirmed(ENotConfirmed how, double paidOther)
 {
     model::TPosOrder &order = *m_order;
+    const bool unknown = how == ENotConfirmed::Unknown;
+    // refused by the payment call, the read-back finding another amount taken: open, never
+    // reversed unasked
+    const bool openAfterRefusal = how == ENotConfirmed::PaidOtherAmount;
     bool reversed = false;
     bool givenUp = false;
     if (unknown && m_parts.Reversal && m_parts.Reversal->CanReverse()) {
@@ -636,13 +661,25 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
             if (givenUp)
                 m_parts.Prompt.message(core::Format(kOnlinePayGivenUpFormat, m_payOrderNo, m_amount));
         }
+    } else if (unknown && m_cashierGaveUp && m_savedHere) {
+        // Given up by the cashier where no reversal can be sent: the order saved for the
+        // payment is voided and the sale goes on under another number, so the payment is never
+        // this sale again. It is kept as given up, read back by the login under its own number:
+        // one that went through is named for a refund by hand.
+        std::string recordError;
+        givenUp = m_parts.Snapshots.Payments().GiveUp(order, m_origOrderNo, m_payOrderNo, m_amount, recordError,
+                                                       false);
+        if (givenUp)
+            m_parts.Prompt.message(core::Format(kOnlinePayGivenUpByHandFormat, m_payOrderNo, m_amount));
     }
     // the attempt's own entry takes its outcome: nothing stays moved under its number, or it
     // waits for the order's appeal with the others
     if (reversed)
         m_parts.Snapshots.Payments().MarkOutcome(m_payOrderNo, params::TMoneyStage::Refused);
-    else if (unknown && !givenUp)
+    else if ((unknown || openAfterRefusal) && !givenUp)
         m_parts.Snapshots.Payments().MarkOutcome(m_payOrderNo, params::TMoneyStage::Unknown);
+    if (how == ENotConfirmed::PaidOtherAmount)
+        m_parts.Snapshots.Payments().NoteOtherAmount(m_payOrderNo, paidOther);
     RefundTakenTenders(order);
     core::LogInfo("单边账数据：" + services::json::OrderLogText(order));
     order.OrderNo = m_origOrderNo;
@@ -650,7 +687,7 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
     // Reversed, refused by the service or kept as given up: this attempt leaves the order
     // nothing, and the order's records go with it, unless an earlier attempt of the same order
     // still waits for its appeal. An unknown one stays listed with everything the recovery needs.
-    const bool nothingTaken = reversed || givenUp || !unknown;
+    const bool nothingTaken = reversed || givenUp || how == ENotConfirmed::Refused;
     if (nothingTaken && !m_earlierPending) {
         m_parts.Snapshots.Delete(m_origOrderNo);
         m_parts.Orders.SaveTempPayment(nullptr, m_origOrderNo);
@@ -659,8 +696,10 @@ void OnlinePaymentFlow::NotConfirmed(bool unknown)
         std::string error;
         if (!m_parts.Snapshots.Write(m_origOrderNo, order, error))
             core::LogWarn("单据快照重写失败：" + error);
-        if (unknown && !reversed && !givenUp)
-            // the customer may have paid: the cashier is told what stays open and what to check
+        // the customer may have paid: the cashier is told what stays open and what to check
+        if (how == ENotConfirmed::PaidOtherAmount)
+            m_parts.Prompt.message(core::Format(kOnlinePayOtherAmountFormat, m_origOrderNo, m_amount, paidOther));
+        else if ((unknown || openAfterRefusal) && !reversed && !givenUp)
             m_parts.Prompt.message(core::Format(kOnlinePayKeptFormat, m_origOrderNo, m_amount));
         if (temps->Count() > 0)
             m_parts.Orders.SaveTempPayment(temps.get(), m_origOrderNo);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace core {
@@ -172,7 +173,15 @@ private:
     bool ConfirmByAppeal();
     //! Completes the order from a done appeal; false when its money disagrees.
     bool CompleteByAppeal(const OnlinePayAppealAnswer &answer);
-    void NotConfirmed(bool unknown);
+    //! The amount a done appeal says was paid when it is not the order's; none when it agrees.
+    std::optional<double> OtherAmountOf(const OnlinePayAppealAnswer &answer) const;
+    //! How a payment that did not complete ended.
+    enum class ENotConfirmed {
+        Refused,          //!< refused, and the read-back does not prove the money taken
+        Unknown,          //!< its outcome unknown, put to the cashier
+        PaidOtherAmount,  //!< refused, but the read-back says paid with another amount
+    };
+    void NotConfirmed(ENotConfirmed how, double paidOther = 0);
     void RefundTakenTenders(model::TPosOrder &order);
     void Settle();
     void End(int result);
@@ -189,6 +198,8 @@ private:
     //! An earlier attempt of the order waited for its appeal when this one began.
     bool m_earlierPending = false;
     bool m_fromDevice = false;
+    //! The cashier answered the unknown result's question with 关闭: the sale is settled again.
+    bool m_cashierGaveUp = false;
     int m_step = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -44,6 +44,8 @@ struct OnlinePayRecord
     long long Seq = 0;
     long long AppealAt = 0;
     bool GivenUp = false;
+    //! A given-up payment closed for a refund by hand: kept as the record of what was told.
+    bool Closed = false;
     //! An appeal of an order no payment number was recorded for: no pay number of its own.
     bool AppealOnly = false;
 
@@ -73,6 +75,8 @@ OnlinePayRecord RecordOf(params::TMoneyEntry entry)
     record.AppealAt = NumberIn(record.Details, "appealAt");
     const auto givenUp = record.Details.find("givenUp");
     record.GivenUp = givenUp != record.Details.end() && givenUp->is_boolean() && givenUp->get<bool>();
+    const auto closed = record.Details.find("closed");
+    record.Closed = closed != record.Details.end() && closed->is_boolean() && closed->get<bool>();
     const auto appealOnly = record.Details.find("appealOnly");
     record.AppealOnly = appealOnly != record.Details.end() && appealOnly->is_boolean() && appealOnly->get<bool>();
     record.Entry = std::move(entry);
@@ -129,7 +133,7 @@ params::TMoneyEntry NewEntry(const std::string &payNo, params::TMoneyStage stage
 //! The given-up payment of a record; false for one that is not given up.
 bool GivenUpOf(const OnlinePayRecord &record, GivenUpOnlinePayment &payment)
 {
-    if (!record.GivenUp || record.Entry.DocumentNum.empty())
+    if (!record.GivenUp || record.Closed || record.Entry.DocumentNum.empty())
         return false;
     payment.PayNo = record.Entry.DocumentNum;
     payment.OrderNo = record.OrderNo;
@@ -138,6 +142,8 @@ bool GivenUpOf(const OnlinePayRecord &record, GivenUpOnlinePayment &payment)
     payment.BranchNum = static_cast<int>(std::clamp<long long>(NumberIn(record.Details, "branchNum"), 0, 1 << 30));
     payment.Operator = TextIn(record.Details, "operator");
     payment.Time = record.Entry.Time;
+    const auto noReversal = record.Details.find("noReversal");
+    payment.Reversible = !(noReversal != record.Details.end() && noReversal->is_boolean() && noReversal->get<bool>());
     return true;
 }
 
@@ -323,7 +329,7 @@ void OnlinePayJournal::ClearAppeal(const std::string &orderNo) const
 }
 
 bool OnlinePayJournal::GiveUp(const model::TPosOrder &order, const std::string &orderNo, const std::string &payNo,
-                              double amount, std::string &error) const
+                              double amount, std::string &error, bool reversible) const
 {
     try {
         OnlinePayRecord record;
@@ -339,6 +345,10 @@ bool OnlinePayJournal::GiveUp(const model::TPosOrder &order, const std::string &
         record.Details["branchNum"] = order.BranchNum;
         record.Details["operator"] = order.OrderOperator;
         record.Details.erase("appealAt");
+        if (reversible)
+            record.Details.erase("noReversal");
+        else
+            record.Details["noReversal"] = true;
         KeepDetails(record);
         m_journal.Write(record.Entry);
         return true;
@@ -396,6 +406,67 @@ void OnlinePayJournal::Close(const std::string &payNo) const
         // it stays open and is read back again at the next login
         core::LogError(core::Format("线上支付记录%s删除失败：%s", payNo, e.what()));
     }
+}
+
+bool OnlinePayJournal::CloseForRefundByHand(const std::string &payNo, const std::string &told) const
+{
+    try {
+        std::optional<OnlinePayRecord> record = ReadRecord(m_journal, payNo);
+        if (!record || !record->GivenUp)
+            return false;
+        record->Details["closed"] = true;
+        record->Details["refundByHand"] = told;
+        record->Details["closedAt"] = core::FormatDateTime(kOnlinePayTimeFormat, core::Now());
+        record->Entry.Stage = params::TMoneyStage::Done;
+        record->Entry.LastError.clear();
+        KeepDetails(*record);
+        m_journal.Write(record->Entry);
+        return true;
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("已放弃的线上支付%s关闭失败：%s", payNo, e.what()));
+        return false;
+    }
+}
+
+std::vector<GivenUpOnlinePayment> OnlinePayJournal::ClosedForRefundByHand() const
+{
+    std::vector<GivenUpOnlinePayment> closed;
+    std::vector<OnlinePayRecord> records = ReadRecords(m_journal);
+    for (OnlinePayRecord &record : records) {
+        if (!record.Closed)
+            continue;
+        record.Closed = false;
+        GivenUpOnlinePayment payment;
+        if (GivenUpOf(record, payment))
+            closed.push_back(std::move(payment));
+    }
+    return closed;
+}
+
+void OnlinePayJournal::NoteOtherAmount(const std::string &payNo, double paid) const
+{
+    try {
+        std::optional<OnlinePayRecord> record = ReadRecord(m_journal, payNo);
+        if (!record || record->GivenUp)
+            return;
+        record->Details["otherAmount"] = paid;
+        KeepDetails(*record);
+        m_journal.Write(record->Entry);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("线上支付记录%s更新失败：%s", payNo, e.what()));
+    }
+}
+
+std::optional<double> OnlinePayJournal::OtherAmount(const std::string &orderNo) const
+{
+    for (const OnlinePayRecord &record : ReadRecords(m_journal)) {
+        if (record.OrderNo != orderNo || !record.WaitsForAppeal())
+            continue;
+        const auto paid = record.Details.find("otherAmount");
+        if (paid != record.Details.end() && paid->is_number())
+            return paid->get<double>();
+    }
+    return std::nullopt;
 }
 
 void OnlinePayJournal::Note(const std::string &payNo, const std::string &error) const

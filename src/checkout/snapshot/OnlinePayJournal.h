@@ -37,6 +37,10 @@ struct GivenUpOnlinePayment
     int BranchNum = 0;
     std::string Operator;
     std::string Time;
+    //! False for a payment given up where no reversal could be sent (the older payment service,
+    //! or a reversal switched off): it is read back, and a payment that went through is refunded
+    //! by hand.
+    bool Reversible = true;
 };
 
 class OnlinePayJournal
@@ -69,10 +73,10 @@ public:
     //! The order's appeal is resolved: its entries waiting for it go.
     void ClearAppeal(const std::string &orderNo) const;
 
-    //! Keeps the payment sent under `payNo` for `order` as given up; false with the reason in
-    //! `error` when the entry could not be written.
+    //! Keeps the payment sent under `payNo` for `order` as given up (`reversible`: a reversal can
+    //! be sent for it); false with the reason in `error` when the entry could not be written.
     bool GiveUp(const model::TPosOrder &order, const std::string &orderNo, const std::string &payNo, double amount,
-                std::string &error) const;
+                std::string &error, bool reversible = true) const;
     //! The given-up payments still open, oldest first; an unreadable entry is moved to "bad/".
     std::vector<GivenUpOnlinePayment> GivenUp() const;
     //! The entries of this kind that could not be read, as kept in "bad/": named at every login.
@@ -80,6 +84,19 @@ public:
     bool IsGivenUp(const std::string &payNo) const;
     //! Closes a given-up payment: given back, or proven never taken.
     void Close(const std::string &payNo) const;
+    //! Closes a given-up payment that went through and that the till cannot give back: the entry
+    //! stays, at stage Done, with what the cashier was told to refund by hand in its details; it
+    //! is never read back nor named again, and its number is never reused. False when it could
+    //! not be written (it stays open and is read back again).
+    bool CloseForRefundByHand(const std::string &payNo, const std::string &told) const;
+    //! The given-up payments closed for a refund by hand, oldest first.
+    std::vector<GivenUpOnlinePayment> ClosedForRefundByHand() const;
+    //! Keeps on the open payment sent under `payNo` the amount the service says it took when that
+    //! is not the order's (named with both at every login).
+    void NoteOtherAmount(const std::string &payNo, double paid) const;
+    //! The amount an open payment of the order was found paid with in place of its own; none
+    //! when it was not.
+    std::optional<double> OtherAmount(const std::string &orderNo) const;
     //! Keeps why a given-up payment is still open.
     void Note(const std::string &payNo, const std::string &error) const;
 

@@ -54,7 +54,16 @@ services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
         }
         // taken twice: the customer paid online and the other way
         std::string error;
-        if (!reversal || !reversal->Reverse(stored, payNo, error)) {
+        if (!reversal || !reversal->CanReverse()) {
+            // nothing can send it back: the payment is given up under its own number, and the
+            // given-up payments' read-back names it for a refund by hand
+            if (!parts.Snapshots.Payments().GiveUp(stored, orderNo, payNo, amount, error, false))
+                return services::TPeerOutcome::Unknown(error);
+            core::LogWarn(core::Format("单据%s已用其他方式收款，线上支付%s已到账，无法自动撤销", orderNo, payNo));
+            parts.Snapshots.Delete(orderNo);
+            return services::TPeerOutcome::Refused({});
+        }
+        if (!reversal->Reverse(stored, payNo, error)) {
             core::LogWarn(core::Format("单据%s已用其他方式收款，线上支付%s已到账但撤销未完成：%s", orderNo, payNo, error));
             return services::TPeerOutcome::Unknown("线上支付已到账，撤销未完成");
         }
@@ -76,7 +85,7 @@ std::vector<OpenOnlinePayment> OpenOnlinePayments(const CheckoutRegistry &regist
 {
     std::vector<OpenOnlinePayment> open;
     for (const std::string &orderNo : registry.PendingAppealOrderNos()) {
-        open.push_back({orderNo, snapshots.OnlineMoney(orderNo).value_or(0)});
+        open.push_back({orderNo, snapshots.OnlineMoney(orderNo).value_or(0), snapshots.Payments().OtherAmount(orderNo)});
     }
     return open;
 }
@@ -86,8 +95,11 @@ std::string OpenOnlinePaymentsText(const std::vector<OpenOnlinePayment> &open)
     if (open.empty())
         return {};
     std::string text = "以下线上支付结果未确认，顾客可能已付款，请核实顾客手机的支付记录后到交易查询中处理：";
-    for (const OpenOnlinePayment &payment : open)
+    for (const OpenOnlinePayment &payment : open) {
         text += core::Format("\r\n单号：%s 金额%.2f元", payment.OrderNo, payment.Amount);
+        if (payment.PaidOtherAmount)
+            text += core::Format(" 到账金额%.2f元与应付金额不符", *payment.PaidOtherAmount);
+    }
     return text;
 }
 
@@ -161,6 +173,15 @@ services::TPeerOutcome GiveBackGivenUpPayment(IOnlinePayAppeal &appeal,
     }
     if (!answer.Outcome.IsDone())
         return services::TPeerOutcome::Unknown(answer.Outcome.Reason);
+    if (!payment.Reversible || !reversal || !reversal->CanReverse()) {
+        // taken after all, and nothing can send it back: the cashier refunds it by hand
+        core::LogWarn(core::Format("已放弃的线上支付%s已到账，无法自动撤销，需人工退款", payment.PayNo));
+        services::TPeerOutcome taken = services::TPeerOutcome::Done({payment.PayNo, {}, {}});
+        taken.Code = kGivenUpRefundByHand;
+        taken.Reason = core::Format("单号[%s]金额[%.2f]已放弃的线上支付已到账，系统无法自动撤销，请为顾客办理退款",
+                                    payment.PayNo, payment.Amount);
+        return taken;
+    }
     // taken after all: sent back under the same number
     std::string error;
     if (!reversal || !reversal->Reverse(*OrderOfGivenUp(payment), payment.PayNo, error)) {
@@ -176,8 +197,10 @@ services::TPeerOutcome GiveBackGivenUpPayment(IOnlinePayAppeal &appeal,
 
 namespace {
 
-//! Each given-up payment read back once: given back or proven untaken, it is closed.
-std::vector<std::string> GiveBackGivenUpAtLogin(const OnlinePayJournal &payments, const TGivenUpGiveBack &giveBack)
+//! Each given-up payment read back once: given back or proven untaken, it is closed; one to be
+//! refunded by hand is put in `refundByHand` (with what the cashier is told), closed once told.
+std::vector<std::string> GiveBackGivenUpAtLogin(const OnlinePayJournal &payments, const TGivenUpGiveBack &giveBack,
+                                                std::vector<std::pair<std::string, std::string>> &refundByHand)
 {
     std::vector<std::string> told;
     for (const GivenUpOnlinePayment &payment : payments.GivenUp()) {
@@ -189,6 +212,11 @@ std::vector<std::string> GiveBackGivenUpAtLogin(const OnlinePayJournal &payments
         }
         if (outcome.IsUnknown()) {
             payments.Note(payment.PayNo, outcome.Reason);
+            continue;
+        }
+        if (outcome.IsDone() && outcome.Code == kGivenUpRefundByHand) {
+            refundByHand.emplace_back(payment.PayNo, outcome.Reason);
+            told.push_back(outcome.Reason);
             continue;
         }
         payments.Close(payment.PayNo);
@@ -212,8 +240,10 @@ params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> regist
         CheckoutRegistry *pending = registry();
         if (pending && !pending->PendingAppealOrderNos().empty())
             told = RecoverPendingAppealsAtLogin(*pending, *snapshots, recover);
+        std::vector<std::pair<std::string, std::string>> refundByHand;
         if (giveBack) {
-            const std::vector<std::string> givenBack = GiveBackGivenUpAtLogin(snapshots->Payments(), giveBack);
+            const std::vector<std::string> givenBack =
+                GiveBackGivenUpAtLogin(snapshots->Payments(), giveBack, refundByHand);
             told.insert(told.end(), givenBack.begin(), givenBack.end());
         }
         std::string text;
@@ -224,6 +254,9 @@ params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> regist
         core::LogInfo(text);
         if (prompt)
             prompt->longMessage(text);
+        // told once: the payment to refund by hand is closed only now, with what was told
+        for (const auto &[payNo, what] : refundByHand)
+            (void)snapshots->Payments().CloseForRefundByHand(payNo, what);
     };
     road.Open = [registry, snapshots] {
         std::vector<params::TOpenMoneyOp> open;
@@ -236,6 +269,8 @@ params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> regist
                 op.Stage = params::TMoneyStage::Unknown;
                 op.Money = payment.Amount;
                 op.LastError = "线上支付结果未确认，顾客可能已付款";
+                if (payment.PaidOtherAmount)
+                    op.Note = core::Format("到账金额[%.2f]与应付金额不符，请核实后处理", *payment.PaidOtherAmount);
                 open.push_back(std::move(op));
             }
         }
@@ -248,8 +283,14 @@ params::TMoneyRoad OnlinePaymentsRoad(std::function<CheckoutRegistry *()> regist
             op.Stage = params::TMoneyStage::Unknown;
             op.Time = payment.Time;
             op.Money = payment.Amount;
-            op.Note = "撤销未完成，系统将自动撤销";
-            op.LastError = "已放弃的线上支付撤销未完成";
+            if (payment.Reversible) {
+                op.Note = "撤销未完成，系统将自动撤销";
+                op.LastError = "已放弃的线上支付撤销未完成";
+            } else {
+                // read back at every login, but only a person can give it back: named as such
+                op.LastError = "已放弃的线上支付无法自动撤销";
+                op.ReadBackByItself = false;
+            }
             open.push_back(std::move(op));
         }
         for (const std::string &bad : payments.BadFiles()) {

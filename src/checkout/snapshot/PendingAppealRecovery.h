@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct OpenOnlinePayment
     std::string OrderNo;
     //! Yuan; 0 when the order's snapshot is gone.
     double Amount = 0;
+    //! What the service says it took when that is not the order's amount.
+    std::optional<double> PaidOtherAmount;
 };
 
 //! The payments still waiting for their appeal, oldest first, each with the online money of
@@ -62,7 +65,8 @@ std::vector<std::string> RecoverPendingAppealsAtLogin(CheckoutRegistry &registry
 
 //! The till's recovery of one pending payment: the sale settled from its snapshot once the
 //! appeal proves the money; a sale already stored and taken another way has its payment, when
-//! the appeal proves it went through, given back by `reversal` (null: it stays open).
+//! the appeal proves it went through, given back by `reversal` (none that can be sent: the
+//! payment is kept as given up, named for a refund by hand once read back).
 services::TPeerOutcome RecoverPendingPayment(const RecoveryParts &parts,
                                              IOnlinePayReversal *reversal,
                                              model::TPosOrder &order,
@@ -70,10 +74,16 @@ services::TPeerOutcome RecoverPendingPayment(const RecoveryParts &parts,
 
 struct GivenUpOnlinePayment;
 
+//! The Code of a Done outcome of GiveBackGivenUpPayment whose payment went through while no
+//! reversal can be sent for it: the cashier is told (the Reason) to refund it by hand.
+inline constexpr int kGivenUpRefundByHand = 1;
+
 //! A payment the cashier gave up whose reversal did not complete, read back under its own
 //! number: Done when it went through and is now given back (the Reason what the cashier is
-//! told), Refused when nothing stays taken (never paid, or it stands reversed), Unknown when it
-//! stays open. Never settles a sale.
+//! told), or, when no reversal can be sent (`reversal` null or unable), Done with the Code
+//! kGivenUpRefundByHand and the Reason telling the cashier to refund it by hand; Refused when
+//! nothing stays taken (never paid, or it stands reversed), Unknown when it stays open. Never
+//! settles a sale.
 services::TPeerOutcome GiveBackGivenUpPayment(IOnlinePayAppeal &appeal,
                                               IOnlinePayReversal *reversal,
                                               const GivenUpOnlinePayment &payment);
