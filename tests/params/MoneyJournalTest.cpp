@@ -23,6 +23,7 @@
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/ReversalJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "services/rpc/MemberRpcService.h"
 #include "support/ScriptedPrompt.h"
@@ -285,6 +286,15 @@ TEST_F(MoneyJournalTest, TheOneLoginMessageNamesWhatItCompletedBeforeWhatStaysOp
     journal.Write(DepositEntry("A2", TMoneyStage::Numbered)); // nothing moved: dropped
     journal.Write(DepositEntry("A3", TMoneyStage::Central));  // booked, kept at the till now
     journal.Write(DepositEntry("A4", TMoneyStage::Done));     // its read-back fails: open
+    // a reversal whose order was stored reversed before the stop: finished now; one whose only
+    // refund was refused moved nothing: dropped
+    const TReversalJournal reversals(journal.Folder().parent_path());
+    reversals.Open("V1", "2026-03-02 10:30:00");
+    reversals.Mark("V1", {"微信支付", "微信支付", "PAY-V1", "RV-1", 30, TMoneyStage::Done});
+    reversals.Open("V2", "2026-03-02 10:30:00");
+    reversals.Mark("V2", {"微信支付", "微信支付", "PAY-V2", "RV-2", 20, TMoneyStage::Refused});
+    RegisterMoneyResolver(moneykind::kReversal,
+                          ReversalResolver({}, [](const std::string &orderNo) { return orderNo == "V1"; }, pool.get()));
     TenantFault cut{TenantFault::Kind::DropConnection};
     cut.AfterCalls = 1;
     server.PlanFault("CardRPC.readDeposit", cut);
@@ -296,8 +306,9 @@ TEST_F(MoneyJournalTest, TheOneLoginMessageNamesWhatItCompletedBeforeWhatStaysOp
         std::size_t completed;
     } logins[] = {
         {"the first login", "以下操作已核实完成：" + core::Format(line, "A1") + core::Format(line, "A3")
+                                + "\n[反结账退款]单号[V1]金额[30.00]时间[2026-03-02 10:30:00]"
                                 + "\n以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：" + core::Format(line, "A4"),
-         2},
+         3},
         {"a login while the centre stays cut", "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作："
                                                    + core::Format(line, "A4"),
          0},
@@ -318,6 +329,7 @@ TEST_F(MoneyJournalTest, TheOneLoginMessageNamesWhatItCompletedBeforeWhatStaysOp
         // what stays open alone is what a shift close is stopped by
         EXPECT_EQ(summary.OpenText.empty(), login.told.find("尚未确认") == std::string::npos) << summary.OpenText;
     }
+    UnregisterMoneyResolver(moneykind::kReversal);
     EXPECT_EQ(LocalDeposits()->Count(), 3) << "each booked deposit kept once at the till";
     EXPECT_EQ(Calls("CardRPC.deposit"), 2u) << "A1 and A4 posted once each, after their read-backs";
 }
