@@ -388,6 +388,15 @@ public:
         Store();
     }
 
+    //! The call's reply lost, after the card system booked it or before.
+    void LoseReplyOf(const std::string &method, bool booked)
+    {
+        fakecenter::TenantFault lost{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                            : fakecenter::TenantFault::Kind::Http502};
+        lost.AfterEffect = booked;
+        server.PlanFault(method, lost);
+    }
+
     fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "CustomerRPC.saveGiftCardConsume"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.findGiftCardConsumes"; }
@@ -455,10 +464,7 @@ TEST(CardSystemPaymentRow, APartnerCardPaymentWhoseReplyProvesNothingIsNamedAtEv
         SCOPED_TRACE(booked ? "booked" : "not booked");
         CardSystemPaymentRoad road;
         road.PayWith(true);
-        fakecenter::TenantFault lost{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                            : fakecenter::TenantFault::Kind::Http502};
-        lost.AfterEffect = booked;
-        road.Centre().PlanFault("CustomRPC.vrnCardConsume", lost);
+        road.LoseReplyOf("CustomRPC.vrnCardConsume", booked);
         road.Run();
         for (int login = 0; login < 2; ++login) {
             const std::size_t told = road.Told().size();
@@ -483,10 +489,7 @@ TEST(CardSystemPaymentRow, AGiftCardPaymentTheLoginCompletesIsNamedOnceAsComplet
         SCOPED_TRACE(booked ? "booked" : "not booked");
         CardSystemPaymentRoad road;
         road.PayWith(false);
-        fakecenter::TenantFault lost{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                            : fakecenter::TenantFault::Kind::Http502};
-        lost.AfterEffect = booked;
-        road.Centre().PlanFault(road.MoneyMethod(), lost);
+        road.LoseReplyOf(road.MoneyMethod(), booked);
         for (int i = 0; i < 4; ++i)
             road.Centre().PlanFault(road.ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
         road.Run();
