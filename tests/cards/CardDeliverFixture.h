@@ -92,12 +92,17 @@ protected:
     }
     void ServeInitialised(int num, const std::string &storage, bool locked = false)
     {
+        ServeInState(num, storage, 1, "初始化", locked);
+    }
+    //! The centre's card user of that number in the state given ("启用": issued).
+    void ServeInState(int num, const std::string &storage, int code, const char *state, bool locked = false)
+    {
         auto card = MakeCard(num, 0);
         card->CardUserLocked = locked;
         card->CardUserStorage = storage;
         card->CardUserCustName.clear();
         card->CardUserPhone.clear();
-        card->SetCardUserState(model::MakeState(1, "初始化"));
+        card->SetCardUserState(model::MakeState(code, state));
         const nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
         Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
         fakecenter::cards::AddCard(Tenant(), served, 0);

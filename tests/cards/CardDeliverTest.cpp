@@ -349,36 +349,42 @@ TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)
 }
 
 //! What a till stopped in the middle of an issue leaves, at the login: a card without a chip has
-//! nothing left at the till whether the centre issued it or not, so its entry is done and never
-//! named again; an IC card's waits for the card's next read; a centre that cannot be read keeps
+//! nothing left at the till whether the centre issued it or not, so its entry is settled and never
+//! named again (completed, and named in the login's message, when the centre issued it; done when
+//! it never did); an IC card's waits for the card's next read; a centre that cannot be read keeps
 //! the entry open.
 TEST_F(CardDeliverTest, AnIssueAStoppedTillLeftIsSettledAtTheLoginUnlessItsChipIsStillToWrite)
 {
     using S = params::TMoneyStage;
     using R = params::TMoneyResolution;
     ServeInitialised(321, cards::kMediumMagnetic);
+    ServeInState(322, cards::kMediumMagnetic, 2, "启用");
     const auto read = [this](int num) { return remote->ReadCardV2("1001", num); };
     const struct
     {
         const char *serial;
         S stage;
         bool centreDown;
+        int card; //!< 321: the centre never issued it; 322: issued
         R expected;
     } cases[] = {
-        {"", S::Numbered, false, R::Done},
-        {"", S::Central, false, R::Done},
-        {"", S::Numbered, true, R::Pending},
-        {"50397953", S::Central, false, R::Pending},
+        {"", S::Numbered, false, 321, R::Done},
+        {"", S::Central, false, 321, R::Done},
+        {"", S::Numbered, false, 322, R::Completed},
+        {"", S::Central, false, 322, R::Completed},
+        {"", S::Numbered, true, 321, R::Pending},
+        {"50397953", S::Central, false, 322, R::Pending},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.serial << "/" << params::MoneyStageName(c.stage) << "/" << c.centreDown);
+        SCOPED_TRACE(::testing::Message() << c.serial << "/" << params::MoneyStageName(c.stage) << "/" << c.centreDown
+                                          << "/" << c.card);
         params::TMoneyEntry entry;
         entry.Kind = cards::kIssueJournalKind;
-        entry.DocumentNum = "6200000321";
-        entry.CardUserNum = 321;
+        entry.DocumentNum = "6200000" + std::to_string(c.card);
+        entry.CardUserNum = c.card;
         entry.CardSerial = c.serial;
         entry.Stage = c.stage;
-        entry.Records.push_back(MakeCard(321, 0));
+        entry.Records.push_back(MakeCard(c.card, 0));
         journal.Write(entry);
         if (c.centreDown)
             Plan("CardJsonRPC.readCardV2", fakecenter::TenantFault::Kind::Http502, false);

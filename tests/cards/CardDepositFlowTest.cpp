@@ -1816,7 +1816,11 @@ TEST_P(MobileCouponReportTest, AFailedReportIsKeptAndRetriedFromTheJournal)
                                    [&parts](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
                                        return cards::ResolveMobileCouponReport(entry, j, parts);
                                    });
-    EXPECT_EQ(params::ResolvePendingMoneyOps(journal).Done, 1);
+    const params::TMoneySummary reported = params::ResolvePendingMoneyOps(journal);
+    EXPECT_EQ(reported.Done, 1);
+    ASSERT_EQ(reported.Completed.size(), 1u) << "the report the login completed is named in its message";
+    EXPECT_EQ(reported.Completed[0].DocumentNum, number);
+    EXPECT_EQ(reported.Completed[0].Money, std::optional<double>(50));
     EXPECT_EQ(params::ResolvePendingMoneyOps(journal).Done, 0);
     params::UnregisterMoneyResolver(cards::kMobileCouponJournalKind);
     EXPECT_EQ(HeldState("CM3"), 3);

@@ -467,7 +467,7 @@ TEST_F(PurchaseRefundTest, ARefundLeftPendingAfterThePayoutBlocksASecondOneUntil
     auto centre = services::rpc::CoMemberRpcService::Create(callers);
     params::TMoneyEntry entry = params::TMoneyJournal::Read(cardJournal.Files()[0]);
     EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog),
-              params::TMoneyResolution::Done);
+              params::TMoneyResolution::Completed);
     cardJournal.Remove(entry);
     EXPECT_EQ(Refunds(), 1u);
     EXPECT_EQ(Logs("退款"), 1);
@@ -545,7 +545,7 @@ TEST_F(PurchaseRefundTest, AnUnansweredPayoutIsSettledByTheReadBackOfItsNumber)
               params::TMoneyResolution::Pending);
     answer = services::TPeerOutcome::Done({});
     EXPECT_EQ(cards::ResolvePaidMemberRefundEntry(entry, cardJournal, *centre, listParts.SaveLog, readBack),
-              params::TMoneyResolution::Done);
+              params::TMoneyResolution::Completed);
     cardJournal.Remove(entry);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[1], (std::pair<std::string, std::string>{"L8Y", "L8YA"}));

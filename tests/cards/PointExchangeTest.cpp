@@ -448,13 +448,12 @@ TEST_F(PointExchangeLoginTest, ARowLeftInFlightIsReadBackAndCompletedOrDroppedAn
         const char *name;
         K fault;
         int readFaults;
-        const char *told; //!< null: the row is named as still open
+        const char *told; //!< the resolver's own message; null: none (the one message names the row)
         std::size_t held;
         std::vector<std::string> printed;
         std::size_t open;
     } cases[] = {
-        {"booked, reply lost", K::DropBeforeReply, 0,
-         "积分兑换单号[CP1]积分[100.00]会员中心已扣除，兑换已完成，已补打兑换小票。", 1, {"CP1"}, 0},
+        {"booked, reply lost", K::DropBeforeReply, 0, nullptr, 1, {"CP1"}, 0},
         {"never booked", K::Http502, 0,
          "积分兑换单号[CP1]积分[100.00]会员中心未扣除，本次兑换未完成，请勿发放兑换物品，需要时请重新兑换。", 0, {},
          0},
@@ -466,14 +465,16 @@ TEST_F(PointExchangeLoginTest, ARowLeftInFlightIsReadBackAndCompletedOrDroppedAn
         if (c.told)
             prompt.ExpectMessage(c.told);
         if (!c.printed.empty())
-            prompt.Expect(PromptKind::LongMessage, kCompletedAtTheLogin); // the login's one message
-        if (!c.told)
+            prompt.Expect(PromptKind::LongMessage, kCompletedAtTheLogin); // told once: the one message
+        else if (!c.told)
             prompt.Expect(PromptKind::LongMessage,
                           "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[积分兑换]单号[CP1]会员[77]"
                           "积分[100.00]时间[2026-03-31 23:00:00]");
+        const std::size_t shown = prompt.Shown().size();
         params::ResolveAllMoneyRoads(journal, &prompt);
         server.ClearFaults();
         EXPECT_TRUE(prompt.AllAnswered());
+        EXPECT_EQ(prompt.Shown().size(), shown + 1) << "the cashier is told of the row once";
         EXPECT_EQ(Saved().size(), sent) << "never sent again from the login";
         EXPECT_EQ(Tenant().DataSet("consumePoints").size(), c.held);
         EXPECT_EQ(printed, c.printed);
@@ -494,10 +495,8 @@ TEST_F(PointExchangeLoginTest, ARowNeverSentIsDroppedAndABookedOneWaitingForItsV
         params::TMoneyEntry entry = params::TMoneyJournal::Read(journal.Files()[0]);
         entry.Stage = stage;
         journal.Write(entry);
-        if (stage == S::Central) {
-            prompt.ExpectMessage("积分兑换单号[CP1]积分[100.00]会员中心已扣除，兑换已完成，已补打兑换小票。");
-            prompt.Expect(PromptKind::LongMessage, kCompletedAtTheLogin);
-        }
+        if (stage == S::Central)
+            prompt.Expect(PromptKind::LongMessage, kCompletedAtTheLogin); // and nothing else
         params::ResolveAllMoneyRoads(journal, &prompt);
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_EQ(printed, stage == S::Central ? std::vector<std::string>{"CP1"} : std::vector<std::string>{});
@@ -507,7 +506,8 @@ TEST_F(PointExchangeLoginTest, ARowNeverSentIsDroppedAndABookedOneWaitingForItsV
 
 // An exchange of the same card that an earlier screen left open is read back by its kind's
 // resolver before a new F2 takes any points: completed, or still unknown, the new F2 takes nothing
-// and the cashier is told why; proven never booked, it is dropped and the new exchange goes on.
+// and the cashier is told why, once; proven never booked, it is dropped and the new exchange goes
+// on.
 TEST_F(PointExchangeLoginTest, ANewExchangeWaitsForTheCardsEarlierOneToBeReadBack)
 {
     using K = TenantFault::Kind;
@@ -523,9 +523,7 @@ TEST_F(PointExchangeLoginTest, ANewExchangeWaitsForTheCardsEarlierOneToBeReadBac
         {"booked, the centre cannot be read", K::DropBeforeReply, 4,
          {"此卡上一笔积分兑换[CP1]积分[100.00]会员中心登记结果仍未确认，核实前不能再次积分兑换！"}, false, 1},
         {"booked, read back and completed", K::DropBeforeReply, 0,
-         {"积分兑换单号[CP1]积分[100.00]会员中心已扣除，兑换已完成，已补打兑换小票。",
-          "此卡上一笔积分兑换[CP1]积分[100.00]已核实登记完成，请重新读卡确认后再操作！"},
-         false, 0},
+         {"此卡上一笔积分兑换[CP1]积分[100.00]已核实登记完成，请重新读卡确认后再操作！"}, false, 0},
         {"never booked", K::Http502, 0,
          {"积分兑换单号[CP1]积分[100.00]会员中心未扣除，本次兑换未完成，请勿发放兑换物品，需要时请重新兑换。"}, true, 0},
     };

@@ -330,7 +330,8 @@ TEST_F(PointsToDepositTest, ALeftEntryIsFinishedWhenTheCentreHoldsTheDepositAndD
                 return copy;
             },
             [&stored](const model::TCardDeposit &d) { stored.push_back(d.DepositFid); });
-        EXPECT_EQ(result, params::TMoneyResolution::Done);
+        // held: the conversion is completed and named at the login; not held: nothing moved
+        EXPECT_EQ(result, held ? params::TMoneyResolution::Completed : params::TMoneyResolution::Done);
         EXPECT_EQ(stored, held ? std::vector<std::string>{"A1"} : std::vector<std::string>{});
         journal.Remove(entry);
     }

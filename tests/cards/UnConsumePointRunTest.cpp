@@ -207,7 +207,7 @@ TEST_F(UnConsumePointRunTest, AnUnansweredRefundIsSettledByTheReadBackOfItsNumbe
 
     // refunded: the login's resolver completes the undo under its numbers, once
     answer = services::TPeerOutcome::Done({});
-    EXPECT_EQ(cards::ResolveUnConsumePointEntry(kept, journal, parts().Centre), params::TMoneyResolution::Done);
+    EXPECT_EQ(cards::ResolveUnConsumePointEntry(kept, journal, parts().Centre), params::TMoneyResolution::Completed);
     journal.Remove(kept);
     EXPECT_EQ(refunds.size(), 1u) << "never refunded twice";
     EXPECT_EQ(Documents().size(), 2u) << "the reversing income stored";

@@ -875,6 +875,8 @@ struct AfterSaveCounts
     }
 };
 
+// Finished by the settlement's older phase B, the cashier is told so in its own message; finished
+// by the login's one resolve (the refund's resolver), the one message names it, once.
 TEST_F(RefundFlowTest, ARefundStoppedAfterItsSaveHasEachStepAfterItFinishedOnceByTheRecovery)
 {
     struct Case
@@ -893,8 +895,9 @@ TEST_F(RefundFlowTest, ARefundStoppedAfterItsSaveHasEachStepAfterItFinishedOnceB
         {"refund-step receipt", nullptr, 1, 1, 1},
     };
     int number = 0;
+    for (const bool oneResolve : {false, true})
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.StopAt);
+        SCOPED_TRACE(::testing::Message() << c.StopAt << (oneResolve ? " / the one resolve" : " / phase B"));
         receipts.Printed.clear();
         const std::string originalNo = "S2001";
         const std::string refundNo = "R300" + std::to_string(++number);
@@ -917,17 +920,27 @@ TEST_F(RefundFlowTest, ARefundStoppedAfterItsSaveHasEachStepAfterItFinishedOnceB
         const std::optional<checkout::RefundJournalEntry> left = refunds.Read(originalNo);
         ASSERT_TRUE(left && left->Saved);
 
-        // after the restart: phase B finishes it through the refund's road
+        // after the restart: the recovery finishes it through the refund's road
         if (c.Checked)
             prompt.ExpectMessage("退款单[" + refundNo + "]" + c.Checked);
-        prompt.ExpectMessage("原单[S2001]的退款单[" + refundNo + "]已保存，退款后续处理已完成。");
-        checkout::SettleRecovery recovery(journal, orders, pool.get());
-        recovery.UseRefundFinisher([&](const checkout::RefundJournalEntry &entry) {
+        const auto finisher = [&](const checkout::RefundJournalEntry &entry) {
             checkout::RefundFlowParts parts = Parts();
             counts.CountIn(parts, refundNo);
             return checkout::FinishSavedRefund(std::move(parts), entry);
-        });
-        EXPECT_EQ(recovery.RunPhaseB(CommitParts()).FinishedRefunds, std::vector<std::string>{originalNo});
+        };
+        checkout::SettleRecovery recovery(journal, orders, pool.get());
+        recovery.UseRefundFinisher(finisher);
+        if (oneResolve) {
+            prompt.Expect(PromptKind::LongMessage, "以下操作已核实完成：\n[退款]单号[S2001]时间[" + left->Time + "]");
+            params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                          checkout::RefundResolver([this] { return &prompt; }, finisher, {}));
+            const params::TMoneySummary summary = params::ResolveAllMoneyRoads(refunds.Journal(), &prompt);
+            params::UnregisterMoneyResolver(params::moneykind::kRefund);
+            EXPECT_EQ(summary.Completed.size(), 1u);
+        } else {
+            prompt.ExpectMessage("原单[S2001]的退款单[" + refundNo + "]已保存，退款后续处理已完成。");
+            EXPECT_EQ(recovery.RunPhaseB(CommitParts()).FinishedRefunds, std::vector<std::string>{originalNo});
+        }
         EXPECT_TRUE(prompt.AllAnswered());
         EXPECT_EQ(counts.Bookings, 1);
         EXPECT_EQ(counts.Coupons, 1);
@@ -1055,7 +1068,9 @@ TEST_F(ChulianRefundLogTest, AChulianRefundSentBeforeIsReadBackFromTheTerminalsL
 
 //! The login reads a 触联 refund cut short inside the terminal's call back from the terminal's log
 //! under its refund order's number: named with that number and its amount while the log cannot
-//! tell, done once the cashier read it from the slip, and dropped once the slip showed none.
+//! tell, done once the cashier read it from the slip, and dropped once the slip showed none. The
+//! terminal's call of unknown outcome is still put to the cashier as the slip question, and the
+//! login's list names it once, as the refund.
 TEST_F(ChulianRefundLogTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogUnderItsRefundNumber)
 {
     struct Case
@@ -1081,6 +1096,9 @@ TEST_F(ChulianRefundLogTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogU
                                                                    pool.get(), no,
                                                                    checkout::ChulianRefundInputModel::kRefundKind);
                                                            }));
+    params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
+                              checkout::AllinpayLogRoad([this] { return pool.get(); }, [this] { return now; },
+                                                        dir.Path(), [this] { return &prompt; }));
     int number = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -1095,16 +1113,29 @@ TEST_F(ChulianRefundLogTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogU
         LogTerminalCall("LOG-" + refundNo, refundNo, checkout::ChulianRefundInputModel::kRefundKind, c.RejCode, c.Trace);
 
         prompt.ExpectMessage(core::Format(c.Told, refundNo));
+        const bool unanswered = std::string(c.RejCode) == "PENDING";
+        if (unanswered) // the slip question, answered "later"
+            prompt.Expect(PromptKind::ConfirmThreeAnswers,
+                          "单据[" + refundNo + "]银行卡交易结果未知[12.00]元。\r\n请核对终端签购单：已扣款按【确定】录入"
+                          "签购单流水号，未扣款按【-】，按【取消】稍后处理。")
+                .Answer(2);
         if (c.Stage)
             prompt.Expect(PromptKind::LongMessage);
-        (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+        const params::TMoneySummary summary = params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(originalNo);
         ASSERT_EQ(kept.has_value(), c.Stage.has_value());
-        if (kept)
+        if (kept) {
             EXPECT_EQ(kept->Channels.at(0).Stage, *c.Stage);
+            // named once, as the refund step with its refund number and amount
+            EXPECT_EQ(summary.Pending, 1) << summary.OpenText;
+            EXPECT_NE(summary.OpenText.find("单号[" + refundNo + "]金额[12.00]"), std::string::npos) << summary.OpenText;
+            EXPECT_EQ(summary.OpenText.find("银行卡交易"), std::string::npos) << summary.OpenText;
+        }
         EXPECT_TRUE(prompt.AllAnswered());
         refunds.Remove(originalNo);
+        Exec("DELETE FROM allinpay_log");
     }
+    params::UnregisterMoneyRoad(params::moneyroad::kAllinpay);
     params::UnregisterMoneyResolver(params::moneykind::kRefund);
 }
 

@@ -388,6 +388,15 @@ public:
         Store();
     }
 
+    //! The call's reply lost, after the card system booked it or before.
+    void LoseReplyOf(const std::string &method, bool booked)
+    {
+        fakecenter::TenantFault lost{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                            : fakecenter::TenantFault::Kind::Http502};
+        lost.AfterEffect = booked;
+        server.PlanFault(method, lost);
+    }
+
     fakecenter::TenantServer &Centre() override { return server; }
     std::string MoneyMethod() const override { return "CustomerRPC.saveGiftCardConsume"; }
     std::string ReadBackMethod() const override { return "CustomerRPC.findGiftCardConsumes"; }
@@ -455,10 +464,7 @@ TEST(CardSystemPaymentRow, APartnerCardPaymentWhoseReplyProvesNothingIsNamedAtEv
         SCOPED_TRACE(booked ? "booked" : "not booked");
         CardSystemPaymentRoad road;
         road.PayWith(true);
-        fakecenter::TenantFault lost{booked ? fakecenter::TenantFault::Kind::DropBeforeReply
-                                            : fakecenter::TenantFault::Kind::Http502};
-        lost.AfterEffect = booked;
-        road.Centre().PlanFault("CustomRPC.vrnCardConsume", lost);
+        road.LoseReplyOf("CustomRPC.vrnCardConsume", booked);
         road.Run();
         for (int login = 0; login < 2; ++login) {
             const std::size_t told = road.Told().size();
@@ -471,6 +477,36 @@ TEST(CardSystemPaymentRow, APartnerCardPaymentWhoseReplyProvesNothingIsNamedAtEv
             road.Centre().ClearFaults();
         }
         EXPECT_EQ(road.Centre().JournalOf("CustomRPC.vrnCardConsume").size(), 1u) << "never sent again by itself";
+    }
+}
+
+//! A gift-card payment left open by a lost reply whose read-back failed too: the next login reads it
+//! back (booked: stored as paid; not booked: debited under the same numbers) and names it once, as
+//! completed, with its number and amount.
+TEST(CardSystemPaymentRow, AGiftCardPaymentTheLoginCompletesIsNamedOnceAsCompleted)
+{
+    for (const bool booked : {true, false}) {
+        SCOPED_TRACE(booked ? "booked" : "not booked");
+        CardSystemPaymentRoad road;
+        road.PayWith(false);
+        road.LoseReplyOf(road.MoneyMethod(), booked);
+        for (int i = 0; i < 4; ++i)
+            road.Centre().PlanFault(road.ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        road.Run();
+        road.Centre().ClearFaults();
+        ASSERT_EQ(road.Facts().Open, 1);
+        const std::size_t told = road.Told().size();
+        road.Login();
+        const TRoadFacts facts = road.Facts();
+        EXPECT_EQ(facts.Open, 0);
+        EXPECT_EQ(facts.CentreBookings, 1);
+        EXPECT_EQ(facts.TillFen, 5000);
+        std::vector<std::string> named;
+        for (std::size_t i = told; i < road.Told().size(); ++i)
+            if (road.Told()[i].find("单号[P1]") != std::string::npos)
+                named.push_back(road.Told()[i]);
+        ASSERT_EQ(named.size(), 1u) << ::testing::PrintToString(road.Told());
+        EXPECT_EQ(named[0].rfind("以下操作已核实完成：\n[礼品卡付款]单号[P1]金额[50.00]", 0), 0u) << named[0];
     }
 }
 

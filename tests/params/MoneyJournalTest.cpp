@@ -10,6 +10,7 @@
 #include "config/TenantLists.h"
 #include "core/Format.h"
 #include "core/BackgroundJobs.h"
+#include "localdb/AutoCommit.h"
 #include "localdb/cards/CardConsumeFBDao.h"
 #include "localdb/sync/LocalPosSynchService.h"
 #include "services/rpc/CardJobs.h"
@@ -23,6 +24,7 @@
 #include "core/AtomicFile.h"
 #include "core/Exception.h"
 #include "params/money/MoneyJournal.h"
+#include "params/money/ReversalJournal.h"
 #include "params/members/CardOpResolvers.h"
 #include "services/rpc/MemberRpcService.h"
 #include "support/ScriptedPrompt.h"
@@ -285,6 +287,26 @@ TEST_F(MoneyJournalTest, TheOneLoginMessageNamesWhatItCompletedBeforeWhatStaysOp
     journal.Write(DepositEntry("A2", TMoneyStage::Numbered)); // nothing moved: dropped
     journal.Write(DepositEntry("A3", TMoneyStage::Central));  // booked, kept at the till now
     journal.Write(DepositEntry("A4", TMoneyStage::Done));     // its read-back fails: open
+    // a reversal whose order was stored reversed before the stop: finished now; one whose only
+    // refund was refused moved nothing: dropped; one an older till's table held, its order stored
+    // reversed too: taken in and finished by the reversals' road, and named with the rest
+    const TReversalJournal reversals(journal.Folder().parent_path());
+    {
+        soci::session &session = pool->GetConnection();
+        for (const char *row : {"('V3', '单据', '', '', '', 0, 'open', '2026-03-02 10:30:00')",
+                                "('V3', '微信支付', '微信支付', 'PAY-V3', 'RV-3', 4.5, 'sent', '2026-03-02 10:30:00')"})
+            session << std::string("INSERT INTO pos_reverse_journal (order_no, reverse_channel, tender_name, pay_no, "
+                                   "refund_ref, reverse_amount, reverse_state, opened_time) VALUES ")
+                           + row;
+        localdb::FinishAutoStatement(session, true);
+    }
+    RegisterMoneyRoad(moneyroad::kReversals, ReversalsRoad(journal.Folder().parent_path(), pool.get()));
+    reversals.Open("V1", "2026-03-02 10:30:00");
+    reversals.Mark("V1", {"微信支付", "微信支付", "PAY-V1", "RV-1", 30, TMoneyStage::Done});
+    reversals.Open("V2", "2026-03-02 10:30:00");
+    reversals.Mark("V2", {"微信支付", "微信支付", "PAY-V2", "RV-2", 20, TMoneyStage::Refused});
+    RegisterMoneyResolver(moneykind::kReversal,
+                          ReversalResolver({}, [](const std::string &orderNo) { return orderNo != "V2"; }, pool.get()));
     TenantFault cut{TenantFault::Kind::DropConnection};
     cut.AfterCalls = 1;
     server.PlanFault("CardRPC.readDeposit", cut);
@@ -296,8 +318,10 @@ TEST_F(MoneyJournalTest, TheOneLoginMessageNamesWhatItCompletedBeforeWhatStaysOp
         std::size_t completed;
     } logins[] = {
         {"the first login", "以下操作已核实完成：" + core::Format(line, "A1") + core::Format(line, "A3")
+                                + "\n[反结账退款]单号[V1]金额[30.00]时间[2026-03-02 10:30:00]"
+                                + "\n[反结账退款]单号[V3]金额[4.50]时间[2026-03-02 10:30:00]"
                                 + "\n以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：" + core::Format(line, "A4"),
-         2},
+         4},
         {"a login while the centre stays cut", "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作："
                                                    + core::Format(line, "A4"),
          0},
@@ -318,6 +342,8 @@ TEST_F(MoneyJournalTest, TheOneLoginMessageNamesWhatItCompletedBeforeWhatStaysOp
         // what stays open alone is what a shift close is stopped by
         EXPECT_EQ(summary.OpenText.empty(), login.told.find("尚未确认") == std::string::npos) << summary.OpenText;
     }
+    UnregisterMoneyRoad(moneyroad::kReversals);
+    UnregisterMoneyResolver(moneykind::kReversal);
     EXPECT_EQ(LocalDeposits()->Count(), 3) << "each booked deposit kept once at the till";
     EXPECT_EQ(Calls("CardRPC.deposit"), 2u) << "A1 and A4 posted once each, after their read-backs";
 }

@@ -379,8 +379,9 @@ TEST_F(ReverseSettlementTest, AnUnansweredRefundIsNeverSentAgainWhileItsReadBack
 }
 
 // The till stopped after the anti-settlement stored the reversal and before its entry went: the
-// entry is finished (the record written, the entry removed) by the login's resolver and by the
-// next action on the order, and nothing is refused or refunded again.
+// entry is finished (the record written, the entry removed) by the login's resolver, which names
+// it completed in the login's message, and by the next action on the order, and nothing is
+// refused or refunded again.
 TEST_F(ReverseSettlementTest, AnEntryLeftAfterTheStoredReversalIsFinishedWithoutRefundingAgain)
 {
     const std::string no = Settled({{"微信支付", 30}, {"现金", 20}});
@@ -400,9 +401,12 @@ TEST_F(ReverseSettlementTest, AnEntryLeftAfterTheStoredReversalIsFinishedWithout
                                   params::ReversalResolver({}, [this](const std::string &orderNo) {
                                       return params::OrderStoredReversed(*Service(), orderNo);
                                   }));
+    prompt.Expect(testsupport::PromptKind::LongMessage,
+                  "以下操作已核实完成：\n[反结账退款]单号[" + no + "]金额[30.00]时间[2026-03-02 10:00:00]");
     const params::TMoneySummary summary = params::ResolveAllMoneyRoads(Reversals().Journal(), &prompt);
     params::UnregisterMoneyResolver(params::moneykind::kReversal);
     EXPECT_EQ(summary.Pending, 0) << summary.OpenText;
+    EXPECT_EQ(summary.Completed.size(), 1u);
     EXPECT_FALSE(Reversals().IsOpen(no));
     EXPECT_EQ(JournalState(no, "微信支付"), localdb::kReverseSaved) << "the record is written";
 

@@ -307,7 +307,7 @@ public:
             }
         }
         Finish();
-        return params::TMoneyResolution::Done;
+        return params::TMoneyResolution::Completed;
     }
 
 private:

@@ -199,7 +199,7 @@ params::TMoneyResolution ResolveMobileCouponReport(params::TMoneyEntry &entry, c
     const std::unique_ptr<model::TTicketSendDetail> held = parts.ReadCentral(code);
     if (held && StateCode(*held) == 3 && held->TicketSendDetailOrderNo == coupon->TicketSendDetailOrderNo) {
         core::LogInfo(core::Format("移动消费券[%s]中心已核销", code));
-        return params::TMoneyResolution::Done;
+        return params::TMoneyResolution::Completed;
     }
     if (!held || StateCode(*held) != 1) {
         journal.Note(entry, held ? core::Format("中心消费券状态为[%s]", StateName(*held)) : "中心未查询到消费券");
@@ -207,7 +207,7 @@ params::TMoneyResolution ResolveMobileCouponReport(params::TMoneyEntry &entry, c
     }
     parts.ReportUsed(*coupon);
     core::LogInfo(core::Format("移动消费券[%s]补报中心核销完成", code));
-    return params::TMoneyResolution::Done;
+    return params::TMoneyResolution::Completed;
 }
 
 StoredValueCouponParts StoredValueCouponsOver(const StoredValueCouponClients &clients)

@@ -432,7 +432,7 @@ params::TMoneyResolution ResolveUnConsumePointEntry(params::TMoneyEntry &entry,
         journal.Note(entry, e.what());
         return params::TMoneyResolution::Pending;
     }
-    return params::TMoneyResolution::Done;
+    return params::TMoneyResolution::Completed;
 }
 
 } // namespace cards

@@ -232,7 +232,8 @@ params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const par
     const bool issued = held && held->GetCardUserState() && held->GetCardUserState()->Code != 1;
     core::LogInfo(core::Format(issued ? "发卡[%s]会员[%d]中心已发卡" : "发卡[%s]会员[%d]中心未发卡，已取消",
                                MaskedCardNo(entry.DocumentNum), entry.CardUserNum));
-    return params::TMoneyResolution::Done;
+    // issued: the card the till stopped inside exists at the centre, and the cashier is told so
+    return issued ? params::TMoneyResolution::Completed : params::TMoneyResolution::Done;
 }
 
 namespace {

@@ -388,7 +388,7 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
         journal.Mark(entry, params::TMoneyStage::Central);
     }
     saveLog(*log);
-    return params::TMoneyResolution::Done;
+    return params::TMoneyResolution::Completed;
 }
 
 } // namespace cards

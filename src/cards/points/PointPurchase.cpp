@@ -751,8 +751,10 @@ params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, c
         } catch (const std::exception &e) {
             core::LogError(std::string("积分兑换小票打印失败:") + e.what());
         }
-    tell(core::Format(goods ? kPointExchangeCompletedPrinted : kPointExchangeCompleted, point->ConsumePointFid,
-                      point->ConsumePointPoint));
+    // the cashier is told of the completed exchange once, where it was resolved: in the login's
+    // one message, or by the screen that read it back before its key
+    core::LogInfo(core::Format(goods ? kPointExchangeCompletedPrinted : kPointExchangeCompleted, point->ConsumePointFid,
+                               point->ConsumePointPoint));
     return params::TMoneyResolution::Completed;
 }
 

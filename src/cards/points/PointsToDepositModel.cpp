@@ -606,7 +606,8 @@ params::TMoneyResolution ResolvePointToDeposit(
         core::LogInfo(what + "远程已保存");
         journal.Mark(entry, params::TMoneyStage::Central);
     }
-    if (entry.Stage == params::TMoneyStage::Central && saveLocally) {
+    const bool booking = entry.Stage == params::TMoneyStage::Central;
+    if (booking && saveLocally) {
         try {
             model::TCardDeposit local;
             local.Assign(deposit);
@@ -619,7 +620,9 @@ params::TMoneyResolution ResolvePointToDeposit(
         }
         core::LogInfo(what + "本地补保存成功");
     }
-    return params::TMoneyResolution::Done;
+    // the centre holds the conversion and the till's record was completed now: the cashier is
+    // told the conversion was done (an entry already kept at the till had nothing left here)
+    return booking ? params::TMoneyResolution::Completed : params::TMoneyResolution::Done;
 }
 
 } // namespace cards

@@ -311,10 +311,12 @@ void TellRefund(core::IPrompt *prompt, const std::string &text)
 }
 
 //! A refund whose refund order was stored before the till stopped: the steps after its save are
-//! finished by the refund's own road; the cashier is told whether they were.
+//! finished by the refund's own road; the cashier is told whether they were (`tellFinished`
+//! false: told of them only when they were not, the one resolve's message naming a finished one).
 bool FinishStoredRefund(const RefundJournalEntry &refund,
                         const std::function<bool(const RefundJournalEntry &entry)> &finish,
-                        core::IPrompt *prompt)
+                        core::IPrompt *prompt,
+                        bool tellFinished = true)
 {
     bool finished = false;
     if (finish) {
@@ -324,6 +326,8 @@ bool FinishStoredRefund(const RefundJournalEntry &refund,
             core::LogError(core::Format("原单[%s]退款后续处理失败：%s", refund.OriginalOrderNo, e.what()));
         }
     }
+    if (finished && !tellFinished)
+        return true;
     TellRefund(prompt, core::Format(finished ? "原单[%s]的退款单[%s]已保存，退款后续处理已完成。"
                                              : "原单[%s]的退款单[%s]已保存，退款后续处理未完成，请核对。",
                                     refund.OriginalOrderNo, refund.RefundOrderNo));
@@ -429,9 +433,11 @@ params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
         const RefundJournal refunds(journal.Folder().parent_path());
         RefundJournalEntry refund = RefundJournal::FromMoneyEntry(entry);
         core::IPrompt *shown = prompt ? prompt() : nullptr;
+        // the money went back before the stop and the refund order is stored: finishing its last
+        // steps completes the refund, which the one resolve's message names
         if (refund.Saved)
-            return FinishStoredRefund(refund, finish, shown) ? params::TMoneyResolution::Done
-                                                             : params::TMoneyResolution::Pending;
+            return FinishStoredRefund(refund, finish, shown, false) ? params::TMoneyResolution::Completed
+                                                                    : params::TMoneyResolution::Pending;
         // nothing went back (nothing sent, or every step certainly refused): the original is as
         // it was, and a new refund of it starts from its checks
         return ReadBackRefundSteps(refund, refunds, readBack, terminalReadBack, shown) ? params::TMoneyResolution::Pending

@@ -1,6 +1,8 @@
 #include "checkout/settle/TerminalCharges.h"
 
 #include "checkout/ports/IBankTerminalDispatch.h"
+#include "checkout/refund/ChulianRefundInputModel.h"
+#include "checkout/refund/RefundJournal.h"
 #include "core/Codec.h"
 #include "core/Format.h"
 #include "core/prompt/IPrompt.h"
@@ -391,6 +393,26 @@ void AskUnknownCallsBySlip(core::IPrompt &prompt,
 
 } // namespace
 
+namespace {
+
+//! The refund numbers of the 触联 refunds the refund journal names as open: the terminal's call
+//! of one is that refund step, named by the refunds with its refund number and amount.
+std::set<std::string> OpenTerminalRefunds(const std::filesystem::path &programDir)
+{
+    std::set<std::string> numbers;
+    if (programDir.empty())
+        return numbers;
+    for (const RefundJournalEntry &refund : RefundJournal(programDir).Entries())
+        if (!refund.Saved)
+            for (const RefundChannelStep &step : refund.Channels)
+                if (step.Channel == kChulianRefundChannel && !step.RefundNo.empty()
+                    && (step.Stage == params::TMoneyStage::Done || RefundStepMayHaveMoved(step)))
+                    numbers.insert(step.RefundNo);
+    return numbers;
+}
+
+} // namespace
+
 params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
                                    std::function<core::TDateTime()> now,
                                    std::filesystem::path programDir,
@@ -407,8 +429,12 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
     road.Open = [pool, today, programDir = std::move(programDir)] {
         std::vector<params::TOpenMoneyOp> open;
         localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool ? pool() : nullptr);
+        // the slip question still settles such a call; the list names it once, as the refund
+        const std::set<std::string> refunds = OpenTerminalRefunds(programDir);
         for (const auto &call : UnknownCallsOutsideASettle(shop, today(), programDir)) {
             const model::TAllinpayLog &log = *call;
+            if (log.TransType == ChulianRefundInputModel::kRefundKind && refunds.count(log.Memo))
+                continue;
             params::TOpenMoneyOp op;
             op.Kind = params::moneyroad::kAllinpay;
             op.KindText = "银行卡交易";

@@ -27,6 +27,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace params {
 
@@ -787,9 +788,33 @@ TMoneyResolution ResolveOne(TMoneyEntry &entry, const TMoneyJournal &journal, bo
 
 } // namespace
 
+namespace {
+//! While the one resolve runs the roads: where what a road completes through ResolveMoneyOp (the
+//! entries it took in from an older store) is named with what the journal's own resolve completed.
+thread_local std::vector<TOpenMoneyOp> *t_completedByRoads = nullptr;
+
+//! Names what the roads complete into `sink` for its lifetime.
+class TCompletedByRoads
+{
+public:
+    explicit TCompletedByRoads(std::vector<TOpenMoneyOp> &sink)
+        : m_outer(std::exchange(t_completedByRoads, &sink))
+    {}
+    ~TCompletedByRoads() { t_completedByRoads = m_outer; }
+    TCompletedByRoads(const TCompletedByRoads &) = delete;
+    TCompletedByRoads &operator=(const TCompletedByRoads &) = delete;
+
+private:
+    std::vector<TOpenMoneyOp> *m_outer;
+};
+} // namespace
+
 TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
 {
-    return ResolveOne(entry, journal, true);
+    const TMoneyResolution resolved = ResolveOne(entry, journal, true);
+    if (resolved == TMoneyResolution::Completed && t_completedByRoads)
+        t_completedByRoads->push_back(OneOpOf(entry));
+    return resolved;
 }
 
 TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal, core::IPrompt *prompt)
@@ -892,14 +917,18 @@ std::vector<TOpenMoneyOp> OpenMoneyOpsOfAllRoads(const TMoneyJournal &journal)
 TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *prompt)
 {
     TMoneySummary summary = ResolvePendingMoneyOps(journal);
-    for (const auto &[name, road] : RoadsNow()) {
-        if (!road.Resolve)
-            continue;
-        try {
-            road.Resolve();
-        } catch (const std::exception &e) {
-            // the road's operations stay open and are named below
-            Session().Log().LogError(core::Format("资金操作[%s]补处理失败：%s", name, e.what()));
+    {
+        // an entry a road resolves through the journal is named as the journal's own are
+        const TCompletedByRoads naming(summary.Completed);
+        for (const auto &[name, road] : RoadsNow()) {
+            if (!road.Resolve)
+                continue;
+            try {
+                road.Resolve();
+            } catch (const std::exception &e) {
+                // the road's operations stay open and are named below
+                Session().Log().LogError(core::Format("资金操作[%s]补处理失败：%s", name, e.what()));
+            }
         }
     }
     const std::vector<TOpenMoneyOp> open = OpenMoneyOpsOfAllRoads(journal);

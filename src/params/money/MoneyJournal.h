@@ -241,7 +241,8 @@ struct TMoneySummary
 
 //! Runs the resolver of the entry's kind and deletes the entry when it is settled (what the
 //! resolver answered); Pending when the kind has none or the resolver left it (a raised error is
-//! noted on the entry).
+//! noted on the entry). Called by a road inside the one resolve, an entry it completes is named
+//! in that resolve's message with the rest.
 TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal);
 //! Resolves every entry of the journal: an unreadable file moves to "bad/" with one ERROR
 //! line, an entry of a kind without a resolver stays, a resolver that raises leaves its entry
@@ -275,7 +276,9 @@ std::string CompletedMoneyOpsText(const std::vector<TOpenMoneyOp> &ops);
 //! that the login, a screen and the shift close settle and name every road the same way.
 struct TMoneyRoad
 {
-    //! Reads back and completes what it can; never raises for one operation's sake.
+    //! Reads back and completes what it can; never raises for one operation's sake. What it
+    //! completes through ResolveMoneyOp is named in the one message; a road that completes
+    //! operations of its own store tells the cashier of them itself, once.
     std::function<void()> Resolve;
     //! What is still open after it.
     std::function<std::vector<TOpenMoneyOp>()> Open;

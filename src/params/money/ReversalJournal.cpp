@@ -227,7 +227,8 @@ TMoneyResolver ReversalResolver(TReversalReadBack readBack,
         if (storedReversed && storedReversed(entry.DocumentNum)) {
             core::LogInfo(core::Format("反结账单据[%s]已保存，反结账日志完成", entry.DocumentNum));
             RecordStoredReversal(entry, pool);
-            return TMoneyResolution::Done;
+            // what went back is the stored reversal's: the cashier is told it was completed
+            return TMoneyResolution::Completed;
         }
         bool changed = false;
         for (std::size_t i = 0; i < entry.Records.size(); ++i) {

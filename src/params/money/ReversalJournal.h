@@ -87,8 +87,9 @@ bool OrderStoredReversed(services::IPOSOrderService &orders, const std::string &
 //! A channel refund's read-back under its numbers (pay number, refund number).
 using TReversalReadBack = std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)>;
 
-//! The resolver of kind "reversal": an entry whose order is stored reversed, or whose steps
-//! moved nothing (numbered, refused), is finished; a step whose money may have moved is read
+//! The resolver of kind "reversal": an entry whose order is stored reversed is finished and
+//! answered completed (the login names it), one whose steps moved nothing (numbered, refused) is
+//! finished as done; a step whose money may have moved is read
 //! back under its refund number (refunded: done; certainly not: refused, to be sent again under
 //! the same number); the rest stays open for the cashier's next reversal of the order.
 TMoneyResolver ReversalResolver(TReversalReadBack readBack,
