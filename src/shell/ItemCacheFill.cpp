@@ -171,6 +171,8 @@ void TItemCacheFill::Wait()
         QCoreApplication::removePostedEvents(m_receiver.get());
         Finish();
     }
+    if (m_releaser.joinable())
+        m_releaser.join();
 }
 
 void TItemCacheFill::JoinWorker()
