@@ -459,16 +459,33 @@ BENCHMARK(BM_BroadcastMergeScreenTime)->ArgName("on_screen_thread")->Arg(0)->Arg
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 //! The scans after a download's whole refresh of 100,000 items, prepared off the screen thread
-//! and swapped in (no screen shows them, so nothing else reads the new lists first). Arg 0: the
-//! first scan after the swap; arg 1: the second. Goal: the first within 2x the second.
+//! and swapped in (no screen shows them, so nothing else reads the new lists first). "second" 0:
+//! the first scan after the swap; 1: the second. Goal: the first within 2x the second.
+//! "sale_enabled" 1: every attributes row has its own sale setting on, so that the sale-enabled
+//! copy holds all 100,000 and its index is the one a scan's sale stop reads.
 void BM_FirstScanAfterRefresh(benchmark::State &state)
 {
     App();
     TFillTill &till = Till();
     params::TScopedSession scoped(till.state);
     sale::PrepareItemLookups(params::FillItemCacheLists());
-    shell::TItemCacheFill fill(*till.database.pool, nullptr);
     const bool second = state.range(0) != 0;
+    const bool saleEnabled = state.range(1) != 0;
+    soci::session &db = till.database.pool->GetConnection();
+    auto setSaleEnabled = [&](int on) {
+        try {
+            db << "UPDATE store_matrix SET store_matrix_sale_enabled = " + std::to_string(on);
+            localdb::FinishAutoStatement(db, true);
+            return true;
+        } catch (const std::exception &e) {
+            localdb::FinishAutoStatement(db, false);
+            state.SkipWithError(e.what());
+            return false;
+        }
+    };
+    if (saleEnabled && !setSaleEnabled(1))
+        return;
+    shell::TItemCacheFill fill(*till.database.pool, nullptr);
     int round = 0;
     for (auto _ : state) {
         fill.Refresh();
@@ -495,8 +512,10 @@ void BM_FirstScanAfterRefresh(benchmark::State &state)
         }
     }
     fill.Wait();
+    if (saleEnabled)
+        setSaleEnabled(0);
 }
-BENCHMARK(BM_FirstScanAfterRefresh)->ArgName("second")->Arg(0)->Arg(1)->UseManualTime()
+BENCHMARK(BM_FirstScanAfterRefresh)->ArgNames({"second", "sale_enabled"})->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

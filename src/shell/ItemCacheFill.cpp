@@ -150,10 +150,11 @@ void TItemCacheFill::StartPass()
                 prepared->Lists = params::ReadItemCacheListsAnew();
             for (const auto &change : changes)
                 params::MergeIntoItemCacheLists(prepared->Lists, change->Items.get(), change->Matrices.get());
-            if (prepared->Lists.Items) {
-                prepared->Lookups = sale::BuildItemLookups(*prepared->Lists.Items);
-                params::PrepareItemCacheIndex(prepared->Lists);
-            }
+            // the attributes' copy and indexes first: the item list's look-ups work its sale
+            // stops out over them
+            params::PrepareItemCacheIndex(prepared->Lists);
+            if (prepared->Lists.Items)
+                prepared->Lookups = sale::BuildItemLookups(*prepared->Lists.Items, prepared->Lists.SaleMatrices.get());
             m_prepared = std::move(prepared);
         } catch (const std::exception &e) {
             // The cached lists stay the sale's.

@@ -20,6 +20,7 @@
 #include "params/items/ItemCache.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemRules.h"
+#include "params/retail/ListGetters.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "sale/BarcodeSearch.h"
@@ -472,18 +473,29 @@ TEST_F(ItemCacheFillTest, TheBackOfficeScreensSayTheItemsAreLoadingWhileTheFillB
 TEST_F(ItemCacheFillTest, TheListsARefreshReplacedAreFreedBeforeTheNextScan)
 {
     AddItem(1);
+    AddItem(2);
     shell::TItemCacheFill fill(*pool, nullptr);
     fill.Start();
     fill.Wait();
     std::weak_ptr<const model::TPosItemArray> old = params::GetCacheFilterPosItems();
+    std::weak_ptr<const model::TStoreMatrixArray> oldRows = params::GetCacheStoreMatrix();
     ASSERT_FALSE(old.expired());
     EXPECT_EQ(Scan("6901"), 1);
+    EXPECT_EQ(Scan("6902"), 2);
+    // the download's attributes stop the sale of item 2
+    Session() << "UPDATE store_matrix SET store_matrix_sale_enabled = 1, store_matrix_sale_cease_flag = 1 "
+                 "WHERE item_num = 2";
+    localdb::FinishAutoStatement(Session(), true);
     fill.Refresh();
     while (fill.Preparing())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     fill.Wait();
     EXPECT_TRUE(old.expired()) << "the replaced item list is gone before the next scan";
+    // nor does the new list's look-up keep the attributes it replaced: its sale stops were worked
+    // out over the attributes prepared with it
+    EXPECT_TRUE(oldRows.expired()) << "the replaced attributes are gone too";
     EXPECT_EQ(Scan("6901"), 1);
+    EXPECT_EQ(Scan("6902"), 0) << "the sale stops are those of the new attributes";
 }
 
 } // namespace
