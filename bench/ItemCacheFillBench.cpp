@@ -9,6 +9,8 @@
 // - a broadcast of 100 changed items merged into the filled cache: the screen thread's time and
 //   its longest hold, the merge prepared off the thread and swapped in against the merge on it
 //   (the baseline);
+// - the first scan after a download's whole refresh against the second: nothing left over from
+//   the replaced lists (their freeing, an index of theirs to build anew) on the first;
 // - what the filled item cache holds per item (the allocator's figure before and after), by part,
 //   with the free blocks the fill leaves scattered between what it keeps, and the sale-enabled
 //   copy of the attributes on a branch that sells every row, beside the copy of cloned rows it
@@ -454,6 +456,66 @@ void BM_BroadcastMergeScreenTime(benchmark::State &state)
     state.counters["first_reads_ms"] = reads * 1e3;
 }
 BENCHMARK(BM_BroadcastMergeScreenTime)->ArgName("on_screen_thread")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
+
+//! The scans after a download's whole refresh of 100,000 items, prepared off the screen thread
+//! and swapped in (no screen shows them, so nothing else reads the new lists first). "second" 0:
+//! the first scan after the swap; 1: the second. Goal: the first within 2x the second.
+//! "sale_enabled" 1: every attributes row has its own sale setting on, so that the sale-enabled
+//! copy holds all 100,000 and its index is the one a scan's sale stop reads.
+void BM_FirstScanAfterRefresh(benchmark::State &state)
+{
+    App();
+    TFillTill &till = Till();
+    params::TScopedSession scoped(till.state);
+    sale::PrepareItemLookups(params::FillItemCacheLists());
+    const bool second = state.range(0) != 0;
+    const bool saleEnabled = state.range(1) != 0;
+    soci::session &db = till.database.pool->GetConnection();
+    auto setSaleEnabled = [&](int on) {
+        try {
+            db << "UPDATE store_matrix SET store_matrix_sale_enabled = " + std::to_string(on);
+            localdb::FinishAutoStatement(db, true);
+            return true;
+        } catch (const std::exception &e) {
+            localdb::FinishAutoStatement(db, false);
+            state.SkipWithError(e.what());
+            return false;
+        }
+    };
+    if (saleEnabled && !setSaleEnabled(1))
+        return;
+    shell::TItemCacheFill fill(*till.database.pool, nullptr);
+    int round = 0;
+    for (auto _ : state) {
+        fill.Refresh();
+        while (fill.Preparing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // the replaced lists let go on their thread, as they are long before a cashier's scan
+        fill.Wait();
+        double timed = 0;
+        bool found = true;
+        for (int scan = 0; scan < 2; ++scan) {
+            const int num = 1 + (round * 7919 + scan * 104729) % kItems;
+            const std::string digits = std::to_string(num);
+            const std::string code = "690" + std::string(10 - digits.size(), '0') + digits;
+            const auto start = std::chrono::steady_clock::now();
+            found = found && sale::FindPosItemByBarcode(code, false, nullptr).Result == 1;
+            if (scan == (second ? 1 : 0))
+                timed = Since(start);
+        }
+        ++round;
+        state.SetIterationTime(timed);
+        if (!found) {
+            state.SkipWithError("the scan found nothing");
+            break;
+        }
+    }
+    fill.Wait();
+    if (saleEnabled)
+        setSaleEnabled(0);
+}
+BENCHMARK(BM_FirstScanAfterRefresh)->ArgNames({"second", "sale_enabled"})->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

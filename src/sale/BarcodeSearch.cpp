@@ -173,11 +173,16 @@ struct TBarcodeIndex
         : Hits(std::move(keys))
         , Stops(list)
     {}
+    TBarcodeIndex(const model::TPosItemArray &list, std::vector<std::uint64_t> keys,
+                  const params::TPreparedSaleMatrices &matrices)
+        : Hits(std::move(keys))
+        , Stops(list, matrices)
+    {}
     TKeyedPositions Hits;
     params::TListSaleStops Stops;
 };
 
-TBarcodeIndex BuildBarcodeIndex(const model::TPosItemArray &list)
+std::vector<std::uint64_t> BarcodeKeys(const model::TPosItemArray &list)
 {
     std::vector<std::uint64_t> keys;
     keys.reserve(static_cast<std::size_t>(list.Count()) + list.Count() / 4);
@@ -208,7 +213,12 @@ TBarcodeIndex BuildBarcodeIndex(const model::TPosItemArray &list)
                         add(UpperAscii(grade->ItemGradeBarcode), i);
         }
     }
-    return TBarcodeIndex(list, std::move(keys));
+    return keys;
+}
+
+TBarcodeIndex BuildBarcodeIndex(const model::TPosItemArray &list)
+{
+    return TBarcodeIndex(list, BarcodeKeys(list));
 }
 
 params::items::TListIndex<model::TPosItemArray, TBarcodeIndex> &BarcodeIndex()
@@ -702,10 +712,12 @@ struct TPreparedItemLookups
     std::shared_ptr<const void> Code;
 };
 
-std::shared_ptr<TPreparedItemLookups> BuildItemLookups(const model::TPosItemArray &list)
+std::shared_ptr<TPreparedItemLookups> BuildItemLookups(const model::TPosItemArray &list,
+                                                       const params::TPreparedSaleMatrices *matrices)
 {
     auto lookups = std::make_shared<TPreparedItemLookups>();
-    lookups->Barcode = std::make_shared<const TBarcodeIndex>(BuildBarcodeIndex(list));
+    lookups->Barcode = matrices ? std::make_shared<const TBarcodeIndex>(list, BarcodeKeys(list), *matrices)
+                                : std::make_shared<const TBarcodeIndex>(BuildBarcodeIndex(list));
     lookups->Code = std::make_shared<const TCodeIndex>(BuildCodeIndex(list));
     return lookups;
 }

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace params {
+struct TPreparedSaleMatrices;
+}
+
 namespace sale {
 
 //! One candidate: the item, and the matrix or grade the code named. The pointers belong to the
@@ -102,7 +106,10 @@ void PrepareItemLookups(const std::shared_ptr<const model::TPosItemArray> &list)
 //! The same look-ups built over a list before it is cached (a refresh prepared off the screen
 //! thread), on any thread; they become the cached list's by AdoptItemLookups.
 struct TPreparedItemLookups;
-std::shared_ptr<TPreparedItemLookups> BuildItemLookups(const model::TPosItemArray &list);
+//! `matrices`: the branch's attributes prepared with the list (a whole refresh), whose sale stops
+//! the look-ups work out; null: the cached ones.
+std::shared_ptr<TPreparedItemLookups> BuildItemLookups(const model::TPosItemArray &list,
+                                                       const params::TPreparedSaleMatrices *matrices = nullptr);
 //! On the thread that installed `list` (the prepared list, now cached): its look-ups are the
 //! prepared ones, none is built. Answers the look-ups they replaced, to be let go elsewhere.
 std::shared_ptr<const TPreparedItemLookups> AdoptItemLookups(const std::shared_ptr<const model::TPosItemArray> &list,

@@ -151,10 +151,11 @@ void TItemCacheFill::StartPass()
                 prepared->Lists = params::ReadItemCacheListsAnew();
             for (const auto &change : changes)
                 params::MergeIntoItemCacheLists(prepared->Lists, change->Items.get(), change->Matrices.get());
-            if (prepared->Lists.Items) {
-                prepared->Lookups = sale::BuildItemLookups(*prepared->Lists.Items);
-                params::PrepareItemCacheIndex(prepared->Lists);
-            }
+            // the attributes' copy and indexes first: the item list's look-ups work its sale
+            // stops out over them
+            params::PrepareItemCacheIndex(prepared->Lists);
+            if (prepared->Lists.Items)
+                prepared->Lookups = sale::BuildItemLookups(*prepared->Lists.Items, prepared->Lists.SaleMatrices.get());
             m_prepared = std::move(prepared);
         } catch (const std::exception &e) {
             // The cached lists stay the sale's.
@@ -172,6 +173,8 @@ void TItemCacheFill::Wait()
         QCoreApplication::removePostedEvents(m_receiver.get());
         Finish();
     }
+    if (m_releaser.joinable())
+        m_releaser.join();
 }
 
 void TItemCacheFill::JoinWorker()

@@ -60,8 +60,8 @@ public:
     bool Running() const { return static_cast<bool>(m_mark); }
     //! A fill or a refresh is under way, or one is queued.
     bool Preparing() const { return m_busy || HasQueued(); }
-    //! Waits for every pass under way or queued and makes its lists the sale's (tests, the end
-    //! of the run).
+    //! Waits for every pass under way or queued and makes its lists the sale's, and for the
+    //! lists they replaced to be let go (tests, the end of the run).
     void Wait();
 
 private:

@@ -20,10 +20,15 @@
 #include "params/items/ItemCache.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemRules.h"
+#include "params/retail/ListGetters.h"
 #include "params/session/SessionState.h"
 #include "params/sources/ParamSources.h"
 #include "sale/BarcodeSearch.h"
+#include "sale/backoffice/AssembleSplitModel.h"
 #include "sale/pickers/ItemPickerModel.h"
+#include "sale/pricetags/ElementPriceAdjustmentModel.h"
+#include "sale/stockcheck/CheckOrderEntryModel.h"
+#include "sale/stockcheck/StockQueryModel.h"
 #include "support/ScriptedPrompt.h"
 #include "shell/ItemCacheFill.h"
 
@@ -32,6 +37,7 @@
 #include <soci/soci.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <mutex>
@@ -386,6 +392,110 @@ TEST_F(ItemCacheFillTest, ThePickerIsServedFromTheDatabaseUntilTheListIsIn)
         listed.push_back(item->ItemNum);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<int>{1, 2})) << "the cached items, the branch's scope applied";
+}
+
+// The back-office screens that need the whole sellable list say that the items are loading while
+// the fill builds it, and neither wait for it nor load it themselves on the screen thread.
+TEST_F(ItemCacheFillTest, TheBackOfficeScreensSayTheItemsAreLoadingWhileTheFillBuildsTheList)
+{
+    AddItem(1);
+    testsupport::ScriptedPrompt prompt;
+    model::TCheckOrder checkOrder;
+    model::TElementPriceAdjustment adjustment;
+    model::TAssembleSplit record;
+    bool opened = false;
+    struct Case
+    {
+        const char *Screen;
+        std::function<void()> Open;
+    };
+    const Case cases[] = {
+        {"stock query",
+         [&] {
+             sale::TStockQueryEnv env;
+             env.Prompt = &prompt;
+             sale::TStockQueryModel query(env);
+             query.SearchText = "C1";
+             EXPECT_FALSE(query.Query());
+             EXPECT_TRUE(query.Lines().empty());
+         }},
+        {"stock-check entry",
+         [&] {
+             sale::TCheckOrderEnv env;
+             env.Prompt = &prompt;
+             EXPECT_FALSE(sale::EditCheckOrder(env, [&](sale::TCheckOrderEntryModel &) { return opened = true; },
+                                               checkOrder));
+         }},
+        {"made kits' price rules",
+         [&] {
+             sale::TElementPriceAdjustmentEnv env;
+             env.Prompt = &prompt;
+             env.BookCode = "1001";
+             env.BranchNum = 7;
+             env.ShowRules = [&](sale::TPriceAdjustmentRuleModel &) { opened = true; };
+             sale::TElementPriceAdjustmentModel order(env, adjustment);
+             order.Rules();
+         }},
+        {"assemble's item search",
+         [&] {
+             sale::TAssembleSplitEnv env;
+             env.Prompt = &prompt;
+             env.BookCode = "1001";
+             env.BranchNum = 7;
+             env.Storehouses = [] {
+                 auto houses = std::make_unique<model::TStorehouseArray>();
+                 houses->Add()->StorehouseNum = 1;
+                 return houses;
+             };
+             env.SelectItem = [&](const std::vector<const model::TPosItem *> &) -> const model::TPosItem * {
+                 opened = true;
+                 return nullptr;
+             };
+             sale::TAssembleSplitModel assemble(env, record);
+             assemble.Mode = sale::TAssembleSplitModel::kAssemble;
+             assemble.SelectItem();
+         }},
+    };
+    const params::TItemCacheFillMark filling;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Screen);
+        opened = false;
+        prompt.ExpectMessage(params::kItemsLoadingText);
+        c.Open();
+        EXPECT_TRUE(prompt.AllAnswered()) << "said the items are loading";
+        EXPECT_FALSE(opened) << "nothing offered from a list not yet in";
+        EXPECT_EQ(params::PeekCacheFilterPosItems(), nullptr) << "the list was not loaded on the screen thread";
+    }
+}
+
+// The lists a refresh replaced are freed on the fill's own thread: no thread's memory of the last
+// list it looked up keeps them for the screen thread's next scan to free.
+TEST_F(ItemCacheFillTest, TheListsARefreshReplacedAreFreedBeforeTheNextScan)
+{
+    AddItem(1);
+    AddItem(2);
+    shell::TItemCacheFill fill(*pool, nullptr);
+    fill.Start();
+    fill.Wait();
+    std::weak_ptr<const model::TPosItemArray> old = params::GetCacheFilterPosItems();
+    std::weak_ptr<const model::TStoreMatrixArray> oldRows = params::GetCacheStoreMatrix();
+    ASSERT_FALSE(old.expired());
+    EXPECT_EQ(Scan("6901"), 1);
+    EXPECT_EQ(Scan("6902"), 2);
+    // the download's attributes stop the sale of item 2
+    Session() << "UPDATE store_matrix SET store_matrix_sale_enabled = 1, store_matrix_sale_cease_flag = 1 "
+                 "WHERE item_num = 2";
+    localdb::FinishAutoStatement(Session(), true);
+    fill.Refresh();
+    while (fill.Preparing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    fill.Wait();
+    EXPECT_TRUE(old.expired()) << "the replaced item list is gone before the next scan";
+    // nor does the new list's look-up keep the attributes it replaced: its sale stops were worked
+    // out over the attributes prepared with it
+    EXPECT_TRUE(oldRows.expired()) << "the replaced attributes are gone too";
+    EXPECT_EQ(Scan("6901"), 1);
+    EXPECT_EQ(Scan("6902"), 0) << "the sale stops are those of the new attributes";
 }
 
 } // namespace

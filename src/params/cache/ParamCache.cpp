@@ -25,10 +25,13 @@ std::mutex &KeyLock(const std::string &key)
 
 namespace {
 
+//! The entry is held weakly: a list that leaves the cache is freed by whoever lets go of it
+//! last (the thread that replaced it, on its own releaser), never by a thread's next look-up
+//! noticing it left (a scan on the screen thread would pay for freeing a whole item list).
 struct TMemoSlot
 {
     services::ICacheContext *Cache = nullptr;
-    std::shared_ptr<services::TCacheEntry> Entry;
+    std::weak_ptr<services::TCacheEntry> Entry;
 };
 
 std::vector<TMemoSlot> &ThreadSlots()
@@ -52,14 +55,17 @@ std::shared_ptr<services::TCacheEntry> TKeyMemo::Recall(services::ICacheContext 
     if (m_slot >= slots.size())
         return nullptr;
     TMemoSlot &slot = slots[m_slot];
-    if (slot.Cache != &cache || !slot.Entry)
+    if (slot.Cache != &cache)
         return nullptr;
-    if (slot.Entry->IsDropped()) {
-        // Let go of a list that has left the cache.
+    std::shared_ptr<services::TCacheEntry> entry = slot.Entry.lock();
+    if (!entry)
+        return nullptr;
+    if (entry->IsDropped()) {
+        // A list that has left the cache: forgotten; whoever holds it last frees it.
         slot.Entry.reset();
         return nullptr;
     }
-    return slot.Entry;
+    return entry;
 }
 
 std::shared_ptr<services::TCacheEntry> TKeyMemo::Find(services::ICacheContext &cache) const
@@ -71,7 +77,7 @@ std::shared_ptr<services::TCacheEntry> TKeyMemo::Find(services::ICacheContext &c
     if (m_slot >= slots.size())
         slots.resize(m_slot + 1);
     slots[m_slot].Cache = &cache;
-    slots[m_slot].Entry = lasting ? entry : nullptr;
+    slots[m_slot].Entry = lasting ? entry : std::shared_ptr<services::TCacheEntry>();
     return entry;
 }
 

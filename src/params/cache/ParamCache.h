@@ -5,7 +5,8 @@
 //
 // A getter keeps a TKeyMemo of its key: the entry a thread last found in a cache is handed out
 // again while it is still in that cache (such entries never end by time or hits), so a hit
-// neither folds the key nor searches the entry list, and counts no hit on the entry.
+// neither folds the key nor searches the entry list, and counts no hit on the entry. The memo
+// holds the entry weakly: it never keeps a list the cache has let go of.
 #pragma once
 
 #include "services/context/HostContext.h"

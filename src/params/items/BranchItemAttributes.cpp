@@ -337,6 +337,53 @@ TBranchItemGradePtr FindBranchItemGrade(int itemNum, std::int64_t gradeNum)
     return nullptr;
 }
 
+std::shared_ptr<TPreparedSaleMatrices> PrepareSaleMatrices(model::TStoreMatrixArray &all)
+{
+    auto prepared = std::make_shared<TPreparedSaleMatrices>();
+    // the copy's rows as GetSaleEnabledStoreMatrices keeps them
+    std::vector<model::TROComplexType *> kept;
+    for (int i = 0; i < all.Count(); ++i) {
+        model::TStoreMatrix *m = all.GetItems(i);
+        if (!m || m->StoreMatrixSaleEnabled)
+            kept.push_back(m);
+    }
+    prepared->Keep = std::make_shared<std::shared_ptr<const void>>();
+    prepared->List = std::make_unique<model::TStoreMatrixArray>();
+    prepared->List->Borrow(kept, prepared->Keep);
+    prepared->Own = std::make_shared<const TPositionsByItem>(BuildPositions(all));
+    prepared->Sale = std::make_shared<const TPositionsByItem>(BuildPositions(*prepared->List));
+    prepared->Stamp = std::make_shared<TSaleStopStamp>();
+    return prepared;
+}
+
+std::shared_ptr<const void> InstallSaleMatrices(const std::shared_ptr<const model::TStoreMatrixArray> &all,
+                                                TPreparedSaleMatrices &prepared)
+{
+    if (!all || !prepared.List)
+        return nullptr;
+    services::ICacheContext &cache = Session().Cache();
+    *prepared.Keep = all;
+    {
+        // a copy being built from the cached attributes meanwhile is added under this lock
+        std::lock_guard<std::mutex> guard(cache::KeyLock(cachekey::SaleEnabledStoreMatrices));
+        cache.RemoveCache(cachekey::SaleEnabledStoreMatrices);
+        cache.AddCache(cachekey::SaleEnabledStoreMatrices, std::move(prepared.List), -1, -1);
+    }
+    const std::shared_ptr<services::TCacheEntry> entry = cache.GetCache(cachekey::SaleEnabledStoreMatrices);
+    const auto sale = cache::Peek<model::TStoreMatrixArray>(cache, cachekey::SaleEnabledStoreMatrices);
+    // set before the look-ups worked out over it are handed out (they are adopted after this)
+    prepared.Stamp->Entry = entry;
+    struct TReplacedIndexes
+    {
+        std::shared_ptr<const TPositionsByItem> Own;
+        std::shared_ptr<const TPositionsByItem> Sale;
+    };
+    auto replaced = std::make_shared<TReplacedIndexes>();
+    replaced->Own = OwnMatrixIndex().Adopt(all, std::static_pointer_cast<const TPositionsByItem>(prepared.Own));
+    replaced->Sale = SaleMatrixIndex().Adopt(sale, std::static_pointer_cast<const TPositionsByItem>(prepared.Sale));
+    return replaced;
+}
+
 bool IsSingleBranchHeadOffice()
 {
     ISessionState &session = Session();
@@ -389,9 +436,10 @@ TListSaleStops::TListSaleStops(const model::TPosItemArray &list)
     if (ItemCacheFilling())
         return;
     const auto matrices = GetSaleEnabledStoreMatrices();
-    m_matrices = LastingSaleEnabledEntry(matrices.get());
-    if (!m_matrices)
+    auto entry = LastingSaleEnabledEntry(matrices.get());
+    if (!entry)
         return;
+    m_stamp = std::make_shared<const TSaleStopStamp>(TSaleStopStamp{std::move(entry)});
     const auto positions = SaleMatrixIndex().For(matrices, BuildPositions<model::TStoreMatrixArray>);
     m_stopped.resize(static_cast<std::size_t>(list.Count()), 0);
     for (int i = 0; i < list.Count(); ++i)
@@ -400,13 +448,32 @@ TListSaleStops::TListSaleStops(const model::TPosItemArray &list)
                 *item, SearchPositions(matrices, positions.get(), m_book, m_branch, item->ItemNum));
 }
 
+TListSaleStops::TListSaleStops(const model::TPosItemArray &list, const TPreparedSaleMatrices &matrices)
+{
+    ISessionState &session = Session();
+    m_cache = &session.Cache();
+    m_book = session.BookCode();
+    m_branch = session.BranchNum();
+    if (!matrices.List || !matrices.Sale || !matrices.Stamp)
+        return;
+    m_stamp = matrices.Stamp;
+    // the copy is not yet shared: a holder that owns nothing reads it
+    const std::shared_ptr<const model::TStoreMatrixArray> rows(std::shared_ptr<const void>(), matrices.List.get());
+    const auto *positions = static_cast<const TPositionsByItem *>(matrices.Sale.get());
+    m_stopped.resize(static_cast<std::size_t>(list.Count()), 0);
+    for (int i = 0; i < list.Count(); ++i)
+        if (const model::TPosItem *item = list.GetItems(i))
+            m_stopped[static_cast<std::size_t>(i)] =
+                StopByMatrix(*item, SearchPositions(rows, positions, m_book, m_branch, item->ItemNum));
+}
+
 bool TListSaleStops::Ceased(const model::TPosItem &item, int position) const
 {
     // Away from the head office (branch 99) the attributes decide for an item that is neither
     // a component nor graded.
     ISessionState &session = Session();
     if (item.ItemType != 9 && !core::IsGradedItemType(item.ItemType) && m_branch != 99
-        && m_matrices && !m_matrices->IsDropped() && &session.Cache() == m_cache
+        && m_stamp && m_stamp->Entry && !m_stamp->Entry->IsDropped() && &session.Cache() == m_cache
         && position >= 0 && static_cast<std::size_t>(position) < m_stopped.size()
         && session.BranchNum() == m_branch && session.BookCode() == m_book)
         return m_stopped[static_cast<std::size_t>(position)] != 0;

@@ -44,6 +44,36 @@ bool IsSingleBranchHeadOffice();
 
 //! Whether the item may not be sold at the till's branch.
 bool IsItemSaleCeased(const model::TPosItem &item);
+//! What a sale-stop table trusts: the cache entry of the sale-enabled attributes it was worked
+//! out over (null: none to trust).
+struct TSaleStopStamp
+{
+    std::shared_ptr<const services::TCacheEntry> Entry;
+};
+//! The branch's attributes of a refresh prepared beside the cached ones, with what the sale reads
+//! of them: their sale-enabled copy and the two indexes by item, so that after the swap no read
+//! builds one (on the screen thread, or a worker's read that would hold it). Made on the worker;
+//! InstallItemCacheLists makes them the cached ones.
+struct TPreparedSaleMatrices
+{
+    //! The sale-enabled copy, borrowing the rows of the prepared attributes.
+    std::unique_ptr<model::TStoreMatrixArray> List;
+    //! What the copy keeps alive: set to the cached attributes when they are installed.
+    std::shared_ptr<std::shared_ptr<const void>> Keep;
+    //! The indexes by item of the whole attributes and of the copy.
+    std::shared_ptr<const void> Own;
+    std::shared_ptr<const void> Sale;
+    //! The stamp of the sale-stop tables worked out over the copy: its cache entry once installed.
+    std::shared_ptr<TSaleStopStamp> Stamp;
+};
+//! On the worker: the copy and the indexes of the prepared attributes `all`.
+std::shared_ptr<TPreparedSaleMatrices> PrepareSaleMatrices(model::TStoreMatrixArray &all);
+//! On the thread the sale reads on, once `all` (the prepared attributes, now cached) is in: the
+//! prepared copy is cached and its indexes adopted; answers what they replaced, to be let go
+//! elsewhere.
+std::shared_ptr<const void> InstallSaleMatrices(const std::shared_ptr<const model::TStoreMatrixArray> &all,
+                                                TPreparedSaleMatrices &prepared);
+
 //! IsItemSaleCeased for the items of one list, the part the till's own attributes decide worked
 //! out for every item when the list is taken (the sale screen's barcode look-up builds it with
 //! its index, so that a scan searches no attribute row). A kept answer is used only while the
@@ -53,6 +83,8 @@ class TListSaleStops
 {
 public:
     explicit TListSaleStops(const model::TPosItemArray &list);
+    //! Worked out over prepared attributes not yet cached (a refresh's), trusted once they are.
+    TListSaleStops(const model::TPosItemArray &list, const TPreparedSaleMatrices &matrices);
 
     //! IsItemSaleCeased of `item`, the list's item at `position`.
     bool Ceased(const model::TPosItem &item, int position) const;
@@ -64,7 +96,7 @@ private:
     //! The cache entry of the sale-enabled attributes the answers were worked out over (null:
     //! none to trust); asking whether it left the cache is all a scan needs. It keeps those
     //! attributes until the table goes with its item list.
-    std::shared_ptr<const services::TCacheEntry> m_matrices;
+    std::shared_ptr<const TSaleStopStamp> m_stamp;
     //! By position: 1 the attributes stop the item's sale, 0 they do not.
     std::vector<std::uint8_t> m_stopped;
 };

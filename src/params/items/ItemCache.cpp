@@ -442,12 +442,26 @@ void PrepareItemCacheIndex(TPreparedItemLists &lists)
 {
     if (lists.Items)
         lists.ItemNums = localdb::items::PrepareCachedItemIndex(*lists.Items);
+    if (lists.Matrices)
+        lists.SaleMatrices = PrepareSaleMatrices(*lists.Matrices);
 }
 
 TReplacedItemLists InstallItemCacheLists(TPreparedItemLists lists)
 {
     services::ICacheContext &cache = Session().Cache();
     TReplacedItemLists replaced;
+    // The attributes first: the item list's look-ups, adopted after it, were worked out over
+    // their sale-enabled copy.
+    if (lists.Matrices) {
+        replaced.Matrices = cache::Peek<model::TStoreMatrixArray>(cache, cachekey::StoreMatrix);
+        replaced.SaleMatrices = cache::Peek<model::TStoreMatrixArray>(cache, cachekey::SaleEnabledStoreMatrices);
+        ReplaceCacheStoreMatrix(std::move(lists.Matrices));
+        if (lists.SaleMatrices)
+            replaced.MatrixIndexes = InstallSaleMatrices(GetCacheStoreMatrix(), *lists.SaleMatrices);
+        else
+            // a pointer a row: no frame's worth even at a tenant's size
+            GetSaleEnabledStoreMatrices();
+    }
     if (lists.Items) {
         // A list being built from the cache meanwhile is added under this lock: it is replaced too.
         std::lock_guard<std::mutex> guard(cache::KeyLock(std::string(cachekey::FilterPosItemsFirst) + "|"
@@ -459,13 +473,6 @@ TReplacedItemLists InstallItemCacheLists(TPreparedItemLists lists)
         if (lists.ItemNums)
             replaced.ItemNums = localdb::items::AdoptCachedItemIndex(
                 cache.GetCache2(cachekey::FilterPosItemsFirst, cachekey::FilterPosItemsSecond), std::move(lists.ItemNums));
-    }
-    if (lists.Matrices) {
-        replaced.Matrices = cache::Peek<model::TStoreMatrixArray>(cache, cachekey::StoreMatrix);
-        replaced.SaleMatrices = cache::Peek<model::TStoreMatrixArray>(cache, cachekey::SaleEnabledStoreMatrices);
-        ReplaceCacheStoreMatrix(std::move(lists.Matrices));
-        // a pointer a row: no frame's worth even at a tenant's size
-        GetSaleEnabledStoreMatrices();
     }
     return replaced;
 }

@@ -27,6 +27,8 @@
 
 namespace params {
 
+struct TPreparedSaleMatrices;
+
 
 // --- cached lists (the store matrix and the customised packages have their getters in
 // ListGetters.h and TillItems.h) -------------------------------------------------------------
@@ -127,6 +129,9 @@ struct TPreparedItemLists
     std::unique_ptr<model::TStoreMatrixArray> Matrices;
     //! The by-number index of `Items` (PrepareItemCacheIndex), adopted with it; may be null.
     std::shared_ptr<void> ItemNums;
+    //! The sale-enabled copy of `Matrices` and the indexes of both (PrepareItemCacheIndex),
+    //! installed with them; may be null.
+    std::shared_ptr<TPreparedSaleMatrices> SaleMatrices;
 };
 //! What an install took out of the cache: held by whoever lets it go off the screen thread.
 struct TReplacedItemLists
@@ -135,6 +140,7 @@ struct TReplacedItemLists
     std::shared_ptr<const model::TStoreMatrixArray> Matrices;
     std::shared_ptr<const model::TStoreMatrixArray> SaleMatrices;
     std::shared_ptr<const void> ItemNums;
+    std::shared_ptr<const void> MatrixIndexes;
 };
 //! The sellable list and the branch's attributes read anew from the item services (a
 //! download), with the stock check's two answers worked out again; nothing cached is touched.
@@ -145,8 +151,9 @@ TPreparedItemLists ReadItemCacheListsAnew();
 void MergeIntoItemCacheLists(TPreparedItemLists &lists,
                              const model::TPosItemArray *items,
                              const model::TStoreMatrixArray *matrices);
-//! Builds the by-number index of the prepared sellable list, so that its first look-up after the
-//! swap finds it built.
+//! Builds the by-number index of the prepared sellable list, and the sale-enabled copy of the
+//! prepared attributes with the indexes of both, so that the first read after the swap finds
+//! them built.
 void PrepareItemCacheIndex(TPreparedItemLists &lists);
 //! On the thread the sale reads on: the prepared lists become the cached ones (the attributes'
 //! sale-enabled copy made again from them), all at once; answers the lists they replaced.

@@ -12,6 +12,7 @@
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemRules.h"
 #include "params/items/StockFigures.h"
+#include "sale/dialogs/SelectionModels.h"
 #include "params/retail/ListGetters.h"
 #include "params/session/Guards.h"
 
@@ -203,6 +204,9 @@ void TAssembleSplitModel::SelectItem()
         return;
     const model::TStorehouse *storehouse = ModeAndStorehouse();
     if (!storehouse)
+        return;
+    // the search walks the whole sellable list: while the fill builds it, said before asking
+    if (TPosItemChoiceModel::SaysItemsLoading(*m_env.Prompt))
         return;
     const std::optional<std::string> typed = m_env.Prompt->inputText(kSearchTitle, "", false);
     if (!typed)

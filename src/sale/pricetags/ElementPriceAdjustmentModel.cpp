@@ -7,6 +7,7 @@
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
 #include "params/items/ItemCache.h"
+#include "sale/dialogs/SelectionModels.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemPrices.h"
 #include "params/session/CachedLists.h"
@@ -86,7 +87,8 @@ double *RuleField(model::TElementPriceAdjustmentDetail &line, const std::string 
 std::vector<std::shared_ptr<const model::TPosItem>> CachedMadeKitItems()
 {
     std::vector<std::shared_ptr<const model::TPosItem>> kits;
-    const auto list = params::GetCacheFilterPosItems();
+    // none while the fill builds the list (never waited for on the screen)
+    const auto list = params::ItemCacheFilling() ? nullptr : params::GetCacheFilterPosItems();
     for (int i = 0; list && i < list->Count(); ++i)
         if (const model::TPosItem *item = list->GetItems(i); item && item->ItemType == kMadeKitType)
             kits.emplace_back(list, item);
@@ -271,6 +273,9 @@ TElementPriceAdjustmentModel::KitChoices(int row) const
     if (!m_needsKits || row < 0 || row >= static_cast<int>(m_rows.size())
         || !IsComponent(m_rows[static_cast<std::size_t>(row)].Item))
         return {};
+    // the made kits are found in the whole sellable list, which a fill may still be building
+    if (m_env.Prompt && TPosItemChoiceModel::SaysItemsLoading(*m_env.Prompt))
+        return {};
     return CachedMadeKitItems();
 }
 
@@ -400,6 +405,9 @@ void TElementPriceAdjustmentModel::Refill()
 void TElementPriceAdjustmentModel::Rules()
 {
     if (m_audited || !m_env.ShowRules)
+        return;
+    // the rules offer the made kits of the whole sellable list
+    if (m_env.Prompt && TPosItemChoiceModel::SaysItemsLoading(*m_env.Prompt))
         return;
     ReadBack(false);
     std::vector<model::TElementPriceAdjustmentDetail *> lines;

@@ -8,6 +8,7 @@
 #include "model/runtime/CloneOf.h"
 #include "model/sync.h"
 #include "params/items/ItemCache.h"
+#include "sale/dialogs/SelectionModels.h"
 #include "params/items/ItemRules.h"
 #include "params/retail/ListGetters.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -639,8 +640,21 @@ void TCheckOrderEntryModel::Design()
         m_env.DesignReport();
 }
 
+namespace {
+
+//! The entry looks every line's item up in the whole sellable list: while the fill builds it,
+//! the entry says so rather than opening on a wait.
+bool EntryAwaitsItems(const TCheckOrderEnv &env)
+{
+    return env.Prompt && TPosItemChoiceModel::SaysItemsLoading(*env.Prompt);
+}
+
+} // namespace
+
 void ViewCheckOrder(const TCheckOrderEnv &env, const TCheckOrderEntryView &view, model::TCheckOrder &order)
 {
+    if (EntryAwaitsItems(env))
+        return;
     TCheckOrderEntryModel model(env, order, false);
     try {
         model.Open();
@@ -654,6 +668,8 @@ void ViewCheckOrder(const TCheckOrderEnv &env, const TCheckOrderEntryView &view,
 
 bool EditCheckOrder(const TCheckOrderEnv &env, const TCheckOrderEntryView &view, model::TCheckOrder &order)
 {
+    if (EntryAwaitsItems(env))
+        return false;
     TCheckOrderEntryModel model(env, order, true);
     try {
         model.Open();

@@ -5,6 +5,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
 #include "params/items/ItemCache.h"
+#include "sale/dialogs/SelectionModels.h"
 #include "params/items/ItemLookup.h"
 #include "params/items/ItemRules.h"
 #include "params/retail/ListGetters.h"
@@ -81,6 +82,10 @@ bool TStockQueryModel::Query()
 {
     const std::string text = TrimText(SearchText);
     if (text.empty())
+        return false;
+    // The query searches the whole sellable list: while the fill builds it, it says so rather
+    // than waiting for it on the screen.
+    if (m_env.Prompt && TPosItemChoiceModel::SaysItemsLoading(*m_env.Prompt))
         return false;
     m_lines.clear();
     m_items = std::make_unique<model::TPosItemArray>();
