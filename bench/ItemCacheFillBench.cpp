@@ -344,6 +344,21 @@ void BM_ScanOnTheFilledCache(benchmark::State &state)
 }
 BENCHMARK(BM_ScanOnTheFilledCache)->Unit(benchmark::kMicrosecond);
 
+//! What the sale screen's category tiles walk on the screen thread once the first fill is in:
+//! the labels the till's items use, over the whole sellable list. Goal: within one frame (16 ms).
+void BM_UsedLabelsAfterTheFill(benchmark::State &state)
+{
+    TFillTill &till = Till();
+    params::TScopedSession scoped(till.state);
+    if (!params::GetCacheFilterPosItems()) {
+        state.SkipWithError("no item list");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(params::GetUsedItemLabelNums());
+}
+BENCHMARK(BM_UsedLabelsAfterTheFill)->Unit(benchmark::kMillisecond);
+
 //! The first scan's look-up and its stock check's catalogue-wide answers, each iteration on a
 //! till whose answers are new. Arg 0: the first scan after the fill, which worked the answers out
 //! (not timed); arg 1 (the baseline): the first scan counting them, as it did before; arg 2: a
