@@ -11,6 +11,8 @@
 
 #include "config/PosConfig.h"
 #include "model/runtime/TText.h"
+#include "params/items/ItemCache.h"
+#include "sale/BarcodeSearch.h"
 #include "sale/SaleActions.h"
 #include "sale/views/SaleFrameView.h"
 #include "support/DeviceSettings.h"
@@ -187,6 +189,44 @@ void BM_ScanOnScreen(benchmark::State &state)
 BENCHMARK(BM_ScanOnScreen)
     ->ArgNames({"lines", "special", "keys"})
     ->ArgsProduct({{10, 100, 300}, {0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The first scan after the sale screen opens (arg first:1) beside the second (first:0), each
+// iteration on a screen of its own over a catalogue of its own. Goal: the first within 2x the
+// second.
+void BM_FirstScanOnScreen(benchmark::State &state)
+{
+    const bool first = state.range(0) != 0;
+    for (auto _ : state) {
+        TScreenBench bench(false);
+        TShownScreen screen(bench);
+        // the till's fill builds the look-ups with the lists, before the screen takes a scan
+        sale::PrepareItemLookups(params::GetCacheFilterPosItems());
+        QApplication::processEvents();
+        const std::string code = BarcodeOf(ScannedItem(false));
+        auto start = std::chrono::steady_clock::now();
+        screen.Scan(code);
+        auto end = std::chrono::steady_clock::now();
+        if (!first) {
+            bench.KeepLines(0);
+            QApplication::processEvents();
+            start = std::chrono::steady_clock::now();
+            screen.Scan(code);
+            end = std::chrono::steady_clock::now();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        if (bench.Lines() != 1) {
+            state.SkipWithError("the scan did not show its line");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_FirstScanOnScreen)
+    ->ArgName("first")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
