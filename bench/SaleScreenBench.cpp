@@ -192,12 +192,13 @@ BENCHMARK(BM_ScanOnScreen)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// The first scan after the sale screen opens (arg first:1) beside the second (first:0), each
-// iteration on a screen of its own over a catalogue of its own. Goal: the first within 2x the
-// second.
+// The first scan after the sale screen opens (arg scan:0) beside the next sale's first scan
+// (scan:1, which makes its order as the first did) and the sale's second scan (scan:2, into the
+// order the first made), each iteration on a screen of its own over a catalogue of its own. Goal:
+// the first within 2x a later one.
 void BM_FirstScanOnScreen(benchmark::State &state)
 {
-    const bool first = state.range(0) != 0;
+    const int scan = static_cast<int>(state.range(0));
     for (auto _ : state) {
         TScreenBench bench(false);
         TShownScreen screen(bench);
@@ -208,8 +209,11 @@ void BM_FirstScanOnScreen(benchmark::State &state)
         auto start = std::chrono::steady_clock::now();
         screen.Scan(code);
         auto end = std::chrono::steady_clock::now();
-        if (!first) {
-            bench.KeepLines(0);
+        if (scan != 0) {
+            if (scan == 1)
+                bench.Model().ReleaseCurrentOrder();
+            else
+                bench.KeepLines(0);
             QApplication::processEvents();
             start = std::chrono::steady_clock::now();
             screen.Scan(code);
@@ -223,9 +227,10 @@ void BM_FirstScanOnScreen(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FirstScanOnScreen)
-    ->ArgName("first")
-    ->Arg(1)
+    ->ArgName("scan")
     ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
     ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
