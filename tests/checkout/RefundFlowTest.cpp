@@ -931,7 +931,7 @@ TEST_F(RefundFlowTest, ARefundStoppedAfterItsSaveHasEachStepAfterItFinishedOnceB
         checkout::SettleRecovery recovery(journal, orders, pool.get());
         recovery.UseRefundFinisher(finisher);
         if (oneResolve) {
-            prompt.Expect(PromptKind::LongMessage, "以下操作已核实完成：\n[退款]单号[S2001]时间[" + left->Time + "]");
+            prompt.Expect(PromptKind::LongMessage, "以下操作已核实完成：\n[退款]单号[S2001]金额[10.00]时间[" + left->Time + "]");
             params::RegisterMoneyResolver(params::moneykind::kRefund,
                                           checkout::RefundResolver([this] { return &prompt; }, finisher, {}));
             const params::TMoneySummary summary = params::ResolveAllMoneyRoads(refunds.Journal(), &prompt);

@@ -353,7 +353,7 @@ const std::map<std::string, int> kFieldCounts = {
     {"TReturnOrder", 28},
     {"TReturnOrderDetail", 28},
     {"TReverseStep", 6},
-    {"TRefundOrder", 9},
+    {"TRefundOrder", 10},
     {"TRefundStep", 6},
     {"TAssembleSplit", 20},
     {"TAssembleSplitDetail", 20},

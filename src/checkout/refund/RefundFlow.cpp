@@ -998,6 +998,7 @@ void RefundFlow::MarkSaved()
     // restart can finish them
     m_journal.RefundOrderNo = m_stored->OrderNo;
     m_journal.Saved = true;
+    m_journal.Money = std::fabs(m_stored->OrderPaymentMoney);
     m_journal.Interactive = m_interactive;
     m_journal.Whole = m_whole;
     try {

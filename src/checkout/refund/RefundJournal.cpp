@@ -88,6 +88,9 @@ void FollowRefundSteps(const RefundJournalEntry &refund, params::TMoneyEntry &en
                   : done       ? params::TMoneyStage::Done
                                : params::TMoneyStage::Numbered;
     entry.Amount = moving || done ? std::optional<double>(amount) : std::nullopt;
+    // a stored refund given back in cash (no channel step) is named with its order's money
+    if (!entry.Amount && refund.Saved && refund.Money > 0.001)
+        entry.Amount = refund.Money;
 }
 
 bool IsRefundFile(const fs::path &file)
@@ -166,6 +169,7 @@ params::TMoneyEntry RefundJournal::ToMoneyEntry(const RefundJournalEntry &refund
     auto order = std::make_unique<model::TRefundOrder>();
     order->RefundOrderNo = refund.RefundOrderNo;
     order->RefundSaved = refund.Saved;
+    order->RefundMoney = refund.Money;
     order->RefundInteractive = refund.Interactive;
     order->RefundWhole = refund.Whole;
     order->OriginalOrder = refund.Original;
@@ -198,6 +202,7 @@ RefundJournalEntry RefundJournal::FromMoneyEntry(const params::TMoneyEntry &entr
     refund.Time = entry.Time;
     refund.RefundOrderNo = order->RefundOrderNo;
     refund.Saved = order->RefundSaved;
+    refund.Money = core::InMoneyRange(order->RefundMoney) ? std::fabs(order->RefundMoney) : 0;
     refund.Interactive = order->RefundInteractive;
     refund.Whole = order->RefundWhole;
     refund.Original = order->OriginalOrder;

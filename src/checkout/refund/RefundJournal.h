@@ -48,6 +48,9 @@ struct RefundJournalEntry
     //! names its open refunds with. Empty in an older till's file.
     std::string Time;
     bool Saved = false;
+    //! The stored refund order's money, from its save on (0 before it and in an older till's
+    //! file): what the login names a refund with when no channel step carries money.
+    double Money = 0;
     std::vector<RefundChannelStep> Channels;
 
     // --- from the save on: what the steps after it need to be finished after a restart ---------
