@@ -15,6 +15,16 @@ namespace fs = std::filesystem;
 
 namespace checkout {
 
+bool IsPlainKey(const std::string &name)
+{
+    if (name.empty() || name.size() > 64)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char ch) {
+        return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '-'
+               || ch == '_';
+    });
+}
+
 namespace {
 
 constexpr const char *kOnlinePayPeer = "online payment";
@@ -22,18 +32,6 @@ constexpr const char *kOnlinePayTimeFormat = "yyyy-mm-dd hh:nn:ss";
 constexpr const char *kOnlinePayKindText = "线上支付";
 constexpr const char *kOlderPayNosExtension = ".paynos";
 constexpr const char *kOlderAppealFile = "pending.appeal";
-//! The longest number a line of the older files holds.
-constexpr std::size_t kMostOlderNumberChars = 64;
-
-bool IsPayKey(const std::string &name)
-{
-    if (name.empty() || name.size() > kMostOlderNumberChars)
-        return false;
-    return std::all_of(name.begin(), name.end(), [](char ch) {
-        return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '-'
-               || ch == '_';
-    });
-}
 
 //! One entry of the kind as this journal reads it.
 struct OnlinePayRecord
@@ -158,7 +156,7 @@ bool OlderNumbersOf(const std::string &text, std::vector<std::string> &numbers)
             line += ch;
             continue;
         }
-        if (IsPayKey(line)) {
+        if (IsPlainKey(line)) {
             if (std::find(numbers.begin(), numbers.end(), line) == numbers.end())
                 numbers.push_back(line);
         } else if (!line.empty()) {
@@ -178,7 +176,7 @@ OnlinePayJournal::OnlinePayJournal(const fs::path &programDir)
 bool OnlinePayJournal::Sent(const std::string &orderNo, const std::string &payNo, std::optional<double> amount,
                             std::string &error) const
 {
-    if (!IsPayKey(orderNo) || !IsPayKey(payNo)) {
+    if (!IsPlainKey(orderNo) || !IsPlainKey(payNo)) {
         error = "单据号[" + orderNo + "]支付单号[" + payNo + "]不能记录";
         return false;
     }
@@ -502,7 +500,7 @@ void OnlinePayJournal::AdoptOlderFiles(
         const std::optional<std::string> text =
             fs::is_regular_file(fs::symlink_status(file, sec)) ? core::ReadWholeFile(file) : std::nullopt;
         std::vector<std::string> numbers;
-        bool whole = text.has_value() && OlderNumbersOf(*text, numbers) && (isAppeal || IsPayKey(orderNo));
+        bool whole = text.has_value() && OlderNumbersOf(*text, numbers) && (isAppeal || IsPlainKey(orderNo));
         bool written = true;
         for (const std::string &number : numbers) {
             std::string error;

@@ -26,6 +26,10 @@ class TPosOrder;
 
 namespace checkout {
 
+//! Whether an order's or a payment's number can name a file of its own: 1 to 64 letters, digits,
+//! "-" and "_", so that no number names a path outside its folder.
+bool IsPlainKey(const std::string &name);
+
 //! A payment given up whose money may still be taken.
 struct GivenUpOnlinePayment
 {

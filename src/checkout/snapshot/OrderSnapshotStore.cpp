@@ -20,16 +20,6 @@ namespace {
 //! Only the till user reads a snapshot: it holds the customer's payment code.
 constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 
-bool IsPlainKey(const std::string &name)
-{
-    if (name.empty() || name.size() > 64)
-        return false;
-    return std::all_of(name.begin(), name.end(), [](char ch) {
-        return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '-'
-               || ch == '_';
-    });
-}
-
 bool IsRealFolder(const fs::path &folder)
 {
     std::error_code ec;

@@ -188,14 +188,7 @@ std::vector<fs::path> OlderFiles(const fs::path &older)
 //! settles it.
 TOpenMoneyOp OpenOpOf(const TMoneyEntry &entry)
 {
-    TOpenMoneyOp op;
-    op.Kind = entry.Kind;
-    op.KindText = entry.KindText;
-    op.DocumentNum = entry.DocumentNum;
-    op.Stage = entry.Stage;
-    op.Time = entry.Time;
-    op.Money = entry.Amount;
-    op.LastError = entry.LastError;
+    TOpenMoneyOp op = MoneyOpOf(entry);
     op.ReadBackByItself = false;
     return op;
 }

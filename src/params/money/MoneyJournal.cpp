@@ -234,22 +234,6 @@ TMoneyOpenNamer NamerOf(const std::string &kind)
     return found == Namers().end() ? TMoneyOpenNamer() : found->second;
 }
 
-//! The entry named as one operation under its document number, with its amount.
-TOpenMoneyOp OneOpOf(const TMoneyEntry &entry)
-{
-    TOpenMoneyOp op;
-    op.Kind = entry.Kind;
-    op.DocumentNum = entry.DocumentNum;
-    op.CardUserNum = entry.CardUserNum;
-    op.Stage = entry.Stage;
-    op.Time = entry.Time;
-    op.LastError = entry.LastError;
-    op.KindText = entry.KindText;
-    FillOpenAmount(entry, op);
-    if (!op.Money && !op.Points && entry.Amount)
-        op.Money = entry.Amount;
-    return op;
-}
 
 //! One operation's line: its kind, number, card, amount and time.
 std::string OpLine(const TOpenMoneyOp &op)
@@ -269,6 +253,22 @@ std::string OpLine(const TOpenMoneyOp &op)
 }
 
 } // namespace
+
+TOpenMoneyOp MoneyOpOf(const TMoneyEntry &entry)
+{
+    TOpenMoneyOp op;
+    op.Kind = entry.Kind;
+    op.DocumentNum = entry.DocumentNum;
+    op.CardUserNum = entry.CardUserNum;
+    op.Stage = entry.Stage;
+    op.Time = entry.Time;
+    op.LastError = entry.LastError;
+    op.KindText = entry.KindText;
+    FillOpenAmount(entry, op);
+    if (!op.Money && !op.Points && entry.Amount)
+        op.Money = entry.Amount;
+    return op;
+}
 
 void RegisterMoneyOpenNamer(const std::string &kind, TMoneyOpenNamer namer)
 {
@@ -311,7 +311,7 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
             }
             continue;
         }
-        TOpenMoneyOp op = OneOpOf(entry);
+        TOpenMoneyOp op = MoneyOpOf(entry);
         op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && resolved;
         open.push_back(std::move(op));
     }
@@ -743,7 +743,7 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal)
         }
         const TMoneyResolution resolved = ResolveOne(*read[i].Entry, journal, false);
         if (resolved == TMoneyResolution::Completed)
-            summary.Completed.push_back(OneOpOf(*read[i].Entry));
+            summary.Completed.push_back(MoneyOpOf(*read[i].Entry));
         if (IsSettled(resolved))
             ++summary.Done;
         else
@@ -813,7 +813,7 @@ TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal
 {
     const TMoneyResolution resolved = ResolveOne(entry, journal, true);
     if (resolved == TMoneyResolution::Completed && t_completedByRoads)
-        t_completedByRoads->push_back(OneOpOf(entry));
+        t_completedByRoads->push_back(MoneyOpOf(entry));
     return resolved;
 }
 

@@ -261,6 +261,10 @@ using TMoneyOpenNamer = std::function<std::vector<TOpenMoneyOp>(const TMoneyEntr
 //! Adds (or replaces) the namer of a kind; safe from a static initializer.
 void RegisterMoneyOpenNamer(const std::string &kind, TMoneyOpenNamer namer);
 
+//! The entry named as one operation under its document number: its kind, card, stage, time and
+//! amount (the money or points of its records, else the entry's own amount).
+TOpenMoneyOp MoneyOpOf(const TMoneyEntry &entry);
+
 //! The readable entries of the journal that are still open (all, or a card user's), oldest name
 //! first; an unreadable file is left where it is (the resolver moves it).
 std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUserNum = 0);
