@@ -1067,10 +1067,11 @@ TEST_F(ChulianRefundLogTest, AChulianRefundSentBeforeIsReadBackFromTheTerminalsL
 }
 
 //! The login reads a 触联 refund cut short inside the terminal's call back from the terminal's log
-//! under its refund order's number: named with that number and its amount while the log cannot
-//! tell, done once the cashier read it from the slip, and dropped once the slip showed none. The
-//! terminal's call of unknown outcome is still put to the cashier as the slip question, and the
-//! login's list names it once, as the refund.
+//! under its refund order's number, and the cashier meets it once: a call whose answer never came
+//! is put to the cashier as its slip question (answered "later": still open, and not named again
+//! in the login's message); one the cashier read from the slip before is done, and named once
+//! in the login's message as a refund whose refund order is not stored; one the slip showed none
+//! of is dropped without a word. No message of the refund's own, and no line of the terminal's.
 TEST_F(ChulianRefundLogTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogUnderItsRefundNumber)
 {
     struct Case
@@ -1078,23 +1079,22 @@ TEST_F(ChulianRefundLogTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogU
         const char *Name;
         const char *RejCode; //!< the call's log row
         const char *Trace;
-        const char *Told;    //!< "%s" the refund order's number
+        bool Asked;          //!< the slip question, answered "later"
+        bool Listed;         //!< named in the login's message
         std::optional<params::TMoneyStage> Stage; //!< the step after the login; none: the entry went
     };
     const Case cases[] = {
-        {"the answer never came", "PENDING", "",
-         "触联预付卡支付退款[%s]金额[12.00]元结果未知，请勿重复退款，系统将再次核实。", params::TMoneyStage::InFlight},
-        {"the slip showed the refund", "CASHIER", "T77",
-         "触联预付卡支付退款[%s]金额[12.00]元已退款，请再次打开原单退款完成退款单。", params::TMoneyStage::Done},
-        {"the slip showed none", "CASHIER", "", "触联预付卡支付退款[%s]金额[12.00]元未退款，再次打开原单退款时将重新退款。",
-         std::nullopt},
+        {"the answer never came", "PENDING", "", true, false, params::TMoneyStage::InFlight},
+        {"the slip showed the refund", "CASHIER", "T77", false, true, params::TMoneyStage::Done},
+        {"the slip showed none", "CASHIER", "", false, false, std::nullopt},
     };
     params::RegisterMoneyResolver(params::moneykind::kRefund,
                                   checkout::RefundResolver([this] { return &prompt; }, {}, {},
                                                            [this](const std::string &no) {
-                                                               return checkout::TerminalRefundHeld(
+                                                               return checkout::TerminalRefundHeldBySlip(
                                                                    pool.get(), no,
-                                                                   checkout::ChulianRefundInputModel::kRefundKind);
+                                                                   checkout::ChulianRefundInputModel::kRefundKind,
+                                                                   &prompt);
                                                            }));
     params::RegisterMoneyRoad(params::moneyroad::kAllinpay,
                               checkout::AllinpayLogRoad([this] { return pool.get(); }, [this] { return now; },
@@ -1112,21 +1112,21 @@ TEST_F(ChulianRefundLogTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogU
         refunds.Write(cut);
         LogTerminalCall("LOG-" + refundNo, refundNo, checkout::ChulianRefundInputModel::kRefundKind, c.RejCode, c.Trace);
 
-        prompt.ExpectMessage(core::Format(c.Told, refundNo));
-        const bool unanswered = std::string(c.RejCode) == "PENDING";
-        if (unanswered) // the slip question, answered "later"
+        if (c.Asked)
             prompt.Expect(PromptKind::ConfirmThreeAnswers,
                           "单据[" + refundNo + "]银行卡交易结果未知[12.00]元。\r\n请核对终端签购单：已扣款按【确定】录入"
                           "签购单流水号，未扣款按【-】，按【取消】稍后处理。")
                 .Answer(2);
-        if (c.Stage)
-            prompt.Expect(PromptKind::LongMessage);
+        if (c.Listed)
+            prompt.Expect(PromptKind::LongMessage,
+                          "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[触联预付卡支付已退款，退款单未保存]单号["
+                              + refundNo + "]金额[12.00]");
         const params::TMoneySummary summary = params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(originalNo);
         ASSERT_EQ(kept.has_value(), c.Stage.has_value());
         if (kept) {
             EXPECT_EQ(kept->Channels.at(0).Stage, *c.Stage);
-            // named once, as the refund step with its refund number and amount
+            // still open, as the refund step with its refund number and amount, for the shift close
             EXPECT_EQ(summary.Pending, 1) << summary.OpenText;
             EXPECT_NE(summary.OpenText.find("单号[" + refundNo + "]金额[12.00]"), std::string::npos) << summary.OpenText;
             EXPECT_EQ(summary.OpenText.find("银行卡交易"), std::string::npos) << summary.OpenText;

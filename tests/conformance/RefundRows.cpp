@@ -358,8 +358,8 @@ public:
         };
         original = Original({{100, kChulianMoney}}, {{kChulianTender, kChulianMoney}}, kChulianOriginalNo);
         UseRefundsRoad(m_cashier, {}, [this](const std::string &refundOrderNo) {
-            return checkout::TerminalRefundHeld(pool.get(), refundOrderNo,
-                                                checkout::ChulianRefundInputModel::kRefundKind);
+            return checkout::TerminalRefundHeldBySlip(pool.get(), refundOrderNo,
+                                                      checkout::ChulianRefundInputModel::kRefundKind, &m_cashier);
         });
     }
     ~ChulianRefundRoad() override
@@ -405,6 +405,7 @@ public:
         checkout::RefundJournalEntry entry;
         entry.OriginalOrderNo = kChulianOriginalNo;
         entry.RefundOrderNo = kChulianRefundNo;
+        entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
         if (c.Stage != params::TMoneyStage::Numbered) {
             const bool done = c.Stage == params::TMoneyStage::Done;
             entry.Channels.push_back({checkout::kChulianRefundChannel, kChulianTender, kChulianOriginalNo,
@@ -432,10 +433,7 @@ public:
     }
     void Login() override
     {
-        ++m_logins;
-        params::RegisterMoneyRoad(params::moneyroad::kAllinpay, LogRoad());
-        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
-        params::UnregisterMoneyRoad(params::moneyroad::kAllinpay);
+        (void)ResolveAtLogin();
         // the cashier opens the original's refund again while its journal holds a step
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(kChulianOriginalNo);
         if (kept && !kept->Channels.empty())
@@ -453,6 +451,18 @@ public:
     }
     std::vector<std::string> Told() override { return m_cashier.Shown(); }
     std::string AmountText() const override { return "12.00"; }
+
+    //! The login's one resolve, with the terminal's log as a road of it.
+    params::TMoneySummary ResolveAtLogin()
+    {
+        ++m_logins;
+        params::RegisterMoneyRoad(params::moneyroad::kAllinpay, LogRoad());
+        const params::TMoneySummary summary = params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
+        params::UnregisterMoneyRoad(params::moneyroad::kAllinpay);
+        return summary;
+    }
+    //! The terminal's log as a stop before the dispatch's row leaves it: no row of the refund.
+    void LoseTheTerminalsRows() { Exec("DELETE FROM allinpay_log"); }
 
 private:
     static constexpr const char *kStoppedTrace = "CL5201";
@@ -511,6 +521,66 @@ private:
 const int kChulianRefundRow = AddRow({"chulianRefund",
                                       {params::moneykind::kRefund},
                                       [] { return std::make_unique<ChulianRefundRoad>(); }});
+
+// An open 触联 refund is met once at the login: where the terminal's log holds its call
+// unanswered, as that call's slip question (whatever the cashier answers: the refund's read-back
+// takes the answer, and the login's message does not name it again); where no slip can decide
+// it, as one line of the login's message with its number, amount and time. Either way a refund
+// still open stays in what a shift close is stopped by.
+TEST(ChulianRefundAtTheLogin, AnOpenRefundIsMetOnceByItsSlipOrByOneLine)
+{
+    const auto stopped = [](params::TMoneyStage stage, bool booked) {
+        TFaultCase c{"stopped", ECaseKind::Stopped};
+        c.Stage = stage;
+        c.Booked = booked;
+        return c;
+    };
+    struct Case
+    {
+        const char *Name;
+        TFaultCase Fault;
+        bool RowsLost;      //!< the till stopped before the dispatch's row of the call
+        const char *Met;    //!< what the one text naming the refund holds
+        bool StillOpen;     //!< the refund still open after the login
+    };
+    const std::string question = std::string("单据[") + kChulianRefundNo + "]银行卡交易结果未知[12.00]元";
+    const std::string line = std::string("单号[") + kChulianRefundNo + "]金额[12.00]时间[";
+    const Case cases[] = {
+        {"the terminal refunded, its answer lost: the slip shows it", {"lost", ECaseKind::LostAfterBooking}, false,
+         question.c_str(), true},
+        {"the terminal refunded nothing, its answer lost: the slip shows none", {"lost", ECaseKind::LostBeforeBooking},
+         false, question.c_str(), false},
+        {"the answer lost and the slip not at hand yet", {"later", ECaseKind::ReadBackCannotAnswer}, false,
+         question.c_str(), true},
+        {"stopped inside the call after the refund", stopped(params::TMoneyStage::InFlight, true), false,
+         question.c_str(), true},
+        {"stopped inside the call before it", stopped(params::TMoneyStage::InFlight, false), false, question.c_str(),
+         false},
+        {"stopped before the call's row", stopped(params::TMoneyStage::InFlight, false), true, line.c_str(), true},
+        {"refunded, the refund order not stored", stopped(params::TMoneyStage::Done, true), false, line.c_str(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ChulianRefundRoad road;
+        ASSERT_TRUE(road.ActsOutOnItsDevice(c.Fault));
+        if (c.Fault.Kind == ECaseKind::Stopped)
+            road.LeaveStopped(c.Fault);
+        else
+            road.Run();
+        if (c.RowsLost)
+            road.LoseTheTerminalsRows();
+        const std::size_t before = road.Told().size();
+        const params::TMoneySummary summary = road.ResolveAtLogin();
+        const std::vector<std::string> told = road.Told();
+        std::vector<std::string> naming;
+        for (std::size_t i = before; i < told.size(); ++i)
+            if (told[i].find(kChulianRefundNo) != std::string::npos)
+                naming.push_back(told[i]);
+        ASSERT_EQ(naming.size(), 1u) << ::testing::PrintToString(naming);
+        EXPECT_NE(naming.front().find(c.Met), std::string::npos) << naming.front();
+        EXPECT_EQ(summary.OpenText.find(kChulianRefundNo) != std::string::npos, c.StillOpen) << summary.OpenText;
+    }
+}
 
 } // namespace
 } // namespace conformance

@@ -528,6 +528,45 @@ TEST_F(MoneyJournalTest, TheOneResolveNamesEveryRoadsOpenOperationsAndTheUnreada
     EXPECT_EQ(log.Count("ERROR", "test failing"), 1);
 }
 
+// An operation a road has just put to the cashier by a question of its own is not named again in
+// the resolve's message, but stays open for the shift close; the next resolve that does not ask
+// names it again, and a mark outside a resolve changes nothing.
+TEST_F(MoneyJournalTest, AnOperationARoadJustAskedAboutIsNotNamedAgainInTheMessage)
+{
+    bool ask = true;
+    const auto op = [](const char *number) {
+        TOpenMoneyOp open;
+        open.Kind = "refund";
+        open.KindText = "退款";
+        open.DocumentNum = number;
+        open.Money = 12;
+        open.Stage = TMoneyStage::Unknown;
+        return open;
+    };
+    RegisterMoneyRoad("test asking", {[&ask] {
+                                          if (ask)
+                                              AskedOfTheCashier("refund", "R1");
+                                      },
+                                      [&op] { return std::vector<TOpenMoneyOp>{op("R1"), op("R2")}; }});
+    AskedOfTheCashier("refund", "R2");
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked" : "not asked");
+        ask = asked;
+        testsupport::ScriptedPrompt prompt;
+        prompt.Expect(testsupport::PromptKind::LongMessage);
+        const TMoneySummary summary = ResolveAllMoneyRoads(journal, &prompt);
+        EXPECT_EQ(summary.Pending, 2);
+        EXPECT_THAT(summary.OpenText, HasSubstr("单号[R1]"));
+        EXPECT_THAT(summary.OpenText, HasSubstr("单号[R2]"));
+        const std::vector<std::string> told = prompt.Texts(testsupport::PromptKind::LongMessage);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_THAT(told[0], ::testing::StartsWith(asked ? "以下1笔" : "以下2笔"));
+        EXPECT_EQ(told[0].find("单号[R1]") != std::string::npos, !asked) << told[0];
+        EXPECT_THAT(told[0], HasSubstr("单号[R2]金额[12.00]"));
+    }
+    UnregisterMoneyRoad("test asking");
+}
+
 // The till promises to check by itself only what a resolver of its kind or road reads back; an
 // operation nothing reads back is named as one the cashier has to have checked.
 TEST_F(MoneyJournalTest, TheCashierIsPromisedAnAutomaticCheckOnlyOfWhatIsReadBack)

@@ -376,8 +376,12 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
             continue;
         }
         const services::TPeerOutcome seen = ReadBackRefundStep(step, readBack, terminalReadBack);
+        // a 触联 refund read from the terminal's log is met once: by its slip's question, or as
+        // the one resolve's line while it stays open; never also in a message of its own (only
+        // logged)
+        core::IPrompt *tell = step.Channel == kChulianRefundChannel && terminalReadBack ? nullptr : prompt;
         if (seen.IsUnknown()) {
-            TellRefund(prompt, UnknownRefundText(step, refund.OriginalOrderNo));
+            TellRefund(tell, UnknownRefundText(step, refund.OriginalOrderNo));
             open = true;
             continue;
         }
@@ -389,9 +393,9 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
         open = open || refunded;
         core::LogInfo(core::Format("原单[%s]%s退款[%s]回查%s", refund.OriginalOrderNo, step.Tender, step.RefundNo,
                                    std::string(refunded ? "已退款" : "未退款")));
-        TellRefund(prompt, core::Format(refunded ? "%s退款[%s]金额[%.2f]元已退款，请再次打开原单退款完成退款单。"
-                                                 : "%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。",
-                                        step.Tender, step.RefundNo, std::fabs(step.Amount)));
+        TellRefund(tell, core::Format(refunded ? "%s退款[%s]金额[%.2f]元已退款，请再次打开原单退款完成退款单。"
+                                               : "%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。",
+                                      step.Tender, step.RefundNo, std::fabs(step.Amount)));
     }
     if (changed) {
         try {

@@ -413,6 +413,15 @@ std::set<std::string> OpenTerminalRefunds(const std::filesystem::path &programDi
 
 } // namespace
 
+namespace {
+
+bool OfAnOpenTerminalRefund(const model::TAllinpayLog &log, const std::set<std::string> &refunds)
+{
+    return log.TransType == ChulianRefundInputModel::kRefundKind && refunds.count(log.Memo) > 0;
+}
+
+} // namespace
+
 params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
                                    std::function<core::TDateTime()> now,
                                    std::filesystem::path programDir,
@@ -423,8 +432,14 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
     road.Resolve = [pool, today, programDir, prompt = std::move(prompt)] {
         localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool ? pool() : nullptr);
         MarkPendingTerminalCallsUnknown(&shop);
-        if (core::IPrompt *cashier = prompt ? prompt() : nullptr)
-            AskUnknownCallsBySlip(*cashier, shop, UnknownCallsOutsideASettle(shop, today(), programDir));
+        core::IPrompt *cashier = prompt ? prompt() : nullptr;
+        if (!cashier)
+            return;
+        // the call of an open 触联 refund is the refund's own: its read-back asks its slip, once
+        std::vector<std::unique_ptr<model::TAllinpayLog>> calls = UnknownCallsOutsideASettle(shop, today(), programDir);
+        const std::set<std::string> refunds = OpenTerminalRefunds(programDir);
+        std::erase_if(calls, [&refunds](const auto &call) { return OfAnOpenTerminalRefund(*call, refunds); });
+        AskUnknownCallsBySlip(*cashier, shop, calls);
     };
     road.Open = [pool, today, programDir = std::move(programDir)] {
         std::vector<params::TOpenMoneyOp> open;
@@ -433,7 +448,7 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
         const std::set<std::string> refunds = OpenTerminalRefunds(programDir);
         for (const auto &call : UnknownCallsOutsideASettle(shop, today(), programDir)) {
             const model::TAllinpayLog &log = *call;
-            if (log.TransType == ChulianRefundInputModel::kRefundKind && refunds.count(log.Memo))
+            if (OfAnOpenTerminalRefund(log, refunds))
                 continue;
             params::TOpenMoneyOp op;
             op.Kind = params::moneyroad::kAllinpay;
@@ -481,6 +496,37 @@ services::EHeld TerminalRefundHeld(localdb::TShopDBPool *pool, const std::string
         core::LogError(core::Format("退款单[%s]终端交易日志无法读取：%s", refundOrderNo, e.what()));
         return services::EHeld::CannotTell;
     }
+}
+
+services::EHeld TerminalRefundHeldBySlip(localdb::TShopDBPool *pool,
+                                         const std::string &refundOrderNo,
+                                         int refundKind,
+                                         core::IPrompt *prompt)
+{
+    const services::EHeld held = TerminalRefundHeld(pool, refundOrderNo, refundKind);
+    if (held != services::EHeld::CannotTell || !prompt || refundOrderNo.empty())
+        return held;
+    std::vector<std::unique_ptr<model::TAllinpayLog>> unanswered;
+    try {
+        localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
+        const std::unique_ptr<model::TAllinpayLogArray> rows = localdb::TLocalPaymentService(&shop).FindAllinpayLogsOf(
+            shop.Settings().TenantCode, shop.Settings().BranchNum, refundOrderNo);
+        for (int i = 0; rows && i < rows->Count(); ++i) {
+            const model::TAllinpayLog &row = *rows->GetItems(i);
+            if (row.TransType == refundKind && (row.RejCode == "PENDING" || row.RejCode == "UNKNOWN"))
+                unanswered.push_back(model::CloneOf(row));
+        }
+        if (unanswered.empty())
+            return held;
+        AskUnknownCallsBySlip(*prompt, shop, unanswered);
+    } catch (const std::exception &e) {
+        core::LogError(core::Format("退款单[%s]终端交易日志无法读取：%s", refundOrderNo, e.what()));
+        return held;
+    }
+    // the question named the refund with its number and amount: the one resolve's message does
+    // not name it again, whatever the answer
+    params::AskedOfTheCashier(params::moneykind::kRefund, refundOrderNo);
+    return TerminalRefundHeld(pool, refundOrderNo, refundKind);
 }
 
 void VoidPreSavedOrder(services::IPOSOrderService &orders, model::TPosOrder &order, const std::string &orderNo)

@@ -126,7 +126,9 @@ inline constexpr double kUnknownTerminalCallNamedDays = 7;
 //! charged (the slip's trace number), uncharged, or later. Open names every such call still
 //! unanswered (by its order number, else its log id, with its amount). The calls of a settle the
 //! settlement journal of `programDir` still holds are left to their sale: asked and named once,
-//! with it. `pool` gives the till's database (null: the default one), `now` the till's clock.
+//! with it; those of a 触联 refund its refund journal holds open to the refund's read-back
+//! (TerminalRefundHeldBySlip), named once, as the refund. `pool` gives the till's database
+//! (null: the default one), `now` the till's clock.
 params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
                                    std::function<core::TDateTime()> now,
                                    std::filesystem::path programDir,
@@ -139,6 +141,15 @@ params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
 //! a call's answer never came or came back without the till keeping what it said (a stop between
 //! the answer and the refund's journal), or when the log cannot be read.
 services::EHeld TerminalRefundHeld(localdb::TShopDBPool *pool, const std::string &refundOrderNo, int refundKind);
+//! The login's read-back of a 触联 refund: as TerminalRefundHeld, and while a call of it has not
+//! been answered (its row "PENDING" or "UNKNOWN") the cashier, when there is one, is asked what
+//! the terminal's slip says (the terminal log's question) before the log is read again. The
+//! refund is then named by that question, not again in the one resolve's message; the terminal
+//! log's road leaves the calls of an open 触联 refund to this.
+services::EHeld TerminalRefundHeldBySlip(localdb::TShopDBPool *pool,
+                                         const std::string &refundOrderNo,
+                                         int refundKind,
+                                         core::IPrompt *prompt);
 
 //! The order stored unsettled for the CCB terminal is voided when the sale is given up: its
 //! payments cleared, the payee and the memo set, the operation log "整单取消" written.

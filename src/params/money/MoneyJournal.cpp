@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -807,7 +808,32 @@ public:
 private:
     std::vector<TOpenMoneyOp> *m_outer;
 };
+
+//! While the one resolve runs: the open operations a road put to the cashier by a question of
+//! its own (kind, number), which the resolve's message does not name again.
+thread_local std::set<std::pair<std::string, std::string>> *t_askedOfTheCashier = nullptr;
+
+//! Gathers what the roads asked of the cashier into `sink` for its lifetime.
+class TAskedOfTheCashier
+{
+public:
+    explicit TAskedOfTheCashier(std::set<std::pair<std::string, std::string>> &sink)
+        : m_outer(std::exchange(t_askedOfTheCashier, &sink))
+    {}
+    ~TAskedOfTheCashier() { t_askedOfTheCashier = m_outer; }
+    TAskedOfTheCashier(const TAskedOfTheCashier &) = delete;
+    TAskedOfTheCashier &operator=(const TAskedOfTheCashier &) = delete;
+
+private:
+    std::set<std::pair<std::string, std::string>> *m_outer;
+};
 } // namespace
+
+void AskedOfTheCashier(const std::string &kind, const std::string &documentNum)
+{
+    if (t_askedOfTheCashier)
+        t_askedOfTheCashier->emplace(kind, documentNum);
+}
 
 TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
 {
@@ -916,6 +942,8 @@ std::vector<TOpenMoneyOp> OpenMoneyOpsOfAllRoads(const TMoneyJournal &journal)
 
 TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *prompt)
 {
+    std::set<std::pair<std::string, std::string>> asked;
+    const TAskedOfTheCashier asking(asked);
     TMoneySummary summary = ResolvePendingMoneyOps(journal);
     {
         // an entry a road resolves through the journal is named as the journal's own are
@@ -932,9 +960,13 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
         }
     }
     const std::vector<TOpenMoneyOp> open = OpenMoneyOpsOfAllRoads(journal);
-    std::string text = OpenMoneyOpsText(open);
+    std::string badText;
     for (const std::string &bad : summary.BadFiles)
-        text += (text.empty() ? "" : "\n") + core::Format("卡操作日志[%s]不可读，请联系管理员核实！", bad);
+        badText += (badText.empty() ? "" : "\n") + core::Format("卡操作日志[%s]不可读，请联系管理员核实！", bad);
+    const auto withBad = [&badText](std::string text) {
+        return text + (text.empty() || badText.empty() ? "" : "\n") + badText;
+    };
+    const std::string text = withBad(OpenMoneyOpsText(open));
     summary.Pending = static_cast<int>(open.size());
     summary.OpenText = text;
     summary.CompletedText = CompletedMoneyOpsText(summary.Completed);
@@ -942,9 +974,15 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
         Session().Log().LogInfo(summary.CompletedText);
     if (!text.empty())
         Session().Log().LogWarn(text);
+    // the cashier meets each operation once: one a road just asked about (a terminal call's
+    // slip) is not named again; it stays open, and is named again by the next resolve
+    std::vector<TOpenMoneyOp> unasked;
+    std::copy_if(open.begin(), open.end(), std::back_inserter(unasked),
+                 [&asked](const TOpenMoneyOp &op) { return !asked.count({op.Kind, op.DocumentNum}); });
+    const std::string openTold = unasked.size() == open.size() ? text : withBad(OpenMoneyOpsText(unasked));
     // what this resolve completed first, then what is still open: one message
     const std::string told =
-        summary.CompletedText + (summary.CompletedText.empty() || text.empty() ? "" : "\n") + text;
+        summary.CompletedText + (summary.CompletedText.empty() || openTold.empty() ? "" : "\n") + openTold;
     if (!told.empty() && prompt)
         prompt->longMessage(told);
     return summary;

@@ -229,8 +229,9 @@ struct TMoneySummary
     int Bad = 0;
     //! The unreadable files, as moved into "bad/": the cashier is told of each.
     std::vector<std::string> BadFiles;
-    //! After the one resolve: what the cashier is told of every operation still open and every
-    //! unreadable file; empty for none.
+    //! After the one resolve: the text of every operation still open and every unreadable file
+    //! (what a shift close is stopped by); empty for none. The resolve's message leaves out an
+    //! operation a road has just asked the cashier about (AskedOfTheCashier).
     std::string OpenText;
     //! The operations the resolve completed (each with its number and amount), in the journal's
     //! order, and what the cashier is told of them (empty for none): the one resolve's message
@@ -318,6 +319,10 @@ std::vector<std::string> RegisteredMoneyKinds();
 //! its amount, what it completed first.
 //! Run at the login before the sale screen takes a key, and at the shift close.
 TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *prompt);
+//! Inside the one resolve: a road (or a resolver) put the open operation of that kind and number
+//! to the cashier by a question of its own (the slip of a terminal call), so the resolve's message
+//! does not name it again; it stays in the summary's OpenText. Nothing outside a resolve.
+void AskedOfTheCashier(const std::string &kind, const std::string &documentNum);
 //! Every operation still open on every road, without resolving anything.
 std::vector<TOpenMoneyOp> OpenMoneyOpsOfAllRoads(const TMoneyJournal &journal);
 

@@ -263,9 +263,10 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
                               {resolveSettlements, [&context] {
                                    return checkout::OpenSettlements(checkout::SettleJournal(context.Paths().ProgramDir()));
                                }});
-    // the refunds' entries of the money journal: read back under their numbers, the steps after a
-    // stored refund's save finished by the refund's own road (the checkout and its windows are
-    // made only when one is left), the rest named by the journal
+    // the refunds' entries of the money journal: read back under their numbers (a 触联 refund's
+    // call still unanswered asked of the cashier by its slip), the steps after a stored refund's
+    // save finished by the refund's own road (the checkout and its windows are made only when one
+    // is left), the rest named by the journal
     params::RegisterMoneyResolver(params::moneykind::kRefund,
                                   checkout::RefundResolver([&steps] { return steps.Prompt; },
                                                            [&steps](const checkout::RefundJournalEntry &entry) {
@@ -274,9 +275,10 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
                                                            },
                                                            params::ReadBackTillRefund,
                                                            [&steps](const std::string &refundOrderNo) {
-                                                               return checkout::TerminalRefundHeld(
+                                                               return checkout::TerminalRefundHeldBySlip(
                                                                    steps.DatabasePool(), refundOrderNo,
-                                                                   checkout::ChulianRefundInputModel::kRefundKind);
+                                                                   checkout::ChulianRefundInputModel::kRefundKind,
+                                                                   steps.Prompt);
                                                            }));
     // the bank terminal's calls whose answer never came (a card deposit's, a refund's, a sale's):
     // turned unknown, read from the slip by the cashier and, until then, named with their
