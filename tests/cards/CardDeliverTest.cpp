@@ -226,12 +226,22 @@ TEST_F(CardDeliverTest, AnIcCardWriteGivenUpStaysPendingAndIsWrittenAtTheCardsNe
             smart.Field().FailNth("write", nth);
         screen.Deliver();
     };
+    // what follows the issue waits for the card: coupons and log go once it is written
+    std::vector<std::string> followed;
+    cards::CardDeliverParts parts = Parts();
+    parts.SendOpenCardMarketTickets = [&](const model::TCardUser &card) {
+        followed.push_back("开卡赠券" + std::to_string(card.CardUserNum));
+    };
+    parts.WriteCardUserLog = [&](const model::TCardUser &card) {
+        followed.push_back("发卡日志" + std::to_string(card.CardUserNum));
+    };
     for (int i = 0; i < 3; ++i)
         prompt.Expect(PromptKind::Message, cards::delivertexts::kWriteFailed);
     prompt.Expect(PromptKind::Confirm, "写卡已失败3次，是否继续重试？").Answer(false);
     prompt.Expect(PromptKind::Message, cards::delivertexts::kDepositUnfinished);
-    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_TRUE(followed.empty());
     EXPECT_EQ(smart.CreateCardService()->ReadCardData(false).IssueData.State, platform::cardstate::Initialised);
     ASSERT_EQ(journal.Files().size(), 1u);
     EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Stage, params::TMoneyStage::Central);
@@ -240,11 +250,12 @@ TEST_F(CardDeliverTest, AnIcCardWriteGivenUpStaysPendingAndIsWrittenAtTheCardsNe
     // the next read of that card writes the centre's card user to it; nothing is issued again
     fill = nullptr;
     prompt.Expect(PromptKind::Message, "会员卡[6200000301]已在中心发卡，卡片已补写完成！");
-    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
     const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
     EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
     EXPECT_EQ(written.CustData.CustName, "张三");
+    EXPECT_EQ(followed, (std::vector<std::string>{"开卡赠券301", "发卡日志301"}));
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(prompt.AllAnswered());
 }
