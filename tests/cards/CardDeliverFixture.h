@@ -108,6 +108,23 @@ protected:
         fakecenter::cards::AddCard(Tenant(), served, 0);
     }
 
+    //! Magnetic card `num` initialised at the centre, typed as its number, and the screen filled
+    //! for its member with `paid` paid (none when empty) and F2 pressed.
+    void ReadyToIssue(int num, const std::string &paid = "")
+    {
+        Deliverable();
+        ServeInitialised(num, cards::kMediumMagnetic);
+        electronicText = "6200000" + std::to_string(num);
+        electronicKind = 2;
+        fill = [paid](cards::CardDeliverModel &screen) {
+            screen.UserName = "李四";
+            screen.Phone = "13900001111";
+            if (!paid.empty())
+                screen.SetPaymentText(paid);
+            screen.Deliver();
+        };
+    }
+
     //! The card programme asks a new member's phone for an SMS code.
     void CheckSmsCodes()
     {

@@ -11,15 +11,18 @@
 #include "cards/input/SmsCodeCheck.h"
 #include "cards/ports/ICardPaymentChannels.h"
 #include "cards/ports/IPosClientPicker.h"
+#include "core/AtomicFile.h"
 #include "core/Format.h"
 #include "cards/issue/CardDeliverModel.h"
 #include "cards/issue/TFrmTouchCardDeliver.h"
 #include "checkout/settle/AfterCommitServices.h"
 #include "params/members/CardRemote.h"
+#include "params/rights/CardUserLogs.h"
 #include "shell/wiring/MemberPointsWiring.h"
 #include "cards/ports/ICardDrawer.h"
 #include "config/TenantLists.h"
 #include "localdb/cards/LocalCardDepositService.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "params/session/Privileges.h"
 #include "params/members/CardLookups.h"
@@ -223,12 +226,22 @@ TEST_F(CardDeliverTest, AnIcCardWriteGivenUpStaysPendingAndIsWrittenAtTheCardsNe
             smart.Field().FailNth("write", nth);
         screen.Deliver();
     };
+    // what follows the issue waits for the card: coupons and log go once it is written
+    std::vector<std::string> followed;
+    cards::CardDeliverParts parts = Parts();
+    parts.SendOpenCardMarketTickets = [&](const model::TCardUser &card) {
+        followed.push_back("开卡赠券" + std::to_string(card.CardUserNum));
+    };
+    parts.WriteCardUserLog = [&](const model::TCardUser &card) {
+        followed.push_back("发卡日志" + std::to_string(card.CardUserNum));
+    };
     for (int i = 0; i < 3; ++i)
         prompt.Expect(PromptKind::Message, cards::delivertexts::kWriteFailed);
     prompt.Expect(PromptKind::Confirm, "写卡已失败3次，是否继续重试？").Answer(false);
     prompt.Expect(PromptKind::Message, cards::delivertexts::kDepositUnfinished);
-    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
+    EXPECT_TRUE(followed.empty());
     EXPECT_EQ(smart.CreateCardService()->ReadCardData(false).IssueData.State, platform::cardstate::Initialised);
     ASSERT_EQ(journal.Files().size(), 1u);
     EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Stage, params::TMoneyStage::Central);
@@ -237,11 +250,12 @@ TEST_F(CardDeliverTest, AnIcCardWriteGivenUpStaysPendingAndIsWrittenAtTheCardsNe
     // the next read of that card writes the centre's card user to it; nothing is issued again
     fill = nullptr;
     prompt.Expect(PromptKind::Message, "会员卡[6200000301]已在中心发卡，卡片已补写完成！");
-    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, Parts()), 2);
+    EXPECT_EQ(cards::ShowCardDeliverForm("", "", false, true, parts), 2);
     EXPECT_EQ(Calls("CustomerRPC.deliver"), 1u);
     const platform::TCardData written = smart.CreateCardService()->ReadCardData(false);
     EXPECT_EQ(written.IssueData.State, platform::cardstate::Issued);
     EXPECT_EQ(written.CustData.CustName, "张三");
+    EXPECT_EQ(followed, (std::vector<std::string>{"开卡赠券301", "发卡日志301"}));
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_TRUE(prompt.AllAnswered());
 }
@@ -349,49 +363,161 @@ TEST_F(CardDeliverTest, AMagneticCardLockedIsRefusedAndALostReplyIsReadBack)
 }
 
 //! What a till stopped in the middle of an issue leaves, at the login: a card without a chip has
-//! nothing left at the till whether the centre issued it or not, so its entry is settled and never
-//! named again (completed, and named in the login's message, when the centre issued it; done when
-//! it never did); an IC card's waits for the card's next read; a centre that cannot be read keeps
-//! the entry open.
-TEST_F(CardDeliverTest, AnIssueAStoppedTillLeftIsSettledAtTheLoginUnlessItsChipIsStillToWrite)
+//! nothing left at the till but what follows the issue, so its entry is settled and never named
+//! again (completed, named in the login's message, when the centre issued it: the opening-card
+//! coupons and the issue log it had not sent yet go then, each once; done when it never did); an
+//! IC card's waits for the card's next read unless the card was written; a centre that cannot be
+//! read keeps the entry open.
+TEST_F(CardDeliverTest, AnIssueAStoppedTillLeftIsSettledAtTheLoginWithWhatFollowedItUnlessItsChipIsStillToWrite)
 {
     using S = params::TMoneyStage;
     using R = params::TMoneyResolution;
     ServeInitialised(321, cards::kMediumMagnetic);
     ServeInState(322, cards::kMediumMagnetic, 2, "启用");
     const auto read = [this](int num) { return remote->ReadCardV2("1001", num); };
+    std::vector<std::string> sent;
+    cards::IssueFollowUps followUps;
+    followUps.SendOpenCardMarketTickets = [&](const model::TCardUser &card) {
+        sent.push_back("开卡赠券" + std::to_string(card.CardUserNum));
+    };
+    followUps.WriteCardUserLog = [&](const model::TCardUser &card) {
+        sent.push_back("发卡日志" + std::to_string(card.CardUserNum));
+    };
     const struct
     {
         const char *serial;
         S stage;
         bool centreDown;
         int card; //!< 321: the centre never issued it; 322: issued
+        const char *details; //!< what the screen had sent before it stopped
         R expected;
+        std::vector<std::string> sends;
     } cases[] = {
-        {"", S::Numbered, false, 321, R::Done},
-        {"", S::Central, false, 321, R::Done},
-        {"", S::Numbered, false, 322, R::Completed},
-        {"", S::Central, false, 322, R::Completed},
-        {"", S::Numbered, true, 321, R::Pending},
-        {"50397953", S::Central, false, 322, R::Pending},
+        {"", S::Numbered, false, 321, "", R::Done, {}},
+        {"", S::Central, false, 321, "", R::Done, {}},
+        {"", S::Numbered, false, 322, "", R::Completed, {"开卡赠券322", "发卡日志322"}},
+        {"", S::Central, false, 322, "", R::Completed, {"开卡赠券322", "发卡日志322"}},
+        {"", S::Central, false, 322, R"({"followUps":["openCardCoupons"]})", R::Completed, {"发卡日志322"}},
+        {"", S::Central, false, 322, R"({"followUps":["openCardCoupons","issueLog"]})", R::Completed, {}},
+        {"", S::Numbered, true, 321, "", R::Pending, {}},
+        {"50397953", S::Central, false, 322, "", R::Pending, {}},
+        {"50397953", S::Card, false, 322, "", R::Completed, {"开卡赠券322", "发卡日志322"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.serial << "/" << params::MoneyStageName(c.stage) << "/" << c.centreDown
-                                          << "/" << c.card);
+                                          << "/" << c.card << "/" << c.details);
+        sent.clear();
         params::TMoneyEntry entry;
         entry.Kind = cards::kIssueJournalKind;
         entry.DocumentNum = "6200000" + std::to_string(c.card);
         entry.CardUserNum = c.card;
         entry.CardSerial = c.serial;
         entry.Stage = c.stage;
+        entry.Details = c.details;
         entry.Records.push_back(MakeCard(c.card, 0));
         journal.Write(entry);
         if (c.centreDown)
             Plan("CardJsonRPC.readCardV2", fakecenter::TenantFault::Kind::Http502, false);
-        EXPECT_EQ(cards::ResolveIssueEntry(entry, journal, read), c.expected);
+        EXPECT_EQ(cards::ResolveIssueEntry(entry, journal, read, followUps), c.expected);
+        EXPECT_EQ(sent, c.sends);
         server.ClearFaults();
         journal.Remove(entry);
     }
+}
+
+//! The login completes an issue the centre holds and sends what followed it once: a follow-up
+//! that fails is named with the issue in the login's message and never reopens it; the next
+//! login has nothing left of it.
+TEST_F(CardDeliverTest, AFollowUpThatFailsAtTheLoginIsNamedWithTheIssueWhichStands)
+{
+    ServeInState(322, cards::kMediumMagnetic, 2, "启用");
+    int coupons = 0;
+    int logs = 0;
+    cards::IssueFollowUps followUps;
+    followUps.SendOpenCardMarketTickets = [&](const model::TCardUser &) { ++coupons; };
+    followUps.WriteCardUserLog = [&](const model::TCardUser &card) {
+        ++logs;
+        // the till's own log refuses a row without a cashier logged in
+        const std::shared_ptr<const model::TAppUser> cashier = state.User.Get();
+        state.User = nullptr;
+        try {
+            params::WriteCardUserLog(card, "发卡");
+        } catch (...) {
+            state.User = cashier;
+            throw;
+        }
+        state.User = cashier;
+    };
+    params::RegisterMoneyResolver(cards::kIssueJournalKind, [&](params::TMoneyEntry &e, const params::TMoneyJournal &j) {
+        return cards::ResolveIssueEntry(e, j, [this](int num) { return remote->ReadCardV2("1001", num); }, followUps);
+    });
+    params::TMoneyEntry entry;
+    entry.Kind = cards::kIssueJournalKind;
+    entry.DocumentNum = "6200000322";
+    entry.CardUserNum = 322;
+    entry.Stage = params::TMoneyStage::Central;
+    entry.Time = "2024-03-01 10:00:00";
+    entry.Records.push_back(MakeCard(322, 0));
+    journal.Write(entry);
+
+    const params::TMoneySummary first = params::ResolvePendingMoneyOps(journal);
+    EXPECT_EQ(first.Done, 1);
+    EXPECT_EQ(first.Pending, 0);
+    ASSERT_EQ(first.Completed.size(), 1u);
+    const std::string told = params::CompletedMoneyOpsText(first.Completed);
+    EXPECT_THAT(told, ::testing::HasSubstr("单号[6200000322]会员[322]"));
+    EXPECT_THAT(told, ::testing::HasSubstr("（发卡日志保存失败：卡日志需要当前班次和登录用户）"));
+    EXPECT_EQ(coupons, 1);
+    EXPECT_EQ(logs, 1);
+    EXPECT_TRUE(journal.Files().empty());
+
+    const params::TMoneySummary second = params::ResolvePendingMoneyOps(journal);
+    EXPECT_EQ(second.Done, 0);
+    EXPECT_TRUE(second.Completed.empty());
+    EXPECT_EQ(coupons, 1);
+    EXPECT_EQ(logs, 1);
+    params::UnregisterMoneyResolver(cards::kIssueJournalKind);
+}
+
+//! The screen sends what follows an issue with the entry still open, marking each step as it is
+//! sent: a till stopped while the issue log was being written has the login's resolver write the
+//! log and never send the opening-card coupons a second time.
+TEST_F(CardDeliverTest, AStopBetweenTheFollowUpsOfAnIssueHasTheLoginSendOnlyWhatWasLeft)
+{
+    ReadyToIssue(321);
+    int coupons = 0;
+    int logs = 0;
+    std::string leftByTheStop;
+    cards::CardDeliverParts parts = Parts();
+    parts.SendOpenCardMarketTickets = [&](const model::TCardUser &) { ++coupons; };
+    parts.WriteCardUserLog = [&](const model::TCardUser &) {
+        ++logs;
+        // the files a stop here leaves: the entry, its coupons marked sent
+        ASSERT_EQ(journal.Files().size(), 1u);
+        leftByTheStop = *core::ReadWholeFile(journal.Files()[0]);
+    };
+    prompt.Expect(PromptKind::Message, "[6200000321]发卡成功，卡内余额[0.00]！");
+    EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, parts), 1);
+    EXPECT_EQ(coupons, 1);
+    EXPECT_EQ(logs, 1);
+    EXPECT_TRUE(journal.Files().empty()) << "the screen sent everything: nothing is left";
+    EXPECT_TRUE(prompt.AllAnswered());
+
+    ASSERT_FALSE(leftByTheStop.empty());
+    params::TMoneyEntry left = params::TMoneyJournal::Decode(leftByTheStop);
+    EXPECT_EQ(left.Stage, params::TMoneyStage::Central);
+    journal.Write(left);
+    coupons = logs = 0;
+    params::RegisterMoneyResolver(cards::kIssueJournalKind, [&](params::TMoneyEntry &e, const params::TMoneyJournal &j) {
+        return cards::ResolveIssueEntry(e, j, [this](int num) { return remote->ReadCardV2("1001", num); },
+                                        parts.FollowUps());
+    });
+    const params::TMoneySummary login = params::ResolvePendingMoneyOps(journal);
+    params::UnregisterMoneyResolver(cards::kIssueJournalKind);
+    EXPECT_EQ(login.Completed.size(), 1u);
+    EXPECT_EQ(coupons, 0) << "the coupons the screen sent are not sent again";
+    EXPECT_EQ(logs, 1);
+    EXPECT_TRUE(journal.Files().empty());
 }
 
 TEST_F(CardDeliverTest, TheViewsKeypadAndF2IssueABlankIcCardWithItsCashDeposit)
@@ -557,6 +683,51 @@ TEST_F(DeliverDepositTest, ACentreNeverReachedLeavesTheDepositPendingAndTheCardI
     ASSERT_EQ(journal.Files().size(), 1u) << "the deposit's own entry, for the next opening";
     EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Kind, params::cardop::kDeposit);
     EXPECT_TRUE(prompt.AllAnswered());
+}
+
+//! A card that counts as issued only at its first deposit is logged as issued by that deposit: a
+//! first deposit the centre was never reached for, booked by the login's resolver, writes the
+//! card's issue log then, once; without the card programme's switch the issue itself was logged
+//! and the deposit writes none.
+TEST_F(DeliverDepositTest, AFirstDepositTheLoginBooksLogsTheIssueOnceWhenTheCardCountsAsIssuedByIt)
+{
+    for (const auto &[num, byDeposit] : {std::pair{331, true}, std::pair{332, false}}) {
+        SCOPED_TRACE(byDeposit ? "issued at the first deposit" : "issued at the issue");
+        ReadyToIssue(num, "80");
+        auto parameter = std::make_unique<model::TCardParameterArray>();
+        model::TCardParameter *on = parameter->Add();
+        on->PosRegCustomerDeliverCard = true;
+        on->DeliverTimeNeedDeposit = byDeposit;
+        PutList(params::cachekey::CardParameter, std::move(parameter));
+        server.ClearFaults();
+        Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::Http502, false, 3);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        prompt.Expect(PromptKind::Message, "[" + electronicText + "]发卡成功，卡内余额[0.00]！");
+        EXPECT_EQ(cards::ShowCardDeliverForm(cards::kMediumMagnetic, "", false, true, Parts()), 2);
+        ASSERT_EQ(journal.Files().size(), 1u);
+        server.ClearFaults();
+
+        std::vector<std::string> logged;
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+        };
+        resolving.WriteIssueUserLog = [&](const model::TCardDeposit &deposit) {
+            logged.push_back(std::to_string(deposit.DepositCustNum));
+        };
+        params::RegisterCardOpResolvers(resolving);
+        const params::TMoneySummary login = params::ResolvePendingMoneyOps(journal);
+        EXPECT_EQ(login.Completed.size(), 1u);
+        EXPECT_EQ(params::ResolvePendingMoneyOps(journal).Done, 0) << "nothing is left for a second login";
+        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                                 params::cardop::kRenewal, params::cardop::kReplace})
+            params::UnregisterMoneyResolver(kind);
+        EXPECT_EQ(logged, byDeposit ? std::vector<std::string>{std::to_string(num)} : std::vector<std::string>{});
+        EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), num), 80);
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
 }
 
 TEST_F(CardDeliverTest, AnIcCardSwappedBeforeTheConfirmIsRefusedBeforeAnythingIsSent)

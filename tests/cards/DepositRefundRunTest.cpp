@@ -33,9 +33,15 @@ public:
     {
         Calls.push_back(transaction + "/" + std::to_string(kind) + "/" + voucher + "/" + documentNo + "/"
                         + std::to_string(static_cast<int>(amount)));
+        if (onCall)
+            onCall();
         if (failures-- > 0) {
             error = "读卡超时";
             return services::TPeerOutcome::Refused("");
+        }
+        if (unknowns-- > 0) {
+            error = "交易超时";
+            return services::TPeerOutcome::Unknown("");
         }
         traceNo = "T000123";
         return services::TPeerOutcome::Done({});
@@ -56,10 +62,16 @@ public:
         return services::TPeerOutcome::Refused("");
     }
     bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &) override { return false; }
-    void AnswerLastCallBySlip(const std::string &) override {}
+    //! The cashier's readings of the slips, as the call's log row would be marked.
+    void AnswerLastCallBySlip(const std::string &traceNo) override { Slips.push_back(traceNo); }
 
     int failures = 0;
+    //! After the failures, the calls whose answer proves nothing.
+    int unknowns = 0;
+    //! Runs inside each call, as the terminal works.
+    std::function<void()> onCall;
     std::vector<std::string> Calls;
+    std::vector<std::string> Slips;
 };
 
 class DepositRefundRunTest : public CardDebitTest
@@ -155,6 +167,22 @@ protected:
         parts.ReloadDeposits = [this] { ++reloads; };
         parts.RereadCardUser = [this] { ++rereads; };
         return parts;
+    }
+    //! The parts of a refund through `terminal` of the bank-card setting "通联".
+    cards::DepositRefundParts TerminalParts(ScriptedTerminal &terminal)
+    {
+        cards::DepositRefundParts parts = Parts();
+        parts.Channels = &terminal;
+        parts.MisAllinPayEnabled = true;
+        parts.MisAllinPayType = "通联";
+        return parts;
+    }
+    //! The deposit of 50 paid at the bank-card terminal under voucher "V0042".
+    std::unique_ptr<model::TCardDeposit> BankCardDeposit()
+    {
+        auto deposit = Deposit("银联卡");
+        deposit->DepositBillref = "V0042";
+        return deposit;
     }
     bool Refund(const model::TCardDeposit &deposit, const cards::DepositRefundParts &parts)
     {
@@ -274,12 +302,8 @@ TEST_F(DepositRefundRunTest, TheBankTerminalReversesTheDepositAfterARetry)
 {
     ScriptedTerminal terminal;
     terminal.failures = 1;
-    cards::DepositRefundParts parts = Parts();
-    parts.Channels = &terminal;
-    parts.MisAllinPayEnabled = true;
-    parts.MisAllinPayType = "通联";
-    auto deposit = Deposit("银联卡");
-    deposit->DepositBillref = "V0042";
+    cards::DepositRefundParts parts = TerminalParts(terminal);
+    auto deposit = BankCardDeposit();
     prompt.ExpectConfirm("银行卡撤销失败[读卡超时]\r\n点击“是”将进行重试，点击“否”将自动退出。").Answer(true);
     prompt.ExpectMessage(Success(2));
     EXPECT_TRUE(Refund(*deposit, parts));
@@ -291,6 +315,56 @@ TEST_F(DepositRefundRunTest, TheBankTerminalReversesTheDepositAfterARetry)
     prompt.ExpectMessage("触联支付不允许退款！");
     EXPECT_FALSE(Refund(*Deposit("触联预付卡支付"), parts));
     EXPECT_EQ(terminal.Calls.size(), 2u);
+}
+
+//! A reversal at the terminal whose answer proves nothing is never sent again by the screen: the
+//! entry is in flight while the terminal works (a stop there leaves it open, never dropped), the
+//! cashier reads the slip and types its trace number (reversed: the refund is booked once under
+//! it) or gives up (told the amount to check; nothing booked), and the call's log row takes the
+//! answer so the login does not ask of it again.
+TEST_F(DepositRefundRunTest, ABankCardReversalOfUnknownOutcomeIsDecidedByTheSlipAndNeverSentAgain)
+{
+    const std::string asked = "银行卡撤销结果未知[50.00]元，请核对终端签购单：已撤销请输入签购单流水号，未撤销请取消";
+    const struct
+    {
+        const char *slip; //!< nullptr: the cashier cancels
+        bool refunded;
+        double centre;
+    } cases[] = {
+        {nullptr, false, 100},
+        {"", false, 100},
+        {"880012", true, 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.slip ? c.slip : "(cancelled)");
+        ScriptedTerminal terminal;
+        terminal.unknowns = 1;
+        std::vector<params::TMoneyStage> stages;
+        terminal.onCall = [&] {
+            for (const auto &file : journal.Files())
+                stages.push_back(params::TMoneyJournal::Read(file).Stage);
+        };
+        const cards::DepositRefundParts parts = TerminalParts(terminal);
+        auto deposit = BankCardDeposit();
+        auto &question = prompt.Expect(PromptKind::InputNumberString, asked);
+        if (c.slip)
+            question.Answer(std::string(c.slip));
+        else
+            question.Cancel();
+        if (c.refunded)
+            prompt.ExpectMessage(Success(2));
+        else
+            prompt.ExpectMessage("银行卡撤销结果未知[50.00]元，本次退款未完成。\r\n请核对终端签购单，确认未撤销后再退款。");
+        EXPECT_EQ(Refund(*deposit, parts), c.refunded);
+        EXPECT_EQ(stages, std::vector<params::TMoneyStage>{params::TMoneyStage::InFlight})
+            << "in flight before the terminal was called";
+        EXPECT_EQ(terminal.Calls.size(), 1u) << "sent once, never again by itself";
+        EXPECT_EQ(terminal.Slips, std::vector<std::string>{c.slip ? c.slip : ""}) << "the call's log row takes the answer";
+        EXPECT_DOUBLE_EQ(Centre(), c.centre);
+        EXPECT_EQ(LocalReversals(), c.refunded ? 1 : 0);
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
 }
 
 TEST_F(DepositRefundRunTest, AStoredValueCouponTheCentreKeepsRefusingIsHandedOverAndTheRefundGoesOn)

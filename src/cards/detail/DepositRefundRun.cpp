@@ -5,12 +5,14 @@
 #include "cards/iccard/PendingDepositWrites.h"
 #include "cards/detail/UnConsumePointModel.h"
 #include "cards/ports/ICardPaymentChannels.h"
+#include "core/Codec.h"
 #include "core/Format.h"
 #include "core/Logging.h"
 #include "core/SecretMask.h"
 #include "core/TDateTime.h"
 #include "core/prompt/IPrompt.h"
 #include "model/runtime/CloneOf.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
@@ -46,6 +48,7 @@ private:
     bool Number();
     bool PayBack();
     bool BankCard();
+    bool ReversalBySlip(const std::string &error);
     bool Online();
     bool Store();
     bool StoreAtTill();
@@ -173,6 +176,11 @@ bool RefundSteps::BankCard()
         std::string trace;
         std::string error;
         services::TPeerOutcome reversed = services::TPeerOutcome::Refused("");
+        // from here the money may be going back: the entry is in flight before the terminal is called
+        entry.Peer = params::cardpeer::kTerminal;
+        entry.PaymentRef = reversal->DepositFid;
+        entry.Amount = reversal->DepositMoney;
+        Advance(params::TMoneyStage::InFlight);
         try {
             reversed = p.Channels->PayAmountByBankTerminal("01", 3, reversal->DepositBillref, p.MisAllinPayType,
                                                           reversal->DepositAntiFid, reversal->DepositMoney, trace,
@@ -180,11 +188,8 @@ bool RefundSteps::BankCard()
         } catch (const std::exception &e) {
             error = e.what();
         }
-        if (reversed.IsUnknown()) {
-            // the card may be credited already: never sent again from here
-            prompt.message(core::Format("银行卡撤销结果未知[%.2f]元，请核对终端签购单后再处理。", reversal->DepositMoney));
-            return false;
-        }
+        if (reversed.IsUnknown())
+            return ReversalBySlip(error);
         if (reversed.IsDone()) {
             entry.PaymentRef = trace.empty() ? reversal->DepositBillref : trace;
             return true;
@@ -192,6 +197,30 @@ bool RefundSteps::BankCard()
         if (!prompt.confirm(core::Format("银行卡撤销失败[%s]\r\n点击“是”将进行重试，点击“否”将自动退出。", error)))
             return false;
     }
+}
+
+//! The terminal's answer to the reversal proved nothing: the customer's bank card may be
+//! credited already, so it is never sent again from here. The cashier reads the terminal's slip
+//! and types its trace number (the reversal went through: the refund goes on under it) or leaves
+//! it empty (nothing went back); the call's log row takes that answer, so no login asks of it
+//! again.
+bool RefundSteps::ReversalBySlip(const std::string &error)
+{
+    const double amount = std::fabs(reversal->DepositMoney);
+    core::LogError(core::Format("银行卡撤销结果未知[%s][%s]", reversal->DepositFid, error));
+    const std::optional<std::string> typed = prompt.inputNumberString(
+        core::Format("银行卡撤销结果未知[%.2f]元，请核对终端签购单：已撤销请输入签购单流水号，未撤销请取消", amount), "",
+        true);
+    const std::string slip = typed ? std::string(core::TrimControl(*typed)) : std::string();
+    p.Channels->AnswerLastCallBySlip(slip);
+    if (slip.empty()) {
+        prompt.message(core::Format("银行卡撤销结果未知[%.2f]元，本次退款未完成。\r\n请核对终端签购单，确认未撤销后再退款。",
+                                    amount));
+        return false;
+    }
+    core::LogInfo(core::Format("银行卡撤销结果未知[%s]，收银员按签购单录入流水号[%s]", reversal->DepositFid, slip));
+    entry.PaymentRef = slip;
+    return true;
 }
 
 bool RefundSteps::Online()

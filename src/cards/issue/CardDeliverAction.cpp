@@ -440,10 +440,6 @@ bool CardDeliverModel::RunDeliver()
         m_parts.Prompt->message(delivertexts::kDepositUnfinished, true);
         return false;
     }
-    if (m_entry) {
-        m_parts.Journal->Remove(*m_entry);
-        m_entry.reset();
-    }
     if (params::IsCardChangeMigrateToCustomer() && m_change && m_issuedMember && m_issuedMember->CustomerId != 0
         && m_parts.SetCoinWallet) {
         try {
@@ -452,10 +448,18 @@ bool CardDeliverModel::RunDeliver()
             core::LogError(std::string("开启零钱包失败：") + e.what());
         }
     }
-    if (m_parts.SendOpenCardMarketTickets)
-        m_parts.SendOpenCardMarketTickets(returned);
-    if (!(parameter && parameter->DeliverTimeNeedDeposit) && m_parts.WriteCardUserLog)
-        m_parts.WriteCardUserLog(returned);
+    // What follows the issue, each step marked in the entry as it is sent: a till stopped between
+    // them has the login's resolver send only what is left. A failure is told, the card stays
+    // issued and its deposit goes on.
+    params::TMoneyEntry unjournalled;
+    const std::string failed = RunIssueFollowUps(m_entry ? *m_entry : unjournalled, m_entry ? m_parts.Journal : nullptr,
+                                                 returned, m_parts.FollowUps());
+    if (m_entry) {
+        m_parts.Journal->Remove(*m_entry);
+        m_entry.reset();
+    }
+    if (!failed.empty())
+        m_parts.Prompt->message(failed, true);
     m_deliverEnabled = false;
     double shownMoney = 0;
     const int outcome = RunIssueDeposit(shownMoney);

@@ -172,12 +172,14 @@ bool CompletePendingIssue(const platform::TCardData &card, const CardDeliverPart
         } catch (const std::exception &) {
             continue;
         }
-        if (entry.Kind != kIssueJournalKind || entry.CardSerial != std::to_string(card.SerialNo))
+        // an entry whose card is written has only its follow-ups left: the login's resolver sends them
+        if (entry.Kind != kIssueJournalKind || entry.CardSerial != std::to_string(card.SerialNo)
+            || entry.Stage == params::TMoneyStage::Card)
             continue;
         const model::TCardUser *sent = entry.RecordAs<model::TCardUser>();
         core::IPrompt &prompt = *p.Prompt;
+        std::unique_ptr<model::TCardUser> held;
         if (entry.Stage == params::TMoneyStage::Numbered) {
-            std::unique_ptr<model::TCardUser> held;
             try {
                 held = p.ReadCardUser ? p.ReadCardUser(entry.CardUserNum) : nullptr;
             } catch (const std::exception &e) {
@@ -205,9 +207,19 @@ bool CompletePendingIssue(const platform::TCardData &card, const CardDeliverPart
             prompt.message(delivertexts::kWriteFailed);
             return true;
         }
-        p.Journal->Remove(entry);
         core::LogInfo("补写发卡卡片成功" + MaskedCardNo(sent->CardUserPrintedNum));
-        prompt.message(core::Format("会员卡[%s]已在中心发卡，卡片已补写完成！", sent->CardUserPrintedNum), true);
+        const std::string printed = sent->CardUserPrintedNum;
+        // the card is written: what follows the issue goes now, once, the entry marking each step
+        try {
+            p.Journal->Mark(entry, params::TMoneyStage::Card);
+        } catch (const std::exception &e) {
+            core::LogError(std::string("发卡记录写卡完成失败：") + e.what());
+        }
+        const std::string failed = RunIssueFollowUps(entry, p.Journal, held ? *held : *sent, p.FollowUps());
+        p.Journal->Remove(entry);
+        prompt.message(core::Format("会员卡[%s]已在中心发卡，卡片已补写完成！", printed), true);
+        if (!failed.empty())
+            prompt.message(failed, true);
         return true;
     }
     return false;
@@ -215,10 +227,24 @@ bool CompletePendingIssue(const platform::TCardData &card, const CardDeliverPart
 
 } // namespace
 
-params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
-                                           const std::function<std::unique_ptr<model::TCardUser>(int)> &readCardUser)
+std::string RunIssueFollowUps(params::TMoneyEntry &entry, const params::TMoneyJournal *journal,
+                              const model::TCardUser &card, const IssueFollowUps &steps)
 {
-    if (!entry.CardSerial.empty()) {
+    std::vector<params::TMoneyFollowUp> run;
+    if (steps.SendOpenCardMarketTickets)
+        run.push_back({"openCardCoupons", "营销活动开卡赠券错误", [&] { steps.SendOpenCardMarketTickets(card); }});
+    // a card that counts as issued only at its first deposit is logged by that deposit
+    const auto parameter = params::GetCardParameter();
+    if (steps.WriteCardUserLog && !(parameter && parameter->DeliverTimeNeedDeposit))
+        run.push_back({"issueLog", "发卡日志保存失败", [&] { steps.WriteCardUserLog(card); }});
+    return params::RunMoneyFollowUps(entry, journal, run);
+}
+
+params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
+                                           const std::function<std::unique_ptr<model::TCardUser>(int)> &readCardUser,
+                                           const IssueFollowUps &followUps)
+{
+    if (!entry.CardSerial.empty() && entry.Stage != params::TMoneyStage::Card) {
         journal.Note(entry, delivertexts::kIssueWaitsForCard);
         return params::TMoneyResolution::Pending;
     }
@@ -232,8 +258,12 @@ params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const par
     const bool issued = held && held->GetCardUserState() && held->GetCardUserState()->Code != 1;
     core::LogInfo(core::Format(issued ? "发卡[%s]会员[%d]中心已发卡" : "发卡[%s]会员[%d]中心未发卡，已取消",
                                MaskedCardNo(entry.DocumentNum), entry.CardUserNum));
-    // issued: the card the till stopped inside exists at the centre, and the cashier is told so
-    return issued ? params::TMoneyResolution::Completed : params::TMoneyResolution::Done;
+    if (!issued)
+        return params::TMoneyResolution::Done;
+    // the card the till stopped inside exists at the centre: what the screen had still to send
+    // after the issue goes now (a failure named with it), and the cashier is told so
+    (void)RunIssueFollowUps(entry, &journal, *held, followUps);
+    return params::TMoneyResolution::Completed;
 }
 
 namespace {

@@ -74,6 +74,15 @@ struct DeliverMemberText
 //! kind "ALIPAY" makes field 4 an Alipay number, "PHONE" a card known by its phone only.
 DeliverMemberText ParseDeliverMemberText(const std::string &text, core::TDateTime now, const std::string &bookCode);
 
+//! What follows an issue the centre made (and, for an IC card, the card written): the coupons
+//! of the opening-card actions and, unless the card counts as issued only at its first deposit,
+//! the till's issue log. Either may raise.
+struct IssueFollowUps
+{
+    std::function<void(const model::TCardUser &card)> SendOpenCardMarketTickets;
+    std::function<void(const model::TCardUser &card)> WriteCardUserLog;
+};
+
 //! What the issue screen works with.
 struct CardDeliverParts
 {
@@ -118,8 +127,10 @@ struct CardDeliverParts
     std::function<void(const std::string &customerId, bool enable)> SetCoinWallet;
     //! The activation message of an electronic card with an open id (may raise; only logged).
     std::function<void(const model::TCardUser &card)> ActivateCard;
+    //! What follows the issue (opening-card coupons, the issue log).
     std::function<void(const model::TCardUser &card)> SendOpenCardMarketTickets;
     std::function<void(const model::TCardUser &card)> WriteCardUserLog;
+    IssueFollowUps FollowUps() const { return {SendOpenCardMarketTickets, WriteCardUserLog}; }
     //! The SMS check of a phone (a fresh code per call).
     std::function<bool(const std::string &phone)> SmsCheck;
     //! The card passwords after the issue.
@@ -152,13 +163,22 @@ int ShowCardDeliverForm(const std::string &medium,
                         bool memberLookUp,
                         const CardDeliverParts &parts);
 
+//! The follow-ups of the issue `entry` keeps, for the card issued: each sent once, marked in the
+//! entry's details as it goes (written when a journal is given); a failure is logged and
+//! answered (one text per failure, "" when all went), and the issue stands.
+std::string RunIssueFollowUps(params::TMoneyEntry &entry, const params::TMoneyJournal *journal,
+                              const model::TCardUser &card, const IssueFollowUps &steps);
+
 //! The login's resolve of an issue a stopped till left. An IC card's waits for the card's next
-//! read, which writes it (the card must be on the reader). A card without a chip has nothing
-//! left at the till: the centre's registration stands or was never made, no money moved with it
-//! (the first deposit is an entry of its own), so the entry is done, logged with what the centre
-//! holds of the card (kept open while the centre cannot be read).
+//! read, which writes it (the card must be on the reader) and then sends what follows the
+//! issue. A card without a chip has nothing left at the till but what follows the issue: when
+//! the centre holds the card issued, the follow-ups not yet sent go now (a failure is named with
+//! the issue, which stands) and the issue is completed; when it never issued it, the entry is
+//! done. No money moved with it (the first deposit is an entry of its own). Kept open while the
+//! centre cannot be read.
 params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
-                                           const std::function<std::unique_ptr<model::TCardUser>(int)> &readCardUser);
+                                           const std::function<std::unique_ptr<model::TCardUser>(int)> &readCardUser,
+                                           const IssueFollowUps &followUps = {});
 
 //! The amount keyboard: eleven keys; key 10 ("CE") clears the paid amount.
 namespace deliverkey {

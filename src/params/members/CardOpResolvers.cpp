@@ -3,9 +3,11 @@
 #include "core/Format.h"
 #include "core/SecretMask.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "params/members/CardLookups.h"
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
 #include "params/payment/OnlinePayQueries.h"
+#include "params/rights/CardUserLogs.h"
 #include "params/session/SessionState.h"
 #include "model/runtime/CloneOf.h"
 #include "services/cards.h"
@@ -99,6 +101,22 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     return TMoneyResolution::Completed;
 }
 
+//! A card that counts as issued only at its first deposit is logged as issued by that deposit:
+//! the screen writes the log after the deposit's entry is gone, so a first deposit this resolve
+//! completed is logged here, once.
+void WriteFirstDepositIssueLog(TMoneyEntry &entry, const TMoneyJournal &journal,
+                               const std::function<void(const model::TCardDeposit &)> &write)
+{
+    const model::TCardDeposit *deposit = entry.RecordAs<model::TCardDeposit>();
+    if (!write || !deposit || entry.Kind != cardop::kDeposit || deposit->DepositCount != 1
+        || !deposit->DepositAntiFid.empty() || deposit->DepositMoney < 0)
+        return;
+    const auto parameter = GetCardParameter();
+    if (!(parameter && parameter->DeliverTimeNeedDeposit))
+        return;
+    (void)RunMoneyFollowUps(entry, &journal, {{"issueLog", "发卡日志保存失败", [&] { write(*deposit); }}});
+}
+
 } // namespace
 
 std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
@@ -150,18 +168,20 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
             services.Deposits()->DepositCenter(&d);
         };
         const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
-        // the coupon of a balance exchange follows the deposit that paid for it
-        const model::TTicketSend *coupon = entry.RecordAs<model::TTicketSend>(1);
-        // (a deposit that never took its payment issues no coupon)
-        if (resolved != TMoneyResolution::Completed || !coupon || !services.TicketSends)
+        // (a deposit that never took its payment issues no coupon and no log)
+        if (resolved != TMoneyResolution::Completed)
             return resolved;
-        try {
-            (void)services.TicketSends()->MarketPresentTicket(coupon);
-        } catch (const std::exception &e) {
-            journal.Note(entry, e.what());
-            Session().Log().LogError(std::string("充值券保存错误") + e.what());
-            return TMoneyResolution::Pending;
+        // the coupon of a balance exchange follows the deposit that paid for it
+        if (const model::TTicketSend *coupon = entry.RecordAs<model::TTicketSend>(1); coupon && services.TicketSends) {
+            try {
+                (void)services.TicketSends()->MarketPresentTicket(coupon);
+            } catch (const std::exception &e) {
+                journal.Note(entry, e.what());
+                Session().Log().LogError(std::string("充值券保存错误") + e.what());
+                return TMoneyResolution::Pending;
+            }
         }
+        WriteFirstDepositIssueLog(entry, journal, services.WriteIssueUserLog);
         return resolved;
     };
 }
@@ -302,6 +322,7 @@ TCardOpServices TillCardOpServices()
     services.Deposits = [] { return localdb::CreateCardDepositService(false); };
     services.Consumes = [] { return localdb::CreateCardConsumeService(false); };
     services.TicketSends = [] { return localdb::GetTicketSendService(false); };
+    services.WriteIssueUserLog = [](const model::TCardDeposit &deposit) { WriteCardDepositUserLog(deposit, "发卡"); };
     services.StoreReplacement = [](const model::TReplaceCard &replacement) {
         if (Session().IsLocalDataMode())
             (void)localdb::CreateCardUserService(false)->ReplaceCard(&replacement);

@@ -19,6 +19,7 @@ class ICardConsumeService;
 class ITicketSendService;
 } // namespace services
 namespace model {
+class TCardDeposit;
 class TRelatCard;
 class TReplaceCard;
 }
@@ -49,6 +50,9 @@ struct TCardOpServices
     std::function<void(const model::TRelatCard &renewal)> StoreRenewal;
     //! Keeps the centre's copy of a replacement at the till (local-data tills); null: not kept.
     std::function<void(const model::TReplaceCard &replacement)> StoreReplacement;
+    //! The till's issue log of a card that counts as issued only at its first deposit (the card
+    //! programme's switch), written once that deposit is booked; null: not written.
+    std::function<void(const model::TCardDeposit &deposit)> WriteIssueUserLog;
     //! Reads back, under the number the entry keeps (its PaymentRef, else its own number), the
     //! payment of an entry whose payment call may have taken money (stage InFlight or Unknown):
     //! held (taken: the operation is completed), not held (proven not taken: it is closed) or
@@ -68,7 +72,9 @@ std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const T
                                                      const TPaymentReadBack &readBack);
 
 //! A deposit (its record a TCardDeposit); a reversed deposit is resolved the same way, the
-//! reversal being a deposit of its own number.
+//! reversal being a deposit of its own number. A card's first deposit completed here writes the
+//! card's issue log when the card counts as issued only at its first deposit, once (a failure is
+//! named with the deposit, which stands).
 TMoneyResolver CardDepositResolver(TCardOpServices services);
 //! A card payment (its record a TCardConsume), read back by its bill number.
 TMoneyResolver CardConsumeResolver(TCardOpServices services);

@@ -268,7 +268,81 @@ TOpenMoneyOp MoneyOpOf(const TMoneyEntry &entry)
     FillOpenAmount(entry, op);
     if (!op.Money && !op.Points && entry.Amount)
         op.Money = entry.Amount;
+    // only an entry a follow-up failed for carries the member: no other entry's details are parsed
+    if (entry.Details.find(kCompletedNoteDetail) != std::string::npos) {
+        const services::TJsonValue details = services::TJsonValue::parse(entry.Details, nullptr, false);
+        if (details.is_object())
+            if (const auto note = details.find(kCompletedNoteDetail); note != details.end() && note->is_string())
+                op.Note = "（" + note->get<std::string>() + "）";
+    }
     return op;
+}
+
+namespace {
+
+constexpr const char *kFollowUpsDetail = "followUps";
+
+services::TJsonValue DetailsOf(const TMoneyEntry &entry)
+{
+    services::TJsonValue details =
+        entry.Details.empty() ? services::TJsonValue::object() : services::TJsonValue::parse(entry.Details, nullptr, false);
+    return details.is_object() ? details : services::TJsonValue::object();
+}
+
+} // namespace
+
+bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key)
+{
+    if (entry.Details.find(kFollowUpsDetail) == std::string::npos)
+        return false;
+    const services::TJsonValue details = DetailsOf(entry);
+    const auto sent = details.find(kFollowUpsDetail);
+    if (sent == details.end() || !sent->is_array())
+        return false;
+    return std::any_of(sent->begin(), sent->end(),
+                       [&](const services::TJsonValue &one) { return one.is_string() && one.get<std::string>() == key; });
+}
+
+std::string RunMoneyFollowUps(TMoneyEntry &entry, const TMoneyJournal *journal, const std::vector<TMoneyFollowUp> &steps)
+{
+    std::vector<std::string> failures;
+    for (const TMoneyFollowUp &step : steps) {
+        if (!step.Send || MoneyFollowUpSent(entry, step.Key))
+            continue;
+        std::string failure;
+        try {
+            step.Send();
+        } catch (const std::exception &e) {
+            failure = step.FailureText + "：" + e.what();
+            Session().Log().LogError(core::Format("资金日志[%s][%s]", entry.Kind, entry.DocumentNum) + failure);
+            failures.push_back(failure);
+        }
+        services::TJsonValue details = DetailsOf(entry);
+        services::TJsonValue &sent = details[kFollowUpsDetail];
+        if (!sent.is_array())
+            sent = services::TJsonValue::array();
+        sent.push_back(step.Key);
+        if (!failures.empty()) {
+            std::string note;
+            for (const std::string &one : failures)
+                note += (note.empty() ? "" : "；") + one;
+            details[kCompletedNoteDetail] = note;
+        }
+        entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+        if (!journal)
+            continue;
+        try {
+            journal->Write(entry);
+        } catch (const std::exception &e) {
+            // sent all the same: the mark is lost only with the disk, and the step is not undone
+            Session().Log().LogError(
+                core::Format("资金日志[%s][%s]后续步骤[%s]记录失败：%s", entry.Kind, entry.DocumentNum, step.Key, e.what()));
+        }
+    }
+    std::string text;
+    for (const std::string &one : failures)
+        text += (text.empty() ? "" : "\n") + one;
+    return text;
 }
 
 void RegisterMoneyOpenNamer(const std::string &kind, TMoneyOpenNamer namer)
@@ -347,7 +421,7 @@ std::string CompletedMoneyOpsText(const std::vector<TOpenMoneyOp> &ops)
         return {};
     std::string text = "以下操作已核实完成：";
     for (const TOpenMoneyOp &op : ops)
-        text += OpLine(op);
+        text += OpLine(op) + op.Note;
     return text;
 }
 

@@ -49,6 +49,18 @@ enum class TMoneyStage {
     Card,     //!< the IC card is written
 };
 
+//! A step that follows an operation once its money moved or its card was issued (the coupons it
+//! earned, the till's log of it): sent once, by the screen or by the resolver that completed the
+//! operation, whichever gets there first.
+struct TMoneyFollowUp
+{
+    //! Its name in the entry's details, where it is marked once sent.
+    std::string Key;
+    //! What the cashier is told before the reason when it fails ("营销活动开卡赠券错误").
+    std::string FailureText;
+    std::function<void()> Send;
+};
+
 //! Whether the money of an entry at this stage may have moved without the till knowing it: the
 //! entry must be read back (never dropped, never sent again unread).
 bool MayHaveMoved(TMoneyStage stage);
@@ -325,6 +337,22 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
 void AskedOfTheCashier(const std::string &kind, const std::string &documentNum);
 //! Every operation still open on every road, without resolving anything.
 std::vector<TOpenMoneyOp> OpenMoneyOpsOfAllRoads(const TMoneyJournal &journal);
+
+//! The member of an entry's details under which what its completion could not finish is kept (a
+//! follow-up that failed): named after the entry's number and amount when the resolve completed
+//! it.
+inline constexpr const char *kCompletedNoteDetail = "completedNote";
+
+//! Runs each follow-up the entry's details do not mark as sent, in order, and marks it there
+//! (member "followUps") as soon as it was sent, writing the entry when a journal is given, so that
+//! a till stopped between two steps sends neither of them again. A step that raises is logged
+//! and marked too (what it may have sent is never sent twice); its failure is kept as the
+//! entry's completed note and answered, one text per failure ("" when every step went). A
+//! failure never reopens the operation: its money stands.
+std::string RunMoneyFollowUps(TMoneyEntry &entry, const TMoneyJournal *journal,
+                              const std::vector<TMoneyFollowUp> &steps);
+//! Whether the entry's details mark that follow-up as sent.
+bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key);
 
 //! A copy of a record with every secret text (card passwords) cleared, at any depth.
 std::unique_ptr<model::TROComplexType> WithoutSecrets(const model::TROComplexType &record);

@@ -1,4 +1,6 @@
 #include "shell/wiring/CardWiring.h"
+#include "shell/AppContext.h"
+#include "shell/wiring/MarketActionWiring.h"
 #include "shell/wiring/DepositChannelWiring.h"
 #include "shell/wiring/CouponWiring.h"
 #include "shell/wiring/CardDetailWiring.h"
@@ -19,6 +21,8 @@
 #include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
 #include "params/members/CardUserChoice.h"
+#include "params/rights/CardUserLogs.h"
+#include "model/runtime/CloneOf.h"
 #include "sale/views/ItemPickerViews.h"
 #include "services/cardusers.h"
 #include "services/rpc/MemberRpcService.h"
@@ -63,16 +67,23 @@ std::unique_ptr<devices::cards::IContactIcReader> ContactReaderOfInstallation()
 
 } // namespace
 
-void RegisterCardOperationsRecovery(TShellStartupSteps &steps)
+void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &context)
 {
     params::RegisterCardOpResolvers(params::TillCardOpServices());
-    // an issue a stopped till left: an IC card's waits for the card's next read
-    params::RegisterMoneyResolver(cards::kIssueJournalKind,
-                                   [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
-                                       return cards::ResolveIssueEntry(entry, journal, [](int num) {
-                                           return params::RemoteReadCardUser(num, "发卡");
-                                       });
-                                   });
+    // an issue a stopped till left: an IC card's waits for the card's next read; one the centre
+    // holds sends what the screen had still to send after it
+    params::RegisterMoneyResolver(
+        cards::kIssueJournalKind, [&steps, &context](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+            cards::IssueFollowUps followUps;
+            if (core::IPrompt *prompt = steps.Prompt)
+                followUps.SendOpenCardMarketTickets = [prompt, &context](const model::TCardUser &card) {
+                    auto copy = model::CloneOf(card);
+                    SendTillOpenCardMarketTickets(*copy, *prompt, context.BackgroundJobs(), context.TerminalMachineId);
+                };
+            followUps.WriteCardUserLog = [](const model::TCardUser &card) { params::WriteCardUserLog(card, "发卡"); };
+            return cards::ResolveIssueEntry(
+                entry, journal, [](int num) { return params::RemoteReadCardUser(num, "发卡"); }, followUps);
+        });
     // the paid memberships a closed screen left paid and unbooked, and their refunds
     const auto saveLog = [](const model::TVipCardUserLog &log) {
         (void)localdb::CreateCardUserService(false)->SaveVipCardUserLog(&log);

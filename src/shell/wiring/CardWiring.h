@@ -25,6 +25,7 @@
 
 namespace shell {
 
+class TAppContext;
 class TShellStartupSteps;
 
 //! The post-login hook that completes the card operations a crash or a lost reply left in the
@@ -34,7 +35,8 @@ inline constexpr const char *kCardOperationsHook = "card operations";
 //! Registers the journal's resolvers of deposits, reversed deposits and card payments over the
 //! till's member-centre client and local card services, and the post-login hook, which tells
 //! the cashier (through the steps' prompt) every operation still open after it.
-void RegisterCardOperationsRecovery(TShellStartupSteps &steps);
+//! An issue completed there sends what follows it (the opening-card coupons on the run's jobs).
+void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &context);
 
 class TCardWiring
 {

@@ -196,7 +196,7 @@ void RegisterShellWiring(TShellStartupSteps &steps, TAppContext &context, TConst
                                   }));
     params::RegisterMoneyRoad(params::moneyroad::kReversals, params::ReversalsRoad(platform::ProgramDir(), nullptr));
     RegisterOrderSnapshots(steps, context);
-    RegisterCardOperationsRecovery(steps);
+    RegisterCardOperationsRecovery(steps, context);
     RegisterCouponServices(context.AfterCommitServices(), &context.BackgroundJobs());
     RegisterUploadServices(context.AfterCommitServices());
     RegisterGoldBeanServices(context.AfterCommitServices());

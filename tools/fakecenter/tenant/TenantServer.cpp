@@ -647,6 +647,9 @@ void AddMemberRoutes(std::map<std::string, Route> &r)
         const long long num = Integer(At(card, "cardUserNum"));
         if (card.is_object() && Text(At(card, "cardUserPrintedNum")).empty())
             card["cardUserPrintedNum"] = std::to_string(num);
+        // a card initialised before is in use once issued, as the centre's read-back then shows it
+        if (card.is_object() && Integer(At(At(card, "state"), "stateCode")) == 1)
+            card["state"] = {{"stateCode", 2}, {"stateName", "启用"}};
         if (json held = cards::Card(c.Tenant, num); held.is_object() && card.is_object()) {
             for (const auto &[key, value] : card.items())
                 if (key != "cardBalance")
