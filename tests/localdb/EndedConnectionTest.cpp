@@ -120,6 +120,7 @@ TEST(EngineSignals, SigintAndSigtermEndAProcessWhoseConnectionIsOpen)
 {
     // a child of its own (not a copy of this process), whose first connection is the one it
     // opens here
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::filesystem::path database = TemplateDatabase();
     const auto signalWithConnectionOpen = [&database](int signal) {
@@ -144,6 +145,7 @@ TEST(EngineSignals, SigintAndSigtermEndAProcessWhoseConnectionIsOpen)
         SCOPED_TRACE(signal);
         EXPECT_EXIT(signalWithConnectionOpen(signal), ::testing::KilledBySignal(signal), "");
     }
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace
