@@ -1,5 +1,7 @@
 #include "localdb/AutoCommit.h"
 
+#include "localdb/FbSession.h"
+
 #include <soci/soci.h>
 
 #include <map>
@@ -28,11 +30,8 @@ void FinishAutoStatement(soci::session &session, bool succeeded)
         session.commit();
         return;
     }
-    try {
-        session.rollback();
-    } catch (...) {
-        // the statement's own error is the one the caller reports
-    }
+    // the statement's own error is the one the caller reports
+    RollBackOrLetGo(session);
 }
 
 namespace detail {

@@ -59,6 +59,27 @@ struct TSlot
     soci::indicator Ind = soci::i_ok;
 };
 
+//! Frees the engine's statements as ReleaseStatement says before destroying them: a statement
+//! kept on a connection the engine ended must not raise from its destructor.
+struct TStatementDeleter
+{
+    soci::session *Session = nullptr;
+    void operator()(soci::statement *statement) const noexcept
+    {
+        if (Session)
+            ReleaseStatement(*statement, *Session);
+        delete statement;
+    }
+};
+
+//! A statement of the engine, prepared on the session it names.
+using TOwnedStatement = std::unique_ptr<soci::statement, TStatementDeleter>;
+
+TOwnedStatement NewStatement(soci::session &session)
+{
+    return TOwnedStatement(new soci::statement(session), TStatementDeleter{&session});
+}
+
 } // namespace dao_slots
 
 // What the catalogue says of a table's columns, and the write rules a writer takes from it once
@@ -87,6 +108,8 @@ struct TWriteCheck
 
 namespace {
 
+using dao_slots::NewStatement;
+using dao_slots::TOwnedStatement;
 using dao_slots::TSlot;
 using model::TFieldKind;
 
@@ -162,17 +185,26 @@ std::string BlobText(soci::blob &blob)
 //! left open would be closed by the next row's fetch, after that transaction has ended).
 std::string FetchedBlobText(TSlot &slot)
 {
-    std::string text = BlobText(*slot.Blob);
-    if (!slot.FirebirdBlob)
+    const auto close = [&slot] {
+        if (!slot.FirebirdBlob)
+            return;
+        auto *fetched = static_cast<soci::firebird_blob_backend *>(slot.Blob->get_backend());
+        if (fetched->bhp_ != 0) {
+            ISC_STATUS_ARRAY status;
+            // a handle the engine refuses to close goes with its transaction (or with the
+            // connection it ended): left here, the blob's destructor would raise
+            (void)isc_close_blob(status, &fetched->bhp_);
+            fetched->bhp_ = 0;
+        }
+    };
+    try {
+        std::string text = BlobText(*slot.Blob);
+        close();
         return text;
-    auto *fetched = static_cast<soci::firebird_blob_backend *>(slot.Blob->get_backend());
-    if (fetched->bhp_ != 0) {
-        ISC_STATUS_ARRAY status;
-        // a handle the engine refuses to close goes with its transaction
-        (void)isc_close_blob(status, &fetched->bhp_);
-        fetched->bhp_ = 0;
+    } catch (...) {
+        close();
+        throw;
     }
-    return text;
 }
 
 void PrepareSlot(TSlot &slot, TParamKind kind, soci::session &session)
@@ -339,7 +371,7 @@ struct TCachedStatement
 {
     std::vector<TSlot> Into;
     std::vector<TSlot> Use;
-    std::unique_ptr<soci::statement> Statement;
+    TOwnedStatement Statement;
     bool Busy = false;
 };
 
@@ -365,8 +397,11 @@ struct TSessionStatements
         if (!ReadTransaction)
             return;
         ISC_STATUS_ARRAY status;
-        // it changed nothing: a commit that fails leaves nothing behind either
-        if (isc_commit_transaction(status, &ReadTransaction))
+        // It changed nothing: a commit that fails leaves nothing behind either, once it is
+        // rolled back; one the engine cannot roll back it ended with its connection, and a
+        // handle left here would keep the connection from closing.
+        if (isc_commit_transaction(status, &ReadTransaction)
+            && isc_rollback_transaction(status, &ReadTransaction))
             ReadTransaction = 0;
     }
 };
@@ -417,7 +452,7 @@ auto WithPreparedStatement(soci::session &session,
     auto prepare = [&](TCachedStatement &st) {
         st.Into.resize(into.size());
         st.Use.resize(params.size());
-        st.Statement = std::make_unique<soci::statement>(session);
+        st.Statement = NewStatement(session);
         for (std::size_t i = 0; i < into.size(); ++i) {
             PrepareSlot(st.Into[i], into[i], session);
             ExchangeInto(*st.Statement, st.Into[i]);
@@ -1229,6 +1264,7 @@ std::shared_ptr<const TTableFacts> ReadTableFacts(soci::session &session,
              soci::into(nullFlags),
              soci::into(source, sourceInd),
              soci::use(relation, "relation"));
+        const TStatementRelease release(st, session);
         if (st.execute(true)) {
             do {
                 TColumnFacts &column = (*facts)[name];
@@ -1291,7 +1327,7 @@ struct TDaoTable::TWriter::TState
     //! The bound columns in statement order (an UPDATE's key columns last).
     std::vector<const TColumn *> Columns;
     std::vector<TSlot> Slots;
-    std::unique_ptr<soci::statement> Statement;
+    TOwnedStatement Statement;
     std::vector<TSqlParam> Fixed;
     std::vector<TSlot> FixedSlots;
     std::size_t SetCount = 0; //!< an UPDATE's columns before the key
@@ -1421,7 +1457,7 @@ TDaoTable::TWriter::TWriter(const TDaoTable &table,
     }
     st.Slots.resize(st.Columns.size());
     st.FixedSlots.resize(st.Fixed.size());
-    st.Statement = std::make_unique<soci::statement>(session);
+    st.Statement = NewStatement(session);
     for (std::size_t i = 0; i < st.Columns.size(); ++i) {
         PrepareSlot(st.Slots[i], st.Columns[i]->Kind, session);
         ExchangeUse(*st.Statement, st.Slots[i], st.Columns[i]->Name);
@@ -1680,7 +1716,7 @@ struct TDaoTable::TDeleter::TState
 {
     std::vector<TSqlParam> Params;
     std::vector<TSlot> Slots;
-    std::unique_ptr<soci::statement> Statement;
+    TOwnedStatement Statement;
     std::string Sql;
 };
 
@@ -1691,7 +1727,7 @@ TDaoTable::TDeleter::TDeleter(const TDaoTable &table,
     : m_state(new TState{std::move(params), {}, nullptr, {}})
 {
     m_state->Slots.resize(m_state->Params.size());
-    m_state->Statement = std::make_unique<soci::statement>(session);
+    m_state->Statement = NewStatement(session);
     for (std::size_t i = 0; i < m_state->Params.size(); ++i) {
         PrepareSlot(m_state->Slots[i], m_state->Params[i].Kind, session);
         ExchangeUse(*m_state->Statement, m_state->Slots[i], m_state->Params[i].Name);
@@ -1735,7 +1771,7 @@ struct TDaoTable::TFinder::TState
     std::vector<TSlot> Into;
     std::vector<TSqlParam> Params;
     std::vector<TSlot> Use;
-    std::unique_ptr<soci::statement> Statement;
+    TOwnedStatement Statement;
 };
 
 TDaoTable::TFinder::TFinder(const TDaoTable &table,
@@ -1751,7 +1787,7 @@ TDaoTable::TFinder::TFinder(const TDaoTable &table,
     s.Into.resize(s.Read.size());
     s.Params = std::move(params);
     s.Use.resize(s.Params.size());
-    s.Statement = std::make_unique<soci::statement>(session);
+    s.Statement = NewStatement(session);
     for (std::size_t i = 0; i < s.Read.size(); ++i) {
         PrepareSlot(s.Into[i], s.Read[i]->Kind, session);
         ExchangeInto(*s.Statement, s.Into[i]);
@@ -1986,6 +2022,7 @@ void ForEachRow(soci::session &session,
         soci::row row;
         std::vector<TSlot> slots(params.size());
         soci::statement st(session);
+        const TStatementRelease release(st, session);
         st.exchange(soci::into(row));
         BindParams(st, slots, params, session);
         st.alloc();

@@ -1,6 +1,7 @@
 #include "localdb/FbDatabase.h"
 
 #include "core/Exception.h"
+#include "localdb/FbSession.h"
 
 #include <ibase.h>
 
@@ -30,19 +31,6 @@ std::string Quoted(const std::string &text)
     }
     out.push_back('\'');
     return out;
-}
-
-std::string StatusText(const ISC_STATUS *status)
-{
-    std::string text;
-    char buffer[1024];
-    const ISC_STATUS *cursor = status;
-    while (fb_interpret(buffer, sizeof buffer, &cursor) > 0) {
-        if (!text.empty())
-            text += "\n";
-        text += buffer;
-    }
-    return text.empty() ? std::string("unknown database error") : text;
 }
 
 std::string ErrnoText(const std::string &what, const std::filesystem::path &file, int error)
@@ -172,14 +160,17 @@ void CreateFirebirdDatabase(const std::string &path,
     const std::string sql = "CREATE DATABASE " + Quoted(path) + " USER " + Quoted(user)
                             + " PASSWORD " + Quoted(password) + " PAGE_SIZE "
                             + std::to_string(pageSize) + " DEFAULT CHARACTER SET UTF8";
-    ISC_STATUS_ARRAY status{};
-    isc_db_handle db = 0;
-    isc_tr_handle tr = 0;
-    if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), 3, nullptr))
-        throw core::Exception(StatusText(status));
-    ISC_STATUS_ARRAY detachStatus{};
-    if (isc_detach_database(detachStatus, &db))
-        throw core::Exception(StatusText(detachStatus));
+    // the first call of a run that finds no database may be the process's first into the engine
+    KeepingSignalHandlers([&] {
+        ISC_STATUS_ARRAY status{};
+        isc_db_handle db = 0;
+        isc_tr_handle tr = 0;
+        if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.c_str(), 3, nullptr))
+            throw core::Exception(FirebirdStatusText(status));
+        ISC_STATUS_ARRAY detachStatus{};
+        if (isc_detach_database(detachStatus, &db))
+            throw core::Exception(FirebirdStatusText(detachStatus));
+    });
     RestrictDatabaseFileMode(path);
 }
 

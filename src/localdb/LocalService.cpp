@@ -97,13 +97,9 @@ void TLocalTransaction::Rollback()
         return;
     m_open = false;
     detail::LeaveExplicitTransaction(m_session);
-    if (m_outer) {
-        try {
-            m_session.rollback();
-        } catch (...) {
-            // the error that caused the rollback is the one the caller gets
-        }
-    }
+    // the error that caused the rollback is the one the caller gets
+    if (m_outer)
+        RollBackOrLetGo(m_session);
 }
 
 TShopDBPool &PoolOrDefault(TShopDBPool *pool)

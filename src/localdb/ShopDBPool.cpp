@@ -5,6 +5,7 @@
 #include "localdb/AutoCommit.h"
 #include "localdb/DaoEngine.h"
 #include "localdb/FbDatabase.h"
+#include "localdb/FbSession.h"
 #include "core/Codec.h"
 #include "localdb/SchemaScript.h"
 
@@ -62,6 +63,7 @@ bool CountIsOne(soci::session &connection,
         for (const auto &param : params)
             values.push_back(Upper(param.second));
         soci::statement st(connection);
+        const TStatementRelease release(st, connection);
         st.exchange(soci::into(count, countInd));
         for (std::size_t i = 0; i < params.size(); ++i)
             st.exchange(soci::use(values[i], params[i].first));
@@ -91,6 +93,16 @@ const char kFieldJoin[] = "SELECT COUNT(*) AS RECORD_COUNT FROM RDB$RELATION_FIE
                           "AND T.RDB$FIELD_NAME = 'RDB$FIELD_TYPE' "
                           "WHERE RF.RDB$RELATION_NAME = :TABLE_NAME "
                           "AND RF.RDB$FIELD_NAME = :FIELD_NAME";
+
+//! Closes a session of the pool's own (its statements released first) and lets it go; one the
+//! engine no longer knows is let go undestroyed, as its destructor would raise.
+void CloseAndLetGo(std::unique_ptr<soci::session> &session)
+{
+    if (CloseSession(*session))
+        session.reset();
+    else
+        (void)session.release();
+}
 
 } // namespace
 
@@ -163,10 +175,8 @@ TShopDBPool::~TShopDBPool()
         g_pool = nullptr;
     if (m_session) {
         DisableStatementCache(*m_session);
-        try {
-            m_session->commit(); // as the data module's end: nothing is left half done
-        } catch (...) {
-        }
+        // its open work committed, as the data module's end: nothing is left half done
+        CloseAndLetGo(m_session);
     }
 }
 
@@ -288,13 +298,12 @@ TShopDBPool::TTemplateCopy TShopDBPool::CopyTemplate()
     // The copy must open and hold the step log, or the till would be left with a database it
     // cannot use and that the next start would keep.
     const auto check = [this](const std::filesystem::path &copy) {
-        soci::session session(
-            soci::firebird,
+        const std::unique_ptr<soci::session> session = OpenFirebirdSession(
             FirebirdConnectString(copy.string(), kUser, m_settings.FactoryPassword));
         int steps = 0;
-        session << "SELECT COUNT(*) FROM batch_sql_log", soci::into(steps);
-        session.commit();
-        session.close();
+        *session << "SELECT COUNT(*) FROM batch_sql_log", soci::into(steps);
+        session->commit();
+        session->close();
     };
     try {
         if (!CopyDatabaseFile(source, DatabaseFile(), check))
@@ -320,12 +329,12 @@ bool TShopDBPool::CreateDatabase()
         return false;
     }
     try {
-        soci::session session(soci::firebird,
-                              FirebirdConnectString(path, kUser, m_settings.FactoryPassword));
-        RunScript(session,
+        const std::unique_ptr<soci::session> session =
+            OpenFirebirdSession(FirebirdConnectString(path, kUser, m_settings.FactoryPassword));
+        RunScript(*session,
                   m_settings.SchemaScript.empty() ? BuiltInScript("mysqlfile")
                                                   : std::string_view(m_settings.SchemaScript));
-        session.close();
+        session->close();
     } catch (const std::exception &e) {
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
@@ -391,13 +400,14 @@ void TShopDBPool::StorePasswordAfterChange(bool logReadBackFailure)
 
 void TShopDBPool::TestConnection()
 {
-    if (m_session)
+    if (m_session) {
         DisableStatementCache(*m_session);
+        CloseAndLetGo(m_session);
+    }
     try {
         LogInfo("开始调整链接数据");
         LogInfo(m_newPassword ? "默认链接数据库" : "开始链接数据库");
-        m_session =
-            std::make_unique<soci::session>(soci::firebird, ConnectString(m_sessionPassword));
+        m_session = OpenFirebirdSession(ConnectString(m_sessionPassword));
         if (m_newPassword) {
             if (RunPasswordChange(m_password)) {
                 StorePasswordAfterChange(false);
@@ -408,7 +418,8 @@ void TShopDBPool::TestConnection()
         }
         LogInfo("完成链接数据库");
     } catch (const std::exception &e) {
-        m_session.reset();
+        if (m_session)
+            CloseAndLetGo(m_session);
         LogError(e.what());
         LogError(m_newPassword ? "程序使用默认密码连接失败" : "程序链接数据库失败");
         if (std::string(e.what()).find(kRefusedLogin) == std::string::npos)
@@ -416,8 +427,7 @@ void TShopDBPool::TestConnection()
         // The stored password was refused: log in with the factory password and set ours again.
         LogInfo("执行原密码链接数据库");
         m_sessionPassword = m_settings.FactoryPassword;
-        m_session =
-            std::make_unique<soci::session>(soci::firebird, ConnectString(m_sessionPassword));
+        m_session = OpenFirebirdSession(ConnectString(m_sessionPassword));
         if (RunPasswordChange(m_password)) {
             StorePasswordAfterChange(true);
             LogInfo("执行数据库链接处理");
@@ -433,8 +443,10 @@ void TShopDBPool::TestConnection()
         try {
             m_session->commit();
             EnableStatementCache(*m_session);
-        } catch (...) {
-            m_session.reset();
+        } catch (const std::exception &e) {
+            LogError(e.what());
+            DisableStatementCache(*m_session);
+            CloseAndLetGo(m_session);
         }
     }
 }
@@ -463,7 +475,9 @@ TThreadConnection::~TThreadConnection()
 {
     t_ownPool = nullptr;
     t_ownSession = nullptr;
+    // the statements go before the connection they were prepared on
     DisableStatementCache(*m_session);
+    CloseAndLetGo(m_session);
 }
 
 soci::session &TShopDBPool::GetConnection()
@@ -480,7 +494,7 @@ soci::session &TShopDBPool::GetConnection()
     }
     if (!m_session) {
         const std::string password = m_sessionPassword.empty() ? m_password : m_sessionPassword;
-        m_session = std::make_unique<soci::session>(soci::firebird, ConnectString(password));
+        m_session = OpenFirebirdSession(ConnectString(password));
         EnableStatementCache(*m_session);
     }
     return *m_session;
@@ -490,7 +504,7 @@ std::unique_ptr<soci::session> TShopDBPool::CloneConnection()
 {
     GetConnection();
     const std::string password = m_sessionPassword.empty() ? m_password : m_sessionPassword;
-    return std::make_unique<soci::session>(soci::firebird, ConnectString(password));
+    return OpenFirebirdSession(ConnectString(password));
 }
 
 void TShopDBPool::ConnectFIBDatabase()
@@ -528,8 +542,12 @@ bool TShopDBPool::HoldForTools(std::string &why)
     }
     m_heldForTools = true;
     DisableStatementCache(*m_session);
-    m_session->close();
-    m_reconnect = true;
+    // the same session object opens again on the next GetConnection, unless it could not be
+    // closed: a new one is opened then
+    if (CloseSession(*m_session))
+        m_reconnect = true;
+    else
+        (void)m_session.release(); // the engine holds nothing of it; its destructor would raise
     LogInfo("数据库连接已关闭，交给数据库工具");
     return true;
 }
@@ -631,6 +649,7 @@ bool TShopDBPool::ExecuteSQLLogged(const std::string &sql,
         ClearStatementCache(*session); // the statement may change a table
         {
             soci::statement st(*session);
+            const TStatementRelease release(st, *session);
             st.alloc();
             st.prepare(WithoutTrailingSemicolons(sql));
             st.define_and_bind();

@@ -1,5 +1,6 @@
 #include "localdb/items/InventoryFBDao.h"
 
+#include "localdb/FbSession.h"
 #include "localdb/FieldList.h"
 #include "localdb/PKFBGenerator.h"
 
@@ -61,6 +62,7 @@ double TInventoryFBDao::FindAmount(int storehouseNum, int itemNum)
                               soci::into(amount, ind),
                               soci::use(storehouse, "STOREHOUSE_NUM"),
                               soci::use(item, "ITEM_NUM"));
+        const TStatementRelease release(st, Connection());
         if (!st.execute(true) || ind == soci::i_null)
             return 0.0;
         return amount;

@@ -2,6 +2,7 @@
 
 #include "core/Logging.h"
 #include "core/RetailRules.h"
+#include "localdb/FbSession.h"
 #include "localdb/FieldList.h"
 #include "localdb/SystemBookFBDao.h"
 #include "localdb/TableDao.h"
@@ -857,6 +858,7 @@ void TPosItemFBDao::MarkDeletedBySystemBook(const std::string &book)
 {
     RunStatement(m_connection, [&] {
         soci::statement st(m_connection);
+        const TStatementRelease release(st, m_connection);
         std::string code = TrimBlanks(book);
         int deleted = -1;
         st.exchange(soci::use(deleted, "item_del_tag"));
@@ -974,6 +976,7 @@ void TPosItemFBDao::UpdatePosImageType(const std::string &book,
 {
     RunStatement(m_connection, [&] {
         soci::statement st(m_connection);
+        const TStatementRelease release(st, m_connection);
         std::string type = TrimBlanks(imageType);
         std::string code = TrimBlanks(book);
         st.exchange(soci::use(type, "pos_image_type"));

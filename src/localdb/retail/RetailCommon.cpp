@@ -1,6 +1,7 @@
 #include "localdb/retail/RetailCommon.h"
 
 #include "core/Exception.h"
+#include "localdb/FbSession.h"
 #include "localdb/basedata/BranchResourceFBDao.h"
 #include "model/organisation.h"
 
@@ -111,6 +112,7 @@ void ExecuteSql(soci::session &session,
     RunStatement(session, [&] {
         TBindings bindings;
         soci::statement st(session);
+        const TStatementRelease release(st, session);
         for (const TSqlParam &p : params)
             Bind(st, bindings, p);
         st.alloc();
@@ -128,6 +130,7 @@ QueryTime(soci::session &session, const std::string &sql, const std::vector<TSql
         std::tm value{};
         soci::indicator ind = soci::i_null;
         soci::statement st(session);
+        const TStatementRelease release(st, session);
         st.exchange(soci::into(value, ind));
         for (const TSqlParam &p : params)
             Bind(st, bindings, p);

@@ -4,6 +4,7 @@
 #include "core/Codec.h"
 #include "core/TDateTime.h"
 #include "localdb/AutoCommit.h"
+#include "localdb/FbSession.h"
 #include "localdb/LocalService.h"
 #include "localdb/ShopDBPool.h"
 
@@ -148,6 +149,7 @@ ReadColumn(soci::session &session, const std::string &table, const std::string &
              soci::into(defaultSource, defaultInd),
              soci::use(t, "t"),
              soci::use(f, "f"));
+        const TStatementRelease release(st, session);
         found = st.execute(true);
     } catch (...) {
         FinishAutoStatement(session, false);
@@ -178,6 +180,7 @@ std::optional<TColumnInfo> ReadDomain(soci::session &session, const std::string 
                               soci::into(info.Type, typeInd),
                               soci::into(info.Length, lengthInd),
                               soci::use(d, "d"));
+        const TStatementRelease release(st, session);
         found = st.execute(true);
     } catch (...) {
         FinishAutoStatement(session, false);
@@ -213,6 +216,7 @@ Strings(soci::session &session, const std::string &sql, const std::vector<std::s
         std::string value;
         soci::indicator ind = soci::i_null;
         soci::statement st(session);
+        const TStatementRelease release(st, session);
         st.exchange(soci::into(value, ind));
         for (const std::string &param : params)
             st.exchange(soci::use(param));
