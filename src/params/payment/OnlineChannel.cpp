@@ -340,9 +340,11 @@ EPeerOutcome OnlineChannelRefundKeeping(OnlinePayQueries &queries,
         errorText = error.what();
         core::LogError(errorText);
         // Any failure but the service's own refusal may have refunded: the records are kept
-        // for the one-sided transaction's settlement.
+        // for the one-sided transaction's settlement. A card deposit's refund keeps its own
+        // (its journal entry and its temporary deposit), as for the codes above: a pseudo order
+        // of it among the one-sided sales would be a second record of the same money.
         const EPeerOutcome outcome = services::FailureOutcome(error);
-        if (outcome == EPeerOutcome::Unknown) {
+        if (outcome == EPeerOutcome::Unknown && order.OrderSource != "卡存款") {
             OnlineChannelStoreAbnormal(order, payNo, "退款异常数据：");
             errorText = kOnlineRefundTimeoutText;
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cards/detail/DepositRefundRun.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "params/payment/TerminalAnswer.h"
 
 #include <string>
@@ -20,12 +21,12 @@ namespace shell {
 params::TTerminalAnswer RefundOrderOnline(devices::bankterm::TBankTerminalDispatch &terminal, model::TPosOrder &order,
                                           const std::string &payType);
 
-//! The online channel's refund (operation 50) of a refunded deposit's pseudo order through the
-//! till's dispatch, for the member detail screen's refund: an outcome the channel could not
-//! tell answers the code "12003", so the reversal waits as a temporary deposit.
-cards::DepositOnlineRefundAnswer RefundDepositOnline(devices::bankterm::TBankTerminalDispatch &terminal,
-                                                     model::TPosOrder &order,
-                                                     const std::string &payType);
+//! The online channel's refund (operation 50) of a refunded deposit's pseudo order under the
+//! refund number the deposit refund drew and journaled before the call, for the member detail
+//! screen's refund: refunded, refused, or unknown when the channel could not learn the result
+//! (the reversal then waits, open in the journal and as a temporary deposit).
+params::TTerminalAnswer RefundDepositOnline(params::OnlinePayQueries &queries, model::TPosOrder &order,
+                                            const std::string &payType, const std::string &refundNo);
 
 //! Registers the resolver of the point-exchange undos the journal holds.
 void RegisterUnConsumePointRecovery();

@@ -114,6 +114,7 @@
 #include "cards/detail/TFrmUnConsumePoint.h"
 #include "cards/detail/UnConsumePointRun.h"
 #include "shell/wiring/CardDetailWiring.h"
+#include "services/allpay/RefundNumbers.h"
 #include "reports/templates/ReportDesign.h"
 #include "cards/query/TFrmCustomerQuery.h"
 #include "core/FormatFloat.h"
@@ -935,14 +936,14 @@ public:
         parts.Journal = IcParts().Journal;
         parts.CardService = IcParts().CardService;
         parts.Channels = &m_bankTerminal;
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
-            devices::bankterm::TBankTerminalDispatch *terminal = m_steps.BankTerminal();
-            if (!terminal) {
-                cards::DepositOnlineRefundAnswer none;
-                none.Message = kNoPaymentChannel;
-                return none;
-            }
-            return RefundDepositOnline(*terminal, order, payType);
+        // the refund goes out under a number drawn and journaled before the call
+        parts.NewRefundNo = [numbers = &m_context.RefundNumbers()](const std::string &payNo) {
+            return numbers->IssueRefundNo(payNo);
+        };
+        parts.RefundOnline = [services = TillOnlinePayServicesMaker(m_context.RefundNumbers())](
+                                 model::TPosOrder &order, const std::string &payType, const std::string &refundNo) {
+            params::OnlinePayQueries queries(services());
+            return RefundDepositOnline(queries, order, payType, refundNo);
         };
         parts.PrintReceipt = [](const model::TCardDeposit &reversal) {
             TillCardReceipts().PrintCardDepositReceipt(&reversal, false);
