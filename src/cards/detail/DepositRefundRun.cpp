@@ -274,6 +274,12 @@ bool RefundSteps::Online()
         prompt.message(kDepositRefundUnknown);
         return false;
     }
+    // a refusal is read back under the refund's number before it is believed: a refund the
+    // service holds went back, whatever its answer said
+    if (p.ReadBackRefund && p.ReadBackRefund(payNo, refundNo).IsDone()) {
+        core::LogInfo(core::Format("存款退款[%s]退款单号[%s]回查已退款", reversal->DepositFid, refundNo));
+        return true;
+    }
     core::LogError(core::Format("存款退款失败[%s]！", answer.Message));
     prompt.systemBox("提示", core::Format("存款退款失败[%s]", answer.Message), core::SystemIcon::Error);
     return false;

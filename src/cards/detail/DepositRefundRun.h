@@ -85,6 +85,10 @@ struct DepositRefundParts
     std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType,
                                           const std::string &refundNo)>
         RefundOnline;
+    //! The payment service's read-back of a refund by its pay and refund numbers, asked before a
+    //! refusal is taken (a refund booked behind a refusing answer went back all the same); null:
+    //! the refusal stands. Never raises.
+    std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
 
     //! The per-business-day key of the deposits.
     std::function<std::string(const std::string &bizday)> NextDepositKey;
@@ -109,7 +113,8 @@ struct DepositRefundParts
     //! The parts with what was left empty taken from the till: the session's book, branch,
     //! operator and mode, PosConfig's bank integration, the system clock and pauses, the
     //! order service's keys, the centre's reads and stores, the till's deposit stores, the gift
-    //! coupons' read and invalidation and the refund order. The prompt, journal, card reader,
+    //! coupons' read and invalidation, the refund order and the payment service's read-back of a
+    //! refund. The prompt, journal, card reader,
     //! channels, refund numbers, receipt and the screen's reloads are the caller's.
     DepositRefundParts Filled() const;
 };
