@@ -160,7 +160,7 @@ private:
         parts.NewRefundNo = [this](const std::string &payNo) { return payments.till.refunds.IssueRefundNo(payNo); };
         parts.RefundOnline = [this](model::TPosOrder &order, const std::string &type, const std::string &refundNo) {
             params::OnlinePayQueries queries = payments.Queries();
-            return shell::RefundDepositOnline(queries, order, type, refundNo);
+            return shell::RefundOnlineUnderNumber(queries, order, type, refundNo);
         };
         parts.ReadBackRefund = [this](const std::string &payNo, const std::string &refundNo) {
             return payments.Queries().ReadBackRefund(payNo, refundNo);

@@ -4,6 +4,8 @@
 #include "devices/bankterm/BankTerminalDispatch.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlineChannel.h"
+#include "services/allpay/RefundNumbers.h"
+#include "shell/wiring/OnlinePayWiring.h"
 
 namespace shell {
 
@@ -24,7 +26,7 @@ params::TTerminalAnswer RefundOrderOnline(devices::bankterm::TBankTerminalDispat
     return terminal.RunOrder(order, 50, payType, nullptr);
 }
 
-params::TTerminalAnswer RefundDepositOnline(params::OnlinePayQueries &queries, model::TPosOrder &order,
+params::TTerminalAnswer RefundOnlineUnderNumber(params::OnlinePayQueries &queries, model::TPosOrder &order,
                                             const std::string &payType, const std::string &refundNo)
 {
     params::TTerminalAnswer answer;
@@ -36,6 +38,21 @@ params::TTerminalAnswer RefundDepositOnline(params::OnlinePayQueries &queries, m
     case services::EPeerOutcome::Unknown: answer.Outcome = services::TPeerOutcome::Unknown(answer.Message); break;
     }
     return answer;
+}
+
+std::function<std::string(const std::string &payNo)> TillRefundNumbers(services::allpay::TRefundNumbers &numbers)
+{
+    return [&numbers](const std::string &payNo) { return numbers.IssueRefundNo(payNo); };
+}
+
+std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &payType, const std::string &refundNo)>
+TillRefundUnderNumber(services::allpay::TRefundNumbers &numbers)
+{
+    return [services = TillOnlinePayServicesMaker(numbers)](model::TPosOrder &order, const std::string &payType,
+                                                            const std::string &refundNo) {
+        params::OnlinePayQueries queries(services());
+        return RefundOnlineUnderNumber(queries, order, payType, refundNo);
+    };
 }
 
 } // namespace shell

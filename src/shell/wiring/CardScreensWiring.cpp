@@ -114,7 +114,6 @@
 #include "cards/detail/TFrmUnConsumePoint.h"
 #include "cards/detail/UnConsumePointRun.h"
 #include "shell/wiring/CardDetailWiring.h"
-#include "services/allpay/RefundNumbers.h"
 #include "reports/templates/ReportDesign.h"
 #include "cards/query/TFrmCustomerQuery.h"
 #include "core/FormatFloat.h"
@@ -937,14 +936,8 @@ public:
         parts.CardService = IcParts().CardService;
         parts.Channels = &m_bankTerminal;
         // the refund goes out under a number drawn and journaled before the call
-        parts.NewRefundNo = [numbers = &m_context.RefundNumbers()](const std::string &payNo) {
-            return numbers->IssueRefundNo(payNo);
-        };
-        parts.RefundOnline = [services = TillOnlinePayServicesMaker(m_context.RefundNumbers())](
-                                 model::TPosOrder &order, const std::string &payType, const std::string &refundNo) {
-            params::OnlinePayQueries queries(services());
-            return RefundDepositOnline(queries, order, payType, refundNo);
-        };
+        parts.NewRefundNo = TillRefundNumbers(m_context.RefundNumbers());
+        parts.RefundOnline = TillRefundUnderNumber(m_context.RefundNumbers());
         parts.PrintReceipt = [](const model::TCardDeposit &reversal) {
             TillCardReceipts().PrintCardDepositReceipt(&reversal, false);
         };
@@ -965,9 +958,9 @@ public:
         cards::UnConsumePointParts parts;
         parts.Prompt = m_steps.Prompt;
         parts.Journal = IcParts().Journal;
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
-            return RefundOnlineOrder(order, payType);
-        };
+        // the refund goes out under a number drawn and journaled before the call
+        parts.NewRefundNo = TillRefundNumbers(m_context.RefundNumbers());
+        parts.RefundOnline = TillRefundUnderNumber(m_context.RefundNumbers());
         parts.PrintReceipt = [](const model::TConsumePoint &reversal) {
             TillCardReceipts().PrintConsumePointReceipt(&reversal);
         };
