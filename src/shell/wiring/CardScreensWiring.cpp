@@ -1181,9 +1181,9 @@ public:
         parts.BuildRefundOrder = [](const model::TVipCardUserLog &log, const std::string &orderNo) {
             return params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), log, "", orderNo, "", 1);
         };
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
-            return RefundOnlineOrder(order, payType);
-        };
+        // the payout goes out under a number drawn and journaled before the call
+        parts.NewRefundNo = TillRefundNumbers(m_context.RefundNumbers());
+        parts.RefundOnline = TillRefundUnderNumber(m_context.RefundNumbers());
         return parts;
     }
 
