@@ -231,7 +231,8 @@ bool RefundSteps::Online()
     entry.RefundNo = refundNo;
     entry.PaymentRef = refundNo;
     entry.Peer = params::cardpeer::kOnlinePayment;
-    entry.Amount = std::fabs(reversal->DepositMoney);
+    // the money the channel gives back
+    entry.Amount = std::fabs(reversal->DepositCash);
     entry.KindText = "存款退款";
     entry.Stage = params::TMoneyStage::InFlight;
     entry.Records.clear();
@@ -262,8 +263,8 @@ bool RefundSteps::Online()
         // (the login reads it back, never sends it again) and the reversal waits as a temporary
         // deposit for the transaction query; nothing is booked on the card before either proves it.
         core::LogError(core::Format("存款退款[%s]退款单号[%s]金额[%.2f]结果未确认：%s", reversal->DepositFid, refundNo,
-                                    std::fabs(reversal->DepositMoney), answer.Message));
-        Advance(params::TMoneyStage::Unknown);
+                                    *entry.Amount, answer.Message));
+        entry.Stage = params::TMoneyStage::Unknown;
         Note(answer.Message.empty() ? std::string("存款退款结果未确认") : answer.Message);
         try {
             p.SaveTmpDeposit(*reversal);
