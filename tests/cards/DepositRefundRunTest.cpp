@@ -238,6 +238,7 @@ TEST_P(UnknownDepositRefundTest, StaysOpenUntilItsRefundIsReadBackAndIsNeverSent
         EXPECT_THAT(told, HasSubstr("存款退款"));
         EXPECT_THAT(told, HasSubstr("50.00"));
         EXPECT_THAT(told, HasSubstr(kept.DocumentNum));
+        EXPECT_THAT(told, HasSubstr("退款单号[A0301000009A]"));
     }
 }
 

@@ -345,6 +345,14 @@ void CloseDepositRefundBookedElsewhere(const TMoneyJournal &journal, const std::
 
 void RegisterCardOpResolvers(const TCardOpServices &services)
 {
+    // a reversal whose money went back through the channel is named with its refund's number too,
+    // under which the cashier finds it in the payment service's transaction query
+    RegisterMoneyOpenNamer(cardop::kDeposit, [](const TMoneyEntry &entry) {
+        TOpenMoneyOp op = MoneyOpOf(entry);
+        if (!entry.RefundNo.empty())
+            op.Note = "退款单号[" + entry.RefundNo + "]";
+        return std::vector<TOpenMoneyOp>{op};
+    });
     RegisterMoneyResolver(cardop::kReplace, CardReplaceResolver(services));
     RegisterMoneyResolver(cardop::kRenewal, CardRenewalResolver(services));
     RegisterMoneyResolver(cardop::kDeposit, CardDepositResolver(services));
