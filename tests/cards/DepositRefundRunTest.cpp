@@ -4,8 +4,9 @@
 // an online refund whose booking keeps failing and the journal that books it once, a refund
 // whose outcome is not known, a bank-card reversal retried, a stored-value coupon the centre
 // will not take back, and an IC card whose write answered a failure after it landed.
-#include "CardDebitFixture.h"
-#include "cards/detail/DepositRefundRun.h"
+#include "DepositRefundFixture.h"
+#include "checkout/history/SettleAbnormalDeposit.h"
+#include "core/Format.h"
 #include "cards/ports/ICardPaymentChannels.h"
 #include "localdb/cards/LocalCardDepositService.h"
 #include "model/StateOps.h"
@@ -74,158 +75,6 @@ public:
     std::vector<std::string> Slips;
 };
 
-class DepositRefundRunTest : public CardDebitTest
-{
-protected:
-    void SetUp() override
-    {
-        CardDebitTest::SetUp();
-        card = MakeCard(101, 100);
-        card->CardUserDepositCount = 3;
-        nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
-        Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
-        fakecenter::cards::AddCard(Tenant(), served, 100);
-        gifts = std::make_unique<model::TTicketSendDetailArray>();
-        for (int code : {1, 1, 5}) {
-            model::TTicketSendDetail *coupon = gifts->Add();
-            coupon->TicketSendDetailPrintNum = "G" + std::to_string(gifts->Count());
-            coupon->SetTicketSendDetailState(model::MakeState(code, "x"));
-        }
-    }
-
-    //! A deposit of 50 paid `tender`, made five minutes ago in this shift.
-    std::unique_ptr<model::TCardDeposit> Deposit(const std::string &tender)
-    {
-        auto d = std::make_unique<model::TCardDeposit>();
-        d->SystemBookCode = "1001";
-        d->BranchNum = 7;
-        d->DepositFid = "A0301000009";
-        d->DepositCustNum = 101;
-        d->DepositCardType = 1;
-        d->DepositMoney = 50;
-        d->DepositCash = 50;
-        d->DepositPaymentTypeName = tender;
-        d->DepositDate = core::IncMinute(clock->Now(), -5);
-        d->ShiftTableNum = shiftNum;
-        d->ShiftTableBizday = "20240301";
-        return d;
-    }
-
-    cards::DepositRefundParts Parts()
-    {
-        cards::DepositRefundParts parts;
-        parts.Prompt = &prompt;
-        parts.Clock = clock.get();
-        parts.Sleeper = &sleeper;
-        parts.Journal = &journal;
-        parts.Checks.CheckRefundRight = [] { return true; };
-        parts.Checks.ReadGiftCoupons = [this](const std::string &fid) {
-            EXPECT_EQ(fid, "A0301000009A");
-            return model::CloneOf(*gifts);
-        };
-        parts.Coupons.Prompt = &prompt;
-        parts.Coupons.Clock = clock.get();
-        parts.Coupons.Sleeper = &sleeper;
-        parts.Coupons.AntiUseTicket = [this](const std::string &, const model::TPosOrderDetail &) {
-            ++antiUses;
-            throw std::runtime_error("券不存在");
-        };
-        parts.BookCode = "1001";
-        parts.BranchNum = 7;
-        parts.BranchName = "七号店";
-        parts.OperatorName = "收银员";
-        parts.LocalDataMode = true;
-        parts.IsChulianPaymentType = [](const std::string &type) { return type == "触联预付卡支付"; };
-        parts.IsOnlinePaymentType = [](const std::string &type) { return type == "支付宝"; };
-        parts.BuildRefundOrder = [](const model::TCardDeposit &refunded) {
-            auto order = std::make_unique<model::TPosOrder>();
-            order->OrderNo = refunded.DepositFid;
-            model::TPayment *payment = order->GetPaymentArray()->Add();
-            payment->PaymentPayBy = "支付宝";
-            payment->PaymentAcctNO = "PAY-778";
-            return order;
-        };
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &) {
-            refunds.push_back(order.OrderNo);
-            return online;
-        };
-        parts.NextDepositKey = [this](const std::string &bizday) {
-            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
-        };
-        parts.RemoteDeposit = [this](const model::TCardDeposit &d) { return member->Deposit(d); };
-        parts.RemoteReadDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
-        parts.SaveLocal = [this](const model::TCardDeposit &d) {
-            auto stored = model::CloneOf(d);
-            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
-        };
-        parts.SaveTmpDeposit = [this](const model::TCardDeposit &d) { temporary.push_back(d.DepositPayNo); };
-        parts.InvalidateCoupons = [this](const model::TTicketSendDetailArray &coupons) {
-            for (int i = 0; i < coupons.Count(); ++i)
-                invalidated.push_back(coupons[i]->TicketSendDetailPrintNum + "/" + coupons[i]->InvalidScore);
-        };
-        parts.PrintReceipt = [this](const model::TCardDeposit &d) { receipts.push_back(d.DepositFid); };
-        parts.ReloadDeposits = [this] { ++reloads; };
-        parts.RereadCardUser = [this] { ++rereads; };
-        return parts;
-    }
-    //! The parts of a refund through `terminal` of the bank-card setting "通联".
-    cards::DepositRefundParts TerminalParts(ScriptedTerminal &terminal)
-    {
-        cards::DepositRefundParts parts = Parts();
-        parts.Channels = &terminal;
-        parts.MisAllinPayEnabled = true;
-        parts.MisAllinPayType = "通联";
-        return parts;
-    }
-    //! The deposit of 50 paid at the bank-card terminal under voucher "V0042".
-    std::unique_ptr<model::TCardDeposit> BankCardDeposit()
-    {
-        auto deposit = Deposit("银联卡");
-        deposit->DepositBillref = "V0042";
-        return deposit;
-    }
-    bool Refund(const model::TCardDeposit &deposit, const cards::DepositRefundParts &parts)
-    {
-        cards::DepositRefundInput input;
-        input.Checks.Deposit = &deposit;
-        input.Checks.Card = card.get();
-        input.Checks.Points = 1000;
-        input.Checks.ShiftTableNum = shiftNum;
-        input.Checks.ShiftTableBizday = "20240301";
-        input.ShownPhone = "13900001111";
-        cards::DepositRefundRun run(parts);
-        const bool refunded = run.Refund(input);
-        EXPECT_FALSE(run.Busy());
-        return refunded;
-    }
-    double Centre() { return fakecenter::cards::Balance(Tenant(), 101); }
-    static std::string LogText()
-    {
-        std::ifstream in(core::LogFilePath());
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    long long LocalReversals() { return Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_money < 0"); }
-    void Drop(const std::string &method)
-    {
-        fakecenter::TenantFault fault;
-        fault.What = fakecenter::TenantFault::Kind::DropBeforeReply;
-        server.PlanFault(method, fault);
-    }
-    static std::string Success(int coupons)
-    {
-        return core::Format("退款成功，本次退款金额[%f]，退回消费券[%d]张！", 50.0, coupons);
-    }
-
-    params::TMoneyJournal journal{dir.Path()};
-    std::unique_ptr<model::TCardUser> card;
-    std::unique_ptr<model::TTicketSendDetailArray> gifts;
-    cards::DepositOnlineRefundAnswer online{true, "", ""};
-    std::vector<std::string> refunds, temporary, invalidated, receipts;
-    int antiUses = 0, reloads = 0, rereads = 0;
-};
-
 TEST_F(DepositRefundRunTest, ACashRefundIsBookedOnceThoughTheCentresReplyWasLost)
 {
     Drop("CardRPC.deposit");
@@ -254,7 +103,7 @@ TEST_F(DepositRefundRunTest, ARefundedPaymentWhoseBookingFailsIsBookedOnceByTheJ
     ASSERT_EQ(journal.Files().size(), 1u);
     const params::TMoneyEntry pending = params::TMoneyJournal::Read(journal.Files()[0]);
     EXPECT_EQ(pending.Stage, params::TMoneyStage::Done);
-    EXPECT_EQ(pending.PaymentRef, "PAY-778");
+    EXPECT_EQ(pending.PaymentRef, "A0301000009A") << "the refund's own number";
     EXPECT_EQ(rereads, 1);
 
     // Asked again, the refund waits for its booking: nothing is paid out a second time.
@@ -281,22 +130,240 @@ TEST_F(DepositRefundRunTest, ARefundedPaymentWhoseBookingFailsIsBookedOnceByTheJ
     EXPECT_EQ(refunds.size(), 1u) << "never paid out twice";
 }
 
-TEST_F(DepositRefundRunTest, ARefundOfUnknownOutcomeIsKeptAsATemporaryDepositOnly)
+TEST_F(DepositRefundRunTest, AnOnlineRefundIsInFlightUnderItsOwnNumberBeforeTheChannelIsCalled)
 {
-    online = {false, "12003", "等待用户确认"};
-    prompt.ExpectMessage("退款结果获取异常，请到交易查询中确认结果！");
-    EXPECT_FALSE(Refund(*Deposit("支付宝"), Parts()));
-    EXPECT_EQ(temporary, std::vector<std::string>{"PAY-778"});
-    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
+    // what a till killed inside the channel's call leaves in its journal
+    std::optional<params::TMoneyEntry> left;
+    duringRefund = [this, &left] {
+        ASSERT_EQ(journal.Files().size(), 1u);
+        left = params::TMoneyJournal::Read(journal.Files()[0]);
+    };
+    prompt.ExpectMessage(Success(2));
+    EXPECT_TRUE(Refund(*Deposit("支付宝"), Parts()));
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->Stage, params::TMoneyStage::InFlight);
+    EXPECT_EQ(left->RefundPayNo, "A0301000009");
+    EXPECT_EQ(left->RefundNo, "A0301000009A");
+    ASSERT_TRUE(left->Amount);
+    EXPECT_DOUBLE_EQ(*left->Amount, 50);
+    EXPECT_EQ(left->Peer, params::cardpeer::kOnlinePayment);
+    EXPECT_EQ(refundNumbers, std::vector<std::string>{"A0301000009A"}) << "sent under the number journaled";
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM card_deposit WHERE deposit_pay_no = 'A0301000009A'"), 1);
     EXPECT_TRUE(journal.Files().empty());
+}
 
-    online = {false, "40004", "余额不足"};
+TEST_F(DepositRefundRunTest, ARefundTheChannelRefusedLeavesNothingBehind)
+{
+    online = services::TPeerOutcome::Refused("余额不足");
+    onlineMessage = "余额不足";
     prompt.Expect(PromptKind::SystemBox, "存款退款失败[余额不足]").WithCaption("提示");
     EXPECT_FALSE(Refund(*Deposit("支付宝"), Parts()));
-    EXPECT_EQ(temporary.size(), 1u);
+    EXPECT_EQ(refunds.size(), 1u);
+    EXPECT_TRUE(temporary.empty());
     EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
     EXPECT_TRUE(journal.Files().empty());
 }
+
+//! A refund whose result the channel could not learn, and what the login's read-back of its
+//! refund number makes of it.
+struct UnknownRefundCase
+{
+    const char *name;
+    services::TPeerOutcome seen;
+    //! After the login: the reversal booked at the centre and the till, or still open.
+    bool booked;
+    bool open;
+};
+
+inline void PrintTo(const UnknownRefundCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class UnknownDepositRefundTest : public DepositRefundRunTest, public ::testing::WithParamInterface<UnknownRefundCase>
+{
+protected:
+    void TearDown() override
+    {
+        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                                 params::cardop::kRenewal, params::cardop::kReplace})
+            params::UnregisterMoneyResolver(kind);
+        DepositRefundRunTest::TearDown();
+    }
+    long long Temporary() { return Scalar("SELECT COUNT(*) FROM tmp_card_deposit"); }
+};
+
+TEST_P(UnknownDepositRefundTest, StaysOpenUntilItsRefundIsReadBackAndIsNeverSentAgain)
+{
+    cards::DepositRefundParts parts = Parts();
+    parts.SaveTmpDeposit = [this](const model::TCardDeposit &d) {
+        temporary.push_back(d.DepositPayNo);
+        auto stored = model::CloneOf(d);
+        (void)localdb::TLocalCardDepositService(pool.get()).SaveTmpDeposit(stored.get());
+    };
+    online = services::TPeerOutcome::Unknown("");
+    onlineMessage = "等待用户确认";
+    prompt.ExpectMessage("退款结果获取异常，请到交易查询中确认结果！");
+    EXPECT_FALSE(Refund(*Deposit("支付宝"), parts));
+    EXPECT_EQ(temporary, std::vector<std::string>{"A0301000009A"}) << "kept for the transaction query";
+    EXPECT_EQ(Temporary(), 1);
+    EXPECT_EQ(Calls("CardRPC.deposit"), 0u) << "the card is never debited before the refund is proven";
+    ASSERT_EQ(journal.Files().size(), 1u) << "the money may have gone back: never forgotten";
+    const params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.Files()[0]);
+    EXPECT_EQ(kept.Stage, params::TMoneyStage::Unknown);
+    EXPECT_EQ(kept.RefundNo, "A0301000009A");
+
+    // pressed again: the refund waits, nothing is sent a second time
+    prompt.ExpectMessage("该存款单据的退款尚未完成登记，不能再次退款！");
+    EXPECT_FALSE(Refund(*Deposit("支付宝"), parts));
+    EXPECT_EQ(refunds.size(), 1u);
+
+    // the login reads the refund back under its own number
+    std::vector<std::string> asked;
+    params::TCardOpServices resolving;
+    resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+    resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+        return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+    };
+    resolving.ReadBackRefund = [&asked](const std::string &payNo, const std::string &refundNo) {
+        asked.push_back(payNo + "/" + refundNo);
+        return GetParam().seen;
+    };
+    params::RegisterCardOpResolvers(resolving);
+    prompt.Expect(PromptKind::LongMessage);
+    prompt.SetRequireAllAnswered(false);
+    params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_EQ(asked, std::vector<std::string>{"A0301000009/A0301000009A"});
+    EXPECT_EQ(refunds.size(), 1u) << "never sent again by the login";
+    EXPECT_DOUBLE_EQ(Centre(), GetParam().booked ? 50 : 100);
+    EXPECT_EQ(LocalReversals(), GetParam().booked ? 1 : 0);
+    EXPECT_EQ(journal.Files().size(), GetParam().open ? 1u : 0u);
+    if (GetParam().booked)
+        EXPECT_EQ(Temporary(), 0) << "the transaction query finds nothing left to settle";
+    if (GetParam().booked) {
+        ASSERT_FALSE(prompt.Shown().empty());
+        EXPECT_THAT(prompt.Shown().back().text, HasSubstr("以下操作已核实完成"));
+    }
+    if (GetParam().open) {
+        ASSERT_FALSE(prompt.Shown().empty());
+        const std::string told = prompt.Shown().back().text;
+        EXPECT_THAT(told, HasSubstr("存款退款"));
+        EXPECT_THAT(told, HasSubstr("50.00"));
+        EXPECT_THAT(told, HasSubstr(kept.DocumentNum));
+        EXPECT_THAT(told, HasSubstr("退款单号[A0301000009A]"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReadBacks, UnknownDepositRefundTest,
+    ::testing::Values(UnknownRefundCase{"refunded", services::TPeerOutcome::Done({}), true, false},
+                      UnknownRefundCase{"notRefunded", services::TPeerOutcome::Refused("单据未退款"), false, false},
+                      UnknownRefundCase{"cannotTell", services::TPeerOutcome::Unknown("支付结果查询异常"), false, true}),
+    [](const ::testing::TestParamInfo<UnknownRefundCase> &info) { return std::string(info.param.name); });
+
+//! A refund left unknown, then settled by both the transaction query (its temporary deposit)
+//! and the login (its journal entry), in either order: the first books it, the second finds it
+//! booked.
+class DepositRefundSettledTwiceTest : public UnknownDepositRefundTest
+{
+protected:
+    //! The refund left unknown, its temporary deposit in the till's database.
+    void LeaveUnknown()
+    {
+        parts = Parts();
+        parts.SaveTmpDeposit = [this](const model::TCardDeposit &d) {
+            auto stored = model::CloneOf(d);
+            (void)localdb::TLocalCardDepositService(pool.get()).SaveTmpDeposit(stored.get());
+        };
+        online = services::TPeerOutcome::Unknown("");
+        auto deposit = Deposit("支付宝");
+        deposit->DepositCategory = 1;
+        prompt.ExpectMessage("退款结果获取异常，请到交易查询中确认结果！");
+        ASSERT_FALSE(Refund(*deposit, parts));
+        ASSERT_EQ(Temporary(), 1);
+        ASSERT_EQ(journal.Files().size(), 1u);
+    }
+    //! The login, the refund read back as refunded.
+    void Login()
+    {
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+        };
+        resolving.ReadBackRefund = [](const std::string &, const std::string &) {
+            return services::TPeerOutcome::Done({});
+        };
+        params::RegisterCardOpResolvers(resolving);
+        prompt.Expect(PromptKind::LongMessage);
+        prompt.SetRequireAllAnswered(false);
+        params::ResolveAllMoneyRoads(journal, &prompt);
+    }
+    //! The transaction query's settling of the temporary deposit, its refund read back as refunded.
+    bool Query(const std::string &expected)
+    {
+        localdb::TLocalCardDepositService deposits(pool.get());
+        const auto shown = deposits.FindTmpByShiftTable("1001", 7, "20240301", shiftNum);
+        const std::unique_ptr<model::TCardDeposit> held =
+            shown && shown->Count() == 1 ? model::CloneOf(*(*shown)[0]) : nullptr;
+        std::unique_ptr<model::TCardDeposit> pending = held ? model::CloneOf(*held) : nullptr;
+        if (!pending) {
+            // the login settled it and took its temporary deposit: the row the screen still shows
+            pending = model::CloneOf(*params::TMoneyJournal::Read(kept).RecordAs<model::TCardDeposit>());
+        }
+        checkout::DepositSettleParts settle{prompt, deposits, {}, {}};
+        settle.QueryOnlineRefundResult = [this](const std::string &base, const std::string &payNo, std::string &) {
+            queried.push_back(base + "/" + payNo);
+            return services::TPeerOutcome::Done({});
+        };
+        settle.RemoteReadCardUser = [this](int) { return model::CloneOf(*card); };
+        settle.RemoteReadCardDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
+        settle.RemoteCardDeposit = [this](const model::TCardDeposit &d) { (void)member->Deposit(d); };
+        settle.LocalDataMode = true;
+        settle.CloseJournalled = [this](const std::string &fid) {
+            params::CloseDepositRefundBookedElsewhere(journal, fid);
+        };
+        prompt.ExpectMessage(expected);
+        return checkout::SettleAbnormalDeposit(std::move(settle)).Pay(*pending);
+    }
+
+    cards::DepositRefundParts parts;
+    std::filesystem::path kept;
+    std::vector<std::string> queried;
+};
+
+TEST_P(DepositRefundSettledTwiceTest, TheFirstToBookItWinsAndTheOtherFindsItBooked)
+{
+    LeaveUnknown();
+    kept = dir.Path() / "kept.cardop";
+    std::filesystem::copy_file(journal.Files()[0], kept);
+    const std::string fid = params::TMoneyJournal::Read(kept).DocumentNum;
+    if (GetParam().booked) {
+        // the transaction query first
+        EXPECT_TRUE(Query(core::Format("单据[%s]已调整为已收款。", fid)));
+        EXPECT_EQ(queried, std::vector<std::string>{"A0301000009/A0301000009A"});
+        EXPECT_TRUE(journal.Files().empty()) << "closed in the journal once booked";
+        Login();
+    } else {
+        Login();
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_FALSE(Query("该存款单据已处理，不允许操作！"));
+        EXPECT_TRUE(queried.empty());
+    }
+    EXPECT_EQ(Calls("CardRPC.deposit"), 1u) << "booked once at the centre";
+    EXPECT_DOUBLE_EQ(Centre(), 50);
+    EXPECT_EQ(LocalReversals(), 1) << "kept once at the till";
+    EXPECT_EQ(Temporary(), 0);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(refunds.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, DepositRefundSettledTwiceTest,
+                         ::testing::Values(UnknownRefundCase{"queryFirst", services::TPeerOutcome::Done({}), true, false},
+                                           UnknownRefundCase{"loginFirst", services::TPeerOutcome::Done({}), false, false}),
+                         [](const ::testing::TestParamInfo<UnknownRefundCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(DepositRefundRunTest, TheBankTerminalReversesTheDepositAfterARetry)
 {

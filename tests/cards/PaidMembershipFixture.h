@@ -223,8 +223,10 @@ protected:
             order->OrderNo = orderNo;
             return order;
         };
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
+        parts.NewRefundNo = [](const std::string &payNo) { return payNo + "A"; };
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType, const std::string &refundNo) {
             channelRefunds.push_back(order.OrderNo + "|" + payType);
+            channelRefundNumbers.push_back(refundNo);
             params::TTerminalAnswer answer;
             answer.Outcome = channelOutcome;
             answer.Message = channelOutcome.IsDone() ? "" : "通道拒绝";
@@ -247,6 +249,8 @@ protected:
     cards::PurchaseRefundParts listParts;
     std::unique_ptr<model::TCustomerDTO> listMember;
     std::vector<std::string> channelRefunds;
+    //! The refund numbers the channel was asked to refund under.
+    std::vector<std::string> channelRefundNumbers;
     services::TPeerOutcome channelOutcome = services::TPeerOutcome::Done({});
 };
 

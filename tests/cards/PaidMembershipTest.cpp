@@ -3,7 +3,6 @@
 // member centre on loopback: prices and expiries, renewal and upgrade, the checks, the booking
 // with its read-back after a lost reply, the online payment that is never taken twice, and the
 // refunds with and without the payment channel.
-#include "ChannelRefunds.h"
 #include "PaidMembershipFixture.h"
 #include "UiTestApp.h"
 #include "cards/membership/PaidMembershipModel.h"
@@ -492,9 +491,23 @@ TEST_F(PurchaseRefundTest, AChannelRefundOfUnknownOutcomeStaysPendingAndIsNeverS
     Bought("L7", 99, "支付宝", "L7Y");
     channelOutcome = services::TPeerOutcome::Unknown("");
     auto list = List();
+    // what a till stopped inside the channel's call leaves: the payout in flight under its number
+    std::optional<params::TMoneyEntry> atTheCall;
+    listParts.RefundOnline = [&, sent = listParts.RefundOnline](model::TPosOrder &order, const std::string &type,
+                                                                const std::string &refundNo) {
+        atTheCall = params::TMoneyJournal::Read(cardJournal.Files().at(0));
+        return sent(order, type, refundNo);
+    };
+    list = std::make_unique<cards::PurchaseRefundModel>(listParts, *listMember);
+    list->Show();
     prompt.ExpectConfirm("本次退款金额为99.00元，付款方式为支付宝, 确认要退款吗？").Answer(true);
-    prompt.ExpectMessage("付费会员退款[]金额[99.00]结果获取异常，请到交易查询中确认结果！");
+    prompt.ExpectMessage("付费会员退款[L7YA]金额[99.00]结果获取异常，请到交易查询中确认结果！");
     EXPECT_FALSE(list->Refund());
+    ASSERT_TRUE(atTheCall);
+    EXPECT_EQ(atTheCall->Stage, params::TMoneyStage::InFlight);
+    EXPECT_EQ(atTheCall->RefundPayNo, "L7Y");
+    EXPECT_EQ(atTheCall->RefundNo, "L7YA");
+    EXPECT_EQ(channelRefundNumbers, std::vector<std::string>{"L7YA"}) << "sent under the number journaled";
     ASSERT_EQ(cardJournal.Files().size(), 1u);
     EXPECT_EQ(Calls("CustomerRPC.refundPurchase"), 0u);
 
@@ -523,9 +536,11 @@ TEST_F(PurchaseRefundTest, AnUnansweredPayoutIsSettledByTheReadBackOfItsNumber)
         Bought(bill, 99, "支付宝", (std::string(bill) + "Y").c_str());
         channelOutcome = services::TPeerOutcome::Unknown("");
         auto list = List();
-        listParts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
+        listParts.RefundOnline = [this](model::TPosOrder &order, const std::string &, const std::string &) {
             channelRefunds.push_back(order.OrderNo);
-            return cardstest::NumberedChannelRefund(order, payType, services::TPeerOutcome::Unknown(""));
+            params::TTerminalAnswer sent;
+            sent.Outcome = services::TPeerOutcome::Unknown("");
+            return sent;
         };
         list = std::make_unique<cards::PurchaseRefundModel>(listParts, *listMember);
         list->Show();

@@ -85,8 +85,10 @@ protected:
             order->OrderNo = doc.OtherInoutBillNo + "H";
             return order;
         };
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &) {
+        parts.NewRefundNo = [](const std::string &payNo) { return payNo + "A"; };
+        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &, const std::string &refundNo) {
             refunds.push_back(order.OrderNo);
+            refundNumbers.push_back(refundNo);
             params::TTerminalAnswer answer;
             answer.Outcome = refundOutcome;
             answer.Message = refundOutcome.IsDone() ? "" : "余额不足";
@@ -161,7 +163,7 @@ protected:
     params::TMoneyJournal journal{dir.Path()};
     std::unique_ptr<model::TCardUser> card;
     model::TCustomerDTO holder;
-    std::vector<std::string> refunds, receipts, invalidated;
+    std::vector<std::string> refunds, refundNumbers, receipts, invalidated;
     services::TPeerOutcome refundOutcome = services::TPeerOutcome::Done({});
 };
 

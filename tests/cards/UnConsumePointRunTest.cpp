@@ -5,7 +5,6 @@
 // refund followed by a point save that keeps failing and the journal that completes it, and a
 // coupon exchange blocked by a used coupon or given back with its coupons invalidated.
 #include "UnConsumePointFixture.h"
-#include "ChannelRefunds.h"
 #include "UiTestApp.h"
 #include "cards/detail/TFrmUnConsumePoint.h"
 #include "cards/detail/UnConsumePointRun.h"
@@ -125,6 +124,53 @@ TEST_F(UnConsumePointRunTest, F2AgainCompletesAFailedUndoUnderItsNumbersWithoutR
     EXPECT_TRUE(journal.Files().empty());
 }
 
+// The online refund is numbered and in flight in the journal before the channel is called: a
+// till stopped inside that call leaves the refund number, under which the login asks the payment
+// service and completes the undo once.
+TEST_F(UnConsumePointRunTest, AnOnlineRefundIsInFlightUnderItsOwnNumberBeforeTheChannelIsCalled)
+{
+    struct TKilled
+    {
+    };
+    auto exchange = Exchange(cards::kPointForGoods);
+    const std::string income = Income(*exchange, 15, "支付宝", shiftNum);
+    std::optional<params::TMoneyEntry> left;
+    std::vector<std::string> asked;
+    cards::UnConsumePointParts parts = Parts();
+    parts.RefundOnline = [&](model::TPosOrder &order, const std::string &, const std::string &refundNo)
+        -> params::TTerminalAnswer {
+        left = params::TMoneyJournal::Read(journal.Files().at(0));
+        refunds.push_back(order.OrderNo);
+        refundNumbers.push_back(refundNo);
+        throw TKilled{}; // the till stops inside the call, the refund gone back
+    };
+    try {
+        (void)Undo(*exchange, parts);
+        ADD_FAILURE() << "the till was to stop inside the call";
+    } catch (const TKilled &) {
+    }
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->Stage, params::TMoneyStage::InFlight);
+    EXPECT_EQ(left->RefundPayNo, income + "H");
+    EXPECT_EQ(left->RefundNo, income + "HA");
+    ASSERT_TRUE(left->Amount);
+    EXPECT_DOUBLE_EQ(*left->Amount, 15);
+    EXPECT_EQ(refundNumbers, std::vector<std::string>{income + "HA"}) << "sent under the number journaled";
+
+    // the login: the service holds the refund under that number
+    cards::UnConsumePointCentre centre = Centre();
+    centre.ReadBackRefund = [&asked](const std::string &payNo, const std::string &refundNo) {
+        asked.push_back(payNo + "/" + refundNo);
+        return services::TPeerOutcome::Done({});
+    };
+    params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.Files().at(0));
+    EXPECT_EQ(cards::ResolveUnConsumePointEntry(kept, journal, centre), params::TMoneyResolution::Completed);
+    EXPECT_EQ(asked, std::vector<std::string>{income + "H/" + income + "HA"});
+    EXPECT_EQ(refunds.size(), 1u) << "never sent again";
+    EXPECT_EQ(Documents().size(), 2u) << "the reversing income stored once";
+    ASSERT_EQ(CentrePoints().size(), 1u);
+}
+
 TEST_F(UnConsumePointRunTest, AFailedRefundEndsTheUndoWithNothingToComplete)
 {
     auto exchange = Exchange(cards::kPointForGoods);
@@ -141,13 +187,14 @@ TEST_F(UnConsumePointRunTest, AFailedRefundEndsTheUndoWithNothingToComplete)
 TEST_F(UnConsumePointRunTest, ARefundOfUnknownOutcomeIsSentOnceAndWaitsForTheTransactionQuery)
 {
     auto exchange = Exchange(cards::kPointForGoods);
-    Income(*exchange, 15, "支付宝", shiftNum);
+    const std::string income = Income(*exchange, 15, "支付宝", shiftNum);
     refundOutcome = services::TPeerOutcome::Unknown("");
-    prompt.ExpectMessage("积分退货退款[]金额[15.00]结果获取异常，请到交易查询中确认结果！");
+    prompt.ExpectMessage("积分退货退款[" + income + "HA]金额[15.00]结果获取异常，请到交易查询中确认结果！");
     EXPECT_FALSE(Undo(*exchange, Parts()));
     ASSERT_EQ(journal.Files().size(), 1u) << "kept pending";
     const params::TMoneyEntry kept = params::TMoneyJournal::Read(journal.Files().at(0));
-    EXPECT_EQ(kept.Stage, params::TMoneyStage::Numbered);
+    EXPECT_EQ(kept.Stage, params::TMoneyStage::Unknown);
+    EXPECT_EQ(refundNumbers, std::vector<std::string>{income + "HA"}) << "sent under the number journaled";
     EXPECT_THAT(kept.LastError, HasSubstr("交易查询"));
 
     refundOutcome = services::TPeerOutcome::Done({});
@@ -179,9 +226,11 @@ TEST_F(UnConsumePointRunTest, AnUnansweredRefundIsSettledByTheReadBackOfItsNumbe
             asked.push_back({payNo, refundNo});
             return answer;
         };
-        made.RefundOnline = [this](model::TPosOrder &order, const std::string &type) {
+        made.RefundOnline = [this](model::TPosOrder &order, const std::string &, const std::string &) {
             refunds.push_back(order.OrderNo);
-            return NumberedChannelRefund(order, type, refundOutcome);
+            params::TTerminalAnswer sent;
+            sent.Outcome = refundOutcome;
+            return sent;
         };
         return made;
     };

@@ -10,6 +10,8 @@
 #include "services/json/order/PosOrderJson.h"
 #include "support/TestHost.h"
 
+#include <functional>
+
 namespace params::testing {
 namespace {
 
@@ -119,6 +121,54 @@ TEST_F(OnlineChannelTest, ARefusedRefundOfACardDepositStoresNothing)
     EXPECT_EQ(error, "12003");
     EXPECT_EQ(order->OrderNo, "B77");
     EXPECT_EQ(StoredOrders(), before);
+}
+
+// A refund whose caller keeps its own record of it (a card deposit's refund, or one sent under
+// the number its caller journaled before the call) is never also stored as a one-sided order,
+// whatever left its outcome unknown: the transaction query and the login's read-back never both
+// act on the same money. The number given is the one sent.
+TEST_F(OnlineChannelTest, ARefundItsCallerKeepsIsNeverAlsoAOneSidedOrder)
+{
+    TJsonValue unsigned_ = PaidLog("B77", 2345);
+    unsigned_.erase("sign");
+    const struct
+    {
+        const char *name;
+        std::function<void()> script;
+    } answers[] = {
+        {"a code of unknown state", [this] { Reply({{"code", 12004}, {"msg", "退款失败"}}); }},
+        {"the reply lost",
+         [this] {
+             endpoint.Script(JsonRpcEndpoint::Dropped(JsonRpcEndpoint::Result({{"code", 0}})));
+             Reply({{"code", 0}}); // the refund appeal: no refund known
+         }},
+        {"a reply that proves nothing",
+         [&] {
+             endpoint.Script(JsonRpcEndpoint::Result({{"code", 0}, {"data", unsigned_}}));
+             Reply({{"code", 0}});
+         }},
+    };
+    const struct
+    {
+        const char *name;
+        const char *source;
+        const char *refundNo;
+    } callers[] = {{"a card deposit's refund", "卡存款", ""}, {"a refund under its caller's number", "POS其他收支", "B77Q"}};
+    for (const auto &caller : callers)
+        for (const auto &answer : answers) {
+            SCOPED_TRACE(std::string(caller.name) + ", " + answer.name);
+            auto order = Order(-23.45);
+            order->OrderSource = caller.source;
+            answer.script();
+            const long long before = StoredOrders();
+            const std::size_t requests = endpoint.Requests().size();
+            EXPECT_EQ(Run(*order, kOnlineChannelRefundKeepingRecords, caller.refundNo), services::EPeerOutcome::Unknown);
+            EXPECT_EQ(StoredOrders(), before) << "no one-sided order beside the caller's own record";
+            EXPECT_EQ(order->OrderNo, "B77");
+            ASSERT_GT(endpoint.Requests().size(), requests);
+            if (*caller.refundNo)
+                EXPECT_EQ(endpoint.Requests()[requests].Params[0]["refundNo"], caller.refundNo);
+        }
 }
 
 TEST_F(OnlineChannelTest, ARefusedRefundOfASaleKeepsItsPaymentsForTheOneSidedTransaction)

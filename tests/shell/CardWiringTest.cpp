@@ -1025,25 +1025,24 @@ TEST_F(CardDetailWiringTest, ThePointPurchasePageSellsATileForPointsAndCash)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-// A refund outcome the online channel could not learn (a deposit's, a point undo's, a paid
-// membership's) waits as unknown ("12003" for the deposit) instead of counting as refused, and
-// a refusal counts as refused, whatever words the channel gives.
-TEST(RefundDepositOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
+// A refund outcome the online channel could not learn (a point undo's, a paid membership's)
+// waits as unknown instead of counting as refused, and a refusal counts as refused, whatever
+// words the channel gives.
+TEST(RefundOrderOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
 {
     struct Case
     {
         const char *name;
         services::EPeerOutcome channel;
         const char *message;
-        const char *code;
         services::TPeerOutcome outcome;
     };
     using services::EPeerOutcome;
-    const Case cases[] = {{"refunded", EPeerOutcome::Done, "", "", services::TPeerOutcome::Done({})},
-                          {"refused", EPeerOutcome::Refused, "余额不足", "", services::TPeerOutcome::Refused("")},
-                          {"refused, worded as a code", EPeerOutcome::Refused, "12003", "", services::TPeerOutcome::Refused("")},
-                          {"deposit order unknown", EPeerOutcome::Unknown, "12003", "12003", services::TPeerOutcome::Unknown("")},
-                          {"reply lost", EPeerOutcome::Unknown, params::kOnlineRefundTimeoutText, "12003",
+    const Case cases[] = {{"refunded", EPeerOutcome::Done, "", services::TPeerOutcome::Done({})},
+                          {"refused", EPeerOutcome::Refused, "余额不足", services::TPeerOutcome::Refused("")},
+                          {"refused, worded as a code", EPeerOutcome::Refused, "12003", services::TPeerOutcome::Refused("")},
+                          {"order unknown", EPeerOutcome::Unknown, "12003", services::TPeerOutcome::Unknown("")},
+                          {"reply lost", EPeerOutcome::Unknown, params::kOnlineRefundTimeoutText,
                            services::TPeerOutcome::Unknown("")}};
     testsupport::TempDir folder;
     devices::DeviceBackendRegistry backends;
@@ -1062,13 +1061,11 @@ TEST(RefundDepositOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
         SCOPED_TRACE(c.name);
         current = &c;
         model::TPosOrder order;
-        const cards::DepositOnlineRefundAnswer answer = RefundDepositOnline(terminal, order, "支付宝");
-        EXPECT_EQ(answer.Refunded, c.channel == services::EPeerOutcome::Done);
-        EXPECT_EQ(answer.Code, c.code);
+        const params::TTerminalAnswer answer = RefundOrderOnline(terminal, order, "支付宝");
+        EXPECT_EQ(answer.Outcome.Kind, c.outcome.Kind);
         EXPECT_EQ(answer.Message, c.message);
-        EXPECT_EQ(RefundOrderOnline(terminal, order, "支付宝").Outcome.Kind, c.outcome.Kind);
     }
-    EXPECT_EQ(asked.size(), 10u);
+    EXPECT_EQ(asked.size(), 5u);
     EXPECT_EQ(asked[0], "支付宝:50") << "the refund operation";
 }
 

@@ -14,7 +14,9 @@
 #include "model/runtime/CloneOf.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "params/members/StoredValueSave.h"
 
 #include <cmath>
@@ -68,6 +70,8 @@ private:
     std::optional<platform::TCardData> onCard;
     params::TMoneyEntry entry;
     bool journalled = false;
+    //! The refund's result is not known: its entry stays open.
+    bool keptOpen = false;
 };
 
 void RefundSteps::Forget()
@@ -223,42 +227,88 @@ bool RefundSteps::ReversalBySlip(const std::string &error)
     return true;
 }
 
+//! What the cashier is told of a refund whose result was not learnt; the transaction query
+//! settles it through its temporary deposit, the login reads it back under its refund number.
+constexpr const char *kDepositRefundUnknown = "退款结果获取异常，请到交易查询中确认结果！";
+
 bool RefundSteps::Online()
 {
-    DepositOnlineRefundAnswer answer;
     std::unique_ptr<model::TPosOrder> order;
     try {
         order = p.BuildRefundOrder(deposit);
-        answer = p.RefundOnline(*order, deposit.DepositPaymentTypeName);
     } catch (const std::exception &e) {
-        answer = DepositOnlineRefundAnswer();
-        answer.Message = e.what();
+        core::LogError(core::Format("存款退款失败[%s]！", std::string(e.what())));
+        prompt.systemBox("提示", core::Format("存款退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+        return false;
     }
-    std::string payNo;
-    for (int i = 0; order && i < order->GetPaymentArray()->Count(); ++i) {
-        const model::TPayment &payment = *(*order->GetPaymentArray())[i];
-        if (p.IsOnlinePaymentType(payment.PaymentPayBy)) {
-            payNo = payment.PaymentAcctNO;
-            break;
+    // Numbered before the call: the entry names the refund the service is asked for, whatever
+    // happens inside the call; the same number goes out on every attempt.
+    const std::string payNo = params::OrderPayNumber(*order);
+    std::string refundNo;
+    try {
+        if (p.NewRefundNo)
+            refundNo = p.NewRefundNo(payNo);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("生成退款单号失败：") + e.what());
+    }
+    if (refundNo.empty()) {
+        prompt.systemBox("提示", "存款退款失败[生成退款单号失败]", core::SystemIcon::Error);
+        return false;
+    }
+    reversal->DepositPayNo = refundNo;
+    entry.RefundPayNo = payNo;
+    entry.RefundNo = refundNo;
+    entry.PaymentRef = refundNo;
+    entry.Peer = params::cardpeer::kOnlinePayment;
+    // the money the channel gives back
+    entry.Amount = std::fabs(reversal->DepositCash);
+    entry.KindText = "存款退款";
+    entry.Stage = params::TMoneyStage::InFlight;
+    entry.Records.clear();
+    entry.Records.push_back(params::WithoutSecrets(*reversal));
+    if (journalled) {
+        try {
+            p.Journal->Write(entry);
+        } catch (const std::exception &e) {
+            // without the refund in its entry nothing may go out
+            core::LogError(std::string("存款退款记录失败：") + e.what());
+            prompt.systemBox("提示", core::Format("存款退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+            return false;
         }
     }
-    if (answer.Refunded) {
-        reversal->DepositPayNo = payNo;
-        entry.PaymentRef = payNo;
-        return true;
+
+    params::TTerminalAnswer answer;
+    try {
+        answer = p.RefundOnline(*order, deposit.DepositPaymentTypeName, refundNo);
+    } catch (const std::exception &e) {
+        // raised after the call may have left: only the service's own refusal proves nothing went back
+        answer.Outcome = services::TPeerOutcome::OfFailure(e);
+        answer.Message = e.what();
     }
-    if (answer.Code == "12003" || answer.Code == "12004") {
-        // Whether the money went back is not known: the reversal waits as a temporary deposit
-        // for the check in the transaction query, never booked on the card before it.
-        reversal->DepositPayNo = payNo;
+    if (answer.Paid())
+        return true;
+    if (answer.Unknown()) {
+        // Whether the money went back is not known: the entry stays open under its refund number
+        // (the login reads it back, never sends it again) and the reversal waits as a temporary
+        // deposit for the transaction query; nothing is booked on the card before either proves it.
+        core::LogError(core::Format("存款退款[%s]退款单号[%s]金额[%.2f]结果未确认：%s", reversal->DepositFid, refundNo,
+                                    *entry.Amount, answer.Message));
+        entry.Stage = params::TMoneyStage::Unknown;
+        Note(answer.Message.empty() ? std::string("存款退款结果未确认") : answer.Message);
         try {
             p.SaveTmpDeposit(*reversal);
         } catch (const std::exception &e) {
             core::LogError(core::Format("存款退款[%s]临时保存失败：%s", reversal->DepositFid, std::string(e.what())));
         }
-        Forget();
-        prompt.message("退款结果获取异常，请到交易查询中确认结果！");
+        keptOpen = true;
+        prompt.message(kDepositRefundUnknown);
         return false;
+    }
+    // a refusal is read back under the refund's number before it is believed: a refund the
+    // service holds went back, whatever its answer said
+    if (p.ReadBackRefund && p.ReadBackRefund(payNo, refundNo).IsDone()) {
+        core::LogInfo(core::Format("存款退款[%s]退款单号[%s]回查已退款", reversal->DepositFid, refundNo));
+        return true;
     }
     core::LogError(core::Format("存款退款失败[%s]！", answer.Message));
     prompt.systemBox("提示", core::Format("存款退款失败[%s]", answer.Message), core::SystemIcon::Error);
@@ -277,7 +327,9 @@ bool RefundSteps::PayBack()
     else if (type == "会员卡储值券" && NamesPlatformCoupon(deposit.DepositMemo))
         back = CancelDepositCoupon(deposit, reversal->DepositFid, p.Coupons) != DepositCouponCancel::Refused;
     if (!back) {
-        Forget();
+        // an entry whose money may have gone back stays for the read-back
+        if (!keptOpen)
+            Forget();
         return false;
     }
     Advance(params::TMoneyStage::Done);
@@ -421,7 +473,8 @@ bool RefundSteps::Run(const DepositRefundPlan &plan)
 }
 
 //! Whether the journal holds a refund of the deposit a failure left; it is completed first when
-//! it can be. The cashier was told when one waits.
+//! it can be. The cashier was told when one waits; false too when the entry proved that nothing
+//! went back (it is then closed and the refund may be made anew).
 bool RefundPending(const DepositRefundParts &p, const model::TCardDeposit &deposit)
 {
     if (!p.Journal)
@@ -436,7 +489,15 @@ bool RefundPending(const DepositRefundParts &p, const model::TCardDeposit &depos
         const auto *reversal = entry.RecordAs<model::TCardDeposit>(0);
         if (entry.Kind != params::cardop::kDeposit || !reversal || reversal->DepositAntiFid != deposit.DepositFid)
             continue;
-        if (params::IsSettled(params::ResolveMoneyOp(entry, *p.Journal))) {
+        const params::TMoneyResolution resolved = params::ResolveMoneyOp(entry, *p.Journal);
+        if (resolved == params::TMoneyResolution::Done) {
+            // proven to have moved nothing (never sent, or the service holds no such refund):
+            // the refund may be made anew, under a new number
+            core::LogInfo(core::Format("存款[%s]的退款[%s]未退回款项，可重新退款", deposit.DepositFid,
+                                       entry.DocumentNum));
+            return false;
+        }
+        if (resolved == params::TMoneyResolution::Completed) {
             p.Prompt->message("该储值单据已退款，无法再次退款");
             if (p.ReloadDeposits)
                 p.ReloadDeposits();

@@ -5,6 +5,12 @@
 // centre and at the till, an IC card is written, the coupons given with the deposit are
 // invalidated and the receipt printed.
 //
+// An online refund is numbered before it is sent: its refund number, pay number and amount are
+// written into the journal entry, marked in flight, before the first byte, so a till stopped
+// inside the call, or a refund whose result was not learnt, leaves an entry the login reads back
+// under that number (and the transaction query may settle through its temporary deposit: the
+// first to book it wins, the other finds it booked).
+//
 // The journal entry holds the payment's reference once the money went back, so a failure
 // after it (the centre's store, the till's store, the card write) leaves a reversal the
 // journal completes under its number, never a second payout. A card write the cashier gives
@@ -16,6 +22,7 @@
 #include "model/cards.h"
 #include "model/promotions.h"
 #include "model/sales.h"
+#include "params/payment/TerminalAnswer.h"
 #include "platform/cards/ISmartCardService.h"
 
 #include <functional>
@@ -38,15 +45,6 @@ namespace cards {
 
 class ICardPaymentChannels;
 struct DetailDepositSelection;
-
-//! What the online channel answered to a refund (operation 50).
-struct DepositOnlineRefundAnswer
-{
-    bool Refunded = false;
-    //! The channel's result code ("12003" and "12004": the outcome is not known).
-    std::string Code;
-    std::string Message;
-};
 
 struct DepositRefundParts
 {
@@ -78,8 +76,19 @@ struct DepositRefundParts
     ICardPaymentChannels *Channels = nullptr;
     //! The pseudo order of the refunded deposit's online payment (numbered with its number).
     std::function<std::unique_ptr<model::TPosOrder>(const model::TCardDeposit &refunded)> BuildRefundOrder;
-    //! The online channel's refund (operation 50) of the order for the payment type (may raise).
-    std::function<DepositOnlineRefundAnswer(model::TPosOrder &order, const std::string &paymentType)> RefundOnline;
+    //! A new refund number of the pay number (the application's refund numbers), drawn before the
+    //! refund is sent and kept in the journal with it.
+    std::function<std::string(const std::string &payNo)> NewRefundNo;
+    //! The online channel's refund (operation 50) of the order for the payment type under the
+    //! refund number given: refunded, refused (nothing went back) or unknown (the money may have
+    //! gone back). May raise.
+    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType,
+                                          const std::string &refundNo)>
+        RefundOnline;
+    //! The payment service's read-back of a refund by its pay and refund numbers, asked before a
+    //! refusal is taken (a refund booked behind a refusing answer went back all the same); null:
+    //! the refusal stands. Never raises.
+    std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
 
     //! The per-business-day key of the deposits.
     std::function<std::string(const std::string &bizday)> NextDepositKey;
@@ -104,8 +113,9 @@ struct DepositRefundParts
     //! The parts with what was left empty taken from the till: the session's book, branch,
     //! operator and mode, PosConfig's bank integration, the system clock and pauses, the
     //! order service's keys, the centre's reads and stores, the till's deposit stores, the gift
-    //! coupons' read and invalidation and the refund order. The prompt, journal, card reader,
-    //! channels, receipt and the screen's reloads are the caller's.
+    //! coupons' read and invalidation, the refund order and the payment service's read-back of a
+    //! refund. The prompt, journal, card reader,
+    //! channels, refund numbers, receipt and the screen's reloads are the caller's.
     DepositRefundParts Filled() const;
 };
 

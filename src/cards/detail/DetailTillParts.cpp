@@ -213,6 +213,8 @@ DepositRefundParts DepositRefundParts::Filled() const
             auto stored = model::CloneOf(deposit);
             (void)localdb::CreateCardDepositService(false)->SaveTmpDeposit(stored.get());
         };
+    if (!p.ReadBackRefund)
+        p.ReadBackRefund = params::ReadBackTillRefund;
     if (!p.InvalidateCoupons)
         p.InvalidateCoupons = [book = p.BookCode](const model::TTicketSendDetailArray &coupons) {
             services::rpc::CoCouponUploads::Create()->InvalidTicketSendDetails(book, coupons);

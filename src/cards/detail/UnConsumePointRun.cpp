@@ -7,6 +7,7 @@
 #include "core/prompt/IPrompt.h"
 #include "model/StateOps.h"
 #include "model/runtime/CloneOf.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/members/StoredValueSave.h"
 #include "services/jsonrpc/PeerOutcome.h"
 #include "params/payment/OnlineChannel.h"
@@ -167,30 +168,40 @@ void CompleteUndoSteps(params::TMoneyEntry &entry, const params::TMoneyJournal *
 //! Why an undo's entry waits: its refund was sent (or may have been) and its result is not known.
 constexpr const char *kUndoRefundUnconfirmed = "积分退货退款结果未确认，请到交易查询中确认结果";
 
-//! The channel's refund of the other-income record's online payment. An order that cannot be
-//! built sends nothing (refused); a channel that raised may have sent it (unknown). The entry
-//! is told the pay number and the refund number it went out under, for the read-back.
-params::TTerminalAnswer RefundUndoOnline(const UnConsumePointParts &p, const model::TOtherInout &income,
-                                         params::TMoneyEntry &entry)
+//! The online refund numbered before anything is sent: the pseudo order of the other-income
+//! record's payment and a refund number of its pay number, both written into the entry. False
+//! (the cashier told) when either cannot be had: nothing was sent.
+bool NumberUndoRefund(const UnConsumePointParts &p, const model::TOtherInout &income, params::TMoneyEntry &entry,
+                      std::unique_ptr<model::TPosOrder> &order)
 {
-    params::TTerminalAnswer answer;
-    std::unique_ptr<model::TPosOrder> order;
+    std::string failure;
     try {
         order = p.BuildRefundOrder(income);
+        if (order && p.NewRefundNo) {
+            entry.RefundPayNo = params::OrderPayNumber(*order);
+            entry.RefundNo = p.NewRefundNo(entry.RefundPayNo);
+        }
     } catch (const std::exception &e) {
-        answer.Message = e.what();
-        return answer;
+        failure = e.what();
     }
-    if (!p.RefundOnline || !order)
-        return answer;
-    entry.RefundPayNo = params::OrderPayNumber(*order);
+    if (order && !entry.RefundNo.empty() && p.RefundOnline)
+        return true;
+    p.Prompt->message(core::Format("积分退货失败[%s]！", failure.empty() ? std::string("生成退款单号失败") : failure));
+    return false;
+}
+
+//! The channel's refund of the numbered order under the entry's refund number; a channel that
+//! raised may have sent it (unknown).
+params::TTerminalAnswer RefundUndoOnline(const UnConsumePointParts &p, const model::TOtherInout &income,
+                                         model::TPosOrder &order, const params::TMoneyEntry &entry)
+{
+    params::TTerminalAnswer answer;
     try {
-        answer = p.RefundOnline(*order, income.OtherInoutPaymentType);
+        answer = p.RefundOnline(order, income.OtherInoutPaymentType, entry.RefundNo);
     } catch (const std::exception &e) {
-        answer.Outcome = services::TPeerOutcome::Unknown("");
+        answer.Outcome = services::TPeerOutcome::OfFailure(e);
         answer.Message = e.what();
     }
-    entry.RefundNo = params::OnlineRefundNoOf(*order, income.OtherInoutPaymentType);
     return answer;
 }
 
@@ -254,12 +265,13 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
     }
     // An undo a failure left is completed under its own numbers, never started again.
     if (params::TMoneyEntry pending; PendingUndoOf(p.Journal, record.ConsumePointFid, pending)) {
-        if (!params::IsSettled(ResolveUnConsumePointEntry(pending, *p.Journal, p.Centre))) {
+        const params::TMoneyResolution resolved = ResolveUnConsumePointEntry(pending, *p.Journal, p.Centre);
+        if (!params::IsSettled(resolved)) {
             prompt.message(core::Format("该积分兑换的退货尚未完成[%s]，请稍后再试！", pending.LastError));
             return false;
         }
         UndoJournalled(p.Journal, [&] { p.Journal->Remove(pending); });
-        if (pending.Stage == params::TMoneyStage::Numbered) {
+        if (resolved == params::TMoneyResolution::Done) {
             // the payment service holds no such refund: nothing moved, the undo may start anew
             prompt.message("该积分兑换的退货退款未成功，请重新退货！");
             return false;
@@ -337,6 +349,13 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
     if (reversingIncome)
         entry.Records.push_back(model::CloneOf(*reversingIncome));
     entry.Stage = refundOnline ? params::TMoneyStage::Numbered : params::TMoneyStage::Done;
+    std::unique_ptr<model::TPosOrder> refundOrder;
+    if (refundOnline) {
+        if (!NumberUndoRefund(p, *income, entry, refundOrder))
+            return false;
+        entry.Peer = params::cardpeer::kOnlinePayment;
+        entry.Amount = std::fabs(income->OtherInoutMoney);
+    }
     if (p.Journal) {
         try {
             p.Journal->Write(entry);
@@ -348,13 +367,32 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
     }
 
     if (refundOnline) {
-        const params::TTerminalAnswer refund = RefundUndoOnline(p, *income, entry);
+        // in flight before the first byte: a till stopped inside the call leaves the refund
+        // number the login asks the payment service for
+        entry.Stage = params::TMoneyStage::InFlight;
+        if (p.Journal) {
+            try {
+                p.Journal->Write(entry);
+            } catch (const std::exception &e) {
+                UndoJournalled(p.Journal, [&] { p.Journal->Remove(entry); });
+                prompt.systemBox("错误", core::Format("积分退货失败[%s]！", std::string(e.what())),
+                                 core::SystemIcon::Error);
+                return false;
+            }
+        }
+        params::TTerminalAnswer refund = RefundUndoOnline(p, *income, *refundOrder, entry);
+        if (refund.Outcome.IsRefused() && ReadBackUndoRefund(entry, p.Centre) == services::EPeerOutcome::Done) {
+            // a refusal is read back before it is believed: the service holds the refund
+            core::LogInfo(core::Format("积分退货[%s]退款[%s]回查已退款", entry.DocumentNum, entry.RefundNo));
+            refund.Outcome = services::TPeerOutcome::Done({entry.RefundNo, std::nullopt, {}});
+        }
         if (refund.Outcome.IsUnknown()) {
             // The refund went out and its result is not known: the entry stays with the refund
             // and its number, so neither a second F2 nor the resolver sends it again; both ask
             // the payment service under that number.
             core::LogError(core::Format("积分退货[%s]退款[%s]结果未确认：%s", entry.DocumentNum, entry.RefundNo,
                                         refund.Message));
+            entry.Stage = params::TMoneyStage::Unknown;
             UndoJournalled(p.Journal, [&] { p.Journal->Note(entry, kUndoRefundUnconfirmed); });
             prompt.message(core::Format("积分退货退款[%s]金额[%.2f]结果获取异常，请到交易查询中确认结果！",
                                         entry.RefundNo, std::fabs(income->OtherInoutMoney)));
@@ -410,8 +448,8 @@ params::TMoneyResolution ResolveUnConsumePointEntry(params::TMoneyEntry &entry,
         journal.Note(entry, "卡操作日志没有积分记录");
         return params::TMoneyResolution::Pending;
     }
-    if (entry.Stage == params::TMoneyStage::Numbered) {
-        // the refund went out unanswered: the payment service's read-back settles it
+    if (entry.Stage == params::TMoneyStage::Numbered || params::MayHaveMoved(entry.Stage)) {
+        // the refund may have gone out unanswered: the payment service's read-back settles it
         switch (ReadBackUndoRefund(entry, centre)) {
         case services::EPeerOutcome::Done:
             core::LogInfo(core::Format("积分退货[%s]退款[%s]回查已退款", entry.DocumentNum, entry.RefundNo));

@@ -5,7 +5,8 @@
 // other-income record stored and the points given back. The reversing record is printed.
 //
 // Every step that moves money or points runs under one card-journal entry opened before the
-// first of them, with the numbers drawn beforehand: a step that failed leaves the entry pending
+// first of them, with the numbers drawn beforehand (an online refund's number too, the entry in
+// flight before the channel is called): a step that failed leaves the entry pending
 // and the screen open, and the resolver completes the missing steps under the same numbers,
 // never refunding twice. The screen closes with OK only when every step succeeded.
 #pragma once
@@ -87,9 +88,14 @@ struct UnConsumePointParts
     std::function<bool(const std::string &paymentType)> IsOnlinePaymentType;
     //! The pseudo order of the other-income record's online payment.
     std::function<std::unique_ptr<model::TPosOrder>(const model::TOtherInout &doc)> BuildRefundOrder;
-    //! The channel's refund (operation 50): refunded, refused (nothing went back) or unknown
-    //! (the refund was sent and its result is to be confirmed in the transaction query).
-    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType)> RefundOnline;
+    //! A new refund number of the pay number (the application's refund numbers), drawn and
+    //! journaled before the refund is sent.
+    std::function<std::string(const std::string &payNo)> NewRefundNo;
+    //! The channel's refund (operation 50) under the refund number given: refunded, refused
+    //! (nothing went back) or unknown (the refund was sent and its result is to be confirmed).
+    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType,
+                                          const std::string &refundNo)>
+        RefundOnline;
     std::function<void(const model::TConsumePoint &reversal)> PrintReceipt;
 
     // --- the screen ------------------------------------------------------------------------------
@@ -138,9 +144,10 @@ bool ShowUnConsumePointForm(const model::TConsumePoint &record, const model::TCa
 
 //! Completes an undo a failure or a crash left: the reversing other-income record and the
 //! point record are read back by their numbers and stored only when missing, the coupons
-//! still unused invalidated. An undo whose online refund went out unanswered is first settled
-//! by the payment service's read-back of its refund number: refunded, the steps follow; no such
-//! refund, the entry is done with (nothing moved); while the service cannot tell, it stays.
+//! still unused invalidated. An undo whose online refund was numbered and may have gone out
+//! (numbered, in flight or unknown) is first settled by the payment service's read-back of its
+//! refund number: refunded, the steps follow; no such refund, the entry is done with (Done:
+//! nothing moved); while the service cannot tell, it stays.
 params::TMoneyResolution ResolveUnConsumePointEntry(params::TMoneyEntry &entry,
                                                      const params::TMoneyJournal &journal,
                                                      const UnConsumePointCentre &centre);

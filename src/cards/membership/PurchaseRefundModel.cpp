@@ -250,19 +250,38 @@ bool PurchaseRefundModel::Refund()
         }
         if (order && m_parts.RefundOnline) {
             entry.RefundPayNo = params::OrderPayNumber(*order);
+            try {
+                if (m_parts.NewRefundNo)
+                    entry.RefundNo = m_parts.NewRefundNo(entry.RefundPayNo);
+            } catch (const std::exception &e) {
+                core::LogError(std::string("生成退款单号失败：") + e.what());
+            }
+            if (entry.RefundNo.empty())
+                refund.Message = "生成退款单号失败";
+        }
+        if (order && m_parts.RefundOnline && !entry.RefundNo.empty()) {
             // in flight under the refund's own number before it goes out: a stop inside the
             // call leaves it to be read back under that number, never sent again
-            entry.RefundNo = params::OnlineRefundNoOf(*order, purchase.PaymentType);
             entry.Peer = params::cardpeer::kOnlinePayment;
-            MarkQuietly(m_parts.Journal, entry, params::TMoneyStage::InFlight);
+            entry.Amount = amount;
+            if (m_parts.Journal) {
+                try {
+                    m_parts.Journal->Mark(entry, params::TMoneyStage::InFlight);
+                } catch (const std::exception &e) {
+                    // without the refund in its entry nothing may go out
+                    core::LogError(std::string("付费会员退款记录失败：") + e.what());
+                    prompt.systemBox("提示", purchase.PaymentType + core::Format("退款失败[%s]", std::string(e.what())),
+                                     core::SystemIcon::Error);
+                    return false;
+                }
+            }
             try {
-                refund = m_parts.RefundOnline(*order, purchase.PaymentType);
+                refund = m_parts.RefundOnline(*order, purchase.PaymentType, entry.RefundNo);
             } catch (const std::exception &e) {
                 // the channel raised after the refund may have gone out
-                refund.Outcome = services::TPeerOutcome::Unknown("");
+                refund.Outcome = services::TPeerOutcome::OfFailure(e);
                 refund.Message = e.what();
             }
-            entry.RefundNo = params::OnlineRefundNoOf(*order, purchase.PaymentType);
         }
         if (refund.Outcome.IsUnknown()) {
             // sent, its result not known: the entry stays with the refund's number so the refund

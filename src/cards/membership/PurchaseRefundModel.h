@@ -40,9 +40,14 @@ struct PurchaseRefundParts
     //! The pseudo order of the channel refund, numbered with the purchase's transaction number.
     std::function<std::unique_ptr<model::TPosOrder>(const model::TVipCardUserLog &log, const std::string &orderNo)>
         BuildRefundOrder;
-    //! The channel's refund (operation 50) of the order for the payment type: refunded, refused
-    //! or unknown (sent, its result to be confirmed in the transaction query).
-    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType)> RefundOnline;
+    //! A new refund number of the pay number (the application's refund numbers), drawn and
+    //! journaled before the payout is sent.
+    std::function<std::string(const std::string &payNo)> NewRefundNo;
+    //! The channel's refund (operation 50) of the order for the payment type under the refund
+    //! number given: refunded, refused or unknown (sent, its result to be confirmed).
+    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType,
+                                          const std::string &refundNo)>
+        RefundOnline;
     //! Shows the prepared list and answers its modal result (1 OK, 2 cancel).
     std::function<int(class PurchaseRefundModel &model)> RunList;
 };

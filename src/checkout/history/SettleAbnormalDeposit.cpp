@@ -150,6 +150,14 @@ bool SettleAbnormalDeposit::Run(model::TCardDeposit &deposit)
         return false;
     if (deposit.DepositCategory == 3 && !IcCard(deposit, refund))
         return false;
+    if (refund && m_parts.CloseJournalled) {
+        try {
+            m_parts.CloseJournalled(deposit.DepositFid);
+        } catch (const std::exception &e) {
+            // the login's resolver finds it booked at the centre and at the till
+            core::LogError(core::Format("存款退款[%s]资金日志关闭失败：%s", deposit.DepositFid, std::string(e.what())));
+        }
+    }
     CommonEnd(deposit, refund, gift.get());
     return true;
 }

@@ -1,7 +1,9 @@
 // The settling of a card deposit paid online whose result the till never learnt (a temporary
 // deposit of the shift in state "失败"): the payment service confirms the payment (or, for a
 // refund deposit, its refund), the member centre gets the deposit once, the temporary deposit
-// is removed and the receipt printed. No Qt.
+// is removed and the receipt printed. A refund deposit the money journal still holds open (the
+// refund's result was not learnt) is closed there once booked here: the first of the two to book
+// it wins, the other finds it booked. No Qt.
 #pragma once
 
 #include "checkout/ports/IOnlinePayAppeal.h"
@@ -80,6 +82,9 @@ struct DepositSettleParts
         {};
     //! Coupons invalidated at the business server in the background.
     std::function<void(const model::TTicketSendDetailArray &)> InvalidateTickets = {};
+    //! Closes the money journal's open entry of a refund deposit this settlement booked, so that
+    //! the login's read-back of its refund never books it a second time; null: no journal.
+    std::function<void(const std::string &depositFid)> CloseJournalled = {};
 };
 
 //! The card writes of one deposit before it is left for the card screens' repair.

@@ -150,9 +150,69 @@ std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const T
     return std::nullopt;
 }
 
+services::EHeld ReadBackEntryRefund(const TMoneyEntry &entry, const TCardOpServices &services, std::string &why)
+{
+    if (!services.ReadBackRefund) {
+        why = "退款无法回查";
+        return services::EHeld::CannotTell;
+    }
+    services::TPeerOutcome seen = services::TPeerOutcome::Unknown("退款无法回查");
+    try {
+        seen = services.ReadBackRefund(entry.RefundPayNo, entry.RefundNo);
+    } catch (const std::exception &e) {
+        // a read that raised proves nothing either way
+        seen = services::TPeerOutcome::OfFailure(e);
+        if (seen.IsRefused())
+            seen = services::TPeerOutcome::Unknown(e.what());
+    }
+    if (seen.IsDone())
+        return services::EHeld::Held;
+    why = seen.Reason;
+    return seen.IsRefused() ? services::EHeld::NotHeld : services::EHeld::CannotTell;
+}
+
+namespace {
+
+constexpr const char *kDepositRefundUnconfirmed = "存款退款结果未确认，待核实";
+
+//! A reversal whose money went back through the payment channel, in flight or unknown: its refund
+//! read back under its own number before anything of the card is booked. Nullopt when the
+//! refund is proven (the entry marked Done, its bookkeeping to follow).
+std::optional<TMoneyResolution> ReadBackDepositRefundFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
+                                                           const TCardOpServices &services)
+{
+    if (entry.RefundNo.empty() || !MayHaveMoved(entry.Stage))
+        return std::nullopt;
+    services::ILogContext &log = Session().Log();
+    const std::string what = core::Format("存款退款[%s]退款单号[%s]", entry.DocumentNum, entry.RefundNo);
+    std::string why;
+    switch (ReadBackEntryRefund(entry, services, why)) {
+    case services::EHeld::NotHeld:
+        // nothing went back: the card keeps its deposit, the refund may be made anew
+        log.LogWarn(what + "回查未退款，已关闭（款项未退回）");
+        return TMoneyResolution::Done;
+    case services::EHeld::CannotTell: {
+        const std::string note = why.empty() ? std::string(kDepositRefundUnconfirmed)
+                                             : std::string(kDepositRefundUnconfirmed) + "：" + why;
+        journal.Note(entry, note);
+        log.LogWarn(what + note);
+        return TMoneyResolution::Pending;
+    }
+    case services::EHeld::Held:
+        break;
+    }
+    log.LogInfo(what + "回查已退款，继续完成");
+    journal.Mark(entry, TMoneyStage::Done);
+    return std::nullopt;
+}
+
+} // namespace
+
 TMoneyResolver CardDepositResolver(TCardOpServices services)
 {
     return [services](TMoneyEntry &entry, const TMoneyJournal &journal) {
+        if (const std::optional<TMoneyResolution> settled = ReadBackDepositRefundFirst(entry, journal, services))
+            return *settled;
         TCardOpSteps<model::TCardDeposit> steps;
         steps.ReadBackPayment = services.ReadBackPayment;
         steps.ReadBack = [&](const model::TCardDeposit &d) {
@@ -163,11 +223,24 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
             return SameCardDeposit(&held, &sent);
         };
         steps.StoreLocally = [&](model::TCardDeposit &d) {
-            // The centre holds it already: the upload must not send it again.
+            // The centre holds it already: the upload must not send it again. A copy the till
+            // holds already (stored before a stop, or by the transaction query) is not stored twice.
             d.DepositSynchFlag = true;
-            services.Deposits()->DepositCenter(&d);
+            const auto deposits = services.Deposits();
+            if (!deposits->CheckTmpDepositFid(d.DepositFid))
+                deposits->DepositCenter(&d);
         };
         const TMoneyResolution resolved = ResolveSteps(entry, journal, steps);
+        if (resolved == TMoneyResolution::Completed && !entry.RefundNo.empty()) {
+            // the reversal is booked: the temporary deposit the transaction query would settle goes
+            try {
+                if (const model::TCardDeposit *reversal = entry.RecordAs<model::TCardDeposit>())
+                    services.Deposits()->DeleteTmpDeposit(reversal->DepositFid);
+            } catch (const std::exception &e) {
+                Session().Log().LogError(core::Format("存款退款[%s]临时记录删除失败：%s", entry.DocumentNum,
+                                                      std::string(e.what())));
+            }
+        }
         // (a deposit that never took its payment issues no coupon and no log)
         if (resolved != TMoneyResolution::Completed)
             return resolved;
@@ -276,8 +349,30 @@ TMoneyResolver CardReplaceResolver(TCardOpServices services)
     };
 }
 
+void CloseDepositRefundBookedElsewhere(const TMoneyJournal &journal, const std::string &reversalFid)
+{
+    const std::filesystem::path file = journal.FileOf(cardop::kDeposit, reversalFid);
+    std::error_code missing;
+    if (!std::filesystem::exists(file, missing))
+        return;
+    TMoneyEntry entry = TMoneyJournal::Read(file);
+    if (entry.RefundNo.empty())
+        return; // not a refund through the channel: its own road completes it
+    journal.Remove(entry);
+    Session().Log().LogInfo(core::Format("存款退款[%s]退款单号[%s]已在交易查询中确认，资金日志已关闭", entry.DocumentNum,
+                                         entry.RefundNo));
+}
+
 void RegisterCardOpResolvers(const TCardOpServices &services)
 {
+    // a reversal whose money went back through the channel is named with its refund's number too,
+    // under which the cashier finds it in the payment service's transaction query
+    RegisterMoneyOpenNamer(cardop::kDeposit, [](const TMoneyEntry &entry) {
+        TOpenMoneyOp op = MoneyOpOf(entry);
+        if (!entry.RefundNo.empty())
+            op.Note = "退款单号[" + entry.RefundNo + "]";
+        return std::vector<TOpenMoneyOp>{op};
+    });
     RegisterMoneyResolver(cardop::kReplace, CardReplaceResolver(services));
     RegisterMoneyResolver(cardop::kRenewal, CardRenewalResolver(services));
     RegisterMoneyResolver(cardop::kDeposit, CardDepositResolver(services));
@@ -318,6 +413,7 @@ TCardOpServices TillCardOpServices()
 {
     TCardOpServices services;
     services.ReadBackPayment = TillReadBackCardOpPayment;
+    services.ReadBackRefund = ReadBackTillRefund;
     services.Members = [] { return services::rpc::CoMemberRpcService::Create(); };
     services.Deposits = [] { return localdb::CreateCardDepositService(false); };
     services.Consumes = [] { return localdb::CreateCardConsumeService(false); };

@@ -58,6 +58,10 @@ struct TCardOpServices
     //! held (taken: the operation is completed), not held (proven not taken: it is closed) or
     //! cannot tell (it stays open and named); `why` says what the read saw. Null: cannot tell.
     std::function<services::EHeld(const TMoneyEntry &entry, std::string &why)> ReadBackPayment;
+    //! The payment service's read-back of a channel refund under its pay and refund numbers, for
+    //! an entry that gives money back through the channel (its RefundNo set): the card's side of
+    //! such an entry is never booked before this read-back proves the refund. Null: cannot tell.
+    std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
 };
 
 using TPaymentReadBack = std::function<services::EHeld(const TMoneyEntry &entry, std::string &why)>;
@@ -72,10 +76,19 @@ std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const T
                                                      const TPaymentReadBack &readBack);
 
 //! A deposit (its record a TCardDeposit); a reversed deposit is resolved the same way, the
-//! reversal being a deposit of its own number. A card's first deposit completed here writes the
-//! card's issue log when the card counts as issued only at its first deposit, once (a failure is
-//! named with the deposit, which stands).
+//! reversal being a deposit of its own number. A reversal whose money went back through the
+//! payment channel (the entry's RefundNo) is first read back as that refund: refunded, its
+//! bookkeeping follows and its temporary deposit goes; proven not refunded, it is closed
+//! (nothing went back); while the service cannot tell, it stays open and named. The till's own
+//! copy is stored only where the till holds none of that number (the transaction query may have
+//! stored it). A card's first deposit completed here writes the card's issue log when the card
+//! counts as issued only at its first deposit, once (a failure is named with the deposit, which
+//! stands).
 TMoneyResolver CardDepositResolver(TCardOpServices services);
+
+//! The read-back of an entry's channel refund as the journal's answer: held (refunded), not held
+//! (the service holds no such refund) or cannot tell; `why` the reason when not held.
+services::EHeld ReadBackEntryRefund(const TMoneyEntry &entry, const TCardOpServices &services, std::string &why);
 //! A card payment (its record a TCardConsume), read back by its bill number.
 TMoneyResolver CardConsumeResolver(TCardOpServices services);
 
@@ -85,6 +98,11 @@ TMoneyResolver CardRenewalResolver(TCardOpServices services);
 //! A replacement or reissue (its record a TReplaceCard), read back by its number among the card
 //! user's replacements.
 TMoneyResolver CardReplaceResolver(TCardOpServices services);
+
+//! Closes the journal's open entry of a reversal that was booked another way (the transaction
+//! query settled its temporary deposit once its refund was read back there), so the login never
+//! books it again; nothing when the journal holds none under that number.
+void CloseDepositRefundBookedElsewhere(const TMoneyJournal &journal, const std::string &reversalFid);
 
 //! Registers the resolvers.
 void RegisterCardOpResolvers(const TCardOpServices &services);

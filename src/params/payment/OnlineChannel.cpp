@@ -302,6 +302,11 @@ EPeerOutcome OnlineChannelRefundKeeping(OnlinePayQueries &queries,
                                 const std::string &refundNo)
 {
     const std::string payNo = OrderPayNumber(order);
+    // A refund its caller numbered and journaled before the call (a card deposit's, too) keeps
+    // its own record of an outcome not learnt: the caller's journal entry, read back under the
+    // number at the login. A one-sided pseudo order beside it would be a second record of the
+    // same money, which the transaction query could settle while the login completes the entry.
+    const bool keptByCaller = !refundNo.empty() || order.OrderSource == "卡存款";
     try {
         if (!queries.AllpayConfigured())
             return OnlineChannelFinish(*OnlineChannelLegacyCancel(queries, order, payNo, payTypeName),
@@ -313,8 +318,9 @@ EPeerOutcome OnlineChannelRefundKeeping(OnlinePayQueries &queries,
             return EPeerOutcome::Done;
         }
         if (result->AlipayResultCode == "12003" || result->AlipayResultCode == "12004") {
-            if (order.OrderSource == "卡存款") {
-                result->AlipayResult = "12003";
+            if (keptByCaller) {
+                if (order.OrderSource == "卡存款")
+                    result->AlipayResult = "12003";
             } else {
                 result->AlipayResult = "退款失败，请到单边账中处理数据!";
                 OnlineChannelStoreAbnormal(order, payNo, "异常数据：");
@@ -326,8 +332,9 @@ EPeerOutcome OnlineChannelRefundKeeping(OnlinePayQueries &queries,
             // cashier is told the refund's number. Nothing is taken as refunded.
             const std::string refundNoSent = OnlineRefundNoOf(order, payTypeName);
             core::LogError(core::Format("聚合退款[%s]结果未确认：%s", refundNoSent, result->AlipayResult));
-            if (order.OrderSource == "卡存款") {
-                result->AlipayResult = "12003";
+            if (keptByCaller) {
+                if (order.OrderSource == "卡存款")
+                    result->AlipayResult = "12003";
             } else {
                 OnlineChannelStoreAbnormal(order, payNo, "退款异常数据：");
                 result->AlipayResult =
@@ -340,9 +347,9 @@ EPeerOutcome OnlineChannelRefundKeeping(OnlinePayQueries &queries,
         errorText = error.what();
         core::LogError(errorText);
         // Any failure but the service's own refusal may have refunded: the records are kept
-        // for the one-sided transaction's settlement.
+        // for the one-sided transaction's settlement, unless the caller keeps its own.
         const EPeerOutcome outcome = services::FailureOutcome(error);
-        if (outcome == EPeerOutcome::Unknown) {
+        if (outcome == EPeerOutcome::Unknown && !keptByCaller) {
             OnlineChannelStoreAbnormal(order, payNo, "退款异常数据：");
             errorText = kOnlineRefundTimeoutText;
         }

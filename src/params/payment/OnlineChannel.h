@@ -18,7 +18,8 @@ enum OnlineChannelOperation : int {
     kOnlineChannelRefund = 3,
     //! A refund that stores the order's payments as temporary payments of a new order when the
     //! refund is refused or its outcome is lost, so the one-sided transaction can be settled
-    //! later in the transaction query screen.
+    //! later in the transaction query screen. A refund sent under a number its caller drew and
+    //! journaled (and a card deposit's refund) is kept by the caller's own records instead.
     kOnlineChannelRefundKeepingRecords = 50,
 };
 

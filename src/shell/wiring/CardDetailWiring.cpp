@@ -4,6 +4,8 @@
 #include "devices/bankterm/BankTerminalDispatch.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlineChannel.h"
+#include "services/allpay/RefundNumbers.h"
+#include "shell/wiring/OnlinePayWiring.h"
 
 namespace shell {
 
@@ -24,17 +26,33 @@ params::TTerminalAnswer RefundOrderOnline(devices::bankterm::TBankTerminalDispat
     return terminal.RunOrder(order, 50, payType, nullptr);
 }
 
-cards::DepositOnlineRefundAnswer RefundDepositOnline(devices::bankterm::TBankTerminalDispatch &terminal,
-                                                     model::TPosOrder &order,
-                                                     const std::string &payType)
+params::TTerminalAnswer RefundOnlineUnderNumber(params::OnlinePayQueries &queries, model::TPosOrder &order,
+                                            const std::string &payType, const std::string &refundNo)
 {
-    const params::TTerminalAnswer answer = RefundOrderOnline(terminal, order, payType);
-    cards::DepositOnlineRefundAnswer refund;
-    refund.Refunded = answer.Paid();
-    refund.Message = answer.Message;
-    if (answer.Outcome.IsUnknown())
-        refund.Code = "12003";
-    return refund;
+    params::TTerminalAnswer answer;
+    std::string info;
+    switch (params::PayOrderByOnlineChannel(queries, order, params::kOnlineChannelRefundKeepingRecords, payType,
+                                            answer.Message, info, refundNo)) {
+    case services::EPeerOutcome::Done: answer.Outcome = services::TPeerOutcome::Done({refundNo, std::nullopt, {}}); break;
+    case services::EPeerOutcome::Refused: answer.Outcome = services::TPeerOutcome::Refused(answer.Message); break;
+    case services::EPeerOutcome::Unknown: answer.Outcome = services::TPeerOutcome::Unknown(answer.Message); break;
+    }
+    return answer;
+}
+
+std::function<std::string(const std::string &payNo)> TillRefundNumbers(services::allpay::TRefundNumbers &numbers)
+{
+    return [&numbers](const std::string &payNo) { return numbers.IssueRefundNo(payNo); };
+}
+
+std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &payType, const std::string &refundNo)>
+TillRefundUnderNumber(services::allpay::TRefundNumbers &numbers)
+{
+    return [services = TillOnlinePayServicesMaker(numbers)](model::TPosOrder &order, const std::string &payType,
+                                                            const std::string &refundNo) {
+        params::OnlinePayQueries queries(services());
+        return RefundOnlineUnderNumber(queries, order, payType, refundNo);
+    };
 }
 
 } // namespace shell

@@ -4,12 +4,17 @@
 #pragma once
 
 #include "cards/detail/DepositRefundRun.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "params/payment/TerminalAnswer.h"
 
+#include <functional>
 #include <string>
 
 namespace devices::bankterm {
 class TBankTerminalDispatch;
+}
+namespace services::allpay {
+class TRefundNumbers;
 }
 
 namespace shell {
@@ -20,12 +25,18 @@ namespace shell {
 params::TTerminalAnswer RefundOrderOnline(devices::bankterm::TBankTerminalDispatch &terminal, model::TPosOrder &order,
                                           const std::string &payType);
 
-//! The online channel's refund (operation 50) of a refunded deposit's pseudo order through the
-//! till's dispatch, for the member detail screen's refund: an outcome the channel could not
-//! tell answers the code "12003", so the reversal waits as a temporary deposit.
-cards::DepositOnlineRefundAnswer RefundDepositOnline(devices::bankterm::TBankTerminalDispatch &terminal,
-                                                     model::TPosOrder &order,
-                                                     const std::string &payType);
+//! The online channel's refund (operation 50) of a pseudo order under the refund number its
+//! caller drew and journaled before the call (the member detail screen's deposit refund, the
+//! point exchange's undo): refunded, refused, or unknown when the channel could not learn the
+//! result; an unknown outcome is kept by the caller's journal entry alone.
+params::TTerminalAnswer RefundOnlineUnderNumber(params::OnlinePayQueries &queries, model::TPosOrder &order,
+                                            const std::string &payType, const std::string &refundNo);
+
+//! A new refund number of a pay number from the application's refund numbers.
+std::function<std::string(const std::string &payNo)> TillRefundNumbers(services::allpay::TRefundNumbers &numbers);
+//! RefundOnlineUnderNumber over the running till's payment services.
+std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &payType, const std::string &refundNo)>
+TillRefundUnderNumber(services::allpay::TRefundNumbers &numbers);
 
 //! Registers the resolver of the point-exchange undos the journal holds.
 void RegisterUnConsumePointRecovery();

@@ -935,15 +935,9 @@ public:
         parts.Journal = IcParts().Journal;
         parts.CardService = IcParts().CardService;
         parts.Channels = &m_bankTerminal;
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
-            devices::bankterm::TBankTerminalDispatch *terminal = m_steps.BankTerminal();
-            if (!terminal) {
-                cards::DepositOnlineRefundAnswer none;
-                none.Message = kNoPaymentChannel;
-                return none;
-            }
-            return RefundDepositOnline(*terminal, order, payType);
-        };
+        // the refund goes out under a number drawn and journaled before the call
+        parts.NewRefundNo = TillRefundNumbers(m_context.RefundNumbers());
+        parts.RefundOnline = TillRefundUnderNumber(m_context.RefundNumbers());
         parts.PrintReceipt = [](const model::TCardDeposit &reversal) {
             TillCardReceipts().PrintCardDepositReceipt(&reversal, false);
         };
@@ -964,9 +958,9 @@ public:
         cards::UnConsumePointParts parts;
         parts.Prompt = m_steps.Prompt;
         parts.Journal = IcParts().Journal;
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
-            return RefundOnlineOrder(order, payType);
-        };
+        // the refund goes out under a number drawn and journaled before the call
+        parts.NewRefundNo = TillRefundNumbers(m_context.RefundNumbers());
+        parts.RefundOnline = TillRefundUnderNumber(m_context.RefundNumbers());
         parts.PrintReceipt = [](const model::TConsumePoint &reversal) {
             TillCardReceipts().PrintConsumePointReceipt(&reversal);
         };
@@ -1187,9 +1181,9 @@ public:
         parts.BuildRefundOrder = [](const model::TVipCardUserLog &log, const std::string &orderNo) {
             return params::BuildVipMemberPayOrder(params::TillPseudoOrderContext(), log, "", orderNo, "", 1);
         };
-        parts.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
-            return RefundOnlineOrder(order, payType);
-        };
+        // the payout goes out under a number drawn and journaled before the call
+        parts.NewRefundNo = TillRefundNumbers(m_context.RefundNumbers());
+        parts.RefundOnline = TillRefundUnderNumber(m_context.RefundNumbers());
         return parts;
     }
 

@@ -16,7 +16,9 @@
 #include "config/PosConfig.h"
 #include "core/Logging.h"
 #include "localdb/factory/ServiceFactories.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/members/CardRemote.h"
+#include "params/money/MoneyJournal.h"
 #include "params/members/CardScreens.h"
 #include "params/session/SessionState.h"
 #include "platform/printing/ICardReceipts.h"
@@ -33,6 +35,7 @@
 #include "core/BackgroundJobs.h"
 #include "params/members/DepositPresents.h"
 #include "platform/MachineIdentity.h"
+#include "platform/ProgramDir.h"
 #include "platform/cards/ISmartCardService.h"
 #include "services/rpc/CardJobs.h"
 #include "services/rpc/CouponJobs.h"
@@ -186,6 +189,10 @@ bool TTillCheckout::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order,
                 SendTillDepositMarketTickets(settled, m_parts.Prompt, *jobs, platform::MachineId());
             };
         }
+        // a refund deposit this settles is closed in the money journal: the login never books it again
+        settle.CloseJournalled = [](const std::string &fid) {
+            params::CloseDepositRefundBookedElsewhere(params::TMoneyJournal(platform::ProgramDir()), fid);
+        };
         checkout::SettleAbnormalDeposit run(std::move(settle));
         return run.Pay(deposit);
     };

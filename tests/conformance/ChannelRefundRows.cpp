@@ -1,0 +1,349 @@
+// The member detail screen's refunds through the online channel: a card deposit paid online and
+// the undo of a point exchange whose goods were paid online. The money goes back through the
+// payment service under a refund number the till draws and journals in flight before the call,
+// and only once the service holds that refund is the rest booked (the deposit's reversal on the
+// card at the member centre and at the till; the undo's reversing income and the points given
+// back). A refund whose result was not learnt stays open under its number, read back by the
+// login's one resolve and never sent again by itself.
+#include "MoneyRoadTable.h"
+
+#include "DepositRefundFixture.h"
+#include "OkPrompt.h"
+#include "OnlinePayFixture.h"
+#include "UnConsumePointFixture.h"
+#include "params/members/CardOpResolvers.h"
+#include "shell/wiring/CardDetailWiring.h"
+
+#include <cmath>
+
+namespace conformance {
+namespace {
+
+//! The till stops where it is: nothing after the point of the kill runs.
+struct TKilled
+{
+};
+
+using TChannelRefund =
+    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &type, const std::string &refundNo)>;
+
+//! The payment service of the row's centre, answering the till's calls as the tenant's (they
+//! carry no book code), and the till's callers of it.
+class RowPayments
+{
+public:
+    void Serve(fakecenter::TenantState &tenant, int port)
+    {
+        tenant.SetDataSet("allpayParam", {{"AppID", params::testing::kAppId},
+                                          {"Secret", params::testing::kSecret},
+                                          {"levelSign", false}});
+        till.PointAt(port);
+    }
+    //! The customer paid `money` online under the pay number.
+    void CustomerPaid(const std::string &payNo, double money)
+    {
+        auto paid = services::allpay::testing::PayOrder(money);
+        paid->OrderNo = payNo;
+        const auto booked = till.Services().Allpay()->PayByBarcode(params::testing::kAppId, params::testing::kSecret,
+                                                                   *paid, params::testing::kPayCode, "", "");
+        EXPECT_TRUE(booked && booked->TradeState) << (booked ? booked->AlipayResult : std::string("no reply"));
+    }
+    std::function<std::string(const std::string &payNo)> NewRefundNo()
+    {
+        return [this](const std::string &payNo) { return till.till.refunds.IssueRefundNo(payNo); };
+    }
+    //! The till's own channel refund under the number given.
+    TChannelRefund Channel()
+    {
+        return [this](model::TPosOrder &order, const std::string &type, const std::string &refundNo) {
+            params::OnlinePayQueries queries = till.Queries();
+            return shell::RefundOnlineUnderNumber(queries, order, type, refundNo);
+        };
+    }
+    std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBack()
+    {
+        return [this](const std::string &payNo, const std::string &refundNo) {
+            return till.Queries().ReadBackRefund(payNo, refundNo);
+        };
+    }
+    //! The refunds the service booked, and their sum.
+    static std::pair<int, long long> Refunded(fakecenter::TenantState &tenant)
+    {
+        std::pair<int, long long> booked;
+        for (const fakecenter::PeerLedgerEntry &entry : tenant.Ledger("allpay").EntriesOf("refund")) {
+            ++booked.first;
+            booked.second += std::llround(std::fabs(static_cast<double>(entry.Fen)));
+        }
+        return booked;
+    }
+
+    params::testing::OnlinePayTill till;
+};
+
+//! The channel a kill inside the call leaves: at Numbered before the entry went in flight (the
+//! entry rewritten as it was numbered), else in flight with the refund booked by the service or not.
+TChannelRefund KilledInTheCall(const TFaultCase &c, const params::TMoneyJournal &journal, TChannelRefund channel,
+                               bool clearNumberAtNumbered)
+{
+    return [&c, &journal, channel = std::move(channel), clearNumberAtNumbered](
+               model::TPosOrder &order, const std::string &type, const std::string &refundNo) -> params::TTerminalAnswer {
+        if (c.Stage == params::TMoneyStage::Numbered) {
+            params::TMoneyEntry numbered = params::TMoneyJournal::Read(journal.Files().at(0));
+            numbered.Stage = params::TMoneyStage::Numbered;
+            if (clearNumberAtNumbered) {
+                numbered.RefundNo.clear();
+                numbered.RefundPayNo.clear();
+            }
+            journal.Write(numbered);
+            throw TKilled{};
+        }
+        if (c.Booked)
+            (void)channel(order, type, refundNo);
+        throw TKilled{};
+    };
+}
+
+//! A row over a card screen's own fixture whose money goes back through the payment service:
+//! the service and the till's callers of it, the cashier, and the run a kill stops.
+template <typename Fixture>
+class ChannelRefundRow : public Fixture, public IMoneyRoad
+{
+public:
+    void TestBody() override {}
+    fakecenter::TenantServer &Centre() override { return this->server; }
+    std::string MoneyMethod() const override { return "payRpc.refund"; }
+    std::string ReadBackMethod() const override { return "payRpc.refundAppeal"; }
+    bool Meets(const TFaultCase &) const override { return true; }
+    void Login() override { params::ResolveAllMoneyRoads(this->journal, &cashier); }
+    std::vector<std::string> Told() override
+    {
+        const std::vector<std::string> shown = cashier.Shown();
+        return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(toldFrom, shown.size())), shown.end()};
+    }
+
+protected:
+    //! The centre's booking after the refund and its read-back cut off for the whole run.
+    void CutOff(const std::string &method, const std::string &readBack)
+    {
+        for (int i = 0; i < 12; ++i) {
+            this->server.PlanFault(method, {fakecenter::TenantFault::Kind::Http502});
+            this->server.PlanFault(readBack, {fakecenter::TenantFault::Kind::Http502});
+        }
+    }
+    //! The cashier's run as a kill stops it; what it showed is not what the login tells.
+    void RunStopped(const std::function<void()> &run)
+    {
+        try {
+            run();
+        } catch (const TKilled &) {
+        }
+        this->server.ClearFaults();
+        toldFrom = cashier.Shown().size();
+    }
+
+    RowPayments payments;
+    checkouttest::OkPrompt cashier;
+    std::size_t toldFrom = 0;
+};
+
+constexpr double kRefundMoney = 50;
+
+class DepositRefundOnlineRoad final : public ChannelRefundRow<cardstest::DepositRefundRunTest>
+{
+public:
+    DepositRefundOnlineRoad()
+    {
+        SetUp();
+        deposit = Deposit("支付宝");
+        payments.Serve(Tenant(), center.Port());
+        // the customer paid the deposit online under its own number
+        payments.CustomerPaid(deposit->DepositFid, kRefundMoney);
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+        };
+        resolving.ReadBackRefund = payments.ReadBack();
+        params::RegisterCardOpResolvers(resolving);
+    }
+    ~DepositRefundOnlineRoad() override
+    {
+        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                                 params::cardop::kRenewal, params::cardop::kReplace})
+            params::UnregisterMoneyResolver(kind);
+        TearDown();
+    }
+
+    void Run() override { (void)Refund(*deposit, RoadParts()); }
+
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        cards::DepositRefundParts parts = RoadParts();
+        switch (c.Stage) {
+        case params::TMoneyStage::Numbered:
+        case params::TMoneyStage::InFlight:
+            // the number is drawn only once the entry goes in flight
+            parts.RefundOnline = KilledInTheCall(c, journal, parts.RefundOnline, true);
+            break;
+        case params::TMoneyStage::Done:
+            // the money went back, the reversal's post to the member centre cut off
+            CutOff("CardRPC.deposit", "CardRPC.readDeposit");
+            break;
+        default:
+            // booked at the centre, killed before the till kept its copy
+            parts.SaveLocal = [](const model::TCardDeposit &) -> std::unique_ptr<model::TCardDeposit> {
+                throw TKilled{};
+            };
+            break;
+        }
+        RunStopped([&] { (void)Refund(*deposit, parts); });
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = RowPayments::Refunded(Tenant());
+        // the reversal on the card: held by the member centre and by the till alike, else a
+        // disagreement
+        int onCard = 0;
+        for (const fakecenter::PeerLedgerEntry &entry : Ledger().EntriesOf("deposit"))
+            onCard += entry.Fen < 0 ? 1 : 0;
+        const int atTill = static_cast<int>(LocalReversals());
+        facts.TillRecords = onCard == atTill ? atTill : -1;
+        facts.TillFen =
+            Scalar("SELECT CAST(COALESCE(-SUM(deposit_money), 0) * 100 AS BIGINT) FROM card_deposit WHERE "
+                   "deposit_money < 0");
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::string AmountText() const override { return "50.00"; }
+
+private:
+    //! The fixture's parts with the cashier's prompt, the till's stores and the real channel:
+    //! the deposit's pseudo order refunded through the payment service under the refund number
+    //! drawn from the till's refund numbers.
+    cards::DepositRefundParts RoadParts()
+    {
+        cards::DepositRefundParts parts = Parts();
+        parts.Prompt = &cashier;
+        parts.Coupons.Prompt = &cashier;
+        parts.BuildRefundOrder = [](const model::TCardDeposit &refunded) {
+            auto order = services::allpay::testing::PayOrder(refunded.DepositCash);
+            order->OrderNo = refunded.DepositFid;
+            order->OrderSource = "卡存款";
+            return order;
+        };
+        parts.NewRefundNo = payments.NewRefundNo();
+        parts.RefundOnline = payments.Channel();
+        parts.ReadBackRefund = payments.ReadBack();
+        parts.SaveTmpDeposit = [this](const model::TCardDeposit &d) {
+            auto stored = model::CloneOf(d);
+            (void)localdb::TLocalCardDepositService(pool.get()).SaveTmpDeposit(stored.get());
+        };
+        return parts;
+    }
+
+    std::unique_ptr<model::TCardDeposit> deposit;
+};
+
+constexpr double kGoodsMoney = 15;
+
+//! The undo of a goods exchange of 200 points paid 15.00 online: the 15.00 goes back through the
+//! payment service, then the reversing income is booked at the business server and kept at the
+//! till, and the points are given back.
+class PointUndoOnlineRoad final : public ChannelRefundRow<cardstest::UnConsumePointRunTest>
+{
+public:
+    PointUndoOnlineRoad()
+    {
+        SetUp();
+        exchange = Exchange(cards::kPointForGoods);
+        incomeNo = Income(*exchange, kGoodsMoney, "支付宝", shiftNum);
+        payments.Serve(Tenant(), center.Port());
+        // the customer paid the exchange's goods online under the pseudo order's number
+        payments.CustomerPaid(incomeNo + "H", kGoodsMoney);
+        cards::UnConsumePointCentre centre = UnConsumePointRunTest::Centre();
+        centre.ReadBackRefund = payments.ReadBack();
+        params::RegisterMoneyResolver(cards::kUnConsumePointJournalKind,
+                                      [centre](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                          return cards::ResolveUnConsumePointEntry(entry, j, centre);
+                                      });
+    }
+    ~PointUndoOnlineRoad() override
+    {
+        params::UnregisterMoneyResolver(cards::kUnConsumePointJournalKind);
+        TearDown();
+    }
+
+    void Run() override { (void)Undo(*exchange, RoadParts()); }
+
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        cards::UnConsumePointParts parts = RoadParts();
+        switch (c.Stage) {
+        case params::TMoneyStage::Numbered:
+        case params::TMoneyStage::InFlight:
+            // the number is drawn with the entry: a numbered entry keeps it
+            parts.RefundOnline = KilledInTheCall(c, journal, parts.RefundOnline, false);
+            break;
+        case params::TMoneyStage::Done:
+            // the money went back, the reversing income's save cut off
+            CutOff("BizJsonRPC.saveAndAuditOtherInout", "BizJsonRPC.readOtherInout");
+            break;
+        default:
+            // the income booked and kept at the till, the points' save cut off
+            for (int i = 0; i < 3; ++i)
+                server.PlanFault("CustomerRPC.saveConsumePoints", {fakecenter::TenantFault::Kind::Http502});
+            break;
+        }
+        RunStopped([&] { (void)Undo(*exchange, parts); });
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = RowPayments::Refunded(Tenant());
+        // the reversing income: held by the business server and by the till alike, else a
+        // disagreement
+        int atServer = 0;
+        for (const fakecenter::PeerLedgerEntry &doc : Documents())
+            atServer += doc.Request.value("otherInoutMoney", 0.0) < 0 ? 1 : 0;
+        const int atTill = static_cast<int>(Scalar("SELECT COUNT(*) FROM other_inout WHERE other_inout_money < 0"));
+        facts.TillRecords = atServer == atTill ? atTill : -1;
+        facts.TillFen = Scalar("SELECT CAST(COALESCE(-SUM(other_inout_money), 0) * 100 AS BIGINT) FROM other_inout "
+                               "WHERE other_inout_money < 0");
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::string AmountText() const override { return "15.00"; }
+
+private:
+    cards::UnConsumePointParts RoadParts()
+    {
+        cards::UnConsumePointParts parts = Parts();
+        parts.Prompt = &cashier;
+        parts.Centre.ReadBackRefund = payments.ReadBack();
+        parts.BuildRefundOrder = [](const model::TOtherInout &doc) {
+            auto order = services::allpay::testing::PayOrder(std::fabs(doc.OtherInoutMoney));
+            order->OrderNo = doc.OtherInoutBillNo + "H";
+            order->OrderSource = "POS其他收支";
+            return order;
+        };
+        parts.NewRefundNo = payments.NewRefundNo();
+        parts.RefundOnline = payments.Channel();
+        return parts;
+    }
+
+    std::unique_ptr<model::TConsumePoint> exchange;
+    std::string incomeNo;
+};
+
+const int kDepositRefundOnlineRow = AddRow({"depositRefundOnline",
+                                            {params::cardop::kDeposit},
+                                            [] { return std::make_unique<DepositRefundOnlineRoad>(); }});
+const int kPointUndoOnlineRow = AddRow({"unConsumePointOnline",
+                                        {cards::kUnConsumePointJournalKind},
+                                        [] { return std::make_unique<PointUndoOnlineRoad>(); }});
+
+} // namespace
+} // namespace conformance
