@@ -749,9 +749,11 @@ TEST_F(OnlinePaymentFlowTest, AGivenUpPaymentIsNeverSoldAndIsGivenBackOrRefunded
             params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
             const auto ledgered = Ledger().Find("payment", no);
             if (c.Booked && r.Reversible) {
+                // once, with what the one resolve completed
                 ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
-                EXPECT_EQ(prompt.Shown().back().text,
-                          core::Format("单号：%s 金额12.50元 已放弃的线上支付已确认到账，已撤销退回顾客。", no));
+                EXPECT_THAT(prompt.Shown().back().text,
+                            ::testing::StartsWith(core::Format(
+                                "以下操作已核实完成：\n[已放弃的线上支付已到账，已撤销退回顾客]单号[%s]金额[12.50]", no)));
                 ASSERT_TRUE(ledgered);
                 EXPECT_EQ(ledgered->State, "reversed") << "the money goes back";
             } else if (c.Booked) {

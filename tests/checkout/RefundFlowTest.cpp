@@ -1120,7 +1120,7 @@ TEST_F(ChulianRefundLogTest, TheLoginReadsAChulianRefundBackFromTheTerminalsLogU
         if (c.Listed)
             prompt.Expect(PromptKind::LongMessage,
                           "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[触联预付卡支付已退款，退款单未保存]单号["
-                              + refundNo + "]金额[12.00]");
+                              + refundNo + "]金额[12.00]请再次打开原单退款完成退款单");
         const params::TMoneySummary summary = params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(originalNo);
         ASSERT_EQ(kept.has_value(), c.Stage.has_value());
@@ -1186,8 +1186,8 @@ TEST_F(RefundFlowTest, ARefundNoPeerCanReadBackIsNamedAndNeverSentAgainBeforeThe
         EXPECT_EQ(booked(), 1u);
         EXPECT_EQ(refunds.Read(c.OriginalNo)->Channels.at(0).Stage, params::TMoneyStage::Unknown);
 
-        // the login: named with its number and amount, as one the till cannot check
-        prompt.ExpectMessage(told);
+        // the login: named once, in its one message, with its number and amount, as one the
+        // till cannot check
         prompt.Expect(PromptKind::LongMessage);
         (void)params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
         EXPECT_THAT(prompt.Shown().back().text, HasSubstr(core::Format("单号[%s]金额[6.00]", c.OriginalNo)));

@@ -25,7 +25,10 @@
 #include "params/payment/OnlineChannel.h"
 #include "services/rpc/GiftRpcService.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 
 namespace conformance {
 namespace {
@@ -67,11 +70,21 @@ protected:
     }
 };
 
+//! A refund road as the login meets it: the one resolve alone, the refund screen not opened again,
+//! and every text the cashier was shown.
+class IRefundAtLogin
+{
+public:
+    virtual ~IRefundAtLogin() = default;
+    virtual params::TMoneySummary ResolveAtLogin() = 0;
+    virtual std::vector<std::string> Told() = 0;
+};
+
 constexpr const char *kOriginalNo = "S5001";
 constexpr const char *kRefundNo = "R5001";
 constexpr double kMoney = 18.80;
 
-class OnlineRefundRoad final : public RefundsRoadOwner, public IMoneyRoad
+class OnlineRefundRoad final : public RefundsRoadOwner, public IMoneyRoad, public IRefundAtLogin
 {
 public:
     OnlineRefundRoad()
@@ -108,6 +121,7 @@ public:
         checkout::RefundJournalEntry entry;
         entry.OriginalOrderNo = kOriginalNo;
         entry.RefundOrderNo = kRefundNo;
+        entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
         if (c.Stage != params::TMoneyStage::Numbered) {
             const std::string number = till.till.refunds.IssueRefundNo(kOriginalNo);
             entry.Channels.push_back({"微信支付", "微信支付", kOriginalNo, number, -kMoney,
@@ -122,10 +136,13 @@ public:
         }
         refunds.Write(entry);
     }
+    params::TMoneySummary ResolveAtLogin() override
+    {
+        return params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &cashier);
+    }
     void Login() override
     {
-        params::TMoneyJournal money(dir.Path());
-        params::ResolveAllMoneyRoads(money, &cashier);
+        (void)ResolveAtLogin();
         // the cashier opens the original's refund again while its journal holds a refund given
         // back or one to be sent again under its number
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(kOriginalNo);
@@ -184,7 +201,7 @@ constexpr double kMealMoney = 12;
 // The refund screen's partner refund (the Tenwick meal card): journaled in flight before the
 // programme is called; a refund sent before is asked of the programme's pay log before the
 // reopened refund sends it again.
-class PartnerRefundRoad final : public RefundsRoadOwner, public IMoneyRoad
+class PartnerRefundRoad final : public RefundsRoadOwner, public IMoneyRoad, public IRefundAtLogin
 {
 public:
     PartnerRefundRoad()
@@ -229,6 +246,7 @@ public:
     {
         checkout::RefundJournalEntry entry;
         entry.OriginalOrderNo = kMealOriginalNo;
+        entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
         if (c.Stage != params::TMoneyStage::Numbered) {
             entry.Channels.push_back(
                 {"餐卡", "餐卡", kMealOriginalNo, "", -kMealMoney, c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
@@ -244,10 +262,13 @@ public:
         }
         refunds.Write(entry);
     }
+    params::TMoneySummary ResolveAtLogin() override
+    {
+        return params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &cashier);
+    }
     void Login() override
     {
-        params::TMoneyJournal money(dir.Path());
-        params::ResolveAllMoneyRoads(money, &cashier);
+        (void)ResolveAtLogin();
         // the cashier opens the original's refund again while its journal holds a step
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(kMealOriginalNo);
         if (kept && !kept->Channels.empty())
@@ -319,7 +340,7 @@ constexpr double kChulianMoney = 12;
 // names it with its number and amount while it cannot; the reopened refund reads it back before
 // anything is sent again. The peer is the terminal: the rows act every case out on it (the
 // bank's ledger is the refunds the row lets it make).
-class ChulianRefundRoad final : public RefundsRoadOwner, public IMoneyRoad
+class ChulianRefundRoad final : public RefundsRoadOwner, public IMoneyRoad, public IRefundAtLogin
 {
 public:
     ChulianRefundRoad()
@@ -453,7 +474,7 @@ public:
     std::string AmountText() const override { return "12.00"; }
 
     //! The login's one resolve, with the terminal's log as a road of it.
-    params::TMoneySummary ResolveAtLogin()
+    params::TMoneySummary ResolveAtLogin() override
     {
         ++m_logins;
         params::RegisterMoneyRoad(params::moneyroad::kAllinpay, LogRoad());
@@ -594,7 +615,7 @@ namespace {
 // outcome was not learnt stays open, named at every login with its number and amount as one the
 // till cannot check, and is never sent again unasked: the reopened refund asks the cashier, who
 // checks the peer's own records (here: its ledger), whether it went through.
-class UnreadRefundRoad final : public RefundsRoadOwner, public IMoneyRoad
+class UnreadRefundRoad final : public RefundsRoadOwner, public IMoneyRoad, public IRefundAtLogin
 {
 public:
     explicit UnreadRefundRoad(bool mall)
@@ -646,6 +667,7 @@ public:
         checkout::RefundJournalEntry entry;
         entry.OriginalOrderNo = m_originalNo;
         entry.RefundOrderNo = m_refundNo;
+        entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
         if (c.Stage != params::TMoneyStage::Numbered) {
             entry.Channels.push_back({m_tender, m_tender, m_originalNo, "", -kUnreadMoney,
                                       c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
@@ -655,10 +677,14 @@ public:
         }
         refunds.Write(entry);
     }
-    void Login() override
+    params::TMoneySummary ResolveAtLogin() override
     {
         ++m_logins;
-        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
+        return params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
+    }
+    void Login() override
+    {
+        (void)ResolveAtLogin();
         // the cashier opens the original's refund again while its journal holds a step
         const std::optional<checkout::RefundJournalEntry> kept = refunds.Read(m_originalNo);
         if (kept && !kept->Channels.empty())
@@ -724,6 +750,182 @@ const int kMallRefundRow = AddRow({"mallPointsRefund",
 const int kGoldBeanRefundRow = AddRow({"goldBeanRefund",
                                        {params::moneykind::kRefund},
                                        [] { return std::make_unique<UnreadRefundRoad>(false); }});
+
+} // namespace
+} // namespace conformance
+
+namespace conformance {
+namespace {
+
+constexpr const char *kCashOriginalNo = "S5501";
+constexpr const char *kCashRefundNo = "R5501";
+
+//! The refund screen's refund given back in cash, its refund order stored and the till stopped
+//! before the steps after the save (or, its refund order not there to be read, steps that cannot
+//! be finished): the login's resolve finishes them through the refund's own road.
+class StoredCashRefund final : public RefundsRoadOwner, public IRefundAtLogin
+{
+public:
+    explicit StoredCashRefund(bool stored)
+    {
+        SetUp();
+        original = Original({{100, 10}}, {{"现金", 10}}, kCashOriginalNo);
+        params::RegisterMoneyResolver(params::moneykind::kRefund,
+                                      checkout::RefundResolver([this] { return &m_cashier; },
+                                                               [this](const checkout::RefundJournalEntry &entry) {
+                                                                   return checkout::FinishSavedRefund(Parts(&m_cashier),
+                                                                                                      entry);
+                                                               },
+                                                               {}));
+        params::RegisterMoneyRoad(params::moneyroad::kRefunds, checkout::RefundsRoad(dir.Path()));
+        if (stored)
+            RefundStoppedAfterItsSave();
+        else
+            LeaveSavedWithoutItsOrder();
+    }
+    ~StoredCashRefund() override
+    {
+        params::UnregisterMoneyRoad(params::moneyroad::kRefunds);
+        params::UnregisterMoneyResolver(params::moneykind::kRefund);
+        TearDown();
+    }
+    void TestBody() override {}
+
+    params::TMoneySummary ResolveAtLogin() override
+    {
+        return params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &m_cashier);
+    }
+    std::vector<std::string> Told() override { return m_cashier.Shown(); }
+
+private:
+    //! The till's process ending right after the refund order's save.
+    struct TillStopped
+    {};
+
+    void RefundStoppedAfterItsSave()
+    {
+        auto refund = checkouttest::RefundFlowTest::Refund(*original, {0}, {{"现金", -10}});
+        refund->OrderNo = kCashRefundNo;
+        checkout::RefundFlowParts parts = Parts(&m_cashier);
+        parts.Reached = [](const std::string &point) {
+            if (point.rfind("refund-saved", 0) == 0)
+                throw TillStopped{};
+        };
+        checkout::RefundFlow flow(std::move(parts), *original, *refund, nullptr, false, true);
+        EXPECT_THROW(flow.Confirm(), TillStopped);
+        const std::optional<checkout::RefundJournalEntry> left = refunds.Read(kCashOriginalNo);
+        EXPECT_TRUE(left && left->Saved);
+    }
+    void LeaveSavedWithoutItsOrder()
+    {
+        checkout::RefundJournalEntry entry;
+        entry.OriginalOrderNo = kCashOriginalNo;
+        entry.RefundOrderNo = kCashRefundNo;
+        entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
+        entry.Saved = true;
+        entry.Money = 10;
+        refunds.Write(entry);
+    }
+
+    checkouttest::OkPrompt m_cashier;
+    std::unique_ptr<model::TPosOrder> original;
+};
+
+using TLeftRefund = std::function<std::unique_ptr<IRefundAtLogin>()>;
+
+//! A refund road as a till stopped at the case's stage left it; `readBackLost`: its peer's
+//! read-back answers 502 for a while.
+template <class Road, class... Args>
+TLeftRefund LeftStopped(params::TMoneyStage stage, bool booked, bool readBackLost, Args... args)
+{
+    return [=] {
+        TFaultCase c{"stopped", ECaseKind::Stopped};
+        c.Stage = stage;
+        c.Booked = booked;
+        auto road = std::make_unique<Road>(args...);
+        (void)road->ActsOutOnItsDevice(c);
+        road->LeaveStopped(c);
+        if (readBackLost)
+            for (int i = 0; i < 4; ++i)
+                road->Centre().PlanFault(road->ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+        return std::unique_ptr<IRefundAtLogin>(std::move(road));
+    };
+}
+
+// Every kind of refund left open or finished by the login is met once per login: a refund still
+// open as its one line of the login's message (its number, amount and time, and what the cashier
+// has to do), never also in a message of the resolver's own; one the login completed once, under
+// "以下操作已核实完成："; one the read-back found not refunded once, by its own message, and no
+// more after it. The next login names what is still open once again, and nothing else.
+TEST(RefundsAtTheLogin, EachRefundIsNamedOncePerLogin)
+{
+    using S = params::TMoneyStage;
+    const std::string again = "请再次打开原单退款完成退款单";
+    const std::string unchecked = "（系统无法自动核实，请核实后处理）";
+    struct Case
+    {
+        const char *Name;
+        TLeftRefund Left;
+        //! The refund's numbers (its original's, its refund's): a text holding one names it.
+        std::vector<std::string> Numbers;
+        //! What the one text naming it at the first login holds.
+        std::vector<std::string> Holds;
+        bool StillOpen;
+    };
+    const Case cases[] = {
+        {"online, in flight, its read-back cannot answer", LeftStopped<OnlineRefundRoad>(S::InFlight, true, true),
+         {kOriginalNo, kRefundNo}, {"[微信支付退款]单号[S5001A]金额[18.80]时间["}, true},
+        {"online, in flight, read back refunded", LeftStopped<OnlineRefundRoad>(S::InFlight, true, false),
+         {kOriginalNo, kRefundNo}, {"[微信支付已退款，退款单未保存]单号[S5001A]金额[18.80]时间[", again}, true},
+        {"online, in flight, read back not refunded", LeftStopped<OnlineRefundRoad>(S::InFlight, false, false),
+         {kOriginalNo, kRefundNo}, {"微信支付退款[S5001A]金额[18.80]元未退款，再次打开原单退款时将重新退款。"}, false},
+        {"online, refunded, its refund order not stored", LeftStopped<OnlineRefundRoad>(S::Done, true, false),
+         {kOriginalNo, kRefundNo}, {"[微信支付已退款，退款单未保存]单号[S5001A]金额[18.80]时间[", again}, true},
+        {"partner, in flight", LeftStopped<PartnerRefundRoad>(S::InFlight, true, false),
+         {kMealOriginalNo, kMealRefundNo}, {"[餐卡退款]单号[S5101]金额[12.00]时间["}, true},
+        {"mall points, in flight", LeftStopped<UnreadRefundRoad>(S::InFlight, true, false, true),
+         {"S5301", "R5301"}, {"单号[S5301]金额[5.00]时间[", unchecked}, true},
+        {"gold beans, in flight", LeftStopped<UnreadRefundRoad>(S::InFlight, true, false, false),
+         {"S5401", "R5401"}, {"单号[S5401]金额[5.00]时间[", unchecked}, true},
+        {"触联, refunded, its refund order not stored", LeftStopped<ChulianRefundRoad>(S::Done, true, false),
+         {kChulianOriginalNo, kChulianRefundNo},
+         {"[触联预付卡支付已退款，退款单未保存]单号[R5201]金额[12.00]时间[", again}, true},
+        {"cash, stored, the steps after its save finished by the login",
+         [] { return std::unique_ptr<IRefundAtLogin>(std::make_unique<StoredCashRefund>(true)); },
+         {kCashOriginalNo, kCashRefundNo}, {"以下操作已核实完成：", "单号[S5501]金额[10.00]时间["}, false},
+        {"cash, stored, the steps after its save cannot be finished",
+         [] { return std::unique_ptr<IRefundAtLogin>(std::make_unique<StoredCashRefund>(false)); },
+         {kCashOriginalNo, kCashRefundNo}, {"[退款后续处理]单号[R5501]金额[10.00]时间["}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::unique_ptr<IRefundAtLogin> road = c.Left();
+        const auto namedIn = [&c](const std::string &text) {
+            return std::any_of(c.Numbers.begin(), c.Numbers.end(),
+                               [&text](const std::string &no) { return text.find(no) != std::string::npos; });
+        };
+        //! The texts of one login that name the refund.
+        const auto namingAtLogin = [&road, &namedIn](params::TMoneySummary &summary) {
+            const std::size_t before = road->Told().size();
+            summary = road->ResolveAtLogin();
+            const std::vector<std::string> told = road->Told();
+            std::vector<std::string> naming;
+            std::copy_if(told.begin() + static_cast<std::ptrdiff_t>(before), told.end(), std::back_inserter(naming),
+                         namedIn);
+            return naming;
+        };
+        params::TMoneySummary summary;
+        const std::vector<std::string> first = namingAtLogin(summary);
+        EXPECT_EQ(first.size(), 1u) << ::testing::PrintToString(first);
+        const std::string met = first.empty() ? std::string() : first.front();
+        for (const std::string &held : c.Holds)
+            EXPECT_NE(met.find(held), std::string::npos) << held << " in " << met;
+        EXPECT_EQ(namedIn(summary.OpenText), c.StillOpen) << summary.OpenText;
+
+        const std::vector<std::string> next = namingAtLogin(summary);
+        EXPECT_EQ(next.size(), c.StillOpen ? 1u : 0u) << "the next login: " << ::testing::PrintToString(next);
+    }
+}
 
 } // namespace
 } // namespace conformance

@@ -567,6 +567,37 @@ TEST_F(MoneyJournalTest, AnOperationARoadJustAskedAboutIsNotNamedAgainInTheMessa
     UnregisterMoneyRoad("test asking");
 }
 
+// An operation a road completes in its own store is named once, with what the resolve completed
+// and before what is still open, in the one message; outside a resolve the road is told to name
+// it itself.
+TEST_F(MoneyJournalTest, AnOperationARoadCompletedInItsOwnStoreIsNamedWithWhatTheResolveCompleted)
+{
+    TOpenMoneyOp given;
+    given.Kind = "test store";
+    given.KindText = "退回";
+    given.DocumentNum = "P1";
+    given.Money = 12.5;
+    given.Time = "2026-03-02 10:00:00";
+    given.Stage = TMoneyStage::Done;
+    EXPECT_FALSE(CompletedOnTheRoad(given)) << "outside a resolve";
+    TOpenMoneyOp open = given;
+    open.DocumentNum = "P2";
+    open.Stage = TMoneyStage::Unknown;
+    RegisterMoneyRoad("test store", {[&given] { EXPECT_TRUE(CompletedOnTheRoad(given)); },
+                                     [&open] { return std::vector<TOpenMoneyOp>{open}; }});
+    testsupport::ScriptedPrompt prompt;
+    prompt.Expect(testsupport::PromptKind::LongMessage,
+                  "以下操作已核实完成：\n[退回]单号[P1]金额[12.50]时间[2026-03-02 10:00:00]\n"
+                  "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[退回]单号[P2]金额[12.50]时间[2026-03-02 "
+                  "10:00:00]");
+    const TMoneySummary summary = ResolveAllMoneyRoads(journal, &prompt);
+    UnregisterMoneyRoad("test store");
+    ASSERT_EQ(summary.Completed.size(), 1u);
+    EXPECT_EQ(summary.Completed[0].DocumentNum, "P1");
+    EXPECT_EQ(summary.OpenText.find("P1"), std::string::npos) << summary.OpenText;
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 // The till promises to check by itself only what a resolver of its kind or road reads back; an
 // operation nothing reads back is named as one the cashier has to have checked.
 TEST_F(MoneyJournalTest, TheCashierIsPromisedAnAutomaticCheckOnlyOfWhatIsReadBack)

@@ -62,6 +62,25 @@ std::vector<std::string> SplitStepNames(const std::string &text)
     return names;
 }
 
+//! The money a refund is named with: what its steps may have moved or gave back; a stored refund
+//! given back in cash (no channel step) its order's money; none while nothing moved.
+std::optional<double> RefundAmountNamed(const RefundJournalEntry &refund)
+{
+    bool moved = false;
+    double amount = 0;
+    for (const RefundChannelStep &step : refund.Channels) {
+        if (!params::MayHaveMoved(step.Stage) && step.Stage != params::TMoneyStage::Done)
+            continue;
+        moved = true;
+        amount += std::fabs(step.Amount);
+    }
+    if (moved)
+        return amount;
+    if (refund.Saved && refund.Money > 0.001)
+        return refund.Money;
+    return std::nullopt;
+}
+
 //! The entry's stage and amount as its steps leave them: a stored refund order waits for the
 //! steps after its save; otherwise unknown or in flight while a step's money may be moving, done
 //! once a step gave money back, numbered while nothing moved.
@@ -70,27 +89,20 @@ void FollowRefundSteps(const RefundJournalEntry &refund, params::TMoneyEntry &en
     bool moving = false;
     bool unknown = false;
     bool done = false;
-    double amount = 0;
     for (const RefundChannelStep &step : refund.Channels) {
         if (params::MayHaveMoved(step.Stage)) {
             moving = true;
             unknown = unknown || step.Stage == params::TMoneyStage::Unknown;
-        } else if (step.Stage == params::TMoneyStage::Done) {
-            done = true;
         } else {
-            continue;
+            done = done || step.Stage == params::TMoneyStage::Done;
         }
-        amount += std::fabs(step.Amount);
     }
     entry.Stage = refund.Saved ? params::TMoneyStage::Local
                   : unknown    ? params::TMoneyStage::Unknown
                   : moving     ? params::TMoneyStage::InFlight
                   : done       ? params::TMoneyStage::Done
                                : params::TMoneyStage::Numbered;
-    entry.Amount = moving || done ? std::optional<double>(amount) : std::nullopt;
-    // a stored refund given back in cash (no channel step) is named with its order's money
-    if (!entry.Amount && refund.Saved && refund.Money > 0.001)
-        entry.Amount = refund.Money;
+    entry.Amount = RefundAmountNamed(refund);
 }
 
 bool IsRefundFile(const fs::path &file)
@@ -478,6 +490,7 @@ std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &refund
         op.KindText = "退款后续处理";
         op.DocumentNum = refund.RefundOrderNo.empty() ? refund.OriginalOrderNo : refund.RefundOrderNo;
         op.Stage = params::TMoneyStage::Local;
+        op.Money = RefundAmountNamed(refund);
         open.push_back(std::move(op));
         return open;
     }
@@ -492,6 +505,9 @@ std::vector<params::TOpenMoneyOp> OpenRefundOps(const RefundJournalEntry &refund
         op.DocumentNum = step.RefundNo.empty() ? refund.OriginalOrderNo : step.RefundNo;
         op.Stage = step.Stage;
         op.Money = std::fabs(step.Amount);
+        // nothing completes it by itself: the cashier stores it by opening the original again
+        if (given)
+            op.Note = "请再次打开原单退款完成退款单";
         op.ReadBackByItself = given || RefundStepReadBackByItself(step);
         open.push_back(std::move(op));
     }

@@ -311,12 +311,11 @@ void TellRefund(core::IPrompt *prompt, const std::string &text)
 }
 
 //! A refund whose refund order was stored before the till stopped: the steps after its save are
-//! finished by the refund's own road; the cashier is told whether they were (`tellFinished`
-//! false: told of them only when they were not, the one resolve's message naming a finished one).
+//! finished by the refund's own road; the cashier is told whether they were (`prompt` null: only
+//! logged, the one resolve's message naming the refund, finished or still open).
 bool FinishStoredRefund(const RefundJournalEntry &refund,
                         const std::function<bool(const RefundJournalEntry &entry)> &finish,
-                        core::IPrompt *prompt,
-                        bool tellFinished = true)
+                        core::IPrompt *prompt)
 {
     bool finished = false;
     if (finish) {
@@ -326,8 +325,6 @@ bool FinishStoredRefund(const RefundJournalEntry &refund,
             core::LogError(core::Format("原单[%s]退款后续处理失败：%s", refund.OriginalOrderNo, e.what()));
         }
     }
-    if (finished && !tellFinished)
-        return true;
     TellRefund(prompt, core::Format(finished ? "原单[%s]的退款单[%s]已保存，退款后续处理已完成。"
                                              : "原单[%s]的退款单[%s]已保存，退款后续处理未完成，请核对。",
                                     refund.OriginalOrderNo, refund.RefundOrderNo));
@@ -362,11 +359,15 @@ services::TPeerOutcome ReadBackRefundStep(const RefundChannelStep &step,
     return services::TPeerOutcome::Unknown("退款无法回查");
 }
 
+//! `prompt` tells the cashier what the read-back found; `byTheOneMessage`: the one resolve's
+//! message names every step left open (with its number, amount and time), so only a step found
+//! not refunded, which that message does not name, is told of here.
 bool ReadBackRefundSteps(RefundJournalEntry &refund,
                          const RefundJournal &refunds,
                          const TRefundReadBack &readBack,
                          const TTerminalRefundReadBack &terminalReadBack,
-                         core::IPrompt *prompt)
+                         core::IPrompt *prompt,
+                         bool byTheOneMessage)
 {
     bool changed = false;
     bool open = false;
@@ -378,10 +379,13 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
         const services::TPeerOutcome seen = ReadBackRefundStep(step, readBack, terminalReadBack);
         // a 触联 refund read from the terminal's log is met once: by its slip's question, or as
         // the one resolve's line while it stays open; never also in a message of its own (only
-        // logged)
-        core::IPrompt *tell = step.Channel == kChulianRefundChannel && terminalReadBack ? nullptr : prompt;
+        // logged). Any other step still open (unknown, or refunded with its refund order not
+        // stored) is met as its line of the one message.
+        const bool bySlip = step.Channel == kChulianRefundChannel && terminalReadBack;
+        core::IPrompt *tell = bySlip ? nullptr : prompt;
+        core::IPrompt *tellOpen = byTheOneMessage ? nullptr : tell;
         if (seen.IsUnknown()) {
-            TellRefund(tell, UnknownRefundText(step, refund.OriginalOrderNo));
+            TellRefund(tellOpen, UnknownRefundText(step, refund.OriginalOrderNo));
             open = true;
             continue;
         }
@@ -393,9 +397,10 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
         open = open || refunded;
         core::LogInfo(core::Format("原单[%s]%s退款[%s]回查%s", refund.OriginalOrderNo, step.Tender, step.RefundNo,
                                    std::string(refunded ? "已退款" : "未退款")));
-        TellRefund(tell, core::Format(refunded ? "%s退款[%s]金额[%.2f]元已退款，请再次打开原单退款完成退款单。"
-                                               : "%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。",
-                                      step.Tender, step.RefundNo, std::fabs(step.Amount)));
+        const std::string found = core::Format(refunded ? "%s退款[%s]金额[%.2f]元已退款，请再次打开原单退款完成退款单。"
+                                                        : "%s退款[%s]金额[%.2f]元未退款，再次打开原单退款时将重新退款。",
+                                               step.Tender, step.RefundNo, std::fabs(step.Amount));
+        TellRefund(refunded ? tellOpen : tell, found);
     }
     if (changed) {
         try {
@@ -423,7 +428,7 @@ void SettleRecovery::ResolveRefunds(core::IPrompt &prompt, RecoveryReport &repor
         prompt.message(core::Format("退款日志[%s]无法读取，请联系管理员核对。", bad.filename().string()));
     for (RefundJournalEntry &refund : refunds.Entries())
         if (!refund.Saved)
-            (void)ReadBackRefundSteps(refund, refunds, m_readBackRefund, {}, &prompt);
+            (void)ReadBackRefundSteps(refund, refunds, m_readBackRefund, {}, &prompt, false);
 }
 
 params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
@@ -438,14 +443,15 @@ params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
         RefundJournalEntry refund = RefundJournal::FromMoneyEntry(entry);
         core::IPrompt *shown = prompt ? prompt() : nullptr;
         // the money went back before the stop and the refund order is stored: finishing its last
-        // steps completes the refund, which the one resolve's message names
+        // steps completes the refund; the one resolve's message names it, completed or still open
         if (refund.Saved)
-            return FinishStoredRefund(refund, finish, shown, false) ? params::TMoneyResolution::Completed
-                                                                    : params::TMoneyResolution::Pending;
+            return FinishStoredRefund(refund, finish, nullptr) ? params::TMoneyResolution::Completed
+                                                               : params::TMoneyResolution::Pending;
         // nothing went back (nothing sent, or every step certainly refused): the original is as
         // it was, and a new refund of it starts from its checks
-        return ReadBackRefundSteps(refund, refunds, readBack, terminalReadBack, shown) ? params::TMoneyResolution::Pending
-                                                                      : params::TMoneyResolution::Done;
+        return ReadBackRefundSteps(refund, refunds, readBack, terminalReadBack, shown, true)
+                   ? params::TMoneyResolution::Pending
+                   : params::TMoneyResolution::Done;
     };
 }
 

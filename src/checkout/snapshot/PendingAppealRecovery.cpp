@@ -197,6 +197,19 @@ services::TPeerOutcome GiveBackGivenUpPayment(IOnlinePayAppeal &appeal,
 
 namespace {
 
+//! A payment given up that the login gave back, as the one resolve names what it completed.
+params::TOpenMoneyOp GivenBackOp(const GivenUpOnlinePayment &payment)
+{
+    params::TOpenMoneyOp op;
+    op.Kind = params::moneyroad::kOnlinePayments;
+    op.KindText = std::string(OnlinePayJournal::kGivenUpText) + "已到账，已撤销退回顾客";
+    op.DocumentNum = payment.PayNo;
+    op.Stage = params::TMoneyStage::Done;
+    op.Time = payment.Time;
+    op.Money = payment.Amount;
+    return op;
+}
+
 //! Each given-up payment read back once: given back or proven untaken, it is closed; one to be
 //! refunded by hand is put in `refundByHand` (with what the cashier is told), closed once told.
 std::vector<std::string> GiveBackGivenUpAtLogin(const OnlinePayJournal &payments, const TGivenUpGiveBack &giveBack,
@@ -220,6 +233,9 @@ std::vector<std::string> GiveBackGivenUpAtLogin(const OnlinePayJournal &payments
             continue;
         }
         payments.Close(payment.PayNo);
+        // given back: named once, with what the one resolve completed
+        if (outcome.IsDone() && params::CompletedOnTheRoad(GivenBackOp(payment)))
+            continue;
         if (!outcome.Reason.empty())
             told.push_back(outcome.Reason);
     }

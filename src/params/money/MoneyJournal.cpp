@@ -909,6 +909,14 @@ void AskedOfTheCashier(const std::string &kind, const std::string &documentNum)
         t_askedOfTheCashier->emplace(kind, documentNum);
 }
 
+bool CompletedOnTheRoad(const TOpenMoneyOp &op)
+{
+    if (!t_completedByRoads)
+        return false;
+    t_completedByRoads->push_back(op);
+    return true;
+}
+
 TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal)
 {
     const TMoneyResolution resolved = ResolveOne(entry, journal, true);

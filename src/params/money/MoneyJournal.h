@@ -257,6 +257,10 @@ struct TMoneySummary
 //! noted on the entry). Called by a road inside the one resolve, an entry it completes is named
 //! in that resolve's message with the rest.
 TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal);
+//! Inside the one resolve: a road completed an operation of its own store (`op` its kind, number,
+//! amount and time), named in that resolve's message under "以下操作已核实完成：" with the rest.
+//! False outside a resolve: the road tells the cashier of it itself.
+bool CompletedOnTheRoad(const TOpenMoneyOp &op);
 //! Resolves every entry of the journal: an unreadable file moves to "bad/" with one ERROR
 //! line, an entry of a kind without a resolver stays, a resolver that raises leaves its entry
 //! pending with the error noted. Never raises for one entry's sake.
@@ -294,8 +298,9 @@ std::string CompletedMoneyOpsText(const std::vector<TOpenMoneyOp> &ops);
 struct TMoneyRoad
 {
     //! Reads back and completes what it can; never raises for one operation's sake. What it
-    //! completes through ResolveMoneyOp is named in the one message; a road that completes
-    //! operations of its own store tells the cashier of them itself, once.
+    //! completes through ResolveMoneyOp or names by CompletedOnTheRoad is named in the one
+    //! message; otherwise a road that completes operations of its own store tells the cashier of
+    //! them itself, once.
     std::function<void()> Resolve;
     //! What is still open after it.
     std::function<std::vector<TOpenMoneyOp>()> Open;
