@@ -304,6 +304,15 @@ void TSaleScreenModel::EnterFrame()
             session.Log().LogWarn(std::string("limited promotions: ") + e.what());
         }
     }
+    // The special prices and their index by item are read now, not on the first scan; a list
+    // that cannot be read here is read again by the first line priced.
+    if (m_env.Promotions) {
+        try {
+            m_specialPrices.Prepare(m_env.Promotions->SpecialPrices());
+        } catch (const std::exception &e) {
+            session.Log().LogWarn(std::string("special prices: ") + e.what());
+        }
+    }
     // 14 and 15: new-item capture and the popup's preloading.
     try {
         m_recognition->EnterFrame();

@@ -21,12 +21,17 @@ TSpecialPriceIndex::Candidates(const std::shared_ptr<const model::TPolicyPromoti
                                int itemNum,
                                std::int64_t grade)
 {
-    if (list != m_list) {
-        m_list = list;
-        Build();
-    }
+    Prepare(list);
     const auto listed = m_byItem.find(TItemKey{itemNum, grade});
     return listed == m_byItem.end() ? m_general : listed->second;
+}
+
+void TSpecialPriceIndex::Prepare(const std::shared_ptr<const model::TPolicyPromotionArray> &list)
+{
+    if (list == m_list)
+        return;
+    m_list = list;
+    Build();
 }
 
 void TSpecialPriceIndex::Build()

@@ -23,6 +23,9 @@ public:
     const std::vector<int> &Candidates(const std::shared_ptr<const model::TPolicyPromotionArray> &list,
                                 int itemNum,
                                 std::int64_t grade);
+    //! Builds the index of `list` now, unless it is the one built: the screen's opening
+    //! prepares it so that the first line priced only reads it.
+    void Prepare(const std::shared_ptr<const model::TPolicyPromotionArray> &list);
 
 private:
     struct TItemKey

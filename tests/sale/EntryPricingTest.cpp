@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace sale::testing {
 namespace {
@@ -181,6 +182,55 @@ TEST_F(EntryPricingTest, SpecialPricesAtEntry)
     ASSERT_EQ(Lines().Count(), 1);
     EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, 10);
     EXPECT_TRUE(LineAt(0).OrderDetailPolicyFid.empty());
+}
+
+// The screen's opening reads the special prices and their index; the first scan prices from the
+// list the cache holds then, also when it changed after the opening, and an opening that cannot
+// read the list opens all the same and leaves the reading to the first scan.
+TEST_F(EntryPricingTest, TheOpeningReadsTheSpecialPricesAndTheFirstScanFollowsTheCache)
+{
+    struct TUnreadableAtFirst final : TCalcEntryPromotions
+    {
+        std::shared_ptr<const model::TPolicyPromotionArray> SpecialPrices() override
+        {
+            if (Reads++ == 0)
+                throw std::runtime_error("connection closed");
+            return TCalcEntryPromotions::SpecialPrices();
+        }
+        int Reads = 0;
+    } unreadable;
+    struct Case
+    {
+        const char *what;
+        bool unreadable;
+        bool replacedAfterOpening;
+        const char *policy;
+        double price;
+    } cases[] = {
+        {"the list read at the opening", false, false, "SP-OPEN", 9},
+        {"a list cached after the opening", false, true, "SP-LATER", 8},
+        {"a list the opening could not read", true, false, "SP-OPEN", 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        specials.Clear();
+        Detail(SpecialPrice("SP-OPEN"), 1, 9);
+        PutSpecials();
+        model.reset();
+        env.Promotions = c.unreadable ? static_cast<IEntryPromotions *>(&unreadable) : &promotions;
+        Model().EnterFrame();
+        Model().CanSell = true;
+        if (c.replacedAfterOpening) {
+            specials.Clear();
+            Detail(SpecialPrice("SP-LATER"), 1, 8);
+            PutSpecials();
+        }
+        Enter(1);
+        ASSERT_EQ(Lines().Count(), 1);
+        EXPECT_EQ(LineAt(0).OrderDetailPolicyFid, c.policy);
+        EXPECT_DOUBLE_EQ(LineAt(0).OrderDetailPrice, c.price);
+    }
+    EXPECT_EQ(unreadable.Reads, 2) << "the opening's failed reading, then the scan's";
 }
 
 // The walk reads the promotions that concern the line, in the list's order, and follows the

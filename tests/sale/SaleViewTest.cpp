@@ -100,6 +100,24 @@ TEST_F(SaleViewTest, GridRowsButtonsAndAPictureOfFiveLines)
     EXPECT_TRUE(view.grab().save(QString::fromStdString(picture.string())));
 }
 
+// The screen entered before it is shown, or shown again after the cashier left it with the focus
+// elsewhere, gives the keys to its input box: a scan types there, and the first scan does not move
+// the focus from the line grid first.
+TEST_F(SaleViewTest, TheShownScreenGivesTheKeysToItsInputBox)
+{
+    uitest::EnsureApp();
+    TSaleActionRunner actions(prompt);
+    SaleFrameView view(Model(), actions);
+    ShowSelling(Model(), view);
+    QApplication::processEvents();
+    EXPECT_EQ(view.focusWidget(), view.InputBox());
+    view.OrderGrid()->setFocus();
+    view.hide();
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.focusWidget(), view.InputBox());
+}
+
 TEST_F(SaleViewTest, AScanPaintsTheScreenOnceAndRewritesOnlyTheRowItAdded)
 {
     uitest::EnsureApp();

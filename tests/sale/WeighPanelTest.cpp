@@ -9,6 +9,7 @@
 #include "sale/views/SaleFrameView.h"
 #include "sale/views/WeighPanelView.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QImage>
 #include <QTableWidget>
@@ -77,6 +78,51 @@ TEST(WeighPanelViewTest, AnOverloadIsRedAndTheStableShapeLit)
     EXPECT_EQ(view.Grid()->columnWidth(0), view.Grid()->viewport()->width() / 3);
     uitest::ExpectPicture(view, QString::fromStdString(std::filesystem::temp_directory_path().string()),
                           "weigh_panel_overload");
+}
+
+// A lamp follows the scale from painting to painting, and a painting that leaves its colour
+// alone does not style it again (which polishes it again, on every painting of the screen).
+TEST(WeighPanelViewTest, ALampIsStyledAgainOnlyWhenItsColourChanges)
+{
+    uitest::EnsureApp();
+    WeighPanelView view;
+    view.resize(420, 90);
+    platform::scale::TWeighPanel panel;
+    panel.SmartVisible = true;
+    view.show();
+    view.Render(panel);
+    struct TStyleCounter final : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::StyleChange)
+                ++Changes;
+            return false;
+        }
+        int Changes = 0;
+    } stableStyles, zeroStyles;
+    view.Shape(0)->installEventFilter(&stableStyles);
+    view.Shape(1)->installEventFilter(&zeroStyles);
+    struct Case
+    {
+        const char *what;
+        bool stable;
+        int stableChanges; // the stable lamp's restylings so far
+        QColor stableColour;
+    } cases[] = {
+        {"the same panel again", false, 0, QColor(0, 0, 0)},
+        {"the weight settles", true, 1, QColor(255, 0, 0)},
+        {"still settled", true, 1, QColor(255, 0, 0)},
+        {"the weight moves again", false, 2, QColor(0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        panel.Stable = c.stable;
+        view.Render(panel);
+        EXPECT_EQ(stableStyles.Changes, c.stableChanges);
+        EXPECT_EQ(zeroStyles.Changes, 0) << "the zero lamp kept its colour";
+        EXPECT_EQ(view.Shape(0)->grab().toImage().pixelColor(7, 7), c.stableColour);
+    }
 }
 
 std::shared_ptr<const model::TGridCustomSetting> SavedWeighColumns(

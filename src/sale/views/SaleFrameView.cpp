@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -774,6 +775,11 @@ void SaleFrameView::showEvent(QShowEvent *event)
         m_watchedWindow = window();
         m_watchedWindow->installEventFilter(this);
     }
+    // The screen opens with the input box taking the keys, whether it was entered before or
+    // after it was shown: the first scan types into it, and does not first move the focus
+    // from the line grid and paint the grid again.
+    if (!event->spontaneous())
+        m_model.FocusInput();
 }
 
 bool SaleFrameView::eventFilter(QObject *watched, QEvent *event)

@@ -75,10 +75,13 @@ void WeighPanelView::Render(const platform::scale::TWeighPanel &panel)
     }
     const bool lit[] = {panel.Stable, panel.Zero, panel.Net};
     for (std::size_t i = 0; i < m_shapes.size(); ++i) {
-        // Outline and fill always end in the same colour.
+        // Outline and fill always end in the same colour. A lamp's style is set only when its
+        // colour changes: setting it again polishes the lamp again, on every painting.
         const QString colour = WeighQColor(IndicatorColour(lit[i])).name();
-        m_shapes[i]->setStyleSheet(
-            QStringLiteral("QFrame{background:%1;border:1px solid %1;border-radius:7px;}").arg(colour));
+        const QString sheet =
+            QStringLiteral("QFrame{background:%1;border:1px solid %1;border-radius:7px;}").arg(colour);
+        if (m_shapes[i]->styleSheet() != sheet)
+            m_shapes[i]->setStyleSheet(sheet);
     }
     m_smart->setVisible(panel.SmartVisible);
     ApplyColumns();
