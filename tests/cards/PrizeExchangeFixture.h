@@ -100,14 +100,41 @@ protected:
             order->OrderPaymentMoney = doc.OtherInoutMoney;
             return order;
         };
-        ports.RefundOnline = [this](model::TPosOrder &order, const std::string &type) {
+        ports.NewRefundNo = [this](const std::string &payNo) {
+            return payNo + std::string(1, static_cast<char>('A' + issuedRefundNos++));
+        };
+        ports.RefundOnline = [this](model::TPosOrder &order, const std::string &type, const std::string &refundNo) {
             refunds.push_back(order.OrderNo + "|" + type);
+            refundNumbers.push_back(refundNo);
+            if (duringRefund)
+                duringRefund();
             return refundAnswer;
+        };
+        ports.ReadBackRefund = [this](const std::string &payNo, const std::string &refundNo) {
+            readBacks.push_back(payNo + "/" + refundNo);
+            return readBack;
         };
         refundAnswer.Outcome = services::TPeerOutcome::Done({});
         PutPaymentTypes();
     }
 
+    //! A sale recorded earlier today (the first is "PE1" on the server).
+    static std::unique_ptr<model::TPosExchangeRecordPosDTO> PrizeSale(double money, const std::string &tender,
+                                                                 const std::string &payNo = "")
+    {
+        auto made = std::make_unique<model::TPosExchangeRecordPosDTO>();
+        model::TPosExchangeRecordPosDTO &sale = *made;
+        sale.PosExchangeNo = "X1";
+        sale.ItemNum = 11;
+        sale.ExchangeItemNum = 12;
+        sale.ItemAmount = 2;
+        sale.ExchangeAmount = 1;
+        sale.ExchangeAddMoney = money;
+        sale.PaymentType = tender;
+        sale.PaymentTransactionNo = payNo;
+        sale.RecordOperator = "李四";
+        return made;
+    }
     void PutPaymentTypes()
     {
         auto list = std::make_unique<model::TPosPaymentTypeParamArray>();
@@ -181,7 +208,14 @@ protected:
     bool online = true;
     int bills = 0;
     std::vector<std::string> refunds;
+    //! The refund numbers the channel was called under, and the read-backs asked ("pay/refund").
+    std::vector<std::string> refundNumbers, readBacks;
+    int issuedRefundNos = 0;
+    //! Runs inside the channel's call (what a till stopped there has written).
+    std::function<void()> duringRefund;
     params::TTerminalAnswer refundAnswer;
+    //! The payment service's answer to a refund's read-back.
+    services::TPeerOutcome readBack = services::TPeerOutcome::Unknown("无法回查");
     PrizeExchangePorts ports;
 };
 

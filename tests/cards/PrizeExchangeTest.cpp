@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <filesystem>
+#include <optional>
 #include <set>
 
 namespace cards {
@@ -559,24 +561,6 @@ json Plain(const services::TJsonValue &value)
     return json::parse(value.dump());
 }
 
-//! A sale recorded earlier today ("PE1" on the server).
-std::unique_ptr<model::TPosExchangeRecordPosDTO> PrizeSale(double money, const std::string &tender,
-                                                      const std::string &payNo = "")
-{
-    auto made = std::make_unique<model::TPosExchangeRecordPosDTO>();
-    model::TPosExchangeRecordPosDTO &sale = *made;
-    sale.PosExchangeNo = "X1";
-    sale.ItemNum = 11;
-    sale.ExchangeItemNum = 12;
-    sale.ItemAmount = 2;
-    sale.ExchangeAmount = 1;
-    sale.ExchangeAddMoney = money;
-    sale.PaymentType = tender;
-    sale.PaymentTransactionNo = payNo;
-    sale.RecordOperator = "李四";
-    return made;
-}
-
 TEST_F(PrizeExchangeTest, ARefundRecordAndARefundedSaleCannotBeRefunded)
 {
     retail->UploadExchangeRecord("4020", *PrizeSale(0, "银联卡"));
@@ -655,12 +639,148 @@ TEST_F(PrizeExchangeTest, ARefundTheChannelLeftOpenBlocksASecondOne)
     refundAnswer.Outcome = services::TPeerOutcome::Unknown("");
     refundAnswer.Message = "超时";
     prompt.ExpectConfirm("确认退货兑奖商品，退款金额[5.00]？").Answer(true);
-    prompt.ExpectMessage("退款结果获取异常，请重试！");
+    prompt.ExpectMessage("退款结果获取异常，请重试！\r\n退款单号[B9YA]金额[5.00]");
     EXPECT_FALSE(screen.Refund(0));
-    prompt.ExpectMessage("该兑换记录的退款结果未确认，请到交易查询中确认结果！");
+    prompt.ExpectMessage("该兑换记录的退款结果未确认，请到交易查询中确认结果！\r\n退款单号[B9YA]金额[5.00]");
     EXPECT_FALSE(screen.Refund(0));
     EXPECT_EQ(refunds.size(), 1u);
+    EXPECT_EQ(readBacks, (std::vector<std::string>{"B9Y/B9YA"})) << "the second key reads it back";
     EXPECT_EQ(Kept().size(), 1u);
+}
+
+TEST_F(PrizeExchangeTest, AnOnlineRefundIsInFlightUnderItsOwnNumberBeforeTheChannelIsCalled)
+{
+    retail->UploadExchangeRecord("4020", *PrizeSale(5, "支付宝", "B9Y"));
+    PrizeExchangeScreenModel screen(ports);
+    screen.ShowRecords();
+    std::optional<params::TMoneyEntry> inCall;
+    duringRefund = [this, &inCall] { inCall = params::TMoneyJournal::Read(journal.Files().at(0)); };
+    prompt.ExpectConfirm("确认退货兑奖商品，退款金额[5.00]？").Answer(true);
+    prompt.ExpectMessage("退款成功！");
+    EXPECT_TRUE(screen.Refund(0));
+    ASSERT_TRUE(inCall);
+    EXPECT_EQ(inCall->Stage, params::TMoneyStage::InFlight);
+    EXPECT_EQ(inCall->RefundPayNo, "B9Y");
+    EXPECT_EQ(inCall->RefundNo, "B9YA");
+    EXPECT_EQ(inCall->Amount, 5.0);
+    EXPECT_EQ(refundNumbers, (std::vector<std::string>{"B9YA"})) << "the number journaled is the one sent";
+    EXPECT_TRUE(readBacks.empty()) << "a refund the channel answered is not read back";
+    EXPECT_EQ(Kept().size(), 2u);
+    EXPECT_EQ(JournalFiles(), 0u);
+}
+
+//! A refusal is read back under the refund's number before it is believed: a refund the service
+//! holds went back (its records follow), one it cannot tell of lets the refusal stand.
+TEST_F(PrizeExchangeTest, ARefusedRefundIsReadBackBeforeItIsBelieved)
+{
+    const struct
+    {
+        const char *name;
+        services::TPeerOutcome seen;
+        bool refunded;
+    } cases[] = {
+        {"held", services::TPeerOutcome::Done({"B9YA", std::nullopt, {}}), true},
+        {"not held", services::TPeerOutcome::Refused("单据未退款"), false},
+        {"cannot tell", services::TPeerOutcome::Unknown("502"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tenant().SetDataSet("exchangeRecords", json::array());
+        retail->UploadExchangeRecord("4020", *PrizeSale(5, "支付宝", "B9Y"));
+        readBacks.clear();
+        const std::size_t saves = IncomeSaves();
+        PrizeExchangeScreenModel screen(ports);
+        screen.ShowRecords();
+        refundAnswer.Outcome = services::TPeerOutcome::Refused("余额不足");
+        readBack = c.seen;
+        prompt.ExpectConfirm("确认退货兑奖商品，退款金额[5.00]？").Answer(true);
+        prompt.ExpectMessage(c.refunded ? "退款成功！" : "退款结果获取异常，请重试！");
+        EXPECT_EQ(screen.Refund(0), c.refunded);
+        EXPECT_EQ(readBacks.size(), 1u);
+        EXPECT_EQ(Kept().size(), c.refunded ? 2u : 1u);
+        EXPECT_EQ(IncomeSaves(), saves + (c.refunded ? 1u : 0u));
+        EXPECT_EQ(JournalFiles(), 0u);
+    }
+}
+
+//! A refund whose result was not learnt stays open under its refund number, never sent again,
+//! and is settled by the payment service's read-back at the login or at the cashier's next
+//! refund key: refunded, its records follow; not refunded, it is closed (a new refund goes out
+//! under a new number); while the service cannot tell, it stays open and is named with its
+//! numbers and amount.
+TEST_F(PrizeExchangeTest, ARefundOfUnknownResultIsReadBackUnderItsNumber)
+{
+    params::RegisterMoneyResolver(kPrizeRefundJournalKind, [this](params::TMoneyEntry &e, const params::TMoneyJournal &j) {
+        return ResolvePrizeEntry(e, j, ports);
+    });
+    const struct
+    {
+        const char *name;
+        services::TPeerOutcome seen;
+    } seen[] = {
+        {"refunded", services::TPeerOutcome::Done({"B9YA", std::nullopt, {}})},
+        {"not refunded", services::TPeerOutcome::Refused("单据未退款")},
+        {"cannot tell", services::TPeerOutcome::Unknown("502")},
+    };
+    for (const bool atLogin : {true, false})
+        for (const auto &c : seen) {
+            SCOPED_TRACE(std::string(c.name) + (atLogin ? " at the login" : " at the refund key"));
+            Tenant().SetDataSet("exchangeRecords", json::array());
+            retail->UploadExchangeRecord("4020", *PrizeSale(5, "支付宝", "B9Y"));
+            refunds.clear();
+            refundNumbers.clear();
+            readBacks.clear();
+            issuedRefundNos = 0;
+            const std::size_t saves = IncomeSaves();
+            PrizeExchangeScreenModel screen(ports);
+            screen.ShowRecords();
+            refundAnswer.Outcome = services::TPeerOutcome::Unknown("");
+            prompt.ExpectConfirm("确认退货兑奖商品，退款金额[5.00]？").Answer(true);
+            prompt.ExpectMessage("退款结果获取异常，请重试！\r\n退款单号[B9YA]金额[5.00]");
+            EXPECT_FALSE(screen.Refund(0));
+            ASSERT_EQ(JournalFiles(), 1u);
+            EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Stage, params::TMoneyStage::Unknown);
+
+            readBack = c.seen;
+            if (atLogin) {
+                if (c.seen.IsUnknown())
+                    prompt.Expect(PromptKind::LongMessage,
+                                  "以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：\n[奖品退还]单号[B"
+                                      + std::to_string(bills) + "]金额[5.00]时间[2026-03-06 10:00:00]退款单号[B9YA]");
+                else if (c.seen.IsDone())
+                    prompt.Expect(PromptKind::LongMessage);
+                (void)params::ResolveAllMoneyRoads(journal, &prompt);
+            } else {
+                prompt.ExpectMessage(c.seen.IsDone()    ? "退款成功！"
+                                     : c.seen.IsRefused() ? "该兑换记录的退款未成功，请重新退款！"
+                                                          : "该兑换记录的退款结果未确认，请到交易查询中确认结果！\r\n"
+                                                            "退款单号[B9YA]金额[5.00]");
+                EXPECT_EQ(screen.Refund(0), c.seen.IsDone());
+            }
+            EXPECT_EQ(readBacks, (std::vector<std::string>{"B9Y/B9YA"}));
+            EXPECT_EQ(refunds.size(), 1u) << "never sent again by itself";
+            EXPECT_EQ(JournalFiles(), c.seen.IsUnknown() ? 1u : 0u);
+            EXPECT_EQ(Kept().size(), c.seen.IsDone() ? 2u : 1u);
+            EXPECT_EQ(IncomeSaves(), saves + (c.seen.IsDone() ? 1u : 0u));
+            if (c.seen.IsDone()) {
+                const json money = IncomeSent(saves)["otherInoutMoney"];
+                EXPECT_DOUBLE_EQ(money.is_string() ? std::stod(money.get<std::string>()) : money.get<double>(), -5)
+                    << "the income booked is the payout";
+            }
+            if (c.seen.IsRefused()) {
+                // nothing went back: the cashier's refund goes out anew, under a new number
+                refundAnswer.Outcome = services::TPeerOutcome::Done({});
+                screen.ShowRecords();
+                prompt.ExpectConfirm("确认退货兑奖商品，退款金额[5.00]？").Answer(true);
+                prompt.ExpectMessage("退款成功！");
+                EXPECT_TRUE(screen.Refund(0));
+                EXPECT_EQ(refundNumbers, (std::vector<std::string>{"B9YA", "B9YB"}));
+                EXPECT_EQ(Kept().size(), 2u);
+            }
+            for (const std::filesystem::path &file : journal.Files())
+                journal.Remove(params::TMoneyJournal::Read(file));
+        }
+    params::UnregisterMoneyResolver(kPrizeRefundJournalKind);
 }
 
 TEST_F(PrizeExchangeTest, TheWindowsOffscreen)

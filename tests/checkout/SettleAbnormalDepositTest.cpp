@@ -10,9 +10,12 @@
 #include "model/StateOps.h"
 #include "model/memberdto.h"
 #include "paramdocs/states/DocStates.h"
+#include "params/members/CardOpResolvers.h"
+#include "params/money/MoneyJournal.h"
 #include "params/cache/ParamCacheKeys.h"
 #include "services/json/member/OptionalDepositJson.h"
 #include "support/SimulatedSmartCard.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +51,8 @@ protected:
             answer.Channel = "微信支付";
             return answer;
         };
-        parts.QueryOnlineRefundResult = [this](const std::string &, const std::string &, std::string &no) {
+        parts.QueryOnlineRefundResult = [this](const std::string &payNo, const std::string &refundNo, std::string &no) {
+            refundsAsked.push_back(payNo + "/" + refundNo);
             no = "R-1";
             return refundError.empty() ? services::TPeerOutcome::Done({}) : services::TPeerOutcome::Refused(refundError);
         };
@@ -103,6 +107,8 @@ protected:
     std::function<std::unique_ptr<model::TTicketSendDetailArray>(const std::string &)> granted;
     std::string appealError;
     std::string refundError;
+    //! The refunds asked of the payment service ("pay number/refund number").
+    std::vector<std::string> refundsAsked;
     double balance = 500;
     std::unique_ptr<model::TState> cardState = paramdocs::CardStateInitOrEnabled();
     std::unique_ptr<model::TCardDeposit> centreCopy;
@@ -261,6 +267,58 @@ TEST_F(SettleAbnormalDepositTest, ASettledRefundInvalidatesTheCouponsOfTheRefund
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_EQ(again->DepositState, "成功");
     EXPECT_TRUE(invalidated.empty());
+}
+
+//! A refund number is its pay number and one suffix letter, or two where the one-letter number had
+//! been issued before: the refund is asked of, and the refunded deposit's coupons looked up, under
+//! the pay number the refund kept (its journal entry, else the refunded deposit's number), never
+//! one read off the refund number.
+TEST_F(SettleAbnormalDepositTest, ARefundIsAskedOfUnderThePayNumberItKeptWhateverItsSuffix)
+{
+    testsupport::TempDir folder;
+    const params::TMoneyJournal journal(folder.Path());
+    const struct
+    {
+        const char *name;
+        const char *refundNo;
+        bool journalled;
+        const char *refunded;
+    } cases[] = {
+        {"kept in its journal entry", "D0900AB", true, ""},
+        {"the refunded deposit's number", "D0900AB", false, "D0900"},
+        {"an older till's record", "D0900B", false, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = Pending(true);
+        d->DepositMoney = -100;
+        d->DepositCash = -100;
+        d->DepositPayNo = c.refundNo;
+        d->DepositAntiFid = c.refunded;
+        if (c.journalled) {
+            params::TMoneyEntry entry;
+            entry.Kind = params::cardop::kDeposit;
+            entry.DocumentNum = d->DepositFid;
+            entry.Stage = params::TMoneyStage::Unknown;
+            entry.RefundPayNo = "D0900";
+            entry.RefundNo = c.refundNo;
+            journal.Write(entry);
+        }
+        std::vector<std::string> couponsOf;
+        granted = [&](const std::string &fid) {
+            couponsOf.push_back(fid);
+            return std::make_unique<model::TTicketSendDetailArray>();
+        };
+        refundsAsked.clear();
+        checkout::DepositSettleParts parts = DepositParts();
+        parts.KeptRefundPayNo = [&journal](const std::string &fid, const std::string &refundNo) {
+            return params::KeptDepositRefundPayNo(journal, fid, refundNo);
+        };
+        prompt.ExpectMessage("单据[" + d->DepositFid + "]已调整为已收款。");
+        EXPECT_TRUE(checkout::SettleAbnormalDeposit(std::move(parts)).Pay(*d));
+        EXPECT_EQ(refundsAsked, std::vector<std::string>{"D0900/" + std::string(c.refundNo)});
+        EXPECT_EQ(couponsOf, std::vector<std::string>{"D0900"});
+    }
 }
 
 TEST_F(SettleAbnormalDepositTest, TheGiftIsAddedOnceAndReportedWithoutItsMoney)

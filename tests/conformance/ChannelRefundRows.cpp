@@ -10,6 +10,7 @@
 #include "DepositRefundFixture.h"
 #include "OkPrompt.h"
 #include "OnlinePayFixture.h"
+#include "PrizeExchangeFixture.h"
 #include "UnConsumePointFixture.h"
 #include "params/members/CardOpResolvers.h"
 #include "shell/wiring/CardDetailWiring.h"
@@ -338,12 +339,109 @@ private:
     std::string incomeNo;
 };
 
+constexpr double kPrizeMoney = 5;
+
+//! The refund of a prize exchange whose 5.00 was paid online: the 5.00 goes back through the
+//! payment service, then the refund record goes to the retail POS server and the negative income
+//! to the business server.
+class PrizeRefundOnlineRoad final : public ChannelRefundRow<cards::prizetest::PrizeExchangeTest>
+{
+public:
+    PrizeRefundOnlineRoad()
+    {
+        payments.Serve(Tenant(), center.Port());
+        const auto sale = PrizeSale(kPrizeMoney, "支付宝", "PZ0306");
+        sale->TillRecordNo = "B0";
+        retail->UploadExchangeRecord("4020", *sale);
+        // the customer paid the exchange's 5.00 online under the pseudo order's number
+        payments.CustomerPaid(sale->PaymentTransactionNo, kPrizeMoney);
+        ports.Prompt = &cashier;
+        ports.BuildRefundOrder = [](const model::TOtherInout &doc, const std::string &orderNo) {
+            auto order = services::allpay::testing::PayOrder(std::fabs(doc.OtherInoutMoney));
+            order->OrderNo = orderNo;
+            order->OrderSource = "POS其他收支";
+            return order;
+        };
+        ports.NewRefundNo = payments.NewRefundNo();
+        ports.RefundOnline = payments.Channel();
+        ports.ReadBackRefund = payments.ReadBack();
+        params::RegisterMoneyResolver(cards::kPrizeRefundJournalKind,
+                                      [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                          return cards::ResolvePrizeEntry(entry, j, ports);
+                                      });
+    }
+    ~PrizeRefundOnlineRoad() override { params::UnregisterMoneyResolver(cards::kPrizeRefundJournalKind); }
+
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the refund's entry is first written in flight, its number drawn with it: no kill can
+        // leave it only numbered
+        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Numbered;
+    }
+    void Run() override { Refund(ports); }
+
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        cards::PrizeExchangePorts stopped = ports;
+        switch (c.Stage) {
+        case params::TMoneyStage::InFlight:
+            stopped.RefundOnline = KilledInTheCall(c, journal, ports.RefundOnline, false);
+            break;
+        case params::TMoneyStage::Done:
+            // the money went back, the refund record's upload cut off
+            CutOff("PosExchangeActivityRPC.upload", "PosExchangeActivityRPC.readRecord");
+            break;
+        default:
+            // the record kept, the income's save cut off
+            CutOff("BizJsonRPC.saveAndAuditOtherInout", "BizJsonRPC.readOtherInout");
+            break;
+        }
+        RunStopped([&] { Refund(stopped); });
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        std::tie(facts.CentreBookings, facts.CentreFen) = RowPayments::Refunded(Tenant());
+        // the refund record at the retail POS server and the negative income at the business
+        // server alike, else a disagreement
+        int records = 0;
+        for (const nlohmann::json &r : Kept())
+            records += r.value("refundRecordFid", std::string()).empty() ? 0 : 1;
+        int incomes = 0;
+        for (const fakecenter::PeerLedgerEntry &doc : Tenant().Ledger("documents").EntriesOf("otherInout")) {
+            const nlohmann::json &money = doc.Request.value("otherInoutMoney", nlohmann::json(0.0));
+            const double value = money.is_string() ? std::stod(money.get<std::string>()) : money.get<double>();
+            if (value < 0) {
+                ++incomes;
+                facts.TillFen += std::llround(-value * 100);
+            }
+        }
+        facts.TillRecords = records == incomes ? incomes : -1;
+        // the income documents pending are among the journal's files
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::string AmountText() const override { return "5.00"; }
+
+private:
+    void Refund(const cards::PrizeExchangePorts &with)
+    {
+        cards::PrizeExchangeScreenModel screen(with);
+        screen.ShowRecords();
+        (void)screen.Refund(0);
+    }
+};
+
 const int kDepositRefundOnlineRow = AddRow({"depositRefundOnline",
                                             {params::cardop::kDeposit},
                                             [] { return std::make_unique<DepositRefundOnlineRoad>(); }});
 const int kPointUndoOnlineRow = AddRow({"unConsumePointOnline",
                                         {cards::kUnConsumePointJournalKind},
                                         [] { return std::make_unique<PointUndoOnlineRoad>(); }});
+const int kPrizeRefundOnlineRow = AddRow({"prizeRefundOnline",
+                                          {cards::kPrizeRefundJournalKind},
+                                          [] { return std::make_unique<PrizeRefundOnlineRoad>(); }});
 
 } // namespace
 } // namespace conformance

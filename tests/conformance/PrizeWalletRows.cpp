@@ -235,16 +235,9 @@ class PrizeRefundRoad final : public PrizeRoadBase
 public:
     PrizeRefundRoad()
     {
-        model::TPosExchangeRecordPosDTO sale;
-        sale.PosExchangeNo = "X1";
-        sale.ItemNum = 11;
-        sale.ExchangeItemNum = 12;
-        sale.ItemAmount = 1;
-        sale.ExchangeAmount = 1;
-        sale.ExchangeAddMoney = 5;
-        sale.PaymentType = "现金";
-        sale.TillRecordNo = "B0";
-        retail->UploadExchangeRecord("4020", sale);
+        const auto sale = PrizeSale(5, "现金");
+        sale->TillRecordNo = "B0";
+        retail->UploadExchangeRecord("4020", *sale);
     }
 
     void Run() override

@@ -543,6 +543,50 @@ bool PrizeChannelOpen(const params::TMoneyEntry &entry)
 
 namespace {
 
+constexpr const char *kPrizeRefundByQuery = "兑奖退款结果未确认，请到交易查询中确认结果";
+
+//! A refund through the channel whose result was not learnt, read back under its own refund
+//! number: nullopt when the service holds it (the entry marked Done, its saves to follow), Done
+//! when it holds no such refund (nothing went back: the entry is over), Pending while it cannot
+//! tell. An entry of an older till without its refund number cannot be asked: it stays open.
+std::optional<params::TMoneyResolution> ReadBackPrizeRefund(params::TMoneyEntry &entry,
+                                                            const params::TMoneyJournal &journal,
+                                                            const PrizeExchangePorts &ports)
+{
+    if (entry.RefundNo.empty()) {
+        // sent by an older till without a number of its own: the transaction query settles it
+        journal.Note(entry, kPrizeRefundByQuery);
+        return params::TMoneyResolution::Pending;
+    }
+    const std::string what = core::Format("兑奖退款[%s]退款单号[%s]", entry.DocumentNum, entry.RefundNo);
+    services::TPeerOutcome seen = services::TPeerOutcome::Unknown(kPrizeRefundUnconfirmed);
+    if (ports.ReadBackRefund) {
+        try {
+            seen = ports.ReadBackRefund(entry.RefundPayNo, entry.RefundNo);
+        } catch (const std::exception &e) {
+            // a read that raised proves nothing either way
+            seen = services::TPeerOutcome::Unknown(e.what());
+        }
+    }
+    if (seen.IsDone()) {
+        core::LogInfo(what + "回查已退款，继续完成");
+        // the money went back: the income the saves book is the payout, as the screen books it
+        if (auto *doc = entry.RecordAs<model::TOtherInout>(0))
+            doc->OtherInoutMoney = -std::fabs(doc->OtherInoutMoney);
+        entry.Stage = params::TMoneyStage::Done;
+        journal.Write(entry);
+        return std::nullopt;
+    }
+    if (seen.IsRefused()) {
+        core::LogWarn(what + "回查未退款，已关闭（款项未退回）");
+        return params::TMoneyResolution::Done;
+    }
+    journal.Note(entry, seen.Reason.empty() || seen.Reason == kPrizeRefundUnconfirmed
+                            ? std::string(kPrizeRefundUnconfirmed)
+                            : std::string(kPrizeRefundUnconfirmed) + "：" + seen.Reason);
+    return params::TMoneyResolution::Pending;
+}
+
 params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                             const PrizeExchangePorts &ports, bool cashierRetries)
 {
@@ -554,9 +598,13 @@ params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const pa
     }
     if (entry.Stage == params::TMoneyStage::Numbered && entry.PaymentRef.empty())
         return params::TMoneyResolution::Done; // numbered only: nothing left the till
-    if (PrizeChannelOpen(entry)) {
+    if (entry.Kind == kPrizeRefundJournalKind && params::MayHaveMoved(entry.Stage)) {
+        // the refund may have gone back unanswered: the payment service's read-back settles it
+        if (const std::optional<params::TMoneyResolution> settled = ReadBackPrizeRefund(entry, journal, ports))
+            return *settled;
+    } else if (PrizeChannelOpen(entry)) {
         // whether the channel took or gave back the money is not known here: the cashier settles it
-        journal.Note(entry, entry.Kind == kPrizeRefundJournalKind ? "兑奖退款结果未确认，请到交易查询中确认结果"
+        journal.Note(entry, entry.Kind == kPrizeRefundJournalKind ? kPrizeRefundByQuery
                                                                   : "兑奖支付结果未确认，请到交易查询中确认结果");
         return params::TMoneyResolution::Pending;
     }
@@ -586,6 +634,22 @@ params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const pa
     }
     return params::TMoneyResolution::Completed;
 }
+
+} // namespace
+
+namespace {
+
+//! A refund that gave money back through the channel is named with its refund's number too, under
+//! which the cashier finds it in the payment service's transaction query.
+const bool kPrizeRefundNamerRegistered = [] {
+    params::RegisterMoneyOpenNamer(kPrizeRefundJournalKind, [](const params::TMoneyEntry &entry) {
+        params::TOpenMoneyOp op = params::MoneyOpOf(entry);
+        if (!entry.RefundNo.empty())
+            op.Note = "退款单号[" + entry.RefundNo + "]";
+        return std::vector<params::TOpenMoneyOp>{op};
+    });
+    return true;
+}();
 
 } // namespace
 

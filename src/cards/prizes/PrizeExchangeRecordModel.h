@@ -50,6 +50,8 @@ using TPrizeRecord = services::json::TPosExchangeRecordPagePosDTO;
 
 inline constexpr const char *kPrizeExchangeJournalKind = "prizeExchange";
 inline constexpr const char *kPrizeRefundJournalKind = "prizeRefund";
+//! Why a refund through the channel waits: it went out and its result is not known yet.
+inline constexpr const char *kPrizeRefundUnconfirmed = "兑奖退款结果未确认，待核实";
 //! The pending-document kind of an exchange's or refund's other-income record while it is posted.
 inline constexpr const char *kPrizeIncomeDocumentKind = "prizeIncome";
 
@@ -134,8 +136,17 @@ struct PrizeExchangePorts
     //! The pseudo order of a channel refund, numbered with the exchange's transaction number.
     std::function<std::unique_ptr<model::TPosOrder>(const model::TOtherInout &doc, const std::string &orderNo)>
         BuildRefundOrder;
-    //! The channel's refund (operation 50).
-    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType)> RefundOnline;
+    //! A new refund number of the pay number (the application's refund numbers), drawn before the
+    //! refund is sent and kept in the journal entry with it.
+    std::function<std::string(const std::string &payNo)> NewRefundNo;
+    //! The channel's refund (operation 50) of the order under the refund number given: refunded,
+    //! refused (nothing went back) or unknown (the money may have gone back). May raise.
+    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType,
+                                          const std::string &refundNo)>
+        RefundOnline;
+    //! The payment service's read-back of a refund by its pay and refund numbers: done (refunded),
+    //! refused (the service holds no such refund) or unknown (cannot tell). Null: cannot tell.
+    std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
     //! The touch layout's item picture (the bytes of the image file) the tiles show; empty: none.
     std::function<std::string()> TilePicture;
     //! Shows the record dialog and answers its modal result (1 OK, 2 cancel).
@@ -255,9 +266,11 @@ bool ShowPosExchangeRecordForm(const TPrizeOffer &offer, const PrizeExchangePort
 void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports);
 
 //! Completes an exchange or refund a failure or a crash left after its money moved; one whose
-//! channel payment or refund is not known to have gone through, and one the centre refused,
-//! stays for the cashier (nothing of a refused one is sent again here); one only numbered is
-//! dropped (nothing left the till).
+//! channel payment is not known to have gone through, and one the centre refused, stays for the
+//! cashier (nothing of a refused one is sent again here); one only numbered is dropped (nothing
+//! left the till). A refund through the channel in flight or unknown is first read back under
+//! its refund number: refunded, its saves follow; proven not refunded, it is closed (Done:
+//! nothing went back); while the service cannot tell, it stays open (never sent again).
 params::TMoneyResolution ResolvePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                             const PrizeExchangePorts &ports);
 //! The same on the cashier's key: a refused entry is sent again under its own number (what the

@@ -9,7 +9,9 @@
 #include "model/StateOps.h"
 #include "model/items.h"
 #include "model/runtime/CloneOf.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
+#include "params/payment/OnlinePayQueries.h"
 
 #include <cctype>
 #include <cmath>
@@ -51,6 +53,48 @@ void PrizeRefundJournalled(const params::TMoneyJournal *journal, const std::func
         write();
     } catch (const std::exception &e) {
         core::LogError(std::string("兑奖退款记录失败：") + e.what());
+    }
+}
+
+//! The online refund numbered before anything is sent: the pseudo order of the exchange's
+//! payment and a refund number of its pay number, both written into the entry with the money
+//! the channel gives back. False (the cashier told) when either cannot be had: nothing was sent.
+bool NumberPrizeRefund(const PrizeExchangePorts &ports, const model::TOtherInout &doc, const std::string &payNo,
+                       params::TMoneyEntry &entry, std::unique_ptr<model::TPosOrder> &order)
+{
+    std::string failure;
+    try {
+        order = ports.BuildRefundOrder(doc, payNo);
+        if (order && ports.NewRefundNo) {
+            entry.RefundPayNo = params::OrderPayNumber(*order);
+            entry.RefundNo = ports.NewRefundNo(entry.RefundPayNo);
+        }
+    } catch (const std::exception &e) {
+        failure = e.what();
+    }
+    if (order && !entry.RefundNo.empty() && ports.RefundOnline) {
+        entry.Peer = params::cardpeer::kOnlinePayment;
+        entry.Amount = doc.OtherInoutMoney;
+        return true;
+    }
+    core::LogError(core::Format("兑奖退款失败[%s]！", failure.empty() ? std::string("生成退款单号失败") : failure));
+    ports.Prompt->systemBox("提示",
+                            core::Format("兑奖退款失败[%s]", failure.empty() ? std::string("生成退款单号失败") : failure),
+                            core::SystemIcon::Error);
+    return false;
+}
+
+//! Whether the payment service holds the entry's refund under its number (a read that raised or
+//! cannot tell holds nothing here: the refusal then stands).
+bool PrizeRefundHeld(const PrizeExchangePorts &ports, const params::TMoneyEntry &entry)
+{
+    if (!ports.ReadBackRefund)
+        return false;
+    try {
+        return ports.ReadBackRefund(entry.RefundPayNo, entry.RefundNo).IsDone();
+    } catch (const std::exception &e) {
+        core::LogError(std::string("兑奖退款回查失败：") + e.what());
+        return false;
     }
 }
 
@@ -217,18 +261,29 @@ bool PrizeExchangeScreenModel::PendingRefundOf(const std::string &recordFid, par
 bool PrizeExchangeScreenModel::CompletePendingRefund(params::TMoneyEntry &entry)
 {
     core::IPrompt &prompt = *m_ports.Prompt;
-    if (PrizeChannelOpen(entry)) {
-        prompt.message("该兑换记录的退款结果未确认，请到交易查询中确认结果！");
-        return false;
-    }
-    // the cashier's refund key on a refused refund is its retry under the same number
-    if (!params::IsSettled(RetryPrizeEntry(entry, *m_ports.Journal, m_ports))) {
-        prompt.message(entry.Stage == params::TMoneyStage::Refused
-                           ? PrizeRefusedText(entry) + "[" + entry.LastError + "]，请稍后再试！"
-                           : core::Format("该兑换记录的退款尚未完成[%s]，请稍后再试！", entry.LastError));
+    // A refund whose result was not learnt is read back under its refund number, never sent
+    // again; the cashier's refund key on a refused refund is its retry under the same number.
+    const bool channelOpen = PrizeChannelOpen(entry);
+    const params::TMoneyResolution resolved = RetryPrizeEntry(entry, *m_ports.Journal, m_ports);
+    if (!params::IsSettled(resolved)) {
+        if (PrizeChannelOpen(entry)) {
+            const auto *doc = entry.RecordAs<model::TOtherInout>(0);
+            prompt.message(entry.RefundNo.empty() || !doc
+                               ? std::string("该兑换记录的退款结果未确认，请到交易查询中确认结果！")
+                               : core::Format("该兑换记录的退款结果未确认，请到交易查询中确认结果！\r\n退款单号[%s]金额[%.2f]",
+                                              entry.RefundNo, std::fabs(doc->OtherInoutMoney)));
+        } else
+            prompt.message(entry.Stage == params::TMoneyStage::Refused
+                               ? PrizeRefusedText(entry) + "[" + entry.LastError + "]，请稍后再试！"
+                               : core::Format("该兑换记录的退款尚未完成[%s]，请稍后再试！", entry.LastError));
         return false;
     }
     PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
+    if (channelOpen && resolved == params::TMoneyResolution::Done) {
+        // the payment service holds no such refund: nothing went back, the refund may start anew
+        prompt.message("该兑换记录的退款未成功，请重新退款！");
+        return false;
+    }
     if (const auto *doc = entry.RecordAs<model::TOtherInout>(0); doc && m_ports.Drawer)
         OpenCashDrawerFor(DrawerRule::Standard, doc->OtherInoutPaymentType, *m_ports.Drawer);
     prompt.message("退款成功！");
@@ -302,7 +357,10 @@ bool PrizeExchangeScreenModel::Refund(int index)
     entry.Records.push_back(model::CloneOf(doc));
     entry.Records.push_back(model::CloneOf(refund));
     const bool online = doc.OtherInoutMoney > 0.0001 && m_ports.IsOnlineTender && m_ports.IsOnlineTender(record.PaymentType);
-    // a channel refund is in flight under the exchange's numbers before the channel is called
+    std::unique_ptr<model::TPosOrder> refundOrder;
+    if (online && !NumberPrizeRefund(m_ports, doc, record.PaymentTransactionNo, entry, refundOrder))
+        return false;
+    // a channel refund is in flight under its refund number before the channel is called
     entry.Stage = online ? params::TMoneyStage::InFlight : params::TMoneyStage::Done;
     if (m_ports.Journal) {
         try {
@@ -321,22 +379,30 @@ bool PrizeExchangeScreenModel::Refund(int index)
         if (online) {
             params::TTerminalAnswer answer;
             try {
-                auto order = m_ports.BuildRefundOrder(doc, record.PaymentTransactionNo);
-                if (order && m_ports.RefundOnline)
-                    answer = m_ports.RefundOnline(*order, record.PaymentType);
+                answer = m_ports.RefundOnline(*refundOrder, record.PaymentType, entry.RefundNo);
             } catch (const std::exception &e) {
-                // a channel that raised may have sent the refund
-                answer.Outcome = services::TPeerOutcome::Unknown("");
+                // raised after the call may have left: only the service's own refusal proves nothing went back
+                answer.Outcome = services::TPeerOutcome::OfFailure(e);
                 answer.Message = e.what();
+            }
+            if (answer.Outcome.IsRefused() && PrizeRefundHeld(m_ports, entry)) {
+                // a refusal is read back before it is believed: the service holds the refund
+                core::LogInfo(core::Format("兑奖退款[%s]退款单号[%s]回查已退款", entry.DocumentNum, entry.RefundNo));
+                answer.Outcome = services::TPeerOutcome::Done({entry.RefundNo, std::nullopt, {}});
             }
             if (!answer.Paid()) {
                 core::LogError(core::Format("兑奖退款失败[%s]！", answer.Message));
                 if (answer.Outcome.IsUnknown()) {
+                    // The money may have gone back: the entry stays under its refund number, so
+                    // neither the next refund key nor the login sends it again; both read it back.
                     entry.Stage = params::TMoneyStage::Unknown;
-                    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(entry, "兑奖退款结果未确认"); });
-                } else
+                    PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Note(entry, kPrizeRefundUnconfirmed); });
+                    prompt.message(core::Format("退款结果获取异常，请重试！\r\n退款单号[%s]金额[%.2f]", entry.RefundNo,
+                                                doc.OtherInoutMoney));
+                } else {
                     PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
-                prompt.message("退款结果获取异常，请重试！");
+                    prompt.message("退款结果获取异常，请重试！");
+                }
                 return false;
             }
         }

@@ -99,13 +99,35 @@ bool SettleAbnormalDeposit::Pay(model::TCardDeposit &deposit)
     return settled;
 }
 
+std::string SettleAbnormalDeposit::RefundPayNo(const model::TCardDeposit &deposit) const
+{
+    // A refund number is its pay number and one suffix letter, or two where the one-letter number
+    // had been issued before: the pay number is taken from what the refund kept, never read off
+    // the refund number.
+    if (m_parts.KeptRefundPayNo) {
+        try {
+            if (std::string kept = m_parts.KeptRefundPayNo(deposit.DepositFid, deposit.DepositPayNo); !kept.empty())
+                return kept;
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("存款退款[%s]资金日志读取失败：%s", deposit.DepositFid, std::string(e.what())));
+        }
+    }
+    // the refunded deposit's own number, which its refund was drawn from
+    const std::string &refunded = deposit.DepositAntiFid;
+    if (!refunded.empty() && deposit.DepositPayNo.size() > refunded.size()
+        && deposit.DepositPayNo.compare(0, refunded.size(), refunded) == 0)
+        return refunded;
+    // a record of an older till that kept neither
+    return deposit.DepositPayNo.substr(0, deposit.DepositPayNo.size() - 1);
+}
+
 bool SettleAbnormalDeposit::Run(model::TCardDeposit &deposit)
 {
     core::IPrompt &prompt = m_parts.Prompt;
     const bool refund = EndsWithUpperLetter(deposit.DepositPayNo);
     OnlinePayAppealAnswer answer;
     if (refund) {
-        const std::string base = deposit.DepositPayNo.substr(0, deposit.DepositPayNo.size() - 1);
+        const std::string base = RefundPayNo(deposit);
         std::string transactionNo;
         const services::TPeerOutcome refunded =
             m_parts.QueryOnlineRefundResult ? m_parts.QueryOnlineRefundResult(base, deposit.DepositPayNo, transactionNo)
@@ -338,7 +360,7 @@ void SettleAbnormalDeposit::CommonEnd(model::TCardDeposit &deposit, bool refund,
         }
     }
     if (refund && deposit.DepositPayNo.size() > 1 && m_parts.FindTicketsByDepositFid) {
-        const std::string base = deposit.DepositPayNo.substr(0, deposit.DepositPayNo.size() - 1);
+        const std::string base = RefundPayNo(deposit);
         std::unique_ptr<model::TTicketSendDetailArray> granted;
         try {
             granted = m_parts.FindTicketsByDepositFid(base);

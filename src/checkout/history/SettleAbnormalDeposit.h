@@ -85,6 +85,9 @@ struct DepositSettleParts
     //! Closes the money journal's open entry of a refund deposit this settlement booked, so that
     //! the login's read-back of its refund never books it a second time; null: no journal.
     std::function<void(const std::string &depositFid)> CloseJournalled = {};
+    //! The pay number the money journal keeps with a refund deposit's refund (by the deposit's
+    //! number and its refund number); empty when it keeps none; null: no journal.
+    std::function<std::string(const std::string &depositFid, const std::string &refundNo)> KeptRefundPayNo = {};
 };
 
 //! The card writes of one deposit before it is left for the card screens' repair.
@@ -109,6 +112,8 @@ private:
     //! The deposit could not be stored: logged with the error's class, and the cashier told.
     void DepositSaveFailed(const std::exception &e);
     void CommonEnd(model::TCardDeposit &deposit, bool refund, model::TOptionalDepositApply *gift);
+    //! The pay number a refund deposit's refund went out against (the refunded deposit's number).
+    std::string RefundPayNo(const model::TCardDeposit &deposit) const;
 
     DepositSettleParts m_parts;
 };

@@ -363,6 +363,17 @@ void CloseDepositRefundBookedElsewhere(const TMoneyJournal &journal, const std::
                                          entry.RefundNo));
 }
 
+std::string KeptDepositRefundPayNo(const TMoneyJournal &journal, const std::string &reversalFid,
+                                   const std::string &refundNo)
+{
+    const std::filesystem::path file = journal.FileOf(cardop::kDeposit, reversalFid);
+    std::error_code missing;
+    if (!std::filesystem::exists(file, missing))
+        return {};
+    const TMoneyEntry entry = TMoneyJournal::Read(file);
+    return entry.RefundNo == refundNo ? entry.RefundPayNo : std::string();
+}
+
 void RegisterCardOpResolvers(const TCardOpServices &services)
 {
     // a reversal whose money went back through the channel is named with its refund's number too,

@@ -104,6 +104,12 @@ TMoneyResolver CardReplaceResolver(TCardOpServices services);
 //! books it again; nothing when the journal holds none under that number.
 void CloseDepositRefundBookedElsewhere(const TMoneyJournal &journal, const std::string &reversalFid);
 
+//! The pay number the journal keeps with a reversal's channel refund of that refund number (the
+//! number the refund went out against); empty when the journal holds no such entry. Raises when
+//! the entry cannot be read.
+std::string KeptDepositRefundPayNo(const TMoneyJournal &journal, const std::string &reversalFid,
+                                   const std::string &refundNo);
+
 //! Registers the resolvers.
 void RegisterCardOpResolvers(const TCardOpServices &services);
 //! The till's read-back of a card operation's payment: an online payment is appealed under its

@@ -159,7 +159,6 @@ constexpr const char *kShowModifyCustInfoForm = "ShowModifyCustInfoForm";
 constexpr const char *kShowCardQueryForm = "ShowCardQueryForm";
 constexpr const char *kShowCardUserDetailForm = "ShowCardUserDetailForm";
 constexpr const char *kShowCustomerQueryForm = "ShowCustomerQueryForm";
-constexpr const char *kNoPaymentChannel = "支付通道未配置";
 
 //! The cash drawer of the front-end settings as the card screens open it.
 class TCardScreensDrawer final : public cards::ICardDrawer
@@ -302,9 +301,9 @@ public:
         till.Journal = IcParts().Journal;
         FillDrawerAndOnlineWait(till);
         till.ClearCustomerScreen = [this] { m_steps.CustomerScreen().CustomerScreenShowOrder(nullptr, false, 0); };
-        till.RefundOnline = [this](model::TPosOrder &order, const std::string &payType) {
-            return RefundOnlineOrder(order, payType);
-        };
+        // the refund goes out under a number drawn and journaled before the call
+        till.NewRefundNo = TillRefundNumbers(m_context.RefundNumbers());
+        till.RefundOnline = TillRefundUnderNumber(m_context.RefundNumbers());
         till.MachineId = platform::MachineId();
         return ShowTillPosExchangeActivityForm(till);
     }
@@ -968,19 +967,6 @@ public:
             return cards::RunUnConsumePointScreen(model, run, dialog);
         };
         return parts;
-    }
-
-    //! The payment channel's refund (operation 50) of an online payment; without a channel
-    //! nothing is sent (refused).
-    params::TTerminalAnswer RefundOnlineOrder(model::TPosOrder &order, const std::string &payType)
-    {
-        devices::bankterm::TBankTerminalDispatch *terminal = m_steps.BankTerminal();
-        if (!terminal) {
-            params::TTerminalAnswer none;
-            none.Message = kNoPaymentChannel;
-            return none;
-        }
-        return RefundOrderOnline(*terminal, order, payType);
     }
 
     bool ShowModifyCustInfoForm(const params::TCardScreenArgs &args) override

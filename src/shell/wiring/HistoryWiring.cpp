@@ -193,6 +193,10 @@ bool TTillCheckout::ShowFindPosHistory(std::unique_ptr<model::TPosOrder> &order,
         settle.CloseJournalled = [](const std::string &fid) {
             params::CloseDepositRefundBookedElsewhere(params::TMoneyJournal(platform::ProgramDir()), fid);
         };
+        // the refund is asked of under the pay number it kept, not one read off its number
+        settle.KeptRefundPayNo = [](const std::string &fid, const std::string &refundNo) {
+            return params::KeptDepositRefundPayNo(params::TMoneyJournal(platform::ProgramDir()), fid, refundNo);
+        };
         checkout::SettleAbnormalDeposit run(std::move(settle));
         return run.Pay(deposit);
     };

@@ -16,6 +16,7 @@
 #include "params/items/RemoteStock.h"
 #include "params/layout/TouchLayout.h"
 #include "params/money/MoneyJournal.h"
+#include "params/payment/OnlinePayQueries.h"
 #include "params/payment/PaymentTypes.h"
 #include "params/payment/PseudoOrders.h"
 #include "params/retail/ParamGetters.h"
@@ -66,7 +67,10 @@ cards::PrizeExchangePorts PrizeExchangePortsOfTill(const TPrizeScreensTill &till
     ports.Dispatcher = till.Dispatcher;
     ports.RunUntil = till.RunUntil;
     ports.ClearCustomerScreen = till.ClearCustomerScreen;
+    ports.NewRefundNo = till.NewRefundNo;
     ports.RefundOnline = till.RefundOnline;
+    // the login's resolve reads a refund back too, with no screen's refund numbers
+    ports.ReadBackRefund = params::ReadBackTillRefund;
 
     cards::PrizeExchangeTill &t = ports.Till;
     t.BookCode = session.BookCode();

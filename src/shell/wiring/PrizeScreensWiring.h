@@ -21,7 +21,11 @@ struct TPrizeScreensTill
     core::IDispatcher *Dispatcher = nullptr;
     std::function<void(const std::function<bool()> &done)> RunUntil;
     std::function<void()> ClearCustomerScreen;
-    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType)> RefundOnline;
+    //! The refund numbers and the channel's refund under the number drawn (journaled before the call).
+    std::function<std::string(const std::string &payNo)> NewRefundNo;
+    std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType,
+                                          const std::string &refundNo)>
+        RefundOnline;
     std::string MachineId;
 };
 
