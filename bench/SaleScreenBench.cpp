@@ -193,8 +193,9 @@ BENCHMARK(BM_ScanOnScreen)
     ->Unit(benchmark::kMicrosecond);
 
 // The first scan after the sale screen opens (arg scan:0) beside the next sale's first scan
-// (scan:1, which makes its order as the first did) and the sale's second scan (scan:2, into the
-// order the first made), each iteration on a screen of its own over a catalogue of its own. Goal:
+// (scan:1, which makes its order as the first did) and the sale's second scan (scan:2: another
+// item after the first, its line under the first one and the totals changing, as a cashier's
+// second scan does), each iteration on a screen of its own over a catalogue of its own. Goal:
 // the first within 2x a later one.
 void BM_FirstScanOnScreen(benchmark::State &state)
 {
@@ -212,15 +213,14 @@ void BM_FirstScanOnScreen(benchmark::State &state)
         if (scan != 0) {
             if (scan == 1)
                 bench.Model().ReleaseCurrentOrder();
-            else
-                bench.KeepLines(0);
             QApplication::processEvents();
+            const std::string next = scan == 1 ? code : BarcodeOf(ScannedItem(false) - 1);
             start = std::chrono::steady_clock::now();
-            screen.Scan(code);
+            screen.Scan(next);
             end = std::chrono::steady_clock::now();
         }
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        if (bench.Lines() != 1) {
+        if (bench.Lines() != (scan == 2 ? 2 : 1)) {
             state.SkipWithError("the scan did not show its line");
             break;
         }

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <memory>
 
 namespace sale::testing {
 namespace {
@@ -67,24 +68,38 @@ protected:
         item.ItemSaleNoStore = true;
         return item;
     }
+    //! Two fruits in category 01 (the apple scanned by "6901234567892"), a snack in 02.
+    void PutFruitAndSnacks()
+    {
+        model::TPosItem &apple = Free(1, 10, "01");
+        apple.ItemBarcode = "6901234567892";
+        apple.GetItemBarList()->Add()->ItemBarCode = "6901234567892";
+        apple.ItemName = "新疆阿克苏冰糖心红富士苹果特级大果";
+        Free(2, 5, "01").ItemName = "海南金钻凤梨";
+        Free(3, 6, "02").ItemName = "香辣牛肉干";
+        PutCatalogue();
+    }
+    //! The sale screen over those items, shown at 1024x768 with its category tiles filled.
+    SaleFrameView &ShowScreen()
+    {
+        PutFruitAndSnacks();
+        actions = std::make_unique<TSaleActionRunner>(prompt);
+        Model().LoadItemsAndCategories();
+        screen = std::make_unique<SaleFrameView>(Model(), *actions);
+        screen->resize(1024, 768);
+        screen->show();
+        QApplication::processEvents();
+        Model().FillCategoryGrid();
+        return *screen;
+    }
+
+    std::unique_ptr<TSaleActionRunner> actions;
+    std::unique_ptr<SaleFrameView> screen;
 };
 
 TEST_F(TileViewTest, TheBoxAndTheTilesDriveTheModel)
 {
-    model::TPosItem &apple = Free(1, 10, "01");
-    apple.ItemBarcode = "6901234567892";
-    apple.GetItemBarList()->Add()->ItemBarCode = "6901234567892";
-    apple.ItemName = "新疆阿克苏冰糖心红富士苹果特级大果";
-    Free(2, 5, "01").ItemName = "海南金钻凤梨";
-    Free(3, 6, "02").ItemName = "香辣牛肉干";
-    PutCatalogue();
-    TSaleActionRunner actions(prompt);
-    Model().LoadItemsAndCategories();
-    SaleFrameView view(Model(), actions);
-    view.resize(1024, 768);
-    view.show();
-    QApplication::processEvents();
-    Model().FillCategoryGrid();
+    SaleFrameView &view = ShowScreen();
 
     Type(*view.InputBox(), QStringLiteral("6901234567892"));
     EXPECT_EQ(view.InputBox()->text(), QStringLiteral("6901234567892"));
@@ -113,6 +128,42 @@ TEST_F(TileViewTest, TheBoxAndTheTilesDriveTheModel)
     EXPECT_FALSE(tiles.ItemGrid()->isVisible());
     tiles.PageButton(1)->click();
     EXPECT_TRUE(tiles.ItemGrid()->isVisible());
+}
+
+//! Counts the paintings of one widget.
+struct TPaints final : QObject
+{
+    explicit TPaints(QWidget &widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+    int Count = 0;
+};
+
+// The item tiles are half the window: a scan, which changes nothing they show, does not paint
+// them again; a category that shows other items does.
+TEST_F(TileViewTest, TheItemTilesArePaintedAgainOnlyWhenWhatTheyShowChanges)
+{
+    SaleFrameView &view = ShowScreen();
+    TilePanel &tiles = *view.Tiles();
+    Tap(*tiles.CategoryGrid(), QPoint(5, 5)); // 新鲜水果
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 2u);
+    QApplication::processEvents();
+
+    TPaints paints(*tiles.ItemGrid());
+    Type(*view.InputBox(), QStringLiteral("6901234567892"));
+    Press(*view.InputBox(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(Lines().Count(), 1);
+    EXPECT_EQ(paints.Count, 0) << "the scan left the tiles as they were";
+
+    Model().TapCategoryTile(1); // 休闲零食
+    ASSERT_EQ(Model().ItemGrid.Cells.size(), 1u);
+    QApplication::processEvents();
+    EXPECT_GE(paints.Count, 1) << "other items are shown";
 }
 
 TEST_F(TileViewTest, ATapChoosesInTheSharedBarcodeList)

@@ -127,6 +127,64 @@ void TileGridView::resizeEvent(QResizeEvent *event)
     }
 }
 
+const model::TTouchFormStyle &TileGridView::ShownStyle(model::TTouchFormStyle &fallback) const
+{
+    if (const model::TTouchFormStyle *style = m_model.Style())
+        return *style;
+    fallback.PosItemWidth = CellWidth();
+    fallback.PosItemHeigh = CellHeight();
+    fallback.PositemSize = 9;
+    return fallback;
+}
+
+int TileGridView::FontSize() const
+{
+    // The layout step's font once the screen was laid out, the touch layout's before.
+    const TTileGrids &laid = m_model.View().TileGrids;
+    const model::TTouchFormStyle *style = m_model.Style();
+    int size = 0;
+    if (laid.CategoryPanelHeight > 0)
+        size = m_categories ? laid.CategoryFont : laid.ItemFont;
+    else if (style)
+        size = m_categories ? style->CategorySize : style->PositemSize;
+    return size > 0 ? size : 9;
+}
+
+std::string TileGridView::PaintedKey() const
+{
+    const TTileGrid &grid = Grid();
+    if (grid.Hidden)
+        return "hidden";
+    model::TTouchFormStyle fallback;
+    const model::TTouchFormStyle &shown = ShownStyle(fallback);
+    const bool anyCard = calc::IsTenantIn(config::tenantlist::AnyCardType);
+    std::string key = std::to_string(CellWidth()) + "x" + std::to_string(CellHeight()) + "/"
+                      + std::to_string(grid.Columns) + "x" + std::to_string(grid.RowsPerPage) + "/"
+                      + std::to_string(grid.Selected) + (m_model.ItemCellHighlighted ? "H" : "-")
+                      + std::to_string(FontSize());
+    for (int index : grid.CellsOnPage()) {
+        const TTileCell &cell = grid.Cells[static_cast<std::size_t>(index)];
+        const TTileText text = BuildTileText(cell, shown, anyCard, nullptr);
+        key += '\n' + std::to_string(index) + ":" + std::to_string(static_cast<int>(cell.Kind)) + ":" + text.PriceLine
+               + '\t' + text.LabelPrefix + '\t' + std::to_string(text.LabelOffset) + ","
+               + std::to_string(text.FirstLineTop) + "," + std::to_string(text.LineStep);
+        for (const std::string &line : text.NameLines)
+            key += '\t' + line;
+    }
+    return key;
+}
+
+void TileGridView::Refresh()
+{
+    // Every key of the sale screen renders the panel; the tiles, half the window, are painted
+    // again only when what they show has changed.
+    std::string key = PaintedKey();
+    if (key == m_painted)
+        return;
+    m_painted = std::move(key);
+    update();
+}
+
 void TileGridView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -134,16 +192,12 @@ void TileGridView::paintEvent(QPaintEvent *)
     const TTileGrid &grid = Grid();
     if (grid.Hidden)
         return;
-    const model::TTouchFormStyle *style = m_model.Style();
     const int w = CellWidth();
     const int h = CellHeight();
     const int perPage = grid.Columns * grid.RowsPerPage;
     const bool anyCard = calc::IsTenantIn(config::tenantlist::AnyCardType);
     model::TTouchFormStyle fallback;
-    fallback.PosItemWidth = w;
-    fallback.PosItemHeigh = h;
-    fallback.PositemSize = 9;
-    const model::TTouchFormStyle &shown = style ? *style : fallback;
+    const model::TTouchFormStyle &shown = ShownStyle(fallback);
     for (int index : grid.CellsOnPage()) {
         const int onPage = index - grid.Page * perPage;
         const int col = onPage % grid.Columns;
@@ -164,14 +218,7 @@ void TileGridView::paintEvent(QPaintEvent *)
         const TTileCell &c = grid.Cells[static_cast<std::size_t>(index)];
         const TTileText text = BuildTileText(c, shown, anyCard, nullptr);
         QFont font = painter.font();
-        // The layout step's font once the screen was laid out, the touch layout's before.
-        const TTileGrids &laid = m_model.View().TileGrids;
-        int size = 0;
-        if (laid.CategoryPanelHeight > 0)
-            size = m_categories ? laid.CategoryFont : laid.ItemFont;
-        else if (style)
-            size = m_categories ? style->CategorySize : style->PositemSize;
-        font.setPointSize(size > 0 ? size : 9);
+        font.setPointSize(FontSize());
         font.setBold(true);
         painter.setFont(font);
         const bool white = m_categories || (selected && m_model.ItemCellHighlighted) || c.Kind == ETileKind::SubCategory;
@@ -303,8 +350,8 @@ void TilePanel::Render()
     m_pagePanel->setVisible(m_model.ItemPagePanelVisible);
     m_back->setVisible(m_model.ItemBackPanelVisible);
     m_items->setVisible(!m_model.ItemGrid.Hidden);
-    m_category->update();
-    m_items->update();
+    m_category->Refresh();
+    m_items->Refresh();
     m_aiGrid->update();
     m_aiShape->update();
     m_aiPictures->Render();

@@ -6,9 +6,14 @@
 #include <QWidget>
 
 #include <array>
+#include <string>
 
 class QLineEdit;
 class QPushButton;
+
+namespace model {
+class TTouchFormStyle;
+}
 
 namespace sale {
 
@@ -29,6 +34,9 @@ class TileGridView : public QWidget
 public:
     TileGridView(TSaleScreenModel &model, bool categories, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {400, 300}; }
+    //! Painted again when the cells it shows (their texts, the page, the highlight, the sizes)
+    //! differ from what it last showed.
+    void Refresh();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -39,9 +47,16 @@ private:
     const TTileGrid &Grid() const;
     int CellWidth() const;
     int CellHeight() const;
+    //! The touch layout the texts are built for; without one, `fallback` made a plain one of
+    //! the cell's size.
+    const model::TTouchFormStyle &ShownStyle(model::TTouchFormStyle &fallback) const;
+    int FontSize() const;
+    //! What the cells show, as one text: two equal keys paint the same.
+    std::string PaintedKey() const;
 
     TSaleScreenModel &m_model;
     bool m_categories;
+    std::string m_painted;
 };
 
 //! Lets a button of a row take an equal share of the row's width (add it with stretch 1): its
