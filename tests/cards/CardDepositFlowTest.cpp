@@ -260,7 +260,7 @@ class CountingTerminal final : public cards::ICardPaymentChannels
 public:
     services::TPeerOutcome PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &,
                                                     const std::string &payType, const std::string &documentNo,
-                                                    double amount, std::string &traceNo, std::string &error) override
+                                                    double amount, std::string &traceNo, std::string &error, const cards::TTerminalCallStarting &) override
     {
         calls.push_back(transaction + "|" + std::to_string(kind) + "|" + payType + "|" + documentNo.substr(0, 1) + "|"
                         + core::Format("%.2f", amount));
@@ -268,7 +268,7 @@ public:
     }
     services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &transaction, int kind,
                                                          const std::string &payTypeName, double amount,
-                                                         std::string &traceNo, std::string &error) override
+                                                         std::string &traceNo, std::string &error, const cards::TTerminalCallStarting &) override
     {
         calls.push_back(transaction + "|" + std::to_string(kind) + "|" + payTypeName + "|"
                         + core::Format("%.2f", amount));
@@ -276,9 +276,9 @@ public:
     }
     services::TPeerOutcome PayAmountByChulianTerminal(const std::string &transaction, int kind,
                                                        const std::string &payTypeName, const std::string &documentNo,
-                                                       double amount, std::string &traceNo, std::string &error) override
+                                                       double amount, std::string &traceNo, std::string &error, const cards::TTerminalCallStarting &starting) override
     {
-        return PayAmountByBankTerminal(transaction, kind, "", payTypeName, documentNo, amount, traceNo, error);
+        return PayAmountByBankTerminal(transaction, kind, "", payTypeName, documentNo, amount, traceNo, error, starting);
     }
     //! The cashier's pay code taken as `codeOutcome` says; paid names the partner's channel.
     services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
@@ -290,7 +290,7 @@ public:
         return codeOutcome;
     }
     //! The customer's code paid through the rural-credit channel, unless told to fail.
-    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override
+    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error, const cards::TTerminalCallStarting &) override
     {
         calls.push_back("rural|" + deposit.DepositPaymentTypeName + "|" + deposit.DepositFid.substr(0, 1) + "|"
                         + core::Format("%.2f", deposit.DepositCash));
@@ -467,23 +467,23 @@ class StoppingChannels final : public cards::ICardPaymentChannels
 {
 public:
     services::TPeerOutcome PayAmountByBankTerminal(const std::string &, int, const std::string &, const std::string &,
-                                                    const std::string &, double, std::string &, std::string &) override
+                                                    const std::string &, double, std::string &, std::string &, const cards::TTerminalCallStarting &) override
     {
         throw TillStopped{};
     }
     services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
-                                                         std::string &, std::string &) override
+                                                         std::string &, std::string &, const cards::TTerminalCallStarting &) override
     {
         throw TillStopped{};
     }
     services::TPeerOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
                                                        const std::string &, double, std::string &,
-                                                       std::string &) override
+                                                       std::string &, const cards::TTerminalCallStarting &) override
     {
         throw TillStopped{};
     }
     services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &) override { throw TillStopped{}; }
-    bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &) override { throw TillStopped{}; }
+    bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &, const cards::TTerminalCallStarting &) override { throw TillStopped{}; }
     void AnswerLastCallBySlip(const std::string &) override {}
 };
 

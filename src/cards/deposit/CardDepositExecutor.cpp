@@ -113,6 +113,9 @@ private:
     void OpenJournal();
     void Mark(params::TMoneyStage stage);
     void Calling(const char *peer, const std::string &reference);
+    //! Names a terminal call in the entry before its row and its first byte go out.
+    void NoteCall(const std::string &logId);
+    TTerminalCallStarting CallNoted() { return [this](const std::string &logId) { NoteCall(logId); }; }
     void CloseJournal();
     bool SaveMagnetic();
     bool SaveLocal();
@@ -210,6 +213,15 @@ void DepositRun::Calling(const char *peer, const std::string &reference)
     Mark(params::TMoneyStage::InFlight);
 }
 
+void DepositRun::NoteCall(const std::string &logId)
+{
+    if (!entry)
+        return;
+    params::NoteTerminalCall(*entry, logId);
+    // a raise here sends nothing: no call goes out that the journal cannot name
+    p.Journal->Write(*entry);
+}
+
 void DepositRun::CloseJournal()
 {
     if (entry)
@@ -305,7 +317,7 @@ bool DepositRun::BankCard()
     Calling(params::cardpeer::kTerminal, deposit->DepositFid);
     const bool paid = PayAtTerminal("银行卡", [&](std::string &trace, std::string &error) {
         return p.Channels->PayAmountByBankTerminal("01", kind, voucher, payType, deposit->DepositFid,
-                                                   std::fabs(payment), trace, error);
+                                                   std::fabs(payment), trace, error, CallNoted());
     });
     if (!paid)
         return false;
@@ -339,7 +351,7 @@ bool DepositRun::RuralTerminal()
         Calling(params::cardpeer::kTerminal, deposit->DepositFid);
         const bool paid = PayAtTerminal("银行卡", [&](std::string &trace, std::string &error) {
             return p.Channels->PayAmountByRuralBankTerminal("01", 2, deposit->DepositPaymentTypeName, payment, trace,
-                                                            error);
+                                                            error, CallNoted());
         });
         if (!paid)
             return false;
@@ -365,7 +377,8 @@ bool DepositRun::ChulianTerminal()
     }
     Calling(params::cardpeer::kTerminal, deposit->DepositFid);
     return PayAtTerminal(type, [&](std::string &trace, std::string &error) {
-        return p.Channels->PayAmountByChulianTerminal("01", 2, type, deposit->DepositFid, payment, trace, error);
+        return p.Channels->PayAmountByChulianTerminal("01", 2, type, deposit->DepositFid, payment, trace, error,
+                                                      CallNoted());
     });
 }
 
@@ -418,7 +431,7 @@ bool DepositRun::RuralOnline()
     }
     std::string error;
     Calling(params::cardpeer::kTerminal, deposit->DepositFid);
-    if (!p.Channels->PayDepositByRuralBankCode(*deposit, error)) {
+    if (!p.Channels->PayDepositByRuralBankCode(*deposit, error, CallNoted())) {
         prompt.message(core::Format("支付失败原因：%s", error));
         return false;
     }

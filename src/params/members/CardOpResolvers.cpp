@@ -25,7 +25,10 @@ struct TCardOpSteps
 {
     //! The payment's read-back of an entry whose payment call may have taken money; null:
     //! cannot tell.
-    std::function<services::EHeld(const TMoneyEntry &, std::string &)> ReadBackPayment;
+    std::function<services::EHeld(TMoneyEntry &, std::string &)> ReadBackPayment;
+    //! Takes the reference of a payment the read-back just found held at the terminal (the
+    //! slip's trace number) onto the record; null: the record keeps none.
+    std::function<void(TRecord &, const std::string &reference)> TakeTerminalReference;
     std::function<std::unique_ptr<TRecord>(const TRecord &)> ReadBack;
     std::function<std::unique_ptr<TRecord>(const TRecord &)> Post;
     std::function<bool(const TRecord &held, const TRecord &sent)> Same;
@@ -46,10 +49,18 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     // A post to the centre that is itself the money: in flight, it is read back under its own
     // number (and sent again under it only when the centre answers that it holds none).
     const bool postInFlight = MayHaveMoved(entry.Stage) && entry.Peer == cardpeer::kMemberCentre;
-    if (!postInFlight)
+    if (!postInFlight) {
+        const bool paymentInFlight = MayHaveMoved(entry.Stage);
         if (const std::optional<TMoneyResolution> settled =
                 ReadBackPaymentFirst(entry, journal, steps.ReadBackPayment))
             return *settled;
+        if (paymentInFlight && entry.Peer == cardpeer::kTerminal && steps.TakeTerminalReference
+            && !entry.PaymentRef.empty() && entry.PaymentRef != entry.DocumentNum) {
+            // the charge read from the slip carries its trace number, as the screen's would
+            steps.TakeTerminalReference(*record, entry.PaymentRef);
+            journal.Write(entry);
+        }
+    }
     if (entry.Stage == TMoneyStage::Done || postInFlight) {
         std::unique_ptr<TRecord> held;
         try {
@@ -155,6 +166,10 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
     return [services](TMoneyEntry &entry, const TMoneyJournal &journal) {
         TCardOpSteps<model::TCardDeposit> steps;
         steps.ReadBackPayment = services.ReadBackPayment;
+        if (entry.Kind == cardop::kDeposit)
+            steps.TakeTerminalReference = [](model::TCardDeposit &d, const std::string &trace) {
+                d.DepositBillref = trace;
+            };
         steps.ReadBack = [&](const model::TCardDeposit &d) {
             return services.Members()->ReadDeposit(d.SystemBookCode, d.DepositFid);
         };

@@ -53,14 +53,16 @@ struct TCardOpServices
     //! The till's issue log of a card that counts as issued only at its first deposit (the card
     //! programme's switch), written once that deposit is booked; null: not written.
     std::function<void(const model::TCardDeposit &deposit)> WriteIssueUserLog;
-    //! Reads back, under the number the entry keeps (its PaymentRef, else its own number), the
-    //! payment of an entry whose payment call may have taken money (stage InFlight or Unknown):
-    //! held (taken: the operation is completed), not held (proven not taken: it is closed) or
+    //! Reads back, under the number the entry keeps (its PaymentRef, else its own number; a
+    //! terminal's calls by the log ids its details name), the payment of an entry whose payment
+    //! call may have taken money (stage InFlight or Unknown): held (taken: the operation is
+    //! completed; a read-back that learnt the payment's own reference, the terminal slip's trace
+    //! number, sets it as the entry's PaymentRef), not held (proven not taken: it is closed) or
     //! cannot tell (it stays open and named); `why` says what the read saw. Null: cannot tell.
-    std::function<services::EHeld(const TMoneyEntry &entry, std::string &why)> ReadBackPayment;
+    std::function<services::EHeld(TMoneyEntry &entry, std::string &why)> ReadBackPayment;
 };
 
-using TPaymentReadBack = std::function<services::EHeld(const TMoneyEntry &entry, std::string &why)>;
+using TPaymentReadBack = std::function<services::EHeld(TMoneyEntry &entry, std::string &why)>;
 
 //! What a resolver does first with an entry whose payment call may have taken money (stage
 //! InFlight or Unknown): the payment is read back under its number. Held: the entry is marked
@@ -90,7 +92,8 @@ TMoneyResolver CardReplaceResolver(TCardOpServices services);
 void RegisterCardOpResolvers(const TCardOpServices &services);
 //! The till's read-back of a card operation's payment: an online payment is appealed under its
 //! pay number (held only when the merchant's paid log shows it); a terminal's or the partner's
-//! payment cannot be told from here (the slip decides).
+//! payment cannot be told from here (the terminal's log and the slip decide: the shell's wiring
+//! reads a terminal's calls through the checkout's terminal log).
 services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string &why);
 //! The services of the till: the member centre's client, the local card services.
 TCardOpServices TillCardOpServices();

@@ -281,6 +281,7 @@ TOpenMoneyOp MoneyOpOf(const TMoneyEntry &entry)
 namespace {
 
 constexpr const char *kFollowUpsDetail = "followUps";
+constexpr const char *kTerminalCallsDetail = "terminalCalls";
 
 services::TJsonValue DetailsOf(const TMoneyEntry &entry)
 {
@@ -290,6 +291,31 @@ services::TJsonValue DetailsOf(const TMoneyEntry &entry)
 }
 
 } // namespace
+
+void NoteTerminalCall(TMoneyEntry &entry, const std::string &logId)
+{
+    services::TJsonValue details = DetailsOf(entry);
+    services::TJsonValue &calls = details[kTerminalCallsDetail];
+    if (!calls.is_array())
+        calls = services::TJsonValue::array();
+    calls.push_back(logId);
+    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+}
+
+std::vector<std::string> TerminalCallsOf(const TMoneyEntry &entry)
+{
+    std::vector<std::string> ids;
+    if (entry.Details.find(kTerminalCallsDetail) == std::string::npos)
+        return ids;
+    const services::TJsonValue details = DetailsOf(entry);
+    const auto calls = details.find(kTerminalCallsDetail);
+    if (calls == details.end() || !calls->is_array())
+        return ids;
+    for (const services::TJsonValue &one : *calls)
+        if (one.is_string() && !one.get<std::string>().empty())
+            ids.push_back(one.get<std::string>());
+    return ids;
+}
 
 bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key)
 {
