@@ -124,6 +124,39 @@ TEST_P(LostDepositReplyTest, ThatCannotBeReadBackIsNamedAndResolvedByTheNextPres
 
 INSTANTIATE_TEST_SUITE_P(FaultTable, LostDepositReplyTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
 
+//! A deposit stored at the centre and at the till whose screen stopped before its coupons went:
+//! the login's resolver completes it once (the till keeps one record of it) and sends its coupons,
+//! once; a second login sends nothing.
+TEST_F(CardDepositFlowTest, ADepositStoppedBeforeItsCouponsHasThemSentOnceByTheLogin)
+{
+    struct Stopped
+    {};
+    std::vector<std::string> sent;
+    params::TCardOpServices resolving;
+    resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+    resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+        return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+    };
+    resolving.SendDepositMarketTickets = [&](model::TCardDeposit &d) { sent.push_back("resolver:" + d.DepositFid); };
+    params::RegisterCardOpResolvers(resolving);
+    cards::CardDepositParts parts = DepositParts();
+    parts.SendDepositMarketTickets = [](model::TCardDeposit &) { throw Stopped{}; };
+    paymentType = "现金";
+    EXPECT_THROW((void)cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), Stopped);
+    ASSERT_EQ(journal.Files().size(), 1u) << "the deposit's entry stays until what follows it went";
+    const std::string number = params::TMoneyJournal::Read(journal.Files().front()).DocumentNum;
+
+    prompt.Expect(PromptKind::LongMessage);
+    (void)params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_EQ(sent, std::vector<std::string>{"resolver:" + number});
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(LocalDeposits(), 1) << "kept once at the till";
+    (void)params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CardDepositFlowTest, AReplyLostBeforeTheBookingIsPostedOnceMore)
 {
     Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::Http502, false);
@@ -878,6 +911,8 @@ protected:
     {
         cards::CardDepositParts parts = OnlineParts();
         ReadIcCards(parts, smart, uploads);
+        parts.SendDepositMarketTickets = sendTickets;
+        parts.WriteIssueUserLog = writeIssueLog;
         return cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts);
     }
     platform::TCardData OnCard() { return smart.CreateCardService()->ReadCardData(false); }
@@ -900,7 +935,72 @@ protected:
 
     testsupport::SimulatedSmartCard smart;
     std::vector<std::string> uploads;
+    //! What the screen sends after the deposit; null: nothing.
+    std::function<void(model::TCardDeposit &)> sendTickets;
+    std::function<void(const model::TCardDeposit &)> writeIssueLog;
 };
+
+//! What follows a stored deposit (its coupons, and the issue log of a card that counts as issued
+//! only at its first deposit) goes once while the deposit's entry waits for the card's next
+//! write: sent by the screen (and marked in the entry), or, when the till stopped before it, by
+//! the completion at the card's next read.
+class DepositFollowUpsTest : public IcOnlineDepositTest, public testing::WithParamInterface<bool>
+{};
+
+TEST_P(DepositFollowUpsTest, WhatFollowsADepositWhoseCardWriteWaitsGoesOnce)
+{
+    const bool stopsBeforeThem = GetParam();
+    struct Stopped
+    {};
+    auto parameter = std::make_unique<model::TCardParameterArray>();
+    parameter->Add()->DeliverTimeNeedDeposit = true;
+    PutList(params::cachekey::CardParameter, std::move(parameter));
+    platform::TCardData first = IcCard(100);
+    first.TotalData.DepositCount = 0; // issued, never deposited: this deposit issues it
+    smart.Field().RemoveCards();
+    smart.LayCard(first);
+    std::vector<std::string> sent;
+    sendTickets = [&](model::TCardDeposit &) {
+        if (stopsBeforeThem)
+            throw Stopped{};
+        sent.push_back("screen:coupons");
+    };
+    writeIssueLog = [&](const model::TCardDeposit &) { sent.push_back("screen:log"); };
+    params::TCardOpServices resolving;
+    resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+    resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+        return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+    };
+    resolving.SendDepositMarketTickets = [&](model::TCardDeposit &) { sent.push_back("resolver:coupons"); };
+    resolving.WriteIssueUserLog = [&](const model::TCardDeposit &) { sent.push_back("resolver:log"); };
+    params::RegisterCardOpResolvers(resolving);
+
+    if (stopsBeforeThem) {
+        smart.Field().FailNth("write", 1);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+        prompt.Expect(PromptKind::SystemBox, "存款已保存，但写卡未完成，下次读取此卡时将自动补写！").WithCaption("提示");
+        EXPECT_THROW((void)OpenIc(), Stopped);
+        ASSERT_EQ(journal.Files().size(), 1u);
+        deposit = false;
+    } else {
+        DepositLeavingTheCardStep(1);
+    }
+    // the card's next read writes it and completes the entry
+    EXPECT_EQ(OpenIc(), 2);
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 150);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(LocalDeposits(), 1);
+    const std::vector<std::string> once = stopsBeforeThem
+                                              ? std::vector<std::string>{"resolver:coupons", "resolver:log"}
+                                              : std::vector<std::string>{"screen:coupons", "screen:log"};
+    EXPECT_EQ(sent, once);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DepositFollowUpsTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &param) {
+                             return std::string(param.param ? "StoppedBeforeThem" : "SentByTheScreen");
+                         });
 
 //! The n-th block write fails: the first (nothing written), or the second (the write cut
 //! between the counters and the purse).

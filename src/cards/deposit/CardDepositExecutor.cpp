@@ -117,6 +117,7 @@ private:
     void NoteCall(const std::string &logId);
     TTerminalCallStarting CallNoted() { return [this](const std::string &logId) { NoteCall(logId); }; }
     void CloseJournal();
+    void SendFollowUps(bool firstDeposit);
     bool SaveMagnetic();
     bool SaveLocal();
     bool WriteIcCard();
@@ -132,6 +133,9 @@ private:
     std::string presentCode;
     double computed = 0;
     std::optional<params::TMoneyEntry> entry;
+    //! The entry left in the journal for the card's next read (the deposit stored, its card write
+    //! pending): what follows the deposit is marked there.
+    std::optional<params::TMoneyEntry> leftForTheCard;
     //! The coupon of an exchange, kept in the journal until the till has stored it.
     std::unique_ptr<model::TTicketSend> couponSend;
     //! Paid by platform coupons: the screen may stay open for the next coupon.
@@ -220,6 +224,18 @@ void DepositRun::NoteCall(const std::string &logId)
     params::NoteTerminalCall(*entry, logId);
     // a raise here sends nothing: no call goes out that the journal cannot name
     p.Journal->Write(*entry);
+}
+
+//! The deposit's coupons and the card's issue log (for the first deposit of a card that counts
+//! as issued by it), each marked in the deposit's entry while the journal holds it, so that the
+//! resolver completing the entry later sends neither again.
+void DepositRun::SendFollowUps(bool firstDeposit)
+{
+    params::TMoneyEntry scratch;
+    params::TMoneyEntry *open = entry ? &*entry : leftForTheCard ? &*leftForTheCard : &scratch;
+    const params::TMoneyJournal *journal = open == &scratch ? nullptr : p.Journal;
+    (void)params::RunMoneyFollowUps(
+        *open, journal, params::DepositFollowUps(*deposit, firstDeposit, p.SendDepositMarketTickets, p.WriteIssueUserLog));
 }
 
 void DepositRun::CloseJournal()
@@ -754,6 +770,8 @@ bool DepositRun::SaveMagnetic()
     deposit->DepositSynchFlag = true;
     if (!SaveLocal())
         return false;
+    // kept at the till too: a stop before the steps after it never stores it twice
+    Mark(params::TMoneyStage::Local);
     deposit->DepositPresentNo = presentCode;
     MarkOncePresent();
     return true;
@@ -839,6 +857,7 @@ bool DepositRun::WriteIcCard()
             // which settles it from what the card shows
             core::LogError(onlinePaid ? "消费卡保存数据库成功，同时存款写卡失败，线上存款，不做反存款处理"
                                       : "消费卡保存数据库成功，同时存款写卡结果未知，留待下次读卡核实");
+            leftForTheCard = std::move(entry);
             entry.reset();
             prompt.systemBox("提示", kCardWritePending, core::SystemIcon::Warning);
             deposit->DepositPresentNo = presentCode;
@@ -1059,7 +1078,6 @@ bool DepositRun::Run()
     } else if (!SaveMagnetic()) {
         return false;
     }
-    CloseJournal();
     // the logs
     if (std::fabs(computed - deposit->DepositMoney) > 0.0001 && p.WriteDepositChangeLog)
         p.WriteDepositChangeLog(deposit->DepositPrintedNum, deposit->DepositFid, deposit->DepositMoney, computed);
@@ -1075,11 +1093,8 @@ bool DepositRun::Run()
         p.ApplyOptionalDeposit(*gift, *deposit);
         core::LogInfo("完成应用储值有礼:" + gift->CustomerActionId);
     }
-    if (p.SendDepositMarketTickets)
-        p.SendDepositMarketTickets(*deposit);
-    if (const auto parameter = params::GetCardParameter();
-        parameter && parameter->DeliverTimeNeedDeposit && deposit->DepositCount == 1 && p.WriteIssueUserLog)
-        p.WriteIssueUserLog(*deposit);
+    SendFollowUps(deposit->DepositCount == 1);
+    CloseJournal();
     // the receipt
     PrintReceipt();
     if (platformCoupon && prompt.confirm("存款成功，是否继续充值按【确定】，取消请按【取消】！")) {
@@ -1390,7 +1405,6 @@ IssueDepositOutcome DepositRun::RunIssue(const IssueDepositTerms &terms)
     } else {
         out.SavedFirstAttempt = true;
     }
-    CloseJournal();
     if (std::fabs(computed - deposit->DepositMoney) > 0.0001 && p.WriteDepositChangeLog)
         p.WriteDepositChangeLog(deposit->DepositPrintedNum, deposit->DepositFid, deposit->DepositMoney, computed);
     LogSummary("");
@@ -1399,11 +1413,8 @@ IssueDepositOutcome DepositRun::RunIssue(const IssueDepositTerms &terms)
         gift->PresentMoney = 0;
         p.ApplyOptionalDeposit(*gift, *deposit);
     }
-    if (p.SendDepositMarketTickets)
-        p.SendDepositMarketTickets(*deposit);
-    if (const auto parameter = params::GetCardParameter();
-        parameter && parameter->DeliverTimeNeedDeposit && p.WriteIssueUserLog)
-        p.WriteIssueUserLog(*deposit);
+    SendFollowUps(true);
+    CloseJournal();
     PrintReceipt();
     out.Deposit = CopyDeposit(*deposit);
     return out;

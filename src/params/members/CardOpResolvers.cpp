@@ -112,23 +112,38 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     return TMoneyResolution::Completed;
 }
 
-//! A card that counts as issued only at its first deposit is logged as issued by that deposit:
-//! the screen writes the log after the deposit's entry is gone, so a first deposit this resolve
-//! completed is logged here, once.
-void WriteFirstDepositIssueLog(TMoneyEntry &entry, const TMoneyJournal &journal,
-                               const std::function<void(const model::TCardDeposit &)> &write)
+//! What the deposit screen had still to send after a deposit this resolve completed: its
+//! coupons, and the issue log of a card that counts as issued only at its first deposit; each
+//! once, the screen's marks in the entry counted.
+void SendDepositFollowUps(TMoneyEntry &entry, const TMoneyJournal &journal, const TCardOpServices &services)
 {
-    const model::TCardDeposit *deposit = entry.RecordAs<model::TCardDeposit>();
-    if (!write || !deposit || entry.Kind != cardop::kDeposit || deposit->DepositCount != 1
-        || !deposit->DepositAntiFid.empty() || deposit->DepositMoney < 0)
+    model::TCardDeposit *deposit = entry.RecordAs<model::TCardDeposit>();
+    if (!deposit || entry.Kind != cardop::kDeposit)
         return;
-    const auto parameter = GetCardParameter();
-    if (!(parameter && parameter->DeliverTimeNeedDeposit))
-        return;
-    (void)RunMoneyFollowUps(entry, &journal, {{"issueLog", "发卡日志保存失败", [&] { write(*deposit); }}});
+    const bool firstDeposit =
+        deposit->DepositCount == 1 && deposit->DepositAntiFid.empty() && deposit->DepositMoney >= 0;
+    (void)RunMoneyFollowUps(entry, &journal,
+                            DepositFollowUps(*deposit, firstDeposit, services.SendDepositMarketTickets,
+                                             services.WriteIssueUserLog));
 }
 
 } // namespace
+
+std::vector<TMoneyFollowUp> DepositFollowUps(model::TCardDeposit &deposit,
+                                             bool issueLog,
+                                             const std::function<void(model::TCardDeposit &)> &sendTickets,
+                                             const std::function<void(const model::TCardDeposit &)> &writeIssueLog)
+{
+    std::vector<TMoneyFollowUp> steps;
+    if (sendTickets)
+        steps.push_back({depositfollowup::kMarketTickets, depositfollowup::kMarketTicketsFailure,
+                         [&deposit, sendTickets] { sendTickets(deposit); }});
+    if (issueLog && writeIssueLog)
+        if (const auto parameter = GetCardParameter(); parameter && parameter->DeliverTimeNeedDeposit)
+            steps.push_back({depositfollowup::kIssueLog, depositfollowup::kIssueLogFailure,
+                             [&deposit, writeIssueLog] { writeIssueLog(deposit); }});
+    return steps;
+}
 
 std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
                                                      const TPaymentReadBack &readBack)
@@ -196,7 +211,7 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
                 return TMoneyResolution::Pending;
             }
         }
-        WriteFirstDepositIssueLog(entry, journal, services.WriteIssueUserLog);
+        SendDepositFollowUps(entry, journal, services);
         return resolved;
     };
 }

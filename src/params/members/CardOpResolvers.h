@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace services {
 class ICardDepositService;
@@ -39,6 +40,18 @@ inline constexpr const char *kPartner = "partner";
 inline constexpr const char *kMemberCentre = "member centre";
 } // namespace cardpeer
 
+//! The steps after a deposit is stored (`TMoneyFollowUp` keys): the screen sends them with the
+//! entry still open and marks each, the resolver that completes the deposit sends what is not
+//! marked.
+namespace depositfollowup {
+//! The market actions' coupons of a stored deposit ("卡存款赠券").
+inline constexpr const char *kMarketTickets = "depositTickets";
+//! The card's issue log, when the card counts as issued only at its first deposit.
+inline constexpr const char *kIssueLog = "issueLog";
+inline constexpr const char *kMarketTicketsFailure = "卡存款赠券错误";
+inline constexpr const char *kIssueLogFailure = "发卡日志保存失败";
+} // namespace depositfollowup
+
 struct TCardOpServices
 {
     std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> Members;
@@ -53,6 +66,9 @@ struct TCardOpServices
     //! The till's issue log of a card that counts as issued only at its first deposit (the card
     //! programme's switch), written once that deposit is booked; null: not written.
     std::function<void(const model::TCardDeposit &deposit)> WriteIssueUserLog;
+    //! Sends the market actions' coupons of a deposit this resolve completed, as the deposit
+    //! screen does after a deposit it stored; null: none are sent.
+    std::function<void(model::TCardDeposit &deposit)> SendDepositMarketTickets;
     //! Reads back, under the number the entry keeps (its PaymentRef, else its own number; a
     //! terminal's calls by the log ids its details name), the payment of an entry whose payment
     //! call may have taken money (stage InFlight or Unknown): held (taken: the operation is
@@ -74,9 +90,9 @@ std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const T
                                                      const TPaymentReadBack &readBack);
 
 //! A deposit (its record a TCardDeposit); a reversed deposit is resolved the same way, the
-//! reversal being a deposit of its own number. A card's first deposit completed here writes the
-//! card's issue log when the card counts as issued only at its first deposit, once (a failure is
-//! named with the deposit, which stands).
+//! reversal being a deposit of its own number. A deposit completed here sends what its screen
+//! had still to send after it (DepositFollowUps), each step once (a failure is named with the
+//! deposit, which stands).
 TMoneyResolver CardDepositResolver(TCardOpServices services);
 //! A card payment (its record a TCardConsume), read back by its bill number.
 TMoneyResolver CardConsumeResolver(TCardOpServices services);
@@ -87,6 +103,14 @@ TMoneyResolver CardRenewalResolver(TCardOpServices services);
 //! A replacement or reissue (its record a TReplaceCard), read back by its number among the card
 //! user's replacements.
 TMoneyResolver CardReplaceResolver(TCardOpServices services);
+
+//! What follows a stored deposit of the entry (kind deposit): its market actions' coupons, and
+//! the card's issue log where the card counts as issued only at its first deposit (`issueLog`
+//! says whether the caller's deposit is such a first one). Null steps are left out.
+std::vector<TMoneyFollowUp> DepositFollowUps(model::TCardDeposit &deposit,
+                                             bool issueLog,
+                                             const std::function<void(model::TCardDeposit &)> &sendTickets,
+                                             const std::function<void(const model::TCardDeposit &)> &writeIssueLog);
 
 //! Registers the resolvers.
 void RegisterCardOpResolvers(const TCardOpServices &services);

@@ -78,6 +78,13 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
             return checkout::CardOpTerminalPaymentHeldBySlip(nullptr, entry, steps.Prompt, why);
         return params::TillReadBackCardOpPayment(entry, why);
     };
+    // a deposit completed at the login sends the coupons its screen had still to send
+    cardOps.SendDepositMarketTickets = [&steps, &context](model::TCardDeposit &deposit) {
+        core::IPrompt *prompt = steps.Prompt;
+        if (!prompt)
+            throw std::runtime_error("收银台尚未就绪");
+        SendTillDepositMarketTickets(deposit, *prompt, context.BackgroundJobs(), context.TerminalMachineId);
+    };
     params::RegisterCardOpResolvers(cardOps);
     // an issue a stopped till left: an IC card's waits for the card's next read; one the centre
     // holds sends what the screen had still to send after it
