@@ -144,7 +144,8 @@ TEST_F(CardDepositFlowTest, ADepositStoppedBeforeItsCouponsHasThemSentOnceByTheL
     paymentType = "现金";
     EXPECT_THROW((void)cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), Stopped);
     ASSERT_EQ(journal.Files().size(), 1u) << "the deposit's entry stays until what follows it went";
-    const std::string number = params::TMoneyJournal::Read(journal.Files().front()).DocumentNum;
+    params::TMoneyEntry left = params::TMoneyJournal::Read(journal.Files().front());
+    const std::string number = left.DocumentNum;
 
     prompt.Expect(PromptKind::LongMessage);
     (void)params::ResolveAllMoneyRoads(journal, &prompt);
@@ -154,6 +155,17 @@ TEST_F(CardDepositFlowTest, ADepositStoppedBeforeItsCouponsHasThemSentOnceByTheL
     EXPECT_EQ(LocalDeposits(), 1) << "kept once at the till";
     (void)params::ResolveAllMoneyRoads(journal, &prompt);
     EXPECT_EQ(sent.size(), 1u);
+
+    // a deposit no deposit screen owed coupons for (a card taken over, points turned into a
+    // deposit) sends none when the login completes it
+    left.DocumentNum += "9";
+    left.RecordAs<model::TCardDeposit>()->DepositFid = left.DocumentNum;
+    left.Details.clear();
+    journal.Write(left);
+    prompt.Expect(PromptKind::LongMessage);
+    (void)params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(sent.size(), 1u) << ::testing::PrintToString(sent);
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -110,7 +110,8 @@ private:
                        const std::function<services::TPeerOutcome(std::string &trace, std::string &error)> &pay);
     bool Number();
     bool SettleEarlierDeposit();
-    void OpenJournal();
+    //! `owesTickets`: this screen sends the deposit's coupons after it is stored.
+    void OpenJournal(bool owesTickets = false);
     void Mark(params::TMoneyStage stage);
     void Calling(const char *peer, const std::string &reference);
     //! Names a terminal call in the entry before its row and its first byte go out.
@@ -146,7 +147,7 @@ private:
     bool paymentUnknown = false;
 };
 
-void DepositRun::OpenJournal()
+void DepositRun::OpenJournal(bool owesTickets)
 {
     if (!p.Journal)
         return;
@@ -159,6 +160,8 @@ void DepositRun::OpenJournal()
     entry->Stage = params::TMoneyStage::Numbered;
     entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", p.Clock->Now());
     entry->Records.push_back(params::WithoutSecrets(*deposit));
+    if (owesTickets && p.SendDepositMarketTickets)
+        params::OweMoneyFollowUp(*entry, params::depositfollowup::kMarketTickets);
     p.Journal->Write(*entry);
 }
 
@@ -527,6 +530,8 @@ bool DepositRun::OnlinePayment()
         paidLate.CardUserNum = held->DepositCustNum;
         paidLate.Stage = params::TMoneyStage::Done;
         paidLate.Records.push_back(params::WithoutSecrets(*held));
+        // the screen never got to the deposit's coupons: the resolver that books it sends them
+        params::OweMoneyFollowUp(paidLate, params::depositfollowup::kMarketTickets);
         try {
             journal->Write(paidLate);
         } catch (const std::exception &e) {
@@ -1018,7 +1023,7 @@ bool DepositRun::Run()
     }
     if (!Number())
         return false;
-    OpenJournal();
+    OpenJournal(true);
     // the channel
     if (!Channel()) {
         if (paymentUnknown && entry) {
@@ -1363,7 +1368,7 @@ IssueDepositOutcome DepositRun::RunIssue(const IssueDepositTerms &terms)
         out.CloseScreen = true;
         return out;
     }
-    OpenJournal();
+    OpenJournal(true);
     if (!Channel()) {
         out.Outcome = ChannelFailure(type);
         CloseJournal();

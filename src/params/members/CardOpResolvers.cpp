@@ -122,8 +122,12 @@ void SendDepositFollowUps(TMoneyEntry &entry, const TMoneyJournal &journal, cons
         return;
     const bool firstDeposit =
         deposit->DepositCount == 1 && deposit->DepositAntiFid.empty() && deposit->DepositMoney >= 0;
+    // only the deposit screen sends the deposit's coupons (a card taken over, points turned into
+    // a deposit or a deposit given back send none)
+    const bool owesTickets = MoneyFollowUpOwed(entry, depositfollowup::kMarketTickets);
     (void)RunMoneyFollowUps(entry, &journal,
-                            DepositFollowUps(*deposit, firstDeposit, services.SendDepositMarketTickets,
+                            DepositFollowUps(*deposit, firstDeposit,
+                                             owesTickets ? services.SendDepositMarketTickets : nullptr,
                                              services.WriteIssueUserLog));
 }
 

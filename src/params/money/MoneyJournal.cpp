@@ -282,6 +282,7 @@ namespace {
 
 constexpr const char *kFollowUpsDetail = "followUps";
 constexpr const char *kTerminalCallsDetail = "terminalCalls";
+constexpr const char *kFollowUpsOwedDetail = "followUpsOwed";
 
 services::TJsonValue DetailsOf(const TMoneyEntry &entry)
 {
@@ -292,14 +293,41 @@ services::TJsonValue DetailsOf(const TMoneyEntry &entry)
 
 } // namespace
 
-void NoteTerminalCall(TMoneyEntry &entry, const std::string &logId)
+namespace {
+
+//! Appends a text to the array member of the entry's details (made when there is none).
+void AppendToDetail(TMoneyEntry &entry, const char *member, const std::string &text)
 {
     services::TJsonValue details = DetailsOf(entry);
-    services::TJsonValue &calls = details[kTerminalCallsDetail];
-    if (!calls.is_array())
-        calls = services::TJsonValue::array();
-    calls.push_back(logId);
+    services::TJsonValue &list = details[member];
+    if (!list.is_array())
+        list = services::TJsonValue::array();
+    list.push_back(text);
     entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+}
+
+} // namespace
+
+void OweMoneyFollowUp(TMoneyEntry &entry, const std::string &key)
+{
+    AppendToDetail(entry, kFollowUpsOwedDetail, key);
+}
+
+bool MoneyFollowUpOwed(const TMoneyEntry &entry, const std::string &key)
+{
+    if (entry.Details.find(kFollowUpsOwedDetail) == std::string::npos)
+        return false;
+    const services::TJsonValue details = DetailsOf(entry);
+    const auto owed = details.find(kFollowUpsOwedDetail);
+    return owed != details.end() && owed->is_array()
+           && std::any_of(owed->begin(), owed->end(), [&](const services::TJsonValue &one) {
+                  return one.is_string() && one.get<std::string>() == key;
+              });
+}
+
+void NoteTerminalCall(TMoneyEntry &entry, const std::string &logId)
+{
+    AppendToDetail(entry, kTerminalCallsDetail, logId);
 }
 
 std::vector<std::string> TerminalCallsOf(const TMoneyEntry &entry)

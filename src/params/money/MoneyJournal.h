@@ -353,6 +353,10 @@ std::string RunMoneyFollowUps(TMoneyEntry &entry, const TMoneyJournal *journal,
                               const std::vector<TMoneyFollowUp> &steps);
 //! Whether the entry's details mark that follow-up as sent.
 bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key);
+//! The entry's screen sends that follow-up after the operation (member "followUpsOwed"): a
+//! resolver completing the operation sends it only where the screen owed it. Not written.
+void OweMoneyFollowUp(TMoneyEntry &entry, const std::string &key);
+bool MoneyFollowUpOwed(const TMoneyEntry &entry, const std::string &key);
 
 //! The bank terminal's call of an operation paid at the terminal is named in the entry's details
 //! (member "terminalCalls") by its log row's id before the row and the call go out, each attempt
