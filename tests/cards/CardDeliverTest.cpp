@@ -1293,18 +1293,18 @@ class IssueCodeChannels final : public cards::ICardPaymentChannels
 public:
     services::TPeerOutcome PayAmountByBankTerminal(const std::string &, int, const std::string &,
                                                     const std::string &, const std::string &, double, std::string &,
-                                                    std::string &) override
+                                                    std::string &, const cards::TTerminalCallStarting &) override
     {
         return services::TPeerOutcome::Refused("");
     }
     services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
-                                                         std::string &, std::string &) override
+                                                         std::string &, std::string &, const cards::TTerminalCallStarting &) override
     {
         return services::TPeerOutcome::Refused("");
     }
     services::TPeerOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
                                                        const std::string &, double, std::string &,
-                                                       std::string &) override
+                                                       std::string &, const cards::TTerminalCallStarting &) override
     {
         return services::TPeerOutcome::Refused("");
     }
@@ -1316,7 +1316,7 @@ public:
         deposit.DepositPaymentTypeName = "触联支付宝";
         return services::TPeerOutcome::Done({});
     }
-    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override
+    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error, const cards::TTerminalCallStarting &) override
     {
         calls.push_back("rural|" + deposit.DepositPaymentTypeName + "|" + core::Format("%.2f", deposit.DepositCash));
         if (!paid) {

@@ -124,6 +124,51 @@ TEST_P(LostDepositReplyTest, ThatCannotBeReadBackIsNamedAndResolvedByTheNextPres
 
 INSTANTIATE_TEST_SUITE_P(FaultTable, LostDepositReplyTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
 
+//! A deposit stored at the centre and at the till whose screen stopped before its coupons went:
+//! the login's resolver completes it once (the till keeps one record of it) and sends its coupons,
+//! once; a second login sends nothing.
+TEST_F(CardDepositFlowTest, ADepositStoppedBeforeItsCouponsHasThemSentOnceByTheLogin)
+{
+    struct Stopped
+    {};
+    std::vector<std::string> sent;
+    params::TCardOpServices resolving;
+    resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+    resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+        return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+    };
+    resolving.SendDepositMarketTickets = [&](model::TCardDeposit &d) { sent.push_back("resolver:" + d.DepositFid); };
+    params::RegisterCardOpResolvers(resolving);
+    cards::CardDepositParts parts = DepositParts();
+    parts.SendDepositMarketTickets = [](model::TCardDeposit &) { throw Stopped{}; };
+    paymentType = "现金";
+    EXPECT_THROW((void)cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts), Stopped);
+    ASSERT_EQ(journal.Files().size(), 1u) << "the deposit's entry stays until what follows it went";
+    params::TMoneyEntry left = params::TMoneyJournal::Read(journal.Files().front());
+    const std::string number = left.DocumentNum;
+
+    prompt.Expect(PromptKind::LongMessage);
+    (void)params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_EQ(sent, std::vector<std::string>{"resolver:" + number});
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_DOUBLE_EQ(Centre(), 150);
+    EXPECT_EQ(LocalDeposits(), 1) << "kept once at the till";
+    (void)params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_EQ(sent.size(), 1u);
+
+    // a deposit no deposit screen owed coupons for (a card taken over, points turned into a
+    // deposit) sends none when the login completes it
+    left.DocumentNum += "9";
+    left.RecordAs<model::TCardDeposit>()->DepositFid = left.DocumentNum;
+    left.Details.clear();
+    journal.Write(left);
+    prompt.Expect(PromptKind::LongMessage);
+    (void)params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(sent.size(), 1u) << ::testing::PrintToString(sent);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 TEST_F(CardDepositFlowTest, AReplyLostBeforeTheBookingIsPostedOnceMore)
 {
     Plan("CardRPC.deposit", fakecenter::TenantFault::Kind::Http502, false);
@@ -260,7 +305,7 @@ class CountingTerminal final : public cards::ICardPaymentChannels
 public:
     services::TPeerOutcome PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &,
                                                     const std::string &payType, const std::string &documentNo,
-                                                    double amount, std::string &traceNo, std::string &error) override
+                                                    double amount, std::string &traceNo, std::string &error, const cards::TTerminalCallStarting &) override
     {
         calls.push_back(transaction + "|" + std::to_string(kind) + "|" + payType + "|" + documentNo.substr(0, 1) + "|"
                         + core::Format("%.2f", amount));
@@ -268,7 +313,7 @@ public:
     }
     services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &transaction, int kind,
                                                          const std::string &payTypeName, double amount,
-                                                         std::string &traceNo, std::string &error) override
+                                                         std::string &traceNo, std::string &error, const cards::TTerminalCallStarting &) override
     {
         calls.push_back(transaction + "|" + std::to_string(kind) + "|" + payTypeName + "|"
                         + core::Format("%.2f", amount));
@@ -276,9 +321,9 @@ public:
     }
     services::TPeerOutcome PayAmountByChulianTerminal(const std::string &transaction, int kind,
                                                        const std::string &payTypeName, const std::string &documentNo,
-                                                       double amount, std::string &traceNo, std::string &error) override
+                                                       double amount, std::string &traceNo, std::string &error, const cards::TTerminalCallStarting &starting) override
     {
-        return PayAmountByBankTerminal(transaction, kind, "", payTypeName, documentNo, amount, traceNo, error);
+        return PayAmountByBankTerminal(transaction, kind, "", payTypeName, documentNo, amount, traceNo, error, starting);
     }
     //! The cashier's pay code taken as `codeOutcome` says; paid names the partner's channel.
     services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
@@ -290,7 +335,7 @@ public:
         return codeOutcome;
     }
     //! The customer's code paid through the rural-credit channel, unless told to fail.
-    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override
+    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error, const cards::TTerminalCallStarting &) override
     {
         calls.push_back("rural|" + deposit.DepositPaymentTypeName + "|" + deposit.DepositFid.substr(0, 1) + "|"
                         + core::Format("%.2f", deposit.DepositCash));
@@ -467,23 +512,23 @@ class StoppingChannels final : public cards::ICardPaymentChannels
 {
 public:
     services::TPeerOutcome PayAmountByBankTerminal(const std::string &, int, const std::string &, const std::string &,
-                                                    const std::string &, double, std::string &, std::string &) override
+                                                    const std::string &, double, std::string &, std::string &, const cards::TTerminalCallStarting &) override
     {
         throw TillStopped{};
     }
     services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
-                                                         std::string &, std::string &) override
+                                                         std::string &, std::string &, const cards::TTerminalCallStarting &) override
     {
         throw TillStopped{};
     }
     services::TPeerOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
                                                        const std::string &, double, std::string &,
-                                                       std::string &) override
+                                                       std::string &, const cards::TTerminalCallStarting &) override
     {
         throw TillStopped{};
     }
     services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &) override { throw TillStopped{}; }
-    bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &) override { throw TillStopped{}; }
+    bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &, const cards::TTerminalCallStarting &) override { throw TillStopped{}; }
     void AnswerLastCallBySlip(const std::string &) override {}
 };
 
@@ -878,6 +923,8 @@ protected:
     {
         cards::CardDepositParts parts = OnlineParts();
         ReadIcCards(parts, smart, uploads);
+        parts.SendDepositMarketTickets = sendTickets;
+        parts.WriteIssueUserLog = writeIssueLog;
         return cards::ShowCardDepositForm("", "", 0, cards::kMediumIc, parts);
     }
     platform::TCardData OnCard() { return smart.CreateCardService()->ReadCardData(false); }
@@ -900,7 +947,72 @@ protected:
 
     testsupport::SimulatedSmartCard smart;
     std::vector<std::string> uploads;
+    //! What the screen sends after the deposit; null: nothing.
+    std::function<void(model::TCardDeposit &)> sendTickets;
+    std::function<void(const model::TCardDeposit &)> writeIssueLog;
 };
+
+//! What follows a stored deposit (its coupons, and the issue log of a card that counts as issued
+//! only at its first deposit) goes once while the deposit's entry waits for the card's next
+//! write: sent by the screen (and marked in the entry), or, when the till stopped before it, by
+//! the completion at the card's next read.
+class DepositFollowUpsTest : public IcOnlineDepositTest, public testing::WithParamInterface<bool>
+{};
+
+TEST_P(DepositFollowUpsTest, WhatFollowsADepositWhoseCardWriteWaitsGoesOnce)
+{
+    const bool stopsBeforeThem = GetParam();
+    struct Stopped
+    {};
+    auto parameter = std::make_unique<model::TCardParameterArray>();
+    parameter->Add()->DeliverTimeNeedDeposit = true;
+    PutList(params::cachekey::CardParameter, std::move(parameter));
+    platform::TCardData first = IcCard(100);
+    first.TotalData.DepositCount = 0; // issued, never deposited: this deposit issues it
+    smart.Field().RemoveCards();
+    smart.LayCard(first);
+    std::vector<std::string> sent;
+    sendTickets = [&](model::TCardDeposit &) {
+        if (stopsBeforeThem)
+            throw Stopped{};
+        sent.push_back("screen:coupons");
+    };
+    writeIssueLog = [&](const model::TCardDeposit &) { sent.push_back("screen:log"); };
+    params::TCardOpServices resolving;
+    resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+    resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+        return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+    };
+    resolving.SendDepositMarketTickets = [&](model::TCardDeposit &) { sent.push_back("resolver:coupons"); };
+    resolving.WriteIssueUserLog = [&](const model::TCardDeposit &) { sent.push_back("resolver:log"); };
+    params::RegisterCardOpResolvers(resolving);
+
+    if (stopsBeforeThem) {
+        smart.Field().FailNth("write", 1);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("错误");
+        prompt.Expect(PromptKind::SystemBox, "存款已保存，但写卡未完成，下次读取此卡时将自动补写！").WithCaption("提示");
+        EXPECT_THROW((void)OpenIc(), Stopped);
+        ASSERT_EQ(journal.Files().size(), 1u);
+        deposit = false;
+    } else {
+        DepositLeavingTheCardStep(1);
+    }
+    // the card's next read writes it and completes the entry
+    EXPECT_EQ(OpenIc(), 2);
+    EXPECT_DOUBLE_EQ(OnCard().PurseData.Balance, 150);
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_EQ(LocalDeposits(), 1);
+    const std::vector<std::string> once = stopsBeforeThem
+                                              ? std::vector<std::string>{"resolver:coupons", "resolver:log"}
+                                              : std::vector<std::string>{"screen:coupons", "screen:log"};
+    EXPECT_EQ(sent, once);
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DepositFollowUpsTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &param) {
+                             return std::string(param.param ? "StoppedBeforeThem" : "SentByTheScreen");
+                         });
 
 //! The n-th block write fails: the first (nothing written), or the second (the write cut
 //! between the counters and the purse).

@@ -30,7 +30,7 @@ class ScriptedTerminal final : public cards::ICardPaymentChannels
 public:
     services::TPeerOutcome PayAmountByBankTerminal(const std::string &transaction, int kind, const std::string &voucher,
                                                     const std::string &, const std::string &documentNo, double amount,
-                                                    std::string &traceNo, std::string &error) override
+                                                    std::string &traceNo, std::string &error, const cards::TTerminalCallStarting &) override
     {
         Calls.push_back(transaction + "/" + std::to_string(kind) + "/" + voucher + "/" + documentNo + "/"
                         + std::to_string(static_cast<int>(amount)));
@@ -48,13 +48,13 @@ public:
         return services::TPeerOutcome::Done({});
     }
     services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
-                                                         std::string &, std::string &) override
+                                                         std::string &, std::string &, const cards::TTerminalCallStarting &) override
     {
         return services::TPeerOutcome::Refused("");
     }
     services::TPeerOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
                                                        const std::string &, double, std::string &,
-                                                       std::string &) override
+                                                       std::string &, const cards::TTerminalCallStarting &) override
     {
         return services::TPeerOutcome::Refused("");
     }
@@ -62,7 +62,7 @@ public:
     {
         return services::TPeerOutcome::Refused("");
     }
-    bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &) override { return false; }
+    bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &, const cards::TTerminalCallStarting &) override { return false; }
     //! The cashier's readings of the slips, as the call's log row would be marked.
     void AnswerLastCallBySlip(const std::string &traceNo) override { Slips.push_back(traceNo); }
 

@@ -13,6 +13,16 @@
 #include "localdb/cards/LocalCardDepositService.h"
 #include "params/members/CardOpResolvers.h"
 #include "params/retail/ParamGetters.h"
+#include "BankTermFixture.h"
+#include "checkout/settle/TerminalCharges.h"
+#include "devices/bankterm/BankTerminalDispatch.h"
+#include "devices/bankterm/SimulatedTerminals.h"
+#include "devices/vendor/VendorLibraryRegistry.h"
+#include "localdb/AutoCommit.h"
+#include "localdb/payments/LocalPaymentService.h"
+#include "platform/SettingsFile.h"
+#include "shell/wiring/BankTerminalWiring.h"
+#include "support/DeviceSettings.h"
 
 #include <cmath>
 
@@ -104,10 +114,11 @@ public:
     std::vector<std::string> Told() override { return ToldSince(); }
 
 protected:
-    //! Once the fixture is set up.
-    void RegisterResolvers()
+    //! Once the fixture is set up; `payments` reads a payment in flight back (null: cannot tell).
+    void RegisterResolvers(params::TPaymentReadBack payments = {})
     {
         params::TCardOpServices resolving;
+        resolving.ReadBackPayment = std::move(payments);
         resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
         resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
             return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
@@ -339,6 +350,297 @@ private:
 
     testsupport::SimulatedSmartCard smart;
 };
+
+struct TillStopped
+{};
+
+//! A magnetic card's deposit of 50.00 paid by bank card at the till's terminal (a scripted CCB
+//! terminal behind the real dispatch and its log), the till stopped inside the terminal's call:
+//! the deposit's entry in flight under its number, naming the call, and the call's row "PENDING"
+//! as the kill leaves it. The login reads the payment back from that row, the slip asked of the
+//! cashier once.
+class CardTerminalDepositRoad final : public DepositRoadBase
+{
+public:
+    CardTerminalDepositRoad()
+    {
+        SetUp();
+        PutCardType(0, true, true);
+        PutTenders({kCardTender});
+        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
+        crm->Add();
+        PutList(params::cachekey::CrmMemberParam, std::move(crm));
+        PutList(params::cachekey::DepositPresents, std::make_unique<model::TDepositPresentArray>());
+        auto parameter = std::make_unique<model::TCardParameterArray>();
+        parameter->Add();
+        PutList(params::cachekey::CardParameter, std::move(parameter));
+        auto card = MakeCard(101, 100);
+        nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
+        Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
+        fakecenter::cards::AddCard(Tenant(), served, 100);
+        // the till's terminal
+        auto settings = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
+        settings->MisAllinPay.Enabled = true;
+        settings->MisAllinPay.PayType = kBank;
+        state.PosSettings = settings;
+        m_sim = std::make_shared<devices::SimulatedBackend>();
+        m_backends.Use(bankterm::testing::LibraryOf(devices::bankterm::TerminalLayout::Ccb), m_sim);
+        m_libraries = std::make_unique<devices::VendorLibraryRegistry>(dir.Path(), m_backends, &cashier);
+        m_dispatch = std::make_unique<devices::bankterm::TBankTerminalDispatch>(devices::bankterm::TBankTerminalParts{
+            *m_libraries, dir.Path(), &cashier, pool.get(), {}, [] { return 456; }});
+        m_terminal.Install(*m_sim);
+        const std::filesystem::path library =
+            dir.Path() / "lib" / bankterm::testing::LibraryOf(devices::bankterm::TerminalLayout::Ccb);
+        std::filesystem::create_directories(library.parent_path());
+        core::WriteFileAtomically(library, "MZ");
+        platform::SettingsFile::InProgramDir(dir.Path()).Write(devices::bankfile::BankposKey, library.string());
+        EXPECT_TRUE(m_dispatch->LoadBankTerminalLibrary());
+        m_channels = std::make_unique<shell::TCardScreensBankTerminal>([this] { return m_dispatch.get(); },
+                                                                       std::function<checkout::ICheckoutEntry *()>());
+        // the cashier reads the terminal's slip at the login, as the case says
+        cashier.ThreeAnswers = [this](const std::string &) { return m_slip; };
+        cashier.NumberString = [](const std::string &) -> std::optional<std::string> { return std::string(kTrace); };
+        RegisterResolvers([this](params::TMoneyEntry &entry, std::string &why) {
+            return checkout::CardOpTerminalPaymentHeldBySlip(pool.get(), entry, &cashier, why);
+        });
+    }
+    ~CardTerminalDepositRoad() override
+    {
+        m_channels.reset();
+        m_dispatch.reset();
+        m_libraries.reset();
+        TearDown();
+    }
+
+    //! The deposit screen pays at the terminal, which charges the card or declines it, and the
+    //! till stops inside the call (before the call's row, when `beforeTheRow`).
+    void StopInsideTheCall(bool charges, bool beforeTheRow)
+    {
+        using devices::bankterm::TTerminalStep;
+        m_terminal.Then(charges ? TTerminalStep::Approve(kTrace) : TTerminalStep::Decline("51", "余额不足"));
+        TStoppingChannels stopping(*m_channels, beforeTheRow);
+        cards::CardDepositParts parts = Parts(stopping);
+        EXPECT_THROW((void)cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts),
+                     TillStopped);
+        if (charges && !beforeTheRow)
+            m_charges.push_back(kTrace);
+        // the kill leaves the call's row as it was before the answer came
+        if (!stopping.LogId.empty()) {
+            localdb::TLocalPaymentService payments(pool.get());
+            auto rows = payments.FindUploadLogs("1001", 7);
+            for (int i = 0; rows && i < rows->Count(); ++i) {
+                model::TAllinpayLog &row = *rows->GetItems(i);
+                if (row.AllinpayLogId != stopping.LogId)
+                    continue;
+                row.RejCode = "PENDING";
+                row.RejCodeExplain.clear();
+                row.PosTraceNumber.clear();
+                payments.UpdateAllinpayLog(&row);
+            }
+        }
+        toldFrom = cashier.Shown().size();
+    }
+    //! The login's one resolve, the terminal's log a road of it; `slip` the cashier's answer to a
+    //! slip question (1 charged, 3 nothing charged, 2 later).
+    params::TMoneySummary ResolveAtLogin(int slip)
+    {
+        m_slip = slip;
+        params::RegisterMoneyRoad(params::moneyroad::kAllinpay, LogRoad());
+        params::TMoneySummary summary = params::ResolveAllMoneyRoads(journal, &cashier);
+        params::UnregisterMoneyRoad(params::moneyroad::kAllinpay);
+        return summary;
+    }
+    //! What the terminal's log still names open after the login.
+    std::size_t LogRoadOpen() { return LogRoad().Open().size(); }
+    const std::vector<std::string> &BankCharges() const { return m_charges; }
+    std::string DepositNo()
+    {
+        for (const std::filesystem::path &file : journal.Files())
+            return params::TMoneyJournal::Read(file).DocumentNum;
+        return m_lastNo;
+    }
+    //! The trace number the till's deposit record holds, empty without one.
+    std::string StoredTrace()
+    {
+        soci::session &connection = pool->GetConnection();
+        std::string value;
+        soci::indicator ind = soci::i_ok;
+        connection << "SELECT FIRST 1 deposit_billref FROM card_deposit", soci::into(value, ind);
+        localdb::FinishAutoStatement(connection, true);
+        return ind == soci::i_ok ? value : std::string();
+    }
+
+    void Run() override {}
+    std::string AmountText() const override { return "50.00"; }
+    bool Meets(const TFaultCase &) const override { return false; }
+
+private:
+    static constexpr const char *kCardTender = "银联卡";
+    static constexpr const char *kBank = "中国建行";
+    static constexpr const char *kTrace = "000777";
+
+    //! The card screens' terminal, the till stopped inside its call.
+    class TStoppingChannels final : public cards::ICardPaymentChannels
+    {
+    public:
+        TStoppingChannels(cards::ICardPaymentChannels &real, bool beforeTheRow)
+            : m_real(real)
+            , m_beforeTheRow(beforeTheRow)
+        {}
+        services::TPeerOutcome PayAmountByBankTerminal(const std::string &transaction, int kind,
+                                                       const std::string &voucher, const std::string &payType,
+                                                       const std::string &documentNo, double amount,
+                                                       std::string &traceNo, std::string &error,
+                                                       const cards::TTerminalCallStarting &starting) override
+        {
+            (void)m_real.PayAmountByBankTerminal(transaction, kind, voucher, payType, documentNo, amount, traceNo,
+                                                 error, [&](const std::string &logId) {
+                                                     starting(logId);
+                                                     LogId = logId;
+                                                     if (m_beforeTheRow)
+                                                         throw TillStopped{};
+                                                 });
+            throw TillStopped{};
+        }
+        services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
+                                                            std::string &, std::string &,
+                                                            const cards::TTerminalCallStarting &) override
+        {
+            throw TillStopped{};
+        }
+        services::TPeerOutcome PayAmountByChulianTerminal(const std::string &, int, const std::string &,
+                                                          const std::string &, double, std::string &, std::string &,
+                                                          const cards::TTerminalCallStarting &) override
+        {
+            throw TillStopped{};
+        }
+        services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &) override { throw TillStopped{}; }
+        bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &,
+                                       const cards::TTerminalCallStarting &) override
+        {
+            throw TillStopped{};
+        }
+        void AnswerLastCallBySlip(const std::string &) override {}
+
+        std::string LogId;
+
+    private:
+        cards::ICardPaymentChannels &m_real;
+        bool m_beforeTheRow;
+    };
+
+    cards::CardDepositParts Parts(cards::ICardPaymentChannels &channels)
+    {
+        cards::CardDepositParts parts;
+        parts.Prompt = &cashier;
+        parts.Clock = clock.get();
+        parts.Sleeper = &sleeper;
+        parts.Journal = &journal;
+        parts.MachineId = "till-7";
+        parts.LockDir = dir / "locks";
+        parts.Channels = &channels;
+        parts.MisAllinPayEnabled = true;
+        parts.MisAllinPayType = kBank;
+        parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
+        parts.ReadMember = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
+        parts.RemoteDeposit = [this](const model::TCardDeposit &d) { return member->Deposit(d); };
+        parts.RemoteReadDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
+        parts.NextDepositKey = [this](const std::string &bizday) {
+            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
+        };
+        parts.SaveLocal = [this](const model::TCardDeposit &d) {
+            auto stored = model::CloneOf(d);
+            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
+        };
+        parts.PrintReceipt = [](const model::TCardDeposit &) {};
+        parts.Checks.IsAccountCardEnabled = [] { return false; };
+        parts.RunScreen = [](cards::CardDepositModel &screen) {
+            screen.SelectPaymentType(kCardTender);
+            screen.SetPaymentText("50");
+            screen.Deposit();
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        return parts;
+    }
+    params::TMoneyRoad LogRoad()
+    {
+        return checkout::AllinpayLogRoad([this] { return pool.get(); }, [this] { return clock->Now(); }, dir.Path(),
+                                         [this]() -> core::IPrompt * { return &cashier; });
+    }
+
+    devices::DeviceBackendRegistry m_backends;
+    std::shared_ptr<devices::SimulatedBackend> m_sim;
+    std::unique_ptr<devices::VendorLibraryRegistry> m_libraries;
+    std::unique_ptr<devices::bankterm::TBankTerminalDispatch> m_dispatch;
+    std::unique_ptr<shell::TCardScreensBankTerminal> m_channels;
+    devices::bankterm::TScriptedTerminal m_terminal{devices::bankterm::TerminalLayout::Ccb};
+    int m_slip = 2;
+    std::vector<std::string> m_charges;
+    std::string m_lastNo;
+};
+
+// A card deposit paid at the bank terminal and left in flight by a stop inside the terminal's
+// call is settled at the login by what the terminal's slip says of that call: charged, the
+// deposit is booked once under its number with the slip's trace number; nothing charged, it is
+// closed and nothing is booked; not read yet, or no row of the call, it stays open and stops the
+// shift close. The cashier meets the deposit once: by the slip question (the terminal log's road
+// does not ask of the same call again, and the one message does not name it as open), or, where
+// no slip can decide it, as its line in the one message.
+TEST(CardTerminalDepositAtTheLogin, IsSettledByTheSlipOfItsCallAndMetOnce)
+{
+    struct Case
+    {
+        const char *Name;
+        bool Charges;      //!< the terminal charged the card before the stop
+        bool BeforeTheRow; //!< the stop came before the call's row was stored
+        int Slip;          //!< the cashier's answer to the slip question
+        bool Asked;        //!< the slip question is put (once)
+        bool Booked;       //!< the centre and the till hold the deposit after the login
+        bool StillOpen;    //!< the shift close is still stopped by it
+    };
+    const Case cases[] = {
+        {"charged, the slip read as charged", true, false, 1, true, true, false},
+        {"declined, the slip read as nothing charged", false, false, 3, true, false, false},
+        {"charged, the slip not at hand yet", true, false, 2, true, false, true},
+        {"stopped before the call's row", false, true, 1, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        CardTerminalDepositRoad road;
+        road.StopInsideTheCall(c.Charges, c.BeforeTheRow);
+        const std::string number = road.DepositNo();
+        ASSERT_FALSE(number.empty());
+        const params::TMoneySummary summary = road.ResolveAtLogin(c.Slip);
+        const std::vector<std::string> told = road.Told();
+        int questions = 0;
+        int others = 0;
+        for (const std::string &text : told) {
+            if (text.find(number) == std::string::npos)
+                continue;
+            if (text.find("银行卡交易结果未知") != std::string::npos)
+                ++questions;
+            else if (text.find("以下操作已核实完成") == std::string::npos)
+                ++others; // the one message naming it open
+        }
+        // the terminal log's road asks of no call of the deposit: every question names the deposit
+        int allQuestions = 0;
+        for (const std::string &text : told)
+            allQuestions += text.find("银行卡交易结果未知") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(allQuestions, questions) << ::testing::PrintToString(told);
+        EXPECT_EQ(questions, c.Asked ? 1 : 0) << ::testing::PrintToString(told);
+        EXPECT_EQ(others, c.StillOpen && !c.Asked ? 1 : 0) << ::testing::PrintToString(told);
+        const TRoadFacts facts = road.Facts();
+        EXPECT_EQ(facts.CentreBookings, c.Booked ? 1 : 0) << facts;
+        EXPECT_EQ(facts.CentreFen, c.Booked ? 5000 : 0) << facts;
+        EXPECT_EQ(facts.TillRecords, c.Booked ? 1 : 0) << facts;
+        EXPECT_EQ(road.BankCharges().size(), c.Charges && !c.BeforeTheRow ? 1u : 0u);
+        if (c.Booked)
+            EXPECT_EQ(road.StoredTrace(), "000777") << "the slip's trace number is the deposit's reference";
+        EXPECT_EQ(facts.Open, c.StillOpen ? 1 : 0) << facts;
+        EXPECT_EQ(road.LogRoadOpen(), 0u) << "the call is named as the deposit, not again as a call";
+        EXPECT_EQ(summary.OpenText.find(number) != std::string::npos, c.StillOpen) << summary.OpenText;
+    }
+}
 
 const int kCardCashDepositRow = AddRow({"cardCashDeposit",
                                         {params::cardop::kDeposit},

@@ -313,7 +313,7 @@ public:
         shell::TCardScreensBankTerminal channels([this] { return dispatch.get(); }, {});
         std::string trace;
         std::string error;
-        EXPECT_TRUE(channels.PayAmountByBankTerminal("01", 2, "", kBank, "D000000042", kMoney, trace, error).IsUnknown());
+        EXPECT_TRUE(channels.PayAmountByBankTerminal("01", 2, "", kBank, "D000000042", kMoney, trace, error, {}).IsUnknown());
         channels.AnswerLastCallBySlip(slip);
         if (!slip.empty())
             m_charges.push_back(slip);

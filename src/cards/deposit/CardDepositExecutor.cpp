@@ -110,10 +110,15 @@ private:
                        const std::function<services::TPeerOutcome(std::string &trace, std::string &error)> &pay);
     bool Number();
     bool SettleEarlierDeposit();
-    void OpenJournal();
+    //! `owesTickets`: this screen sends the deposit's coupons after it is stored.
+    void OpenJournal(bool owesTickets = false);
     void Mark(params::TMoneyStage stage);
     void Calling(const char *peer, const std::string &reference);
+    //! Names a terminal call in the entry before its row and its first byte go out.
+    void NoteCall(const std::string &logId);
+    TTerminalCallStarting CallNoted() { return [this](const std::string &logId) { NoteCall(logId); }; }
     void CloseJournal();
+    void SendFollowUps(bool firstDeposit);
     bool SaveMagnetic();
     bool SaveLocal();
     bool WriteIcCard();
@@ -129,6 +134,9 @@ private:
     std::string presentCode;
     double computed = 0;
     std::optional<params::TMoneyEntry> entry;
+    //! The entry left in the journal for the card's next read (the deposit stored, its card write
+    //! pending): what follows the deposit is marked there.
+    std::optional<params::TMoneyEntry> leftForTheCard;
     //! The coupon of an exchange, kept in the journal until the till has stored it.
     std::unique_ptr<model::TTicketSend> couponSend;
     //! Paid by platform coupons: the screen may stay open for the next coupon.
@@ -139,7 +147,7 @@ private:
     bool paymentUnknown = false;
 };
 
-void DepositRun::OpenJournal()
+void DepositRun::OpenJournal(bool owesTickets)
 {
     if (!p.Journal)
         return;
@@ -152,6 +160,8 @@ void DepositRun::OpenJournal()
     entry->Stage = params::TMoneyStage::Numbered;
     entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", p.Clock->Now());
     entry->Records.push_back(params::WithoutSecrets(*deposit));
+    if (owesTickets && p.SendDepositMarketTickets)
+        params::OweMoneyFollowUp(*entry, params::depositfollowup::kMarketTickets);
     p.Journal->Write(*entry);
 }
 
@@ -208,6 +218,27 @@ void DepositRun::Calling(const char *peer, const std::string &reference)
     entry->PaymentRef = reference;
     entry->Amount = deposit->DepositCash;
     Mark(params::TMoneyStage::InFlight);
+}
+
+void DepositRun::NoteCall(const std::string &logId)
+{
+    if (!entry)
+        return;
+    params::NoteTerminalCall(*entry, logId);
+    // a raise here sends nothing: no call goes out that the journal cannot name
+    p.Journal->Write(*entry);
+}
+
+//! The deposit's coupons and the card's issue log (for the first deposit of a card that counts
+//! as issued by it), each marked in the deposit's entry while the journal holds it, so that the
+//! resolver completing the entry later sends neither again.
+void DepositRun::SendFollowUps(bool firstDeposit)
+{
+    params::TMoneyEntry scratch;
+    params::TMoneyEntry *open = entry ? &*entry : leftForTheCard ? &*leftForTheCard : &scratch;
+    const params::TMoneyJournal *journal = open == &scratch ? nullptr : p.Journal;
+    (void)params::RunMoneyFollowUps(
+        *open, journal, params::DepositFollowUps(*deposit, firstDeposit, p.SendDepositMarketTickets, p.WriteIssueUserLog));
 }
 
 void DepositRun::CloseJournal()
@@ -305,7 +336,7 @@ bool DepositRun::BankCard()
     Calling(params::cardpeer::kTerminal, deposit->DepositFid);
     const bool paid = PayAtTerminal("银行卡", [&](std::string &trace, std::string &error) {
         return p.Channels->PayAmountByBankTerminal("01", kind, voucher, payType, deposit->DepositFid,
-                                                   std::fabs(payment), trace, error);
+                                                   std::fabs(payment), trace, error, CallNoted());
     });
     if (!paid)
         return false;
@@ -339,7 +370,7 @@ bool DepositRun::RuralTerminal()
         Calling(params::cardpeer::kTerminal, deposit->DepositFid);
         const bool paid = PayAtTerminal("银行卡", [&](std::string &trace, std::string &error) {
             return p.Channels->PayAmountByRuralBankTerminal("01", 2, deposit->DepositPaymentTypeName, payment, trace,
-                                                            error);
+                                                            error, CallNoted());
         });
         if (!paid)
             return false;
@@ -365,7 +396,8 @@ bool DepositRun::ChulianTerminal()
     }
     Calling(params::cardpeer::kTerminal, deposit->DepositFid);
     return PayAtTerminal(type, [&](std::string &trace, std::string &error) {
-        return p.Channels->PayAmountByChulianTerminal("01", 2, type, deposit->DepositFid, payment, trace, error);
+        return p.Channels->PayAmountByChulianTerminal("01", 2, type, deposit->DepositFid, payment, trace, error,
+                                                      CallNoted());
     });
 }
 
@@ -418,7 +450,7 @@ bool DepositRun::RuralOnline()
     }
     std::string error;
     Calling(params::cardpeer::kTerminal, deposit->DepositFid);
-    if (!p.Channels->PayDepositByRuralBankCode(*deposit, error)) {
+    if (!p.Channels->PayDepositByRuralBankCode(*deposit, error, CallNoted())) {
         prompt.message(core::Format("支付失败原因：%s", error));
         return false;
     }
@@ -498,6 +530,8 @@ bool DepositRun::OnlinePayment()
         paidLate.CardUserNum = held->DepositCustNum;
         paidLate.Stage = params::TMoneyStage::Done;
         paidLate.Records.push_back(params::WithoutSecrets(*held));
+        // the screen never got to the deposit's coupons: the resolver that books it sends them
+        params::OweMoneyFollowUp(paidLate, params::depositfollowup::kMarketTickets);
         try {
             journal->Write(paidLate);
         } catch (const std::exception &e) {
@@ -741,6 +775,8 @@ bool DepositRun::SaveMagnetic()
     deposit->DepositSynchFlag = true;
     if (!SaveLocal())
         return false;
+    // kept at the till too: a stop before the steps after it never stores it twice
+    Mark(params::TMoneyStage::Local);
     deposit->DepositPresentNo = presentCode;
     MarkOncePresent();
     return true;
@@ -826,6 +862,7 @@ bool DepositRun::WriteIcCard()
             // which settles it from what the card shows
             core::LogError(onlinePaid ? "消费卡保存数据库成功，同时存款写卡失败，线上存款，不做反存款处理"
                                       : "消费卡保存数据库成功，同时存款写卡结果未知，留待下次读卡核实");
+            leftForTheCard = std::move(entry);
             entry.reset();
             prompt.systemBox("提示", kCardWritePending, core::SystemIcon::Warning);
             deposit->DepositPresentNo = presentCode;
@@ -986,7 +1023,7 @@ bool DepositRun::Run()
     }
     if (!Number())
         return false;
-    OpenJournal();
+    OpenJournal(true);
     // the channel
     if (!Channel()) {
         if (paymentUnknown && entry) {
@@ -1046,7 +1083,6 @@ bool DepositRun::Run()
     } else if (!SaveMagnetic()) {
         return false;
     }
-    CloseJournal();
     // the logs
     if (std::fabs(computed - deposit->DepositMoney) > 0.0001 && p.WriteDepositChangeLog)
         p.WriteDepositChangeLog(deposit->DepositPrintedNum, deposit->DepositFid, deposit->DepositMoney, computed);
@@ -1062,11 +1098,8 @@ bool DepositRun::Run()
         p.ApplyOptionalDeposit(*gift, *deposit);
         core::LogInfo("完成应用储值有礼:" + gift->CustomerActionId);
     }
-    if (p.SendDepositMarketTickets)
-        p.SendDepositMarketTickets(*deposit);
-    if (const auto parameter = params::GetCardParameter();
-        parameter && parameter->DeliverTimeNeedDeposit && deposit->DepositCount == 1 && p.WriteIssueUserLog)
-        p.WriteIssueUserLog(*deposit);
+    SendFollowUps(deposit->DepositCount == 1);
+    CloseJournal();
     // the receipt
     PrintReceipt();
     if (platformCoupon && prompt.confirm("存款成功，是否继续充值按【确定】，取消请按【取消】！")) {
@@ -1335,7 +1368,7 @@ IssueDepositOutcome DepositRun::RunIssue(const IssueDepositTerms &terms)
         out.CloseScreen = true;
         return out;
     }
-    OpenJournal();
+    OpenJournal(true);
     if (!Channel()) {
         out.Outcome = ChannelFailure(type);
         CloseJournal();
@@ -1377,7 +1410,6 @@ IssueDepositOutcome DepositRun::RunIssue(const IssueDepositTerms &terms)
     } else {
         out.SavedFirstAttempt = true;
     }
-    CloseJournal();
     if (std::fabs(computed - deposit->DepositMoney) > 0.0001 && p.WriteDepositChangeLog)
         p.WriteDepositChangeLog(deposit->DepositPrintedNum, deposit->DepositFid, deposit->DepositMoney, computed);
     LogSummary("");
@@ -1386,11 +1418,8 @@ IssueDepositOutcome DepositRun::RunIssue(const IssueDepositTerms &terms)
         gift->PresentMoney = 0;
         p.ApplyOptionalDeposit(*gift, *deposit);
     }
-    if (p.SendDepositMarketTickets)
-        p.SendDepositMarketTickets(*deposit);
-    if (const auto parameter = params::GetCardParameter();
-        parameter && parameter->DeliverTimeNeedDeposit && p.WriteIssueUserLog)
-        p.WriteIssueUserLog(*deposit);
+    SendFollowUps(true);
+    CloseJournal();
     PrintReceipt();
     out.Deposit = CopyDeposit(*deposit);
     return out;

@@ -186,9 +186,14 @@ bool RefundSteps::BankCard()
         entry.Amount = reversal->DepositMoney;
         Advance(params::TMoneyStage::InFlight);
         try {
-            reversed = p.Channels->PayAmountByBankTerminal("01", 3, reversal->DepositBillref, p.MisAllinPayType,
-                                                          reversal->DepositAntiFid, reversal->DepositMoney, trace,
-                                                          error);
+            reversed = p.Channels->PayAmountByBankTerminal(
+                "01", 3, reversal->DepositBillref, p.MisAllinPayType, reversal->DepositAntiFid, reversal->DepositMoney,
+                trace, error, [this](const std::string &logId) {
+                    // named before its row and its first byte: a stop inside the call is read back by it
+                    params::NoteTerminalCall(entry, logId);
+                    if (journalled)
+                        p.Journal->Write(entry);
+                });
         } catch (const std::exception &e) {
             error = e.what();
         }

@@ -4,6 +4,7 @@
 #include "params/money/MoneyJournal.h"
 #include "params/session/SessionState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -59,14 +60,16 @@ void NoteQuietly(params::TMoneyEntry &entry, const params::TMoneyJournal &journa
     }
 }
 
-//! The entry's card step done: a coupon the exchange still owes is issued by the journal's
-//! resolver, anything else is finished.
+//! The entry's card step done: the journal's resolver finishes the deposit, sending what its
+//! screen had not sent after it (a coupon the exchange still owes, the deposit's coupons, the
+//! issue log of a card its first deposit issues); without a resolver it is finished here.
 void CardStepDone(params::TMoneyEntry &entry, const params::TMoneyJournal &journal)
 {
     services::ILogContext &log = params::Session().Log();
     try {
         journal.Mark(entry, params::TMoneyStage::Card);
-        if (entry.Records.size() > 1)
+        const std::vector<std::string> resolved = params::RegisteredMoneyKinds();
+        if (entry.Records.size() > 1 || std::binary_search(resolved.begin(), resolved.end(), entry.Kind))
             (void)params::ResolveMoneyOp(entry, journal);
         else
             journal.Remove(entry);

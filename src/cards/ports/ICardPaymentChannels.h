@@ -9,9 +9,15 @@
 #include "model/cards.h"
 #include "params/payment/TerminalAnswer.h"
 
+#include <functional>
 #include <string>
 
 namespace cards {
+
+//! Hears the log row's id of a terminal call before the row and the call go out: the card
+//! operation's journal names the call under it, so that a till stopped inside the call reads it
+//! back from the terminal's log. A raise stops the call before anything is sent.
+using TTerminalCallStarting = std::function<void(const std::string &logId)>;
 
 class ICardPaymentChannels
 {
@@ -26,13 +32,15 @@ public:
                                          const std::string &documentNo,
                                          double amount,
                                          std::string &traceNo,
-                                         std::string &error) = 0;
+                                         std::string &error,
+                                         const TTerminalCallStarting &starting) = 0;
     virtual services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &transaction,
                                               int kind,
                                               const std::string &payTypeName,
                                               double amount,
                                               std::string &traceNo,
-                                              std::string &error) = 0;
+                                              std::string &error,
+                                              const TTerminalCallStarting &starting) = 0;
     //! The 触联 terminal with a pay-type name of the card screens, `documentNo` as its reference.
     virtual services::TPeerOutcome PayAmountByChulianTerminal(const std::string &transaction,
                                             int kind,
@@ -40,7 +48,8 @@ public:
                                             const std::string &documentNo,
                                             double amount,
                                             std::string &traceNo,
-                                            std::string &error) = 0;
+                                            std::string &error,
+                                            const TTerminalCallStarting &starting) = 0;
     //! The 触联 pay-code dialog of the numbered deposit: paid (the deposit then carries the
     //! channel in DepositPaymentTypeName), failed (nothing charged, or cancelled) or unknown
     //! (the terminal must be checked before the deposit is charged again).
@@ -48,7 +57,8 @@ public:
     //! The rural-credit pay dialog of the numbered deposit ("农信线上结算"): true when its
     //! DepositCash was taken (the deposit then carries the channel in DepositPaymentTypeName
     //! and the trace number in DepositBillref); on false `error` says why.
-    virtual bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) = 0;
+    virtual bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error,
+                                           const TTerminalCallStarting &starting) = 0;
     //! The cashier's reading of the terminal's slip for the last terminal call, whose answer
     //! proved nothing: charged under the slip's trace number, or nothing charged (empty). The
     //! call's log row takes that answer, as a sale's settle marks its own, so that no login asks

@@ -15,6 +15,7 @@
 #include "localdb/payments/LocalPaymentService.h"
 #include "model/runtime/CloneOf.h"
 #include "model/sales.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "services/posorder.h"
@@ -331,15 +332,38 @@ std::set<std::string> JournaledTerminalCalls(const SettleJournal &journal)
     return journaled;
 }
 
-//! The terminal calls of unknown outcome of the last days that no journaled settle holds: the
-//! calls made outside a sale (a card deposit's, a refund's) and a sale's whose journal is gone.
+//! The log ids of the terminal calls of the card operations the money journal holds open: each
+//! is read back, and its slip asked, by its operation's resolver.
+std::set<std::string> OpenCardOpTerminalCalls(const std::filesystem::path &programDir)
+{
+    std::set<std::string> calls;
+    const params::TMoneyJournal journal(programDir);
+    for (const std::filesystem::path &file : journal.Files()) {
+        try {
+            const params::TMoneyEntry entry = params::TMoneyJournal::Read(file);
+            if (params::MayHaveMoved(entry.Stage) && entry.Peer == params::cardpeer::kTerminal)
+                for (std::string &id : params::TerminalCallsOf(entry))
+                    calls.insert(std::move(id));
+        } catch (const std::exception &) {
+            // put aside and named by the journal's own resolve
+        }
+    }
+    return calls;
+}
+
+//! The terminal calls of unknown outcome of the last days that no journaled settle and no open
+//! card operation holds: the calls made outside a sale (a refund's, an older till's deposit's)
+//! and a sale's whose journal is gone.
 std::vector<std::unique_ptr<model::TAllinpayLog>> UnknownCallsOutsideASettle(localdb::TShopDBPool &shop,
                                                             core::TDateTime today,
                                                             const std::filesystem::path &programDir)
 {
     localdb::TLocalPaymentService payments(&shop);
-    const std::set<std::string> journaled =
-        programDir.empty() ? std::set<std::string>() : JournaledTerminalCalls(SettleJournal(programDir));
+    std::set<std::string> journaled;
+    if (!programDir.empty()) {
+        journaled = JournaledTerminalCalls(SettleJournal(programDir));
+        journaled.merge(OpenCardOpTerminalCalls(programDir));
+    }
     const std::string &book = shop.Settings().TenantCode;
     const int branch = shop.Settings().BranchNum;
     std::vector<std::unique_ptr<model::TAllinpayLog>> calls;
@@ -361,17 +385,20 @@ std::string CallNumber(const model::TAllinpayLog &log)
 }
 
 //! The cashier reads each call of unknown outcome from the terminal's slip: charged (its trace
-//! number goes on the log row), uncharged, or later (left as it is, named again).
+//! number goes on the log row), uncharged, or later (left as it is, named again). A card
+//! operation's calls carry no number of it: `number` names them (with the money they move),
+//! else each call its own.
 void AskUnknownCallsBySlip(core::IPrompt &prompt,
                            localdb::TShopDBPool &shop,
-                           const std::vector<std::unique_ptr<model::TAllinpayLog>> &calls)
+                           const std::vector<std::unique_ptr<model::TAllinpayLog>> &calls,
+                           const std::string &number = {})
 {
     for (const auto &call : calls) {
         const model::TAllinpayLog &log = *call;
         const int choice = prompt.confirmThreeAnswers(core::Format(
             "单据[%s]银行卡交易结果未知[%.2f]元。\r\n请核对终端签购单：已扣款按【确定】录入签购单流水号，"
             "未扣款按【-】，按【取消】稍后处理。",
-            CallNumber(log), log.TransAmount));
+            number.empty() ? CallNumber(log) : number, number.empty() ? log.TransAmount : std::fabs(log.TransAmount)));
         try {
             if (choice == 3) {
                 MarkTerminalLogUnchargedByCashier(log.AllinpayLogId, &shop);
@@ -527,6 +554,87 @@ services::EHeld TerminalRefundHeldBySlip(localdb::TShopDBPool *pool,
     // not name it again, whatever the answer
     params::AskedOfTheCashier(params::moneykind::kRefund, refundOrderNo);
     return TerminalRefundHeld(pool, refundOrderNo, refundKind);
+}
+
+namespace {
+
+//! The rows of the log ids that the log holds.
+std::vector<std::unique_ptr<model::TAllinpayLog>> RowsOfCalls(localdb::TShopDBPool &shop,
+                                                              const std::vector<std::string> &logIds)
+{
+    std::vector<std::unique_ptr<model::TAllinpayLog>> rows;
+    soci::session &connection = shop.GetConnection();
+    const auto dao = localdb::CoAllinpayLogDao::Create(connection, localdb::TShopDBPool::GetDBType());
+    for (const std::string &id : logIds)
+        if (std::unique_ptr<model::TAllinpayLog> row = dao->Read(id))
+            rows.push_back(std::move(row));
+    localdb::FinishAutoStatement(connection, true);
+    return rows;
+}
+
+bool Unanswered(const model::TAllinpayLog &row)
+{
+    return row.RejCode == "PENDING" || row.RejCode == "UNKNOWN";
+}
+
+} // namespace
+
+services::EHeld TerminalCallsHeld(localdb::TShopDBPool *pool, const std::vector<std::string> &logIds,
+                                  std::string &traceNo)
+{
+    traceNo.clear();
+    try {
+        const std::vector<std::unique_ptr<model::TAllinpayLog>> rows = RowsOfCalls(localdb::PoolOrDefault(pool), logIds);
+        // no row proves nothing the till can stand on: the operation stays open and named
+        bool unsure = rows.empty();
+        for (const auto &row : rows) {
+            const std::string trace(core::TrimControl(row->PosTraceNumber));
+            const bool charged = (row->RejCode == "CASHIER" || row->RejCode == "00") && !trace.empty();
+            if (charged) {
+                traceNo = trace;
+                return services::EHeld::Held;
+            }
+            // an answer that proves nothing: unanswered, a success without its trace number, or
+            // the answer of another request; any other code is the terminal's decline
+            if (Unanswered(*row) || row->RejCode == "00" || row->RejCode == "tarvik")
+                unsure = true;
+        }
+        return unsure ? services::EHeld::CannotTell : services::EHeld::NotHeld;
+    } catch (const std::exception &e) {
+        core::LogError(std::string("银行卡终端交易日志无法读取：") + e.what());
+        return services::EHeld::CannotTell;
+    }
+}
+
+services::EHeld CardOpTerminalPaymentHeldBySlip(localdb::TShopDBPool *pool,
+                                                params::TMoneyEntry &entry,
+                                                core::IPrompt *prompt,
+                                                std::string &why)
+{
+    const std::vector<std::string> calls = params::TerminalCallsOf(entry);
+    std::string traceNo;
+    services::EHeld held = TerminalCallsHeld(pool, calls, traceNo);
+    if (held == services::EHeld::CannotTell && prompt) {
+        try {
+            localdb::TShopDBPool &shop = localdb::PoolOrDefault(pool);
+            std::vector<std::unique_ptr<model::TAllinpayLog>> unanswered = RowsOfCalls(shop, calls);
+            std::erase_if(unanswered, [](const auto &row) { return !Unanswered(*row); });
+            if (!unanswered.empty()) {
+                AskUnknownCallsBySlip(*prompt, shop, unanswered, entry.DocumentNum);
+                // the question named the operation with its number and amount: the one resolve's
+                // message does not name it again, whatever the answer
+                params::AskedOfTheCashier(entry.Kind, entry.DocumentNum);
+                held = TerminalCallsHeld(pool, calls, traceNo);
+            }
+        } catch (const std::exception &e) {
+            core::LogError(core::Format("[%s][%s]银行卡终端交易日志无法读取：%s", entry.Kind, entry.DocumentNum, e.what()));
+        }
+    }
+    if (held == services::EHeld::Held)
+        entry.PaymentRef = traceNo;
+    else if (held == services::EHeld::CannotTell)
+        why = calls.empty() ? "无终端交易记录，请核对终端签购单" : "请核对终端签购单";
+    return held;
 }
 
 void VoidPreSavedOrder(services::IPOSOrderService &orders, model::TPosOrder &order, const std::string &orderNo)

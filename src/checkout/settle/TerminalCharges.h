@@ -127,7 +127,9 @@ inline constexpr double kUnknownTerminalCallNamedDays = 7;
 //! unanswered (by its order number, else its log id, with its amount). The calls of a settle the
 //! settlement journal of `programDir` still holds are left to their sale: asked and named once,
 //! with it; those of a 触联 refund its refund journal holds open to the refund's read-back
-//! (TerminalRefundHeldBySlip), named once, as the refund. `pool` gives the till's database
+//! (TerminalRefundHeldBySlip), named once, as the refund; those of a card operation the money
+//! journal holds open to its read-back (CardOpTerminalPaymentHeldBySlip), named once, as the
+//! operation. `pool` gives the till's database
 //! (null: the default one), `now` the till's clock.
 params::TMoneyRoad AllinpayLogRoad(std::function<localdb::TShopDBPool *()> pool,
                                    std::function<core::TDateTime()> now,
@@ -150,6 +152,26 @@ services::EHeld TerminalRefundHeldBySlip(localdb::TShopDBPool *pool,
                                          const std::string &refundOrderNo,
                                          int refundKind,
                                          core::IPrompt *prompt);
+
+//! What the terminal's log holds of the calls a card operation paid at the terminal made (the
+//! log ids its entry names, params::TerminalCallsOf): held once one of them charged the card (the
+//! terminal's own answer with its trace number, or the cashier's reading of the slip), the trace
+//! number in `traceNo`; not held when every call of it the log holds was declined by the
+//! terminal or read from the slip as charging nothing; cannot tell without a row, while a call's
+//! answer never came or proves nothing, or when the log cannot be read.
+services::EHeld TerminalCallsHeld(localdb::TShopDBPool *pool, const std::vector<std::string> &logIds,
+                                  std::string &traceNo);
+//! The login's read-back of a card operation's payment at the terminal: as TerminalCallsHeld, and
+//! while a call of it has not been answered (its row "PENDING" or "UNKNOWN") the cashier, when
+//! there is one, is asked what the terminal's slip says (the terminal log's question, under the
+//! operation's number) before the log is read again. The operation is then named by that
+//! question, not again in the one resolve's message; the terminal log's road leaves the calls of
+//! an open card operation to this. Held sets the slip's trace number as the entry's PaymentRef;
+//! `why` says what kept it open.
+services::EHeld CardOpTerminalPaymentHeldBySlip(localdb::TShopDBPool *pool,
+                                                params::TMoneyEntry &entry,
+                                                core::IPrompt *prompt,
+                                                std::string &why);
 
 //! The order stored unsettled for the CCB terminal is voided when the sale is given up: its
 //! payments cleared, the payee and the memo set, the operation log "整单取消" written.

@@ -118,7 +118,7 @@ TTerminalTill TBankTerminalDispatch::Till() const
 TBankTerminalDispatch::TCallResult TBankTerminalDispatch::RunCall(IBankTerminalIntegration &integration,
                                                                   const TTerminalCall &call,
                                                                   const TTerminalTill &till,
-                                                                  const std::function<void(const std::string &logId)> &beforeCall)
+                                                                  const TCallStarting &beforeCall)
 {
     model::TAllinpayLog log;
     log.SystemBookCode = till.BookCode;
@@ -341,14 +341,15 @@ services::TPeerOutcome TBankTerminalDispatch::PayOrderByBankTerminal(model::TPos
 services::TPeerOutcome TBankTerminalDispatch::RunAmountForm(IBankTerminalIntegration &integration,
                                                              TTerminalCall call,
                                                              std::string &traceNumber,
-                                                             std::string &message)
+                                                             std::string &message,
+                                                             const TCallStarting &starting)
 {
     call.AmountForm = true;
     traceNumber.clear();
     m_lastAmountCallLogId.clear();
     if (!integration.Ready(message))
         return services::TPeerOutcome::Refused(message);
-    const TCallResult result = RunCall(integration, call, Till(), nullptr);
+    const TCallResult result = RunCall(integration, call, Till(), starting);
     m_lastAmountCallLogId = result.LogId;
     if (!result.Message.empty() || result.Outcome != CallOutcome::Success)
         message = result.Message;
@@ -369,7 +370,8 @@ services::TPeerOutcome TBankTerminalDispatch::PayAmountByBankTerminal(const std:
                                                     const std::string &bankType,
                                                     std::string &message,
                                                     const std::string &transCheck,
-                                                    double amount)
+                                                    double amount,
+                                                    const TCallStarting &starting)
 {
     try {
         IBankTerminalIntegration *integration = Integration(bankType);
@@ -385,7 +387,7 @@ services::TPeerOutcome TBankTerminalDispatch::PayAmountByBankTerminal(const std:
         call.CardType = cardType;
         // the two integrations with channels of their own take the bank card here
         call.Tender = "银联卡";
-        return RunAmountForm(*integration, call, traceNumber, message);
+        return RunAmountForm(*integration, call, traceNumber, message, starting);
     } catch (const std::exception &e) {
         // raised before the call went out (the log row, the till's identity)
         message = e.what();
@@ -398,7 +400,8 @@ services::TPeerOutcome TBankTerminalDispatch::PayAmountByZjRuralChannel(const st
                                                       const std::string &payTypeName,
                                                       std::string &traceNumber,
                                                       std::string &message,
-                                                      double amount)
+                                                      double amount,
+                                                      const TCallStarting &starting)
 {
     try {
         TTerminalCall call;
@@ -406,7 +409,7 @@ services::TPeerOutcome TBankTerminalDispatch::PayAmountByZjRuralChannel(const st
         call.Amount = amount;
         call.CardType = cardType;
         call.Tender = payTypeName;
-        return RunAmountForm(m_rural, call, traceNumber, message);
+        return RunAmountForm(m_rural, call, traceNumber, message, starting);
     } catch (const std::exception &e) {
         // raised before the call went out (the log row, the till's identity)
         message = e.what();
@@ -421,7 +424,8 @@ services::TPeerOutcome TBankTerminalDispatch::ChulianPayAmount(const std::string
                                              std::string &message,
                                              const std::string &payTypeName,
                                              const std::string &transCheck,
-                                             double amount)
+                                             double amount,
+                                             const TCallStarting &starting)
 {
     try {
         TTerminalCall call;
@@ -431,7 +435,7 @@ services::TPeerOutcome TBankTerminalDispatch::ChulianPayAmount(const std::string
         call.TransCheck = transCheck;
         call.CardType = cardType;
         call.Tender = payTypeName;
-        return RunAmountForm(m_chulian, call, traceNumber, message);
+        return RunAmountForm(m_chulian, call, traceNumber, message, starting);
     } catch (const std::exception &e) {
         // raised before the call went out (the log row, the till's identity)
         message = e.what();

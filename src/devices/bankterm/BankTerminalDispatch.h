@@ -56,6 +56,9 @@ struct TBankTerminalParts
     std::function<int()> CheckNumber;
 };
 
+//! Hears a call's log row id before the row is stored and the terminal is called.
+using TCallStarting = std::function<void(const std::string &logId)>;
+
 inline constexpr const char *kNoBankPayType = "未指定银行支付类型";
 inline constexpr const char *kTerminalProgressTitle = "正在操作银联支付";
 
@@ -82,7 +85,9 @@ public:
     //! the terminal's trace number in `traceNumber`), failed (the terminal refused, or nothing
     //! reached it) or unknown (the call went out and its answer proves nothing, or belongs to
     //! another request: its log row says so and the terminal's slip must be checked before the
-    //! amount is charged again). `traceNumber` is emptied unless paid. Never raises.
+    //! amount is charged again). `traceNumber` is emptied unless paid. `starting` (may be null)
+    //! hears the call's log row id before the row and the call go out; a raise there sends
+    //! nothing. Never raises.
     services::TPeerOutcome PayAmountByBankTerminal(const std::string &cardType,
                                  int kind,
                                  const std::string &oldTraceNumber,
@@ -90,14 +95,16 @@ public:
                                  const std::string &bankType,
                                  std::string &message,
                                  const std::string &transCheck,
-                                 double amount);
+                                 double amount,
+                                 const TCallStarting &starting = {});
     //! The rural-credit terminal with a pay-type name of the card-deposit screen.
     services::TPeerOutcome PayAmountByZjRuralChannel(const std::string &cardType,
                                    int kind,
                                    const std::string &payTypeName,
                                    std::string &traceNumber,
                                    std::string &message,
-                                   double amount);
+                                   double amount,
+                                   const TCallStarting &starting = {});
     //! The 触联 terminal with a pay-type name of the card screens.
     services::TPeerOutcome ChulianPayAmount(const std::string &cardType,
                           int kind,
@@ -106,7 +113,8 @@ public:
                           std::string &message,
                           const std::string &payTypeName,
                           const std::string &transCheck,
-                          double amount);
+                          double amount,
+                          const TCallStarting &starting = {});
 
     //! A card deposit paid at the 触联 terminal with the customer's code (empty in customer-scan
     //! mode) through the channel of `payTypeName`, `depositFid` as its reference. Paid (with the
@@ -152,11 +160,12 @@ private:
     services::TPeerOutcome RunAmountForm(IBankTerminalIntegration &integration,
                        TTerminalCall call,
                        std::string &traceNumber,
-                       std::string &message);
+                       std::string &message,
+                       const TCallStarting &starting);
     TCallResult RunCall(IBankTerminalIntegration &integration,
                         const TTerminalCall &call,
                         const TTerminalTill &till,
-                        const std::function<void(const std::string &logId)> &beforeCall);
+                        const TCallStarting &beforeCall);
 
     TBankTerminalParts m_parts;
     std::string m_lastAmountCallLogId;

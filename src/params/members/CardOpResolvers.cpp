@@ -25,7 +25,10 @@ struct TCardOpSteps
 {
     //! The payment's read-back of an entry whose payment call may have taken money; null:
     //! cannot tell.
-    std::function<services::EHeld(const TMoneyEntry &, std::string &)> ReadBackPayment;
+    std::function<services::EHeld(TMoneyEntry &, std::string &)> ReadBackPayment;
+    //! Takes the reference of a payment the read-back just found held at the terminal (the
+    //! slip's trace number) onto the record; null: the record keeps none.
+    std::function<void(TRecord &, const std::string &reference)> TakeTerminalReference;
     std::function<std::unique_ptr<TRecord>(const TRecord &)> ReadBack;
     std::function<std::unique_ptr<TRecord>(const TRecord &)> Post;
     std::function<bool(const TRecord &held, const TRecord &sent)> Same;
@@ -46,10 +49,18 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     // A post to the centre that is itself the money: in flight, it is read back under its own
     // number (and sent again under it only when the centre answers that it holds none).
     const bool postInFlight = MayHaveMoved(entry.Stage) && entry.Peer == cardpeer::kMemberCentre;
-    if (!postInFlight)
+    if (!postInFlight) {
+        const bool paymentInFlight = MayHaveMoved(entry.Stage);
         if (const std::optional<TMoneyResolution> settled =
                 ReadBackPaymentFirst(entry, journal, steps.ReadBackPayment))
             return *settled;
+        if (paymentInFlight && entry.Peer == cardpeer::kTerminal && steps.TakeTerminalReference
+            && !entry.PaymentRef.empty() && entry.PaymentRef != entry.DocumentNum) {
+            // the charge read from the slip carries its trace number, as the screen's would
+            steps.TakeTerminalReference(*record, entry.PaymentRef);
+            journal.Write(entry);
+        }
+    }
     if (entry.Stage == TMoneyStage::Done || postInFlight) {
         std::unique_ptr<TRecord> held;
         try {
@@ -101,23 +112,42 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     return TMoneyResolution::Completed;
 }
 
-//! A card that counts as issued only at its first deposit is logged as issued by that deposit:
-//! the screen writes the log after the deposit's entry is gone, so a first deposit this resolve
-//! completed is logged here, once.
-void WriteFirstDepositIssueLog(TMoneyEntry &entry, const TMoneyJournal &journal,
-                               const std::function<void(const model::TCardDeposit &)> &write)
+//! What the deposit screen had still to send after a deposit this resolve completed: its
+//! coupons, and the issue log of a card that counts as issued only at its first deposit; each
+//! once, the screen's marks in the entry counted.
+void SendDepositFollowUps(TMoneyEntry &entry, const TMoneyJournal &journal, const TCardOpServices &services)
 {
-    const model::TCardDeposit *deposit = entry.RecordAs<model::TCardDeposit>();
-    if (!write || !deposit || entry.Kind != cardop::kDeposit || deposit->DepositCount != 1
-        || !deposit->DepositAntiFid.empty() || deposit->DepositMoney < 0)
+    model::TCardDeposit *deposit = entry.RecordAs<model::TCardDeposit>();
+    if (!deposit || entry.Kind != cardop::kDeposit)
         return;
-    const auto parameter = GetCardParameter();
-    if (!(parameter && parameter->DeliverTimeNeedDeposit))
-        return;
-    (void)RunMoneyFollowUps(entry, &journal, {{"issueLog", "发卡日志保存失败", [&] { write(*deposit); }}});
+    const bool firstDeposit =
+        deposit->DepositCount == 1 && deposit->DepositAntiFid.empty() && deposit->DepositMoney >= 0;
+    // only the deposit screen sends the deposit's coupons (a card taken over, points turned into
+    // a deposit or a deposit given back send none)
+    const bool owesTickets = MoneyFollowUpOwed(entry, depositfollowup::kMarketTickets);
+    (void)RunMoneyFollowUps(entry, &journal,
+                            DepositFollowUps(*deposit, firstDeposit,
+                                             owesTickets ? services.SendDepositMarketTickets : nullptr,
+                                             services.WriteIssueUserLog));
 }
 
 } // namespace
+
+std::vector<TMoneyFollowUp> DepositFollowUps(model::TCardDeposit &deposit,
+                                             bool issueLog,
+                                             const std::function<void(model::TCardDeposit &)> &sendTickets,
+                                             const std::function<void(const model::TCardDeposit &)> &writeIssueLog)
+{
+    std::vector<TMoneyFollowUp> steps;
+    if (sendTickets)
+        steps.push_back({depositfollowup::kMarketTickets, depositfollowup::kMarketTicketsFailure,
+                         [&deposit, sendTickets] { sendTickets(deposit); }});
+    if (issueLog && writeIssueLog)
+        if (const auto parameter = GetCardParameter(); parameter && parameter->DeliverTimeNeedDeposit)
+            steps.push_back({depositfollowup::kIssueLog, depositfollowup::kIssueLogFailure,
+                             [&deposit, writeIssueLog] { writeIssueLog(deposit); }});
+    return steps;
+}
 
 std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const TMoneyJournal &journal,
                                                      const TPaymentReadBack &readBack)
@@ -215,6 +245,10 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
             return *settled;
         TCardOpSteps<model::TCardDeposit> steps;
         steps.ReadBackPayment = services.ReadBackPayment;
+        if (entry.Kind == cardop::kDeposit)
+            steps.TakeTerminalReference = [](model::TCardDeposit &d, const std::string &trace) {
+                d.DepositBillref = trace;
+            };
         steps.ReadBack = [&](const model::TCardDeposit &d) {
             return services.Members()->ReadDeposit(d.SystemBookCode, d.DepositFid);
         };
@@ -254,7 +288,7 @@ TMoneyResolver CardDepositResolver(TCardOpServices services)
                 return TMoneyResolution::Pending;
             }
         }
-        WriteFirstDepositIssueLog(entry, journal, services.WriteIssueUserLog);
+        SendDepositFollowUps(entry, journal, services);
         return resolved;
     };
 }

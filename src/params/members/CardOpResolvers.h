@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace services {
 class ICardDepositService;
@@ -39,6 +40,18 @@ inline constexpr const char *kPartner = "partner";
 inline constexpr const char *kMemberCentre = "member centre";
 } // namespace cardpeer
 
+//! The steps after a deposit is stored (`TMoneyFollowUp` keys): the screen sends them with the
+//! entry still open and marks each, the resolver that completes the deposit sends what is not
+//! marked.
+namespace depositfollowup {
+//! The market actions' coupons of a stored deposit ("卡存款赠券").
+inline constexpr const char *kMarketTickets = "depositTickets";
+//! The card's issue log, when the card counts as issued only at its first deposit.
+inline constexpr const char *kIssueLog = "issueLog";
+inline constexpr const char *kMarketTicketsFailure = "卡存款赠券错误";
+inline constexpr const char *kIssueLogFailure = "发卡日志保存失败";
+} // namespace depositfollowup
+
 struct TCardOpServices
 {
     std::function<std::unique_ptr<services::rpc::IMemberRpcService>()> Members;
@@ -53,18 +66,23 @@ struct TCardOpServices
     //! The till's issue log of a card that counts as issued only at its first deposit (the card
     //! programme's switch), written once that deposit is booked; null: not written.
     std::function<void(const model::TCardDeposit &deposit)> WriteIssueUserLog;
-    //! Reads back, under the number the entry keeps (its PaymentRef, else its own number), the
-    //! payment of an entry whose payment call may have taken money (stage InFlight or Unknown):
-    //! held (taken: the operation is completed), not held (proven not taken: it is closed) or
+    //! Sends the market actions' coupons of a deposit this resolve completed, as the deposit
+    //! screen does after a deposit it stored; null: none are sent.
+    std::function<void(model::TCardDeposit &deposit)> SendDepositMarketTickets;
+    //! Reads back, under the number the entry keeps (its PaymentRef, else its own number; a
+    //! terminal's calls by the log ids its details name), the payment of an entry whose payment
+    //! call may have taken money (stage InFlight or Unknown): held (taken: the operation is
+    //! completed; a read-back that learnt the payment's own reference, the terminal slip's trace
+    //! number, sets it as the entry's PaymentRef), not held (proven not taken: it is closed) or
     //! cannot tell (it stays open and named); `why` says what the read saw. Null: cannot tell.
-    std::function<services::EHeld(const TMoneyEntry &entry, std::string &why)> ReadBackPayment;
+    std::function<services::EHeld(TMoneyEntry &entry, std::string &why)> ReadBackPayment;
     //! The payment service's read-back of a channel refund under its pay and refund numbers, for
     //! an entry that gives money back through the channel (its RefundNo set): the card's side of
     //! such an entry is never booked before this read-back proves the refund. Null: cannot tell.
     std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
 };
 
-using TPaymentReadBack = std::function<services::EHeld(const TMoneyEntry &entry, std::string &why)>;
+using TPaymentReadBack = std::function<services::EHeld(TMoneyEntry &entry, std::string &why)>;
 
 //! What a resolver does first with an entry whose payment call may have taken money (stage
 //! InFlight or Unknown): the payment is read back under its number. Held: the entry is marked
@@ -81,9 +99,8 @@ std::optional<TMoneyResolution> ReadBackPaymentFirst(TMoneyEntry &entry, const T
 //! bookkeeping follows and its temporary deposit goes; proven not refunded, it is closed
 //! (nothing went back); while the service cannot tell, it stays open and named. The till's own
 //! copy is stored only where the till holds none of that number (the transaction query may have
-//! stored it). A card's first deposit completed here writes the card's issue log when the card
-//! counts as issued only at its first deposit, once (a failure is named with the deposit, which
-//! stands).
+//! stored it). A deposit completed here sends what its screen had still to send after it
+//! (DepositFollowUps), each step once (a failure is named with the deposit, which stands).
 TMoneyResolver CardDepositResolver(TCardOpServices services);
 
 //! The read-back of an entry's channel refund as the journal's answer: held (refunded), not held
@@ -110,11 +127,20 @@ void CloseDepositRefundBookedElsewhere(const TMoneyJournal &journal, const std::
 std::string KeptDepositRefundPayNo(const TMoneyJournal &journal, const std::string &reversalFid,
                                    const std::string &refundNo);
 
+//! What follows a stored deposit of the entry (kind deposit): its market actions' coupons, and
+//! the card's issue log where the card counts as issued only at its first deposit (`issueLog`
+//! says whether the caller's deposit is such a first one). Null steps are left out.
+std::vector<TMoneyFollowUp> DepositFollowUps(model::TCardDeposit &deposit,
+                                             bool issueLog,
+                                             const std::function<void(model::TCardDeposit &)> &sendTickets,
+                                             const std::function<void(const model::TCardDeposit &)> &writeIssueLog);
+
 //! Registers the resolvers.
 void RegisterCardOpResolvers(const TCardOpServices &services);
 //! The till's read-back of a card operation's payment: an online payment is appealed under its
 //! pay number (held only when the merchant's paid log shows it); a terminal's or the partner's
-//! payment cannot be told from here (the slip decides).
+//! payment cannot be told from here (the terminal's log and the slip decide: the shell's wiring
+//! reads a terminal's calls through the checkout's terminal log).
 services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string &why);
 //! The services of the till: the member centre's client, the local card services.
 TCardOpServices TillCardOpServices();

@@ -281,6 +281,8 @@ TOpenMoneyOp MoneyOpOf(const TMoneyEntry &entry)
 namespace {
 
 constexpr const char *kFollowUpsDetail = "followUps";
+constexpr const char *kTerminalCallsDetail = "terminalCalls";
+constexpr const char *kFollowUpsOwedDetail = "followUpsOwed";
 
 services::TJsonValue DetailsOf(const TMoneyEntry &entry)
 {
@@ -290,6 +292,58 @@ services::TJsonValue DetailsOf(const TMoneyEntry &entry)
 }
 
 } // namespace
+
+namespace {
+
+//! Appends a text to the array member of the entry's details (made when there is none).
+void AppendToDetail(TMoneyEntry &entry, const char *member, const std::string &text)
+{
+    services::TJsonValue details = DetailsOf(entry);
+    services::TJsonValue &list = details[member];
+    if (!list.is_array())
+        list = services::TJsonValue::array();
+    list.push_back(text);
+    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+}
+
+} // namespace
+
+void OweMoneyFollowUp(TMoneyEntry &entry, const std::string &key)
+{
+    AppendToDetail(entry, kFollowUpsOwedDetail, key);
+}
+
+bool MoneyFollowUpOwed(const TMoneyEntry &entry, const std::string &key)
+{
+    if (entry.Details.find(kFollowUpsOwedDetail) == std::string::npos)
+        return false;
+    const services::TJsonValue details = DetailsOf(entry);
+    const auto owed = details.find(kFollowUpsOwedDetail);
+    return owed != details.end() && owed->is_array()
+           && std::any_of(owed->begin(), owed->end(), [&](const services::TJsonValue &one) {
+                  return one.is_string() && one.get<std::string>() == key;
+              });
+}
+
+void NoteTerminalCall(TMoneyEntry &entry, const std::string &logId)
+{
+    AppendToDetail(entry, kTerminalCallsDetail, logId);
+}
+
+std::vector<std::string> TerminalCallsOf(const TMoneyEntry &entry)
+{
+    std::vector<std::string> ids;
+    if (entry.Details.find(kTerminalCallsDetail) == std::string::npos)
+        return ids;
+    const services::TJsonValue details = DetailsOf(entry);
+    const auto calls = details.find(kTerminalCallsDetail);
+    if (calls == details.end() || !calls->is_array())
+        return ids;
+    for (const services::TJsonValue &one : *calls)
+        if (one.is_string() && !one.get<std::string>().empty())
+            ids.push_back(one.get<std::string>());
+    return ids;
+}
 
 bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key)
 {

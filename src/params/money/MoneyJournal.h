@@ -358,6 +358,18 @@ std::string RunMoneyFollowUps(TMoneyEntry &entry, const TMoneyJournal *journal,
                               const std::vector<TMoneyFollowUp> &steps);
 //! Whether the entry's details mark that follow-up as sent.
 bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key);
+//! The entry's screen sends that follow-up after the operation (member "followUpsOwed"): a
+//! resolver completing the operation sends it only where the screen owed it. Not written.
+void OweMoneyFollowUp(TMoneyEntry &entry, const std::string &key);
+bool MoneyFollowUpOwed(const TMoneyEntry &entry, const std::string &key);
+
+//! The bank terminal's call of an operation paid at the terminal is named in the entry's details
+//! (member "terminalCalls") by its log row's id before the row and the call go out, each attempt
+//! its own: the read-back finds the calls of the operation in the terminal's log by these ids
+//! (an amount call's row carries no number of the operation).
+void NoteTerminalCall(TMoneyEntry &entry, const std::string &logId);
+//! The log ids NoteTerminalCall noted, oldest first; none for an entry without any.
+std::vector<std::string> TerminalCallsOf(const TMoneyEntry &entry);
 
 //! A copy of a record with every secret text (card passwords) cleared, at any depth.
 std::unique_ptr<model::TROComplexType> WithoutSecrets(const model::TROComplexType &record);

@@ -83,12 +83,14 @@ services::TPeerOutcome TCardScreensBankTerminal::PayAmountByBankTerminal(const s
                                                        const std::string &documentNo,
                                                        double amount,
                                                        std::string &traceNo,
-                                                       std::string &error)
+                                                       std::string &error,
+                                                       const cards::TTerminalCallStarting &starting)
 {
     auto *dispatch = Ready(traceNo, error);
     if (!dispatch)
         return services::TPeerOutcome::Refused(error);
-    return dispatch->PayAmountByBankTerminal(transaction, kind, voucher, traceNo, payType, error, documentNo, amount);
+    return dispatch->PayAmountByBankTerminal(transaction, kind, voucher, traceNo, payType, error, documentNo, amount,
+                                             starting);
 }
 
 services::TPeerOutcome TCardScreensBankTerminal::PayAmountByRuralBankTerminal(const std::string &transaction,
@@ -96,12 +98,13 @@ services::TPeerOutcome TCardScreensBankTerminal::PayAmountByRuralBankTerminal(co
                                                             const std::string &payTypeName,
                                                             double amount,
                                                             std::string &traceNo,
-                                                            std::string &error)
+                                                            std::string &error,
+                                                            const cards::TTerminalCallStarting &starting)
 {
     auto *dispatch = Ready(traceNo, error);
     if (!dispatch)
         return services::TPeerOutcome::Refused(error);
-    return dispatch->PayAmountByZjRuralChannel(transaction, kind, payTypeName, traceNo, error, amount);
+    return dispatch->PayAmountByZjRuralChannel(transaction, kind, payTypeName, traceNo, error, amount, starting);
 }
 
 services::TPeerOutcome TCardScreensBankTerminal::PayAmountByChulianTerminal(const std::string &transaction,
@@ -110,12 +113,13 @@ services::TPeerOutcome TCardScreensBankTerminal::PayAmountByChulianTerminal(cons
                                                           const std::string &documentNo,
                                                           double amount,
                                                           std::string &traceNo,
-                                                          std::string &error)
+                                                          std::string &error,
+                                                          const cards::TTerminalCallStarting &starting)
 {
     auto *dispatch = Ready(traceNo, error);
     if (!dispatch)
         return services::TPeerOutcome::Refused(error);
-    return dispatch->ChulianPayAmount(transaction, kind, "", traceNo, error, payTypeName, documentNo, amount);
+    return dispatch->ChulianPayAmount(transaction, kind, "", traceNo, error, payTypeName, documentNo, amount, starting);
 }
 
 services::TPeerOutcome TCardScreensBankTerminal::PayDepositByChulianCode(model::TCardDeposit &deposit)
@@ -142,7 +146,8 @@ void TCardScreensBankTerminal::AnswerLastCallBySlip(const std::string &traceNo)
         checkout::MarkTerminalLogByCashier(logId, traceNo, dispatch->LogPool());
 }
 
-bool TCardScreensBankTerminal::PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error)
+bool TCardScreensBankTerminal::PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error,
+                                                         const cards::TTerminalCallStarting &starting)
 {
     checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
     if (!entry) {
@@ -156,7 +161,7 @@ bool TCardScreensBankTerminal::PayDepositByRuralBankCode(model::TCardDeposit &de
     // the dialog only tells the channel of the customer's code: the money is taken there
     std::string trace;
     const services::TPeerOutcome outcome =
-        PayAmountByRuralBankTerminal("01", 2, deposit.DepositPaymentTypeName, deposit.DepositCash, trace, error);
+        PayAmountByRuralBankTerminal("01", 2, deposit.DepositPaymentTypeName, deposit.DepositCash, trace, error, starting);
     if (outcome.IsUnknown())
         error = core::Format("银行卡交易结果未知[%.2f]元，请核对终端签购单，确认未扣款后再存款", deposit.DepositCash);
     if (!outcome.IsDone())

@@ -93,25 +93,29 @@ public:
                                  const std::string &documentNo,
                                  double amount,
                                  std::string &traceNo,
-                                 std::string &error) override;
+                                 std::string &error,
+                                 const cards::TTerminalCallStarting &starting) override;
     services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &transaction,
                                       int kind,
                                       const std::string &payTypeName,
                                       double amount,
                                       std::string &traceNo,
-                                      std::string &error) override;
+                                      std::string &error,
+                                      const cards::TTerminalCallStarting &starting) override;
     services::TPeerOutcome PayAmountByChulianTerminal(const std::string &transaction,
                                     int kind,
                                     const std::string &payTypeName,
                                     const std::string &documentNo,
                                     double amount,
                                     std::string &traceNo,
-                                    std::string &error) override;
+                                    std::string &error,
+                                    const cards::TTerminalCallStarting &starting) override;
     //! Without a checkout nothing is charged: failed.
     services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override;
     //! The checkout's rural-credit pay-code dialog names the channel of the customer's code;
     //! the amount is then taken through the rural-credit channel under that name.
-    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error) override;
+    bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error,
+                                   const cards::TTerminalCallStarting &starting) override;
     void AnswerLastCallBySlip(const std::string &traceNo) override;
 
 private:

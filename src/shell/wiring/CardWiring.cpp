@@ -8,6 +8,7 @@
 #include "shell/wiring/PointScreensWiring.h"
 
 #include "cards/dialogs/TFrmCardNoInput.h"
+#include "checkout/settle/TerminalCharges.h"
 #include "cards/issue/CardDeliverModel.h"
 #include "cards/membership/PurchaseRefundModel.h"
 #include "cards/timescard/TimesCardPurchaseModel.h"
@@ -69,7 +70,22 @@ std::unique_ptr<devices::cards::IContactIcReader> ContactReaderOfInstallation()
 
 void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &context)
 {
-    params::RegisterCardOpResolvers(params::TillCardOpServices());
+    params::TCardOpServices cardOps = params::TillCardOpServices();
+    // a payment at the bank terminal is read from the terminal's log by its calls, the slip asked
+    // of the cashier at the login where a call's answer never came
+    cardOps.ReadBackPayment = [&steps](params::TMoneyEntry &entry, std::string &why) {
+        if (entry.Peer == params::cardpeer::kTerminal)
+            return checkout::CardOpTerminalPaymentHeldBySlip(nullptr, entry, steps.Prompt, why);
+        return params::TillReadBackCardOpPayment(entry, why);
+    };
+    // a deposit completed at the login sends the coupons its screen had still to send
+    cardOps.SendDepositMarketTickets = [&steps, &context](model::TCardDeposit &deposit) {
+        core::IPrompt *prompt = steps.Prompt;
+        if (!prompt)
+            throw std::runtime_error("收银台尚未就绪");
+        SendTillDepositMarketTickets(deposit, *prompt, context.BackgroundJobs(), context.TerminalMachineId);
+    };
+    params::RegisterCardOpResolvers(cardOps);
     // an issue a stopped till left: an IC card's waits for the card's next read; one the centre
     // holds sends what the screen had still to send after it
     params::RegisterMoneyResolver(
