@@ -1025,10 +1025,10 @@ TEST_F(CardDetailWiringTest, ThePointPurchasePageSellsATileForPointsAndCash)
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-// A refund outcome the online channel could not learn (a point undo's, a paid membership's)
-// waits as unknown instead of counting as refused, and a refusal counts as refused, whatever
-// words the channel gives.
-TEST(RefundOrderOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
+// A refund outcome the online channel could not learn, through the till's dispatch (operation
+// 50), waits as unknown instead of counting as refused, and a refusal counts as refused,
+// whatever words the channel gives.
+TEST(DispatchRefundOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
 {
     struct Case
     {
@@ -1061,7 +1061,7 @@ TEST(RefundOrderOnlineTest, AnOutcomeTheChannelCouldNotLearnIsUnknown)
         SCOPED_TRACE(c.name);
         current = &c;
         model::TPosOrder order;
-        const params::TTerminalAnswer answer = RefundOrderOnline(terminal, order, "支付宝");
+        const params::TTerminalAnswer answer = terminal.RunOrder(order, 50, "支付宝", nullptr);
         EXPECT_EQ(answer.Outcome.Kind, c.outcome.Kind);
         EXPECT_EQ(answer.Message, c.message);
     }

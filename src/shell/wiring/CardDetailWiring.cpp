@@ -1,7 +1,6 @@
 #include "shell/wiring/CardDetailWiring.h"
 
 #include "cards/detail/UnConsumePointRun.h"
-#include "devices/bankterm/BankTerminalDispatch.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlineChannel.h"
 #include "services/allpay/RefundNumbers.h"
@@ -16,14 +15,6 @@ void RegisterUnConsumePointRecovery()
                                        return cards::ResolveUnConsumePointEntry(entry, journal,
                                                                                 cards::UnConsumePointCentreOfTill());
                                    });
-}
-
-params::TTerminalAnswer RefundOrderOnline(devices::bankterm::TBankTerminalDispatch &terminal, model::TPosOrder &order,
-                                          const std::string &payType)
-{
-    // A refund whose outcome the channel could not learn comes back unknown: it waits for the
-    // transaction query, never taken as refused and refunded again.
-    return terminal.RunOrder(order, 50, payType, nullptr);
 }
 
 params::TTerminalAnswer RefundOnlineUnderNumber(params::OnlinePayQueries &queries, model::TPosOrder &order,

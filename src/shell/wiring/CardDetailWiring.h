@@ -10,20 +10,11 @@
 #include <functional>
 #include <string>
 
-namespace devices::bankterm {
-class TBankTerminalDispatch;
-}
 namespace services::allpay {
 class TRefundNumbers;
 }
 
 namespace shell {
-
-//! The online channel's refund (operation 50) of an order through the till's dispatch: refunded,
-//! refused, or unknown when the channel could not learn the result ("12003", "12004", a lost
-//! reply), which is then to be confirmed in the transaction query and never sent again.
-params::TTerminalAnswer RefundOrderOnline(devices::bankterm::TBankTerminalDispatch &terminal, model::TPosOrder &order,
-                                          const std::string &payType);
 
 //! The online channel's refund (operation 50) of a pseudo order under the refund number its
 //! caller drew and journaled before the call (the member detail screen's deposit refund, the
