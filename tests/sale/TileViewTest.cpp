@@ -120,12 +120,19 @@ TEST_F(TileViewTest, TheBoxAndTheTilesDriveTheModel)
     const std::filesystem::path picture = std::filesystem::temp_directory_path() / "sale_tiles_wrapped_names.png";
     EXPECT_TRUE(ui::SavePng(tiles, QString::fromStdString(picture.string())));
 
-    // Two pages of one row each: button 4 hides the grid.
+    // Two pages of one row each: button 4 hides the grid, and the page buttons stay in place
+    // (the category panel at the layout's fixed height, as on the till).
+    Model().ApplyButtonLayout();
+    view.Render();
     Model().ItemGrid.RowsPerPage = 1;
     Model().ItemGrid.Columns = 1;
+    QApplication::processEvents();
+    const QPoint pageButton = tiles.PageButton(1)->mapTo(&view, QPoint());
     tiles.PageButton(4)->click();
+    QApplication::processEvents();
     EXPECT_TRUE(Model().ItemGrid.Hidden);
     EXPECT_FALSE(tiles.ItemGrid()->isVisible());
+    EXPECT_EQ(tiles.PageButton(1)->mapTo(&view, QPoint()), pageButton);
     tiles.PageButton(1)->click();
     EXPECT_TRUE(tiles.ItemGrid()->isVisible());
 }

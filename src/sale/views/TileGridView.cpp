@@ -305,6 +305,11 @@ TilePanel::TilePanel(TSaleScreenModel &model, QWidget *parent) : QWidget(parent)
     root->addWidget(m_category, 1);
     root->addLayout(categoryPages);
     m_items = new TileGridView(model, false, this);
+    // A page past the last hides the tiles; the page buttons under them stay where the
+    // cashier's finger is.
+    QSizePolicy keptPlace = m_items->sizePolicy();
+    keptPlace.setRetainSizeWhenHidden(true);
+    m_items->setSizePolicy(keptPlace);
     root->addWidget(m_items, 3);
 
     m_pagePanel = new QWidget(this);
