@@ -1308,7 +1308,7 @@ public:
     {
         return services::TPeerOutcome::Refused("");
     }
-    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
+    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit, const cards::TTerminalCallStarting &) override
     {
         calls.push_back("code|" + deposit.DepositPaymentTypeName + "|" + core::Format("%.2f", deposit.DepositCash));
         if (!paid)

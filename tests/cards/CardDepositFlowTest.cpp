@@ -326,7 +326,7 @@ public:
         return PayAmountByBankTerminal(transaction, kind, "", payTypeName, documentNo, amount, traceNo, error, starting);
     }
     //! The cashier's pay code taken as `codeOutcome` says; paid names the partner's channel.
-    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override
+    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit, const cards::TTerminalCallStarting &) override
     {
         calls.push_back("code|" + deposit.DepositPaymentTypeName + "|" + deposit.DepositFid.substr(0, 1) + "|"
                         + core::Format("%.2f", deposit.DepositCash));
@@ -527,7 +527,7 @@ public:
     {
         throw TillStopped{};
     }
-    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &) override { throw TillStopped{}; }
+    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &, const cards::TTerminalCallStarting &) override { throw TillStopped{}; }
     bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &, const cards::TTerminalCallStarting &) override { throw TillStopped{}; }
     void AnswerLastCallBySlip(const std::string &) override {}
 };

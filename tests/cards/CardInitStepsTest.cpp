@@ -6,6 +6,7 @@
 #include "CardInitFixture.h"
 #include "cards/iccard/IcCardRoutines.h"
 #include "fakecenter/tenant/CardLedger.h"
+#include "params/members/CardOpResolvers.h"
 
 namespace cardstest {
 namespace {
@@ -283,6 +284,68 @@ TEST_F(CardInitStepsTest, ASwitchedCardsDepositIsReadBackAfterEachWaitAndBookedO
         EXPECT_EQ(Deposits("deposit_synch_flag <> 0"), c.saved ? 1 : 0) << "kept at the till as sent";
         EXPECT_EQ(journal.Files().size(), c.saved ? 0u : 1u) << "an unsettled deposit stays under its number";
     }
+}
+
+// An initial deposit the screen left open is completed by the login, which sends its coupons
+// only where the screen had not: a deposit the centre never answered gets them from the login,
+// once; one the centre holds whose till copy failed had them from the screen, and the login
+// sends none again.
+TEST_F(CardInitStepsTest, AnOpenInitialDepositHasItsCouponsSentOnceByTheScreenOrTheLogin)
+{
+    using Kind = fakecenter::TenantFault::Kind;
+    const fakecenter::TenantFault empty{Kind::ResultCode, 0, ""};
+    struct Case
+    {
+        const char *name;
+        std::vector<fakecenter::TenantFault> faults; // the centre's answers to the deposit
+        std::string saveError;                       // the till's first save of its copy fails
+        int byTheScreen;                             // coupons the screen sent
+        int byTheLogin;                              // coupons the login sent
+    };
+    const std::vector<Case> cases = {
+        {"the centre never answered", {empty, empty, empty}, "", 0, 1},
+        {"the centre holds it, the till's copy failed", {}, "磁盘已满", 1, 0},
+    };
+    std::vector<std::string> sent;
+    params::TCardOpServices resolving;
+    resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+    resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+        return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+    };
+    resolving.SendDepositMarketTickets = [&](model::TCardDeposit &d) { sent.push_back(d.DepositFid); };
+    params::RegisterCardOpResolvers(resolving);
+    icOnline = true;
+    std::uint32_t serial = 0x700;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOver(++serial);
+        followUps.clear();
+        sent.clear();
+        saves = 0;
+        saveError = c.saveError;
+        cards::CardInitSteps steps(Parts(), run);
+        steps.Input = Issuing(50, 50);
+        const std::string printed = "P" + std::to_string(serial);
+        auto card = steps.Create(*steps.NewCardUser(printed, std::to_string(serial), "IC卡"), cards::InitMedium::IcCard);
+        ASSERT_EQ(steps.WriteIcCard(*card), std::optional<bool>(true));
+        followUps.clear();
+        for (const fakecenter::TenantFault &fault : c.faults)
+            server.PlanFault("CardRPC.deposit", fault);
+        (void)steps.Deposit(*card, cards::InitMedium::IcCard, true);
+        server.ClearFaults();
+        ASSERT_EQ(journal.Files().size(), 1u) << "the deposit stays open under its number";
+        EXPECT_EQ(std::count(followUps.begin(), followUps.end(), "卡存款赠券"), c.byTheScreen)
+            << ::testing::PrintToString(followUps);
+
+        prompt.Expect(PromptKind::LongMessage);
+        (void)params::ResolveAllMoneyRoads(journal, &prompt);
+        EXPECT_TRUE(journal.Files().empty());
+        EXPECT_DOUBLE_EQ(fakecenter::cards::Balance(Tenant(), card->CardUserNum), 50) << "booked once";
+        (void)params::ResolveAllMoneyRoads(journal, &prompt);
+        EXPECT_EQ(static_cast<int>(sent.size()), c.byTheLogin) << ::testing::PrintToString(sent);
+        EXPECT_TRUE(prompt.AllAnswered());
+    }
+    saveError.clear();
 }
 
 TEST_F(CardInitStepsTest, AFailedCardWriteRecyclesTheNewCardUserAtTheCentre)

@@ -58,7 +58,7 @@ public:
     {
         return services::TPeerOutcome::Refused("");
     }
-    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &) override
+    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &, const cards::TTerminalCallStarting &) override
     {
         return services::TPeerOutcome::Refused("");
     }

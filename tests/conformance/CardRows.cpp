@@ -23,6 +23,9 @@
 #include "platform/SettingsFile.h"
 #include "shell/wiring/BankTerminalWiring.h"
 #include "support/DeviceSettings.h"
+#include "checkout/paycode/ChulianDepositPayModel.h"
+#include "checkout/session/CheckoutEntries.h"
+#include "params/session/SessionState.h"
 
 #include <cmath>
 
@@ -355,18 +358,21 @@ struct TillStopped
 {};
 
 //! A magnetic card's deposit of 50.00 paid by bank card at the till's terminal (a scripted CCB
-//! terminal behind the real dispatch and its log), the till stopped inside the terminal's call:
-//! the deposit's entry in flight under its number, naming the call, and the call's row "PENDING"
-//! as the kill leaves it. The login reads the payment back from that row, the slip asked of the
-//! cashier once.
+//! terminal behind the real dispatch and its log), or by the customer's code at the 触联
+//! terminal (its pay-code dialog through the checkout's entry, the customer scanning), the till
+//! stopped inside the terminal's call: the deposit's entry in flight under its number, naming the
+//! call, and the call's row "PENDING" as the kill leaves it. The login reads the payment back
+//! from that row, the slip asked of the cashier once.
 class CardTerminalDepositRoad final : public DepositRoadBase
 {
 public:
-    CardTerminalDepositRoad()
+    explicit CardTerminalDepositRoad(bool byChulianCode = false)
+        : m_byCode(byChulianCode)
+        , m_terminal(byChulianCode ? devices::bankterm::TerminalLayout::Chulian : devices::bankterm::TerminalLayout::Ccb)
     {
         SetUp();
         PutCardType(0, true, true);
-        PutTenders({kCardTender});
+        PutTenders({Tender()});
         auto crm = std::make_unique<model::TPosPersistenceParamArray>();
         crm->Add();
         PutList(params::cachekey::CrmMemberParam, std::move(crm));
@@ -381,22 +387,40 @@ public:
         // the till's terminal
         auto settings = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
         settings->MisAllinPay.Enabled = true;
-        settings->MisAllinPay.PayType = kBank;
+        settings->MisAllinPay.PayType = BankType();
         state.PosSettings = settings;
         m_sim = std::make_shared<devices::SimulatedBackend>();
-        m_backends.Use(bankterm::testing::LibraryOf(devices::bankterm::TerminalLayout::Ccb), m_sim);
+        m_backends.Use(bankterm::testing::LibraryOf(Layout()), m_sim);
         m_libraries = std::make_unique<devices::VendorLibraryRegistry>(dir.Path(), m_backends, &cashier);
         m_dispatch = std::make_unique<devices::bankterm::TBankTerminalDispatch>(devices::bankterm::TBankTerminalParts{
             *m_libraries, dir.Path(), &cashier, pool.get(), {}, [] { return 456; }});
         m_terminal.Install(*m_sim);
-        const std::filesystem::path library =
-            dir.Path() / "lib" / bankterm::testing::LibraryOf(devices::bankterm::TerminalLayout::Ccb);
+        const std::filesystem::path library = dir.Path() / "lib" / bankterm::testing::LibraryOf(Layout());
         std::filesystem::create_directories(library.parent_path());
         core::WriteFileAtomically(library, "MZ");
-        platform::SettingsFile::InProgramDir(dir.Path()).Write(devices::bankfile::BankposKey, library.string());
+        platform::SettingsFile::InProgramDir(dir.Path())
+            .Write(m_byCode ? devices::bankfile::ChulianKey : devices::bankfile::BankposKey, library.string());
         EXPECT_TRUE(m_dispatch->LoadBankTerminalLibrary());
+        checkout::CheckoutEntryRoads roads;
+        // the checkout's 触联 pay-code dialog, the customer scanning the terminal's code
+        roads.ChulianDeposit = [this](model::TCardDeposit &deposit, const checkout::TTerminalCallStarting &starting) {
+            checkout::TChulianDepositParts dialog{
+                cashier, m_memos,
+                [this, &starting](const std::string &payTypeName, const std::string &payCode,
+                                  const std::string &depositFid, double amount) {
+                    checkout::TChulianCharge charge;
+                    std::string trace;
+                    charge.Outcome = m_dispatch->ChulianPayDepositCode(payTypeName, payCode, depositFid, amount, trace,
+                                                                       charge.Message, starting);
+                    return charge;
+                }};
+            dialog.CustomerScans = true;
+            return checkout::ShowChulianDepositPay([](checkout::ChulianDepositPayModel &model) { model.Ok(); },
+                                                   std::move(dialog), deposit);
+        };
+        m_entry = std::make_unique<checkout::CheckoutEntries>(std::move(roads));
         m_channels = std::make_unique<shell::TCardScreensBankTerminal>([this] { return m_dispatch.get(); },
-                                                                       std::function<checkout::ICheckoutEntry *()>());
+                                                                       [this] { return m_entry.get(); });
         // the cashier reads the terminal's slip at the login, as the case says
         cashier.ThreeAnswers = [this](const std::string &) { return m_slip; };
         cashier.NumberString = [](const std::string &) -> std::optional<std::string> { return std::string(kTrace); };
@@ -407,6 +431,7 @@ public:
     ~CardTerminalDepositRoad() override
     {
         m_channels.reset();
+        m_entry.reset();
         m_dispatch.reset();
         m_libraries.reset();
         TearDown();
@@ -476,8 +501,17 @@ public:
 
 private:
     static constexpr const char *kCardTender = "银联卡";
+    static constexpr const char *kCodeTender = "触联线上结算";
     static constexpr const char *kBank = "中国建行";
+    static constexpr const char *kChulian = "触联天下";
     static constexpr const char *kTrace = "000777";
+
+    const char *Tender() const { return m_byCode ? kCodeTender : kCardTender; }
+    const char *BankType() const { return m_byCode ? kChulian : kBank; }
+    devices::bankterm::TerminalLayout Layout() const
+    {
+        return m_byCode ? devices::bankterm::TerminalLayout::Chulian : devices::bankterm::TerminalLayout::Ccb;
+    }
 
     //! The card screens' terminal, the till stopped inside its call.
     class TStoppingChannels final : public cards::ICardPaymentChannels
@@ -494,12 +528,7 @@ private:
                                                        const cards::TTerminalCallStarting &starting) override
         {
             (void)m_real.PayAmountByBankTerminal(transaction, kind, voucher, payType, documentNo, amount, traceNo,
-                                                 error, [&](const std::string &logId) {
-                                                     starting(logId);
-                                                     LogId = logId;
-                                                     if (m_beforeTheRow)
-                                                         throw TillStopped{};
-                                                 });
+                                                 error, Stopping(starting));
             throw TillStopped{};
         }
         services::TPeerOutcome PayAmountByRuralBankTerminal(const std::string &, int, const std::string &, double,
@@ -514,7 +543,12 @@ private:
         {
             throw TillStopped{};
         }
-        services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &) override { throw TillStopped{}; }
+        services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit,
+                                                       const cards::TTerminalCallStarting &starting) override
+        {
+            (void)m_real.PayDepositByChulianCode(deposit, Stopping(starting));
+            throw TillStopped{};
+        }
         bool PayDepositByRuralBankCode(model::TCardDeposit &, std::string &,
                                        const cards::TTerminalCallStarting &) override
         {
@@ -525,6 +559,17 @@ private:
         std::string LogId;
 
     private:
+        //! The screen's own note of the call, then the stop before the call's row when asked.
+        cards::TTerminalCallStarting Stopping(const cards::TTerminalCallStarting &starting)
+        {
+            return [this, &starting](const std::string &logId) {
+                starting(logId);
+                LogId = logId;
+                if (m_beforeTheRow)
+                    throw TillStopped{};
+            };
+        }
+
         cards::ICardPaymentChannels &m_real;
         bool m_beforeTheRow;
     };
@@ -540,7 +585,7 @@ private:
         parts.LockDir = dir / "locks";
         parts.Channels = &channels;
         parts.MisAllinPayEnabled = true;
-        parts.MisAllinPayType = kBank;
+        parts.MisAllinPayType = BankType();
         parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
         parts.ReadMember = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
         parts.RemoteDeposit = [this](const model::TCardDeposit &d) { return member->Deposit(d); };
@@ -554,8 +599,8 @@ private:
         };
         parts.PrintReceipt = [](const model::TCardDeposit &) {};
         parts.Checks.IsAccountCardEnabled = [] { return false; };
-        parts.RunScreen = [](cards::CardDepositModel &screen) {
-            screen.SelectPaymentType(kCardTender);
+        parts.RunScreen = [this](cards::CardDepositModel &screen) {
+            screen.SelectPaymentType(Tender());
             screen.SetPaymentText("50");
             screen.Deposit();
             return screen.Result() == 1 ? 1 : 2;
@@ -568,19 +613,22 @@ private:
                                          [this]() -> core::IPrompt * { return &cashier; });
     }
 
+    bool m_byCode;
     devices::DeviceBackendRegistry m_backends;
     std::shared_ptr<devices::SimulatedBackend> m_sim;
     std::unique_ptr<devices::VendorLibraryRegistry> m_libraries;
     std::unique_ptr<devices::bankterm::TBankTerminalDispatch> m_dispatch;
     std::unique_ptr<shell::TCardScreensBankTerminal> m_channels;
-    devices::bankterm::TScriptedTerminal m_terminal{devices::bankterm::TerminalLayout::Ccb};
+    devices::bankterm::TScriptedTerminal m_terminal;
+    params::TPayCodeMemos m_memos;
+    std::unique_ptr<checkout::CheckoutEntries> m_entry;
     int m_slip = 2;
     std::vector<std::string> m_charges;
     std::string m_lastNo;
 };
 
-// A card deposit paid at the bank terminal and left in flight by a stop inside the terminal's
-// call is settled at the login by what the terminal's slip says of that call: charged, the
+// A card deposit paid at the bank terminal (an amount call, or the customer's code at the 触联
+// terminal) and left in flight by a stop inside the terminal's call is settled at the login by what the terminal's slip says of that call: charged, the
 // deposit is booked once under its number with the slip's trace number; nothing charged, it is
 // closed and nothing is booked; not read yet, or no row of the call, it stays open and stops the
 // shift close. The cashier meets the deposit once: by the slip question (the terminal log's road
@@ -591,6 +639,7 @@ TEST(CardTerminalDepositAtTheLogin, IsSettledByTheSlipOfItsCallAndMetOnce)
     struct Case
     {
         const char *Name;
+        bool ByCode;       //!< paid by the customer's code at the 触联 terminal
         bool Charges;      //!< the terminal charged the card before the stop
         bool BeforeTheRow; //!< the stop came before the call's row was stored
         int Slip;          //!< the cashier's answer to the slip question
@@ -599,14 +648,18 @@ TEST(CardTerminalDepositAtTheLogin, IsSettledByTheSlipOfItsCallAndMetOnce)
         bool StillOpen;    //!< the shift close is still stopped by it
     };
     const Case cases[] = {
-        {"charged, the slip read as charged", true, false, 1, true, true, false},
-        {"declined, the slip read as nothing charged", false, false, 3, true, false, false},
-        {"charged, the slip not at hand yet", true, false, 2, true, false, true},
-        {"stopped before the call's row", false, true, 1, false, false, true},
+        {"charged, the slip read as charged", false, true, false, 1, true, true, false},
+        {"declined, the slip read as nothing charged", false, false, false, 3, true, false, false},
+        {"charged, the slip not at hand yet", false, true, false, 2, true, false, true},
+        {"stopped before the call's row", false, false, true, 1, false, false, true},
+        {"a 触联 code charged, the slip read as charged", true, true, false, 1, true, true, false},
+        {"a 触联 code declined, the slip read as nothing charged", true, false, false, 3, true, false, false},
+        {"a 触联 code charged, the slip not at hand yet", true, true, false, 2, true, false, true},
+        {"a 触联 code stopped before the call's row", true, false, true, 1, false, false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        CardTerminalDepositRoad road;
+        CardTerminalDepositRoad road(c.ByCode);
         road.StopInsideTheCall(c.Charges, c.BeforeTheRow);
         const std::string number = road.DepositNo();
         ASSERT_FALSE(number.empty());

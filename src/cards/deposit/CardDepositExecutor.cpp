@@ -412,8 +412,10 @@ bool DepositRun::ChulianCode()
         prompt.message(type + "支付通道未配置！");
         return false;
     }
-    Calling(params::cardpeer::kPartner, deposit->DepositFid);
-    switch (p.Channels->PayDepositByChulianCode(*deposit).Kind) {
+    // the code is charged at the 触联 terminal: its call is named in the entry and read back from
+    // the terminal's log, as an amount call's is
+    Calling(params::cardpeer::kTerminal, deposit->DepositFid);
+    switch (p.Channels->PayDepositByChulianCode(*deposit, CallNoted()).Kind) {
     case services::EPeerOutcome::Done:
         return true;
     case services::EPeerOutcome::Unknown:

@@ -14,6 +14,7 @@
 #include "localdb/factory/ServiceFactories.h"
 #include "model/runtime/CloneOf.h"
 #include "params/members/CardLookups.h"
+#include "params/members/CardOpResolvers.h"
 #include "params/money/MoneyJournal.h"
 #include "params/members/CardRemote.h"
 #include "params/members/StoredValueSave.h"
@@ -337,13 +338,8 @@ InitDepositResult CardInitSteps::SaveCentrally(model::TCardDeposit &deposit, Ini
     const bool magnetic = medium != InitMedium::IcCard;
     std::optional<params::TMoneyEntry> entry;
     if (m_parts.Journal) {
-        entry.emplace();
-        entry->Kind = params::cardop::kDeposit;
-        entry->DocumentNum = deposit.DepositFid;
-        entry->CardUserNum = deposit.DepositCustNum;
-        entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
-        entry->Records.push_back(params::WithoutSecrets(deposit));
-        m_parts.Journal->Mark(*entry, params::TMoneyStage::Done);
+        entry = OpenDepositEntry(deposit, deposit.DepositCustNum);
+        m_parts.Journal->Write(*entry);
     }
     params::TStoredValueTexts texts = params::CardDepositSaveTexts();
     if (magnetic)
@@ -412,9 +408,11 @@ InitDepositResult CardInitSteps::SaveCentrally(model::TCardDeposit &deposit, Ini
             if (entry)
                 m_parts.Journal->Note(*entry, e.what());
             // the centre holds it: the journal brings the till's copy up to date
+            SendDepositFollowUps(deposit, entry ? &*entry : nullptr);
             return {};
         }
     }
+    SendDepositFollowUps(deposit, entry ? &*entry : nullptr);
     if (entry)
         m_parts.Journal->Remove(*entry);
     return {};
@@ -425,14 +423,9 @@ InitDepositResult CardInitSteps::SaveIcLocally(model::TCardDeposit &deposit, con
     std::optional<params::TMoneyEntry> entry;
     if (m_parts.Journal) {
         // the serial lets the card's next read write a deposit its write here missed
-        entry.emplace();
-        entry->Kind = params::cardop::kDeposit;
-        entry->DocumentNum = deposit.DepositFid;
-        entry->CardUserNum = card.CardUserNum;
+        entry = OpenDepositEntry(deposit, card.CardUserNum);
         entry->CardSerial = card.CardUserPhysicalNum;
-        entry->Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
-        entry->Records.push_back(params::WithoutSecrets(deposit));
-        m_parts.Journal->Mark(*entry, params::TMoneyStage::Done);
+        m_parts.Journal->Write(*entry);
     }
     constexpr const char *kDbFailed = "发卡成功，但数据库存款失败。";
     bool stored = false;
@@ -467,11 +460,37 @@ InitDepositResult CardInitSteps::SaveIcLocally(model::TCardDeposit &deposit, con
         m_parts.Journal->Mark(*entry, params::TMoneyStage::Local);
     if (!WriteDepositOnIcCard(deposit)) {
         // the deposit is the till's; the journal has the card written at its next read
+        SendDepositFollowUps(deposit, entry ? &*entry : nullptr);
         return {true, "发卡成功，但卡存款操作未完成！", false, false};
     }
+    SendDepositFollowUps(deposit, entry ? &*entry : nullptr);
     if (entry)
         m_parts.Journal->Remove(*entry);
     return {};
+}
+
+params::TMoneyEntry CardInitSteps::OpenDepositEntry(const model::TCardDeposit &deposit, int cardUserNum) const
+{
+    params::TMoneyEntry entry;
+    entry.Kind = params::cardop::kDeposit;
+    entry.DocumentNum = deposit.DepositFid;
+    entry.CardUserNum = cardUserNum;
+    entry.Stage = params::TMoneyStage::Done;
+    entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_parts.Clock->Now());
+    entry.Records.push_back(params::WithoutSecrets(deposit));
+    // a login that completes the deposit sends the coupons this screen would have sent
+    if (m_parts.SendDepositMarketTickets)
+        params::OweMoneyFollowUp(entry, params::depositfollowup::kMarketTickets);
+    return entry;
+}
+
+void CardInitSteps::SendDepositFollowUps(model::TCardDeposit &deposit, params::TMoneyEntry *entry)
+{
+    params::TMoneyEntry scratch;
+    // the issue log the card's first deposit writes follows with the rest (FollowUp): the card
+    // type's own switch decides it here, not the card programme's the resolver reads
+    (void)params::RunMoneyFollowUps(entry ? *entry : scratch, entry ? m_parts.Journal : nullptr,
+                                    params::DepositFollowUps(deposit, false, m_parts.SendDepositMarketTickets, {}));
 }
 
 bool CardInitSteps::WriteDepositOnIcCard(const model::TCardDeposit &deposit)
@@ -504,8 +523,6 @@ bool CardInitSteps::WriteDepositOnIcCard(const model::TCardDeposit &deposit)
 
 void CardInitSteps::FollowUp(model::TCardDeposit &deposit, InitMedium medium)
 {
-    if (m_parts.SendDepositMarketTickets)
-        m_parts.SendDepositMarketTickets(deposit);
     if (m_parts.DeliverTimeNeedDeposit)
         m_parts.WriteDepositIssueLog(deposit);
     if (std::fabs(deposit.DepositCash - deposit.DepositMoney) > 0.0001)

@@ -170,6 +170,12 @@ private:
     InitDepositResult SaveCentrally(model::TCardDeposit &deposit, InitMedium medium);
     InitDepositResult SaveIcLocally(model::TCardDeposit &deposit, const model::TCardUser &card);
     bool WriteDepositOnIcCard(const model::TCardDeposit &deposit);
+    //! The deposit's entry as it opens (not yet written): stage Done, owing the deposit's coupons
+    //! when this screen sends them.
+    params::TMoneyEntry OpenDepositEntry(const model::TCardDeposit &deposit, int cardUserNum) const;
+    //! The deposit's coupons, marked in the deposit's entry (null: none left open) as they go, so
+    //! that the resolver completing the entry later never sends them again.
+    void SendDepositFollowUps(model::TCardDeposit &deposit, params::TMoneyEntry *entry);
     void FollowUp(model::TCardDeposit &deposit, InitMedium medium);
 
     CardInitStepParts m_parts;

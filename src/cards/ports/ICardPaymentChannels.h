@@ -52,8 +52,10 @@ public:
                                             const TTerminalCallStarting &starting) = 0;
     //! The 触联 pay-code dialog of the numbered deposit: paid (the deposit then carries the
     //! channel in DepositPaymentTypeName), failed (nothing charged, or cancelled) or unknown
-    //! (the terminal must be checked before the deposit is charged again).
-    virtual services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) = 0;
+    //! (the terminal must be checked before the deposit is charged again). The code is charged
+    //! at the 触联 terminal: `starting` hears its call's log row id as an amount call's does.
+    virtual services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit,
+                                                           const TTerminalCallStarting &starting) = 0;
     //! The rural-credit pay dialog of the numbered deposit ("农信线上结算"): true when its
     //! DepositCash was taken (the deposit then carries the channel in DepositPaymentTypeName
     //! and the trace number in DepositBillref); on false `error` says why.

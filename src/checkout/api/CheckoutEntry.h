@@ -28,6 +28,10 @@ enum EvaluationAnswer : int {
     EvaluationKey3 = 6,
 };
 
+//! Hears a terminal call's log row id before its row and its first byte go out (the card
+//! screens' journal names the call under it). A raise stops the call before anything is sent.
+using TTerminalCallStarting = std::function<void(const std::string &logId)>;
+
 class ICheckoutEntry
 {
 public:
@@ -109,12 +113,10 @@ public:
     //! The 触联 pay-code dialog of a card deposit paid through the 触联 channels: paid (the
     //! deposit then carries the channel in DepositPaymentTypeName), failed (nothing was
     //! charged) or unknown (the terminal must be checked before the deposit is charged again).
-    virtual services::TPeerOutcome ShowChulianDepositPay(model::TCardDeposit &deposit) = 0;
-    //! Its Boolean form: true only when paid.
-    bool ShowChulianDepositPaid(model::TCardDeposit &deposit)
-    {
-        return ShowChulianDepositPay(deposit).IsDone();
-    }
+    //! `starting` (may be null) hears the terminal call's log row id before its row and its first
+    //! byte go out, so that the deposit's journal names the call; a raise there sends nothing.
+    virtual services::TPeerOutcome ShowChulianDepositPay(model::TCardDeposit &deposit,
+                                                         const TTerminalCallStarting &starting) = 0;
 
     //! Whether the refund order goes back along the original route of `original`.
     virtual bool CanRefundToOriginal(const model::TPosOrder &original, const model::TPosOrder &refund) = 0;

@@ -99,9 +99,10 @@ int CheckoutEntries::PayOnlineWithTouchPayment(std::unique_ptr<model::TPosOrder>
     return m_roads.OnlineSettlement(order, step, payType, payCode, fromSaleScreen);
 }
 
-services::TPeerOutcome CheckoutEntries::ShowChulianDepositPay(model::TCardDeposit &deposit)
+services::TPeerOutcome CheckoutEntries::ShowChulianDepositPay(model::TCardDeposit &deposit,
+                                                              const TTerminalCallStarting &starting)
 {
-    return m_roads.ChulianDeposit ? m_roads.ChulianDeposit(deposit) : services::TPeerOutcome::Refused("");
+    return m_roads.ChulianDeposit ? m_roads.ChulianDeposit(deposit, starting) : services::TPeerOutcome::Refused("");
 }
 
 bool CheckoutEntries::PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium)

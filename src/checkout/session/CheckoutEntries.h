@@ -30,7 +30,8 @@ struct CheckoutEntryRoads
                        const std::string &payTypeName,
                        std::function<void(TPseudoPayResult)> done)>
         PseudoOrderPay = {};
-    std::function<services::TPeerOutcome(model::TCardDeposit &deposit)> ChulianDeposit = {};
+    std::function<services::TPeerOutcome(model::TCardDeposit &deposit, const TTerminalCallStarting &starting)>
+        ChulianDeposit = {};
     std::function<int(std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
                       const std::string &payCode, bool fromSaleScreen)>
         OnlineSettlement = {};
@@ -81,7 +82,8 @@ public:
                                   const std::string &payType,
                                   const std::string &payCode,
                                   bool fromSaleScreen) override;
-    services::TPeerOutcome ShowChulianDepositPay(model::TCardDeposit &deposit) override;
+    services::TPeerOutcome ShowChulianDepositPay(model::TCardDeposit &deposit,
+                                                 const TTerminalCallStarting &starting) override;
     bool PayByCardWithTouchPayment(std::unique_ptr<model::TPosOrder> &order, const std::string &medium) override;
     std::optional<std::string> ChooseCardStorage() override;
     bool CanRefundToOriginal(const model::TPosOrder &original, const model::TPosOrder &refund) override;

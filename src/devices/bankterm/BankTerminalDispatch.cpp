@@ -448,7 +448,8 @@ services::TPeerOutcome TBankTerminalDispatch::ChulianPayDepositCode(const std::s
                                                                      const std::string &depositFid,
                                                                      double amount,
                                                                      std::string &traceNumber,
-                                                                     std::string &message)
+                                                                     std::string &message,
+                                                                     const TCallStarting &starting)
 {
     try {
         TTerminalCall call;
@@ -461,7 +462,7 @@ services::TPeerOutcome TBankTerminalDispatch::ChulianPayDepositCode(const std::s
         call.PayCode = payCode;
         if (!m_chulian.Ready(message))
             return services::TPeerOutcome::Refused(message);
-        const TCallResult result = RunCall(m_chulian, call, Till(), nullptr);
+        const TCallResult result = RunCall(m_chulian, call, Till(), starting);
         message = result.Message;
         switch (result.Outcome) {
         case CallOutcome::Success: traceNumber = result.TraceNo; return services::TPeerOutcome::Done({});

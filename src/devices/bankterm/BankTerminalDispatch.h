@@ -120,13 +120,16 @@ public:
     //! mode) through the channel of `payTypeName`, `depositFid` as its reference. Paid (with the
     //! trace number), failed (the terminal refused, or nothing reached it; its text in
     //! `message`) or unknown (the call raised or timed out after it reached the terminal: its
-    //! log row says "UNKNOWN" and the terminal must be checked). Never raises.
+    //! log row says "UNKNOWN" and the terminal must be checked). `starting` (may be null) hears
+    //! the call's log row id before the row and the call go out; a raise there sends nothing.
+    //! Never raises.
     services::TPeerOutcome ChulianPayDepositCode(const std::string &payTypeName,
                                                   const std::string &payCode,
                                                   const std::string &depositFid,
                                                   double amount,
                                                   std::string &traceNumber,
-                                                  std::string &message);
+                                                  std::string &message,
+                                                  const TCallStarting &starting = {});
 
     //! The log row of the last amount-form call (a card screen's charge) that reached the
     //! terminal; empty when the last one never did. The row the cashier's reading of that call's

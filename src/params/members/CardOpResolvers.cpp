@@ -429,7 +429,7 @@ services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string 
 {
     const std::string &payNo = entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
     if (entry.Peer != cardpeer::kOnlinePayment) {
-        // a terminal's or the partner's slip is the proof: the cashier reads it
+        // a terminal's slip is the proof: the cashier reads it
         why = "请核对终端签购单";
         return services::EHeld::CannotTell;
     }

@@ -34,7 +34,6 @@ namespace params {
 namespace cardpeer {
 inline constexpr const char *kOnlinePayment = "online payment";
 inline constexpr const char *kTerminal = "terminal";
-inline constexpr const char *kPartner = "partner";
 //! The operation's own post to the member centre is where the money moves (no payment before
 //! it: a former card's balance carried over): an entry in flight is read back by that post.
 inline constexpr const char *kMemberCentre = "member centre";
@@ -138,8 +137,8 @@ std::vector<TMoneyFollowUp> DepositFollowUps(model::TCardDeposit &deposit,
 //! Registers the resolvers.
 void RegisterCardOpResolvers(const TCardOpServices &services);
 //! The till's read-back of a card operation's payment: an online payment is appealed under its
-//! pay number (held only when the merchant's paid log shows it); a terminal's or the partner's
-//! payment cannot be told from here (the terminal's log and the slip decide: the shell's wiring
+//! pay number (held only when the merchant's paid log shows it); a terminal's payment (a 触联
+//! code's included) cannot be told from here (the terminal's log and the slip decide: the shell's wiring
 //! reads a terminal's calls through the checkout's terminal log).
 services::EHeld TillReadBackCardOpPayment(const TMoneyEntry &entry, std::string &why);
 //! The services of the till: the member centre's client, the local card services.

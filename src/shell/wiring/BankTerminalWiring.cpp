@@ -122,14 +122,15 @@ services::TPeerOutcome TCardScreensBankTerminal::PayAmountByChulianTerminal(cons
     return dispatch->ChulianPayAmount(transaction, kind, "", traceNo, error, payTypeName, documentNo, amount, starting);
 }
 
-services::TPeerOutcome TCardScreensBankTerminal::PayDepositByChulianCode(model::TCardDeposit &deposit)
+services::TPeerOutcome TCardScreensBankTerminal::PayDepositByChulianCode(model::TCardDeposit &deposit,
+                                                                         const cards::TTerminalCallStarting &starting)
 {
     checkout::ICheckoutEntry *entry = m_entry ? m_entry() : nullptr;
     if (!entry) {
         core::LogError("触联支付：收银台尚未就绪");
         return services::TPeerOutcome::Refused("");
     }
-    return entry->ShowChulianDepositPay(deposit);
+    return entry->ShowChulianDepositPay(deposit, starting);
 }
 
 void TCardScreensBankTerminal::AnswerLastCallBySlip(const std::string &traceNo)

@@ -111,7 +111,8 @@ public:
                                     std::string &error,
                                     const cards::TTerminalCallStarting &starting) override;
     //! Without a checkout nothing is charged: failed.
-    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit) override;
+    services::TPeerOutcome PayDepositByChulianCode(model::TCardDeposit &deposit,
+                                                   const cards::TTerminalCallStarting &starting) override;
     //! The checkout's rural-credit pay-code dialog names the channel of the customer's code;
     //! the amount is then taken through the rural-credit channel under that name.
     bool PayDepositByRuralBankCode(model::TCardDeposit &deposit, std::string &error,

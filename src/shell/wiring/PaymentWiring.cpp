@@ -225,7 +225,9 @@ TTillCheckout::TTillCheckout(TillCheckoutParts parts)
               }
               return payment->PayPseudoOrderOnline(std::move(order), payTypeName, std::move(done));
           },
-          [this](model::TCardDeposit &deposit) { return ShowChulianDepositPay(deposit); },
+          [this](model::TCardDeposit &deposit, const checkout::TTerminalCallStarting &starting) {
+              return ShowChulianDepositPay(deposit, starting);
+          },
           [this](std::unique_ptr<model::TPosOrder> &order, int &step, const std::string &payType,
                  const std::string &payCode, bool fromSaleScreen) {
               RetryTakenPayments();
@@ -465,17 +467,20 @@ void TTillCheckout::RetryTakenPayments()
     }
 }
 
-services::TPeerOutcome TTillCheckout::ShowChulianDepositPay(model::TCardDeposit &deposit)
+services::TPeerOutcome TTillCheckout::ShowChulianDepositPay(model::TCardDeposit &deposit,
+                                                            const checkout::TTerminalCallStarting &starting)
 {
     const auto pos = config::GetRetailPosConfig();
     devices::bankterm::TBankTerminalDispatch &terminal = m_parts.BankTerminal ? *m_parts.BankTerminal : *m_ownBank;
     checkout::TChulianDepositParts parts{m_parts.Prompt, params::Session().Memos().PayCode,
-                                         [&terminal](const std::string &payTypeName, const std::string &payCode,
-                                                     const std::string &depositFid, double amount) {
+                                         [&terminal, &starting](const std::string &payTypeName,
+                                                                const std::string &payCode,
+                                                                const std::string &depositFid, double amount) {
                                              checkout::TChulianCharge charge;
                                              std::string trace;
-                                             charge.Outcome = terminal.ChulianPayDepositCode(
-                                                 payTypeName, payCode, depositFid, amount, trace, charge.Message);
+                                             charge.Outcome =
+                                                 terminal.ChulianPayDepositCode(payTypeName, payCode, depositFid,
+                                                                                amount, trace, charge.Message, starting);
                                              return charge;
                                          }};
     parts.CustomerScans = pos && pos->MisAllinPay.AlipayType == checkout::kCustomerScanMode;

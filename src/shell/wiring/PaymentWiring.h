@@ -232,7 +232,8 @@ private:
     checkout::TPayCodeParts PayCodeParts();
     params::TOnlinePayServices OnlinePayServices();
     checkout::PseudoOrderPayment &PseudoPay();
-    services::TPeerOutcome ShowChulianDepositPay(model::TCardDeposit &deposit);
+    services::TPeerOutcome ShowChulianDepositPay(model::TCardDeposit &deposit,
+                                                 const checkout::TTerminalCallStarting &starting);
     //! The sale screen's card settlement on the medium.
     bool PayByCard(std::unique_ptr<model::TPosOrder> &order, const std::string &medium);
     bool ShowCouponItemInput();
