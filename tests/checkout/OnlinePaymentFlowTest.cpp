@@ -585,10 +585,14 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
     // phone shows nothing and takes cash. The payment stays open (never cleared by the cash
     // commit) and the next login reads it back: one that went through is given back and named
     // (where no reversal can be sent: the cashier is told to refund it by hand), one the
-    // service never booked is cleared.
+    // service never booked is cleared. The one given back is named once: by the login as one
+    // line of what it completed, with its number, amount and time; by the road's own message
+    // where it runs outside the login's one resolve.
     for (const bool reversible : {true, false})
+    for (const bool byTheLogin : {true, false})
     for (const BookedOrNot &c : kBookedOrNot) {
-        SCOPED_TRACE(std::string(reversible ? "reversible, " : "no reversal, ") + c.Name);
+        SCOPED_TRACE(std::string(reversible ? "reversible, " : "no reversal, ")
+                     + (byTheLogin ? "the login, " : "the road alone, ") + c.Name);
         checkout::IOnlinePayReversal *loginReversal = reversible ? &allpayReversal : nullptr;
         auto order = Sale();
         order->OrderNo = orders.SaveOrUpdate(order.get())->OrderNo;
@@ -620,8 +624,7 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
                     HasSubstr(core::Format("单号：%s 金额12.50元", no)));
 
         // the next login reads it back
-        params::RegisterMoneyRoad(
-            params::moneyroad::kOnlinePayments,
+        const params::TMoneyRoad road =
             checkout::OnlinePaymentsRoad([this] { return &registry; },
                                          std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
                                          [this, loginReversal](model::TPosOrder &pending, const std::string &appealNo) {
@@ -631,11 +634,15 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
                                          &prompt,
                                          [this, loginReversal](const checkout::GivenUpOnlinePayment &payment) {
                                              return checkout::GiveBackGivenUpPayment(appeal, loginReversal, payment);
-                                         }));
+                                         });
+        params::RegisterMoneyRoad(params::moneyroad::kOnlinePayments, road);
         if (c.Booked)
             prompt.Expect(PromptKind::LongMessage);
         const std::size_t shownBefore = prompt.Shown().size();
-        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+        if (byTheLogin)
+            params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+        else
+            road.Resolve();
         params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
         EXPECT_FALSE(registry.IsPendingAppeal(no));
         EXPECT_FALSE(snapshots.Exists(no));
@@ -644,8 +651,17 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
             ASSERT_TRUE(booked);
             EXPECT_EQ(booked->State, "reversed") << "the money taken twice goes back";
             ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
-            EXPECT_EQ(prompt.Shown().back().text,
-                      core::Format("单号：%s 金额12.50元 该单已用其他方式收款，其线上支付已确认到账，已撤销退回顾客。", no));
+            const std::string told = prompt.Shown().back().text;
+            const std::string roadsOwn =
+                core::Format("单号：%s 金额12.50元 该单已用其他方式收款，其线上支付已确认到账，已撤销退回顾客。", no);
+            if (byTheLogin) {
+                EXPECT_THAT(told, HasSubstr(core::Format("以下操作已核实完成：\n[该单已用其他方式收款，其线上支付已确认到账，"
+                                                         "已撤销退回顾客]单号[%s]金额[12.50]时间[",
+                                                         no)));
+                EXPECT_THAT(told, ::testing::Not(HasSubstr(roadsOwn))) << "named once";
+            } else {
+                EXPECT_EQ(told, roadsOwn);
+            }
         } else if (c.Booked) {
             ASSERT_TRUE(booked);
             EXPECT_EQ(booked->State, "paid");

@@ -39,11 +39,13 @@ class RefundsRoadOwner : public checkouttest::RefundFlowTest
 {
 protected:
     void UseRefundsRoad(core::IPrompt &shown, checkout::TRefundReadBack readBack,
-                        checkout::TTerminalRefundReadBack terminalReadBack = {})
+                        checkout::TTerminalRefundReadBack terminalReadBack = {},
+                        checkout::TPartnerRefundReadBack partnerReadBack = {})
     {
         params::RegisterMoneyResolver(params::moneykind::kRefund,
                                       checkout::RefundResolver([&shown] { return &shown; }, {}, std::move(readBack),
-                                                               std::move(terminalReadBack)));
+                                                               std::move(terminalReadBack),
+                                                               std::move(partnerReadBack)));
         params::RegisterMoneyRoad(params::moneyroad::kRefunds, checkout::RefundsRoad(dir.Path()));
     }
     static void LeaveRefundsRoad()
@@ -204,7 +206,10 @@ constexpr double kMealMoney = 12;
 class PartnerRefundRoad final : public RefundsRoadOwner, public IMoneyRoad, public IRefundAtLogin
 {
 public:
-    PartnerRefundRoad()
+    //! `keepsOrderRef`: its stopped step keeps the order reference the refund went under, as the
+    //! refund screen journals it (false: an older till's step, without it).
+    explicit PartnerRefundRoad(bool keepsOrderRef = true)
+        : keepsOrderRef(keepsOrderRef)
     {
         SetUp();
         server.Tenant("4021").SetDataSet("partnerCards",
@@ -222,7 +227,9 @@ public:
         ports.Gift = [this] { return services::rpc::CoGiftRpcService::Create(till.callers); };
         ports.Scheduler = &scheduler;
         partners = std::make_unique<checkout::PartnerRefunds>(std::move(ports));
-        UseRefundsRoad(cashier, {});
+        UseRefundsRoad(cashier, {}, {}, [this](checkout::PartnerProgramme programme, const std::string &orderRef) {
+            return partners->RefundHeldUnder(programme, orderRef);
+        });
     }
     ~PartnerRefundRoad() override
     {
@@ -249,7 +256,7 @@ public:
         entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", now);
         if (c.Stage != params::TMoneyStage::Numbered) {
             entry.Channels.push_back(
-                {"餐卡", "餐卡", kMealOriginalNo, "", -kMealMoney, c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
+                {"餐卡", "餐卡", kMealOriginalNo, keepsOrderRef ? kMealOriginalNo : "", -kMealMoney, c.Stage == params::TMoneyStage::Done ? params::TMoneyStage::Done
                                                                           : params::TMoneyStage::InFlight});
             if (c.Booked) {
                 auto refund = RefundOrder();
@@ -313,6 +320,7 @@ private:
     std::unique_ptr<model::TPosOrder> original;
     std::unique_ptr<checkout::PartnerRefunds> partners;
     std::string paymentLogId;
+    bool keepsOrderRef;
 };
 
 const int kPartnerRefundRow = AddRow({"partnerRefund",
@@ -881,8 +889,15 @@ TEST(RefundsAtTheLogin, EachRefundIsNamedOncePerLogin)
          {kOriginalNo, kRefundNo}, {"微信支付退款[S5001A]金额[18.80]元未退款，再次打开原单退款时将重新退款。"}, false},
         {"online, refunded, its refund order not stored", LeftStopped<OnlineRefundRoad>(S::Done, true, false),
          {kOriginalNo, kRefundNo}, {"[微信支付已退款，退款单未保存]单号[S5001A]金额[18.80]时间[", again}, true},
-        {"partner, in flight", LeftStopped<PartnerRefundRoad>(S::InFlight, true, false),
-         {kMealOriginalNo, kMealRefundNo}, {"[餐卡退款]单号[S5101]金额[12.00]时间["}, true},
+        {"partner, in flight, its read-back cannot answer", LeftStopped<PartnerRefundRoad>(S::InFlight, true, true),
+         {kMealOriginalNo, kMealRefundNo}, {"[餐卡退款]单号[S5101]金额[12.00]时间[", "系统将自动核实"}, true},
+        {"partner, in flight, read back refunded", LeftStopped<PartnerRefundRoad>(S::InFlight, true, false),
+         {kMealOriginalNo, kMealRefundNo}, {"[餐卡已退款，退款单未保存]单号[S5101]金额[12.00]时间[", again}, true},
+        {"partner, in flight, read back not refunded", LeftStopped<PartnerRefundRoad>(S::InFlight, false, false),
+         {kMealOriginalNo, kMealRefundNo}, {"餐卡退款[S5101]金额[12.00]元未退款，再次打开原单退款时将重新退款。"}, false},
+        {"partner, in flight, an older till's step without its order reference",
+         LeftStopped<PartnerRefundRoad>(S::InFlight, true, false, false),
+         {kMealOriginalNo, kMealRefundNo}, {"[餐卡退款]单号[S5101]金额[12.00]时间[", unchecked}, true},
         {"mall points, in flight", LeftStopped<UnreadRefundRoad>(S::InFlight, true, false, true),
          {"S5301", "R5301"}, {"单号[S5301]金额[5.00]时间[", unchecked}, true},
         {"gold beans, in flight", LeftStopped<UnreadRefundRoad>(S::InFlight, true, false, false),

@@ -105,6 +105,11 @@ PartnerRefunds::PartnerRefunds(PartnerRefundPorts ports)
         m_ports.Gift = [] { return services::rpc::CoGiftRpcService::Create(); };
 }
 
+std::string PartnerRefundOrderRef(PartnerProgramme programme, const model::TPayment &payment, const std::string &billNo)
+{
+    return programme == PartnerProgramme::YorrelGiftCompany ? billNo : payment.PaymentAcctNO;
+}
+
 TQelConsumeRequst PartnerRefunds::RefundRequest(PartnerProgramme programme,
                                                 const model::TPayment &payment,
                                                 const std::string &billNo)
@@ -121,19 +126,17 @@ TQelConsumeRequst PartnerRefunds::RefundRequest(PartnerProgramme programme,
     request.UseMoney = std::fabs(payment.PaymentMoney);
     request.PayTime = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", payment.PaymentTime);
     request.PaymentLogId = payment.PaymentTransactionNo;
+    request.PosOrderNo = PartnerRefundOrderRef(programme, payment, billNo);
     switch (programme) {
     case PartnerProgramme::CaltorMember:
-        request.PosOrderNo = payment.PaymentAcctNO;
         request.Id = payment.PaymentBillNo;
         request.CardType = payment.PaymentMemo == "会员卡" ? "Rw_MEMBER_CARD" : "Rw_ANONYMOUS_CARD";
         request.PosMachineNo = payment.PaymentMachine;
         break;
     case PartnerProgramme::TenwickMealCard:
-        request.PosOrderNo = payment.PaymentAcctNO;
         request.Credentials = payment.PaymentBillNo;
         break;
     case PartnerProgramme::YorrelGiftCompany:
-        request.PosOrderNo = billNo;
         request.Credentials = payment.PaymentBillNo;
         request.Id = payment.PaymentAuditor;
         break;
@@ -196,6 +199,13 @@ services::EHeld PartnerRefunds::RefundHeld(PartnerProgramme programme,
                                : held == services::EHeld::NotHeld ? std::string("未退款")
                                                                   : "无法确认 " + why));
     return held;
+}
+
+services::EHeld PartnerRefunds::RefundHeldUnder(PartnerProgramme programme, const std::string &orderRef)
+{
+    model::TPayment payment;
+    payment.PaymentAcctNO = orderRef;
+    return RefundHeld(programme, orderRef, payment);
 }
 
 void PartnerRefunds::Wait()

@@ -51,6 +51,10 @@ public:
                                const std::string &billNo,
                                const model::TPayment &payment) override;
 
+    //! `RefundHeld` of a refund known only by the order reference it was sent under (the refund
+    //! journal's), as the login reads it back.
+    services::EHeld RefundHeldUnder(PartnerProgramme programme, const std::string &orderRef);
+
     //! The refund request of a programme's tender (`billNo` the order reference of a gift
     //! company's payment).
     static services::rpc::TQelConsumeRequst RefundRequest(PartnerProgramme programme,

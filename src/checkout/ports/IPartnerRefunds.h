@@ -16,6 +16,10 @@ namespace checkout {
 
 enum class PartnerProgramme { CaltorMember, TenwickMealCard, YorrelGiftCompany };
 
+//! The order reference a programme books a tender's refund under and keeps its pay log by
+//! (`billNo` the order reference a gift company's payment was made under).
+std::string PartnerRefundOrderRef(PartnerProgramme programme, const model::TPayment &payment, const std::string &billNo);
+
 class IPartnerRefunds
 {
 public:

@@ -123,13 +123,13 @@ std::string PartnerTenderName(const PartnerRow &row, const model::TPosOrder &ori
     case PartnerRow::GoldBeans:
         return kGoldBeanTender;
     case PartnerRow::GiftCompany:
-        return original.OrderSource + "-" + "第三方支付";
+        return original.OrderSource + kGiftCompanyTenderSuffix;
     case PartnerRow::MealCard:
-        return "餐卡";
+        return kMealCardTender;
     case PartnerRow::CaltorMember:
         break;
     }
-    return "Caltor会员";
+    return kCaltorMemberTender;
 }
 
 } // namespace
@@ -835,13 +835,19 @@ bool RefundFlow::OtherRefunds()
             const RefundChannelStep *earlier = m_journal.Find(name, name, tender->PaymentMoney);
             return earlier && RefundStepMayHaveMoved(*earlier);
         }();
-        RefundChannelStep &step = Journaled(name, name, tender->PaymentMoney, {});
+        // a programme's step keeps the order reference its refund goes under: the login reads
+        // its pay log by it (an older till's step gets it here, with the journal's next write)
+        const std::optional<PartnerProgramme> programme = ProgrammeOf(row);
+        const std::string orderRef =
+            programme ? PartnerRefundOrderRef(*programme, *tender, tender->PaymentBillNo) : std::string();
+        RefundChannelStep &step = Journaled(name, name, tender->PaymentMoney, orderRef);
+        if (step.RefundNo.empty())
+            step.RefundNo = orderRef;
         if (step.Stage == params::TMoneyStage::Done)
             continue;
         // a refund sent before is asked of the programme's pay log first; the mall and the gold
         // beans keep nothing the till can ask: the cashier checks before it is sent again
         if (sentBefore) {
-            const std::optional<PartnerProgramme> programme = ProgrammeOf(row);
             if (programme ? !PartnerReadBack(*programme, *tender, step)
                           : !CashierChecked(step, core::Format("原单[%s]的%s退款[%.2f]元结果未知（系统无法自动核实，请核实后处理）。"
                                                                "\r\n已退款按【确定】继续完成退款，未退款按【-】重新退款，"

@@ -420,8 +420,21 @@ void RefundJournal::Remove(const std::string &originalOrderNo) const
     }
 }
 
+std::optional<PartnerProgramme> PartnerProgrammeOf(const RefundChannelStep &step)
+{
+    if (step.Channel == kMealCardTender)
+        return PartnerProgramme::TenwickMealCard;
+    if (step.Channel == kCaltorMemberTender)
+        return PartnerProgramme::CaltorMember;
+    if (step.Channel.ends_with(kGiftCompanyTenderSuffix))
+        return PartnerProgramme::YorrelGiftCompany;
+    return std::nullopt;
+}
+
 bool RefundStepReadBackByItself(const RefundChannelStep &step)
 {
+    if (PartnerProgrammeOf(step))
+        return !step.RefundNo.empty();
     return step.Channel != kMallPointsTender && step.Channel != kGoldBeanTender;
 }
 

@@ -16,6 +16,7 @@
 // file that cannot be read is moved into the journal's "bad/" and named at every login.
 #pragma once
 
+#include "checkout/ports/IPartnerRefunds.h"
 #include "params/money/MoneyJournal.h"
 
 #include <filesystem>
@@ -79,9 +80,19 @@ inline constexpr const char *kChulianRefundChannel = "触联";
 //! keep nothing the till can ask.
 inline constexpr const char *kMallPointsTender = "Ostrand商城积分";
 inline constexpr const char *kGoldBeanTender = "金豆";
+//! The partner programmes' tenders (a gift company's: its order source, then this suffix). Their
+//! steps' refund number is the order reference the programme refunds under and keeps its pay log
+//! by, so the login reads them back as the reopened refund does.
+inline constexpr const char *kMealCardTender = "餐卡";
+inline constexpr const char *kCaltorMemberTender = "Caltor会员";
+inline constexpr const char *kGiftCompanyTenderSuffix = "-第三方支付";
+
+//! The partner programme a step's refund went to; none for a channel of another kind.
+std::optional<PartnerProgramme> PartnerProgrammeOf(const RefundChannelStep &step);
 
 //! Whether the till reads the step's refund back by itself (false: its peer keeps nothing the
-//! till can ask, and only a person can tell whether it went through).
+//! till can ask, and only a person can tell whether it went through; a partner's step journaled
+//! without the order reference it went under, by an older till).
 bool RefundStepReadBackByItself(const RefundChannelStep &step);
 
 //! What the cashier is told of a channel's refund whose outcome is unknown: the tender, the

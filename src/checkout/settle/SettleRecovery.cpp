@@ -336,23 +336,41 @@ bool FinishStoredRefund(const RefundJournalEntry &refund,
 //! not settle is named to the cashier with its number and amount. Whether a step's money may
 //! have moved or was given back after it (false: the refund moved nothing).
 //! A step's read-back: under its refund number at the payment service, a 触联 terminal's by its
-//! refund order's number in the terminal's log; a step no peer can show is unknown.
-services::TPeerOutcome ReadBackRefundStep(const RefundChannelStep &step,
-                                          const TRefundReadBack &readBack,
-                                          const TTerminalRefundReadBack &terminalReadBack)
+//! refund order's number in the terminal's log, a partner programme's from its pay log by the
+//! order reference the refund went under; a step no peer can show is unknown.
+struct TRefundReadBacks
 {
+    const TRefundReadBack &Online;
+    const TTerminalRefundReadBack &Terminal;
+    const TPartnerRefundReadBack &Partner;
+};
+
+services::TPeerOutcome OfHeld(services::EHeld held, const RefundChannelStep &step, const char *notHeld)
+{
+    switch (held) {
+    case services::EHeld::Held:
+        return services::TPeerOutcome::Done({step.RefundNo, std::fabs(step.Amount), {}});
+    case services::EHeld::NotHeld:
+        return services::TPeerOutcome::Refused(notHeld);
+    case services::EHeld::CannotTell:
+        break;
+    }
+    return services::TPeerOutcome::Unknown("退款结果未知");
+}
+
+services::TPeerOutcome ReadBackRefundStep(const RefundChannelStep &step, const TRefundReadBacks &readBacks)
+{
+    const TRefundReadBack &readBack = readBacks.Online;
+    const TTerminalRefundReadBack &terminalReadBack = readBacks.Terminal;
+    if (const std::optional<PartnerProgramme> programme = PartnerProgrammeOf(step)) {
+        if (!readBacks.Partner || step.RefundNo.empty())
+            return services::TPeerOutcome::Unknown("退款无法回查");
+        return OfHeld(readBacks.Partner(*programme, step.RefundNo), step, "第三方未退款");
+    }
     if (step.Channel == kChulianRefundChannel) {
         if (!terminalReadBack || step.RefundNo.empty())
             return services::TPeerOutcome::Unknown("退款无法回查");
-        switch (terminalReadBack(step.RefundNo)) {
-        case services::EHeld::Held:
-            return services::TPeerOutcome::Done({step.RefundNo, std::fabs(step.Amount), {}});
-        case services::EHeld::NotHeld:
-            return services::TPeerOutcome::Refused("终端未退款");
-        case services::EHeld::CannotTell:
-            break;
-        }
-        return services::TPeerOutcome::Unknown("终端退款结果未知");
+        return OfHeld(terminalReadBack(step.RefundNo), step, "终端未退款");
     }
     if (readBack && !step.RefundNo.empty() && !step.PayNo.empty())
         return readBack(step.PayNo, step.RefundNo);
@@ -364,11 +382,11 @@ services::TPeerOutcome ReadBackRefundStep(const RefundChannelStep &step,
 //! not refunded, which that message does not name, is told of here.
 bool ReadBackRefundSteps(RefundJournalEntry &refund,
                          const RefundJournal &refunds,
-                         const TRefundReadBack &readBack,
-                         const TTerminalRefundReadBack &terminalReadBack,
+                         const TRefundReadBacks &readBacks,
                          core::IPrompt *prompt,
                          bool byTheOneMessage)
 {
+    const TTerminalRefundReadBack &terminalReadBack = readBacks.Terminal;
     bool changed = false;
     bool open = false;
     for (RefundChannelStep &step : refund.Channels) {
@@ -376,7 +394,7 @@ bool ReadBackRefundSteps(RefundJournalEntry &refund,
             open = open || step.Stage == params::TMoneyStage::Done;
             continue;
         }
-        const services::TPeerOutcome seen = ReadBackRefundStep(step, readBack, terminalReadBack);
+        const services::TPeerOutcome seen = ReadBackRefundStep(step, readBacks);
         // a 触联 refund read from the terminal's log is met once: by its slip's question, or as
         // the one resolve's line while it stays open; never also in a message of its own (only
         // logged). Any other step still open (unknown, or refunded with its refund order not
@@ -426,18 +444,22 @@ void SettleRecovery::ResolveRefunds(core::IPrompt &prompt, RecoveryReport &repor
     // every login until someone looks at it
     for (const fs::path &bad : refunds.UnreadableFiles())
         prompt.message(core::Format("退款日志[%s]无法读取，请联系管理员核对。", bad.filename().string()));
+    const TTerminalRefundReadBack noTerminal;
+    const TPartnerRefundReadBack noPartner;
     for (RefundJournalEntry &refund : refunds.Entries())
         if (!refund.Saved)
-            (void)ReadBackRefundSteps(refund, refunds, m_readBackRefund, {}, &prompt, false);
+            (void)ReadBackRefundSteps(refund, refunds, {m_readBackRefund, noTerminal, noPartner}, &prompt, false);
 }
 
 params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
                                       std::function<bool(const RefundJournalEntry &entry)> finish,
                                       TRefundReadBack readBack,
-                                      TTerminalRefundReadBack terminalReadBack)
+                                      TTerminalRefundReadBack terminalReadBack,
+                                      TPartnerRefundReadBack partnerReadBack)
 {
     return [prompt = std::move(prompt), finish = std::move(finish), readBack = std::move(readBack),
-            terminalReadBack = std::move(terminalReadBack)](params::TMoneyEntry &entry,
+            terminalReadBack = std::move(terminalReadBack),
+            partnerReadBack = std::move(partnerReadBack)](params::TMoneyEntry &entry,
                                                              const params::TMoneyJournal &journal) {
         const RefundJournal refunds(journal.Folder().parent_path());
         RefundJournalEntry refund = RefundJournal::FromMoneyEntry(entry);
@@ -449,7 +471,7 @@ params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
                                                                : params::TMoneyResolution::Pending;
         // nothing went back (nothing sent, or every step certainly refused): the original is as
         // it was, and a new refund of it starts from its checks
-        return ReadBackRefundSteps(refund, refunds, readBack, terminalReadBack, shown, true)
+        return ReadBackRefundSteps(refund, refunds, {readBack, terminalReadBack, partnerReadBack}, shown, true)
                    ? params::TMoneyResolution::Pending
                    : params::TMoneyResolution::Done;
     };

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "checkout/partners/PartnerChargeJournal.h"
+#include "checkout/ports/IPartnerRefunds.h"
 #include "checkout/settle/SettlementCommit.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
@@ -55,6 +56,8 @@ struct RefundJournalEntry;
 using TRefundReadBack = std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)>;
 //! A 触联 terminal refund's read-back by its refund order's number (the terminal's log).
 using TTerminalRefundReadBack = std::function<services::EHeld(const std::string &refundOrderNo)>;
+//! A partner programme's refund read back from its pay log by the order reference it went under.
+using TPartnerRefundReadBack = std::function<services::EHeld(PartnerProgramme programme, const std::string &orderRef)>;
 
 struct RecoveryReport
 {
@@ -168,13 +171,15 @@ std::vector<params::TOpenMoneyOp> OpenRefunds(const RefundJournal &refunds);
 //! `finish` (done when they ran to the end); a channel refund whose money may have moved is read
 //! back under its refund number (refunded: done, stored at the original's next opening;
 //! certainly not: refused), a 触联 terminal refund by `terminalReadBack` under its refund
-//! order's number; one no peer can show (the mall's, the gold beans') stays open and is named
+//! order's number, a partner programme's by `partnerReadBack` under its order reference; one no
+//! peer can show (the mall's, the gold beans') stays open and is named
 //! as one the till cannot check; an entry that moved nothing is done. The cashier is told each,
 //! on the prompt `prompt` gives (none: logged).
 params::TMoneyResolver RefundResolver(std::function<core::IPrompt *()> prompt,
                                       std::function<bool(const RefundJournalEntry &entry)> finish,
                                       TRefundReadBack readBack,
-                                      TTerminalRefundReadBack terminalReadBack = {});
+                                      TTerminalRefundReadBack terminalReadBack = {},
+                                      TPartnerRefundReadBack partnerReadBack = {});
 //! The refunds' road of the one resolve: adopts the files an older till left and resolves the
 //! adopted entries at once; it names the refund files that cannot be read.
 params::TMoneyRoad RefundsRoad(std::filesystem::path programDir);

@@ -393,6 +393,16 @@ bool OnlinePayJournal::IsGivenUp(const std::string &payNo) const
     }
 }
 
+std::string OnlinePayJournal::SentAt(const std::string &payNo) const
+{
+    try {
+        const std::optional<OnlinePayRecord> record = ReadRecord(m_journal, payNo);
+        return record ? record->Entry.Time : std::string();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 void OnlinePayJournal::Close(const std::string &payNo) const
 {
     params::TMoneyEntry entry;

@@ -86,6 +86,9 @@ public:
     //! The entries of this kind that could not be read, as kept in "bad/": named at every login.
     std::vector<std::string> BadFiles() const;
     bool IsGivenUp(const std::string &payNo) const;
+    //! When the payment under `payNo` was recorded ("yyyy-mm-dd hh:nn:ss"); empty when there is
+    //! no readable entry of it.
+    std::string SentAt(const std::string &payNo) const;
     //! Closes a given-up payment: given back, or proven never taken.
     void Close(const std::string &payNo) const;
     //! Closes a given-up payment that went through and that the till cannot give back: the entry

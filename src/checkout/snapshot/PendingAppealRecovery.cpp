@@ -19,6 +19,9 @@ namespace checkout {
 
 namespace {
 
+//! A sale taken another way whose online payment went through and was given back.
+constexpr const char *kPaidOtherWayGivenBackText = "该单已用其他方式收款，其线上支付已确认到账，已撤销退回顾客";
+
 //! A sale stored and taken another way while its online payment stayed open: the payment is
 //! appealed under every number it went out under; one that went through is given back.
 services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
@@ -68,9 +71,19 @@ services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
             return services::TPeerOutcome::Unknown("线上支付已到账，撤销未完成");
         }
         core::LogInfo(core::Format("单据%s已用其他方式收款，线上支付%s已撤销", orderNo, payNo));
+        // named once: with what the one resolve completed, else in the road's own message
+        params::TOpenMoneyOp givenBack;
+        givenBack.Kind = params::moneyroad::kOnlinePayments;
+        givenBack.KindText = kPaidOtherWayGivenBackText;
+        givenBack.DocumentNum = orderNo;
+        givenBack.Stage = params::TMoneyStage::Done;
+        givenBack.Time = parts.Snapshots.Payments().SentAt(payNo);
+        givenBack.Money = amount;
         parts.Snapshots.Delete(orderNo);
-        return services::TPeerOutcome::Refused(core::Format(
-            "单号：%s 金额%.2f元 该单已用其他方式收款，其线上支付已确认到账，已撤销退回顾客。", orderNo, amount));
+        if (params::CompletedOnTheRoad(givenBack))
+            return services::TPeerOutcome::Refused({});
+        return services::TPeerOutcome::Refused(
+            core::Format("单号：%s 金额%.2f元 %s。", orderNo, amount, kPaidOtherWayGivenBackText));
     }
     if (!allRefused || (asked.empty() && !givenUpSkipped))
         return services::TPeerOutcome::Unknown(reason);

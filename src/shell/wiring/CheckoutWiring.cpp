@@ -1,5 +1,6 @@
 #include "shell/wiring/CheckoutWiring.h"
 
+#include "checkout/partners/PartnerRefunds.h"
 #include "checkout/refund/ChulianRefundInputModel.h"
 #include "checkout/refund/RefundJournal.h"
 #include "checkout/settle/TerminalCharges.h"
@@ -196,6 +197,11 @@ checkout::PartnerPayLogRead TillPartnerPayLog()
                                            [] { return params::HasSession() ? params::Session().BookCode() : std::string(); });
 }
 
+services::EHeld TillPartnerRefundHeld(checkout::PartnerProgramme programme, const std::string &orderRef)
+{
+    return checkout::PartnerRefunds({}).RefundHeldUnder(programme, orderRef);
+}
+
 namespace {
 
 //! The till's settlement parts for one run of the recovery.
@@ -279,7 +285,8 @@ void RegisterSettlementRecovery(TShellStartupSteps &steps, TAppContext &context)
                                                                    steps.DatabasePool(), refundOrderNo,
                                                                    checkout::ChulianRefundInputModel::kRefundKind,
                                                                    steps.Prompt);
-                                                           }));
+                                                           },
+                                                           TillPartnerRefundHeld));
     // the bank terminal's calls whose answer never came (a card deposit's, a refund's, a sale's):
     // turned unknown, read from the slip by the cashier and, until then, named with their
     // amounts, for the days the slip and the bank's statement still tell

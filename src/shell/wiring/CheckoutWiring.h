@@ -102,6 +102,10 @@ void RecoverSettlementsAfterLogin(checkout::SettlementParts parts,
 //! The read-back of partner charges whose answer never came, by the programmes' pay logs over the
 //! host's callers (the session's book).
 checkout::PartnerPayLogRead TillPartnerPayLog();
+//! A partner programme's refund read back by the order reference it went under, from the
+//! programme's pay log over the host's callers: what the refund journal's read-back asks at the
+//! login, as the refund screen's reopening asks it.
+services::EHeld TillPartnerRefundHeld(checkout::PartnerProgramme programme, const std::string &orderRef);
 
 //! Registers the settlement journal and the refund journal as roads of the one resolve
 //! (params::ResolveAllMoneyRoads, run at the login and at the shift close): the settlement's
