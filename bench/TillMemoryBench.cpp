@@ -44,6 +44,7 @@
 #include "shell/wiring/CheckoutWiring.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/ShellWiring.h"
+#include "support/CashierTyping.h"
 #include "support/TestPaths.h"
 #include "ui/QtPictureRecoder.h"
 
@@ -220,21 +221,7 @@ shell::TMainWindowView *MainWindow()
     return nullptr;
 }
 
-//! What the cashier types into the input box, key by key as the box's key filter hands them on,
-//! then Enter.
-void Type(sale::TSaleScreenModel &sale, const std::string &text)
-{
-    std::string box;
-    for (char c : text) {
-        sale.MutableView().InputText = box;
-        if (!sale.InputKeyPress(static_cast<char32_t>(c))) {
-            box += c;
-            sale.InputChanged(box);
-        }
-    }
-    sale.MutableView().InputText = box;
-    sale.InputKeyPress(13);
-}
+using testsupport::Type;
 
 //! The program folder of a till brought to the demo as the run command does it: the demo till's
 //! identity and signing key, plain HTTP, the receipt printer on LPT1 written to a file, and

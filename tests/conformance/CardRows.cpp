@@ -117,6 +117,56 @@ public:
     std::vector<std::string> Told() override { return ToldSince(); }
 
 protected:
+    //! What the deposit screen reads: the card type, the tender, the member and card parameters,
+    //! and card 101 (balance 100) at the centre.
+    void PutDepositScreenLists(const char *tender)
+    {
+        PutCardType(0, true, true);
+        PutTenders({tender});
+        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
+        crm->Add();
+        PutList(params::cachekey::CrmMemberParam, std::move(crm));
+        PutList(params::cachekey::DepositPresents, std::make_unique<model::TDepositPresentArray>());
+        auto parameter = std::make_unique<model::TCardParameterArray>();
+        parameter->Add();
+        PutList(params::cachekey::CardParameter, std::move(parameter));
+        auto card = MakeCard(101, 100);
+        nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
+        Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
+        fakecenter::cards::AddCard(Tenant(), served, 100);
+    }
+    //! The deposit screen over this centre and the till's database, its cashier depositing
+    //! `money` paid by `tender` (the screen's result 1 when it was stored).
+    cards::CardDepositParts DepositScreenParts(std::string tender, std::string money)
+    {
+        cards::CardDepositParts parts;
+        parts.Prompt = &cashier;
+        parts.Clock = clock.get();
+        parts.Sleeper = &sleeper;
+        parts.Journal = &journal;
+        parts.MachineId = "till-7";
+        parts.LockDir = dir / "locks";
+        parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
+        parts.ReadMember = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
+        parts.RemoteDeposit = [this](const model::TCardDeposit &d) { return member->Deposit(d); };
+        parts.RemoteReadDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
+        parts.NextDepositKey = [this](const std::string &bizday) {
+            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
+        };
+        parts.SaveLocal = [this](const model::TCardDeposit &d) {
+            auto stored = model::CloneOf(d);
+            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
+        };
+        parts.PrintReceipt = [](const model::TCardDeposit &) {};
+        parts.Checks.IsAccountCardEnabled = [] { return false; };
+        parts.RunScreen = [tender = std::move(tender), money = std::move(money)](cards::CardDepositModel &screen) {
+            screen.SelectPaymentType(tender);
+            screen.SetPaymentText(money);
+            screen.Deposit();
+            return screen.Result() == 1 ? 1 : 2;
+        };
+        return parts;
+    }
     //! Once the fixture is set up; `payments` reads a payment in flight back (null: cannot tell).
     void RegisterResolvers(params::TPaymentReadBack payments = {})
     {
@@ -144,19 +194,7 @@ public:
     CardCashDepositRoad()
     {
         SetUp();
-        PutCardType(0, true, true);
-        PutTenders({"现金"});
-        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
-        crm->Add();
-        PutList(params::cachekey::CrmMemberParam, std::move(crm));
-        PutList(params::cachekey::DepositPresents, std::make_unique<model::TDepositPresentArray>());
-        auto parameter = std::make_unique<model::TCardParameterArray>();
-        parameter->Add();
-        PutList(params::cachekey::CardParameter, std::move(parameter));
-        auto card = MakeCard(101, 100);
-        nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
-        Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
-        fakecenter::cards::AddCard(Tenant(), served, 100);
+        PutDepositScreenLists("现金");
         RegisterResolvers();
     }
     ~CardCashDepositRoad() override { TearDown(); }
@@ -169,32 +207,7 @@ public:
 
     void Run() override
     {
-        cards::CardDepositParts parts;
-        parts.Prompt = &cashier;
-        parts.Clock = clock.get();
-        parts.Sleeper = &sleeper;
-        parts.Journal = &journal;
-        parts.MachineId = "till-7";
-        parts.LockDir = dir / "locks";
-        parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
-        parts.ReadMember = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
-        parts.RemoteDeposit = [this](const model::TCardDeposit &d) { return member->Deposit(d); };
-        parts.RemoteReadDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
-        parts.NextDepositKey = [this](const std::string &bizday) {
-            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
-        };
-        parts.SaveLocal = [this](const model::TCardDeposit &d) {
-            auto stored = model::CloneOf(d);
-            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
-        };
-        parts.PrintReceipt = [](const model::TCardDeposit &) {};
-        parts.Checks.IsAccountCardEnabled = [] { return false; };
-        parts.RunScreen = [](cards::CardDepositModel &screen) {
-            screen.SelectPaymentType("现金");
-            screen.SetPaymentText(kMoneyText);
-            screen.Deposit();
-            return screen.Result() == 1 ? 1 : 2;
-        };
+        const cards::CardDepositParts parts = DepositScreenParts("现金", kMoneyText);
         (void)cards::ShowCardDepositForm("6200000101", "", 101, cards::kMediumMagnetic, parts);
     }
     std::string AmountText() const override { return "50.00"; }
@@ -371,19 +384,7 @@ public:
         , m_terminal(byChulianCode ? devices::bankterm::TerminalLayout::Chulian : devices::bankterm::TerminalLayout::Ccb)
     {
         SetUp();
-        PutCardType(0, true, true);
-        PutTenders({Tender()});
-        auto crm = std::make_unique<model::TPosPersistenceParamArray>();
-        crm->Add();
-        PutList(params::cachekey::CrmMemberParam, std::move(crm));
-        PutList(params::cachekey::DepositPresents, std::make_unique<model::TDepositPresentArray>());
-        auto parameter = std::make_unique<model::TCardParameterArray>();
-        parameter->Add();
-        PutList(params::cachekey::CardParameter, std::move(parameter));
-        auto card = MakeCard(101, 100);
-        nlohmann::json served = nlohmann::json::parse(services::json::TCardUserJson::ToJson(*card, true).dump());
-        Tenant().AddRecords("cardUsers", nlohmann::json::array({served}));
-        fakecenter::cards::AddCard(Tenant(), served, 100);
+        PutDepositScreenLists(Tender());
         // the till's terminal
         auto settings = std::make_shared<config::TRetailPosConfig>(testsupport::TempDeviceSettings());
         settings->MisAllinPay.Enabled = true;
@@ -576,35 +577,10 @@ private:
 
     cards::CardDepositParts Parts(cards::ICardPaymentChannels &channels)
     {
-        cards::CardDepositParts parts;
-        parts.Prompt = &cashier;
-        parts.Clock = clock.get();
-        parts.Sleeper = &sleeper;
-        parts.Journal = &journal;
-        parts.MachineId = "till-7";
-        parts.LockDir = dir / "locks";
+        cards::CardDepositParts parts = DepositScreenParts(Tender(), "50");
         parts.Channels = &channels;
         parts.MisAllinPayEnabled = true;
         parts.MisAllinPayType = BankType();
-        parts.ReadCardUser = [this](int num) { return remote->ReadCardV2("1001", num); };
-        parts.ReadMember = [](int) { return std::unique_ptr<model::TCustomerDTO>(); };
-        parts.RemoteDeposit = [this](const model::TCardDeposit &d) { return member->Deposit(d); };
-        parts.RemoteReadDeposit = [this](const std::string &fid) { return member->ReadDeposit("1001", fid); };
-        parts.NextDepositKey = [this](const std::string &bizday) {
-            return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
-        };
-        parts.SaveLocal = [this](const model::TCardDeposit &d) {
-            auto stored = model::CloneOf(d);
-            return localdb::TLocalCardDepositService(pool.get()).DepositCenter(stored.get());
-        };
-        parts.PrintReceipt = [](const model::TCardDeposit &) {};
-        parts.Checks.IsAccountCardEnabled = [] { return false; };
-        parts.RunScreen = [this](cards::CardDepositModel &screen) {
-            screen.SelectPaymentType(Tender());
-            screen.SetPaymentText("50");
-            screen.Deposit();
-            return screen.Result() == 1 ? 1 : 2;
-        };
         return parts;
     }
     params::TMoneyRoad LogRoad()

@@ -74,6 +74,7 @@
 #include "shell/wiring/MessageLoopWait.h"
 #include "shell/wiring/PaymentWiring.h"
 #include "shell/wiring/ShellWiring.h"
+#include "support/CashierTyping.h"
 #include "support/ScriptedPrompt.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -238,21 +239,7 @@ inline shell::TMainWindowView *MainWindow()
     return nullptr;
 }
 
-//! What the cashier types into the input box, key by key as the box's key filter hands them on,
-//! then Enter.
-inline void Type(sale::TSaleScreenModel &sale, const std::string &text)
-{
-    std::string box;
-    for (char c : text) {
-        sale.MutableView().InputText = box;
-        if (!sale.InputKeyPress(static_cast<char32_t>(c))) {
-            box += c;
-            sale.InputChanged(box);
-        }
-    }
-    sale.MutableView().InputText = box;
-    sale.InputKeyPress(13);
-}
+using testsupport::Type;
 
 class DemoSaleTest : public ::testing::Test
 {
