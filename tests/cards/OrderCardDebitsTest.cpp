@@ -79,12 +79,7 @@ class OrderCardDebitsTest : public CardDebitTest
 protected:
     cards::OrderDebitParts OrderParts()
     {
-        cards::OrderDebitParts parts;
-        parts.Prompt = &prompt;
-        parts.Debitor = &debitor;
-        parts.Orders = &orders;
-        parts.CardRemote = remote.get();
-        parts.Clock = clock.get();
+        cards::OrderDebitParts parts = OrderDebitPartsOf(debitor, prompt);
         parts.UndoCouponWriteOff = [this](model::TPosOrder &) { undone.push_back("coupons"); };
         parts.RefundGiftCards = [this](model::TPosOrder &) { undone.push_back("gift cards"); };
         parts.RunList = [this](cards::CardDebitListModel &list) {

@@ -270,6 +270,22 @@ services::EHeld IssuedCardOf(const model::TCardUser &sent, const std::string &is
         &why);
 }
 
+namespace {
+
+//! An open issue is named with the phone it was made for: the till's number means nothing to the
+//! customer, and an electronic card has no other number before the centre gives it one.
+const bool kIssueNamerRegistered = [] {
+    params::RegisterMoneyOpenNamer(kIssueJournalKind, [](const params::TMoneyEntry &entry) {
+        params::TOpenMoneyOp op = params::MoneyOpOf(entry);
+        if (const auto *sent = entry.RecordAs<model::TCardUser>(); sent && !sent->CardUserPhone.empty())
+            op.Note += core::Format("（手机号[%s]）", sent->CardUserPhone);
+        return std::vector<params::TOpenMoneyOp>{op};
+    });
+    return true;
+}();
+
+} // namespace
+
 params::TMoneyResolution ResolveIssueEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                            const std::function<std::unique_ptr<model::TCardUser>(int)> &readCardUser,
                                            const IssueFollowUps &followUps, const IssueReadBack &reads)
