@@ -246,8 +246,8 @@ services::EPeerOutcome CardDeliverModel::Issue(model::TCardUser &card, const mod
             core::LogError(core::Format("CRM门店%s|%d发卡结果未知%d|%s|%s，回查失败：%s", session.BookCode(),
                                         session.BranchNum(), card.CardUserNum, Shown(card.CardUserPrintedNum), text,
                                         why));
-            prompt.message(core::Format(delivertexts::kIssueUnknown, card.CardUserPhone, issue.CardUserRegisterFid),
-                           true);
+            // the cashier must read it: the customer waits for a card that may exist
+            prompt.message(core::Format(delivertexts::kIssueUnknown, card.CardUserPhone, issue.CardUserRegisterFid));
             return services::EPeerOutcome::Unknown;
         }
         if (seen == services::EHeld::NotHeld) {
@@ -377,14 +377,13 @@ bool CardDeliverModel::SettleEarlierIssue(const model::TCardUser &card)
         const params::TMoneyResolution resolved =
             ResolveIssueEntry(earlier, *m_parts.Journal, m_parts.ReadCardUser, m_parts.FollowUps(), m_parts.IssueReads);
         if (resolved == params::TMoneyResolution::Pending) {
-            m_parts.Prompt->message(core::Format(delivertexts::kIssueUnknown, card.CardUserPhone, earlier.DocumentNum),
-                                    true);
+            m_parts.Prompt->message(core::Format(delivertexts::kIssueUnknown, card.CardUserPhone, earlier.DocumentNum));
             return false;
         }
         m_parts.Journal->Remove(earlier);
         if (resolved == params::TMoneyResolution::Completed) {
-            m_parts.Prompt->message(core::Format(delivertexts::kEarlierIssueDone, card.CardUserPhone, earlier.DocumentNum),
-                                    true);
+            m_parts.Prompt->message(
+                core::Format(delivertexts::kEarlierIssueDone, card.CardUserPhone, earlier.DocumentNum));
             m_deliverEnabled = false;
             return false;
         }
