@@ -244,21 +244,7 @@ protected:
         ports.Journal = &journal;
     }
 
-    void OpenShift(int num)
-    {
-        shift.ShiftTableClosed = false;
-        shift.ShiftTableEnd = core::TDateTime();
-        shift.BookCode = "1001";
-        shift.BranchNum = 7;
-        shift.ShiftTableNum = num;
-        shift.ShiftTableBizday = kShiftCloseDay;
-        shift.ShiftTableStart = core::EncodeDateTime(2026, 12, 14, 8, 5, 0, 0);
-        shift.ShiftTableUserName = "张三";
-        shift.ShiftTableTerminalId = "T-1";
-        shift.ShiftTableNeedCarry = true;
-        Shifts().Save(shift);
-        session.Shift = std::shared_ptr<model::TShiftTable>(model::CloneOf(shift));
-    }
+    void OpenShift(int num) { OpenCashierShift(shift, num, kShiftCloseDay); }
 
     //! A completed sale of the shift with one payment.
     void SeedPaidSale(const std::string &orderNo, const std::string &payBy, double amount, int stateCode = 5,
