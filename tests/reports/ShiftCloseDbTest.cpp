@@ -582,6 +582,9 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
         {"an open outcome proven not paid is a failure", R{false, "交易超时", "", true}, O::Refused("单据未支付"),
          std::nullopt, "支付失败：交易超时", false, false},
         {"no answer is an open outcome", std::nullopt, O::Unknown("查询失败"), true, "", true, true},
+        // the customer may still be confirming: a log without the payment proves nothing yet
+        {"12003 not paid yet is asked, never failed", R{false, "处理中", "12003"}, O::Refused("单据未支付"), false, "",
+         false, false},
     };
     int num = 1;
     bool reuse = true; // the shift of the last case is still open
@@ -622,17 +625,16 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
             reuse = true;
     }
 
-    // An open outcome the cashier did not accept: the next press asks about that payment and
-    // starts none, and the failing server mark stops the close.
-    OpenShift(num);
-    SeedPaidSale("S" + std::to_string(num), "现金", 160.0);
+    // An open outcome the cashier did not accept (the shift of the last case): the next press
+    // asks about that payment and starts none, and the failing server mark stops the close.
+    ASSERT_TRUE(reuse);
     income.answer.reset();
     query.check = services::TPeerOutcome::Unknown("查询失败");
+    const int starts = income.starts;
     auto model = Screen();
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
     prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(false);
     model->close();
-    const int starts = income.starts;
     mark.error = "远程服务不可用";
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
     prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(true);

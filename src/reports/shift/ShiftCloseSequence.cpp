@@ -598,10 +598,15 @@ services::TPeerOutcome ShiftCloseSequence::ReadBackIncome(const std::string &pay
 std::optional<bool> ShiftCloseSequence::SettleOpenIncome(Close &c,
                                                          params::TMoneyEntry &entry,
                                                          bool tellRefusal,
+                                                         bool stillPaying,
                                                          const std::string &failure)
 {
     const params::TMoneyJournal &journal = *m_ports.Journal;
-    const services::TPeerOutcome paid = ReadBackIncome(PayNumberOf(entry));
+    services::TPeerOutcome paid = ReadBackIncome(PayNumberOf(entry));
+    // a payment the customer may still be confirming is not proven unpaid by a log that does
+    // not hold it paid yet
+    if (paid.IsRefused() && stillPaying)
+        paid = services::TPeerOutcome::Unknown(paid.Reason);
     if (paid.IsDone()) {
         core::LogInfo(core::Format("交班现金收入[%s]核实已支付", entry.DocumentNum));
         journal.Mark(entry, params::TMoneyStage::Done);
@@ -645,7 +650,7 @@ bool ShiftCloseSequence::PayInShiftIncome(Close &c)
                 break;
             case params::TMoneyStage::InFlight:
             case params::TMoneyStage::Unknown:
-                if (const std::optional<bool> settled = SettleOpenIncome(c, *earlier, false, std::string()))
+                if (const std::optional<bool> settled = SettleOpenIncome(c, *earlier, false, false, std::string()))
                     return *settled;
                 break;
             default:
@@ -658,7 +663,7 @@ bool ShiftCloseSequence::PayInShiftIncome(Close &c)
         }
     } catch (const std::exception &error) {
         core::LogError(error.what());
-        c.Prompt.message(std::string(kPayFailedPrefix) + error.what());
+        c.Prompt.message(std::string(kPayFailedPrefix) + kIncomeRecordFailedText);
         return false;
     }
     if (m_ports.ShiftIncome == nullptr) {
@@ -730,12 +735,13 @@ bool ShiftCloseSequence::PayInShiftIncome(Close &c)
         // An open outcome (no answer, a lost or unproven reply, the codes that leave it open) and a
         // refusal alike are read back under the number before anything is believed: a service
         // that booked the payment and answered a code in place of its record has taken the money.
-        const std::optional<bool> settled = SettleOpenIncome(c, entry, true, result.Message);
+        const bool stillPaying = wait->TimedOut() || result.Code == "12003" || result.Code == "12004";
+        const std::optional<bool> settled = SettleOpenIncome(c, entry, true, stillPaying, result.Message);
         return settled ? *settled : false;
     } catch (const std::exception &error) {
         // the entry stays as last written: the next attempt and the login read it back
         core::LogError(error.what());
-        c.Prompt.message(std::string(kPayFailedPrefix) + error.what());
+        c.Prompt.message(std::string(kPayFailedPrefix) + kIncomeRecordFailedText);
         return false;
     }
 }

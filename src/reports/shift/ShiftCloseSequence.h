@@ -52,6 +52,7 @@ inline constexpr const char *kPayOpenQuestion = "支付成功请按【确定】�
 inline constexpr const char *kPayFailedPrefix = "支付失败：";
 inline constexpr const char *kNoIncomeChannelText = "线上支付通道不可用";
 inline constexpr const char *kIncomeNotJournaledText = "支付记录无法保存，未发起支付";
+inline constexpr const char *kIncomeRecordFailedText = "支付记录无法更新，再次交班时将按原单号核实，请勿重复支付";
 inline constexpr const char *kIncomePaidOtherAmountFormat =
     "本班次现金已线上支付，单号[%s]金额[%.2f]，与本次清点金额[%.2f]不一致，请核实！";
 inline constexpr const char *kWaitTitle = "等待用户支付";
@@ -139,9 +140,10 @@ private:
     services::TPeerOutcome ReadBackIncome(const std::string &payNo);
     //! The income entry whose outcome is not proven, read back under its number: true or false
     //! when the close goes on or stops, nothing when it was proven not paid (the entry gone) and
-    //! `tellRefusal` is off, so a new payment follows.
+    //! `tellRefusal` is off, so a new payment follows. `stillPaying`: the customer may still be
+    //! confirming it, so a log that does not hold it paid proves nothing yet.
     std::optional<bool> SettleOpenIncome(Close &c, params::TMoneyEntry &entry, bool tellRefusal,
-                                         const std::string &failure);
+                                         bool stillPaying, const std::string &failure);
     //! The closed shift's paid income entry goes.
     void ForgetPaidIncome(const model::TShiftTable &shift);
 
