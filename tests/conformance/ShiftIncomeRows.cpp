@@ -343,6 +343,50 @@ TEST(ShiftIncomeRoad, AnUnknownOutcomeIsToldApartFromARefusal)
     }
 }
 
+// The cashier closes the shift on the word that a payment nobody could prove went through. The
+// next login reads it back: paid, it is named done once and goes; proven not paid, the shift's
+// cash is missing and it stays named for a person to check, never read back as paid.
+TEST(ShiftIncomeRoad, AShiftClosedOnTheCashiersWordIsReadBackAtTheLogin)
+{
+    struct Case
+    {
+        const char *name;
+        TenantFault pay;
+        const char *told; //!< what the login names of it
+        bool stays;
+    };
+    const Case cases[] = {
+        {"it went through", {TenantFault::Kind::DropBeforeReply, 0, "", 0, 0, true}, "以下操作已核实完成：", false},
+        {"it never reached the service", {TenantFault::Kind::Http502}, reports::kShiftIncomeNotPaidNote, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShiftIncomeRoad road;
+        road.cashier.Confirms = [](const std::string &) { return true; };
+        road.server.PlanFault(road.MoneyMethod(), c.pay);
+        for (int i = 0; i < 2; ++i)
+            road.server.PlanFault(road.ReadBackMethod(), {TenantFault::Kind::Http502});
+        road.Run();
+        ASSERT_TRUE(road.Asked());
+        EXPECT_TRUE(road.ShiftClosedNow());
+        EXPECT_EQ(road.mark.Marks, 1) << "the shift is marked as closed over an open payment";
+        const auto kept = road.Kept();
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(reports::ShiftIncomeClosedOnWord(*kept));
+
+        road.server.ClearFaults();
+        road.Login();
+        const std::string line = "[交班现金收入]单号[" + kept->DocumentNum + "]金额[160.00]";
+        EXPECT_TRUE(road.Shows(c.told)) << ::testing::PrintToString(road.cashier.Shown());
+        EXPECT_TRUE(road.Shows(line)) << ::testing::PrintToString(road.cashier.Shown());
+        EXPECT_EQ(road.Kept().has_value(), c.stays);
+        // a second login names it again while it stays, and books nothing
+        road.Login();
+        EXPECT_EQ(road.Kept().has_value(), c.stays);
+        EXPECT_EQ(road.Paid(), c.stays ? 0 : 1);
+    }
+}
+
 const int kShiftIncomeRow = AddRow({"shiftIncome",
                                     {reports::kShiftIncomeJournalKind},
                                     [] { return std::make_unique<ShiftIncomeRoad>(); }});

@@ -170,7 +170,10 @@ std::vector<params::TOpenMoneyOp> NameShiftIncomeEntry(const params::TMoneyEntry
     case params::TMoneyStage::Card:
         return {};
     case params::TMoneyStage::Refused: {
+        // no refusal to retry on a screen: the shift went out on the cashier's word and its cash
+        // is missing, which a person checks
         params::TOpenMoneyOp op = params::MoneyOpOf(entry);
+        op.Stage = params::TMoneyStage::Unknown;
         op.Note = kShiftIncomeNotPaidNote;
         op.ReadBackByItself = false;
         return {op};
