@@ -334,6 +334,7 @@ def sale_params():
   <NeedSaleman>0</NeedSaleman>
   <EnableUserAuthorization>-1</EnableUserAuthorization>
   <CancelItemNeedNote>-1</CancelItemNeedNote>
+  <ShiftEndNeedInputActualCash>-1</ShiftEndNeedInputActualCash>
 </零售前台销售参数>"""
 
 
@@ -887,7 +888,10 @@ def main():
          "branchActived": True, "branchRdc": True},
         {"systemBookCode": BOOK, "branchNum": BRANCH, "branchCode": "01", "branchName": "演示门店",
          "branchActived": True, "branchRdc": False, "branchAddr": "演示路1号",
-         "branchPhone": "000-00000000"}])
+         "branchPhone": "000-00000000", "posShiftEnableOnlineCash": True}])
+    # The store hands its counted cash over at the shift close by an online payment (the
+    # branch's settings the till downloads with the branch extension).
+    write("branchMatrix", {"systemBookCode": BOOK, "branchNum": BRANCH, "posShiftEnableOnlineCash": True})
     write("storehouses", [{"storehouseNum": 1, "systemBookCode": BOOK, "storehouseCode": "01",
                            "storehouseName": "门店仓", "storehouseActived": True,
                            "storehouseDelTag": False, "storehouseCenterTag": False,
