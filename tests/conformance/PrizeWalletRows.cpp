@@ -173,11 +173,7 @@ public:
         facts.Open = static_cast<int>(journal.Files().size());
         return facts;
     }
-    std::vector<std::string> Told() override
-    {
-        const std::vector<std::string> shown = cashier.Shown();
-        return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(toldFrom, shown.size())), shown.end()};
-    }
+    std::vector<std::string> Told() override { return ShownSince(cashier.Shown(), toldFrom); }
     std::string AmountText() const override { return "5.00"; }
 
 protected:

@@ -357,6 +357,31 @@ bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key)
                        [&](const services::TJsonValue &one) { return one.is_string() && one.get<std::string>() == key; });
 }
 
+void AddCompletedNote(TMoneyEntry &entry, const std::string &text)
+{
+    services::TJsonValue details = DetailsOf(entry);
+    services::TJsonValue &note = details[kCompletedNoteDetail];
+    note = note.is_string() && !note.get<std::string>().empty() ? note.get<std::string>() + "；" + text : text;
+    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+}
+
+void NoteCheckedByHand(TMoneyEntry &entry, const TMoneyJournal &journal, const std::string &why)
+{
+    services::TJsonValue details = DetailsOf(entry);
+    details[kCheckedByHandDetail] = true;
+    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+    journal.Note(entry, why);
+}
+
+bool CheckedByHand(const TMoneyEntry &entry)
+{
+    if (entry.Details.find(kCheckedByHandDetail) == std::string::npos)
+        return false;
+    const services::TJsonValue details = DetailsOf(entry);
+    const auto mark = details.find(kCheckedByHandDetail);
+    return mark != details.end() && mark->is_boolean() && mark->get<bool>();
+}
+
 std::string RunMoneyFollowUps(TMoneyEntry &entry, const TMoneyJournal *journal, const std::vector<TMoneyFollowUp> &steps)
 {
     std::vector<std::string> failures;
@@ -435,13 +460,14 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
                 op.Time = entry.Time;
                 op.LastError = entry.LastError;
                 // the namer says whether its road reads the operation back at all
-                op.ReadBackByItself = op.ReadBackByItself && op.Stage != TMoneyStage::Refused && resolved;
+                op.ReadBackByItself =
+                    op.ReadBackByItself && op.Stage != TMoneyStage::Refused && resolved && !CheckedByHand(entry);
                 open.push_back(std::move(op));
             }
             continue;
         }
         TOpenMoneyOp op = MoneyOpOf(entry);
-        op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && resolved;
+        op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && resolved && !CheckedByHand(entry);
         open.push_back(std::move(op));
     }
     return open;

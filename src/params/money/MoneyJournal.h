@@ -358,6 +358,19 @@ std::string RunMoneyFollowUps(TMoneyEntry &entry, const TMoneyJournal *journal,
                               const std::vector<TMoneyFollowUp> &steps);
 //! Whether the entry's details mark that follow-up as sent.
 bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key);
+//! Adds a text to the entry's completed note (kCompletedNoteDetail), after what it already says,
+//! without writing it: what the cashier is told after the completed operation's line (the shift it
+//! was booked into, when its own was closed meanwhile).
+void AddCompletedNote(TMoneyEntry &entry, const std::string &text);
+
+//! The member of an entry's details that marks an operation its resolver cannot read back by
+//! itself (a record cut short, an older till's refund without a number of its own): the login
+//! names it as one for the cashier to check ("系统无法自动核实"), never as one the till checks.
+inline constexpr const char *kCheckedByHandDetail = "checkedByHand";
+//! Keeps why the entry waits and marks it as checked by hand (kCheckedByHandDetail); writes.
+void NoteCheckedByHand(TMoneyEntry &entry, const TMoneyJournal &journal, const std::string &why);
+//! Whether the entry's details mark it as checked by hand.
+bool CheckedByHand(const TMoneyEntry &entry);
 //! The entry's screen sends that follow-up after the operation (member "followUpsOwed"): a
 //! resolver completing the operation sends it only where the screen owed it. Not written.
 void OweMoneyFollowUp(TMoneyEntry &entry, const std::string &key);
