@@ -662,6 +662,9 @@ std::optional<params::TMoneyResolution> ReadBackPrizePayment(params::TMoneyEntry
             return params::TMoneyResolution::Pending;
         }
         core::LogInfo(what + "回查已支付，继续完成");
+        // booked under its pay type's account, as the screen books a payment it saw through
+        if (auto *paid = entry.RecordAs<model::TOtherInout>(0); paid && ports.AccountBankNum)
+            paid->AccountBankNum = ports.AccountBankNum(paid->OtherInoutPaymentType);
         entry.Stage = params::TMoneyStage::Done;
         journal.Write(entry);
         return std::nullopt;
