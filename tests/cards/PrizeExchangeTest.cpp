@@ -691,6 +691,13 @@ TEST_F(PrizeExchangeTest, AnExchangeTheLoginCompletesOpensTheDrawerAndCountsItsP
     ASSERT_EQ(JournalFiles(), 1u);
     EXPECT_EQ(drawer.Opens, 0);
     EXPECT_EQ(server.JournalOf("PosCacheRPC.setCache").size(), 0u);
+    // the income pending at the business server is the exchange's own step: named once, with it
+    EXPECT_FALSE(NothingPending());
+    params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments, params::PendingDocumentsRoad(config::AppPaths(dir.Path())));
+    const std::vector<params::TOpenMoneyOp> open = params::OpenMoneyOpsOfAllRoads(journal);
+    params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
+    ASSERT_EQ(open.size(), 1u) << ::testing::PrintToString(open.size());
+    EXPECT_EQ(open[0].Kind, kPrizeExchangeJournalKind);
 
     const PrizeResolverRegistered resolver(ports);
     const std::string told = LoginMessage(prompt, journal);

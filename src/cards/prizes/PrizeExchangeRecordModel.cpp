@@ -767,6 +767,13 @@ params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const pa
 
 namespace {
 
+//! The income an exchange or a refund posts is one of its steps: named and read back with it.
+const bool kPrizeIncomeStepRegistered = [] {
+    params::RegisterMoneyStepKind(kPrizeIncomeDocumentKind, kPrizeExchangeJournalKind);
+    params::RegisterMoneyStepKind(kPrizeIncomeDocumentKind, kPrizeRefundJournalKind);
+    return true;
+}();
+
 //! A refund that gave money back through the channel is named with its refund's number too, under
 //! which the cashier finds it in the payment service's transaction query.
 const bool kPrizeRefundNamerRegistered = [] {

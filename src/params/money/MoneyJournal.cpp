@@ -430,6 +430,44 @@ void RegisterMoneyOpenNamer(const std::string &kind, TMoneyOpenNamer namer)
     Namers()[kind] = std::move(namer);
 }
 
+namespace {
+
+std::map<std::string, std::vector<std::string>> &StepOwners()
+{
+    static std::map<std::string, std::vector<std::string>> owners;
+    return owners;
+}
+
+std::mutex &StepOwnersMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+void RegisterMoneyStepKind(const std::string &kind, const std::string &ownerKind)
+{
+    std::lock_guard lock(StepOwnersMutex());
+    StepOwners()[kind].push_back(ownerKind);
+}
+
+bool StepOfOpenOperation(const TMoneyJournal &journal, const TMoneyEntry &entry)
+{
+    std::vector<std::string> owners;
+    {
+        std::lock_guard lock(StepOwnersMutex());
+        const auto found = StepOwners().find(entry.Kind);
+        if (found == StepOwners().end())
+            return false;
+        owners = found->second;
+    }
+    std::error_code missing;
+    return std::any_of(owners.begin(), owners.end(), [&](const std::string &owner) {
+        return fs::exists(journal.FileOf(owner, entry.DocumentNum), missing);
+    });
+}
+
 std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUserNum)
 {
     std::vector<TOpenMoneyOp> open;
@@ -441,6 +479,9 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
             continue;
         }
         if (cardUserNum != 0 && entry.CardUserNum != cardUserNum)
+            continue;
+        // a step of an open operation is named with it
+        if (StepOfOpenOperation(journal, entry))
             continue;
         const bool resolved = static_cast<bool>(ResolverOf(entry.Kind));
         std::optional<std::vector<TOpenMoneyOp>> named;

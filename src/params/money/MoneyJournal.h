@@ -278,6 +278,14 @@ using TMoneyOpenNamer = std::function<std::vector<TOpenMoneyOp>(const TMoneyEntr
 //! Adds (or replaces) the namer of a kind; safe from a static initializer.
 void RegisterMoneyOpenNamer(const std::string &kind, TMoneyOpenNamer namer);
 
+//! Entries of `kind` are a step of an operation of `ownerKind` under the same number (the prize
+//! exchange's income document, posted under the exchange's bill number): while the owner's entry is
+//! open, the step is read back and named with it, never named again by itself. Safe from a static
+//! initializer.
+void RegisterMoneyStepKind(const std::string &kind, const std::string &ownerKind);
+//! Whether the entry is a step of an operation the journal holds open (RegisterMoneyStepKind).
+bool StepOfOpenOperation(const TMoneyJournal &journal, const TMoneyEntry &entry);
+
 //! The entry named as one operation under its document number: its kind, card, stage, time and
 //! amount (the money or points of its records, else the entry's own amount).
 TOpenMoneyOp MoneyOpOf(const TMoneyEntry &entry);
