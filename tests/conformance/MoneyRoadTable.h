@@ -13,6 +13,7 @@
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/money/MoneyJournal.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -104,6 +105,12 @@ public:
     //! The operation's amount as the cashier is told it ("20.00").
     virtual std::string AmountText() const = 0;
 };
+
+//! What was shown from the index on: a row's Told() once what its stopped run showed is left out.
+inline std::vector<std::string> ShownSince(const std::vector<std::string> &shown, std::size_t from)
+{
+    return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(from, shown.size())), shown.end()};
+}
 
 struct TRoadRow
 {

@@ -757,6 +757,8 @@ TEST_F(ShiftCloseDbTest, TheCloseNamesEveryOnlinePaymentStillOpenBeforeItGoesOn)
     EXPECT_TRUE(prompt.AllAnswered());
     EXPECT_FALSE(ShiftClosed(1));
     EXPECT_EQ(prompt.Shown().back().text, core::Format(reports::kOpenOnlinePaymentsFormat, snapshots.open));
+    EXPECT_NE(prompt.Shown().back().text.find("核实完成后将计入届时的当前班次"), std::string::npos)
+        << "the cashier learns where their money goes";
 
     // Told, the cashier closes the shift all the same.
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);

@@ -322,7 +322,7 @@ params::TMoneyResolution ResolveCardDebitEntry(const CardDebitParts &given, para
 {
     const std::optional<CardDebitJournalEntry> debit = CardDebitJournal::EntryOfJournal(entry);
     if (!debit) {
-        journal.Note(entry, "卡扣款日志没有支付记录");
+        params::NoteCheckedByHand(entry, journal, "卡扣款日志没有支付记录");
         return params::TMoneyResolution::Pending;
     }
     int completed = 0;

@@ -445,7 +445,7 @@ params::TMoneyResolution ResolveUnConsumePointEntry(params::TMoneyEntry &entry,
                                                      const UnConsumePointCentre &centre)
 {
     if (!entry.RecordAs<model::TConsumePoint>(0)) {
-        journal.Note(entry, "卡操作日志没有积分记录");
+        params::NoteCheckedByHand(entry, journal, "卡操作日志没有积分记录");
         return params::TMoneyResolution::Pending;
     }
     if (entry.Stage == params::TMoneyStage::Numbered || params::MayHaveMoved(entry.Stage)) {

@@ -367,7 +367,7 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
     auto *log = entry.RecordAs<model::TVipCardUserLog>(0);
     auto *purchase = entry.RecordAs<model::TCustomerPurchase>(1);
     if (!log || !purchase) {
-        journal.Note(entry, "付费会员退款记录不完整");
+        params::NoteCheckedByHand(entry, journal, "付费会员退款记录不完整");
         return params::TMoneyResolution::Pending;
     }
     if (params::MayHaveMoved(entry.Stage) && entry.Peer != params::cardpeer::kOnlinePayment) {

@@ -284,8 +284,7 @@ bool PrizeExchangeScreenModel::CompletePendingRefund(params::TMoneyEntry &entry)
         prompt.message("该兑换记录的退款未成功，请重新退款！");
         return false;
     }
-    if (const auto *doc = entry.RecordAs<model::TOtherInout>(0); doc && m_ports.Drawer)
-        OpenCashDrawerFor(DrawerRule::Standard, doc->OtherInoutPaymentType, *m_ports.Drawer);
+    // the completion opened the drawer as the refund's follow-up
     prompt.message("退款成功！");
     ShowRecords();
     return true;
@@ -434,8 +433,7 @@ bool PrizeExchangeScreenModel::Refund(int index)
 
 void PrizeExchangeScreenModel::RefundDone(PrizeBooking &booking)
 {
-    if (m_ports.Drawer)
-        OpenCashDrawerFor(DrawerRule::Standard, booking.Doc->OtherInoutPaymentType, *m_ports.Drawer);
+    RunPrizeFollowUps(*booking.Entry, m_ports.Journal, m_ports);
     PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
     m_ports.Prompt->message("退款成功！");
     ShowRecords();
@@ -496,9 +494,8 @@ bool PrizeExchangeScreenModel::RetryRefused(const std::string &kind, const std::
         prompt.message(core::Format("%s重试未完成[%s]！", PrizeRefusedText(entry), entry.LastError));
         return false;
     }
+    // the completion ran the follow-ups (the drawer among them)
     PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
-    if (const auto *doc = entry.RecordAs<model::TOtherInout>(0); doc && m_ports.Drawer)
-        OpenCashDrawerFor(DrawerRule::Standard, doc->OtherInoutPaymentType, *m_ports.Drawer);
     prompt.message(kind == kPrizeRefundJournalKind ? "退款成功！" : "兑奖成功！");
     return true;
 }

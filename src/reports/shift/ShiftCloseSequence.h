@@ -32,7 +32,9 @@ inline constexpr const char *kNegativeStockRefusal = "负库存不允许手动�
 inline constexpr const char *kCloseQuestion = "交班后再次登录将启用新的班次！确认交班吗?";
 inline constexpr const char *kPendingDebitsFormat = "当前班次存在未扣款记录，是否继续交班？\r\n%s";
 inline constexpr const char *kPendingDebitsFailedFormat = "未扣款记录查询失败[%s]，是否继续交班？";
-inline constexpr const char *kOpenOnlinePaymentsFormat = "%s\r\n是否继续交班？";
+//! The close never takes an open operation's money into its figures: one that completes later is
+//! booked into the shift open then, which the cashier is told here.
+inline constexpr const char *kOpenOnlinePaymentsFormat = "%s\r\n以上操作核实完成后将计入届时的当前班次，是否继续交班？";
 inline constexpr const char *kHeldKeptFormat =
     "当前班次有[%d]张挂单，未处理将保留到下一班次。\r\n【取消】不进交班；【确定】进交班。";
 inline constexpr const char *kHeldVoidFormat = "当前交班班次有[%d]张暂存交易单没有结算，是否全部取消交易？";
