@@ -61,7 +61,7 @@ public:
     {
         const params::TOnlinePayAppealResult found = m_till.Queries().QueryOnlinePayAppeal(payNo, operatorName, false, "");
         cards::TCardOnlinePayAppeal appeal;
-        appeal.Error = found.Outcome.IsDone() ? std::string() : found.Outcome.Reason;
+        appeal.Outcome = found.Outcome;
         appeal.Channel = found.ChannelName;
         appeal.TransactionNo = found.TransactionNo;
         appeal.Received = found.Amount();
