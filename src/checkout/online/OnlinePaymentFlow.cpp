@@ -207,7 +207,6 @@ void OnlinePaymentFlow::PayOnline(std::unique_ptr<model::TPosOrder> order,
     m_step = 0;
     m_savedHere = false;
     m_earlierPending = false;
-    m_cashierGaveUp = false;
     m_payOrderNo.clear();
     m_payCode.clear();
     m_origOrderNo = m_order->OrderNo;
@@ -574,10 +573,8 @@ bool OnlinePaymentFlow::ConfirmByAppeal()
     model::TPosOrder &order = *m_order;
     if (!m_parts.Prompt.orderConfirm(core::Format(
             "单号：%s 金额%.2f元 支付结果获取失败，核实客人手机上已支付成功请按【确定】再次检测,无法核实请按【关闭】返回重新结算！",
-            m_payOrderNo, m_amount))) {
-        m_cashierGaveUp = true;
+            m_payOrderNo, m_amount)))
         return false;
-    }
     const OnlinePayAppealAnswer answer = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, order.OrderOperator);
     if (!answer.Outcome.IsDone()) {
         // the reason may run to several lines: the box that has room for them
@@ -661,11 +658,12 @@ void OnlinePaymentFlow::NotConfirmed(ENotConfirmed how, double paidOther)
             if (givenUp)
                 m_parts.Prompt.message(core::Format(kOnlinePayGivenUpFormat, m_payOrderNo, m_amount));
         }
-    } else if (unknown && m_cashierGaveUp && m_savedHere) {
-        // Given up by the cashier where no reversal can be sent: the order saved for the
-        // payment is voided and the sale goes on under another number, so the payment is never
-        // this sale again. It is kept as given up, read back by the login under its own number:
-        // one that went through is named for a refund by hand.
+    } else if (unknown && m_savedHere) {
+        // No reversal can be sent, and the order saved for the payment is voided below: the
+        // sale goes on under another number, so the payment is never this sale again, whether
+        // the cashier gave it up or confirmed it and its appeal could not answer. It is kept as
+        // given up, read back by the login under its own number: one that went through is named
+        // for a refund by hand.
         std::string recordError;
         givenUp = m_parts.Snapshots.Payments().GiveUp(order, m_origOrderNo, m_payOrderNo, m_amount, recordError,
                                                        false);

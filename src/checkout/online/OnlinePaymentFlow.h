@@ -198,8 +198,6 @@ private:
     //! An earlier attempt of the order waited for its appeal when this one began.
     bool m_earlierPending = false;
     bool m_fromDevice = false;
-    //! The cashier answered the unknown result's question with 关闭: the sale is settled again.
-    bool m_cashierGaveUp = false;
     int m_step = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
