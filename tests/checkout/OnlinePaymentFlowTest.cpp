@@ -881,20 +881,25 @@ TEST_F(OnlinePaymentFlowTest, AnOrderVoidedWhileItsPaymentWaitsForItsAppealIsNev
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-TEST_F(OnlinePaymentFlowTest, ARefusalStandsUnlessItsReadBackFindsTheMoneyTaken)
+TEST_F(OnlinePaymentFlowTest, ARefusalStandsOnlyOnceItsReadBackFindsNothingTaken)
 {
-    // The payment call is refused and read back. A read-back that cannot answer proves nothing
-    // against the service's own refusal: the sale's records go (the older service's read-back
-    // never can, and every declined payment would stay open at every login). One that says the
-    // payment went through with another amount finds money taken: the order's records stay (its
-    // snapshot, its entry, its pending appeal) and both amounts are named at once and at every
-    // login.
+    // The payment call is refused and read back. A read-back that finds nothing taken lets the
+    // service's refusal stand: the sale's records go. One that cannot answer proves nothing for
+    // the refusal (the service may have booked the payment behind its code): the outcome is
+    // unknown, put to the cashier and kept open on the order's appeal, named with its number and
+    // amount, and the login settles the sale once the service answers that it was paid. One that
+    // says the payment went through with another amount finds money taken: the order's records
+    // stay (its snapshot, its entry, its pending appeal) and both amounts are named at once and
+    // at every login.
+    enum class EReadBack { FindsNothing, CannotAnswer, PaidOtherAmount };
     struct Case
     {
         const char *Name;
-        bool PaidOtherAmount;
+        EReadBack ReadBack;
     };
-    const Case cases[] = {{"read-back cannot answer", false}, {"paid with another amount", true}};
+    const Case cases[] = {{"read-back finds nothing", EReadBack::FindsNothing},
+                          {"booked behind the code, read-back cannot answer", EReadBack::CannotAnswer},
+                          {"paid with another amount", EReadBack::PaidOtherAmount}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         auto order = NumberedSale();
@@ -902,27 +907,37 @@ TEST_F(OnlinePaymentFlowTest, ARefusalStandsUnlessItsReadBackFindsTheMoneyTaken)
         TenantFault refused{TenantFault::Kind::ResultCode};
         refused.Code = 1;
         refused.Message = "余额不足";
-        // booked behind the refusal, and its log read back with another amount
-        refused.AfterEffect = c.PaidOtherAmount;
+        // booked behind the refusal
+        refused.AfterEffect = c.ReadBack != EReadBack::FindsNothing;
         server.PlanFault("payRpc.payByBarcode", refused);
-        if (c.PaidOtherAmount) {
+        switch (c.ReadBack) {
+        case EReadBack::FindsNothing:
+            prompt.ExpectMessage("支付宝支付失败[余额不足]");
+            break;
+        case EReadBack::CannotAnswer:
+            for (int i = 0; i < 4; ++i)
+                server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
+            prompt.Expect(PromptKind::OrderConfirm).Answer(true);
+            prompt.Expect(PromptKind::LongMessage); // the appeal's failure
+            prompt.ExpectMessage(core::Format("单号：%s 金额12.50元 线上支付结果未确认，顾客可能已付款，"
+                                              "已记入待确认的线上支付，请核实顾客手机的支付记录！",
+                                              no));
+            break;
+        case EReadBack::PaidOtherAmount:
             server.Tenant("4021").SetDataSet("allpayLogFields", {{no, {{"amount", 1000}}}});
             prompt.ExpectMessage("申述账单金额12.50，实际账单金额10.00元。");
             prompt.ExpectMessage(core::Format("单号：%s 金额12.50元 线上支付已到账10.00元，与应付金额不符，"
                                               "已记入待确认的线上支付，请核实后处理！",
                                               no));
-        } else {
-            for (int i = 0; i < 4; ++i)
-                server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
-            prompt.ExpectMessage("支付宝支付失败[余额不足]");
+            break;
         }
         ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled) << LogText();
         EXPECT_FALSE(checkout::IsSettledOrder(*Stored(no)));
-        if (!c.PaidOtherAmount) {
-            EXPECT_FALSE(snapshots.Exists(no)) << "a refusal nothing contradicts leaves no records";
+        server.ClearFaults();
+        if (c.ReadBack == EReadBack::FindsNothing) {
+            EXPECT_FALSE(snapshots.Exists(no)) << "a refusal the read-back confirms leaves no records";
             EXPECT_FALSE(registry.IsPendingAppeal(no));
             EXPECT_TRUE(checkout::OpenOnlinePayments(registry, snapshots).empty());
-            server.ClearFaults();
             continue;
         }
         EXPECT_TRUE(snapshots.Exists(no)) << "the order's copy is kept";
@@ -930,10 +945,22 @@ TEST_F(OnlinePaymentFlowTest, ARefusalStandsUnlessItsReadBackFindsTheMoneyTaken)
         EXPECT_TRUE(registry.IsPendingAppeal(no));
         const std::string named = checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(registry, snapshots));
         EXPECT_THAT(named, HasSubstr(core::Format("单号：%s 金额12.50元", no)));
-        EXPECT_THAT(named, HasSubstr("到账金额10.00元与应付金额不符"));
-        registry.ClearPendingAppealOrderNo(no);
-        snapshots.Delete(no);
-        server.ClearFaults();
+        if (c.ReadBack == EReadBack::PaidOtherAmount) {
+            EXPECT_THAT(named, HasSubstr("到账金额10.00元与应付金额不符"));
+            registry.ClearPendingAppealOrderNo(no);
+            snapshots.Delete(no);
+            continue;
+        }
+        // the service answers again: the login's read-back finds the payment and settles the
+        // sale once
+        const std::vector<std::string> told = checkout::RecoverPendingAppealsAtLogin(
+            registry, snapshots, [this](model::TPosOrder &pending, const std::string &appealNo) {
+                return checkout::RecoverPendingPayment(recoveryParts, nullptr, pending, appealNo);
+            });
+        EXPECT_THAT(told, ::testing::ElementsAre(core::Format("单据[%s]已调整为已收款。", no)));
+        EXPECT_TRUE(checkout::IsSettledOrder(*Stored(no)));
+        EXPECT_FALSE(registry.IsPendingAppeal(no));
+        EXPECT_EQ(Ledger().Count("payment"), 1u) << "paid once";
     }
     EXPECT_TRUE(prompt.AllAnswered());
 }

@@ -531,18 +531,20 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
         const bool unknown = result.Answer == services::EPeerOutcome::Unknown || result.Code == "12003"
                              || result.Code == "12004";
         if (unknown) {
-            if (ConfirmByAppeal()) {
-                if (m_parts.DeviceStep)
-                    m_parts.DeviceStep->Confirmed(*m_order, m_origOrderNo, m_fromDevice);
-                Settle();
-                return;
-            }
-            NotConfirmed(ENotConfirmed::Unknown);
+            Unconfirmed();
             return;
         }
         // A refusal is read back before the sale's records go: a service that booked the
         // payment and answered a code in place of its record has taken the money.
         const OnlinePayAppealAnswer check = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, m_order->OrderOperator);
+        if (check.Outcome.IsUnknown()) {
+            // a read-back that cannot tell proves nothing for the refusal: the payment's outcome
+            // is unknown, put to the cashier and kept open as any unknown one
+            core::LogWarn(core::Format("单据%s支付返回失败[%s]，回查无法确认：%s", m_payOrderNo, result.Message,
+                                       check.Outcome.Reason));
+            Unconfirmed();
+            return;
+        }
         if (check.Outcome.IsDone()) {
             core::LogWarn(core::Format("单据%s支付返回失败[%s]，但申诉确认已支付", m_payOrderNo, result.Message));
             const std::optional<double> other = OtherAmountOf(check);
@@ -556,16 +558,25 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
             NotConfirmed(ENotConfirmed::PaidOtherAmount, other.value_or(check.PaidMoney));
             return;
         }
+        // the read-back proves nothing taken under the number: the service's refusal stands
         m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", result.Message));
-        // The service's own refusal stands unless the read-back proves the money taken: a
-        // read-back that cannot tell proves nothing against it (the older service's never can,
-        // and every declined payment would otherwise stay open at every login).
         NotConfirmed(ENotConfirmed::Refused);
     } catch (const std::exception &error) {
         core::LogError(std::string("线上支付失败：") + error.what());
         m_parts.Prompt.message(core::Format("线上支付失败：%s", core::TranslateDbErrorText(error.what())));
         End(kOnlinePayCancelled);
     }
+}
+
+void OnlinePaymentFlow::Unconfirmed()
+{
+    if (ConfirmByAppeal()) {
+        if (m_parts.DeviceStep)
+            m_parts.DeviceStep->Confirmed(*m_order, m_origOrderNo, m_fromDevice);
+        Settle();
+        return;
+    }
+    NotConfirmed(ENotConfirmed::Unknown);
 }
 
 bool OnlinePaymentFlow::ConfirmByAppeal()
