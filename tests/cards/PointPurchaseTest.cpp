@@ -267,6 +267,11 @@ TEST_F(PointPurchaseTest, AnOnlinePaymentIsSavedOnlyWhenPaidOrConfirmedAfterItsA
                                                                         : services::EPeerOutcome::Unknown;
         payments.appeal = {};
         payments.appeal.Error = c.appealError;
+        if (std::string(c.message) == "余额不足") {
+            // read back before it is believed: nothing taken
+            payments.appeal.Error = "单据未支付";
+            payments.appeal.NotTaken = true;
+        }
         if (std::string(c.message) == "余额不足")
             prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
         // the question and what the cashier is told of a payment never learnt carry its number

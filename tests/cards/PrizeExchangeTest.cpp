@@ -533,6 +533,9 @@ TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)
     payments.answer.Paid = false;
     payments.answer.Message = "余额不足";
     payments.answer.Outcome = services::EPeerOutcome::Refused;
+    // read back before it is believed: nothing taken
+    payments.appeal.Error = "单据未支付";
+    payments.appeal.NotTaken = true;
     prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
     prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
     EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel) << "a refused payment closes it";

@@ -43,6 +43,9 @@ struct TCardOnlinePayAppeal
 {
     //! Not empty: the payment could not be confirmed.
     std::string Error;
+    //! With an Error: the channel proves nothing stays taken under the number (never paid, or
+    //! reversed); without it the appeal could not tell.
+    bool NotTaken = false;
     std::string Channel;
     std::string TransactionNo;
     double Received = 0;

@@ -258,6 +258,7 @@ cards::TCardOnlinePayAppeal TTillCardOnlinePayments::QueryOnlinePayAppeal(const 
     const checkout::OnlinePayAppealAnswer found = TTillOnlinePayAppeal(m_services).QueryOnlinePayAppeal(payNo, operatorName);
     cards::TCardOnlinePayAppeal appeal;
     appeal.Error = found.Outcome.IsDone() ? std::string() : found.Outcome.Reason;
+    appeal.NotTaken = found.Outcome.IsRefused();
     appeal.Channel = found.Channel;
     appeal.TransactionNo = found.TransactionNo;
     appeal.Received = found.ReceivedMoney;
