@@ -533,7 +533,9 @@ TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)
     payments.answer.Paid = false;
     payments.answer.Message = "余额不足";
     payments.answer.Outcome = services::EPeerOutcome::Refused;
+    // read back before it is believed, by the fee payment and by the screen: nothing taken
     paymentReadBack = services::TPeerOutcome::Refused("未支付");
+    payments.appeal.Outcome = services::TPeerOutcome::Refused("单据未支付");
     prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
     prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
     EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel) << "a refused payment closes it";
@@ -890,7 +892,8 @@ TEST_F(PrizeExchangeTest, AnOnlineRefundIsInFlightUnderItsOwnNumberBeforeTheChan
 }
 
 //! A refusal is read back under the refund's number before it is believed: a refund the service
-//! holds went back (its records follow), one it cannot tell of lets the refusal stand.
+//! holds went back (its records follow), one it holds no such refund of lets the refusal stand,
+//! and one it cannot tell of is unknown: open under its refund number, never sent again unread.
 TEST_F(PrizeExchangeTest, ARefusedRefundIsReadBackBeforeItIsBelieved)
 {
     const struct
@@ -914,12 +917,19 @@ TEST_F(PrizeExchangeTest, ARefusedRefundIsReadBackBeforeItIsBelieved)
         refundAnswer.Outcome = services::TPeerOutcome::Refused("余额不足");
         readBack = c.seen;
         prompt.ExpectConfirm("确认退货兑奖商品，退款金额[5.00]？").Answer(true);
-        prompt.ExpectMessage(c.refunded ? "退款成功！" : "退款结果获取异常，请重试！");
+        const bool open = c.seen.IsUnknown();
+        prompt.ExpectMessage(c.refunded ? "退款成功！"
+                             : open     ? "退款结果获取异常，请重试！\r\n退款单号[B9YC]金额[5.00]"
+                                        : "退款结果获取异常，请重试！");
         EXPECT_EQ(screen.Refund(0), c.refunded);
         EXPECT_EQ(readBacks.size(), 1u);
         EXPECT_EQ(Kept().size(), c.refunded ? 2u : 1u);
         EXPECT_EQ(IncomeSaves(), saves + (c.refunded ? 1u : 0u));
-        EXPECT_EQ(JournalFiles(), 0u);
+        ASSERT_EQ(JournalFiles(), open ? 1u : 0u);
+        if (open) {
+            EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Stage, params::TMoneyStage::Unknown);
+            std::filesystem::remove(journal.Files()[0]);
+        }
     }
 }
 

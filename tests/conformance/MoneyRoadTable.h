@@ -30,6 +30,9 @@ enum class ECaseKind {
     Refused,              //!< the peer refuses with its error code
     BookedBehindCode,     //!< the peer books, then answers a result code in place of the record
     ReadBackCannotAnswer, //!< booked and the reply lost, and the first login's read-back fails too
+    //! booked, then refused by an error object in place of the record, and every read-back
+    //! until the first login fails: a refusal the till must not believe
+    RefusedAndTheReadBackCannotAnswer,
     Stopped,              //!< the till killed at a stage of the journal (the files a kill leaves)
 };
 

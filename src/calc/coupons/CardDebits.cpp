@@ -85,7 +85,11 @@ public:
                 CloseEntry();
                 return true;
             }
-            if (outcome.IsUnknown() && held == services::EHeld::CannotTell) {
+            // A refusal is believed only once the read-back proves nothing held: a centre that
+            // booked the debit and answered an error in place of its record has taken the money.
+            // A card system without a read-back has only its refusal to go by.
+            const bool readBackDoubts = m_kind == CardKind::MemberGift || outcome.IsUnknown();
+            if (readBackDoubts && held == services::EHeld::CannotTell) {
                 LeaveUnknown(failure);
                 return false;
             }

@@ -1157,6 +1157,7 @@ public:
         // the payout goes out under a number drawn and journaled before the call
         parts.NewRefundNo = TillRefundNumbers(m_context.RefundNumbers());
         parts.RefundOnline = TillRefundUnderNumber(m_context.RefundNumbers());
+        parts.ReadBackRefund = params::ReadBackTillRefund;
         return parts;
     }
 
