@@ -235,25 +235,40 @@ TEST_F(CardDebitsTest, ALostReplyMovesTheCardOnceAndLeavesThePaymentOpenUnderIts
             std::filesystem::remove(file);
     }
 
-    // the member centre's gift card: its read-back that cannot answer leaves it open too
-    order.GetPaymentArray()->Clear();
-    model::TPayment &gift = Pay("礼品卡", "L9", 30);
-    gift.PaymentCustNum = 77;
-    gift.PaymentBillNo = "GC0001";
-    Tenant().SetDataSet("giftCards", json::array({{{"cardId", "77"}, {"balance", 80}}}));
-    Store();
-    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
-    lost.AfterEffect = true;
-    server.PlanFault("CustomerRPC.saveGiftCardConsume", lost);
-    server.PlanFault("CustomerRPC.findGiftCardConsumes", {fakecenter::TenantFault::Kind::Http502});
-    prompt.Expect(PromptKind::Message);
-    EXPECT_FALSE(Run(false));
-    EXPECT_EQ(Calls("CustomerRPC.saveGiftCardConsume"), 1u);
-    EXPECT_DOUBLE_EQ(Tenant().DataSet("giftCards")[0]["balance"].get<double>(), 50) << "debited once";
-    // once the centre answers, the repeat reads it back and sends nothing
-    EXPECT_TRUE(Run(false, nullptr, true));
-    EXPECT_EQ(Calls("CustomerRPC.saveGiftCardConsume"), 1u);
-    EXPECT_TRUE(journal.Files().empty());
+    // the member centre's gift card: its read-back that cannot answer leaves it open too, after
+    // a lost reply as after an error object the centre answered in place of the booking's
+    // record (a refusal the read-back could not check is never believed)
+    for (const bool errorObject : {false, true}) {
+        SCOPED_TRACE(errorObject ? "booked behind an error object" : "booked, reply lost");
+        order.GetPaymentArray()->Clear();
+        model::TPayment &gift = Pay("礼品卡", errorObject ? "L10" : "L9", 30);
+        gift.PaymentCustNum = 77;
+        gift.PaymentBillNo = "GC0001";
+        Tenant().SetDataSet("giftCards", json::array({{{"cardId", "77"}, {"balance", 80}}}));
+        Store();
+        fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+        if (errorObject) {
+            lost.What = fakecenter::TenantFault::Kind::ErrorWithCode;
+            lost.Code = 500;
+            lost.Message = "Read Timeout";
+        }
+        lost.AfterEffect = true;
+        const std::size_t sentBefore = Calls("CustomerRPC.saveGiftCardConsume");
+        server.PlanFault("CustomerRPC.saveGiftCardConsume", lost);
+        server.PlanFault("CustomerRPC.findGiftCardConsumes", {fakecenter::TenantFault::Kind::Http502});
+        prompt.Expect(PromptKind::Message);
+        EXPECT_FALSE(Run(false));
+        EXPECT_EQ(Calls("CustomerRPC.saveGiftCardConsume"), sentBefore + 1) << "sent once, never again unread";
+        EXPECT_THAT(prompt.Texts(PromptKind::Message).back(),
+                    ::testing::HasSubstr(core::Format("付款[%s]金额[30.00]扣款结果未知", gift.PaymentNo)));
+        EXPECT_DOUBLE_EQ(Tenant().DataSet("giftCards")[0]["balance"].get<double>(), 50) << "debited once";
+        ASSERT_EQ(params::OpenMoneyOps(journal).size(), 1u);
+        // once the centre answers, the repeat reads it back and sends nothing
+        EXPECT_TRUE(Run(false, nullptr, true));
+        EXPECT_EQ(Calls("CustomerRPC.saveGiftCardConsume"), sentBefore + 1);
+        EXPECT_DOUBLE_EQ(StoredPaid(gift.PaymentNo), 30);
+        EXPECT_TRUE(journal.Files().empty());
+    }
     EXPECT_TRUE(prompt.AllAnswered());
 }
 

@@ -370,20 +370,51 @@ TEST_F(CardDebitTest, AnUnknownDebitIsNeverAPlainFailureEvenForTheListedTenants)
     EXPECT_EQ(cards::CardDebitJournal(dir.Path()).Entries().size(), 1u);
 }
 
-//! The centre's refusal (an error object with a code) debits nothing: the journal entry goes
-//! and the caller may anti-settle.
-TEST_F(CardDebitTest, ARefusedDebitIsAPlainFailure)
+//! The centre's refusal (an error object with a code) is read back before it is believed: one
+//! the read-back finds nothing behind debits nothing (the journal entry goes and the caller may
+//! anti-settle); a debit booked behind it is found and completed; one whose read-backs cannot
+//! answer is unknown, never a plain failure, and is never posted again.
+TEST_F(CardDebitTest, ARefusalIsAPlainFailureOnlyOnceItsReadBackFindsNothing)
 {
-    ServeCard(MakeCard(101, 100));
-    auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
-    Fail("CardRPC.consume", "卡余额不足", false, 3);
-    prompt.Expect(PromptKind::SystemBox, "会员卡扣款异常，请核实卡内余额是否正确！");
-    const auto card = MakeCard(101, 100);
-    EXPECT_EQ(cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, card.get(), false, cards::kMediumMagnetic,
-                                              order.get()),
-              "");
-    EXPECT_EQ(Ledger().Count("consume"), 0u);
-    EXPECT_TRUE(cards::CardDebitJournal(dir.Path()).Entries().empty());
+    struct Case
+    {
+        const char *Name;
+        bool Booked;
+        int ReadBackFaults;
+        const char *Answer;
+        int Entries;
+    };
+    const Case cases[] = {
+        {"refused, nothing behind it", false, 0, "", 0},
+        {"booked behind the error, read back", true, 0, "", 0},
+        {"booked behind the error, read-backs fail", true, 2, cards::kCardFail, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        server.ClearFaults();
+        for (const cards::CardDebitJournalEntry &entry : debitJournal.Entries())
+            debitJournal.Remove(entry.PaymentNo);
+        ServeCard(MakeCard(101, 100));
+        auto order = Settled({30}, {{101, 30, cards::kMediumMagnetic}});
+        Fail("CardRPC.consume", c.Booked ? "Read Timeout" : "卡余额不足", c.Booked, 3);
+        Plan("CardJsonRPC.readCardConsume", fakecenter::TenantFault::Kind::DropConnection, false, c.ReadBackFaults);
+        if (!c.Booked || c.ReadBackFaults > 0)
+            prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        const std::size_t consumesBefore = Ledger().Count("consume");
+        const std::size_t postsBefore = Calls("CardRPC.consume");
+        const auto card = MakeCard(101, 100);
+        EXPECT_EQ(cards::DebitPaymentWithReadCard(Parts(), Line(*order), nullptr, card.get(), false,
+                                                  cards::kMediumMagnetic, order.get()),
+                  c.Answer);
+        EXPECT_EQ(Calls("CardRPC.consume"), postsBefore + 1) << "a refusal is never posted again";
+        EXPECT_EQ(Ledger().Count("consume"), consumesBefore + (c.Booked ? 1u : 0u));
+        EXPECT_EQ(static_cast<int>(debitJournal.Entries().size()), c.Entries);
+        const bool paid = std::fabs(StoredLine(order->OrderNo)->PaymentBalance) < 0.001;
+        EXPECT_EQ(paid, c.Booked && c.ReadBackFaults == 0);
+        if (c.Entries > 0)
+            EXPECT_THAT(prompt.Shown().back().text, ::testing::HasSubstr("30.00"));
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(CardDebitTest, ALineTheCentreAlreadyHoldsIsCompletedWithoutASecondPost)

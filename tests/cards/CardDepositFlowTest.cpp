@@ -835,7 +835,10 @@ struct AppealCase
     const char *appealError;
     bool credited;
     const char *shown;
-    bool refused = false; //!< the worker's answer is the service's proven refusal
+    bool refused = false; //!< the worker's answer is the service's refusal
+    //! For a refusal: its read-back proves nothing taken (else the appealError, when set, is a
+    //! read-back that cannot tell).
+    bool notTaken = false;
 };
 
 class OnlineAppealTest : public OnlineDepositTest, public testing::WithParamInterface<AppealCase>
@@ -850,7 +853,9 @@ TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
     payments.answerAt = c.answerAt;
     payments.answer.Message = c.message;
     payments.answer.Outcome = c.refused ? services::EPeerOutcome::Refused : services::EPeerOutcome::Unknown;
-    payments.appeal.Error = c.appealError;
+    payments.appeal.Outcome = !*c.appealError ? services::TPeerOutcome::Done({})
+                              : c.notTaken    ? services::TPeerOutcome::Refused(c.appealError)
+                                              : services::TPeerOutcome::Unknown(c.appealError);
     payments.appeal.Channel = "数字人民币（工行）";
     payments.appeal.TransactionNo = "TX-A";
     if (c.cashierOk)
@@ -864,7 +869,8 @@ TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
     if (c.answerAt < 0) {
         EXPECT_EQ(waited, cards::kOnlineFeeCountdownSeconds + cards::kOnlineFeeExtraSeconds);
     }
-    EXPECT_EQ(payments.appeals.size(), c.cashierOk.value_or(false) ? 1u : 0u);
+    // a refusal is read back before it is believed, then the cashier's OK asks again
+    EXPECT_EQ(payments.appeals.size(), (c.refused ? 1u : 0u) + (c.cashierOk.value_or(false) ? 1u : 0u));
     EXPECT_DOUBLE_EQ(Centre(), c.credited ? 150 : 100);
     EXPECT_EQ(TmpDeposits(), c.credited ? 0 : 1);
     EXPECT_EQ(LocalDeposits(), c.credited ? 1 : 0);
@@ -897,9 +903,14 @@ INSTANTIATE_TEST_SUITE_P(
         // the words never decide: a lost reply worded like a refusal is still asked about, and
         // a refusal worded like a time-out is told as the refusal it is
         AppealCase{"UnknownAnswerWordedAsARefusal", 5, "余额不足", true, "", true, nullptr},
-        AppealCase{"KnownRefusal", 5, "余额不足", std::nullopt, "", false, "在线卡存款支付失败[余额不足]", true},
-        AppealCase{"RefusalWordedAsATimeout", 5, "交易超时", std::nullopt, "", false, "在线卡存款支付失败[交易超时]",
-                   true}),
+        AppealCase{"KnownRefusal", 5, "余额不足", std::nullopt, "单据未支付", false, "在线卡存款支付失败[余额不足]",
+                   true, true},
+        AppealCase{"RefusalWordedAsATimeout", 5, "交易超时", std::nullopt, "单据未支付", false,
+                   "在线卡存款支付失败[交易超时]", true, true},
+        // a service that booked the payment and answered a code in place of its record has
+        // taken the money: its read-back finds it paid; one that cannot tell is unknown
+        AppealCase{"RefusalFoundPaidByItsReadBack", 5, "余额不足", std::nullopt, "", true, nullptr, true},
+        AppealCase{"RefusalWhoseReadBackCannotTell", 5, "余额不足", false, "支付结果查询异常", false, nullptr, true}),
     [](const testing::TestParamInfo<AppealCase> &param) { return std::string(param.param.name); });
 
 TEST_F(OnlineDepositTest, AnAnswerAfterTheWaitLeavesTheDepositToTheJournalOnly)

@@ -104,6 +104,10 @@ protected:
             answer.Message = onlineMessage;
             return answer;
         };
+        parts.ReadBackRefund = [this](const std::string &payNo, const std::string &refundNo) {
+            readBacks.push_back(payNo + "/" + refundNo);
+            return readBack;
+        };
         parts.NextDepositKey = [this](const std::string &bizday) {
             return orders.GenerateBizdayKey("CARD_DEPOSIT", "DEPOSIT_FID", "1001", 7, bizday);
         };
@@ -178,6 +182,9 @@ protected:
     std::unique_ptr<model::TTicketSendDetailArray> gifts;
     services::TPeerOutcome online = services::TPeerOutcome::Done({});
     std::string onlineMessage;
+    //! The payment service's read-back of a refused refund, and what it was asked.
+    services::TPeerOutcome readBack = services::TPeerOutcome::Refused("单据未退款");
+    std::vector<std::string> readBacks;
     //! Runs inside the channel's call, as the refund goes out.
     std::function<void()> duringRefund;
     std::vector<std::string> refunds, refundNumbers, issued, temporary, invalidated, receipts;

@@ -152,16 +152,49 @@ TEST_F(DepositRefundRunTest, AnOnlineRefundIsInFlightUnderItsOwnNumberBeforeTheC
     EXPECT_TRUE(journal.Files().empty());
 }
 
-TEST_F(DepositRefundRunTest, ARefundTheChannelRefusedLeavesNothingBehind)
+TEST_F(DepositRefundRunTest, ARefusedRefundIsReadBackAndStandsOnlyWhenNothingWentBack)
 {
-    online = services::TPeerOutcome::Refused("余额不足");
-    onlineMessage = "余额不足";
-    prompt.Expect(PromptKind::SystemBox, "存款退款失败[余额不足]").WithCaption("提示");
-    EXPECT_FALSE(Refund(*Deposit("支付宝"), Parts()));
-    EXPECT_EQ(refunds.size(), 1u);
-    EXPECT_TRUE(temporary.empty());
-    EXPECT_EQ(Calls("CardRPC.deposit"), 0u);
-    EXPECT_TRUE(journal.Files().empty());
+    // The channel refuses the refund; its read-back under the refund's number decides: no such
+    // refund, and nothing is left behind; refunded behind the refusal, and the reversal is
+    // booked; a read-back that cannot tell, and the refund stays open under its number with
+    // its temporary deposit, as any refund whose result was not learnt.
+    struct Case
+    {
+        const char *Name;
+        services::TPeerOutcome Seen;
+        bool Booked;
+        bool Open;
+    };
+    const Case cases[] = {
+        {"nothing went back", services::TPeerOutcome::Refused("单据未退款"), false, false},
+        {"the read-back cannot tell", services::TPeerOutcome::Unknown("退款结果无法查询"), false, true},
+        {"refunded behind the refusal", services::TPeerOutcome::Done({}), true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const auto &file : journal.Files())
+            std::filesystem::remove(file);
+        online = services::TPeerOutcome::Refused("余额不足");
+        onlineMessage = "余额不足";
+        readBack = c.Seen;
+        readBacks.clear();
+        temporary.clear();
+        const std::size_t depositsBefore = Calls("CardRPC.deposit");
+        if (c.Open)
+            prompt.ExpectMessage("退款结果获取异常，请到交易查询中确认结果！");
+        else if (!c.Booked)
+            prompt.Expect(PromptKind::SystemBox, "存款退款失败[余额不足]").WithCaption("提示");
+        else
+            prompt.ExpectMessage(Success(2));
+        EXPECT_EQ(Refund(*Deposit("支付宝"), Parts()), c.Booked);
+        EXPECT_EQ(readBacks.size(), 1u) << "read back before it is believed";
+        EXPECT_EQ(Calls("CardRPC.deposit"), depositsBefore + (c.Booked ? 1u : 0u));
+        EXPECT_EQ(temporary.size(), c.Open ? 1u : 0u);
+        ASSERT_EQ(journal.Files().size(), c.Open ? 1u : 0u);
+        if (c.Open)
+            EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().front()).Stage, params::TMoneyStage::Unknown);
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 //! A refund whose result the channel could not learn, and what the login's read-back of its

@@ -441,6 +441,11 @@ TEST_P(LostDebitReplyTest, IsReadBackAndTheLineStoredWithoutASecondPost)
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultTable, LostDebitReplyTest, ::testing::ValuesIn(LostReplies()), FaultRowName);
+// the centre books the debit and answers an error object with a code in place of its record: a
+// refusal the till doubts, read back before it is believed
+INSTANTIATE_TEST_SUITE_P(ErrorObject, LostDebitReplyTest,
+                         ::testing::Values(FaultRow{"BookedBehindAnErrorObject", fakecenter::TenantFault::Kind::ErrorWithCode}),
+                         FaultRowName);
 
 TEST_F(OrderCardDebitsTest, TheRealDebitOfASettledOrderTakesTheCardOnce)
 {

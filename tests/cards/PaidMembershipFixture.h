@@ -232,6 +232,10 @@ protected:
             answer.Message = channelOutcome.IsDone() ? "" : "通道拒绝";
             return answer;
         };
+        parts.ReadBackRefund = [this](const std::string &payNo, const std::string &refundNo) {
+            refundReadBacks.push_back(payNo + "/" + refundNo);
+            return refundReadBack;
+        };
         return parts;
     }
 
@@ -252,6 +256,9 @@ protected:
     //! The refund numbers the channel was asked to refund under.
     std::vector<std::string> channelRefundNumbers;
     services::TPeerOutcome channelOutcome = services::TPeerOutcome::Done({});
+    //! The payment service's read-back of a refused payout, and what it was asked.
+    services::TPeerOutcome refundReadBack = services::TPeerOutcome::Refused("单据未退款");
+    std::vector<std::string> refundReadBacks;
 };
 
 } // namespace cardstest

@@ -475,15 +475,33 @@ TEST_F(PurchaseRefundTest, ARefundLeftPendingAfterThePayoutBlocksASecondOneUntil
 
 TEST_F(PurchaseRefundTest, AChannelRefusalEndsTheRefundWithTheCentresPurchaseAsItWas)
 {
-    Bought("L4", 99, "支付宝", "L4Y");
-    channelOutcome = services::TPeerOutcome::Refused("");
-    auto list = List();
-    prompt.ExpectConfirm("本次退款金额为99.00元，付款方式为支付宝, 确认要退款吗？").Answer(true);
-    prompt.Expect(PromptKind::SystemBox, "支付宝退款失败[通道拒绝]").WithCaption("提示");
-    EXPECT_FALSE(list->Refund());
-    EXPECT_EQ(Refunds(), 0u);
-    EXPECT_EQ(Calls("CustomerRPC.refundPurchase"), 0u);
-    EXPECT_TRUE(cardJournal.Files().empty());
+    // The channel refuses the payout; its read-back under the refund's number decides: no such
+    // refund, and the centre's purchase stays as it was; one the read-back cannot tell of may
+    // have gone back, and stays open under its number, never sent again.
+    for (const bool canTell : {true, false}) {
+        SCOPED_TRACE(canTell ? "no such refund" : "the read-back cannot tell");
+        const std::string number = canTell ? "L4" : "L5";
+        Bought(number.c_str(), 99, "支付宝", (number + "Y").c_str());
+        channelOutcome = services::TPeerOutcome::Refused("");
+        refundReadBack = canTell ? services::TPeerOutcome::Refused("单据未退款")
+                                 : services::TPeerOutcome::Unknown("退款结果无法查询");
+        refundReadBacks.clear();
+        auto list = List();
+        prompt.ExpectConfirm("本次退款金额为99.00元，付款方式为支付宝, 确认要退款吗？").Answer(true);
+        if (canTell)
+            prompt.Expect(PromptKind::SystemBox, "支付宝退款失败[通道拒绝]").WithCaption("提示");
+        else
+            // the list's first purchase again: the refusal left it as it was
+            prompt.ExpectMessage("付费会员退款[L4YA]金额[99.00]结果获取异常，请到交易查询中确认结果！");
+        EXPECT_FALSE(list->Refund());
+        EXPECT_EQ(refundReadBacks.size(), 1u) << "read back before it is believed";
+        EXPECT_EQ(Refunds(), 0u);
+        EXPECT_EQ(Calls("CustomerRPC.refundPurchase"), 0u);
+        ASSERT_EQ(cardJournal.Files().size(), canTell ? 0u : 1u);
+        for (const auto &file : cardJournal.Files())
+            std::filesystem::remove(file);
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
 }
 
 TEST_F(PurchaseRefundTest, AChannelRefundOfUnknownOutcomeStaysPendingAndIsNeverSentAgain)

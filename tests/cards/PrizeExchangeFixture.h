@@ -114,6 +114,10 @@ protected:
             readBacks.push_back(payNo + "/" + refundNo);
             return readBack;
         };
+        ports.ReadBackPayment = [this](const std::string &payNo) {
+            paymentReadBacks.push_back(payNo);
+            return paymentReadBack;
+        };
         refundAnswer.Outcome = services::TPeerOutcome::Done({});
         PutPaymentTypes();
     }
@@ -191,6 +195,13 @@ protected:
             files += params::TMoneyJournal::Read(file).Peer != params::kPendingDocumentPeer;
         return files;
     }
+    //! The business server answers no income call (save or read) for the rest of the run.
+    void CutOffTheIncome()
+    {
+        for (int i = 0; i < 6; ++i)
+            for (const char *method : {"BizJsonRPC.saveAndAuditOtherInout", "BizJsonRPC.readOtherInout"})
+                server.PlanFault(method, {fakecenter::TenantFault::Kind::Http502});
+    }
     bool NothingPending() const { return params::PendingDocumentStore(config::AppPaths(dir.Path()), clock).All().empty(); }
 
     std::unique_ptr<services::IRetailPosRpcService> retail;
@@ -216,6 +227,9 @@ protected:
     params::TTerminalAnswer refundAnswer;
     //! The payment service's answer to a refund's read-back.
     services::TPeerOutcome readBack = services::TPeerOutcome::Unknown("无法回查");
+    //! The payment service's answer to an exchange payment's read-back, and the pay numbers asked.
+    services::TPeerOutcome paymentReadBack = services::TPeerOutcome::Unknown("无法回查");
+    std::vector<std::string> paymentReadBacks;
     PrizeExchangePorts ports;
 };
 

@@ -533,9 +533,13 @@ TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)
     payments.answer.Paid = false;
     payments.answer.Message = "余额不足";
     payments.answer.Outcome = services::EPeerOutcome::Refused;
+    // read back before it is believed, by the fee payment and by the screen: nothing taken
+    paymentReadBack = services::TPeerOutcome::Refused("未支付");
+    payments.appeal.Outcome = services::TPeerOutcome::Refused("单据未支付");
     prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
     prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
     EXPECT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel) << "a refused payment closes it";
+    EXPECT_EQ(paymentReadBacks, std::vector<std::string>{"B2Y"}) << "read back before it is believed";
     EXPECT_FALSE(dialog.Pending());
     EXPECT_TRUE(Kept().empty());
     EXPECT_EQ(IncomeSaves(), 0u);
@@ -554,6 +558,224 @@ TEST_F(PrizeExchangeTest, AnOnlinePaymentNotMadeRecordsNothing)
     EXPECT_EQ(left.Stage, params::TMoneyStage::Unknown);
     EXPECT_EQ(left.PaymentRef, "B3Y") << "under its pay number";
     EXPECT_TRUE(Kept().empty());
+}
+
+//! The exchange's resolver, registered for the login's one resolve while the test runs.
+class PrizeResolverRegistered
+{
+public:
+    explicit PrizeResolverRegistered(const PrizeExchangePorts &ports)
+    {
+        for (const char *kind : {kPrizeExchangeJournalKind, kPrizeRefundJournalKind})
+            params::RegisterMoneyResolver(kind, [&ports](params::TMoneyEntry &e, const params::TMoneyJournal &j) {
+                return ResolvePrizeEntry(e, j, ports);
+            });
+    }
+    ~PrizeResolverRegistered()
+    {
+        params::UnregisterMoneyResolver(kPrizeExchangeJournalKind);
+        params::UnregisterMoneyResolver(kPrizeRefundJournalKind);
+    }
+};
+
+//! The one long message of a login's resolve.
+std::string LoginMessage(testsupport::ScriptedPrompt &prompt, const params::TMoneyJournal &journal)
+{
+    prompt.Expect(PromptKind::LongMessage);
+    (void)params::ResolveAllMoneyRoads(journal, &prompt);
+    const std::vector<std::string> shown = prompt.Texts(PromptKind::LongMessage);
+    return shown.empty() ? std::string() : shown.back();
+}
+
+services::TPeerOutcome PaidWith(double money)
+{
+    services::TPeerProof proof;
+    proof.Number = "B1Y";
+    proof.Amount = money;
+    return services::TPeerOutcome::Done(proof);
+}
+
+TEST_F(PrizeExchangeTest, AnExchangePaymentNeverAnsweredIsReadBackByItsPayNumber)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    {
+        PrizeExchangeRecordModel dialog(ports, offer);
+        dialog.SelectTender(1);
+        payments.answerAt = -1;
+        prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+        prompt.ExpectConfirm("支付单[B1Y]金额[5.00]支付结果获取异常，核实已支付请按【确定】，无法核实请按【关闭】！")
+            .Answer(false);
+        ASSERT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Cancel);
+    } // then the power went
+    ASSERT_EQ(JournalFiles(), 1u);
+    const std::string left = params::TMoneyJournal::Encode(params::TMoneyJournal::Read(journal.Files()[0]));
+
+    struct Case
+    {
+        const char *name;
+        services::TPeerOutcome answer;
+        params::TMoneyResolution resolved;
+        const char *why;
+    };
+    const std::vector<Case> cases = {
+        {"the service cannot tell", services::TPeerOutcome::Unknown("支付结果查询异常"), params::TMoneyResolution::Pending,
+         "兑奖支付结果未确认，待核实：支付结果查询异常"},
+        {"paid another amount", PaidWith(4), params::TMoneyResolution::Pending,
+         "兑奖支付单号[B1Y]已支付金额[4.00]与兑奖金额[5.00]不一致，请核实后处理"},
+        {"not paid", services::TPeerOutcome::Refused("未支付"), params::TMoneyResolution::Done, ""},
+        {"paid", PaidWith(5), params::TMoneyResolution::Completed, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        params::TMoneyEntry entry = params::TMoneyJournal::Decode(left);
+        journal.Write(entry);
+        paymentReadBack = c.answer;
+        paymentReadBacks.clear();
+        EXPECT_EQ(ResolvePrizeEntry(entry, journal, ports), c.resolved);
+        EXPECT_EQ(paymentReadBacks, std::vector<std::string>{"B1Y"}) << "asked by the till's pay number";
+        if (c.resolved == params::TMoneyResolution::Pending)
+            EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).LastError, c.why);
+        if (c.resolved != params::TMoneyResolution::Completed) {
+            EXPECT_TRUE(Kept().empty());
+            EXPECT_EQ(IncomeSaves(), 0u);
+        }
+    }
+    // the paid one is booked as the screen would have booked it, and never paid again
+    ASSERT_EQ(Kept().size(), 1u);
+    EXPECT_EQ(Kept()[0]["paymentTransactionNo"], "B1Y");
+    ASSERT_EQ(IncomeSaves(), 1u);
+    EXPECT_EQ(IncomeSent(0)["otherInoutBillNo"], "B1");
+    EXPECT_EQ(IncomeSent(0)["otherInoutPayNo"], "B1Y");
+    EXPECT_EQ(payments.starts.size(), 1u);
+
+    // what the login promises to check it checks; what it cannot check it names for the cashier
+    journal.Remove(params::TMoneyJournal::Decode(left));
+    paymentReadBack = services::TPeerOutcome::Unknown("支付结果查询异常");
+    journal.Write(params::TMoneyJournal::Decode(left));
+    const PrizeResolverRegistered resolver(ports);
+    EXPECT_EQ(LoginMessage(prompt, journal).rfind("以下1笔资金操作结果尚未确认，系统将自动核实，请勿重复操作：", 0), 0u);
+    params::TMoneyEntry cut;
+    cut.Kind = kPrizeExchangeJournalKind;
+    cut.DocumentNum = "B7";
+    cut.Stage = params::TMoneyStage::Done;
+    cut.Amount = 3;
+    params::TMoneyEntry older;
+    older.Kind = kPrizeRefundJournalKind;
+    older.DocumentNum = "B8";
+    older.PaymentRef = "PZ0306";
+    older.Stage = params::TMoneyStage::InFlight;
+    older.Records.push_back(PrizeOtherIncome(ports, "支付宝", 6, "兑奖退回"));
+    older.Records.push_back(std::make_unique<model::TPosExchangeRecordPosDTO>());
+    for (const params::TMoneyEntry *entry : {&cut, &older})
+        journal.Write(*entry);
+    const std::string told = LoginMessage(prompt, journal);
+    EXPECT_EQ(told.rfind("以下3笔资金操作结果尚未确认，请勿重复操作：", 0), 0u) << told;
+    EXPECT_NE(told.find("单号[B1]金额[5.00]时间[2026-03-06 10:00:00]（系统将自动核实）"), std::string::npos) << told;
+    EXPECT_NE(told.find("单号[B7]金额[3.00]（系统无法自动核实，请核实后处理）"), std::string::npos) << told;
+    EXPECT_NE(told.find("单号[B8]金额[6.00]（系统无法自动核实，请核实后处理）"), std::string::npos)
+        << told;
+}
+
+//! A cash exchange of a limited offer whose income save was cut: the dialog is gone (the power
+//! went) with the cash in the till's hand. The login completes it and does what the dialog would
+//! have done after the save: the drawer opened and the offer's used pieces raised, once.
+TEST_F(PrizeExchangeTest, AnExchangeTheLoginCompletesOpensTheDrawerAndCountsItsPieces)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 2, 100));
+    CutOffTheIncome();
+    {
+        PrizeExchangeRecordModel dialog(ports, offer);
+        prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        ASSERT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+    }
+    server.ClearFaults();
+    ASSERT_EQ(JournalFiles(), 1u);
+    EXPECT_EQ(drawer.Opens, 0);
+    EXPECT_EQ(server.JournalOf("PosCacheRPC.setCache").size(), 0u);
+    // the income pending at the business server is the exchange's own step: named once, with it
+    EXPECT_FALSE(NothingPending());
+    params::RegisterMoneyRoad(params::moneyroad::kPendingDocuments, params::PendingDocumentsRoad(config::AppPaths(dir.Path())));
+    const std::vector<params::TOpenMoneyOp> open = params::OpenMoneyOpsOfAllRoads(journal);
+    params::UnregisterMoneyRoad(params::moneyroad::kPendingDocuments);
+    ASSERT_EQ(open.size(), 1u) << ::testing::PrintToString(open.size());
+    EXPECT_EQ(open[0].Kind, kPrizeExchangeJournalKind);
+
+    const PrizeResolverRegistered resolver(ports);
+    const std::string told = LoginMessage(prompt, journal);
+    EXPECT_EQ(told.rfind("以下操作已核实完成：", 0), 0u) << told;
+    EXPECT_NE(told.find("单号[B1]金额[5.00]"), std::string::npos) << told;
+    EXPECT_EQ(JournalFiles(), 0u);
+    EXPECT_EQ(IncomeSaves(), 2u);
+    EXPECT_EQ(drawer.Opens, 1) << "the cash goes into the drawer";
+    ASSERT_EQ(server.JournalOf("PosCacheRPC.setCache").size(), 1u);
+    EXPECT_EQ(ports.ReadCache(PrizeUsedKey(offer)), "2.000");
+
+    // the till stopped as the screen opened the drawer: the count was sent and marked before it,
+    // so the login opens the drawer alone
+    class StoppingDrawer final : public ICardDrawer
+    {
+    public:
+        void OpenCashDrawerByBrand() override { At(); }
+        std::function<void()> At;
+    } stopping;
+    std::string atTheStop;
+    stopping.At = [&] { atTheStop = params::TMoneyJournal::Encode(params::TMoneyJournal::Read(journal.Files().at(0))); };
+    ports.Drawer = &stopping;
+    {
+        PrizeExchangeRecordModel dialog(ports, offer);
+        prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+        ASSERT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Ok);
+    }
+    ports.Drawer = &drawer;
+    ASSERT_FALSE(atTheStop.empty());
+    journal.Write(params::TMoneyJournal::Decode(atTheStop));
+    const std::size_t saves = IncomeSaves();
+    (void)LoginMessage(prompt, journal);
+    EXPECT_EQ(JournalFiles(), 0u);
+    EXPECT_EQ(drawer.Opens, 2) << "the drawer the stop did not open";
+    EXPECT_EQ(server.JournalOf("PosCacheRPC.setCache").size(), 2u) << "the count is not sent twice";
+    EXPECT_EQ(IncomeSaves(), saves) << "booked before the stop";
+}
+
+//! An exchange completed after its shift was closed (the shift close went on over it) is booked
+//! into the shift open then, and the cashier is told so; the exchange record goes with it while it
+//! is not yet sent.
+TEST_F(PrizeExchangeTest, AnExchangeCompletedAfterItsShiftClosedIsBookedIntoTheOpenShift)
+{
+    const TPrizeOffer offer = OfferOf(Offer(1, 11, 12, 5, 1, 0));
+    for (const bool recordSent : {true, false}) {
+        SCOPED_TRACE(recordSent ? "the record was sent" : "nothing was sent");
+        Tenant().SetDataSet("exchangeRecords", json::array());
+        Tenant().Ledger("documents").Clear();
+        bills = 0;
+        ports.Till.ShiftTableNum = 3;
+        const std::size_t saves = IncomeSaves();
+        if (recordSent)
+            CutOffTheIncome();
+        else
+            server.PlanFault("PosExchangeActivityRPC.upload", {TenantFault::Kind::Http502});
+        {
+            PrizeExchangeRecordModel dialog(ports, offer);
+            prompt.ExpectConfirm("确认兑奖商品[保温杯]，收款金额[5.00]？").Answer(true);
+            prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+            ASSERT_EQ(dialog.Confirm(), PrizeExchangeRecordModel::Outcome::Stay);
+        }
+        server.ClearFaults();
+        // shift 3 was closed over it; the next login opened shift 4
+        ports.Till.ShiftTableNum = 4;
+        const PrizeResolverRegistered resolver(ports);
+        const std::string told = LoginMessage(prompt, journal);
+        EXPECT_NE(told.find("单号[B1]金额[5.00]时间[2026-03-06 10:00:00]（原班次已交班，已计入当前班次[20260306-4]）"),
+                  std::string::npos)
+            << told;
+        ASSERT_EQ(IncomeSaves(), saves + (recordSent ? 2u : 1u));
+        EXPECT_EQ(IncomeSent(IncomeSaves() - 1)["otherInoutShiftTableNum"], 4);
+        EXPECT_EQ(IncomeSent(IncomeSaves() - 1)["otherInoutBizday"], "20260306");
+        ASSERT_EQ(Kept().size(), 1u);
+        EXPECT_EQ(Kept()[0]["shiftTableNum"], recordSent ? "3" : "4") << "a record sent stays as the server holds it";
+        EXPECT_EQ(JournalFiles(), 0u);
+    }
 }
 
 json Plain(const services::TJsonValue &value)
@@ -670,7 +892,8 @@ TEST_F(PrizeExchangeTest, AnOnlineRefundIsInFlightUnderItsOwnNumberBeforeTheChan
 }
 
 //! A refusal is read back under the refund's number before it is believed: a refund the service
-//! holds went back (its records follow), one it cannot tell of lets the refusal stand.
+//! holds went back (its records follow), one it holds no such refund of lets the refusal stand,
+//! and one it cannot tell of is unknown: open under its refund number, never sent again unread.
 TEST_F(PrizeExchangeTest, ARefusedRefundIsReadBackBeforeItIsBelieved)
 {
     const struct
@@ -694,12 +917,19 @@ TEST_F(PrizeExchangeTest, ARefusedRefundIsReadBackBeforeItIsBelieved)
         refundAnswer.Outcome = services::TPeerOutcome::Refused("余额不足");
         readBack = c.seen;
         prompt.ExpectConfirm("确认退货兑奖商品，退款金额[5.00]？").Answer(true);
-        prompt.ExpectMessage(c.refunded ? "退款成功！" : "退款结果获取异常，请重试！");
+        const bool open = c.seen.IsUnknown();
+        prompt.ExpectMessage(c.refunded ? "退款成功！"
+                             : open     ? "退款结果获取异常，请重试！\r\n退款单号[B9YC]金额[5.00]"
+                                        : "退款结果获取异常，请重试！");
         EXPECT_EQ(screen.Refund(0), c.refunded);
         EXPECT_EQ(readBacks.size(), 1u);
         EXPECT_EQ(Kept().size(), c.refunded ? 2u : 1u);
         EXPECT_EQ(IncomeSaves(), saves + (c.refunded ? 1u : 0u));
-        EXPECT_EQ(JournalFiles(), 0u);
+        ASSERT_EQ(JournalFiles(), open ? 1u : 0u);
+        if (open) {
+            EXPECT_EQ(params::TMoneyJournal::Read(journal.Files()[0]).Stage, params::TMoneyStage::Unknown);
+            std::filesystem::remove(journal.Files()[0]);
+        }
     }
 }
 

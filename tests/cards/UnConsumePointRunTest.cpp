@@ -171,15 +171,37 @@ TEST_F(UnConsumePointRunTest, AnOnlineRefundIsInFlightUnderItsOwnNumberBeforeThe
     ASSERT_EQ(CentrePoints().size(), 1u);
 }
 
+// A refund the channel refused is read back under its number before it is believed: no such
+// refund, and the undo ends with nothing to complete; one the read-back cannot tell of may have
+// gone back, and waits under its number as any refund of unknown outcome.
 TEST_F(UnConsumePointRunTest, AFailedRefundEndsTheUndoWithNothingToComplete)
 {
-    auto exchange = Exchange(cards::kPointForGoods);
-    Income(*exchange, 15, "支付宝", shiftNum);
-    refundOutcome = services::TPeerOutcome::Refused("");
-    prompt.ExpectMessage("积分退货失败[余额不足]！");
-    EXPECT_FALSE(Undo(*exchange, Parts()));
-    EXPECT_EQ(Documents().size(), 1u);
-    EXPECT_TRUE(journal.Files().empty());
+    for (const bool canTell : {true, false}) {
+        SCOPED_TRACE(canTell ? "no such refund" : "the read-back cannot tell");
+        for (const auto &file : journal.Files())
+            std::filesystem::remove(file);
+        auto exchange = Exchange(cards::kPointForGoods);
+        const std::string income = Income(*exchange, 15, "支付宝", shiftNum);
+        refundOutcome = services::TPeerOutcome::Refused("");
+        cards::UnConsumePointParts parts = Parts();
+        int asked = 0;
+        parts.Centre.ReadBackRefund = [&](const std::string &, const std::string &) {
+            ++asked;
+            return canTell ? services::TPeerOutcome::Refused("单据未退款")
+                           : services::TPeerOutcome::Unknown("退款结果无法查询");
+        };
+        if (canTell)
+            prompt.ExpectMessage("积分退货失败[余额不足]！");
+        else
+            prompt.ExpectMessage("积分退货退款[" + income + "HA]金额[15.00]结果获取异常，请到交易查询中确认结果！");
+        const std::size_t documents = Documents().size();
+        EXPECT_FALSE(Undo(*exchange, parts));
+        EXPECT_EQ(asked, 1) << "read back before it is believed";
+        EXPECT_EQ(Documents().size(), documents);
+        ASSERT_EQ(journal.Files().size(), canTell ? 0u : 1u);
+        if (!canTell)
+            EXPECT_EQ(params::TMoneyJournal::Read(journal.Files().at(0)).Stage, params::TMoneyStage::Unknown);
+    }
 }
 
 // A refund whose result the channel could not learn may have gone back: its entry stays with

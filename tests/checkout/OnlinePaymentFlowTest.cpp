@@ -686,9 +686,10 @@ TEST_F(OnlinePaymentFlowTest, ASaleTakenAnotherWayKeepsItsOpenPaymentUntilTheLog
 TEST_F(OnlinePaymentFlowTest, AGivenUpPaymentIsNeverSoldAndIsGivenBackOrRefundedByHandAfterTheLogin)
 {
     // The cashier gives up a payment code whose reply was lost: its reversal gets no answer
-    // (each attempt and its read-back a 502), or no reversal can be sent at all (switched off).
-    // The order is voided with the payment still open, and the customer pays cash under a new
-    // number. The logins never settle the voided order as a sale: the payment is named as given
+    // (each attempt and its read-back a 502), or no reversal can be sent at all (switched off);
+    // or the cashier confirms it and its appeal cannot answer (a 502) where no reversal can be
+    // sent. The order is voided with the payment still open, and the customer pays cash under a
+    // new number. The logins never settle the voided order as a sale: the payment is named as given
     // up, with its number and amount, until the centre answers; then it is read back and
     // reversed, or, where nothing can send it back, the cashier is told once to refund it by
     // hand (the entry closed with that in its details); one never taken is closed silently.
@@ -696,8 +697,12 @@ TEST_F(OnlinePaymentFlowTest, AGivenUpPaymentIsNeverSoldAndIsGivenBackOrRefunded
     {
         const char *Name;
         bool Reversible;
+        //! The cashier presses 确定 and the appeal cannot answer, in place of 关闭.
+        bool CashierConfirms = false;
     };
-    const Case reversals[] = {{"reversal unanswered", true}, {"no reversal", false}};
+    const Case reversals[] = {{"reversal unanswered", true},
+                              {"no reversal", false},
+                              {"confirmed, its appeal unanswered, no reversal", false, true}};
     const auto road = [this] {
         return checkout::OnlinePaymentsRoad(
             [this] { return &registry; }, std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
@@ -721,7 +726,12 @@ TEST_F(OnlinePaymentFlowTest, AGivenUpPaymentIsNeverSoldAndIsGivenBackOrRefunded
                     server.PlanFault("payRpc.reverse", {TenantFault::Kind::Http502});
                     server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
                 }
-            prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+            prompt.Expect(PromptKind::OrderConfirm).Answer(r.CashierConfirms);
+            if (r.CashierConfirms) {
+                for (int i = 0; i < 4; ++i)
+                    server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
+                prompt.Expect(PromptKind::LongMessage); // the appeal's failure
+            }
             prompt.Expect(PromptKind::Message);
             ASSERT_EQ(Run(Sale()).Result, checkout::kOnlinePayCancelled) << LogText();
             const std::string no = flow.OrigOrderNo();
@@ -805,20 +815,91 @@ TEST_F(OnlinePaymentFlowTest, AGivenUpPaymentIsNeverSoldAndIsGivenBackOrRefunded
     EXPECT_TRUE(prompt.AllAnswered());
 }
 
-TEST_F(OnlinePaymentFlowTest, ARefusalStandsUnlessItsReadBackFindsTheMoneyTaken)
+TEST_F(OnlinePaymentFlowTest, AnOrderVoidedWhileItsPaymentWaitsForItsAppealIsNeverSoldAtTheLogin)
 {
-    // The payment call is refused and read back. A read-back that cannot answer proves nothing
-    // against the service's own refusal: the sale's records go (the older service's read-back
-    // never can, and every declined payment would stay open at every login). One that says the
-    // payment went through with another amount finds money taken: the order's records stay (its
-    // snapshot, its entry, its pending appeal) and both amounts are named at once and at every
-    // login.
+    // What an earlier till left: an order voided while its payment, booked with the reply lost,
+    // still waits for its appeal; the customer paid cash under a new number. The login never
+    // settles the voided order: its payment becomes one given up, reversed where a reversal can
+    // be sent, else named for a refund by hand with its number and amount.
+    for (const bool reversible : {true, false}) {
+        SCOPED_TRACE(reversible ? "reversible" : "no reversal");
+        checkout::IOnlinePayReversal *loginReversal = reversible ? &allpayReversal : nullptr;
+        auto order = NumberedSale();
+        const std::string no = order->OrderNo;
+        TenantFault lost{TenantFault::Kind::DropBeforeReply};
+        lost.AfterEffect = true;
+        server.PlanFault("payRpc.payByBarcode", lost);
+        prompt.Expect(PromptKind::OrderConfirm).Answer(false);
+        prompt.Expect(PromptKind::Message);
+        ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled) << LogText();
+        ASSERT_TRUE(registry.IsPendingAppeal(no));
+        server.ClearFaults();
+        auto voided = Stored(no);
+        voided->GetPaymentArray()->Clear();
+        orders.DoVoid(voided.get());
+        ASSERT_FALSE(checkout::IsSettledOrder(*Stored(no)));
+        auto cash = Sale();
+        Pay(*cash, "现金", 12.5);
+        checkout::SettlementCommit commit(CommitParts());
+        const checkout::CommitResult sold = commit.Run(*cash, checkout::SettleRequest{});
+        ASSERT_NE(sold.Saved, nullptr);
+
+        params::RegisterMoneyRoad(
+            params::moneyroad::kOnlinePayments,
+            checkout::OnlinePaymentsRoad(
+                [this] { return &registry; }, std::make_shared<const checkout::OrderSnapshotStore>(dir.Path()),
+                [this, loginReversal](model::TPosOrder &pending, const std::string &appealNo) {
+                    return checkout::RecoverPendingPayment(recoveryParts, loginReversal, pending, appealNo);
+                },
+                &prompt,
+                [this, loginReversal](const checkout::GivenUpOnlinePayment &payment) {
+                    return checkout::GiveBackGivenUpPayment(appeal, loginReversal, payment);
+                }));
+        prompt.Expect(PromptKind::LongMessage);
+        const std::size_t shownBefore = prompt.Shown().size();
+        params::ResolveAllMoneyRoads(params::TMoneyJournal(dir.Path()), &prompt);
+        params::UnregisterMoneyRoad(params::moneyroad::kOnlinePayments);
+        ASSERT_EQ(prompt.Shown().size(), shownBefore + 1);
+        const std::string told = prompt.Shown().back().text;
+        EXPECT_THAT(told, ::testing::Not(HasSubstr("已调整为已收款"))) << "never sold twice";
+        const auto booked = Ledger().Find("payment", no);
+        ASSERT_TRUE(booked);
+        if (reversible) {
+            EXPECT_EQ(booked->State, "reversed") << "the money goes back";
+            EXPECT_THAT(told, HasSubstr(core::Format("[已放弃的线上支付已到账，已撤销退回顾客]单号[%s]金额[12.50]", no)));
+        } else {
+            EXPECT_EQ(booked->State, "paid");
+            EXPECT_THAT(told, HasSubstr(core::Format(
+                                  "单号[%s]金额[12.50]已放弃的线上支付已到账，系统无法自动撤销，请为顾客办理退款", no)));
+            snapshots.Payments().Close(no);
+        }
+        EXPECT_FALSE(checkout::IsSettledOrder(*Stored(no))) << "the voided order stays voided";
+        EXPECT_TRUE(checkout::IsSettledOrder(*Stored(sold.Saved->OrderNo)));
+        EXPECT_FALSE(registry.IsPendingAppeal(no));
+        EXPECT_TRUE(params::OpenMoneyOpsOfAllRoads(params::TMoneyJournal(dir.Path())).empty());
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
+TEST_F(OnlinePaymentFlowTest, ARefusalStandsOnlyOnceItsReadBackFindsNothingTaken)
+{
+    // The payment call is refused and read back. A read-back that finds nothing taken lets the
+    // service's refusal stand: the sale's records go. One that cannot answer proves nothing for
+    // the refusal (the service may have booked the payment behind its code): the outcome is
+    // unknown, put to the cashier and kept open on the order's appeal, named with its number and
+    // amount, and the login settles the sale once the service answers that it was paid. One that
+    // says the payment went through with another amount finds money taken: the order's records
+    // stay (its snapshot, its entry, its pending appeal) and both amounts are named at once and
+    // at every login.
+    enum class EReadBack { FindsNothing, CannotAnswer, PaidOtherAmount };
     struct Case
     {
         const char *Name;
-        bool PaidOtherAmount;
+        EReadBack ReadBack;
     };
-    const Case cases[] = {{"read-back cannot answer", false}, {"paid with another amount", true}};
+    const Case cases[] = {{"read-back finds nothing", EReadBack::FindsNothing},
+                          {"booked behind the code, read-back cannot answer", EReadBack::CannotAnswer},
+                          {"paid with another amount", EReadBack::PaidOtherAmount}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         auto order = NumberedSale();
@@ -826,27 +907,37 @@ TEST_F(OnlinePaymentFlowTest, ARefusalStandsUnlessItsReadBackFindsTheMoneyTaken)
         TenantFault refused{TenantFault::Kind::ResultCode};
         refused.Code = 1;
         refused.Message = "余额不足";
-        // booked behind the refusal, and its log read back with another amount
-        refused.AfterEffect = c.PaidOtherAmount;
+        // booked behind the refusal
+        refused.AfterEffect = c.ReadBack != EReadBack::FindsNothing;
         server.PlanFault("payRpc.payByBarcode", refused);
-        if (c.PaidOtherAmount) {
+        switch (c.ReadBack) {
+        case EReadBack::FindsNothing:
+            prompt.ExpectMessage("支付宝支付失败[余额不足]");
+            break;
+        case EReadBack::CannotAnswer:
+            for (int i = 0; i < 4; ++i)
+                server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
+            prompt.Expect(PromptKind::OrderConfirm).Answer(true);
+            prompt.Expect(PromptKind::LongMessage); // the appeal's failure
+            prompt.ExpectMessage(core::Format("单号：%s 金额12.50元 线上支付结果未确认，顾客可能已付款，"
+                                              "已记入待确认的线上支付，请核实顾客手机的支付记录！",
+                                              no));
+            break;
+        case EReadBack::PaidOtherAmount:
             server.Tenant("4021").SetDataSet("allpayLogFields", {{no, {{"amount", 1000}}}});
             prompt.ExpectMessage("申述账单金额12.50，实际账单金额10.00元。");
             prompt.ExpectMessage(core::Format("单号：%s 金额12.50元 线上支付已到账10.00元，与应付金额不符，"
                                               "已记入待确认的线上支付，请核实后处理！",
                                               no));
-        } else {
-            for (int i = 0; i < 4; ++i)
-                server.PlanFault("payRpc.appeal", {TenantFault::Kind::Http502});
-            prompt.ExpectMessage("支付宝支付失败[余额不足]");
+            break;
         }
         ASSERT_EQ(Run(std::move(order)).Result, checkout::kOnlinePayCancelled) << LogText();
         EXPECT_FALSE(checkout::IsSettledOrder(*Stored(no)));
-        if (!c.PaidOtherAmount) {
-            EXPECT_FALSE(snapshots.Exists(no)) << "a refusal nothing contradicts leaves no records";
+        server.ClearFaults();
+        if (c.ReadBack == EReadBack::FindsNothing) {
+            EXPECT_FALSE(snapshots.Exists(no)) << "a refusal the read-back confirms leaves no records";
             EXPECT_FALSE(registry.IsPendingAppeal(no));
             EXPECT_TRUE(checkout::OpenOnlinePayments(registry, snapshots).empty());
-            server.ClearFaults();
             continue;
         }
         EXPECT_TRUE(snapshots.Exists(no)) << "the order's copy is kept";
@@ -854,10 +945,22 @@ TEST_F(OnlinePaymentFlowTest, ARefusalStandsUnlessItsReadBackFindsTheMoneyTaken)
         EXPECT_TRUE(registry.IsPendingAppeal(no));
         const std::string named = checkout::OpenOnlinePaymentsText(checkout::OpenOnlinePayments(registry, snapshots));
         EXPECT_THAT(named, HasSubstr(core::Format("单号：%s 金额12.50元", no)));
-        EXPECT_THAT(named, HasSubstr("到账金额10.00元与应付金额不符"));
-        registry.ClearPendingAppealOrderNo(no);
-        snapshots.Delete(no);
-        server.ClearFaults();
+        if (c.ReadBack == EReadBack::PaidOtherAmount) {
+            EXPECT_THAT(named, HasSubstr("到账金额10.00元与应付金额不符"));
+            registry.ClearPendingAppealOrderNo(no);
+            snapshots.Delete(no);
+            continue;
+        }
+        // the service answers again: the login's read-back finds the payment and settles the
+        // sale once
+        const std::vector<std::string> told = checkout::RecoverPendingAppealsAtLogin(
+            registry, snapshots, [this](model::TPosOrder &pending, const std::string &appealNo) {
+                return checkout::RecoverPendingPayment(recoveryParts, nullptr, pending, appealNo);
+            });
+        EXPECT_THAT(told, ::testing::ElementsAre(core::Format("单据[%s]已调整为已收款。", no)));
+        EXPECT_TRUE(checkout::IsSettledOrder(*Stored(no)));
+        EXPECT_FALSE(registry.IsPendingAppeal(no));
+        EXPECT_EQ(Ledger().Count("payment"), 1u) << "paid once";
     }
     EXPECT_TRUE(prompt.AllAnswered());
 }

@@ -328,6 +328,58 @@ TEST_F(RefundFlowTest, ARepeatedRefundIsTriedAgainUnderTheSameNumberAtMostFourMo
     }
 }
 
+// A refund the service refused is read back under its number before it is believed: booked
+// behind the refusal, it is completed; a read-back that cannot answer leaves it unknown, kept
+// under its number and named, never a plain failure; one the read-back finds nothing of stands.
+TEST_F(RefundFlowTest, ARefusedRefundIsReadBackBeforeItIsBelieved)
+{
+    struct Case
+    {
+        const char *Name;
+        bool Booked;
+        bool ReadBackFails;
+    };
+    const Case cases[] = {
+        {"booked behind the refusal", true, false},
+        {"booked, the read-back cannot answer", true, true},
+        {"nothing behind it", false, false},
+    };
+    int order = 2100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++order;
+        auto original = Original({{100, 18.80}}, {{"微信支付", 18.80}}, "S" + std::to_string(order));
+        auto refund = Refund(*original, {0}, {{"微信支付", -18.80}});
+        refund->OrderNo = "R" + std::to_string(order);
+        TenantFault refused{TenantFault::Kind::ResultCode};
+        refused.Code = 12007;
+        refused.Message = "退款金额超过可退金额";
+        refused.AfterEffect = c.Booked;
+        server.PlanFault("payRpc.refund", refused);
+        if (c.ReadBackFails)
+            for (int i = 0; i < 4; ++i)
+                server.PlanFault("payRpc.refundAppeal", {TenantFault::Kind::Http502});
+        const std::size_t sent = Calls("payRpc.refund");
+        const std::size_t refundsBefore = Ledger().Count("refund");
+        prompt.ExpectConfirm(kWechatQuestion).Answer(true);
+        if (c.ReadBackFails)
+            prompt.Expect(PromptKind::Message);
+        else if (!c.Booked)
+            prompt.Expect(PromptKind::SystemBox, "微信支付退款失败[退款金额超过可退金额]");
+        EXPECT_EQ(Confirm(*original, *refund), c.Booked && !c.ReadBackFails);
+        EXPECT_EQ(Calls("payRpc.refund") - sent, 1u) << "never sent again by itself";
+        EXPECT_EQ(Ledger().Count("refund") - refundsBefore, c.Booked ? 1u : 0u);
+        if (c.ReadBackFails) {
+            ASSERT_TRUE(refunds.Read(original->OrderNo)) << "kept under its number";
+            const auto &step = refunds.Read(original->OrderNo)->Channels.at(0);
+            EXPECT_EQ(step.Stage, params::TMoneyStage::Unknown);
+            EXPECT_EQ(prompt.Shown().back().text, UnknownText(step.RefundNo));
+        }
+        server.ClearFaults();
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+}
+
 // A duplicate number answered for a refund the service booked (its reply lost behind the
 // answer) is proof the refund reached it: read back and completed, never sent as a second
 // refund; while the read-back cannot answer it stays unknown and named, and is completed once

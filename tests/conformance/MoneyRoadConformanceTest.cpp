@@ -63,9 +63,29 @@ void PlanCase(IMoneyRoad &road, const TFaultCase &c)
         fault.Code = 1;
         fault.AfterEffect = true;
         break;
+    case ECaseKind::RefusedAndTheReadBackCannotAnswer:
+        // the error object a centre answers when its own call to the ledger timed out after booking
+        fault.What = K::ErrorWithCode;
+        fault.Code = 500;
+        fault.Message = "Read Timeout";
+        fault.AfterEffect = true;
+        for (int i = 0; i < 4; ++i)
+            road.Centre().PlanFault(road.ReadBackMethod(), {K::Http502});
+        break;
     }
     road.Centre().PlanFault(road.MoneyMethod(), fault);
 }
+
+//! The rows whose road still believes a refusal its read-back could not check (a booking the
+//! centre made behind an error object is then lost to the till): each is to be mended and taken
+//! off this list, as the gate's list of roads without a row is.
+const std::vector<std::string> kBelievesAnUncheckedRefusal = {
+    "cardCashDeposit",   "cashPaidMember", "cashPointPurchase",       "cashRenewal",
+    "cashReplace",       "goldBeanRefund", "issueFirstDeposit",       "mallPointsRefund",
+    "olderTillConsume",  "olderTillReverseDeposit", "originalCardTakeover", "otherIncomeCash",
+    "platformCouponRedemption", "pointExchange", "pointToDeposit", "prizeExchange",
+    "prizeRefund",
+};
 
 bool ToldWithAmount(IMoneyRoad &road)
 {
@@ -86,6 +106,10 @@ TEST_P(MoneyRoadConformance, TheLedgerAndTheTillAgreeAndNothingMovesTwice)
     const std::unique_ptr<IMoneyRoad> road = row.Make();
     if (!road->Meets(c))
         GTEST_SKIP() << row.Name << " does not meet " << c.Name;
+    if (c.Kind == ECaseKind::RefusedAndTheReadBackCannotAnswer
+        && std::find(kBelievesAnUncheckedRefusal.begin(), kBelievesAnUncheckedRefusal.end(), row.Name)
+               != kBelievesAnUncheckedRefusal.end())
+        GTEST_SKIP() << row.Name << " still believes a refusal its read-back could not check";
 
     PlanCase(*road, c);
     if (c.Kind == ECaseKind::Stopped)

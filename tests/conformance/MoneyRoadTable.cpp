@@ -30,6 +30,8 @@ std::vector<TFaultCase> AllCases()
     cases.push_back({"RefusedByTheCentre", ECaseKind::Refused, K::ErrorWithCode});
     cases.push_back({"BookedBehindAResultCode", ECaseKind::BookedBehindCode, K::ResultCode});
     cases.push_back({"BookedAndTheReadBackCannotAnswer", ECaseKind::ReadBackCannotAnswer, K::DropBeforeReply});
+    cases.push_back({"BookedBehindARefusalWhoseReadBackCannotAnswer", ECaseKind::RefusedAndTheReadBackCannotAnswer,
+                     K::ErrorWithCode});
     for (const auto &[name, stage, booked] : std::vector<std::tuple<const char *, S, bool>>{
              {"StoppedNumbered", S::Numbered, false},
              {"StoppedInFlightBooked", S::InFlight, true},

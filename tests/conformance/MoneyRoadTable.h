@@ -13,6 +13,7 @@
 #include "fakecenter/tenant/TenantServer.h"
 #include "params/money/MoneyJournal.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -29,6 +30,9 @@ enum class ECaseKind {
     Refused,              //!< the peer refuses with its error code
     BookedBehindCode,     //!< the peer books, then answers a result code in place of the record
     ReadBackCannotAnswer, //!< booked and the reply lost, and the first login's read-back fails too
+    //! booked, then refused by an error object in place of the record, and every read-back
+    //! until the first login fails: a refusal the till must not believe
+    RefusedAndTheReadBackCannotAnswer,
     Stopped,              //!< the till killed at a stage of the journal (the files a kill leaves)
 };
 
@@ -104,6 +108,12 @@ public:
     //! The operation's amount as the cashier is told it ("20.00").
     virtual std::string AmountText() const = 0;
 };
+
+//! What was shown from the index on: a row's Told() once what its stopped run showed is left out.
+inline std::vector<std::string> ShownSince(const std::vector<std::string> &shown, std::size_t from)
+{
+    return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(from, shown.size())), shown.end()};
+}
 
 struct TRoadRow
 {

@@ -62,9 +62,11 @@ public:
             return m_service != EService::Legacy || c.Stage != params::TMoneyStage::InFlight || c.Booked;
         // The older service never proves a payment not made (a reply without its flag is
         // unknown): a payment it never booked stays named until the cashier settles it in the
-        // transaction history, and it answers no result codes.
+        // transaction history, and it answers no result codes. Its refusal is read back as
+        // every refusal is, and that read-back never proves it either: a payment it refused
+        // stays named as one lost before its booking does.
         if (m_service == EService::Legacy)
-            return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::Refused || c.Kind == ECaseKind::LostAfterBooking
+            return c.Kind == ECaseKind::Clean || c.Kind == ECaseKind::LostAfterBooking
                    || c.Kind == ECaseKind::ReadBackCannotAnswer;
         return true;
     }
@@ -219,6 +221,35 @@ private:
     std::unique_ptr<checkout::CheckoutRegistry> m_restarted;
     std::vector<std::string> m_orderNos;
 };
+
+//! The older service refuses a payment it never booked: its read-back cannot prove that (its
+//! reply carries no flag for a payment not made), so the refusal is never believed. The payment
+//! stays open and is named with its number and amount at every login, never settled as a sale,
+//! until the cashier settles it.
+TEST(LegacyPayCodeRow, ARefusalItsReadBackCannotCheckStaysOpenAndNamed)
+{
+    for (const ECashier cashier : {ECashier::Confirms, ECashier::GivesUp}) {
+        SCOPED_TRACE(cashier == ECashier::Confirms ? "confirmed" : "given up");
+        PayCodeRoad road(EService::Legacy, cashier);
+        fakecenter::TenantFault refused{fakecenter::TenantFault::Kind::ErrorWithCode};
+        refused.Code = 3;
+        refused.Message = "余额不足";
+        road.Centre().PlanFault(road.MoneyMethod(), refused);
+        road.Run();
+        for (int login = 0; login < 2; ++login) {
+            const std::size_t told = road.Told().size();
+            road.Login();
+            const TRoadFacts facts = road.Facts();
+            EXPECT_EQ(facts.Open, 1) << "login " << login;
+            EXPECT_EQ(facts.CentreBookings, 0);
+            EXPECT_EQ(facts.TillRecords, 0) << "never a sale";
+            bool named = false;
+            for (std::size_t i = told; i < road.Told().size(); ++i)
+                named = named || road.Told()[i].find(road.AmountText()) != std::string::npos;
+            EXPECT_TRUE(named) << "login " << login << ": " << ::testing::PrintToString(road.Told());
+        }
+    }
+}
 
 const int kPayCodeRow = AddRow({"payCode",
                                 {params::moneyroad::kOnlinePayments},

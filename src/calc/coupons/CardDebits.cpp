@@ -85,7 +85,11 @@ public:
                 CloseEntry();
                 return true;
             }
-            if (outcome.IsUnknown() && held == services::EHeld::CannotTell) {
+            // A refusal is believed only once the read-back proves nothing held: a centre that
+            // booked the debit and answered an error in place of its record has taken the money.
+            // A card system without a read-back has only its refusal to go by.
+            const bool readBackDoubts = m_kind == CardKind::MemberGift || outcome.IsUnknown();
+            if (readBackDoubts && held == services::EHeld::CannotTell) {
                 LeaveUnknown(failure);
                 return false;
             }
@@ -288,6 +292,8 @@ public:
             return params::TMoneyResolution::Pending;
         if (m_kind != CardKind::MemberGift) {
             // no read-back at that card system: named until head office has checked it
+            if (!params::CheckedByHand(entry))
+                params::NoteCheckedByHand(entry, journal, "该卡系统无法查询付款结果");
             return params::TMoneyResolution::Pending;
         }
         const services::EHeld held = services::ReadBack([&] { return HeldAtCentre(); });
@@ -412,7 +418,7 @@ params::TMoneyResolution ResolveCardSystemPayment(params::TMoneyEntry &entry, co
     const auto *payment = entry.RecordAs<model::TPayment>(0);
     const auto *order = entry.RecordAs<model::TPosOrder>(1);
     if (!payment || !order || KindOf(*payment) == CardKind::None) {
-        journal.Note(entry, "卡付款记录不完整");
+        params::NoteCheckedByHand(entry, journal, "卡付款记录不完整");
         return params::TMoneyResolution::Pending;
     }
     auto paid = model::CloneOf(*payment);

@@ -234,25 +234,46 @@ services::TPeerOutcome OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &ans
     }
     const std::string message = answered ? answer.Message : std::string("等待支付结果超时");
     core::LogError(core::Format(m_texts.FailedLog, message));
-    // only a proven refusal is told as one: anything else may have taken the money
-    if (answered && answer.Outcome == services::EPeerOutcome::Refused) {
-        prompt.systemBox("提示", core::Format(m_texts.Failed, message), core::SystemIcon::Error);
-        return services::TPeerOutcome::Refused(message);
-    }
     const std::string which = core::Format("支付单[%s]金额[%.2f]", order.OrderNo, m_amount);
+    // Only a proven refusal is told as one: anything else may have taken the money. A refusal
+    // is read back first, as the sale's is: a service that booked the payment and answered a
+    // code in place of its record has taken the money; a read-back that cannot tell leaves the
+    // outcome unknown, put to the cashier as any unknown one.
+    if (answered && answer.Outcome == services::EPeerOutcome::Refused) {
+        TCardOnlinePayAppeal check;
+        try {
+            check = payments.QueryOnlinePayAppeal(order.OrderNo, operatorName);
+        } catch (const std::exception &e) {
+            // a read-back that failed proves nothing either way, whatever it raised
+            check.Outcome = services::TPeerOutcome::Unknown(e.what());
+        }
+        if (check.Outcome.IsDone()) {
+            core::LogWarn(core::Format("%s支付返回失败[%s]，但核实已支付", which, message));
+            // recorded as the appeal's adjustment, as the sale's refused payment found paid is
+            m_confirmed = true;
+            m_transactionNo = check.TransactionNo;
+            m_paidType = OnlinePaidTypeName(mode, m_payType, check.Channel);
+            return services::TPeerOutcome::Done(proof);
+        }
+        if (check.Outcome.IsRefused()) {
+            prompt.systemBox("提示", core::Format(m_texts.Failed, message), core::SystemIcon::Error);
+            return services::TPeerOutcome::Refused(message);
+        }
+        core::LogError(core::Format("%s支付返回失败，回查无法确认：%s", which, check.Outcome.Reason));
+    }
     if (!prompt.confirm(which + core::prompt_texts::kPayResultUnknownQuestion))
         return services::TPeerOutcome::Unknown(message);
     TCardOnlinePayAppeal appeal;
     try {
         appeal = payments.QueryOnlinePayAppeal(order.OrderNo, operatorName);
     } catch (const std::exception &e) {
-        appeal.Error = e.what();
+        appeal.Outcome = services::TPeerOutcome::OfFailure(e);
     }
-    if (!appeal.Error.empty()) {
+    if (!appeal.Outcome.IsDone()) {
         // the channel's own words go to the log; the cashier is told the payment and its state
-        core::LogError(core::Format("%s支付结果核实失败：%s", which, appeal.Error));
+        core::LogError(core::Format("%s支付结果核实失败：%s", which, appeal.Outcome.Reason));
         prompt.message(core::Format("[调整已收款失败]%s支付结果未知，系统将按此单号继续核实，请勿重复收款！", which));
-        return services::TPeerOutcome::Unknown(appeal.Error);
+        return services::TPeerOutcome::Unknown(appeal.Outcome.Reason);
     }
     m_confirmed = true;
     m_transactionNo = appeal.TransactionNo;

@@ -186,13 +186,13 @@ params::TMoneyResolution ResolveMobileCouponReport(params::TMoneyEntry &entry, c
 {
     const auto *coupon = entry.RecordAs<model::TTicketSendDetail>();
     if (!coupon) {
-        journal.Note(entry, "移动消费券记录不完整");
+        params::NoteCheckedByHand(entry, journal, "移动消费券记录不完整");
         return params::TMoneyResolution::Pending;
     }
     if (entry.Stage == params::TMoneyStage::Numbered || params::MayHaveMoved(entry.Stage)) {
         // whether the partner wrote it off is not known here (the partner answers no read-back):
         // it stays named until the cashier settles it; the centre is told nothing of it
-        journal.Note(entry, "移动消费券核销结果未确认，请到移动券平台确认结果");
+        params::NoteCheckedByHand(entry, journal, "移动消费券核销结果未确认，请到移动券平台确认结果");
         return params::TMoneyResolution::Pending;
     }
     const std::string code = entry.PaymentRef.empty() ? coupon->TicketSendDetailBarCode : entry.PaymentRef;

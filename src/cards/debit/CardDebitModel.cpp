@@ -371,7 +371,7 @@ params::TMoneyResolution ResolveCardDebitEntry(const CardDebitParts &given, para
 {
     const std::optional<CardDebitJournalEntry> debit = CardDebitJournal::EntryOfJournal(entry);
     if (!debit) {
-        journal.Note(entry, "卡扣款日志没有支付记录");
+        params::NoteCheckedByHand(entry, journal, "卡扣款日志没有支付记录");
         return params::TMoneyResolution::Pending;
     }
     int completed = 0;
@@ -1019,9 +1019,14 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCa
     // post now could debit twice.
     unknown = false;
     bool pending = false;
-    // the centre's proven refusal of a post that followed no unknown one: nothing is debited
+    // the centre's refusal of a post that followed no unknown one: nothing is debited once a
+    // read-back proves it, for a centre that booked the debit and answered an error in place of
+    // its record has taken the money
     bool refused = false;
+    // the last read-back answered that the centre holds no record under the number
+    bool readNotHeld = false;
     auto heldEqual = [&]() -> std::unique_ptr<model::TCardConsume> {
+        readNotHeld = false;
         try {
             auto held = remote.ReadCardConsume(book, record.ConsumeFid);
             if (held && SameCardConsume(*held, record)) {
@@ -1030,6 +1035,7 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCa
             }
             if (!held)
                 pending = false;
+            readNotHeld = !held;
         } catch (const std::exception &e) {
             core::LogError(std::string("远程校验卡消费失败：") + e.what());
         }
@@ -1056,10 +1062,16 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCa
     };
     if (auto saved = post(1))
         return saved;
-    for (int attempt = 2; attempt <= 3 && !refused; ++attempt) {
+    for (int attempt = 2; attempt <= 3; ++attempt) {
         m_parts.Sleeper->Sleep(std::chrono::seconds(3));
         if (auto held = heldEqual())
             return held;
+        if (refused) {
+            // the refusal stands once the centre says it holds nothing; it is never posted again
+            if (readNotHeld)
+                return nullptr;
+            continue;
+        }
         if (pending) {
             // the read failed: a post now could debit the card twice
             continue;
@@ -1068,6 +1080,9 @@ std::unique_ptr<model::TCardConsume> CardDebitModel::SaveWithReadBack(model::TCa
         if (auto saved = post(attempt))
             return saved;
     }
+    // a refusal no read-back could check proves nothing: the debit may be booked
+    if (refused)
+        unknown = true;
     return nullptr;
 }
 

@@ -292,6 +292,22 @@ bool RefundSteps::Online()
     }
     if (answer.Paid())
         return true;
+    if (!answer.Unknown()) {
+        // a refusal is read back under the refund's number before it is believed: a refund the
+        // service holds went back, whatever its answer said, and one the read-back cannot tell
+        // of may have
+        const services::TPeerOutcome seen =
+            p.ReadBackRefund ? p.ReadBackRefund(payNo, refundNo) : services::TPeerOutcome::Unknown("退款结果无法查询");
+        if (seen.IsDone()) {
+            core::LogInfo(core::Format("存款退款[%s]退款单号[%s]回查已退款", reversal->DepositFid, refundNo));
+            return true;
+        }
+        if (seen.IsUnknown()) {
+            core::LogError(core::Format("存款退款[%s]退款单号[%s]被拒绝[%s]，回查无法确认：%s", reversal->DepositFid,
+                                        refundNo, answer.Message, seen.Reason));
+            answer.Outcome = services::TPeerOutcome::Unknown(answer.Message);
+        }
+    }
     if (answer.Unknown()) {
         // Whether the money went back is not known: the entry stays open under its refund number
         // (the login reads it back, never sends it again) and the reversal waits as a temporary
@@ -308,12 +324,6 @@ bool RefundSteps::Online()
         keptOpen = true;
         prompt.message(kDepositRefundUnknown);
         return false;
-    }
-    // a refusal is read back under the refund's number before it is believed: a refund the
-    // service holds went back, whatever its answer said
-    if (p.ReadBackRefund && p.ReadBackRefund(payNo, refundNo).IsDone()) {
-        core::LogInfo(core::Format("存款退款[%s]退款单号[%s]回查已退款", reversal->DepositFid, refundNo));
-        return true;
     }
     core::LogError(core::Format("存款退款失败[%s]！", answer.Message));
     prompt.systemBox("提示", core::Format("存款退款失败[%s]", answer.Message), core::SystemIcon::Error);

@@ -86,8 +86,9 @@ struct DepositRefundParts
                                           const std::string &refundNo)>
         RefundOnline;
     //! The payment service's read-back of a refund by its pay and refund numbers, asked before a
-    //! refusal is taken (a refund booked behind a refusing answer went back all the same); null:
-    //! the refusal stands. Never raises.
+    //! refusal is taken (a refund booked behind a refusing answer went back all the same): only
+    //! its proof that no such refund is held lets the refusal stand; one that cannot tell (or
+    //! none) leaves the refund unknown. Never raises.
     std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
 
     //! The per-business-day key of the deposits.

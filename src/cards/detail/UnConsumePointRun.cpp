@@ -381,10 +381,16 @@ bool UnConsumePointRun::Undo(const UnConsumePointModel &model)
             }
         }
         params::TTerminalAnswer refund = RefundUndoOnline(p, *income, *refundOrder, entry);
-        if (refund.Outcome.IsRefused() && ReadBackUndoRefund(entry, p.Centre) == services::EPeerOutcome::Done) {
-            // a refusal is read back before it is believed: the service holds the refund
-            core::LogInfo(core::Format("积分退货[%s]退款[%s]回查已退款", entry.DocumentNum, entry.RefundNo));
-            refund.Outcome = services::TPeerOutcome::Done({entry.RefundNo, std::nullopt, {}});
+        if (refund.Outcome.IsRefused()) {
+            // a refusal is read back before it is believed: the service may hold the refund, and
+            // a read-back that cannot tell leaves it unknown
+            const services::EPeerOutcome seen = ReadBackUndoRefund(entry, p.Centre);
+            if (seen == services::EPeerOutcome::Done) {
+                core::LogInfo(core::Format("积分退货[%s]退款[%s]回查已退款", entry.DocumentNum, entry.RefundNo));
+                refund.Outcome = services::TPeerOutcome::Done({entry.RefundNo, std::nullopt, {}});
+            } else if (seen == services::EPeerOutcome::Unknown) {
+                refund.Outcome = services::TPeerOutcome::Unknown(refund.Message);
+            }
         }
         if (refund.Outcome.IsUnknown()) {
             // The refund went out and its result is not known: the entry stays with the refund
@@ -445,7 +451,7 @@ params::TMoneyResolution ResolveUnConsumePointEntry(params::TMoneyEntry &entry,
                                                      const UnConsumePointCentre &centre)
 {
     if (!entry.RecordAs<model::TConsumePoint>(0)) {
-        journal.Note(entry, "卡操作日志没有积分记录");
+        params::NoteCheckedByHand(entry, journal, "卡操作日志没有积分记录");
         return params::TMoneyResolution::Pending;
     }
     if (entry.Stage == params::TMoneyStage::Numbered || params::MayHaveMoved(entry.Stage)) {

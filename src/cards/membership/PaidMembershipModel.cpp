@@ -728,7 +728,7 @@ params::TMoneyResolution ResolvePaidMemberEntry(params::TMoneyEntry &entry, cons
     auto *log = entry.RecordAs<model::TVipCardUserLog>(0);
     auto *request = entry.RecordAs<model::TCustomerRegister>(1);
     if (!log || !request) {
-        journal.Note(entry, "付费会员单据不完整");
+        params::NoteCheckedByHand(entry, journal, "付费会员单据不完整");
         return params::TMoneyResolution::Pending;
     }
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))

@@ -283,6 +283,20 @@ bool PurchaseRefundModel::Refund()
                 refund.Message = e.what();
             }
         }
+        if (refund.Outcome.IsRefused() && !entry.RefundNo.empty()) {
+            // a refusal is read back under the refund's number before it is believed: a payout
+            // booked behind it went back, and one the read-back cannot tell of may have
+            const services::TPeerOutcome seen = m_parts.ReadBackRefund
+                                                    ? m_parts.ReadBackRefund(entry.RefundPayNo, entry.RefundNo)
+                                                    : services::TPeerOutcome::Unknown("退款结果无法查询");
+            if (seen.IsDone()) {
+                core::LogInfo(core::Format("付费会员退款[%s]回查已退款", entry.RefundNo));
+                refund.Outcome = services::TPeerOutcome::Done({entry.RefundNo, std::nullopt, {}});
+            } else if (seen.IsUnknown()) {
+                core::LogWarn(core::Format("付费会员退款[%s]被拒绝，回查无法确认：%s", entry.RefundNo, seen.Reason));
+                refund.Outcome = services::TPeerOutcome::Unknown(refund.Message);
+            }
+        }
         if (refund.Outcome.IsUnknown()) {
             // sent, its result not known: the entry stays with the refund's number so the refund
             // is never sent again and the resolver asks the payment service under that number
@@ -367,7 +381,7 @@ params::TMoneyResolution ResolvePaidMemberRefundEntry(params::TMoneyEntry &entry
     auto *log = entry.RecordAs<model::TVipCardUserLog>(0);
     auto *purchase = entry.RecordAs<model::TCustomerPurchase>(1);
     if (!log || !purchase) {
-        journal.Note(entry, "付费会员退款记录不完整");
+        params::NoteCheckedByHand(entry, journal, "付费会员退款记录不完整");
         return params::TMoneyResolution::Pending;
     }
     if (params::MayHaveMoved(entry.Stage) && entry.Peer != params::cardpeer::kOnlinePayment) {

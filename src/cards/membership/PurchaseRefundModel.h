@@ -48,6 +48,10 @@ struct PurchaseRefundParts
     std::function<params::TTerminalAnswer(model::TPosOrder &order, const std::string &paymentType,
                                           const std::string &refundNo)>
         RefundOnline;
+    //! The payment service's read-back of a payout by its pay and refund numbers, asked before a
+    //! refusal is believed: only its proof that no such refund is held lets the refusal stand,
+    //! one that cannot tell (or none) leaves the payout unknown. Never raises.
+    std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
     //! Shows the prepared list and answers its modal result (1 OK, 2 cancel).
     std::function<int(class PurchaseRefundModel &model)> RunList;
 };

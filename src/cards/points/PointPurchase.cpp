@@ -663,7 +663,7 @@ params::TMoneyResolution ResolvePointPurchaseEntry(params::TMoneyEntry &entry, c
     auto *point = entry.RecordAs<model::TConsumePoint>(0);
     auto *income = entry.RecordAs<model::TOtherInout>(1);
     if (!point || !income) {
-        journal.Note(entry, "积分换购单据不完整");
+        params::NoteCheckedByHand(entry, journal, "积分换购单据不完整");
         return params::TMoneyResolution::Pending;
     }
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))
@@ -707,7 +707,7 @@ params::TMoneyResolution ResolvePointExchangeEntry(params::TMoneyEntry &entry, c
         return params::TMoneyResolution::Done;
     }
     if (!point) {
-        journal.Note(entry, "积分兑换单据不完整");
+        params::NoteCheckedByHand(entry, journal, "积分兑换单据不完整");
         return params::TMoneyResolution::Pending;
     }
     const auto tell = [&](const std::string &text) {

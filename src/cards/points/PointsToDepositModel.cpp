@@ -579,7 +579,7 @@ params::TMoneyResolution ResolvePointToDeposit(
 {
     const model::TCardDeposit *deposit = entry.RecordAs<model::TCardDeposit>();
     if (!deposit) {
-        journal.Note(entry, "卡操作日志没有单据记录");
+        params::NoteCheckedByHand(entry, journal, "卡操作日志没有单据记录");
         return params::TMoneyResolution::Pending;
     }
     const std::string what = core::Format("积分转储值[%s]", entry.DocumentNum);

@@ -12,6 +12,7 @@
 #include "params/documents/SaveDocumentOnce.h"
 #include "params/money/MoneyJournal.h"
 #include "services/json/logistics/WholesaleOrderJson.h"
+#include "services/jsonrpc/JsonUtils.h"
 #include "services/jsonrpc/PeerOutcome.h"
 
 #include <cmath>
@@ -24,6 +25,12 @@ namespace {
 constexpr const char *kPrizeCash = "现金";
 constexpr const char *kPrizeOnlineTender = "线上结算";
 constexpr int kPrizeMemoChars = 100;
+// the follow-ups of an exchange or a refund, and what an exchange's details keep for them
+constexpr const char *kPrizeUsedPiecesFollowUp = "usedPieces";
+constexpr const char *kPrizeDrawerFollowUp = "drawer";
+constexpr const char *kPrizeUsedKeyDetail = "usedKey";
+constexpr const char *kPrizeUsedValueDetail = "usedValue";
+constexpr const char *kPrizeUsedUntilDetail = "usedUntil";
 
 //! The journal's record of a step, never raising: the exchange goes on whatever the disk does.
 void PrizeJournalled(const params::TMoneyJournal *journal, const std::function<void()> &write)
@@ -87,6 +94,19 @@ std::unique_ptr<model::TOtherInout> SavePrizeIncomeOnce(const model::TOtherInout
     return params::SaveDocumentOnce<model::TOtherInout>(
         pending, kPrizeIncomeDocumentKind, doc.OtherInoutBillNo, services::json::TOtherInoutJson::ToJson(doc, true),
         [&] { return ports.SaveAndAudit(doc); }, find);
+}
+
+//! The payment service's read-back of an exchange's payment by its pay number, never raising: a
+//! read that raised, or none, cannot tell.
+services::TPeerOutcome PrizePaymentHeld(const PrizeExchangePorts &ports, const std::string &payNo)
+{
+    if (!ports.ReadBackPayment || payNo.empty())
+        return services::TPeerOutcome::Unknown("兑奖支付结果无法回查");
+    try {
+        return ports.ReadBackPayment(payNo);
+    } catch (const std::exception &e) {
+        return services::TPeerOutcome::Unknown(e.what());
+    }
 }
 
 } // namespace
@@ -357,9 +377,22 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::PayOnline(PrizeBooki
             return Outcome::Stay;
         }
     }
-    const services::TPeerOutcome paid = fee.Pay(std::move(order), m_ports.Till.Operator);
+    services::TPeerOutcome paid = fee.Pay(std::move(order), m_ports.Till.Operator);
     if (m_ports.ClearCustomerScreen)
         m_ports.ClearCustomerScreen();
+    if (paid.IsRefused()) {
+        // a refusal is read back before it is believed: a service that booked the payment and
+        // answered a code in place of its record has taken the money
+        const services::TPeerOutcome seen = PrizePaymentHeld(m_ports, orderNo);
+        if (seen.IsDone() && (!seen.Proof.Amount || std::fabs(*seen.Proof.Amount - doc.OtherInoutMoney) <= 0.001)) {
+            core::LogInfo(core::Format("其他收支单据号[%s]支付单号[%s]回查为支付成功。", doc.OtherInoutBillNo, orderNo));
+            paid = seen;
+        } else if (!seen.IsRefused()) {
+            paid = services::TPeerOutcome::Unknown(seen.Reason);
+            prompt.message(core::Format("[调整已收款失败]支付单[%s]金额[%.2f]支付结果未知，系统将按此单号继续核实，请勿重复收款！",
+                                        orderNo, doc.OtherInoutMoney));
+        }
+    }
     if (!paid.IsDone()) {
         // an outcome never learnt stays in the journal for the cashier to settle
         if (paid.IsUnknown()) {
@@ -457,21 +490,33 @@ bool PrizeExchangeRecordModel::Save(PrizeBooking &booking)
 
 void PrizeExchangeRecordModel::Finish(PrizeBooking &booking)
 {
-    if (m_offer.ExchangeAllNum > 0.001 && m_newUsed > 0.0001) {
-        const std::string key = PrizeUsedKey(m_offer);
-        const std::string value = core::FormatFloat("0.000", m_newUsed);
-        core::LogInfo("key:" + key + "; value:" + value);
-        try {
-            if (m_ports.WriteCache)
-                m_ports.WriteCache(key, value, MinutesToEndOfDay(m_offer.ExchangeDateTo, m_ports.Clock->Now()));
-        } catch (const std::exception &e) {
-            // the exchange is booked; a lost count must not invite booking it again
-            core::LogError(std::string("兑奖数量保存失败：") + e.what());
-        }
-    }
-    if (m_ports.Drawer)
-        OpenCashDrawerFor(DrawerRule::Standard, booking.Doc->OtherInoutPaymentType, *m_ports.Drawer);
+    // the entry is still open while they go: a till stopped in between sends only what is left
+    RunPrizeFollowUps(*booking.Entry, m_ports.Journal, m_ports);
     PrizeJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
+}
+
+void RunPrizeFollowUps(params::TMoneyEntry &entry, const params::TMoneyJournal *journal, const PrizeExchangePorts &ports)
+{
+    const auto *doc = entry.RecordAs<model::TOtherInout>(0);
+    std::vector<params::TMoneyFollowUp> steps;
+    const services::TJsonValue details =
+        entry.Details.empty() ? services::TJsonValue::object() : services::TJsonValue::parse(entry.Details, nullptr, false);
+    if (entry.Kind == kPrizeExchangeJournalKind && details.is_object() && details.contains(kPrizeUsedKeyDetail)
+        && ports.WriteCache) {
+        const std::string key = details.value(kPrizeUsedKeyDetail, std::string());
+        const std::string value = details.value(kPrizeUsedValueDetail, std::string());
+        const core::TDateTime until(details.value(kPrizeUsedUntilDetail, 0.0));
+        steps.push_back({kPrizeUsedPiecesFollowUp, "兑奖数量保存失败", [&ports, key, value, until] {
+                             core::LogInfo("key:" + key + "; value:" + value);
+                             ports.WriteCache(key, value, MinutesToEndOfDay(until, ports.Clock->Now()));
+                         }});
+    }
+    if (doc && ports.Drawer)
+        steps.push_back({kPrizeDrawerFollowUp, "打开钱箱失败", [&ports, type = doc->OtherInoutPaymentType] {
+                             OpenCashDrawerFor(DrawerRule::Standard, type, *ports.Drawer);
+                         }});
+    // the exchange is booked: a lost count or a drawer that did not open never invites booking it again
+    (void)params::RunMoneyFollowUps(entry, journal, steps);
 }
 
 PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::Confirm()
@@ -508,6 +553,15 @@ PrizeExchangeRecordModel::Outcome PrizeExchangeRecordModel::Confirm()
     entry.Kind = kPrizeExchangeJournalKind;
     entry.DocumentNum = doc.OtherInoutBillNo;
     entry.Time = core::FormatDateTime("yyyy-mm-dd hh:nn:ss", m_ports.Clock->Now());
+    if (m_offer.ExchangeAllNum > 0.001 && m_newUsed > 0.0001) {
+        // the cache's count is raised once the exchange is booked, by the screen or by the
+        // resolver that completes it
+        services::TJsonValue used = services::TJsonValue::object();
+        used[kPrizeUsedKeyDetail] = PrizeUsedKey(m_offer);
+        used[kPrizeUsedValueDetail] = core::FormatFloat("0.000", m_newUsed);
+        used[kPrizeUsedUntilDetail] = m_offer.ExchangeDateTo.Value();
+        entry.Details = used.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+    }
     if (doc.OtherInoutMoney <= 0.0001) {
         doc.OtherInoutPaymentType = kPrizeCash;
         booking->Record->PaymentType = kPrizeCash;
@@ -544,6 +598,7 @@ bool PrizeChannelOpen(const params::TMoneyEntry &entry)
 namespace {
 
 constexpr const char *kPrizeRefundByQuery = "兑奖退款结果未确认，请到交易查询中确认结果";
+constexpr const char *kPrizePaymentUnconfirmed = "兑奖支付结果未确认，待核实";
 
 //! A refund through the channel whose result was not learnt, read back under its own refund
 //! number: nullopt when the service holds it (the entry marked Done, its saves to follow), Done
@@ -554,8 +609,9 @@ std::optional<params::TMoneyResolution> ReadBackPrizeRefund(params::TMoneyEntry 
                                                             const PrizeExchangePorts &ports)
 {
     if (entry.RefundNo.empty()) {
-        // sent by an older till without a number of its own: the transaction query settles it
-        journal.Note(entry, kPrizeRefundByQuery);
+        // sent by an older till without a number of its own: the cashier settles it by the
+        // transaction query
+        params::NoteCheckedByHand(entry, journal, kPrizeRefundByQuery);
         return params::TMoneyResolution::Pending;
     }
     const std::string what = core::Format("兑奖退款[%s]退款单号[%s]", entry.DocumentNum, entry.RefundNo);
@@ -587,13 +643,71 @@ std::optional<params::TMoneyResolution> ReadBackPrizeRefund(params::TMoneyEntry 
     return params::TMoneyResolution::Pending;
 }
 
+//! An exchange's online payment whose result was not learnt, read back by its pay number: nullopt
+//! when the service holds it paid with the exchange's money (the entry marked Done, its saves to
+//! follow), Done when it proves nothing was taken (the entry is over), Pending while it cannot tell
+//! or holds another amount (never paid again: the cashier is told the number and both amounts).
+std::optional<params::TMoneyResolution> ReadBackPrizePayment(params::TMoneyEntry &entry,
+                                                             const params::TMoneyJournal &journal,
+                                                             const PrizeExchangePorts &ports, double money)
+{
+    const std::string what = core::Format("兑奖[%s]支付单号[%s]", entry.DocumentNum, entry.PaymentRef);
+    const services::TPeerOutcome seen = PrizePaymentHeld(ports, entry.PaymentRef);
+    if (seen.IsDone()) {
+        if (seen.Proof.Amount && std::fabs(*seen.Proof.Amount - money) > 0.001) {
+            // the service took another amount under this number: nothing here proves this exchange
+            core::LogWarn(core::Format("%s回查已支付金额[%.2f]与兑奖金额[%.2f]不一致", what, *seen.Proof.Amount, money));
+            journal.Note(entry, core::Format("兑奖支付单号[%s]已支付金额[%.2f]与兑奖金额[%.2f]不一致，请核实后处理",
+                                             entry.PaymentRef, *seen.Proof.Amount, money));
+            return params::TMoneyResolution::Pending;
+        }
+        core::LogInfo(what + "回查已支付，继续完成");
+        // booked under its pay type's account, as the screen books a payment it saw through
+        if (auto *paid = entry.RecordAs<model::TOtherInout>(0); paid && ports.AccountBankNum)
+            paid->AccountBankNum = ports.AccountBankNum(paid->OtherInoutPaymentType);
+        entry.Stage = params::TMoneyStage::Done;
+        journal.Write(entry);
+        return std::nullopt;
+    }
+    if (seen.IsRefused()) {
+        core::LogWarn(what + "回查未支付，已关闭（未收款）");
+        return params::TMoneyResolution::Done;
+    }
+    journal.Note(entry, seen.Reason.empty() ? std::string(kPrizePaymentUnconfirmed)
+                                            : std::string(kPrizePaymentUnconfirmed) + "：" + seen.Reason);
+    return params::TMoneyResolution::Pending;
+}
+
+//! A shift closed since the money moved is uploaded and never changes: what completes now is
+//! booked into the till's open shift (the exchange record too while it is not sent), and the
+//! completed line says so. Nothing when the till has no open shift or it is the booking's own.
+std::string BookIntoTheOpenShift(PrizeBooking &booking, const PrizeExchangeTill &till)
+{
+    model::TOtherInout &doc = *booking.Doc;
+    if (till.ShiftTableNum == 0 || till.ShiftTableBizday.empty()
+        || (doc.OtherInoutShiftTableNum == till.ShiftTableNum && doc.OtherInoutBizday == till.ShiftTableBizday))
+        return {};
+    core::LogInfo(core::Format("兑奖单据[%s]原班次[%s-%d]已交班，计入当前班次[%s-%d]", doc.OtherInoutBillNo,
+                               doc.OtherInoutBizday, doc.OtherInoutShiftTableNum, till.ShiftTableBizday,
+                               till.ShiftTableNum));
+    doc.OtherInoutShiftTableNum = till.ShiftTableNum;
+    doc.OtherInoutBizday = till.ShiftTableBizday;
+    const params::TMoneyStage stage = booking.Entry->Stage;
+    if (stage == params::TMoneyStage::Done || stage == params::TMoneyStage::Refused) {
+        booking.Record->ShiftTableNum = std::to_string(till.ShiftTableNum);
+        booking.Record->ShiftTableBizday = till.ShiftTableBizday;
+    }
+    return core::Format("原班次已交班，已计入当前班次[%s-%d]", till.ShiftTableBizday, till.ShiftTableNum);
+}
+
 params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                             const PrizeExchangePorts &ports, bool cashierRetries)
 {
     const auto *doc = entry.RecordAs<model::TOtherInout>(0);
     const auto *record = entry.RecordAs<model::TPosExchangeRecordPosDTO>(1);
     if (!doc || !record) {
-        journal.Note(entry, "兑奖单据不完整");
+        // nothing is left to read back by: only a person can settle it
+        params::NoteCheckedByHand(entry, journal, "兑奖单据不完整");
         return params::TMoneyResolution::Pending;
     }
     if (entry.Stage == params::TMoneyStage::Numbered && entry.PaymentRef.empty())
@@ -602,10 +716,15 @@ params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const pa
         // the refund may have gone back unanswered: the payment service's read-back settles it
         if (const std::optional<params::TMoneyResolution> settled = ReadBackPrizeRefund(entry, journal, ports))
             return *settled;
+    } else if (entry.Kind == kPrizeExchangeJournalKind && PrizeChannelOpen(entry)) {
+        // the payment may have been taken unanswered: the payment service's read-back by the
+        // till's pay number settles it
+        if (const std::optional<params::TMoneyResolution> settled =
+                ReadBackPrizePayment(entry, journal, ports, std::fabs(doc->OtherInoutMoney)))
+            return *settled;
     } else if (PrizeChannelOpen(entry)) {
-        // whether the channel took or gave back the money is not known here: the cashier settles it
-        journal.Note(entry, entry.Kind == kPrizeRefundJournalKind ? kPrizeRefundByQuery
-                                                                  : "兑奖支付结果未确认，请到交易查询中确认结果");
+        // an older till's refund numbered before it was sent has no refund number to ask by
+        params::NoteCheckedByHand(entry, journal, kPrizeRefundByQuery);
         return params::TMoneyResolution::Pending;
     }
     // a refusal is the cashier's to retry or give up on the prize screen, never sent again by itself
@@ -620,9 +739,13 @@ params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const pa
     booking.Entry->PaymentRef = entry.PaymentRef;
     booking.Entry->Time = entry.Time;
     booking.Entry->Stage = entry.Stage;
+    booking.Entry->RefundPayNo = entry.RefundPayNo;
+    booking.Entry->RefundNo = entry.RefundNo;
+    booking.Entry->Details = entry.Details;
     // taken up from the journal: an earlier attempt may have sent the record and the income
     booking.RecordMayBeSent = true;
     booking.IncomeMayBeSent = true;
+    const std::string shiftNote = BookIntoTheOpenShift(booking, ports.Till);
     PrizeExchangePorts resolving = ports;
     resolving.Journal = &journal;
     try {
@@ -632,12 +755,24 @@ params::TMoneyResolution CompletePrizeEntry(params::TMoneyEntry &entry, const pa
         NotePrizeFailure(entry, &journal, e);
         return params::TMoneyResolution::Pending;
     }
+    // booked: what the screen would have done after the money moved follows, once
+    entry.Stage = booking.Entry->Stage;
+    RunPrizeFollowUps(entry, &journal, ports);
+    if (!shiftNote.empty())
+        params::AddCompletedNote(entry, shiftNote);
     return params::TMoneyResolution::Completed;
 }
 
 } // namespace
 
 namespace {
+
+//! The income an exchange or a refund posts is one of its steps: named and read back with it.
+const bool kPrizeIncomeStepRegistered = [] {
+    params::RegisterMoneyStepKind(kPrizeIncomeDocumentKind, kPrizeExchangeJournalKind);
+    params::RegisterMoneyStepKind(kPrizeIncomeDocumentKind, kPrizeRefundJournalKind);
+    return true;
+}();
 
 //! A refund that gave money back through the channel is named with its refund's number too, under
 //! which the cashier finds it in the payment service's transaction query.

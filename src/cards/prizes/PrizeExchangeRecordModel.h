@@ -147,6 +147,10 @@ struct PrizeExchangePorts
     //! The payment service's read-back of a refund by its pay and refund numbers: done (refunded),
     //! refused (the service holds no such refund) or unknown (cannot tell). Null: cannot tell.
     std::function<services::TPeerOutcome(const std::string &payNo, const std::string &refundNo)> ReadBackRefund;
+    //! The payment service's read-back of an exchange's online payment by its pay number: done
+    //! (paid; the proof's amount, when it has one, what was taken), refused (the service proves
+    //! nothing was taken) or unknown (cannot tell). May raise (cannot tell). Null: cannot tell.
+    std::function<services::TPeerOutcome(const std::string &payNo)> ReadBackPayment;
     //! The touch layout's item picture (the bytes of the image file) the tiles show; empty: none.
     std::function<std::string()> TilePicture;
     //! Shows the record dialog and answers its modal result (1 OK, 2 cancel).
@@ -186,6 +190,13 @@ struct PrizeBooking
 void NotePrizeFailure(params::TMoneyEntry &entry, const params::TMoneyJournal *journal, const std::exception &e);
 //! "兑奖单据[<number>]金额[<amount>]被中心拒绝" (of a refund "兑奖退款单据…").
 std::string PrizeRefusedText(const params::TMoneyEntry &entry);
+//! What the screen does once an exchange's or a refund's money moved and its saves are done, each
+//! step once and marked in the entry: a limited offer's used pieces raised in the cache (as the
+//! exchange's details keep them) and the drawer opened for its tender. Run by the screen before
+//! the entry goes, and by the resolver that completes it; a failure is logged and named after the
+//! completed operation's line, and never reopens its money.
+void RunPrizeFollowUps(params::TMoneyEntry &entry, const params::TMoneyJournal *journal, const PrizeExchangePorts &ports);
+
 //! Whether the entry's channel payment or refund may have moved money without the till knowing
 //! it (in flight or unknown, or numbered by an older till that numbered before the call).
 bool PrizeChannelOpen(const params::TMoneyEntry &entry);
@@ -265,12 +276,15 @@ bool ShowPosExchangeRecordForm(const TPrizeOffer &offer, const PrizeExchangePort
 //! Raises what a save or the read-back raised; the entry then stays at the stage reached.
 void CompletePrizeSaves(PrizeBooking &booking, const PrizeExchangePorts &ports);
 
-//! Completes an exchange or refund a failure or a crash left after its money moved; one whose
-//! channel payment is not known to have gone through, and one the centre refused, stays for the
-//! cashier (nothing of a refused one is sent again here); one only numbered is dropped (nothing
-//! left the till). A refund through the channel in flight or unknown is first read back under
-//! its refund number: refunded, its saves follow; proven not refunded, it is closed (Done:
-//! nothing went back); while the service cannot tell, it stays open (never sent again).
+//! Completes an exchange or refund a failure or a crash left after its money moved; one the
+//! centre refused stays for the cashier (nothing of a refused one is sent again here); one only
+//! numbered is dropped (nothing left the till). An exchange whose online payment is in flight or
+//! unknown is first read back by its pay number: paid with its amount, its saves follow; proven
+//! not paid, it is closed (Done: nothing was taken); paid with another amount or while the
+//! service cannot tell, it stays open (never paid again). A refund through the channel in flight
+//! or unknown is read back under its refund number the same way. What completes is booked into
+//! the till's open shift when its own was closed meanwhile (the cashier told so after its line),
+//! and what the screen does after the money moved follows (RunPrizeFollowUps).
 params::TMoneyResolution ResolvePrizeEntry(params::TMoneyEntry &entry, const params::TMoneyJournal &journal,
                                             const PrizeExchangePorts &ports);
 //! The same on the cashier's key: a refused entry is sent again under its own number (what the

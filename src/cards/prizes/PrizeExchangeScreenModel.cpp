@@ -84,17 +84,17 @@ bool NumberPrizeRefund(const PrizeExchangePorts &ports, const model::TOtherInout
     return false;
 }
 
-//! Whether the payment service holds the entry's refund under its number (a read that raised or
-//! cannot tell holds nothing here: the refusal then stands).
-bool PrizeRefundHeld(const PrizeExchangePorts &ports, const params::TMoneyEntry &entry)
+//! What the payment service holds of the entry's refund under its number: refunded, no such
+//! refund, or unknown (a read that raised or cannot tell, or no read-back at all).
+services::EPeerOutcome PrizeRefundHeld(const PrizeExchangePorts &ports, const params::TMoneyEntry &entry)
 {
     if (!ports.ReadBackRefund)
-        return false;
+        return services::EPeerOutcome::Unknown;
     try {
-        return ports.ReadBackRefund(entry.RefundPayNo, entry.RefundNo).IsDone();
+        return ports.ReadBackRefund(entry.RefundPayNo, entry.RefundNo).Kind;
     } catch (const std::exception &e) {
         core::LogError(std::string("兑奖退款回查失败：") + e.what());
-        return false;
+        return services::EPeerOutcome::Unknown;
     }
 }
 
@@ -284,8 +284,7 @@ bool PrizeExchangeScreenModel::CompletePendingRefund(params::TMoneyEntry &entry)
         prompt.message("该兑换记录的退款未成功，请重新退款！");
         return false;
     }
-    if (const auto *doc = entry.RecordAs<model::TOtherInout>(0); doc && m_ports.Drawer)
-        OpenCashDrawerFor(DrawerRule::Standard, doc->OtherInoutPaymentType, *m_ports.Drawer);
+    // the completion opened the drawer as the refund's follow-up
     prompt.message("退款成功！");
     ShowRecords();
     return true;
@@ -385,10 +384,22 @@ bool PrizeExchangeScreenModel::Refund(int index)
                 answer.Outcome = services::TPeerOutcome::OfFailure(e);
                 answer.Message = e.what();
             }
-            if (answer.Outcome.IsRefused() && PrizeRefundHeld(m_ports, entry)) {
-                // a refusal is read back before it is believed: the service holds the refund
-                core::LogInfo(core::Format("兑奖退款[%s]退款单号[%s]回查已退款", entry.DocumentNum, entry.RefundNo));
-                answer.Outcome = services::TPeerOutcome::Done({entry.RefundNo, std::nullopt, {}});
+            if (answer.Outcome.IsRefused()) {
+                // a refusal is read back before it is believed: the service may hold the refund,
+                // and a read-back that cannot tell leaves it unknown
+                switch (PrizeRefundHeld(m_ports, entry)) {
+                case services::EPeerOutcome::Done:
+                    core::LogInfo(core::Format("兑奖退款[%s]退款单号[%s]回查已退款", entry.DocumentNum, entry.RefundNo));
+                    answer.Outcome = services::TPeerOutcome::Done({entry.RefundNo, std::nullopt, {}});
+                    break;
+                case services::EPeerOutcome::Unknown:
+                    core::LogWarn(core::Format("兑奖退款[%s]退款单号[%s]被拒绝，回查无法确认", entry.DocumentNum,
+                                               entry.RefundNo));
+                    answer.Outcome = services::TPeerOutcome::Unknown(answer.Message);
+                    break;
+                case services::EPeerOutcome::Refused:
+                    break;
+                }
             }
             if (!answer.Paid()) {
                 core::LogError(core::Format("兑奖退款失败[%s]！", answer.Message));
@@ -434,8 +445,7 @@ bool PrizeExchangeScreenModel::Refund(int index)
 
 void PrizeExchangeScreenModel::RefundDone(PrizeBooking &booking)
 {
-    if (m_ports.Drawer)
-        OpenCashDrawerFor(DrawerRule::Standard, booking.Doc->OtherInoutPaymentType, *m_ports.Drawer);
+    RunPrizeFollowUps(*booking.Entry, m_ports.Journal, m_ports);
     PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(*booking.Entry); });
     m_ports.Prompt->message("退款成功！");
     ShowRecords();
@@ -496,9 +506,8 @@ bool PrizeExchangeScreenModel::RetryRefused(const std::string &kind, const std::
         prompt.message(core::Format("%s重试未完成[%s]！", PrizeRefusedText(entry), entry.LastError));
         return false;
     }
+    // the completion ran the follow-ups (the drawer among them)
     PrizeRefundJournalled(m_ports.Journal, [&] { m_ports.Journal->Remove(entry); });
-    if (const auto *doc = entry.RecordAs<model::TOtherInout>(0); doc && m_ports.Drawer)
-        OpenCashDrawerFor(DrawerRule::Standard, doc->OtherInoutPaymentType, *m_ports.Drawer);
     prompt.message(kind == kPrizeRefundJournalKind ? "退款成功！" : "兑奖成功！");
     return true;
 }

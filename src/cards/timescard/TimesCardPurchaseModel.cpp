@@ -610,7 +610,7 @@ params::TMoneyResolution ResolveTimesCardEntry(params::TMoneyEntry &entry, const
                                                 const params::TPaymentReadBack &readBackPayment)
 {
     if (!IsWholeSaleEntry(entry)) {
-        journal.Note(entry, "次卡购买单据不完整");
+        params::NoteCheckedByHand(entry, journal, "次卡购买单据不完整");
         return params::TMoneyResolution::Pending;
     }
     if (const auto settled = params::ReadBackPaymentFirst(entry, journal, readBackPayment))

@@ -207,7 +207,6 @@ void OnlinePaymentFlow::PayOnline(std::unique_ptr<model::TPosOrder> order,
     m_step = 0;
     m_savedHere = false;
     m_earlierPending = false;
-    m_cashierGaveUp = false;
     m_payOrderNo.clear();
     m_payCode.clear();
     m_origOrderNo = m_order->OrderNo;
@@ -532,18 +531,20 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
         const bool unknown = result.Answer == services::EPeerOutcome::Unknown || result.Code == "12003"
                              || result.Code == "12004";
         if (unknown) {
-            if (ConfirmByAppeal()) {
-                if (m_parts.DeviceStep)
-                    m_parts.DeviceStep->Confirmed(*m_order, m_origOrderNo, m_fromDevice);
-                Settle();
-                return;
-            }
-            NotConfirmed(ENotConfirmed::Unknown);
+            Unconfirmed();
             return;
         }
         // A refusal is read back before the sale's records go: a service that booked the
         // payment and answered a code in place of its record has taken the money.
         const OnlinePayAppealAnswer check = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, m_order->OrderOperator);
+        if (check.Outcome.IsUnknown()) {
+            // a read-back that cannot tell proves nothing for the refusal: the payment's outcome
+            // is unknown, put to the cashier and kept open as any unknown one
+            core::LogWarn(core::Format("单据%s支付返回失败[%s]，回查无法确认：%s", m_payOrderNo, result.Message,
+                                       check.Outcome.Reason));
+            Unconfirmed();
+            return;
+        }
         if (check.Outcome.IsDone()) {
             core::LogWarn(core::Format("单据%s支付返回失败[%s]，但申诉确认已支付", m_payOrderNo, result.Message));
             const std::optional<double> other = OtherAmountOf(check);
@@ -557,10 +558,8 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
             NotConfirmed(ENotConfirmed::PaidOtherAmount, other.value_or(check.PaidMoney));
             return;
         }
+        // the read-back proves nothing taken under the number: the service's refusal stands
         m_parts.Prompt.message(m_payType + core::Format("支付失败[%s]", result.Message));
-        // The service's own refusal stands unless the read-back proves the money taken: a
-        // read-back that cannot tell proves nothing against it (the older service's never can,
-        // and every declined payment would otherwise stay open at every login).
         NotConfirmed(ENotConfirmed::Refused);
     } catch (const std::exception &error) {
         core::LogError(std::string("线上支付失败：") + error.what());
@@ -569,15 +568,24 @@ void OnlinePaymentFlow::Received(TPseudoPayResult result)
     }
 }
 
+void OnlinePaymentFlow::Unconfirmed()
+{
+    if (ConfirmByAppeal()) {
+        if (m_parts.DeviceStep)
+            m_parts.DeviceStep->Confirmed(*m_order, m_origOrderNo, m_fromDevice);
+        Settle();
+        return;
+    }
+    NotConfirmed(ENotConfirmed::Unknown);
+}
+
 bool OnlinePaymentFlow::ConfirmByAppeal()
 {
     model::TPosOrder &order = *m_order;
     if (!m_parts.Prompt.orderConfirm(core::Format(
             "单号：%s 金额%.2f元 支付结果获取失败，核实客人手机上已支付成功请按【确定】再次检测,无法核实请按【关闭】返回重新结算！",
-            m_payOrderNo, m_amount))) {
-        m_cashierGaveUp = true;
+            m_payOrderNo, m_amount)))
         return false;
-    }
     const OnlinePayAppealAnswer answer = m_parts.Appeal.QueryOnlinePayAppeal(m_payOrderNo, order.OrderOperator);
     if (!answer.Outcome.IsDone()) {
         // the reason may run to several lines: the box that has room for them
@@ -661,11 +669,12 @@ void OnlinePaymentFlow::NotConfirmed(ENotConfirmed how, double paidOther)
             if (givenUp)
                 m_parts.Prompt.message(core::Format(kOnlinePayGivenUpFormat, m_payOrderNo, m_amount));
         }
-    } else if (unknown && m_cashierGaveUp && m_savedHere) {
-        // Given up by the cashier where no reversal can be sent: the order saved for the
-        // payment is voided and the sale goes on under another number, so the payment is never
-        // this sale again. It is kept as given up, read back by the login under its own number:
-        // one that went through is named for a refund by hand.
+    } else if (unknown && m_savedHere) {
+        // No reversal can be sent, and the order saved for the payment is voided below: the
+        // sale goes on under another number, so the payment is never this sale again, whether
+        // the cashier gave it up or confirmed it and its appeal could not answer. It is kept as
+        // given up, read back by the login under its own number: one that went through is named
+        // for a refund by hand.
         std::string recordError;
         givenUp = m_parts.Snapshots.Payments().GiveUp(order, m_origOrderNo, m_payOrderNo, m_amount, recordError,
                                                        false);

@@ -170,6 +170,9 @@ private:
     bool WriteRecords(std::string &error);
     bool SettleableHere(const model::TPosOrder &order);
     void Received(TPseudoPayResult result);
+    //! A payment whose outcome is unknown: put to the cashier, then the appeal; settled when it
+    //! proves the money, else kept open.
+    void Unconfirmed();
     bool ConfirmByAppeal();
     //! Completes the order from a done appeal; false when its money disagrees.
     bool CompleteByAppeal(const OnlinePayAppealAnswer &answer);
@@ -177,7 +180,7 @@ private:
     std::optional<double> OtherAmountOf(const OnlinePayAppealAnswer &answer) const;
     //! How a payment that did not complete ended.
     enum class ENotConfirmed {
-        Refused,          //!< refused, and the read-back does not prove the money taken
+        Refused,          //!< refused, and the read-back proves nothing taken
         Unknown,          //!< its outcome unknown, put to the cashier
         PaidOtherAmount,  //!< refused, but the read-back says paid with another amount
     };
@@ -198,8 +201,6 @@ private:
     //! An earlier attempt of the order waited for its appeal when this one began.
     bool m_earlierPending = false;
     bool m_fromDevice = false;
-    //! The cashier answered the unknown result's question with 关闭: the sale is settled again.
-    bool m_cashierGaveUp = false;
     int m_step = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

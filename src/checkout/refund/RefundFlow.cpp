@@ -702,10 +702,22 @@ bool RefundFlow::RefundOnline(const OnlineRefundChannel &row,
     const std::string failure = RefundFailureText(row, name, outcome.Reason);
     core::LogError(failure + "！");
     if (outcome.IsRefused()) {
-        Refuse(failure);
-        return false;
-    }
-    if (row.Retries && params::IsRefundNumberBooked(outcome)) {
+        // A refusal is read back under the refund's number before it is believed: a refund the
+        // service booked behind its answer went back, and one the read-back cannot tell of
+        // (the older service's never can) may have: it stays open as any refund of unknown
+        // outcome, named at the login and read back at the next opening.
+        const services::TPeerOutcome seen = queries.ReadBackRefund(step.PayNo, refundNo);
+        if (seen.IsDone()) {
+            core::LogInfo(core::Format("原单据[%s]%s退款[%s]被拒绝，回查已退款", m_original.OrderNo, name, refundNo));
+            return succeeded();
+        }
+        if (seen.IsRefused()) {
+            Refuse(failure);
+            return false;
+        }
+        core::LogWarn(core::Format("原单据[%s]%s退款[%s]被拒绝，回查无法确认：%s", m_original.OrderNo, name, refundNo,
+                                   seen.Reason));
+    } else if (row.Retries && params::IsRefundNumberBooked(outcome)) {
         // the service holds a refund under this number: asked for under it and, while it does
         // not show it refunded, sent again under the same number (which books it once)
         for (int attempt = 2; attempt <= kOnlineRefundAttempts; ++attempt) {

@@ -131,6 +131,12 @@ bool IsSettledOrder(const model::TPosOrder &order)
            && !model::StateContains(*state, model::PosOrderStateReversed());
 }
 
+bool IsVoidedOrder(const model::TPosOrder &order)
+{
+    const model::TState *state = order.PeekOrderState();
+    return state && model::StateContains(*state, model::PosOrderStateCancelled());
+}
+
 bool IsSettledAlready(services::IPOSOrderService &orders, const model::TPosOrder &order)
 {
     if (IsSettledOrder(order))

@@ -187,6 +187,8 @@ namespace checkout {
 //! The order is settled: its state holds completed and not reversed (a reversed sale may be
 //! settled again).
 bool IsSettledOrder(const model::TPosOrder &order);
+//! The order is voided: its state holds cancelled.
+bool IsVoidedOrder(const model::TPosOrder &order);
 //! The order holds an online payment (settled with it, it settles its pending payment).
 bool HoldsConfirmedOnlinePayment(const model::TPosOrder &order);
 //! The order is settled in memory, or stored settled under its number.

@@ -99,6 +99,15 @@ bool AbnormalOrderRecovery::Recover(model::TPosOrder &order, bool showDialogs, c
     const int tempCount = temps ? temps->Count() : 0;
     if (tempCount >= 2 || !m_parts.Snapshots.Exists(orderNo))
         return false;
+    // An order voided while its payment stayed open went on as another sale: only the cashier's
+    // own confirmation settles it, never a recovery without a word.
+    if (!showDialogs) {
+        const std::unique_ptr<model::TPosOrder> stored = m_parts.Orders.Read(orderNo);
+        if (stored && IsVoidedOrder(*stored)) {
+            Show(showDialogs, core::Format("单据[%s]已作废", orderNo));
+            return false;
+        }
+    }
     if (showDialogs
         && !prompt.orderConfirm(core::Format("单号：%s 金额%.2f元 可能存在线上结算结账成功，是否进行结账成功？", orderNo,
                                              order.OrderPaymentMoney)))

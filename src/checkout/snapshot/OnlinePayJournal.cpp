@@ -339,6 +339,8 @@ bool OnlinePayJournal::GiveUp(const model::TPosOrder &order, const std::string &
         record.Entry.KindText = kGivenUpText;
         record.Details["orderNo"] = orderNo;
         record.Details["givenUp"] = true;
+        // an appeal kept under the number becomes the payment given up
+        record.Details.erase("appealOnly");
         record.Details["systemBookCode"] = order.SystemBookCode;
         record.Details["branchNum"] = order.BranchNum;
         record.Details["operator"] = order.OrderOperator;

@@ -91,6 +91,33 @@ services::TPeerOutcome GiveBackOpenPayment(const RecoveryParts &parts,
     return services::TPeerOutcome::Refused({});
 }
 
+//! An order stored voided while its online payment stayed open (the sale went on under another
+//! number): the payment is never this order's sale. Every number it went out under is kept as
+//! a payment given up, read back by the given-up payments' road: given back where a reversal
+//! can be sent, else named for a refund by hand once it is found paid.
+services::TPeerOutcome GiveUpPaymentsOfVoided(const RecoveryParts &parts,
+                                              IOnlinePayReversal *reversal,
+                                              const model::TPosOrder &stored,
+                                              const std::string &appealNo)
+{
+    const std::string orderNo = stored.OrderNo;
+    const double amount = parts.Snapshots.OnlineMoney(orderNo).value_or(0);
+    const bool reversible = reversal && reversal->CanReverse();
+    std::vector<std::string> numbers = parts.Snapshots.PayNos(orderNo);
+    if (std::find(numbers.begin(), numbers.end(), appealNo) == numbers.end())
+        numbers.push_back(appealNo);
+    for (const std::string &payNo : numbers) {
+        if (payNo.empty() || parts.Snapshots.Payments().IsGivenUp(payNo))
+            continue;
+        std::string error;
+        if (!parts.Snapshots.Payments().GiveUp(stored, orderNo, payNo, amount, error, reversible))
+            return services::TPeerOutcome::Unknown(error);
+        core::LogWarn(core::Format("单据%s已作废，其线上支付%s未确认，转为已放弃的线上支付", orderNo, payNo));
+    }
+    parts.Snapshots.Delete(orderNo);
+    return services::TPeerOutcome::Refused({});
+}
+
 } // namespace
 
 std::vector<OpenOnlinePayment> OpenOnlinePayments(const CheckoutRegistry &registry,
@@ -164,6 +191,8 @@ services::TPeerOutcome RecoverPendingPayment(const RecoveryParts &parts,
         }
         return GiveBackOpenPayment(parts, reversal, *stored, appealNo);
     }
+    if (stored && IsVoidedOrder(*stored))
+        return GiveUpPaymentsOfVoided(parts, reversal, *stored, appealNo);
     AbnormalOrderRecovery recovery(parts);
     if (recovery.RecoverAbnormalOrder(order, false, appealNo, true)) {
         // the login stored and printed it: the cashier is told, as the card and cash

@@ -298,7 +298,9 @@ TMoneyRoad PendingDocumentsRoad(const config::AppPaths &paths)
         for (const fs::path &file : journal.Files())
             if (const std::optional<TMoneyEntry> entry = ReadDocumentEntry(file)) {
                 journaled.emplace(entry->Kind, entry->DocumentNum);
-                open.push_back(OpenOpOf(*entry));
+                // a document an open operation posts as its own step is named with it
+                if (!StepOfOpenOperation(journal, *entry))
+                    open.push_back(OpenOpOf(*entry));
             }
         // a file of the older store the journal could not take in yet is still named
         for (const fs::path &file : OlderFiles(paths.File("PendingDocs"))) {

@@ -41,7 +41,7 @@ TMoneyResolution ResolveSteps(TMoneyEntry &entry, const TMoneyJournal &journal, 
     services::ILogContext &log = Session().Log();
     TRecord *record = entry.template RecordAs<TRecord>();
     if (!record) {
-        journal.Note(entry, "卡操作日志没有单据记录");
+        NoteCheckedByHand(entry, journal, "卡操作日志没有单据记录");
         return TMoneyResolution::Pending;
     }
     const std::string what = core::Format("卡操作[%s][%s]卡号[%s]", entry.Kind, entry.DocumentNum,

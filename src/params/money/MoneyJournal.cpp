@@ -203,7 +203,7 @@ const std::map<std::string, const char *> &CardOpKindTexts()
         {"pointExchange", "积分兑换"},      {"pointPurchase", "积分换购"},        {"pointToDeposit", "积分转储值"},
         {"icConsume", "IC卡消费写卡"},    {"mobileCoupon", "移动券核销"},       {"cardDebit", "储值卡扣款"},
         {"coinWallet", "零钱包"},           {"cardSystemPayment", "礼品卡付款"},  {"reversal", "反结账退款"},
-        {moneykind::kRefund, "退款"},
+        {moneykind::kRefund, "退款"},       {"shiftIncome", "交班现金收入"},
     };
     return texts;
 }
@@ -357,6 +357,31 @@ bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key)
                        [&](const services::TJsonValue &one) { return one.is_string() && one.get<std::string>() == key; });
 }
 
+void AddCompletedNote(TMoneyEntry &entry, const std::string &text)
+{
+    services::TJsonValue details = DetailsOf(entry);
+    services::TJsonValue &note = details[kCompletedNoteDetail];
+    note = note.is_string() && !note.get<std::string>().empty() ? note.get<std::string>() + "；" + text : text;
+    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+}
+
+void NoteCheckedByHand(TMoneyEntry &entry, const TMoneyJournal &journal, const std::string &why)
+{
+    services::TJsonValue details = DetailsOf(entry);
+    details[kCheckedByHandDetail] = true;
+    entry.Details = details.dump(-1, ' ', false, services::TJsonValue::error_handler_t::replace);
+    journal.Note(entry, why);
+}
+
+bool CheckedByHand(const TMoneyEntry &entry)
+{
+    if (entry.Details.find(kCheckedByHandDetail) == std::string::npos)
+        return false;
+    const services::TJsonValue details = DetailsOf(entry);
+    const auto mark = details.find(kCheckedByHandDetail);
+    return mark != details.end() && mark->is_boolean() && mark->get<bool>();
+}
+
 std::string RunMoneyFollowUps(TMoneyEntry &entry, const TMoneyJournal *journal, const std::vector<TMoneyFollowUp> &steps)
 {
     std::vector<std::string> failures;
@@ -405,6 +430,44 @@ void RegisterMoneyOpenNamer(const std::string &kind, TMoneyOpenNamer namer)
     Namers()[kind] = std::move(namer);
 }
 
+namespace {
+
+std::map<std::string, std::vector<std::string>> &StepOwners()
+{
+    static std::map<std::string, std::vector<std::string>> owners;
+    return owners;
+}
+
+std::mutex &StepOwnersMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+void RegisterMoneyStepKind(const std::string &kind, const std::string &ownerKind)
+{
+    std::lock_guard lock(StepOwnersMutex());
+    StepOwners()[kind].push_back(ownerKind);
+}
+
+bool StepOfOpenOperation(const TMoneyJournal &journal, const TMoneyEntry &entry)
+{
+    std::vector<std::string> owners;
+    {
+        std::lock_guard lock(StepOwnersMutex());
+        const auto found = StepOwners().find(entry.Kind);
+        if (found == StepOwners().end())
+            return false;
+        owners = found->second;
+    }
+    std::error_code missing;
+    return std::any_of(owners.begin(), owners.end(), [&](const std::string &owner) {
+        return fs::exists(journal.FileOf(owner, entry.DocumentNum), missing);
+    });
+}
+
 std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUserNum)
 {
     std::vector<TOpenMoneyOp> open;
@@ -416,6 +479,9 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
             continue;
         }
         if (cardUserNum != 0 && entry.CardUserNum != cardUserNum)
+            continue;
+        // a step of an open operation is named with it
+        if (StepOfOpenOperation(journal, entry))
             continue;
         const bool resolved = static_cast<bool>(ResolverOf(entry.Kind));
         std::optional<std::vector<TOpenMoneyOp>> named;
@@ -435,13 +501,14 @@ std::vector<TOpenMoneyOp> OpenMoneyOps(const TMoneyJournal &journal, int cardUse
                 op.Time = entry.Time;
                 op.LastError = entry.LastError;
                 // the namer says whether its road reads the operation back at all
-                op.ReadBackByItself = op.ReadBackByItself && op.Stage != TMoneyStage::Refused && resolved;
+                op.ReadBackByItself =
+                    op.ReadBackByItself && op.Stage != TMoneyStage::Refused && resolved && !CheckedByHand(entry);
                 open.push_back(std::move(op));
             }
             continue;
         }
         TOpenMoneyOp op = MoneyOpOf(entry);
-        op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && resolved;
+        op.ReadBackByItself = entry.Stage != TMoneyStage::Refused && resolved && !CheckedByHand(entry);
         open.push_back(std::move(op));
     }
     return open;
@@ -1111,7 +1178,17 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
 {
     std::set<std::pair<std::string, std::string>> asked;
     const TAskedOfTheCashier asking(asked);
-    TMoneySummary summary = ResolvePendingMoneyOps(journal);
+    TMoneySummary summary;
+    {
+        // a resolver whose entry stays after its money is proven moved (kept for a later step of
+        // its own) names its completion as a road does
+        std::vector<TOpenMoneyOp> completedByResolvers;
+        {
+            const TCompletedByRoads naming(completedByResolvers);
+            summary = ResolvePendingMoneyOps(journal);
+        }
+        summary.Completed.insert(summary.Completed.end(), completedByResolvers.begin(), completedByResolvers.end());
+    }
     {
         // an entry a road resolves through the journal is named as the journal's own are
         const TCompletedByRoads naming(summary.Completed);

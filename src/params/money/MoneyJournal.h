@@ -266,7 +266,9 @@ struct TMoneySummary
 //! in that resolve's message with the rest.
 TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal);
 //! Inside the one resolve: a road completed an operation of its own store (`op` its kind, number,
-//! amount and time), named in that resolve's message under "以下操作已核实完成：" with the rest.
+//! amount and time), or a resolver one whose entry stays for a later step of its own (the shift's
+//! cash paid, kept for its shift's close), named in that resolve's message under "以下操作已核实完成："
+//! with the rest.
 //! False outside a resolve: the road tells the cashier of it itself.
 bool CompletedOnTheRoad(const TOpenMoneyOp &op);
 //! Resolves every entry of the journal: an unreadable file moves to "bad/" with one ERROR
@@ -285,6 +287,14 @@ TMoneySummary ResolvePendingMoneyOps(const TMoneyJournal &journal, core::IPrompt
 using TMoneyOpenNamer = std::function<std::vector<TOpenMoneyOp>(const TMoneyEntry &entry)>;
 //! Adds (or replaces) the namer of a kind; safe from a static initializer.
 void RegisterMoneyOpenNamer(const std::string &kind, TMoneyOpenNamer namer);
+
+//! Entries of `kind` are a step of an operation of `ownerKind` under the same number (the prize
+//! exchange's income document, posted under the exchange's bill number): while the owner's entry is
+//! open, the step is read back and named with it, never named again by itself. Safe from a static
+//! initializer.
+void RegisterMoneyStepKind(const std::string &kind, const std::string &ownerKind);
+//! Whether the entry is a step of an operation the journal holds open (RegisterMoneyStepKind).
+bool StepOfOpenOperation(const TMoneyJournal &journal, const TMoneyEntry &entry);
 
 //! The entry named as one operation under its document number: its kind, card, stage, time and
 //! amount (the money or points of its records, else the entry's own amount).
@@ -366,6 +376,19 @@ std::string RunMoneyFollowUps(TMoneyEntry &entry, const TMoneyJournal *journal,
                               const std::vector<TMoneyFollowUp> &steps);
 //! Whether the entry's details mark that follow-up as sent.
 bool MoneyFollowUpSent(const TMoneyEntry &entry, const std::string &key);
+//! Adds a text to the entry's completed note (kCompletedNoteDetail), after what it already says,
+//! without writing it: what the cashier is told after the completed operation's line (the shift it
+//! was booked into, when its own was closed meanwhile).
+void AddCompletedNote(TMoneyEntry &entry, const std::string &text);
+
+//! The member of an entry's details that marks an operation its resolver cannot read back by
+//! itself (a record cut short, an older till's refund without a number of its own): the login
+//! names it as one for the cashier to check ("系统无法自动核实"), never as one the till checks.
+inline constexpr const char *kCheckedByHandDetail = "checkedByHand";
+//! Keeps why the entry waits and marks it as checked by hand (kCheckedByHandDetail); writes.
+void NoteCheckedByHand(TMoneyEntry &entry, const TMoneyJournal &journal, const std::string &why);
+//! Whether the entry's details mark it as checked by hand.
+bool CheckedByHand(const TMoneyEntry &entry);
 //! The entry's screen sends that follow-up after the operation (member "followUpsOwed"): a
 //! resolver completing the operation sends it only where the screen owed it. Not written.
 void OweMoneyFollowUp(TMoneyEntry &entry, const std::string &key);

@@ -282,6 +282,12 @@ services::TPeerOutcome ReadBackTillRefund(const std::string &payNo, const std::s
     return queries.ReadBackRefund(payNo, refundNo);
 }
 
+services::TPeerOutcome ReadBackTillPayment(const std::string &payNo)
+{
+    services::allpay::TRefundNumbers numbers;
+    return OnlinePayQueries(TillOnlinePayServices(numbers)).CheckOnlinePayResult(payNo);
+}
+
 TOnlinePayAppealResult OnlinePayQueries::QueryOnlinePayAppeal(const std::string &payNo,
                                                               const std::string &operatorName,
                                                               bool quick,

@@ -166,6 +166,9 @@ private:
 
 //! ReadBackRefund over the running till's services (a query issues no refund numbers).
 services::TPeerOutcome ReadBackTillRefund(const std::string &payNo, const std::string &refundNo);
+//! CheckOnlinePayResult over the running till's services: the read-back of a payment by the
+//! till's pay number.
+services::TPeerOutcome ReadBackTillPayment(const std::string &payNo);
 
 //! The channel name of an appeal as the till's pay types name it.
 std::string NormaliseOnlineChannelName(const std::string &payType);

@@ -160,19 +160,6 @@ constexpr const char *kShowCardQueryForm = "ShowCardQueryForm";
 constexpr const char *kShowCardUserDetailForm = "ShowCardUserDetailForm";
 constexpr const char *kShowCustomerQueryForm = "ShowCustomerQueryForm";
 
-//! The cash drawer of the front-end settings as the card screens open it.
-class TCardScreensDrawer final : public cards::ICardDrawer
-{
-public:
-    TCardScreensDrawer(TShellStartupSteps &steps, std::filesystem::path programDir)
-        : m_drawer(steps, std::move(programDir))
-    {}
-    void OpenCashDrawerByBrand() override { m_drawer.Open(); }
-
-private:
-    TTillCashDrawer m_drawer;
-};
-
 //! The tenant's exemption from the balance rule of the electronic switch: entries
 //! "<tenant>:<kind a-d>[:<yyyy-mm-dd cut-off of kind a>]".
 void ReadBalanceExemption(cards::IcCardParts &parts)
@@ -397,7 +384,7 @@ public:
         till.IcCards = TillReadsIcCards(m_context.Paths().ProgramDir());
         till.CustomerCardData = TillHasCustomerCardData(m_context.Paths().ProgramDir());
         if (!m_drawer)
-            m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
+            m_drawer = std::make_unique<TTillCardDrawer>(m_steps, m_context.Paths().ProgramDir());
         till.Drawer = m_drawer.get();
         if (TCardWiring *wiring = m_steps.Cards())
             till.Reader = &wiring->MagneticReader();
@@ -429,7 +416,7 @@ public:
         if (const auto cfg = m_context.Config())
             till.CardMode = cfg->ViewStyle.CenterCardMode;
         if (!m_drawer)
-            m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
+            m_drawer = std::make_unique<TTillCardDrawer>(m_steps, m_context.Paths().ProgramDir());
         till.Drawer = m_drawer.get();
         till.OnlinePayments = m_steps.Dispatcher ? &OnlinePayments() : nullptr;
         till.Scheduler = Scheduler();
@@ -535,7 +522,7 @@ public:
     template <typename Parts> void FillDrawerAndOnlineWait(Parts &parts)
     {
         if (!m_drawer)
-            m_drawer = std::make_unique<TCardScreensDrawer>(m_steps, m_context.Paths().ProgramDir());
+            m_drawer = std::make_unique<TTillCardDrawer>(m_steps, m_context.Paths().ProgramDir());
         parts.Drawer = m_drawer.get();
         // without the hand-over to this thread no online payment can be awaited
         parts.OnlinePayments = m_steps.Dispatcher ? &OnlinePayments() : nullptr;
@@ -1170,6 +1157,7 @@ public:
         // the payout goes out under a number drawn and journaled before the call
         parts.NewRefundNo = TillRefundNumbers(m_context.RefundNumbers());
         parts.RefundOnline = TillRefundUnderNumber(m_context.RefundNumbers());
+        parts.ReadBackRefund = params::ReadBackTillRefund;
         return parts;
     }
 
@@ -1554,7 +1542,7 @@ private:
     TAppContext &m_context;
     platform::TNoKeyboardSignal m_keyboard;
     std::unique_ptr<params::TMoneyJournal> m_journal;
-    std::unique_ptr<TCardScreensDrawer> m_drawer;
+    std::unique_ptr<TTillCardDrawer> m_drawer;
     TCardScreensBankTerminal m_bankTerminal;
     std::unique_ptr<ui::QtScheduler> m_scheduler;
     std::unique_ptr<TTillCardOnlinePayments> m_onlinePayments;

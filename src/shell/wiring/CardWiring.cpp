@@ -138,7 +138,7 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
                                        return cards::ResolveMobileCouponReport(entry, journal, TillStoredValueCoupons());
                                    });
     RegisterUnConsumePointRecovery();
-    RegisterPrizeExchangeRecovery();
+    RegisterPrizeExchangeRecovery(steps);
     RegisterPointToDepositRecovery();
     RegisterPointScreensRecovery([&steps] { return steps.Prompt; });
     // the documents sent to the business server whose outcome is not known yet (other income and

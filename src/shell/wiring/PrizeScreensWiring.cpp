@@ -15,6 +15,7 @@
 #include "params/items/ItemRules.h"
 #include "params/items/RemoteStock.h"
 #include "params/layout/TouchLayout.h"
+#include "platform/ProgramDir.h"
 #include "params/money/MoneyJournal.h"
 #include "params/payment/OnlinePayQueries.h"
 #include "params/payment/PaymentTypes.h"
@@ -26,6 +27,7 @@
 #include "services/context/HostContext.h"
 #include "services/retail/BizJsonRpcService.h"
 #include "services/retail/RetailPosRpcService.h"
+#include "shell/wiring/TillCashDrawer.h"
 #include "ui/DialogContext.h"
 
 namespace shell {
@@ -71,6 +73,8 @@ cards::PrizeExchangePorts PrizeExchangePortsOfTill(const TPrizeScreensTill &till
     ports.RefundOnline = till.RefundOnline;
     // the login's resolve reads a refund back too, with no screen's refund numbers
     ports.ReadBackRefund = params::ReadBackTillRefund;
+    // and an exchange's payment by the till's pay number
+    ports.ReadBackPayment = params::ReadBackTillPayment;
 
     cards::PrizeExchangeTill &t = ports.Till;
     t.BookCode = session.BookCode();
@@ -167,11 +171,15 @@ cards::PrizeExchangePorts PrizeExchangePortsOfTill(const TPrizeScreensTill &till
     return ports;
 }
 
-void RegisterPrizeExchangeRecovery()
+void RegisterPrizeExchangeRecovery(TShellStartupSteps &steps)
 {
-    const auto resolve = [](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
-        // only the saves are needed: the till's servers and its session's operator
-        return cards::ResolvePrizeEntry(entry, journal, PrizeExchangePortsOfTill(TPrizeScreensTill{}));
+    // what completes at the login opens the drawer as the screen would have, once the devices are there
+    auto drawer = std::make_shared<TTillCardDrawer>(steps, platform::ProgramDir());
+    const auto resolve = [drawer](params::TMoneyEntry &entry, const params::TMoneyJournal &journal) {
+        // the saves and their follow-ups: the till's servers, its drawer and its session's shift and operator
+        TPrizeScreensTill till;
+        till.Drawer = drawer.get();
+        return cards::ResolvePrizeEntry(entry, journal, PrizeExchangePortsOfTill(till));
     };
     params::RegisterMoneyResolver(cards::kPrizeExchangeJournalKind, resolve);
     params::RegisterMoneyResolver(cards::kPrizeRefundJournalKind, resolve);

@@ -10,6 +10,8 @@
 
 namespace shell {
 
+class TShellStartupSteps;
+
 //! What the card screens lend the prize screens.
 struct TPrizeScreensTill
 {
@@ -36,6 +38,6 @@ cards::PrizeExchangePorts PrizeExchangePortsOfTill(const TPrizeScreensTill &till
 bool ShowTillPosExchangeActivityForm(const TPrizeScreensTill &till);
 
 //! Completes at login the exchanges and refunds a closed screen left after their money moved.
-void RegisterPrizeExchangeRecovery();
+void RegisterPrizeExchangeRecovery(TShellStartupSteps &steps);
 
 } // namespace shell

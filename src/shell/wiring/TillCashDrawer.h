@@ -2,6 +2,8 @@
 // shift close and the card screens open it.
 #pragma once
 
+#include "cards/ports/ICardDrawer.h"
+
 #include <filesystem>
 #include <memory>
 
@@ -29,6 +31,19 @@ private:
     std::filesystem::path m_programDir;
     std::unique_ptr<platform::PosixProcessLauncher> m_launcher;
     std::unique_ptr<devices::TCashDrawerDispatch> m_dispatch;
+};
+
+//! The same drawer as the card screens (and what completes their operations at the login) open it.
+class TTillCardDrawer final : public cards::ICardDrawer
+{
+public:
+    TTillCardDrawer(TShellStartupSteps &steps, std::filesystem::path programDir)
+        : m_drawer(steps, std::move(programDir))
+    {}
+    void OpenCashDrawerByBrand() override { m_drawer.Open(); }
+
+private:
+    TTillCashDrawer m_drawer;
 };
 
 } // namespace shell

@@ -1,0 +1,226 @@
+// The prize exchange's added money paid with the customer's payment code: the payment goes to the
+// payment service under the till's pay number, journalled in flight before its first byte; a reply
+// lost, or a till stopped inside the call, leaves it open, and the login reads it back by that
+// number before the exchange is booked (its record at the retail POS server, its income at the
+// business server). The customer's money is what the payment service holds paid.
+#include "MoneyRoadTable.h"
+
+#include "OkPrompt.h"
+#include "OnlinePayFixture.h"
+#include "PrizeExchangeFixture.h"
+#include "model/runtime/CloneOf.h"
+#include "params/payment/OnlineChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace conformance {
+namespace {
+
+//! The till stops where it is: nothing after the point of the kill runs.
+struct TStopped
+{
+};
+
+//! The card screens' online payments over the payment service of the row's centre: the
+//! customer's code, the payment through the till's own channel call (answered at once, through
+//! the dispatcher as from the worker's thread) and the appeal.
+class ServicePayments final : public cards::ICardOnlinePayments
+{
+public:
+    explicit ServicePayments(params::testing::OnlinePayTill &till)
+        : m_till(till)
+    {}
+    std::optional<cards::TCardOnlinePayCode> InputOnlinePayCode(double) override
+    {
+        return cards::TCardOnlinePayCode{params::testing::kPayCode, "支付宝"};
+    }
+    bool PaymentBoxConfigured() override { return false; }
+    void ClosePaymentBoxPages() override {}
+    std::string PaymentMode() override { return {}; }
+    bool CreateCustomerScanCode(model::TPosOrder &, const std::string &) override { return true; }
+    bool PayPseudoOrderOnline(const model::TPosOrder &order, const std::string &type,
+                              std::function<void(cards::TCardOnlinePayAnswer)> done, std::string &) override
+    {
+        auto paying = model::CloneOf(order);
+        params::OnlinePayQueries queries = m_till.Queries();
+        cards::TCardOnlinePayAnswer answer;
+        std::string info;
+        if (Stop && !StopBooked)
+            throw TStopped{};
+        answer.Outcome = params::PayOrderByOnlineChannel(queries, *paying, params::kOnlineChannelPay, type,
+                                                         answer.Message, info);
+        if (Stop)
+            throw TStopped{}; // the service booked it, the till never learnt it
+        answer.Paid = answer.Outcome == services::EPeerOutcome::Done;
+        done(answer);
+        return true;
+    }
+    cards::TCardOnlinePayAppeal QueryOnlinePayAppeal(const std::string &payNo, const std::string &operatorName) override
+    {
+        const params::TOnlinePayAppealResult found = m_till.Queries().QueryOnlinePayAppeal(payNo, operatorName, false, "");
+        cards::TCardOnlinePayAppeal appeal;
+        appeal.Outcome = found.Outcome;
+        appeal.Channel = found.ChannelName;
+        appeal.TransactionNo = found.TransactionNo;
+        appeal.Received = found.Amount();
+        return appeal;
+    }
+
+    //! The till stops inside the payment call, after the service booked it or before.
+    bool Stop = false;
+    bool StopBooked = false;
+
+private:
+    params::testing::OnlinePayTill &m_till;
+};
+
+constexpr double kFeeMoney = 5;
+
+//! An exchange of offer 1 with 5.00 added, paid by the customer's code.
+class PrizeFeeOnlineRoad final : public cards::prizetest::PrizeExchangeTest, public IMoneyRoad
+{
+public:
+    PrizeFeeOnlineRoad()
+        : service(pay)
+    {
+        Tenant().SetDataSet("allpayParam", {{"AppID", params::testing::kAppId},
+                                            {"Secret", params::testing::kSecret},
+                                            {"levelSign", false}});
+        pay.PointAt(center.Port());
+        offer = OfferOf(Offer(1, 11, 12, kFeeMoney, 1, 0));
+        ports.Prompt = &cashier;
+        ports.OnlinePayments = &service;
+        ports.BuildPayOrder = [](const model::TOtherInout &doc, const std::string &payCode, const std::string &) {
+            auto order = services::allpay::testing::PayOrder(doc.OtherInoutMoney);
+            order->OrderNo = doc.OtherInoutBillNo + "Y";
+            order->OrderSource = "POS其他收支";
+            order->GetPaymentArray()->GetItems(0)->PaymentBillNo = payCode;
+            return order;
+        };
+        ports.ReadBackPayment = [this](const std::string &payNo) { return pay.Queries().CheckOnlinePayResult(payNo); };
+        params::RegisterMoneyResolver(cards::kPrizeExchangeJournalKind,
+                                      [this](params::TMoneyEntry &entry, const params::TMoneyJournal &j) {
+                                          return cards::ResolvePrizeEntry(entry, j, ports);
+                                      });
+    }
+    ~PrizeFeeOnlineRoad() override { params::UnregisterMoneyResolver(cards::kPrizeExchangeJournalKind); }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "payRpc.payByBarcode"; }
+    std::string ReadBackMethod() const override { return "payRpc.appeal"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the payment's entry is first written in flight, before its first byte: no kill leaves
+        // it only numbered
+        return c.Kind != ECaseKind::Stopped || c.Stage != params::TMoneyStage::Numbered;
+    }
+
+    void Run() override { Exchange(ports); }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        cards::PrizeExchangePorts stopped = ports;
+        switch (c.Stage) {
+        case params::TMoneyStage::InFlight:
+            service.Stop = true;
+            service.StopBooked = c.Booked;
+            break;
+        case params::TMoneyStage::Done:
+            // paid; the till stops before the exchange record goes out
+            stopped.UploadRecord = [](const model::TPosExchangeRecordPosDTO &) { throw TStopped{}; };
+            break;
+        default:
+            // the record sent; the till stops before the income goes out
+            stopped.SaveAndAudit = [](const model::TOtherInout &) -> std::unique_ptr<model::TOtherInout> {
+                throw TStopped{};
+            };
+            break;
+        }
+        try {
+            Exchange(stopped);
+        } catch (const TStopped &) {
+        }
+        service.Stop = false;
+        server.ClearFaults();
+        toldFrom = cashier.Shown().size();
+    }
+    void Login() override { params::ResolveAllMoneyRoads(journal, &cashier); }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        // the customer's money: what the payment service holds paid
+        for (const fakecenter::PeerLedgerEntry &entry : Tenant().Ledger("allpay").EntriesOf("payment"))
+            if (entry.State == "paid") {
+                ++facts.CentreBookings;
+                facts.CentreFen += entry.Fen;
+            }
+        // the exchange record and its income alike, else a disagreement
+        int incomes = 0;
+        for (const fakecenter::PeerLedgerEntry &doc : Tenant().Ledger("documents").EntriesOf("otherInout")) {
+            const nlohmann::json &money = doc.Request.value("otherInoutMoney", nlohmann::json(0.0));
+            ++incomes;
+            facts.TillFen += std::llround((money.is_string() ? std::stod(money.get<std::string>()) : money.get<double>())
+                                          * 100);
+        }
+        facts.TillRecords = static_cast<int>(Kept().size()) == incomes ? incomes : -1;
+        // the income documents pending are among the journal's files
+        facts.Open = static_cast<int>(journal.Files().size());
+        return facts;
+    }
+    std::vector<std::string> Told() override { return ShownSince(cashier.Shown(), toldFrom); }
+    std::string AmountText() const override { return "5.00"; }
+
+private:
+    void Exchange(const cards::PrizeExchangePorts &with)
+    {
+        cards::PrizeExchangeRecordModel dialog(with, offer);
+        dialog.SelectTender(1);
+        (void)dialog.Confirm();
+    }
+
+    params::testing::OnlinePayTill pay;
+    ServicePayments service;
+    checkouttest::OkPrompt cashier;
+    cards::TPrizeOffer offer;
+    std::size_t toldFrom = 0;
+};
+
+//! The customer's payment booked behind a lost reply, the cashier unable to confirm it, then a
+//! power cut: the login reads it back by the pay number and books the exchange once, named as
+//! completed with its number and amount; while the service cannot answer it stays named.
+TEST(PrizeFeeOnlineRow, APaymentTakenBehindALostReplyIsBookedByTheLoginsReadBack)
+{
+    PrizeFeeOnlineRoad road;
+    fakecenter::TenantFault lost{fakecenter::TenantFault::Kind::DropBeforeReply};
+    lost.AfterEffect = true;
+    road.Centre().PlanFault(road.MoneyMethod(), lost);
+    // the cashier's appeal cannot answer either: the dialog closes with the payment open
+    for (int i = 0; i < 4; ++i)
+        road.Centre().PlanFault(road.ReadBackMethod(), {fakecenter::TenantFault::Kind::Http502});
+    road.Run();
+    ASSERT_EQ(road.Facts().Open, 1);
+    road.Login();
+    EXPECT_EQ(road.Facts().Open, 1) << "the read-back cannot answer yet";
+    road.Centre().ClearFaults();
+    const std::size_t told = road.Told().size();
+    road.Login();
+    const TRoadFacts facts = road.Facts();
+    EXPECT_EQ(facts.Open, 0);
+    EXPECT_EQ(facts.CentreBookings, 1);
+    EXPECT_EQ(facts.TillRecords, 1);
+    EXPECT_EQ(facts.TillFen, 500);
+    bool named = false;
+    for (std::size_t i = told; i < road.Told().size(); ++i)
+        named = named || road.Told()[i].rfind("以下操作已核实完成：\n[奖品兑换]单号[B1]金额[5.00]", 0) == 0;
+    EXPECT_TRUE(named) << ::testing::PrintToString(road.Told());
+}
+
+const int kPrizeFeeOnlineRow = AddRow({"prizeFeeOnline",
+                                       {cards::kPrizeExchangeJournalKind},
+                                       [] { return std::make_unique<PrizeFeeOnlineRoad>(); }});
+
+} // namespace
+} // namespace conformance
