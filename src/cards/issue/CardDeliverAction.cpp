@@ -214,33 +214,28 @@ services::EPeerOutcome CardDeliverModel::Issue(model::TCardUser &card, const mod
     } catch (const std::exception &e) {
         const std::string text = e.what();
         std::string addon;
-        if (IsRemoteRefusal(e, addon)) {
-            core::LogError(core::Format("门店%s|%d发卡失败%d|%s|%s", session.BookCode(), session.BranchNum(),
-                                        card.CardUserNum, Shown(card.CardUserPrintedNum), text));
-            prompt.message(addon, true);
-            return services::EPeerOutcome::Refused;
-        }
+        // a refusal is read back too: a centre may answer an error after it made the card, and
+        // only a read-back that finds none lets the refusal stand
+        const bool ownRefusal = IsRemoteRefusal(e, addon);
         const bool mayHaveReached = services::FailureOutcome(e) != services::EPeerOutcome::Refused;
         std::unique_ptr<model::TCardUser> held;
         services::EHeld seen = services::EHeld::NotHeld;
         std::string why;
-        if (mayHaveReached) {
-            if (card.CardUserNum == 0) {
-                // a card the centre numbers: found by its phone and the till's number only
-                seen = IssuedCardOf(card, issue.CardUserRegisterFid, m_parts.IssueReads, held, why);
-            } else if (m_parts.FindCardUser) {
-                // a card of its own number: the centre's record of it, compared with what was sent
-                try {
-                    held = m_parts.FindCardUser(card.CardUserPrintedNum, card.CardUserPhysicalNum);
-                    seen = held && params::SameCardUserProfile(held.get(), &card) ? services::EHeld::Held
-                                                                                 : services::EHeld::NotHeld;
-                } catch (const std::exception &again) {
-                    why = again.what();
-                    seen = services::EHeld::CannotTell;
-                }
-            } else {
-                seen = IssuedCardOf(card, issue.CardUserRegisterFid, m_parts.IssueReads, held, why);
+        if (card.CardUserNum == 0) {
+            // a card the centre numbers: found by its phone and the till's number only
+            seen = IssuedCardOf(card, issue.CardUserRegisterFid, m_parts.IssueReads, held, why);
+        } else if (m_parts.FindCardUser) {
+            // a card of its own number: the centre's record of it, compared with what was sent
+            try {
+                held = m_parts.FindCardUser(card.CardUserPrintedNum, card.CardUserPhysicalNum);
+                seen = held && params::SameCardUserProfile(held.get(), &card) ? services::EHeld::Held
+                                                                             : services::EHeld::NotHeld;
+            } catch (const std::exception &again) {
+                why = again.what();
+                seen = services::EHeld::CannotTell;
             }
+        } else {
+            seen = IssuedCardOf(card, issue.CardUserRegisterFid, m_parts.IssueReads, held, why);
         }
         if (seen == services::EHeld::CannotTell) {
             core::LogError(core::Format("CRM门店%s|%d发卡结果未知%d|%s|%s，回查失败：%s", session.BookCode(),
@@ -251,9 +246,11 @@ services::EPeerOutcome CardDeliverModel::Issue(model::TCardUser &card, const mod
             return services::EPeerOutcome::Unknown;
         }
         if (seen == services::EHeld::NotHeld) {
-            core::LogError(core::Format("CRM门店%s|%d发卡失败%d|%s|%s", session.BookCode(), session.BranchNum(),
-                                        card.CardUserNum, Shown(card.CardUserPrintedNum), text));
-            prompt.message(core::Format(delivertexts::kIssueFailed, FailureShown(e, mayHaveReached)), true);
+            core::LogError(core::Format(ownRefusal ? "门店%s|%d发卡失败%d|%s|%s" : "CRM门店%s|%d发卡失败%d|%s|%s",
+                                        session.BookCode(), session.BranchNum(), card.CardUserNum,
+                                        Shown(card.CardUserPrintedNum), text));
+            prompt.message(ownRefusal ? addon : core::Format(delivertexts::kIssueFailed, FailureShown(e, mayHaveReached)),
+                           true);
             return services::EPeerOutcome::Refused;
         }
         core::LogInfo("远程校验前台发卡成功");
