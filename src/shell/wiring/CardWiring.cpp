@@ -76,6 +76,9 @@ void RegisterCardOperationsRecovery(TShellStartupSteps &steps, TAppContext &cont
     cardOps.ReadBackPayment = [&steps](params::TMoneyEntry &entry, std::string &why) {
         if (entry.Peer == params::cardpeer::kTerminal)
             return checkout::CardOpTerminalPaymentHeldBySlip(nullptr, entry, steps.Prompt, why);
+        // a deposit paid by a stored-value coupon: the coupon's state at the coupon centre
+        if (entry.Peer == params::cardpeer::kStoredValueCoupon)
+            return cards::ReadBackDepositCoupon(entry, TillStoredValueCoupons(), why);
         return params::TillReadBackCardOpPayment(entry, why);
     };
     // a deposit completed at the login sends the coupons its screen had still to send
