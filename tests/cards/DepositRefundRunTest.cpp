@@ -5,6 +5,8 @@
 // whose outcome is not known, a bank-card reversal retried, a stored-value coupon the centre
 // will not take back, and an IC card whose write answered a failure after it landed.
 #include "DepositRefundFixture.h"
+#include "services/rpc/CouponIssuerRpc.h"
+#include "services/rpc/PlatformCouponRpc.h"
 #include "checkout/history/SettleAbnormalDeposit.h"
 #include "core/Format.h"
 #include "cards/ports/ICardPaymentChannels.h"
@@ -450,6 +452,157 @@ TEST_F(DepositRefundRunTest, AStoredValueCouponTheCentreKeepsRefusingIsHandedOve
     EXPECT_THAT(written, ::testing::Not(HasSubstr("CPN-000012345678")));
     EXPECT_THAT(written, ::testing::Not(HasSubstr("6200000101")));
 }
+
+//! The till stops where it is: nothing after the point of the kill runs.
+struct RefundStopped
+{
+};
+
+struct CouponCancelCase
+{
+    const char *name;
+    //! The platform cancelled the redemption before its reply was lost.
+    bool cancelled;
+    //! The till stopped inside the cancel's call, else its reply was lost.
+    bool stopped;
+};
+
+class CouponCancelTest : public DepositRefundRunTest, public testing::WithParamInterface<CouponCancelCase>
+{
+protected:
+    void SetUp() override
+    {
+        DepositRefundRunTest::SetUp();
+        services::rpc::ForgetMeituanAuthWay();
+        cards::DepositCouponClients clients;
+        clients.Platforms = services::rpc::CoPlatformCoupons::Create(callers);
+        clients.Issuers = services::rpc::CoCouponIssuers::Create(callers);
+        platforms = clients.Platforms;
+        coupons = cards::DepositCouponCancelOver(clients, prompt, *clock, sleeper, "1001", 7);
+        // the deposit's coupon as the platform holds it: redeemed for the deposit
+        Tenant().SetDataSet("platformCoupons", nlohmann::json::array({{{"code", "DY7788"},
+                                                                       {"platform", "抖音V2"},
+                                                                       {"relateOrderNo", "A0301000009"},
+                                                                       {"usedCount", 1}}}));
+        params::TCardOpServices resolving;
+        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
+        };
+        resolving.ReadBackPayment = [this](params::TMoneyEntry &entry, std::string &why) {
+            if (entry.Peer != params::cardpeer::kPlatformCoupon)
+                return services::EHeld::CannotTell;
+            return cards::ReadBackDepositCouponCancel(entry, *platforms, "1001", 7, why);
+        };
+        params::RegisterCardOpResolvers(resolving);
+    }
+    void TearDown() override
+    {
+        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
+                                 params::cardop::kRenewal, params::cardop::kReplace})
+            params::UnregisterMoneyResolver(kind);
+        services::rpc::ForgetMeituanAuthWay();
+        DepositRefundRunTest::TearDown();
+    }
+    std::unique_ptr<model::TCardDeposit> CouponDeposit()
+    {
+        auto deposit = Deposit("会员卡储值券");
+        deposit->DepositMemo = "储值券[抖音V2|DY7788]";
+        deposit->DepositBillref = "DY7788";
+        return deposit;
+    }
+    cards::DepositRefundParts CouponParts()
+    {
+        cards::DepositRefundParts parts = Parts();
+        parts.Coupons = coupons;
+        return parts;
+    }
+    bool Redeemed() { return !Tenant().DataSet("platformCoupons")[0].value("relateOrderNo", "").empty(); }
+
+    std::shared_ptr<services::rpc::IPlatformCoupons> platforms;
+    cards::DepositCouponCancelParts coupons;
+};
+
+//! The cancel of the platform coupon that paid a deposit gives its buyer's money back at the
+//! platform: a cancel whose reply was lost (or a stop inside it) keeps the refund's entry open,
+//! in flight from before its first byte, named with the refund's number and amount; the login
+//! reads the coupon back at the platform and books the card's reversal once when the cancel went
+//! through, or closes the entry when it did not (the refund may then be made anew).
+TEST_P(CouponCancelTest, ACancelWhoseReplyWasLostIsReadBackAtThePlatform)
+{
+    const CouponCancelCase &c = GetParam();
+    cards::DepositRefundParts parts = CouponParts();
+    parts.Coupons.CancelPlatformCoupon = [this, &c, cancel = parts.Coupons.CancelPlatformCoupon](
+                                             const std::string &code, const std::string &platform,
+                                             int groupon) -> services::TPeerOutcome {
+        EXPECT_EQ(journal.Files().size(), 1u);
+        const params::TMoneyEntry sent = params::TMoneyJournal::Read(journal.Files().at(0));
+        EXPECT_EQ(sent.Stage, params::TMoneyStage::InFlight) << "in flight before the cancel's first byte";
+        EXPECT_EQ(sent.Peer, params::cardpeer::kPlatformCoupon);
+        EXPECT_EQ(sent.PaymentRef, "DY7788");
+        if (c.stopped) {
+            if (c.cancelled)
+                (void)cancel(code, platform, groupon);
+            throw RefundStopped{};
+        }
+        fakecenter::TenantFault fault{c.cancelled ? fakecenter::TenantFault::Kind::DropBeforeReply
+                                                  : fakecenter::TenantFault::Kind::Http502};
+        fault.AfterEffect = c.cancelled;
+        server.PlanFault("BizJsonRPC.cancelConsumeTicket", fault);
+        return cancel(code, platform, groupon);
+    };
+    const auto deposit = CouponDeposit();
+    if (c.stopped) {
+        EXPECT_THROW((void)Refund(*deposit, parts), RefundStopped);
+    } else {
+        prompt.Expect(PromptKind::SystemBox).WithCaption("提示");
+        EXPECT_FALSE(Refund(*deposit, parts));
+    }
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_DOUBLE_EQ(Centre(), 100) << "the card keeps the deposit until the cancel is proven";
+    EXPECT_EQ(Redeemed(), !c.cancelled);
+    ASSERT_EQ(journal.Files().size(), 1u) << "the refund's entry is kept, never taken as refused";
+    const params::TMoneyEntry open = params::TMoneyJournal::Read(journal.Files().front());
+    EXPECT_TRUE(params::MayHaveMoved(open.Stage));
+    if (!c.stopped) {
+        const auto boxes = prompt.Texts(PromptKind::SystemBox);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "第三方券退券结果未知，存款退款单[" + open.DocumentNum
+                                + "]金额[50.00]：系统将向平台核实，请勿重复退款！");
+    }
+
+    // the login: a coupon no longer redeemed books the reversal once; one still redeemed closes it
+    if (c.cancelled)
+        prompt.Expect(PromptKind::LongMessage);
+    params::ResolveAllMoneyRoads(journal, &prompt);
+    EXPECT_TRUE(prompt.AllAnswered());
+    if (c.cancelled) {
+        const auto told = prompt.Texts(PromptKind::LongMessage);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(open.DocumentNum), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("50.00"), std::string::npos) << told[0];
+    }
+    EXPECT_TRUE(journal.Files().empty());
+    EXPECT_DOUBLE_EQ(Centre(), c.cancelled ? 50 : 100);
+    EXPECT_EQ(LocalReversals(), c.cancelled ? 1 : 0);
+    if (c.cancelled)
+        return;
+    // nothing went back: the refund is made anew and the coupon cancelled once
+    prompt.ExpectMessage(Success(2));
+    EXPECT_TRUE(Refund(*deposit, CouponParts()));
+    EXPECT_FALSE(Redeemed());
+    EXPECT_DOUBLE_EQ(Centre(), 50);
+    EXPECT_EQ(LocalReversals(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, CouponCancelTest,
+                         testing::Values(CouponCancelCase{"CancelledReplyLost", true, false},
+                                         CouponCancelCase{"NotCancelledReplyLost", false, false},
+                                         CouponCancelCase{"StoppedInTheCallCancelled", true, true},
+                                         CouponCancelCase{"StoppedInTheCallNotCancelled", false, true}),
+                         [](const testing::TestParamInfo<CouponCancelCase> &param) {
+                             return std::string(param.param.name);
+                         });
 
 class IcDepositRefundTest : public DepositRefundRunTest
 {
