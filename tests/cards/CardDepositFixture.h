@@ -157,17 +157,10 @@ protected:
         CardDepositFlowTest::SetUp();
         PutList(params::cachekey::TicketParams, StoredValueCouponTypes());
         // the login reads a deposit whose coupon write-off may have moved back by the coupon
-        params::TCardOpServices resolving;
-        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
-        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
-            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
-        };
-        resolving.ReadBackPayment = [this](params::TMoneyEntry &entry, std::string &why) {
-            if (entry.Peer != params::cardpeer::kStoredValueCoupon)
-                return services::EHeld::CannotTell;
-            return cards::ReadBackDepositCoupon(entry, CouponParts(), why);
-        };
-        params::RegisterCardOpResolvers(resolving);
+        params::RegisterCardOpResolvers(CardOpsReadingBack(
+            params::cardpeer::kStoredValueCoupon, [this](params::TMoneyEntry &entry, std::string &why) {
+                return cards::ReadBackDepositCoupon(entry, CouponParts(), why);
+            }));
     }
     static std::unique_ptr<model::TTicketSendDetail> Coupon(const std::string &print, double value, double price)
     {

@@ -1807,16 +1807,7 @@ TEST_P(UnsettledWriteOffTest, TheDepositStaysOpenUntilTheLoginReadsTheCouponBack
 
     // the login: the coupon used by this deposit credits the card once; one never written off
     // closes the entry and leaves the coupon usable
-    if (c.booked)
-        prompt.Expect(PromptKind::LongMessage);
-    params::ResolveAllMoneyRoads(journal, &prompt);
-    EXPECT_TRUE(prompt.AllAnswered());
-    if (c.booked) {
-        const auto told = prompt.Texts(PromptKind::LongMessage);
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_NE(told[0].find(number), std::string::npos) << told[0];
-        EXPECT_NE(told[0].find("100.00"), std::string::npos) << told[0];
-    }
+    LoginTelling(journal, c.booked, number, "100.00");
     EXPECT_DOUBLE_EQ(Centre(), c.booked ? 200 : 100);
     EXPECT_EQ(LocalDeposits(), c.booked ? 1 : 0);
     EXPECT_EQ(HeldState("SV1"), c.booked ? 3 : 1);

@@ -484,17 +484,10 @@ protected:
                                                                        {"platform", "抖音V2"},
                                                                        {"relateOrderNo", "A0301000009"},
                                                                        {"usedCount", 1}}}));
-        params::TCardOpServices resolving;
-        resolving.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
-        resolving.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
-            return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
-        };
-        resolving.ReadBackPayment = [this](params::TMoneyEntry &entry, std::string &why) {
-            if (entry.Peer != params::cardpeer::kPlatformCoupon)
-                return services::EHeld::CannotTell;
-            return cards::ReadBackDepositCouponCancel(entry, *platforms, "1001", 7, why);
-        };
-        params::RegisterCardOpResolvers(resolving);
+        params::RegisterCardOpResolvers(
+            CardOpsReadingBack(params::cardpeer::kPlatformCoupon, [this](params::TMoneyEntry &entry, std::string &why) {
+                return cards::ReadBackDepositCouponCancel(entry, *platforms, "1001", 7, why);
+            }));
     }
     void TearDown() override
     {
@@ -572,16 +565,7 @@ TEST_P(CouponCancelTest, ACancelWhoseReplyWasLostIsReadBackAtThePlatform)
     }
 
     // the login: a coupon no longer redeemed books the reversal once; one still redeemed closes it
-    if (c.cancelled)
-        prompt.Expect(PromptKind::LongMessage);
-    params::ResolveAllMoneyRoads(journal, &prompt);
-    EXPECT_TRUE(prompt.AllAnswered());
-    if (c.cancelled) {
-        const auto told = prompt.Texts(PromptKind::LongMessage);
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_NE(told[0].find(open.DocumentNum), std::string::npos) << told[0];
-        EXPECT_NE(told[0].find("50.00"), std::string::npos) << told[0];
-    }
+    LoginTelling(journal, c.cancelled, open.DocumentNum, "50.00");
     EXPECT_TRUE(journal.Files().empty());
     EXPECT_DOUBLE_EQ(Centre(), c.cancelled ? 50 : 100);
     EXPECT_EQ(LocalReversals(), c.cancelled ? 1 : 0);

@@ -60,6 +60,7 @@ private:
     void Forget();
     void Advance(params::TMoneyStage stage);
     void Note(const std::string &error);
+    bool InFlight();
     bool IsIc() const { return card.CardUserStorage == kMediumIc; }
 
     const DepositRefundParts &p;
@@ -100,6 +101,26 @@ void RefundSteps::Advance(params::TMoneyStage stage)
     } catch (const std::exception &e) {
         core::LogError(std::string("存款退款记录失败：") + e.what());
     }
+}
+
+//! The entry, naming the peer the money goes back through, written in flight before that peer's
+//! first byte; false (the cashier told) when it cannot be: nothing may go out then.
+bool RefundSteps::InFlight()
+{
+    entry.KindText = "存款退款";
+    entry.Stage = params::TMoneyStage::InFlight;
+    entry.Records.clear();
+    entry.Records.push_back(params::WithoutSecrets(*reversal));
+    if (!journalled)
+        return true;
+    try {
+        p.Journal->Write(entry);
+    } catch (const std::exception &e) {
+        core::LogError(std::string("存款退款记录失败：") + e.what());
+        prompt.systemBox("提示", core::Format("存款退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
+        return false;
+    }
+    return true;
 }
 
 void RefundSteps::Note(const std::string &error)
@@ -268,20 +289,8 @@ bool RefundSteps::Online()
     entry.Peer = params::cardpeer::kOnlinePayment;
     // the money the channel gives back
     entry.Amount = std::fabs(reversal->DepositCash);
-    entry.KindText = "存款退款";
-    entry.Stage = params::TMoneyStage::InFlight;
-    entry.Records.clear();
-    entry.Records.push_back(params::WithoutSecrets(*reversal));
-    if (journalled) {
-        try {
-            p.Journal->Write(entry);
-        } catch (const std::exception &e) {
-            // without the refund in its entry nothing may go out
-            core::LogError(std::string("存款退款记录失败：") + e.what());
-            prompt.systemBox("提示", core::Format("存款退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
-            return false;
-        }
-    }
+    if (!InFlight())
+        return false;
 
     params::TTerminalAnswer answer;
     try {
@@ -337,21 +346,9 @@ bool RefundSteps::CancelCoupon()
         entry.Peer = params::cardpeer::kPlatformCoupon;
         entry.PaymentRef = deposit.DepositBillref;
         entry.Amount = std::fabs(reversal->DepositMoney);
-        entry.KindText = "存款退款";
         NoteDepositCouponCancel(entry, deposit);
-        entry.Stage = params::TMoneyStage::InFlight;
-        entry.Records.clear();
-        entry.Records.push_back(params::WithoutSecrets(*reversal));
-        if (journalled) {
-            try {
-                p.Journal->Write(entry);
-            } catch (const std::exception &e) {
-                // without the cancel in its entry nothing may go out
-                core::LogError(std::string("存款退款记录失败：") + e.what());
-                prompt.systemBox("提示", core::Format("存款退款失败[%s]", std::string(e.what())), core::SystemIcon::Error);
-                return false;
-            }
-        }
+        if (!InFlight())
+            return false;
     }
     switch (CancelDepositCoupon(deposit, reversal->DepositFid, p.Coupons)) {
     case DepositCouponCancel::Cancelled:
