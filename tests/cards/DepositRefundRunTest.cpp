@@ -467,54 +467,8 @@ struct CouponCancelCase
     bool stopped;
 };
 
-class CouponCancelTest : public DepositRefundRunTest, public testing::WithParamInterface<CouponCancelCase>
-{
-protected:
-    void SetUp() override
-    {
-        DepositRefundRunTest::SetUp();
-        services::rpc::ForgetMeituanAuthWay();
-        cards::DepositCouponClients clients;
-        clients.Platforms = services::rpc::CoPlatformCoupons::Create(callers);
-        clients.Issuers = services::rpc::CoCouponIssuers::Create(callers);
-        platforms = clients.Platforms;
-        coupons = cards::DepositCouponCancelOver(clients, prompt, *clock, sleeper, "1001", 7);
-        // the deposit's coupon as the platform holds it: redeemed for the deposit
-        Tenant().SetDataSet("platformCoupons", nlohmann::json::array({{{"code", "DY7788"},
-                                                                       {"platform", "抖音V2"},
-                                                                       {"relateOrderNo", "A0301000009"},
-                                                                       {"usedCount", 1}}}));
-        params::RegisterCardOpResolvers(
-            CardOpsReadingBack(params::cardpeer::kPlatformCoupon, [this](params::TMoneyEntry &entry, std::string &why) {
-                return cards::ReadBackDepositCouponCancel(entry, *platforms, "1001", 7, why);
-            }));
-    }
-    void TearDown() override
-    {
-        for (const char *kind : {params::cardop::kDeposit, params::cardop::kReverseDeposit, params::cardop::kConsume,
-                                 params::cardop::kRenewal, params::cardop::kReplace})
-            params::UnregisterMoneyResolver(kind);
-        services::rpc::ForgetMeituanAuthWay();
-        DepositRefundRunTest::TearDown();
-    }
-    std::unique_ptr<model::TCardDeposit> CouponDeposit()
-    {
-        auto deposit = Deposit("会员卡储值券");
-        deposit->DepositMemo = "储值券[抖音V2|DY7788]";
-        deposit->DepositBillref = "DY7788";
-        return deposit;
-    }
-    cards::DepositRefundParts CouponParts()
-    {
-        cards::DepositRefundParts parts = Parts();
-        parts.Coupons = coupons;
-        return parts;
-    }
-    bool Redeemed() { return !Tenant().DataSet("platformCoupons")[0].value("relateOrderNo", "").empty(); }
-
-    std::shared_ptr<services::rpc::IPlatformCoupons> platforms;
-    cards::DepositCouponCancelParts coupons;
-};
+class CouponCancelTest : public PlatformCouponRefundTest, public testing::WithParamInterface<CouponCancelCase>
+{};
 
 //! The cancel of the platform coupon that paid a deposit gives its buyer's money back at the
 //! platform: a cancel whose reply was lost (or a stop inside it) keeps the refund's entry open,
