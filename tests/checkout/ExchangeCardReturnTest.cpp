@@ -121,7 +121,7 @@ TEST_F(ExchangeCardReturnTest, ALostReplyIsUnknownAndTheSameNumberAgainSettlesIt
             const services::TPeerOutcome lost = Return(*original, nullptr, money);
             EXPECT_TRUE(lost.IsUnknown()) << lost.Reason;
             EXPECT_EQ(lost.Reason, "次卡退货[" + original->OrderNo
-                                       + "C]结果未知，请勿重复退款，再次退款时将按此单号向会员中心核实。");
+                                       + "C]结果未知，请勿重复退款，再次办理时将按此单号向会员中心核实。");
         }
         double money = 0;
         const services::TPeerOutcome again = Return(*original, nullptr, money);

@@ -124,8 +124,9 @@ enum class ECouponSeen {
     CannotTell, //!< the read failed or found nothing
 };
 
+//! `mobile`, when given, is set when the coupon is a mobile operator's.
 ECouponSeen SeeCoupon(const std::string &code, const std::string &orderNo, const StoredValueCouponParts &parts,
-                      std::string &why)
+                      std::string &why, bool *mobile = nullptr)
 {
     std::unique_ptr<model::TTicketSendDetail> held;
     try {
@@ -138,6 +139,8 @@ ECouponSeen SeeCoupon(const std::string &code, const std::string &orderNo, const
         why = "未查询到有效消费券记录";
         return ECouponSeen::CannotTell;
     }
+    if (mobile)
+        *mobile = held->TicketSendDetailSource == kMobileCouponSource;
     const int state = StateCode(*held);
     core::LogInfo(core::Format("当前消费券[%s]状态为[%s][%s]！", code, held->TicketSendDetailOrderNo, StateName(*held)));
     if (state == 3)
@@ -246,29 +249,22 @@ services::EHeld ReadBackDepositCoupon(const params::TMoneyEntry &entry, const St
         why = "储值券无法回查";
         return services::EHeld::CannotTell;
     }
-    std::unique_ptr<model::TTicketSendDetail> held;
-    try {
-        held = parts.ReadCentral(entry.PaymentRef);
-    } catch (const std::exception &e) {
-        why = e.what();
-        return services::EHeld::CannotTell;
-    }
-    if (!held) {
-        why = "中心未查询到消费券";
-        return services::EHeld::CannotTell;
-    }
-    const bool mobile = held->TicketSendDetailSource == kMobileCouponSource;
-    const int state = StateCode(*held);
-    if (state == 3 && held->TicketSendDetailOrderNo == entry.DocumentNum)
+    bool mobile = false;
+    switch (SeeCoupon(entry.PaymentRef, entry.DocumentNum, parts, why, &mobile)) {
+    case ECouponSeen::UsedByThis:
         return services::EHeld::Held;
-    if (state == 1)
+    case ECouponSeen::Usable:
         // a mobile coupon's deposit goes in flight only once the partner wrote the coupon off
         return mobile ? services::EHeld::Held : services::EHeld::NotHeld;
-    if (mobile) {
-        why = core::Format("中心消费券状态为[%s]", StateName(*held));
-        return services::EHeld::CannotTell;
+    case ECouponSeen::Other:
+        if (!mobile)
+            return services::EHeld::NotHeld;
+        why = "中心消费券状态无法确认";
+        break;
+    case ECouponSeen::CannotTell:
+        break;
     }
-    return services::EHeld::NotHeld;
+    return services::EHeld::CannotTell;
 }
 
 StoredValueCouponParts StoredValueCouponsOver(const StoredValueCouponClients &clients)

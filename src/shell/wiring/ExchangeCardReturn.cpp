@@ -71,7 +71,7 @@ services::TPeerOutcome ReturnExchangeCardConsume(services::rpc::IMemberRpcServic
         // the units may be back on the card: the same number goes again, and the centre's
         // answer to it settles it
         return services::TPeerOutcome::Unknown(core::Format(
-            "次卡退货[%s]结果未知，请勿重复退款，再次退款时将按此单号向会员中心核实。", taking.RelationOrderNo));
+            "次卡退货[%s]结果未知，请勿重复退款，再次办理时将按此单号向会员中心核实。", taking.RelationOrderNo));
     }
 }
 
