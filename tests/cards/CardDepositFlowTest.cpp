@@ -815,7 +815,8 @@ TEST_P(OnlineAppealTest, AnUnknownOutcomeIsCreditedOnlyWhenTheAppealConfirmsIt)
     payments.answerAt = c.answerAt;
     payments.answer.Message = c.message;
     payments.answer.Outcome = c.refused ? services::EPeerOutcome::Refused : services::EPeerOutcome::Unknown;
-    payments.appeal.Error = c.appealError;
+    payments.appeal.Outcome = *c.appealError ? services::TPeerOutcome::Unknown(c.appealError)
+                                             : services::TPeerOutcome::Done({});
     payments.appeal.Channel = "数字人民币（工行）";
     payments.appeal.TransactionNo = "TX-A";
     if (c.cashierOk)

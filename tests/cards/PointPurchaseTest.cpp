@@ -266,7 +266,8 @@ TEST_F(PointPurchaseTest, AnOnlinePaymentIsSavedOnlyWhenPaidOrConfirmedAfterItsA
         payments.answer.Outcome = std::string(c.message) == "余额不足" ? services::EPeerOutcome::Refused
                                                                         : services::EPeerOutcome::Unknown;
         payments.appeal = {};
-        payments.appeal.Error = c.appealError;
+        payments.appeal.Outcome = *c.appealError ? services::TPeerOutcome::Unknown(c.appealError)
+                                                 : services::TPeerOutcome::Done({});
         if (std::string(c.message) == "余额不足")
             prompt.Expect(PromptKind::SystemBox, "在线结算支付失败[余额不足]").WithCaption("提示");
         // the question and what the cashier is told of a payment never learnt carry its number

@@ -39,6 +39,12 @@ public:
         pending = std::move(done);
         return true;
     }
+    static cards::TCardOnlinePayAppeal ConfirmedAppeal()
+    {
+        cards::TCardOnlinePayAppeal confirmed;
+        confirmed.Outcome = services::TPeerOutcome::Done({});
+        return confirmed;
+    }
     cards::TCardOnlinePayAppeal QueryOnlinePayAppeal(const std::string &payNo, const std::string &) override
     {
         appeals.push_back(payNo);
@@ -58,7 +64,8 @@ public:
     std::string mode;
     int answerAt = -1;
     cards::TCardOnlinePayAnswer answer;
-    cards::TCardOnlinePayAppeal appeal;
+    //! The appeal confirms the payment unless a test says otherwise.
+    cards::TCardOnlinePayAppeal appeal = ConfirmedAppeal();
     std::function<void(cards::TCardOnlinePayAnswer)> pending;
     std::vector<double> codeAmounts;
     std::vector<std::string> starts;

@@ -163,12 +163,17 @@ TEST_F(OnlinePayWiringTest, TheShiftCloseQueryAnswersTheSame)
     shell::TTillOnlinePayQuery query([this] { return till.Services(); });
     model::TPosOrder order;
     const reports::TOnlinePayAppeal paid = query.QueryOnlinePayAppeal("P1001B", order, "张三");
-    EXPECT_EQ(paid.Status, "");
+    EXPECT_TRUE(paid.Outcome.IsDone());
     EXPECT_DOUBLE_EQ(paid.Paid, 30);
     EXPECT_EQ(paid.Channel, "支付宝");
-    EXPECT_EQ(query.QueryOnlinePayAppeal("P1001C", order, "张三").Status, "单据未支付");
-    EXPECT_EQ(query.CheckOnlinePayResult("P1001B"), "");
-    EXPECT_EQ(query.CheckOnlinePayResult("P1001C"), "单据未支付");
+    // a payment the service proves not made is a refusal, told apart from an unknown outcome
+    const reports::TOnlinePayAppeal unpaid = query.QueryOnlinePayAppeal("P1001C", order, "张三");
+    EXPECT_TRUE(unpaid.Outcome.IsRefused());
+    EXPECT_EQ(unpaid.Outcome.Reason, "单据未支付");
+    EXPECT_TRUE(query.CheckOnlinePayResult("P1001B").IsDone());
+    EXPECT_TRUE(query.CheckOnlinePayResult("P1001C").IsRefused());
+    server.PlanFault("payRpc.appeal", {fakecenter::TenantFault::Kind::Http502});
+    EXPECT_TRUE(query.CheckOnlinePayResult("P1001B").IsUnknown()) << "a failed read-back is no refusal";
 }
 
 TEST_F(OnlinePayWiringTest, TheShiftIncomePortPaysTheCountedCashAtTheLedger)

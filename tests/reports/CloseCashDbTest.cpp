@@ -47,16 +47,7 @@ protected:
         ShiftSessionDbTest::SetUp();
         LogIn({"收银对帐", "重打交班报表", "打印对账单"});
 
-        shift.BookCode = "1001";
-        shift.BranchNum = 7;
-        shift.ShiftTableNum = 1;
-        shift.ShiftTableBizday = kCloseCashDay;
-        shift.ShiftTableStart = core::EncodeDateTime(2026, 12, 14, 8, 5, 0, 0);
-        shift.ShiftTableUserName = "张三";
-        shift.ShiftTableTerminalId = "T-1";
-        shift.ShiftTableNeedCarry = true;
-        Shifts().Save(shift);
-        session.Shift = std::shared_ptr<model::TShiftTable>(model::CloneOf(shift));
+        OpenCashierShift(shift, 1, kCloseCashDay);
 
         SeedSale(7, 1, kCloseCashDay, 10.0);
         auto deposit = Deposit(7, 1, kCloseCashDay, "D1");

@@ -14,6 +14,7 @@
 #include "model/runtime/CloneOf.h"
 #include "reports/shift/CloseCash.h"
 #include "reports/shift/ShiftCloseSequence.h"
+#include "reports/shift/ShiftIncomeJournal.h"
 #include "services/json/order/PosOrderJson.h"
 
 #include <deque>
@@ -93,15 +94,15 @@ struct FakePayQuery final : reports::IOnlinePayQuery
         return appeal;
     }
     bool QueryOnlinePayOrder(const model::TPosOrder &, const std::string &) override { return refunded; }
-    std::string CheckOnlinePayResult(const std::string &orderNo) override
+    services::TPeerOutcome CheckOnlinePayResult(const std::string &payNo) override
     {
-        checked.push_back(orderNo);
+        checked.push_back(payNo);
         return check;
     }
     std::string PaymentMode() override { return mode; }
     reports::TOnlinePayAppeal appeal;
     bool refunded = false;
-    std::string check = "结果未知";
+    services::TPeerOutcome check = services::TPeerOutcome::Unknown("结果未知");
     std::string mode;
     std::vector<std::string> payNos;
     std::vector<std::string> checked;
@@ -240,23 +241,10 @@ protected:
         ports.Sync = &sync;
         ports.Exit = &exit;
         ports.Dispatcher = &dispatcher;
+        ports.Journal = &journal;
     }
 
-    void OpenShift(int num)
-    {
-        shift.ShiftTableClosed = false;
-        shift.ShiftTableEnd = core::TDateTime();
-        shift.BookCode = "1001";
-        shift.BranchNum = 7;
-        shift.ShiftTableNum = num;
-        shift.ShiftTableBizday = kShiftCloseDay;
-        shift.ShiftTableStart = core::EncodeDateTime(2026, 12, 14, 8, 5, 0, 0);
-        shift.ShiftTableUserName = "张三";
-        shift.ShiftTableTerminalId = "T-1";
-        shift.ShiftTableNeedCarry = true;
-        Shifts().Save(shift);
-        session.Shift = std::shared_ptr<model::TShiftTable>(model::CloneOf(shift));
-    }
+    void OpenShift(int num) { OpenCashierShift(shift, num, kShiftCloseDay); }
 
     //! A completed sale of the shift with one payment.
     void SeedPaidSale(const std::string &orderNo, const std::string &payBy, double amount, int stateCode = 5,
@@ -346,6 +334,7 @@ protected:
     FakeSync sync;
     FakeExit exit;
     QueueDispatcher dispatcher;
+    params::TMoneyJournal journal{dir.Path()};
     calc::TCalcSession calcSession;
     calc::TScopedCalcSession scopedCalc{calcSession};
     reports::TShiftClosePorts ports;
@@ -568,23 +557,34 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
     };
 
     using R = reports::TOnlinePayResult;
+    using O = services::TPeerOutcome;
     struct Case
     {
         const char *name;
         std::optional<R> answer;
-        std::string check; //!< CheckOnlinePayResult's answer
+        O check; //!< the read-back's answer
         std::optional<bool> cashierSaysPaid;
         std::string failure; //!< the message of a definite failure
         bool closes;
         bool flagged;
     };
     const std::vector<Case> cases = {
-        {"paid", R{true, "", ""}, "", std::nullopt, "", true, false},
-        {"definite failure", R{false, "余额不足", "500"}, "", std::nullopt, "支付失败：余额不足", false, false},
-        {"12003 paid per the check", R{false, "处理中", "12003"}, "", std::nullopt, "", true, true},
+        {"paid", R{true, "", ""}, O::Refused("单据未支付"), std::nullopt, "", true, false},
+        {"a refusal the read-back proves", R{false, "余额不足", "500"}, O::Refused("单据未支付"), std::nullopt,
+         "支付失败：余额不足", false, false},
+        // a refusal is read back before it is believed: a service that booked took the money
+        {"a refusal the read-back finds paid", R{false, "余额不足", "500"}, O::Done({}), std::nullopt, "", true, true},
+        {"a refusal the read-back cannot tell is unknown", R{false, "余额不足", "500"}, O::Unknown("查询失败"), true, "",
+         true, true},
+        {"12003 paid per the check", R{false, "处理中", "12003"}, O::Done({}), std::nullopt, "", true, true},
         // the worker's typed open outcome (a lost reply), whatever its text
-        {"unknown result confirmed", R{false, "交易超时", "", true}, "查询失败", true, "", true, true},
-        {"no answer is an open outcome", std::nullopt, "查询失败", true, "", true, true},
+        {"unknown result confirmed", R{false, "交易超时", "", true}, O::Unknown("查询失败"), true, "", true, true},
+        {"an open outcome proven not paid is a failure", R{false, "交易超时", "", true}, O::Refused("单据未支付"),
+         std::nullopt, "支付失败：交易超时", false, false},
+        {"no answer is an open outcome", std::nullopt, O::Unknown("查询失败"), true, "", true, true},
+        // the customer may still be confirming: a log without the payment proves nothing yet
+        {"12003 not paid yet is asked, never failed", R{false, "处理中", "12003"}, O::Refused("单据未支付"), false, "",
+         false, false},
     };
     int num = 1;
     bool reuse = true; // the shift of the last case is still open
@@ -625,17 +625,16 @@ TEST_F(ShiftCloseDbTest, TheOnlineShiftIncomeWaitsForItsAnswerAndNeverPaysTwice)
             reuse = true;
     }
 
-    // An open outcome the cashier did not accept: the next press asks about that payment and
-    // starts none, and the failing server mark stops the close.
-    OpenShift(num);
-    SeedPaidSale("S" + std::to_string(num), "现金", 160.0);
+    // An open outcome the cashier did not accept (the shift of the last case): the next press
+    // asks about that payment and starts none, and the failing server mark stops the close.
+    ASSERT_TRUE(reuse);
     income.answer.reset();
-    query.check = "查询失败";
+    query.check = services::TPeerOutcome::Unknown("查询失败");
+    const int starts = income.starts;
     auto model = Screen();
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
     prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(false);
     model->close();
-    const int starts = income.starts;
     mark.error = "远程服务不可用";
     prompt.ExpectConfirm(reports::kCloseQuestion).Answer(true);
     prompt.ExpectConfirm(reports::kPayOpenQuestion).Answer(true);
@@ -663,6 +662,7 @@ TEST_F(ShiftCloseDbTest, AnAppealedSaleIsSettledIntoTheClosedShift)
     payment->PaymentMoney = 25.0;
     temp.Add(std::move(payment));
     localdb::TLocalPosOrderService().SaveTempPayment(&temp, "A1");
+    query.appeal.Outcome = services::TPeerOutcome::Done({});
     query.appeal.Paid = 25.0;
     query.appeal.Received = 24.5;
     query.appeal.TransactionNo = "TX1";
@@ -788,7 +788,7 @@ TEST_F(ShiftCloseDbTest, OneSidedPaymentsAreAppealedByTheChannelsAnswer)
         reports::TOnlinePayAppeal a;
         a.Paid = paid;
         a.Received = received;
-        a.Status = status;
+        a.Outcome = *status ? services::TPeerOutcome::Unknown(status) : services::TPeerOutcome::Done({});
         a.TransactionNo = "TX";
         return a;
     };

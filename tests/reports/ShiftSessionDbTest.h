@@ -8,6 +8,7 @@
 #include "ShiftPrintTestSupport.h"
 #include "TillFixture.h"
 #include "UiTestApp.h"
+#include "model/runtime/CloneOf.h"
 #include "params/session/Privileges.h"
 #include "support/DeviceSettings.h"
 
@@ -61,6 +62,24 @@ protected:
         list->Add(std::move(user));
         host.RemoveCache("ActiveAppUser");
         host.AddCache("ActiveAppUser", std::move(list), -1, -1);
+    }
+
+    //! Opens (stores, and makes the session's) shift `num` of the business day at branch 7,
+    //! cashier 张三 on terminal T-1, from 08:05 that day, its cash to be carried over.
+    void OpenCashierShift(model::TShiftTable &shift, int num, const std::string &bizday)
+    {
+        shift.ShiftTableClosed = false;
+        shift.ShiftTableEnd = core::TDateTime();
+        shift.BookCode = "1001";
+        shift.BranchNum = 7;
+        shift.ShiftTableNum = num;
+        shift.ShiftTableBizday = bizday;
+        shift.ShiftTableStart = core::StrToDateTimeFmt("yyyymmdd", bizday) + (8 * 60 + 5) / 1440.0;
+        shift.ShiftTableUserName = "张三";
+        shift.ShiftTableTerminalId = "T-1";
+        shift.ShiftTableNeedCarry = true;
+        Shifts().Save(shift);
+        session.Shift = std::shared_ptr<model::TShiftTable>(model::CloneOf(shift));
     }
 
     //! The text of the one roll printed.

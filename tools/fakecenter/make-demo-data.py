@@ -334,6 +334,7 @@ def sale_params():
   <NeedSaleman>0</NeedSaleman>
   <EnableUserAuthorization>-1</EnableUserAuthorization>
   <CancelItemNeedNote>-1</CancelItemNeedNote>
+  <ShiftEndNeedInputActualCash>-1</ShiftEndNeedInputActualCash>
 </零售前台销售参数>"""
 
 
@@ -475,6 +476,7 @@ MAIN_ACTIONS = [
     ("会员卡读券", "t"), ("条码秤模式", "Ctrl+1"), ("整单备注", "Ctrl+2"), ("包装打印", "Ctrl+3"),
     ("设置终端商品", "Ctrl+4"), ("积分转储值", "Ctrl+5"), ("次卡兑换", "Ctrl+6"),
     ("次卡购买", "Ctrl+7"), ("兑奖", "Ctrl+8"), ("修改卡信息", "Ctrl+9"), ("未扣款查询", "Ctrl+0"),
+    ("电子券", "Alt+8"),
 ]
 LINE_ACTIONS = [("删除", "u"), ("赠送", "s"), ("退货", "a"), ("更改数量", "*"), ("修改单价", "w"),
                 ("去皮", ""), ("归零", ""), ("重称", ""), ("累加", "")]
@@ -535,20 +537,28 @@ LEVELS = [("3", "银卡", 1), ("4", "金卡", 2)]
 # tenant without a text-message service sets it) and two card types, the stored-value
 # member card selling at the members' price level 2 (95 %) and a points card. A card issued at
 # the till runs for the type's days from the day of issue.
-CARD_TYPES = [(1, "储值会员卡", 2, True, 365), (2, "积分会员卡", 1, False, 365)]
+# A renewal ("续卡") and a replacement ("换卡", "补卡") cost the card type's fee, as a tenant that
+# charges for them sets it; the card parameters' defaults stand for a card of an unknown type.
+CARD_TYPES = [(1, "储值会员卡", 2, True, 365, 20.00, 10.00), (2, "积分会员卡", 1, False, 365, 10.00, 5.00)]
+DEFAULT_RENEWAL_FEE = 20.00
+DEFAULT_REPLACEMENT_FEE = 10.00
 
 
 def card_params():
     return ('<?xml version="1.0" encoding="GBK"?>\n<消费卡参数><PosRemindCoupon>0</PosRemindCoupon>'
-            "<InputPhoneNeedSmsCheck>0</InputPhoneNeedSmsCheck></消费卡参数>")
+            "<InputPhoneNeedSmsCheck>0</InputPhoneNeedSmsCheck>"
+            f"<默认续卡费用>{DEFAULT_RENEWAL_FEE:.2f}</默认续卡费用><是否可更改续卡费用>0</是否可更改续卡费用>"
+            f"<默认换卡费用>{DEFAULT_REPLACEMENT_FEE:.2f}</默认换卡费用><是否可更改换卡费用>0</是否可更改换卡费用>"
+            "</消费卡参数>")
 
 
 def card_types():
     rows = "".join(f'<消费卡类型 编号="{code}"><名称>{name}</名称><是否启用>-1</是否启用>'
                    f'<消费折扣价格级别>{level}</消费折扣价格级别>'
                    f'<支持储值>{"-1" if deposit else "0"}</支持储值><支持积分>-1</支持积分>'
-                   f'<默认有效日期>{days}</默认有效日期></消费卡类型>'
-                   for code, name, level, deposit, days in CARD_TYPES)
+                   f'<默认有效日期>{days}</默认有效日期>'
+                   f'<默认续卡费用>{renewal:.2f}</默认续卡费用><默认换卡费用>{replacement:.2f}</默认换卡费用></消费卡类型>'
+                   for code, name, level, deposit, days, renewal, replacement in CARD_TYPES)
     return '<?xml version="1.0" encoding="GBK"?>\n<消费卡类型列表>' + rows + "</消费卡类型列表>"
 
 
@@ -616,11 +626,26 @@ def fee_items():
 COUPONS = ["9000000000000201", "9000000000000202", "9000000000000203"]
 
 
+# The coupons of the outside platforms the branch takes (its resource "第三方电子券"): two Meituan
+# vouchers of ten yuan, each good once, mapped to the tenant's own coupon type of that name.
+PLATFORMS = "美团,抖音"
+PLATFORM_COUPON_TYPE = ("美团代金券", "MT10", 10)
+PLATFORM_COUPONS = ["MT0000000001", "MT0000000002"]
+
+
 def coupon_types():
-    return ('<?xml version="1.0" encoding="GBK"?>\n<消费券参数><消费券>'
-            "<消费券名称>演示两元券</消费券名称><消费券代码>YS2</消费券代码>"
-            "<是否启用>-1</是否启用><消费券应用分类>现金券</消费券应用分类>"
-            "<消费券面值>2</消费券面值><全部商品>-1</全部商品></消费券></消费券参数>")
+    def coupon(name, code, value):
+        return (f"<消费券><消费券名称>{name}</消费券名称><消费券代码>{code}</消费券代码>"
+                "<是否启用>-1</是否启用><消费券应用分类>现金券</消费券应用分类>"
+                f"<消费券面值>{value}</消费券面值><全部商品>-1</全部商品></消费券>")
+    return ('<?xml version="1.0" encoding="GBK"?>\n<消费券参数>' + coupon("演示两元券", "YS2", 2)
+            + coupon(*PLATFORM_COUPON_TYPE) + "</消费券参数>")
+
+
+def platform_coupons():
+    name, _, value = PLATFORM_COUPON_TYPE
+    return [{"code": code, "platform": "美团", "ticketType": name, "ticketValue": value,
+             "ticketValidDateMs": TO_MS} for code in PLATFORM_COUPONS]
 
 
 def coupons():
@@ -759,6 +784,31 @@ def point_goods(records):
             for code, num, points in POINT_GOODS]
 
 
+# The point exchange's purchase page ("积分换购"): an audited activity of every day whose goods
+# cost points and money (a bag of crisps for 100 points and 2.00; a bottle of water for 50 points
+# and 1.00, 200 bottles in all and 2 a member), so the purchase's payment can be walked.
+POINT_PURCHASE = [(1, 1, 100, 2.00, 0, 0), (2, 76, 50, 1.00, 200, 2)]
+
+
+def point_orders(records):
+    items = {item["itemNum"]: item for item in records}
+    fid = "JFHG0001"
+    details = [{"pointOrderFid": fid, "pointOrderDetailNum": n, "itemNum": num, "itemGradeNum": 0,
+                "pointOrderDetailItemCode": items[num]["itemCode"],
+                "pointOrderDetailItemName": items[num]["itemName"],
+                "pointOrderDetailItemSpec": "", "pointOrderDetailItemUnit": items[num].get("itemUnit", ""),
+                "pointOrderDetailPoint": points, "pointOrderDetailAmount": 1, "pointOrderDetailMoney": money,
+                "pointOrderDetailTotalAmount": total, "pointOrderDetailOneAmount": one}
+               for n, num, points, money, total, one in POINT_PURCHASE]
+    return [{"pointOrderFid": fid, "systemBookCode": BOOK, "branchNum": HEAD, "pointOrderName": "积分换购",
+             "pointOrderStart": date(FROM_MS), "pointOrderEnd": date(TO_MS),
+             "pointOrderAppliedBranch": str(BRANCH), "pointOrderAppliedBranchNums": str(BRANCH),
+             "pointOrderCreator": "店长", "pointOrderCreateTime": date(), "pointOrderAuditor": "店长",
+             "pointOrderAuditTime": date(), "pointOrderMemo": "", "pointOrderWeek": "",
+             "pointOrderType": "ITEM", "exceptBranch": False, "state": STATE,
+             "pointOrderDetails": lst(details)}]
+
+
 def prize_activities():
     return [{"posExchangeNo": "DJ0001", "systemBookCode": BOOK, "branchNum": BRANCH,
              "posExchangeName": "空瓶换购", "exchangeDateFrom": date(FROM_MS), "exchangeDateTo": date(TO_MS),
@@ -838,7 +888,10 @@ def main():
          "branchActived": True, "branchRdc": True},
         {"systemBookCode": BOOK, "branchNum": BRANCH, "branchCode": "01", "branchName": "演示门店",
          "branchActived": True, "branchRdc": False, "branchAddr": "演示路1号",
-         "branchPhone": "000-00000000"}])
+         "branchPhone": "000-00000000", "posShiftEnableOnlineCash": True}])
+    # The store hands its counted cash over at the shift close by an online payment (the
+    # branch's settings the till downloads with the branch extension).
+    write("branchMatrix", {"systemBookCode": BOOK, "branchNum": BRANCH, "posShiftEnableOnlineCash": True})
     write("storehouses", [{"storehouseNum": 1, "systemBookCode": BOOK, "storehouseCode": "01",
                            "storehouseName": "门店仓", "storehouseActived": True,
                            "storehouseDelTag": False, "storehouseCenterTag": False,
@@ -857,6 +910,7 @@ def main():
     write("posItems", records)
     write("pointConvertParams", point_goods(records))
     write("exchangeActivities", prize_activities())
+    write("pointOrders", point_orders(records))
     write("storeMatrixs", matrices)
     write("inventories", inventories(records))
     heads, details, quantities, moneys = promotions()
@@ -873,7 +927,10 @@ def main():
                                 "branchResourceParam": touch_layout()},
                                {"systemBookCode": BOOK, "branchNum": BRANCH,
                                 "branchResourceName": "价签参数",
-                                "branchResourceParam": price_tag_formats()}])
+                                "branchResourceParam": price_tag_formats()},
+                               {"systemBookCode": BOOK, "branchNum": BRANCH,
+                                "branchResourceName": "第三方电子券", "branchResourceParam": PLATFORMS}])
+    write("platformCoupons", platform_coupons())
     write("priceAdjustments", price_adjustments())
     write("systemImages", screen_pictures())
     write("bookResources", [
@@ -925,6 +982,11 @@ def main():
         out.write("付款码：微信支付 134567890123456789，支付宝 287654321098765432\n")
         out.write("在线订单：自提 me1001，配送 we2002\n")
         out.write("消费券（演示两元券）：" + "，".join(COUPONS) + "\n")
+        out.write(f"美团券（{PLATFORM_COUPON_TYPE[0]}，{PLATFORM_COUPON_TYPE[2]} 元）：" + "，".join(PLATFORM_COUPONS) + "\n")
+        out.write(f"续卡费 {CARD_TYPES[0][5]:.2f}，换卡费 {CARD_TYPES[0][6]:.2f}（{CARD_TYPES[0][1]}）\n")
+        names = {item["itemNum"]: item["itemName"] for item in records}
+        out.write("积分换购（其他 → 积分兑换）：" + "，".join(f"{names[num]} {points} 分 + {money:.2f} 元"
+                                                     for _, num, points, money, _, _ in POINT_PURCHASE) + "\n")
         out.write("条码（名称，单价）：\n")
         for barcode, name, price in listing[:40]:
             out.write(f"  {barcode}  {name}  {price:.2f}\n")

@@ -246,13 +246,13 @@ services::TPeerOutcome OnlineFeePayment::Outcome(const TCardOnlinePayAnswer &ans
     try {
         appeal = payments.QueryOnlinePayAppeal(order.OrderNo, operatorName);
     } catch (const std::exception &e) {
-        appeal.Error = e.what();
+        appeal.Outcome = services::TPeerOutcome::OfFailure(e);
     }
-    if (!appeal.Error.empty()) {
+    if (!appeal.Outcome.IsDone()) {
         // the channel's own words go to the log; the cashier is told the payment and its state
-        core::LogError(core::Format("%s支付结果核实失败：%s", which, appeal.Error));
+        core::LogError(core::Format("%s支付结果核实失败：%s", which, appeal.Outcome.Reason));
         prompt.message(core::Format("[调整已收款失败]%s支付结果未知，系统将按此单号继续核实，请勿重复收款！", which));
-        return services::TPeerOutcome::Unknown(appeal.Error);
+        return services::TPeerOutcome::Unknown(appeal.Outcome.Reason);
     }
     m_confirmed = true;
     m_transactionNo = appeal.TransactionNo;

@@ -3,7 +3,7 @@
 // whose outcome never reached the till.
 #pragma once
 
-#include "services/jsonrpc/HttpPost.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
 #include <optional>
@@ -41,8 +41,9 @@ struct TCardOnlinePayAnswer
 //! What the channel says of a payment the till never learnt the outcome of.
 struct TCardOnlinePayAppeal
 {
-    //! Not empty: the payment could not be confirmed.
-    std::string Error;
+    //! Done: the payment went through; refused where the service proves it did not; unknown
+    //! where its answer proves neither (the reason is only told and logged).
+    services::TPeerOutcome Outcome;
     std::string Channel;
     std::string TransactionNo;
     double Received = 0;

@@ -260,7 +260,7 @@ const std::map<std::string, const char *> &CardOpKindTexts()
         {"pointExchange", "积分兑换"},      {"pointPurchase", "积分换购"},        {"pointToDeposit", "积分转储值"},
         {"icConsume", "IC卡消费写卡"},    {"mobileCoupon", "移动券核销"},       {"cardDebit", "储值卡扣款"},
         {"coinWallet", "零钱包"},           {"cardSystemPayment", "礼品卡付款"},  {"reversal", "反结账退款"},
-        {moneykind::kRefund, "退款"},
+        {moneykind::kRefund, "退款"},       {"shiftIncome", "交班现金收入"},
     };
     return texts;
 }
@@ -1142,7 +1142,17 @@ TMoneySummary ResolveAllMoneyRoads(const TMoneyJournal &journal, core::IPrompt *
 {
     std::set<std::pair<std::string, std::string>> asked;
     const TAskedOfTheCashier asking(asked);
-    TMoneySummary summary = ResolvePendingMoneyOps(journal);
+    TMoneySummary summary;
+    {
+        // a resolver whose entry stays after its money is proven moved (kept for a later step of
+        // its own) names its completion as a road does
+        std::vector<TOpenMoneyOp> completedByResolvers;
+        {
+            const TCompletedByRoads naming(completedByResolvers);
+            summary = ResolvePendingMoneyOps(journal);
+        }
+        summary.Completed.insert(summary.Completed.end(), completedByResolvers.begin(), completedByResolvers.end());
+    }
     {
         // an entry a road resolves through the journal is named as the journal's own are
         const TCompletedByRoads naming(summary.Completed);

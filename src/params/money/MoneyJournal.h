@@ -258,7 +258,9 @@ struct TMoneySummary
 //! in that resolve's message with the rest.
 TMoneyResolution ResolveMoneyOp(TMoneyEntry &entry, const TMoneyJournal &journal);
 //! Inside the one resolve: a road completed an operation of its own store (`op` its kind, number,
-//! amount and time), named in that resolve's message under "以下操作已核实完成：" with the rest.
+//! amount and time), or a resolver one whose entry stays for a later step of its own (the shift's
+//! cash paid, kept for its shift's close), named in that resolve's message under "以下操作已核实完成："
+//! with the rest.
 //! False outside a resolve: the road tells the cashier of it itself.
 bool CompletedOnTheRoad(const TOpenMoneyOp &op);
 //! Resolves every entry of the journal: an unreadable file moves to "bad/" with one ERROR

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/sales.h"
+#include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,9 @@
 
 namespace core {
 class IDispatcher;
+}
+namespace params {
+class TMoneyJournal;
 }
 
 namespace reports {
@@ -43,7 +47,9 @@ struct TOnlinePayAppeal
 {
     double Paid = 0.0;     //!< the amount the customer paid
     double Received = 0.0; //!< the amount the merchant received
-    std::string Status;    //!< empty when the payment went through
+    //! Done when the payment went through; refused where the service proves it did not, unknown
+    //! where its answer proves neither (the reason is only told and logged).
+    services::TPeerOutcome Outcome;
     std::string TransactionNo;
     std::string Channel;   //!< the channel's own payment-type name
 };
@@ -57,8 +63,9 @@ public:
                                                   const std::string &operatorName) = 0;
     //! A return sale's refund went through.
     virtual bool QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &layawayNo) = 0;
-    //! Empty when the sale is paid; else why it is not known to be.
-    virtual std::string CheckOnlinePayResult(const std::string &orderNo) = 0;
+    //! Done when the payment of the pay number went through, refused where the service proves
+    //! it did not, unknown where its answer proves neither. Never raises.
+    virtual services::TPeerOutcome CheckOnlinePayResult(const std::string &payNo) = 0;
     //! The till's payment mode ("如意支付" makes the channel's names the pay types).
     virtual std::string PaymentMode() = 0;
 };
@@ -195,6 +202,9 @@ struct TShiftClosePorts
     IAppExit *Exit = nullptr;
     IOrderSnapshots *Snapshots = nullptr;
     core::IDispatcher *Dispatcher = nullptr;
+    //! The money journal the shift's cash paid online is kept in (its number, before the first
+    //! byte, for every attempt); null: the online payment of the cash cannot be made.
+    const params::TMoneyJournal *Journal = nullptr;
 };
 
 } // namespace reports

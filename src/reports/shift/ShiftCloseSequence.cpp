@@ -21,6 +21,7 @@
 #include "params/rights/RightsChecks.h"
 #include "params/session/SessionState.h"
 #include "platform/MachineIdentity.h"
+#include "reports/shift/ShiftIncomeJournal.h"
 #include "reports/shift/ShiftRecords.h"
 #include "reports/shift/print/ShiftPrinting.h"
 #include "services/context/HostContext.h"
@@ -39,10 +40,9 @@ namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
 
-std::string ShiftKey(const model::TShiftTable &shift)
+std::string PayNumberOf(const params::TMoneyEntry &entry)
 {
-    return shift.BookCode + "|" + std::to_string(shift.BranchNum) + "|" + shift.ShiftTableBizday
-           + "|" + std::to_string(shift.ShiftTableNum);
+    return entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
 }
 
 bool SaleFlag(bool model::TPosSaleParam::*flag)
@@ -235,9 +235,9 @@ bool AppealOneSidedPayments(const model::TShiftTable &shift, const TShiftClosePo
                 if (ports.PayQuery != nullptr)
                     appeal = ports.PayQuery->QueryOnlinePayAppeal(payNo, o, o.OrderOperator);
                 else
-                    appeal.Status = "支付结果查询异常[线上支付查询不可用]";
-                if (!appeal.Status.empty()) {
-                    core::LogInfo(core::Format("单据号[%s]校验单边账不通过[%s]", o.OrderNo, appeal.Status));
+                    appeal.Outcome = services::TPeerOutcome::Unknown("支付结果查询异常[线上支付查询不可用]");
+                if (!appeal.Outcome.IsDone()) {
+                    core::LogInfo(core::Format("单据号[%s]校验单边账不通过[%s]", o.OrderNo, appeal.Outcome.Reason));
                     continue;
                 }
                 core::LogInfo(core::Format("单据号[%s]校验单边账通过", o.OrderNo));
@@ -433,6 +433,7 @@ void ShiftCloseSequence::RunShiftClose(CloseCashModel &model)
         return;
     if (!CloseShift(c))
         return;
+    ForgetPaidIncome(*c.S);
     AfterClose(c);
 }
 
@@ -573,19 +574,8 @@ bool ShiftCloseSequence::CountCash(Close &c)
     return true;
 }
 
-bool ShiftCloseSequence::AcceptOpenOutcome(Close &c, const std::string &orderNo)
+bool ShiftCloseSequence::FlagOpenOutcome(Close &c)
 {
-    const std::string check = m_ports.PayQuery ? m_ports.PayQuery->CheckOnlinePayResult(orderNo)
-                                               : std::string(kNoIncomeChannelText);
-    if (!check.empty() && !c.Prompt.confirm(kPayOpenQuestion)) {
-        std::lock_guard lock(m_lock);
-        m_openIncome[ShiftKey(*c.S)] = orderNo;
-        return false;
-    }
-    {
-        std::lock_guard lock(m_lock);
-        m_openIncome.erase(ShiftKey(*c.S));
-    }
     c.S->ShiftTableErrorFlag = true;
     try {
         if (m_ports.ErrorMark == nullptr)
@@ -598,30 +588,84 @@ bool ShiftCloseSequence::AcceptOpenOutcome(Close &c, const std::string &orderNo)
     return true;
 }
 
-bool ShiftCloseSequence::ResolveEarlierIncome(Close &c, bool &resolved)
+services::TPeerOutcome ShiftCloseSequence::ReadBackIncome(const std::string &payNo)
 {
-    std::string orderNo;
-    {
-        std::lock_guard lock(m_lock);
-        const auto found = m_openIncome.find(ShiftKey(*c.S));
-        if (found == m_openIncome.end()) {
-            resolved = false;
-            return true;
-        }
-        orderNo = found->second;
+    if (m_ports.PayQuery == nullptr)
+        return services::TPeerOutcome::Unknown(kNoIncomeChannelText);
+    return m_ports.PayQuery->CheckOnlinePayResult(payNo);
+}
+
+std::optional<bool> ShiftCloseSequence::SettleOpenIncome(Close &c,
+                                                         params::TMoneyEntry &entry,
+                                                         bool tellRefusal,
+                                                         bool stillPaying,
+                                                         const std::string &failure)
+{
+    const params::TMoneyJournal &journal = *m_ports.Journal;
+    services::TPeerOutcome paid = ReadBackIncome(PayNumberOf(entry));
+    // a payment the customer may still be confirming is not proven unpaid by a log that does
+    // not hold it paid yet
+    if (paid.IsRefused() && stillPaying)
+        paid = services::TPeerOutcome::Unknown(paid.Reason);
+    if (paid.IsDone()) {
+        core::LogInfo(core::Format("交班现金收入[%s]核实已支付", entry.DocumentNum));
+        journal.Mark(entry, params::TMoneyStage::Done);
+        return FlagOpenOutcome(c);
     }
-    // The earlier payment may have been taken: it is resolved first and never paid again.
-    resolved = true;
-    return AcceptOpenOutcome(c, orderNo);
+    if (paid.IsRefused()) {
+        // proven not paid: nothing moved under the number, and the cashier is told so
+        core::LogInfo(core::Format("交班现金收入[%s]核实未支付：%s", entry.DocumentNum, paid.Reason));
+        journal.Remove(entry);
+        if (!tellRefusal)
+            return std::nullopt;
+        c.Prompt.message(kPayFailedPrefix + (failure.empty() ? paid.Reason : failure));
+        return false;
+    }
+    // the read-back cannot tell: the payment stays open under its number, and only the cashier's
+    // word lets the close go on over it
+    journal.Mark(entry, params::TMoneyStage::Unknown);
+    journal.Note(entry, paid.Reason);
+    if (!c.Prompt.confirm(kPayOpenQuestion))
+        return false;
+    MarkShiftIncomeClosedOnWord(entry);
+    journal.Write(entry);
+    return FlagOpenOutcome(c);
 }
 
 bool ShiftCloseSequence::PayInShiftIncome(Close &c)
 {
-    bool resolved = false;
-    if (!ResolveEarlierIncome(c, resolved))
+    if (m_ports.Journal == nullptr) {
+        c.Prompt.message(std::string(kPayFailedPrefix) + kNoIncomeChannelText);
         return false;
-    if (resolved)
-        return true; // the earlier payment stands: none is started again
+    }
+    const params::TMoneyJournal &journal = *m_ports.Journal;
+    try {
+        // The shift's cash is paid under one number, whatever happened to an earlier attempt: an
+        // earlier payment proven is the shift's, one whose outcome is open is read back first.
+        if (std::optional<params::TMoneyEntry> earlier = FindShiftIncomeEntry(journal, *c.S)) {
+            switch (earlier->Stage) {
+            case params::TMoneyStage::Numbered:
+            case params::TMoneyStage::Refused:
+                journal.Remove(*earlier);
+                break;
+            case params::TMoneyStage::InFlight:
+            case params::TMoneyStage::Unknown:
+                if (const std::optional<bool> settled = SettleOpenIncome(c, *earlier, false, false, std::string()))
+                    return *settled;
+                break;
+            default:
+                core::LogInfo(core::Format("交班现金收入[%s]已支付，不再重复支付", earlier->DocumentNum));
+                if (earlier->Amount && std::fabs(*earlier->Amount - c.S->ShiftTableActualMoney) > 0.001)
+                    c.Prompt.message(core::Format(kIncomePaidOtherAmountFormat, earlier->DocumentNum,
+                                                  *earlier->Amount, c.S->ShiftTableActualMoney));
+                return true;
+            }
+        }
+    } catch (const std::exception &error) {
+        core::LogError(error.what());
+        c.Prompt.message(std::string(kPayFailedPrefix) + kIncomeRecordFailedText);
+        return false;
+    }
     if (m_ports.ShiftIncome == nullptr) {
         c.Prompt.message(std::string(kPayFailedPrefix) + kNoIncomeChannelText);
         return false;
@@ -641,6 +685,17 @@ bool ShiftCloseSequence::PayInShiftIncome(Close &c)
     }
     if (!sale) {
         c.Prompt.message(std::string(kPayFailedPrefix) + kNoIncomeChannelText);
+        return false;
+    }
+    // the number is kept before the first byte goes out
+    params::TMoneyEntry entry = NewShiftIncomeEntry(
+        *c.S, sale->OrderNo, c.S->ShiftTableActualMoney, payType,
+        core::FormatDateTime("yyyy-mm-dd hh:nn:ss", params::Session().Now()));
+    try {
+        journal.Write(entry);
+    } catch (const std::exception &error) {
+        core::LogError(error.what());
+        c.Prompt.message(std::string(kPayFailedPrefix) + kIncomeNotJournaledText);
         return false;
     }
 
@@ -666,15 +721,44 @@ bool ShiftCloseSequence::PayInShiftIncome(Close &c)
     TOnlinePayResult result;
     if (wait->Result())
         result = *wait->Result();
-    if (result.Success)
-        return true;
-    core::LogError(core::Format("交班现金支付失败[%s]", result.Message));
-    const bool open = wait->TimedOut() || result.Unknown || result.Code == "12003" || result.Code == "12004";
-    if (!open) {
-        c.Prompt.message(kPayFailedPrefix + result.Message);
+    try {
+        if (!started) {
+            journal.Remove(entry); // nothing went out
+            c.Prompt.message(kPayFailedPrefix + result.Message);
+            return false;
+        }
+        if (result.Success) {
+            journal.Mark(entry, params::TMoneyStage::Done);
+            return true;
+        }
+        core::LogError(core::Format("交班现金支付失败[%s]", result.Message));
+        // An open outcome (no answer, a lost or unproven reply, the codes that leave it open) and a
+        // refusal alike are read back under the number before anything is believed: a service
+        // that booked the payment and answered a code in place of its record has taken the money.
+        const bool stillPaying = wait->TimedOut() || result.Code == "12003" || result.Code == "12004";
+        const std::optional<bool> settled = SettleOpenIncome(c, entry, true, stillPaying, result.Message);
+        return settled ? *settled : false;
+    } catch (const std::exception &error) {
+        // the entry stays as last written: the next attempt and the login read it back
+        core::LogError(error.what());
+        c.Prompt.message(std::string(kPayFailedPrefix) + kIncomeRecordFailedText);
         return false;
     }
-    return AcceptOpenOutcome(c, sale->OrderNo);
+}
+
+void ShiftCloseSequence::ForgetPaidIncome(const model::TShiftTable &shift)
+{
+    if (m_ports.Journal == nullptr)
+        return;
+    try {
+        // the closed shift holds the cash its payment took: the entry has done its work
+        if (const std::optional<params::TMoneyEntry> paid = FindShiftIncomeEntry(*m_ports.Journal, shift))
+            if (!params::MayHaveMoved(paid->Stage) && paid->Stage != params::TMoneyStage::Refused)
+                m_ports.Journal->Remove(*paid);
+    } catch (const std::exception &error) {
+        // left for the login's resolve, which settles it once it finds the shift closed
+        core::LogError(error.what());
+    }
 }
 
 bool ShiftCloseSequence::SettleBankTerminal(Close &c)
@@ -849,6 +933,7 @@ void ShiftCloseSequence::AutoCloseShift(const model::TShiftTable &shift, core::I
         try {
             totals->ShiftTable =
                 localdb::GetRetailShiftTableService()->CloseShiftTable(&shift, &totals->BankSummaries);
+            ForgetPaidIncome(shift);
             PrintShiftTable(totals.get());
         } catch (const std::exception &error) {
             core::LogError(std::string("自动交班失败") + error.what());

@@ -15,14 +15,15 @@
 #include "reports/shift/ShiftClosePorts.h"
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 namespace core {
 class IPrompt;
+}
+namespace params {
+struct TMoneyEntry;
 }
 
 namespace reports {
@@ -50,6 +51,10 @@ inline constexpr const char *kRemoteCloseDoneText = "交班成功，系统重新
 inline constexpr const char *kPayOpenQuestion = "支付成功请按【确定】，支付失败请按【取消】！";
 inline constexpr const char *kPayFailedPrefix = "支付失败：";
 inline constexpr const char *kNoIncomeChannelText = "线上支付通道不可用";
+inline constexpr const char *kIncomeNotJournaledText = "支付记录无法保存，未发起支付";
+inline constexpr const char *kIncomeRecordFailedText = "支付记录无法更新，再次交班时将按原单号核实，请勿重复支付";
+inline constexpr const char *kIncomePaidOtherAmountFormat =
+    "本班次现金已线上支付，单号[%s]金额[%.2f]，与本次清点金额[%.2f]不一致，请核实！";
 inline constexpr const char *kWaitTitle = "等待用户支付";
 inline constexpr const char *kWaitCountdownFormat = "等待用户支付(剩余%d秒)";
 inline constexpr const char *kRedeductQuestionFormat = "销售单[%s]扣款失败，是否需要补扣？";
@@ -130,15 +135,19 @@ private:
     bool SettleBankTerminal(Close &c);
     bool CloseShift(Close &c);
     void AfterClose(Close &c);
-    //! The held sale's earlier open income outcome: true when the close may go on without a
-    //! new payment (`resolved` says whether there was one).
-    bool ResolveEarlierIncome(Close &c, bool &resolved);
-    bool AcceptOpenOutcome(Close &c, const std::string &orderNo);
+    //! Marks the shift's open payment outcome (the close's own and the server's mark).
+    bool FlagOpenOutcome(Close &c);
+    services::TPeerOutcome ReadBackIncome(const std::string &payNo);
+    //! The income entry whose outcome is not proven, read back under its number: true or false
+    //! when the close goes on or stops, nothing when it was proven not paid (the entry gone) and
+    //! `tellRefusal` is off, so a new payment follows. `stillPaying`: the customer may still be
+    //! confirming it, so a log that does not hold it paid proves nothing yet.
+    std::optional<bool> SettleOpenIncome(Close &c, params::TMoneyEntry &entry, bool tellRefusal,
+                                         bool stillPaying, const std::string &failure);
+    //! The closed shift's paid income entry goes.
+    void ForgetPaidIncome(const model::TShiftTable &shift);
 
     TShiftClosePorts m_ports;
-    std::mutex m_lock;
-    //! The income sale of a shift whose payment outcome stayed open, by shift key.
-    std::map<std::string, std::string> m_openIncome;
 };
 
 } // namespace reports

@@ -57,8 +57,7 @@ reports::TOnlinePayAppeal TTillOnlinePayQuery::QueryOnlinePayAppeal(const std::s
                                                                     const std::string &operatorName)
 {
     const params::TOnlinePayAppealResult appeal = OnlinePayWiringAppeal(m_services, payNo, operatorName);
-    return {appeal.Amount(), appeal.ReceiptAmount, appeal.Outcome.IsDone() ? std::string() : appeal.Outcome.Reason,
-            appeal.TransactionNo, appeal.ChannelName};
+    return {appeal.Amount(), appeal.ReceiptAmount, appeal.Outcome, appeal.TransactionNo, appeal.ChannelName};
 }
 
 bool TTillOnlinePayQuery::QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &layawayNo)
@@ -67,14 +66,13 @@ bool TTillOnlinePayQuery::QueryOnlinePayOrder(const model::TPosOrder &order, con
     return queries.QueryOnlinePayOrder(order, layawayNo);
 }
 
-std::string TTillOnlinePayQuery::CheckOnlinePayResult(const std::string &orderNo)
+services::TPeerOutcome TTillOnlinePayQuery::CheckOnlinePayResult(const std::string &payNo)
 {
     try {
         params::OnlinePayQueries queries(m_services());
-        const services::TPeerOutcome paid = queries.CheckOnlinePayResult(orderNo);
-        return paid.IsDone() ? std::string() : paid.Reason;
+        return queries.CheckOnlinePayResult(payNo);
     } catch (const std::exception &error) {
-        return params::OnlineQueryFailure(error).Reason;
+        return params::OnlineQueryFailure(error);
     }
 }
 
@@ -257,7 +255,7 @@ cards::TCardOnlinePayAppeal TTillCardOnlinePayments::QueryOnlinePayAppeal(const 
 {
     const checkout::OnlinePayAppealAnswer found = TTillOnlinePayAppeal(m_services).QueryOnlinePayAppeal(payNo, operatorName);
     cards::TCardOnlinePayAppeal appeal;
-    appeal.Error = found.Outcome.IsDone() ? std::string() : found.Outcome.Reason;
+    appeal.Outcome = found.Outcome;
     appeal.Channel = found.Channel;
     appeal.TransactionNo = found.TransactionNo;
     appeal.Received = found.ReceivedMoney;

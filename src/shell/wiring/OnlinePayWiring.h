@@ -50,7 +50,7 @@ public:
                                                    const model::TPosOrder &order,
                                                    const std::string &operatorName) override;
     bool QueryOnlinePayOrder(const model::TPosOrder &order, const std::string &layawayNo) override;
-    std::string CheckOnlinePayResult(const std::string &orderNo) override;
+    services::TPeerOutcome CheckOnlinePayResult(const std::string &payNo) override;
     std::string PaymentMode() override;
 
 private:

@@ -13,6 +13,7 @@
 #include "platform/ports/PortMap.h"
 #include "reports/shift/CloseCash.h"
 #include "reports/shift/ShiftCloseSequence.h"
+#include "reports/shift/ShiftIncomeJournal.h"
 #include "reports/views/InputClosedCashDialog.h"
 #include "reports/views/ShiftIncomeWaitLoop.h"
 #include "services/retail/BizJsonRpcService.h"
@@ -178,6 +179,7 @@ struct TShiftCloseParts
         , Bank([&steps] { return steps.BankTerminal(); })
         , Sync(steps)
         , Snapshots(context.Paths().ProgramDir())
+        , Journal(context.Paths().ProgramDir())
         , Dispatcher(&Receiver)
         , Income([&steps]() -> checkout::ICheckoutEntry * {
                      TTillCheckout *till = steps.Checkout();
@@ -186,7 +188,8 @@ struct TShiftCloseParts
                  TillOnlinePayServicesMaker(context.RefundNumbers()), Dispatcher,
                  &ConstValues().AggregatedPayInitialised)
         , Sequence(reports::TShiftClosePorts{&Server, &Server, &PayQuery, &Cards, &Orders, &Income,
-                                             &Drawer, &Bank, &Sync, &Exit, &Snapshots, &Dispatcher})
+                                             &Drawer, &Bank, &Sync, &Exit, &Snapshots, &Dispatcher,
+                                             &Journal})
     {}
     TBusinessServerPorts Server;
     TTillOnlinePayQuery PayQuery;
@@ -197,6 +200,7 @@ struct TShiftCloseParts
     TTillSync Sync;
     TMainWindowExit Exit;
     TOrderSnapshotFiles Snapshots;
+    params::TMoneyJournal Journal;
     QObject Receiver;
     ui::QtDispatcher Dispatcher;
     TTillShiftIncomePayment Income;
@@ -222,6 +226,11 @@ void WireShiftClose(TShellStartupSteps &steps, TAppContext &context, TConstValue
     sequence.RunWait = [](reports::ShiftIncomeWait &wait) { reports::RunShiftIncomeWait(wait); };
     sequence.ClearRunningMark = [&context] { context.ClearRunning(); };
     reports::SetShiftCloseRunner(&sequence);
+    // the shift's cash paid online, read back under its number at the login and at the close
+    reports::RegisterShiftIncomeRecovery(
+        {[query = std::make_shared<TTillOnlinePayQuery>(TillOnlinePayServicesMaker(context.RefundNumbers()))](
+             const std::string &payNo) { return query->CheckOnlinePayResult(payNo); },
+         reports::LocalShiftClosed});
     RegisterShiftCloser(std::make_shared<TAutoShiftCloser>(sequence, steps));
 }
 

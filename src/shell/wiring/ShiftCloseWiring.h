@@ -1,8 +1,7 @@
 // The shift close joined to the till: the reconciliation screen's close runner and the login's
 // automatic close, over the business server, the till's drawer, the bank terminal of a till
-// without terminal libraries, the synchronisation and the order snapshot files. The online
-// payment channels, the card re-debit and the shift income are not on this till yet: their
-// ports answer with their failure, so the close takes its failure path.
+// without terminal libraries, the synchronisation, the order snapshot files and the money journal
+// the shift's cash paid online is kept in (its resolver registered for the login's one resolve).
 #pragma once
 
 #include "checkout/session/CheckoutRegistry.h"

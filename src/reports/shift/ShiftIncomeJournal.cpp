@@ -1,0 +1,211 @@
+#include "reports/shift/ShiftIncomeJournal.h"
+
+#include "core/Format.h"
+#include "core/Logging.h"
+#include "localdb/factory/ServiceFactories.h"
+#include "model/sales.h"
+#include "params/members/CardOpResolvers.h"
+
+#include <exception>
+#include <utility>
+
+namespace reports {
+
+namespace {
+
+constexpr const char *kShiftDetail = "shift";
+constexpr const char *kPayTypeDetail = "payType";
+constexpr const char *kClosedOnWordDetail = "closedOnWord";
+
+nlohmann::json DetailsOf(const params::TMoneyEntry &entry)
+{
+    if (entry.Details.empty())
+        return nlohmann::json::object();
+    nlohmann::json details = nlohmann::json::parse(entry.Details, nullptr, false);
+    return details.is_object() ? details : nlohmann::json::object();
+}
+
+std::string PayNoOf(const params::TMoneyEntry &entry)
+{
+    return entry.PaymentRef.empty() ? entry.DocumentNum : entry.PaymentRef;
+}
+
+} // namespace
+
+TShiftIncomeShift ShiftIncomeShiftOf(const model::TShiftTable &shift)
+{
+    return {shift.BookCode, shift.BranchNum, shift.ShiftTableBizday, shift.ShiftTableNum};
+}
+
+std::optional<TShiftIncomeShift> ShiftOfShiftIncome(const params::TMoneyEntry &entry)
+{
+    const nlohmann::json details = DetailsOf(entry);
+    const auto shift = details.find(kShiftDetail);
+    if (shift == details.end() || !shift->is_object())
+        return std::nullopt;
+    TShiftIncomeShift of;
+    of.BookCode = shift->value("bookCode", std::string());
+    of.BranchNum = shift->value("branchNum", 0);
+    of.Bizday = shift->value("bizday", std::string());
+    of.ShiftNum = shift->value("shiftNum", 0);
+    return of;
+}
+
+params::TMoneyEntry NewShiftIncomeEntry(const model::TShiftTable &shift,
+                                        const std::string &payNo,
+                                        double amount,
+                                        const std::string &payType,
+                                        const std::string &time)
+{
+    params::TMoneyEntry entry;
+    entry.Kind = kShiftIncomeJournalKind;
+    entry.DocumentNum = payNo;
+    entry.PaymentRef = payNo;
+    entry.Stage = params::TMoneyStage::InFlight;
+    entry.Peer = params::cardpeer::kOnlinePayment;
+    entry.Amount = amount;
+    entry.Time = time;
+    nlohmann::json details = nlohmann::json::object();
+    details[kShiftDetail] = {{"bookCode", shift.BookCode},
+                             {"branchNum", shift.BranchNum},
+                             {"bizday", shift.ShiftTableBizday},
+                             {"shiftNum", shift.ShiftTableNum}};
+    details[kPayTypeDetail] = payType;
+    entry.Details = details.dump();
+    return entry;
+}
+
+std::optional<params::TMoneyEntry> FindShiftIncomeEntry(const params::TMoneyJournal &journal,
+                                                        const model::TShiftTable &shift)
+{
+    const TShiftIncomeShift wanted = ShiftIncomeShiftOf(shift);
+    for (const auto &file : journal.FilesOf(kShiftIncomeJournalKind)) {
+        params::TMoneyEntry entry;
+        try {
+            entry = params::TMoneyJournal::Read(file);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (ShiftOfShiftIncome(entry) == wanted)
+            return entry;
+    }
+    return std::nullopt;
+}
+
+void MarkShiftIncomeClosedOnWord(params::TMoneyEntry &entry)
+{
+    nlohmann::json details = DetailsOf(entry);
+    details[kClosedOnWordDetail] = true;
+    entry.Details = details.dump();
+}
+
+bool ShiftIncomeClosedOnWord(const params::TMoneyEntry &entry)
+{
+    return DetailsOf(entry).value(kClosedOnWordDetail, false);
+}
+
+params::TMoneyResolution ResolveShiftIncomeEntry(params::TMoneyEntry &entry,
+                                                 const params::TMoneyJournal &journal,
+                                                 const TShiftIncomeRecovery &recovery)
+{
+    using params::TMoneyResolution;
+    using params::TMoneyStage;
+    const std::optional<TShiftIncomeShift> shift = ShiftOfShiftIncome(entry);
+    const auto closed = [&]() -> std::optional<bool> {
+        if (!shift)
+            return true; // no shift of its own: nothing will close over it
+        return recovery.ShiftClosed ? recovery.ShiftClosed(*shift) : std::nullopt;
+    };
+    switch (entry.Stage) {
+    case TMoneyStage::Numbered:
+        return TMoneyResolution::Done; // nothing went out under the number
+    case TMoneyStage::Done:
+    case TMoneyStage::Central:
+    case TMoneyStage::Local:
+    case TMoneyStage::Card:
+        // paid: kept for its shift's close, which takes it as the shift's cash
+        return closed() == true ? TMoneyResolution::Done : TMoneyResolution::Pending;
+    case TMoneyStage::Refused:
+        // proven not paid after its shift was closed on the cashier's word: a person checks it
+        return TMoneyResolution::Pending;
+    case TMoneyStage::InFlight:
+    case TMoneyStage::Unknown:
+        break;
+    }
+    const services::TPeerOutcome paid =
+        recovery.ReadBack ? recovery.ReadBack(PayNoOf(entry)) : services::TPeerOutcome::Unknown("线上支付查询不可用");
+    if (paid.IsDone()) {
+        core::LogInfo(core::Format("交班现金收入[%s]核实已支付", entry.DocumentNum));
+        if (closed() == true)
+            return TMoneyResolution::Completed;
+        // the shift's close is still to come: it takes this payment and starts none
+        journal.Mark(entry, TMoneyStage::Done);
+        params::CompletedOnTheRoad(params::MoneyOpOf(entry));
+        return TMoneyResolution::Pending;
+    }
+    if (paid.IsRefused()) {
+        core::LogInfo(core::Format("交班现金收入[%s]核实未支付：%s", entry.DocumentNum, paid.Reason));
+        if (!ShiftIncomeClosedOnWord(entry))
+            return TMoneyResolution::Done; // nothing moved; the close pays anew
+        const std::optional<bool> shut = closed();
+        if (shut == false)
+            return TMoneyResolution::Done; // its close did not go through: it pays anew
+        journal.Mark(entry, shut ? TMoneyStage::Refused : TMoneyStage::Unknown);
+        journal.Note(entry, paid.Reason);
+        return TMoneyResolution::Pending;
+    }
+    journal.Note(entry, paid.Reason);
+    if (entry.Stage != TMoneyStage::Unknown)
+        journal.Mark(entry, TMoneyStage::Unknown);
+    return TMoneyResolution::Pending;
+}
+
+std::vector<params::TOpenMoneyOp> NameShiftIncomeEntry(const params::TMoneyEntry &entry)
+{
+    switch (entry.Stage) {
+    case params::TMoneyStage::Numbered:
+    case params::TMoneyStage::Done:
+    case params::TMoneyStage::Central:
+    case params::TMoneyStage::Local:
+    case params::TMoneyStage::Card:
+        return {};
+    case params::TMoneyStage::Refused: {
+        // no refusal to retry on a screen: the shift went out on the cashier's word and its cash
+        // is missing, which a person checks
+        params::TOpenMoneyOp op = params::MoneyOpOf(entry);
+        op.Stage = params::TMoneyStage::Unknown;
+        op.Note = kShiftIncomeNotPaidNote;
+        op.ReadBackByItself = false;
+        return {op};
+    }
+    case params::TMoneyStage::InFlight:
+    case params::TMoneyStage::Unknown:
+        break;
+    }
+    return {params::MoneyOpOf(entry)};
+}
+
+void RegisterShiftIncomeRecovery(TShiftIncomeRecovery recovery)
+{
+    params::RegisterMoneyResolver(kShiftIncomeJournalKind,
+                                  [recovery = std::move(recovery)](params::TMoneyEntry &entry,
+                                                                   const params::TMoneyJournal &journal) {
+                                      return ResolveShiftIncomeEntry(entry, journal, recovery);
+                                  });
+    params::RegisterMoneyOpenNamer(kShiftIncomeJournalKind, NameShiftIncomeEntry);
+}
+
+std::optional<bool> LocalShiftClosed(const TShiftIncomeShift &shift)
+{
+    try {
+        const std::unique_ptr<model::TShiftTable> read = localdb::GetRetailShiftTableService()->ReadShiftTable(
+            shift.BookCode, shift.BranchNum, shift.Bizday, shift.ShiftNum);
+        return !read || read->ShiftTableClosed;
+    } catch (const std::exception &error) {
+        core::LogError(core::Format("交班现金收入的班次[%s-%d]无法读取：%s", shift.Bizday, shift.ShiftNum,
+                                    std::string(error.what())));
+        return std::nullopt;
+    }
+}
+
+} // namespace reports

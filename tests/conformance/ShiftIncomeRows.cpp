@@ -1,0 +1,395 @@
+// The shift close's cash paid online, on the real local database with the till's own payment port
+// and queries against the tenant server's payment service: the payment's number is kept in the
+// money journal before it goes out and for every attempt of the shift, an open outcome (and a
+// refusal) is read back under it at the next attempt, at the login and at the close, and a
+// payment proven is the shift's until its close, so a restart never pays the shift's cash twice.
+#include "MoneyRoadTable.h"
+
+#include "OkPrompt.h"
+#include "OnlinePayFixture.h"
+#include "ShiftSessionDbTest.h"
+#include "checkout/session/CheckoutEntries.h"
+#include "fakecenter/tenant/TenantServer.h"
+#include "jsonrpc/LoopbackHelpers.h"
+#include "reports/shift/CloseCash.h"
+#include "reports/shift/ShiftCloseSequence.h"
+#include "reports/shift/ShiftIncomeJournal.h"
+#include "shell/wiring/OnlinePayWiring.h"
+#include "shell/wiring/ShiftCloseWiring.h"
+#include "support/DeviceFakes.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+namespace conformance {
+namespace {
+
+using fakecenter::TenantFault;
+using services::allpay::testing::kAppId;
+using services::allpay::testing::kPayCode;
+using services::allpay::testing::kSecret;
+
+constexpr const char kDay[] = "20261215";
+constexpr double kCash = 160.0;
+
+//! The till's process ending at a point of the close (no error the close could catch).
+struct TillKilled
+{};
+
+struct RecordingErrorMark final : reports::IShiftErrorMark
+{
+    void MarkShiftErrorFlag(const model::TShiftTable &) override { ++Marks; }
+    int Marks = 0;
+};
+
+//! The bank terminal's settlement after the cash: where a kill leaves the payment proven and
+//! the shift still open.
+struct KillingTerminal final : reports::IBankTerminal
+{
+    bool PayAmountByBankTerminal(const std::string &, int, double, const std::string &, std::string &) override
+    {
+        if (Kill)
+            throw TillKilled{};
+        return true;
+    }
+    bool Kill = false;
+};
+
+class ShiftIncomeRoad final : public retailtest::ShiftSessionDbTest, public IMoneyRoad
+{
+public:
+    ShiftIncomeRoad()
+        : server(center)
+    {
+        SetUp();
+        LogIn({"收银对帐", "交班打印", "整单删除"});
+        SetMachineSequence(2);
+        auto branch = std::make_unique<model::TBranch>();
+        branch->BookCode = "1001";
+        branch->BranchNum = 7;
+        branch->PosShiftEnableOnlineCash = true;
+        org.Branches->Branches.Add(std::move(branch));
+        sources.Retail.Sale.ShiftEndNeedInputActualCash = true;
+        OpenCashierShift(shift, 1, kDay);
+        SeedSale(7, 1, kDay, kCash);
+
+        server.Tenant("4021").SetDataSet("allpayParam", {{"AppID", kAppId}, {"Secret", kSecret}, {"levelSign", false}});
+        services::testing::StartServing(center);
+        till.PointAt(center.Port());
+        reports::RegisterShiftIncomeRecovery(
+            {[this](const std::string &payNo) { return query.CheckOnlinePayResult(payNo); }, reports::LocalShiftClosed});
+
+        checkout::CheckoutEntryRoads roads;
+        roads.PayCode = [](std::string &code, std::string &payType, bool, bool, double) {
+            code = kPayCode;
+            payType = "支付宝";
+            return true;
+        };
+        entry = std::make_unique<checkout::CheckoutEntries>(std::move(roads));
+        // the cashier never says a payment went through that the till could not prove
+        cashier.Confirms = [](const std::string &text) { return text != reports::kPayOpenQuestion; };
+    }
+    ~ShiftIncomeRoad() override
+    {
+        params::UnregisterMoneyResolver(reports::kShiftIncomeJournalKind);
+        incomes.clear();
+        TearDown();
+    }
+    void TestBody() override {}
+
+    fakecenter::TenantServer &Centre() override { return server; }
+    std::string MoneyMethod() const override { return "payRpc.payByBarcode"; }
+    std::string ReadBackMethod() const override { return "payRpc.appeal"; }
+    bool Meets(const TFaultCase &c) const override
+    {
+        // the entry is written in flight before the first byte: the road has no numbered stage,
+        // nor a card's
+        return c.Kind != ECaseKind::Stopped
+               || (c.Stage != params::TMoneyStage::Numbered && c.Stage != params::TMoneyStage::Local
+                   && c.Stage != params::TMoneyStage::Card);
+    }
+
+    //! The cashier's "交班" on the reconciliation screen of a freshly started till.
+    void Run() override
+    {
+        reports::ShiftCloseSequence &close = StartedTill();
+        auto model = std::make_unique<reports::CloseCashModel>(cashier, shift, true, &lookups, &close);
+        model->show();
+        EXPECT_TRUE(model->CountCompleted());
+        try {
+            model->close();
+        } catch (const TillKilled &) {
+            // the process ends here: nothing of the close acts on what came back
+        }
+        m_killAt.clear();
+        terminal.Kill = false;
+    }
+    void LeaveStopped(const TFaultCase &c) override
+    {
+        using S = params::TMoneyStage;
+        switch (c.Stage) {
+        case S::InFlight:
+            // killed while the payment is out: booked with its reply lost, or never booked
+            server.PlanFault(MoneyMethod(), c.Booked ? TenantFault{TenantFault::Kind::DropBeforeReply, 0, "", 0, 0, true}
+                                                     : TenantFault{TenantFault::Kind::Http502});
+            m_killAt = "wait";
+            break;
+        case S::Done:
+            // the payment proven, killed at the bank terminal's settlement before the close
+            WithBankTerminal();
+            terminal.Kill = true;
+            break;
+        default:
+            // the shift closed, killed before the running mark was cleared
+            m_killAt = "afterClose";
+            break;
+        }
+        Run();
+        server.ClearFaults();
+        toldFrom = cashier.Shown().size();
+    }
+    void Login() override
+    {
+        params::ResolveAllMoneyRoads(journal, &cashier);
+        // the cashier closes the shift again when its cash payment was left over
+        if (!ShiftClosedNow() && reports::FindShiftIncomeEntry(journal, shift))
+            Run();
+    }
+
+    TRoadFacts Facts() override
+    {
+        TRoadFacts facts;
+        for (const fakecenter::PeerLedgerEntry &payment : server.Tenant("4021").Ledger("allpay").EntriesOf("payment"))
+            if (payment.State == "paid") {
+                ++facts.CentreBookings;
+                facts.CentreFen += payment.Fen;
+            }
+        // the till's record of the cash paid: the closed shift's counted cash, or the payment
+        // proven and kept for the shift's close
+        if (ShiftClosedNow()) {
+            ++facts.TillRecords;
+            facts.TillFen += std::llround(
+                Scalar("SELECT CAST(shift_table_actual_money * 100 AS BIGINT) FROM shift_table WHERE shift_table_num = 1"));
+        }
+        for (const params::TOpenMoneyOp &op : params::OpenMoneyOpsOfAllRoads(journal))
+            if (op.Kind == reports::kShiftIncomeJournalKind)
+                ++facts.Open;
+        if (const auto kept = reports::FindShiftIncomeEntry(journal, shift);
+            kept && kept->Stage == params::TMoneyStage::Done && !ShiftClosedNow()) {
+            ++facts.TillRecords;
+            facts.TillFen += std::llround(kept->Amount.value_or(0) * 100);
+        }
+        return facts;
+    }
+    std::vector<std::string> Told() override
+    {
+        const std::vector<std::string> shown = cashier.Shown();
+        return {shown.begin() + static_cast<std::ptrdiff_t>(std::min(toldFrom, shown.size())), shown.end()};
+    }
+    std::string AmountText() const override { return "160.00"; }
+
+    bool ShiftClosedNow()
+    {
+        return Scalar("SELECT COUNT(*) FROM shift_table WHERE shift_table_num = 1 AND shift_table_closed <> 0") == 1;
+    }
+    int Paid() { return Facts().CentreBookings; }
+    std::optional<params::TMoneyEntry> Kept() { return reports::FindShiftIncomeEntry(journal, shift); }
+    //! Whether the cashier was asked whether the payment went through, and what failure was told.
+    bool Asked() const { return Shows(reports::kPayOpenQuestion); }
+    bool Shows(const std::string &part) const
+    {
+        for (const std::string &text : cashier.Shown())
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    //! The bank terminal's settlement is part of the close.
+    void WithBankTerminal()
+    {
+        auto settings = std::make_shared<config::TRetailPosConfig>(*session.PosSettings);
+        settings->MisAllinPay.Enabled = true;
+        settings->MisAllinPay.PayType = "通联支付";
+        session.PosSettings = settings;
+    }
+
+    fakecenter::FakeCenter center;
+    fakecenter::TenantServer server;
+    params::testing::OnlinePayTill till;
+    shell::TTillOnlinePayQuery query{[this] { return till.Services(); }};
+    checkouttest::OkPrompt cashier;
+    RecordingErrorMark mark;
+    KillingTerminal terminal;
+
+private:
+    //! The close of a freshly started till: its own sequence, payment port and snapshot files.
+    reports::ShiftCloseSequence &StartedTill()
+    {
+        incomes.push_back(std::make_unique<shell::TTillShiftIncomePayment>(
+            [this]() -> checkout::ICheckoutEntry * { return entry.get(); }, [this] { return till.Services(); },
+            dispatcher, nullptr));
+        reports::TShiftClosePorts ports;
+        ports.ErrorMark = &mark;
+        ports.PayQuery = &query;
+        ports.ShiftIncome = incomes.back().get();
+        ports.BankTerminal = &terminal;
+        ports.Snapshots = &snapshotFiles;
+        ports.Dispatcher = &dispatcher;
+        ports.Journal = &journal;
+        sequence = std::make_unique<reports::ShiftCloseSequence>(ports);
+        sequence->InputClosedCash = [](core::IPrompt &, model::TShiftTable &s, double) {
+            s.ShiftTableActualMoney = kCash;
+            return true;
+        };
+        sequence->RunWait = [this](reports::ShiftIncomeWait &wait) {
+            // the payment's answer comes on the worker's thread and reaches the wait through the
+            // dispatcher; a wait that gets none runs out its whole time
+            EXPECT_TRUE(dispatcher.RunUntil([&wait] { return wait.Done(); }, std::chrono::seconds(20)));
+            if (m_killAt == "wait")
+                throw TillKilled{};
+            const core::TDateTime start = session.Now();
+            for (int second = 0; !wait.Done() && second < 200; ++second)
+                wait.tick(start + second / 86400.0);
+        };
+        sequence->ClearRunningMark = [this] {
+            if (m_killAt == "afterClose")
+                throw TillKilled{};
+        };
+        return *sequence;
+    }
+
+    std::unique_ptr<checkout::CheckoutEntries> entry;
+    testsupport::QueueDispatcher dispatcher;
+    params::TMoneyJournal journal{dir.Path()};
+    shell::TOrderSnapshotFiles snapshotFiles{dir.Path()};
+    model::TShiftTable shift;
+    std::vector<std::unique_ptr<shell::TTillShiftIncomePayment>> incomes;
+    std::unique_ptr<reports::ShiftCloseSequence> sequence;
+    std::string m_killAt;
+    std::size_t toldFrom = 0;
+};
+
+// The payment's reply is lost and its read-back fails too: the cashier cannot tell and stops the
+// close. The till restarts and the cashier presses "交班" again: the payment is read back under
+// the number it went out under, found paid and taken as the shift's cash; none goes out again.
+TEST(ShiftIncomeRoad, ARestartBetweenTwoTriesPaysTheShiftsCashOnce)
+{
+    ShiftIncomeRoad road;
+    road.server.PlanFault(road.MoneyMethod(), {TenantFault::Kind::DropBeforeReply, 0, "", 0, 0, true});
+    road.server.PlanFault(road.ReadBackMethod(), {TenantFault::Kind::Http502});
+    road.server.PlanFault(road.ReadBackMethod(), {TenantFault::Kind::Http502});
+    road.Run();
+    ASSERT_TRUE(road.Asked());
+    EXPECT_FALSE(road.ShiftClosedNow());
+    const auto kept = road.Kept();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Stage, params::TMoneyStage::Unknown);
+    EXPECT_EQ(road.Paid(), 1);
+
+    road.server.ClearFaults();
+    road.Run(); // a new process: nothing of the first try is in memory
+    EXPECT_EQ(road.Paid(), 1) << "the shift's cash paid twice";
+    EXPECT_TRUE(road.ShiftClosedNow());
+    EXPECT_FALSE(road.Kept()) << "the closed shift took the payment";
+}
+
+// At the shift close a payment the service proves not made is a failure told as one, never a
+// question; one whose outcome nobody can prove is the cashier's question, never a failure; and a
+// refusal is read back before it is believed.
+TEST(ShiftIncomeRoad, AnUnknownOutcomeIsToldApartFromARefusal)
+{
+    struct Case
+    {
+        const char *name;
+        TenantFault pay;
+        bool readBackFails;
+        bool asked;
+        const char *failure; //!< what the cashier is told failed ("" nothing)
+        bool closed;
+        int paid;
+    };
+    const Case cases[] = {
+        {"lost before booking, proven not paid", {TenantFault::Kind::Http502}, false, false, "支付失败：", false, 0},
+        {"booked, reply lost, read-back fails", {TenantFault::Kind::DropBeforeReply, 0, "", 0, 0, true}, true, true, "",
+         false, 1},
+        {"refused by code, proven not paid", {TenantFault::Kind::ErrorWithCode, 3, "拒绝"}, false, false, "拒绝", false, 0},
+        {"booked behind a result code", {TenantFault::Kind::ResultCode, 1, "", 0, 0, true}, false, false, "", true, 1},
+        {"refused by code, the read-back fails", {TenantFault::Kind::ErrorWithCode, 3, "拒绝"}, true, true, "", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShiftIncomeRoad road;
+        road.server.PlanFault(road.MoneyMethod(), c.pay);
+        if (c.readBackFails)
+            for (int i = 0; i < 2; ++i)
+                road.server.PlanFault(road.ReadBackMethod(), {TenantFault::Kind::Http502});
+        road.Run();
+        EXPECT_EQ(road.Asked(), c.asked);
+        if (*c.failure)
+            EXPECT_TRUE(road.Shows(c.failure)) << ::testing::PrintToString(road.cashier.Shown());
+        else
+            EXPECT_FALSE(road.Shows(reports::kPayFailedPrefix)) << ::testing::PrintToString(road.cashier.Shown());
+        EXPECT_EQ(road.ShiftClosedNow(), c.closed);
+        EXPECT_EQ(road.Paid(), c.paid);
+        // a payment left open is named at the next login with its number and amount
+        const auto kept = road.Kept();
+        EXPECT_EQ(kept.has_value(), c.asked);
+        if (kept) {
+            road.server.PlanFault(road.ReadBackMethod(), {TenantFault::Kind::Http502});
+            road.Login();
+            EXPECT_TRUE(road.Shows("[交班现金收入]单号[" + kept->DocumentNum + "]金额[160.00]"))
+                << ::testing::PrintToString(road.cashier.Shown());
+        }
+    }
+}
+
+// The cashier closes the shift on the word that a payment nobody could prove went through. The
+// next login reads it back: paid, it is named done once and goes; proven not paid, the shift's
+// cash is missing and it stays named for a person to check, never read back as paid.
+TEST(ShiftIncomeRoad, AShiftClosedOnTheCashiersWordIsReadBackAtTheLogin)
+{
+    struct Case
+    {
+        const char *name;
+        TenantFault pay;
+        const char *told; //!< what the login names of it
+        bool stays;
+    };
+    const Case cases[] = {
+        {"it went through", {TenantFault::Kind::DropBeforeReply, 0, "", 0, 0, true}, "以下操作已核实完成：", false},
+        {"it never reached the service", {TenantFault::Kind::Http502}, reports::kShiftIncomeNotPaidNote, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShiftIncomeRoad road;
+        road.cashier.Confirms = [](const std::string &) { return true; };
+        road.server.PlanFault(road.MoneyMethod(), c.pay);
+        for (int i = 0; i < 2; ++i)
+            road.server.PlanFault(road.ReadBackMethod(), {TenantFault::Kind::Http502});
+        road.Run();
+        ASSERT_TRUE(road.Asked());
+        EXPECT_TRUE(road.ShiftClosedNow());
+        EXPECT_EQ(road.mark.Marks, 1) << "the shift is marked as closed over an open payment";
+        const auto kept = road.Kept();
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(reports::ShiftIncomeClosedOnWord(*kept));
+
+        road.server.ClearFaults();
+        road.Login();
+        const std::string line = "[交班现金收入]单号[" + kept->DocumentNum + "]金额[160.00]";
+        EXPECT_TRUE(road.Shows(c.told)) << ::testing::PrintToString(road.cashier.Shown());
+        EXPECT_TRUE(road.Shows(line)) << ::testing::PrintToString(road.cashier.Shown());
+        EXPECT_EQ(road.Kept().has_value(), c.stays);
+        // a second login names it again while it stays, and books nothing
+        road.Login();
+        EXPECT_EQ(road.Kept().has_value(), c.stays);
+        EXPECT_EQ(road.Paid(), c.stays ? 0 : 1);
+    }
+}
+
+const int kShiftIncomeRow = AddRow({"shiftIncome",
+                                    {reports::kShiftIncomeJournalKind},
+                                    [] { return std::make_unique<ShiftIncomeRoad>(); }});
+
+} // namespace
+} // namespace conformance
