@@ -96,6 +96,15 @@ public:
     using core::Exception::Exception;
 };
 
+//! The centre's answer to a count card's return sent again under the relation number of one it
+//! took back already ("次卡消费已撤销"): proof that the earlier send was booked, never a refusal
+//! of it.
+class EExchangeReturnBooked : public core::Exception
+{
+public:
+    using core::Exception::Exception;
+};
+
 class IMemberRpcService
 {
 public:
@@ -229,7 +238,8 @@ public:
     // ---- count cards ----
 
     //! Takes a count card's use back ("ExchangeCardRPC.antiConsume", 30 s); the record's
-    //! "sellPriceSplitMoney" when one came back, else 0. Raises its failure.
+    //! "sellPriceSplitMoney" when one came back, else 0. Raises its failure; the centre's answer
+    //! that it took that relation number back already raises EExchangeReturnBooked.
     virtual double AntiConsume(const std::string &bookCode, const TExchangeReturn &taking) = 0;
 
     // ---- point exchanges ----

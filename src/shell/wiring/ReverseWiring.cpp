@@ -128,10 +128,9 @@ public:
     }
     services::TPeerOutcome RefundExchangeCard(model::TPosOrder &order) override
     {
-        std::string error;
         double returned = 0;
         try {
-            return Answer(TillReturnExchangeCardConsume(order, nullptr, error, returned), error);
+            return TillReturnExchangeCardConsume(order, nullptr, returned);
         } catch (const std::exception &e) {
             // a raised call is classified as every call through a peer is
             return services::TPeerOutcome::OfFailure(e);
