@@ -214,14 +214,14 @@ protected:
 
     fakecenter::TenantState &Tenant() { return server.Tenant("1001"); }
     fakecenter::PeerLedger &Ledger() { return Tenant().Ledger(fakecenter::cards::kCardLedger); }
-    //! The login's one resolve over `journal`; when `tells`, its one message names the operation's
+    //! The login's one resolve over `loginJournal`; when `tells`, its one message names the operation's
     //! `number` and `amount`.
-    void LoginTelling(const params::TMoneyJournal &journal, bool tells, const std::string &number,
+    void LoginTelling(const params::TMoneyJournal &loginJournal, bool tells, const std::string &number,
                       const std::string &amount)
     {
         if (tells)
             prompt.Expect(testsupport::PromptKind::LongMessage);
-        params::ResolveAllMoneyRoads(journal, &prompt);
+        params::ResolveAllMoneyRoads(loginJournal, &prompt);
         EXPECT_TRUE(prompt.AllAnswered());
         if (!tells)
             return;
@@ -234,15 +234,15 @@ protected:
     //! read-back of a payment through `peer` (any other peer: cannot tell).
     params::TCardOpServices CardOpsReadingBack(const std::string &peer, params::TPaymentReadBack readBack)
     {
-        params::TCardOpServices services;
-        services.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
-        services.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
+        params::TCardOpServices ops;
+        ops.Members = [this] { return services::rpc::CoMemberRpcService::Create(callers); };
+        ops.Deposits = [this]() -> std::shared_ptr<services::ICardDepositService> {
             return std::make_shared<localdb::TLocalCardDepositService>(pool.get());
         };
-        services.ReadBackPayment = [peer, readBack = std::move(readBack)](params::TMoneyEntry &entry, std::string &why) {
+        ops.ReadBackPayment = [peer, readBack = std::move(readBack)](params::TMoneyEntry &entry, std::string &why) {
             return entry.Peer == peer ? readBack(entry, why) : services::EHeld::CannotTell;
         };
-        return services;
+        return ops;
     }
     std::size_t Calls(const std::string &method) { return server.JournalOf(method).size(); }
     //! A fault for the next call of the method.
