@@ -99,6 +99,9 @@ DepositCouponCancelParts DepositCouponCancelOver(const DepositCouponClients &cli
                                                                   const std::string &platform, int grouponType) {
         return services::rpc::CancelRedemption(*platforms, bookCode, branchNum, code, platform, grouponType, "");
     };
+    parts.ReadBackCancel = [platforms, bookCode, branchNum](const params::TMoneyEntry &entry, std::string &why) {
+        return ReadBackDepositCouponCancel(entry, *platforms, bookCode, branchNum, why);
+    };
     parts.QueryPlatformCouponCancellable = [platforms, bookCode, branchNum](const std::string &code,
                                                                             const std::string &platform) {
         return platforms->QueryConsumedTicket(bookCode, branchNum, code, platform);

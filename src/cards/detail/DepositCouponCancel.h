@@ -8,6 +8,7 @@
 
 #include "model/cards.h"
 #include "model/sales.h"
+#include "params/money/MoneyJournal.h"
 #include "services/jsonrpc/PeerOutcome.h"
 
 #include <functional>
@@ -46,6 +47,10 @@ struct DepositCouponCancelParts
     //! nothing: the buyer may have been refunded). Never raises.
     std::function<services::TPeerOutcome(const std::string &code, const std::string &platform, int grouponType)>
         CancelPlatformCoupon;
+    //! Reads a cancel back at the platform by the coupon's check (`ReadBackDepositCouponCancel`
+    //! over the entry the refund keeps): a refusal is believed only once the coupon is seen still
+    //! redeemed. Empty: cannot tell.
+    std::function<services::EHeld(const params::TMoneyEntry &entry, std::string &why)> ReadBackCancel;
     //! Whether the platform still lets the redemption be cancelled (may raise).
     std::function<bool(const std::string &code, const std::string &platform)> QueryPlatformCouponCancellable;
     //! Reverses the coupon centre's write-off for the order number (may raise).

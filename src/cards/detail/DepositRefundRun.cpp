@@ -360,7 +360,22 @@ bool RefundSteps::CancelCoupon()
         if (!InFlight())
             return false;
     }
-    switch (CancelDepositCoupon(deposit, reversal->DepositFid, p.Coupons)) {
+    DepositCouponCancel cancelled = CancelDepositCoupon(deposit, reversal->DepositFid, p.Coupons);
+    if (cancelled == DepositCouponCancel::Refused && platform) {
+        // A platform that cancelled and answered an error in place of its result has given the
+        // buyer's money back: its refusal stands only once the coupon is seen still redeemed.
+        std::string why = "第三方券退券无法回查";
+        const services::EHeld seen =
+            p.Coupons.ReadBackCancel ? p.Coupons.ReadBackCancel(entry, why) : services::EHeld::CannotTell;
+        if (seen == services::EHeld::Held) {
+            core::LogWarn(core::Format("存款退款[%s]第三方券退券返回失败，但核实已退券", reversal->DepositFid));
+            cancelled = DepositCouponCancel::Cancelled;
+        } else if (seen == services::EHeld::CannotTell) {
+            core::LogError(core::Format("存款退款[%s]第三方券退券返回失败，回查无法确认：%s", reversal->DepositFid, why));
+            cancelled = DepositCouponCancel::Unknown;
+        }
+    }
+    switch (cancelled) {
     case DepositCouponCancel::Cancelled:
     case DepositCouponCancel::HandedOver:
     case DepositCouponCancel::NotPlatform:
