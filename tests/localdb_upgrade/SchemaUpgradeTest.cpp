@@ -473,7 +473,7 @@ TEST_F(SchemaUpgrade, AFreshDatabaseReachesTheFullSchema)
     OpenUpgraded();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
                     "AND RDB$VIEW_SOURCE IS NULL"),
-              179);
+              180);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$SYSTEM_FLAG = 0 "
                     "AND RDB$FIELD_NAME NOT STARTING WITH 'RDB$'"),
               51);
