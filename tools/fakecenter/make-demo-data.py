@@ -558,7 +558,7 @@ def members():
         card = {"cardUserNum": num, "systemBookCode": BOOK, "cardUserPrintedNum": printed,
                 "cardUserPhysicalNum": printed, "cardUserPhone": phone, "cardUserCustName": name,
                 "cardUserCardType": 1, "cardUserCardTypeName": "储值会员卡",
-                "cardUserEnrollShop": 0, "cardUserDate": date(), "cardUserDeadline": date(TO_MS),
+                "cardUserEnrollShop": BRANCH, "cardUserDate": date(), "cardUserDeadline": date(TO_MS),
                 "customerId": str(customer), "cardUserPassword": "",
                 "state": {"stateCode": 3, "stateName": "初始化|启用"},
                 "cardBalance": {"cardBalanceMoney": balance, "cardBalancePoint": points}}
