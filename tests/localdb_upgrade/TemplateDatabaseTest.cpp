@@ -209,7 +209,7 @@ TEST_P(TemplateDatabaseOfTenant, AFreshTillFromTheTemplateEndsWithTheCatalogueOf
     EXPECT_GT(Occurrences(createdLog, "[ExecuteSQL]"), 100u);
     EXPECT_EQ(Occurrences(createdLog, "数据库模板"), 0u);
 
-    EXPECT_EQ(IsqlCount(copied, "(SELECT COUNT(*) FROM batch_sql_log)"), 190);
+    EXPECT_EQ(IsqlCount(copied, "(SELECT COUNT(*) FROM batch_sql_log)"), 191);
     const std::string catalogue = Catalogue(copied);
     EXPECT_NE(catalogue.find("TEMP_PAYMENT.PAYMENT_NO"), std::string::npos) << catalogue;
     EXPECT_NE(catalogue.find(kTenantStep), std::string::npos);
@@ -241,7 +241,7 @@ TEST_F(TemplateDatabase, TheTenantStepRunsAtTheTillWithTheTillsTenant)
                                       "WHERE C.RDB$CONSTRAINT_NAME = 'PK_TEMP_PAYMENT' AND "
                                       "S.RDB$FIELD_NAME = 'PAYMENT_NO')"),
                   1);
-        EXPECT_EQ(IsqlCount(database, "(SELECT COUNT(*) FROM batch_sql_log)"), 190);
+        EXPECT_EQ(IsqlCount(database, "(SELECT COUNT(*) FROM batch_sql_log)"), 191);
         EXPECT_EQ(Occurrences(log, "[ExecuteSQL]") > 0, std::string(tenant) == "60506") << log;
     }
 }
@@ -307,7 +307,7 @@ TEST_F(TemplateDatabase, AnExistingDatabaseIsKeptAndAStepTheTemplateLacksRunsAtT
                                               "sql_log_id = '")
                                       + kLastStep + "')"),
               1);
-    EXPECT_EQ(IsqlCount(database, "(SELECT COUNT(*) FROM batch_sql_log)"), 190);
+    EXPECT_EQ(IsqlCount(database, "(SELECT COUNT(*) FROM batch_sql_log)"), 191);
 }
 
 TEST_F(TemplateDatabase, TheCopyNeverReplacesAFileAndLeavesNothingHalfWritten)
