@@ -495,6 +495,16 @@ public:
         return card;
     }
 
+    std::unique_ptr<TGiftCardDTO> ReadSimpleGiftCardById(const std::string &, std::int64_t cardId) override
+    {
+        static const TRpcOperation op = Crm("CustomerRPC.readSimpleGiftCardById", 10000, 10000,
+                                            "CustomerRPC.readSimpleGiftCardById RPC ERROR：");
+        std::unique_ptr<TGiftCardDTO> card;
+        RunRpcOperation(m_provider, op, TRpcParams().Int(cardId),
+                        [&](const IJsonRpcResult &r) { card = TGiftCardDTO::FromResult(r.GetResult()); });
+        return card;
+    }
+
     std::unique_ptr<TGiftCardDTO> ReadGiftCardByPrintedNum(const std::string &, const std::string &scanned) override
     {
         static const TRpcOperation op = Crm("CustomerRPC.readGiftCardByPrintedNum", 10000, 10000,

@@ -223,6 +223,9 @@ public:
     //! third are sent); null without a call for any other code. Raises on failure.
     virtual std::unique_ptr<TGiftCardDTO> ReadGiftCardByPrintedNum(const std::string &bookCode,
                                                                    const std::string &scanned) = 0;
+    //! "CustomerRPC.readSimpleGiftCardById": the gift card of the member centre's card id (the
+    //! payment's `PaymentCustNum`); null when the centre knows none. Raises on failure.
+    virtual std::unique_ptr<TGiftCardDTO> ReadSimpleGiftCardById(const std::string &bookCode, std::int64_t cardId) = 0;
     //! The gift card types ("GiftCardTypeRPC.find"); never null. Raises on failure.
     virtual std::unique_ptr<model::TGiftCardTypeArray> FindGiftCardTypes(const std::string &bookCode) = 0;
     //! The offers for a member and an amount: a new list holding none or one. A failure is
