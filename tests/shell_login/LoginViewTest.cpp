@@ -88,6 +88,34 @@ TEST_F(LoginViewTest, KeysReachTheModelAndTheDialogEndsWithOkOrCancel)
     EXPECT_EQ(other.Result, LoginResult::Cancel);
 }
 
+// Enter in the user code moves to the password; Enter in the password logs in once: a refused
+// login shows its message once, and the Enter does not go on to the window's login key to try
+// again behind the closed message.
+TEST_F(LoginViewTest, OneEnterIsOneLogin)
+{
+    App();
+    AddShift("20240305", 9, false);
+    TLoginModel model(Environment());
+    TLoginView view(model, 1024, 768);
+    view.show();
+    QApplication::processEvents();
+    auto *user = view.findChild<QLineEdit *>("edtUser");
+    auto *password = view.findChild<QLineEdit *>("edtPwd");
+    ASSERT_TRUE(user && password);
+    view.activateWindow();
+    user->setFocus();
+    QTest::keyClicks(user, QStringLiteral("c1"));
+    QTest::keyClick(user, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), password) << "Enter in the user code goes to the password";
+    EXPECT_TRUE(prompt.AllAnswered()) << "and logs nobody in";
+    password->setText("wrong");
+    prompt.Expect(testsupport::PromptKind::Message);
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_TRUE(prompt.AllAnswered());
+    EXPECT_NE(view.result(), QDialog::Accepted);
+    EXPECT_FALSE(context->ActiveAppUser());
+}
+
 TEST_F(LoginViewTest, TheSmallAndTheLargeLayoutsRender)
 {
     App();

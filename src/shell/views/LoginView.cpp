@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -222,7 +223,8 @@ TLoginView::TLoginView(TLoginModel &model, int screenWidth, int screenHeight, QW
     footer->addWidget(m_version);
 
     connect(m_login, &QPushButton::clicked, this, [this] { Run(&TLoginModel::Login); });
-    connect(m_password, &QLineEdit::returnPressed, this, [this] { Run(&TLoginModel::Login); });
+    m_user->installEventFilter(this);
+    m_password->installEventFilter(this);
     connect(m_close, &QPushButton::clicked, this, [this] { Run(&TLoginModel::Close); });
     connect(clear, &QToolButton::clicked, this, [this] { Run(&TLoginModel::Clear); });
     connect(down, &QToolButton::clicked, this, [this] { Run(&TLoginModel::DownKey); });
@@ -292,6 +294,22 @@ void TLoginView::Layout(int width, int height)
         for (QToolButton *key : findChildren<QToolButton *>())
             key->setFixedSize(80, 80);
     }
+}
+
+bool TLoginView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_user || watched == m_password)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            event->accept();
+            if (watched == m_user)
+                m_password->setFocus();
+            else
+                Run(&TLoginModel::Login);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TLoginView::showEvent(QShowEvent *event)
