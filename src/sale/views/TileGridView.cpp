@@ -56,8 +56,13 @@ protected:
             }
             if (code == 0)
                 return false;
-            // The model reads the box as it stands before the key.
-            m_model.MutableView().InputText = m_box.text().toStdString();
+            // The model reads the box as the key meets it: a selected text (a refused scan
+            // waiting to be replaced) is what the key replaces, so a key over it meets the
+            // box without it, and a key with an action runs it.
+            QString text = m_box.text();
+            if (code != 13 && m_box.hasSelectedText())
+                text.remove(m_box.selectionStart(), m_box.selectionLength());
+            m_model.MutableView().InputText = text.toStdString();
             return m_model.InputKeyPress(code);
         }
         if (event->type() == QEvent::MouseButtonPress)
